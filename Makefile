@@ -1,0 +1,38 @@
+# make test: install what is missing, build, run every test.
+# make run:  install what is missing, build, start corvane on the demonstration company.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
+           libzip-dev libgtest-dev libgmock-dev xvfb xauth
+
+.PHONY: all deps configure build test run clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/program/corvane; \
+	else \
+	  echo "No display: starting corvane under Xvfb"; xvfb-run -a $(BUILD)/program/corvane; \
+	fi
+
+clean:
+	rm -rf $(BUILD)

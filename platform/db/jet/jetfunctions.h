@@ -1,0 +1,19 @@
+// Jet's built-in functions as SQLite functions. The translator calls them by these names:
+// Jet function Foo(...) becomes jet_foo(...) (lower case); Date() -> jet_date(), Now() -> jet_now(),
+// "a LIKE b" -> jet_like(a, b), IIf -> jet_iif, and so on. Aggregates SUM/COUNT/AVG/MIN/MAX stay
+// SQLite's own; First/Last become jet_first/jet_last.
+#pragma once
+
+struct sqlite3;
+
+namespace db {
+
+// Registers: jet_cdate, jet_iif, jet_left, jet_mid, jet_right, jet_len, jet_instr (case-insensitive),
+// jet_ucase, jet_lcase, jet_trim, jet_ltrim, jet_rtrim, jet_val, jet_round (half to even), jet_datediff,
+// jet_dateadd, jet_date, jet_now, jet_year, jet_month, jet_day, jet_nz, jet_cstr, jet_clng, jet_cint,
+// jet_cdbl, jet_format, jet_like, jet_isnull, jet_abs, jet_int, jet_fix, jet_space, jet_str,
+// jet_datevalue, jet_weekday, jet_first, jet_last, jet_sgn, jet_chr, jet_asc, jet_replace, jet_strcomp.
+// Dates are REAL serials (days since 1899-12-30); text arguments that are dates are read day-first.
+void RegisterJetFunctions(sqlite3* db);
+
+} // namespace db
