@@ -1,0 +1,74 @@
+// The small routines every form uses when it opens or handles keys: captions, the help topic and
+// the help page, the shared function-key routine, clearing and filling controls, closing the main
+// window's active child, the menu path text, the support line, and the reference-form launchers.
+// They keep no state of their own: they read and write the program-wide values of globals.h.
+#pragma once
+
+#include "core/dialogs.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QMdiArea;
+class QWidget;
+
+// "<gAppTitle>: <text>" with withTitle, else text; " {KVMX}" added in developer mode. An empty
+// gAppTitle becomes "Corvane" first (and stays so).
+QString MakeCaption(const QString& text, bool withTitle = true);
+
+// The help topic of a form: its name lower-cased without a leading "frm" (frmBilling -> billing).
+// The splash screen leaves the topic as it is.
+void SetHelpTopic(const QString& formName);
+
+// The address ShowHelp opens: the help folder beside the program when offline at start-up or
+// localOnly, else corvane.ini's General/"Online Help" as stored; then page, or
+// "index.php?pg=<topic>" when page is "".
+QString HelpAddress(const QString& page = QString(), bool localOnly = false);
+// Opens that address in the default browser (or, with inWindow, in a new frmBrrowser window with
+// the given caption).
+void ShowHelp(const QString& page = QString(), bool localOnly = false, bool inWindow = false,
+              const QString& caption = QString());
+
+// The shared key routine of the forms' key-up handlers. keyCode is the BASIC key code
+// (ui::VbKeyCode); shift is ignored. "find" for F3; with dateKeys, F5..F8 give today plus
+// gF5Val..gF8Val days as "dd/mm/yyyy"; "ok" for F10; "cancel" for Esc; "" for any other key.
+// today: the day to count from (tests); an invalid date means the current date.
+QString FunctionKeyAction(int keyCode, int shift, bool dateKeys, const QDate& today = QDate());
+
+// Empties the form's entry controls, except those whose name occurs (any case, as a plain
+// substring) in keep: line and multi-line text emptied; combos: with resetCombos no selection,
+// else an editable combo's text emptied; check boxes unticked; date-time boxes set to today at
+// 00:00. Anything else is left alone.
+void ClearControls(QWidget* form, const QString& keep = QString(), bool resetCombos = false);
+
+// Adds each ";"-separated piece of list, empty pieces included; "" adds nothing. Not cleared first.
+void FillCombo(QComboBox* combo, const QString& list);
+
+// The main window's MDI area. The main window registers it; without a registration the first
+// top-level main window whose central widget is an MDI area is used.
+void SetMainMdiArea(QMdiArea* area);
+QMdiArea* MainMdiArea();
+
+// Closes the main window's active child (its own close handling runs) unless it is the splash
+// screen frmSplash. Nothing happens with no child open.
+void CloseActiveChild();
+
+// The menu path of a menu control name: mnuTools_Backup -> "Tools", mnuA_B_C -> "A / B",
+// mnuFile -> "". separator "" means "_".
+QString MenuPath(const QString& name, const QString& separator = QString());
+
+// The support contact line of the status bar.
+QString SupportLine();
+
+// The reference forms come with a later part of the program; the program registers how each is
+// made (by form name: "frmTareW", "frmWaste", "frmWStn", "frmWTxfr"). Each launcher opens one
+// more instance, modeless and without owner; frmWTxfr as a child of the main window. A form with
+// no factory registered opens nothing.
+using FormFactory = std::function<QWidget*()>;
+void SetFormFactory(const QString& formName, FormFactory factory);
+void ShowTareWeights();
+void ShowWasteTypes();
+void ShowWasteStations();
+void ShowWasteTransfer();

@@ -1,0 +1,275 @@
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QSet>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QString kPound = QString(QChar(0x00A3));
+
+TEST(TextCutting, Token)
+{
+    struct Case { const char* text; int n; const char* delim; const char* want; };
+    const Case cases[] = {
+        {"a, b, c", 2, ", ", "b"},
+        {"a, b, c", 0, ", ", ""},
+        {"a, b, c", 4, ", ", ""},
+        {"a, b, c", 3, ", ", "c"},
+        {"abc", 1, ",", "abc"},
+        {"abc", 2, ",", ""},
+        {",x,,y,", 1, ",", ""},   // empty pieces count
+        {",x,,y,", 3, ",", ""},
+        {",x,,y,", 4, ",", "y"},
+        {",x,,y,", 5, ",", ""},
+        {"Units=Miles;FudgeFactor=1.2;", 2, ";", "FudgeFactor=1.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " n=" + std::to_string(c.n));
+        EXPECT_EQ(Token(c.text, c.n, c.delim), QString(c.want));
+    }
+}
+
+TEST(TextCutting, FieldCountsFromZeroWithSemicolonDefault)
+{
+    EXPECT_EQ(Field("a;b;c", 2), "c");
+    EXPECT_EQ(Field("a;b;c", 3), "");
+    EXPECT_EQ(Field("a;b;c", 0, ""), "a");
+    EXPECT_EQ(Field("a|b", 1, "|"), "b");
+    EXPECT_EQ(Field("a;;c", 1), "");
+    EXPECT_EQ(Field("", 0), "");
+}
+
+TEST(TextCutting, TextBeforeAndAfter)
+{
+    EXPECT_EQ(TextBefore("key=value", "="), "key");
+    EXPECT_EQ(TextBefore("=value", "="), "");
+    EXPECT_EQ(TextBefore("novalue", "="), "");
+    EXPECT_EQ(TextAfter("key=value=2", "="), "value=2");
+    EXPECT_EQ(TextAfter("key=", "="), "");
+    EXPECT_EQ(TextAfter("novalue", "="), "");
+    EXPECT_EQ(TextAfter("a, b", ", "), "b");
+}
+
+TEST(TextCutting, PopTokenConsumesTheText)
+{
+    QString t = "one;two;three";
+    EXPECT_EQ(PopToken(t, ";"), "one");
+    EXPECT_EQ(t, "two;three");
+    EXPECT_EQ(PopToken(t, ";"), "two");
+    EXPECT_EQ(PopToken(t, ";"), "three");
+    EXPECT_EQ(t, "");
+    QString u = ";x";
+    EXPECT_EQ(PopToken(u, ";"), "");
+    EXPECT_EQ(u, "x");
+}
+
+TEST(TextCase, ProperCase)
+{
+    struct Case { QString in; QString want; };
+    const Case cases[] = {
+        {"mr o'neil 1st floor", "Mr O'neil 1St Floor"},
+        {"ANNE-MARIE", "Anne-Marie"},
+        {"", ""},
+        {"flat 2b/unit 3", "Flat 2B/Unit 3"},
+        {"a\tb", "A\tB"},
+        {kPound + "abc", kPound + "Abc"},
+        {"x(y)z", "X(Y)Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(ProperCase(c.in), c.want);
+    }
+}
+
+TEST(TextCase, SetCaseAt)
+{
+    struct Case { const char* text; int pos; int mode; const char* want; };
+    const Case cases[] = {
+        {"ABC", 2, 0, "AbC"},
+        {"abc", 3, 1, "abC"},
+        {"aBc", 2, 2, "abc"},
+        {"aBc", 1, 2, "ABc"},
+        {"a1c", 2, 2, "a1c"},
+        {"ABC", 0, 0, "ABC"},
+        {"ABC", 4, 0, "ABC"},
+        {"ABC", 1, 3, "ABC"},
+        {"", 1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.pos) + "/" + std::to_string(c.mode));
+        EXPECT_EQ(SetCaseAt(c.text, c.pos, c.mode), QString(c.want));
+    }
+}
+
+TEST(TextCase, UpperAndLowerFirstMeanAsciiLettersOnly)
+{
+    EXPECT_TRUE(IsUpperFirst("Abc"));
+    EXPECT_FALSE(IsUpperFirst("abc"));
+    EXPECT_FALSE(IsUpperFirst(""));
+    EXPECT_FALSE(IsUpperFirst("1A"));
+    EXPECT_FALSE(IsUpperFirst(QString(QChar(0x00C9))));   // E acute is no capital letter here
+    EXPECT_TRUE(IsLowerFirst("abc"));
+    EXPECT_FALSE(IsLowerFirst("Abc"));
+    EXPECT_FALSE(IsLowerFirst(""));
+}
+
+TEST(TextTranslate, TranslateChars)
+{
+    EXPECT_EQ(TranslateChars(kPound + "1,234.50", kPound + ","), "1234.50");
+    EXPECT_EQ(TranslateChars("A-B", "-", "x"), "AxB");
+    EXPECT_EQ(TranslateChars("line1\r\nline2", "\r\n", " "), "line1 line2");
+    EXPECT_EQ(TranslateChars("AB 1CD", " "), "AB1CD");
+    // replacement takes the case of the replaced character
+    EXPECT_EQ(TranslateChars("Aa", "Aa", "bB"), "Bb");
+    // first occurrence in the from characters decides
+    EXPECT_EQ(TranslateChars("a", "aa", "xy"), "x");
+    // case-insensitive lookup
+    EXPECT_EQ(TranslateChars("abcABC", "b", "z", true), "azcAZC");
+    EXPECT_EQ(TranslateChars("abcABC", "b", "z", false), "azcABC");
+}
+
+TEST(TextStrip, DigitsStripAndBraces)
+{
+    EXPECT_EQ(DigitsOnly("Tel: 01234 567-890"), "01234567890");
+    EXPECT_EQ(DigitsOnly("none"), "");
+    EXPECT_EQ(StripChars("A-B C", "- ", "L"), "abc");
+    EXPECT_EQ(StripChars("a-b", "-", "U"), "AB");
+    EXPECT_EQ(StripChars("a-B", "-", "x"), "aB");
+    EXPECT_EQ(StripBraces("{@Total}"), "Total");
+    EXPECT_EQ(Quote("a b"), "\"a b\"");
+}
+
+TEST(TextPad, PadAndRepeat)
+{
+    EXPECT_EQ(PadLeft("12345", 3), "345");
+    EXPECT_EQ(PadRight("ab", 4), "ab  ");
+    EXPECT_EQ(PadLeft("7", 3, "0"), "007");
+    EXPECT_EQ(PadRight("12345", 3), "123");
+    EXPECT_EQ(PadRight("ab", 5, "xy"), "abxyx");
+    EXPECT_EQ(PadLeft("ab", 5, "xy"), "yxyab");   // the rightmost five of xyxy...ab
+    EXPECT_EQ(PadRight("ab", 0), "");
+
+    EXPECT_EQ(RepeatText("ab", 0), "ab");
+    EXPECT_EQ(RepeatText("ab", 3), "ababab");
+    EXPECT_EQ(RepeatText(QString(1000, 'x'), 5).size(), 3000);
+    EXPECT_EQ(RepeatText("x", 5000).size(), 2049);
+    EXPECT_EQ(RepeatText("", 100), "");
+}
+
+TEST(TextJoin, JoinNonEmpty)
+{
+    EXPECT_EQ(JoinNonEmpty("  ", "x", ", "), ", x");
+    EXPECT_EQ(JoinNonEmpty(" a ", " b ", ", "), "a, b");
+    EXPECT_EQ(JoinNonEmpty("", " b ", ", "), "b");
+    EXPECT_EQ(JoinNonEmpty(" a", "", ", "), "a");
+    EXPECT_EQ(JoinNonEmpty("", "", ", "), "");
+}
+
+TEST(TextPostcode, IsUkPostcode)
+{
+    struct Case { const char* text; bool ok; };
+    const Case cases[] = {
+        {"ab1 2de", true},   {"AB12 3DE", true},  {"A1 2DE", true},    {"A12 3DE", true},
+        {"A1B 2DE", true},   {"AB1C 2DE", true},  {"AB12 3DE   ", true},
+        {"AB12DE", false},   {"AB1 2DK", false},  {"AB1 2KE", false},  {" AB1 2DE", false},
+        {"", false},         {"A1 2D", false},    {"AB1  2DE", true},  // later spaces add nothing
+        {"AB1-2DE", false},  {"1AB 2DE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsUkPostcode(c.text), c.ok);
+    }
+}
+
+TEST(TextKeys, NumericKeyFilter)
+{
+    struct Case { int code; bool flag; int want; };
+    const Case cases[] = {
+        {'5', true, '5'}, {'A', true, 0}, {8, true, 8}, {13, true, 13}, {14, true, 0},
+        {'-', true, '-'}, {'.', true, '.'}, {',', true, 0}, {7, true, 0},
+        {'A', false, 'A'}, {8, false, 8}, {0, false, 0}, {7, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.flag ? " numbers" : ""));
+        EXPECT_EQ(NumericKeyFilter(static_cast<int16_t>(c.code), c.flag), c.want);
+    }
+}
+
+TEST(TextValues, VarOrDefault)
+{
+    EXPECT_EQ(VarOrDefault(vb::Variant::null(), vb::Variant("x")), vb::Variant("x"));
+    EXPECT_TRUE(VarOrDefault(vb::Variant::null()).isEmpty());
+    EXPECT_EQ(VarOrDefault(vb::Variant(5), vb::Variant("x")), vb::Variant(5));
+    EXPECT_EQ(VarOrDefault(vb::Variant(""), vb::Variant("x")), vb::Variant(""));
+}
+
+TEST(TextRandom, RandomAlphabetIsAPermutation)
+{
+    Randomize(1234u);
+    const QString a = RandomAlphabet();
+    ASSERT_EQ(a.size(), 26);
+    QString sorted = a;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_NE(RandomAlphabet(), a);
+}
+
+TEST(TextRandom, RandomStringDrawsFromTheSet)
+{
+    Randomize(42u);
+    EXPECT_EQ(RandomString(0), "");
+    EXPECT_EQ(RandomString(-3), "");
+    const QString s = RandomString(20000);
+    ASSERT_EQ(s.size(), 20000);
+    QSet<QChar> seen(s.begin(), s.end());
+    // 93 distinct characters (0 stands twice in the set), the pound sign and the apostrophe among them
+    EXPECT_EQ(seen.size(), 93);
+    EXPECT_TRUE(seen.contains(QChar(0x00A3)));
+    EXPECT_TRUE(seen.contains(QLatin1Char('\'')));
+    EXPECT_FALSE(seen.contains(QLatin1Char(' ')));
+    // 0 comes up about twice as often as 1
+    const double ratio = double(s.count('0')) / double(s.count('1'));
+    EXPECT_GT(ratio, 1.5);
+    EXPECT_LT(ratio, 2.6);
+}
+
+TEST(TextRandom, SameSeedSameSequence)
+{
+    Randomize(7u);
+    const QString a = RandomString(30);
+    Randomize(7u);
+    EXPECT_EQ(RandomString(30), a);
+}
+
+class ComboTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "text_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+};
+
+TEST_F(ComboTest, ComboIndexOf)
+{
+    QComboBox box;
+    EXPECT_EQ(ComboIndexOf(&box, "x", 0), -1);
+    box.addItem("Cash", 5);
+    box.addItem("Cheque", 10);
+    box.addItem("Card", 15);
+    EXPECT_EQ(ComboIndexOf(&box, "CHEQUE", -1), 1);
+    EXPECT_EQ(ComboIndexOf(&box, "nothing", 15), 2);
+    EXPECT_EQ(ComboIndexOf(&box, "card", 5), 0);   // first entry that matches either way
+    EXPECT_EQ(ComboIndexOf(&box, "nothing", 99), -1);
+}
+
+} // namespace

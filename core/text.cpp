@@ -1,0 +1,318 @@
+#include "core/text.h"
+
+#include "vb/vb.h"
+
+#include <QComboBox>
+#include <chrono>
+#include <random>
+
+namespace {
+
+bool isCapital(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
+bool isSmall(QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+const QString& properCaseBreaks()
+{
+    static const QString breaks = QStringLiteral(" 0123456789!\u00A3$%^&*()_-+={}[]:@;~#,./<>?\\|\t");
+    return breaks;
+}
+
+// 26 capitals, 26 small letters, the digits with a second 0, and 31 punctuation characters.
+const QString& randomStringSet()
+{
+    static const QString set = QStringLiteral(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        "abcdefghijklmnopqrstuvwxyz"
+        "01234567890"
+        "!#$%&'()*+,-./:;<=>?@[]^_`{|}~\u00A3");
+    return set;
+}
+
+std::mt19937& generator()
+{
+    static std::mt19937 g(5489u);
+    return g;
+}
+
+} // namespace
+
+int16_t NumericKeyFilter(int16_t keyCode, bool numbersOnly)
+{
+    if (keyCode >= '0' && keyCode <= '9')
+        return keyCode;
+    if (keyCode < 8)
+        return 0;
+    if (!numbersOnly)
+        return keyCode;
+    if (keyCode == '-' || keyCode == '.' || keyCode <= 13)
+        return keyCode;
+    return 0;
+}
+
+QString DigitsOnly(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (isDigit(c))
+            out += c;
+    return out;
+}
+
+vb::Variant VarOrDefault(const vb::Variant& value, const vb::Variant& def)
+{
+    return value.isNull() ? def : value;
+}
+
+QString TextBefore(const QString& text, const QString& search)
+{
+    const qsizetype pos = text.indexOf(search);
+    if (pos <= 0)
+        return QString();
+    return text.left(pos);
+}
+
+QString TextAfter(const QString& text, const QString& search)
+{
+    const qsizetype pos = text.indexOf(search);
+    if (pos < 0)
+        return QString();
+    return text.mid(pos + search.length());
+}
+
+QString Token(const QString& text, int n, const QString& delimiter)
+{
+    if (n < 1)
+        return QString();
+    const QStringList pieces = text.split(delimiter, Qt::KeepEmptyParts);
+    if (n > pieces.size())
+        return QString();
+    return pieces.at(n - 1);
+}
+
+QString ProperCase(const QString& text)
+{
+    QString out = text;
+    const QString& breaks = properCaseBreaks();
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const bool first = (i == 0) || breaks.contains(text.at(i - 1));
+        out[i] = first ? text.at(i).toUpper() : text.at(i).toLower();
+    }
+    return out;
+}
+
+QString SetCaseAt(const QString& text, int position, int mode)
+{
+    if (text.isEmpty() || position < 1 || position > text.size())
+        return text;
+    QString out = text;
+    const QChar c = text.at(position - 1);
+    switch (mode) {
+    case 0: out[position - 1] = c.toLower(); break;
+    case 1: out[position - 1] = c.toUpper(); break;
+    case 2: out[position - 1] = isCapital(c) ? c.toLower() : c.toUpper(); break;
+    default: break;
+    }
+    return out;
+}
+
+QString TranslateChars(const QString& text, const QString& fromChars, const QString& toChars, bool ignoreCase)
+{
+    const QString from = ignoreCase ? fromChars.toUpper() : fromChars;
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const qsizetype pos = from.indexOf(ignoreCase ? c.toUpper() : c);
+        if (pos < 0) {
+            out += c;
+        } else if (pos < toChars.size()) {
+            const QChar r = toChars.at(pos);
+            out += isCapital(c) ? r.toUpper() : r.toLower();
+        }
+        // else: no partner, the character is dropped
+    }
+    return out;
+}
+
+bool IsUpperFirst(const QString& text)
+{
+    return !text.isEmpty() && isCapital(text.front());
+}
+
+bool IsLowerFirst(const QString& text)
+{
+    return !text.isEmpty() && isSmall(text.front());
+}
+
+QString PadRight(const QString& text, int width, const QString& pad)
+{
+    if (width <= 0)
+        return QString();
+    const QString p = pad.isEmpty() ? QStringLiteral(" ") : pad;
+    return (text + RepeatText(p, width)).left(width);
+}
+
+QString PadLeft(const QString& text, int width, const QString& pad)
+{
+    if (width <= 0)
+        return QString();
+    const QString p = pad.isEmpty() ? QStringLiteral(" ") : pad;
+    return (RepeatText(p, width) + text).right(width);
+}
+
+QString RepeatText(const QString& text, int n)
+{
+    QString out = text;
+    if (text.isEmpty())
+        return out;
+    for (int i = 2; i <= n; ++i) {
+        if (out.size() > 2048)
+            break;
+        out += text;
+    }
+    return out;
+}
+
+bool IsUkPostcode(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QString upper = text.toUpper();
+    const QString trimmed = vb::Trim(upper);
+    if (trimmed.size() <= 4)
+        return false;
+    static const QString badEnd = QStringLiteral("CIKMOV");
+    if (badEnd.contains(trimmed.at(trimmed.size() - 1)) || badEnd.contains(trimmed.at(trimmed.size() - 2)))
+        return false;
+
+    QString pattern;
+    bool spaceSeen = false;
+    for (QChar c : upper) {
+        if (isDigit(c)) {
+            pattern += QLatin1Char('N');
+        } else if (isCapital(c)) {
+            pattern += QLatin1Char('A');
+        } else if (c == QLatin1Char(' ') && !spaceSeen) {
+            pattern += QLatin1Char('S');
+            spaceSeen = true;
+        }
+    }
+    static const QStringList shapes = {
+        QStringLiteral("ANSNAA"),  QStringLiteral("ANNSNAA"),  QStringLiteral("AANSNAA"),
+        QStringLiteral("AANNSNAA"), QStringLiteral("ANASNAA"), QStringLiteral("AANASNAA"),
+    };
+    return shapes.contains(pattern);
+}
+
+void Randomize()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    Randomize(static_cast<uint32_t>(now ^ (now >> 32)));
+}
+
+void Randomize(uint32_t seed)
+{
+    generator().seed(seed);
+}
+
+double Rnd()
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(generator());
+}
+
+namespace {
+// A whole number from 0 to count - 1, as the BASIC Int(Rnd * count).
+int pick(int count)
+{
+    const int i = static_cast<int>(Rnd() * count);
+    return i < count ? i : count - 1;
+}
+} // namespace
+
+QString RandomAlphabet()
+{
+    QString remaining = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QString out;
+    while (out.size() < 26) {
+        const int i = pick(static_cast<int>(remaining.size()));
+        out += remaining.at(i);
+        remaining.remove(i, 1);
+    }
+    return out;
+}
+
+QString RandomString(int length)
+{
+    const QString& set = randomStringSet();
+    QString out;
+    while (out.size() < length)
+        out += set.at(pick(static_cast<int>(set.size())));
+    return out;
+}
+
+QString PopToken(QString& text, const QString& delimiter)
+{
+    const qsizetype pos = text.indexOf(delimiter);
+    if (pos < 0 || delimiter.isEmpty()) {
+        QString all = text;
+        text.clear();
+        return all;
+    }
+    const QString head = text.left(pos);
+    text = text.mid(pos + delimiter.size());
+    return head;
+}
+
+QString Quote(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString JoinNonEmpty(const QString& first, const QString& second, const QString& separator)
+{
+    if (!first.isEmpty() && !second.isEmpty())
+        return vb::Trim(first) + separator + vb::Trim(second);
+    if (!first.isEmpty())
+        return vb::Trim(first);
+    return vb::Trim(second);
+}
+
+QString Field(const QString& text, int n, const QString& delimiter)
+{
+    if (n < 0)
+        return QString();
+    const QString d = delimiter.isEmpty() ? QStringLiteral(";") : delimiter;
+    const QStringList fields = text.split(d, Qt::KeepEmptyParts);
+    return n < fields.size() ? fields.at(n) : QString();
+}
+
+QString StripChars(const QString& text, const QString& chars, const QString& caseLetter)
+{
+    QString out;
+    for (QChar c : text)
+        if (!chars.contains(c))
+            out += c;
+    if (caseLetter == QLatin1String("L"))
+        return out.toLower();
+    if (caseLetter == QLatin1String("U"))
+        return out.toUpper();
+    return out;
+}
+
+QString StripBraces(const QString& text)
+{
+    return StripChars(text, QStringLiteral("{}@"), QString());
+}
+
+int ComboIndexOf(const QComboBox* combo, const QString& text, int16_t itemData)
+{
+    if (!combo)
+        return -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+        if (combo->itemData(i).toInt() == itemData)
+            return i;
+    }
+    return -1;
+}

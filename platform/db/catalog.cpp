@@ -1,0 +1,411 @@
+#include "db/catalog.h"
+
+#include "db/database.h"
+#include "db/sqlutil.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace db {
+
+using detail::Ident;
+using detail::Qualified;
+using detail::Stmt;
+
+namespace {
+
+// The literal SQLite reads back as the given value (for DEFAULT clauses).
+QString literalOf(const vb::Variant& v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        return QStringLiteral("NULL");
+    case vb::VarType::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case vb::VarType::Long:
+        return QString::number(v.toLong());
+    case vb::VarType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case vb::VarType::Date:
+        return QString::number(v.toDateSerial(), 'g', 17);
+    case vb::VarType::Text: {
+        QString t = v.toString();
+        t.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + t + QLatin1Char('\'');
+    }
+    }
+    return QStringLiteral("NULL");
+}
+
+// A DEFAULT value as PRAGMA table_info shows it, read back into a value.
+vb::Variant parseDefault(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return vb::Variant();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\''))) {
+        QString inner = t.mid(1, t.size() - 2);
+        inner.replace(QLatin1String("''"), QLatin1String("'"));
+        return vb::Variant(inner);
+    }
+    bool ok = false;
+    const qlonglong l = t.toLongLong(&ok);
+    if (ok)
+        return vb::Variant(int64_t(l));
+    const double d = t.toDouble(&ok);
+    if (ok)
+        return vb::Variant(d);
+    return vb::Variant(t);
+}
+
+int sizeOfDecl(const QString& decl)
+{
+    static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)"));
+    const auto m = re.match(decl);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+QString ColumnDdl(const FieldDef& f)
+{
+    QString decl = SqliteColumnDecl(f);
+    const QString up = decl.toUpper();
+    if (f.required && !f.counter && !up.contains(QLatin1String("NOT NULL")))
+        decl += QStringLiteral(" NOT NULL");
+    if (!f.defaultValue.isNullOrEmpty() && !up.contains(QLatin1String("DEFAULT")))
+        decl += QStringLiteral(" DEFAULT ") + literalOf(f.defaultValue);
+    return decl;
+}
+
+sqlite3* Catalog::handle() const
+{
+    return m_db.checkedHandle();
+}
+
+std::optional<QString> Catalog::realName(const QString& schema, const QString& name)
+{
+    Stmt st(handle(), QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') "
+                                     "AND name = ? COLLATE NOCASE").arg(Ident(schema)));
+    st.bind(1, vb::Variant(name));
+    if (st.step())
+        return st.text(0);
+    return std::nullopt;
+}
+
+bool Catalog::hasTable(const QString& schema, const QString& realTableName)
+{
+    return realName(schema, realTableName).has_value();
+}
+
+std::optional<TableRef> Catalog::resolveTable(const QString& name, const QString& inFile)
+{
+    if (!inFile.isEmpty()) {
+        const QString schema = schemaForFile(inFile);
+        if (auto r = realName(schema, name))
+            return TableRef{schema, *r};
+        return std::nullopt;
+    }
+    if (!m_scratchName.isEmpty() && name.compare(m_scratchName, Qt::CaseInsensitive) == 0)
+        return TableRef{QStringLiteral("temp"), m_scratchName};
+    if (auto r = realName(QStringLiteral("main"), name))
+        return TableRef{QStringLiteral("main"), *r};
+    if (auto r = realName(QStringLiteral("temp"), name))
+        return TableRef{QStringLiteral("temp"), *r};
+    if (auto l = findLink(name)) {
+        TableRef ref = resolveLink(*l);
+        linksFollowed.emplace_back(ref, l->name);
+        return ref;
+    }
+    return std::nullopt;
+}
+
+QString Catalog::schemaForFile(const QString& inFile)
+{
+    const QString norm = detail::NormalPath(inFile);
+    if (norm == detail::NormalPath(m_db.Name()))
+        return QStringLiteral("main");
+    auto it = m_attached.find(norm);
+    if (it != m_attached.end())
+        return it->second;
+    if (!QFileInfo(inFile).isFile())
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(inFile));
+    QString alias;
+    do {
+        alias = QStringLiteral("file%1").arg(m_nextAlias++);
+    } while (aliasInUse(alias));
+    const QByteArray uri = detail::RwUri(inFile);
+    detail::Exec(handle(), QStringLiteral("ATTACH DATABASE ? AS %1").arg(Ident(alias)),
+                 {vb::Variant(QString::fromUtf8(uri))});
+    try {
+        // Reading the schema proves the file is a database.
+        detail::Scalar(handle(), QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(Ident(alias)));
+        detail::Exec(handle(), QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(Ident(alias)));
+    } catch (const DbError& e) {
+        detail::Exec(handle(), QStringLiteral("DETACH DATABASE %1").arg(Ident(alias)));
+        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(inFile, e.message()));
+    }
+    m_attached[norm] = alias;
+    return alias;
+}
+
+bool Catalog::aliasInUse(const QString& alias)
+{
+    Stmt st(handle(), QStringLiteral("PRAGMA database_list"));
+    while (st.step())
+        if (st.text(1).compare(alias, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QVector<ColumnMeta> Catalog::columns(const TableRef& table)
+{
+    if (table.schema == QLatin1String("temp") && table.name == m_scratchName && !m_scratchName.isEmpty())
+        return m_scratchCols;
+    QVector<ColumnMeta> out;
+    for (const FieldDef& f : fieldDefs(table))
+        out.push_back(ColumnMeta{f.name, f.type});
+    return out;
+}
+
+QVector<FieldDef> Catalog::fieldDefs(const TableRef& table)
+{
+    sqlite3* db = handle();
+    QVector<FieldDef> out;
+    {
+        Stmt st(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(Ident(table.schema), Ident(table.name)));
+        while (st.step()) {
+            FieldDef f;
+            f.name = st.text(1);
+            const QString decl = st.text(2);
+            f.type = decl.isEmpty() ? dbText : JetTypeFromDecl(decl);
+            f.size = sizeOfDecl(decl);
+            if (f.type == dbText && f.size == 0)
+                f.size = 255;
+            f.required = st.int64(3) != 0 && f.type != dbBoolean;
+            f.defaultValue = parseDefault(st.text(4));
+            if (f.type == dbBoolean && f.defaultValue.type() == vb::VarType::Long)
+                f.defaultValue = vb::Variant(f.defaultValue.toLong() != 0);
+            f.primaryKey = st.int64(5) != 0;
+            const QByteArray s = table.schema.toUtf8(), t = table.name.toUtf8(), c = f.name.toUtf8();
+            int autoinc = 0, pk = 0, notnull = 0;
+            if (sqlite3_table_column_metadata(db, s.constData(), t.constData(), c.constData(), nullptr, nullptr,
+                                              &notnull, &pk, &autoinc) == SQLITE_OK && autoinc) {
+                f.counter = true;
+                f.type = dbLong;
+                f.required = false;
+            }
+            out.push_back(f);
+        }
+    }
+    if (out.isEmpty() || table.schema == QLatin1String("temp") || !hasTable(table.schema, QString::fromLatin1(kMSysFields)))
+        return out;
+    Stmt st(db, QStringLiteral("SELECT FieldName, Type, Size, Attributes, AllowZeroLength, Required, DefaultValue, "
+                               "Description FROM %1 WHERE TableName = ?")
+                    .arg(Qualified(table.schema, QString::fromLatin1(kMSysFields))));
+    st.bind(1, vb::Variant(table.name));
+    while (st.step()) {
+        const QString fname = st.text(0);
+        for (FieldDef& f : out) {
+            if (f.name.compare(fname, Qt::CaseInsensitive) != 0)
+                continue;
+            f.type = int(st.int64(1));
+            f.size = int(st.int64(2));
+            f.counter = f.counter || (st.int64(3) & dbAutoIncrField);
+            f.allowZeroLength = st.int64(4) != 0;
+            f.required = st.int64(5) != 0;
+            f.defaultValue = st.isNull(6) ? vb::Variant() : st.raw(6);
+            if (f.type == dbBoolean && f.defaultValue.type() == vb::VarType::Long)
+                f.defaultValue = vb::Variant(f.defaultValue.toLong() != 0);
+            f.description = st.text(7);
+        }
+    }
+    return out;
+}
+
+void Catalog::ensureMSys(const QString& schema)
+{
+    sqlite3* db = handle();
+    if (!hasTable(schema, QString::fromLatin1(kMSysFields)))
+        detail::Exec(db, QStringLiteral("CREATE TABLE %1 (TableName VARCHAR(255) COLLATE NOCASE NOT NULL, "
+                                        "FieldName VARCHAR(255) COLLATE NOCASE NOT NULL, Ordinal INT32, Type INT16, "
+                                        "Size INT32, Attributes INT32, AllowZeroLength BOOLEAN NOT NULL DEFAULT 0, "
+                                        "Required BOOLEAN NOT NULL DEFAULT 0, DefaultValue, Description LONGTEXT "
+                                        "COLLATE NOCASE, PRIMARY KEY (TableName, FieldName))")
+                                 .arg(Qualified(schema, QString::fromLatin1(kMSysFields))));
+    if (schema == QLatin1String("main") && !hasTable(schema, QString::fromLatin1(kMSysLinks)))
+        detail::Exec(db, QStringLiteral("CREATE TABLE %1 (Name VARCHAR(255) COLLATE NOCASE PRIMARY KEY, "
+                                        "Connect LONGTEXT, SourceTableName VARCHAR(255) COLLATE NOCASE)")
+                                 .arg(Qualified(schema, QString::fromLatin1(kMSysLinks))));
+}
+
+void Catalog::writeFieldRow(const QString& schema, const QString& table, const FieldDef& f, int ordinal)
+{
+    ++m_db.m_schemaVersion;
+    ensureMSys(schema);
+    vb::Variant def = f.defaultValue;
+    if (def.type() == vb::VarType::Boolean)
+        def = vb::Variant(int64_t(def.toBool() ? 1 : 0));
+    else if (def.type() == vb::VarType::Date)
+        def = vb::Variant(def.toDateSerial());
+    detail::Exec(handle(),
+                 QStringLiteral("INSERT OR REPLACE INTO %1 (TableName, FieldName, Ordinal, Type, Size, Attributes, "
+                                "AllowZeroLength, Required, DefaultValue, Description) VALUES (?,?,?,?,?,?,?,?,?,?)")
+                     .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+                 {vb::Variant(table), vb::Variant(f.name), vb::Variant(ordinal), vb::Variant(f.type),
+                  vb::Variant(f.size), vb::Variant(f.counter ? dbAutoIncrField : 0),
+                  vb::Variant(int64_t(f.allowZeroLength ? 1 : 0)), vb::Variant(int64_t(f.required ? 1 : 0)), def,
+                  vb::Variant(f.description)});
+}
+
+void Catalog::deleteFieldRow(const QString& schema, const QString& table, const QString& field)
+{
+    ++m_db.m_schemaVersion;
+    if (!hasTable(schema, QString::fromLatin1(kMSysFields)))
+        return;
+    detail::Exec(handle(), QStringLiteral("DELETE FROM %1 WHERE TableName = ? AND FieldName = ?")
+                               .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+                 {vb::Variant(table), vb::Variant(field)});
+}
+
+void Catalog::createTable(const QString& schema, const QString& name, const QVector<FieldDef>& fields)
+{
+    ++m_db.m_schemaVersion;
+    if (name.isEmpty())
+        throw DbError(QStringLiteral("A table needs a name."));
+    if (fields.isEmpty())
+        throw DbError(QStringLiteral("Table '%1' has no fields.").arg(name));
+    if (hasTable(schema, name) || (schema == QLatin1String("main") && findLink(name)))
+        throw DbError(QStringLiteral("Table '%1' already exists.").arg(name));
+    QStringList cols;
+    QStringList keyCols;
+    bool hasCounter = false;
+    for (const FieldDef& f : fields) {
+        cols << Ident(f.name) + QLatin1Char(' ') + ColumnDdl(f);
+        hasCounter = hasCounter || f.counter;
+        if (f.primaryKey && !f.counter)
+            keyCols << Ident(f.name);
+    }
+    if (!keyCols.isEmpty())
+        cols << (hasCounter ? QStringLiteral("UNIQUE (") : QStringLiteral("PRIMARY KEY (")) + keyCols.join(QLatin1String(", ")) + QLatin1Char(')');
+    const QString ddl = QStringLiteral("CREATE TABLE %1 (%2)").arg(Qualified(schema, name), cols.join(QLatin1String(", ")));
+    sqlite3* db = handle();
+    ensureMSys(schema);
+    detail::Exec(db, QStringLiteral("SAVEPOINT cv_create"));
+    try {
+        detail::Exec(db, ddl);
+        if (hasTable(schema, QString::fromLatin1(kMSysFields)))
+            detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?")
+                                 .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+                         {vb::Variant(name)});
+        int ordinal = 0;
+        for (const FieldDef& f : fields)
+            writeFieldRow(schema, name, f, ordinal++);
+        detail::Exec(db, QStringLiteral("RELEASE cv_create"));
+    } catch (...) {
+        detail::Exec(db, QStringLiteral("ROLLBACK TO cv_create"));
+        detail::Exec(db, QStringLiteral("RELEASE cv_create"));
+        throw;
+    }
+}
+
+void Catalog::dropTable(const QString& schema, const QString& realTableName)
+{
+    ++m_db.m_schemaVersion;
+    sqlite3* db = handle();
+    detail::Exec(db, QStringLiteral("SAVEPOINT cv_drop"));
+    try {
+        detail::Exec(db, QStringLiteral("DROP TABLE %1").arg(Qualified(schema, realTableName)));
+        if (hasTable(schema, QString::fromLatin1(kMSysFields)))
+            detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?")
+                                 .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+                         {vb::Variant(realTableName)});
+        detail::Exec(db, QStringLiteral("RELEASE cv_drop"));
+    } catch (...) {
+        detail::Exec(db, QStringLiteral("ROLLBACK TO cv_drop"));
+        detail::Exec(db, QStringLiteral("RELEASE cv_drop"));
+        throw;
+    }
+}
+
+std::vector<LinkInfo> Catalog::links()
+{
+    std::vector<LinkInfo> out;
+    if (!hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks)))
+        return out;
+    Stmt st(handle(), QStringLiteral("SELECT Name, Connect, SourceTableName FROM main.%1 ORDER BY Name")
+                          .arg(Ident(QString::fromLatin1(kMSysLinks))));
+    while (st.step())
+        out.push_back(LinkInfo{st.text(0), st.text(1), st.text(2)});
+    return out;
+}
+
+std::optional<LinkInfo> Catalog::findLink(const QString& name)
+{
+    if (!hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks)))
+        return std::nullopt;
+    Stmt st(handle(), QStringLiteral("SELECT Name, Connect, SourceTableName FROM main.%1 WHERE Name = ?")
+                          .arg(Ident(QString::fromLatin1(kMSysLinks))));
+    st.bind(1, vb::Variant(name));
+    if (st.step())
+        return LinkInfo{st.text(0), st.text(1), st.text(2)};
+    return std::nullopt;
+}
+
+QString Catalog::fileOfConnect(const QString& connect)
+{
+    const QStringList parts = connect.split(QLatin1Char(';'));
+    for (const QString& p : parts) {
+        const int eq = p.indexOf(QLatin1Char('='));
+        if (eq > 0 && p.left(eq).trimmed().compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) == 0)
+            return p.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+TableRef Catalog::resolveLink(const LinkInfo& link)
+{
+    const QString file = fileOfConnect(link.connect);
+    if (file.isEmpty())
+        throw DbError(QStringLiteral("Link '%1' names no database file (%2).").arg(link.name, link.connect));
+    const QString schema = schemaForFile(file);
+    const QString source = link.sourceTable.isEmpty() ? link.name : link.sourceTable;
+    auto real = realName(schema, source);
+    if (!real)
+        throw DbError(QStringLiteral("Could not find table '%1' in '%2'.").arg(source, file));
+    return TableRef{schema, *real};
+}
+
+void Catalog::addLink(const LinkInfo& link)
+{
+    ++m_db.m_schemaVersion;
+    ensureMSys(QStringLiteral("main"));
+    detail::Exec(handle(), QStringLiteral("INSERT OR REPLACE INTO main.%1 (Name, Connect, SourceTableName) VALUES (?,?,?)")
+                               .arg(Ident(QString::fromLatin1(kMSysLinks))),
+                 {vb::Variant(link.name), vb::Variant(link.connect), vb::Variant(link.sourceTable)});
+}
+
+void Catalog::removeLink(const QString& name)
+{
+    ++m_db.m_schemaVersion;
+    if (!hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks)))
+        return;
+    detail::Exec(handle(), QStringLiteral("DELETE FROM main.%1 WHERE Name = ?").arg(Ident(QString::fromLatin1(kMSysLinks))),
+                 {vb::Variant(name)});
+}
+
+void Catalog::setScratchTable(const QString& name, const QVector<ColumnMeta>& cols)
+{
+    m_scratchName = name;
+    m_scratchCols = cols;
+}
+
+void Catalog::clearScratchTable()
+{
+    m_scratchName.clear();
+    m_scratchCols.clear();
+}
+
+} // namespace db

@@ -1,0 +1,83 @@
+// The catalogue of one connection: real table names without case, links and IN files through
+// ATTACH, and the Jet shapes of fields kept in the MSys tables of each file. Internal.
+#pragma once
+
+#include "db/jet/jetsql.h"
+#include "db/jettypes.h"
+
+#include <QHash>
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+class Database;
+
+// The catalogue tables every file holds (created on first need).
+constexpr const char* kMSysFields = "MSysFields";
+constexpr const char* kMSysLinks = "MSysLinks";
+
+struct LinkInfo {
+    QString name;
+    QString connect;
+    QString sourceTable;
+};
+
+class Catalog : public SchemaCatalog {
+public:
+    explicit Catalog(Database& db) : m_db(db) {}
+
+    std::optional<TableRef> resolveTable(const QString& name, const QString& inFile) override;
+    QString schemaForFile(const QString& inFile) override;
+    QVector<ColumnMeta> columns(const TableRef& table) override;
+
+    // The table's real name in a schema (tables and views), found without case.
+    std::optional<QString> realName(const QString& schema, const QString& name);
+    // Links of the connection's own file.
+    std::vector<LinkInfo> links();
+    std::optional<LinkInfo> findLink(const QString& name);
+    static QString fileOfConnect(const QString& connect);
+    // Resolves a link to the attached table it stands for; DbError when the file or table is missing.
+    TableRef resolveLink(const LinkInfo& link);
+
+    // The Jet shapes of a table's fields, in column order: the MSys rows where present,
+    // else read from the declared types.
+    QVector<FieldDef> fieldDefs(const TableRef& table);
+
+    void ensureMSys(const QString& schema);
+    bool hasTable(const QString& schema, const QString& realTableName);
+    // CREATE TABLE from Jet shapes, with catalogue rows.
+    void createTable(const QString& schema, const QString& name, const QVector<FieldDef>& fields);
+    void dropTable(const QString& schema, const QString& realTableName);
+    void writeFieldRow(const QString& schema, const QString& table, const FieldDef& f, int ordinal);
+    void deleteFieldRow(const QString& schema, const QString& table, const QString& field);
+    void addLink(const LinkInfo& link);
+    void removeLink(const QString& name);
+
+    // Tables the translator may see that are not in any file (the row being searched by Find*).
+    void setScratchTable(const QString& name, const QVector<ColumnMeta>& cols);
+    void clearScratchTable();
+
+    // Links followed while translating the last statement (so DROP TABLE of a link drops the link).
+    std::vector<std::pair<TableRef, QString>> linksFollowed;
+    void forgetAttachments() { m_attached.clear(); }
+
+private:
+    sqlite3* handle() const;
+    bool aliasInUse(const QString& alias);
+    Database& m_db;
+    std::map<QString, QString> m_attached;   // normalised path -> schema alias
+    int m_nextAlias = 1;
+    QString m_scratchName;
+    QVector<ColumnMeta> m_scratchCols;
+};
+
+// A declared column for CREATE TABLE: the translator's SQLite declaration plus NOT NULL and
+// DEFAULT when the shape asks for them.
+QString ColumnDdl(const FieldDef& f);
+
+} // namespace db

@@ -1,0 +1,480 @@
+#include "db/database.h"
+
+#include "db/catalog.h"
+#include "db/jet/jetfunctions.h"
+#include "db/jet/jetsql.h"
+#include "db/sqlutil.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace db {
+
+using detail::Ident;
+using detail::Qualified;
+using detail::Stmt;
+
+Database::Database(const QString& path) : m_path(path) {}
+
+Database::~Database()
+{
+    Close();
+}
+
+std::shared_ptr<Database> Database::Open(const QString& path, const QString& connect)
+{
+    Q_UNUSED(connect);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
+    std::shared_ptr<Database> d(new Database(path));
+    const QByteArray uri = detail::RwUri(path);
+    if (sqlite3_open_v2(uri.constData(), &d->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        const QString err = d->m_db ? QString::fromUtf8(sqlite3_errmsg(d->m_db)) : QStringLiteral("out of memory");
+        sqlite3_close(d->m_db);
+        d->m_db = nullptr;
+        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, err));
+    }
+    d->configure();
+    return d;
+}
+
+std::shared_ptr<Database> Database::Create(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Database '%1' already exists.").arg(path));
+    std::shared_ptr<Database> d(new Database(path));
+    QByteArray uri = detail::RwUri(path);
+    uri.chop(2);
+    uri += "rwc";
+    if (sqlite3_open_v2(uri.constData(), &d->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
+        const QString err = d->m_db ? QString::fromUtf8(sqlite3_errmsg(d->m_db)) : QStringLiteral("out of memory");
+        sqlite3_close(d->m_db);
+        d->m_db = nullptr;
+        throw DbError(QStringLiteral("Cannot create '%1': %2").arg(path, err));
+    }
+    d->configure();
+    d->catalog().ensureMSys(QStringLiteral("main"));
+    return d;
+}
+
+void Database::configure()
+{
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_extended_result_codes(m_db, 1);
+    try {
+        // Reading the schema first proves the file is a database at all.
+        detail::Scalar(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // Company files live on network shares, where WAL does not work.
+        detail::Exec(m_db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        detail::Exec(m_db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+    } catch (const DbError& e) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(m_path, e.message()));
+    }
+    RegisterJetFunctions(m_db);
+}
+
+void Database::Close()
+{
+    m_tableDefs.reset();
+    m_catalog.reset();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+sqlite3* Database::checkedHandle() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("The database '%1' is closed.").arg(m_path));
+    return m_db;
+}
+
+Catalog& Database::catalog()
+{
+    checkedHandle();
+    if (!m_catalog)
+        m_catalog = std::make_unique<Catalog>(*this);
+    return *m_catalog;
+}
+
+Translated Database::translate(const QString& jetSql)
+{
+    Catalog& cat = catalog();
+    cat.linksFollowed.clear();
+    return TranslateJet(jetSql, cat);
+}
+
+QString Database::TranslateForTest(const QString& jetSql)
+{
+    return translate(jetSql).sql;
+}
+
+db::TableDefs& Database::TableDefs()
+{
+    checkedHandle();
+    if (!m_tableDefs)
+        m_tableDefs.reset(new db::TableDefs(this));
+    m_tableDefs->Refresh();
+    return *m_tableDefs;
+}
+
+std::unique_ptr<TableDef> Database::CreateTableDef(const QString& name)
+{
+    return std::make_unique<TableDef>(name);
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sqlOrTableName, const std::vector<vb::Variant>& params)
+{
+    checkedHandle();
+    std::unique_ptr<Recordset> rs(new Recordset(shared_from_this(), sqlOrTableName, params));
+    rs->open();
+    return rs;
+}
+
+namespace {
+
+QString schemaOf(const TableRef& t)
+{
+    return t.schema.isEmpty() ? QStringLiteral("main") : t.schema;
+}
+
+// "Col DESC" keeps its order word outside the quoted name.
+QString indexColumn(const QString& col)
+{
+    const QString c = col.trimmed();
+    const int sp = c.lastIndexOf(QLatin1Char(' '));
+    if (sp > 0) {
+        const QString word = c.mid(sp + 1).toUpper();
+        if (word == QLatin1String("ASC") || word == QLatin1String("DESC"))
+            return Ident(c.left(sp).trimmed()) + QLatin1Char(' ') + word;
+    }
+    return Ident(c);
+}
+
+} // namespace
+
+long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& params)
+{
+    sqlite3* h = checkedHandle();
+    Catalog& cat = catalog();
+    const Translated t = translate(jetSql);
+    if (t.kind != StatementKind::Select && t.kind != StatementKind::Dml && t.kind != StatementKind::InsertSelect)
+        ++m_schemaVersion;
+    switch (t.kind) {
+    case StatementKind::Select:
+        throw DbError(QStringLiteral("Cannot execute a select query."), jetSql);
+    case StatementKind::Dml: {
+        Stmt st(h, t.sql);
+        st.bindAll(params);
+        while (st.step()) {
+        }
+        return long(sqlite3_changes(h));
+    }
+    case StatementKind::SelectInto:
+        return runSelectInto(t, params);
+    case StatementKind::InsertSelect:
+        return runInsertSelect(t, params);
+    case StatementKind::CreateTable: {
+        const QString name = t.tableDef.name.isEmpty() ? t.target.name : t.tableDef.name;
+        cat.createTable(schemaOf(t.target), name, t.tableDef.fields);
+        return 0;
+    }
+    case StatementKind::DropTable: {
+        for (const auto& [ref, linkName] : cat.linksFollowed) {
+            if (ref.schema == t.target.schema && ref.name.compare(t.target.name, Qt::CaseInsensitive) == 0) {
+                cat.removeLink(linkName);   // dropping a link leaves the linked table alone
+                return 0;
+            }
+        }
+        const QString schema = schemaOf(t.target);
+        if (auto real = cat.realName(schema, t.target.name)) {
+            cat.dropTable(schema, *real);
+            return 0;
+        }
+        if (schema == QLatin1String("main") && cat.findLink(t.target.name)) {
+            cat.removeLink(t.target.name);
+            return 0;
+        }
+        throw DbError(QStringLiteral("Table '%1' does not exist.").arg(t.target.name), jetSql);
+    }
+    case StatementKind::CreateIndex: {
+        const IndexDef& ix = t.indexDef;
+        TableRef table = t.target;
+        if (table.name.isEmpty()) {
+            auto r = cat.resolveTable(ix.table, QString());
+            if (!r)
+                throw DbError(QStringLiteral("Table '%1' does not exist.").arg(ix.table), jetSql);
+            table = *r;
+        }
+        QStringList cols;
+        for (const QString& c : ix.columns)
+            cols << indexColumn(c);
+        // Index names are per table in Jet but per file in SQLite.
+        const QString name = table.name + QStringLiteral("__") + ix.name;
+        detail::Exec(h, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                            .arg((ix.unique || ix.primary) ? QStringLiteral("UNIQUE ") : QString(),
+                                 Qualified(schemaOf(table), name), Ident(table.name), cols.join(QLatin1String(", "))));
+        return 0;
+    }
+    case StatementKind::DropIndex: {
+        const IndexDef& ix = t.indexDef;
+        const QString schema = schemaOf(t.target);
+        QString tableName = ix.table;
+        if (!tableName.isEmpty())
+            if (auto r = cat.resolveTable(tableName, QString()))
+                tableName = r->name;
+        Stmt st(h, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND (name = ? COLLATE NOCASE "
+                                  "OR (? = '' AND name LIKE ? ESCAPE '\\'))")
+                       .arg(Ident(schema)));
+        QString pattern = ix.name;
+        pattern.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("_"), QLatin1String("\\_"))
+            .replace(QLatin1String("%"), QLatin1String("\\%"));
+        st.bind(1, vb::Variant(tableName.isEmpty() ? ix.name : tableName + QStringLiteral("__") + ix.name));
+        st.bind(2, vb::Variant(tableName));
+        st.bind(3, vb::Variant(QStringLiteral("%\\_\\_") + pattern));
+        if (!st.step())
+            throw DbError(QStringLiteral("Index '%1' does not exist.").arg(ix.name), jetSql);
+        const QString real = st.text(0);
+        st.reset();
+        detail::Exec(h, QStringLiteral("DROP INDEX %1").arg(Qualified(schema, real)));
+        return 0;
+    }
+    case StatementKind::AlterAddColumn: {
+        if (t.tableDef.fields.isEmpty())
+            throw DbError(QStringLiteral("ALTER TABLE names no column."), jetSql);
+        FieldDef f = t.tableDef.fields.front();
+        if (f.counter)
+            throw DbError(QStringLiteral("A counter field cannot be added to an existing table."), jetSql);
+        const QString schema = schemaOf(t.target);
+        auto real = cat.realName(schema, t.target.name);
+        if (!real)
+            throw DbError(QStringLiteral("Table '%1' does not exist.").arg(t.target.name), jetSql);
+        f.primaryKey = false;
+        QString decl = ColumnDdl(f);
+        // SQLite adds a NOT NULL column only with a default; existing rows have none.
+        if (decl.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive) && !decl.contains(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
+            decl.remove(QStringLiteral(" NOT NULL"), Qt::CaseInsensitive);
+        decl.remove(QStringLiteral(" PRIMARY KEY"), Qt::CaseInsensitive);
+        const int ordinal = int(cat.fieldDefs(TableRef{schema, *real}).size());
+        detail::Exec(h, QStringLiteral("SAVEPOINT cv_alter"));
+        try {
+            detail::Exec(h, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(Qualified(schema, *real), Ident(f.name), decl));
+            cat.writeFieldRow(schema, *real, f, ordinal);
+            detail::Exec(h, QStringLiteral("RELEASE cv_alter"));
+        } catch (...) {
+            detail::Exec(h, QStringLiteral("ROLLBACK TO cv_alter"));
+            detail::Exec(h, QStringLiteral("RELEASE cv_alter"));
+            throw;
+        }
+        return 0;
+    }
+    case StatementKind::AlterDropColumn: {
+        const QString schema = schemaOf(t.target);
+        auto real = cat.realName(schema, t.target.name);
+        if (!real)
+            throw DbError(QStringLiteral("Table '%1' does not exist.").arg(t.target.name), jetSql);
+        QString column = t.columnName;
+        for (const FieldDef& f : cat.fieldDefs(TableRef{schema, *real}))
+            if (f.name.compare(column, Qt::CaseInsensitive) == 0)
+                column = f.name;
+        detail::Exec(h, QStringLiteral("SAVEPOINT cv_alter"));
+        try {
+            detail::Exec(h, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Qualified(schema, *real), Ident(column)));
+            cat.deleteFieldRow(schema, *real, column);
+            detail::Exec(h, QStringLiteral("RELEASE cv_alter"));
+        } catch (...) {
+            detail::Exec(h, QStringLiteral("ROLLBACK TO cv_alter"));
+            detail::Exec(h, QStringLiteral("RELEASE cv_alter"));
+            throw;
+        }
+        return 0;
+    }
+    }
+    return 0;
+}
+
+namespace {
+
+bool isHiddenName(const QString& name)
+{
+    return name.startsWith(QLatin1String("__rowid"));
+}
+
+// Result columns a statement gives, the translator's rowid columns left out.
+struct ResultColumn {
+    int index;
+    QString name;
+    QString schema, table, origin;
+    QString declType;
+};
+
+std::vector<ResultColumn> resultColumns(sqlite3_stmt* st)
+{
+    std::vector<ResultColumn> out;
+    int exprNo = 1000;
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        auto str = [](const char* p) { return p ? QString::fromUtf8(p) : QString(); };
+        ResultColumn c;
+        c.index = i;
+        c.name = str(sqlite3_column_name(st, i));
+        if (isHiddenName(c.name))
+            continue;
+        c.schema = str(sqlite3_column_database_name(st, i));
+        c.table = str(sqlite3_column_table_name(st, i));
+        c.origin = str(sqlite3_column_origin_name(st, i));
+        c.declType = str(sqlite3_column_decltype(st, i));
+        if (c.table.isEmpty() && detail::ResultNameIsExpression(c.name))
+            c.name = QStringLiteral("Expr%1").arg(exprNo++);
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+long Database::runSelectInto(const Translated& t, const std::vector<vb::Variant>& params)
+{
+    sqlite3* h = checkedHandle();
+    Catalog& cat = catalog();
+    const QString schema = schemaOf(t.target);
+    const QString name = t.target.name;
+    if (cat.realName(schema, name) || (schema == QLatin1String("main") && cat.findLink(name)))
+        throw DbError(QStringLiteral("Table '%1' already exists.").arg(name), t.sql);
+
+    QVector<FieldDef> defs;
+    std::vector<ResultColumn> cols;
+    {
+        Stmt st(h, t.sql);
+        st.bindAll(params);
+        const bool hasRow = st.step();
+        cols = resultColumns(st.get());
+        std::map<QString, QVector<FieldDef>> shapes;
+        for (const ResultColumn& c : cols) {
+            FieldDef f;
+            bool found = false;
+            if (!c.table.isEmpty()) {
+                const QString key = c.schema + QLatin1Char('.') + c.table;
+                auto it = shapes.find(key);
+                if (it == shapes.end())
+                    it = shapes.emplace(key, cat.fieldDefs(TableRef{c.schema, c.table})).first;
+                for (const FieldDef& src : it->second) {
+                    if (src.name.compare(c.origin, Qt::CaseInsensitive) == 0) {
+                        // A make-table copies type and size; a counter becomes a plain Long.
+                        f.type = src.type;
+                        f.size = src.size;
+                        f.allowZeroLength = src.allowZeroLength;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found && !c.declType.isEmpty()) {
+                f.type = JetTypeFromDecl(c.declType);
+                found = true;
+            }
+            if (!found) {
+                // A computed column: the first row's value decides; Double when there is no row.
+                const int storage = hasRow ? sqlite3_column_type(st.get(), c.index) : SQLITE_FLOAT;
+                f.type = storage == SQLITE_INTEGER ? dbLong
+                       : storage == SQLITE_FLOAT   ? dbDouble
+                       : storage == SQLITE_BLOB    ? dbLongBinary
+                                                   : dbText;
+            }
+            if (f.type == dbText && f.size <= 0)
+                f.size = 255;
+            f.name = c.name;
+            defs.push_back(f);
+        }
+    }
+    QStringList names;
+    bool hidden = false;
+    for (const ResultColumn& c : cols)
+        names << Ident(c.name);
+    {
+        Stmt st(h, t.sql);
+        hidden = sqlite3_column_count(st.get()) != int(cols.size());
+    }
+    QString select = t.sql;
+    if (hidden) {
+        // Leave the translator's rowid columns out of the copy.
+        select = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(QLatin1String(", ")), t.sql);
+    }
+    detail::Exec(h, QStringLiteral("SAVEPOINT cv_into"));
+    try {
+        cat.createTable(schema, name, defs);
+        const long n = detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) %3")
+                                           .arg(Qualified(schema, name), names.join(QLatin1String(", ")), select),
+                                    params);
+        detail::Exec(h, QStringLiteral("RELEASE cv_into"));
+        return n;
+    } catch (...) {
+        detail::Exec(h, QStringLiteral("ROLLBACK TO cv_into"));
+        detail::Exec(h, QStringLiteral("RELEASE cv_into"));
+        throw;
+    }
+}
+
+long Database::runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params)
+{
+    sqlite3* h = checkedHandle();
+    Catalog& cat = catalog();
+    const QString schema = schemaOf(t.target);
+    auto real = cat.realName(schema, t.target.name);
+    if (!real)
+        throw DbError(QStringLiteral("Could not find output table '%1'.").arg(t.target.name), t.sql);
+    const QVector<FieldDef> target = cat.fieldDefs(TableRef{schema, *real});
+    auto targetName = [&](const QString& n) -> QString {
+        for (const FieldDef& f : target)
+            if (f.name.compare(n, Qt::CaseInsensitive) == 0)
+                return f.name;
+        throw DbError(QStringLiteral("The INSERT INTO statement contains the following unknown field name: '%1'.").arg(n), t.sql);
+    };
+    std::vector<ResultColumn> cols;
+    bool hidden = false;
+    {
+        Stmt st(h, t.sql);
+        cols = resultColumns(st.get());
+        hidden = sqlite3_column_count(st.get()) != int(cols.size());
+    }
+    QStringList into;
+    if (!t.insertColumns.isEmpty()) {
+        for (const QString& c : t.insertColumns)
+            into << Ident(targetName(c));
+    } else {
+        // Jet matches the columns by name, whatever their order.
+        for (const ResultColumn& c : cols)
+            into << Ident(targetName(c.name));
+    }
+    if (into.removeDuplicates() > 0)
+        throw DbError(QStringLiteral("Duplicate output destination in INSERT INTO."), t.sql);
+    QString select = t.sql;
+    if (hidden) {
+        QStringList names;
+        for (const ResultColumn& c : cols)
+            names << Ident(c.name);
+        select = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(QLatin1String(", ")), t.sql);
+    }
+    return detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) %3").arg(Qualified(schema, *real), into.join(QLatin1String(", ")), select),
+                        params);
+}
+
+bool CompactDatabase(const QString& src, const QString& dest)
+{
+    if (!QFileInfo(src).isFile() || QFileInfo::exists(dest))
+        return false;
+    try {
+        auto d = Database::Open(src);
+        detail::Exec(d->handle(), QStringLiteral("VACUUM INTO ?"), {vb::Variant(QFileInfo(dest).absoluteFilePath())});
+        d->Close();
+        return QFileInfo(dest).isFile();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+} // namespace db

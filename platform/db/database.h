@@ -1,0 +1,76 @@
+// A database file with the DAO-style object model the business code was written against:
+// Jet SQL in (translated for SQLite), recordsets, table definitions and links.
+#pragma once
+
+#include "db/jettypes.h"
+#include "db/recordset.h"
+#include "db/tabledef.h"
+#include "vb/variant.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+class Catalog;
+struct Translated;
+
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    // Opens an existing file read-write; a missing file is a DbError (never created).
+    // A connect text (";pwd=...") is accepted and ignored: the files carry no passwords.
+    static std::shared_ptr<Database> Open(const QString& path, const QString& connect = QString());
+    // Makes a new file with the catalogue tables; an existing file is a DbError.
+    static std::shared_ptr<Database> Create(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString Name() const { return m_path; }   // the file path as given
+    bool IsOpen() const { return m_db != nullptr; }
+
+    // Runs an action query (INSERT, UPDATE, DELETE, SELECT INTO, DDL) and returns the rows
+    // it affected (0 for DDL). A row-returning SELECT is refused, as Jet does.
+    long Execute(const QString& jetSql, const std::vector<vb::Variant>& params = {});
+    // A recordset on a table (by name: every column, updatable) or on Jet SQL.
+    std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTableName,
+                                             const std::vector<vb::Variant>& params = {});
+    // The tables and links of this file (refreshed on every call).
+    db::TableDefs& TableDefs();
+    // A new, unappended table definition (append it through TableDefs().Append).
+    std::unique_ptr<TableDef> CreateTableDef(const QString& name = QString());
+    void Close();
+    sqlite3* handle() const { return m_db; }
+
+    // The Jet SQL translated for this connection (for tests and diagnostics).
+    QString TranslateForTest(const QString& jetSql);
+
+private:
+    friend class Recordset;
+    friend class TableDefs;
+    friend class TableDef;
+    friend class Catalog;
+    explicit Database(const QString& path);
+    void configure();
+    Catalog& catalog();
+    sqlite3* checkedHandle() const;
+    Translated translate(const QString& jetSql);
+    long runSelectInto(const Translated& t, const std::vector<vb::Variant>& params);
+    long runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params);
+
+    QString m_path;
+    long m_schemaVersion = 0;        // moves on with every change of tables or links
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<Catalog> m_catalog;
+    std::unique_ptr<db::TableDefs> m_tableDefs;
+};
+
+// Compacts src into dest with VACUUM INTO. dest must not exist; nothing else should have src
+// open. The caller replaces the original with dest. False when the compaction failed.
+bool CompactDatabase(const QString& src, const QString& dest);
+
+} // namespace db

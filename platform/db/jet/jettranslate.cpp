@@ -1,0 +1,1096 @@
+// The Jet SQL translator's emitter: walks the parse tree and writes SQLite SQL, resolving tables
+// and column types through the catalogue so that dates, yes/no columns and text compare as in Jet.
+//
+// Choices the database objects rely on:
+// - Every identifier is written quoted ("Desc", "Date"), every table as "schema"."name" AS "alias"
+//   (the alias is the one written, else the table name as written).
+// - A plain SELECT (no DISTINCT, GROUP BY, HAVING, aggregate, UNION; tables only in FROM) starts
+//   with one "<alias>".rowid AS "__rowid<N>" column per base table, N = 0.. in FROM order; the
+//   rest of the result follows them. baseTables[N].rowidColumn is N.
+// - An unnamed computed result column is named Expr1000, Expr1001 ... as Jet names them.
+// - [a.b] is the column "a.b" when a table in scope has one, else column b of table a.
+// - UPDATE over inner joins becomes UPDATE ... FROM <the other tables> WHERE <the ON conditions>;
+//   the ON conditions then follow SET, so "?" inside them would change place: none is written so.
+#include "db/jet/jetsql.h"
+#include "db/jet/jettranslate_ast.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace db {
+
+using namespace jet;
+
+namespace {
+
+// The kind of value an expression gives, as far as the translator can tell.
+enum class Ty { Unknown, Text, Date, Number, Bool, Null };
+
+// An emitted expression.
+struct Em {
+    QString sql;
+    Ty ty = Ty::Unknown;
+    bool column = false;        // a plain column reference (its declared collation applies)
+    bool compound = false;      // an operator expression: needs ( ) as an operand
+    bool boolLit = false;       // True or False as written
+    bool boolVal = false;
+};
+
+QString quoteId(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString quoteText(QString s)
+{
+    return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QString quoteTable(const TableRef& t)
+{
+    return quoteId(t.schema) + QLatin1Char('.') + quoteId(t.name);
+}
+
+QString operand(const Em& e)
+{
+    return e.compound ? QLatin1Char('(') + e.sql + QLatin1Char(')') : e.sql;
+}
+
+QString serialText(double serial)
+{
+    QString s = QString::number(serial, 'g', 17);
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
+        s += QLatin1String(".0");
+    return s;
+}
+
+Ty tyOfJet(int type)
+{
+    switch (type) {
+    case dbText:
+    case dbMemo:
+        return Ty::Text;
+    case dbDate:
+        return Ty::Date;
+    case dbBoolean:
+        return Ty::Bool;
+    case dbBinary:
+    case dbLongBinary:
+        return Ty::Unknown;
+    default:
+        return Ty::Number;
+    }
+}
+
+bool textish(const Em& e) { return e.ty == Ty::Text; }
+bool noCollation(const Em& e)
+{
+    return e.ty == Ty::Number || e.ty == Ty::Date || e.ty == Ty::Bool || e.ty == Ty::Null;
+}
+
+// The function table: Jet name -> SQLite name, result kind, argument counts.
+enum class ResultOf { Fixed, Arg1, IIf };
+struct FuncInfo {
+    const char* sqlName;
+    Ty ty;
+    ResultOf result;
+    int minArgs, maxArgs;
+    bool aggregate;
+};
+
+const QHash<QString, FuncInfo>& functions()
+{
+    static const QHash<QString, FuncInfo> table = {
+        {QStringLiteral("cdate"), {"jet_cdate", Ty::Date, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("datevalue"), {"jet_datevalue", Ty::Date, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("date"), {"jet_date", Ty::Date, ResultOf::Fixed, 0, 0, false}},
+        {QStringLiteral("now"), {"jet_now", Ty::Date, ResultOf::Fixed, 0, 0, false}},
+        {QStringLiteral("dateadd"), {"jet_dateadd", Ty::Date, ResultOf::Fixed, 3, 3, false}},
+        {QStringLiteral("datediff"), {"jet_datediff", Ty::Number, ResultOf::Fixed, 3, 5, false}},
+        {QStringLiteral("year"), {"jet_year", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("month"), {"jet_month", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("day"), {"jet_day", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("weekday"), {"jet_weekday", Ty::Number, ResultOf::Fixed, 1, 2, false}},
+        {QStringLiteral("iif"), {"jet_iif", Ty::Unknown, ResultOf::IIf, 3, 3, false}},
+        {QStringLiteral("nz"), {"jet_nz", Ty::Unknown, ResultOf::Arg1, 1, 2, false}},
+        {QStringLiteral("isnull"), {"jet_isnull", Ty::Bool, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("left"), {"jet_left", Ty::Text, ResultOf::Fixed, 2, 2, false}},
+        {QStringLiteral("right"), {"jet_right", Ty::Text, ResultOf::Fixed, 2, 2, false}},
+        {QStringLiteral("mid"), {"jet_mid", Ty::Text, ResultOf::Fixed, 2, 3, false}},
+        {QStringLiteral("len"), {"jet_len", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("instr"), {"jet_instr", Ty::Number, ResultOf::Fixed, 2, 4, false}},
+        {QStringLiteral("ucase"), {"jet_ucase", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("lcase"), {"jet_lcase", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("trim"), {"jet_trim", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("ltrim"), {"jet_ltrim", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("rtrim"), {"jet_rtrim", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("space"), {"jet_space", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("replace"), {"jet_replace", Ty::Text, ResultOf::Fixed, 3, 3, false}},
+        {QStringLiteral("strcomp"), {"jet_strcomp", Ty::Number, ResultOf::Fixed, 2, 3, false}},
+        {QStringLiteral("chr"), {"jet_chr", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("asc"), {"jet_asc", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("val"), {"jet_val", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("str"), {"jet_str", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("cstr"), {"jet_cstr", Ty::Text, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("clng"), {"jet_clng", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("cint"), {"jet_cint", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("cdbl"), {"jet_cdbl", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("format"), {"jet_format", Ty::Text, ResultOf::Fixed, 1, 2, false}},
+        {QStringLiteral("round"), {"jet_round", Ty::Number, ResultOf::Fixed, 1, 2, false}},
+        {QStringLiteral("abs"), {"jet_abs", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("int"), {"jet_int", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("fix"), {"jet_fix", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("sgn"), {"jet_sgn", Ty::Number, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("sum"), {"sum", Ty::Number, ResultOf::Fixed, 1, 1, true}},
+        {QStringLiteral("avg"), {"avg", Ty::Number, ResultOf::Fixed, 1, 1, true}},
+        {QStringLiteral("count"), {"count", Ty::Number, ResultOf::Fixed, 1, 1, true}},
+        {QStringLiteral("min"), {"min", Ty::Unknown, ResultOf::Arg1, 1, 1, true}},
+        {QStringLiteral("max"), {"max", Ty::Unknown, ResultOf::Arg1, 1, 1, true}},
+        {QStringLiteral("first"), {"jet_first", Ty::Unknown, ResultOf::Arg1, 1, 1, true}},
+        {QStringLiteral("last"), {"jet_last", Ty::Unknown, ResultOf::Arg1, 1, 1, true}},
+    };
+    return table;
+}
+
+bool hasAggregate(const ExprP& e)
+{
+    if (!e)
+        return false;
+    if (e->kind == EK::Func) {
+        auto it = functions().constFind(e->text);
+        if (it != functions().constEnd() && it->aggregate)
+            return true;
+    }
+    for (const ExprP& a : e->args) {
+        if (hasAggregate(a))
+            return true;
+    }
+    return false;   // a subquery's aggregates are its own
+}
+
+struct ScopeTable {
+    QString alias;              // the qualifier the SQL uses for it
+    QString written;            // the table name as written
+    TableRef ref;
+    bool isTable = true;        // false: a subquery in FROM
+    bool loaded = false;
+    QVector<ColumnMeta> cols;
+};
+
+struct Scope {
+    QVector<ScopeTable> tables;
+    Scope* parent = nullptr;
+};
+
+enum class Mode { TopSelect, Inner };
+
+class Emitter {
+public:
+    Emitter(const QString& sql, SchemaCatalog& catalog) : m_sql(sql), m_cat(catalog) {}
+
+    Translated run(const Statement& st);
+
+private:
+    const QString& m_sql;
+    SchemaCatalog& m_cat;
+    int m_params = 0;
+
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw DbError(QStringLiteral("%1 in SQL statement: %2").arg(what, m_sql), m_sql);
+    }
+
+    TableRef resolveTable(const QString& name, const QString& inFile)
+    {
+        const auto ref = m_cat.resolveTable(name, inFile);
+        if (!ref) {
+            if (inFile.isEmpty())
+                fail(QStringLiteral("Input table '%1' not found").arg(name));
+            fail(QStringLiteral("Input table '%1' not found in '%2'").arg(name, inFile));
+        }
+        return *ref;
+    }
+
+    void load(ScopeTable& t)
+    {
+        if (!t.loaded && t.isTable) {
+            t.cols = m_cat.columns(t.ref);
+            t.loaded = true;
+        }
+    }
+
+    static const ColumnMeta* findColumn(const ScopeTable& t, const QString& name)
+    {
+        for (const ColumnMeta& c : t.cols) {
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &c;
+        }
+        return nullptr;
+    }
+
+    ScopeTable* findTable(Scope* sc, const QString& qual)
+    {
+        for (Scope* s = sc; s; s = s->parent) {
+            for (ScopeTable& t : s->tables) {
+                if (t.alias.compare(qual, Qt::CaseInsensitive) == 0)
+                    return &t;
+            }
+            for (ScopeTable& t : s->tables) {
+                if (t.written.compare(qual, Qt::CaseInsensitive) == 0)
+                    return &t;
+            }
+        }
+        return nullptr;
+    }
+
+    bool knownUnqualified(Scope* sc, const QString& name)
+    {
+        for (Scope* s = sc; s; s = s->parent) {
+            for (ScopeTable& t : s->tables) {
+                load(t);
+                if (findColumn(t, name))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    Em column(const Expr& e, Scope* sc);
+    Em func(const Expr& e, Scope* sc);
+    Em compare(const QString& op, Em l, Em r);
+    Em expr(const ExprP& e, Scope* sc);
+    Em toDate(const Em& e)
+    {
+        Em out;
+        out.sql = QStringLiteral("jet_cdate(%1)").arg(e.sql);
+        out.ty = Ty::Date;
+        return out;
+    }
+    // A value stored into a column: text given to a date column is read as a date, a date given to
+    // a text column is written as Jet writes it.
+    Em forColumn(const Em& v, int jetType)
+    {
+        if (jetType == dbBoolean && v.ty != Ty::Bool) {
+            // The store keeps True as 1, whatever non-zero value Jet code gives (-1 mostly).
+            Em out;
+            out.sql = QStringLiteral("ifnull(%1, 0) <> 0").arg(operand(v));
+            out.ty = Ty::Bool;
+            out.compound = true;
+            return out;
+        }
+        if (jetType == dbDate && textish(v))
+            return toDate(v);
+        if ((jetType == dbText || jetType == dbMemo) && v.ty == Ty::Date) {
+            Em out;
+            out.sql = QStringLiteral("jet_format(%1, 'General Date')").arg(v.sql);
+            out.ty = Ty::Text;
+            return out;
+        }
+        return v;
+    }
+
+    QString selectSql(const Select& s, Scope* parent, Mode mode, QVector<BaseTable>* bases, Ty* firstTy);
+    QString coreSql(const Select& s, Scope& sc, Mode mode, bool plain, QVector<BaseTable>* bases, Ty* firstTy);
+    QString sourceSql(const SourceP& src, Scope& sc, Scope* parent);
+};
+
+Em Emitter::column(const Expr& e, Scope* sc)
+{
+    QString qual = e.qual;
+    QString name = e.name;
+    // [Types.Desc]: a column of that very name when a table here has one, else Types.Desc.
+    if (e.dotted && !knownUnqualified(sc, name)) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        qual = name.left(dot);
+        name = name.mid(dot + 1);
+    }
+    Em out;
+    out.column = true;
+    if (!qual.isEmpty()) {
+        ScopeTable* t = findTable(sc, qual);
+        if (!t)
+            fail(QStringLiteral("Unknown table or alias '%1' in '%1.%2'").arg(qual, name));
+        load(*t);
+        const ColumnMeta* c = findColumn(*t, name);
+        if (!c && t->isTable && !t->cols.isEmpty())
+            fail(QStringLiteral("Unknown field '%1.%2'").arg(qual, name));
+        out.sql = quoteId(t->alias) + QLatin1Char('.') + quoteId(c ? c->name : name);
+        out.ty = c ? tyOfJet(c->type) : Ty::Unknown;
+        return out;
+    }
+    for (Scope* s = sc; s; s = s->parent) {
+        for (ScopeTable& t : s->tables) {
+            load(t);
+            if (const ColumnMeta* c = findColumn(t, name)) {
+                out.sql = quoteId(c->name);
+                out.ty = tyOfJet(c->type);
+                return out;
+            }
+        }
+    }
+    // Not a column of these tables: a result column's alias (ORDER BY), or an error SQLite reports.
+    out.sql = quoteId(name);
+    out.column = false;
+    return out;
+}
+
+Em Emitter::func(const Expr& e, Scope* sc)
+{
+    auto it = functions().constFind(e.text);
+    if (it == functions().constEnd())
+        fail(QStringLiteral("Undefined function '%1' in expression").arg(e.text));
+    const FuncInfo& f = *it;
+    Em out;
+    if (e.star) {
+        if (e.text != QLatin1String("count"))
+            fail(QStringLiteral("'*' is only allowed in Count(*)"));
+        out.sql = QStringLiteral("count(*)");
+        out.ty = Ty::Number;
+        return out;
+    }
+    if (e.args.size() < f.minArgs || e.args.size() > f.maxArgs)
+        fail(QStringLiteral("Wrong number of arguments used with function '%1'").arg(e.text));
+    QVector<Em> args;
+    QStringList parts;
+    for (const ExprP& a : e.args) {
+        args.push_back(expr(a, sc));
+        parts << args.back().sql;
+    }
+    out.sql = QLatin1String(f.sqlName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    switch (f.result) {
+    case ResultOf::Fixed:
+        out.ty = f.ty;
+        break;
+    case ResultOf::Arg1:
+        out.ty = args.value(0).ty;
+        break;
+    case ResultOf::IIf: {
+        const Ty a = args[1].ty, b = args[2].ty;
+        out.ty = a == b ? a : (a == Ty::Null ? b : (b == Ty::Null ? a : Ty::Unknown));
+        break;
+    }
+    }
+    return out;
+}
+
+Em Emitter::compare(const QString& op, Em l, Em r)
+{
+    Em out;
+    out.ty = Ty::Bool;
+    out.compound = true;
+    // A yes/no value against True/False: the store holds 1 for True, Jet's literal is -1, and any
+    // non-zero value counts as True.
+    if ((op == QLatin1String("=") || op == QLatin1String("<>")) && l.boolLit != r.boolLit) {
+        const Em& other = l.boolLit ? r : l;
+        const bool value = l.boolLit ? l.boolVal : r.boolVal;
+        if (other.ty == Ty::Bool) {
+            const bool wantTrue = (op == QLatin1String("=")) == value;
+            out.sql = operand(other) + (wantTrue ? QLatin1String(" <> 0") : QLatin1String(" = 0"));
+            return out;
+        }
+    }
+    if (l.ty == Ty::Date && textish(r))
+        r = toDate(r);
+    else if (r.ty == Ty::Date && textish(l))
+        l = toDate(l);
+    out.sql = operand(l) + QLatin1Char(' ') + op + QLatin1Char(' ') + operand(r);
+    // Text compares without case: columns are declared NOCASE; anything else is told so here.
+    if (!l.column && !r.column && !noCollation(l) && !noCollation(r))
+        out.sql += QLatin1String(" COLLATE NOCASE");
+    return out;
+}
+
+Em Emitter::expr(const ExprP& ep, Scope* sc)
+{
+    const Expr& e = *ep;
+    Em out;
+    switch (e.kind) {
+    case EK::Number:
+        out.sql = e.text;
+        out.ty = Ty::Number;
+        return out;
+    case EK::String:
+        out.sql = quoteText(e.text);
+        out.ty = Ty::Text;
+        return out;
+    case EK::Date:
+        out.sql = serialText(e.serial);
+        out.ty = Ty::Date;
+        return out;
+    case EK::Null:
+        out.sql = QStringLiteral("NULL");
+        out.ty = Ty::Null;
+        return out;
+    case EK::Bool:
+        out.sql = e.value ? QStringLiteral("1") : QStringLiteral("0");
+        out.ty = Ty::Bool;
+        out.boolLit = true;
+        out.boolVal = e.value;
+        return out;
+    case EK::Param:
+        ++m_params;
+        out.sql = QStringLiteral("?");
+        return out;
+    case EK::Column:
+        return column(e, sc);
+    case EK::Func:
+        return func(e, sc);
+    case EK::Paren: {
+        out = expr(e.args[0], sc);
+        out.sql = QLatin1Char('(') + out.sql + QLatin1Char(')');
+        out.compound = false;
+        return out;
+    }
+    case EK::Unary: {
+        const Em a = expr(e.args[0], sc);
+        out.compound = true;
+        if (e.text == QLatin1String("NOT")) {
+            out.sql = QStringLiteral("NOT ") + operand(a);
+            out.ty = Ty::Bool;
+        } else if (e.text == QLatin1String("-")) {
+            out.sql = QStringLiteral("-") + operand(a);
+            out.ty = a.ty == Ty::Date ? Ty::Date : Ty::Number;
+            // -1 is Jet's True: "YesNoColumn = -1" asks for the True rows.
+            if (e.args[0]->kind == EK::Number && e.args[0]->text == QLatin1String("1")) {
+                out.boolLit = true;
+                out.boolVal = true;
+            }
+        } else {
+            return a;
+        }
+        return out;
+    }
+    case EK::Binary: {
+        const QString& op = e.text;
+        Em l = expr(e.args[0], sc);
+        Em r = expr(e.args[1], sc);
+        if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
+            op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">="))
+            return compare(op, l, r);
+        out.compound = true;
+        if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+            out.sql = operand(l) + QLatin1Char(' ') + op + QLatin1Char(' ') + operand(r);
+            out.ty = Ty::Bool;
+        } else if (op == QLatin1String("XOR")) {
+            out.sql = QStringLiteral("(%1 <> 0) <> (%2 <> 0)").arg(operand(l), operand(r));
+            out.ty = Ty::Bool;
+        } else if (op == QLatin1String("&")) {
+            // Jet's & joins text and takes Null as "".
+            auto piece = [](const Em& x) {
+                if (x.ty == Ty::Text || x.ty == Ty::Unknown)
+                    return QStringLiteral("ifnull(%1, '')").arg(x.sql);
+                if (x.ty == Ty::Date)
+                    return QStringLiteral("ifnull(jet_format(%1, 'General Date'), '')").arg(x.sql);
+                return QStringLiteral("ifnull(jet_cstr(%1), '')").arg(x.sql);
+            };
+            out.sql = piece(l) + QStringLiteral(" || ") + piece(r);
+            out.ty = Ty::Text;
+        } else if (op == QLatin1String("/")) {
+            // Jet divides in floating point; SQLite would divide two integers as integers.
+            out.sql = QStringLiteral("CAST(%1 AS REAL) / %2").arg(l.sql, operand(r));
+            out.ty = Ty::Number;
+        } else if (op == QLatin1String("\\")) {
+            out.sql = QStringLiteral("CAST(jet_clng(%1) AS INTEGER) / CAST(jet_clng(%2) AS INTEGER)").arg(l.sql, r.sql);
+            out.ty = Ty::Number;
+        } else if (op == QLatin1String("MOD")) {
+            out.sql = QStringLiteral("CAST(jet_clng(%1) AS INTEGER) % CAST(jet_clng(%2) AS INTEGER)").arg(l.sql, r.sql);
+            out.ty = Ty::Number;
+        } else if (op == QLatin1String("^")) {
+            out.sql = QStringLiteral("pow(%1, %2)").arg(l.sql, r.sql);
+            out.compound = false;
+            out.ty = Ty::Number;
+        } else {
+            out.sql = operand(l) + QLatin1Char(' ') + op + QLatin1Char(' ') + operand(r);
+            // A date plus or minus days is still a date; two dates' difference is a number.
+            if ((op == QLatin1String("+") || op == QLatin1String("-")) && (l.ty == Ty::Date) != (r.ty == Ty::Date))
+                out.ty = Ty::Date;
+            else
+                out.ty = Ty::Number;
+        }
+        return out;
+    }
+    case EK::Between: {
+        Em v = expr(e.args[0], sc);
+        Em lo = expr(e.args[1], sc);
+        Em hi = expr(e.args[2], sc);
+        if (v.ty == Ty::Date) {
+            if (textish(lo))
+                lo = toDate(lo);
+            if (textish(hi))
+                hi = toDate(hi);
+        } else if (textish(v) && (lo.ty == Ty::Date || hi.ty == Ty::Date)) {
+            v = toDate(v);
+            if (textish(lo))
+                lo = toDate(lo);
+            if (textish(hi))
+                hi = toDate(hi);
+        }
+        QString left = operand(v);
+        if (!v.column && !lo.column && !hi.column && !noCollation(v) && !noCollation(lo) && !noCollation(hi))
+            left += QLatin1String(" COLLATE NOCASE");
+        out.sql = left + (e.negated ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ")) + operand(lo) +
+                  QLatin1String(" AND ") + operand(hi);
+        out.ty = Ty::Bool;
+        out.compound = true;
+        return out;
+    }
+    case EK::InList: {
+        Em v = expr(e.args[0], sc);
+        QVector<Em> items;
+        bool anyDate = false, anyColumn = v.column, allText = !noCollation(v);
+        for (int i = 1; i < e.args.size(); ++i) {
+            items.push_back(expr(e.args[i], sc));
+            anyDate = anyDate || items.back().ty == Ty::Date;
+            anyColumn = anyColumn || items.back().column;
+            allText = allText && !noCollation(items.back());
+        }
+        if (textish(v) && anyDate)
+            v = toDate(v);
+        QStringList parts;
+        for (Em& it : items) {
+            if (v.ty == Ty::Date && textish(it))
+                it = toDate(it);
+            parts << it.sql;
+        }
+        QString left = operand(v);
+        if (!anyColumn && allText)
+            left += QLatin1String(" COLLATE NOCASE");
+        out.sql = left + (e.negated ? QLatin1String(" NOT IN (") : QLatin1String(" IN (")) +
+                  parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        out.ty = Ty::Bool;
+        out.compound = true;
+        return out;
+    }
+    case EK::InSelect: {
+        const Em v = expr(e.args[0], sc);
+        const QString sub = selectSql(*e.sub, sc, Mode::Inner, nullptr, nullptr);
+        out.sql = operand(v) + (e.negated ? QLatin1String(" NOT IN (") : QLatin1String(" IN (")) + sub +
+                  QLatin1Char(')');
+        out.ty = Ty::Bool;
+        out.compound = true;
+        return out;
+    }
+    case EK::Exists:
+        out.sql = QStringLiteral("EXISTS (") + selectSql(*e.sub, sc, Mode::Inner, nullptr, nullptr) + QLatin1Char(')');
+        out.ty = Ty::Bool;
+        return out;
+    case EK::SubSelect: {
+        Ty first = Ty::Unknown;
+        out.sql = QLatin1Char('(') + selectSql(*e.sub, sc, Mode::Inner, nullptr, &first) + QLatin1Char(')');
+        out.ty = first;
+        return out;
+    }
+    case EK::IsNull: {
+        const Em v = expr(e.args[0], sc);
+        out.sql = operand(v) + (e.negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL"));
+        out.ty = Ty::Bool;
+        out.compound = true;
+        return out;
+    }
+    case EK::Like: {
+        const Em v = expr(e.args[0], sc);
+        const Em p = expr(e.args[1], sc);
+        out.sql = QStringLiteral("jet_like(%1, %2)").arg(v.sql, p.sql);
+        if (e.negated) {
+            out.sql = QStringLiteral("NOT ") + out.sql;
+            out.compound = true;
+        }
+        out.ty = Ty::Bool;
+        return out;
+    }
+    }
+    fail(QStringLiteral("Unsupported expression"));
+}
+
+QString Emitter::sourceSql(const SourceP& src, Scope& sc, Scope* parent)
+{
+    switch (src->kind) {
+    case Source::Table: {
+        ScopeTable t;
+        t.ref = resolveTable(src->name, src->inFile);
+        t.written = src->name;
+        t.alias = src->alias.isEmpty() ? src->name : src->alias;
+        sc.tables.push_back(t);
+        return quoteTable(t.ref) + QStringLiteral(" AS ") + quoteId(t.alias);
+    }
+    case Source::Sub: {
+        ScopeTable t;
+        t.isTable = false;
+        t.alias = t.written = src->alias;
+        const QString sql = selectSql(*src->sub, parent, Mode::Inner, nullptr, nullptr);
+        sc.tables.push_back(t);
+        return QLatin1Char('(') + sql + QStringLiteral(") AS ") + quoteId(t.alias);
+    }
+    case Source::Join: {
+        const QString l = sourceSql(src->left, sc, parent);
+        const QString r = sourceSql(src->right, sc, parent);
+        const Em on = expr(src->on, &sc);
+        QString sql = l + QLatin1Char(' ') + src->join + QStringLiteral(" JOIN ") + r + QStringLiteral(" ON ") + on.sql;
+        if (src->parens)
+            sql = QLatin1Char('(') + sql + QLatin1Char(')');
+        return sql;
+    }
+    }
+    return QString();
+}
+
+QString Emitter::coreSql(const Select& s, Scope& sc, Mode mode, bool plain, QVector<BaseTable>* bases, Ty* firstTy)
+{
+    QStringList from;
+    for (const SourceP& src : s.from)
+        from << sourceSql(src, sc, sc.parent);
+
+    bool allTables = true;
+    for (const ScopeTable& t : sc.tables)
+        allTables = allTables && t.isTable;
+
+    QStringList items;
+    if (mode == Mode::TopSelect && plain && allTables && !sc.tables.isEmpty()) {
+        // Rowid columns come first, one per base table, so edits can find their rows.
+        for (int i = 0; i < sc.tables.size(); ++i) {
+            const ScopeTable& t = sc.tables[i];
+            items << quoteId(t.alias) + QStringLiteral(".rowid AS ") + quoteId(QStringLiteral("__rowid%1").arg(i));
+            if (bases) {
+                BaseTable b;
+                b.table = t.ref;
+                b.alias = t.alias;
+                b.rowidColumn = i;
+                bases->push_back(b);
+            }
+        }
+    }
+    int exprNo = 1000;
+    for (const SelectItem& it : s.items) {
+        if (it.star) {
+            if (it.starQual.isEmpty()) {
+                if (sc.tables.isEmpty())
+                    fail(QStringLiteral("SELECT * needs a FROM clause"));
+                items << QStringLiteral("*");
+            } else {
+                ScopeTable* t = findTable(&sc, it.starQual);
+                if (!t)
+                    fail(QStringLiteral("Unknown table or alias '%1' in '%1.*'").arg(it.starQual));
+                items << quoteId(t->alias) + QStringLiteral(".*");
+            }
+            if (firstTy && items.size() == 1)
+                *firstTy = Ty::Unknown;
+            continue;
+        }
+        const Em v = expr(it.expr, &sc);
+        if (firstTy && items.size() == 0)
+            *firstTy = v.ty;
+        if (!it.alias.isEmpty())
+            items << v.sql + QStringLiteral(" AS ") + quoteId(it.alias);
+        else if (!v.column)
+            items << v.sql + QStringLiteral(" AS ") + quoteId(QStringLiteral("Expr%1").arg(exprNo++));
+        else
+            items << v.sql;
+    }
+    QString sql = QStringLiteral("SELECT ");
+    if (s.distinct)
+        sql += QStringLiteral("DISTINCT ");
+    sql += items.join(QStringLiteral(", "));
+    if (!from.isEmpty())
+        sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+    if (s.where)
+        sql += QStringLiteral(" WHERE ") + expr(s.where, &sc).sql;
+    if (!s.groupBy.isEmpty()) {
+        QStringList g;
+        for (const ExprP& e : s.groupBy)
+            g << expr(e, &sc).sql;
+        sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+    }
+    if (s.having)
+        sql += QStringLiteral(" HAVING ") + expr(s.having, &sc).sql;
+    return sql;
+}
+
+QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<BaseTable>* bases, Ty* firstTy)
+{
+    bool plain = !s.distinct && s.groupBy.isEmpty() && !s.having && s.unions.isEmpty();
+    for (const SelectItem& it : s.items)
+        plain = plain && !hasAggregate(it.expr);
+
+    Scope sc;
+    sc.parent = parent;
+    QString sql = coreSql(s, sc, mode, plain, bases, firstTy);
+    if (!s.unions.isEmpty() && s.top >= 0)
+        fail(QStringLiteral("TOP with UNION is not supported"));
+    for (const auto& [u, all] : s.unions) {
+        if (u->top >= 0 || u->into)
+            fail(QStringLiteral("TOP or INTO in a later SELECT of a UNION is not supported"));
+        Scope usc;
+        usc.parent = parent;
+        sql += (all ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ")) +
+               coreSql(*u, usc, Mode::Inner, false, nullptr, nullptr);
+    }
+    if (!s.orderBy.isEmpty()) {
+        QStringList terms;
+        for (const OrderItem& o : s.orderBy) {
+            QString t;
+            if (!s.unions.isEmpty()) {
+                // A union sorts by its result columns: name them bare.
+                if (o.expr->kind == EK::Column && !o.expr->dotted)
+                    t = quoteId(o.expr->name);
+                else
+                    t = expr(o.expr, &sc).sql;
+            } else {
+                const Em v = expr(o.expr, &sc);
+                t = v.sql;
+                if (!v.column && v.ty == Ty::Text)
+                    t = operand(v) + QStringLiteral(" COLLATE NOCASE");
+            }
+            if (o.desc)
+                t += QStringLiteral(" DESC");
+            terms << t;
+        }
+        sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    }
+    if (s.top >= 0)
+        sql += QStringLiteral(" LIMIT %1").arg(s.top);
+    return sql;
+}
+
+// Collects the tables of an UPDATE's table list; joins must be inner joins.
+void flattenInner(const SourceP& src, QVector<SourceP>& tables, QVector<ExprP>& conds, bool& ok)
+{
+    if (src->kind == Source::Join) {
+        if (src->join != QLatin1String("INNER"))
+            ok = false;
+        flattenInner(src->left, tables, conds, ok);
+        flattenInner(src->right, tables, conds, ok);
+        conds.push_back(src->on);
+    } else if (src->kind == Source::Table) {
+        tables.push_back(src);
+    } else {
+        ok = false;
+    }
+}
+
+Translated Emitter::run(const Statement& st)
+{
+    Translated out;
+    switch (st.kind) {
+    case Statement::Select: {
+        const Select& s = *st.select;
+        if (s.into) {
+            if (m_cat.resolveTable(s.intoTable, s.intoFile))
+                fail(QStringLiteral("Table '%1' already exists").arg(s.intoTable));
+            out.kind = StatementKind::SelectInto;
+            out.target.schema = s.intoFile.isEmpty() ? QStringLiteral("main") : m_cat.schemaForFile(s.intoFile);
+            out.target.name = s.intoTable;
+            out.sql = selectSql(s, nullptr, Mode::Inner, nullptr, nullptr);
+        } else {
+            out.kind = StatementKind::Select;
+            out.sql = selectSql(s, nullptr, Mode::TopSelect, &out.baseTables, nullptr);
+        }
+        break;
+    }
+    case Statement::Insert: {
+        out.target = resolveTable(st.table, st.inFile);
+        out.targetExists = true;
+        if (st.select) {
+            out.kind = StatementKind::InsertSelect;
+            out.insertColumns = st.columns;
+            out.sql = selectSql(*st.select, nullptr, Mode::Inner, nullptr, nullptr);
+            break;
+        }
+        out.kind = StatementKind::Dml;
+        const QVector<ColumnMeta> cols = m_cat.columns(out.target);
+        QStringList names, values;
+        for (int i = 0; i < st.values.size(); ++i) {
+            int type = -1;
+            if (!st.columns.isEmpty()) {
+                bool found = false;
+                for (const ColumnMeta& c : cols) {
+                    if (c.name.compare(st.columns[i], Qt::CaseInsensitive) == 0) {
+                        type = c.type;
+                        names << quoteId(c.name);
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found)
+                    fail(QStringLiteral("Unknown field name '%1'").arg(st.columns[i]));
+            } else if (i < cols.size()) {
+                type = cols[i].type;
+            }
+            Scope none;
+            values << forColumn(expr(st.values[i], &none), type).sql;
+        }
+        out.sql = QStringLiteral("INSERT INTO ") + quoteTable(out.target);
+        if (!names.isEmpty())
+            out.sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+        out.sql += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        break;
+    }
+    case Statement::Update: {
+        out.kind = StatementKind::Dml;
+        QVector<SourceP> tables;
+        QVector<ExprP> conds;
+        bool ok = true;
+        for (const SourceP& s : st.sources)
+            flattenInner(s, tables, conds, ok);
+        if (!ok)
+            fail(QStringLiteral("UPDATE supports inner joins only"));
+        Scope sc;
+        QStringList others;
+        for (int i = 0; i < tables.size(); ++i) {
+            const QString one = sourceSql(tables[i], sc, nullptr);
+            if (i > 0)
+                others << one;
+        }
+        ScopeTable& target = sc.tables[0];
+        load(target);
+        out.target = target.ref;
+        QStringList sets;
+        for (const auto& [col, value] : st.sets) {
+            QString name = col->name;
+            QString qual = col->qual;
+            if (col->dotted && !findColumn(target, name)) {
+                const int dot = name.lastIndexOf(QLatin1Char('.'));
+                qual = name.left(dot);
+                name = name.mid(dot + 1);
+            }
+            if (!qual.isEmpty() && findTable(&sc, qual) != &sc.tables[0])
+                fail(QStringLiteral("Only the fields of '%1' can be updated").arg(target.written));
+            const ColumnMeta* c = findColumn(target, name);
+            if (!c)
+                fail(QStringLiteral("Unknown field '%1' in table '%2'").arg(name, target.written));
+            const int type = c->type;
+            const QString cname = c->name;
+            sets << quoteId(cname) + QStringLiteral(" = ") + forColumn(expr(value, &sc), type).sql;
+        }
+        QStringList where;
+        for (const ExprP& c : conds)
+            where << QLatin1Char('(') + expr(c, &sc).sql + QLatin1Char(')');
+        if (st.where)
+            where << QLatin1Char('(') + expr(st.where, &sc).sql + QLatin1Char(')');
+        out.sql = QStringLiteral("UPDATE ") + quoteTable(target.ref) + QStringLiteral(" AS ") + quoteId(target.alias) +
+                  QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        if (!others.isEmpty())
+            out.sql += QStringLiteral(" FROM ") + others.join(QStringLiteral(", "));
+        if (!where.isEmpty())
+            out.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        break;
+    }
+    case Statement::Delete: {
+        out.kind = StatementKind::Dml;
+        if (st.sources.size() != 1 || st.sources[0]->kind != Source::Table)
+            fail(QStringLiteral("DELETE from more than one table is not supported"));
+        Scope sc;
+        out.sql = QStringLiteral("DELETE FROM ") + sourceSql(st.sources[0], sc, nullptr);
+        out.target = sc.tables[0].ref;
+        if (st.where)
+            out.sql += QStringLiteral(" WHERE ") + expr(st.where, &sc).sql;
+        break;
+    }
+    case Statement::CreateTable: {
+        if (m_cat.resolveTable(st.table, QString()))
+            fail(QStringLiteral("Table '%1' already exists").arg(st.table));
+        for (int i = 0; i < st.fields.size(); ++i) {
+            for (int j = 0; j < i; ++j) {
+                if (st.fields[i].name.compare(st.fields[j].name, Qt::CaseInsensitive) == 0)
+                    fail(QStringLiteral("Field '%1' is defined more than once").arg(st.fields[i].name));
+            }
+        }
+        out.kind = StatementKind::CreateTable;
+        out.target = {QStringLiteral("main"), st.table};
+        out.tableDef.name = st.table;
+        out.tableDef.fields = st.fields;
+        break;
+    }
+    case Statement::CreateIndex: {
+        out.kind = StatementKind::CreateIndex;
+        out.target = resolveTable(st.table, QString());
+        out.indexDef = st.index;
+        out.indexDef.table = out.target.name;
+        const QVector<ColumnMeta> cols = m_cat.columns(out.target);
+        QStringList names;
+        for (QString& c : out.indexDef.columns) {
+            bool found = false;
+            for (const ColumnMeta& m : cols) {
+                if (m.name.compare(c, Qt::CaseInsensitive) == 0) {
+                    c = m.name;
+                    found = true;
+                }
+            }
+            if (!found && !cols.isEmpty())
+                fail(QStringLiteral("Unknown field '%1' in index").arg(c));
+            names << quoteId(c);
+        }
+        out.sql = QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+                      .arg(st.index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteId(out.target.schema),
+                           quoteId(st.index.name), quoteId(out.target.name), names.join(QStringLiteral(", ")));
+        break;
+    }
+    case Statement::DropTable:
+        out.kind = StatementKind::DropTable;
+        out.target = resolveTable(st.table, QString());
+        out.sql = QStringLiteral("DROP TABLE ") + quoteTable(out.target);
+        break;
+    case Statement::DropIndex: {
+        out.kind = StatementKind::DropIndex;
+        out.indexDef.name = st.index.name;
+        out.target.schema = QStringLiteral("main");
+        if (!st.table.isEmpty()) {
+            out.target = resolveTable(st.table, QString());
+            out.indexDef.table = out.target.name;
+        }
+        out.sql = QStringLiteral("DROP INDEX ") + quoteId(out.target.schema) + QLatin1Char('.') + quoteId(st.index.name);
+        break;
+    }
+    case Statement::AlterAdd: {
+        out.kind = StatementKind::AlterAddColumn;
+        out.target = resolveTable(st.table, QString());
+        for (const ColumnMeta& c : m_cat.columns(out.target)) {
+            if (c.name.compare(st.fields[0].name, Qt::CaseInsensitive) == 0)
+                fail(QStringLiteral("Field '%1' already exists in table '%2'").arg(c.name, st.table));
+        }
+        out.tableDef.name = out.target.name;
+        out.tableDef.fields = st.fields;
+        out.sql = QStringLiteral("ALTER TABLE ") + quoteTable(out.target) + QStringLiteral(" ADD COLUMN ") +
+                  quoteId(st.fields[0].name) + QLatin1Char(' ') + SqliteColumnDecl(st.fields[0]);
+        break;
+    }
+    case Statement::AlterDrop: {
+        out.kind = StatementKind::AlterDropColumn;
+        out.target = resolveTable(st.table, QString());
+        out.columnName = st.column;
+        bool found = false;
+        for (const ColumnMeta& c : m_cat.columns(out.target)) {
+            if (c.name.compare(st.column, Qt::CaseInsensitive) == 0) {
+                out.columnName = c.name;
+                found = true;
+            }
+        }
+        if (!found)
+            fail(QStringLiteral("Unknown field '%1' in table '%2'").arg(st.column, st.table));
+        out.sql = QStringLiteral("ALTER TABLE ") + quoteTable(out.target) + QStringLiteral(" DROP COLUMN ") +
+                  quoteId(out.columnName);
+        break;
+    }
+    }
+    out.parameterCount = m_params;
+    return out;
+}
+
+QString defaultLiteral(const vb::Variant& v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        return QStringLiteral("NULL");
+    case vb::VarType::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case vb::VarType::Long:
+        return QString::number(v.toLong());
+    case vb::VarType::Double:
+    case vb::VarType::Date: {
+        const double d = v.type() == vb::VarType::Date ? v.toDateSerial() : v.toDouble();
+        return QString::number(d, 'g', 17);
+    }
+    case vb::VarType::Text:
+        return quoteText(v.toString());
+    }
+    return QStringLiteral("NULL");
+}
+
+} // namespace
+
+Translated TranslateJet(const QString& jetSql, SchemaCatalog& catalog)
+{
+    const Statement st = ParseJet(jetSql);
+    Emitter em(jetSql, catalog);
+    return em.run(st);
+}
+
+QString SqliteColumnDecl(const FieldDef& f)
+{
+    if (f.counter)
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    QString d;
+    switch (f.type) {
+    case dbText:
+        d = QStringLiteral("VARCHAR(%1)").arg(f.size > 0 ? f.size : 255);
+        break;
+    case dbMemo:
+        d = QStringLiteral("LONGTEXT");
+        break;
+    case dbByte:
+        d = QStringLiteral("BYTEINT");
+        break;
+    case dbInteger:
+        d = QStringLiteral("INT16");
+        break;
+    case dbLong:
+        d = QStringLiteral("INT32");
+        break;
+    case dbSingle:
+        d = QStringLiteral("FLOAT");
+        break;
+    case dbDouble:
+        d = QStringLiteral("DOUBLE");
+        break;
+    case dbCurrency:
+        d = QStringLiteral("CURRENCY");
+        break;
+    case dbDate:
+        d = QStringLiteral("DATETIME");
+        break;
+    case dbBoolean:
+        // Yes/no is never Null in Jet.
+        return QStringLiteral("BOOLEAN NOT NULL DEFAULT %1")
+            .arg(!f.defaultValue.isNullOrEmpty() && f.defaultValue.toBool() ? 1 : 0);
+    case dbBinary:
+        d = QStringLiteral("VARBINARY(%1)").arg(f.size > 0 ? f.size : 255);
+        break;
+    case dbLongBinary:
+        d = QStringLiteral("LONGBINARY");
+        break;
+    default:
+        d = QStringLiteral("VARCHAR(255)");
+        break;
+    }
+    if (f.required)
+        d += QStringLiteral(" NOT NULL");
+    if (!f.defaultValue.isNullOrEmpty())
+        d += QStringLiteral(" DEFAULT ") + defaultLiteral(f.defaultValue);
+    if (f.type == dbText || f.type == dbMemo)
+        d += QStringLiteral(" COLLATE NOCASE");
+    return d;
+}
+
+int JetTypeFromDecl(const QString& declType)
+{
+    const QString t = declType.trimmed().toUpper();
+    auto starts = [&](const char* p) { return t.startsWith(QLatin1String(p)); };
+    if (starts("VARCHAR") || starts("TEXT") || starts("CHAR") || starts("NVARCHAR"))
+        return dbText;
+    if (starts("LONGTEXT") || starts("MEMO"))
+        return dbMemo;
+    if (starts("INT32") || starts("INTEGER") || starts("COUNTER") || starts("LONG ") || t == QLatin1String("LONG") ||
+        t == QLatin1String("INT"))
+        return dbLong;
+    if (starts("INT16") || starts("SMALLINT") || starts("SHORT"))
+        return dbInteger;
+    if (starts("BYTEINT") || starts("TINYINT") || t == QLatin1String("BYTE"))
+        return dbByte;
+    if (starts("DOUBLE") || starts("REAL"))
+        return dbDouble;
+    if (starts("FLOAT") || starts("SINGLE"))
+        return dbSingle;
+    if (starts("CURRENCY") || starts("MONEY"))
+        return dbCurrency;
+    if (starts("BOOLEAN") || starts("BIT") || starts("YESNO"))
+        return dbBoolean;
+    if (starts("DATETIME") || starts("DATE") || starts("TIMESTAMP"))
+        return dbDate;
+    if (starts("LONGBINARY") || starts("BLOB"))
+        return dbLongBinary;
+    if (starts("VARBINARY") || starts("BINARY"))
+        return dbBinary;
+    return dbText;
+}
+
+} // namespace db

@@ -1,0 +1,308 @@
+#include "db/sqlutil.h"
+
+#include "vb/vb.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <cmath>
+
+namespace db::detail {
+
+QString Ident(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString Qualified(const QString& schema, const QString& name)
+{
+    if (schema.isEmpty())
+        return Ident(name);
+    return Ident(schema) + QLatin1Char('.') + Ident(name);
+}
+
+void Fail(sqlite3* db, const QString& what, const QString& sql)
+{
+    QString msg = what;
+    if (db) {
+        const char* e = sqlite3_errmsg(db);
+        if (e && *e)
+            msg += QStringLiteral(": ") + QString::fromUtf8(e);
+    }
+    throw DbError(msg, sql);
+}
+
+Stmt::Stmt(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
+{
+    if (!db)
+        throw DbError(QStringLiteral("The database is not open."), sql);
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &m_stmt, &tail) != SQLITE_OK)
+        Fail(db, QStringLiteral("Cannot prepare the statement"), sql);
+    if (!m_stmt)
+        throw DbError(QStringLiteral("The statement is empty."), sql);
+    while (tail && *tail && (*tail == ' ' || *tail == '\n' || *tail == '\r' || *tail == '\t' || *tail == ';'))
+        ++tail;
+    if (tail && *tail) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw DbError(QStringLiteral("Characters found after end of SQL statement."), sql);
+    }
+}
+
+Stmt::~Stmt()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+void Stmt::bind(int index1, const vb::Variant& v)
+{
+    int rc = SQLITE_OK;
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        rc = sqlite3_bind_null(m_stmt, index1);
+        break;
+    case vb::VarType::Boolean:
+        rc = sqlite3_bind_int64(m_stmt, index1, v.toBool() ? 1 : 0);
+        break;
+    case vb::VarType::Long:
+        rc = sqlite3_bind_int64(m_stmt, index1, v.toLong());
+        break;
+    case vb::VarType::Double:
+        rc = sqlite3_bind_double(m_stmt, index1, v.toDouble());
+        break;
+    case vb::VarType::Date:
+        rc = sqlite3_bind_double(m_stmt, index1, v.toDateSerial());
+        break;
+    case vb::VarType::Text: {
+        const QByteArray u = v.toString().toUtf8();
+        rc = sqlite3_bind_text(m_stmt, index1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        Fail(m_db, QStringLiteral("Cannot bind parameter %1").arg(index1), m_sql);
+}
+
+void Stmt::bindAll(const std::vector<vb::Variant>& params)
+{
+    const int n = sqlite3_bind_parameter_count(m_stmt);
+    if (int(params.size()) != n)
+        throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(n).arg(params.size()), m_sql);
+    for (int i = 0; i < n; ++i)
+        bind(i + 1, params[size_t(i)]);
+}
+
+bool Stmt::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    Fail(m_db, QStringLiteral("The statement failed"), m_sql);
+}
+
+void Stmt::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+QString Stmt::text(int col) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    if (!p)
+        return QString();
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
+}
+
+vb::Variant Stmt::raw(int col) const
+{
+    return FromColumn(m_stmt, col, -1);
+}
+
+long Exec(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params)
+{
+    Stmt st(db, sql);
+    st.bindAll(params);
+    while (st.step()) {
+    }
+    return long(sqlite3_changes(db));
+}
+
+vb::Variant Scalar(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params)
+{
+    Stmt st(db, sql);
+    st.bindAll(params);
+    if (!st.step())
+        return vb::Variant::null();
+    return st.raw(0);
+}
+
+static QString textOf(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+vb::Variant FromSqlite(sqlite3_value* v, int jetType)
+{
+    const int st = sqlite3_value_type(v);
+    if (st == SQLITE_NULL)
+        return vb::Variant::null();
+    switch (jetType) {
+    case dbBoolean:
+        if (st == SQLITE_TEXT)
+            return vb::Variant(vb::Variant(textOf(v)).toBool());
+        return vb::Variant(sqlite3_value_double(v) != 0.0);
+    case dbDate:
+        if (st == SQLITE_TEXT) {
+            const QString t = textOf(v);
+            if (auto d = vb::ParseDate(t))
+                return vb::Variant::fromDate(*d);
+            return vb::Variant(t);
+        }
+        return vb::Variant::fromDate(sqlite3_value_double(v));
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+        if (st == SQLITE_INTEGER)
+            return vb::Variant(int64_t(sqlite3_value_int64(v)));
+        if (st == SQLITE_FLOAT)
+            return vb::Variant(int64_t(vb::CLng(sqlite3_value_double(v))));
+        return vb::Variant(textOf(v));
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+        if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
+            return vb::Variant(sqlite3_value_double(v));
+        return vb::Variant(textOf(v));
+    case dbText:
+    case dbMemo:
+        if (st == SQLITE_TEXT || st == SQLITE_BLOB)
+            return vb::Variant(textOf(v));
+        if (st == SQLITE_INTEGER)
+            return vb::Variant(QString::number(sqlite3_value_int64(v)));
+        return vb::Variant(vb::CStr(sqlite3_value_double(v)));
+    default:
+        break;
+    }
+    switch (st) {
+    case SQLITE_INTEGER:
+        return vb::Variant(int64_t(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return vb::Variant(sqlite3_value_double(v));
+    default:
+        return vb::Variant(textOf(v));
+    }
+}
+
+vb::Variant FromColumn(sqlite3_stmt* st, int col, int jetType)
+{
+    return FromSqlite(sqlite3_column_value(st, col), jetType);
+}
+
+vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldName)
+{
+    if (v.isNullOrEmpty())
+        return vb::Variant::null();
+    auto conversionError = [&]() -> DbError {
+        return DbError(QStringLiteral("Data type conversion error: '%1' does not fit field '%2'.")
+                           .arg(v.toString(), fieldName));
+    };
+    switch (jetType) {
+    case dbBoolean:
+        if (v.type() == vb::VarType::Text && !v.isNumeric()) {
+            const QString t = v.toString().trimmed();
+            if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0)
+                return vb::Variant(int64_t(1));
+            if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+                return vb::Variant(int64_t(0));
+            throw conversionError();
+        }
+        return vb::Variant(int64_t(v.toDouble() != 0.0 ? 1 : 0));
+    case dbDate:
+        if (v.type() == vb::VarType::Text) {
+            const QString t = v.toString();
+            if (t.trimmed().isEmpty())
+                return vb::Variant::null();
+            auto d = vb::ParseDate(t);
+            if (!d)
+                throw conversionError();
+            return vb::Variant(*d);
+        }
+        if (v.type() == vb::VarType::Boolean)
+            return vb::Variant(v.toBool() ? -1.0 : 0.0);
+        return vb::Variant(v.toDateSerial());
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+        if (v.type() == vb::VarType::Boolean)
+            return vb::Variant(int64_t(v.toBool() ? -1 : 0));
+        if (v.type() == vb::VarType::Text) {
+            if (v.toString().trimmed().isEmpty())
+                return vb::Variant::null();
+            if (!v.isNumeric())
+                throw conversionError();
+        }
+        if (v.type() == vb::VarType::Date)
+            return vb::Variant(int64_t(vb::CLng(v.toDateSerial())));
+        return vb::Variant(int64_t(v.toLong()));
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+        if (v.type() == vb::VarType::Boolean)
+            return vb::Variant(v.toBool() ? -1.0 : 0.0);
+        if (v.type() == vb::VarType::Text) {
+            if (v.toString().trimmed().isEmpty())
+                return vb::Variant::null();
+            if (!v.isNumeric())
+                throw conversionError();
+        }
+        if (v.type() == vb::VarType::Date)
+            return vb::Variant(v.toDateSerial());
+        return vb::Variant(v.toDouble());
+    case dbText:
+    case dbMemo:
+        return vb::Variant(v.toString());
+    default:
+        return v;
+    }
+}
+
+bool ResultNameIsExpression(const QString& name)
+{
+    if (name.isEmpty())
+        return true;
+    static const QString ops = QStringLiteral("()+*/<>=,'\"|");
+    for (QChar ch : name)
+        if (ops.contains(ch))
+            return true;
+    bool numeric = false;
+    name.toDouble(&numeric);
+    return numeric;
+}
+
+QByteArray RwUri(const QString& path)
+{
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    QByteArray uri = QUrl::fromLocalFile(abs).toEncoded();
+    // QUrl leaves '?' and '#' of a file name encoded already; '%' too.
+    uri += "?mode=rw";
+    return uri;
+}
+
+QString NormalPath(const QString& path)
+{
+    QFileInfo fi(path);
+    QString p = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
+    return p;
+}
+
+} // namespace db::detail

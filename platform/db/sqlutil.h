@@ -1,0 +1,66 @@
+// Small helpers over SQLite's C API shared by the database objects (not for business code).
+#pragma once
+
+#include "db/jettypes.h"
+#include "vb/variant.h"
+
+#include <QString>
+#include <sqlite3.h>
+#include <vector>
+
+namespace db::detail {
+
+// "name" with inner quotes doubled: a name SQLite reads as an identifier whatever it holds.
+QString Ident(const QString& name);
+// "schema"."name"
+QString Qualified(const QString& schema, const QString& name);
+
+// A prepared statement that finalises itself.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const QString& sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    sqlite3_stmt* get() const { return m_stmt; }
+    void bind(int index1, const vb::Variant& v);
+    void bindAll(const std::vector<vb::Variant>& params);
+    bool step();                       // true: a row is ready; false: done; throws on error
+    void reset();
+    int columnCount() const { return sqlite3_column_count(m_stmt); }
+    QString text(int col) const;
+    long long int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    double real(int col) const { return sqlite3_column_double(m_stmt, col); }
+    bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+    vb::Variant raw(int col) const;    // by storage class: Long, Double, Text, Null
+    const QString& sql() const { return m_sql; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
+// Runs SQL without result rows (one statement), returning sqlite3_changes.
+long Exec(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params = {});
+// The first column of the first row, Null when there is none.
+vb::Variant Scalar(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params = {});
+[[noreturn]] void Fail(sqlite3* db, const QString& what, const QString& sql = QString());
+
+// A stored SQLite value read as the Jet type of its column.
+vb::Variant FromSqlite(sqlite3_value* v, int jetType);
+vb::Variant FromColumn(sqlite3_stmt* st, int col, int jetType);
+// A value made ready to store in a column of a Jet type (Date -> serial, Boolean -> 0/1 ...).
+// Throws DbError when text cannot become the column's type.
+vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldName);
+
+// The name SQLite gives a column without an alias is its expression text; Jet calls those Expr1000...
+bool ResultNameIsExpression(const QString& name);
+
+// The file name as SQLite's URI form, opened read-write and never created.
+QByteArray RwUri(const QString& path);
+// A path made comparable: absolute, cleaned, symlinks followed when the file exists.
+QString NormalPath(const QString& path);
+
+} // namespace db::detail

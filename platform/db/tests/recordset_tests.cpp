@@ -1,0 +1,353 @@
+// Recordsets: counters at AddNew, LastModified, Find with Jet criteria, edits through joins,
+// the Jet types of values, links, table definitions and compaction.
+#include "db_fixture.h"
+
+#include "vb/vb.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+class RecordsetTest : public DbFixture {};
+
+TEST_F(RecordsetTest, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereExcludes)
+{
+    auto rs = cv->OpenRecordset("SELECT * FROM So WHERE CuRef = 'ZZ'");
+    EXPECT_TRUE(rs->Eof() && rs->Bof());
+    rs->AddNew();
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 5);   // known before Update
+    // Another station's AddNew meanwhile gets the next number.
+    auto other = db::Database::Open(cvPath);
+    auto rs2 = other->OpenRecordset("So");
+    rs2->AddNew();
+    EXPECT_EQ((*rs2)["SoNo"].toLong(), 6);
+    (*rs2)["CuRef"] = "Q9";
+    rs2->Update();
+    (*rs)["CuRef"] = "A1";
+    (*rs)["Date"] = "04/03/2024";
+    rs->Update();
+    EXPECT_EQ(rs->EditMode(), db::dbEditNone);
+    rs->SetBookmark(rs->LastModified());
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 5);
+    EXPECT_EQ((*rs)["CuRef"].toString(), "A1");
+    EXPECT_EQ((*rs)["Active"].toLong(), 0);          // the column default, read back
+    EXPECT_FALSE((*rs)["OffRoad"].toBool());
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(Count(*cv, "SELECT * FROM So WHERE SoNo = 5 AND CuRef = 'A1'"), 1);
+    EXPECT_EQ(Count(*cv, "SELECT * FROM So WHERE SoNo = 6 AND CuRef = 'Q9'"), 1);
+    // A cancelled AddNew writes nothing; its number is not given again.
+    rs->AddNew();
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 7);
+    rs->CancelUpdate();
+    EXPECT_EQ(Count(*cv, "So"), 6);
+    rs->AddNew();
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 8);
+}
+
+TEST_F(RecordsetTest, EditsNeedEditAndCountersAndComputedFieldsAreReadOnly)
+{
+    auto rs = cv->OpenRecordset("SELECT So.*, Amount * 2 AS Twice FROM So WHERE SoNo = 1");
+    EXPECT_THROW((*rs)["CuRef"] = "X", db::DbError);   // Update or CancelUpdate without AddNew or Edit
+    rs->Edit();
+    EXPECT_THROW((*rs)["SoNo"] = 99, db::DbError);
+    EXPECT_THROW((*rs)["Twice"] = 1, db::DbError);
+    EXPECT_THROW((*rs)["CuRef"] = "ABCDEFGHIJK", db::DbError);   // wider than TEXT(10)
+    EXPECT_THROW((*rs)["Created"] = "not a date", db::DbError);
+    (*rs)["CuRef"] = "Z9";
+    EXPECT_EQ((*rs)["CuRef"].toString(), "Z9");                  // the edit buffer reads back
+    rs->CancelUpdate();
+    EXPECT_EQ((*rs)["CuRef"].toString(), "A1");
+    auto grouped = cv->OpenRecordset("SELECT CuRef, Count(*) AS N FROM So GROUP BY CuRef");
+    EXPECT_THROW(grouped->Edit(), db::DbError);
+}
+
+TEST_F(RecordsetTest, ValuesKeepTheirJetTypes)
+{
+    auto rs = cv->OpenRecordset("So");
+    rs->AddNew();
+    (*rs)["Created"] = "05/03/2024 14:30:00";            // text into a date column reads day-first
+    (*rs)["Amount"] = "12.5";
+    (*rs)["OffRoad"] = true;
+    (*rs)["Active"] = 2.5;                                // whole numbers round half to even
+    rs->Update();
+    rs->SetBookmark(rs->LastModified());
+    const vb::Variant created = (*rs)["Created"].Value();
+    EXPECT_EQ(created.type(), vb::VarType::Date);
+    EXPECT_EQ(created.toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+    EXPECT_EQ((*rs)["Amount"].Value().type(), vb::VarType::Double);
+    EXPECT_DOUBLE_EQ((*rs)["Amount"].toDouble(), 12.5);
+    EXPECT_EQ((*rs)["OffRoad"].Value(), vb::Variant(true));
+    EXPECT_EQ((*rs)["Active"].Value(), vb::Variant(int64_t(2)));
+    EXPECT_EQ((*rs)["SoNo"].Value().type(), vb::VarType::Long);
+    EXPECT_TRUE((*rs)["DDate"].isNull());
+    // The date is a REAL serial inside the file, so SQL compares it as a date.
+    EXPECT_EQ(Count(*cv, "SELECT * FROM So WHERE Created > #03/05/2024# AND Created < #03/06/2024#"), 1);
+    EXPECT_EQ(Count(*cv, "SELECT * FROM So WHERE OffRoad"), 2);
+    // Fields by index and name, without case, and their shapes.
+    EXPECT_EQ(rs->Fields()["cureF"].Name(), "CuRef");
+    EXPECT_EQ(rs->Fields()[0].Name(), "SoNo");
+    EXPECT_EQ(rs->Fields()["SoNo"].Attributes() & db::dbAutoIncrField, db::dbAutoIncrField);
+    EXPECT_EQ(rs->Fields()["Amount"].Type(), db::dbDouble);
+    EXPECT_EQ(rs->Fields()["Created"].Type(), db::dbDate);
+    EXPECT_EQ(rs->Fields().Count(), 11);   // the rowid is not a field
+    EXPECT_THROW(rs->Fields()["Nope"], db::DbError);
+}
+
+TEST_F(RecordsetTest, NavigationAndDelete)
+{
+    auto rs = cv->OpenRecordset("SELECT * FROM So ORDER BY SoNo");
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    rs->MoveLast();
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 4);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_THROW(rs->MoveNext(), db::DbError);
+    EXPECT_THROW((*rs)["SoNo"].Value(), db::DbError);   // no current record
+    rs->MoveFirst();
+    rs->Move(2);
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
+    const db::Bookmark third = rs->GetBookmark();
+    rs->MovePrevious();
+    rs->Delete();
+    EXPECT_THROW((*rs)["SoNo"].Value(), db::DbError);   // record is deleted
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->MoveNext();
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
+    rs->MovePrevious();
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 1);
+    rs->SetBookmark(third);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    EXPECT_EQ(Count(*cv, "So"), 3);
+    cv->Execute("DELETE FROM So WHERE SoNo = 4");
+    rs->Requery();
+    EXPECT_EQ(rs->RecordCount(), 2);
+    auto empty = cv->OpenRecordset("SELECT * FROM So WHERE SoNo = 0");
+    EXPECT_THROW(empty->MoveFirst(), db::DbError);
+    EXPECT_EQ(empty->AbsolutePosition(), -1);
+}
+
+TEST_F(RecordsetTest, FindWithJetCriteria)
+{
+    auto rs = cv->OpenRecordset("SELECT * FROM So ORDER BY SoNo");
+    rs->FindFirst("CuRef = 'b2'");
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
+    rs->FindFirst("[Desc] Like 'sk*'");
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 1);
+    rs->FindNext("[Desc] Like 'sk*'");
+    EXPECT_TRUE(rs->NoMatch());
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 1);   // stays where it was
+    rs->FindLast("Active = 0");
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
+    rs->FindPrevious("Active = 0");
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 1);
+    rs->FindFirst("CDate([Date]) > #28/02/2024# AND Not OffRoad");
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 1);
+    rs->FindNext("CDate([Date]) > #28/02/2024# AND Not OffRoad");
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
+    // A row changed through the recordset is searched with its new values.
+    rs->MoveFirst();
+    rs->Edit();
+    (*rs)["CuRef"] = "O'Brien";
+    rs->Update();
+    rs->MoveLast();
+    rs->FindFirst("CuRef = " + db::SqlText("o'brien"));
+    EXPECT_FALSE(rs->NoMatch());
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 1);
+    rs->FindFirst("So.Active = 1");
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 2);
+    EXPECT_THROW(rs->FindFirst("CuRef = = 'x'"), db::DbError);
+}
+
+TEST_F(RecordsetTest, EditThroughAJoinGoesToEachFieldsTable)
+{
+    auto rs = cv->OpenRecordset(
+        "SELECT Types.Desc, DayBook.* FROM (DayBook INNER JOIN Types ON DayBook.TypesNo = Types.TypesNo) ORDER BY DBNo");
+    rs->FindFirst("Note = 'third'");
+    ASSERT_FALSE(rs->NoMatch());
+    rs->Edit();
+    (*rs)["Amount"] = 30;
+    (*rs)["Note"] = "third, changed";
+    rs->Update();
+    EXPECT_EQ((*rs)["Note"].toString(), "third, changed");
+    EXPECT_EQ(Count(*cv, "SELECT * FROM DayBook WHERE DBNo = 3 AND Amount = 30 AND Note = 'third, changed'"), 1);
+    rs->MoveFirst();
+    rs->Edit();
+    (*rs)["Desc"] = "Skip hire (8yd)";   // a field of the joined table
+    rs->Update();
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE TypesNo = 1 AND [Desc] = 'Skip hire (8yd)'"), 1);
+    EXPECT_EQ(Count(*cv, "DayBook"), 3);
+    EXPECT_EQ(rs->Fields()["Types.Desc"].Name(), "Desc");
+}
+
+TEST_F(RecordsetTest, LinkedTableIsReadableAndWritable)
+{
+    auto td = misc->CreateTableDef("Comp");
+    td->SetConnect(";DATABASE=" + cvPath);
+    td->SetSourceTableName("Comp");
+    misc->TableDefs().Append(std::move(td));
+
+    auto& link = misc->TableDefs()["comp"];
+    EXPECT_EQ(link.Connect(), ";DATABASE=" + cvPath);
+    EXPECT_EQ(link.SourceTableName(), "Comp");
+    EXPECT_EQ(link.Fields()["Name"].Size(), 50);
+
+    auto rs = misc->OpenRecordset("Comp");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ((*rs)["Name"].toString(), "Corvane Skips");
+    rs->Edit();
+    (*rs)["Town"] = "York";
+    rs->Update();
+    rs->AddNew();
+    EXPECT_EQ((*rs)["ID"].toLong(), 2);
+    (*rs)["Name"] = "Second";
+    rs->Update();
+    EXPECT_EQ(misc->Execute("UPDATE Comp SET Name = 'First' WHERE ID = 1"), 1);
+    auto seen = cv->OpenRecordset("SELECT * FROM Comp ORDER BY ID");
+    EXPECT_EQ((*seen)["Name"].toString(), "First");
+    EXPECT_EQ((*seen)["Town"].toString(), "York");
+    seen->MoveNext();
+    EXPECT_EQ((*seen)["Name"].toString(), "Second");
+    EXPECT_EQ(Count(*misc, "SELECT Comp.Name, Notes.Body FROM Comp LEFT JOIN Notes ON Comp.ID = Notes.ID"), 2);
+
+    // The link lasts in the file; dropping it leaves the linked table alone.
+    misc->Close();
+    misc = db::Database::Open(miscPath);
+    EXPECT_EQ(Count(*misc, "SELECT * FROM Comp WHERE Name = 'first'"), 1);
+    misc->Execute("DROP TABLE Comp");
+    EXPECT_FALSE(misc->TableDefs().Contains("Comp"));
+    EXPECT_EQ(Count(*cv, "Comp"), 2);
+}
+
+TEST_F(RecordsetTest, LinkToAMissingFileIsAnErrorAndMakesNoFile)
+{
+    const QString missing = dir.filePath("gone.mdb");
+    auto td = misc->CreateTableDef("Comp");
+    td->SetConnect(";DATABASE=" + missing);
+    td->SetSourceTableName("Comp");
+    EXPECT_THROW(misc->TableDefs().Append(std::move(td)), db::DbError);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(misc->TableDefs().Contains("Comp"));
+
+    // A stored link whose file went away: opening it fails and creates nothing either.
+    const QString moved = dir.filePath("moved.mdb");
+    ASSERT_TRUE(QFile::copy(cvPath, moved));
+    auto td2 = misc->CreateTableDef("Comp");
+    td2->SetConnect(";DATABASE=" + moved);
+    misc->TableDefs().Append(std::move(td2));
+    misc->Close();
+    ASSERT_TRUE(QFile::remove(moved));
+    misc = db::Database::Open(miscPath);
+    EXPECT_THROW(misc->OpenRecordset("Comp"), db::DbError);
+    EXPECT_THROW(misc->OpenRecordset("SELECT * FROM Comp"), db::DbError);
+    EXPECT_FALSE(QFileInfo::exists(moved));
+    EXPECT_TRUE(misc->TableDefs().Contains("Comp"));   // listing links opens nothing
+    EXPECT_THROW(db::Database::Open(missing), db::DbError);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_THROW(cv->Execute("SELECT * INTO X IN '" + missing + "' FROM Comp"), db::DbError);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
+{
+    auto td = cv->CreateTableDef("tmp_ticketdata");
+    db::Field id = td->CreateField("ID", db::dbLong);
+    id.SetAttributes(db::dbAutoIncrField);
+    td->Fields().Append(id);
+    db::Field name = td->CreateField("Name", db::dbText, 40);
+    name.SetDescription("Customer name");
+    td->Fields().Append(name);
+    td->Fields().Append(td->CreateField("Paid", db::dbBoolean));
+    td->Fields().Append(td->CreateField("When", db::dbDate));
+    EXPECT_THROW(td->Fields().Append(td->CreateField("name", db::dbText)), db::DbError);
+    cv->TableDefs().Append(std::move(td));
+
+    auto& defs = cv->TableDefs();
+    ASSERT_NE(defs.Find("TMP_TICKETDATA"), nullptr);
+    QStringList names;
+    for (auto& t : defs)
+        names << t->Name();
+    EXPECT_TRUE(names.contains("MSysFields"));   // nothing is skipped: callers skip MSys names
+    EXPECT_TRUE(names.contains("tmp_ticketdata"));
+    auto& made = defs["tmp_ticketdata"];
+    EXPECT_EQ(made.Fields().Count(), 4);
+    EXPECT_EQ(made.Fields()["name"].Size(), 40);
+    EXPECT_EQ(made.Fields()["Name"].Description(), "Customer name");
+    EXPECT_EQ(made.Fields()["ID"].Attributes() & db::dbAutoIncrField, db::dbAutoIncrField);
+    EXPECT_EQ(made.Fields()["Paid"].Type(), db::dbBoolean);
+    made.Fields()["When"].SetDescription("Paid on");
+    EXPECT_EQ(cv->TableDefs()["tmp_ticketdata"].Fields()["When"].Description(), "Paid on");
+    EXPECT_THROW(cv->TableDefs().Append(db::TableDef("TMP_TicketData")), db::DbError);   // exists
+
+    auto rs = cv->OpenRecordset("tmp_ticketdata");
+    rs->AddNew();
+    EXPECT_EQ((*rs)["ID"].toLong(), 1);
+    (*rs)["Name"] = "x";
+    rs->Update();
+    cv->TableDefs().Delete("TMP_TICKETDATA");
+    EXPECT_FALSE(cv->TableDefs().Contains("tmp_ticketdata"));
+    EXPECT_THROW(cv->TableDefs().Delete("tmp_ticketdata"), db::DbError);
+}
+
+TEST_F(RecordsetTest, CompactionKeepsRows)
+{
+    cv->Execute("DELETE FROM Tipping WHERE Weight < 2");
+    cv->Close();
+    const QString dest = dir.filePath("Cptcv.MDB");
+    ASSERT_TRUE(db::CompactDatabase(cvPath, dest));
+    auto c = db::Database::Open(dest);
+    EXPECT_EQ(Count(*c, "So"), 4);
+    EXPECT_EQ(Count(*c, "Tipping"), 3);
+    c->Close();
+    EXPECT_FALSE(db::CompactDatabase(cvPath, dest));                    // dest must not exist
+    EXPECT_FALSE(db::CompactDatabase(dir.filePath("none.mdb"), dir.filePath("out.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.mdb")));
+}
+
+TEST_F(RecordsetTest, OpenAndCreateNeverMistakeAFile)
+{
+    EXPECT_THROW(db::Database::Create(cvPath), db::DbError);   // exists
+    const QString notDb = dir.filePath("notes.txt");
+    QFile f(notDb);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database file, just some text that is long enough to have a header");
+    f.close();
+    EXPECT_THROW(db::Database::Open(notDb), db::DbError);
+    EXPECT_EQ(cv->Name(), cvPath);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(cv->handle(), "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete");   // no WAL on shares
+    sqlite3_finalize(st);
+    cv->Close();
+    EXPECT_THROW(cv->OpenRecordset("So"), db::DbError);
+}
+
+TEST(Quoting, HelpersGiveSafeText)
+{
+    EXPECT_EQ(db::SqlText("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(db::SqlText(""), "''");
+    EXPECT_EQ(db::SqlLong(42), "42");
+    EXPECT_EQ(db::SqlLong(QString(" -17 ")), "-17");
+    EXPECT_THROW(db::SqlLong(QString("12.5")), db::DbError);
+    EXPECT_THROW(db::SqlLong(QString("1 OR 1=1")), db::DbError);
+    EXPECT_THROW(db::SqlLong(QString("")), db::DbError);
+    EXPECT_EQ(db::SqlDateLiteral(QDate(2024, 3, 2)), "#03/02/2024#");    // month first: Jet reads it so
+    EXPECT_EQ(db::SqlDateLiteral(QDate(2024, 2, 13)), "#13/02/2024#");   // day 13: Jet reads day first
+    EXPECT_EQ(db::SqlNamePart("PC01"), "PC01");
+    EXPECT_THROW(db::SqlNamePart("PC-01"), db::DbError);
+    EXPECT_THROW(db::SqlNamePart("x; DROP TABLE So"), db::DbError);
+    EXPECT_THROW(db::SqlNamePart(""), db::DbError);
+}
+
+TEST_F(RecordsetTest, DateLiteralsFindTheDayTheyName)
+{
+    cv->Execute("INSERT INTO So (CuRef, Created) VALUES ('D1', ?)", {vb::Variant::fromDate(vb::DateToSerial(QDate(2024, 3, 2)))});
+    cv->Execute("INSERT INTO So (CuRef, Created) VALUES ('D2', ?)", {vb::Variant::fromDate(vb::DateToSerial(QDate(2024, 2, 13)))});
+    for (const QDate& d : {QDate(2024, 3, 2), QDate(2024, 2, 13)}) {
+        auto rs = cv->OpenRecordset("SELECT * FROM So WHERE Created = " + db::SqlDateLiteral(d));
+        ASSERT_EQ(rs->RecordCount(), 1);
+        EXPECT_EQ((*rs)["Created"].Value().toDateTime().date(), d);
+    }
+}

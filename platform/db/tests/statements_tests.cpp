@@ -1,0 +1,199 @@
+// The system's own SQL, run against the fixture, each with the answer Jet gives.
+#include "db_fixture.h"
+
+#include "vb/vb.h"
+
+#include <functional>
+
+namespace {
+
+struct Case {
+    const char* name;
+    QString sql;                                   // %MISC% stands for cv_misc.mdb's path
+    long expected;                                 // rows returned (SELECT) or affected (action)
+    std::function<void(db::Database& cv, db::Database& misc, db::Recordset* rs)> check;
+};
+
+std::vector<Case> cases()
+{
+    return {
+        {"text compares without case", "SELECT * FROM Opts WHERE Stn='#' AND Form='ShowTFTD'", 1,
+         [](auto&, auto&, db::Recordset* rs) { EXPECT_EQ((*rs)["Opts"].toString(), "x1"); }},
+        {"delete star", "DELETE * FROM Connections WHERE StnID = 'PC01'", 2,
+         [](db::Database& cv, auto&, auto*) { EXPECT_EQ(cv.OpenRecordset("Connections")->RecordCount(), 1); }},
+        {"top 1 with yes/no and text", "SELECT TOP 1 * FROM So WHERE Active = 0 AND Cleared='Y'", 1,
+         [](auto&, auto&, db::Recordset* rs) { EXPECT_EQ((*rs)["SoNo"].toLong(), 1); }},
+        {"CDate of text dates, month-first literal",
+         "SELECT * FROM So WHERE CDate(IIF([DDate] = '' or [DDate] Is Null, [Date], [DDate])) >= #03/02/2024#", 2,
+         [](auto&, auto&, db::Recordset* rs) {
+             EXPECT_EQ((*rs)["SoNo"].toLong(), 2);
+             rs->MoveNext();
+             EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
+         }},
+        {"CDate of text dates, day-first literal",
+         "SELECT * FROM So WHERE CDate(IIF([DDate] = '' or [DDate] Is Null, [Date], [DDate])) >= #13/02/2024#", 4, {}},
+        {"between dates over a text column", "SELECT * FROM Tipping WHERE [Date] Between #02/01/2024# And #02/29/2024#", 3,
+         {}},
+        {"join with a bracketed source", "SELECT Types.Desc, DayBook.* FROM (DayBook INNER JOIN Types ON DayBook.TypesNo = Types.TypesNo)",
+         3,
+         [](auto&, auto&, db::Recordset* rs) {
+             EXPECT_EQ((*rs)["Desc"].toString(), "Skip hire");
+             EXPECT_EQ((*rs)["Note"].toString(), "first");
+         }},
+        {"select into with a computed column", "SELECT *, 0 as DBLink INTO DayBook2 FROM [So] WHERE Active = 1", 2,
+         [](db::Database& cv, auto&, auto*) {
+             auto rs = cv.OpenRecordset("DayBook2");
+             EXPECT_EQ(rs->RecordCount(), 2);
+             EXPECT_EQ(rs->Fields()["DBLink"].Type(), db::dbLong);
+             EXPECT_EQ(rs->Fields()["SoNo"].Type(), db::dbLong);
+             EXPECT_EQ(rs->Fields()["SoNo"].Attributes() & db::dbAutoIncrField, 0);   // a counter copies as a Long
+             EXPECT_EQ(rs->Fields()["CuRef"].Size(), 10);
+             EXPECT_EQ(rs->Fields()["OffRoad"].Value().type(), vb::VarType::Boolean);
+         }},
+        {"select into another file", "SELECT * INTO R_Tipp IN '%MISC%' FROM Tipping WHERE Weight > 1", 4,
+         [](auto&, db::Database& misc, auto*) {
+             auto rs = misc.OpenRecordset("SELECT * FROM R_Tipp WHERE [Date] = '15/02/2024'");
+             EXPECT_EQ(rs->RecordCount(), 1);
+             EXPECT_DOUBLE_EQ((*rs)["Weight"].toDouble(), 2.5);
+         }},
+        {"insert select matched by name into a table with an extra column",
+         "INSERT INTO DM_PC01 SELECT * FROM So WHERE CuRef = 'A1'", 2,
+         [](db::Database& cv, auto&, auto*) {
+             auto rs = cv.OpenRecordset("SELECT * FROM DM_PC01 ORDER BY SoNo");
+             EXPECT_EQ((*rs)["SoNo"].toLong(), 1);
+             EXPECT_EQ((*rs)["Desc"].toString(), "skip 8yd");
+             EXPECT_EQ((*rs)["Printed"].toString(), "N");   // the extra column takes its default
+             EXPECT_TRUE((*rs)["Account"].toBool());
+         }},
+        {"round half to even over a sum (0.125)", "SELECT Round(SUM(Amount), 2) FROM Inv_Items WHERE Grp = 1", 1,
+         [](auto&, auto&, db::Recordset* rs) { EXPECT_DOUBLE_EQ((*rs)[0].toDouble(), 0.12); }},
+        {"round half to even over a sum (0.375)", "SELECT Round(SUM(Amount), 2) AS R FROM Inv_Items WHERE Grp = 2", 1,
+         [](auto&, auto&, db::Recordset* rs) { EXPECT_DOUBLE_EQ((*rs)["R"].toDouble(), 0.38); }},
+        {"round half to even", "SELECT Round(Amount) AS R FROM Inv_Items WHERE Grp = 3 ORDER BY Amount", 2,
+         [](auto&, auto&, db::Recordset* rs) {
+             EXPECT_DOUBLE_EQ((*rs)["R"].toDouble(), 2);
+             rs->MoveNext();
+             EXPECT_DOUBLE_EQ((*rs)["R"].toDouble(), 4);
+         }},
+        {"double-quoted strings, Left and Instr", "SELECT * FROM WasteList WHERE left(WRef, 2)=\"17\" AND Instr(Desc, \"wood\")", 2,
+         {}},
+        {"NOT of a yes/no column", "SELECT * FROM So WHERE NOT OffRoad", 3, {}},
+        {"yes/no column = True", "SELECT * FROM So WHERE Account = True", 2, {}},
+        {"DateDiff of a text date", "SELECT DateDiff('d', CDate(DDate), Date()) as DaysOut FROM So WHERE SoNo = 2", 1,
+         [](auto&, auto&, db::Recordset* rs) {
+             EXPECT_EQ((*rs)["DaysOut"].toLong(), QDate(2024, 3, 5).daysTo(QDate::currentDate()));
+         }},
+        {"ORDER BY Val", "SELECT * FROM So ORDER BY VAL(Desc)", 4,
+         [](auto&, auto&, db::Recordset* rs) {
+             std::vector<long long> order;
+             for (; !rs->Eof(); rs->MoveNext())
+                 order.push_back((*rs)["SoNo"].toLong());
+             EXPECT_EQ(order, (std::vector<long long>{1, 3, 2, 4}));
+         }},
+        {"UPDATE with qualified SET and Access parentheses", "UPDATE SO SET SO.CuRef = 'B1' WHERE (((SO.CuRef)='A1'))", 2,
+         [](db::Database& cv, auto&, auto*) {
+             EXPECT_EQ(cv.OpenRecordset("SELECT * FROM So WHERE CuRef = 'B1'")->RecordCount(), 2);
+         }},
+        {"a table of another file", "SELECT * FROM Notes IN '%MISC%' WHERE Body Like 'A*'", 1,
+         [](auto&, auto&, db::Recordset* rs) { EXPECT_EQ((*rs)["Body"].Value().type(), vb::VarType::Text); }},
+        {"table star with an alias", "SELECT So.* as RevTik FROM So", 4,
+         [](auto&, auto&, db::Recordset* rs) { EXPECT_TRUE(rs->Fields().Contains("CuRef")); }},
+    };
+}
+
+} // namespace
+
+class Statements : public DbFixture {};
+
+TEST_F(Statements, GiveJetsAnswers)
+{
+    cv->Close();
+    misc->Close();
+    const QString cleanCv = dir.filePath("clean_cv.mdb"), cleanMisc = dir.filePath("clean_misc.mdb");
+    ASSERT_TRUE(QFile::rename(cvPath, cleanCv));
+    ASSERT_TRUE(QFile::rename(miscPath, cleanMisc));
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cvPath);
+        QFile::remove(miscPath);
+        ASSERT_TRUE(QFile::copy(cleanCv, cvPath));
+        ASSERT_TRUE(QFile::copy(cleanMisc, miscPath));
+        auto d = db::Database::Open(cvPath);
+        auto m = db::Database::Open(miscPath);
+        QString sql = c.sql;
+        sql.replace("%MISC%", miscPath);
+        try {
+            const bool select = sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive) && !sql.contains(" INTO ");
+            if (select) {
+                auto rs = d->OpenRecordset(sql);
+                EXPECT_EQ(rs->RecordCount(), c.expected);
+                if (c.check && !rs->Eof())
+                    c.check(*d, *m, rs.get());
+            } else {
+                EXPECT_EQ(d->Execute(sql), c.expected);
+                if (c.check)
+                    c.check(*d, *m, nullptr);
+            }
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << e.message().toStdString() << "\n" << e.sql().toStdString();
+        }
+        d->Close();
+        m->Close();
+    }
+}
+
+TEST_F(Statements, BoundParameterAndQuotedLiteralCarryAQuote)
+{
+    EXPECT_EQ(cv->Execute("INSERT INTO Comp (Name, Town) VALUES (?, ?)", {vb::Variant("O'Brien"), vb::Variant("Hull")}), 1);
+    auto byParam = cv->OpenRecordset("SELECT * FROM Comp WHERE Name = ?", {vb::Variant("o'brien")});
+    ASSERT_EQ(byParam->RecordCount(), 1);
+    EXPECT_EQ((*byParam)["Name"].toString(), "O'Brien");
+    auto byLiteral = cv->OpenRecordset("SELECT * FROM Comp WHERE Name = " + db::SqlText("O'Brien"));
+    EXPECT_EQ(byLiteral->RecordCount(), 1);
+    EXPECT_EQ(cv->Execute("UPDATE Comp SET Town = " + db::SqlText("Bishop's Stortford") + " WHERE Name = ?",
+                          {vb::Variant("O'Brien")}),
+              1);
+}
+
+TEST_F(Statements, SecondStatementIsRefusedAndNothingRuns)
+{
+    EXPECT_THROW(cv->Execute("DELETE FROM Comp; DELETE FROM So"), db::DbError);
+    EXPECT_THROW(cv->OpenRecordset("SELECT * FROM Comp; DROP TABLE So"), db::DbError);
+    // A value that tries to close the literal stays a value.
+    EXPECT_EQ(cv->OpenRecordset("SELECT * FROM Comp WHERE Name = " + db::SqlText("x'; DELETE FROM So; --"))->RecordCount(), 0);
+    EXPECT_EQ(Count(*cv, "SELECT * FROM So"), 4);
+    EXPECT_EQ(Count(*cv, "Comp"), 1);
+    EXPECT_EQ(cv->Execute("DELETE FROM Comp;"), 1);   // a trailing ";" is fine
+}
+
+TEST_F(Statements, ExecuteRefusesASelectAndReportsUnknownTables)
+{
+    EXPECT_THROW(cv->Execute("SELECT * FROM So"), db::DbError);
+    EXPECT_THROW(cv->OpenRecordset("SELECT * FROM NoSuchTable"), db::DbError);
+    EXPECT_THROW(cv->OpenRecordset("NoSuchTable"), db::DbError);
+    EXPECT_THROW(cv->Execute("SELECT * INTO So FROM Comp"), db::DbError);   // target exists
+}
+
+TEST_F(Statements, DdlKeepsTheCatalogue)
+{
+    cv->Execute("CREATE TABLE Lorries (LorriesNo COUNTER PRIMARY KEY, Reg TEXT(8) NOT NULL, Tare DOUBLE, Active YESNO)");
+    cv->Execute("CREATE UNIQUE INDEX Reg ON Lorries (Reg)");
+    cv->Execute("CREATE INDEX Reg ON DayBook (Note)");   // index names are per table, as in Jet
+    cv->Execute("ALTER TABLE Lorries ADD COLUMN Notes MEMO");
+    auto& td = cv->TableDefs()["lorries"];
+    ASSERT_EQ(td.Fields().Count(), 5);
+    EXPECT_EQ(td.Fields()["LorriesNo"].Attributes() & db::dbAutoIncrField, db::dbAutoIncrField);
+    EXPECT_EQ(td.Fields()["Reg"].Size(), 8);
+    EXPECT_TRUE(td.Fields()["Reg"].Required());
+    EXPECT_EQ(td.Fields()["Active"].Type(), db::dbBoolean);
+    EXPECT_EQ(td.Fields()["Notes"].Type(), db::dbMemo);
+    cv->Execute("INSERT INTO Lorries (Reg) VALUES ('AB12CDE')");
+    EXPECT_THROW(cv->Execute("INSERT INTO Lorries (Reg) VALUES ('ab12cde')"), db::DbError);   // unique without case
+    cv->Execute("DROP INDEX Reg ON Lorries");
+    cv->Execute("INSERT INTO Lorries (Reg) VALUES ('ab12cde')");
+    cv->Execute("ALTER TABLE Lorries DROP COLUMN Tare");
+    EXPECT_EQ(cv->TableDefs()["Lorries"].Fields().Count(), 4);
+    cv->Execute("DROP TABLE Lorries");
+    EXPECT_FALSE(cv->TableDefs().Contains("Lorries"));
+    EXPECT_EQ(Count(*cv, "SELECT * FROM MSysFields WHERE TableName = 'Lorries'"), 0);
+}

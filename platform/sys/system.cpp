@@ -1,0 +1,175 @@
+#include "system.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QSysInfo>
+#include <QUrl>
+
+namespace sys {
+
+namespace {
+
+LaunchHook& hook()
+{
+    static LaunchHook h;
+    return h;
+}
+
+bool interfaceUp()
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& i : interfaces) {
+        const auto f = i.flags();
+        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning)
+            || (f & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& a : i.addressEntries()) {
+            const QHostAddress ip = a.ip();
+            if (!ip.isLoopback() && !ip.isLinkLocal() && !ip.isNull())
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QString HostComputerName()
+{
+    const QString host = QSysInfo::machineHostName();
+    return host.section(QLatin1Char('.'), 0, 0);
+}
+
+bool IsOnline()
+{
+    // The platform's own view first (NetworkManager), when it has one and it knows.
+    if (QCoreApplication::instance()) {
+        static const bool loaded = QNetworkInformation::loadBackendByFeatures(
+            QNetworkInformation::Feature::Reachability);
+        if (loaded && QNetworkInformation::instance()) {
+            const auto r = QNetworkInformation::instance()->reachability();
+            if (r != QNetworkInformation::Reachability::Unknown)
+                return r != QNetworkInformation::Reachability::Disconnected;
+        }
+    }
+    return interfaceUp();
+}
+
+QStringList RunningExecutableNames()
+{
+    QStringList names;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        bool numeric = false;
+        pid.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString base = QStringLiteral("/proc/") + pid;
+        const QString exe = QFileInfo(base + QStringLiteral("/exe")).symLinkTarget();
+        if (!exe.isEmpty()) {
+            names << QFileInfo(exe).fileName();
+            continue;
+        }
+        QFile comm(base + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly)) {
+            const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+            if (!name.isEmpty())
+                names << name;
+        }
+    }
+    return names;
+}
+
+LaunchHook SetLaunchHook(LaunchHook h)
+{
+    LaunchHook previous = std::move(hook());
+    hook() = std::move(h);
+    return previous;
+}
+
+bool StartProgram(const QString& program, const QStringList& arguments)
+{
+    Launch l;
+    l.kind = Launch::Program;
+    l.program = program;
+    l.arguments = arguments;
+    if (hook())
+        return hook()(l);
+    return QProcess::startDetached(program, arguments);
+}
+
+QString ShellQuote(const QString& text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+QString SubstituteQuoted(const QString& commandLine, const QList<QPair<QString, QString>>& placeholders)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < commandLine.size()) {
+        bool replaced = false;
+        for (const auto& [name, value] : placeholders) {
+            if (!name.isEmpty() && QStringView(commandLine).mid(i).startsWith(name)) {
+                out += ShellQuote(value);
+                i += name.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += commandLine[i++];
+    }
+    return out;
+}
+
+bool RunShellCommand(const QString& commandLine)
+{
+    Launch l;
+    l.kind = Launch::Shell;
+    l.program = QStringLiteral("/bin/sh");
+    l.arguments = {QStringLiteral("-c"), commandLine};
+    if (hook())
+        return hook()(l);
+    return QProcess::startDetached(l.program, l.arguments);
+}
+
+bool OpenUrl(const QString& url)
+{
+    Launch l;
+    l.kind = Launch::Url;
+    l.target = url;
+    if (hook())
+        return hook()(l);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {url});
+    return QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+}
+
+bool OpenDocument(const QString& path)
+{
+    Launch l;
+    l.kind = Launch::Document;
+    l.target = path;
+    if (hook())
+        return hook()(l);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool FindTopLevelWindow(const QString&)
+{
+    return false;
+}
+
+}  // namespace sys

@@ -1,0 +1,54 @@
+// The machine and other programs: computer name, network state, the process list, starting
+// programs and opening documents, web pages and mail through the desktop's default handlers.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace sys {
+
+// The host name up to its first "." (the short name a Windows computer name corresponds to).
+QString HostComputerName();
+
+// True when a network interface other than loopback is up with an address, or when the
+// platform's network information reports a connection of any kind. No host is contacted.
+bool IsOnline();
+
+// Executable file names of the running processes (from /proc: the name of the program file, or
+// the kernel's command name when the program file cannot be read). Empty when /proc is missing.
+QStringList RunningExecutableNames();
+
+// ---- Starting programs ----------------------------------------------------------------------
+// Everything below goes through the launch hook when one is set (tests record instead of
+// starting anything); the hook's answer is the result.
+struct Launch {
+    enum Kind { Program, Shell, Url, Document } kind = Program;
+    QString program;            // Program: the executable; Shell: "/bin/sh"
+    QStringList arguments;      // Program and Shell: the argument list
+    QString target;             // Url: the URL; Document: the file path
+};
+using LaunchHook = std::function<bool(const Launch&)>;
+LaunchHook SetLaunchHook(LaunchHook hook);     // returns the previous hook
+
+// Starts a program with an argument list, not waiting for it. False when it could not start.
+bool StartProgram(const QString& program, const QStringList& arguments = QStringList());
+
+// A text quoted for /bin/sh: in single quotes, an embedded quote as '\''.
+QString ShellQuote(const QString& text);
+// A user-configured command line with each placeholder (e.g. "{file}") replaced by its value
+// quoted for the shell, so a file name never becomes part of the command.
+QString SubstituteQuoted(const QString& commandLine, const QList<QPair<QString, QString>>& placeholders);
+// Runs a user-configured command line through /bin/sh -c, not waiting for it. Only for command
+// lines the user typed into the configuration; never build one from data.
+bool RunShellCommand(const QString& commandLine);
+
+// The desktop's default handler for a URL ("http:...", "mailto:...") or a local file.
+bool OpenUrl(const QString& url);
+bool OpenDocument(const QString& path);
+
+// Closing another program's window by its title has no portable form here: no window is found
+// and nothing is closed.
+bool FindTopLevelWindow(const QString& title);
+
+}  // namespace sys

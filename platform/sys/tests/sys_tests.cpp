@@ -1,0 +1,230 @@
+#include "sys/ini.h"
+#include "sys/paths.h"
+#include "sys/settings.h"
+#include "sys/system.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- paths ----------------------------------------------------------------------------------
+
+TEST(Paths, WildcardMatchFollowsTheSystemRules)
+{
+    struct Case { const char* name; const char* pattern; bool match; };
+    const Case cases[] = {
+        {"cv.mdb", "*.mdb", true},
+        {"CV.MDB", "cv.mdb", true},
+        {"cv.mdb", "*.*", true},
+        {"README", "*.*", true},            // "*.*" also matches a name without a dot
+        {"README", "READ*.*", true},
+        {"cv.mdb", "cv.md?", true},
+        {"cv.md", "cv.md?", false},
+        {"cv.mdb", "*.ldb", false},
+        {"a.b.c", "*.c", true},
+        {"noext", "*.", true},
+        {"has.ext", "*.", false},
+        {"x[1].txt", "x[1].txt", true},     // brackets are no wildcard here
+        {"x1.txt", "x[1].txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::WildcardMatch(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.match)
+            << c.name << " ~ " << c.pattern;
+}
+
+TEST(Paths, ResolvePathCaseFindsTheStoredSpelling)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("Data/Company1")));
+    writeBytes(tmp.filePath(QStringLiteral("Data/Company1/cv.mdb")), "x");
+    const QString root = tmp.path();
+
+    struct Case { QString in; QString out; };
+    const Case cases[] = {
+        {root + "/Data/Company1/cv.mdb", root + "/Data/Company1/cv.mdb"},
+        {root + "/DATA/company1/CV.MDB", root + "/Data/Company1/cv.mdb"},
+        {root + "\\data\\COMPANY1\\Cv.Mdb", root + "/Data/Company1/cv.mdb"},     // via NativePath
+        {root + "/data/company1/new.txt", root + "/Data/Company1/new.txt"},     // only the folders exist
+        {root + "/nowhere/Data", root + "/nowhere/Data"},
+        {root + "/data/", root + "/Data/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::NativePath(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(Paths, SearchFindsKindsAndWildcards)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path();
+    ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("Sub")));
+    writeBytes(d + "/Report.RPT", "x");
+    writeBytes(d + "/.hidden", "x");
+
+    const sys::SearchOptions files;                       // files only, no hidden
+    const sys::SearchOptions all{true, true, true};
+    struct Case { QString path; sys::SearchOptions opt; bool found; };
+    const Case cases[] = {
+        {d + "/report.rpt", files, true},
+        {d + "/*.rpt", files, true},
+        {d + "/*.mdb", files, false},
+        {d + "/Sub", files, false},                      // a folder is no file
+        {d + "/Sub", all, true},
+        {d + "/Sub/", all, true},
+        {d + "/S?b", all, true},
+        {d + "/.hidden", files, false},
+        {d + "/.hidden", all, true},
+        {d + "/*/x", all, false},                        // no wildcards in folders
+        {QString(), all, false},
+        {QStringLiteral("   "), all, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::SearchFinds(c.path, c.opt), c.found) << c.path.toStdString();
+}
+
+// ---- INI ------------------------------------------------------------------------------------
+
+TEST(Ini, ReadsAsTheProfileFunctionsDo)
+{
+    QTemporaryDir tmp;
+    const QString ini = tmp.filePath(QStringLiteral("t.ini"));
+    writeBytes(ini, "top=ignored\r\n"
+                    "[Locations]\r\n"
+                    "  Data  =   /srv/data   \r\n"
+                    "Quoted=\"  spaced  \"\r\n"
+                    "Single='x'\r\n"
+                    "Half=\"x\r\n"
+                    "Pound=\xa3\x35\r\n"
+                    "Data=second\r\n"
+                    "; Note=comment\r\n"
+                    "[ General ]\n"
+                    "Long=" + QByteArray(300, 'a') + "\n");
+    struct Case { const char* section; const char* key; QString expected; };
+    const Case cases[] = {
+        {"Locations", "Data", "/srv/data"},
+        {"LOCATIONS", "data", "/srv/data"},                 // names without case; first key wins
+        {"Locations", "Quoted", "  spaced  "},             // quotes stripped, inside kept
+        {"Locations", "Single", "x"},
+        {"Locations", "Half", "\"x"},
+        {"Locations", "Pound", QString::fromUtf8("£5")},
+        {"Locations", "top", "dflt"},
+        {"Locations", "; Note", "dflt"},
+        {"general", "Long", QString(254, QLatin1Char('a'))},  // 255-character buffer
+        {"Missing", "Data", "dflt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::ReadProfileString(c.section, c.key, QStringLiteral("dflt  "), ini), c.expected)
+            << c.section << "/" << c.key;
+    EXPECT_EQ(sys::ReadProfileString("a", "b", "dflt", tmp.filePath("none.ini")), "dflt");
+}
+
+TEST(Ini, WritesInPlaceAppendsAndCreates)
+{
+    QTemporaryDir tmp;
+    const QString ini = tmp.filePath(QStringLiteral("sub.ini"));
+    ASSERT_TRUE(sys::WriteProfileString("Locations", "Data", QStringLiteral("/a"), ini));
+    EXPECT_EQ(readBytes(ini), QByteArray("[Locations]\r\nData=/a\r\n"));
+
+    writeBytes(ini, "; head\n[Locations]\nData=/a\nMap=m.mdb\n\n[General]\nTitle=T\n");
+    ASSERT_TRUE(sys::WriteProfileString("locations", "DATA", QStringLiteral("/b"), ini));
+    ASSERT_TRUE(sys::WriteProfileString("Locations", "New", QString::fromUtf8("£"), ini));
+    ASSERT_TRUE(sys::WriteProfileString("Companies", "Co1", QString(), ini));
+    ASSERT_TRUE(sys::WriteProfileString("General", "Title", std::nullopt, ini));
+    ASSERT_TRUE(sys::WriteProfileString("General", "Evil", QStringLiteral("x\r\n[Locations]\r\nData=/evil"), ini));
+    EXPECT_EQ(readBytes(ini).toStdString(), std::string("; head\r\n[Locations]\r\nDATA=/b\r\nMap=m.mdb\r\nNew=\xa3\r\n\r\n"
+                                         "[General]\r\nEvil=x [Locations] Data=/evil\r\n"
+                                         "[Companies]\r\nCo1=\r\n"));
+    EXPECT_EQ(sys::ReadProfileString("Locations", "Data", "", ini), "/b");
+    EXPECT_FALSE(sys::WriteProfileString("S", "K", QStringLiteral("v"), tmp.filePath("no/such/dir.ini")));
+}
+
+// ---- settings store -------------------------------------------------------------------------
+
+TEST(Settings, RoundTripWithoutCaseInATestFolder)
+{
+    QTemporaryDir tmp;
+    sys::SetSettingsFolder(tmp.path());
+    sys::SaveSetting("CV", "Config", "LastBackupNumber", "7");
+    EXPECT_EQ(sys::GetSetting("cv", "CONFIG", "lastbackupnumber"), "7");
+    sys::SaveSetting("cv", "config", "LASTBACKUPNUMBER", "8");     // same entry, not a second one
+    EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "8");
+    EXPECT_EQ(sys::GetSetting("CV", "Config", "Missing", "0"), "0");
+    {
+        QSettings s(sys::SettingsFile("settings"), QSettings::IniFormat);
+        EXPECT_EQ(s.allKeys(), QStringList{"CV/Config/LastBackupNumber"});
+    }
+    sys::SaveSetting("CV", "Other", "K", "v");
+    sys::DeleteSetting("CV", "Config", "LastBackupNumber");
+    EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber", "gone"), "gone");
+    EXPECT_EQ(sys::GetSetting("CV", "Other", "K"), "v");
+    sys::DeleteSetting("CV");
+    EXPECT_EQ(sys::GetSetting("CV", "Other", "K", "gone"), "gone");
+    sys::SetSettingsFolder(QString());
+    EXPECT_TRUE(sys::SettingsFolder().endsWith("/corvane"));
+}
+
+// ---- programs -------------------------------------------------------------------------------
+
+TEST(System, ProcessListHoldsThisProgram)
+{
+    const QString self = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName();
+    ASSERT_FALSE(self.isEmpty());
+    EXPECT_TRUE(sys::RunningExecutableNames().contains(self));
+}
+
+TEST(System, SubstitutedFileNamesStayOneArgument)
+{
+    QTemporaryDir tmp;
+    const QString odd = tmp.filePath("it's $(touch pwned) a;b.txt");
+    const QString cmd = sys::SubstituteQuoted("printf '%s|' {file} {port}",
+                                              {{"{file}", odd}, {"{port}", "LPT1:"}});
+    QProcess p;
+    p.setWorkingDirectory(tmp.path());
+    p.start("/bin/sh", {"-c", cmd});
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), odd + "|LPT1:|");
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("pwned")));
+}
+
+TEST(System, LaunchesGoThroughTheHook)
+{
+    QList<sys::Launch> seen;
+    auto previous = sys::SetLaunchHook([&](const sys::Launch& l) { seen << l; return true; });
+    EXPECT_TRUE(sys::StartProgram("prog", {"a b", "c"}));
+    EXPECT_TRUE(sys::RunShellCommand("copy x LPT1:"));
+    EXPECT_TRUE(sys::OpenUrl("mailto:a@b.c"));
+    sys::SetLaunchHook(previous);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].arguments, (QStringList{"a b", "c"}));
+    EXPECT_EQ(seen[1].arguments, (QStringList{"-c", "copy x LPT1:"}));
+    EXPECT_EQ(seen[2].target, "mailto:a@b.c");
+    EXPECT_FALSE(sys::FindTopLevelWindow("Anything"));
+}
+
+TEST(System, ComputerNameIsTheShortHostName)
+{
+    EXPECT_FALSE(sys::HostComputerName().contains('.'));
+    sys::IsOnline();        // answers without contacting anything; the value depends on the host
+}
+
+}  // namespace

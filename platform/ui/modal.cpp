@@ -1,0 +1,350 @@
+#include "modal.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+QString& appTitle()
+{
+    static QString title = QStringLiteral("Corvane");
+    return title;
+}
+
+ModalResponder& responder()
+{
+    static ModalResponder r;
+    return r;
+}
+
+// Real dialogs need a widget application; a console program gets the text on standard error.
+bool haveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QWidget* dialogParent()
+{
+    return haveWidgets() ? QApplication::activeWindow() : nullptr;
+}
+
+QString titleOrApp(const QString& title)
+{
+    return title.isEmpty() ? AppTitle() : title;
+}
+
+QMessageBox::StandardButton standardButtonFor(int answer)
+{
+    switch (answer) {
+    case vbOK: return QMessageBox::Ok;
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    case vbNo: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+int answerFor(QMessageBox::StandardButton b)
+{
+    switch (b) {
+    case QMessageBox::Ok: return vbOK;
+    case QMessageBox::Cancel: return vbCancel;
+    case QMessageBox::Abort: return vbAbort;
+    case QMessageBox::Retry: return vbRetry;
+    case QMessageBox::Ignore: return vbIgnore;
+    case QMessageBox::Yes: return vbYes;
+    case QMessageBox::No: return vbNo;
+    default: return 0;
+    }
+}
+
+void toStderr(const QString& title, const QString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+}
+
+}  // namespace
+
+QList<int> AnswersFor(int buttons)
+{
+    switch (buttons & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+int CancelAnswerFor(int buttons)
+{
+    switch (buttons & 7) {
+    case vbOKCancel:
+    case vbYesNoCancel:
+    case vbRetryCancel: return vbCancel;
+    case vbAbortRetryIgnore: return vbAbort;
+    case vbYesNo: return vbNo;
+    default: return vbOK;
+    }
+}
+
+void SetAppTitle(const QString& title)
+{
+    appTitle() = title.isEmpty() ? QStringLiteral("Corvane") : title;
+}
+
+QString AppTitle()
+{
+    return appTitle();
+}
+
+QString ModalKindName(ModalKind kind)
+{
+    switch (kind) {
+    case ModalKind::MessageBox: return QStringLiteral("message box");
+    case ModalKind::InputBox: return QStringLiteral("input box");
+    case ModalKind::OpenFile: return QStringLiteral("open-file dialog");
+    case ModalKind::SaveFile: return QStringLiteral("save-file dialog");
+    case ModalKind::Folder: return QStringLiteral("folder dialog");
+    case ModalKind::Colour: return QStringLiteral("colour dialog");
+    case ModalKind::Form: return QStringLiteral("form");
+    }
+    return QString();
+}
+
+ModalResponder SetModalResponder(ModalResponder r)
+{
+    ModalResponder old = std::move(responder());
+    responder() = std::move(r);
+    return old;
+}
+
+bool HasModalResponder()
+{
+    return static_cast<bool>(responder());
+}
+
+int MsgBox(const QString& prompt, int buttons, const QString& title)
+{
+    const QString shownTitle = titleOrApp(title);
+    const QList<int> answers = AnswersFor(buttons);
+
+    if (ModalResponder r = responder()) {
+        ModalRequest req;
+        req.kind = ModalKind::MessageBox;
+        req.prompt = prompt;
+        req.title = shownTitle;
+        req.buttons = buttons;
+        const int b = r(req).button;
+        return answers.contains(b) ? b : CancelAnswerFor(buttons);
+    }
+    if (!haveWidgets()) {
+        toStderr(shownTitle, prompt);
+        return CancelAnswerFor(buttons);
+    }
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (buttons & 0x70) {
+    case vbCritical: icon = QMessageBox::Critical; break;
+    case vbQuestion: icon = QMessageBox::Question; break;
+    case vbExclamation: icon = QMessageBox::Warning; break;
+    case vbInformation: icon = QMessageBox::Information; break;
+    }
+    QMessageBox box(icon, shownTitle, prompt, QMessageBox::NoButton, dialogParent());
+    for (int a : answers)
+        box.addButton(standardButtonFor(a));
+    const int defIndex = qMin(static_cast<int>((buttons >> 8) & 3), static_cast<int>(answers.size()) - 1);
+    box.setDefaultButton(standardButtonFor(answers.at(defIndex)));
+    // Esc and the close box answer as BASIC does; Yes/No and Abort/Retry/Ignore have no escape.
+    const int esc = buttons & 7;
+    if (esc != vbYesNo && esc != vbAbortRetryIgnore)
+        box.setEscapeButton(standardButtonFor(CancelAnswerFor(buttons)));
+    box.exec();
+    const int chosen = answerFor(box.standardButton(box.clickedButton()));
+    return chosen ? chosen : CancelAnswerFor(buttons);
+}
+
+std::optional<QString> InputBoxEx(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    const QString shownTitle = titleOrApp(title);
+    if (ModalResponder r = responder()) {
+        ModalRequest req;
+        req.kind = ModalKind::InputBox;
+        req.prompt = prompt;
+        req.title = shownTitle;
+        req.defaultText = defaultText;
+        const ModalAnswer a = r(req);
+        if (a.cancelled)
+            return std::nullopt;
+        return a.text;
+    }
+    if (!haveWidgets()) {
+        toStderr(shownTitle, prompt);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(dialogParent(), shownTitle, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return InputBoxEx(prompt, title, defaultText).value_or(QString());
+}
+
+QString QtFilterFromBasic(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts.at(i).trimmed();
+        QString pattern = parts.at(i + 1).trimmed();
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        // Qt reads the patterns from the last parentheses of an entry, so they must come last.
+        out << desc + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+QString fileDialog(ModalKind kind, const QString& title, const QString& dir, const QString& filter,
+                   FileDialogOptions* options)
+{
+    if (ModalResponder r = responder()) {
+        ModalRequest req;
+        req.kind = kind;
+        req.title = title;
+        req.directory = dir;
+        req.filter = filter;
+        const ModalAnswer a = r(req);
+        return a.cancelled ? QString() : a.text;
+    }
+    if (!haveWidgets())
+        return QString();
+    QFileDialog d(options && options->parent ? options->parent : dialogParent(), title, dir);
+    const QString qtFilter = QtFilterFromBasic(filter);
+    const QStringList filters = qtFilter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (!filters.isEmpty()) {
+        d.setNameFilters(filters);
+        const int sel = options ? options->selectedFilter : 0;
+        if (sel >= 0 && sel < filters.size())
+            d.selectNameFilter(filters.at(sel));
+    }
+    if (kind == ModalKind::SaveFile) {
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+    } else {
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(options && !options->mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    }
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    if (options)
+        options->selectedFilter = filters.indexOf(d.selectedNameFilter());
+    return d.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter, FileDialogOptions* options)
+{
+    return fileDialog(ModalKind::OpenFile, title, dir, filter, options);
+}
+
+QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter, FileDialogOptions* options)
+{
+    return fileDialog(ModalKind::SaveFile, title, dir, filter, options);
+}
+
+QString GetExistingDirectory(const QString& title, const QString& dir, QWidget* parent)
+{
+    if (ModalResponder r = responder()) {
+        ModalRequest req;
+        req.kind = ModalKind::Folder;
+        req.title = title;
+        req.directory = dir;
+        const ModalAnswer a = r(req);
+        return a.cancelled ? QString() : a.text;
+    }
+    if (!haveWidgets())
+        return QString();
+    return QFileDialog::getExistingDirectory(parent ? parent : dialogParent(), title, dir);
+}
+
+QColor GetColor(const QColor& initial, bool* ok, const QString& title)
+{
+    QColor chosen;
+    if (ModalResponder r = responder()) {
+        ModalRequest req;
+        req.kind = ModalKind::Colour;
+        req.title = title;
+        req.colour = initial;
+        const ModalAnswer a = r(req);
+        if (!a.cancelled)
+            chosen = a.colour;
+    } else if (haveWidgets()) {
+        chosen = QColorDialog::getColor(initial, dialogParent(), title);
+    }
+    if (ok)
+        *ok = chosen.isValid();
+    return chosen.isValid() ? chosen : initial;
+}
+
+int ExecModal(QDialog* dlg)
+{
+    if (!dlg)
+        return QDialog::Rejected;
+    ModalResponder r = responder();
+    if (!r)
+        return dlg->exec();
+
+    QPointer<QDialog> guard(dlg);
+    std::optional<int> finished;
+    const auto conn = QObject::connect(dlg, &QDialog::finished, dlg, [&finished](int result) {
+        if (!finished)
+            finished = result;
+    });
+    dlg->setResult(QDialog::Rejected);
+    dlg->show();
+
+    ModalRequest req;
+    req.kind = ModalKind::Form;
+    req.dialog = dlg;
+    req.formName = dlg->objectName();
+    req.title = dlg->windowTitle();
+    const ModalAnswer a = r(req);
+
+    if (guard)
+        QObject::disconnect(conn);
+    const int result = finished ? *finished : a.formResult;
+    if (guard) {
+        if (!finished)
+            guard->done(result);    // closes it as the user would
+        else if (guard->isVisible())
+            guard->hide();
+    }
+    return result;
+}
+
+}  // namespace ui

@@ -1,0 +1,325 @@
+#include "ui/scripted.h"
+#include "ui/ui.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+class UiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+    void SetUp() override { SetAppTitle(QString()); }
+};
+
+void pressKey(QWidget* w, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+}  // namespace
+
+TEST_F(UiTest, MsgBoxGivesTheScriptedAnswerAndChecksTextTitleAndButtons)
+{
+    ScriptedModals modals;
+    modals.expectMsg("Delete this order", vbYes, "Corvane", vbYesNo + vbQuestion)
+        .expectMsg("Saved", vbOK, "Corvane: Sales Orders");
+    EXPECT_EQ(MsgBox("Delete this order ?", vbYesNo + vbQuestion), vbYes);
+    EXPECT_EQ(MsgBox("Order Saved !", vbOKOnly, "Corvane: Sales Orders"), vbOK);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_TRUE(modals.allConsumed());
+}
+
+TEST_F(UiTest, UnexpectedOrMismatchedBoxIsRecordedAndAnsweredAsCancelled)
+{
+    struct Case { int buttons; int answer; };
+    const Case cases[] = {
+        {vbOKOnly, vbOK}, {vbOKCancel, vbCancel}, {vbYesNo, vbNo}, {vbYesNoCancel, vbCancel},
+        {vbRetryCancel, vbCancel}, {vbAbortRetryIgnore, vbAbort}, {vbYesNo + vbCritical + vbDefaultButton2, vbNo},
+    };
+    for (const Case& c : cases) {
+        ScriptedModals modals;
+        EXPECT_EQ(MsgBox("Anything", c.buttons), c.answer) << c.buttons;
+        EXPECT_FALSE(modals.ok());
+        ASSERT_EQ(modals.failures().size(), 1);
+        EXPECT_TRUE(modals.failures().first().contains("Anything"));
+    }
+
+    ScriptedModals modals;
+    modals.expectMsg("Overwrite", vbYes);
+    EXPECT_EQ(MsgBox("Delete the file ?", vbYesNo), vbNo);     // wrong text: not the scripted Yes
+    EXPECT_FALSE(modals.ok());
+    EXPECT_FALSE(modals.allConsumed());
+
+    ScriptedModals wrongTitle;
+    wrongTitle.expectMsg("Saved", vbOK, "Corvane: Customers");
+    MsgBox("Saved !", vbOKOnly, "Corvane: Suppliers");
+    EXPECT_FALSE(wrongTitle.ok());
+}
+
+TEST_F(UiTest, AnAnswerTheBoxDoesNotOfferBecomesItsCancelAnswer)
+{
+    ScriptedModals modals;
+    modals.expectMsg("Continue", vbYes);
+    EXPECT_EQ(MsgBox("Continue ?", vbOKCancel), vbCancel);
+}
+
+TEST_F(UiTest, EmptyTitleIsTheApplicationTitle)
+{
+    SetAppTitle("Skips R Us");
+    ScriptedModals modals;
+    modals.expectMsg("Hello", vbOK, "Skips R Us");
+    MsgBox("Hello");
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    SetAppTitle(QString());
+    EXPECT_EQ(AppTitle(), "Corvane");
+}
+
+TEST_F(UiTest, ResponderIsRestoredWhenTheScriptEnds)
+{
+    EXPECT_FALSE(HasModalResponder());
+    {
+        ScriptedModals outer;
+        outer.expectMsg("outer", vbOK);
+        {
+            ScriptedModals inner;
+            inner.expectMsg("inner", vbOK);
+            MsgBox("inner");
+            EXPECT_TRUE(inner.ok());
+        }
+        MsgBox("outer");
+        EXPECT_TRUE(outer.ok()) << outer.report().toStdString();
+    }
+    EXPECT_FALSE(HasModalResponder());
+}
+
+TEST_F(UiTest, InputBoxTextAndCancel)
+{
+    ScriptedModals modals;
+    modals.expectInput("Enter the new name", "DEPOT 2").expectInputCancel("Enter the new name")
+        .expectInputCancel("Password");
+    EXPECT_EQ(InputBox("Enter the new name", "", "DEPOT"), "DEPOT 2");
+    EXPECT_EQ(InputBox("Enter the new name"), "");
+    EXPECT_FALSE(InputBoxEx("Password").has_value());
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+TEST_F(UiTest, FileFolderAndColourDialogs)
+{
+    ScriptedModals modals;
+    modals.expectFile("Select Report", "/data/Reports/invoice.rpt")
+        .expectFile("Save", "")
+        .expectFolder("Select Folder", "/backup")
+        .expectColour(QColor(Qt::red))
+        .expectColour(QColor());
+    EXPECT_EQ(GetOpenFileName("Select Report File", "/data", "Reports|*.rpt"), "/data/Reports/invoice.rpt");
+    EXPECT_EQ(GetSaveFileName("Save As"), "");
+    EXPECT_EQ(GetExistingDirectory("Select Folder"), "/backup");
+    bool ok = false;
+    EXPECT_EQ(GetColor(Qt::blue, &ok), QColor(Qt::red));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(GetColor(Qt::blue, &ok), QColor(Qt::blue));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+TEST_F(UiTest, BasicFilterBecomesQtFilter)
+{
+    EXPECT_EQ(QtFilterFromBasic("All Files (*.*)|*.*|Access|*.MDB"), "All Files (*.*) (*);;Access (*.MDB)");
+    EXPECT_EQ(QtFilterFromBasic("Layouts|*.lyt;*.txt"), "Layouts (*.lyt *.txt)");
+    EXPECT_EQ(QtFilterFromBasic("Text (*.txt);;All (*)"), "Text (*.txt);;All (*)");
+}
+
+TEST_F(UiTest, ModalFormDrivenThroughTheSeam)
+{
+    QDialog dlg;
+    dlg.setObjectName("frmPwd");
+    auto* txt = new QLineEdit(&dlg);
+    txt->setObjectName("txtPwd");
+    auto* ok = new QPushButton("OK", &dlg);
+    ok->setObjectName("cmdOK");
+    QObject::connect(ok, &QPushButton::clicked, &dlg, [&] {
+        if (txt->text().isEmpty())
+            MsgBox("Enter a password !");
+        else
+            dlg.accept();
+    });
+
+    ScriptedModals modals;
+    modals.expectForm("frmPwd", [](QDialog* d) {
+        d->findChild<QPushButton*>("cmdOK")->click();     // empty: the form's own box, then stays open
+        d->findChild<QLineEdit*>("txtPwd")->setText("secret");
+        d->findChild<QPushButton*>("cmdOK")->click();     // accepted by the form itself
+        return 42;
+    });
+    modals.expectMsg("Enter a password", vbOK);
+    // Inside the drive the form's box comes after the form step was taken: order the script so.
+    EXPECT_EQ(ExecModal(&dlg), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_TRUE(modals.allConsumed());
+
+    // A drive that leaves the form open: its return value is the result and the form closes.
+    ScriptedModals second;
+    second.expectForm("frmPwd", [](QDialog*) { return 7; });
+    EXPECT_EQ(ExecModal(&dlg), 7);
+    EXPECT_FALSE(dlg.isVisible());
+
+    // A form nobody expected is rejected and recorded.
+    ScriptedModals third;
+    EXPECT_EQ(ExecModal(&dlg), QDialog::Rejected);
+    EXPECT_FALSE(third.ok());
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(UiTest, WaitsNestAndKeepEventsRunning)
+{
+    QElapsedTimer outerClock;
+    qint64 innerElapsed = -1;
+    bool innerDone = false;
+    bool outerDoneBeforeInner = false;
+    bool outerReturned = false;
+    QTimer::singleShot(20, [&] {
+        QElapsedTimer c;
+        c.start();
+        Wait(150);          // runs past the outer deadline
+        innerElapsed = c.elapsed();
+        innerDone = true;
+        outerDoneBeforeInner = outerReturned;
+    });
+    outerClock.start();
+    Wait(60);
+    outerReturned = true;
+    const qint64 outerElapsed = outerClock.elapsed();
+    EXPECT_TRUE(innerDone);
+    EXPECT_FALSE(outerDoneBeforeInner);
+    EXPECT_GE(innerElapsed, 145);
+    EXPECT_GE(outerElapsed, 160);     // the outer wait ends once the inner one has
+
+    // A plain wait lasts about its time.
+    QElapsedTimer c;
+    c.start();
+    Wait(100);
+    EXPECT_GE(c.elapsed(), 95);
+    EXPECT_LT(c.elapsed(), 1000);
+}
+
+TEST_F(UiTest, EnterMovesToTheNextFieldAndFocusSelectsText)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* txtA = new QLineEdit("hello", &form);
+    auto* cboB = new QComboBox(&form);
+    cboB->setEditable(true);
+    auto* txtMemo = new QPlainTextEdit(&form);
+    auto* txtKeep = new QLineEdit(&form);
+    txtKeep->setProperty("enterMovesOn", false);
+    auto* txtLast = new QLineEdit(&form);
+    auto* help = new QLabel(&form);
+    for (QWidget* w : {static_cast<QWidget*>(txtA), static_cast<QWidget*>(cboB), static_cast<QWidget*>(txtMemo),
+                       static_cast<QWidget*>(txtKeep), static_cast<QWidget*>(txtLast), static_cast<QWidget*>(help)})
+        layout->addWidget(w);
+    txtA->setToolTip("Customer reference");
+    cboB->setProperty("tag", "Choose the skip type");
+    InstallFormBehaviour(&form, help);
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+
+    txtA->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(txtA->selectedText(), "hello");
+    EXPECT_EQ(help->text(), "Customer reference");
+
+    pressKey(txtA, Qt::Key_Return, "\r");
+    EXPECT_TRUE(cboB->hasFocus());
+    EXPECT_EQ(help->text(), "Choose the skip type");
+
+    pressKey(QApplication::focusWidget(), Qt::Key_Enter, "\r");
+    EXPECT_TRUE(txtMemo->hasFocus());
+
+    pressKey(txtMemo, Qt::Key_Return, "\r");       // multi-line text keeps its Enter
+    EXPECT_TRUE(txtMemo->hasFocus());
+    EXPECT_EQ(txtMemo->toPlainText(), "\n");
+
+    txtKeep->setFocus();
+    pressKey(txtKeep, Qt::Key_Return, "\r");
+    EXPECT_TRUE(txtKeep->hasFocus());
+}
+
+TEST_F(UiTest, TwipsAndKeyCodes)
+{
+    EXPECT_EQ(TwipsToPixels(2700), 180);
+    EXPECT_EQ(TwipsToPixels(120), 8);
+    EXPECT_EQ(VbKeyCode(Qt::Key_F3), 114);
+    EXPECT_EQ(VbKeyCode(Qt::Key_F10), 121);
+    EXPECT_EQ(VbKeyCode(Qt::Key_Escape), 27);
+    EXPECT_EQ(VbKeyCode(Qt::Key_A), 65);
+}
+
+TEST_F(UiTest, RealMessageBoxHasTheButtonsIconAndDefaultOfItsFlags)
+{
+    struct Case {
+        int flags;
+        QList<QMessageBox::StandardButton> buttons;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButton def;
+        int answer;     // pressing the default button
+    };
+    const Case cases[] = {
+        {vbOKOnly, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok, vbOK},
+        {vbYesNo + vbQuestion, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question, QMessageBox::Yes, vbYes},
+        {vbYesNo + vbQuestion + vbDefaultButton2, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question,
+         QMessageBox::No, vbNo},
+        {vbYesNoCancel + vbExclamation + vbDefaultButton3, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+         QMessageBox::Warning, QMessageBox::Cancel, vbCancel},
+        {vbOKCancel + vbCritical, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Critical, QMessageBox::Ok, vbOK},
+        {vbRetryCancel + vbInformation, {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Information,
+         QMessageBox::Retry, vbRetry},
+        {vbAbortRetryIgnore, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, QMessageBox::NoIcon,
+         QMessageBox::Abort, vbAbort},
+    };
+    ASSERT_FALSE(HasModalResponder());
+    for (const Case& c : cases) {
+        QString seenTitle;
+        QList<QMessageBox::StandardButton> seenButtons;
+        QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+        QMessageBox::StandardButton seenDefault = QMessageBox::NoButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seenTitle = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                seenButtons << box->standardButton(b);
+            seenIcon = box->icon();
+            seenDefault = box->standardButton(box->defaultButton());
+            box->defaultButton()->click();
+        });
+        EXPECT_EQ(MsgBox("Real box", c.flags), c.answer) << c.flags;
+        EXPECT_EQ(seenTitle, "Corvane");
+        std::sort(seenButtons.begin(), seenButtons.end());
+        QList<QMessageBox::StandardButton> want = c.buttons;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(seenButtons, want) << c.flags;
+        EXPECT_EQ(seenIcon, c.icon) << c.flags;
+        EXPECT_EQ(seenDefault, c.def) << c.flags;
+    }
+}

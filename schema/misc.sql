@@ -1,0 +1,3 @@
+-- cv_misc.mdb: the ticket-data template, the note templates, per-station work tables and
+-- report tables. Comp, Lorries, Lorries2 and Types are links to cv.mdb, made at start-up.
+-- The subsystems that fill these tables add their definitions here.

@@ -1,0 +1,132 @@
+-- Sales orders (cv.mdb): one So row per ticket, its price lines (SOItems), waste lines
+-- (So_Waste), the delivery addresses used per customer (PrevAddr) and the typed address
+-- texts offered again by the order forms (AddrHist).
+
+-- Active: the ticket number while live, minus it once the skip is back, 0 on a cleared row.
+-- Dates are text "dd/MM/yyyy"; Created and Updated are date-time values.
+CREATE TABLE So (
+  SoNo COUNTER PRIMARY KEY,
+  Ty TEXT(1),
+  [Date] TEXT(10),
+  Active LONG DEFAULT 0,
+  Cleared TEXT(1),
+  Created DATETIME,
+  Updated DATETIME,
+  CuRef TEXT(10),
+  BContact TEXT(50),
+  BName TEXT(50),
+  BAdr TEXT(255),
+  BPc TEXT(10),
+  BPcFind TEXT(10),
+  BA2Z TEXT(50),
+  BDist DOUBLE DEFAULT 0,
+  BTel TEXT(20),
+  BTelFind TEXT(20),
+  BFax TEXT(20),
+  BMob TEXT(20),
+  BMobFind TEXT(20),
+  BEmail TEXT(60),
+  PrBand TEXT(1),
+  DDAdr YESNO,
+  DContact TEXT(50),
+  DName TEXT(50),
+  DAdr TEXT(255),
+  DPc TEXT(10),
+  DA2Z TEXT(50),
+  DDist DOUBLE DEFAULT 0,
+  DTel TEXT(20),
+  DFax TEXT(20),
+  DMob TEXT(20),
+  DEmail TEXT(60),
+  DNotes TEXT(225),
+  CNotes TEXT(255),
+  Exch LONG DEFAULT 0,
+  ExcSkipType TEXT(50),
+  TypesNo LONG DEFAULT 0,
+  SkipSNo TEXT(20),
+  DisposalSite TEXT(100),
+  LicenseNo TEXT(50),
+  OnRoad YESNO,
+  OnRdPermit TEXT(15),
+  SmLorry YESNO,
+  DDate TEXT(10),
+  DTime TEXT(15),
+  DLorry LONG DEFAULT 0,
+  [CDate] TEXT(10),
+  CTime TEXT(15),
+  CLorry LONG DEFAULT 0,
+  ColReq LONG DEFAULT 0,
+  TWRef TEXT(20),
+  TWDesc TEXT(50),
+  TWt LONG DEFAULT 0,
+  Lwt LONG DEFAULT 0,
+  Status SHORT DEFAULT 0,
+  PmtTypesNo LONG DEFAULT 0,
+  Paid YESNO,
+  PaidDate TEXT(10),
+  PaidAmt DOUBLE DEFAULT 0,
+  PmtStatus SHORT DEFAULT 0,
+  Custom TEXT(15),
+  InvNo LONG DEFAULT 0,
+  InvDate TEXT(10),
+  OldInvNo LONG DEFAULT 0,
+  OldInvDate TEXT(10),
+  SkipPr DOUBLE DEFAULT 0,
+  CustomersNo LONG DEFAULT 0,
+  CustRef TEXT(10)
+);
+CREATE INDEX SoCuRef ON So (CuRef);
+CREATE INDEX SoActive ON So (Active);
+CREATE INDEX SoInvNo ON So (InvNo);
+
+-- Price lines, at most four per order; Type is one of "123456789ADOS", or "F" on a
+-- free-text order's one line.
+CREATE TABLE SOItems (
+  id COUNTER PRIMARY KEY,
+  SoNo LONG DEFAULT 0,
+  ItemNo SHORT DEFAULT 0,
+  [Type] TEXT(1),
+  Description TEXT(100),
+  Qty SHORT DEFAULT 0,
+  Net DOUBLE DEFAULT 0,
+  VATCd TEXT(10),
+  VATRate DOUBLE DEFAULT 0,
+  VATAmt DOUBLE DEFAULT 0
+);
+CREATE INDEX SOItemsSoNo ON SOItems (SoNo);
+
+-- Waste lines, at most three per order, LineNo 1, 2, 3. Per stays Null on line 1 (the rest).
+CREATE TABLE So_Waste (
+  SoNo LONG DEFAULT 0,
+  LineNo SHORT DEFAULT 0,
+  Code TEXT(10),
+  [Desc] TEXT(255),
+  Per DOUBLE,
+  Wt LONG DEFAULT 0,
+  Net DOUBLE DEFAULT 0,
+  VATCd TEXT(10),
+  VATRate DOUBLE DEFAULT 0,
+  VATAmt DOUBLE DEFAULT 0
+);
+CREATE INDEX So_WasteSoNo ON So_Waste (SoNo);
+
+-- Delivery addresses used in orders, per customer.
+CREATE TABLE PrevAddr (
+  CuRef TEXT(10),
+  Contact TEXT(50),
+  Company TEXT(50),
+  AddressLn1 TEXT(60),
+  AddressLn2 TEXT(60),
+  AddressLn3 TEXT(60),
+  PostCode TEXT(10),
+  Telephone TEXT(20),
+  Fax TEXT(20),
+  Mobile TEXT(20)
+);
+CREATE INDEX PrevAddrCuRef ON PrevAddr (CuRef);
+
+-- Typed address texts: Ln 2 for the second billing line, 3 for the town.
+CREATE TABLE AddrHist (
+  Ln SHORT DEFAULT 0,
+  [Text] TEXT(100)
+);

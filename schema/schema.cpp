@@ -1,0 +1,152 @@
+#include "schema/schema.h"
+
+#include "db/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+// The scripts live in this static library's resources, which must be registered once by name.
+static void initSchemaResources()
+{
+    static const bool done = [] { Q_INIT_RESOURCE(schema); return true; }();
+    (void)done;
+}
+
+namespace schema {
+
+namespace {
+
+QStringList resources(std::initializer_list<const char*> names)
+{
+    initSchemaResources();
+    QStringList out;
+    for (const char* n : names)
+        out << QStringLiteral(":/schema/") + QLatin1String(n);
+    return out;
+}
+
+} // namespace
+
+QStringList CvFiles()
+{
+    return resources({"core.sql", "shell.sql", "refdata.sql", "customers.sql", "sales.sql",
+                      "invoicing.sql", "weighbridge.sql"});
+}
+
+QStringList MiscFiles() { return resources({"misc.sql"}); }
+QStringList BaseDataFiles() { return resources({"base.sql", "rights.sql"}); }
+QStringList DemoDataFiles() { return resources({"demo.sql"}); }
+
+QStringList SplitStatements(const QString& text)
+{
+    QStringList out;
+    QString current;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")))
+            continue;
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            // Keep the line's own text up to (not including) its final ";".
+            int end = line.lastIndexOf(QLatin1Char(';'));
+            current += line.left(end);
+            const QString stmt = current.trimmed();
+            if (!stmt.isEmpty())
+                out << stmt;
+            current.clear();
+        } else {
+            current += line;
+            current += QLatin1Char('\n');
+        }
+    }
+    const QString rest = current.trimmed();
+    if (!rest.isEmpty())
+        out << rest;
+    return out;
+}
+
+QStringList ReadStatements(const QString& path)
+{
+    initSchemaResources();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::DbError(QStringLiteral("Cannot read the schema script %1").arg(path));
+    return SplitStatements(QString::fromUtf8(f.readAll()));
+}
+
+void RunScripts(db::Database& database, const QStringList& scripts)
+{
+    for (const QString& script : scripts) {
+        const QStringList statements = ReadStatements(script);
+        for (int i = 0; i < statements.size(); ++i) {
+            try {
+                database.Execute(statements[i]);
+            } catch (const db::DbError& e) {
+                throw db::DbError(QStringLiteral("%1, statement %2: %3")
+                                      .arg(QFileInfo(script).fileName())
+                                      .arg(i + 1)
+                                      .arg(e.message()),
+                                  statements[i]);
+            }
+        }
+    }
+}
+
+void CreateDatabase(const QString& path, const QStringList& ddlResources)
+{
+    auto database = db::Database::Create(path);
+    try {
+        // One transaction for the whole file: a new file nobody else has open, and without it
+        // every statement waits for its own sync to disk.
+        sqlite3_exec(database->handle(), "BEGIN", nullptr, nullptr, nullptr);
+        RunScripts(*database, ddlResources);
+        if (sqlite3_exec(database->handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw db::DbError(QStringLiteral("Cannot write the new database %1: %2")
+                                  .arg(path, QString::fromUtf8(sqlite3_errmsg(database->handle()))));
+    } catch (...) {
+        database->Close();
+        database.reset();
+        QFile::remove(path);
+        throw;
+    }
+    database->Close();
+}
+
+void CreateCompanyDatabases(const QString& folder, bool withDemoData)
+{
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        throw db::DbError(QStringLiteral("Cannot create the company folder %1").arg(folder));
+
+    const QString cv = dir.filePath(CvFileName);
+    const QString misc = dir.filePath(MiscFileName);
+    const QString update = dir.filePath(UpdateFileName);
+    for (const QString& f : {cv, misc, update})
+        if (QFileInfo::exists(f))
+            throw db::DbError(QStringLiteral("The database %1 already exists").arg(f));
+
+    QStringList cvScripts = CvFiles() + BaseDataFiles();
+    if (withDemoData)
+        cvScripts += DemoDataFiles();
+
+    // Made in turn; a failure removes what this call made, so a retry starts clean.
+    QStringList made;
+    try {
+        CreateDatabase(cv, cvScripts);
+        made << cv;
+        CreateDatabase(misc, MiscFiles());
+        made << misc;
+        CreateDatabase(update, CvFiles());
+    } catch (...) {
+        for (const QString& f : made)
+            QFile::remove(f);
+        throw;
+    }
+}
+
+} // namespace schema

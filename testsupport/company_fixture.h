@@ -1,0 +1,46 @@
+// The company every test works on: a fresh data folder in a temporary directory holding
+// cv.mdb, cv_misc.mdb and cv_update.mdb made from the project's own schema, with cv.mdb open.
+//
+//   testsupport::TempCompany co(true);        // with the demonstration company's rows
+//   co.db().Execute("UPDATE Types SET InYard = 3 WHERE TypesNo = 1");
+//
+// Without demo data cv.mdb still holds the rows every new company has (lorry row 1 for
+// "no lorry", VAT codes T0-T9, payment types 1-10). The folder and its files go when the
+// object does. Creation failures throw db::DbError.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace db { class Database; }
+
+namespace testsupport {
+
+class TempCompany {
+public:
+    explicit TempCompany(bool withDemoData = false);
+    ~TempCompany();
+    TempCompany(const TempCompany&) = delete;
+    TempCompany& operator=(const TempCompany&) = delete;
+
+    // The company data folder, ending in "/" as the system's data folders end in a separator.
+    QString folder() const;
+    QString cvPath() const;
+    QString miscPath() const;
+    QString updatePath() const;
+
+    // The open connection to cv.mdb.
+    db::Database& db() { return *m_db; }
+    std::shared_ptr<db::Database> dbPtr() { return m_db; }
+
+    // Closes cv.mdb (for code that must have the file to itself) and opens it again.
+    void closeDb();
+    void reopenDb();
+
+private:
+    QTemporaryDir m_dir;              // declared first: outlives the connection
+    std::shared_ptr<db::Database> m_db;
+};
+
+} // namespace testsupport
