@@ -16,7 +16,7 @@ CREATE TABLE TFTD (
 -- Users: rows with ID above 9 hold one scrambled "login~password~rights" text each.
 CREATE TABLE Sec (
   ID COUNTER PRIMARY KEY,
-  A TEXT(255)
+  A MEMO
 );
 
 -- What a rights string can grant: position A in the string, name B, menu control M,

@@ -1,0 +1,104 @@
+// cvsetup <program folder>: lays out the demonstration installation beside the program, so the
+// first start works with no set-up. Creates what is missing and never overwrites a company's
+// files: corvane.ini, the demonstration company's databases in the program folder, and a second
+// company "Second Skip Company" in the folder co1. The update database cv_update.mdb of each is
+// made afresh every time, from the tables of this build.
+#include "db/db.h"
+#include "schema/schema.h"
+#include "sys/ini.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// The demonstration map database, when the build ships one beside the program.
+constexpr const char* kDemoMapFile = "cvmap.mdb";
+
+void writeIni(const QString& iniFile, const QString& programDir)
+{
+    const bool fresh = !QFileInfo::exists(iniFile);
+    auto put = [&](const char* section, const char* key, const QString& value) {
+        if (!sys::WriteProfileString(section, key, value, iniFile))
+            throw std::runtime_error(QStringLiteral("cannot write %1").arg(iniFile).toStdString());
+    };
+    if (fresh) {
+        put("Locations", "Data", programDir + "/");
+        put("Application", "Multi-Company", "YES");
+        put("Application", "Default Company", "0");
+        put("Application", "Application Title", "Corvane");
+        put("Company 1", "Company Name", "Second Skip Company");
+        put("Company 1", "Data Directory", "co1");
+    }
+    const QString map = QDir(programDir).filePath(kDemoMapFile);
+    if (QFileInfo::exists(map) && sys::ReadProfileString("Locations", "Map File", "", iniFile).isEmpty())
+        put("Locations", "Map File", map);
+}
+
+// The demonstration opens maximised with the thought for the day on every new station: the
+// defaults ("#" rows) that a station's first start copies.
+void demoStationDefaults(const QString& cvPath)
+{
+    auto cv = db::Database::Open(cvPath);
+    for (const char* key : {"FullScreen", "ShowTFTD"}) {
+        cv->Execute(QStringLiteral("DELETE FROM Opts WHERE Stn = '#' AND Form = ?"), {QString::fromLatin1(key)});
+        cv->Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', ?, 'True')"),
+                    {QString::fromLatin1(key)});
+    }
+    cv->Close();
+}
+
+// The company's cv.mdb and cv_misc.mdb when missing; cv_update.mdb always anew.
+void makeCompany(const QString& folder, bool withDemoData)
+{
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("cannot create %1").arg(folder).toStdString());
+    const QString cv = dir.filePath(schema::CvFileName);
+    const QString misc = dir.filePath(schema::MiscFileName);
+    const QString update = dir.filePath(schema::UpdateFileName);
+
+    if (QFileInfo::exists(update) && !QFile::remove(update))
+        throw std::runtime_error(QStringLiteral("cannot replace %1").arg(update).toStdString());
+    if (!QFileInfo::exists(cv) && !QFileInfo::exists(misc)) {
+        schema::CreateCompanyDatabases(folder, withDemoData);
+        if (withDemoData)
+            demoStationDefaults(cv);
+        return;
+    }
+    if (!QFileInfo::exists(cv)) {
+        QStringList scripts = schema::CvFiles() + schema::BaseDataFiles();
+        if (withDemoData)
+            scripts += schema::DemoDataFiles();
+        schema::CreateDatabase(cv, scripts);
+    }
+    if (!QFileInfo::exists(misc))
+        schema::CreateDatabase(misc, schema::MiscFiles());
+    schema::CreateDatabase(update, schema::CvFiles());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: cvsetup <program folder>\n");
+        return 2;
+    }
+    const QString programDir = QDir(args.at(1)).absolutePath();
+    try {
+        QDir().mkpath(programDir);
+        writeIni(QDir(programDir).filePath("corvane.ini"), programDir);
+        makeCompany(programDir, true);
+        makeCompany(QDir(programDir).filePath("co1"), false);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cvsetup: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "core/loadsettings.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/winapi.h"
+#include "db/db.h"
+
+SettingsLoadHooks& LoadSettingsHooks()
+{
+    static SettingsLoadHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+void setPanel(int panel, const QString& text)
+{
+    if (LoadSettingsHooks().setStatusPanel)
+        LoadSettingsHooks().setStatusPanel(panel, text);
+}
+
+QString fieldText(db::Recordset& rs, const char* name)
+{
+    return rs.Fields()[QString::fromLatin1(name)].toString();   // Null reads as ""
+}
+
+} // namespace
+
+void LoadSettings()
+{
+    const SettingsLoadHooks& hooks = LoadSettingsHooks();
+    gStationID = ComputerName();
+
+    bool hasComp = false;
+    QString compPostCode;
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Comp"));
+        if (!rs->Eof()) {
+            hasComp = true;
+            gCompanyName = fieldText(*rs, "Company");
+            gCoShortName = fieldText(*rs, "ShortName");
+            if (gCompanyName.trimmed().isEmpty())
+                gCompanyName = gIniCompanyName;
+            compPostCode = fieldText(*rs, "PostCode");
+        }
+        rs->Close();
+    }
+
+    // The table of loaded settings is in the order the keys are read; the loader's own steps
+    // come right after the key they follow.
+    for (const LoadedSetting& s : LoadedSettings()) {
+        const QString key = QString::fromLatin1(s.key);
+        const QString station = s.scope == SettingScope::Station ? gStationID : QStringLiteral("#Global");
+        s.apply(GetOpt(station, key));
+
+        if (key == QLatin1String("BasePC")) {
+            if (gBasePC.isEmpty())
+                gBasePC = hasComp ? compPostCode : QString();
+            gBaseX = 0;
+            gBaseY = 0;
+            if (hooks.postcodeToGrid)
+                hooks.postcodeToGrid(gBasePC, gBaseX, gBaseY);
+        } else if (key == QLatin1String("Distance")) {
+            setPanel(2, vb::Variant(gDistFactor).toString());
+        } else if (key == QLatin1String("WDCVATCd")) {
+            if (hooks.loadDocCharge)
+                hooks.loadDocCharge();
+        }
+    }
+
+    if (hooks.lastOrderNo)
+        setPanel(3, hooks.lastOrderNo());
+}

@@ -1,0 +1,167 @@
+#include "core/savelock.h"
+
+#include "core/globals.h"
+#include "core/winapi.h"
+#include "db/db.h"
+#include "ui/modal.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr int kDefaultQuestionDelay = 6000;
+int gQuestionDelay = kDefaultQuestionDelay;
+
+const QString kSetTitle = QStringLiteral("Set System Lock");
+const QString kClearTitle = QStringLiteral("Clear System Lock");
+
+db::Database& companyDb()
+{
+    if (!gDB || !gDB->IsOpen())
+        throw db::DbError(QStringLiteral("The company database is not open."));
+    return *gDB;
+}
+
+// iD of the first row, read afresh ("" for Null). A table without rows gets its row first,
+// holding newRowValue.
+QString readHolder(db::Database& database, const vb::Variant& newRowValue)
+{
+    auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM [LOCK]"));
+    QString id;
+    if (rs->Eof()) {
+        rs->AddNew();
+        (*rs)[QStringLiteral("iD")] = newRowValue;
+        rs->Update();
+    } else {
+        id = (*rs)[QStringLiteral("iD")].toString();
+    }
+    rs->Close();
+    return id;
+}
+
+// Station IDs compare exactly: StrComp with binary compare, as plain = ignores case.
+// The take succeeds only when the row changed and the first row now names the station.
+bool takeIfFree(db::Database& database, const QString& station)
+{
+    const long n = database.Execute(QStringLiteral("UPDATE [LOCK] SET iD = ? WHERE iD Is Null OR iD = ''"),
+                                    {vb::Variant(station)});
+    return n > 0 && readHolder(database, vb::Variant::null()) == station;
+}
+
+bool takeFrom(db::Database& database, const QString& station, const QString& holder)
+{
+    const long n = database.Execute(QStringLiteral("UPDATE [LOCK] SET iD = ? WHERE StrComp(iD, ?, 0) = 0"),
+                                    {vb::Variant(station), vb::Variant(holder)});
+    return n > 0 && readHolder(database, vb::Variant::null()) == station;
+}
+
+// Empties iD only while it still names holder.
+bool releaseFrom(db::Database& database, const QString& holder)
+{
+    return database.Execute(QStringLiteral("UPDATE [LOCK] SET iD = '' WHERE StrComp(iD, ?, 0) = 0"),
+                            {vb::Variant(holder)}) > 0;
+}
+
+QString waitingText(const QString& lead, const QString& holder)
+{
+    return QStringLiteral("%1 for a Lock Release from Station '%2' !  Is Anyone in the Middle of Saving a Record ?")
+        .arg(lead, holder);
+}
+
+bool clearAnyway()
+{
+    return ui::MsgBox(QStringLiteral("Clear Lock Anyway ?"), ui::vbExclamation | ui::vbYesNo, kClearTitle) == ui::vbYes;
+}
+
+void pause(int ms)
+{
+    QCoreApplication::processEvents();
+    Wait(ms);
+}
+
+} // namespace
+
+int SystemLockQuestionDelay()
+{
+    return gQuestionDelay;
+}
+
+void SetSystemLockQuestionDelay(int ms)
+{
+    gQuestionDelay = ms > 0 ? ms : kDefaultQuestionDelay;
+}
+
+void SetSystemLock(const QString& station)
+{
+    SetSystemLock(companyDb(), station);
+}
+
+void SetSystemLock(db::Database& database, const QString& station)
+{
+    const vb::Variant newRow = vb::Variant::null();
+    QString holder = readHolder(database, newRow);
+    if (holder == station)
+        return;
+    if (holder.isEmpty() && takeIfFree(database, station))
+        return;
+
+    // Elapsed time, not the clock's seconds: a wait across the turn of a minute asks on time too.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        pause(100);
+        holder = readHolder(database, newRow);
+        if (holder == station)
+            return;
+        if (holder.isEmpty()) {
+            if (takeIfFree(database, station))
+                return;
+            continue;
+        }
+        if (waited.elapsed() <= gQuestionDelay)
+            continue;
+        const int answer = ui::MsgBox(waitingText(QStringLiteral("Waiting"), holder), ui::vbQuestion | ui::vbYesNo, kSetTitle);
+        // Only the holder the user agreed to clear is replaced; if it changed meanwhile, wait on.
+        if (answer == ui::vbNo && clearAnyway() && takeFrom(database, station, holder))
+            return;
+        waited.restart();
+    }
+}
+
+void ClearSystemLock(const QString& station)
+{
+    ClearSystemLock(companyDb(), station);
+}
+
+void ClearSystemLock(db::Database& database, const QString& station)
+{
+    const vb::Variant newRow{QString()};
+    QString holder = readHolder(database, newRow);
+    if (holder == station) {
+        // Taken over since it was read: then it is no longer ours to clear.
+        releaseFrom(database, station);
+        return;
+    }
+    if (holder.isEmpty())
+        return;
+
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        pause(1000);
+        holder = readHolder(database, newRow);
+        if (holder.isEmpty())
+            return;
+        if (holder == station) {
+            releaseFrom(database, station);
+            return;
+        }
+        if (waited.elapsed() <= gQuestionDelay)
+            continue;
+        const int answer = ui::MsgBox(waitingText(QStringLiteral("Wating"), holder), ui::vbQuestion | ui::vbYesNo, kClearTitle);
+        if ((answer == ui::vbNo || clearAnyway()) && releaseFrom(database, holder))
+            return;
+        waited.restart();
+    }
+}

@@ -1,0 +1,28 @@
+// The system save lock: the first row of table LOCK holds the ID of the station that is saving
+// (empty or Null when free). Saves that write several tables take it just before their first
+// write and clear it right after their last. A station that finds another's ID waits, keeping its
+// windows alive, and after about six seconds asks whether that station is really saving.
+//
+// The row is taken and released with conditional updates (free -> mine, mine -> free, and a
+// takeover only from the holder the user agreed to clear), so two stations never both believe
+// they hold it. Station IDs compare exactly, letter case included.
+#pragma once
+
+#include <QString>
+
+namespace db { class Database; }
+
+// Returns once the lock is the station's: at once when free or already its own; else after the
+// holder frees it or the user takes it over. On gDB, or on the given connection.
+void SetSystemLock(const QString& station);
+void SetSystemLock(db::Database& database, const QString& station);
+
+// Returns once the lock is no longer the station's: frees it when it is the station's; when
+// another station holds it, waits until that one frees it or the user clears it.
+void ClearSystemLock(const QString& station);
+void ClearSystemLock(db::Database& database, const QString& station);
+
+// How long a wait goes on (in milliseconds) before the question, and again after each answer
+// that keeps waiting: 6000. Tests shorten it; 0 or less brings the default back.
+int SystemLockQuestionDelay();
+void SetSystemLockQuestionDelay(int ms);

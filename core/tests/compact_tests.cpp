@@ -1,0 +1,179 @@
+#include "core/compact.h"
+#include "core/dialogs.h"
+#include "core/globals.h"
+#include "db/db.h"
+#include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QByteArray Digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+// Sets an environment variable for one test.
+struct EnvVar {
+    EnvVar(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvVar()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+// A company whose cv.mdb holds rows and the space of deleted ones, closed for compaction.
+class Compaction : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        db::Database& d = co.db();
+        for (int i = 1; i <= 300; ++i)
+            d.Execute("INSERT INTO Customers (CuRef, BAdr) VALUES (?, ?)",
+                      {vb::Variant(QString("C%1").arg(i)), vb::Variant(QString("Customer number %1 ").arg(i).repeated(3))});
+        d.Execute("DELETE FROM Customers WHERE CuRef > 'C2'");
+        co.closeDb();
+    }
+    void TearDown() override
+    {
+        gDB.reset();
+        QFile::remove(SafetyCopyFor(co.cvPath()));
+        QDir().rmdir(QFileInfo(SafetyCopyFor(co.cvPath())).path());
+    }
+    QStringList customers(db::Database& d)
+    {
+        QStringList out;
+        for (auto rs = d.OpenRecordset("SELECT * FROM Customers ORDER BY CuRef"); !rs->Eof(); rs->MoveNext())
+            out << rs->Fields()["CuRef"].toString() + "=" + rs->Fields()["BAdr"].toString();
+        return out;
+    }
+
+    testsupport::TempCompany co;
+};
+
+TEST(CompactNames, CompactFileAndSafetyCopy)
+{
+    EXPECT_EQ(CompactFileFor("/srv/co1/cv.mdb"), "/srv/co1/Cptcv.MDB");
+    EXPECT_EQ(CompactFileFor("/srv/co1/my.old.data.mdb"), "/srv/co1/Cptmy.MDB");
+    EXPECT_EQ(CompactFileFor("C:\\Corvane\\Data\\cv.mdb"), "C:\\Corvane\\Data\\Cptcv.MDB");
+    // Each company folder keeps its own safety copy.
+    const QString one = SafetyCopyFor("/srv/co1/cv.mdb");
+    const QString two = SafetyCopyFor("/srv/co2/cv.mdb");
+    EXPECT_TRUE(one.startsWith(SafetyFolder() + "/co1-")) << one.toStdString();
+    EXPECT_TRUE(one.endsWith("/cv.mdb"));
+    EXPECT_NE(QFileInfo(one).path(), QFileInfo(two).path());
+    EXPECT_EQ(one, SafetyCopyFor("/srv/co1/cv.mdb"));
+}
+
+TEST_F(Compaction, RowsSurviveAndTheOriginalIsKeptAsSafetyCopy)
+{
+    const QStringList before = customers(*db::Database::Open(co.cvPath()));
+    ASSERT_EQ(before.size(), 112);   // C1, C10..C19, C100..C199, C2
+    const QByteArray original = Digest(co.cvPath());
+    const qint64 size = QFileInfo(co.cvPath()).size();
+
+    ui::ScriptedModals modals;   // neither asked nor reported
+    EXPECT_EQ(DBCompact(co.cvPath(), false, false, ""), 1);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_EQ(frmShowMsg::Instance(), nullptr) << "the message window is closed";
+
+    EXPECT_LT(QFileInfo(co.cvPath()).size(), size);
+    EXPECT_FALSE(QFileInfo::exists(co.folder() + "Cptcv.MDB"));
+    EXPECT_EQ(Digest(SafetyCopyFor(co.cvPath())), original);
+    co.reopenDb();
+    EXPECT_EQ(customers(co.db()), before);
+    EXPECT_EQ(co.db().OpenRecordset("VAT")->RecordCount(), 10);
+}
+
+TEST_F(Compaction, AskingAndReporting)
+{
+    const QByteArray original = Digest(co.cvPath());
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("OK to proceed with the Database Maintenance?", ui::vbNo, "Database Maintenance",
+                         ui::vbQuestion | ui::vbYesNo);
+        EXPECT_EQ(DBCompact(co.cvPath(), true, true, ""), 1) << "declined still gives 1";
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(Digest(co.cvPath()), original);
+        EXPECT_FALSE(QFileInfo::exists(SafetyCopyFor(co.cvPath())));
+    }
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("OK to proceed with the Database Maintenance?", ui::vbYes, "Database Maintenance")
+            .expectMsg("Database Maintenance has finished successfully.", ui::vbOK, "Database Maintenance",
+                       ui::vbInformation);
+        EXPECT_EQ(DBCompact(co.cvPath(), true, true, "secret"), 1);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_NE(Digest(co.cvPath()), original);
+    }
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("No Database File specified", ui::vbOK, "DBCompact", ui::vbExclamation)
+            .expectMsg("Database NOT found!", ui::vbOK, "DBCompact", ui::vbExclamation);
+        EXPECT_EQ(DBCompact("", true, true), 0);
+        EXPECT_EQ(DBCompact(co.folder() + "nothere.mdb", true, true), 0);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+}
+
+TEST_F(Compaction, ProgramConnectionIsClosedAndOpenedAgain)
+{
+    gDB = db::Database::Open(co.cvPath());
+    const auto old = gDB;
+    const QStringList before = customers(*gDB);
+    ui::ScriptedModals modals;
+    EXPECT_EQ(DBCompact(co.cvPath(), false, false), 1);
+    ASSERT_TRUE(gDB && gDB->IsOpen());
+    EXPECT_NE(gDB, old);
+    EXPECT_FALSE(old->IsOpen());
+    EXPECT_EQ(customers(*gDB), before);
+    gDB->Execute("INSERT INTO Customers (CuRef) VALUES ('NEW')");   // writable as before
+}
+
+TEST_F(Compaction, LeftoverCompactFileFailsWithTheOriginalUntouched)
+{
+    const QByteArray original = Digest(co.cvPath());
+    QFile leftover(co.folder() + "Cptcv.MDB");
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("half");
+    leftover.close();
+    ui::ScriptedModals modals;
+    EXPECT_THROW(DBCompact(co.cvPath(), false, false), db::DbError);
+    EXPECT_EQ(Digest(co.cvPath()), original);
+    EXPECT_EQ(frmShowMsg::Instance(), nullptr);
+}
+
+TEST_F(Compaction, MissingTemporaryFolderUsesTempInHome)
+{
+    QTemporaryDir home;
+    EnvVar tmp("TMPDIR", (home.path() + "/no-such-folder").toLocal8Bit());
+    EnvVar h("HOME", home.path().toLocal8Bit());
+    ASSERT_EQ(SafetyFolder(), home.path() + "/TEMP");
+    ui::ScriptedModals modals;
+    EXPECT_EQ(DBCompact(co.cvPath(), false, false), 1);
+    EXPECT_TRUE(QFileInfo(SafetyCopyFor(co.cvPath())).isFile());
+    EXPECT_TRUE(SafetyCopyFor(co.cvPath()).startsWith(home.path() + "/TEMP/"));
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "db/db.h"
+#include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString setQuestion(const QString& holder)
+{
+    return "Waiting for a Lock Release from Station '" + holder + "' !  Is Anyone in the Middle of Saving a Record ?";
+}
+QString clearQuestion(const QString& holder)
+{
+    return "Wating for a Lock Release from Station '" + holder + "' !  Is Anyone in the Middle of Saving a Record ?";
+}
+const int kQuestion = ui::vbQuestion | ui::vbYesNo;
+const int kWarning = ui::vbExclamation | ui::vbYesNo;
+
+// Two stations of one company, each with its own connection to cv.mdb.
+class SaveLock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        a = co.dbPtr();
+        b = db::Database::Open(co.cvPath());
+        a->Execute("DELETE FROM [LOCK]");
+    }
+    void TearDown() override
+    {
+        SetSystemLockQuestionDelay(0);
+        gDB.reset();
+        b->Close();
+    }
+
+    // Every row of LOCK: the holder, "<null>" for Null.
+    QStringList lockRows()
+    {
+        QStringList out;
+        for (auto rs = a->OpenRecordset("LOCK"); !rs->Eof(); rs->MoveNext())
+            out << ((*rs)["iD"].isNull() ? QStringLiteral("<null>") : (*rs)["iD"].toString());
+        return out;
+    }
+    void setHolder(const QString& id) { a->Execute("UPDATE [LOCK] SET iD = ?", {vb::Variant(id)}); }
+
+    testsupport::TempCompany co;
+    std::shared_ptr<db::Database> a, b;
+};
+
+TEST_F(SaveLock, FreeOrOwnLockNeedsNoWait)
+{
+    ui::ScriptedModals modals;   // nothing may be shown
+    gDB = a;
+    SetSystemLock("PCA");        // an empty table: the row is made and taken
+    EXPECT_EQ(lockRows(), QStringList{"PCA"});
+    QElapsedTimer t;
+    t.start();
+    SetSystemLock("PCA");        // already its own
+    ClearSystemLock(*b, "PCA");  // the same station through another connection
+    EXPECT_EQ(lockRows(), QStringList{""});
+    ClearSystemLock("PCA");      // free: nothing to do
+    EXPECT_LT(t.elapsed(), 1000);
+
+    a->Execute("DELETE FROM [LOCK]");
+    ClearSystemLock("PCA");      // an empty table gets its row, empty, not Null
+    EXPECT_EQ(lockRows(), QStringList{""});
+    setHolder(QString());
+    a->Execute("UPDATE [LOCK] SET iD = Null");
+    SetSystemLock(*b, "PCB");    // Null counts as free
+    EXPECT_EQ(lockRows(), QStringList{"PCB"});
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+TEST_F(SaveLock, SecondStationWaitsUntilTheFirstReleases)
+{
+    ui::ScriptedModals modals;   // released long before the question is due
+    SetSystemLock(*a, "PCA");
+    QStringList seenWhileWaiting;
+    QTimer::singleShot(400, [&] {
+        seenWhileWaiting = lockRows();
+        ClearSystemLock(*a, "PCA");
+    });
+    QElapsedTimer t;
+    t.start();
+    SetSystemLock(*b, "PCB");
+    EXPECT_GE(t.elapsed(), 400);
+    EXPECT_EQ(seenWhileWaiting, QStringList{"PCA"});
+    EXPECT_EQ(lockRows(), QStringList{"PCB"});
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+TEST_F(SaveLock, QuestionsThenTakeOver)
+{
+    SetSystemLockQuestionDelay(300);
+    SetSystemLock(*a, "pcb");    // differs only in letter case: another station
+    ui::ScriptedModals modals;
+    modals.expectMsg(setQuestion("pcb"), ui::vbYes, "Set System Lock", kQuestion)          // someone is saving
+        .expectMsg(setQuestion("pcb"), ui::vbNo, "Set System Lock", kQuestion)
+        .expectMsg("Clear Lock Anyway ?", ui::vbNo, "Clear System Lock", kWarning)       // keeps waiting
+        .expectMsg(setQuestion("pcb"), ui::vbNo, "Set System Lock", kQuestion)
+        .expectMsg("Clear Lock Anyway ?", ui::vbYes, "Clear System Lock", kWarning);
+    SetSystemLock(*b, "PCB");
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(lockRows(), QStringList{"PCB"});
+}
+
+TEST_F(SaveLock, ReleaseByAnotherStationLeavesTheLockAlone)
+{
+    // Polls every second: asked at the second poll, released by PCB before it would be asked again.
+    SetSystemLockQuestionDelay(1500);
+    SetSystemLock(*b, "PCB");
+    {
+        // PCA finds PCB's lock: it waits, and "someone is saving" then "don't clear" keeps it so,
+        // until PCB itself releases.
+        ui::ScriptedModals modals;
+        modals.expectMsg(clearQuestion("PCB"), ui::vbYes, "Clear System Lock", kQuestion)
+            .expectMsg("Clear Lock Anyway ?", ui::vbNo, "Clear System Lock", kWarning);
+        QStringList seen;
+        QTimer::singleShot(3000, [&] {
+            seen = lockRows();
+            ClearSystemLock(*b, "PCB");
+        });
+        ClearSystemLock(*a, "PCA");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(seen, QStringList{"PCB"});
+        EXPECT_EQ(lockRows(), QStringList{""});
+    }
+    {
+        // "Nobody is saving" clears it at once, without the second question.
+        SetSystemLock(*b, "PCB");
+        ui::ScriptedModals modals;
+        modals.expectMsg(clearQuestion("PCB"), ui::vbNo, "Clear System Lock", kQuestion);
+        ClearSystemLock(*a, "PCA");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(lockRows(), QStringList{""});
+    }
+}
+
+// The holder changes while the user is being asked: only the holder the user agreed to clear
+// is replaced; the question then comes again naming the new one.
+TEST_F(SaveLock, TakeOverReplacesOnlyTheHolderAgreedTo)
+{
+    SetSystemLockQuestionDelay(300);
+    auto c = db::Database::Open(co.cvPath());
+    for (bool setting : {true, false}) {
+        a->Execute("DELETE FROM [LOCK]");
+        SetSystemLock(*a, "PCA");
+        QStringList prompts;
+        // Questions are answered "nobody is saving", "Clear Lock Anyway ?" with Yes.
+        ui::ModalResponder previous = ui::SetModalResponder([&](const ui::ModalRequest& r) {
+            if (prompts.isEmpty()) {   // while PCA is named, PCA frees it and PCC takes it
+                ClearSystemLock(*a, "PCA");
+                SetSystemLock(*c, "PCC");
+            }
+            prompts << r.title + " | " + r.prompt;
+            ui::ModalAnswer answer;
+            answer.button = r.prompt.startsWith("Clear Lock") ? ui::vbYes : ui::vbNo;
+            return answer;
+        });
+        if (setting) {
+            SetSystemLock(*b, "PCB");
+            EXPECT_EQ(lockRows(), QStringList{"PCB"});
+            EXPECT_EQ(prompts, QStringList({"Set System Lock | " + setQuestion("PCA"), "Clear System Lock | Clear Lock Anyway ?",
+                                            "Set System Lock | " + setQuestion("PCC"),
+                                            "Clear System Lock | Clear Lock Anyway ?"}));
+        } else {
+            ClearSystemLock(*b, "PCB");
+            EXPECT_EQ(lockRows(), QStringList{""});
+            EXPECT_EQ(prompts, QStringList({"Clear System Lock | " + clearQuestion("PCA"),
+                                            "Clear System Lock | " + clearQuestion("PCC")}));
+        }
+        ui::SetModalResponder(previous);
+    }
+    c->Close();
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "customers/frmEnGrid.h"
+
+#include "customers/mapref.h"
+
+#include "core/formhelpers.h"
+#include "ui/modal.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+frmEnGrid::frmEnGrid(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmEnGrid"));
+
+    txtPC = new QLineEdit(this);
+    txtPC->setObjectName(QStringLiteral("txtPC"));
+    txtPC->setToolTip(QStringLiteral(" Post Code "));
+
+    lblProgress = new QLabel(QStringLiteral("Progress"), this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    QFont big = lblProgress->font();
+    big.setPointSize(12);
+    lblProgress->setFont(big);
+    lblProgress->setStyleSheet(QStringLiteral("color: blue;"));
+
+    txtErr = new QPlainTextEdit(this);
+    txtErr->setObjectName(QStringLiteral("txtErr"));
+    txtErr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtErr->setPlainText(QStringLiteral("Bad Post Codes List"));
+
+    fraHash = new QGroupBox(QStringLiteral("Create XY Hash"), this);
+    fraHash->setObjectName(QStringLiteral("fraHash"));
+    chkDummy = new QCheckBox(QStringLiteral("Dummy Run"), fraHash);
+    chkDummy->setObjectName(QStringLiteral("chkDummy"));
+    chkDummy->setChecked(true);
+    chkDel = new QCheckBox(QStringLiteral("Del Bad PC"), fraHash);
+    chkDel->setObjectName(QStringLiteral("chkDel"));
+    chkDel->setToolTip(QStringLiteral("Delete Bad Post Codes"));
+    cmdHash = new QPushButton(QStringLiteral("&Hash"), fraHash);
+    cmdHash->setObjectName(QStringLiteral("cmdHash"));
+    auto* hashRow = new QHBoxLayout(fraHash);
+    hashRow->addWidget(chkDummy);
+    hashRow->addWidget(chkDel);
+    hashRow->addStretch();
+    hashRow->addWidget(cmdHash);
+
+    cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtPC);
+    layout->addWidget(lblProgress);
+    layout->addWidget(txtErr, 1);
+    layout->addWidget(fraHash);
+    auto* exitRow = new QHBoxLayout;
+    exitRow->addStretch();
+    exitRow->addWidget(cmdExit);
+    layout->addLayout(exitRow);
+    resize(420, 360);
+
+    connect(txtPC, &QLineEdit::textChanged, this, [this] { txtPC_Change(); });
+    connect(cmdHash, &QPushButton::clicked, this, [this] { cmdHash_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Encode Grid"), true));
+}
+
+// The routines report nothing themselves; a failing map file is shown here rather than let out
+// of an event handler.
+void frmEnGrid::txtPC_Change()
+{
+    try {
+        lblProgress->setText(customers::MapReference(txtPC->text()));
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation);
+    }
+}
+
+void frmEnGrid::cmdHash_Click()
+{
+    try {
+        customers::RecodeGrid(*this);
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation);
+    }
+}

@@ -1,0 +1,346 @@
+#include "customers/mapref.h"
+
+#include "customers/frmEnGrid.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "shell/commands.h"
+#include "ui/ui.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <cmath>
+#include <sqlite3.h>
+#include <vector>
+
+double gDist = 0;
+std::shared_ptr<db::Database> gMapDB;
+
+namespace customers {
+
+namespace {
+
+int32_t gridOffset(const QString& postcode, uint32_t seed)
+{
+    uint32_t h = seed;
+    for (const QChar c : postcode.toUpper())
+        h = h * kGridHashMul + c.unicode();
+    return kGridOffsetBase + int32_t(h % uint32_t(kGridOffsetSpan));
+}
+
+// A map file named but gone since start-up counts as no map database.
+bool mapFileThere()
+{
+    return !gMapFile.isEmpty() && QFileInfo::exists(gMapFile);
+}
+
+int64_t longOf(db::Recordset& rs, const char* column)
+{
+    const db::Field& f = rs[QLatin1String(column)];
+    return f.isNull() ? 0 : f.toLong();
+}
+
+// One page strip of Pg, as the reference needs it.
+struct PageStrip {
+    int64_t x0 = 0, y0 = 0;
+    int64_t pgW = 0, pgH = 0, gridSz = 0;
+    int64_t pg0 = 0, col1 = 0;
+    QString area;
+};
+
+// Page data that would divide by nothing is passed over, as if it covered nothing.
+bool usable(const PageStrip& p)
+{
+    return p.gridSz >= 10 && p.pgW > 0 && p.pgH > 0;
+}
+
+// half-to-even rounding of n / 2
+int64_t halfToEven(int64_t n)
+{
+    const int64_t q = n / 2;
+    return (n % 2 != 0 && q % 2 != 0) ? q + 1 : q;
+}
+
+QString referenceOn(const PageStrip& p, int64_t x, int64_t y, bool azStyle)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKL");
+    const int64_t tenth = p.gridSz / 10;
+    const int64_t width = p.pgW * p.gridSz;
+    const int64_t page = p.pg0 + (x - p.x0) / width;
+    const bool odd = page % 2 == 1;
+    const int64_t c = (odd && p.col1 > 0) ? p.col1 : 0;
+    const int64_t h = (azStyle && odd && p.col1 > 0) ? halfToEven(p.gridSz) : 0;
+
+    const int64_t ex = (x - p.x0) % width + h;
+    const int64_t s1 = RoundUpTenth(ex % p.gridSz, tenth);
+    const int64_t k = RoundUpTenth(ex, p.gridSz);
+    const int64_t col = c + k;
+    QString letter;
+    if (col == 0)
+        letter = QStringLiteral("A");
+    else if (col >= 1 && col <= 12)
+        letter = letters.at(int(col - 1));
+
+    const int64_t ey = (y - p.y0) % (p.pgH * p.gridSz);
+    const int64_t s2 = RoundUpTenth(ey % p.gridSz, tenth);
+    const int64_t n = RoundUpTenth(ey, p.gridSz);
+    const int64_t row = azStyle ? 10 - n : n;
+
+    return QStringLiteral("%1 %2 %3%4 %5%6").arg(p.area).arg(page).arg(letter).arg(row).arg(s1).arg(s2);
+}
+
+// Runs a transaction statement on the connection's own handle (the SQL layer takes no BEGIN).
+void transaction(db::Database& database, const char* sql)
+{
+    if (sqlite3_exec(database.handle(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw db::DbError(QStringLiteral("%1: %2").arg(QLatin1String(sql),
+                                                     QString::fromUtf8(sqlite3_errmsg(database.handle()))));
+}
+
+bool gridEncoded(db::Database& database)
+{
+    if (!database.TableDefs().Contains(QStringLiteral("GridInfo")))
+        return false;
+    auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM GridInfo WHERE Encoded = True"));
+    return !rs->Eof();
+}
+
+void markGridEncoded(db::Database& database)
+{
+    if (!database.TableDefs().Contains(QStringLiteral("GridInfo")))
+        database.Execute(QStringLiteral("CREATE TABLE GridInfo (Encoded YESNO, EncodedOn TEXT(30))"));
+    database.Execute(QStringLiteral("INSERT INTO GridInfo (Encoded, EncodedOn) VALUES (True, ?)"),
+                     {vb::Variant(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")))});
+}
+
+QString progressText(long remaining, long bad)
+{
+    return QStringLiteral("%1, Bad PC: %2").arg(remaining).arg(bad);
+}
+
+} // namespace
+
+// ---- The grid encoding ----------------------------------------------------------------------
+
+int32_t GridOffsetX(const QString& postcode) { return gridOffset(postcode, kGridSeedX); }
+int32_t GridOffsetY(const QString& postcode) { return gridOffset(postcode, kGridSeedY); }
+
+void EncodeGridPoint(const QString& postcode, int32_t& x, int32_t& y)
+{
+    x += GridOffsetX(postcode);
+    y += GridOffsetY(postcode);
+}
+
+void DecodeGridPoint(const QString& postcode, int32_t& x, int32_t& y)
+{
+    x -= GridOffsetX(postcode);
+    y -= GridOffsetY(postcode);
+}
+
+// ---- Look-ups -------------------------------------------------------------------------------
+
+void PostcodeToGrid(const QString& postcode, int32_t& x, int32_t& y)
+{
+    x = 0;
+    y = 0;
+    std::shared_ptr<db::Database> conn = gMapDB;
+    const bool ownConnection = !conn || !conn->IsOpen();
+    if (ownConnection) {
+        if (!mapFileThere())
+            return;
+        conn = db::Database::Open(gMapFile);
+    }
+    int64_t sx = 0, sy = 0;
+    {
+        auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM Grid WHERE PC = ?"), {vb::Variant(postcode)});
+        if (!rs->Eof()) {
+            sx = longOf(*rs, "X");
+            sy = longOf(*rs, "Y");
+        }
+        rs->Close();
+    }
+    if (ownConnection)
+        conn->Close();
+    if (sx > 0 && sy > 0) {
+        x = int32_t(sx);
+        y = int32_t(sy);
+        DecodeGridPoint(postcode, x, y);
+    }
+}
+
+QString MapReference(const QString& postcode)
+{
+    // Whatever comes back empty leaves no distance behind: a caller copying gDist must not show
+    // the previous postcode's distance against this one.
+    gDist = 0;
+    if (postcode.isEmpty() || gMapFile.isEmpty())
+        return QString();
+    gMapDB.reset();
+    if (!mapFileThere())
+        return QString();
+    gMapDB = db::Database::Open(gMapFile);
+
+    int32_t x = 0, y = 0;
+    PostcodeToGrid(postcode, x, y);
+
+    std::vector<PageStrip> pages;
+    {
+        auto rs = gMapDB->OpenRecordset(
+            QStringLiteral("SELECT * FROM Pg WHERE X0 <= ? AND X1 >= ? AND Y0 <= ? AND (Y0 + (PgH * GridSz)) >= ? "
+                           "AND InStr(?, Area) > 0"),
+            {vb::Variant(x), vb::Variant(x), vb::Variant(y), vb::Variant(y), vb::Variant(gMapBookList)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            PageStrip p;
+            p.x0 = longOf(*rs, "X0");
+            p.y0 = longOf(*rs, "Y0");
+            p.pgW = longOf(*rs, "PgW");
+            p.pgH = longOf(*rs, "PgH");
+            p.gridSz = longOf(*rs, "GridSz");
+            p.pg0 = longOf(*rs, "Pg0");
+            p.col1 = longOf(*rs, "Col1");
+            p.area = (*rs)[QStringLiteral("Area")].toString();
+            if (usable(p))
+                pages.push_back(p);
+        }
+    }
+    if (pages.empty())
+        return QStringLiteral("NF");
+
+    const bool os = gMapBooks == QLatin1String("OS");
+    const bool az = gMapBooks == QLatin1String("AZ");
+    if (!os && !az)
+        return QString();
+
+    // The last page returned wins.
+    gDist = DistanceFromBase(x, y);
+    return referenceOn(pages.back(), x, y, az);
+}
+
+int64_t RoundUpTenth(int64_t num, int64_t den)
+{
+    const int64_t whole = num / den;
+    const int64_t firstDecimal = (num % den) * 10 / den;
+    return whole + (firstDecimal > 0 ? 1 : 0);
+}
+
+double GridDistanceKm(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const double dx = double(int64_t(x1) - x2) / 1000.0;
+    const double dy = double(int64_t(y1) - y2) / 1000.0;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double DistanceFromBase(int32_t x, int32_t y)
+{
+    // nearbyint rounds halves to even in the default rounding mode.
+    const double dx = std::nearbyint(double(int64_t(gBaseX) - x) / 1000.0);
+    const double dy = std::nearbyint(double(int64_t(gBaseY) - y) / 1000.0);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// ---- The re-coding pass -----------------------------------------------------------------------
+
+void RecodeGrid(frmEnGrid& form)
+{
+    static bool running = false;
+    if (running)
+        return;
+
+    std::shared_ptr<db::Database> conn = gMapDB;
+    if (!conn || !conn->IsOpen()) {
+        if (!mapFileThere())
+            return;
+        gMapDB = db::Database::Open(gMapFile);
+        conn = gMapDB;
+    }
+
+    running = true;
+    struct Done { ~Done() { running = false; } } done;   // however the pass ends
+
+    QPointer<frmEnGrid> f(&form);
+    // Read once: a tick changed part way must not leave half the grid encoded.
+    const bool dummy = form.chkDummy->isChecked();
+    const bool deleteBad = form.chkDel->isChecked();
+    const bool alreadyEncoded = gridEncoded(*conn);
+    const bool encode = !dummy && !alreadyEncoded;
+    const bool writes = encode || deleteBad;
+
+    auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM Grid ORDER BY PC"));
+    form.lblProgress->setText(QStringLiteral("Running ..."));
+    if (rs->Eof())
+        return;
+
+    if (writes)
+        transaction(*conn, "BEGIN IMMEDIATE");
+    try {
+        rs->MoveLast();
+        rs->MoveFirst();
+        long remaining = rs->RecordCount();
+        long bad = 0;
+        while (!rs->Eof()) {
+            const QString pc = (*rs)[QStringLiteral("PC")].toString();
+            bool deleted = false;
+            if (!IsUkPostcode(pc)) {
+                ++bad;
+                f->txtErr->appendPlainText(pc);
+                if (deleteBad) {
+                    rs->Delete();
+                    deleted = true;
+                }
+            }
+            if (!deleted && encode) {
+                db::Field& fx = (*rs)[QStringLiteral("X")];
+                db::Field& fy = (*rs)[QStringLiteral("Y")];
+                rs->Edit();
+                if (!fx.isNull())
+                    fx = vb::Variant(int64_t(fx.toLong() + GridOffsetX(pc)));
+                if (!fy.isNull())
+                    fy = vb::Variant(int64_t(fy.toLong() + GridOffsetY(pc)));
+                rs->Update();
+            }
+            --remaining;
+            if (remaining % 5000 == 0)
+                f->lblProgress->setText(progressText(remaining, bad));
+            ui::DoEvents();
+            if (!f) {
+                // The form went mid-pass: leave the file as it was.
+                if (writes)
+                    transaction(*conn, "ROLLBACK");
+                return;
+            }
+            rs->MoveNext();
+        }
+        if (encode)
+            markGridEncoded(*conn);
+        if (writes)
+            transaction(*conn, "COMMIT");
+        QString text = progressText(remaining, bad);
+        if (alreadyEncoded && !dummy)
+            text += QStringLiteral(" - grid already encoded, not changed");
+        f->lblProgress->setText(text);
+    } catch (...) {
+        if (writes)
+            sqlite3_exec(conn->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    rs->Close();
+}
+
+void RegisterMapCommands()
+{
+    shell::RegisterCommand(QStringLiteral("mnuDev_EncodeGrid"), [] {
+        CloseActiveChild();
+        auto* form = new frmEnGrid();
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    });
+}
+
+} // namespace customers

@@ -1,0 +1,77 @@
+// Map references and the postcode grid. A postcode becomes a grid point (metres east and north),
+// a map reference in the ticked map books (area, page, square and tenths of a square) and a
+// straight-line distance from the yard. All of it comes from the map database named by gMapFile;
+// the company databases are not involved.
+//
+// Grid stores each point offset by amounts derived from the postcode's own text, so a copied
+// map file is of no use without this program. PostcodeToGrid removes the offsets, RecodeGrid
+// (run once on a plain grid from frmEnGrid) applies them; the GridInfo row it writes stops a
+// second pass from encoding the grid again.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace db { class Database; }
+
+// Straight-line kilometres from the yard set by the last MapReference: the postcode's distance
+// when a ticked page covers it, 0 when the reference came back "" or "NF".
+extern double gDist;
+// The map database connection MapReference leaves open for the grid look-ups that follow.
+extern std::shared_ptr<db::Database> gMapDB;
+
+class frmEnGrid;
+
+namespace customers {
+
+// ---- The grid encoding ------------------------------------------------------------------
+// offset = kGridOffsetBase + (h mod kGridOffsetSpan), h a 32-bit multiplicative hash of the
+// upper-cased postcode text started from the axis's seed. The stored value is the plain value
+// plus the offset.
+inline constexpr uint32_t kGridSeedX = 0x2545F491u;
+inline constexpr uint32_t kGridSeedY = 0x9E3779B9u;
+inline constexpr uint32_t kGridHashMul = 31u;
+inline constexpr int32_t kGridOffsetBase = 10000;
+inline constexpr int32_t kGridOffsetSpan = 200000;
+
+int32_t GridOffsetX(const QString& postcode);
+int32_t GridOffsetY(const QString& postcode);
+// A plain point as stored, and back.
+void EncodeGridPoint(const QString& postcode, int32_t& x, int32_t& y);
+void DecodeGridPoint(const QString& postcode, int32_t& x, int32_t& y);
+
+// ---- Look-ups -----------------------------------------------------------------------------
+// The plain grid point of a postcode (passed trimmed and upper-cased), 0 and 0 when it is
+// unknown, when a stored value is 0 or less, or when there is no map database. Uses gMapDB when
+// open, else opens gMapFile for this call only.
+void PostcodeToGrid(const QString& postcode, int32_t& x, int32_t& y);
+
+// The map reference of a postcode in the style of gMapBooks ("OS" or "AZ") from the pages of the
+// books ticked in gMapBookList: "<Area> <page> <letter><row> <sub-column><sub-row>", the last
+// covering page winning. "NF" when no ticked page covers the point; "" when the postcode or
+// gMapFile is empty, the map file is missing, or the style is neither. Sets gDist (0 with "" or
+// "NF"). Opens the map file afresh into gMapDB and leaves it open.
+QString MapReference(const QString& postcode);
+
+// The rounding of map squares: the whole part of num / den, plus 1 when the first decimal digit
+// is above 0 (num >= 0, den > 0). Exact, unlike the same sum in floating point.
+int64_t RoundUpTenth(int64_t num, int64_t den);
+
+// Straight-line kilometres between two grid points.
+double GridDistanceKm(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Straight-line kilometres from the yard (gBaseX, gBaseY), each axis first rounded to whole
+// kilometres (halves to even).
+double DistanceFromBase(int32_t x, int32_t y);
+
+// ---- The re-coding pass ------------------------------------------------------------------
+// Encodes a plain Grid, listing (and with "Del Bad PC" deleting) rows whose postcode is not of a
+// UK shape, reporting in the form's lblProgress and txtErr. A dummy run changes no coordinates;
+// a grid already encoded is never encoded again. The pass runs in one transaction: closing the
+// form part way leaves the file as it was. A click while a pass runs is ignored.
+void RecodeGrid(frmEnGrid& form);
+
+// Registers the Dev menu's "Encode Grid" item (mnuDev_EncodeGrid) with the shell.
+void RegisterMapCommands();
+
+} // namespace customers

@@ -1,0 +1,445 @@
+// Map references, grid look-ups, distances and the grid re-coding pass, on real map database
+// files made from the program's own DDL.
+#include "customers/frmEnGrid.h"
+#include "customers/mapref.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "schema/mapdb.h"
+#include "shell/commands.h"
+#include "ui/scripted.h"
+#include "ui/ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace customers;
+
+namespace {
+
+struct PlainPoint {
+    const char* pc;
+    int32_t x, y;
+};
+
+class MapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        ResetProgramState();
+        gMapDB.reset();
+        gDist = 0;
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("cvmap.mdb");
+    }
+    void TearDown() override
+    {
+        gMapDB.reset();
+        ResetProgramState();
+    }
+
+    // An empty map database with the test pages; gMapFile names it.
+    void makeMap()
+    {
+        schema::CreateMapDatabase(path, false);
+        gMapFile = path;
+        auto m = db::Database::Open(path);
+        const char* pg = "INSERT INTO Pg (X0, X1, Y0, PgW, PgH, GridSz, Pg0, Col1, Area) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        // 1 km squares, 4 x 10 to a page, first page 123, no column offset.
+        m->Execute(pg, {100000, 199999, 300000, 4, 10, 1000, 123, 0, "SE"});
+        // 500 m squares, 6 x 8 to a page, first page 7 (odd), odd pages start at column 2.
+        m->Execute(pg, {500000, 599999, 500000, 6, 8, 500, 7, 2, "AB"});
+    }
+    void addPlain(const QString& pc, int32_t x, int32_t y)
+    {
+        auto m = db::Database::Open(path);
+        m->Execute("INSERT INTO Grid (PC, X, Y) VALUES (?, ?, ?)", {pc, x, y});
+    }
+    void addEncoded(const QString& pc, int32_t x, int32_t y)
+    {
+        EncodeGridPoint(pc, x, y);
+        addPlain(pc, x, y);
+    }
+    // Every Grid row as "PC X Y", in postcode order.
+    QStringList gridRows()
+    {
+        auto m = db::Database::Open(path);
+        QStringList out;
+        for (auto rs = m->OpenRecordset("SELECT * FROM Grid ORDER BY PC"); !rs->Eof(); rs->MoveNext())
+            out << QString("%1 %2 %3").arg((*rs)["PC"].toString(), (*rs)["X"].toString(), (*rs)["Y"].toString());
+        return out;
+    }
+    long markerRows()
+    {
+        auto m = db::Database::Open(path);
+        return m->OpenRecordset("SELECT * FROM GridInfo")->RecordCount();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+// ---- Map references -------------------------------------------------------------------------
+
+TEST_F(MapTest, ReferencesGiveTheirExactTexts)
+{
+    makeMap();
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        const char* style;
+        const char* books;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"area, page, letter, row, sub-column, sub-row", 101350, 306450, "OS", "SE;", "SE 123 B7 45"},
+        {"AZ rows fall going north", 101350, 306450, "AZ", "SE;", "SE 123 B3 45"},
+        {"first tenth counts in the previous column", 101050, 306450, "OS", "SE;", "SE 123 A7 15"},
+        {"past the first tenth: next column", 101100, 306450, "OS", "SE;", "SE 123 B7 15"},
+        {"on the square's edge", 101000, 306450, "OS", "SE;", "SE 123 A7 05"},
+        {"column 0 is A", 100050, 306450, "OS", "SE;", "SE 123 A7 15"},
+        {"sub-column 10 written in full", 100950, 300350, "OS", "SE;", "SE 123 A1 104"},
+        {"pages run west to east", 105350, 306450, "OS", "SE;", "SE 124 B7 45"},
+        {"odd AZ page: column offset and half-square shift", 500100, 501230, "AZ", "AB;", "AB 7 C7 75"},
+        {"odd OS page: column offset, no shift", 500100, 501230, "OS", "AB;", "AB 7 C3 25"},
+        {"even page: no offset", 503100, 501230, "AZ", "AB;", "AB 8 A7 25"},
+        {"area inside a longer code qualifies", 101350, 306450, "OS", "XSE;", "SE 123 B7 45"},
+        {"book not ticked", 101350, 306450, "OS", "AB;", "NF"},
+        {"no books ticked", 101350, 306450, "OS", "", "NF"},
+        {"unknown style builds nothing", 101350, 306450, "", "SE;", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString pc = QString("T%1 1AA").arg(++n);
+        addEncoded(pc, c.x, c.y);
+        gMapBooks = c.style;
+        gMapBookList = c.books;
+        EXPECT_EQ(MapReference(pc), QString(c.expected)) << c.what;
+    }
+    gMapBooks = "OS";
+    gMapBookList = "SE;AB;";
+    EXPECT_EQ(MapReference("QQ9 9QQ"), "NF") << "a postcode not in the grid";
+}
+
+TEST_F(MapTest, LastCoveringPageWins)
+{
+    makeMap();
+    auto m = db::Database::Open(path);
+    m->Execute("INSERT INTO Pg (X0, X1, Y0, PgW, PgH, GridSz, Pg0, Col1, Area) "
+               "VALUES (100000, 199999, 300000, 4, 10, 1000, 50, 0, 'SX')");
+    m.reset();
+    addEncoded("SE1 2AB", 101350, 306450);
+    gMapBooks = "OS";
+    gMapBookList = "SE;SX;";
+    EXPECT_EQ(MapReference("SE1 2AB"), "SX 50 B7 45");
+    gMapBookList = "SE;";
+    EXPECT_EQ(MapReference("SE1 2AB"), "SE 123 B7 45");
+}
+
+TEST_F(MapTest, DistanceIsSetWhenFoundAndZeroOtherwise)
+{
+    makeMap();
+    addEncoded("SE1 2AB", 101350, 306450);
+    addEncoded("FA1 1AR", 900000, 900000);     // in the grid, on no page
+    gMapBooks = "OS";
+    gMapBookList = "SE;";
+    gBaseX = 101350 - 2600;
+    gBaseY = 306450 - 3600;
+
+    EXPECT_EQ(MapReference("SE1 2AB"), "SE 123 B7 45");
+    EXPECT_DOUBLE_EQ(gDist, 5.0);
+
+    // The previous postcode's distance must not stay behind a reference that found nothing.
+    EXPECT_EQ(MapReference("FA1 1AR"), "NF");
+    EXPECT_EQ(gDist, 0.0);
+
+    MapReference("SE1 2AB");
+    EXPECT_EQ(MapReference(""), "");
+    EXPECT_EQ(gDist, 0.0);
+
+    MapReference("SE1 2AB");
+    gMapBooks = "XX";
+    EXPECT_EQ(MapReference("SE1 2AB"), "");
+    EXPECT_EQ(gDist, 0.0);
+}
+
+TEST_F(MapTest, MapReferenceKeepsItsConnectionOpen)
+{
+    makeMap();
+    addEncoded("SE1 2AB", 101350, 306450);
+    gMapBooks = "OS";
+    gMapBookList = "SE;";
+    int32_t x = 0, y = 0;
+    PostcodeToGrid("SE1 2AB", x, y);
+    EXPECT_FALSE(gMapDB) << "a look-up that opened the file itself closes it";
+    MapReference("SE1 2AB");
+    ASSERT_TRUE(gMapDB);
+    const auto first = gMapDB;
+    MapReference("SE1 2AB");
+    EXPECT_NE(gMapDB, first) << "every reference opens the file afresh";
+    PostcodeToGrid("SE1 2AB", x, y);
+    EXPECT_EQ(x, 101350);
+}
+
+// ---- Grid look-up ---------------------------------------------------------------------------
+
+TEST_F(MapTest, PostcodeToGridRemovesTheOffset)
+{
+    makeMap();
+    addEncoded("NB4 7QT", 452300, 381700);
+    addPlain("ZX1 1AA", 0, 123456);
+    int32_t x = -1, y = -1;
+
+    PostcodeToGrid("NB4 7QT", x, y);
+    EXPECT_EQ(x, 452300);
+    EXPECT_EQ(y, 381700);
+
+    PostcodeToGrid("nb4 7qt", x, y);   // the file compares without case; so must the offset
+    EXPECT_EQ(x, 452300);
+    EXPECT_EQ(y, 381700);
+
+    PostcodeToGrid("ZX1 1AA", x, y);
+    EXPECT_EQ(x, 0) << "a stored 0 gives nothing although the row exists";
+    EXPECT_EQ(y, 0);
+
+    x = y = 7;
+    PostcodeToGrid("NB9 9ZZ", x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(MapTest, EncodingIsPerPostcodeAndReversible)
+{
+    int32_t x = 452300, y = 381700;
+    EncodeGridPoint("NB4 7QT", x, y);
+    EXPECT_NE(x, 452300);
+    EXPECT_NE(y, 381700);
+    int32_t x2 = 452300, y2 = 381700;
+    EncodeGridPoint("NB4 7QU", x2, y2);
+    EXPECT_NE(x, x2);
+    DecodeGridPoint("NB4 7QT", x, y);
+    EXPECT_EQ(x, 452300);
+    EXPECT_EQ(y, 381700);
+}
+
+TEST_F(MapTest, NoMapDatabaseGivesNothing)
+{
+    int32_t x = 5, y = 5;
+    for (const QString& file : {QString(), dir.filePath("gone.mdb")}) {
+        gMapFile = file;
+        gDist = 3;
+        PostcodeToGrid("NB4 7QT", x, y);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(MapReference("NB4 7QT"), "");
+        EXPECT_EQ(gDist, 0.0);
+        EXPECT_FALSE(gMapDB);
+    }
+    frmEnGrid form;
+    form.chkDummy->setChecked(false);
+    RecodeGrid(form);
+    EXPECT_EQ(form.lblProgress->text(), "Progress");
+}
+
+// ---- Distances ------------------------------------------------------------------------------
+
+TEST(MapDistance, RoundingOfSquares)
+{
+    struct Case { int64_t num, den, r; };
+    const Case cases[] = {{237, 100, 3}, {205, 100, 2}, {5, 100, 0}, {50, 100, 1}, {995, 100, 10},
+                          {4100, 1000, 5}, {1000, 1000, 1}, {0, 50, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundUpTenth(c.num, c.den), c.r) << c.num << "/" << c.den;
+}
+
+TEST(MapDistance, StraightLineAndFromBase)
+{
+    ResetProgramState();
+    gBaseX = 400000;
+    gBaseY = 300000;
+    struct Case { int32_t dx, dy; double grid, base; };
+    const Case cases[] = {
+        {2600, 3600, 4.4407206622, 5.0},    // each axis rounded first from the yard
+        {500, 500, 0.7071067812, 0.0},      // halves go to the even 0
+        {1500, 0, 1.5, 2.0},
+        {2500, 0, 2.5, 2.0},
+        {-1500, -2500, 2.9154759474, 2.8284271247},
+        {0, 0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const int32_t x = gBaseX + c.dx, y = gBaseY + c.dy;
+        EXPECT_NEAR(GridDistanceKm(gBaseX, gBaseY, x, y), c.grid, 1e-9) << c.dx << "," << c.dy;
+        EXPECT_NEAR(GridDistanceKm(x, y, gBaseX, gBaseY), c.grid, 1e-9);
+        EXPECT_NEAR(DistanceFromBase(x, y), c.base, 1e-9) << c.dx << "," << c.dy;
+    }
+    ResetProgramState();
+}
+
+// ---- The re-coding pass ---------------------------------------------------------------------
+
+class RecodeTest : public MapTest {
+protected:
+    void SetUp() override
+    {
+        MapTest::SetUp();
+        makeMap();
+        for (const PlainPoint& p : points)
+            addPlain(p.pc, p.x, p.y);
+    }
+    void run(bool dummy, bool del)
+    {
+        form.chkDummy->setChecked(dummy);
+        form.chkDel->setChecked(del);
+        RecodeGrid(form);
+    }
+    static constexpr PlainPoint points[] = {
+        {"NB1 2AB", 449800, 384200}, {"NB4 7QT", 452300, 381700}, {"ZZ", 100, 200}, {"AB12 3CI", 300, 400}};
+    frmEnGrid form;
+};
+
+TEST_F(RecodeTest, DummyRunChangesNothing)
+{
+    const QStringList before = gridRows();
+    run(true, false);
+    EXPECT_EQ(gridRows(), before);
+    EXPECT_EQ(form.txtErr->toPlainText(), "Bad Post Codes List\nAB12 3CI\nZZ");
+    EXPECT_EQ(form.lblProgress->text(), "0, Bad PC: 2");
+    EXPECT_EQ(markerRows(), 0);
+}
+
+TEST_F(RecodeTest, DummyRunDeletesBadPostcodesOnlyWhenAsked)
+{
+    run(true, true);
+    EXPECT_EQ(gridRows(), QStringList({"NB1 2AB 449800 384200", "NB4 7QT 452300 381700"}));
+    EXPECT_EQ(form.lblProgress->text(), "0, Bad PC: 2");
+    EXPECT_EQ(markerRows(), 0);
+}
+
+TEST_F(RecodeTest, RealRunEncodesOnceOnly)
+{
+    // A map file from before the marker table: the pass makes it.
+    db::Database::Open(path)->Execute("DROP TABLE GridInfo");
+    run(false, false);
+    EXPECT_EQ(form.lblProgress->text(), "0, Bad PC: 2");
+    for (const PlainPoint& p : points) {
+        int32_t x = 0, y = 0;
+        PostcodeToGrid(p.pc, x, y);
+        EXPECT_EQ(x, p.x) << p.pc;   // bad postcodes that are kept are encoded too
+        EXPECT_EQ(y, p.y) << p.pc;
+    }
+    EXPECT_EQ(markerRows(), 1);
+
+    const QStringList encoded = gridRows();
+    run(false, false);
+    EXPECT_EQ(gridRows(), encoded) << "a second pass must not add the offsets again";
+    EXPECT_EQ(form.lblProgress->text(), "0, Bad PC: 2 - grid already encoded, not changed");
+    EXPECT_EQ(markerRows(), 1);
+
+    // Deleting bad postcodes still works on an encoded grid.
+    run(false, true);
+    EXPECT_EQ(gridRows().size(), 2);
+    int32_t x = 0, y = 0;
+    PostcodeToGrid("NB4 7QT", x, y);
+    EXPECT_EQ(x, 452300);
+}
+
+TEST_F(RecodeTest, EmptyGridStopsAtRunning)
+{
+    db::Database::Open(path)->Execute("DELETE FROM Grid");
+    run(false, false);
+    EXPECT_EQ(form.lblProgress->text(), "Running ...");
+    EXPECT_EQ(markerRows(), 0);
+}
+
+TEST_F(RecodeTest, ClosingTheFormMidPassLeavesTheFileAsItWas)
+{
+    const QStringList before = gridRows();
+    auto* f = new frmEnGrid;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->chkDummy->setChecked(false);
+    // Close the window from inside the pass's first yield.
+    QMetaObject::invokeMethod(f, [f] { f->close(); }, Qt::QueuedConnection);
+    QPointer<frmEnGrid> guard(f);
+    RecodeGrid(*f);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gridRows(), before);
+    EXPECT_EQ(markerRows(), 0);
+    delete guard.data();
+}
+
+// ---- The form and its command -----------------------------------------------------------------
+
+TEST_F(MapTest, EncodeGridCommandOpensTheFormAndShowsReferencesLive)
+{
+    makeMap();
+    addEncoded("SE1 2AB", 101350, 306450);
+    gMapBooks = "OS";
+    gMapBookList = "SE;";
+    shell::ClearCommands();
+    RegisterMapCommands();
+    ASSERT_TRUE(shell::RunCommand("mnuDev_EncodeGrid"));
+    frmEnGrid* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frmEnGrid*>(w); f && f->isVisible())
+            form = f;
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->windowTitle().contains("Encode Grid"));
+    EXPECT_EQ(gHelpTopic, "engrid");
+    EXPECT_TRUE(form->chkDummy->isChecked());
+    EXPECT_EQ(form->txtErr->toPlainText(), "Bad Post Codes List");
+
+    form->txtPC->setText("SE1 2AB");
+    EXPECT_EQ(form->lblProgress->text(), "SE 123 B7 45");
+    form->txtPC->setText("");
+    EXPECT_EQ(form->lblProgress->text(), "");
+    form->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell::ClearCommands();
+}
+
+// ---- The demonstration map database ------------------------------------------------------------
+
+TEST_F(MapTest, DemoMapCoversTheDemoCompany)
+{
+    schema::CreateMapDatabase(path, true);
+    gMapFile = path;
+    const PlainPoint demo[] = {
+        {"NB4 7QT", 452300, 381700}, {"NB1 2AB", 449800, 384200}, {"NB2 6GW", 455600, 386900},
+        {"NB3 8RJ", 446400, 378900}, {"NB9 5HF", 458200, 376300}, {"NB5 4NP", 451000, 388300},
+    };
+    for (const PlainPoint& p : demo) {
+        int32_t x = 0, y = 0;
+        PostcodeToGrid(p.pc, x, y);
+        EXPECT_EQ(x, p.x) << p.pc;
+        EXPECT_EQ(y, p.y) << p.pc;
+    }
+    gMapBooks = "OS";
+    gMapBookList = "NB;WS;";
+    PostcodeToGrid("NB4 7QT", gBaseX, gBaseY);
+    EXPECT_EQ(MapReference("NB4 7QT"), "NB 25 A4 64");
+    EXPECT_EQ(gDist, 0.0);
+    EXPECT_EQ(MapReference("NB1 2AB"), "NB 34 B1 64");
+    EXPECT_NEAR(gDist, std::sqrt(2.0 * 2.0 + 2.0 * 2.0), 1e-9);   // 2.5 km and 2.5 km, each to 2
+    EXPECT_EQ(MapReference("NB5 4NP"), "WS 13 A4 52") << "beyond the street atlas";
+    gMapBookList = "NB;";
+    EXPECT_EQ(MapReference("NB5 4NP"), "NF");
+
+    // Already encoded: the pass leaves it alone.
+    frmEnGrid form;
+    form.chkDummy->setChecked(false);
+    const QStringList before = gridRows();
+    RecodeGrid(form);
+    EXPECT_EQ(gridRows(), before);
+
+    EXPECT_THROW(schema::CreateMapDatabase(path, true), db::DbError);
+}
+
+} // namespace

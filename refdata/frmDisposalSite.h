@@ -1,0 +1,35 @@
+// Disposal Sites: the tips with their licence numbers (table DisposalSites) that weighbridge
+// tickets and orders name.
+#pragma once
+
+#include "refdata/listforms.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace refdata {
+
+class frmDisposalSite : public ListForm {
+    Q_OBJECT
+public:
+    explicit frmDisposalSite(QWidget* owner = nullptr);
+
+    enum Column { colSiteName, colLicenseNo, colCount };
+
+    QLineEdit* txtSiteName;
+    QLineEdit* txtLicenseNo;
+    QPushButton* cmdModify;
+    QPushButton* cmdDelete;
+    QPushButton* cmdSave;
+    QPushButton* cmdHelp;
+    QPushButton* cmdCancel;
+    QPushButton* cmdClose;
+
+protected:
+    void copyLineToFields(QTreeWidgetItem* line) override;
+    void writeRow(db::Recordset& rs) override;
+    void fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs) override;
+    QString deleteQuestion(QTreeWidgetItem* line) const override;
+};
+
+} // namespace refdata

@@ -1,0 +1,34 @@
+// Common Products List: the ten fixed products of table Prods (ID 0 to 9, product codes 1 to 9
+// and A) edited at once on a grid of ten lines. Line i's boxes are txtDesc_i, txtCost_i, cboVCd_i.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace refdata {
+
+class frmProds : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmProds(QWidget* owner = nullptr);
+
+    static constexpr int kLines = 10;
+    std::array<QLineEdit*, kLines> txtDesc{};
+    std::array<QLineEdit*, kLines> txtCost{};
+    std::array<QComboBox*, kLines> cboVCd{};
+    QPushButton* cmdHelp;
+    QPushButton* cmdSave;
+    QPushButton* cmdClose;
+
+    // The amount a price box shows, thousands separators ignored (an empty box is 0).
+    static double PriceOf(const QString& text);
+
+private:
+    void save();
+};
+
+} // namespace refdata

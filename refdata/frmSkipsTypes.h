@@ -1,0 +1,66 @@
+// Skip Types: the sizes of container the firm hires out, with their band prices, stock counts,
+// VAT code, hire period, delivery-and-collection flag and default tipping tariff (table Types).
+#pragma once
+
+#include "refdata/listforms.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace refdata {
+
+class frmSkipsTypes : public ListForm {
+    Q_OBJECT
+public:
+    explicit frmSkipsTypes(QWidget* owner = nullptr);
+
+    // List columns: the seven shown, then the hidden ones Modify reads back.
+    enum Column { colDesc, colDescription, colCost, colInYard, colOnRoad, colOffRoad, colDelCol,
+                  colCostB, colCostC, colVATCode, colHirePrd, colTippChrgID, colTippChrgRef, colCount };
+
+    QLineEdit* txtSDesc;
+    QLineEdit* txtDesc;
+    QGroupBox* fraBands;
+    QLabel* lblA;
+    QLabel* lblB;
+    QLabel* lblC;
+    QLineEdit* txtCost;
+    QLineEdit* txtCostB;
+    QLineEdit* txtCostC;
+    QLineEdit* txtInYard;
+    QLineEdit* txtOnRoad;
+    QLineEdit* txtOffRoad;
+    QLineEdit* txtTotalSkips;
+    QLineEdit* txtHireDays;
+    QCheckBox* chkDelCol;
+    QComboBox* cboVATCode;
+    QLabel* lblVRate;
+    QComboBox* cboTippChrg;
+    QPushButton* cmdNew;
+    QPushButton* cmdDelete;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+    QPushButton* cmdClose;
+    QPushButton* cmdHelp;
+
+protected:
+    void copyLineToFields(QTreeWidgetItem* line) override;
+    void writeRow(db::Recordset& rs) override;
+    void fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs) override;
+    void fillLineAfterSave(QTreeWidgetItem* line, db::Recordset& rs, bool isNew) override;
+    QString deleteQuestion(QTreeWidgetItem* line) const override;
+
+private:
+    void showTotal();
+    void showRate();
+    void caretToStart();
+    // The tariff box read for Save: the ID, and the reference when the box holds a ";".
+    struct Tariff { int id = 0; bool hasRef = false; QString ref; };
+    Tariff tariff() const;
+};
+
+} // namespace refdata

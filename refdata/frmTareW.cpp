@@ -1,0 +1,133 @@
+#include "refdata/frmTareW.h"
+
+#include "core/dbhelpers.h"
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "db/db.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace refdata {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setToolTip(tip);
+    return b;
+}
+
+} // namespace
+
+frmTareW::frmTareW(QWidget* owner)
+    : NumberRefForm(owner, QStringLiteral("frmTareW"), QStringLiteral("TareWeights"), QStringLiteral("Ref"))
+{
+    cboNo->setToolTip(QStringLiteral(" Tare Weight Number "));
+    cboRef->setToolTip(QStringLiteral(" Short Reference for Tare Weight "));
+    cboRef->lineEdit()->setMaxLength(20);
+    txtDesc = new QLineEdit(this);
+    txtDesc->setObjectName(QStringLiteral("txtDesc"));
+    txtDesc->setMaxLength(50);
+    cboLorry = new QComboBox(this);
+    cboLorry->setObjectName(QStringLiteral("cboLorry"));
+    cboLorry->setEditable(true);
+    cboLorry->setInsertPolicy(QComboBox::NoInsert);
+    cboLorry->lineEdit()->setMaxLength(20);
+    cboLorry->setToolTip(QStringLiteral(" Lorry Associated with Tare Weight "));
+    txtWeight = new QLineEdit(this);
+    txtWeight->setObjectName(QStringLiteral("txtWeight"));
+    txtWeight->setAlignment(Qt::AlignRight);
+    txtWeight->setToolTip(QStringLiteral(" Tare Weight in Kg "));
+
+    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"), QString());
+    cmdNew = button(this, "cmdNew", QStringLiteral("&New"), QStringLiteral(" Save as a New Record "));
+    cmdClear = button(this, "cmdClear", QStringLiteral("&Clear"), QStringLiteral(" Clear Details On Screen "));
+    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"), QStringLiteral(" Save Details On Screen "));
+    cmdClose = button(this, "cmdClose", QStringLiteral("C&lose"), QString());
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("No:"), this), 0, 0);
+    grid->addWidget(cboNo, 0, 1);
+    grid->addWidget(saved()->label(), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Ref:"), this), 1, 0);
+    grid->addWidget(cboRef, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Desc:"), this), 2, 0);
+    grid->addWidget(txtDesc, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Lorry:"), this), 3, 0);
+    grid->addWidget(cboLorry, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Weight:"), this), 4, 0);
+    grid->addWidget(txtWeight, 4, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdHelp, cmdNew, cmdClear, cmdSave, cmdClose})
+        buttons->addWidget(b);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    top->addLayout(buttons);
+
+    OpenRefForm(this, QStringLiteral("frmTareW"), QStringLiteral("Tare Weights"));
+
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries ORDER BY Reg"));
+        FillComboFromRecordset(cboLorry, rs.get(), QStringLiteral("Reg"), QString(), QString(), false);
+        cboLorry->setCurrentIndex(-1);
+    }
+    fillBoxes(QStringLiteral("SELECT * FROM TareWeights ORDER BY ID"));
+    // Row 1 shows when there is one; an empty table offers "1", which shows nothing.
+    const int first = cboNo->findText(QStringLiteral("1"));
+    if (first >= 0)
+        selectNo(first);
+    setLastNumber(numberInBox());
+
+    connect(cboRef, &QComboBox::activated, this, [this] { refPicked(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] {
+        ClearEntryFields(this);
+        cboNo->setFocus();
+    });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(cboRef->currentText()); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] {
+        gHelpTopic = QStringLiteral("tareweights");
+        ShowHelp();
+    });
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmTareW::showRow(db::Recordset& rs)
+{
+    cboRef->setEditText(ColumnText(rs, "Ref"));
+    txtDesc->setText(ColumnText(rs, "Desc"));
+    cboLorry->setEditText(ColumnText(rs, "Lorry"));
+    txtWeight->setText(ColumnText(rs, "Weight"));
+}
+
+void frmTareW::writeRow(db::Recordset& rs)
+{
+    rs["Ref"] = cboRef->currentText();
+    rs["Desc"] = txtDesc->text();
+    rs["Lorry"] = cboLorry->currentText();
+    // The column holds kilograms as a number: text that is not one is stored as 0.
+    rs["Weight"] = LeadingNumber(txtWeight->text());
+}
+
+void frmTareW::refPicked()
+{
+    const QString ref = cboRef->currentText();
+    if (ref == m_lastRef)
+        return;
+    m_lastRef = ref;
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Ref = ? ORDER BY ID"), {vb::Variant(ref)});
+    if (!rs->Eof())
+        setNo(static_cast<int>((*rs)["ID"].toLong()));
+}
+
+} // namespace refdata

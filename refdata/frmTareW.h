@@ -1,0 +1,35 @@
+// Tare Weights: the known empty weights of lorries, each under a short reference (table
+// TareWeights), picked by number or reference.
+#pragma once
+
+#include "refdata/listforms.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace refdata {
+
+class frmTareW : public NumberRefForm {
+    Q_OBJECT
+public:
+    explicit frmTareW(QWidget* owner = nullptr);
+
+    QLineEdit* txtDesc;
+    QComboBox* cboLorry;
+    QLineEdit* txtWeight;
+    QPushButton* cmdHelp;
+    QPushButton* cmdNew;
+    QPushButton* cmdClear;
+    QPushButton* cmdSave;
+    QPushButton* cmdClose;
+
+protected:
+    void showRow(db::Recordset& rs) override;
+    void writeRow(db::Recordset& rs) override;
+
+private:
+    void refPicked();
+    QString m_lastRef;      // the last reference picked in the Ref box
+};
+
+} // namespace refdata

@@ -1,0 +1,29 @@
+// Waste Transfer Stations: the stations waste is transferred to (table WTS), with their price
+// band and transfer identifier, picked by number or reference.
+#pragma once
+
+#include "refdata/listforms.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace refdata {
+
+class frmWStn : public NumberRefForm {
+    Q_OBJECT
+public:
+    explicit frmWStn(QWidget* owner = nullptr);
+
+    QLineEdit* txtDesc;
+    QComboBox* cboPrBand;
+    QLineEdit* txtTxfrID;
+    QPushButton* cmdNew;
+    QPushButton* cmdSave;
+    QPushButton* cmdClose;
+
+protected:
+    void showRow(db::Recordset& rs) override;
+    void writeRow(db::Recordset& rs) override;
+};
+
+} // namespace refdata

@@ -1,0 +1,29 @@
+// Waste Types: corrects the code and description of the EEC rows of the waste catalogue
+// (table WasteList). Rows are never added or deleted here.
+#pragma once
+
+#include "refdata/listforms.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace refdata {
+
+class frmWaste : public NumberRefForm {
+    Q_OBJECT
+public:
+    explicit frmWaste(QWidget* owner = nullptr);
+
+    QLineEdit* txtDesc;
+    QPushButton* cmdSave;
+    QPushButton* cmdClose;
+
+protected:
+    void showRow(db::Recordset& rs) override;
+    void writeRow(db::Recordset& rs) override;
+
+private:
+    QString m_lastRef;      // the last reference picked in the Ref box
+};
+
+} // namespace refdata

@@ -1,0 +1,329 @@
+#include "refdata/listforms.h"
+
+#include "core/dbhelpers.h"
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "db/db.h"
+#include "ui/modal.h"
+#include "vb/vb.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <limits>
+
+namespace refdata {
+
+double LeadingNumber(const QString& text)
+{
+    return vb::Val(text);
+}
+
+int LeadingWhole(const QString& text)
+{
+    const double v = vb::Val(text);
+    if (!(v == v))
+        return 0;
+    const double lo = std::numeric_limits<int>::min();
+    const double hi = std::numeric_limits<int>::max();
+    return static_cast<int>(vb::CLng(std::clamp(v, lo, hi)));
+}
+
+void OpenRefForm(QWidget* form, const QString& formName, const QString& caption)
+{
+    form->setObjectName(formName);
+    SetHelpTopic(formName);
+    form->setWindowTitle(MakeCaption(caption));
+}
+
+void ClearEntryFields(QWidget* form)
+{
+    ClearControls(form);
+}
+
+QString ColumnText(db::Recordset& rs, const QString& column)
+{
+    db::Field* f = rs.Fields().Find(column);
+    return f ? f->toString() : QString();
+}
+
+namespace {
+
+class FocusWatcher : public QObject {
+public:
+    FocusWatcher(QWidget* w, QEvent::Type type, std::function<void()> fn)
+        : QObject(w), m_type(type), m_fn(std::move(fn))
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() == m_type)
+            m_fn();
+        return QObject::eventFilter(obj, e);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_fn;
+};
+
+} // namespace
+
+void OnLostFocus(QWidget* w, std::function<void()> fn)
+{
+    new FocusWatcher(w, QEvent::FocusOut, std::move(fn));
+}
+
+void OnGotFocus(QWidget* w, std::function<void()> fn)
+{
+    new FocusWatcher(w, QEvent::FocusIn, std::move(fn));
+}
+
+// ---- SavedNotice ----------------------------------------------------------------------------
+
+SavedNotice::SavedNotice(QWidget* form)
+{
+    m_label = new QLabel(QStringLiteral("Saved!"), form);
+    m_label->setObjectName(QStringLiteral("lblSaved"));
+    m_label->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    m_label->hide();
+    m_timer = new QTimer(form);
+    m_timer->setObjectName(QStringLiteral("tmr"));
+    m_timer->setInterval(10000);
+    QLabel* label = m_label;
+    QTimer* timer = m_timer;
+    QObject::connect(m_timer, &QTimer::timeout, form, [label, timer] {
+        label->hide();
+        timer->stop();
+    });
+}
+
+void SavedNotice::show()
+{
+    m_label->show();
+    m_timer->start();
+}
+
+void SavedNotice::stop()
+{
+    m_timer->stop();
+}
+
+void SavedNotice::setDelay(int ms)
+{
+    m_timer->setInterval(ms);
+}
+
+// ---- ListForm -------------------------------------------------------------------------------
+
+ListForm::ListForm(QWidget* owner, const QString& formName, const QString& table, const QString& keyColumn)
+    : QDialog(owner), m_table(table), m_key(keyColumn)
+{
+    setObjectName(formName);
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setAllColumnsShowFocus(true);
+    lvw->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvw->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvw->setUniformRowHeights(true);
+    lvw->header()->setStretchLastSection(false);
+}
+
+int ListForm::KeyOf(const QTreeWidgetItem* line)
+{
+    return line ? line->data(0, Qt::UserRole).toInt() : 0;
+}
+
+void ListForm::fillList(const QString& sql)
+{
+    lvw->clear();
+    auto rs = gDB->OpenRecordset(sql);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        auto* line = new QTreeWidgetItem(lvw);
+        line->setData(0, Qt::UserRole, static_cast<int>((*rs)[m_key].toLong()));
+        fillLineFromRow(line, *rs);
+    }
+}
+
+QTreeWidgetItem* ListForm::selectedLine() const
+{
+    const auto sel = lvw->selectedItems();
+    return sel.isEmpty() ? nullptr : sel.first();
+}
+
+void ListForm::fillLineAfterSave(QTreeWidgetItem* line, db::Recordset& rs, bool)
+{
+    fillLineFromRow(line, rs);
+}
+
+void ListForm::modify()
+{
+    QTreeWidgetItem* line = selectedLine();
+    if (!line)
+        return;
+    ClearEntryFields(this);
+    m_modLine = line;
+    m_mode = Mode::Modify;
+    copyLineToFields(line);
+}
+
+void ListForm::save()
+{
+    const QString byKey = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key);
+    if (m_mode == Mode::New) {
+        auto rs = gDB->OpenRecordset(byKey, {vb::Variant(0)});
+        rs->AddNew();
+        writeRow(*rs);
+        rs->Update();
+        rs->SetBookmark(rs->LastModified());
+        auto* line = new QTreeWidgetItem(lvw);
+        line->setData(0, Qt::UserRole, static_cast<int>((*rs)[m_key].toLong()));
+        fillLineAfterSave(line, *rs, true);
+    } else if (m_modLine) {
+        // The row written is the one whose line was copied into the fields, whatever line the
+        // user has clicked since.
+        auto rs = gDB->OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
+        if (!rs->Eof()) {
+            rs->Edit();
+            writeRow(*rs);
+            rs->Update();
+            rs->SetBookmark(rs->LastModified());
+            fillLineAfterSave(m_modLine, *rs, false);
+        }
+    }
+    afterChange();
+    ClearEntryFields(this);
+    m_mode = Mode::New;
+    m_modLine = nullptr;
+}
+
+void ListForm::deleteLine()
+{
+    QTreeWidgetItem* line = selectedLine();
+    if (!line)
+        return;
+    if (ui::MsgBox(deleteQuestion(line), ui::vbYesNo | ui::vbQuestion, gAppTitle) != ui::vbYes)
+        return;
+    gDB->Execute(QStringLiteral("DELETE * FROM %1 WHERE %2 = ?").arg(m_table, m_key), {vb::Variant(KeyOf(line))});
+    if (line == m_modLine)
+        m_modLine = nullptr;
+    delete line;
+    afterChange();
+    ClearEntryFields(this);
+    m_mode = Mode::New;
+    m_modLine = nullptr;
+}
+
+void ListForm::cancel()
+{
+    ClearEntryFields(this);
+    m_mode = Mode::New;
+    m_modLine = nullptr;
+}
+
+// ---- NumberRefForm --------------------------------------------------------------------------
+
+NumberRefForm::NumberRefForm(QWidget* owner, const QString& formName, const QString& table, const QString& refColumn)
+    : QDialog(owner), m_table(table), m_refColumn(refColumn)
+{
+    setObjectName(formName);
+    cboNo = new QComboBox(this);
+    cboNo->setObjectName(QStringLiteral("cboNo"));
+    cboNo->setEditable(true);
+    cboNo->setInsertPolicy(QComboBox::NoInsert);
+    cboRef = new QComboBox(this);
+    cboRef->setObjectName(QStringLiteral("cboRef"));
+    cboRef->setEditable(true);
+    cboRef->setInsertPolicy(QComboBox::NoInsert);
+    m_saved = std::make_unique<SavedNotice>(this);
+    connect(cboNo, &QComboBox::editTextChanged, this, [this] {
+        if (!m_filling)
+            noChanged();
+    });
+}
+
+NumberRefForm::~NumberRefForm() = default;
+
+void NumberRefForm::fillBoxes(const QString& sql)
+{
+    m_filling = true;
+    cboNo->clear();
+    cboRef->clear();
+    auto rs = gDB->OpenRecordset(sql);
+    FillComboFromRecordset(cboNo, rs.get(), QStringLiteral("ID"), QString(), QString(), true);
+    FillComboFromRecordset(cboRef, rs.get(), m_refColumn, QString(), QStringLiteral("ID"), true);
+    if (cboNo->count() == 0)
+        cboNo->addItem(QStringLiteral("1"));
+    cboNo->setCurrentIndex(-1);
+    cboRef->setCurrentIndex(-1);
+    m_filling = false;
+}
+
+void NumberRefForm::selectNo(int index)
+{
+    cboNo->setCurrentIndex(index);
+}
+
+void NumberRefForm::setNo(int number)
+{
+    const int index = cboNo->findText(QString::number(number));
+    if (index >= 0)
+        cboNo->setCurrentIndex(index);
+    if (cboNo->currentText() != QString::number(number))
+        cboNo->setEditText(QString::number(number));
+}
+
+int NumberRefForm::numberInBox() const
+{
+    return LeadingWhole(cboNo->currentText());
+}
+
+void NumberRefForm::noChanged()
+{
+    const int n = numberInBox();
+    if (n == m_lastNo)
+        return;
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(n)});
+    if (!rs->Eof())
+        showRow(*rs);
+    m_lastNo = n;
+}
+
+int NumberRefForm::addRow(const QString& ref)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(0)});
+    rs->AddNew();
+    writeRow(*rs);
+    rs->Update();
+    rs->SetBookmark(rs->LastModified());
+    const int id = static_cast<int>((*rs)["ID"].toLong());
+    m_saved->show();
+    cboNo->addItem(QString::number(id));
+    cboRef->addItem(ref, id);
+    selectNo(cboNo->count() - 1);
+    return id;
+}
+
+bool NumberRefForm::saveRow()
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table),
+                                 {vb::Variant(numberInBox())});
+    if (rs->Eof())
+        return false;
+    rs->Edit();
+    writeRow(*rs);
+    rs->Update();
+    m_saved->show();
+    return true;
+}
+
+} // namespace refdata

@@ -1,0 +1,53 @@
+// The product slots of this station: one per product code of "123456789ADOS" (the slot is the
+// code's position, 0 to 12), each with its description, VAT code, net, extra and VAT amount
+// worked out when the slot is loaded; and the cached row of the current skip type.
+//
+// Codes 1-9 and A are the ten rows of Prods, D the document charge, O the on-road licence fee,
+// S skip hire (priced from the skip type and price band the order form loads).
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+inline constexpr const char* kProductCodes = "123456789ADOS";
+inline constexpr int kProductSlots = 13;
+inline constexpr int kDocChargeSlot = 10;
+inline constexpr int kOnRoadFeeSlot = 11;
+inline constexpr int kSkipHireSlot = 12;
+
+extern std::array<QString, kProductSlots> gProdDesc;
+extern std::array<QString, kProductSlots> gProdVATCd;
+extern std::array<double, kProductSlots> gProdNet;
+extern std::array<double, kProductSlots> gProdExtra;
+extern std::array<double, kProductSlots> gProdVAT;
+
+// The slot of a product code (its position in kProductCodes); -1 for any other text.
+int ProductSlotOf(const QString& code);
+
+// The cached skip-type row, 18 texts:
+//  0 TypesNo, 1 Desc, 2 Description, 3 Cost (band A), 4 InYard, 5 OnRoad, 6 OffRoad, 7 UA,
+//  8 AcNomCode, 9 DelCol, 10 AddTipChrg, 11 HirePrd, 12 VATCode, 13 band A add-on,
+//  14 CostB, 15 band B add-on, 16 CostC, 17 band C add-on.
+// The add-ons are never filled from the row (no column holds them); a miss empties them.
+inline constexpr int kSkipTypeFields = 18;
+extern std::array<QString, kSkipTypeFields> gSkipTypeRec;
+
+// Fills slots 0-9 from Prods (adding its ten rows first when the table is empty), the
+// document charge, the on-road licence fee, and resets slot S to "Skip Hire" with 0 amounts.
+void LoadProducts();
+// Fills slot D from the "#Global" settings WDCNet and WDCVATCd, read afresh.
+void LoadDocCharge();
+// Fills gSkipTypeRec from the type (or the not-found values) and slot S with its description,
+// VAT code and the price of the band ("B", "C"; anything else band A).
+void LoadSkipTypeRecord(int32_t typesNo, const QString& band);
+// "<Description> Cost: <Cost as currency>" of the type; "" when there is no such type.
+QString TypeCostText(int32_t typesNo);
+
+// Sets a slot's net and VAT from its price and VAT code by the prices-include-VAT rule
+// (gPrIncVAT "1": prices include VAT). Slot S keeps its price as the net, VAT 0, when the rate
+// is 0 or less or the price is not above 0.
+void SplitSlotPrice(int slot, double price);
+
+// Empties every slot and the skip-type record (program start; tests).
+void ResetProductSlots();

@@ -1,0 +1,166 @@
+#include "refdata/stock.h"
+
+#include "core/globals.h"
+#include "core/winapi.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "shell/commands.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+namespace {
+
+const QString kStampMask = QStringLiteral("dd/MM/yyyy hh:mm");
+
+QString Stamp()
+{
+    return vb::FormatDate(vb::Now(), kStampMask);
+}
+
+// The log's four header lines, written when the file is first made.
+QString GoodsLogHeader()
+{
+    return QStringLiteral("Goods Log - Created: ") + Stamp() + QStringLiteral("\n\n")
+         + QStringLiteral("Date,Ty,Skip,Ticket,InYard,OnRoad,OffRoad,InYard,OnRoad,OffRoad,Called By\n")
+         + QString(72, QLatin1Char('-')) + QLatin1Char('\n');
+}
+
+struct Counts {
+    int64_t inYard = 0;
+    int64_t onRoad = 0;
+    int64_t offRoad = 0;
+};
+
+QString CountsText(const Counts& c)
+{
+    return QString::number(c.inYard) + QLatin1Char(',') + QString::number(c.onRoad) + QLatin1Char(',')
+         + QString::number(c.offRoad);
+}
+
+} // namespace
+
+bool IsSkipOutStatus(int status)
+{
+    return status >= kFirstOutStatus && status < kFirstInStatus;
+}
+
+QString GoodsLogPath()
+{
+    return gAppPath + QLatin1String(kGoodsLogFileName);
+}
+
+QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
+                        const QString& calledBy)
+{
+    auto type = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo FROM Types WHERE [Desc] = ?"),
+                                   {vb::Variant(typeDesc)});
+
+    // The log is made (with its header) whether or not the type exists.
+    const QString logPath = GoodsLogPath();
+    QString logText;
+    if (!FileExistsApi(logPath))
+        logText = GoodsLogHeader();
+
+    if (!type->Eof()) {
+        const bool in = direction.toUpper() == QLatin1String("IN");
+        const int step = in ? 1 : -1;
+        const Counts delta{step, onRoad ? -step : 0, onRoad ? 0 : -step};
+        const int64_t typesNo = (*type)["TypesNo"].toLong();
+
+        // One UPDATE adds the move to the stored counts, so moves made at the same moment on
+        // other stations are never lost; the counts before are those after less this move.
+        gDB->Execute(QStringLiteral("UPDATE Types SET InYard = Nz(InYard, 0) + ?, OnRoad = Nz(OnRoad, 0) + ?, "
+                                    "OffRoad = Nz(OffRoad, 0) + ? WHERE TypesNo = ?"),
+                     {vb::Variant(delta.inYard), vb::Variant(delta.onRoad), vb::Variant(delta.offRoad),
+                      vb::Variant(typesNo)});
+        auto now = gDB->OpenRecordset(
+            QStringLiteral("SELECT InYard, OnRoad, OffRoad FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
+        Counts after;
+        if (!now->Eof())
+            after = {(*now)["InYard"].toLong(), (*now)["OnRoad"].toLong(), (*now)["OffRoad"].toLong()};
+        const Counts before{after.inYard - delta.inYard, after.onRoad - delta.onRoad, after.offRoad - delta.offRoad};
+
+        QString line = Stamp() + QLatin1Char(',') + (in ? QStringLiteral("IN") : QStringLiteral("OUT"))
+                     + QLatin1Char(',') + typeDesc + QLatin1Char(',') + QString::number(soNo) + QLatin1Char(',')
+                     + CountsText(before) + QLatin1Char(',') + CountsText(after);
+        if (!calledBy.isEmpty())
+            line += QLatin1Char(',') + calledBy;
+        logText += line + QLatin1Char('\n');
+    }
+
+    vb::WriteTextFile(logPath, logText, true);
+    return QString();
+}
+
+void SkipOut(int32_t soNo, const QString& calledBy)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
+    if (rs->Eof())
+        return;
+    rs->Edit();
+    (*rs)["Status"] = vb::Variant(15);
+    (*rs)["Active"] = (*rs)["SoNo"].Value();
+    (*rs)["Updated"] = vb::Variant::fromDate(vb::Now());
+    rs->Update();
+
+    const QString typeDesc = GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
+    AdjustSkipStock(typeDesc, QStringLiteral("OUT"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
+}
+
+void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
+    if (rs->Eof())
+        return;
+    rs->Edit();
+    (*rs)["Status"] = vb::Variant(25);
+    if (!collectionDate.isEmpty())
+        (*rs)["CDate"] = vb::Variant(collectionDate);
+
+    const QString typeDesc = GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
+    AdjustSkipStock(typeDesc, QStringLiteral("IN"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
+
+    // The stored value negated, whatever its sign: a second call makes it positive again.
+    const vb::Variant active = (*rs)["Active"].Value();
+    if (!active.isNullOrEmpty())
+        (*rs)["Active"] = vb::Variant(-active.toLong());
+    (*rs)["Updated"] = vb::Variant::fromDate(vb::Now());
+    rs->Update();
+}
+
+void RecountSkips()
+{
+    ui::WaitCursor wait;
+    auto types = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Types ORDER BY TypesNo"));
+    for (; !types->Eof(); types->MoveNext()) {
+        if ((*types)["Desc"].toString().isEmpty())
+            continue;
+        Counts c;
+        c.inYard = (*types)["Stock"].toLong();
+        auto orders = gDB->OpenRecordset(
+            QStringLiteral("SELECT SoNo, Status, OnRoad FROM So WHERE TypesNo = ? ORDER BY SoNo"),
+            {(*types)["TypesNo"].Value()});
+        for (; !orders->Eof(); orders->MoveNext()) {
+            if (!IsSkipOutStatus(int((*orders)["Status"].toLong())))
+                continue;
+            if ((*orders)["OnRoad"].toBool())
+                ++c.onRoad;
+            else
+                ++c.offRoad;
+            --c.inYard;
+        }
+        types->Edit();
+        (*types)["InYard"] = vb::Variant(c.inYard);
+        (*types)["OnRoad"] = vb::Variant(c.onRoad);
+        (*types)["OffRoad"] = vb::Variant(c.offRoad);
+        types->Update();
+    }
+    wait.restore();
+    ui::MsgBox(QStringLiteral("Skip Re-count completed successfully"), ui::vbInformation,
+               QStringLiteral("Re-count Skips"));
+}
+
+void RegisterStockCommands()
+{
+    shell::RegisterCommand(QStringLiteral("mnuSettings_RecSTy"), [] { RecountSkips(); });
+}

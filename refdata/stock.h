@@ -1,0 +1,39 @@
+// Skip stock: moving one skip of an order's type out of the yard or back into it, the goods
+// log of every move (goods_log.txt in the program folder, shared by all companies), and the
+// re-count of every type's yard and road counts from the orders.
+//
+// A skip counts as out at a site while its order's status is 15 (Delivered) or 20 (Collection
+// Assigned): that is when the order save moves it out, and it comes back in at 25 and above.
+// The re-count uses the same rule, so it agrees with the moves.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+inline constexpr const char* kGoodsLogFileName = "goods_log.txt";
+
+// Statuses at which an order's skip is out of the yard.
+inline constexpr int kFirstOutStatus = 15;
+inline constexpr int kFirstInStatus = 25;
+bool IsSkipOutStatus(int status);
+
+// Marks the order delivered (Status 15, Active = SoNo, Updated now) and moves its skip out.
+// Every call moves one more skip out; nothing happens when the ticket has no row.
+void SkipOut(int32_t soNo, const QString& calledBy);
+// Marks the order collected (Status 25, CDate when a date is given), moves its skip into the
+// yard, then negates Active and sets Updated. Nothing happens when the ticket has no row.
+void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy);
+// Moves one skip of the type named typeDesc (Types.Desc): "IN" (any case) into the yard, any
+// other direction out; onRoad chooses OnRoad or OffRoad. Logs the move; the log file is
+// created with its header even when no type has the name. Returns "".
+QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
+                        const QString& calledBy);
+// Rebuilds InYard, OnRoad and OffRoad of every named type from Stock and the orders whose
+// skips are out, then reports "Skip Re-count completed successfully".
+void RecountSkips();
+
+// Full path of the goods log (gAppPath + goods_log.txt).
+QString GoodsLogPath();
+
+// Registers Settings > Re-count Skips ("mnuSettings_RecSTy") with the shell.
+void RegisterStockCommands();

@@ -1,0 +1,89 @@
+#include "refdata/combohistory.h"
+
+#include "refdata_company.h"
+
+#include <QComboBox>
+
+namespace {
+
+class ComboHistoryTest : public RefdataCompanyTest {
+protected:
+    void SetUp() override
+    {
+        RefdataCompanyTest::SetUp();
+        custRef = std::make_unique<QComboBox>();
+        custRef->setObjectName("cboCustRef");
+        custRef->setEditable(true);
+        ref = std::make_unique<QComboBox>();
+        ref->setObjectName("cboRef");
+        ref->setEditable(true);
+    }
+    void save(QComboBox* combo, const QString& form, const QString& text)
+    {
+        combo->setEditText(text);
+        SaveComboHistory(combo, form);
+    }
+    static QStringList items(const QComboBox& combo)
+    {
+        QStringList list;
+        for (int i = 0; i < combo.count(); ++i)
+            list << combo.itemText(i);
+        return list;
+    }
+    long rows() { return long(scalar("SELECT COUNT(*) FROM CBOHistory").toLong()); }
+
+    std::unique_ptr<QComboBox> custRef;
+    std::unique_ptr<QComboBox> ref;
+};
+
+TEST_F(ComboHistoryTest, SavedValuesComeBackInValueOrderPerBox)
+{
+    for (const char* v : {"ZED", "ACME", "MID", "O'HARA"})
+        save(custRef.get(), "frmPOBatch", v);
+    save(ref.get(), "frmGenInv4", "INV-REF");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CBOHistory WHERE cbo = 'frmPOBatch.cboCustRef'").toLong(), 4);
+
+    QComboBox all;
+    all.setObjectName("cboCustRef");
+    LoadComboHistory(&all, "frmPOBatch", 0);
+    EXPECT_EQ(items(all), (QStringList{"ACME", "MID", "O'HARA", "ZED"}));
+
+    QComboBox firstTwo;
+    firstTwo.setObjectName("cboCustRef");
+    LoadComboHistory(&firstTwo, "frmPOBatch", 2);
+    EXPECT_EQ(items(firstTwo), (QStringList{"ACME", "MID"}));
+
+    QComboBox other;
+    other.setObjectName("cboRef");
+    LoadComboHistory(&other, "frmGenInv4", -1);
+    EXPECT_EQ(items(other), (QStringList{"INV-REF"}));
+}
+
+TEST_F(ComboHistoryTest, EachValueIsRememberedOncePerKeyIgnoringCase)
+{
+    save(custRef.get(), "frmPOBatch", "acme");
+    save(custRef.get(), "frmPOBatch", "ACME");
+    save(custRef.get(), "frmPOBatch", "acme");
+    EXPECT_EQ(rows(), 1);
+    save(ref.get(), "frmGenInv4", "ACME");
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(ComboHistoryTest, LoadingAddsToTheListAndAnUnknownBoxAddsNothing)
+{
+    save(custRef.get(), "frmPOBatch", "ACME");
+    QComboBox box;
+    box.setObjectName("cboCustRef");
+    box.addItem("typed");
+    LoadComboHistory(&box, "frmPOBatch");
+    LoadComboHistory(&box, "frmPOBatch");
+    EXPECT_EQ(items(box), (QStringList{"typed", "ACME", "ACME"}));
+
+    QComboBox empty;
+    empty.setObjectName("cboNothing");
+    empty.addItem("kept");
+    LoadComboHistory(&empty, "frmPOBatch");
+    EXPECT_EQ(items(empty), (QStringList{"kept"}));
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "refdata/customercache.h"
+
+#include "refdata_company.h"
+
+#include <QComboBox>
+
+namespace {
+
+class CustomerCacheTest : public RefdataCompanyTest {
+protected:
+    void SetUp() override
+    {
+        RefdataCompanyTest::SetUp();
+        gCustRec.fill(QString());
+        db().Execute("INSERT INTO Customers (CustomersNo, CuRef, BName, BContact, BPc, Bal, Account, OnHold, "
+                     "CreditLimit, PymType, DPc, DiffDel) VALUES (11, 'ACME', '  Acme Builders   ', 'Jo Smith', "
+                     "'ME1 2AB', 100, True, False, '500', 4, 'TN1 1AA', True)");
+        db().Execute("INSERT INTO Customers (CustomersNo, CuRef, BName, Bal, Account) "
+                     "VALUES (12, 'O''BRIEN', 'O''Brien Ltd', 20.25, False)");
+        db().Execute("INSERT INTO Customers (CustomersNo, CuRef, BName, Bal) VALUES (13, 'BETA', 'Beta', NULL)");
+    }
+    double bal(int customersNo)
+    {
+        return scalar("SELECT Bal FROM Customers WHERE CustomersNo = ?", {customersNo}).toDouble();
+    }
+};
+
+TEST_F(CustomerCacheTest, LoadCachesTrimmedFieldsByColumnName)
+{
+    ASSERT_TRUE(LoadCustomerRecord("ACME"));
+    const std::pair<const char*, const char*> fields[] = {
+        {"CustomersNo", "11"}, {"CuRef", "ACME"}, {"BName", "Acme Builders"}, {"BContact", "Jo Smith"},
+        {"BPC", "ME1 2AB"}, {"Bal", "100"}, {"Account", "True"}, {"OnHold", "False"},
+        {"CreditLimit", "500"}, {"PymType", "4"}, {"DPC", "TN1 1AA"}, {"DiffDel", "True"},
+        {"BNotes", ""}, {"BAdr1", ""},
+    };
+    for (const auto& [name, value] : fields)
+        EXPECT_EQ(CustomerField(name), value) << name;
+    EXPECT_EQ(gCustRec[9], "Acme Builders");
+    EXPECT_EQ(CustomerCacheColumns()[45], QStringLiteral("DiffDel"));
+}
+
+TEST_F(CustomerCacheTest, UnknownNamesAreUndefinedAndNamesMatchExactly)
+{
+    ASSERT_TRUE(LoadCustomerRecord("ACME"));
+    EXPECT_EQ(CustomerField("bname"), "bname - Undefined");
+    EXPECT_EQ(CustomerField("Email"), "Email - Undefined");
+    EXPECT_EQ(CustomerField("BPc"), "BPc - Undefined");   // the cache spells it BPC
+}
+
+TEST_F(CustomerCacheTest, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoad)
+{
+    ASSERT_TRUE(LoadCustomerRecord("ACME"));
+    db().Execute("UPDATE Customers SET BName = 'Renamed' WHERE CuRef = 'ACME'");
+    EXPECT_EQ(CustomerField("BName"), "Acme Builders");
+
+    EXPECT_FALSE(LoadCustomerRecord("NOBODY"));
+    EXPECT_EQ(CustomerField("BName"), "");
+    for (const QString& entry : gCustRec)
+        EXPECT_EQ(entry, "");
+
+    ASSERT_TRUE(LoadCustomerRecord("O'BRIEN"));   // a quote in the reference is just a character
+    EXPECT_EQ(CustomerField("BName"), "O'Brien Ltd");
+}
+
+TEST_F(CustomerCacheTest, SingleValueLookUps)
+{
+    EXPECT_TRUE(GetCustomerAccount("ACME"));
+    EXPECT_FALSE(GetCustomerAccount("O'BRIEN"));
+    EXPECT_FALSE(GetCustomerAccount("NOBODY"));
+    EXPECT_FALSE(GetCustomerAccount(""));
+
+    EXPECT_EQ(GetCustomerNo("O'BRIEN"), 12);
+    EXPECT_EQ(GetCustomerNo("acme"), 11);          // references match without case, as the database compares
+    EXPECT_EQ(GetCustomerNo("NOBODY"), 0);
+    EXPECT_EQ(GetCustomerNo(""), 0);
+
+    EXPECT_EQ(GetCustBal("O'BRIEN"), 20.25);
+    EXPECT_EQ(GetCustBal("NOBODY"), 0.0);
+    EXPECT_EQ(GetCustBal(""), 0.0);
+
+    EXPECT_EQ(GetCustomerRef(12), "O'BRIEN");
+    EXPECT_EQ(GetCustomerRef(99), "");
+    EXPECT_EQ(GetCustomerRef(0), "");
+    EXPECT_EQ(GetCustomerRef(-11), "");
+}
+
+TEST_F(CustomerCacheTest, AdjustBalanceAddsInTheDatabase)
+{
+    AdjustCustomerBalance("ACME", -12.5);
+    EXPECT_EQ(bal(11), 87.5);
+    AdjustCustomerBalance("BETA", 5);               // an empty balance counts as 0
+    EXPECT_EQ(bal(13), 5.0);
+    AdjustCustomerBalance("NOBODY", 40);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Customers").toLong(), 3);
+    EXPECT_EQ(bal(12), 20.25);
+}
+
+TEST_F(CustomerCacheTest, DuplicateReferenceUsesTheFirstRowOnly)
+{
+    db().Execute("INSERT INTO Customers (CustomersNo, CuRef, BName, Bal) VALUES (14, 'ACME', 'Second Acme', 1)");
+    AdjustCustomerBalance("ACME", 10);
+    EXPECT_EQ(bal(11), 110.0);
+    EXPECT_EQ(bal(14), 1.0);
+    EXPECT_EQ(GetCustomerNo("ACME"), 11);
+    ASSERT_TRUE(LoadCustomerRecord("ACME"));
+    EXPECT_EQ(CustomerField("BName"), "Acme Builders");
+}
+
+TEST_F(CustomerCacheTest, ListCustomerRefsReplacesTheListInReferenceOrder)
+{
+    QComboBox combo;
+    combo.addItem("stale");
+    ListCustomerRefs(nullptr, &combo, true);
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    EXPECT_EQ(items, (QStringList{"ACME", "BETA", "O'BRIEN"}));
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The list forms: Skip Types, Lorry Details and Disposal Sites, driven through their controls.
+#include "refforms_fixture.h"
+
+#include "refdata/frmDisposalSite.h"
+#include "refdata/frmLorry.h"
+#include "refdata/frmSkipsTypes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+using refdata::frmDisposalSite;
+using refdata::frmLorry;
+using refdata::frmSkipsTypes;
+using refdata::ListForm;
+
+// ---- Skip Types -----------------------------------------------------------------------------
+
+class SkipTypesTest : public RefFormsTest {};
+
+TEST_F(SkipTypesTest, OpensWithEveryTypeListedAndTheFirstSelected)
+{
+    frmSkipsTypes f;
+    EXPECT_EQ(f.objectName(), "frmSkipsTypes");
+    EXPECT_EQ(f.windowTitle(), "Corvane: Skip Types");
+    EXPECT_EQ(gHelpTopic, "skipstypes");
+    ASSERT_EQ(lvw(&f)->topLevelItemCount(), 6);
+    EXPECT_EQ(cell(&f, 0, 0), "2yd");
+    EXPECT_EQ(cell(&f, 0, 1), "2 Yard Mini Skip");
+    EXPECT_EQ(cell(&f, 0, 2), "120.00");
+    EXPECT_EQ(cell(&f, 5, 0), "RoRo 20yd");
+    EXPECT_EQ(lvw(&f)->currentItem(), lvw(&f)->topLevelItem(0));
+    EXPECT_EQ(f.mode(), ListForm::Mode::New);
+    EXPECT_EQ(cbo(&f, "cboVATCode")->count(), 10);
+    ASSERT_EQ(cbo(&f, "cboTippChrg")->count(), 3);
+    EXPECT_EQ(cbo(&f, "cboTippChrg")->itemText(0), "MIXED C&D" + QString(50, ' ') + ";1");
+    // No PriceBands setting: bands B and C are off.
+    EXPECT_FALSE(txt(&f, "txtCostB")->isEnabled());
+    EXPECT_FALSE(ctl<QLabel>(&f, "lblC")->isEnabled());
+}
+
+TEST_F(SkipTypesTest, PriceBandsOnEnablesBandsBAndC)
+{
+    SetOpt("#Global", "PriceBands", "3");
+    frmSkipsTypes f;
+    EXPECT_TRUE(txt(&f, "txtCostB")->isEnabled());
+    EXPECT_TRUE(ctl<QLabel>(&f, "lblB")->isEnabled());
+}
+
+TEST_F(SkipTypesTest, ModifyCopiesTheLineAndSaveWritesEveryColumn)
+{
+    db().Execute("UPDATE Types SET TippChrgID = 2, TippChrgRef = 'SOIL' WHERE TypesNo = 2");
+    frmSkipsTypes f;
+    selectLine(&f, 1);
+    click(&f, "cmdNew");
+    EXPECT_EQ(f.mode(), ListForm::Mode::Modify);
+    EXPECT_EQ(txt(&f, "txtSDesc")->text(), "4yd");
+    EXPECT_EQ(txt(&f, "txtCost")->text(), "165.00");
+    EXPECT_EQ(txt(&f, "txtCostB")->text(), "175");     // disabled, yet filled from the row
+    EXPECT_EQ(txt(&f, "txtTotalSkips")->text(), "15");
+    EXPECT_EQ(txt(&f, "txtHireDays")->text(), "14");
+    EXPECT_TRUE(ctl<QCheckBox>(&f, "chkDelCol")->isChecked());
+    EXPECT_EQ(cbo(&f, "cboVATCode")->currentText(), "T1");
+    EXPECT_EQ(ctl<QLabel>(&f, "lblVRate")->text(), "20 %");
+    EXPECT_EQ(cbo(&f, "cboTippChrg")->currentText(), "SOIL" + QString(30, ' ') + ";2");
+
+    txt(&f, "txtSDesc")->setText("4yd midi XL");                  // 11 characters
+    txt(&f, "txtInYard")->setText("3");
+    txt(&f, "txtOnRoad")->setText("2");
+    txt(&f, "txtOffRoad")->setText("1");
+    leave(txt(&f, "txtOffRoad"));
+    EXPECT_EQ(txt(&f, "txtTotalSkips")->text(), "6");
+    txt(&f, "txtCost")->setText("170.5");
+    txt(&f, "txtHireDays")->setText("7");
+    ctl<QCheckBox>(&f, "chkDelCol")->setChecked(false);
+    cbo(&f, "cboVATCode")->setEditText("T9");
+    leave(cbo(&f, "cboVATCode"));
+    EXPECT_EQ(ctl<QLabel>(&f, "lblVRate")->text(), "0 %");
+    click(&f, "cmdSave");
+
+    auto rs = db().OpenRecordset("SELECT * FROM Types WHERE TypesNo = 2");
+    EXPECT_EQ((*rs)["Desc"].toString(), "4yd midi X");
+    EXPECT_DOUBLE_EQ((*rs)["Cost"].toDouble(), 170.5);
+    EXPECT_DOUBLE_EQ((*rs)["CostB"].toDouble(), 175);
+    EXPECT_EQ((*rs)["InYard"].toLong(), 3);
+    EXPECT_EQ((*rs)["Stock"].toLong(), 6);
+    EXPECT_EQ((*rs)["HirePrd"].toLong(), 7);
+    EXPECT_EQ((*rs)["DelCol"].toString(), "N");
+    EXPECT_EQ((*rs)["VATCode"].toString(), "T9");
+    EXPECT_EQ((*rs)["TippChrgID"].toLong(), 2);
+    EXPECT_EQ((*rs)["TippChrgRef"].toString(), "SOIL");
+    // The modified line shows the fields as typed; the form is back in mode New with empty fields.
+    EXPECT_EQ(cell(&f, 1, 0), "4yd midi XL");
+    EXPECT_EQ(cell(&f, 1, 2), "170.5");
+    EXPECT_EQ(cell(&f, 1, 6), "N");
+    EXPECT_EQ(f.mode(), ListForm::Mode::New);
+    EXPECT_TRUE(txt(&f, "txtSDesc")->text().isEmpty());
+    EXPECT_TRUE(cbo(&f, "cboTippChrg")->currentText().isEmpty());
+}
+
+TEST_F(SkipTypesTest, TariffBoxWithoutSemicolonKeepsTheStoredReference)
+{
+    db().Execute("UPDATE Types SET TippChrgID = 3, TippChrgRef = 'WOOD', DelCol = 'N' WHERE TypesNo = 1");
+    frmSkipsTypes f;
+    selectLine(&f, 0);
+    click(&f, "cmdNew");
+    EXPECT_FALSE(ctl<QCheckBox>(&f, "chkDelCol")->isChecked());
+    cbo(&f, "cboTippChrg")->setEditText("");
+    click(&f, "cmdSave");
+    EXPECT_EQ(scalar("SELECT TippChrgID FROM Types WHERE TypesNo = 1").toLong(), 0);
+    EXPECT_EQ(scalar("SELECT TippChrgRef FROM Types WHERE TypesNo = 1").toString(), "WOOD");
+
+    selectLine(&f, 0);
+    click(&f, "cmdNew");
+    pick(cbo(&f, "cboTippChrg"), 1);     // "SOIL<50 blanks>;2"
+    EXPECT_EQ(cbo(&f, "cboTippChrg")->lineEdit()->cursorPosition(), 0);
+    click(&f, "cmdSave");
+    EXPECT_EQ(scalar("SELECT TippChrgID FROM Types WHERE TypesNo = 1").toLong(), 2);
+    EXPECT_EQ(scalar("SELECT TippChrgRef FROM Types WHERE TypesNo = 1").toString(), "SOIL");
+}
+
+TEST_F(SkipTypesTest, SaveInModeNewAddsARowUnderTheCounterAndAppendsItsLine)
+{
+    frmSkipsTypes f;
+    txt(&f, "txtSDesc")->setText("16yd enclosed");
+    txt(&f, "txtDesc")->setText("16 Yard Enclosed Skip");
+    txt(&f, "txtCost")->setText("abc");                 // no leading number: 0
+    click(&f, "cmdSave");
+    ASSERT_EQ(lvw(&f)->topLevelItemCount(), 7);
+    QTreeWidgetItem* line = lvw(&f)->topLevelItem(6);
+    EXPECT_EQ(line->text(0), "16yd enclo");
+    EXPECT_EQ(ListForm::KeyOf(line), 7);
+    EXPECT_EQ(scalar("SELECT [Desc] FROM Types WHERE TypesNo = 7").toString(), "16yd enclo");
+    EXPECT_DOUBLE_EQ(scalar("SELECT Cost FROM Types WHERE TypesNo = 7").toDouble(), 0);
+
+    // No field is required: empty fields add a row all the same.
+    click(&f, "cmdSave");
+    EXPECT_EQ(count("Types"), 8);
+}
+
+TEST_F(SkipTypesTest, ModifySavesTheRowItCopiedEvenWhenAnotherLineIsClickedMeanwhile)
+{
+    frmSkipsTypes f;
+    selectLine(&f, 2);
+    click(&f, "cmdNew");
+    txt(&f, "txtDesc")->setText("Six yard, changed");
+    selectLine(&f, 4);
+    click(&f, "cmdSave");
+    EXPECT_EQ(scalar("SELECT Description FROM Types WHERE TypesNo = 3").toString(), "Six yard, changed");
+    EXPECT_EQ(scalar("SELECT Description FROM Types WHERE TypesNo = 5").toString(), "12 Yard Maxi Skip");
+}
+
+TEST_F(SkipTypesTest, SaveOfARowDeletedElsewhereWritesNothing)
+{
+    frmSkipsTypes f;
+    selectLine(&f, 0);
+    click(&f, "cmdNew");
+    db().Execute("DELETE * FROM Types WHERE TypesNo = 1");
+    click(&f, "cmdSave");
+    EXPECT_EQ(count("Types"), 5);
+    EXPECT_EQ(f.mode(), ListForm::Mode::New);
+}
+
+TEST_F(SkipTypesTest, DeleteAsksAboutTheSelectedLine)
+{
+    frmSkipsTypes f;
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("Are you sure you wish to delete Skip Type, 2yd ?", ui::vbNo, "Corvane",
+                    ui::vbYesNo | ui::vbQuestion);
+        click(&f, "cmdDelete");       // the first line is selected on opening
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    }
+    EXPECT_EQ(count("Types"), 6);
+    EXPECT_EQ(lvw(&f)->topLevelItemCount(), 6);
+
+    selectLine(&f, 3);
+    click(&f, "cmdNew");
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("Are you sure you wish to delete Skip Type, 8yd ?", ui::vbYes);
+        click(&f, "cmdDelete");
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Types WHERE TypesNo = 4").toLong(), 0);
+    EXPECT_EQ(lvw(&f)->topLevelItemCount(), 5);
+    // The line being modified went: the form is back in mode New, and Save adds a row.
+    EXPECT_EQ(f.mode(), ListForm::Mode::New);
+    EXPECT_TRUE(txt(&f, "txtSDesc")->text().isEmpty());
+    click(&f, "cmdSave");
+    EXPECT_EQ(count("Types"), 6);
+}
+
+TEST_F(SkipTypesTest, CancelClearsAndReturnsToModeNew)
+{
+    frmSkipsTypes f;
+    click(&f, "cmdNew");
+    EXPECT_EQ(f.mode(), ListForm::Mode::Modify);
+    click(&f, "cmdCancel");
+    EXPECT_EQ(f.mode(), ListForm::Mode::New);
+    EXPECT_TRUE(txt(&f, "txtSDesc")->text().isEmpty());
+    EXPECT_TRUE(cbo(&f, "cboVATCode")->currentText().isEmpty());
+}
+
+class EmptyListsTest : public RefFormsTest {
+protected:
+    EmptyListsTest() : RefFormsTest(false) {}
+};
+
+TEST_F(EmptyListsTest, ModifyAndDeleteDoNothingOnAnEmptyList)
+{
+    frmSkipsTypes f;
+    EXPECT_EQ(lvw(&f)->topLevelItemCount(), 0);
+    ui::ScriptedModals s;        // any box would fail
+    click(&f, "cmdNew");
+    click(&f, "cmdDelete");
+    EXPECT_EQ(f.mode(), ListForm::Mode::New);
+    EXPECT_TRUE(s.ok()) << s.report().toStdString();
+}
+
+// ---- Lorry Details --------------------------------------------------------------------------
+
+class LorryTest : public RefFormsTest {};
+
+TEST_F(LorryTest, ListsLorriesAboveRowOneWithNothingSelected)
+{
+    frmLorry f;
+    EXPECT_EQ(f.windowTitle(), "Corvane: Lorry Details");
+    ASSERT_EQ(lvw(&f)->topLevelItemCount(), 3);
+    EXPECT_EQ(cell(&f, 0, 0), "WX19 KLM");
+    EXPECT_EQ(cell(&f, 0, 1), "JB");
+    EXPECT_EQ(cell(&f, 0, 2), "John Barker");
+    EXPECT_EQ(cell(&f, 0, 3), "No");
+    EXPECT_TRUE(lvw(&f)->selectedItems().isEmpty());
+}
+
+TEST_F(LorryTest, SavesAndDeletesRebuildLorries2)
+{
+    frmLorry f;
+    txt(&f, "txtReg")->setText("AB12 CDE");
+    txt(&f, "txtIn")->setText("KO");
+    txt(&f, "txtName")->setText("Kate O'Neill");
+    ctl<QCheckBox>(&f, "chkOffRoad")->setChecked(true);
+    click(&f, "cmdSave");
+    ASSERT_EQ(lvw(&f)->topLevelItemCount(), 4);
+    EXPECT_EQ(cell(&f, 3, 3), "Yes");
+    const int no = ListForm::KeyOf(lvw(&f)->topLevelItem(3));
+    EXPECT_EQ(no, 5);
+    EXPECT_EQ(scalar("SELECT CompLink FROM Lorries WHERE LorriesNo = 5").toLong(), 1);
+    EXPECT_TRUE(scalar("SELECT OffRoad FROM Lorries2 WHERE Reg = ?", {"AB12 CDE"}).toBool());
+    EXPECT_EQ(count("Lorries2"), 5);
+
+    // Modify puts the lorry back on the road.
+    selectLine(&f, 3);
+    click(&f, "cmdNew");
+    EXPECT_EQ(txt(&f, "txtName")->text(), "Kate O'Neill");
+    EXPECT_TRUE(ctl<QCheckBox>(&f, "chkOffRoad")->isChecked());
+    ctl<QCheckBox>(&f, "chkOffRoad")->setChecked(false);
+    click(&f, "cmdSave");
+    EXPECT_EQ(cell(&f, 3, 3), "No");
+    EXPECT_FALSE(scalar("SELECT OffRoad FROM Lorries2 WHERE LorriesNo = 5").toBool());
+
+    selectLine(&f, 0);
+    ui::ScriptedModals s;
+    s.expectMsg("Are you sure you wish to delete Lorry with the registration, WX19 KLM ?", ui::vbYes);
+    click(&f, "cmdDelete");
+    EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Lorries2 WHERE Reg = 'WX19 KLM'").toLong(), 0);
+    EXPECT_EQ(count("Lorries2"), 4);   // row 1 stays
+    EXPECT_EQ(lvw(&f)->topLevelItemCount(), 3);
+}
+
+// ---- Disposal Sites -------------------------------------------------------------------------
+
+class DisposalSitesTest : public RefFormsTest {};
+
+TEST_F(DisposalSitesTest, AddModifyAndDeleteASite)
+{
+    frmDisposalSite f;
+    EXPECT_EQ(f.windowTitle(), "Corvane: Disposal Sites");
+    ASSERT_EQ(lvw(&f)->topLevelItemCount(), 2);
+    EXPECT_EQ(cell(&f, 1, 1), "EPR/NR2201AB");
+
+    txt(&f, "txtSiteName")->setText("Eastmere Quarry");
+    txt(&f, "txtLicenseNo")->setText("EPR/EQ0001");
+    click(&f, "cmdSave");
+    ASSERT_EQ(lvw(&f)->topLevelItemCount(), 3);
+    EXPECT_EQ(cell(&f, 2, 0), "Eastmere Quarry");
+
+    selectLine(&f, 2);
+    click(&f, "cmdModify");
+    EXPECT_EQ(txt(&f, "txtLicenseNo")->text(), "EPR/EQ0001");
+    txt(&f, "txtLicenseNo")->setText("EPR/EQ0002");
+    click(&f, "cmdSave");
+    EXPECT_EQ(cell(&f, 2, 1), "EPR/EQ0002");
+    EXPECT_EQ(scalar("SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = 'Eastmere Quarry'").toString(),
+              "EPR/EQ0002");
+
+    selectLine(&f, 2);
+    ui::ScriptedModals s;
+    s.expectMsg("Are you sure you wish to delete the Eastmere Quarry Disposal Site ?", ui::vbYes, "Corvane");
+    click(&f, "cmdDelete");
+    EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    EXPECT_EQ(count("DisposalSites"), 2);
+    EXPECT_EQ(lvw(&f)->topLevelItemCount(), 2);
+}

@@ -1,0 +1,243 @@
+#include "refdata/stock.h"
+
+#include "refdata_company.h"
+#include "shell/commands.h"
+#include "vb/vb.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+struct TypeCounts {
+    int64_t inYard, onRoad, offRoad;
+    bool operator==(const TypeCounts&) const = default;
+};
+
+void PrintTo(const TypeCounts& c, std::ostream* os)
+{
+    *os << "{" << c.inYard << ", " << c.onRoad << ", " << c.offRoad << "}";
+}
+
+class StockTest : public RefdataCompanyTest {
+protected:
+    void SetUp() override
+    {
+        RefdataCompanyTest::SetUp();
+        // The type of the worked example: 10 in the yard, 2 on the road, 1 off it.
+        db().Execute("INSERT INTO Types (TypesNo, [Desc], Description, InYard, OnRoad, OffRoad, Stock) "
+                     "VALUES (4, '8yd', '8 Yard Skip', 10, 2, 1, 13)");
+    }
+
+    void addOrder(int soNo, int typesNo, bool onRoad, int status, const QString& cDate = QString())
+    {
+        db().Execute("INSERT INTO So (SoNo, TypesNo, OnRoad, Status, Active, [CDate]) VALUES (?, ?, ?, ?, ?, ?)",
+                     {soNo, typesNo, onRoad, status, soNo, cDate.isEmpty() ? vb::Variant::null() : vb::Variant(cDate)});
+    }
+
+    TypeCounts counts(int typesNo = 4)
+    {
+        auto rs = db().OpenRecordset("SELECT InYard, OnRoad, OffRoad FROM Types WHERE TypesNo = ?", {typesNo});
+        return {(*rs)["InYard"].toLong(), (*rs)["OnRoad"].toLong(), (*rs)["OffRoad"].toLong()};
+    }
+
+    QByteArray logBytes()
+    {
+        QFile f(GoodsLogPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList logLines() { return QString::fromLatin1(logBytes()).split("\r\n"); }
+    // The move lines, after the four header lines (the file ends with CR LF).
+    QStringList moveLines()
+    {
+        QStringList lines = logLines();
+        lines.removeLast();
+        return lines.mid(4);
+    }
+};
+
+const QRegularExpression kStampRe(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"));
+
+TEST_F(StockTest, SkipOutMarksDeliveredAndLogsOneOutLine)
+{
+    addOrder(501, 4, true, 10);
+    SkipOut(501, "frmBilling");
+
+    EXPECT_EQ(counts(), (TypeCounts{9, 3, 1}));
+    auto so = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 501");
+    EXPECT_EQ((*so)["Status"].toInt(), 15);
+    EXPECT_EQ((*so)["Active"].toLong(), 501);
+    EXPECT_FALSE((*so)["Updated"].isNull());
+
+    // A new log starts with its four header lines; every line ends with CR LF.
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[0].startsWith("Goods Log - Created: "));
+    EXPECT_TRUE(kStampRe.match(lines[0].mid(21)).hasMatch()) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "Date,Ty,Skip,Ticket,InYard,OnRoad,OffRoad,InYard,OnRoad,OffRoad,Called By");
+    EXPECT_EQ(lines[3], QString(72, '-'));
+    EXPECT_EQ(lines[5], "");
+    EXPECT_FALSE(logBytes().contains("\n\n")) << "bare line feeds";
+
+    const QStringList f = lines[4].split(',');
+    ASSERT_EQ(f.size(), 11);
+    EXPECT_TRUE(kStampRe.match(f[0]).hasMatch());
+    EXPECT_EQ(f.mid(1), (QStringList{"OUT", "8yd", "501", "10", "2", "1", "9", "3", "1", "frmBilling"}));
+}
+
+TEST_F(StockTest, SkipOutTwiceMovesTwoSkips)
+{
+    addOrder(502, 4, false, 10);
+    SkipOut(502, "");
+    SkipOut(502, "");
+
+    EXPECT_EQ(counts(), (TypeCounts{8, 2, 3}));
+    const QStringList moves = moveLines();
+    ASSERT_EQ(moves.size(), 2);
+    // An empty caller leaves out the last field and its comma.
+    EXPECT_EQ(moves[0].section(',', 1), "OUT,8yd,502,10,2,1,9,2,2");
+    EXPECT_EQ(moves[1].section(',', 1), "OUT,8yd,502,9,2,2,8,2,3");
+}
+
+TEST_F(StockTest, SkipInMarksCollectedStoresDateAndNegatesActive)
+{
+    addOrder(503, 4, true, 20, "01/11/2026");
+    SkipIn(503, "12/11/2026", "frmSORecs");
+
+    EXPECT_EQ(counts(), (TypeCounts{11, 1, 1}));
+    auto so = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 503");
+    EXPECT_EQ((*so)["Status"].toInt(), 25);
+    EXPECT_EQ((*so)["CDate"].toString(), "12/11/2026");
+    EXPECT_EQ((*so)["Active"].toLong(), -503);
+    const QStringList moves = moveLines();
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0].split(',').size(), 11);
+    EXPECT_EQ(moves[0].section(',', 1), "IN,8yd,503,10,2,1,11,1,1,frmSORecs");
+}
+
+TEST_F(StockTest, SkipInWithoutDateKeepsCDateAndASecondCallFlipsActiveBack)
+{
+    addOrder(504, 4, false, 15, "03/03/2026");
+    SkipIn(504, "", "");
+    SkipIn(504, "", "");
+
+    auto so = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 504");
+    EXPECT_EQ((*so)["CDate"].toString(), "03/03/2026");
+    EXPECT_EQ((*so)["Active"].toLong(), 504);
+    EXPECT_EQ(counts(), (TypeCounts{12, 2, -1}));   // counts are not bounded
+    EXPECT_EQ(moveLines().size(), 2);
+}
+
+TEST_F(StockTest, MissingTicketChangesAndLogsNothing)
+{
+    SkipOut(999, "x");
+    SkipIn(999, "01/01/2026", "x");
+    EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
+    EXPECT_FALSE(QFile::exists(GoodsLogPath()));
+}
+
+TEST_F(StockTest, OrderWithoutTypeIsStillMarkedAndLogGetsOnlyItsHeader)
+{
+    addOrder(505, 0, false, 10);
+    SkipOut(505, "");
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 505").toInt(), 15);
+    EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
+    EXPECT_EQ(logLines().size(), 5);   // four header lines and the end of the last
+    EXPECT_TRUE(moveLines().isEmpty());
+}
+
+TEST_F(StockTest, DirectionInIsCaseBlindAndAnythingElseIsOut)
+{
+    struct Case { const char* direction; const char* word; TypeCounts after; };
+    const Case cases[] = {
+        {"in", "IN", {11, 1, 1}},
+        {"IN", "IN", {11, 1, 1}},
+        {"Out", "OUT", {9, 3, 1}},
+        {"X", "OUT", {9, 3, 1}},
+        {"", "OUT", {9, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        db().Execute("UPDATE Types SET InYard = 10, OnRoad = 2, OffRoad = 1 WHERE TypesNo = 4");
+        QFile::remove(GoodsLogPath());
+        EXPECT_EQ(AdjustSkipStock("8yd", c.direction, true, 7, "t"), "");
+        EXPECT_EQ(counts(), c.after);
+        ASSERT_EQ(moveLines().size(), 1);
+        EXPECT_EQ(moveLines()[0].section(',', 1, 1), c.word);
+    }
+}
+
+TEST_F(StockTest, UnknownTypeNameCreatesLogWithHeaderOnlyAndQuotesAreSafe)
+{
+    AdjustSkipStock("No'Such", "OUT", false, 1, "x");
+    EXPECT_EQ(logLines().size(), 5);
+    EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
+
+    db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard) VALUES (9, 'O''Neil', 4)");
+    AdjustSkipStock("O'Neil", "OUT", false, 2, "");
+    EXPECT_EQ(counts(9), (TypeCounts{3, 0, 1}));
+    // The existing log is appended to, not started again.
+    ASSERT_EQ(moveLines().size(), 1);
+    EXPECT_EQ(moveLines()[0].section(',', 1), "OUT,O'Neil,2,4,0,0,3,0,1");
+}
+
+TEST_F(StockTest, RecountStartsFromStockAndCountsOrdersOutAtDeliveredAndCollectionAssigned)
+{
+    db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (5, '6yd', 0, 0, 0, 5)");
+    db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (6, '', 7, 8, 9, 3)");
+    for (int n = 0; n < 7; ++n)
+        addOrder(600 + n, 5, n < 3, 15);                 // seven delivered: three on the road
+    addOrder(610, 4, true, 15);
+    addOrder(611, 4, false, 20);                         // collection assigned: still out
+    addOrder(612, 4, true, 25);                          // collected
+    addOrder(613, 4, true, 10);                          // not yet delivered
+    addOrder(614, 4, true, 30);
+    addOrder(615, 6, true, 15);
+
+    ui::ScriptedModals modals;
+    modals.expectMsg("Skip Re-count completed successfully", ui::vbOK, "Re-count Skips", ui::vbInformation);
+    RecountSkips();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+
+    EXPECT_EQ(counts(5), (TypeCounts{-2, 3, 4}));
+    EXPECT_EQ(counts(4), (TypeCounts{11, 1, 1}));
+    EXPECT_EQ(counts(6), (TypeCounts{7, 8, 9}));         // no short name: left alone
+    EXPECT_FALSE(QFile::exists(GoodsLogPath()));          // nothing logged
+}
+
+TEST_F(StockTest, RecountAgreesWithTheMovesOfOrdersGoingOutAndComingBack)
+{
+    db().Execute("UPDATE Types SET InYard = 13, OnRoad = 0, OffRoad = 0 WHERE TypesNo = 4");
+    addOrder(701, 4, true, 10);
+    addOrder(702, 4, false, 10);
+    addOrder(703, 4, true, 10);
+    SkipOut(701, "");
+    SkipOut(702, "");
+    SkipOut(703, "");
+    SkipIn(703, "", "");
+    // The order save moves nothing when a delivered order becomes Collection Assigned.
+    db().Execute("UPDATE So SET Status = 20 WHERE SoNo = 702");
+    const TypeCounts afterMoves = counts();
+    ASSERT_EQ(afterMoves, (TypeCounts{11, 1, 1}));
+
+    ui::ScriptedModals modals;
+    modals.expectMsg("Skip Re-count completed successfully");
+    RecountSkips();
+    EXPECT_EQ(counts(), afterMoves);
+}
+
+TEST_F(StockTest, MenuCommandRunsTheRecount)
+{
+    shell::ClearCommands();
+    RegisterStockCommands();
+    ASSERT_TRUE(shell::HasCommand("mnuSettings_RecSTy"));
+    db().Execute("UPDATE Types SET InYard = 0 WHERE TypesNo = 4");
+    ui::ScriptedModals modals;
+    modals.expectMsg("Skip Re-count completed successfully");
+    EXPECT_TRUE(shell::RunCommand("mnuSettings_RecSTy"));
+    EXPECT_EQ(counts(), (TypeCounts{13, 0, 0}));
+    shell::ClearCommands();
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// The VAT cache and the two rate look-ups.
+#include "refforms_fixture.h"
+
+#include <QComboBox>
+
+class VatTest : public RefFormsTest {
+protected:
+    VatTest() : RefFormsTest(false) {}
+};
+
+TEST_F(VatTest, CacheFindsCodesWithoutCaseAndRoundsRates)
+{
+    EXPECT_EQ(gVATCodes[0], "T0");
+    EXPECT_EQ(gVATCodes[9], "T9");
+    EXPECT_DOUBLE_EQ(VATRateOf("t1"), 20);
+    EXPECT_DOUBLE_EQ(VATRateOf("T5"), 5);
+    EXPECT_DOUBLE_EQ(VATRateOf("X9"), 0);
+
+    db().Execute("UPDATE VAT SET VATRate = 17.456 WHERE VATCode = 'T1'");
+    EXPECT_DOUBLE_EQ(VATRateOf("T1"), 20);              // the cache keeps its rate until reloaded
+    EXPECT_DOUBLE_EQ(GetVATRate("T1"), 17.456);         // the table's rate, not rounded
+    LoadVATTable();
+    EXPECT_DOUBLE_EQ(VATRateOf("T1"), 17.46);
+}
+
+TEST_F(VatTest, LoadKeepsEntriesBeyondTheRowsRead)
+{
+    db().Execute("DELETE * FROM VAT WHERE VATNo > 2");
+    gVATCodes[5] = "ZZ";
+    gVATRates[5] = 12;
+    LoadVATTable();
+    EXPECT_EQ(gVATCodes[1], "T1");
+    EXPECT_DOUBLE_EQ(VATRateOf("zz"), 12);
+}
+
+TEST_F(VatTest, GetVATRateOfEmptyUnknownOrQuotedCodeIsZero)
+{
+    gDB.reset();   // an empty code gives 0 without reading the table
+    EXPECT_DOUBLE_EQ(GetVATRate(""), 0);
+    gDB = co.dbPtr();
+    EXPECT_DOUBLE_EQ(GetVATRate("T8"), 20);
+    EXPECT_DOUBLE_EQ(GetVATRate("t8"), 20);
+    EXPECT_DOUBLE_EQ(GetVATRate("Q1"), 0);
+    EXPECT_DOUBLE_EQ(GetVATRate("T1' OR '1'='1"), 0);
+}
+
+TEST_F(VatTest, FillVATComboEmptiesThenListsTheCodesInOrder)
+{
+    QComboBox box;
+    box.addItem("old");
+    FillVATCombo(&box, "VATCode");
+    ASSERT_EQ(box.count(), 10);
+    EXPECT_EQ(box.itemText(0), "T0");
+    EXPECT_EQ(box.itemText(9), "T9");
+    FillVATCombo(&box, "VATRate");
+    EXPECT_EQ(box.itemText(1), "20");
+}

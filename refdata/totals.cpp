@@ -1,0 +1,38 @@
+#include "refdata/totals.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "vb/vb.h"
+
+double GetOrderTotals(int32_t soNo, bool includeVAT)
+{
+    auto order = gDB->OpenRecordset(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    if (order->Eof())
+        return 0;
+    auto lines = gDB->OpenRecordset(QStringLiteral("SELECT Net, VATAmt FROM SOItems WHERE SoNo = ?"),
+                                    {vb::Variant(soNo)});
+    double net = 0;
+    double vat = 0;
+    for (; !lines->Eof(); lines->MoveNext()) {
+        net += (*lines)["Net"].toDouble();
+        vat += (*lines)["VATAmt"].toDouble();
+    }
+    return includeVAT ? net + vat : net;
+}
+
+QString GetInvoiceTotals(int32_t invoiceNumber)
+{
+    auto lines = gDB->OpenRecordset(QStringLiteral("SELECT Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ?"),
+                                    {vb::Variant(invoiceNumber)});
+    long count = 0;
+    double amount = 0;
+    double vat = 0;
+    for (; !lines->Eof(); lines->MoveNext()) {
+        ++count;
+        amount += (*lines)["Amount"].toDouble();
+        vat += (*lines)["VAT"].toDouble();
+    }
+    const QString mask = QStringLiteral("0.00");
+    return QString::number(count) + QLatin1Char(';') + vb::Format(amount + vat, mask) + QLatin1Char(';')
+         + vb::Format(amount, mask) + QLatin1Char(';') + vb::Format(vat, mask);
+}

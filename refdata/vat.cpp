@@ -1,0 +1,48 @@
+#include "refdata/vat.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "vb/vb.h"
+
+#include <QComboBox>
+
+std::array<QString, 10> gVATCodes;
+std::array<double, 10> gVATRates{};
+
+void LoadVATTable()
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM VAT ORDER BY VatNo"));
+    for (std::size_t n = 0; n < gVATCodes.size() && !rs->Eof(); ++n, rs->MoveNext()) {
+        gVATCodes[n] = (*rs)["VATCode"].toString();
+        gVATRates[n] = vb::Round((*rs)["VATRate"].toDouble(), 2);
+    }
+}
+
+double VATRateOf(const QString& code)
+{
+    const QString wanted = code.toUpper();
+    for (std::size_t n = 0; n < gVATCodes.size(); ++n) {
+        if (gVATCodes[n].toUpper() == wanted)
+            return gVATRates[n];
+    }
+    return 0;
+}
+
+double GetVATRate(const QString& code)
+{
+    if (code.isEmpty())
+        return 0;
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT VATCode, VATRate FROM VAT WHERE VATCode = ?"),
+                                 {vb::Variant(code)});
+    if (rs->Eof())
+        return 0;
+    return (*rs)["VATRate"].toDouble();
+}
+
+void FillVATCombo(QComboBox* combo, const QString& column)
+{
+    combo->clear();
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM VAT ORDER BY VATNo"));
+    for (; !rs->Eof(); rs->MoveNext())
+        combo->addItem((*rs)[column].toString());
+}

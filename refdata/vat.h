@@ -1,0 +1,22 @@
+// The VAT cache: the ten VAT codes of table VAT and their rates, held for the station, and the
+// look-ups every price line and VAT box uses.
+#pragma once
+
+#include <QString>
+#include <array>
+
+class QComboBox;
+
+// The cache, parallel arrays in VATNo order: code n and its rate in percent (2 decimals).
+// Empty until LoadVATTable runs; entries beyond the rows read keep what they held.
+extern std::array<QString, 10> gVATCodes;
+extern std::array<double, 10> gVATRates;
+
+// Fills the cache from the first ten rows of VAT (gDB) in VATNo order.
+void LoadVATTable();
+// The cached rate of a code, compared without case; 0 when the code is not cached.
+double VATRateOf(const QString& code);
+// The stored (unrounded) rate of a code read from table VAT; 0 for "" or an unknown code.
+double GetVATRate(const QString& code);
+// Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order.
+void FillVATCombo(QComboBox* combo, const QString& column);

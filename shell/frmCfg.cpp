@@ -1,0 +1,988 @@
+#include "shell/frmCfg.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/loadsettings.h"
+#include "core/settings.h"
+#include "core/winapi.h"
+#include "shell/cfgkeys.h"
+#include "shell/commands.h"
+#include "shell/company.h"
+#include "shell/frmMain.h"
+#include "shell/menus.h"
+#include "shell/security.h"
+#include "shell/tftd.h"
+#include "shell/users.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+constexpr const char* kDesignCaption = "System Configuration";
+constexpr int kOptsWidth = 255;      // the widest text the settings store keeps
+
+// The tabs: caption and the right (position) that enables it, -1 for none.
+struct TabDef {
+    const char* caption;
+    int right;
+};
+constexpr TabDef kTabs[9] = {
+    {"Company", 16},        {"Global", 17},         {"Station Specific", 18},
+    {"Lists", 19},          {"Delivery Note", 20},  {"Collection Note", 21},
+    {"Map Books", -1},      {"Tool Bar", -1},       {"Inv", -1},
+};
+
+QString appTitle() { return gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle; }
+
+QString scopeOf(const CfgKey& k)
+{
+    return k.scope == CfgScope::Station ? gStationID : QStringLiteral("#Global");
+}
+
+QString helpTopicOf(const QString& caption)
+{
+    return QStringLiteral("cfg_") + caption.toLower().remove(QLatin1Char(' '));
+}
+
+QLineEdit* lineEdit(const QString& name, int maxLength, const QString& tip = QString())
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    if (!tip.isEmpty())
+        e->setToolTip(tip);
+    return e;
+}
+
+QCheckBox* checkBox(const QString& name, const QString& caption, const QString& tip = QString())
+{
+    auto* c = new QCheckBox(caption);
+    c->setObjectName(name);
+    if (!tip.isEmpty())
+        c->setToolTip(tip);
+    return c;
+}
+
+QComboBox* comboBox(const QString& name, const QString& tip = QString())
+{
+    auto* c = new QComboBox;
+    c->setObjectName(name);
+    c->setEditable(true);                       // shows whatever text is stored
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->lineEdit()->setMaxLength(kOptsWidth);
+    if (!tip.isEmpty())
+        c->setToolTip(tip);
+    return c;
+}
+
+// Up-down arrows beside a number box: each click moves the box's number by 1 within min..max.
+QWidget* upDown(QLineEdit* buddy, int min, int max)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("ud") + buddy->objectName().mid(3));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (int step : {1, -1}) {
+        auto* b = new QToolButton;
+        b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        b->setFixedSize(16, 11);
+        b->setAutoRepeat(true);
+        QObject::connect(b, &QToolButton::clicked, buddy, [buddy, step, min, max] {
+            const int v = std::clamp(vb::CInt(vb::Val(buddy->text())) + step, min, max);
+            buddy->setText(QString::number(v));
+        });
+        l->addWidget(b);
+    }
+    return w;
+}
+
+QWidget* withUpDown(QLineEdit* buddy, int min, int max)
+{
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    buddy->setMaximumWidth(50);
+    l->addWidget(buddy);
+    l->addWidget(upDown(buddy, min, max));
+    l->addStretch();
+    return w;
+}
+
+int32_t defaultColourOf(const QString& control)
+{
+    return control == QLatin1String("picGoodsIn") || control == QLatin1String("picGoodsOut")
+               ? kColourButtonFace
+               : kColourWindowBackground;
+}
+
+// Width of a box that edits a column: the column's width, held to the settings store's.
+int columnBoxWidth(const QString& table, const QString& column, int limit = kOptsWidth)
+{
+    const int w = gDB ? TextColumnWidth(table, column) : 0;
+    return w > 0 ? std::min(w, limit) : limit;
+}
+
+} // namespace
+
+// ---- CfgColourBox --------------------------------------------------------------------------
+
+CfgColourBox::CfgColourBox(const QString& name, int32_t defaultValue, QWidget* parent)
+    : QFrame(parent), m_default(defaultValue)
+{
+    setObjectName(name);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setFixedSize(28, 22);
+    setAutoFillBackground(true);
+    setValue(0);
+}
+
+void CfgColourBox::setValue(int32_t value)
+{
+    m_value = value == 0 ? m_default : value;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColourOfValue(m_value));
+    setPalette(pal);
+}
+
+void CfgColourBox::mousePressEvent(QMouseEvent* e)
+{
+    if (onMouseDown)
+        onMouseDown(e->button());
+    e->accept();
+}
+
+// ---- frmCfg --------------------------------------------------------------------------------
+
+frmCfg::frmCfg(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmCfg"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(kDesignCaption);
+    buildUi();
+    Form_Load();
+}
+
+void frmCfg::Open()
+{
+    frmCfg dlg(MainWindow());
+    ui::ExecModal(&dlg);
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+void frmCfg::buildUi()
+{
+    sstCFG = new QTabWidget;
+    sstCFG->setObjectName(QStringLiteral("sstCFG"));
+    sstCFG->addTab(buildCompanyTab(), kTabs[0].caption);
+    sstCFG->addTab(buildGlobalTab(), kTabs[1].caption);
+    sstCFG->addTab(buildStationTab(), kTabs[2].caption);
+    sstCFG->addTab(buildListsTab(), kTabs[3].caption);
+    sstCFG->addTab(buildNoteTab(QStringLiteral("DN")), kTabs[4].caption);
+    sstCFG->addTab(buildNoteTab(QStringLiteral("CN")), kTabs[5].caption);
+    sstCFG->addTab(buildMapBooksTab(), kTabs[6].caption);
+    sstCFG->addTab(buildToolBarTab(), kTabs[7].caption);
+    sstCFG->addTab(buildInvTab(), kTabs[8].caption);
+
+    cmdHelp = new QPushButton(QStringLiteral("&Help"));
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdSave = new QPushButton(QStringLiteral("&Save"));
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setToolTip(QStringLiteral("  Save & Apply All Changes  "));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setToolTip(QStringLiteral("  Abandon All Changes  "));
+    // Enter in a box must not save the dialog.
+    for (QPushButton* b : {cmdHelp, cmdSave, cmdCancel})
+        b->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHelp);
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(sstCFG);
+    main->addLayout(buttons);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmdSave, &QPushButton::clicked, this, &frmCfg::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmCfg::cmdCancel_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmCfg::cmdHelp_Click);
+    connect(sstCFG, &QTabWidget::currentChanged, this, [this] { sstCFG_Click(); });
+}
+
+QWidget* frmCfg::buildCompanyTab()
+{
+    auto* page = new QWidget;
+    auto* g = new QGridLayout(page);
+    auto comp = [](const QString& column, int limit = kOptsWidth) {
+        return columnBoxWidth(QStringLiteral("Comp"), column, limit);
+    };
+    int row = 0;
+    auto add = [&](const QString& label, QWidget* w, int col = 0, int span = 1) {
+        g->addWidget(new QLabel(label), row, col);
+        g->addWidget(w, row, col + 1, 1, span);
+    };
+    add("Company:", lineEdit("txtCompany", comp("Company")), 0, 3);
+    ++row;
+    add("Short Name:", lineEdit("txtCShortName", comp("ShortName"), "Shortened Company Name"), 0, 3);
+    ++row;
+    for (int i = 1; i <= 4; ++i) {
+        add(QStringLiteral("Address %1:").arg(i), lineEdit(QStringLiteral("txtAddr%1").arg(i),
+                                                           comp(QStringLiteral("Address%1").arg(i))), 0, 3);
+        ++row;
+    }
+    add("Post Code:", lineEdit("txtPostCode", comp("Postcode")));
+    ++row;
+    add("1 Line Addr:", lineEdit("txt1LineAdr", comp("1LineAddr"), " Your Address for Printing on a Single Line "), 0, 3);
+    ++row;
+    for (int i = 1; i <= 3; ++i) {
+        add(QStringLiteral("Notes %1:").arg(i),
+            lineEdit(QStringLiteral("txtNotes%1").arg(i), comp(QStringLiteral("Notes%1").arg(i), 80),
+                     " Notes for Printing on Delivery Tickets & Collection Notes "),
+            0, 3);
+        ++row;
+    }
+    add("Telephone:", lineEdit("txtTelephone", comp("Telephone")));
+    add("Co Reg:", lineEdit("txtCoRegNo", comp("CoRegNo"), " Company Registration Number "), 2);
+    ++row;
+    add("Fax:", lineEdit("txtFax", comp("Fax")));
+    add("VAT Reg:", lineEdit("txtVATRegNo", comp("VATRegNo"), " Company VAT Registration Number "), 2);
+    ++row;
+    add("Mobile:", lineEdit("txtMobile", comp("Mobile")));
+    ++row;
+    // The keys keep the whole texts; the company columns their first 20 characters.
+    add("Waste Stn Txfr ID:", lineEdit("txtCWSTId", kOptsWidth, " Waste Transfer Station ID "));
+    add("W/Mgmt Permit:", lineEdit("txtCWMP", kOptsWidth, " Waste Management Permit "), 2);
+    ++row;
+    txtBasePC = lineEdit("txtBasePC", kOptsWidth, " Yard / Base Post Code - Starting Point for Calculating Distances ");
+    add("Base Post Code:", txtBasePC);
+    lblBaseA2Z = new QLabel;
+    lblBaseA2Z->setObjectName(QStringLiteral("lblBaseA2Z"));
+    lblBaseA2Z->setToolTip(QStringLiteral(" Skip Yard / Base Location in Map Book "));
+    QPalette pal = lblBaseA2Z->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lblBaseA2Z->setPalette(pal);
+    g->addWidget(lblBaseA2Z, row, 2, 1, 2);
+
+    connect(txtBasePC, &QLineEdit::textChanged, this, [this] { txtBasePC_Change(); });
+    for (const char* name : {"txtAddr1", "txtAddr2", "txtAddr3", "txtAddr4", "txtPostCode"})
+        page->findChild<QLineEdit*>(name)->installEventFilter(this);
+    return page;
+}
+
+QWidget* frmCfg::buildGlobalTab()
+{
+    auto* page = new QWidget;
+    auto* outer = new QHBoxLayout(page);
+    auto* g = new QGridLayout;
+    outer->addLayout(g, 1);
+    int row = 0;
+
+    auto* hire = lineEdit("txtDefHirPer", kOptsWidth,
+                          " No of Days the Skip is Normally Hired Out Before Collection (0 = Indefinite) ");
+    g->addWidget(new QLabel("Normal Hire Period:"), row, 0);
+    g->addWidget(withUpDown(hire, 0, 99), row, 1);
+    ++row;
+
+    const struct { const char* name; const char* caption; const char* tip; } flags[] = {
+        {"chkPrIncVAT", "Prices Include VAT", " Do all prices Include VAT ? "},
+        {"chkSkipSrNo", "Use Skip SrNo", " Tick this Box if You Want to Use Individual Skip Serial Numbers "},
+        {"chkSetDelDate", "Set Del Date", " Set Delivery Date for 0 Day Hire ? "},
+        {"chkPrBands", "Price Bands", " Use Individual Price Bands "},
+        {"chkGSetDel", "Set Del", " Set Skip as Delivered When Delivery Ticket is Printed "},
+        {"chkGSetCol", "Set Col:", " Set Skip as Collected When Collection Note is Printed "},
+        {"chkGOnRd1Day", "On Rd 1 Day", " Tick if Skips on Road are Collected on the Same Day "},
+        {"chkGEditTik", "Edit Tickets", " Allow Tickets to be Edited After They Have Been Invoiced ? "},
+        {"chkGMaP", "Mark as Paid", " Mark Sales Order as paid when Payment Type is selected "},
+        {"chkGTUnits", "Tipping in Kg", " Tick if Tipping Units is Kg, Clear for Cubic Yards "},
+        {"chkExpPayments", "Export Payments", " Export Payment Details to Sage "},
+        {"chkSOLogging", "Enable Logging In Sales", ""},
+        {"chkGTare", "Get Tare", " In Tipping: Get Tare Weight from Lorrey Reg "},
+        {"chkGRef", "Get Ref", " In Tipping: Get Ref from Lorrey Reg "},
+        {"chkGLoc", "Get Loc", " In Tipping: Get Location from Lorrey Reg "},
+    };
+    int i = 0;
+    for (const auto& f : flags) {
+        g->addWidget(checkBox(f.name, f.caption, f.tip), row + i / 3, i % 3);
+        ++i;
+    }
+    row += (i + 2) / 3;
+
+    auto addText = [&](const QString& label, QWidget* w, int span = 2) {
+        g->addWidget(new QLabel(label), row, 0);
+        g->addWidget(w, row, 1, 1, span);
+        ++row;
+    };
+    addText("Non A/C Ref:", lineEdit("txtACNom", kOptsWidth,
+                                     " Account Reference to Use for Non Account Customers (e.g. Domestic Customers) "));
+    addText("Nominal Code:", lineEdit("txtGNomCode", kOptsWidth,
+                                      " Nominal Code - Only needed if Exporting Data to an Accounts Program "));
+    addText("Payment Type:", comboBox("cboGDefPmtType", "Default Payment Type for New Customers"));
+    {
+        auto* w = new QWidget;
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(lineEdit("txtGOnRdNet", kOptsWidth, " On the Road License Charge Amount (Nett) "));
+        l->addWidget(comboBox("cboGOnRdVCd", " VAT Code Associated with On Road Charge "));
+        addText("On Rd Chrg:", w);
+    }
+    addText("Custom Label:", lineEdit("txtGCustom", kOptsWidth));
+    {
+        auto* w = new QWidget;
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        QComboBox* units = comboBox("cboSUnits", " Distance Units: Miles / Km ");
+        for (const char* u : kDistanceUnits)
+            units->addItem(u);
+        l->addWidget(units);
+        l->addWidget(new QLabel("Ratio:"));
+        l->addWidget(lineEdit("txtSFudge", kOptsWidth, " Straight Line Distance to Route Distance Conversion Factor "));
+        addText("Units:", w);
+    }
+
+    // The tipping colours.
+    g->addWidget(new QLabel("GI / GO / 1st / 2nd / Net Weight / Tot"), row++, 0, 1, 3);
+    {
+        auto* w = new QWidget;
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        const struct { const char* name; const char* tip; } pics[] = {
+            {"picGoodsIn", " Tipping BG Color for Goods In "},
+            {"picGoodsOut", " Tipping BG Color for Goods Out "},
+            {"pic1stWeight", " Tipping BG Color for 1st Weight "},
+            {"pic2ndWeight", " Tipping BG Color for 2nd Weight"},
+            {"picNetWeight", " Tipping BG Color for Net Weight"},
+            {"picTotAmt", " Tipping BG Color for Total Amount"},
+        };
+        for (const auto& p : pics) {
+            auto* b = new CfgColourBox(p.name, defaultColourOf(p.name));
+            b->setToolTip(p.tip);
+            b->onMouseDown = [this, b](Qt::MouseButton button) { colourBox_MouseDown(b, button); };
+            l->addWidget(b);
+        }
+        auto* note = new QLabel("Single click appropiate box to choose a colour from a colour pick screen or right "
+                                "click to set to the default system colour.");
+        note->setWordWrap(true);
+        l->addWidget(note, 1);
+        g->addWidget(w, row++, 0, 1, 3);
+    }
+    // The map reference style: kept as it was read, never shown.
+    {
+        auto* label = new QLabel("Map Book:");
+        label->setObjectName(QStringLiteral("lblGMapBk"));
+        QComboBox* c = comboBox("cboGMapBk");
+        c->addItems({"OS", "AZ"});
+        label->setVisible(false);
+        c->setVisible(false);
+        g->addWidget(label, row, 0);
+        g->addWidget(c, row, 1);
+        ++row;
+    }
+    g->setRowStretch(row, 1);
+
+    // The security frame.
+    auto* frame = new QGroupBox(QString());
+    frame->setObjectName(QStringLiteral("fraSecurity"));
+    auto* fl = new QVBoxLayout(frame);
+    chkSecurity = checkBox("chkSecurity", "Security", " Enable / Disable Security (User Login) ");
+    fl->addWidget(chkSecurity);
+    for (const GateKey& gate : GateKeys())
+        fl->addWidget(checkBox(gate.box, gate.caption, gate.tooltip));
+    fl->addStretch();
+    outer->addWidget(frame);
+
+    connect(chkSecurity, &QCheckBox::toggled, this, [this] { SetSecurityBoxes(); });
+    connect(chkSecurity, &QCheckBox::clicked, this, [this] { chkSecurity_Click(true); });
+    return page;
+}
+
+QWidget* frmCfg::buildStationTab()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+
+    auto* backup = new QGroupBox(" Backup ");
+    backup->setObjectName(QStringLiteral("fraBackup"));
+    auto* bg = new QGridLayout(backup);
+    bg->addWidget(new QLabel("Location:"), 0, 0);
+    bg->addWidget(lineEdit("txtBakUpLoc", kOptsWidth, " Full Pathname of Folder where Copies of Backup are to be Saved "), 0, 1);
+    auto* browse = new QPushButton("...");
+    browse->setObjectName(QStringLiteral("cmdBULoc"));
+    browse->setAutoDefault(false);
+    browse->setFixedWidth(28);
+    connect(browse, &QPushButton::clicked, this, [this] { cmdBULoc_Click(); });
+    bg->addWidget(browse, 0, 2);
+    bg->addWidget(new QLabel("Copies:"), 1, 0);
+    bg->addWidget(withUpDown(lineEdit("txtBUCopies", kOptsWidth, " Number of Backup Copies to be Kept in Backup Folder "), 1, 20),
+                  1, 1);
+    bg->addWidget(checkBox("chkDBCompact", "Compact Database before backing up ?"), 2, 0, 1, 3);
+    bg->addWidget(checkBox("chkOffSiteBakup", "Backup Data to Off Site via Web ?"), 3, 0, 1, 3);
+    v->addWidget(backup);
+
+    auto* g = new QGridLayout;
+    chkTFTD = checkBox("chkTFTD", "TFTD:", " Display Thoughts for the Day on Main Screen ");
+    connect(chkTFTD, &QCheckBox::clicked, this, [this] { chkTFTD_Click(); });
+    g->addWidget(chkTFTD, 0, 0);
+    g->addWidget(new QLabel("Desp Refresh: "), 1, 0);
+    g->addWidget(lineEdit("txtDespRefresh", kOptsWidth), 1, 1);
+    g->addWidget(checkBox("chkFullScreen", "Full Screen", " Set Corvane to Full Screen Size ? "), 2, 0);
+    g->addWidget(checkBox("chkMapRoute", "Map Route", " Show route on map with map buttons ?"), 3, 0);
+    g->addWidget(new QLabel("Map Zoom: "), 4, 0);
+    g->addWidget(lineEdit("txtMapZoom", kOptsWidth, " Map Zoom Level (1 - 15) "), 4, 1);
+
+    auto* keys = new QGroupBox(" Date HotKeys ");
+    keys->setObjectName(QStringLiteral("fraDateHotKeys"));
+    auto* kg = new QGridLayout(keys);
+    for (int f = 5; f <= 8; ++f) {
+        kg->addWidget(new QLabel(QStringLiteral("F%1:").arg(f)), f - 5, 0);
+        kg->addWidget(withUpDown(lineEdit(QStringLiteral("txtF%1").arg(f), kOptsWidth,
+                                          QStringLiteral(" Number of Days Offset from Today for F%1 Date Key ").arg(f)),
+                                 -99, 99),
+                      f - 5, 1);
+    }
+    auto* h = new QHBoxLayout;
+    h->addLayout(g);
+    h->addWidget(keys);
+    v->addLayout(h);
+    v->addStretch();
+    return page;
+}
+
+QWidget* frmCfg::buildListsTab()
+{
+    auto* page = new QWidget;
+    auto* h = new QHBoxLayout(page);
+
+    auto* vat = new QGroupBox(" VAT Codes & Rates ");
+    vat->setObjectName(QStringLiteral("fraVAT"));
+    auto* vg = new QGridLayout(vat);
+    const int codeWidth = columnBoxWidth(QStringLiteral("VAT"), QStringLiteral("VATCode"));
+    for (int n = 1; n <= 10; ++n) {
+        vg->addWidget(new QLabel(QStringLiteral("%1:").arg(n)), n - 1, 0);
+        QLineEdit* code = lineEdit(QStringLiteral("txtVATCode%1").arg(n), codeWidth);
+        code->setAlignment(Qt::AlignCenter);
+        QLineEdit* rate = lineEdit(QStringLiteral("txtVATRate%1").arg(n), 20);
+        rate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        vg->addWidget(code, n - 1, 1);
+        vg->addWidget(rate, n - 1, 2);
+    }
+    h->addWidget(vat);
+
+    auto* pmt = new QGroupBox(" Payment Types ");
+    pmt->setObjectName(QStringLiteral("fraPmtTypes"));
+    auto* pg = new QGridLayout(pmt);
+    const int descWidth = columnBoxWidth(QStringLiteral("PmtTypes"), QStringLiteral("Desc"));
+    for (int n = 1; n <= 10; ++n) {
+        pg->addWidget(new QLabel(QStringLiteral("%1:").arg(n)), n - 1, 0);
+        pg->addWidget(lineEdit(QStringLiteral("txtPType%1").arg(n), descWidth), n - 1, 1);
+    }
+    h->addWidget(pmt);
+    return page;
+}
+
+QWidget* frmCfg::buildNoteTab(const QString& prefix)
+{
+    const bool del = prefix == QLatin1String("DN");
+    auto* page = new QWidget;
+    auto* g = new QGridLayout(page);
+    g->addWidget(new QLabel("Bottom Line:"), 0, 0);
+    g->addWidget(lineEdit("txt" + prefix + "BottLine",
+                          columnBoxWidth(QStringLiteral("Comp"), del ? "DelBottomLine" : "ColBottomLine", 255),
+                          del ? "Line of text to print at the bottom of the delivery note (Max. 255 Characters)"
+                              : "Line of text to print at the bottom of the collection note (Max. 255 Characters)"),
+                 0, 1);
+    g->addWidget(new QLabel("Terms & Conditions"), 1, 0, 1, 2);
+    auto* terms = new QPlainTextEdit;
+    terms->setObjectName("txt" + prefix + "TnC");
+    terms->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    g->addWidget(terms, 2, 0, 1, 2);
+    return page;
+}
+
+QWidget* frmCfg::buildMapBooksTab()
+{
+    auto* page = new QWidget;
+    auto* g = new QGridLayout(page);
+    lvwMapBk = new QTreeWidget;
+    lvwMapBk->setObjectName(QStringLiteral("lvwMapBk"));
+    lvwMapBk->setRootIsDecorated(false);
+    lvwMapBk->setHeaderLabels({"Pub.", "Area", "Book"});
+    g->addWidget(lvwMapBk, 0, 0, 1, 3);
+    g->addWidget(new QLabel("Map URL:"), 1, 0);
+    g->addWidget(lineEdit("txtMBMapURL", kOptsWidth), 1, 1);
+    auto* def = new QPushButton("Default");
+    def->setObjectName(QStringLiteral("cmdMBMapURLDef"));
+    def->setAutoDefault(false);
+    connect(def, &QPushButton::clicked, this, [this] { cmdMBMapURLDef_Click(); });
+    g->addWidget(def, 1, 2);
+    return page;
+}
+
+QWidget* frmCfg::buildToolBarTab()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    lvwTbr = new QTreeWidget;
+    lvwTbr->setObjectName(QStringLiteral("lvwTbr"));
+    lvwTbr->setRootIsDecorated(false);
+    lvwTbr->setHeaderLabels({"Display?", "Option", "Details", "No"});
+    v->addWidget(lvwTbr);
+    return page;
+}
+
+QWidget* frmCfg::buildInvTab()
+{
+    auto* page = new QWidget;
+    auto* g = new QGridLayout(page);
+    g->addWidget(new QLabel("Inv Addr:"), 0, 0);
+    g->addWidget(checkBox("chkInvAddr", QString(), " Tick to Print Company Name and Address on Invoices "), 0, 1);
+    g->addWidget(new QLabel("Inv Footer:"), 1, 0);
+    g->addWidget(checkBox("chkInvFooter", QString(), " Tick to Print Text at Bottom of Invoices "), 1, 1);
+    g->addWidget(lineEdit("txtInvFooter", columnBoxWidth(QStringLiteral("Comp"), "InvFooter", 250),
+                          " Line of Text to be Printed at the Bottom of Invoices "),
+                 1, 2);
+    g->addWidget(new QLabel("Incl Paid:"), 2, 0);
+    g->addWidget(checkBox("chkInclPaid", QString(), " Include Tickets that have been paid for during Invoice Generation "),
+                 2, 1);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(3, 1);
+    return page;
+}
+
+// ---- Controls by name -----------------------------------------------------------------------
+
+QString frmCfg::boxText(const QString& control) const
+{
+    QWidget* w = findChild<QWidget*>(control);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return p->toPlainText();
+    return QString();
+}
+
+void frmCfg::setBoxText(const QString& control, const QString& text)
+{
+    QWidget* w = findChild<QWidget*>(control);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        c->setCurrentIndex(c->findText(text));
+        c->setEditText(text);
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        p->setPlainText(text);
+    }
+}
+
+QCheckBox* frmCfg::box(const QString& control) const { return findChild<QCheckBox*>(control); }
+
+// ---- Loading --------------------------------------------------------------------------------
+
+void frmCfg::loadKey(const char* key)
+{
+    const CfgKey* k = FindConfigKey(key);
+    if (!k)
+        return;
+    const QString text = GetOpt(scopeOf(*k), k->key);
+    if (IsTickEncoding(k->encoding)) {
+        box(k->control)->setChecked(CfgTicked(k->encoding, text));
+        return;
+    }
+    switch (k->encoding) {
+    case CfgEncoding::Colour: {
+        auto* b = findChild<CfgColourBox*>(k->control);
+        b->setValue(ColourValueOfSetting(text, b->defaultValue()));
+        break;
+    }
+    case CfgEncoding::Distance: {
+        const DistanceSetting d = ParseDistanceSetting(text);
+        setBoxText(QStringLiteral("cboSUnits"), d.units);
+        setBoxText(QStringLiteral("txtSFudge"), d.ratio);
+        break;
+    }
+    case CfgEncoding::MapBookList:
+        for (int i = 0; i < lvwMapBk->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = lvwMapBk->topLevelItem(i);
+            it->setCheckState(0, MapBookTicked(text, it->text(1)) ? Qt::Checked : Qt::Unchecked);
+        }
+        break;
+    case CfgEncoding::MenuButtons: {
+        const int count = MainWindow() ? int(MainWindow()->toolbarButtons().size()) : int(ToolbarTable().size());
+        for (int i = 0; i < lvwTbr->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = lvwTbr->topLevelItem(i);
+            it->setCheckState(0, MenuButtonTicked(text, it->text(3).toInt(), count) ? Qt::Checked : Qt::Unchecked);
+        }
+        break;
+    }
+    case CfgEncoding::TabNo:
+        sstCFG->setCurrentIndex(CfgTabFromSetting(text));
+        break;
+    default:   // Text, BasePostcode, MapZoom: shown as stored
+        setBoxText(k->control, text);
+        break;
+    }
+}
+
+void frmCfg::Form_Load()
+{
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("%1 [%2]").arg(kDesignCaption, gStationID)));
+
+    auto* pmt = findChild<QComboBox*>("cboGDefPmtType");
+    pmt->addItems(PaymentTypeList());
+    loadKey("DefPaymentType");
+
+    LoadCompanyDetails();
+    for (const char* k : {"WTxfrID", "WMgmtPermit", "BasePC"})
+        loadKey(k);
+    txtBasePC_Change();     // also when the text loaded is the one the box had
+
+    for (const char* k : {"Tipping_1WBG", "Tipping_2WBG", "Tipping_NWBG", "Tipping_TABG", "Tipping_GIC", "Tipping_GOC"})
+        loadKey(k);
+
+    for (const char* k : {"MapBooks", "AcNomCode", "DefNonAcCuRef", "DefHirePer", "PrIncVAT", "UseSkipSrNo",
+                          "SetDelDate", "PriceBands", "SetDelOnPrint", "SetColOnPrint", "OnRd1Day", "EditTicket",
+                          "MarkAsPaid", "ExportPayments", "TippingUnits", "GetTare", "GetRef", "GetLoc",
+                          "CustomLabel", "Distance"})
+        loadKey(k);
+
+    auto* vatCodes = findChild<QComboBox*>("cboGOnRdVCd");
+    vatCodes->clear();
+    vatCodes->addItems(VatCodeList());
+    loadKey("OnRdCertNet");
+    loadKey("OnRdCertVATCd");
+
+    loadKey("SOLogging");
+    {
+        // Loading S1 shows the gates as a tick does; the built-in accounts are only ever
+        // re-created by the user's own tick (chkSecurity_Click).
+        const QSignalBlocker block(chkSecurity);
+        loadKey("SecType");
+    }
+    SetSecurityBoxes();
+
+    for (const char* k : {"BakUpDir", "BakUpCopies", "CompactDB", "OffSiteBakup", "ShowTFTD", "DespRefresh", "F5Val",
+                          "F6Val", "F7Val", "F8Val", "FullScreen", "MapRoute", "MapZoom"})
+        loadKey(k);
+
+    LoadVatAndPaymentTypes();
+
+    LoadMapBooks();
+    loadKey("MapBookList");
+    loadKey("MapURL");
+
+    LoadToolbarList();
+    loadKey("MenuButtons");
+
+    for (const char* k : {"PrintInvAddr", "PrintInvFooter", "InvFooter", "IncPaidTikGenInv"})
+        loadKey(k);
+
+    for (int t = 0; t < 9; ++t)
+        if (kTabs[t].right > 0)
+            sstCFG->setTabEnabled(t, UserHasRight(kTabs[t].right));
+
+    loadKey("CfgTabNo");
+    gHelpTopic = helpTopicOf(sstCFG->tabText(sstCFG->currentIndex()));
+}
+
+void frmCfg::LoadCompanyDetails()
+{
+    CompanyTexts texts;
+    if (!ReadCompanyRow(&texts))
+        return;
+    for (const CompanyField& f : CompanyFields())
+        if (!f.fromKey)
+            setBoxText(f.control, texts.value(f.column));
+}
+
+void frmCfg::LoadVatAndPaymentTypes()
+{
+    const VatLines vat = ReadVatLines();
+    for (int n = 1; n <= 10; ++n) {
+        const VatLine& l = vat[size_t(n - 1)];
+        m_vatPresent[n - 1] = l.present;
+        if (l.present) {
+            setBoxText(QStringLiteral("txtVATCode%1").arg(n), l.code);
+            setBoxText(QStringLiteral("txtVATRate%1").arg(n), l.rate);
+        }
+    }
+    const PmtTypeLines pmt = ReadPaymentTypes();
+    for (int n = 1; n <= 10; ++n) {
+        m_pmtPresent[n - 1] = pmt[size_t(n - 1)].present;
+        if (pmt[size_t(n - 1)].present)
+            setBoxText(QStringLiteral("txtPType%1").arg(n), pmt[size_t(n - 1)].desc);
+    }
+}
+
+void frmCfg::LoadMapBooks()
+{
+    lvwMapBk->clear();
+    if (!gMapBooksHook)
+        return;
+    for (const MapBook& b : gMapBooksHook()) {
+        auto* it = new QTreeWidgetItem(lvwMapBk, {b.pub, b.area, b.book});
+        it->setData(0, Qt::UserRole, b.id);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void frmCfg::LoadToolbarList()
+{
+    struct Button {
+        QString caption;
+        QString description;
+        int index;
+    };
+    QList<Button> buttons;
+    if (frmMain* w = MainWindow()) {
+        int index = 0;
+        for (QAction* a : w->toolbarButtons())
+            buttons.append({a->text(), a->property("Description").toString(), ++index});
+    } else {
+        for (const ToolbarButtonDef& b : ToolbarTable())
+            buttons.append({b.caption, b.description, b.index});
+    }
+    lvwTbr->clear();
+    for (const Button& b : buttons) {
+        if (b.description.isEmpty())
+            continue;
+        QString option = b.caption;
+        option.remove(QLatin1Char('&'));
+        if (option == QLatin1String("Line"))
+            option = QStringLiteral("------------");
+        auto* it = new QTreeWidgetItem(lvwTbr, {QString(), option, b.description, QString::number(b.index)});
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void frmCfg::SetSecurityBoxes()
+{
+    const bool secure = chkSecurity->isChecked();
+    for (const GateKey& g : GateKeys()) {
+        QCheckBox* c = box(g.box);
+        if (secure)
+            c->setChecked(false);
+        else
+            c->setChecked(CfgTicked(CfgEncoding::Gate, GetOpt(QStringLiteral("#Global"), g.key)));
+        c->setEnabled(!secure);
+    }
+}
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+void frmCfg::saveKey(const CfgKey& k)
+{
+    QString value;
+    if (IsTickEncoding(k.encoding)) {
+        value = CfgTickText(k.encoding, box(k.control)->isChecked());
+    } else {
+        switch (k.encoding) {
+        case CfgEncoding::Colour:
+            value = QString::number(findChild<CfgColourBox*>(k.control)->value());
+            break;
+        case CfgEncoding::Distance:
+            value = MakeDistanceSetting(boxText(QStringLiteral("cboSUnits")), boxText(QStringLiteral("txtSFudge")));
+            break;
+        case CfgEncoding::MapZoom:
+            value = NormaliseMapZoom(boxText(k.control));
+            break;
+        case CfgEncoding::BasePostcode:
+            // The box shows what is stored: the company postcode when it was left blank.
+            setBoxText(k.control, NormaliseBasePostcode(boxText(k.control), boxText(QStringLiteral("txtPostCode"))));
+            value = boxText(k.control);
+            break;
+        case CfgEncoding::MapBookList: {
+            QList<MapBookRow> rows;
+            for (int i = 0; i < lvwMapBk->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* it = lvwMapBk->topLevelItem(i);
+                rows.append({it->text(1), it->checkState(0) == Qt::Checked});
+            }
+            value = MakeMapBookList(rows);
+            break;
+        }
+        case CfgEncoding::MenuButtons: {
+            QList<MenuButtonRow> rows;
+            for (int i = 0; i < lvwTbr->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* it = lvwTbr->topLevelItem(i);
+                rows.append({it->text(3).toInt(), it->checkState(0) == Qt::Checked});
+            }
+            value = MakeMenuButtons(rows);
+            break;
+        }
+        case CfgEncoding::TabNo:
+            value = QString::number(sstCFG->currentIndex());
+            break;
+        default:
+            value = boxText(k.control);
+            break;
+        }
+    }
+    SetOpt(scopeOf(k), k.key, value, k.alsoDefault);
+}
+
+void frmCfg::cmdSave_Click()
+{
+    ui::WaitCursor wait;
+    SaveCompanyDetails();
+    // The keys in the order of the table; the gates follow SecType, the tables the station keys.
+    for (const CfgKey& k : ConfigKeys()) {
+        saveKey(k);
+        if (k.key == QLatin1String("SecType") && !chkSecurity->isChecked()) {
+            for (const GateKey& g : GateKeys())
+                SetOpt(QStringLiteral("#Global"), g.key, CfgTickText(CfgEncoding::Gate, box(g.box)->isChecked()), false);
+        }
+        if (k.key == QLatin1String("MapZoom"))
+            SaveVatAndPaymentTypes();
+    }
+    if (frmMain* w = MainWindow())
+        w->ApplyToolbarButtons();
+    LoadSettings();
+    wait.restore();
+    accept();
+}
+
+void frmCfg::SaveCompanyDetails()
+{
+    CompanyTexts texts;
+    for (const CompanyField& f : CompanyFields())
+        texts[f.column] = boxText(f.control);
+    WriteCompanyDetails(texts);
+}
+
+void frmCfg::SaveVatAndPaymentTypes()
+{
+    VatLines vat;
+    for (int n = 1; n <= 10; ++n) {
+        VatLine& l = vat[size_t(n - 1)];
+        l.present = m_vatPresent[n - 1];
+        l.code = boxText(QStringLiteral("txtVATCode%1").arg(n));
+        l.rate = boxText(QStringLiteral("txtVATRate%1").arg(n));
+    }
+    WriteVatLines(vat);
+    PmtTypeLines pmt;
+    for (int n = 1; n <= 10; ++n) {
+        pmt[size_t(n - 1)].present = m_pmtPresent[n - 1];
+        pmt[size_t(n - 1)].desc = boxText(QStringLiteral("txtPType%1").arg(n));
+    }
+    WritePaymentTypes(pmt);
+}
+
+void frmCfg::BuildOneLineAddress()
+{
+    setBoxText(QStringLiteral("txt1LineAdr"),
+               OneLineAddress(boxText("txtAddr1"), boxText("txtAddr2"), boxText("txtAddr3"), boxText("txtAddr4"),
+                              boxText("txtPostCode")));
+}
+
+// ---- Buttons and boxes ----------------------------------------------------------------------
+
+void frmCfg::cmdCancel_Click()
+{
+    SetOpt(gStationID, QStringLiteral("CfgTabNo"), QString::number(sstCFG->currentIndex()), false);
+    reject();
+}
+
+void frmCfg::cmdHelp_Click() { ShowHelp(); }
+
+void frmCfg::sstCFG_Click()
+{
+    gHelpTopic = helpTopicOf(sstCFG->tabText(sstCFG->currentIndex()));
+}
+
+void frmCfg::chkSecurity_Click(bool byUser)
+{
+    if (!byUser || !chkSecurity->isChecked())
+        return;
+    // With login required the built-in accounts are the way back in. One that has been deleted
+    // is made again, with its known default password, only when the user says so.
+    for (const char* name : {"MANAGER", "SYSTEM"}) {
+        if (FindUser(name))
+            continue;
+        const QString question =
+            QStringLiteral("The built-in user %1 does not exist.\n\n"
+                           "Do you want to create %1 again with its default password?")
+                .arg(name);
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                       appTitle() + QStringLiteral(": System Configuration")) == ui::vbYes)
+            CreateBuiltInUser(name);
+    }
+}
+
+void frmCfg::chkTFTD_Click()
+{
+    if (chkTFTD->isChecked())
+        ShowTFTD();
+}
+
+void frmCfg::cmdBULoc_Click()
+{
+    setBoxText(QStringLiteral("txtBakUpLoc"), BrowseFolderDlg(this, QStringLiteral("Select location to backup the data to")));
+}
+
+void frmCfg::cmdMBMapURLDef_Click()
+{
+    setBoxText(QStringLiteral("txtMBMapURL"), kDefaultMapURL);
+}
+
+void frmCfg::txtBasePC_Change()
+{
+    const QString pc = txtBasePC->text();
+    lblBaseA2Z->setText(pc.isEmpty() || !gMapReferenceHook ? QString() : gMapReferenceHook(pc));
+}
+
+void frmCfg::colourBox_MouseDown(CfgColourBox* b, Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        bool ok = false;
+        const QColor chosen = ui::GetColor(ColourOfValue(b->value()), &ok);
+        if (ok && chosen.isValid() && chosen != ColourOfValue(b->value()))
+            b->setValue(ValueOfColour(chosen));
+    } else if (button == Qt::RightButton) {
+        b->setValue(b->defaultValue());
+    }
+}
+
+bool frmCfg::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(watched))
+        BuildOneLineAddress();
+    return QDialog::eventFilter(watched, e);
+}
+
+void RegisterConfigCommands()
+{
+    RegisterCommand(QStringLiteral("mnuCfg_Config"), [] { frmCfg::Open(); });
+}
+
+} // namespace shell

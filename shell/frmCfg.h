@@ -1,0 +1,118 @@
+// System Configuration: the company details and document texts, the VAT codes and payment
+// types, the company-wide options, this station's options, the map books and the toolbar
+// buttons, on nine tabs (sstCFG). Nothing is written while it is open except what the Security
+// and TFTD boxes do at once; Save writes everything, reloads the settings and the toolbar and
+// closes; Cancel keeps only the tab shown. Every control is found under its own objectName; the
+// keys each one edits are in cfgkeys.h.
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace shell {
+
+struct CfgKey;
+
+// A colour picture box: shows and holds a colour value (cfgkeys.h); 0 is never held, the
+// default colour is held instead.
+class CfgColourBox : public QFrame {
+    Q_OBJECT
+public:
+    CfgColourBox(const QString& name, int32_t defaultValue, QWidget* parent = nullptr);
+    int32_t value() const { return m_value; }
+    void setValue(int32_t value);     // 0 gives the default
+    int32_t defaultValue() const { return m_default; }
+    std::function<void(Qt::MouseButton)> onMouseDown;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    int32_t m_value = 0;
+    int32_t m_default = 0;
+};
+
+class frmCfg : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the dialog and loads every value (Form_Load).
+    explicit frmCfg(QWidget* owner = nullptr);
+
+    // Settings > Configuration: the dialog, modal over the main window.
+    static void Open();
+
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    void cmdHelp_Click();
+
+    // The company boxes from the Comp row; the Comp row, corvane.ini and the mirror keys from
+    // the company boxes; the one-line address from the address lines and the postcode.
+    void LoadCompanyDetails();
+    void SaveCompanyDetails();
+    void BuildOneLineAddress();
+
+    // The mouse-down of a colour box (picGoodsIn ...): left picks a colour, right the default.
+    void colourBox_MouseDown(CfgColourBox* box, Qt::MouseButton button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildUi();
+    QWidget* buildCompanyTab();
+    QWidget* buildGlobalTab();
+    QWidget* buildStationTab();
+    QWidget* buildListsTab();
+    QWidget* buildNoteTab(const QString& prefix);
+    QWidget* buildMapBooksTab();
+    QWidget* buildToolBarTab();
+    QWidget* buildInvTab();
+
+    void Form_Load();
+    void loadKey(const char* key);
+    void saveKey(const CfgKey& key);
+    void LoadVatAndPaymentTypes();
+    void SaveVatAndPaymentTypes();
+    void LoadMapBooks();
+    void LoadToolbarList();
+    void SetSecurityBoxes();
+
+    void chkSecurity_Click(bool byUser);
+    void chkTFTD_Click();
+    void cmdBULoc_Click();
+    void cmdMBMapURLDef_Click();
+    void txtBasePC_Change();
+    void sstCFG_Click();
+
+    QString boxText(const QString& control) const;
+    void setBoxText(const QString& control, const QString& text);
+    QCheckBox* box(const QString& control) const;
+
+    QTabWidget* sstCFG = nullptr;
+    QCheckBox* chkSecurity = nullptr;
+    QCheckBox* chkTFTD = nullptr;
+    QLineEdit* txtBasePC = nullptr;
+    QLabel* lblBaseA2Z = nullptr;
+    QTreeWidget* lvwMapBk = nullptr;
+    QTreeWidget* lvwTbr = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    bool m_vatPresent[10] = {};
+    bool m_pmtPresent[10] = {};
+};
+
+// Registers "mnuCfg_Config": opens frmCfg (the main window's OpenManagedForm asks for the
+// manager password first when the gate SecConfig says so).
+void RegisterConfigCommands();
+
+} // namespace shell

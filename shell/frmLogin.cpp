@@ -1,0 +1,140 @@
+#include "shell/frmLogin.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "shell/frmMain.h"
+#include "shell/security.h"
+#include "ui/ui.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace shell {
+
+namespace {
+frmLogin* g_current = nullptr;
+
+void setLoginCaptions(const QString& caption)
+{
+    frmMain* w = MainWindow();
+    if (!w)
+        return;
+    if (QAction* a = w->menuControl("mnuFile_Login"))
+        a->setText(caption);
+    if (QAction* b = w->toolbarButton("Login"))
+        b->setText(caption);
+}
+
+void enableLoginButton(bool on)
+{
+    if (frmMain* w = MainWindow())
+        if (QAction* b = w->toolbarButton("Login"))
+            b->setEnabled(on);
+}
+} // namespace
+
+frmLogin::frmLogin(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName("frmLogin");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption("Login"));
+
+    lblLogin = new QLabel("Login:", this);
+    lblLogin->setObjectName("lblLogin");
+    txtLogin = new QLineEdit(this);
+    txtLogin->setObjectName("txtLogin");
+    lblPwd = new QLabel("Password:", this);
+    lblPwd->setObjectName("lblPwd");
+    txtPwd = new QLineEdit(this);
+    txtPwd->setObjectName("txtPwd");
+    txtPwd->setEchoMode(QLineEdit::Password);
+    lblLoginErr = new QLabel(this);
+    lblLoginErr->setObjectName("lblLoginErr");
+    lblLoginErr->setAlignment(Qt::AlignCenter);
+    lblLoginErr->setStyleSheet("color: red;");
+    cmdLogin = new QPushButton("&Login", this);
+    cmdLogin->setObjectName("cmdLogin");
+    cmdLogin->setDefault(true);
+    cmdCancel = new QPushButton(this);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    cmdCancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblLogin, 0, 0);
+    grid->addWidget(txtLogin, 0, 1);
+    grid->addWidget(lblPwd, 1, 0);
+    grid->addWidget(txtPwd, 1, 1);
+    grid->addWidget(lblLoginErr, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdLogin);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Enter in either box logs in (the default button); each box selects its text on focus.
+    txtLogin->setProperty("enterMovesOn", false);
+    txtPwd->setProperty("enterMovesOn", false);
+    ui::InstallFormBehaviour(this);
+
+    connect(cmdLogin, &QPushButton::clicked, this, &frmLogin::cmdLogin_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+
+    g_current = this;
+    enableLoginButton(false);
+}
+
+frmLogin::~frmLogin()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+frmLogin* frmLogin::Current() { return g_current; }
+
+void frmLogin::ShowModal(QWidget* owner)
+{
+    frmLogin dlg(owner);
+    ui::ExecModal(&dlg);
+}
+
+void frmLogin::cmdLogin_Click()
+{
+    if (Login()) {
+        gLoggedIn = true;
+        accept();
+    }
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    Logout();
+    reject();
+}
+
+void frmLogin::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        if (gLoggedIn) {
+            setLoginCaptions("Logout");
+        } else {
+            setLoginCaptions("Login");
+            gUserRights = gUserRights.toLower();
+        }
+        enableLoginButton(true);
+        ApplyAccessRights();
+    }
+    QDialog::done(result);
+}
+
+} // namespace shell

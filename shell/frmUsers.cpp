@@ -1,0 +1,281 @@
+#include "shell/frmUsers.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "shell/commands.h"
+#include "shell/frmMain.h"
+#include "shell/users.h"
+#include "ui/ui.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+constexpr const char* kEveryone = "EVERYONE";
+constexpr int kPositionRole = Qt::UserRole;
+
+QString appTitle() { return gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle; }
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+frmUsers::frmUsers(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName("frmUsers");
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption("Define User Access Rights"));
+
+    lblLogName = new QLabel("Login Name:", this);
+    lblLogName->setObjectName("lblLogName");
+    cboLogName = new QComboBox(this);
+    cboLogName->setObjectName("cboLogName");
+    cboLogName->setEditable(true);
+    cboLogName->setInsertPolicy(QComboBox::NoInsert);
+    cboLogName->setToolTip(" User Login Name (Max 10 Characters) ");
+    lblPwd = new QLabel("Password:", this);
+    lblPwd->setObjectName("lblPwd");
+    txtPwd = new QLineEdit(this);
+    txtPwd->setObjectName("txtPwd");
+    txtPwd->setEchoMode(QLineEdit::Password);
+    txtPwd->setToolTip(" Login Password (Max 10 Characters) - Case Sensitive ");
+
+    fraModules = new QGroupBox("Modules", this);
+    fraModules->setObjectName("fraModules");
+    lstAccess = new QListWidget(fraModules);
+    lstAccess->setObjectName("lstAccess");
+    lstAccess->setToolTip(" Tick the Box to Allow User Access to the Module ");
+    cmdSwap = button(fraModules, "cmdSwap", "S&wap", " Swap Access Rights to All Modules ");
+    cmdClear = button(fraModules, "cmdClear", "&Clear All", " Clear Access to All Modules ");
+    cmdUserDel = button(this, "cmdUserDel", "&Delete", " Delete Selected User Details ");
+    cmdHelp = button(this, "cmdHelp", "&Help", QString());
+    cmdUserSave = button(this, "cmdUserSave", "&Save", " Save User & System Access Details ");
+    cmdUserExit = button(this, "cmdUserExit", "C&lose", " Exit User Access Rights ");
+    cmdTick = button(this, "cmdTick", "Tick &All", " Select Access to All Modules ");
+
+    auto* top = new QGridLayout;
+    top->addWidget(lblLogName, 0, 0);
+    top->addWidget(cboLogName, 0, 1);
+    top->addWidget(lblPwd, 1, 0);
+    top->addWidget(txtPwd, 1, 1);
+    top->addWidget(cmdUserDel, 2, 1, Qt::AlignRight);
+
+    auto* fra = new QVBoxLayout(fraModules);
+    fra->addWidget(lstAccess);
+    auto* fraButtons = new QHBoxLayout;
+    fraButtons->addWidget(cmdSwap);
+    fraButtons->addWidget(cmdClear);
+    fra->addLayout(fraButtons);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(cmdHelp);
+    bottom->addWidget(cmdTick);
+    bottom->addStretch();
+    bottom->addWidget(cmdUserSave);
+    bottom->addWidget(cmdUserExit);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(fraModules, 1);
+    main->addLayout(bottom);
+    resize(ui::TwipsToPixels(5400), ui::TwipsToPixels(6600));
+
+    connect(cboLogName, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        ShowUserRights();
+        focusFirstLine();
+    });
+    cboLogName->lineEdit()->installEventFilter(this);
+    connect(cmdTick, &QPushButton::clicked, this, [this] { setAllLines(1); focusFirstLine(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { setAllLines(0); focusFirstLine(); });
+    connect(cmdSwap, &QPushButton::clicked, this, [this] { setAllLines(2); focusFirstLine(); });
+    connect(cmdUserSave, &QPushButton::clicked, this, &frmUsers::SaveUser);
+    connect(cmdUserDel, &QPushButton::clicked, this, &frmUsers::DeleteUser);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    connect(cmdUserExit, &QPushButton::clicked, this, &QDialog::close);
+
+    FillModuleList();
+    FillUserList();
+    ShowUserRights();
+}
+
+void RegisterUserAccessCommand()
+{
+    RegisterCommand("mnuCfg_UserAccess", [] { frmUsers::ShowModal(MainWindow()); });
+}
+
+void frmUsers::ShowModal(QWidget* owner)
+{
+    frmUsers form(owner);
+    ui::ExecModal(&form);
+}
+
+bool frmUsers::securityOn() const { return GetOpt("#Global", "SecType") == "S1"; }
+
+bool frmUsers::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the name box shows the rights of the name typed there.
+    if (watched == cboLogName->lineEdit() && event->type() == QEvent::FocusOut && isVisible() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        ShowUserRights();
+        focusFirstLine();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QList<int> frmUsers::linePositions() const
+{
+    QList<int> out;
+    for (int i = 0; i < lstAccess->count(); ++i)
+        out << lstAccess->item(i)->data(kPositionRole).toInt();
+    return out;
+}
+
+QList<int> frmUsers::tickedPositions() const
+{
+    QList<int> out;
+    for (int i = 0; i < lstAccess->count(); ++i)
+        if (lstAccess->item(i)->checkState() == Qt::Checked)
+            out << lstAccess->item(i)->data(kPositionRole).toInt();
+    return out;
+}
+
+void frmUsers::FillModuleList()
+{
+    lstAccess->clear();
+    auto add = [this](const QString& text, int position) {
+        auto* item = new QListWidgetItem(text, lstAccess);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(kPositionRole, position);
+    };
+    auto rs = gDB->OpenRecordset("SELECT * FROM Modules WHERE NOT H AND B > '' ORDER BY A");
+    for (; !rs->Eof(); rs->MoveNext())
+        add((*rs)["B"].toString(), int((*rs)["A"].toLong()));
+    if (lstAccess->count() == 0)
+        add("Error: No Modules found in List", 1);
+}
+
+void frmUsers::FillUserList()
+{
+    cboLogName->clear();
+    if (!securityOn()) {
+        cboLogName->addItem(kEveryone);
+        return;
+    }
+    for (const QString& name : UserNames())
+        if (name != "MANAGER" && name != "SYSTEM")
+            cboLogName->addItem(name);
+}
+
+void frmUsers::ShowUserRights()
+{
+    const int n = lstAccess->count() ? linePositions().constLast() : 0;
+    if (!securityOn())
+        cboLogName->setEditText(kEveryone);
+    const QString name = cboLogName->currentText().trimmed().toUpper();
+
+    QString rights;
+    if (name == "MANAGER" || name == "SYSTEM") {
+        rights = QString(n, QLatin1Char('A'));
+    } else if (!name.isEmpty()) {
+        UserRecord r;
+        if (FindUser(name, &r)) {
+            rights = r.rights;
+            // The stored password is never shown; the box holds only what is typed anew.
+            txtPwd->clear();
+        }
+    }
+    if (rights.size() < n)
+        rights += QString(n - rights.size(), QLatin1Char('a'));
+
+    for (int i = 0; i < lstAccess->count(); ++i) {
+        const int p = lstAccess->item(i)->data(kPositionRole).toInt();
+        const QChar c = p >= 1 && p <= rights.size() ? rights.at(p - 1) : QChar();
+        const bool upper = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+        lstAccess->item(i)->setCheckState(upper ? Qt::Checked : Qt::Unchecked);
+    }
+    const bool everyone = cboLogName->currentText() == kEveryone;
+    txtPwd->setEnabled(!everyone);
+    lblPwd->setEnabled(!everyone);
+}
+
+void frmUsers::SaveUser()
+{
+    if (!securityOn())
+        cboLogName->setEditText(kEveryone);
+    const QString name = cboLogName->currentText().trimmed().toUpper();
+    const QString password = txtPwd->text().trimmed();
+    if (!ValidateUserInput(name, password))
+        return;
+
+    const int n = lstAccess->count() ? linePositions().constLast() : 0;
+    QString rights = MakeRightsString(n, tickedPositions());
+    if (name == "MANAGER")
+        rights = rights.toUpper();
+    try {
+        WriteUser(name, password, rights);
+    } catch (const db::DbError& e) {
+        // A record too long for the column (a very long name): reported, nothing written.
+        ui::MsgBox(e.message(), ui::vbCritical, appTitle() + ": Save User Access Rights");
+        return;
+    }
+
+    FillUserList();
+    txtPwd->clear();
+    setAllLines(0);
+}
+
+void frmUsers::DeleteUser()
+{
+    const QString name = cboLogName->currentText().trimmed().toUpper();
+    const QString title = appTitle() + ": Delete User Access Rights";
+    if (name == "MANAGER" || name == kEveryone) {
+        ui::MsgBox("Can NOT Remove System Account, " + name + " !", ui::vbExclamation, title);
+        return;
+    }
+    if (ui::MsgBox("OK to Remove User: " + name + " ?", ui::vbYesNo | ui::vbQuestion, title) != ui::vbYes)
+        return;
+    DeleteUserRow(name);
+    FillUserList();
+    txtPwd->clear();
+}
+
+void frmUsers::setAllLines(int mode)
+{
+    for (int i = 0; i < lstAccess->count(); ++i) {
+        QListWidgetItem* item = lstAccess->item(i);
+        const bool on = mode == 1 || (mode == 2 && item->checkState() != Qt::Checked);
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void frmUsers::focusFirstLine()
+{
+    if (lstAccess->count() == 0)
+        return;
+    lstAccess->setFocus();
+    lstAccess->setCurrentRow(0);
+}
+
+} // namespace shell

@@ -1,0 +1,57 @@
+// Start-up (Main): finds corvane.ini, settles the data location and the company, opens and links
+// the company's databases, then creates the built-in users, loads settings and caches, logs in,
+// applies the rights, runs the one-shot comp_update.sql, shows the splash screen, registers the
+// station and sizes the main window. It runs at process start and again after File > Select
+// Company picks another company. A broken installation ends it through EndProgram (station.h).
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace shell {
+
+void Main();
+
+// Opens the company database of gCompanyNo into gDB and sets gIniCompanyName, gDataDir, gDBFile
+// and gMiscDBFile; ends the program when cv.mdb is missing. A company without a data folder
+// (or a number with no company) opens the demonstration company, and gCompanyNo becomes 0.
+void OpenCompanyDB();
+// Makes Lorries2 a fresh copy of Lorries in gDB. The old copy is dropped and the new one made in
+// one transaction, so another station never finds the table missing; on failure the old copy
+// stays and the error goes on.
+void RebuildLorries2();
+// Re-creates in cv_misc.mdb the links to Comp, Lorries, Lorries2 and Types of cv.mdb.
+void LinkMiscTables(bool replace);
+
+// The one-shot script comp_update.sql: one statement per line, trimmed; empty lines and lines
+// beginning with "#" skipped. A complete run deletes the file (read-only too). A line the
+// database refuses is reported with its number and text, the lines after it are not run, and
+// the file is renamed to comp_update.failed (replacing an older one) so that the next start is
+// not stopped by it. Returns whether every line ran; true when there is no file.
+bool RunCompUpdateScript(const QString& path);
+// The name a failed script is kept under, beside it.
+inline constexpr const char* kFailedScriptName = "comp_update.failed";
+
+// True in the delivered program: developer mode then rests on the marker alone.
+bool IsCompiledRun();
+
+// The main-window commands of start-up and shutdown: File > Select Company, File > Exit and
+// Tools > Clear Logged Users.
+void RegisterStartupCommands();
+// File > Select Company: closes the active child, asks, and when another company was chosen
+// unloads the splash screen and runs Main again.
+void SelectCompany();
+
+// Shows an unexpected failure (a database or file operation that failed where nothing tested
+// for it first): the operation ends, the program goes on.
+void ReportFailure(const std::exception& e);
+
+// Start-up steps that belong to subsystems built after the shell: the program sets them.
+struct StartupHooks {
+    // LoadVATTable then LoadProducts (reference data).
+    std::function<void()> loadCaches;
+};
+StartupHooks& StartupRoutines();
+
+} // namespace shell

@@ -1,0 +1,117 @@
+#include "shell/station.h"
+
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/db.h"
+#include "ui/modal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace shell {
+
+namespace {
+
+std::function<void()>& fixOrderDatesRoutine()
+{
+    static std::function<void()> routine;
+    return routine;
+}
+
+ExitHandler& exitHandler()
+{
+    static ExitHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void RegisterStation()
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Connections WHERE StnID = ?"), {gStationID});
+    if (rs->Eof()) {
+        rs->AddNew();
+        rs->Fields()["StnID"] = vb::Variant(gStationID);
+        rs->Update();
+    }
+    rs->Close();
+}
+
+QString OtherStations()
+{
+    QStringList stations;
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Connections WHERE StnID <> ?"), {gStationID});
+    while (!rs->Eof()) {
+        stations << rs->Fields()["StnID"].toString();
+        rs->MoveNext();
+    }
+    rs->Close();
+    return stations.join(QStringLiteral(", "));
+}
+
+void ClearLoggedUsers()
+{
+    const QString list = OtherStations();
+    if (list.isEmpty()) {
+        ui::MsgBox(QStringLiteral("No Other Users Found Logged in to System !"), ui::vbInformation,
+                   MakeCaption(QStringLiteral("Clear Logged Users")));
+        return;
+    }
+    const int first = ui::MsgBox(
+        QStringLiteral("Click OK to Clear Users Logged on %1 Work Stations or Cancel to Abort.").arg(list)
+            + QStringLiteral("\n\nWARNING: Make sure all other users are logged off Corvane to avoid Data Corruption !"),
+        ui::vbOKCancel | ui::vbExclamation, MakeCaption(QStringLiteral("Clear Logged Users ?")));
+    if (first != ui::vbOK)
+        AppShutdown();
+    const int second = ui::MsgBox(
+        QStringLiteral("If you are sure you want to clear logged users then make sure EVERYONE is Logged off Corvane first.")
+            + QStringLiteral("\n\nConfirm: OK to Clear Logged Users ?"),
+        ui::vbYesNo | ui::vbExclamation, MakeCaption(QStringLiteral("Confirm Clear Logged Users")));
+    if (second != ui::vbYes)
+        AppShutdown();
+    gDB->Execute(QStringLiteral("DELETE FROM Connections WHERE StnID <> ?"), {gStationID});
+}
+
+void AppShutdown()
+{
+    if (gDB && gDB->IsOpen()) {
+        SetOpt(gStationID, QStringLiteral("LastRunCoNo"), QString::number(gCompanyNo), false);
+        SetOpt(gStationID, QStringLiteral("SoftwareVer"), AppVersion(), false);
+        FixOrderDates();
+        gDB->Execute(QStringLiteral("DELETE * FROM Connections WHERE StnID = ?"), {gStationID});
+        gDB->Close();
+    }
+    gDB.reset();
+    EndProgram(0);
+}
+
+void SetFixOrderDatesRoutine(std::function<void()> routine)
+{
+    fixOrderDatesRoutine() = std::move(routine);
+}
+
+void FixOrderDates()
+{
+    if (fixOrderDatesRoutine())
+        fixOrderDatesRoutine()();
+}
+
+ExitHandler SetExitHandler(ExitHandler handler)
+{
+    ExitHandler previous = std::move(exitHandler());
+    exitHandler() = std::move(handler);
+    return previous;
+}
+
+void EndProgram(int exitCode)
+{
+    if (exitHandler())
+        exitHandler()(exitCode);
+    // At once: no window's closing code runs, nothing is asked.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+} // namespace shell

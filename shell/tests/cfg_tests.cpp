@@ -1,0 +1,652 @@
+// System Configuration: the key encodings, and the dialog driven offscreen on a real company
+// database: every key saved and read back, the company row, the lists, the tab gating, the
+// Security and TFTD boxes, the colour boxes and the base postcode.
+#include "shell/frmCfg.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/winapi.h"
+#include "db/database.h"
+#include "shell/cfgkeys.h"
+#include "shell/commands.h"
+#include "shell/company.h"
+#include "shell/frmMain.h"
+#include "shell/menus.h"
+#include "shell/users.h"
+#include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
+#include "ui/ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+// ---- Encodings ------------------------------------------------------------------------------
+
+TEST(CfgEncodings, TickedStatesOfStoredTexts)
+{
+    using E = CfgEncoding;
+    struct Case {
+        E enc;
+        const char* stored;
+        bool ticked;
+    };
+    const Case cases[] = {
+        {E::NumberFlag, "1", true},     {E::NumberFlag, "0", false},    {E::NumberFlag, "", false},
+        {E::NumberFlag, "True", false}, {E::NumberFlag, "-1", true},    {E::NumberFlag, "2x", true},
+        {E::TrueFalseOn, "", true},     {E::TrueFalseOn, "False", false}, {E::TrueFalseOn, "false", true},
+        {E::TrueFalseOn, "0", true},    {E::TrueFalseOff, "", false},   {E::TrueFalseOff, "True", true},
+        {E::TrueFalseOff, "true", false}, {E::YesNo, "Y", true},        {E::YesNo, "y", false},
+        {E::S1S0, "S1", true},          {E::S1S0, "s1", false},         {E::S1S0, "", false},
+        {E::KgCuYd, "Kg", true},        {E::KgCuYd, "kg", false},       {E::Gate, "1", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CfgTicked(c.enc, c.stored), c.ticked) << int(c.enc) << " '" << c.stored << "'";
+
+    EXPECT_EQ(CfgTickText(E::NumberFlag, true), "1");
+    EXPECT_EQ(CfgTickText(E::TrueFalseOn, false), "False");
+    EXPECT_EQ(CfgTickText(E::YesNo, false), "N");
+    EXPECT_EQ(CfgTickText(E::S1S0, false), "S0");
+    EXPECT_EQ(CfgTickText(E::KgCuYd, false), "CuYd");
+}
+
+TEST(CfgEncodings, DistanceZoomTabAndBasePostcode)
+{
+    const DistanceSetting d = ParseDistanceSetting("Units=Miles;FudgeFactor=1.25;");
+    EXPECT_EQ(d.units, "Miles");
+    EXPECT_EQ(d.ratio, "1.25");
+    EXPECT_EQ(MakeDistanceSetting(d.units, d.ratio), "Units=Miles;FudgeFactor=1.25;");
+    const DistanceSetting e = ParseDistanceSetting("");
+    EXPECT_EQ(e.units, "");
+    EXPECT_EQ(e.ratio, "0");
+
+    const std::pair<const char*, const char*> zoom[] = {
+        {"0", "1"}, {"abc", "1"}, {"", "1"}, {"20", "15"}, {"7", "7"}, {"7.5", "8"}, {"6.5", "6"}, {"-3", "1"},
+    };
+    for (const auto& [in, out] : zoom)
+        EXPECT_EQ(NormaliseMapZoom(in), QString(out)) << in;
+
+    const std::pair<const char*, int> tabs[] = {{"3", 3}, {"-1", 1}, {"11", 1}, {"9", 1}, {"8", 8}, {"", 0}, {"2.6", 3}};
+    for (const auto& [in, out] : tabs)
+        EXPECT_EQ(CfgTabFromSetting(in), out) << in;
+
+    EXPECT_EQ(NormaliseBasePostcode("   ", "AB1 2CD"), "AB1 2CD");
+    EXPECT_EQ(NormaliseBasePostcode(" X1 ", "AB1 2CD"), " X1 ");
+}
+
+TEST(CfgEncodings, ToolbarAndMapBookValues)
+{
+    EXPECT_TRUE(MenuButtonTicked("", 5, 21));
+    EXPECT_TRUE(MenuButtonTicked("YYn", 4, 21));
+    EXPECT_FALSE(MenuButtonTicked("YYn", 3, 21));
+    EXPECT_FALSE(MenuButtonTicked("YYy", 3, 21));
+    EXPECT_EQ(MakeMenuButtons({{1, true}, {2, false}, {4, true}}), "YnnY");
+    EXPECT_EQ(MakeMenuButtons({{1, false}, {2, false}}), "nn");
+
+    EXPECT_TRUE(MapBookTicked("North;South;", "South"));
+    EXPECT_TRUE(MapBookTicked("Northampton;", "North")) << "a plain text search";
+    EXPECT_FALSE(MapBookTicked("North;", "East"));
+    EXPECT_EQ(MakeMapBookList({{"A", true}, {"B", false}, {"C", true}}), "A;C;");
+}
+
+TEST(CfgEncodings, EveryKeyIsListedOnceWithAControl)
+{
+    QSet<QString> seen;
+    for (const CfgKey& k : ConfigKeys()) {
+        EXPECT_FALSE(seen.contains(k.key)) << k.key;
+        seen.insert(k.key);
+        EXPECT_TRUE(*k.control) << k.key;
+    }
+    for (const GateKey& g : GateKeys())
+        EXPECT_FALSE(seen.contains(g.key)) << g.key;
+    EXPECT_EQ(GateKeys().size(), 10u);
+    EXPECT_EQ(ColourValueOfSetting("", kColourButtonFace), kColourButtonFace);
+    EXPECT_EQ(ColourValueOfSetting("255", kColourButtonFace), 255);
+    EXPECT_EQ(ValueOfColour(QColor(1, 2, 3)), 0x030201);
+    EXPECT_EQ(ColourOfValue(0x030201), QColor(1, 2, 3));
+    EXPECT_LT(kColourButtonFace, 0);
+}
+
+// ---- The dialog -----------------------------------------------------------------------------
+
+class CfgDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        ResetProgramState();
+        ClearCommands();
+        co = std::make_unique<testsupport::TempCompany>();
+        gDB = co->dbPtr();
+        gStationID = ComputerName();      // what the settings load after Save sets it to
+        gAppPath = co->folder();
+        gIniFile = co->folder() + "corvane.ini";
+        gAppTitle = "Corvane";
+        gCompanyNo = 1;
+        gUserRights = QString(100, 'Y');
+        gMapBooksHook = [] {
+            return QList<MapBook>{{"1", "AZ", "North", "Book 1"}, {"2", "AZ", "South", "Book 2"},
+                                  {"3", "OS", "East", "Book 3"}};
+        };
+        gMapReferenceHook = [](const QString& pc) { return "Ref " + pc; };
+        modals = std::make_unique<ui::ScriptedModals>();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(modals->ok()) << modals->report().toStdString();
+        modals.reset();
+        gMapBooksHook = nullptr;
+        gMapReferenceHook = nullptr;
+        ClearCommands();
+        gDB.reset();
+        co.reset();
+        ResetProgramState();
+    }
+
+    QString opt(const QString& stn, const QString& key) { return GetOptFrom(co->db(), stn, key); }
+    QString stnOf(const CfgKey& k) { return k.scope == CfgScope::Station ? gStationID : QString("#Global"); }
+    QString value(const QString& sql)
+    {
+        auto rs = co->db().OpenRecordset(sql);
+        return rs->Eof() ? QString("<no row>") : rs->Fields()[0].toString();
+    }
+
+    template <typename T> static T* ctl(QWidget& d, const QString& name)
+    {
+        T* w = d.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    static void setText(QWidget& d, const QString& name, const QString& text)
+    {
+        QWidget* w = d.findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(text);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            c->setEditText(text);
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            p->setPlainText(text);
+        else
+            FAIL() << "not a text box: " << name.toStdString();
+    }
+    static QString text(QWidget& d, const QString& name)
+    {
+        QWidget* w = d.findChild<QWidget*>(name);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return c->currentText();
+        if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            return p->toPlainText();
+        ADD_FAILURE() << "not a text box: " << name.toStdString();
+        return QString();
+    }
+    static QTreeWidgetItem* row(QTreeWidget* list, int column, const QString& t)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(column) == t)
+                return list->topLevelItem(i);
+        return nullptr;
+    }
+    static QStringList checked(QTreeWidget* list, int column)
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+                out << list->topLevelItem(i)->text(column);
+        return out;
+    }
+    static void press(QWidget* w, Qt::MouseButton b)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), b, b, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+
+    std::unique_ptr<testsupport::TempCompany> co;
+    std::unique_ptr<ui::ScriptedModals> modals;
+};
+
+// Every key of the dialog: changed through its control, saved, found in Opts (own row and "#"
+// copy as the key says), and shown again by the next opening.
+TEST_F(CfgDialog, EveryKeyRoundTripsThroughTheDialog)
+{
+    struct Want {
+        const CfgKey* key;
+        QString stored;
+    };
+    QList<Want> wants;
+    CompanyTexts companyBoxes;
+    {
+        frmCfg d;
+        int n = 0;
+        for (const CfgKey& k : ConfigKeys()) {
+            ++n;
+            QString want;
+            if (IsTickEncoding(k.encoding)) {
+                QCheckBox* c = ctl<QCheckBox>(d, k.control);
+                const bool now = !c->isChecked();
+                c->setChecked(now);
+                want = CfgTickText(k.encoding, now);
+            } else {
+                switch (k.encoding) {
+                case CfgEncoding::Colour: {
+                    auto* b = ctl<CfgColourBox>(d, k.control);
+                    b->setValue(0x102030 + n);
+                    want = QString::number(0x102030 + n);
+                    break;
+                }
+                case CfgEncoding::Distance:
+                    setText(d, "cboSUnits", "Kilometres");
+                    setText(d, "txtSFudge", "1.5");
+                    want = "Units=Kilometres;FudgeFactor=1.5;";
+                    break;
+                case CfgEncoding::MapZoom:
+                    setText(d, k.control, "9");
+                    want = "9";
+                    break;
+                case CfgEncoding::MapBookList: {
+                    auto* list = ctl<QTreeWidget>(d, "lvwMapBk");
+                    ASSERT_EQ(list->topLevelItemCount(), 3);
+                    row(list, 1, "South")->setCheckState(0, Qt::Checked);
+                    want = "South;";
+                    break;
+                }
+                case CfgEncoding::MenuButtons: {
+                    auto* list = ctl<QTreeWidget>(d, "lvwTbr");
+                    ASSERT_EQ(list->topLevelItemCount(), 20) << "every button but Exit";
+                    EXPECT_EQ(checked(list, 3).size(), 20) << "an empty value shows every button ticked";
+                    row(list, 3, "3")->setCheckState(0, Qt::Unchecked);
+                    want = "YYnYYYYYYYYYYYYYYYYY";
+                    break;
+                }
+                case CfgEncoding::TabNo:
+                    ctl<QTabWidget>(d, "sstCFG")->setCurrentIndex(3);
+                    want = "3";
+                    break;
+                default:   // text and base postcode
+                    want = QString("v%1-").arg(n) + k.key;
+                    setText(d, k.control, want);
+                    break;
+                }
+            }
+            wants.append({&k, want});
+        }
+        for (const CompanyField& f : CompanyFields()) {
+            if (!FindConfigKey(f.mirrorKey))     // WTxfrID, WMgmtPermit, InvFooter: set as keys above
+                setText(d, f.control, QString("c-") + f.column);
+            companyBoxes[f.column] = text(d, f.control);
+        }
+        d.cmdSave_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+
+    for (const Want& w : wants) {
+        const CfgKey& k = *w.key;
+        EXPECT_EQ(opt(stnOf(k), k.key), w.stored) << k.key;
+        if (k.alsoDefault) {
+            EXPECT_EQ(opt("#", k.key), w.stored) << "# copy of " << k.key;
+        } else {
+            EXPECT_NE(opt("#", k.key), w.stored) << "no # copy of " << k.key;
+        }
+    }
+    for (const CompanyField& f : CompanyFields()) {
+        const QString want = f.cut ? companyBoxes[f.column].left(f.cut) : companyBoxes[f.column];
+        EXPECT_EQ(value(QString("SELECT [%1] FROM Comp").arg(f.column)), want) << f.column;
+        if (*f.mirrorKey) {
+            EXPECT_EQ(opt("#Global", f.mirrorKey), companyBoxes[f.column]) << f.mirrorKey;
+        }
+    }
+    EXPECT_EQ(IniRead("Company 1", "Company Name", gIniFile), "c-Company");
+    // The settings load ran.
+    EXPECT_EQ(gDistUnit, "K");
+    EXPECT_EQ(gDistFactor, 1.5);
+    EXPECT_EQ(gMapZoom, "9");
+
+    frmCfg d;
+    for (const Want& w : wants) {
+        const CfgKey& k = *w.key;
+        QString shown;
+        if (IsTickEncoding(k.encoding)) {
+            shown = CfgTickText(k.encoding, ctl<QCheckBox>(d, k.control)->isChecked());
+        } else {
+            switch (k.encoding) {
+            case CfgEncoding::Colour: shown = QString::number(ctl<CfgColourBox>(d, k.control)->value()); break;
+            case CfgEncoding::Distance:
+                shown = "Units=" + text(d, "cboSUnits") + ";FudgeFactor=" + text(d, "txtSFudge") + ";";
+                break;
+            case CfgEncoding::MapBookList: shown = checked(ctl<QTreeWidget>(d, "lvwMapBk"), 1).join(";") + ";"; break;
+            case CfgEncoding::MenuButtons: {
+                auto* list = ctl<QTreeWidget>(d, "lvwTbr");
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    shown += list->topLevelItem(i)->checkState(0) == Qt::Checked ? "Y" : "n";
+                break;
+            }
+            case CfgEncoding::TabNo: shown = QString::number(ctl<QTabWidget>(d, "sstCFG")->currentIndex()); break;
+            default: shown = text(d, k.control); break;
+            }
+        }
+        EXPECT_EQ(shown, w.stored) << "shown again: " << k.key;
+    }
+    for (const CompanyField& f : CompanyFields())
+        EXPECT_EQ(text(d, f.control), companyBoxes[f.column]) << f.control;
+}
+
+TEST_F(CfgDialog, GateKeysAreWrittenOnlyWhileSecurityIsUnticked)
+{
+    int i = 0;
+    for (const GateKey& g : GateKeys())
+        SetOpt("#Global", g.key, i++ % 2 ? "1" : "0");
+    SetOpt("#Global", "SecType", "S1");
+    {
+        frmCfg d;
+        EXPECT_TRUE(ctl<QCheckBox>(d, "chkSecurity")->isChecked());
+        for (const GateKey& g : GateKeys()) {
+            EXPECT_FALSE(ctl<QCheckBox>(d, g.box)->isChecked()) << g.box;
+            EXPECT_FALSE(ctl<QCheckBox>(d, g.box)->isEnabled()) << g.box;
+        }
+        d.cmdSave_Click();
+    }
+    i = 0;
+    for (const GateKey& g : GateKeys())
+        EXPECT_EQ(opt("#Global", g.key), i++ % 2 ? "1" : "0") << "kept while Security is ticked: " << g.key;
+
+    {
+        frmCfg d;
+        ctl<QCheckBox>(d, "chkSecurity")->click();      // unticking asks nothing
+        i = 0;
+        for (const GateKey& g : GateKeys()) {
+            QCheckBox* c = ctl<QCheckBox>(d, g.box);
+            EXPECT_TRUE(c->isEnabled());
+            EXPECT_EQ(c->isChecked(), bool(i++ % 2)) << "the stored value shows again: " << g.box;
+            c->setChecked(!c->isChecked());
+        }
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(opt("#Global", "SecType"), "S0");
+    i = 0;
+    for (const GateKey& g : GateKeys()) {
+        EXPECT_EQ(opt("#Global", g.key), i++ % 2 ? "0" : "1") << g.key;
+        EXPECT_EQ(opt("#", g.key), "") << "no # copy of " << g.key;
+    }
+    frmCfg d;
+    i = 0;
+    for (const GateKey& g : GateKeys())
+        EXPECT_EQ(ctl<QCheckBox>(d, g.box)->isChecked(), !(i++ % 2)) << g.box;
+}
+
+// Tabs 0..5 follow rights 16..21; the other three are always enabled.
+TEST_F(CfgDialog, TabsAreGatedByRightsSixteenToTwentyOne)
+{
+    for (int position = 16; position <= 21; ++position) {
+        gUserRights = QString(60, 'A');
+        gUserRights[position - 1] = 'a';
+        frmCfg d;
+        auto* tabs = ctl<QTabWidget>(d, "sstCFG");
+        for (int t = 0; t < 9; ++t)
+            EXPECT_EQ(tabs->isTabEnabled(t), t != position - 16) << "right " << position << " tab " << t;
+    }
+    gUserRights = QString(18, 'A');      // 19..21 are past the end
+    frmCfg d;
+    auto* tabs = ctl<QTabWidget>(d, "sstCFG");
+    const bool want[9] = {true, true, true, false, false, false, true, true, true};
+    for (int t = 0; t < 9; ++t)
+        EXPECT_EQ(tabs->isTabEnabled(t), want[t]) << t;
+}
+
+TEST_F(CfgDialog, OpensOnTheStoredTabAndCancelKeepsOnlyTheTab)
+{
+    const std::pair<const char*, int> cases[] = {{"3", 3}, {"-1", 1}, {"11", 1}, {"", 0}};
+    for (const auto& [stored, tab] : cases) {
+        SetOpt(gStationID, "CfgTabNo", stored);
+        frmCfg d;
+        EXPECT_EQ(ctl<QTabWidget>(d, "sstCFG")->currentIndex(), tab) << stored;
+    }
+    SetOpt(gStationID, "CfgTabNo", "2");
+    frmCfg d;
+    EXPECT_EQ(gHelpTopic, "cfg_stationspecific");
+    EXPECT_EQ(d.windowTitle(), "Corvane: System Configuration [" + gStationID + "]");
+    ctl<QTabWidget>(d, "sstCFG")->setCurrentIndex(6);
+    EXPECT_EQ(gHelpTopic, "cfg_mapbooks");
+    setText(d, "txtCompany", "Not saved");
+    ctl<QCheckBox>(d, "chkPrIncVAT")->setChecked(true);
+    ctl<QPushButton>(d, "cmdCancel")->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(opt(gStationID, "CfgTabNo"), "6");
+    EXPECT_EQ(opt("#Global", "PrIncVAT"), "");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Comp"), "0");
+}
+
+TEST_F(CfgDialog, EmptyAndUnexpectedValuesShowAsTheirEncodingsSay)
+{
+    SetOpt("#Global", "PrIncVAT", "True");
+    SetOpt("#Global", "SOLogging", "0");
+    SetOpt("#Global", "Distance", "Units=Miles;FudgeFactor=1.25;");
+    {
+        frmCfg d;
+        EXPECT_FALSE(ctl<QCheckBox>(d, "chkPrIncVAT")->isChecked());
+        for (const char* on : {"chkDBCompact", "chkOffSiteBakup", "chkTFTD", "chkFullScreen"})
+            EXPECT_TRUE(ctl<QCheckBox>(d, on)->isChecked()) << on;
+        for (const char* off : {"chkInvAddr", "chkInvFooter", "chkInclPaid", "chkSOLogging", "chkMapRoute"})
+            EXPECT_FALSE(ctl<QCheckBox>(d, off)->isChecked()) << off;
+        EXPECT_EQ(text(d, "cboSUnits"), "Miles");
+        EXPECT_EQ(text(d, "txtSFudge"), "1.25");
+        EXPECT_EQ(ctl<CfgColourBox>(d, "picGoodsIn")->value(), kColourButtonFace);
+        EXPECT_EQ(ctl<CfgColourBox>(d, "picTotAmt")->value(), kColourWindowBackground);
+        setText(d, "txtMapZoom", "letters");
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(opt("#Global", "PrIncVAT"), "0");
+    EXPECT_EQ(opt("#Global", "SOLogging"), "0");
+    EXPECT_EQ(opt("#Global", "Distance"), "Units=Miles;FudgeFactor=1.25;");
+    EXPECT_EQ(opt(gStationID, "CompactDB"), "True");
+    EXPECT_EQ(opt(gStationID, "MapZoom"), "1");
+    EXPECT_EQ(opt("#Global", "Tipping_GIC"), QString::number(kColourButtonFace));
+    EXPECT_EQ(opt(gStationID, "MenuButtons"), QString(20, 'Y'));
+
+    SetOpt("#Global", "Distance", "");
+    frmCfg d;
+    EXPECT_EQ(text(d, "cboSUnits"), "");
+    EXPECT_EQ(text(d, "txtSFudge"), "0");
+    EXPECT_FALSE(ctl<QCheckBox>(d, "chkSOLogging")->isChecked());
+}
+
+TEST_F(CfgDialog, ListsTabSavesVatLinesIntoTheirOwnRowsAndPaymentTypes)
+{
+    co->db().Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATNo = 2");
+    {
+        frmCfg d;
+        EXPECT_EQ(text(d, "txtVATCode1"), "T0");
+        EXPECT_EQ(text(d, "txtVATRate1"), "");
+        EXPECT_EQ(text(d, "txtVATRate2"), "17.50");
+        EXPECT_EQ(text(d, "txtPType4"), "Account");
+        EXPECT_EQ(ctl<QComboBox>(d, "cboGDefPmtType")->count(), 10);
+        EXPECT_EQ(ctl<QComboBox>(d, "cboGOnRdVCd")->itemText(1), "T1");
+        setText(d, "txtVATCode1", "Z0");
+        setText(d, "txtPType10", "Voucher");
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(value("SELECT VATCode FROM VAT WHERE VATNo = 1"), "Z0");
+    EXPECT_EQ(value("SELECT [Desc] FROM PmtTypes WHERE PmtTypesNo = 10"), "Voucher");
+    {
+        frmCfg d;
+        EXPECT_EQ(text(d, "txtVATCode1"), "Z0");
+        setText(d, "txtVATRate1", "5");        // the renamed code's row is still line 1's
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(value("SELECT VATRate FROM VAT WHERE VATNo = 1"), "5");
+    EXPECT_EQ(value("SELECT VATCode FROM VAT WHERE VATNo = 1"), "Z0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM VAT"), "10");
+}
+
+TEST_F(CfgDialog, CompanySaveWritesTheIniSectionOfTheOpenCompany)
+{
+    IniWrite("Company 1", "Company Name", "First Ltd", gIniFile);
+    IniWrite("Company 3", "Company Name", "Third Ltd", gIniFile);
+    gCompanyNo = 3;
+    {
+        frmCfg d;
+        setText(d, "txtCompany", "Third Renamed Ltd");
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(IniRead("Company 3", "Company Name", gIniFile), "Third Renamed Ltd");
+    EXPECT_EQ(IniRead("Company 1", "Company Name", gIniFile), "First Ltd");
+    EXPECT_EQ(value("SELECT Company FROM Comp"), "Third Renamed Ltd");
+}
+
+TEST_F(CfgDialog, OneLineAddressIsRebuiltWhenAnAddressBoxLosesTheFocus)
+{
+    frmCfg d;
+    setText(d, "txtAddr1", "Unit 2");
+    setText(d, "txtAddr3", "Mill Lane");
+    setText(d, "txtPostCode", "AB1 2CD");
+    setText(d, "txt1LineAdr", "typed by hand");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(ctl<QLineEdit>(d, "txtPostCode"), &out);
+    EXPECT_EQ(text(d, "txt1LineAdr"), "Unit 2, Mill Lane, AB1 2CD");
+}
+
+TEST_F(CfgDialog, BlankBasePostcodeIsStoredAsTheCompanyPostcode)
+{
+    {
+        frmCfg d;
+        EXPECT_EQ(ctl<QLabel>(d, "lblBaseA2Z")->text(), "");
+        setText(d, "txtBasePC", "NB4");
+        EXPECT_EQ(ctl<QLabel>(d, "lblBaseA2Z")->text(), "Ref NB4") << "the label follows every change";
+        setText(d, "txtBasePC", "");
+        EXPECT_EQ(ctl<QLabel>(d, "lblBaseA2Z")->text(), "");
+        setText(d, "txtBasePC", "   ");
+        setText(d, "txtPostCode", "NB4 7QT");
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(opt("#Global", "BasePC"), "NB4 7QT");
+    EXPECT_EQ(gBasePC, "NB4 7QT");
+    frmCfg d;
+    EXPECT_EQ(text(d, "txtBasePC"), "NB4 7QT");
+    EXPECT_EQ(ctl<QLabel>(d, "lblBaseA2Z")->text(), "Ref NB4 7QT") << "loading shows the reference too";
+}
+
+TEST_F(CfgDialog, TickingSecurityAsksBeforeRecreatingADeletedBuiltInAccount)
+{
+    EnsureBuiltInUsers();
+    ASSERT_TRUE(FindUser("SYSTEM"));
+    ASSERT_TRUE(DeleteUserRow("SYSTEM"));
+    SetOpt("#Global", "SecType", "S0");
+    {
+        frmCfg d;
+        modals->expectMsg("SYSTEM", ui::vbNo, "Corvane: System Configuration",
+                          ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        ctl<QCheckBox>(d, "chkSecurity")->click();
+        EXPECT_TRUE(modals->allConsumed());
+        EXPECT_FALSE(FindUser("SYSTEM")) << "not re-created without the manager's choice";
+        EXPECT_TRUE(FindUser("MANAGER"));
+        for (const GateKey& g : GateKeys())
+            EXPECT_FALSE(ctl<QCheckBox>(d, g.box)->isEnabled());
+
+        ctl<QCheckBox>(d, "chkSecurity")->click();       // unticking asks nothing
+        modals->expectMsg("SYSTEM", ui::vbYes);
+        ctl<QCheckBox>(d, "chkSecurity")->click();
+        EXPECT_TRUE(modals->allConsumed());
+        EXPECT_TRUE(FindUser("SYSTEM")) << "re-created when chosen";
+        d.cmdCancel_Click();
+    }
+    EXPECT_EQ(opt("#Global", "SecType"), "S0") << "only Save writes SecType";
+
+    // With both accounts there, ticking asks nothing; opening with S1 asks nothing either.
+    SetOpt("#Global", "SecType", "S1");
+    frmCfg d;
+    ctl<QCheckBox>(d, "chkSecurity")->click();
+    ctl<QCheckBox>(d, "chkSecurity")->click();
+    EXPECT_TRUE(modals->log().size() == 2) << modals->log().join("\n").toStdString();
+}
+
+TEST_F(CfgDialog, TftdTickShowsTheNextThoughtAtOnceButLoadingDoesNot)
+{
+    SetOpt(gStationID, "TFTD", "3");
+    SetOpt(gStationID, "ShowTFTD", "False");
+    frmCfg d;
+    EXPECT_EQ(opt(gStationID, "TFTD"), "3");
+    ctl<QCheckBox>(d, "chkTFTD")->click();
+    EXPECT_EQ(opt(gStationID, "TFTD"), "4");
+    ctl<QCheckBox>(d, "chkTFTD")->click();      // unticking shows nothing
+    EXPECT_EQ(opt(gStationID, "TFTD"), "4");
+}
+
+TEST_F(CfgDialog, ColourBoxesPickOrFallBackToTheirDefault)
+{
+    {
+        frmCfg d;
+        auto* in = ctl<CfgColourBox>(d, "picGoodsIn");
+        auto* first = ctl<CfgColourBox>(d, "pic1stWeight");
+        modals->expectColour(QColor(10, 20, 30)).expectColour(QColor());
+        press(first, Qt::LeftButton);
+        EXPECT_EQ(first->value(), ValueOfColour(QColor(10, 20, 30)));
+        press(first, Qt::LeftButton);      // cancelled: unchanged
+        EXPECT_EQ(first->value(), ValueOfColour(QColor(10, 20, 30)));
+        in->setValue(12345);
+        press(in, Qt::RightButton);
+        EXPECT_EQ(in->value(), kColourButtonFace);
+        press(first, Qt::MiddleButton);
+        EXPECT_EQ(first->value(), ValueOfColour(QColor(10, 20, 30)));
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(opt("#Global", "Tipping_GIC"), "-2147483633");
+    EXPECT_EQ(opt("#Global", "Tipping_1WBG"), QString::number(ValueOfColour(QColor(10, 20, 30))));
+}
+
+TEST_F(CfgDialog, BackupBrowserAndMapUrlDefault)
+{
+    frmCfg d;
+    setText(d, "txtBakUpLoc", "/old/place");
+    modals->expectFolder("Select location to backup the data to", "");
+    ctl<QPushButton>(d, "cmdBULoc")->click();
+    EXPECT_EQ(text(d, "txtBakUpLoc"), "") << "a cancelled browser empties the box";
+    ctl<QPushButton>(d, "cmdMBMapURLDef")->click();
+    EXPECT_TRUE(text(d, "txtMBMapURL").endsWith(
+        "/maps/api/distancematrix/xml?origins=<base>&destinations=<destination>&mode=driving&units=<units>"
+        "&language=en-AN&sensor=false"));
+}
+
+// Settings > Configuration through the main window: the command opens the dialog over it, and
+// Save brings the toolbar up to date.
+TEST_F(CfgDialog, OpenedFromTheMainWindowAndSaveAppliesTheToolbar)
+{
+    auto w = std::make_unique<frmMain>();
+    SetMainWindow(w.get());
+    RegisterConfigCommands();
+    ASSERT_TRUE(HasCommand("mnuCfg_Config"));
+    SetOpt("#Global", "SecConfig", "0");
+    modals->expectForm("frmCfg", [&](QDialog* dlg) {
+        EXPECT_EQ(dlg->parentWidget(), w.get());
+        auto* list = dlg->findChild<QTreeWidget*>("lvwTbr");
+        QTreeWidgetItem* cust = row(list, 3, QString::number(w->toolbarButtons().indexOf(w->toolbarButton("Cust")) + 1));
+        EXPECT_EQ(cust->text(1), "Customers");
+        cust->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(row(list, 3, "2")->text(1), "------------");
+        dlg->findChild<QPushButton*>("cmdSave")->click();
+        return 0;
+    });
+    OpenManagedForm("Config");
+    EXPECT_TRUE(modals->allConsumed());
+    EXPECT_FALSE(w->toolbarButton("Cust")->isVisible());
+    EXPECT_TRUE(w->toolbarButton("SO")->isVisible());
+    SetMainWindow(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,442 @@
+// Login, logout, the rights applied to a real main window, and the manager password prompt.
+#include "shell/security.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/winapi.h"
+#include "db/database.h"
+#include "shell/commands.h"
+#include "shell/frmAbout.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMain.h"
+#include "shell/frmUsers.h"
+#include "shell/menus.h"
+#include "shell/users.h"
+#include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+struct CatalogueRow {
+    int position;
+    QString menu;
+    QString caption;
+};
+
+class Security : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        ResetProgramState();
+        ClearCommands();
+        co = std::make_unique<testsupport::TempCompany>();
+        gDB = co->dbPtr();
+        gStationID = "STN1";
+        gAppTitle = "Corvane";
+        gAppPath = co->folder();
+        EnsureBuiltInUsers();
+        // Every command is there, so only the rights decide.
+        for (const MenuDef& m : MenuTable())
+            for (const MenuItemDef& i : m.items)
+                if (!(i.flags & mfSeparator))
+                    RegisterCommand(i.control, [] {});
+        for (const ToolbarButtonDef& b : ToolbarTable())
+            if (!b.separator)
+                RegisterCommand(b.key, [] {});
+        Routines().compactCompanyDB = [] {};
+        Routines().recalcBalances = [](bool) {};
+        Routines().updateDatabase = [] {};
+        Routines().rebuildPrevAddresses = [] {};
+        Routines().buildScheduleData = [](const QString&) { return true; };
+        Routines().writeDiaryPage = [](const QString&) {};
+        w = std::make_unique<frmMain>();
+        SetMainWindow(w.get());
+        SetDeveloperModeMarker(dir.filePath("no-marker"));
+    }
+    void TearDown() override
+    {
+        SetDeveloperModeMarker(QString());
+        ClearCommands();
+        w.reset();
+        SetMainWindow(nullptr);
+        Routines() = MainRoutines{};
+        gDB.reset();
+        co.reset();
+        ResetProgramState();
+    }
+
+    QList<CatalogueRow> catalogue()
+    {
+        QList<CatalogueRow> rows;
+        auto rs = gDB->OpenRecordset("SELECT * FROM Modules WHERE NOT H ORDER BY A");
+        for (; !rs->Eof(); rs->MoveNext())
+            rows.append({int((*rs)["A"].toLong()), (*rs)["M"].toString(), (*rs)["K"].toString()});
+        return rows;
+    }
+    QAction* buttonByCaption(const QString& caption)
+    {
+        for (QAction* b : w->toolbarButtons())
+            if (!b->isSeparator() && QString(b->text()).remove('&') == caption)
+                return b;
+        return nullptr;
+    }
+    // Every guarded item and button is enabled exactly when its position is in granted (the
+    // help rows always).
+    void expectExactly(const QList<int>& granted)
+    {
+        for (const CatalogueRow& r : catalogue()) {
+            const bool want = granted.contains(r.position) || r.menu.contains("mnuHelp");
+            // A hidden action reads as disabled whatever it was given: those are checked by
+            // showing them (below).
+            if (QAction* a = w->menuControl(r.menu); a && a->isVisible()) {
+                EXPECT_EQ(a->isEnabled(), want) << r.menu.toStdString();
+            }
+            if (QAction* b = buttonByCaption(r.caption); b && b->isVisible()) {
+                EXPECT_EQ(b->isEnabled(), want) << r.caption.toStdString();
+            }
+        }
+    }
+    void addUser(const QString& name, const QString& password, const QList<int>& granted)
+    {
+        WriteUser(name, password, MakeRightsString(RightsLength(), granted));
+    }
+    // Opens the Login dialog the way the menu does and logs in (or tries to) with these.
+    bool loginThroughDialog(const QString& name, const QString& password, QString* error = nullptr)
+    {
+        ui::ScriptedModals modals;
+        modals.expectForm("frmLogin", [&](QDialog* d) {
+            auto* f = static_cast<frmLogin*>(d);
+            EXPECT_FALSE(w->toolbarButton("Login")->isEnabled());   // disabled while open
+            f->txtLogin->setText(name);
+            f->txtPwd->setText(password);
+            f->cmdLogin->click();
+            if (error)
+                *error = f->lblLoginErr->text();
+            if (f->isVisible())
+                f->cmdCancel->click();
+            return 0;
+        });
+        w->menuControl("mnuFile_Login")->trigger();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_TRUE(w->toolbarButton("Login")->isEnabled());
+        return gLoggedIn;
+    }
+    // CheckManagerPassword answered with typed (null: the prompt is closed).
+    bool managerCheck(const QString* typed)
+    {
+        ui::ScriptedModals modals;
+        modals.expectForm("frmPwd", [&](QDialog* d) {
+            if (typed) {
+                d->findChild<QLineEdit*>("txtPwd")->setText(*typed);
+                d->findChild<QPushButton*>("cmdOk")->click();
+            } else {
+                d->findChild<QPushButton*>("cmdClose")->click();
+            }
+            return 0;
+        });
+        const bool ok = CheckManagerPassword();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<testsupport::TempCompany> co;
+    std::unique_ptr<frmMain> w;
+};
+
+TEST_F(Security, UserHasRightReadsOnlyUpperCaseLettersInRange)
+{
+    gUserRights = "Ab1Z?z";
+    const QList<QPair<int, bool>> cases{{-1, false}, {0, false}, {1, true}, {2, false}, {3, false},
+                                        {4, true},   {5, false}, {6, false}, {7, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UserHasRight(c.first), c.second) << c.first;
+    gUserRights.clear();
+    EXPECT_FALSE(UserHasRight(1));
+}
+
+TEST_F(Security, ApplyAccessRightsEnablesExactlyTheGrantedItems)
+{
+    gUserRights = MakeRightsString(RightsLength(), {1, 13, 24, 60});
+    gHelpTopic = "main";
+    ApplyAccessRights();
+    expectExactly({1, 13, 24, 60});
+    // Hidden ones (the transfer item and button show only in developer mode) take the right too.
+    w->ShowDevMenus(true);
+    w->toolbarButton("Txfr")->setVisible(true);
+    EXPECT_TRUE(w->menuControl("mnuModules_Txfr")->isEnabled());
+    EXPECT_TRUE(w->toolbarButton("Txfr")->isEnabled());
+    expectExactly({1, 13, 24, 60});
+    w->ShowDevMenus(false);
+    EXPECT_EQ(gHelpTopic, "Contact_us");
+    // Buttons are found by caption without "&": "&Customers" is Customers.
+    EXPECT_TRUE(w->toolbarButton("Cust")->isEnabled());
+    EXPECT_FALSE(w->toolbarButton("SO")->isEnabled());
+    // Items no row names keep their state.
+    EXPECT_TRUE(w->menuControl("mnuFileExit")->isEnabled());
+    EXPECT_TRUE(w->toolbarButton("Exit")->isEnabled());
+
+    // A row past the end of the string is denied; a K that matches no button changes nothing.
+    gDB->Execute("INSERT INTO Modules (A, B, M, K, H) VALUES (90, 'x', '', 'No Such Button', False)");
+    gUserRights = "A";
+    ApplyAccessRights();
+    expectExactly({1});
+}
+
+TEST_F(Security, RightsAreAndedWithWhetherTheCommandExists)
+{
+    ClearCommands();
+    RegisterCommand("mnuModules_Cust", [] {});
+    gUserRights = MakeRightsString(RightsLength(), {1, 10});
+    ApplyAccessRights();
+    EXPECT_TRUE(w->menuControl("mnuModules_Cust")->isEnabled());
+    EXPECT_FALSE(w->menuControl("mnuModules_Supp")->isEnabled());   // granted, nothing to run
+
+    RegisterCommand("mnuModules_Supp", [] {});
+    w->RefreshCommandStates();
+    EXPECT_TRUE(w->menuControl("mnuModules_Supp")->isEnabled());
+    RegisterCommand("mnuModules_SalesOrders", [] {});
+    w->RefreshCommandStates();
+    EXPECT_FALSE(w->menuControl("mnuModules_SalesOrders")->isEnabled());   // available, not granted
+}
+
+TEST_F(Security, LoginMatchesNameInAnyCaseAndPasswordExactly)
+{
+    addUser("CLERK", "pw", {2});
+    addUser("NOPASS", "", {3});
+    frmLogin f;
+    struct Case { QString name, pwd; bool ok; };
+    const QList<Case> cases{
+        {" clerk ", "pw", true}, {"CLERK", " pw", false}, {"CLERK", "pw ", false}, {"CLERK", "PW", false},
+        {"nopass", "", true},    {"NOPASS", " ", false},  {"", "", false},
+    };
+    for (const Case& c : cases) {
+        f.lblLoginErr->clear();
+        f.txtLogin->setText(c.name);
+        f.txtPwd->setText(c.pwd);
+        EXPECT_EQ(Login(), c.ok) << c.name.toStdString() << "/" << c.pwd.toStdString();
+        EXPECT_EQ(f.lblLoginErr->text(), c.ok ? "" : "Incorrect Login or Password !");
+        if (c.ok) {
+            EXPECT_EQ(gUserID, c.name.trimmed().toUpper());
+            EXPECT_EQ(w->panel(7)->text(), gUserID);
+        }
+    }
+}
+
+TEST_F(Security, BuiltInAccountsGetEveryRightWhateverTheirStoredString)
+{
+    QString name = "SYSTEM", pwd = "sys", rights = "aaa";
+    ASSERT_TRUE(SaveUserRights(name, pwd, rights, 1));
+    frmLogin f;
+    f.txtLogin->setText("system");
+    f.txtPwd->setText("sys");
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(gUserRights, QString(76, 'A'));
+    f.txtLogin->setText("MANAGER");
+    f.txtPwd->setText("7gbranchwey");
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(gUserRights, QString(76, 'A'));
+}
+
+TEST_F(Security, UserCreatedInTheFormLogsInAndSeesExactlyItsItems)
+{
+    SetOpt("#Global", "SecType", "S1");
+    gLoginRequired = true;
+    {
+        frmUsers f;
+        f.cboLogName->setEditText("driver");
+        f.ShowUserRights();
+        f.txtPwd->setText("lorry9");
+        for (int i = 0; i < f.lstAccess->count(); ++i) {
+            const int p = f.lstAccess->item(i)->data(Qt::UserRole).toInt();
+            f.lstAccess->item(i)->setCheckState(p == 4 || p == 9 || p == 54 ? Qt::Checked : Qt::Unchecked);
+        }
+        f.SaveUser();
+    }
+    Logout();
+    expectExactly({});
+
+    ASSERT_TRUE(loginThroughDialog("Driver", "lorry9"));
+    expectExactly({4, 9, 54});
+    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Logout");
+    EXPECT_EQ(w->toolbarButton("Login")->text(), "Logout");
+    EXPECT_EQ(w->panel(7)->text(), "DRIVER");
+
+    // The menu item logs out: every guarded item goes, the rights keep their length.
+    const int length = gUserRights.size();
+    w->menuControl("mnuFile_Login")->trigger();
+    EXPECT_FALSE(gLoggedIn);
+    EXPECT_EQ(gUserRights.size(), length);
+    EXPECT_EQ(gUserRights, gUserRights.toLower());
+    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Login");
+    EXPECT_EQ(w->toolbarButton("Login")->text(), "Login");
+    EXPECT_TRUE(w->menuControl("mnuFile_Login")->isEnabled());
+    EXPECT_TRUE(w->menuControl("mnuFile")->isEnabled());
+    EXPECT_EQ(w->panel(7)->text(), "DRIVER");       // the status bar keeps the last name
+    expectExactly({});
+}
+
+TEST_F(Security, FailedLoginLeavesNobodyLoggedInAndGrantsNothing)
+{
+    SetOpt("#Global", "SecType", "S1");
+    gLoginRequired = true;
+    ASSERT_TRUE(loginThroughDialog("MANAGER", "7gbranchwey"));
+    QList<int> all;
+    for (int p = 1; p <= 76; ++p)
+        all << p;
+    expectExactly(all);
+    Logout();
+
+    // A wrong password for MANAGER: the message, no user, no rights, nothing enabled.
+    QString error;
+    EXPECT_FALSE(loginThroughDialog("manager", "wrong", &error));
+    EXPECT_EQ(error, "Incorrect Login or Password !");
+    EXPECT_FALSE(gLoggedIn);
+    EXPECT_EQ(gUserID, "");
+    EXPECT_EQ(gUserRights, "");
+    EXPECT_EQ(w->panel(7)->text(), "");
+    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Login");
+    expectExactly({});
+}
+
+TEST_F(Security, LogoutLowerCasesTheRights)
+{
+    gLoggedIn = true;
+    gUserRights = "ABcD";
+    Logout();
+    EXPECT_FALSE(gLoggedIn);
+    EXPECT_EQ(gUserRights, "abcd");
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_FALSE(UserHasRight(p));
+}
+
+TEST_F(Security, ManagerPasswordPrompt)
+{
+    struct Case { const char* typed; bool ok; };
+    const QList<Case> cases{
+        {"7gbranchwey", true}, {"  7gbranchwey ", true}, {"4kvarlop", true},
+        {"7GBRANCHWEY", false}, {"wrong", false},       {"", false},
+        {"#", false},           {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const QString typed = c.typed ? QString(c.typed) : QString();
+        EXPECT_EQ(managerCheck(c.typed ? &typed : nullptr), c.ok) << (c.typed ? c.typed : "(closed)");
+    }
+}
+
+TEST_F(Security, ManagerPasswordGuardsSettingsWhileSecurityIsOff)
+{
+    gLoginRequired = false;
+    SetOpt("#Global", "SecUserAccess", "1");
+    int opened = 0;
+    RegisterCommand("mnuCfg_UserAccess", [&] { ++opened; });
+    gUserRights = AllModulesRights();
+    ApplyAccessRights();
+    ASSERT_TRUE(w->menuControl("mnuCfg_UserAccess")->isEnabled());
+
+    ui::ScriptedModals modals;
+    auto answer = [](const char* typed) {
+        return [typed](QDialog* d) {
+            d->findChild<QLineEdit*>("txtPwd")->setText(typed);
+            d->findChild<QPushButton*>("cmdOk")->click();
+            return 0;
+        };
+    };
+    modals.expectForm("frmPwd", answer("guess"))
+        .expectMsg("Incorrect manager password.", ui::vbOK, "Corvane: Manager Options")
+        .expectForm("frmPwd", answer("7gbranchwey"));
+    w->menuControl("mnuCfg_UserAccess")->trigger();
+    EXPECT_EQ(opened, 0);
+    w->menuControl("mnuCfg_UserAccess")->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+}
+
+TEST_F(Security, UserAccessAndAboutOpenFromTheirMenuItems)
+{
+    ClearCommands();
+    RegisterUserAccessCommand();
+    RegisterAboutCommand();
+    SetOpt("#Global", "SecUserAccess", "0");
+    gUserRights = AllModulesRights();
+    ApplyAccessRights();
+    ui::ScriptedModals modals;
+    modals.expectForm("frmUsers", [&](QDialog* d) {
+        EXPECT_EQ(d->parentWidget(), w.get());
+        return 0;
+    });
+    modals.expectForm("frmAbout", [](QDialog* d) {
+        EXPECT_EQ(d->parentWidget(), nullptr);
+        return 0;
+    });
+    w->menuControl("mnuCfg_UserAccess")->trigger();
+    w->menuControl("mnuHelp_About")->trigger();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+}
+
+TEST_F(Security, ManagerPasswordWithoutManagerRowRefusesAnyAnswer)
+{
+    ASSERT_TRUE(DeleteUserRow("MANAGER"));
+    for (const char* typed : {"anything", "7gbranchwey", "#"}) {
+        const QString t = typed;
+        EXPECT_FALSE(managerCheck(&t)) << typed;
+    }
+    const QString system = "4kvarlop";
+    EXPECT_TRUE(managerCheck(&system));
+    ASSERT_TRUE(DeleteUserRow("SYSTEM"));
+    EXPECT_FALSE(managerCheck(&system));
+}
+
+TEST_F(Security, DeveloperModeNeitherSkipsThePromptNorLogsAnyoneIn)
+{
+    QFile marker(dir.filePath("corvane.dev"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    SetDeveloperModeMarker(marker.fileName());
+    ASSERT_TRUE(IsDeveloperMode());
+
+    const QString wrong = "wrong";
+    EXPECT_FALSE(managerCheck(&wrong));             // the prompt came and the answer counted
+
+    frmLogin f;
+    f.txtLogin->setText("MANAGER");
+    f.txtPwd->setText("");
+    EXPECT_FALSE(Login());
+    EXPECT_EQ(gUserRights, "");
+    EXPECT_FALSE(gLoggedIn);
+}
+
+TEST_F(Security, PasswordPromptReturnsWhatWasTyped)
+{
+    ui::ScriptedModals modals;
+    modals.expectForm("frmPwd", [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Corvane: Password");
+        d->findChild<QLineEdit*>("txtPwd")->setText(" a b ");
+        emit d->findChild<QLineEdit*>("txtPwd")->returnPressed();
+        return 0;
+    });
+    modals.expectForm("frmPwd", [](QDialog* d) {
+        d->findChild<QLineEdit*>("txtPwd")->setText("typed");
+        d->reject();                                 // Esc or the close box
+        return 0;
+    });
+    EXPECT_EQ(frmPwd::GetPwd(w.get()), " a b ");
+    EXPECT_EQ(frmPwd::GetPwd(), "");
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,595 @@
+#include "shell/startup.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/loadsettings.h"
+#include "core/settings.h"
+#include "core/winapi.h"
+#include "db/db.h"
+#include "schema/schema.h"
+#include "shell/commands.h"
+#include "shell/frmCompany.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
+#include "shell/station.h"
+#include "shell/users.h"
+#include "sys/ini.h"
+#include "ui/scripted.h"
+#include "vb/vb.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the program's ending looks like in a test: Main unwinds instead of the process ending.
+struct ProgramEnded {
+    int code;
+};
+
+// A program folder with corvane.ini and the demonstration company; companies 1 (co1, relative)
+// and 2 (absolute) are made on request.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        ResetProgramState();
+        SetDeveloperModeMarker(dir.filePath("no-developer-marker"));
+        prog = dir.filePath("prog") + "/";
+        schema::CreateCompanyDatabases(prog, true);
+        gAppPath = prog;
+        ini("Locations", "Data", prog);
+        ini("Application", "Multi-Company", "YES");
+        ini("Application", "Application Title", "Corvane");
+        previousExit = shell::SetExitHandler([](int code) { throw ProgramEnded{code}; });
+        window = new shell::frmMain;
+        shell::SetMainWindow(window);
+    }
+
+    void TearDown() override
+    {
+        shell::frmSplash::Unload();
+        shell::SetMainWindow(nullptr);
+        delete window;
+        shell::SetExitHandler(previousExit);
+        shell::ClearCommands();
+        LoadSettingsHooks() = SettingsLoadHooks();
+        shell::StartupRoutines() = shell::StartupHooks();
+        SetDeveloperModeMarker(QString());
+        ResetProgramState();
+    }
+
+    QString iniFile() const { return prog + "corvane.ini"; }
+    void ini(const QString& section, const QString& key, const QString& value)
+    {
+        ASSERT_TRUE(sys::WriteProfileString(section, key, value, iniFile()));
+    }
+    QString iniValue(const QString& section, const QString& key)
+    {
+        return sys::ReadProfileString(section, key, "", iniFile());
+    }
+    // Company n in folder (relative to the data location unless absolute), with its databases.
+    QString addCompany(int n, const QString& name, const QString& folder)
+    {
+        const QString path = QDir::isAbsolutePath(folder) ? folder : prog + folder;
+        schema::CreateCompanyDatabases(path, false);
+        ini(QString("Company %1").arg(n), "Company Name", name);
+        ini(QString("Company %1").arg(n), "Data Directory", folder);
+        return QDir::cleanPath(path) + "/";
+    }
+
+    // Main, answering its boxes from script; the exit code when it ended the program.
+    std::optional<int> runMain(ui::ScriptedModals& script)
+    {
+        try {
+            shell::Main();
+        } catch (const ProgramEnded& e) {
+            EXPECT_TRUE(script.ok()) << script.report().toStdString();
+            return e.code;
+        }
+        EXPECT_TRUE(script.ok()) << script.report().toStdString();
+        EXPECT_TRUE(script.allConsumed()) << script.report().toStdString();
+        return std::nullopt;
+    }
+
+    long count(db::Database& d, const QString& sql)
+    {
+        auto rs = d.OpenRecordset(sql);
+        return rs->Fields()[0].toLong();
+    }
+
+    QTemporaryDir dir;
+    QString prog;
+    shell::frmMain* window = nullptr;
+    shell::ExitHandler previousExit;
+};
+
+// ---- Main end to end --------------------------------------------------------------------------
+
+TEST_F(StartupTest, MainOpensTheDemonstrationCompanyEndToEnd)
+{
+    bool cachesLoaded = false;
+    shell::StartupRoutines().loadCaches = [&] { cachesLoaded = true; };
+    QString gridAskedFor = "<not asked>";
+    LoadSettingsHooks().postcodeToGrid = [&](const QString& pc, int32_t& x, int32_t& y) {
+        gridAskedFor = pc;
+        x = 412000;
+        y = 289000;
+    };
+    LoadSettingsHooks().lastOrderNo = [] { return QString("12,345"); };
+    {
+        // A lorry added since the last start reaches the copy.
+        auto d = db::Database::Open(prog + "cv.mdb");
+        d->Execute("INSERT INTO Lorries (LorriesNo, Reg) VALUES (9, 'NEW 1')");
+    }
+
+    ui::ScriptedModals script;   // no box at all
+    EXPECT_EQ(runMain(script), std::nullopt);
+
+    EXPECT_EQ(gCompanyNo, 0);
+    EXPECT_EQ(gIniCompanyName, "Demo Skip Company");
+    EXPECT_EQ(gDataDir, prog);
+    EXPECT_EQ(gDBFile, prog + "cv.mdb");
+    EXPECT_EQ(gMiscDBFile, prog + "cv_misc.mdb");
+    EXPECT_EQ(gDataLocation, prog);
+    EXPECT_EQ(gReportsDir, prog + "Reports");
+    EXPECT_EQ(gOrderStatusList, kOrderStatusList);
+    EXPECT_EQ(gPaymentStatusList, kPaymentStatusList);
+    EXPECT_EQ(gMapFile, "");
+    ASSERT_TRUE(gDB && gDB->IsOpen());
+
+    // Settings, caption, caches, grid point, panels.
+    EXPECT_EQ(gStationID, ComputerName());
+    EXPECT_FALSE(gCompanyName.isEmpty());
+    EXPECT_EQ(window->windowTitle(), MakeCaption(gCompanyName));
+    EXPECT_TRUE(cachesLoaded);
+    EXPECT_EQ(gridAskedFor, gBasePC);
+    EXPECT_EQ(gBaseX, 412000);
+    EXPECT_EQ(window->panel(3)->text(), "12,345");
+    EXPECT_EQ(window->panel(8)->text(), gStationID);
+    EXPECT_EQ(window->panel(8)->toolTip(), QString(" Station ID: %1 ").arg(gStationID));
+    EXPECT_EQ(window->panel(7)->toolTip(), QString(" User ID: %1 ").arg(gUserID));
+
+    // Security off: every right, login disabled with its tip.
+    EXPECT_EQ(GetOpt("#Global", "SecType"), "S0");
+    EXPECT_EQ(gUserRights, shell::AllModulesRights());
+    EXPECT_FALSE(window->menuControl("mnuFile_Login")->isEnabled());
+    EXPECT_FALSE(window->toolbarButton("Login")->isEnabled());
+    EXPECT_EQ(window->toolbarButton("Login")->toolTip(), " To Enable, Go To Settings, Configuration, Global ");
+    EXPECT_FALSE(window->menuControl("mnuCfg_WasteTypes")->isVisible());
+    EXPECT_FALSE(window->menuControl("mnuCfg_WasteStations")->isVisible());
+
+    // Lorries2 rebuilt, links made, station registered, splash up, window normal-sized.
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Lorries2"), count(*gDB, "SELECT Count(*) FROM Lorries"));
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Lorries2 WHERE Reg = 'NEW 1'"), 1);
+    {
+        auto misc = db::Database::Open(gMiscDBFile);
+        for (const char* t : {"Comp", "Lorries", "Lorries2", "Types"}) {
+            db::TableDef* td = misc->TableDefs().Find(t);
+            ASSERT_TRUE(td) << t;
+            EXPECT_TRUE(td->IsLink()) << t;
+        }
+        EXPECT_GE(count(*misc, "SELECT Count(*) FROM Lorries2"), 4);
+    }
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = '" + gStationID + "'"), 1);
+    EXPECT_NE(shell::frmSplash::Instance(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMaximized());
+}
+
+TEST_F(StartupTest, FullScreenOnlyForExactlyTrue)
+{
+    ui::ScriptedModals first;
+    runMain(first);
+    for (const auto& [value, maximized] : {std::pair{"true", false}, std::pair{"True", true}}) {
+        SetOpt(gStationID, "FullScreen", value);
+        window->showNormal();
+        ui::ScriptedModals script;
+        runMain(script);
+        EXPECT_EQ(window->isMaximized(), maximized) << value;
+    }
+}
+
+TEST_F(StartupTest, LoginIsAskedWhenSecurityIsOnAndCancelLeavesEveryRightDenied)
+{
+    {
+        // A company that has users and security on.
+        ui::ScriptedModals first;
+        runMain(first);
+        SetOpt("#Global", "SecType", "S1");
+    }
+    ui::ScriptedModals script;
+    script.expectForm("frmLogin", [](QDialog*) { return int(QDialog::Rejected); });
+    runMain(script);
+    EXPECT_TRUE(gLoginRequired);
+    EXPECT_FALSE(gLoggedIn);
+    EXPECT_EQ(gUserRights, gUserRights.toLower());
+    EXPECT_TRUE(window->menuControl("mnuFile_Login")->isEnabled());
+    EXPECT_TRUE(window->toolbarButton("Login")->isEnabled());
+}
+
+// ---- Failures of a broken installation --------------------------------------------------------
+
+TEST_F(StartupTest, MissingIniEndsAtOnce)
+{
+    QFile::remove(iniFile());
+    ui::ScriptedModals script;
+    script.expectMsg("System Error: An system file is corrupt or missing, please contact your System "
+                     "Administrator or Support.",
+                     ui::vbOK, "Corvane", ui::vbExclamation);
+    EXPECT_EQ(runMain(script), 1);
+    EXPECT_FALSE(gDB);
+}
+
+TEST_F(StartupTest, MissingSystemDatabaseEndsAtOnceWithoutTouchingAnything)
+{
+    addCompany(1, "First", "co1");
+    QFile::remove(prog + "co1/cv.mdb");
+    ini("Application", "Default Company", "1");
+    ui::ScriptedModals script;
+    script.expectMsg("Fatal System Error: System Database not found, Please contact your System Administrator "
+                     "or Support",
+                     ui::vbOK, "Skip Hire", ui::vbExclamation);
+    EXPECT_EQ(runMain(script), 1);
+    EXPECT_FALSE(gDB);
+    auto d = db::Database::Open(prog + "cv.mdb");
+    EXPECT_EQ(count(*d, "SELECT Count(*) FROM Connections"), 0);
+}
+
+TEST_F(StartupTest, MissingDataLocationFallsBackToTheProgramFolder)
+{
+    ini("Locations", "Data", dir.filePath("nowhere"));
+    ui::ScriptedModals script;
+    script.expectMsg("System Error: Specified Data Location not found, defaulting to Application Folder.",
+                     ui::vbOK, "Corvane", ui::vbInformation);
+    EXPECT_EQ(runMain(script), std::nullopt);
+    EXPECT_EQ(gDataLocation, prog);
+    EXPECT_EQ(gReportsDir, prog + "Reports");
+}
+
+TEST_F(StartupTest, EmptyDataLocationIsTheRootFolder)
+{
+    ini("Locations", "Data", "");
+    ui::ScriptedModals script;
+    EXPECT_EQ(runMain(script), std::nullopt);
+    EXPECT_EQ(gDataLocation, "/");
+    EXPECT_EQ(gReportsDir, "/Reports");
+}
+
+TEST_F(StartupTest, MissingMiscDatabaseIsReportedAndStartUpGoesOn)
+{
+    QFile::remove(prog + "cv_misc.mdb");
+    ui::ScriptedModals script;
+    script.expectMsg("Cannot locate cv_misc.mdb, system may become unstable, contact your System Admin.",
+                     ui::vbOK, "Corvane", ui::vbExclamation);
+    EXPECT_EQ(runMain(script), std::nullopt);
+    EXPECT_TRUE(gDB && gDB->IsOpen());
+    EXPECT_NE(shell::frmSplash::Instance(), nullptr);
+}
+
+TEST_F(StartupTest, CompanyWithoutDataFolderOpensTheDemonstrationCompanyAsCompanyZero)
+{
+    for (const QString folder : {"", "ok"}) {
+        ResetProgramState();
+        gAppPath = prog;
+        ini("Company 1", "Company Name", "Hollow Ltd");
+        ini("Company 1", "Data Directory", folder);
+        ini("Application", "Default Company", "1");
+        ui::ScriptedModals script;
+        script.expectMsg("System Error: Unable to fetch Company Data, loading Demo Company.", ui::vbOK, "Corvane",
+                         ui::vbExclamation);
+        EXPECT_EQ(runMain(script), std::nullopt) << folder.toStdString();
+        EXPECT_EQ(gDataDir, prog);
+        EXPECT_EQ(gIniCompanyName, "Demo Skip Company");
+        // The number follows the company that opened, so its details are never saved as company 1's.
+        EXPECT_EQ(gCompanyNo, 0);
+    }
+}
+
+// ---- The company number ---------------------------------------------------------------------
+
+TEST_F(StartupTest, CompanyNumberRules)
+{
+    const QString co1 = addCompany(1, "First Skips", "co1");
+    const QString co2 = addCompany(2, "Second Skips", dir.filePath("elsewhere/co2"));
+    struct Case {
+        const char* name;
+        QString multi;
+        std::optional<QString> defaultCompany;   // nullopt: no key
+        int dialogChoice;                        // -2: no dialog expected; -1: closed without a choice
+        int expectedNo;
+        QString expectedDir;
+    };
+    const Case cases[] = {
+        {"multi on, no default key: demo", "YES", std::nullopt, -2, 0, prog},
+        {"multi on any case, default 2 (absolute folder)", "yes", "2", -2, 2, co2},
+        {"multi on, default 1 (relative folder)", "YES", "1", -2, 1, co1},
+        {"default -1 asks", "YES", "-1", 1, 1, co1},
+        {"default 6 asks", "YES", "6", 2, 2, co2},
+        {"multi off: company 1 whatever the default", "NO", "0", -2, 1, co1},
+        {"asked and closed: the demonstration company", "YES", "-1", -1, 0, prog},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        gAppPath = prog;
+        ini("Application", "Multi-Company", c.multi);
+        if (c.defaultCompany)
+            ini("Application", "Default Company", *c.defaultCompany);
+        else
+            sys::WriteProfileString("Application", "Default Company", std::nullopt, iniFile());
+
+        ui::ScriptedModals script;
+        if (c.dialogChoice >= 0) {
+            script.expectForm("frmCompany", [choice = c.dialogChoice](QDialog* d) {
+                auto* f = static_cast<shell::frmCompany*>(d);
+                for (int i = 0; i < f->lvw->topLevelItemCount(); ++i)
+                    if (f->lvw->topLevelItem(i)->data(0, Qt::UserRole).toInt() == choice)
+                        f->lvw->setCurrentItem(f->lvw->topLevelItem(i));
+                f->cmdSelect->click();
+                return int(QDialog::Accepted);
+            });
+        } else if (c.dialogChoice == -1) {
+            script.expectForm("frmCompany", [](QDialog* d) {
+                static_cast<shell::frmCompany*>(d)->cmdExit->click();
+                return int(QDialog::Rejected);
+            });
+            script.expectMsg("Unable to fetch Company Data", ui::vbOK, "Corvane");
+        }
+        EXPECT_EQ(runMain(script), std::nullopt);
+        EXPECT_EQ(gCompanyNo, c.expectedNo);
+        EXPECT_EQ(gDataDir, c.expectedDir);
+        EXPECT_EQ(gDB->Name(), c.expectedDir + "cv.mdb");
+    }
+}
+
+TEST_F(StartupTest, SelectCompanyRunsStartUpAgainOnlyForAnotherCompany)
+{
+    const QString co1 = addCompany(1, "First Skips", "co1");
+    ui::ScriptedModals first;
+    runMain(first);
+    shell::RegisterStartupCommands();
+    auto demoDb = gDB;
+
+    auto choose = [](int number) {
+        return [number](QDialog* d) {
+            auto* f = static_cast<shell::frmCompany*>(d);
+            for (int i = 0; i < f->lvw->topLevelItemCount(); ++i)
+                if (f->lvw->topLevelItem(i)->data(0, Qt::UserRole).toInt() == number)
+                    f->lvw->setCurrentItem(f->lvw->topLevelItem(i));
+            f->cmdSelect->click();
+            return int(QDialog::Accepted);
+        };
+    };
+    {
+        // The same company again: nothing reloaded, the splash stays.
+        shell::frmSplash* splash = shell::frmSplash::Instance();
+        ui::ScriptedModals script;
+        script.expectForm("frmCompany", choose(0));
+        EXPECT_TRUE(shell::RunCommand("mnuFile_SelectCompany"));
+        EXPECT_TRUE(script.ok()) << script.report().toStdString();
+        EXPECT_EQ(gDB, demoDb);
+        EXPECT_EQ(shell::frmSplash::Instance(), splash);
+    }
+    {
+        ui::ScriptedModals script;
+        script.expectForm("frmCompany", choose(1));
+        EXPECT_TRUE(shell::RunCommand("mnuFile_SelectCompany"));
+        EXPECT_TRUE(script.ok()) << script.report().toStdString();
+        EXPECT_EQ(gCompanyNo, 1);
+        EXPECT_EQ(gDataDir, co1);
+        EXPECT_EQ(gCompanyName, "First Skips");   // no Comp row: the INI name
+        EXPECT_EQ(window->windowTitle(), MakeCaption("First Skips"));
+        EXPECT_NE(shell::frmSplash::Instance(), nullptr);
+        EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = '" + gStationID + "'"), 1);
+        // The previous company still lists this station.
+        EXPECT_EQ(count(*demoDb, "SELECT Count(*) FROM Connections WHERE StnID = '" + gStationID + "'"), 1);
+    }
+}
+
+// ---- Select Company ---------------------------------------------------------------------------
+
+TEST_F(StartupTest, SelectCompanyListsMarksAndSetsTheDefault)
+{
+    gIniFile = iniFile();
+    ini("Company 2", "Company Name", "Second Skips");
+    ini("Company 4", "Company Name", "Fourth Skips");
+    ini("Application", "Default Company", "2");
+    gCompanyNo = 3;
+
+    shell::frmCompany f;
+    EXPECT_EQ(f.windowTitle(), MakeCaption("Select Company"));
+    ASSERT_EQ(f.lvw->topLevelItemCount(), 3);
+    auto row = [&](int i) { return f.lvw->topLevelItem(i)->text(0) + "|" + f.lvw->topLevelItem(i)->text(1); };
+    EXPECT_EQ(row(0), "Demo Company| - ");
+    EXPECT_EQ(row(1), "Second Skips|Yes");
+    EXPECT_EQ(row(2), "Fourth Skips| - ");
+
+    // Nothing selected: neither button does anything.
+    f.cmdSelect->click();
+    f.cmdSetDefault->click();
+    EXPECT_EQ(gCompanyNo, 3);
+    EXPECT_EQ(iniValue("Application", "Default Company"), "2");
+
+    f.lvw->setCurrentItem(f.lvw->topLevelItem(2));
+    f.cmdSetDefault->click();
+    EXPECT_EQ(iniValue("Application", "Default Company"), "4");
+    EXPECT_EQ(row(1), "Second Skips| - ");
+    EXPECT_EQ(row(2), "Fourth Skips|Yes");
+
+    // Again on the marked entry: the default is cleared.
+    f.cmdSetDefault->click();
+    EXPECT_EQ(iniValue("Application", "Default Company"), "-1");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.lvw->topLevelItem(i)->text(1), " - ");
+    EXPECT_EQ(gCompanyNo, 3);   // Set as Default never changes the company
+
+    f.lvw->setCurrentItem(f.lvw->topLevelItem(0));
+    f.cmdSelect->click();
+    EXPECT_EQ(gCompanyNo, 0);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST_F(StartupTest, SelectCompanyWithNoCompaniesListsOnlyTheDemonstration)
+{
+    gIniFile = iniFile();
+    shell::frmCompany f;
+    ASSERT_EQ(f.lvw->topLevelItemCount(), 1);
+    EXPECT_EQ(f.lvw->topLevelItem(0)->text(0), "Demo Company");
+    EXPECT_EQ(f.lvw->topLevelItem(0)->text(1), "Yes");   // no key reads as 0
+}
+
+// ---- Lorries2 ---------------------------------------------------------------------------------
+
+TEST_F(StartupTest, FailedLorryCopyKeepsTheOldCopy)
+{
+    gDB = db::Database::Open(prog + "cv.mdb");
+    const long before = count(*gDB, "SELECT Count(*) FROM Lorries2");
+    ASSERT_GT(before, 0);
+    gDB->Execute("DROP TABLE Lorries");   // the copy cannot be made
+    EXPECT_THROW(shell::RebuildLorries2(), std::exception);
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Lorries2"), before);
+}
+
+// ---- comp_update.sql --------------------------------------------------------------------------
+
+class CompUpdateTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        gIniFile = iniFile();
+        gDB = db::Database::Open(prog + "cv.mdb");
+        script = prog + "comp_update.sql";
+    }
+    void write(const QString& text) { ASSERT_TRUE(vb::WriteTextFile(script, text)); }
+    QString script;
+};
+
+TEST_F(CompUpdateTest, CompleteRunIsDeletedEvenWhenReadOnly)
+{
+    write("  # a comment after blanks\n"
+          "\n"
+          "   INSERT INTO Connections (StnID) VALUES ('ONE')   \n"
+          "#INSERT INTO Connections (StnID) VALUES ('SKIPPED')\n"
+          "INSERT INTO Connections (StnID) VALUES ('TWO')\n");
+    QFile::setPermissions(script, QFile::ReadOwner);
+    ui::ScriptedModals modals;
+    EXPECT_TRUE(shell::RunCompUpdateScript(script));
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_FALSE(QFile::exists(script));
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections"), 2);
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = 'SKIPPED'"), 0);
+}
+
+TEST_F(CompUpdateTest, FailingLineIsReportedAndTheRestIsNotRun)
+{
+    write("INSERT INTO Connections (StnID) VALUES ('ONE')\n"
+          "# comment\n"
+          "INSERT INTO NoSuchTable (X) VALUES (1)\n"
+          "INSERT INTO Connections (StnID) VALUES ('THREE')\n");
+    QFile::remove(prog + "comp_update.failed");
+    ui::ScriptedModals modals;
+    modals.expectMsg("Line 3: INSERT INTO NoSuchTable (X) VALUES (1)", ui::vbOK, QString(), ui::vbExclamation);
+    EXPECT_FALSE(shell::RunCompUpdateScript(script));
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_FALSE(QFile::exists(script));
+    EXPECT_TRUE(QFile::exists(prog + "comp_update.failed"));
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = 'ONE'"), 1);
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = 'THREE'"), 0);
+}
+
+TEST_F(CompUpdateTest, MainRunsTheScriptOfTheProgramFolder)
+{
+    write("UPDATE Comp SET ShortName = 'SCRIPTED'\n");
+    gDB.reset();
+    ui::ScriptedModals modals;
+    EXPECT_EQ(runMain(modals), std::nullopt);
+    EXPECT_FALSE(QFile::exists(script));
+    EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Comp WHERE ShortName = 'SCRIPTED'"), 1);
+}
+
+// ---- LoadSettings -----------------------------------------------------------------------------
+
+class LoadSettingsTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        gDB = db::Database::Open(prog + "cv.mdb");
+        gIniCompanyName = "Ini Name Ltd";
+        LoadSettingsHooks().setStatusPanel = [this](int panel, const QString& text) { panels[panel] = text; };
+        LoadSettingsHooks().postcodeToGrid = [this](const QString& pc, int32_t& x, int32_t& y) {
+            gridPostcode = pc;
+            x = pc.isEmpty() ? 0 : 1;
+            y = pc.isEmpty() ? 0 : 2;
+        };
+        LoadSettingsHooks().loadDocCharge = [this] { docChargeWDCNet = gWDCNet; };
+        LoadSettingsHooks().lastOrderNo = [] { return QString(); };
+    }
+    std::map<int, QString> panels;
+    QString gridPostcode = "<not asked>";
+    double docChargeWDCNet = -1;
+};
+
+TEST_F(LoadSettingsTest, ReadsEverySettingAndRunsItsOwnSteps)
+{
+    gDB->Execute("UPDATE Comp SET Company = 'Acme Skips', ShortName = 'ACME', PostCode = 'LS1 1AA'");
+    SetOpt("#Global", "BasePC", "");
+    SetOpt("#Global", "Distance", "Unit=Miles;Factor=1.25");
+    SetOpt("#Global", "WDCNet", "2.5");
+    SetOpt("#Global", "SecType", "S1");
+    SetOpt(ComputerName(), "F5Val", "7");
+
+    LoadSettings();
+    EXPECT_EQ(gStationID, ComputerName());
+    EXPECT_EQ(gCompanyName, "Acme Skips");
+    EXPECT_EQ(gCoShortName, "ACME");
+    EXPECT_EQ(gBasePC, "LS1 1AA");          // empty BasePC takes the company postcode
+    EXPECT_EQ(gridPostcode, "LS1 1AA");
+    EXPECT_EQ(gBaseX, 1);
+    EXPECT_EQ(gDistUnit, "M");
+    EXPECT_DOUBLE_EQ(gDistFactor, 1.25);
+    EXPECT_EQ(panels[2], "1.25");
+    EXPECT_EQ(panels[3], "");
+    EXPECT_DOUBLE_EQ(docChargeWDCNet, 2.5);  // after the weighbridge defaults
+    EXPECT_TRUE(gLoginRequired);
+    EXPECT_EQ(gF5Val, 7);
+    EXPECT_EQ(gDefNonAcCuRef, "HOUSE");
+    // Every key read has its row now.
+    for (const LoadedSetting& s : LoadedSettings()) {
+        const QString stn = s.scope == SettingScope::Station ? gStationID : "#Global";
+        EXPECT_EQ(count(*gDB, QString("SELECT Count(*) FROM Opts WHERE Stn = '%1' AND Form = '%2'").arg(stn, s.key)), 1)
+            << s.key;
+    }
+}
+
+TEST_F(LoadSettingsTest, CompanyNameFallbacksAndEmptyDistance)
+{
+    gDB->Execute("UPDATE Comp SET Company = '   '");
+    SetOpt("#Global", "Distance", "");
+    LoadSettings();
+    EXPECT_EQ(gCompanyName, "Ini Name Ltd");
+    EXPECT_EQ(panels[2], "0");
+
+    // No Comp row: the names keep what they had, and BasePC has no postcode to fall back on.
+    gDB->Execute("DELETE FROM Comp");
+    gCompanyName = "Kept";
+    gCoShortName = "KEPT";
+    SetOpt("#Global", "BasePC", "");
+    LoadSettings();
+    EXPECT_EQ(gCompanyName, "Kept");
+    EXPECT_EQ(gCoShortName, "KEPT");
+    EXPECT_EQ(gBasePC, "");
+    EXPECT_EQ(gBaseX, 0);
+    EXPECT_EQ(gBaseY, 0);
+}
+
+} // namespace

@@ -1,0 +1,443 @@
+// The user store: built-in accounts, hashed passwords, the rights string, the delivered
+// catalogue, and the Define User Access Rights form driven offscreen.
+#include "shell/users.h"
+
+#include "core/globals.h"
+#include "core/scramble.h"
+#include "core/settings.h"
+#include "db/database.h"
+#include "shell/frmUsers.h"
+#include "shell/menus.h"
+#include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+class UserStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        ResetProgramState();
+        co = std::make_unique<testsupport::TempCompany>();
+        gDB = co->dbPtr();
+        gStationID = "STN1";
+        gAppTitle = "Corvane";
+    }
+    void TearDown() override
+    {
+        gDB.reset();
+        co.reset();
+        ResetProgramState();
+    }
+
+    // Every user row as stored, unscrambled, in ID order.
+    QStringList storedRecords()
+    {
+        QStringList out;
+        auto rs = gDB->OpenRecordset("SELECT * FROM Sec WHERE ID > 9 ORDER BY ID");
+        for (; !rs->Eof(); rs->MoveNext())
+            out << Unscramble((*rs)["A"].toString(), 2);
+        return out;
+    }
+    UserRecord user(const QString& name)
+    {
+        UserRecord r;
+        EXPECT_TRUE(FindUser(name, &r)) << name.toStdString();
+        return r;
+    }
+    void addRaw(const QString& record)
+    {
+        gDB->Execute("INSERT INTO Sec (ID, A) VALUES (?, ?)",
+                     {vb::Variant(int(100 + storedRecords().size())), vb::Variant(Scramble(record, 2))});
+    }
+
+    std::unique_ptr<testsupport::TempCompany> co;
+};
+
+TEST_F(UserStore, NewCompanyGetsBothBuiltInAccountsOnceWithHashedPasswords)
+{
+    EnsureBuiltInUsers();
+    EXPECT_EQ(GetOpt("#Global", "SecType"), "S0");
+    ASSERT_EQ(CountUsers(), 2);
+    EXPECT_EQ(UserNames(), (QStringList{"MANAGER", "SYSTEM"}));
+
+    // Stored scrambled, rights 52 capitals, and no password in the clear anywhere in the record.
+    for (const QString& rec : storedRecords()) {
+        EXPECT_FALSE(rec.contains("7gbranchwey"));
+        EXPECT_FALSE(rec.contains("4kvarlop"));
+        const UserRecord r = ParseUserRecord(rec);
+        EXPECT_TRUE(r.password.startsWith("$s$")) << r.password.toStdString();
+        EXPECT_EQ(r.rights.size(), 52);
+        EXPECT_EQ(r.rights, r.rights.toUpper());
+    }
+    auto ids = gDB->OpenRecordset("SELECT Min(ID) AS Lo FROM Sec WHERE A > ''");
+    EXPECT_GT((*ids)["Lo"].toLong(), 9);
+
+    EXPECT_TRUE(CheckUserPassword("MANAGER", "7gbranchwey"));
+    EXPECT_TRUE(CheckUserPassword("SYSTEM", "4kvarlop"));
+    EXPECT_FALSE(CheckUserPassword("MANAGER", "4kvarlop"));
+
+    // The next start changes nothing, also after the manager has changed his password.
+    QString name = "MANAGER", pwd = "newpass", rights = "ABC";
+    EXPECT_TRUE(SaveUserRights(name, pwd, rights, 1));
+    SetOpt("#Global", "SecType", "S1");
+    EnsureBuiltInUsers();
+    EXPECT_EQ(CountUsers(), 2);
+    EXPECT_EQ(GetOpt("#Global", "SecType"), "S1");
+    EXPECT_TRUE(CheckUserPassword("MANAGER", "newpass"));
+}
+
+TEST_F(UserStore, BuiltInAccountsComeOnlyFromTheSettingAndOnlyByExplicitChoice)
+{
+    // A company whose only user is EVERYONE gets no built-in account.
+    addRaw("EVERYONE~" + HashPassword("") + "~abc");
+    EnsureBuiltInUsers();
+    EXPECT_EQ(UserNames(), QStringList{"EVERYONE"});
+
+    // SaveUserRights never creates MANAGER or SYSTEM, whatever it is given.
+    for (const char* builtIn : {"MANAGER", "system"}) {
+        QString name = builtIn, pwd = "x", rights = "A";
+        EXPECT_FALSE(SaveUserRights(name, pwd, rights, 0));
+        EXPECT_FALSE(SaveUserRights(name, pwd, rights, 1));
+    }
+    EXPECT_EQ(UserNames(), QStringList{"EVERYONE"});
+
+    // The explicit routine creates the missing account with the password of the setting, and
+    // never replaces an existing one.
+    EXPECT_TRUE(CreateBuiltInUser("SYSTEM"));
+    EXPECT_TRUE(CheckUserPassword("SYSTEM", "4kvarlop"));
+    QString name = "SYSTEM", pwd = "changed", rights = "AB";
+    EXPECT_TRUE(SaveUserRights(name, pwd, rights, 1));
+    EXPECT_FALSE(CreateBuiltInUser("SYSTEM"));
+    EXPECT_TRUE(CheckUserPassword("SYSTEM", "changed"));
+    EXPECT_FALSE(CreateBuiltInUser("CLERK"));
+
+    // Without the setting there is no password to create an account with: nothing is created.
+    gDB->Execute("DELETE FROM Opts WHERE Form = 'BuiltInPwds'");
+    bool found = true;
+    EXPECT_EQ(BuiltInPassword("MANAGER", &found), "");
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(CreateBuiltInUser("MANAGER"));
+    EXPECT_FALSE(FindUser("MANAGER"));
+    EXPECT_EQ(gDB->OpenRecordset("SELECT * FROM Opts WHERE Form = 'BuiltInPwds'")->RecordCount(), 0);
+}
+
+TEST_F(UserStore, PasswordHashesAreSaltedAndOnlyTheRightTextMatches)
+{
+    const QString a = HashPassword("Secret 1"), b = HashPassword("Secret 1");
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains("Secret"));
+    EXPECT_TRUE(PasswordMatches(a, "Secret 1"));
+    EXPECT_TRUE(PasswordMatches(b, "Secret 1"));
+    EXPECT_FALSE(PasswordMatches(a, "secret 1"));
+    EXPECT_FALSE(PasswordMatches(a, "Secret 1 "));
+    EXPECT_TRUE(PasswordMatches(HashPassword(""), ""));
+    // A field that is not a hash of this store matches nothing, not even its own text.
+    EXPECT_FALSE(PasswordMatches("Secret 1", "Secret 1"));
+    EXPECT_FALSE(PasswordMatches("", ""));
+    EXPECT_FALSE(PasswordMatches("#", "#"));
+}
+
+TEST_F(UserStore, SaveUserRightsChecksInOrderAndWritesNothingOnFailure)
+{
+    struct Case { QString name, pwd, message; };
+    const QList<Case> cases{
+        {"", "pw", "No Login Name Defined !"},
+        {"A~B", "p~w", "Invalid Character, '~' in Password !"},
+        {"A~B", "pw", "Invalid Character, '~' in Login Name !"},
+    };
+    for (const Case& c : cases) {
+        ui::ScriptedModals modals;
+        modals.expectMsg(c.message, ui::vbOK, "Corvane: Save User Access Rights");
+        QString name = c.name, pwd = c.pwd, rights = "aB";
+        EXPECT_FALSE(SaveUserRights(name, pwd, rights, 1)) << c.name.toStdString();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(CountUsers(), 0);
+}
+
+TEST_F(UserStore, SaveUserRightsNormalisesAndReplacesOnlyWhenAsked)
+{
+    QString name = "clerk", pwd = "  pw 1  ", rights = "aBc";
+    EXPECT_TRUE(SaveUserRights(name, pwd, rights, 0));
+    EXPECT_EQ(name, "CLERK");
+    EXPECT_EQ(pwd, "pw 1");
+    EXPECT_TRUE(CheckUserPassword("clerk", "pw 1"));
+    EXPECT_EQ(user("CLERK").rights, "aBc");
+
+    QString pwd2 = "other", rights2 = "ABC";
+    EXPECT_FALSE(SaveUserRights(name, pwd2, rights2, 0));
+    EXPECT_EQ(user("CLERK").rights, "aBc");
+    EXPECT_TRUE(SaveUserRights(name, pwd2, rights2, 1));
+    EXPECT_EQ(user("CLERK").rights, "ABC");
+    EXPECT_TRUE(CheckUserPassword("CLERK", "other"));
+    EXPECT_EQ(CountUsers(), 1);
+
+    QString missing = "nobody";
+    EXPECT_EQ(GetUserPassword(missing), "#");
+    EXPECT_EQ(missing, "NOBODY");
+    EXPECT_TRUE(DeleteUserRow("CLERK"));
+    EXPECT_FALSE(DeleteUserRow("CLERK"));
+    EXPECT_EQ(CountUsers(), 0);
+}
+
+TEST_F(UserStore, NamesMatchExactlyUpToTheFirstTilde)
+{
+    addRaw("CLERKS~" + HashPassword("a") + "~A");
+    addRaw("CLERK~" + HashPassword("b") + "~B");
+    addRaw("CLERK~" + HashPassword("c") + "~C");
+    UserRecord r;
+    ASSERT_TRUE(FindUser("CLERK", &r));
+    EXPECT_EQ(r.rights, "B");          // the first row of the name in ID order
+    EXPECT_FALSE(FindUser("clerk"));   // case counts
+    EXPECT_FALSE(FindUser("CLER"));
+}
+
+TEST_F(UserStore, RightsStringsCoverTheWholeCatalogue)
+{
+    // The delivered catalogue: 76 positions without a gap.
+    EXPECT_EQ(CountModules(), 76);
+    EXPECT_EQ(RightsLength(), 76);
+    EXPECT_EQ(AllModulesRights(), QString(76, 'Y'));
+
+    // A gap in the catalogue still gives a string that reaches the highest position.
+    gDB->Execute("DELETE FROM Modules WHERE A = 40");
+    EXPECT_EQ(CountModules(), 75);
+    EXPECT_EQ(RightsLength(), 76);
+    gDB->Execute("DELETE FROM Modules");
+    EXPECT_EQ(AllModulesRights(), "");
+
+    const QString s = MakeRightsString(30, {1, 7, 30, 31});
+    ASSERT_EQ(s.size(), 30);
+    for (int p = 1; p <= 30; ++p) {
+        const bool granted = p == 1 || p == 7 || p == 30;
+        EXPECT_EQ(s.at(p - 1).isUpper(), granted) << p;
+        EXPECT_TRUE(s.at(p - 1).isLetter());
+    }
+    EXPECT_EQ(MakeRightsString(0, {1}), "");
+}
+
+TEST_F(UserStore, DeliveredCatalogueNamesRealControlsAndButtons)
+{
+    QStringList captions;
+    for (const ToolbarButtonDef& b : ToolbarTable())
+        if (!b.separator)
+            captions << QString(b.caption).remove('&');
+    auto rs = gDB->OpenRecordset("SELECT * FROM Modules ORDER BY A");
+    int expected = 1;
+    for (; !rs->Eof(); rs->MoveNext(), ++expected) {
+        EXPECT_EQ((*rs)["A"].toLong(), expected);
+        const QString m = (*rs)["M"].toString(), k = (*rs)["K"].toString();
+        if (!m.isEmpty()) {
+            EXPECT_NE(FindMenuItem(m), nullptr) << m.toStdString();
+        }
+        if (!k.isEmpty()) {
+            EXPECT_TRUE(captions.contains(k)) << k.toStdString();
+        }
+    }
+    // The positions forms read themselves carry no menu item.
+    auto fixed = gDB->OpenRecordset("SELECT * FROM Modules WHERE (A BETWEEN 16 AND 21) OR (A BETWEEN 69 AND 76)");
+    EXPECT_EQ(fixed->RecordCount(), 14);
+    for (; !fixed->Eof(); fixed->MoveNext())
+        EXPECT_EQ((*fixed)["M"].toString(), "");
+}
+
+// ---- The form --------------------------------------------------------------------------------
+
+class UsersForm : public UserStore {
+protected:
+    void SetUp() override
+    {
+        UserStore::SetUp();
+        EnsureBuiltInUsers();
+    }
+    void securityOn(bool on) { SetOpt("#Global", "SecType", on ? "S1" : "S0"); }
+    QStringList listedNames(frmUsers& f)
+    {
+        QStringList out;
+        for (int i = 0; i < f.cboLogName->count(); ++i)
+            out << f.cboLogName->itemText(i);
+        return out;
+    }
+    void tick(frmUsers& f, const QList<int>& positions)
+    {
+        for (int i = 0; i < f.lstAccess->count(); ++i) {
+            QListWidgetItem* it = f.lstAccess->item(i);
+            it->setCheckState(positions.contains(it->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    void choose(frmUsers& f, const QString& name)
+    {
+        f.cboLogName->setEditText(name);
+        f.ShowUserRights();
+    }
+};
+
+TEST_F(UsersForm, SecurityOffWorksOnEveryoneOnly)
+{
+    securityOn(false);
+    frmUsers f;
+    EXPECT_EQ(f.windowTitle(), "Corvane: Define User Access Rights");
+    EXPECT_EQ(listedNames(f), QStringList{"EVERYONE"});
+    EXPECT_EQ(f.cboLogName->currentText(), "EVERYONE");
+    EXPECT_FALSE(f.txtPwd->isEnabled());
+    EXPECT_FALSE(f.lblPwd->isEnabled());
+
+    // The listed catalogue: named, not hidden rows, in position order; the last one is 76.
+    EXPECT_EQ(f.linePositions().constFirst(), 1);
+    EXPECT_EQ(f.linePositions().constLast(), 76);
+    EXPECT_FALSE(f.linePositions().contains(64));   // help rows are not listed
+    EXPECT_FALSE(f.linePositions().contains(67));   // hidden rows are not listed
+
+    f.cboLogName->setEditText("someone");          // Save works on EVERYONE whatever is typed
+    tick(f, {2, 3});
+    f.SaveUser();
+    const UserRecord r = user("EVERYONE");
+    EXPECT_EQ(r.rights.size(), 76);
+    for (int p = 1; p <= 76; ++p)
+        EXPECT_EQ(r.rights.at(p - 1).isUpper(), p == 2 || p == 3) << p;
+    EXPECT_FALSE(FindUser("SOMEONE"));
+    EXPECT_TRUE(f.tickedPositions().isEmpty());
+}
+
+TEST_F(UsersForm, NewUserIsStoredUpperCaseWithTrimmedHashedPassword)
+{
+    securityOn(true);
+    frmUsers f;
+    EXPECT_TRUE(listedNames(f).isEmpty());          // MANAGER and SYSTEM are never listed
+    EXPECT_TRUE(f.txtPwd->isEnabled());
+    choose(f, "clerk");
+    f.txtPwd->setText("  s3cret ");
+    tick(f, {1, 6, 76});
+    f.SaveUser();
+
+    EXPECT_EQ(listedNames(f), QStringList{"CLERK"});
+    EXPECT_EQ(f.txtPwd->text(), "");
+    const UserRecord r = user("CLERK");
+    EXPECT_TRUE(PasswordMatches(r.password, "s3cret"));
+    for (int p = 1; p <= 76; ++p)
+        EXPECT_EQ(r.rights.at(p - 1).isUpper(), p == 1 || p == 6 || p == 76) << p;
+}
+
+TEST_F(UsersForm, StoredPasswordIsNeverShownAndEmptyBoxKeepsIt)
+{
+    securityOn(true);
+    QString name = "CLERK", pwd = "old", rights = "Aa";   // shorter than the list
+    ASSERT_TRUE(SaveUserRights(name, pwd, rights, 1));
+    const QString designTip = frmUsers().txtPwd->toolTip();
+
+    frmUsers f;
+    f.txtPwd->setText("typed before");
+    choose(f, "clerk");
+    EXPECT_EQ(f.txtPwd->text(), "");                // the stored one is not put in the box
+    EXPECT_EQ(f.txtPwd->toolTip(), designTip);
+    f.txtPwd->setText("abc");
+    EXPECT_EQ(f.txtPwd->toolTip(), designTip);      // nor read from its tooltip
+    EXPECT_EQ(f.tickedPositions(), QList<int>{1});  // lines past the stored string are cleared
+
+    f.txtPwd->clear();
+    tick(f, {5});
+    f.SaveUser();
+    EXPECT_TRUE(CheckUserPassword("CLERK", "old"));
+    EXPECT_TRUE(user("CLERK").rights.at(4).isUpper());
+
+    choose(f, "CLERK");
+    f.txtPwd->setText("new one");
+    f.SaveUser();
+    EXPECT_TRUE(CheckUserPassword("CLERK", "new one"));
+    EXPECT_FALSE(CheckUserPassword("CLERK", "old"));
+}
+
+TEST_F(UsersForm, ManagerKeepsEveryRightSystemExactlyWhatIsTicked)
+{
+    securityOn(true);
+    frmUsers f;
+    choose(f, "manager");
+    EXPECT_EQ(f.tickedPositions().size(), f.lstAccess->count());
+    tick(f, {1});
+    f.SaveUser();
+    EXPECT_EQ(user("MANAGER").rights, user("MANAGER").rights.toUpper());
+    EXPECT_EQ(user("MANAGER").rights.size(), 76);
+    EXPECT_TRUE(CheckUserPassword("MANAGER", "7gbranchwey"));   // empty box: unchanged
+
+    choose(f, "SYSTEM");
+    tick(f, {2, 4});
+    f.SaveUser();
+    const QString s = user("SYSTEM").rights;
+    for (int p = 1; p <= 76; ++p)
+        EXPECT_EQ(s.at(p - 1).isUpper(), p == 2 || p == 4) << p;
+}
+
+TEST_F(UsersForm, DeleteRefusesManagerAndEveryoneAndAsksForOthers)
+{
+    securityOn(true);
+    frmUsers f;
+    for (const char* name : {"manager", "EVERYONE"}) {
+        ui::ScriptedModals modals;
+        modals.expectMsg(QString("Can NOT Remove System Account, %1 !").arg(QString(name).toUpper()), ui::vbOK,
+                         "Corvane: Delete User Access Rights");
+        f.cboLogName->setEditText(name);
+        f.DeleteUser();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_TRUE(FindUser("MANAGER"));
+
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("OK to Remove User: SYSTEM ?", ui::vbNo, "Corvane: Delete User Access Rights");
+        f.cboLogName->setEditText(" system ");
+        f.DeleteUser();
+        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+        EXPECT_TRUE(FindUser("SYSTEM"));
+    }
+    ui::ScriptedModals modals;
+    modals.expectMsg("OK to Remove User: SYSTEM ?", ui::vbYes);
+    f.cboLogName->setEditText("system");
+    f.DeleteUser();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_FALSE(FindUser("SYSTEM"));
+    // Nothing brings it back behind the manager's back.
+    EnsureBuiltInUsers();
+    EXPECT_FALSE(FindUser("SYSTEM"));
+}
+
+TEST_F(UsersForm, EmptyCatalogueShowsTheErrorLineAndSavesOneLetter)
+{
+    securityOn(true);
+    gDB->Execute("DELETE FROM Modules");
+    frmUsers f;
+    ASSERT_EQ(f.lstAccess->count(), 1);
+    EXPECT_EQ(f.lstAccess->item(0)->text(), "Error: No Modules found in List");
+    choose(f, "clerk");
+    tick(f, {1});
+    f.SaveUser();
+    EXPECT_EQ(user("CLERK").rights.size(), 1);
+    EXPECT_TRUE(user("CLERK").rights.at(0).isUpper());
+}
+
+TEST_F(UsersForm, TickClearAndSwap)
+{
+    securityOn(true);
+    frmUsers f;
+    tick(f, {1, 2});
+    f.cmdSwap->click();
+    EXPECT_EQ(f.tickedPositions().size(), f.lstAccess->count() - 2);
+    EXPECT_FALSE(f.tickedPositions().contains(1));
+    f.cmdTick->click();
+    EXPECT_EQ(f.tickedPositions().size(), f.lstAccess->count());
+    f.cmdClear->click();
+    EXPECT_TRUE(f.tickedPositions().isEmpty());
+}
+
+} // namespace

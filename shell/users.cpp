@@ -1,0 +1,298 @@
+#include "shell/users.h"
+
+#include "core/globals.h"
+#include "core/scramble.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "db/database.h"
+#include "ui/modal.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace shell {
+
+namespace {
+
+constexpr int kMode = 2;                       // the user store scrambles in mode 2 only
+constexpr const char* kUserRows = "SELECT * FROM Sec WHERE ID > 9 ORDER BY ID";
+
+db::Database& database()
+{
+    if (!gDB)
+        throw db::DbError(QStringLiteral("No company database is open"));
+    return *gDB;
+}
+
+QString appTitle() { return gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle; }
+
+QString digest(const QString& salt, const QString& password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// The text of a Sec row, unscrambled (a Null A counts as empty).
+QString rowText(db::Recordset& rs)
+{
+    return Unscramble(rs["A"].isNull() ? QString() : rs["A"].toString(), kMode);
+}
+
+bool isBuiltIn(const QString& name) { return name == "MANAGER" || name == "SYSTEM"; }
+
+// New rows take the table's counter, and only rows above 9 are users: a table whose counter has
+// not yet passed 9 gets the placeholder row 9 first, so the next number handed out is above it.
+void reserveUserIds()
+{
+    auto rs = database().OpenRecordset("SELECT Max(ID) AS Top FROM Sec");
+    const long long top = rs->Eof() || (*rs)["Top"].isNull() ? 0 : (*rs)["Top"].toLong();
+    if (top < 9)
+        database().Execute("INSERT INTO Sec (ID, A) VALUES (9, '')");
+}
+
+void addRow(const QString& record)
+{
+    reserveUserIds();
+    auto rs = database().OpenRecordset("SELECT * FROM Sec WHERE ID > 9");
+    rs->AddNew();
+    (*rs)["A"] = vb::Variant(Scramble(record, kMode));
+    rs->Update();
+}
+
+// Writes the record into the first row of its name, or adds a row; replace false leaves an
+// existing row alone. keepPassword: an existing row keeps its stored password field.
+bool writeRecord(UserRecord r, bool replace, bool keepPassword, bool mayCreate)
+{
+    auto rs = database().OpenRecordset(kUserRows);
+    while (!rs->Eof()) {
+        const QString text = rowText(*rs);
+        if (text.startsWith(r.name + "~")) {
+            const UserRecord found = ParseUserRecord(text);
+            if (!replace)
+                return false;
+            if (keepPassword)
+                r.password = found.password;
+            rs->Edit();
+            (*rs)["A"] = vb::Variant(Scramble(JoinUserRecord(r), kMode));
+            rs->Update();
+            return true;
+        }
+        rs->MoveNext();
+    }
+    if (!mayCreate)
+        return false;
+    addRow(JoinUserRecord(r));
+    return true;
+}
+
+} // namespace
+
+// ---- Passwords ------------------------------------------------------------------------------
+
+QString HashPassword(const QString& password)
+{
+    QByteArray salt(8, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 2);
+    const QString saltHex = QString::fromLatin1(salt.toHex());
+    return "$s$" + saltHex + "$" + digest(saltHex, password);
+}
+
+bool PasswordMatches(const QString& storedField, const QString& typed)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\$s\\$([0-9a-f]{16,64})\\$([0-9a-f]{64})$"));
+    const QRegularExpressionMatch m = shape.match(storedField);
+    if (!m.hasMatch())
+        return false;
+    const QByteArray want = m.captured(2).toLatin1();
+    const QByteArray got = digest(m.captured(1), typed).toLatin1();
+    // Compared in full whatever differs first.
+    unsigned diff = 0;
+    for (int i = 0; i < want.size(); ++i)
+        diff |= unsigned(want[i] ^ got[i]);
+    return diff == 0;
+}
+
+// ---- The user record ------------------------------------------------------------------------
+
+QString JoinUserRecord(const UserRecord& r) { return r.name + "~" + r.password + "~" + r.rights; }
+
+UserRecord ParseUserRecord(const QString& text)
+{
+    UserRecord r;
+    const int a = text.indexOf('~');
+    if (a < 0) {
+        r.name = text;
+        return r;
+    }
+    r.name = text.left(a);
+    const int b = text.indexOf('~', a + 1);
+    if (b < 0) {
+        r.password = text.mid(a + 1);
+        return r;
+    }
+    r.password = text.mid(a + 1, b - a - 1);
+    r.rights = text.mid(b + 1);
+    if (r.rights.endsWith('~'))
+        r.rights.chop(1);
+    return r;
+}
+
+bool FindUser(const QString& loginName, UserRecord* record, long* id)
+{
+    auto rs = database().OpenRecordset(kUserRows);
+    const QString prefix = loginName + "~";
+    while (!rs->Eof()) {
+        const QString text = rowText(*rs);
+        if (text.startsWith(prefix)) {
+            if (record)
+                *record = ParseUserRecord(text);
+            if (id)
+                *id = long((*rs)["ID"].toLong());
+            return true;
+        }
+        rs->MoveNext();
+    }
+    return false;
+}
+
+QStringList UserNames()
+{
+    QStringList names;
+    auto rs = database().OpenRecordset(kUserRows);
+    for (; !rs->Eof(); rs->MoveNext())
+        names << ParseUserRecord(rowText(*rs)).name;
+    return names;
+}
+
+// ---- Routines -------------------------------------------------------------------------------
+
+int16_t CountUsers()
+{
+    auto rs = database().OpenRecordset("SELECT ID FROM Sec WHERE ID > 9 ORDER BY ID");
+    return int16_t(rs->RecordCount());
+}
+
+int16_t CountModules()
+{
+    auto rs = database().OpenRecordset("SELECT Count(Modules.A) as Total FROM Modules;");
+    return rs->Eof() ? 0 : int16_t((*rs)["Total"].toLong());
+}
+
+int RightsLength()
+{
+    auto rs = database().OpenRecordset("SELECT Count(*) AS Numb, Max(A) AS Top FROM Modules");
+    if (rs->Eof())
+        return 0;
+    const int count = int((*rs)["Numb"].toLong());
+    const int top = (*rs)["Top"].isNull() ? 0 : int((*rs)["Top"].toLong());
+    return std::max(count, top);
+}
+
+QString AllModulesRights() { return QString(RightsLength(), QLatin1Char('Y')); }
+
+QString MakeRightsString(int length, const QList<int>& granted)
+{
+    QString s;
+    while (s.size() < length)
+        s += RandomAlphabet();
+    s = s.left(std::max(length, 0)).toLower();
+    for (int p : granted)
+        s = SetCaseAt(s, p, 1);
+    return s;
+}
+
+QString GetUserPassword(QString& loginName)
+{
+    loginName = loginName.toUpper();
+    UserRecord r;
+    return FindUser(loginName, &r) ? r.password : QStringLiteral("#");
+}
+
+bool CheckUserPassword(const QString& loginName, const QString& typed)
+{
+    QString name = loginName;
+    const QString stored = GetUserPassword(name);
+    return stored != "#" && PasswordMatches(stored, typed);
+}
+
+bool ValidateUserInput(const QString& loginName, const QString& password)
+{
+    const QString title = appTitle() + ": Save User Access Rights";
+    if (loginName.isEmpty()) {
+        ui::MsgBox("No Login Name Defined !", ui::vbExclamation, title);
+        return false;
+    }
+    if (password.contains('~')) {
+        ui::MsgBox("Invalid Character, '~' in Password !", ui::vbExclamation, title);
+        return false;
+    }
+    if (loginName.contains('~')) {
+        ui::MsgBox("Invalid Character, '~' in Login Name !", ui::vbExclamation, title);
+        return false;
+    }
+    return true;
+}
+
+bool SaveUserRights(QString& loginName, QString& password, QString& rights, int16_t replace)
+{
+    loginName = loginName.toUpper();
+    password = password.trimmed();
+    if (!ValidateUserInput(loginName, password))
+        return false;
+    return writeRecord({loginName, HashPassword(password), rights}, replace != 0, false, !isBuiltIn(loginName));
+}
+
+void WriteUser(const QString& loginName, const QString& password, const QString& rights)
+{
+    writeRecord({loginName, HashPassword(password), rights}, true, password.isEmpty(), true);
+}
+
+bool DeleteUserRow(const QString& loginName)
+{
+    long id = 0;
+    if (!FindUser(loginName, nullptr, &id))
+        return false;
+    database().Execute("DELETE FROM Sec WHERE ID = ?", {vb::Variant(int32_t(id))});
+    return true;
+}
+
+// ---- The built-in accounts ------------------------------------------------------------------
+
+QString BuiltInPassword(const QString& name, bool* found)
+{
+    if (found)
+        *found = false;
+    // Read as it stands: reading the key must not create rows for it.
+    const QStringList parts = Unscramble(GetOptFrom(database(), "#", kBuiltInPwdsKey), kMode).split('~');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i] == name) {
+            if (found)
+                *found = true;
+            return parts[i + 1];
+        }
+    }
+    return QString();
+}
+
+bool CreateBuiltInUser(const QString& name)
+{
+    if (!isBuiltIn(name) || FindUser(name))
+        return false;
+    bool found = false;
+    const QString password = BuiltInPassword(name, &found);
+    if (!found)
+        return false;
+    return writeRecord({name, HashPassword(password), RandomAlphabet() + RandomAlphabet()}, false, false, true);
+}
+
+void EnsureBuiltInUsers()
+{
+    if (CountUsers() != 0)
+        return;
+    CreateBuiltInUser("MANAGER");
+    CreateBuiltInUser("SYSTEM");
+    SetOpt("#Global", "SecType", "S0", false);
+}
+
+} // namespace shell

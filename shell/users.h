@@ -1,0 +1,103 @@
+// The user store: the users of a company and what each may use. Users are rows of Sec with an
+// ID above 9, each holding one text scrambled in mode 2, "<login name>~<password>~<rights>".
+// The password field holds a salted hash ("$s$<salt hex>$<SHA-256 hex>"), never the password.
+// Modules is the catalogue of what a rights string grants: letter p belongs to the row whose A
+// is p, and an upper-case letter A..Z grants it.
+//
+// All routines work on the one company connection gDB.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace shell {
+
+// ---- Passwords ------------------------------------------------------------------------------
+// A new salted hash of the password (a fresh random salt each call).
+QString HashPassword(const QString& password);
+// Whether typed is the password that the stored field was made from; false for anything that
+// is not a hash this store wrote.
+bool PasswordMatches(const QString& storedField, const QString& typed);
+
+// ---- The user record ------------------------------------------------------------------------
+struct UserRecord {
+    QString name;        // login name, upper case
+    QString password;    // the stored field: a salted hash
+    QString rights;      // the rights string
+};
+
+// "name~password~rights" and back. ParseUserRecord: the name up to the first "~", the
+// password up to the next, the rest the rights (with one trailing "~" removed).
+QString JoinUserRecord(const UserRecord& r);
+UserRecord ParseUserRecord(const QString& text);
+
+// The user row of a name (exact comparison) among "SELECT * FROM Sec WHERE ID > 9 ORDER BY ID":
+// true and the record (and its ID) when there is one.
+bool FindUser(const QString& loginName, UserRecord* record = nullptr, long* id = nullptr);
+// The login names of every user row, in ID order.
+QStringList UserNames();
+
+// ---- Routines -------------------------------------------------------------------------------
+// The number of user rows.
+int16_t CountUsers();
+// The number of Modules rows that have a position.
+int16_t CountModules();
+// The length a rights string needs to reach every catalogue row: the larger of the row count
+// and the highest position (so a catalogue with a gap is still covered whole).
+int RightsLength();
+// "Y" once per Modules position (RightsLength): every right, while user security is off.
+QString AllModulesRights();
+// A rights string of length letters: random letters in lower case, then upper case at the
+// given positions (from 1).
+QString MakeRightsString(int length, const QList<int>& granted);
+
+// The password field of the first row of the name (upper-cased in the caller's variable): a
+// hash, or "#" when there is no such row.
+QString GetUserPassword(QString& loginName);
+// Whether typed is the password of the user of that name (false when there is none).
+bool CheckUserPassword(const QString& loginName, const QString& typed);
+
+// The checks of a user's name and password (both as they will be stored), in this order, each
+// failing with a warning box titled "<title>: Save User Access Rights": an empty name "No Login
+// Name Defined !", "~" in the password "Invalid Character, '~' in Password !", "~" in the name
+// "Invalid Character, '~' in Login Name !". True when both pass.
+bool ValidateUserInput(const QString& loginName, const QString& password);
+
+// Writes a user: the name upper-cased, the password trimmed (the caller's variables receive
+// both), checked in this order with a warning box titled "<title>: Save User Access Rights":
+// empty name "No Login Name Defined !", "~" in the password "Invalid Character, '~' in
+// Password !", "~" in the name "Invalid Character, '~' in Login Name !". The row of the name is
+// rewritten only when replace is non-zero; when there is none a row is added. The password is
+// stored as a hash. The built-in accounts MANAGER and SYSTEM are never created here (only
+// CreateBuiltInUser does that): for them only an existing row is rewritten.
+// True when a row was written.
+bool SaveUserRights(QString& loginName, QString& password, QString& rights, int16_t replace);
+
+// The user form's write, after its own checks: rewrites the first row of the name (upper case,
+// no "~") or adds one. An empty password leaves the stored password of an existing row as it
+// is; a new row gets the empty password.
+void WriteUser(const QString& loginName, const QString& password, const QString& rights);
+
+// Deletes the first user row of the name; false when there is none.
+bool DeleteUserRow(const QString& loginName);
+
+// ---- The built-in accounts ------------------------------------------------------------------
+// The settings key whose "#" row holds the built-in passwords (scrambled
+// "MANAGER~<password>~SYSTEM~<password>"), read only when an account is created.
+inline constexpr const char* kBuiltInPwdsKey = "BuiltInPwds";
+// The password a built-in account (MANAGER or SYSTEM) is created with; "" with found false
+// when the setting has none for it.
+QString BuiltInPassword(const QString& name, bool* found = nullptr);
+
+// Creates the built-in account (MANAGER or SYSTEM) with its password from BuiltInPwds and 52
+// random upper-case letters as rights, when the company has no row of that name. The caller's
+// explicit choice: nothing else re-creates a deleted account. False when nothing was written
+// (the row exists, the name is not built-in, or the setting has no password for it).
+bool CreateBuiltInUser(const QString& name);
+
+// Start-up: when the company has no user row at all, creates MANAGER and then SYSTEM and writes
+// the "#Global" SecType "S0" (user security off). With any user row it does nothing.
+void EnsureBuiltInUsers();
+
+} // namespace shell
