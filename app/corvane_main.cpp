@@ -4,10 +4,13 @@
 #include "core/globals.h"
 #include "core/loadsettings.h"
 #include "maintenance/orderdates.h"
+#include "shell/cfgkeys.h"
+#include "shell/frmAbout.h"
 #include "shell/frmCfg.h"
 #include "shell/frmMain.h"
 #include "shell/startup.h"
 #include "shell/station.h"
+#include "shell/frmUsers.h"
 
 #ifdef HAVE_CV_REFDATA
 #include "refdata/commands.h"
@@ -37,6 +40,13 @@ void wireSubsystems()
 #endif
 #ifdef HAVE_CV_CUSTOMERS
     LoadSettingsHooks().postcodeToGrid = &customers::PostcodeToGrid;
+    shell::gMapReferenceHook = &customers::MapReference;
+    shell::gMapBooksHook = [] {
+        QList<shell::MapBook> books;
+        for (const customers::MapBookRow& b : customers::ListMapBooks())
+            books.append({b.id, b.pub, b.area, b.book});
+        return books;
+    };
 #endif
 }
 
@@ -44,6 +54,8 @@ void registerCommands()
 {
     shell::RegisterStartupCommands();
     shell::RegisterConfigCommands();
+    shell::RegisterUserAccessCommand();
+    shell::RegisterAboutCommand();
 #ifdef HAVE_CV_REFDATA
     refdata::RegisterCommands();
     RegisterStockCommands();

@@ -1,9 +1,10 @@
 // cvsetup <program folder>: lays out the demonstration installation beside the program, so the
 // first start works with no set-up. Creates what is missing and never overwrites a company's
 // files: corvane.ini, the demonstration company's databases in the program folder, and a second
-// company "Second Skip Company" in the folder co1. The update database cv_update.mdb of each is
+// company "Second Skip Company" in the folder co1, and the small demonstration map database. The update database cv_update.mdb of each is
 // made afresh every time, from the tables of this build.
 #include "db/db.h"
+#include "schema/mapdb.h"
 #include "schema/schema.h"
 #include "sys/ini.h"
 
@@ -16,7 +17,7 @@
 namespace {
 
 // The demonstration map database, when the build ships one beside the program.
-constexpr const char* kDemoMapFile = "cvmap.mdb";
+const QString kDemoMapFile = schema::MapFileName;
 
 void writeIni(const QString& iniFile, const QString& programDir)
 {
@@ -93,6 +94,9 @@ int main(int argc, char** argv)
     const QString programDir = QDir(args.at(1)).absolutePath();
     try {
         QDir().mkpath(programDir);
+        const QString map = QDir(programDir).filePath(kDemoMapFile);
+        if (!QFileInfo::exists(map))
+            schema::CreateMapDatabase(map, true);
         writeIni(QDir(programDir).filePath("corvane.ini"), programDir);
         makeCompany(programDir, true);
         makeCompany(QDir(programDir).filePath("co1"), false);

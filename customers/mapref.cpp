@@ -343,4 +343,19 @@ void RegisterMapCommands()
     });
 }
 
+QList<MapBookRow> ListMapBooks()
+{
+    QList<MapBookRow> books;
+    if (!mapFileThere())
+        return books;
+    auto conn = db::Database::Open(gMapFile);
+    auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM Books"));
+    for (; !rs->Eof(); rs->MoveNext())
+        books.append({(*rs)["ID"].toString(), (*rs)["Pub"].toString(), (*rs)["Area"].toString(),
+                      (*rs)["Book"].toString()});
+    rs->Close();
+    conn->Close();
+    return books;
+}
+
 } // namespace customers

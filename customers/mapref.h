@@ -9,6 +9,7 @@
 // second pass from encoding the grid again.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -73,5 +74,12 @@ void RecodeGrid(frmEnGrid& form);
 
 // Registers the Dev menu's "Encode Grid" item (mnuDev_EncodeGrid) with the shell.
 void RegisterMapCommands();
+
+// The books of the map database's table Books in the table's own order (System Configuration
+// lists them); none when there is no map database.
+struct MapBookRow {
+    QString id, pub, area, book;
+};
+QList<MapBookRow> ListMapBooks();
 
 } // namespace customers

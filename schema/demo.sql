@@ -97,3 +97,9 @@ INSERT INTO Customers (CuRef, CustomerRef, AcType, AcCustRef, AcNomCode, Account
 VALUES ('OAKWOOD', 'OAKWOOD', 'T', 'OAKWOOD', '4000', True, True, '500', 0, 5, 'T1', 'A', True, 'Account on hold: payment overdue.', 0, '19/02/2024 08:30', '19/02/2024 08:30', 'Lucy Green', 'Oakwood Gardens', 'The Nursery, Oak Lane, Northbridge', 'NB2 6GW', 'NB26GW', '01632 960567', '01632960567', '', '', 'lucy@oakwood-gardens.example', False, False, False);
 INSERT INTO Customers (CuRef, CustomerRef, AcType, AcCustRef, AcNomCode, Account, OnHold, CreditLimit, Bal, PymType, VATCode, PrBand, UseWB, Msg, LastSO, Created, Upd, BContact, BName, BAdr, BPc, BPcFind, BTel, BTelFind, BMob, BMobFind, BEmail, DiffDel, DDAdr, SmLorry)
 VALUES ('HOUSE', 'HOUSE', 'H', 'HOUSE', '4000', False, False, '', 0, 1, 'T1', 'A', False, '', 0, '02/01/2024 08:00', '02/01/2024 08:00', '', 'Cash Sales', '', '', '', '', '', '', '', '', False, False, False);
+
+-- Map references from the demonstration map database: Ordnance-Survey style, both books in
+-- use, distances measured from the yard.
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'MapBooks', 'OS');
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'MapBookList', 'NB;WS;');
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'BasePC', 'NB4 7QT');

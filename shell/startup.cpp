@@ -151,12 +151,11 @@ void secondHalf()
     }
 
     // 17-19
+    // Developer mode only shows the developer menus: it never logs anyone in or grants
+    // rights, and MANAGER gets every right only when it has really logged in.
     const bool developer = IsDeveloperMode() || !IsCompiledRun();
-    if (gUserID.toUpper() == QLatin1String("MANAGER") || developer) {
-        if (developer)
-            gLoggedIn = true;
+    if (gLoggedIn && gUserID.toUpper() == QLatin1String("MANAGER"))
         gUserRights = AllModulesRights();
-    }
     w->ShowDevMenus(developer);
     ApplyAccessRights();
 

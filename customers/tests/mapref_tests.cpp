@@ -249,6 +249,20 @@ TEST_F(MapTest, NoMapDatabaseGivesNothing)
     EXPECT_EQ(form.lblProgress->text(), "Progress");
 }
 
+TEST_F(MapTest, MapBooksAreListedInTableOrder)
+{
+    gMapFile = dir.filePath("gone.mdb");
+    EXPECT_TRUE(ListMapBooks().isEmpty());
+    const QString demo = dir.filePath("demo-map.mdb");
+    schema::CreateMapDatabase(demo, true);
+    gMapFile = demo;
+    const QList<MapBookRow> books = ListMapBooks();
+    ASSERT_EQ(books.size(), 2);
+    EXPECT_EQ(books[0].area, "WS");
+    EXPECT_EQ(books[1].area, "NB");
+    EXPECT_FALSE(books[1].book.isEmpty());
+}
+
 // ---- Distances ------------------------------------------------------------------------------
 
 TEST(MapDistance, RoundingOfSquares)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -213,6 +214,35 @@ TEST_F(StartupTest, LoginIsAskedWhenSecurityIsOnAndCancelLeavesEveryRightDenied)
     EXPECT_EQ(gUserRights, gUserRights.toLower());
     EXPECT_TRUE(window->menuControl("mnuFile_Login")->isEnabled());
     EXPECT_TRUE(window->toolbarButton("Login")->isEnabled());
+}
+
+// A failed login grants nothing at start-up, whether the typed name was MANAGER or the
+// developer marker is present: only a real login of MANAGER gets every right.
+TEST_F(StartupTest, FailedLoginGrantsNothingEvenForManagerOrInDeveloperMode)
+{
+    {
+        ui::ScriptedModals first;
+        runMain(first);
+        SetOpt("#Global", "SecType", "S1");
+    }
+    QFile marker(dir.filePath("developer-marker"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    for (bool developer : {false, true}) {
+        SCOPED_TRACE(developer ? "developer mode" : "normal");
+        SetDeveloperModeMarker(developer ? marker.fileName() : dir.filePath("no-developer-marker"));
+        ui::ScriptedModals script;
+        script.expectForm("frmLogin", [](QDialog* d) {
+            d->findChild<QLineEdit*>("txtLogin")->setText("manager");
+            d->findChild<QLineEdit*>("txtPwd")->setText("not the password");
+            d->findChild<QPushButton*>("cmdLogin")->click();
+            return int(QDialog::Rejected);
+        });
+        runMain(script);
+        EXPECT_FALSE(gLoggedIn);
+        EXPECT_EQ(gUserRights, gUserRights.toLower());
+        EXPECT_FALSE(window->menuControl("mnuCfg_SkipTypes")->isEnabled());
+    }
 }
 
 // ---- Failures of a broken installation --------------------------------------------------------
