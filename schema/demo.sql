@@ -103,3 +103,4 @@ VALUES ('HOUSE', 'HOUSE', 'H', 'HOUSE', '4000', False, False, '', 0, 1, 'T1', 'A
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'MapBooks', 'OS');
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'MapBookList', 'NB;WS;');
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'BasePC', 'NB4 7QT');
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'Distance', 'Units=Miles;FudgeFactor=1.2;');
