@@ -4,26 +4,12 @@
 #include "ui/ui.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace refdata {
-
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 frmDisposalSite::frmDisposalSite(QWidget* owner)
     : ListForm(owner, QStringLiteral("frmDisposalSite"), QStringLiteral("DisposalSites"), QStringLiteral("ID"))
@@ -40,12 +26,12 @@ frmDisposalSite::frmDisposalSite(QWidget* owner)
     txtLicenseNo->setObjectName(QStringLiteral("txtLicenseNo"));
     txtLicenseNo->setMaxLength(50);
 
-    cmdModify = button(this, "cmdModify", QStringLiteral("&Modify"));
-    cmdDelete = button(this, "cmdDelete", QStringLiteral("&Delete"));
-    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
-    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdClose = button(this, "cmdClose", QStringLiteral("C&lose"));
+    cmdModify = RefButton(this, "cmdModify", QStringLiteral("&Modify"));
+    cmdDelete = RefButton(this, "cmdDelete", QStringLiteral("&Delete"));
+    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdHelp = RefButton(this, "cmdHelp", QStringLiteral("&Help"));
+    cmdCancel = RefButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Site Name:"), this), 0, 0);
@@ -53,28 +39,14 @@ frmDisposalSite::frmDisposalSite(QWidget* owner)
     grid->addWidget(new QLabel(QStringLiteral("License No:"), this), 1, 0);
     grid->addWidget(txtLicenseNo, 1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdModify, cmdDelete, cmdSave, cmdHelp, cmdCancel, cmdClose})
-        buttons->addWidget(b);
-
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(lvw, 1);
-    top->addLayout(grid);
-    top->addLayout(buttons);
+    layOut(grid, {cmdModify, cmdDelete, cmdSave, cmdHelp, cmdCancel, cmdClose});
 
     OpenRefForm(this, QStringLiteral("frmDisposalSite"), QStringLiteral("Disposal Sites"));
     fillList(QStringLiteral("SELECT * FROM DisposalSites"));
     lvw->setCurrentItem(nullptr);
     lvw->clearSelection();
 
-    connect(cmdModify, &QPushButton::clicked, this, [this] { modify(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteLine(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        cancel();
-        txtSiteName->setFocus();
-    });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    wireButtons(cmdModify, cmdSave, cmdDelete, cmdCancel, cmdClose, txtSiteName);
 }
 
 void frmDisposalSite::fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs)

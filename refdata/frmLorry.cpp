@@ -8,12 +8,10 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace refdata {
 
@@ -30,14 +28,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
     return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -59,12 +49,12 @@ frmLorry::frmLorry(QWidget* owner)
     chkOffRoad = new QCheckBox(this);
     chkOffRoad->setObjectName(QStringLiteral("chkOffRoad"));
 
-    cmdNew = button(this, "cmdNew", QStringLiteral("&Modify"));
-    cmdDelete = button(this, "cmdDelete", QStringLiteral("&Delete"));
-    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
-    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdClose = button(this, "cmdClose", QStringLiteral("C&lose"));
+    cmdNew = RefButton(this, "cmdNew", QStringLiteral("&Modify"));
+    cmdDelete = RefButton(this, "cmdDelete", QStringLiteral("&Delete"));
+    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdHelp = RefButton(this, "cmdHelp", QStringLiteral("&Help"));
+    cmdCancel = RefButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Reg:"), this), 0, 0);
@@ -76,29 +66,15 @@ frmLorry::frmLorry(QWidget* owner)
     grid->addWidget(new QLabel(QStringLiteral("Off Road:"), this), 2, 0);
     grid->addWidget(chkOffRoad, 2, 1);
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdNew, cmdDelete, cmdSave, cmdHelp, cmdCancel, cmdClose})
-        buttons->addWidget(b);
-
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(lvw, 1);
-    top->addLayout(grid);
-    top->addLayout(buttons);
+    layOut(grid, {cmdNew, cmdDelete, cmdSave, cmdHelp, cmdCancel, cmdClose});
 
     OpenRefForm(this, QStringLiteral("frmLorry"), QStringLiteral("Lorry Details"));
     fillList(QStringLiteral("SELECT * FROM Lorries WHERE LorriesNo > 1 ORDER BY LorriesNo"));
     lvw->setCurrentItem(nullptr);
     lvw->clearSelection();
 
-    connect(cmdNew, &QPushButton::clicked, this, [this] { modify(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteLine(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        cancel();
-        txtReg->setFocus();
-    });
+    wireButtons(cmdNew, cmdSave, cmdDelete, cmdCancel, cmdClose, txtReg);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void frmLorry::fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs)

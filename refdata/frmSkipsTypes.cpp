@@ -11,12 +11,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace refdata {
 
@@ -31,14 +29,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0, bool r
     if (right)
         e->setAlignment(Qt::AlignRight);
     return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 void greyBox(QLineEdit* e)
@@ -104,12 +94,12 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     cboTippChrg->setToolTip(QStringLiteral(" Select additional tipping charges, if any "));
     cboTippChrg->setMaximumWidth(ui::TwipsToPixels(2000));
 
-    cmdNew = button(this, "cmdNew", QStringLiteral("&Modify"));
-    cmdDelete = button(this, "cmdDelete", QStringLiteral("&Delete"));
-    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdClose = button(this, "cmdClose", QStringLiteral("C&lose"));
-    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"));
+    cmdNew = RefButton(this, "cmdNew", QStringLiteral("&Modify"));
+    cmdDelete = RefButton(this, "cmdDelete", QStringLiteral("&Delete"));
+    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdCancel = RefButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
+    cmdHelp = RefButton(this, "cmdHelp", QStringLiteral("&Help"));
 
     auto* bands = new QGridLayout(fraBands);
     bands->addWidget(lblA, 0, 0, Qt::AlignHCenter);
@@ -142,14 +132,7 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     grid->addWidget(new QLabel(QStringLiteral("Tipping Charge"), this), 3, 6);
     grid->addWidget(cboTippChrg, 3, 7, 1, 2);
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdNew, cmdDelete, cmdSave, cmdCancel, cmdClose, cmdHelp})
-        buttons->addWidget(b);
-
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(lvw, 1);
-    top->addLayout(grid);
-    top->addLayout(buttons);
+    layOut(grid, {cmdNew, cmdDelete, cmdSave, cmdCancel, cmdClose, cmdHelp});
 
     OpenRefForm(this, QStringLiteral("frmSkipsTypes"), QStringLiteral("Skip Types"));
 
@@ -181,11 +164,7 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     OnLostFocus(cboVATCode, [this] { showRate(); });
     connect(cboTippChrg, &QComboBox::activated, this, [this] { caretToStart(); });
 
-    connect(cmdNew, &QPushButton::clicked, this, [this] { modify(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteLine(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cancel(); });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    wireButtons(cmdNew, cmdSave, cmdDelete, cmdCancel, cmdClose);
 }
 
 void frmSkipsTypes::fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs)

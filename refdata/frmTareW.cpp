@@ -7,26 +7,11 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace refdata {
-
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setToolTip(tip);
-    return b;
-}
-
-} // namespace
 
 frmTareW::frmTareW(QWidget* owner)
     : NumberRefForm(owner, QStringLiteral("frmTareW"), QStringLiteral("TareWeights"), QStringLiteral("Ref"))
@@ -48,31 +33,19 @@ frmTareW::frmTareW(QWidget* owner)
     txtWeight->setAlignment(Qt::AlignRight);
     txtWeight->setToolTip(QStringLiteral(" Tare Weight in Kg "));
 
-    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"), QString());
-    cmdNew = button(this, "cmdNew", QStringLiteral("&New"), QStringLiteral(" Save as a New Record "));
-    cmdClear = button(this, "cmdClear", QStringLiteral("&Clear"), QStringLiteral(" Clear Details On Screen "));
-    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"), QStringLiteral(" Save Details On Screen "));
-    cmdClose = button(this, "cmdClose", QStringLiteral("C&lose"), QString());
+    cmdHelp = RefButton(this, "cmdHelp", QStringLiteral("&Help"));
+    cmdNew = RefButton(this, "cmdNew", QStringLiteral("&New"), QStringLiteral(" Save as a New Record "));
+    cmdClear = RefButton(this, "cmdClear", QStringLiteral("&Clear"), QStringLiteral(" Clear Details On Screen "));
+    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"), QStringLiteral(" Save Details On Screen "));
+    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("No:"), this), 0, 0);
-    grid->addWidget(cboNo, 0, 1);
-    grid->addWidget(saved()->label(), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Ref:"), this), 1, 0);
-    grid->addWidget(cboRef, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Desc:"), this), 2, 0);
-    grid->addWidget(txtDesc, 2, 1, 1, 2);
+    QGridLayout* grid = numberRefGrid(txtDesc);
     grid->addWidget(new QLabel(QStringLiteral("Lorry:"), this), 3, 0);
     grid->addWidget(cboLorry, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Weight:"), this), 4, 0);
     grid->addWidget(txtWeight, 4, 1);
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdHelp, cmdNew, cmdClear, cmdSave, cmdClose})
-        buttons->addWidget(b);
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(grid);
-    top->addLayout(buttons);
+    layOut(grid, {cmdHelp, cmdNew, cmdClear, cmdSave, cmdClose}, false);
 
     OpenRefForm(this, QStringLiteral("frmTareW"), QStringLiteral("Tare Weights"));
 

@@ -6,25 +6,11 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace refdata {
-
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 frmWStn::frmWStn(QWidget* owner)
     : NumberRefForm(owner, QStringLiteral("frmWStn"), QStringLiteral("WTS"), QStringLiteral("WTSTNRef"))
@@ -42,29 +28,16 @@ frmWStn::frmWStn(QWidget* owner)
     txtTxfrID = new QLineEdit(this);
     txtTxfrID->setObjectName(QStringLiteral("txtTxfrID"));
     txtTxfrID->setMaxLength(30);
-    cmdNew = button(this, "cmdNew", QStringLiteral("&New"));
-    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
-    cmdClose = button(this, "cmdClose", QStringLiteral("C&lose"));
+    cmdNew = RefButton(this, "cmdNew", QStringLiteral("&New"));
+    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("No:"), this), 0, 0);
-    grid->addWidget(cboNo, 0, 1);
-    grid->addWidget(saved()->label(), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Ref:"), this), 1, 0);
-    grid->addWidget(cboRef, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Desc:"), this), 2, 0);
-    grid->addWidget(txtDesc, 2, 1, 1, 2);
+    QGridLayout* grid = numberRefGrid(txtDesc);
     grid->addWidget(new QLabel(QStringLiteral("Price Band:"), this), 3, 0);
     grid->addWidget(cboPrBand, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Stn Txfr ID:"), this), 4, 0);
     grid->addWidget(txtTxfrID, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {cmdNew, cmdSave, cmdClose})
-        buttons->addWidget(b);
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(grid);
-    top->addLayout(buttons);
+    layOut(grid, {cmdNew, cmdSave, cmdClose}, true);
 
     OpenRefForm(this, QStringLiteral("frmWStn"), QStringLiteral("Waste Transfer Stations"));
 

@@ -4,12 +4,8 @@
 #include "ui/ui.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace refdata {
 
@@ -23,28 +19,10 @@ frmWaste::frmWaste(QWidget* owner)
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     txtDesc->setMaxLength(255);
     txtDesc->setToolTip(QStringLiteral(" Full Description of Waste Type "));
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAutoDefault(false);
-    cmdClose = new QPushButton(QStringLiteral("C&lose"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
+    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("No:"), this), 0, 0);
-    grid->addWidget(cboNo, 0, 1);
-    grid->addWidget(saved()->label(), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Ref:"), this), 1, 0);
-    grid->addWidget(cboRef, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Desc:"), this), 2, 0);
-    grid->addWidget(txtDesc, 2, 1, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(grid);
-    top->addLayout(buttons);
+    layOut(numberRefGrid(txtDesc), {cmdSave, cmdClose}, true);
     resize(ui::TwipsToPixels(7000), sizeHint().height());
 
     OpenRefForm(this, QStringLiteral("frmWaste"), QStringLiteral("Waste Types"));

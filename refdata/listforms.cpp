@@ -9,10 +9,15 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
@@ -44,6 +49,16 @@ void OpenRefForm(QWidget* form, const QString& formName, const QString& caption)
 void ClearEntryFields(QWidget* form)
 {
     ClearControls(form);
+}
+
+QPushButton* RefButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
 }
 
 QString ColumnText(db::Recordset& rs, const QString& column)
@@ -165,6 +180,31 @@ void ListForm::fillLineAfterSave(QTreeWidgetItem* line, db::Recordset& rs, bool)
     fillLineFromRow(line, rs);
 }
 
+void ListForm::layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(lvw, 1);
+    top->addLayout(grid);
+    top->addLayout(row);
+}
+
+void ListForm::wireButtons(QPushButton* cmdModify, QPushButton* cmdSave, QPushButton* cmdDelete,
+                           QPushButton* cmdCancel, QPushButton* cmdClose, QWidget* focusAfterCancel)
+{
+    connect(cmdModify, &QPushButton::clicked, this, [this] { modify(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteLine(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this, focusAfterCancel] {
+        cancel();
+        if (focusAfterCancel)
+            focusAfterCancel->setFocus();
+    });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
 void ListForm::modify()
 {
     QTreeWidgetItem* line = selectedLine();
@@ -280,6 +320,31 @@ void NumberRefForm::setNo(int number)
         cboNo->setCurrentIndex(index);
     if (cboNo->currentText() != QString::number(number))
         cboNo->setEditText(QString::number(number));
+}
+
+QGridLayout* NumberRefForm::numberRefGrid(QLineEdit* txtDesc)
+{
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("No:"), this), 0, 0);
+    grid->addWidget(cboNo, 0, 1);
+    grid->addWidget(m_saved->label(), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Ref:"), this), 1, 0);
+    grid->addWidget(cboRef, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Desc:"), this), 2, 0);
+    grid->addWidget(txtDesc, 2, 1, 1, 2);
+    return grid;
+}
+
+void NumberRefForm::layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons, bool stretch)
+{
+    auto* row = new QHBoxLayout;
+    if (stretch)
+        row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    top->addLayout(row);
 }
 
 int NumberRefForm::numberInBox() const

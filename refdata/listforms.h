@@ -7,12 +7,16 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -33,6 +37,9 @@ void OpenRefForm(QWidget* form, const QString& formName, const QString& caption)
 // Every text box emptied, every editable combo's text emptied (drop-down lists keep their
 // pick), every check box unticked, every date box set to today at 00:00.
 void ClearEntryFields(QWidget* form);
+
+// A button of a form's button row: named, captioned, never the default button, with its tip.
+QPushButton* RefButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString());
 
 // The text of a column of the current row; "" for Null or a missing column.
 QString ColumnText(db::Recordset& rs, const QString& column);
@@ -91,6 +98,12 @@ protected:
     // After every save and delete (frmLorry rebuilds Lorries2).
     virtual void afterChange() {}
 
+    // The form's layout: the list over the entry fields' grid over the button row.
+    void layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons);
+    // Connects the four list buttons and Close; Cancel then gives focusAfterCancel (if any) the focus.
+    void wireButtons(QPushButton* cmdModify, QPushButton* cmdSave, QPushButton* cmdDelete, QPushButton* cmdCancel,
+                     QPushButton* cmdClose, QWidget* focusAfterCancel = nullptr);
+
     void modify();          // cmdNew / cmdModify
     void save();            // cmdSave
     void deleteLine();      // cmdDelete
@@ -128,6 +141,11 @@ protected:
     // The number the No box's text starts with.
     int numberInBox() const;
     void setLastNumber(int n) { m_lastNo = n; }
+
+    // The grid's first rows: No with the saved label, Ref, then Desc across two columns.
+    QGridLayout* numberRefGrid(QLineEdit* txtDesc);
+    // The form's layout: the grid over the button row (pushed right when stretch is set).
+    void layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons, bool stretch);
 
     // Copies the row's columns into the fields (absent columns as "").
     virtual void showRow(db::Recordset& rs) = 0;
