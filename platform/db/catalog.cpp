@@ -15,30 +15,6 @@ using detail::Stmt;
 
 namespace {
 
-// The literal SQLite reads back as the given value (for DEFAULT clauses).
-QString literalOf(const vb::Variant& v)
-{
-    switch (v.type()) {
-    case vb::VarType::Empty:
-    case vb::VarType::Null:
-        return QStringLiteral("NULL");
-    case vb::VarType::Boolean:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case vb::VarType::Long:
-        return QString::number(v.toLong());
-    case vb::VarType::Double:
-        return QString::number(v.toDouble(), 'g', 17);
-    case vb::VarType::Date:
-        return QString::number(v.toDateSerial(), 'g', 17);
-    case vb::VarType::Text: {
-        QString t = v.toString();
-        t.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QLatin1Char('\'') + t + QLatin1Char('\'');
-    }
-    }
-    return QStringLiteral("NULL");
-}
-
 // A DEFAULT value as PRAGMA table_info shows it, read back into a value.
 vb::Variant parseDefault(const QString& text)
 {
@@ -69,16 +45,7 @@ int sizeOfDecl(const QString& decl)
 
 } // namespace
 
-QString ColumnDdl(const FieldDef& f)
-{
-    QString decl = SqliteColumnDecl(f);
-    const QString up = decl.toUpper();
-    if (f.required && !f.counter && !up.contains(QLatin1String("NOT NULL")))
-        decl += QStringLiteral(" NOT NULL");
-    if (!f.defaultValue.isNullOrEmpty() && !up.contains(QLatin1String("DEFAULT")))
-        decl += QStringLiteral(" DEFAULT ") + literalOf(f.defaultValue);
-    return decl;
-}
+
 
 sqlite3* Catalog::handle() const
 {
@@ -283,7 +250,7 @@ void Catalog::createTable(const QString& schema, const QString& name, const QVec
     QStringList keyCols;
     bool hasCounter = false;
     for (const FieldDef& f : fields) {
-        cols << Ident(f.name) + QLatin1Char(' ') + ColumnDdl(f);
+        cols << Ident(f.name) + QLatin1Char(' ') + SqliteColumnDecl(f);
         hasCounter = hasCounter || f.counter;
         if (f.primaryKey && !f.counter)
             keyCols << Ident(f.name);

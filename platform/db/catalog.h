@@ -76,8 +76,5 @@ private:
     QVector<ColumnMeta> m_scratchCols;
 };
 
-// A declared column for CREATE TABLE: the translator's SQLite declaration plus NOT NULL and
-// DEFAULT when the shape asks for them.
-QString ColumnDdl(const FieldDef& f);
 
 } // namespace db

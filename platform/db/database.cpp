@@ -254,7 +254,7 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
         if (!real)
             throw DbError(QStringLiteral("Table '%1' does not exist.").arg(t.target.name), jetSql);
         f.primaryKey = false;
-        QString decl = ColumnDdl(f);
+        QString decl = SqliteColumnDecl(f);
         // SQLite adds a NOT NULL column only with a default; existing rows have none.
         if (decl.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive) && !decl.contains(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
             decl.remove(QStringLiteral(" NOT NULL"), Qt::CaseInsensitive);

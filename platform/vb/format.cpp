@@ -1,5 +1,6 @@
 // Format: the BASIC's number and date masks, in UK English whatever the machine's locale.
 #include "vb/vb.h"
+#include "vb/digits.h"
 
 #include <cmath>
 #include <cstdio>
@@ -133,17 +134,8 @@ void roundForDisplay(double a, int decimals, std::string& intPart, std::string& 
         kept = digits.substr(0, size_t(keep));
         up = size_t(keep) < digits.size() && digits[size_t(keep)] >= '5';
     }
-    if (up) {
-        int k = int(kept.size()) - 1;
-        while (k >= 0 && kept[size_t(k)] == '9')
-            kept[size_t(k--)] = '0';
-        if (k >= 0)
-            ++kept[size_t(k)];
-        else {
-            kept.insert(kept.begin(), '1');
-            ++pointPos;
-        }
-    }
+    if (up)
+        detail::IncrementDigits(kept, pointPos);
     // kept holds the digits down to 10^-decimals; the first (pointPos) are the integer part.
     const int intLen = int(kept.size()) - decimals;
     if (intLen > 0) {

@@ -1,5 +1,6 @@
 // Numbers as BASIC sees them: Val, Round, the integer conversions, CStr and IsNumeric.
 #include "vb/vb.h"
+#include "vb/digits.h"
 
 #include <cmath>
 #include <cstdio>
@@ -142,17 +143,8 @@ double Round(double v, int digits)
         }
     }
     int pointPos = d.pointPos;
-    if (up) {
-        int k = int(kept.size()) - 1;
-        while (k >= 0 && kept[size_t(k)] == '9')
-            kept[size_t(k--)] = '0';
-        if (k >= 0)
-            ++kept[size_t(k)];
-        else {
-            kept.insert(kept.begin(), '1');
-            ++pointPos;
-        }
-    }
+    if (up)
+        detail::IncrementDigits(kept, pointPos);
     if (kept.empty())
         return 0.0;
     std::string text = "0." + kept + "e" + std::to_string(pointPos);

@@ -160,23 +160,11 @@ bool Variant::toBool() const
 
 double Variant::toDateSerial() const
 {
-    switch (m_type) {
-    case VarType::Empty:
-    case VarType::Null:
-        return 0.0;
-    case VarType::Boolean:
-        return m_bool ? -1.0 : 0.0;
-    case VarType::Long:
-        return double(m_long);
-    case VarType::Double:
-    case VarType::Date:
-        return m_double;
-    case VarType::Text:
-        if (const auto d = ParseDate(m_text))
-            return *d;
-        return IsNumeric(m_text) ? textToDouble(m_text) : 0.0;
-    }
-    return 0.0;
+    if (m_type != VarType::Text)
+        return toDouble();
+    if (const auto d = ParseDate(m_text))
+        return *d;
+    return IsNumeric(m_text) ? textToDouble(m_text) : 0.0;
 }
 
 QDateTime Variant::toDateTime() const
