@@ -12,7 +12,9 @@
 #include <QVector>
 
 class QCalendarWidget;
+class QCloseEvent;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -53,9 +55,15 @@ public:
     static void ShutDown();
     static frmShowMsg* Instance();      // the open window, nullptr when none
 
+protected:
+    // The user cannot close it (no Esc, no close from the window manager): only ShutDown does.
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     explicit frmShowMsg(QWidget* owner);
     QTextEdit* txtMessage;
+    bool m_shuttingDown = false;
 };
 
 // ---- frmRViewer: the report preview ------------------------------------------------------------

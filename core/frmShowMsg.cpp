@@ -3,6 +3,8 @@
 #include "ui/ui.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTextEdit>
 #include <QTextOption>
 #include <QVBoxLayout>
@@ -80,6 +82,24 @@ void frmShowMsg::StartUp(const QString& sMessage, const QString& sWindowTitle, Q
     ui::DoEvents();
 }
 
+void frmShowMsg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();    // kept here: passed on, the owner form would take it for its own Esc
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmShowMsg::closeEvent(QCloseEvent* e)
+{
+    if (!m_shuttingDown) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
 void frmShowMsg::SetMsgTo(const QString& sMessage)
 {
     if (frmShowMsg* w = theWindow())
@@ -95,6 +115,7 @@ void frmShowMsg::ShutDown()
     ui::DoEvents();
     if (frmShowMsg* w = theWindow()) {
         theWindow() = nullptr;
+        w->m_shuttingDown = true;
         w->close();     // deleted on close
     }
 }

@@ -28,6 +28,8 @@ QString fieldText(db::Recordset& rs, const char* name)
 
 void LoadSettings()
 {
+    if (!gDB || !gDB->IsOpen())
+        throw db::DbError(QStringLiteral("The company database is not open."));
     const SettingsLoadHooks& hooks = LoadSettingsHooks();
     gStationID = ComputerName();
 

@@ -266,8 +266,9 @@ void RecodeGrid(frmEnGrid& form)
 
     QPointer<frmEnGrid> f(&form);
     // Read once: a tick changed part way must not leave half the grid encoded.
+    // A dummy run only lists and counts: it neither encodes nor deletes.
     const bool dummy = form.chkDummy->isChecked();
-    const bool deleteBad = form.chkDel->isChecked();
+    const bool deleteBad = form.chkDel->isChecked() && !dummy;
     const bool alreadyEncoded = gridEncoded(*conn);
     const bool encode = !dummy && !alreadyEncoded;
     const bool writes = encode || deleteBad;

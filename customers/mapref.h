@@ -67,8 +67,8 @@ double DistanceFromBase(int32_t x, int32_t y);
 
 // ---- The re-coding pass ------------------------------------------------------------------
 // Encodes a plain Grid, listing (and with "Del Bad PC" deleting) rows whose postcode is not of a
-// UK shape, reporting in the form's lblProgress and txtErr. A dummy run changes no coordinates;
-// a grid already encoded is never encoded again. The pass runs in one transaction: closing the
+// UK shape, reporting in the form's lblProgress and txtErr. A dummy run changes nothing (it
+// neither encodes nor deletes); a grid already encoded is never encoded again. The pass runs in one transaction: closing the
 // form part way leaves the file as it was. A click while a pass runs is ignored.
 void RecodeGrid(frmEnGrid& form);
 

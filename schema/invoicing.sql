@@ -22,16 +22,18 @@ CREATE TABLE Inv_Hdr (
 );
 CREATE INDEX Inv_HdrACRef ON Inv_Hdr (ACRef);
 
+-- Skip carries a price line's Description (as wide as SOItems.Description); Custom may carry
+-- the custom label in front of the order's value, as the header's Custom does.
 CREATE TABLE Inv_Items (
   InvoiceNumber LONG DEFAULT 0,
   ItemNo SHORT DEFAULT 0,
   [Date] TEXT(10),
-  Skip TEXT(100),
+  Skip TEXT(150),
   SoNo LONG DEFAULT 0,
   Address TEXT(255),
   Amount DOUBLE DEFAULT 0,
   VAT DOUBLE DEFAULT 0,
-  Custom TEXT(50),
+  Custom TEXT(100),
   AmtPaid DOUBLE DEFAULT 0,
   OldInvNo LONG DEFAULT 0,
   WriteOffBal YESNO

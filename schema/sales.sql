@@ -80,13 +80,13 @@ CREATE INDEX SoActive ON So (Active);
 CREATE INDEX SoInvNo ON So (InvNo);
 
 -- Price lines, at most four per order; Type is one of "123456789ADOS", or "F" on a
--- free-text order's one line.
+-- free-text order's one line, whose Description is the order's free text (up to 150).
 CREATE TABLE SOItems (
   id COUNTER PRIMARY KEY,
   SoNo LONG DEFAULT 0,
   ItemNo SHORT DEFAULT 0,
   [Type] TEXT(1),
-  Description TEXT(100),
+  Description TEXT(150),
   Qty SHORT DEFAULT 0,
   Net DOUBLE DEFAULT 0,
   VATCd TEXT(10),

@@ -480,7 +480,8 @@ QWidget* frmCfg::buildListsTab()
     auto* page = new QWidget;
     auto* h = new QHBoxLayout(page);
 
-    auto* vat = new QGroupBox(" VAT Codes & Rates ");
+    // "&&": a frame title takes a single "&" as its access key.
+    auto* vat = new QGroupBox(" VAT Codes && Rates ");
     vat->setObjectName(QStringLiteral("fraVAT"));
     auto* vg = new QGridLayout(vat);
     const int codeWidth = columnBoxWidth(QStringLiteral("VAT"), QStringLiteral("VATCode"));

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +31,10 @@ public:
     QLabel* lblLoginErr;
 
     void done(int result) override;
+
+protected:
+    // Esc is the Cancel button: it logs out as well as closing.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void cmdLogin_Click();

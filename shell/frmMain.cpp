@@ -398,7 +398,8 @@ void frmMain::ShowDevMenus(bool visible)
     for (const char* name : {"mnuCfg_WasteTypes", "mnuCfg_WasteStations", "mnuModules_Txfr"}) {
         QAction* a = menuControl(name);
         a->setVisible(visible);
-        if (visible)
+        // Marked once: start-up runs again after each company switch.
+        if (visible && !a->text().endsWith(" ~"))
             a->setText(a->text() + " ~");
     }
     menuControl("mnUDev")->setVisible(visible);

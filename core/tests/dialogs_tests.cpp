@@ -139,6 +139,26 @@ TEST_F(DialogsTest, MessageWindowShowsReplacesAndGoes)
     frmShowMsg::SetMsgTo("nobody sees this");
 }
 
+TEST_F(DialogsTest, MessageWindowCannotBeClosedByTheUser)
+{
+    frmShowMsg::StartUp("Database Maintenance in progress, Please Wait...", "Message", nullptr);
+    QPointer<frmShowMsg> w = frmShowMsg::Instance();
+    ASSERT_TRUE(w);
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &esc);
+    w->close();                                 // the window manager's close (Alt+F4)
+    QApplication::processEvents();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(frmShowMsg::Instance(), w.data());
+
+    frmShowMsg::ShutDown();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w) << "ShutDown still closes it";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(DialogsTest, BrowserWindowShowsLocalPagesAndSendsWebAddressesOut)
 {
     EXPECT_EQ(frmBrrowser::ShowURL(""), nullptr);

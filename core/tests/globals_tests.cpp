@@ -1,4 +1,6 @@
 #include "core/globals.h"
+#include "core/loadsettings.h"
+#include "db/db.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,13 @@ TEST_F(LoadedSettingsTest, ResetLeavesNoCompanyAndNobodyLoggedIn)
     EXPECT_FALSE(gLoggedIn);
     EXPECT_EQ(gDistUnit, "");
     EXPECT_EQ(gDB, nullptr);
+}
+
+TEST_F(LoadedSettingsTest, LoadWithoutCompanyDatabaseIsAnErrorNotACrash)
+{
+    gCompanyName = "Kept Ltd";
+    EXPECT_THROW(LoadSettings(), db::DbError);
+    EXPECT_EQ(gCompanyName, "Kept Ltd");
 }
 
 } // namespace

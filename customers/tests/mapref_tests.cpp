@@ -329,10 +329,12 @@ TEST_F(RecodeTest, DummyRunChangesNothing)
     EXPECT_EQ(markerRows(), 0);
 }
 
-TEST_F(RecodeTest, DummyRunDeletesBadPostcodesOnlyWhenAsked)
+TEST_F(RecodeTest, DummyRunDeletesNothingEvenWithDelBadPC)
 {
+    const QStringList before = gridRows();
     run(true, true);
-    EXPECT_EQ(gridRows(), QStringList({"NB1 2AB 449800 384200", "NB4 7QT 452300 381700"}));
+    EXPECT_EQ(gridRows(), before);
+    EXPECT_EQ(form.txtErr->toPlainText(), "Bad Post Codes List\nAB12 3CI\nZZ");
     EXPECT_EQ(form.lblProgress->text(), "0, Bad PC: 2");
     EXPECT_EQ(markerRows(), 0);
 }

@@ -380,7 +380,9 @@ long Database::runSelectInto(const Translated& t, const std::vector<vb::Variant>
             if (!found) {
                 // A computed column: the first row's value decides; Double when there is no row.
                 const int storage = hasRow ? sqlite3_column_type(st.get(), c.index) : SQLITE_FLOAT;
-                f.type = storage == SQLITE_INTEGER ? dbLong
+                const bool date = t.dateColumns.contains(c.name, Qt::CaseInsensitive);
+                f.type = date && storage != SQLITE_TEXT && storage != SQLITE_BLOB ? dbDate
+                       : storage == SQLITE_INTEGER ? dbLong
                        : storage == SQLITE_FLOAT   ? dbDouble
                        : storage == SQLITE_BLOB    ? dbLongBinary
                                                    : dbText;

@@ -181,6 +181,7 @@ struct Recordset::Column {
     QString name;
     FieldDef def;
     bool computed = false;      // no base column: read by storage class
+    bool dateValued = false;    // computed as a date: numbers read as dates
     int base = -1;              // index into m_bases; -1 read-only
     QString originTable;        // real table name
     QString originColumn;       // real column name
@@ -257,6 +258,7 @@ void Recordset::open()
     Catalog& cat = m_db->catalog();
     QString sql;
     QVector<BaseTable> bases;
+    QStringList dateColumns;
     bool byName = false;
     if (auto name = tableNameOf(m_source)) {
         cat.linksFollowed.clear();
@@ -272,6 +274,7 @@ void Recordset::open()
             throw DbError(QStringLiteral("Invalid operation: an action query cannot open a recordset."), m_source);
         sql = t.sql;
         bases = t.baseTables;
+        dateColumns = t.dateColumns;
     }
 
     Stmt st(h, sql);
@@ -338,6 +341,7 @@ void Recordset::open()
             if (detail::ResultNameIsExpression(name))
                 c.name = QStringLiteral("Expr%1").arg(exprNo++);
         }
+        c.dateValued = c.computed && dateColumns.contains(name, Qt::CaseInsensitive);
         c.def.name = c.name;
         m_cols.push_back(c);
     }
@@ -352,11 +356,13 @@ void Recordset::open()
         r.values.reserve(m_cols.size());
         for (size_t i = 0; i < m_cols.size(); ++i) {
             Column& c = m_cols[i];
-            if (c.computed && !typed[i] && sqlite3_column_type(st.get(), c.sqlIndex) != SQLITE_NULL) {
-                c.def.type = typeOfStorage(sqlite3_column_type(st.get(), c.sqlIndex));
+            const int storage = sqlite3_column_type(st.get(), c.sqlIndex);
+            const bool asDate = c.dateValued && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER);
+            if (c.computed && !typed[i] && storage != SQLITE_NULL) {
+                c.def.type = asDate ? int(dbDate) : typeOfStorage(storage);
                 typed[i] = true;
             }
-            r.values.push_back(detail::FromColumn(st.get(), c.sqlIndex, c.computed ? -1 : c.def.type));
+            r.values.push_back(detail::FromColumn(st.get(), c.sqlIndex, asDate ? int(dbDate) : c.computed ? -1 : c.def.type));
         }
         for (const BaseTab& b : m_bases)
             r.rowids.push_back(b.rowidSql >= 0 ? st.int64(b.rowidSql) : 0);

@@ -183,6 +183,9 @@ TEST_F(CompanyFolder, ColumnTypesSizesCountersAndDefaults)
         {"TippChrg", "SAProRata", db::dbDouble, 8, false},
         {"Inv_Hdr", "InvoiceNumber", db::dbLong, 4, true},
         {"Inv_Items", "WriteOffBal", db::dbBoolean, 1, false},
+        {"SOItems", "Description", db::dbText, 150, false},
+        {"Inv_Items", "Skip", db::dbText, 150, false},
+        {"Inv_Items", "Custom", db::dbText, 100, false},
         {"Sec", "ID", db::dbLong, 4, true},
     };
     for (const Case& c : cases) {
@@ -204,6 +207,19 @@ TEST_F(CompanyFolder, ColumnTypesSizesCountersAndDefaults)
     EXPECT_FALSE((*rs)["Account"].toBool());
     EXPECT_TRUE((*rs)["BName"].isNull());
     EXPECT_GT((*rs)["CustomersNo"].toLong(), 0);
+    // A free-text order's line holds its whole 150-character text, and so does the invoice line
+    // that copies it.
+    const QString freeText(150, QLatin1Char('x'));
+    for (const char* target : {"SOItems.Description", "Inv_Items.Skip"}) {
+        SCOPED_TRACE(target);
+        const QStringList tc = QString::fromLatin1(target).split(QLatin1Char('.'));
+        auto line = d->OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(tc[0]));
+        line->AddNew();
+        EXPECT_NO_THROW({
+            (*line)[tc[1]] = freeText;
+            line->Update();
+        });
+    }
     // Line 1 of a waste list leaves Per empty.
     d->Execute("INSERT INTO So_Waste (SoNo, LineNo) VALUES (1, 1)");
     auto w = d->OpenRecordset("SELECT * FROM So_Waste");

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -647,6 +648,80 @@ TEST_F(CfgDialog, OpenedFromTheMainWindowAndSaveAppliesTheToolbar)
     EXPECT_FALSE(w->toolbarButton("Cust")->isVisible());
     EXPECT_TRUE(w->toolbarButton("SO")->isVisible());
     SetMainWindow(nullptr);
+}
+
+// Each gate box of the security frame guards the form the dispatcher opens under its name:
+// ticked alone and saved with Security off, that form (and only that one) asks for the manager
+// password.
+TEST_F(CfgDialog, EachGateBoxGuardsItsOwnFormInTheDispatcher)
+{
+    const struct { const char* box; const char* caption; const char* name; } gates[] = {
+        {"chkSecCfg", "System Configuration", "Config"},
+        {"chkSecSB", "Sales Buttons", "SalesButtonsCfg"},
+        {"chkSecUA", "User Access", "UserAccess"},
+        {"chkSkipTy", "Skip Types", "SkipTypes"},
+        {"chkSecLorries", "Lorry Details", "Lorries"},
+        {"chkSecProds", "Products", "Products"},
+        {"chkSecTW", "Tare Weights", "TareWeights"},
+        {"chkSecTipChrg", "Tipping Charges", "TippChrg"},
+        {"chkSecWS", "Waste Transfer Stations", "WasteStations"},
+        {"chkSecWTy", "Waste Types", "WasteTypes"},
+    };
+    QStringList opened;
+    for (const auto& g : gates) {
+        const ManagedFormDef* def = FindManagedForm(g.name);
+        ASSERT_NE(def, nullptr) << g.name;
+        const QString name = g.name;
+        RegisterCommand(def->control, [&opened, name] { opened << name; });
+    }
+    SetOpt("#Global", "SecType", "S0");
+    for (const auto& ticked : gates) {
+        {
+            frmCfg d;
+            for (const auto& g : gates) {
+                QCheckBox* c = ctl<QCheckBox>(d, g.box);
+                ASSERT_NE(c, nullptr);
+                EXPECT_EQ(c->text(), g.caption) << g.box;
+                c->setChecked(&g == &ticked);
+            }
+            d.cmdSave_Click();
+        }
+        ASSERT_FALSE(gLoginRequired);
+        for (const auto& g : gates) {
+            opened.clear();
+            if (&g == &ticked) {
+                modals->expectForm("frmPwd", [](QDialog*) { return int(QDialog::Rejected); })
+                    .expectMsg("Incorrect manager password.", ui::vbOK, "Corvane: Manager Options", ui::vbCritical);
+            }
+            OpenManagedForm(g.name);
+            EXPECT_TRUE(modals->allConsumed()) << ticked.box << " asks for " << g.name;
+            EXPECT_EQ(opened, &g == &ticked ? QStringList{} : QStringList{g.name}) << ticked.box << " / " << g.name;
+        }
+    }
+}
+
+// Frame titles take "&" as an access key, so a title must double the ones it shows.
+TEST_F(CfgDialog, FrameTitlesShowTheirTexts)
+{
+    auto shown = [](const QString& title) {
+        QString s;
+        for (int i = 0; i < title.size(); ++i) {
+            if (title[i] == QLatin1Char('&') && ++i >= title.size())
+                break;
+            s += title[i];
+        }
+        return s;
+    };
+    frmCfg d;
+    const std::pair<const char*, const char*> frames[] = {
+        {"fraVAT", "VAT Codes & Rates"}, {"fraPmtTypes", "Payment Types"},
+        {"fraBackup", "Backup"}, {"fraDateHotKeys", "Date HotKeys"},
+    };
+    for (const auto& [name, title] : frames) {
+        auto* f = ctl<QGroupBox>(d, name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(shown(f->title()).trimmed(), title) << name;
+    }
 }
 
 } // namespace

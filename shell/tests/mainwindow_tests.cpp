@@ -613,4 +613,56 @@ TEST_F(MainWindowTest, SchedulePages)
     EXPECT_TRUE((launches[0].target + launches[0].arguments.join(" ")).contains("D_OSTN1.htm"));
 }
 
+TEST_F(MainWindowTest, DevMenusAreMarkedOnceAcrossStartUps)
+{
+    // Start-up runs again after a company switch and turns developer mode on again.
+    w->ShowDevMenus(true);
+    w->ShowDevMenus(true);
+    EXPECT_EQ(w->menuControl("mnuModules_Txfr")->text(), "Transfer Waste to Transfer Station ~");
+    EXPECT_EQ(w->menuControl("mnuCfg_WasteTypes")->text(), "Waste Types ~");
+    w->ShowDevMenus(false);
+    EXPECT_EQ(w->menuControl("mnuCfg_WasteStations")->text(), "Waste Stations ~");
+    EXPECT_FALSE(w->menuControl("mnUDev")->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Which items close the active child window before their command: all but these.
+TEST_F(MainWindowTest, ItemsCloseTheActiveChildAsDesigned)
+{
+    const QStringList keepChild{
+        "mnuFile_Login", "mnuFileExit", "mnuSettings_RecSTy", "mnuTools_CL2Demo", "mnuTools_ClrLU",
+        "mnuTools_Tmpl", "mnuTools_EditIni", "mnuTools_RecalcBal", "mnuTools_UpdDB", "mnuTools_ExMenu",
+        "mnuTools_RBPreAdr", "mnuReportsSOL", "mnuReportVATReport", "mnuReportWeekCustBal",
+        "mnuModules_Col", "mnuModules_Batch", "mnuModules_Txfr", "mnuDev_Test", "mnuDev_Modules",
+        "mnuDev_ZeroLen", "mnuDev_FixCu", "mnu_DevCuRef", "mnu_DevCuRef2", "mnuDEV_ReBMMF",
+        "mnuDev_ExMenu", "mnuHelp_Help", "mnuHelpEADoc", "mnuHelp_About",
+    };
+    // Login opens the login dialog, and Select Company's own command closes the child.
+    const QStringList skipped{"mnuFile_Login", "mnuFile_SelectCompany", "mnuFileExit"};
+    ui::ScriptedModals script;   // any box would fail
+    int checkedItems = 0;
+    for (QAction* top : w->menuBar()->actions()) {
+        for (QAction* a : top->menu()->actions()) {
+            const QString name = a->objectName();
+            if (a->isSeparator() || skipped.contains(name))
+                continue;
+            RegisterCommand(name, [] {});
+            a->setVisible(true);
+            a->setEnabled(true);
+            w->mdiArea()->closeAllSubWindows();
+            QApplication::processEvents();
+            openChild("frmBilling");
+            a->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(openChildNames().contains("frmBilling"), keepChild.contains(name)) << name.toStdString();
+            ++checkedItems;
+        }
+    }
+    EXPECT_EQ(checkedItems, 83 - 6 - 3);   // the items, less the separators and the three skipped
+    EXPECT_TRUE(script.ok()) << script.report().toStdString();
+}
+
 } // namespace

@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -437,6 +439,29 @@ TEST_F(Security, PasswordPromptReturnsWhatWasTyped)
     EXPECT_EQ(frmPwd::GetPwd(w.get()), " a b ");
     EXPECT_EQ(frmPwd::GetPwd(), "");
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+}
+
+TEST_F(Security, EscInTheLoginDialogIsItsCancelButton)
+{
+    SetOpt("#Global", "SecType", "S1");
+    gLoginRequired = true;
+    gLoggedIn = false;
+    gUserRights = "ABC";
+    w->menuControl("mnuFile_Login")->setEnabled(false);
+    ui::ScriptedModals modals;
+    modals.expectForm("frmLogin", [&](QDialog* d) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &esc);
+        EXPECT_FALSE(d->isVisible());
+        return 0;
+    });
+    ShowLogin();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    // Cancel logs out: the Login item is available again and every right denied.
+    EXPECT_TRUE(w->menuControl("mnuFile_Login")->isEnabled());
+    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Login");
+    EXPECT_FALSE(gLoggedIn);
+    EXPECT_EQ(gUserRights, "abc");
 }
 
 } // namespace

@@ -66,6 +66,9 @@ struct Translated {
     IndexDef indexDef;
     QString columnName;
     QVector<BaseTable> baseTables;
+    // SELECT / SELECT INTO: the result columns computed as dates (CDate, Date(), #...#, date
+    // arithmetic, an IIf with a date branch); SQLite gives them as numbers, Jet as dates.
+    QStringList dateColumns;
     int parameterCount = 0;
 };
 

@@ -34,6 +34,7 @@ struct Em {
     bool compound = false;      // an operator expression: needs ( ) as an operand
     bool boolLit = false;       // True or False as written
     bool boolVal = false;
+    bool mayBeDate = false;     // IIf of a date and a text: a date on some rows, a text on others
 };
 
 QString quoteId(QString name)
@@ -82,7 +83,8 @@ Ty tyOfJet(int type)
     }
 }
 
-bool textish(const Em& e) { return e.ty == Ty::Text; }
+// Beside a date, read as a date: text, and an IIf whose date branch may give the row's value.
+bool dateable(const Em& e) { return e.ty == Ty::Text || e.mayBeDate; }
 bool noCollation(const Em& e)
 {
     return e.ty == Ty::Number || e.ty == Ty::Date || e.ty == Ty::Bool || e.ty == Ty::Null;
@@ -194,6 +196,8 @@ private:
     const QString& m_sql;
     SchemaCatalog& m_cat;
     int m_params = 0;
+    const Select* m_top = nullptr;      // the statement's own SELECT: its date columns are noted
+    QStringList* m_dateColumns = nullptr;
 
     [[noreturn]] void fail(const QString& what) const
     {
@@ -278,7 +282,7 @@ private:
             out.compound = true;
             return out;
         }
-        if (jetType == dbDate && textish(v))
+        if (jetType == dbDate && dateable(v))
             return toDate(v);
         if ((jetType == dbText || jetType == dbMemo) && v.ty == Ty::Date) {
             Em out;
@@ -367,6 +371,8 @@ Em Emitter::func(const Expr& e, Scope* sc)
     case ResultOf::IIf: {
         const Ty a = args[1].ty, b = args[2].ty;
         out.ty = a == b ? a : (a == Ty::Null ? b : (b == Ty::Null ? a : Ty::Unknown));
+        out.mayBeDate = out.ty != Ty::Date && (a == Ty::Date || b == Ty::Date || args[1].mayBeDate ||
+                                               args[2].mayBeDate);
         break;
     }
     }
@@ -389,9 +395,9 @@ Em Emitter::compare(const QString& op, Em l, Em r)
             return out;
         }
     }
-    if (l.ty == Ty::Date && textish(r))
+    if (l.ty == Ty::Date && dateable(r))
         r = toDate(r);
-    else if (r.ty == Ty::Date && textish(l))
+    else if (r.ty == Ty::Date && dateable(l))
         l = toDate(l);
     out.sql = operand(l) + QLatin1Char(' ') + op + QLatin1Char(' ') + operand(r);
     // Text compares without case: columns are declared NOCASE; anything else is told so here.
@@ -514,15 +520,15 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         Em lo = expr(e.args[1], sc);
         Em hi = expr(e.args[2], sc);
         if (v.ty == Ty::Date) {
-            if (textish(lo))
+            if (dateable(lo))
                 lo = toDate(lo);
-            if (textish(hi))
+            if (dateable(hi))
                 hi = toDate(hi);
-        } else if (textish(v) && (lo.ty == Ty::Date || hi.ty == Ty::Date)) {
+        } else if (dateable(v) && (lo.ty == Ty::Date || hi.ty == Ty::Date)) {
             v = toDate(v);
-            if (textish(lo))
+            if (dateable(lo))
                 lo = toDate(lo);
-            if (textish(hi))
+            if (dateable(hi))
                 hi = toDate(hi);
         }
         QString left = operand(v);
@@ -544,11 +550,11 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             anyColumn = anyColumn || items.back().column;
             allText = allText && !noCollation(items.back());
         }
-        if (textish(v) && anyDate)
+        if (dateable(v) && anyDate)
             v = toDate(v);
         QStringList parts;
         for (Em& it : items) {
-            if (v.ty == Ty::Date && textish(it))
+            if (v.ty == Ty::Date && dateable(it))
                 it = toDate(it);
             parts << it.sql;
         }
@@ -679,12 +685,14 @@ QString Emitter::coreSql(const Select& s, Scope& sc, Mode mode, bool plain, QVec
         const Em v = expr(it.expr, &sc);
         if (firstTy && items.size() == 0)
             *firstTy = v.ty;
+        QString name;
         if (!it.alias.isEmpty())
-            items << v.sql + QStringLiteral(" AS ") + quoteId(it.alias);
+            name = it.alias;
         else if (!v.column)
-            items << v.sql + QStringLiteral(" AS ") + quoteId(QStringLiteral("Expr%1").arg(exprNo++));
-        else
-            items << v.sql;
+            name = QStringLiteral("Expr%1").arg(exprNo++);
+        items << (name.isEmpty() ? v.sql : v.sql + QStringLiteral(" AS ") + quoteId(name));
+        if (&s == m_top && m_dateColumns && !v.column && (v.ty == Ty::Date || v.mayBeDate))
+            *m_dateColumns << name;
     }
     QString sql = QStringLiteral("SELECT ");
     if (s.distinct)
@@ -773,6 +781,8 @@ Translated Emitter::run(const Statement& st)
     switch (st.kind) {
     case Statement::Select: {
         const Select& s = *st.select;
+        m_top = &s;
+        m_dateColumns = &out.dateColumns;
         if (s.into) {
             if (m_cat.resolveTable(s.intoTable, s.intoFile))
                 fail(QStringLiteral("Table '%1' already exists").arg(s.intoTable));
