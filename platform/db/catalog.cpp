@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/sqlutil.h"
+#include "db/transaction.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -260,41 +261,29 @@ void Catalog::createTable(const QString& schema, const QString& name, const QVec
     const QString ddl = QStringLiteral("CREATE TABLE %1 (%2)").arg(Qualified(schema, name), cols.join(QLatin1String(", ")));
     sqlite3* db = handle();
     ensureMSys(schema);
-    detail::Exec(db, QStringLiteral("SAVEPOINT cv_create"));
-    try {
-        detail::Exec(db, ddl);
-        if (hasTable(schema, QString::fromLatin1(kMSysFields)))
-            detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?")
-                                 .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
-                         {vb::Variant(name)});
-        int ordinal = 0;
-        for (const FieldDef& f : fields)
-            writeFieldRow(schema, name, f, ordinal++);
-        detail::Exec(db, QStringLiteral("RELEASE cv_create"));
-    } catch (...) {
-        detail::Exec(db, QStringLiteral("ROLLBACK TO cv_create"));
-        detail::Exec(db, QStringLiteral("RELEASE cv_create"));
-        throw;
-    }
+    Transaction tx(m_db);
+    detail::Exec(db, ddl);
+    if (hasTable(schema, QString::fromLatin1(kMSysFields)))
+        detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?")
+                             .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+                     {vb::Variant(name)});
+    int ordinal = 0;
+    for (const FieldDef& f : fields)
+        writeFieldRow(schema, name, f, ordinal++);
+    tx.Commit();
 }
 
 void Catalog::dropTable(const QString& schema, const QString& realTableName)
 {
     ++m_db.m_schemaVersion;
     sqlite3* db = handle();
-    detail::Exec(db, QStringLiteral("SAVEPOINT cv_drop"));
-    try {
-        detail::Exec(db, QStringLiteral("DROP TABLE %1").arg(Qualified(schema, realTableName)));
-        if (hasTable(schema, QString::fromLatin1(kMSysFields)))
-            detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?")
-                                 .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
-                         {vb::Variant(realTableName)});
-        detail::Exec(db, QStringLiteral("RELEASE cv_drop"));
-    } catch (...) {
-        detail::Exec(db, QStringLiteral("ROLLBACK TO cv_drop"));
-        detail::Exec(db, QStringLiteral("RELEASE cv_drop"));
-        throw;
-    }
+    Transaction tx(m_db);
+    detail::Exec(db, QStringLiteral("DROP TABLE %1").arg(Qualified(schema, realTableName)));
+    if (hasTable(schema, QString::fromLatin1(kMSysFields)))
+        detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?")
+                             .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+                     {vb::Variant(realTableName)});
+    tx.Commit();
 }
 
 std::vector<LinkInfo> Catalog::links()

@@ -4,6 +4,7 @@
 #include "db/jet/jetfunctions.h"
 #include "db/jet/jetsql.h"
 #include "db/sqlutil.h"
+#include "db/transaction.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -260,16 +261,10 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
             decl.remove(QStringLiteral(" NOT NULL"), Qt::CaseInsensitive);
         decl.remove(QStringLiteral(" PRIMARY KEY"), Qt::CaseInsensitive);
         const int ordinal = int(cat.fieldDefs(TableRef{schema, *real}).size());
-        detail::Exec(h, QStringLiteral("SAVEPOINT cv_alter"));
-        try {
-            detail::Exec(h, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(Qualified(schema, *real), Ident(f.name), decl));
-            cat.writeFieldRow(schema, *real, f, ordinal);
-            detail::Exec(h, QStringLiteral("RELEASE cv_alter"));
-        } catch (...) {
-            detail::Exec(h, QStringLiteral("ROLLBACK TO cv_alter"));
-            detail::Exec(h, QStringLiteral("RELEASE cv_alter"));
-            throw;
-        }
+        Transaction tx(*this);
+        detail::Exec(h, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(Qualified(schema, *real), Ident(f.name), decl));
+        cat.writeFieldRow(schema, *real, f, ordinal);
+        tx.Commit();
         return 0;
     }
     case StatementKind::AlterDropColumn: {
@@ -281,16 +276,10 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
         for (const FieldDef& f : cat.fieldDefs(TableRef{schema, *real}))
             if (f.name.compare(column, Qt::CaseInsensitive) == 0)
                 column = f.name;
-        detail::Exec(h, QStringLiteral("SAVEPOINT cv_alter"));
-        try {
-            detail::Exec(h, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Qualified(schema, *real), Ident(column)));
-            cat.deleteFieldRow(schema, *real, column);
-            detail::Exec(h, QStringLiteral("RELEASE cv_alter"));
-        } catch (...) {
-            detail::Exec(h, QStringLiteral("ROLLBACK TO cv_alter"));
-            detail::Exec(h, QStringLiteral("RELEASE cv_alter"));
-            throw;
-        }
+        Transaction tx(*this);
+        detail::Exec(h, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Qualified(schema, *real), Ident(column)));
+        cat.deleteFieldRow(schema, *real, column);
+        tx.Commit();
         return 0;
     }
     }
@@ -406,19 +395,13 @@ long Database::runSelectInto(const Translated& t, const std::vector<vb::Variant>
         // Leave the translator's rowid columns out of the copy.
         select = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(QLatin1String(", ")), t.sql);
     }
-    detail::Exec(h, QStringLiteral("SAVEPOINT cv_into"));
-    try {
-        cat.createTable(schema, name, defs);
-        const long n = detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) %3")
-                                           .arg(Qualified(schema, name), names.join(QLatin1String(", ")), select),
-                                    params);
-        detail::Exec(h, QStringLiteral("RELEASE cv_into"));
-        return n;
-    } catch (...) {
-        detail::Exec(h, QStringLiteral("ROLLBACK TO cv_into"));
-        detail::Exec(h, QStringLiteral("RELEASE cv_into"));
-        throw;
-    }
+    Transaction tx(*this);
+    cat.createTable(schema, name, defs);
+    const long n = detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) %3")
+                                       .arg(Qualified(schema, name), names.join(QLatin1String(", ")), select),
+                                params);
+    tx.Commit();
+    return n;
 }
 
 long Database::runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params)

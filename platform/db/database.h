@@ -54,6 +54,7 @@ private:
     friend class TableDefs;
     friend class TableDef;
     friend class Catalog;
+    friend class Transaction;
     explicit Database(const QString& path);
     void configure();
     Catalog& catalog();
@@ -63,7 +64,8 @@ private:
     long runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params);
 
     QString m_path;
-    long m_schemaVersion = 0;        // moves on with every change of tables or links
+    long m_schemaVersion = 0;
+    long m_savepointSeq = 0;         // names of nested transactions        // moves on with every change of tables or links
     sqlite3* m_db = nullptr;
     std::unique_ptr<Catalog> m_catalog;
     std::unique_ptr<db::TableDefs> m_tableDefs;

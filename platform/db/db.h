@@ -6,3 +6,4 @@
 #include "db/quoting.h"
 #include "db/recordset.h"
 #include "db/tabledef.h"
+#include "db/transaction.h"

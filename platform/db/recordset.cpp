@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/jet/jetsql.h"
 #include "db/sqlutil.h"
+#include "db/transaction.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -553,10 +554,8 @@ long long Recordset::reserveCounter(int base)
     sqlite3* h = m_db->checkedHandle();
     const BaseTab& b = m_bases[size_t(base)];
     const Column& c = m_cols[size_t(b.counterCol)];
-    const bool ownTxn = sqlite3_get_autocommit(h) != 0;
-    if (ownTxn)
-        detail::Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    Transaction tx(*m_db);
+    {
         long long next = detail::Scalar(h, QStringLiteral("SELECT max(%1) FROM %2")
                                                .arg(Ident(c.originColumn), Qualified(b.table.schema, b.table.name)))
                              .toLong();
@@ -578,13 +577,8 @@ long long Recordset::reserveCounter(int base)
         } else {
             next += 1;
         }
-        if (ownTxn)
-            detail::Exec(h, QStringLiteral("COMMIT"));
+        tx.Commit();
         return next;
-    } catch (...) {
-        if (ownTxn)
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
 }
 
@@ -665,8 +659,8 @@ void Recordset::Update()
     if (m_editMode == dbEditNone)
         throw DbError(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     sqlite3* h = m_db->checkedHandle();
-    detail::Exec(h, QStringLiteral("SAVEPOINT cv_update"));
-    try {
+    Transaction tx(*m_db);
+    {
         if (m_editMode == dbEditAdd) {
             Row r;
             r.values = m_buf;
@@ -735,11 +729,7 @@ void Recordset::Update()
             refreshRow(row);
             m_lastModified = row.bookmark;
         }
-        detail::Exec(h, QStringLiteral("RELEASE cv_update"));
-    } catch (...) {
-        sqlite3_exec(h, "ROLLBACK TO cv_update", nullptr, nullptr, nullptr);
-        sqlite3_exec(h, "RELEASE cv_update", nullptr, nullptr, nullptr);
-        throw;
+        tx.Commit();
     }
     ++m_version;
     CancelUpdate();
