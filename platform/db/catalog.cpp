@@ -251,7 +251,7 @@ void Catalog::createTable(const QString& schema, const QString& name, const QVec
     QStringList keyCols;
     bool hasCounter = false;
     for (const FieldDef& f : fields) {
-        cols << Ident(f.name) + QLatin1Char(' ') + SqliteColumnDecl(f);
+        cols << Ident(f.name) + QLatin1Char(' ') + SqliteColumnDecl(f) + detail::ColumnChecks(name, f);
         hasCounter = hasCounter || f.counter;
         if (f.primaryKey && !f.counter)
             keyCols << Ident(f.name);

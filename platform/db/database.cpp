@@ -260,6 +260,7 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
         if (decl.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive) && !decl.contains(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
             decl.remove(QStringLiteral(" NOT NULL"), Qt::CaseInsensitive);
         decl.remove(QStringLiteral(" PRIMARY KEY"), Qt::CaseInsensitive);
+        decl += detail::ColumnChecks(*real, f);
         const int ordinal = int(cat.fieldDefs(TableRef{schema, *real}).size());
         Transaction tx(*this);
         detail::Exec(h, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(Qualified(schema, *real), Ident(f.name), decl));

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <cmath>
+#include <cstdlib>
 
 namespace db::detail {
 
@@ -26,6 +27,11 @@ QString Qualified(const QString& schema, const QString& name)
 void Fail(sqlite3* db, const QString& what, const QString& sql)
 {
     QString msg = what;
+    if (db && sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_CHECK) {
+        const QString jet = ValueCheckMessage(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (!jet.isEmpty())
+            throw DbError(jet, sql);
+    }
     if (db) {
         const char* e = sqlite3_errmsg(db);
         if (e && *e)
@@ -208,6 +214,21 @@ vb::Variant FromColumn(sqlite3_stmt* st, int col, int jetType)
     return FromSqlite(sqlite3_column_value(st, col), jetType);
 }
 
+namespace {
+
+// A text number's value where the runtime's Val gives 0 for one too large ("1e400"): infinity.
+bool textOverflows(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(',')).remove(QChar(0x00A3)).remove(QLatin1Char(' ')).remove(QLatin1Char('('))
+        .remove(QLatin1Char(')'));
+    t.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
+    const QByteArray latin = t.toLatin1();
+    return std::isinf(std::strtod(latin.constData(), nullptr));
+}
+
+} // namespace
+
 vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldName)
 {
     if (v.isNullOrEmpty())
@@ -215,6 +236,25 @@ vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldNam
     auto conversionError = [&]() -> DbError {
         return DbError(QStringLiteral("Data type conversion error: '%1' does not fit field '%2'.")
                            .arg(v.toString(), fieldName));
+    };
+    auto overflowError = [&]() -> DbError {
+        return DbError(QStringLiteral("Overflow: '%1' does not fit field '%2'.").arg(v.toString(), fieldName));
+    };
+    // The value as a number: Jet refuses what a double cannot hold rather than store 0 or Null.
+    auto number = [&]() -> double {
+        if (v.type() == vb::VarType::Text && textOverflows(v.toString()))
+            throw overflowError();
+        const double d = v.type() == vb::VarType::Date ? v.toDateSerial() : v.toDouble();
+        if (std::isnan(d))
+            throw conversionError();
+        if (std::isinf(d))
+            throw overflowError();
+        return d;
+    };
+    auto inRange = [&](double d, double lo, double hi) {
+        if (d < lo || d > hi)
+            throw overflowError();
+        return d;
     };
     switch (jetType) {
     case dbBoolean:
@@ -226,7 +266,9 @@ vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldNam
                 return vb::Variant(int64_t(0));
             throw conversionError();
         }
-        return vb::Variant(int64_t(v.toDouble() != 0.0 ? 1 : 0));
+        if (v.type() == vb::VarType::Boolean)
+            return vb::Variant(int64_t(v.toBool() ? 1 : 0));
+        return vb::Variant(int64_t(number() != 0.0 ? 1 : 0));
     case dbDate:
         if (v.type() == vb::VarType::Text) {
             const QString t = v.toString();
@@ -239,10 +281,11 @@ vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldNam
         }
         if (v.type() == vb::VarType::Boolean)
             return vb::Variant(v.toBool() ? -1.0 : 0.0);
-        return vb::Variant(v.toDateSerial());
+        // 1 January 100 to the end of 31 December 9999.
+        return vb::Variant(inRange(number(), -657434.0, 2958465.99999999));
     case dbByte:
     case dbInteger:
-    case dbLong:
+    case dbLong: {
         if (v.type() == vb::VarType::Boolean)
             return vb::Variant(int64_t(v.toBool() ? -1 : 0));
         if (v.type() == vb::VarType::Text) {
@@ -251,12 +294,15 @@ vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldNam
             if (!v.isNumeric())
                 throw conversionError();
         }
-        if (v.type() == vb::VarType::Date)
-            return vb::Variant(int64_t(vb::CLng(v.toDateSerial())));
-        return vb::Variant(int64_t(v.toLong()));
+        const double lo = jetType == dbByte ? 0.0 : jetType == dbInteger ? -32768.0 : -2147483648.0;
+        const double hi = jetType == dbByte ? 255.0 : jetType == dbInteger ? 32767.0 : 2147483647.0;
+        if (v.type() == vb::VarType::Long)
+            return vb::Variant(int64_t(inRange(double(v.toLong()), lo, hi)));
+        return vb::Variant(vb::CLng(inRange(std::nearbyint(number()), lo, hi)));
+    }
     case dbCurrency:
     case dbSingle:
-    case dbDouble:
+    case dbDouble: {
         if (v.type() == vb::VarType::Boolean)
             return vb::Variant(v.toBool() ? -1.0 : 0.0);
         if (v.type() == vb::VarType::Text) {
@@ -265,15 +311,103 @@ vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldNam
             if (!v.isNumeric())
                 throw conversionError();
         }
-        if (v.type() == vb::VarType::Date)
-            return vb::Variant(v.toDateSerial());
-        return vb::Variant(v.toDouble());
+        const double limit = jetType == dbSingle ? 3.402823466e38 : jetType == dbCurrency ? 922337203685477.5807
+                                                                                          : 1.7976931348623157e308;
+        return vb::Variant(inRange(number(), -limit, limit));
+    }
     case dbText:
     case dbMemo:
         return vb::Variant(v.toString());
     default:
         return v;
     }
+}
+
+namespace {
+
+// The kinds of value check, as the constraint names end.
+constexpr const char* kCheckSize = "size";
+constexpr const char* kCheckNumber = "number";
+constexpr const char* kCheckWhole = "whole";
+constexpr const char* kCheckDate = "date";
+constexpr const char* kCheckYesNo = "yesno";
+constexpr const char* kCheckRange = "range";
+
+QString constraint(const QString& table, const FieldDef& f, const char* kind, const QString& expr)
+{
+    return QStringLiteral(" CONSTRAINT %1 CHECK (%2)")
+        .arg(Ident(table + QLatin1Char('.') + f.name + QLatin1Char(':') + QLatin1String(kind)), expr);
+}
+
+} // namespace
+
+QString ColumnChecks(const QString& table, const FieldDef& f)
+{
+    if (f.counter)
+        return QString();
+    const QString c = Ident(f.name);
+    // typeof() and plain comparisons only: they run on every write. Null passes every check
+    // (a comparison with Null is not false); NOT NULL is the declaration's business.
+    const QString numeric = QStringLiteral("typeof(%1) IN ('integer', 'real', 'null')").arg(c);
+    const QString whole = QStringLiteral("typeof(%1) IN ('integer', 'null')").arg(c);
+    auto between = [&](const char* lo, const char* hi) {
+        return QStringLiteral("%1 BETWEEN %2 AND %3").arg(c, QLatin1String(lo), QLatin1String(hi));
+    };
+    switch (f.type) {
+    case dbText:
+        return constraint(table, f, kCheckSize, QStringLiteral("length(%1) <= %2").arg(c).arg(f.size > 0 ? f.size : 255));
+    case dbByte:
+        return constraint(table, f, kCheckWhole, whole) + constraint(table, f, kCheckRange, between("0", "255"));
+    case dbInteger:
+        return constraint(table, f, kCheckWhole, whole) + constraint(table, f, kCheckRange, between("-32768", "32767"));
+    case dbLong:
+        return constraint(table, f, kCheckWhole, whole)
+             + constraint(table, f, kCheckRange, between("-2147483648", "2147483647"));
+    case dbSingle:
+        return constraint(table, f, kCheckNumber, numeric)
+             + constraint(table, f, kCheckRange, between("-3.402823466e38", "3.402823466e38"));
+    case dbDouble:
+        return constraint(table, f, kCheckNumber, numeric)
+             + constraint(table, f, kCheckRange, between("-1.7976931348623157e308", "1.7976931348623157e308"));
+    case dbCurrency:
+        return constraint(table, f, kCheckNumber, numeric)
+             + constraint(table, f, kCheckRange, between("-922337203685477.5808", "922337203685477.5807"));
+    case dbDate:
+        // Day serials from 1 January 100 to the end of 31 December 9999.
+        return constraint(table, f, kCheckDate, numeric)
+             + constraint(table, f, kCheckRange, QStringLiteral("%1 >= -657434 AND %1 < 2958466").arg(c));
+    case dbBoolean:
+        // The layer stores yes as 1 (True in SQL becomes 1 too); Jet's -1 would not compare equal.
+        return constraint(table, f, kCheckYesNo, QStringLiteral("%1 IN (0, 1)").arg(c));
+    default:
+        return QString();
+    }
+}
+
+QString ValueCheckMessage(const QString& sqliteMessage)
+{
+    static const QString prefix = QStringLiteral("CHECK constraint failed: ");
+    if (!sqliteMessage.startsWith(prefix))
+        return QString();
+    const QString name = sqliteMessage.mid(prefix.size()).trimmed();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return QString();
+    const QString field = name.left(colon);
+    const QString kind = name.mid(colon + 1);
+    if (kind == QLatin1String(kCheckSize))
+        return QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field);
+    if (kind == QLatin1String(kCheckWhole))
+        return QStringLiteral("Data type conversion error: field '%1' holds whole numbers only.").arg(field);
+    if (kind == QLatin1String(kCheckNumber))
+        return QStringLiteral("Data type conversion error: field '%1' holds numbers only.").arg(field);
+    if (kind == QLatin1String(kCheckDate))
+        return QStringLiteral("Data type conversion error: field '%1' holds dates only.").arg(field);
+    if (kind == QLatin1String(kCheckYesNo))
+        return QStringLiteral("Data type conversion error: field '%1' holds Yes or No only.").arg(field);
+    if (kind == QLatin1String(kCheckRange))
+        return QStringLiteral("Overflow: the value does not fit field '%1'.").arg(field);
+    return QString();
 }
 
 bool ResultNameIsExpression(const QString& name)

@@ -55,6 +55,15 @@ vb::Variant FromColumn(sqlite3_stmt* st, int col, int jetType);
 // Throws DbError when text cannot become the column's type.
 vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldName);
 
+// The CHECK constraints that hold a column of a stored table to what its Jet type can hold
+// (text length, numbers only, the type's range, dates as day serials, yes/no as 0/1), as column
+// constraints to follow its declaration; each is named "<table>.<field>:<kind>" so that a
+// failure can name the field. Empty for memo, binary and counter columns.
+QString ColumnChecks(const QString& table, const FieldDef& f);
+// Jet's wording for SQLite's message about one of those constraints ("CHECK constraint failed:
+// <name>"); empty when the message is about another.
+QString ValueCheckMessage(const QString& sqliteMessage);
+
 // The name SQLite gives a column without an alias is its expression text; Jet calls those Expr1000...
 bool ResultNameIsExpression(const QString& name);
 

@@ -1,0 +1,162 @@
+// The stored file refuses what a field's Jet type cannot hold, whichever path writes it, with an
+// error that names the field; and takes every value the type can hold.
+#include "db_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class ValueChecks : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        cv->Execute("CREATE TABLE Vals (ID COUNTER PRIMARY KEY, B BYTE, I SHORT, L LONG, D DOUBLE, C CURRENCY, "
+                    "T TEXT(5), M MEMO, W DATETIME, Y YESNO)");
+    }
+
+    // The error message of running sql, "" when it ran.
+    std::string errorOf(const QString& sql, const std::vector<vb::Variant>& params = {})
+    {
+        try {
+            cv->Execute(sql, params);
+        } catch (const db::DbError& e) {
+            return e.message().toStdString();
+        }
+        return {};
+    }
+
+    long rows(const QString& table) { return cv->OpenRecordset(table)->RecordCount(); }
+};
+
+struct Refused {
+    const char* column;
+    vb::Variant value;
+    const char* says;          // a part of the message besides the field's name
+};
+
+TEST_F(ValueChecks, ParameterisedWritesAreRefusedNamingTheField)
+{
+    const std::vector<Refused> cases = {
+        {"T", vb::Variant(QString(10000, 'x')), "too small"},
+        {"T", vb::Variant(QStringLiteral("abcdef")), "too small"},
+        {"L", vb::Variant(QStringLiteral("abc")), "whole numbers"},
+        {"L", vb::Variant(QStringLiteral("1,000")), "whole numbers"},
+        {"L", vb::Variant(int64_t(99999999999)), "Overflow"},
+        {"L", vb::Variant(2.5), "whole numbers"},
+        {"I", vb::Variant(int64_t(32768)), "Overflow"},
+        {"I", vb::Variant(int64_t(-32769)), "Overflow"},
+        {"B", vb::Variant(int64_t(300)), "Overflow"},
+        {"B", vb::Variant(int64_t(-1)), "Overflow"},
+        {"D", vb::Variant(QStringLiteral("abc")), "numbers only"},
+        {"D", vb::Variant(std::numeric_limits<double>::infinity()), "Overflow"},
+        {"C", vb::Variant(QStringLiteral("12.50 GBP")), "numbers only"},
+        {"W", vb::Variant(QStringLiteral("31/02/2024")), "dates only"},
+        {"W", vb::Variant(QStringLiteral("tomorrow")), "dates only"},
+        {"W", vb::Variant(5e6), "Overflow"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " <- " + c.value.toString().left(20).toStdString());
+        const std::string insert = errorOf(QStringLiteral("INSERT INTO Vals (%1) VALUES (?)").arg(c.column), {c.value});
+        EXPECT_NE(insert.find(std::string("'Vals.") + c.column + "'"), std::string::npos) << insert;
+        EXPECT_NE(insert.find(c.says), std::string::npos) << insert;
+        EXPECT_EQ(rows("Vals"), 0);
+    }
+    // An UPDATE is held to the same rules, and the row keeps what it had.
+    cv->Execute("INSERT INTO Vals (L) VALUES (7)");
+    EXPECT_NE(errorOf("UPDATE Vals SET L = ?", {vb::Variant(QStringLiteral("abc"))}).find("'Vals.L'"), std::string::npos);
+    EXPECT_EQ((*cv->OpenRecordset("Vals"))["L"].toLong(), 7);
+}
+
+TEST_F(ValueChecks, SqlPathsAreRefusedToo)
+{
+    cv->Execute("INSERT INTO Vals (T, L) VALUES ('ok', 1)");
+    const std::vector<std::pair<QString, const char*>> cases = {
+        {"UPDATE Vals SET B = 300", "'Vals.B'"},
+        {"UPDATE Vals SET L = L * 10000000000", "'Vals.L'"},
+        {"UPDATE Vals SET T = T & 'longer'", "'Vals.T'"},
+        {"UPDATE Vals SET D = 1e400", "'Vals.D'"},
+        {"INSERT INTO Vals (T) SELECT [Desc] FROM So", "'Vals.T'"},
+        {"INSERT INTO Vals (L) SELECT CuRef FROM So", "'Vals.L'"},
+    };
+    for (const auto& [sql, field] : cases) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_NE(errorOf(sql).find(field), std::string::npos);
+    }
+    EXPECT_EQ(rows("Vals"), 1);
+
+    // A table made by SELECT INTO, and a column added later, carry the checks as well.
+    cv->Execute("SELECT * INTO Vals2 FROM Vals");
+    EXPECT_NE(errorOf("INSERT INTO Vals2 (L) VALUES ('abc')").find("'Vals2.L'"), std::string::npos);
+    EXPECT_NE(errorOf("INSERT INTO Vals2 (T) VALUES ('abcdef')").find("'Vals2.T'"), std::string::npos);
+    cv->Execute("ALTER TABLE Vals ADD COLUMN Extra SHORT");
+    EXPECT_NE(errorOf("UPDATE Vals SET Extra = 40000").find("'Vals.Extra'"), std::string::npos);
+    auto td = cv->CreateTableDef("Vals3");
+    td->Fields().Append(db::Field("N", db::dbByte));
+    cv->TableDefs().Append(std::move(td));
+    EXPECT_NE(errorOf("INSERT INTO Vals3 (N) VALUES (256)").find("'Vals3.N'"), std::string::npos);
+}
+
+TEST_F(ValueChecks, EveryValueTheTypesHoldIsStored)
+{
+    const std::vector<std::pair<const char*, std::vector<vb::Variant>>> cases = {
+        {"B", {vb::Variant(int64_t(0)), vb::Variant(int64_t(255)), vb::Variant(QStringLiteral("12"))}},
+        {"I", {vb::Variant(int64_t(-32768)), vb::Variant(int64_t(32767))}},
+        {"L", {vb::Variant(int64_t(-2147483648LL)), vb::Variant(int64_t(2147483647)), vb::Variant(4.0)}},
+        {"D", {vb::Variant(-1.5e300), vb::Variant(QStringLiteral("117.5")), vb::Variant(int64_t(3))}},
+        {"C", {vb::Variant(922337203685477.0), vb::Variant(0.01)}},
+        {"T", {vb::Variant(QStringLiteral("abcde")), vb::Variant(QString()), vb::Variant(int64_t(12345))}},
+        {"M", {vb::Variant(QString(100000, 'm'))}},
+        {"W", {vb::Variant::fromDate(45352.75), vb::Variant(-657434.0), vb::Variant(2958465.5)}},
+        {"Y", {vb::Variant(true), vb::Variant(false)}},
+    };
+    long expected = 0;
+    for (const auto& [column, values] : cases) {
+        for (const vb::Variant& v : values) {
+            SCOPED_TRACE(std::string(column) + " <- " + v.toString().left(20).toStdString());
+            EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO Vals (%1) VALUES (?)").arg(column), {v}), "");
+            ++expected;
+        }
+        EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO Vals (%1) VALUES (Null)").arg(column)), "") << column;
+        ++expected;
+    }
+    EXPECT_EQ(rows("Vals"), expected);
+    EXPECT_EQ(errorOf("UPDATE Vals SET Y = True WHERE B = 0"), "");
+    EXPECT_EQ(errorOf("UPDATE Vals SET W = #2/29/2024# WHERE B = 0"), "");
+}
+
+TEST_F(ValueChecks, RecordsetRefusesOverflowAndNaN)
+{
+    auto rs = cv->OpenRecordset("Vals");
+    rs->AddNew();
+    const std::vector<std::pair<const char*, vb::Variant>> cases = {
+        {"D", vb::Variant(QStringLiteral("1e400"))},
+        {"D", vb::Variant(QStringLiteral("-1E400"))},
+        {"D", vb::Variant(std::nan(""))},
+        {"C", vb::Variant(1e20)},
+        {"L", vb::Variant(QStringLiteral("99999999999"))},
+        {"I", vb::Variant(int64_t(40000))},
+        {"B", vb::Variant(int64_t(256))},
+        {"B", vb::Variant(int64_t(-1))},
+        {"W", vb::Variant(1e9)},
+    };
+    for (const auto& [column, value] : cases) {
+        SCOPED_TRACE(std::string(column) + " <- " + value.toString().toStdString());
+        try {
+            (*rs)[QString::fromLatin1(column)] = value;
+            ADD_FAILURE() << "stored";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(column))) << e.message().toStdString();
+        }
+    }
+    (*rs)["D"] = vb::Variant(QStringLiteral("1e300"));
+    (*rs)["L"] = vb::Variant(2.5);           // a Long field rounds half to even, as Jet does
+    rs->Update();
+    auto back = cv->OpenRecordset("Vals");
+    EXPECT_DOUBLE_EQ((*back)["D"].toDouble(), 1e300);
+    EXPECT_EQ((*back)["L"].toLong(), 2);
+    EXPECT_TRUE((*back)["W"].isNull());
+}
+
+} // namespace
