@@ -61,3 +61,29 @@ CREATE INDEX CustomersCuRef ON Customers (CuRef);
 CREATE INDEX CustomersCustomerRef ON Customers (CustomerRef);
 CREATE INDEX CustomersBPcFind ON Customers (BPcFind);
 CREATE INDEX CustomersBTelFind ON Customers (BTelFind);
+
+-- Suppliers (cv.mdb): the partners of weighbridge tickets of partner type "S". PcFind is Pc
+-- without blanks, TelFind and MobFind the digits of Tel and Mob (search copies). Bal is the
+-- turnover to date, added to by the weighbridge ticket save only.
+CREATE TABLE Suppliers (
+  SupplierNo COUNTER PRIMARY KEY,
+  SupplierRef TEXT(10),
+  Contact TEXT(50),
+  Name TEXT(50),
+  Adr TEXT(255),
+  Pc TEXT(10),
+  PcFind TEXT(10),
+  Tel TEXT(20),
+  TelFind TEXT(20),
+  Fax TEXT(20),
+  Mob TEXT(20),
+  MobFind TEXT(20),
+  CreditLimit DOUBLE DEFAULT 0,
+  Bal DOUBLE DEFAULT 0,
+  Msg TEXT(255),
+  TxfrID TEXT(30),
+  PrBand TEXT(1),
+  Created TEXT(20),
+  Upd TEXT(20)
+);
+CREATE INDEX SuppliersSupplierRef ON Suppliers (SupplierRef);

@@ -48,6 +48,8 @@ const std::map<QString, QStringList>& CvTables()
                        "BFax", "BEmail", "BA2Z", "BDist", "BNotes", "DiffDel", "DDAdr", "DContact", "DName",
                        "DAdr", "DAdr1", "DAdr2", "DAdr3", "DPc", "DTel", "DMob", "DFax", "DEmail", "DA2Z",
                        "DDist", "SmLorry"}},
+        {"Suppliers", {"SupplierNo", "SupplierRef", "Contact", "Name", "Adr", "Pc", "PcFind", "Tel", "TelFind",
+                       "Fax", "Mob", "MobFind", "CreditLimit", "Bal", "Msg", "TxfrID", "PrBand", "Created", "Upd"}},
         {"So", {"SoNo", "Ty", "Date", "Active", "Cleared", "Created", "Updated", "CuRef", "BContact", "BName",
                 "BAdr", "BPc", "BPcFind", "BA2Z", "BDist", "BTel", "BTelFind", "BFax", "BMob", "BMobFind",
                 "BEmail", "PrBand", "DDAdr", "DContact", "DName", "DPc", "DA2Z", "DTel", "DFax", "DMob",

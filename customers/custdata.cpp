@@ -1,0 +1,597 @@
+#include "customers/custdata.h"
+
+#include "core/globals.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
+#include "sys/system.h"
+#include "vb/vb.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <stdexcept>
+
+namespace customers {
+
+std::unique_ptr<db::Recordset> gFindRs;
+
+namespace {
+
+const QString kSep = QStringLiteral(", ");
+
+QString text(db::Recordset& rs, const char* column)
+{
+    const db::Field& f = rs[QLatin1String(column)];
+    return f.isNull() ? QString() : f.toString();
+}
+
+QString now(bool seconds)
+{
+    return QDateTime::currentDateTime().toString(seconds ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+                                                         : QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+struct Width {
+    const char* column;
+    const char* field;      // the field's name in messages
+    int width;
+};
+
+// The entry limits of the customer form; each fits its column (the address lines together fit
+// BAdr and DAdr).
+constexpr Width kCustomerWidths[] = {
+    {"CuRef", "Reference", 10},
+    {"BContact", "Billing Contact", 50},
+    {"BName", "Billing Company", 50},
+    {"BAdr1", "Billing Address line 1", 60},
+    {"BAdr2", "Billing Address line 2", 60},
+    {"BAdr3", "Billing Address line 3", 60},
+    {"BPc", "Billing Post Code", 10},
+    {"BTel", "Billing Telephone", 20},
+    {"BFax", "Billing Fax", 20},
+    {"BMob", "Billing Mobile", 20},
+    {"BEmail", "Billing Email", 60},
+    {"DContact", "Delivery Contact", 50},
+    {"DName", "Delivery Company", 50},
+    {"DAdr1", "Delivery Address line 1", 60},
+    {"DAdr2", "Delivery Address line 2", 60},
+    {"DAdr3", "Delivery Address line 3", 60},
+    {"DPc", "Delivery Post Code", 10},
+    {"DTel", "Delivery Telephone", 20},
+    {"DFax", "Delivery Fax", 20},
+    {"DMob", "Delivery Mobile", 20},
+    {"DEmail", "Delivery Email", 60},
+    {"AcCustRef", "Sage A/C", 10},
+    {"AcNomCode", "Nominal Code", 6},
+    {"CreditLimit", "Credit Limit", 20},
+    {"PrBand", "Price Band", 1},
+    {"VATCode", "VAT Code", 10},
+    {"PremiseLic", "Premise Lic", 20},
+    {"Msg", "Message", 100},
+};
+
+constexpr Width kSupplierWidths[] = {
+    {"SupplierRef", "Reference", 10},
+    {"Contact", "Contact", 50},
+    {"Name", "Company", 50},
+    {"Adr1", "Address line 1", 60},
+    {"Adr2", "Address line 2", 60},
+    {"Adr3", "Address line 3", 60},
+    {"Pc", "Post Code", 10},
+    {"Tel", "Tel", 20},
+    {"Fax", "Fax", 20},
+    {"Mob", "Mobile", 20},
+    {"CreditLimit", "Limit", 20},
+    {"Msg", "Message", 255},
+    {"TxfrID", "Waste Txfr", 30},
+    {"PrBand", "Price Band", 1},
+};
+
+template <std::size_t N>
+const Width* widthOf(const Width (&table)[N], const QString& column)
+{
+    for (const Width& w : table)
+        if (column.compare(QLatin1String(w.column), Qt::CaseInsensitive) == 0)
+            return &w;
+    return nullptr;
+}
+
+// The first value longer than its field's limit, as a message; "" when all fit.
+template <std::size_t N>
+QString checkWidths(const Width (&table)[N], const std::vector<std::pair<const char*, QString>>& values)
+{
+    for (const auto& [column, value] : values) {
+        const Width* w = widthOf(table, QLatin1String(column));
+        if (w && value.size() > w->width)
+            return QStringLiteral("%1 is too long: at most %2 characters, details NOT saved !")
+                .arg(QLatin1String(w->field))
+                .arg(w->width);
+    }
+    return QString();
+}
+
+QString search(const std::vector<SearchField>& fields, const QStringList& texts, SearchField* chosen)
+{
+    for (std::size_t i = 0; i < fields.size() && int(i) < texts.size(); ++i) {
+        const QString& t = texts[int(i)];
+        if (t.isEmpty())
+            continue;
+        *chosen = fields[i];
+        switch (fields[i].rule) {
+        case SearchRule::AsTyped: return t;
+        case SearchRule::Postcode: return PostcodeSearchCopy(t);
+        case SearchRule::Digits: return PhoneSearchCopy(t);
+        }
+    }
+    return QString();
+}
+
+std::optional<Search> makeSearch(const std::vector<SearchField>& fields, const QStringList& texts,
+                                 const char* table, const char* orderBy)
+{
+    SearchField chosen;
+    const QString value = search(fields, texts, &chosen);
+    if (chosen.column.isEmpty())
+        return std::nullopt;
+    return Search{QLatin1String(table), chosen.column, chosen.header, value,
+                  orderBy ? QLatin1String(orderBy) : chosen.column};
+}
+
+} // namespace
+
+// ---- Addresses ---------------------------------------------------------------------------------
+
+QString JoinAddressLines(const QString& line1, const QString& line2, const QString& line3)
+{
+    QString out;
+    if (!line1.isEmpty())
+        out += line1 + kSep;
+    if (!line2.isEmpty())
+        out += line2 + kSep;
+    if (!line3.isEmpty())
+        out += line3;
+    return out;
+}
+
+std::array<QString, 3> SplitAddress(const QString& address)
+{
+    return {Token(address, 1, kSep), Token(address, 2, kSep), Token(address, 3, kSep)};
+}
+
+// ---- Search copies -----------------------------------------------------------------------------
+
+QString PostcodeSearchCopy(const QString& postcode) { return TranslateChars(postcode, QStringLiteral(" ")); }
+
+QString PhoneSearchCopy(const QString& number) { return DigitsOnly(number); }
+
+void KeepSearchCopies(db::Recordset& rs)
+{
+    struct Copy {
+        const char* column;
+        const char* copy;
+        QString (*make)(const QString&);
+    };
+    static const Copy copies[] = {
+        {"BPc", "BPcFind", &PostcodeSearchCopy}, {"BTel", "BTelFind", &PhoneSearchCopy},
+        {"BMob", "BMobFind", &PhoneSearchCopy},  {"Pc", "PcFind", &PostcodeSearchCopy},
+        {"Tel", "TelFind", &PhoneSearchCopy},    {"Mob", "MobFind", &PhoneSearchCopy},
+    };
+    db::Fields& fields = rs.Fields();
+    for (const Copy& c : copies) {
+        db::Field* source = fields.Find(QLatin1String(c.column));
+        if (!source)
+            continue;
+        db::Field* copy = fields.Find(QLatin1String(c.copy));
+        if (!copy)
+            throw std::logic_error(std::string("a write of ") + c.column + " without its search copy " + c.copy);
+        const vb::Variant v = source->Value();
+        copy->SetValue(v.isNull() ? vb::Variant() : vb::Variant(c.make(v.toString())));
+    }
+}
+
+// ---- Searches ----------------------------------------------------------------------------------
+
+const std::vector<SearchField>& CustomerSearchFields()
+{
+    static const std::vector<SearchField> fields = {
+        {QStringLiteral("CuRef"), QStringLiteral("CuRef"), SearchRule::AsTyped},
+        {QStringLiteral("BContact"), QStringLiteral("BContact"), SearchRule::AsTyped},
+        {QStringLiteral("BName"), QStringLiteral("BName"), SearchRule::AsTyped},
+        {QStringLiteral("BPcFind"), QStringLiteral("BPcFind"), SearchRule::Postcode},
+        {QStringLiteral("BAdr"), QStringLiteral("BAdr"), SearchRule::AsTyped},
+        {QStringLiteral("BTelFind"), QStringLiteral("BTELFind"), SearchRule::Digits},
+        {QStringLiteral("BMobFind"), QStringLiteral("BMobFind"), SearchRule::Digits},
+        {QStringLiteral("BEmail"), QStringLiteral("BEmail"), SearchRule::AsTyped},
+    };
+    return fields;
+}
+
+const std::vector<SearchField>& SupplierSearchFields()
+{
+    static const std::vector<SearchField> fields = {
+        {QStringLiteral("SupplierRef"), QStringLiteral("SupplierRef"), SearchRule::AsTyped},
+        {QStringLiteral("Contact"), QStringLiteral("Contact"), SearchRule::AsTyped},
+        {QStringLiteral("Name"), QStringLiteral("Name"), SearchRule::AsTyped},
+        {QStringLiteral("PcFind"), QStringLiteral("PcFind"), SearchRule::Postcode},
+        {QStringLiteral("Adr"), QStringLiteral("Adr"), SearchRule::AsTyped},
+        {QStringLiteral("TelFind"), QStringLiteral("TELFind"), SearchRule::Digits},
+        {QStringLiteral("MobFind"), QStringLiteral("MobFind"), SearchRule::Digits},
+    };
+    return fields;
+}
+
+std::optional<Search> CustomerSearch(const QStringList& texts)
+{
+    return makeSearch(CustomerSearchFields(), texts, "Customers", nullptr);
+}
+
+std::optional<Search> SupplierSearch(const QStringList& texts)
+{
+    return makeSearch(SupplierSearchFields(), texts, "Suppliers", "SupplierRef");
+}
+
+std::unique_ptr<db::Recordset> OpenSearch(const Search& s)
+{
+    // Table and column names come from the fixed field lists above; the typed value is bound.
+    const QString sql = QStringLiteral("SELECT * FROM [%1] WHERE Left([%2], ?) = ? ORDER BY [%3]")
+                            .arg(s.table, s.column, s.orderBy);
+    return gDB->OpenRecordset(sql, {vb::Variant(int(s.value.size())), vb::Variant(s.value)});
+}
+
+// ---- Customers ---------------------------------------------------------------------------------
+
+int CustomerFieldWidth(const QString& column)
+{
+    const Width* w = widthOf(kCustomerWidths, column);
+    return w ? w->width : 0;
+}
+
+CustomerDetails ReadCustomer(db::Recordset& rs)
+{
+    CustomerDetails c;
+    c.customersNo = int32_t(rs["CustomersNo"].toLong());
+    c.cuRef = text(rs, "CuRef");
+    c.bContact = text(rs, "BContact");
+    c.bName = text(rs, "BName");
+    c.bAdr = SplitAddress(text(rs, "BAdr"));
+    c.bPc = text(rs, "BPc");
+    c.bTel = text(rs, "BTel");
+    c.bFax = text(rs, "BFax");
+    c.bMob = text(rs, "BMob");
+    c.bEmail = text(rs, "BEmail");
+    c.dContact = text(rs, "DContact");
+    c.dName = text(rs, "DName");
+    c.dAdr = SplitAddress(text(rs, "DAdr"));
+    c.dPc = text(rs, "DPc");
+    c.dTel = text(rs, "DTel");
+    c.dFax = text(rs, "DFax");
+    c.dMob = text(rs, "DMob");
+    c.dEmail = text(rs, "DEmail");
+    c.smLorry = rs["SmLorry"].toBool();
+    c.diffDel = rs["DiffDel"].toBool();
+    c.onHold = rs["OnHold"].toBool();
+    c.useWB = rs["UseWB"].toBool();
+    c.account = rs["Account"].toBool();
+    c.acCustRef = text(rs, "AcCustRef");
+    c.acNomCode = text(rs, "AcNomCode");
+    c.creditLimit = text(rs, "CreditLimit");
+    c.prBand = text(rs, "PrBand");
+    c.vatCode = text(rs, "VATCode");
+    c.premiseLic = text(rs, "PremiseLic");
+    c.msg = text(rs, "Msg");
+    c.pymType = int32_t(rs["PymType"].toLong());
+    c.bal = rs["Bal"].toDouble();
+    c.created = text(rs, "Created");
+    c.upd = text(rs, "Upd");
+    return c;
+}
+
+std::optional<CustomerDetails> LoadCustomer(const QString& cuRef)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
+                                 {vb::Variant(cuRef)});
+    if (rs->Eof())
+        return std::nullopt;
+    return ReadCustomer(*rs);
+}
+
+QString CheckCustomer(const CustomerDetails& c)
+{
+    if (c.cuRef.trimmed().isEmpty())
+        return QStringLiteral("No Customer Reference, details NOT saved !");
+    return checkWidths(kCustomerWidths,
+                       {{"CuRef", c.cuRef.trimmed()}, {"BContact", c.bContact}, {"BName", c.bName},
+                        {"BAdr1", c.bAdr[0]}, {"BAdr2", c.bAdr[1]}, {"BAdr3", c.bAdr[2]}, {"BPc", c.bPc},
+                        {"BTel", c.bTel}, {"BFax", c.bFax}, {"BMob", c.bMob}, {"BEmail", c.bEmail},
+                        {"DContact", c.dContact}, {"DName", c.dName}, {"DAdr1", c.dAdr[0]},
+                        {"DAdr2", c.dAdr[1]}, {"DAdr3", c.dAdr[2]}, {"DPc", c.dPc}, {"DTel", c.dTel},
+                        {"DFax", c.dFax}, {"DMob", c.dMob}, {"DEmail", c.dEmail},
+                        {"AcCustRef", c.acCustRef}, {"AcNomCode", c.acNomCode},
+                        {"CreditLimit", c.creditLimit}, {"PrBand", c.prBand}, {"VATCode", c.vatCode},
+                        {"PremiseLic", c.premiseLic}, {"Msg", c.msg}});
+}
+
+SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
+{
+    const QString problem = CheckCustomer(c);
+    if (!problem.isEmpty())
+        return {SaveOutcome::Refused, problem};
+    const QString ref = c.cuRef.trimmed().toUpper();
+    const QString time = now(false);
+
+    db::Transaction tx(*gDB);
+    std::unique_ptr<db::Recordset> rs;
+    bool add = isNew;
+    if (isNew) {
+        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(ref)});
+        if (!rs->Eof())
+            return {SaveOutcome::Refused,
+                    QStringLiteral("Customer reference already exists, please select a different reference !")};
+    } else {
+        // The row shown is edited by its number, so a reference that two rows share never
+        // sends the changes to the other one.
+        if (c.customersNo > 0)
+            rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?"),
+                                    {vb::Variant(c.customersNo)});
+        else
+            rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
+                                    {vb::Variant(ref)});
+        add = rs->Eof();    // deleted by another station meanwhile: stored again
+    }
+    if (add) {
+        rs->AddNew();
+        (*rs)["CuRef"] = vb::Variant(ref);
+        (*rs)["Created"] = vb::Variant(time);
+    } else {
+        rs->Edit();
+    }
+    auto put = [&rs](const char* column, const QString& value) { (*rs)[QLatin1String(column)] = vb::Variant(value); };
+    (*rs)["Upd"] = vb::Variant(time);
+    put("BContact", c.bContact);
+    put("BName", c.bName);
+    put("BAdr", JoinAddressLines(c.bAdr[0], c.bAdr[1], c.bAdr[2]));
+    put("BPc", c.bPc);
+    put("BTel", c.bTel);
+    put("BFax", c.bFax);
+    put("BMob", c.bMob);
+    put("BEmail", c.bEmail);
+    put("DContact", c.dContact);
+    put("DName", c.dName);
+    put("DAdr", JoinAddressLines(c.dAdr[0], c.dAdr[1], c.dAdr[2]));
+    put("DPc", c.dPc);
+    put("DTel", c.dTel);
+    put("DFax", c.dFax);
+    put("DMob", c.dMob);
+    put("DEmail", c.dEmail);
+    (*rs)["SmLorry"] = vb::Variant(c.smLorry);
+    (*rs)["DiffDel"] = vb::Variant(c.diffDel);
+    (*rs)["OnHold"] = vb::Variant(c.onHold);
+    put("AcCustRef", c.acCustRef);
+    put("AcNomCode", c.acNomCode);
+    put("CreditLimit", c.creditLimit);
+    put("PrBand", c.prBand);
+    (*rs)["UseWB"] = vb::Variant(c.useWB);
+    (*rs)["PymType"] = vb::Variant(int(c.pymType));
+    (*rs)["Account"] = vb::Variant(c.account);
+    put("VATCode", c.vatCode);
+    put("PremiseLic", c.premiseLic);
+    put("Msg", c.msg);
+    KeepSearchCopies(*rs);
+    rs->Update();
+    tx.Commit();
+    return {SaveOutcome::Saved, QString()};
+}
+
+bool CustomerHasOrders(int32_t customersNo)
+{
+    // Orders carry the reference; some carry the number too. An empty reference is no link:
+    // many orders have none.
+    const QString ref = GetCustomerRef(customersNo);
+    auto rs = ref.isEmpty()
+                  ? gDB->OpenRecordset(QStringLiteral("SELECT Count(*) FROM So WHERE CustomersNo = ?"),
+                                       {vb::Variant(customersNo)})
+                  : gDB->OpenRecordset(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustomersNo = ?"),
+                                       {vb::Variant(ref), vb::Variant(customersNo)});
+    return (*rs)[0].toLong() > 0;
+}
+
+bool DeleteCustomer(int32_t customersNo)
+{
+    if (customersNo <= 0)
+        return false;
+    db::Transaction tx(*gDB);
+    if (CustomerHasOrders(customersNo))
+        return false;
+    const long n = gDB->Execute(QStringLiteral("DELETE FROM Customers WHERE CustomersNo = ?"),
+                                {vb::Variant(customersNo)});
+    tx.Commit();
+    return n > 0;
+}
+
+int32_t NewCustomerNo()
+{
+    // The counter is reserved when the row is begun, so the number is this row's own whatever
+    // other stations add at the same moment.
+    db::Transaction tx(*gDB);
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef, Created FROM Customers WHERE CustomersNo = 0"));
+    rs->AddNew();
+    const int32_t no = int32_t((*rs)["CustomersNo"].toLong());
+    (*rs)["CuRef"] = vb::Variant(QString());
+    (*rs)["Created"] = vb::Variant(now(false));
+    rs->Update();
+    tx.Commit();
+    return no;
+}
+
+// ---- Customers on account ----------------------------------------------------------------------
+
+std::vector<AccountLine> ListAccountCustomers(AccountView view)
+{
+    QString where;
+    switch (view) {
+    case AccountView::OnAccount: where = QStringLiteral("WHERE Account "); break;
+    case AccountView::NonAccount: where = QStringLiteral("WHERE NOT Account "); break;
+    case AccountView::Both: break;
+    }
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers ") + where + QStringLiteral("ORDER BY CuRef"));
+    std::vector<AccountLine> lines;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString ref = text(*rs, "CuRef");
+        if (ref.isEmpty())
+            continue;
+        AccountLine l;
+        l.customersNo = int32_t((*rs)["CustomersNo"].toLong());
+        l.cuRef = ref;
+        l.company = text(*rs, "BName");
+        if (l.company.isEmpty())
+            l.company = QStringLiteral("-");
+        l.contact = text(*rs, "BContact");
+        if (l.contact.isEmpty())
+            l.contact = QStringLiteral("-");
+        l.address = text(*rs, "BAdr") + kSep + text(*rs, "BPc");
+        l.account = (*rs)["Account"].toBool();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+bool SetCustomerAccount(int32_t customersNo, bool onAccount)
+{
+    return gDB->Execute(QStringLiteral("UPDATE Customers SET Account = ? WHERE CustomersNo = ?"),
+                        {vb::Variant(onAccount), vb::Variant(customersNo)}) > 0;
+}
+
+// ---- Suppliers ---------------------------------------------------------------------------------
+
+int SupplierFieldWidth(const QString& column)
+{
+    const Width* w = widthOf(kSupplierWidths, column);
+    return w ? w->width : 0;
+}
+
+SupplierDetails ReadSupplier(db::Recordset& rs)
+{
+    SupplierDetails s;
+    s.supplierRef = text(rs, "SupplierRef");
+    s.contact = text(rs, "Contact");
+    s.name = text(rs, "Name");
+    s.adr = SplitAddress(text(rs, "Adr"));
+    s.pc = text(rs, "Pc");
+    s.tel = text(rs, "Tel");
+    s.fax = text(rs, "Fax");
+    s.mob = text(rs, "Mob");
+    s.limit = text(rs, "CreditLimit");
+    s.msg = text(rs, "Msg");
+    s.txfrID = text(rs, "TxfrID");
+    s.prBand = text(rs, "PrBand");
+    s.bal = rs["Bal"].toDouble();
+    return s;
+}
+
+std::optional<SupplierDetails> LoadSupplier(const QString& supplierRef)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
+                                 {vb::Variant(supplierRef)});
+    if (rs->Eof())
+        return std::nullopt;
+    return ReadSupplier(*rs);
+}
+
+QString CheckSupplier(const SupplierDetails& s)
+{
+    if (s.supplierRef.trimmed().isEmpty())
+        return QStringLiteral("No Supplier Reference, details NOT saved !");
+    return checkWidths(kSupplierWidths,
+                       {{"SupplierRef", s.supplierRef.trimmed()}, {"Contact", s.contact}, {"Name", s.name},
+                        {"Adr1", s.adr[0]}, {"Adr2", s.adr[1]}, {"Adr3", s.adr[2]}, {"Pc", s.pc},
+                        {"Tel", s.tel}, {"Fax", s.fax}, {"Mob", s.mob}, {"CreditLimit", s.limit},
+                        {"Msg", s.msg}, {"TxfrID", s.txfrID}, {"PrBand", s.prBand}});
+}
+
+SaveResult SaveSupplier(const SupplierDetails& s, bool isNew)
+{
+    const QString problem = CheckSupplier(s);
+    if (!problem.isEmpty())
+        return {SaveOutcome::Refused, problem};
+    const QString ref = s.supplierRef.trimmed().toUpper();
+    const QString time = now(true);
+
+    db::Transaction tx(*gDB);
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
+                                 {vb::Variant(ref)});
+    if (isNew && !rs->Eof())
+        return {SaveOutcome::Refused,
+                QStringLiteral("Supplier reference already exists, please select a different reference !")};
+    // Editing a reference that has no row (another station deleted it, or a reference typed
+    // over a loaded supplier) stores the supplier under that reference.
+    if (rs->Eof()) {
+        rs->AddNew();
+        (*rs)["SupplierRef"] = vb::Variant(ref);
+        (*rs)["Created"] = vb::Variant(time);
+    } else {
+        rs->Edit();
+    }
+    auto put = [&rs](const char* column, const QString& value) { (*rs)[QLatin1String(column)] = vb::Variant(value); };
+    put("Upd", time);
+    put("Contact", s.contact);
+    put("Name", s.name);
+    put("Adr", JoinAddressLines(s.adr[0], s.adr[1], s.adr[2]));
+    put("Pc", s.pc);
+    put("Tel", s.tel);
+    put("Fax", s.fax);
+    put("Mob", s.mob);
+    (*rs)["CreditLimit"] = vb::Variant(vb::Val(s.limit));
+    put("Msg", s.msg);
+    put("TxfrID", s.txfrID);
+    put("PrBand", s.prBand);
+    KeepSearchCopies(*rs);
+    rs->Update();
+    tx.Commit();
+    return {SaveOutcome::Saved, QString()};
+}
+
+QString SupplierBalanceText(double bal)
+{
+    if (!(bal > 0))
+        return QString();
+    return QStringLiteral("£ ") + vb::Format(bal, QStringLiteral("#,##0.00"));
+}
+
+QStringList ListSupplierRefs(bool sorted)
+{
+    auto rs = gDB->OpenRecordset(sorted ? QStringLiteral("SELECT SupplierRef FROM Suppliers ORDER BY SupplierRef")
+                                        : QStringLiteral("SELECT SupplierRef FROM Suppliers"));
+    QStringList refs;
+    for (; !rs->Eof(); rs->MoveNext())
+        refs << text(*rs, "SupplierRef");
+    return refs;
+}
+
+// ---- The web map -------------------------------------------------------------------------------
+
+QString MapAddress(const QString& postcode, const std::array<QString, 3>& lines)
+{
+    QString address = postcode.trimmed();
+    if (address.size() < 5)
+        address = JoinNonEmpty(JoinNonEmpty(lines[0], lines[1], QStringLiteral(",")), lines[2], QStringLiteral(","));
+    if (!address.toUpper().contains(QLatin1String("UK")))
+        address += QStringLiteral(",UK");
+    return address;
+}
+
+QString MapRouteUrl(const QString& address)
+{
+    auto encode = [](const QString& t) {
+        QString e = QString::fromLatin1(QUrl::toPercentEncoding(t, QByteArray(" ,")));
+        return e.replace(QLatin1Char(' '), QLatin1Char('+')).replace(QLatin1Char(','), QStringLiteral("%2c"));
+    };
+    const QString zoom = encode(gMapZoom);
+    if (gMapRoute == QLatin1String("Y"))
+        return gIniMapURL + QStringLiteral("&saddr=") + encode(gBasePC) + QStringLiteral("&daddr=") + encode(address) +
+               QStringLiteral("&z=") + zoom;
+    return gIniMapURL + QStringLiteral("&q=") + encode(address) + QStringLiteral("&z=") + zoom;
+}
+
+void ShowMapRoute(const QString& address) { sys::OpenUrl(MapRouteUrl(address)); }
+
+} // namespace customers

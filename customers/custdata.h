@@ -1,0 +1,192 @@
+// Customer and supplier rows: the address lines kept in one column, the search copies of the
+// postcode and telephone columns, the searches every customer and supplier finder runs, the
+// values the two maintenance forms load and save, new customer numbers, deleting a customer
+// and the account flag.
+//
+// Every typed text reaches the database as a bound value, so a reference such as
+// O'Brien & Sons is looked up and stored like any other.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db { class Recordset; }
+
+namespace customers {
+
+// ---- Addresses ---------------------------------------------------------------------------------
+
+// The three lines as the customer and supplier forms store them: line 1 and ", " when line 1 is
+// not empty, line 2 and ", " when line 2 is not empty, then line 3 ("1 High St, Town, " when
+// line 3 is empty).
+QString JoinAddressLines(const QString& line1, const QString& line2, const QString& line3);
+// Pieces 1 to 3 of a stored address cut at ", "; a missing piece is "". A text without ", " is
+// line 1.
+std::array<QString, 3> SplitAddress(const QString& address);
+
+// ---- Search copies -----------------------------------------------------------------------------
+
+// A postcode's search copy: every space removed.
+QString PostcodeSearchCopy(const QString& postcode);
+// A telephone or mobile number's search copy: its digits alone, in order.
+QString PhoneSearchCopy(const QString& number);
+
+// Writes the search copies of the row being added or edited from the values it is about to
+// store: BPcFind, BTelFind, BMobFind of Customers, PcFind, TelFind, MobFind of Suppliers.
+// Every writer of a searched column calls it just before Update. A recordset that holds a
+// searched column but not its copy is a programming fault (std::logic_error): the copy could
+// not be kept in step.
+void KeepSearchCopies(db::Recordset& rs);
+
+// ---- Searches ----------------------------------------------------------------------------------
+
+enum class SearchRule { AsTyped, Postcode, Digits };
+
+struct SearchField {
+    QString column;     // the column compared
+    QString header;     // the picker's heading for it (as the callers have always named it)
+    SearchRule rule;
+};
+
+struct Search {
+    QString table;      // "Customers" or "Suppliers"
+    QString column;
+    QString header;
+    QString value;      // the typed text under the field's rule
+    QString orderBy;    // the column the rows come in order of
+};
+
+// Reference, contact, company, postcode, address line 1, telephone, mobile, e-mail.
+const std::vector<SearchField>& CustomerSearchFields();
+// Reference, contact, company, postcode, address line 1, telephone, mobile.
+const std::vector<SearchField>& SupplierSearchFields();
+
+// The search of the first non-empty text (texts in the order of the fields); nullopt when all
+// are empty.
+std::optional<Search> CustomerSearch(const QStringList& texts);
+std::optional<Search> SupplierSearch(const QStringList& texts);
+
+// The rows whose column starts with the value (letter case ignored), in the search's order.
+std::unique_ptr<db::Recordset> OpenSearch(const Search& search);
+
+// The shared result set of the last search that found several rows (the find-results picker
+// leaves it on the row chosen, or at its end). Set to nothing by a search that finds one row
+// or none.
+extern std::unique_ptr<db::Recordset> gFindRs;
+
+// ---- Customers ---------------------------------------------------------------------------------
+
+// What the customer form shows and saves of a row.
+struct CustomerDetails {
+    int32_t customersNo = 0;
+    QString cuRef;
+    QString bContact, bName;
+    std::array<QString, 3> bAdr;
+    QString bPc, bTel, bFax, bMob, bEmail;
+    QString dContact, dName;
+    std::array<QString, 3> dAdr;
+    QString dPc, dTel, dFax, dMob, dEmail;
+    bool smLorry = false, diffDel = false, onHold = false, useWB = false, account = false;
+    QString acCustRef, acNomCode, creditLimit, prBand, vatCode, premiseLic, msg;
+    int32_t pymType = 0;
+    double bal = 0;                 // shown only
+    QString created, upd;           // shown only
+};
+
+// The entry limit of a customer form field by its column ("BContact" 50, "CuRef" 10, an
+// address line "BAdr1".."DAdr3" 60 ...): what the box takes and what the column holds; 0 for a
+// column the form does not edit as text.
+int CustomerFieldWidth(const QString& column);
+
+// The current row of a Customers recordset (every column).
+CustomerDetails ReadCustomer(db::Recordset& rs);
+// The first row with the reference; nullopt when none has it.
+std::optional<CustomerDetails> LoadCustomer(const QString& cuRef);
+
+// The first field whose text does not fit its column, as a message naming the field; "" when
+// every field fits. An empty reference is refused too.
+QString CheckCustomer(const CustomerDetails& c);
+
+enum class SaveOutcome { Saved, Refused };
+struct SaveResult {
+    SaveOutcome outcome;
+    QString message;            // why it was refused
+};
+
+// Saves the form's values: isNew adds a row under the reference (refused when the reference is
+// already taken); otherwise the row of the reference is edited (added again when another
+// station deleted it meanwhile). Upd (and for a new row Created) is the current time as
+// "dd/MM/yyyy hh:mm"; Bal, LastSO and the columns the form does not show are left alone.
+// Nothing is written when a check refuses.
+SaveResult SaveCustomer(const CustomerDetails& c, bool isNew);
+
+// Whether any order belongs to the customer: by its reference (when not empty) or its number.
+bool CustomerHasOrders(int32_t customersNo);
+// Deletes the customer of that number, and only it; false (nothing deleted) when it has
+// orders or is gone.
+bool DeleteCustomer(int32_t customersNo);
+
+// Adds an empty customer row (CuRef "", Created now) and returns its CustomersNo.
+int32_t NewCustomerNo();
+
+// ---- Customers on account ----------------------------------------------------------------------
+
+enum class AccountView { OnAccount, NonAccount, Both };
+
+struct AccountLine {
+    int32_t customersNo = 0;
+    QString cuRef, company, contact, address;
+    bool account = false;
+};
+
+// Customers with a reference in reference order, for the view; company and contact "-" when
+// empty; address "<BAdr>, <BPc>".
+std::vector<AccountLine> ListAccountCustomers(AccountView view);
+// Writes the customer's Account flag at once; false when the customer is gone.
+bool SetCustomerAccount(int32_t customersNo, bool onAccount);
+
+// ---- Suppliers ---------------------------------------------------------------------------------
+
+struct SupplierDetails {
+    QString supplierRef;
+    QString contact, name;
+    std::array<QString, 3> adr;
+    QString pc, tel, fax, mob;
+    QString limit;              // the Limit box's text; stored as its leading number
+    QString msg, txfrID, prBand;
+    double bal = 0;             // shown only
+};
+
+// As CustomerFieldWidth, for the supplier form ("SupplierRef", "Contact", "Adr1".."Adr3" ...).
+int SupplierFieldWidth(const QString& column);
+
+SupplierDetails ReadSupplier(db::Recordset& rs);
+std::optional<SupplierDetails> LoadSupplier(const QString& supplierRef);
+QString CheckSupplier(const SupplierDetails& s);
+// As SaveCustomer, for Suppliers: time stamps "dd/MM/yyyy hh:mm:ss"; Bal is never written.
+SaveResult SaveSupplier(const SupplierDetails& s, bool isNew);
+// The balance box: "£ " and the balance with its pence ("£ 2.50", "£ 1,234.05") when above 0;
+// "" otherwise.
+QString SupplierBalanceText(double bal);
+// Every SupplierRef in the order given ("" for the database's own order).
+QStringList ListSupplierRefs(bool sorted);
+
+// ---- The web map -------------------------------------------------------------------------------
+
+// What the map buttons open: the postcode (trimmed) when it has 5 characters or more, else the
+// trimmed address lines joined by "," (empty ones left out); ",UK" added unless the text holds
+// "UK" in any case.
+QString MapAddress(const QString& postcode, const std::array<QString, 3>& lines);
+// The map address of corvane.ini with "&q=<address>&z=<zoom>", or with the station's route
+// setting "Y", "&saddr=<base postcode>&daddr=<address>&z=<zoom>"; in the address spaces become
+// "+" and commas "%2c", and anything else that would end the parameter is escaped.
+QString MapRouteUrl(const QString& address);
+// Opens MapRouteUrl in the default browser.
+void ShowMapRoute(const QString& address);
+
+} // namespace customers

@@ -1,0 +1,387 @@
+// Customer and supplier rows on a fresh company: addresses in one column, the search copies after
+// every write path, the searches, saving, deleting, new numbers, the account flag, the map link.
+#include "customers/custdata.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
+#include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace customers;
+
+namespace {
+
+class CustDataTest : public ::testing::Test {
+protected:
+    explicit CustDataTest(bool demo = false) : co(demo) {}
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        gDB = co.dbPtr();
+    }
+    void TearDown() override
+    {
+        gFindRs.reset();
+        ResetProgramState();
+    }
+    vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {})
+    {
+        auto rs = co.db().OpenRecordset(sql, params);
+        return rs->Eof() ? vb::Variant() : (*rs)[0].Value();
+    }
+    long count(const QString& sql, const std::vector<vb::Variant>& params = {})
+    {
+        return long(scalar(sql, params).toLong());
+    }
+    // Every stored search copy agrees with its column (Null columns have Null copies).
+    void expectCopiesAgree(const char* after)
+    {
+        struct Pair { const char* table; const char* column; const char* copy; bool digits; };
+        const Pair pairs[] = {{"Customers", "BPc", "BPcFind", false}, {"Customers", "BTel", "BTelFind", true},
+                              {"Customers", "BMob", "BMobFind", true}, {"Suppliers", "Pc", "PcFind", false},
+                              {"Suppliers", "Tel", "TelFind", true},   {"Suppliers", "Mob", "MobFind", true}};
+        for (const Pair& p : pairs) {
+            auto rs = co.db().OpenRecordset(QStringLiteral("SELECT %1, %2 FROM %3").arg(p.column, p.copy, p.table));
+            for (; !rs->Eof(); rs->MoveNext()) {
+                const vb::Variant v = (*rs)[0].Value();
+                const vb::Variant c = (*rs)[1].Value();
+                if (v.isNull()) {
+                    EXPECT_TRUE(c.isNull()) << after << ": " << p.copy << " without " << p.column;
+                    continue;
+                }
+                QString want = v.toString();
+                want = p.digits ? want.remove(QRegularExpression(QStringLiteral("[^0-9]"))) : want.remove(QLatin1Char(' '));
+                EXPECT_EQ(c.toString(), want) << after << ": " << p.table << "." << p.copy;
+            }
+        }
+    }
+    CustomerDetails customer(const QString& ref)
+    {
+        CustomerDetails c;
+        c.cuRef = ref;
+        c.bContact = QStringLiteral("Ann Hill");
+        c.bName = QStringLiteral("Hill Farm");
+        c.bAdr = {QStringLiteral("1 High St"), QString(), QStringLiteral("Kent")};
+        c.bPc = QStringLiteral("AB1 2CD");
+        c.bTel = QStringLiteral("(01234) 567-890");
+        c.bMob = QStringLiteral("07700 900 123");
+        c.bEmail = QStringLiteral("ann@hill.example");
+        c.prBand = QStringLiteral("A");
+        return c;
+    }
+
+    testsupport::TempCompany co;
+};
+
+class CustDataDemoTest : public CustDataTest {
+protected:
+    CustDataDemoTest() : CustDataTest(true) {}
+};
+
+TEST(CustAddress, JoinAndSplit)
+{
+    struct Case { const char* l1; const char* l2; const char* l3; const char* stored; const char* r1; const char* r2; const char* r3; };
+    const Case cases[] = {
+        {"1 High St", "Anytown", "Kent", "1 High St, Anytown, Kent", "1 High St", "Anytown", "Kent"},
+        {"1 High St", "", "Kent", "1 High St, Kent", "1 High St", "Kent", ""},
+        {"1 High St", "Anytown", "", "1 High St, Anytown, ", "1 High St", "Anytown", ""},
+        {"", "", "", "", "", "", ""},
+        {"Station Road", "", "Leeds", "Station Road, Leeds", "Station Road", "Leeds", ""},
+    };
+    for (const Case& c : cases) {
+        const QString stored = JoinAddressLines(c.l1, c.l2, c.l3);
+        EXPECT_EQ(stored, QString::fromUtf8(c.stored));
+        const auto lines = SplitAddress(stored);
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.r1)) << c.stored;
+        EXPECT_EQ(lines[1], QString::fromUtf8(c.r2)) << c.stored;
+        EXPECT_EQ(lines[2], QString::fromUtf8(c.r3)) << c.stored;
+    }
+    // A text without the separator is line 1; more than three pieces show the first three.
+    EXPECT_EQ(SplitAddress("Farm").at(0), "Farm");
+    const auto four = SplitAddress("A, B, C, D");
+    EXPECT_EQ(four[2], "C");
+}
+
+TEST_F(CustDataDemoTest, DemonstrationRowsHaveAgreeingCopies)
+{
+    expectCopiesAgree("demonstration data");
+}
+
+TEST_F(CustDataTest, EveryWritePathKeepsTheSearchCopies)
+{
+    // The customer form's save, new and edited.
+    CustomerDetails c = customer(QStringLiteral("hill1"));
+    ASSERT_EQ(SaveCustomer(c, true).outcome, SaveOutcome::Saved);
+    expectCopiesAgree("new customer");
+    EXPECT_EQ(scalar("SELECT BPcFind FROM Customers WHERE CuRef = 'HILL1'").toString(), "AB12CD");
+    EXPECT_EQ(scalar("SELECT BTelFind FROM Customers WHERE CuRef = 'HILL1'").toString(), "01234567890");
+    EXPECT_EQ(scalar("SELECT BTel FROM Customers WHERE CuRef = 'HILL1'").toString(), "(01234) 567-890");
+    c = *LoadCustomer(QStringLiteral("HILL1"));
+    c.bPc = QStringLiteral("zz9 9zz");
+    c.bTel.clear();
+    c.bMob = QStringLiteral("+44 7700-900");
+    ASSERT_EQ(SaveCustomer(c, false).outcome, SaveOutcome::Saved);
+    expectCopiesAgree("edited customer");
+    EXPECT_EQ(scalar("SELECT BTelFind FROM Customers WHERE CuRef = 'HILL1'").toString(), "");
+
+    // The other writers of customer rows.
+    const int32_t no = NewCustomerNo();
+    expectCopiesAgree("new customer number");
+    ASSERT_TRUE(SetCustomerAccount(no, true));
+    AdjustCustomerBalance(QStringLiteral("HILL1"), 12.5);
+    expectCopiesAgree("account flag and balance");
+
+    // The supplier form's save, new and edited.
+    SupplierDetails s;
+    s.supplierRef = QStringLiteral("tip1");
+    s.pc = QStringLiteral("LS1 4AB");
+    s.tel = QStringLiteral("0113-496 0000");
+    s.mob = QStringLiteral("07700 900999");
+    ASSERT_EQ(SaveSupplier(s, true).outcome, SaveOutcome::Saved);
+    s = *LoadSupplier(QStringLiteral("TIP1"));
+    s.tel = QStringLiteral("0113 496 0001");
+    ASSERT_EQ(SaveSupplier(s, false).outcome, SaveOutcome::Saved);
+    expectCopiesAgree("supplier saves");
+    EXPECT_EQ(scalar("SELECT TelFind FROM Suppliers WHERE SupplierRef = 'TIP1'").toString(), "01134960001");
+    EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 1);
+}
+
+TEST_F(CustDataTest, AWriterWithoutTheCopyIsRefused)
+{
+    ASSERT_EQ(SaveCustomer(customer("A1"), true).outcome, SaveOutcome::Saved);
+    auto rs = co.db().OpenRecordset("SELECT CustomersNo, BPc FROM Customers");
+    rs->Edit();
+    (*rs)["BPc"] = vb::Variant("XX1 1XX");
+    EXPECT_THROW(KeepSearchCopies(*rs), std::logic_error);
+    rs->CancelUpdate();
+}
+
+TEST_F(CustDataTest, SaveStoresWhatTheFormHolds)
+{
+    CustomerDetails c = customer(QStringLiteral("O'Brien & S"));   // 11 characters: too long
+    SaveResult r = SaveCustomer(c, true);
+    EXPECT_EQ(r.outcome, SaveOutcome::Refused);
+    EXPECT_TRUE(r.message.contains("Reference")) << r.message.toStdString();
+
+    c.cuRef = QStringLiteral("o'brien&so");
+    c.bName = QStringLiteral("Crêpes \"Señor\" Ltd");
+    c.dAdr = {QStringLiteral("Yard"), QStringLiteral("Lane"), QString()};
+    c.account = true;
+    c.pymType = 4;
+    c.creditLimit = QStringLiteral("500");
+    ASSERT_EQ(SaveCustomer(c, true).outcome, SaveOutcome::Saved);
+    auto back = LoadCustomer(QStringLiteral("O'BRIEN&SO"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->cuRef, "O'BRIEN&SO");
+    EXPECT_EQ(back->bName, QStringLiteral("Crêpes \"Señor\" Ltd"));
+    EXPECT_EQ(back->bAdr[0], "1 High St");
+    EXPECT_EQ(back->bAdr[1], "Kent");
+    EXPECT_EQ(back->dAdr[1], "Lane");
+    EXPECT_TRUE(back->account);
+    EXPECT_EQ(back->pymType, 4);
+    EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = ?", {"O'BRIEN&SO"}).toString(), "Yard, Lane, ");
+    EXPECT_FALSE(back->created.isEmpty());
+    EXPECT_EQ(back->created.size(), 16);    // dd/MM/yyyy hh:mm
+
+    // A second new customer under the same reference is refused, and the first is untouched.
+    CustomerDetails dup = customer(QStringLiteral("O'BRIEN&SO"));
+    r = SaveCustomer(dup, true);
+    EXPECT_EQ(r.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(r.message, "Customer reference already exists, please select a different reference !");
+    EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 1);
+
+    // Edits leave the balance and the last order alone.
+    co.db().Execute("UPDATE Customers SET Bal = 7.25, LastSO = 42");
+    back->bContact = QStringLiteral("New Contact");
+    ASSERT_EQ(SaveCustomer(*back, false).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(scalar("SELECT Bal FROM Customers").toDouble(), 7.25);
+    EXPECT_EQ(scalar("SELECT LastSO FROM Customers").toLong(), 42);
+    EXPECT_EQ(scalar("SELECT BContact FROM Customers").toString(), "New Contact");
+}
+
+TEST_F(CustDataTest, BadInputIsRefusedWithTheFieldNamedAndNothingWritten)
+{
+    struct Case { const char* what; void (*spoil)(CustomerDetails&); const char* named; };
+    const Case cases[] = {
+        {"empty reference", [](CustomerDetails& c) { c.cuRef = "   "; }, "No Customer Reference"},
+        {"long contact", [](CustomerDetails& c) { c.bContact = QString(51, 'x'); }, "Billing Contact"},
+        {"long address line", [](CustomerDetails& c) { c.dAdr[2] = QString(61, QChar(0x00e9)); }, "Delivery Address line 3"},
+        {"long postcode", [](CustomerDetails& c) { c.bPc = "AB12 3CDEFGH"; }, "Billing Post Code"},
+        {"long message", [](CustomerDetails& c) { c.msg = QString(101, '\''); }, "Message"},
+        {"long nominal code", [](CustomerDetails& c) { c.acNomCode = "1234567"; }, "Nominal Code"},
+    };
+    for (const Case& k : cases) {
+        CustomerDetails c = customer("BAD1");
+        k.spoil(c);
+        const SaveResult r = SaveCustomer(c, true);
+        EXPECT_EQ(r.outcome, SaveOutcome::Refused) << k.what;
+        EXPECT_TRUE(r.message.contains(QLatin1String(k.named))) << k.what << ": " << r.message.toStdString();
+    }
+    EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 0);
+}
+
+TEST_F(CustDataTest, SearchesFindByEveryFieldFromItsStart)
+{
+    CustomerDetails a = customer("ABC1");
+    CustomerDetails b = customer("ABC2");
+    b.bContact = "Bob O'Neil";
+    b.bName = "Quarry & Sons";
+    b.bAdr = {"2 Low Rd", "", ""};
+    b.bPc = "AB1 9XY";
+    b.bTel = "01234 111222";
+    b.bMob = "07700-111-222";
+    b.bEmail = "bob@quarry.example";
+    CustomerDetails c = customer("XYZ9");
+    c.bPc = "CD3 4EF";
+    for (const auto* x : {&a, &b, &c})
+        ASSERT_EQ(SaveCustomer(*x, true).outcome, SaveOutcome::Saved);
+
+    struct Case { int field; const char* typed; const char* column; const char* header; std::vector<const char*> refs; };
+    const Case cases[] = {
+        {0, "abc", "CuRef", "CuRef", {"ABC1", "ABC2"}},
+        {1, "bob o'", "BContact", "BContact", {"ABC2"}},
+        {2, "quarry &", "BName", "BName", {"ABC2"}},
+        {3, "ab1 2", "BPcFind", "BPcFind", {"ABC1"}},
+        {3, "ab1", "BPcFind", "BPcFind", {"ABC1", "ABC2"}},
+        {4, "2 Low", "BAdr", "BAdr", {"ABC2"}},
+        {5, "01234-111 2", "BTelFind", "BTELFind", {"ABC2"}},
+        {6, "07700 111", "BMobFind", "BMobFind", {"ABC2"}},
+        {7, "BOB@", "BEmail", "BEmail", {"ABC2"}},
+        {0, "nobody", "CuRef", "CuRef", {}},
+    };
+    for (const Case& k : cases) {
+        QStringList texts(8);
+        texts[k.field] = QString::fromUtf8(k.typed);
+        const auto s = CustomerSearch(texts);
+        ASSERT_TRUE(s) << k.typed;
+        EXPECT_EQ(s->column, k.column);
+        EXPECT_EQ(s->header, k.header);
+        auto rs = OpenSearch(*s);
+        QStringList found;
+        for (; !rs->Eof(); rs->MoveNext())
+            found << (*rs)["CuRef"].toString();
+        QStringList want;
+        for (const char* r : k.refs)
+            want << r;
+        EXPECT_EQ(found, want) << k.typed;
+    }
+    // The first non-empty field decides; all empty means no search.
+    QStringList both(8);
+    both[1] = "Bob";
+    both[3] = "CD3";
+    EXPECT_EQ(CustomerSearch(both)->column, "BContact");
+    EXPECT_FALSE(CustomerSearch(QStringList(8)));
+}
+
+TEST_F(CustDataTest, SupplierTelephoneSearchComparesTheDigitsItStores)
+{
+    SupplierDetails s;
+    s.supplierRef = "TIP1";
+    s.tel = "0113-496 0000";
+    s.limit = "250.50 pounds";
+    ASSERT_EQ(SaveSupplier(s, true).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(scalar("SELECT CreditLimit FROM Suppliers").toDouble(), 250.5);
+    QStringList texts(7);
+    texts[5] = "(0113) 496";
+    const auto search = SupplierSearch(texts);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->header, "TELFind");
+    auto rs = OpenSearch(*search);
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ((*rs)["SupplierRef"].toString(), "TIP1");
+}
+
+TEST_F(CustDataTest, DeleteTakesOnlyTheCustomerShownAndNeverOneWithOrders)
+{
+    // Two customers without a reference (made by the repair routine) and one with.
+    const int32_t blank1 = NewCustomerNo();
+    const int32_t blank2 = NewCustomerNo();
+    EXPECT_NE(blank1, blank2);
+    EXPECT_GT(blank1, 0);
+    EXPECT_EQ(scalar("SELECT CuRef FROM Customers WHERE CustomersNo = ?", {blank2}).toString(), "");
+    ASSERT_EQ(SaveCustomer(customer("ORD1"), true).outcome, SaveOutcome::Saved);
+    const int32_t ord1 = GetCustomerNo("ORD1");
+
+    EXPECT_TRUE(DeleteCustomer(blank1));
+    EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 2);
+    EXPECT_EQ(count("SELECT Count(*) FROM Customers WHERE CustomersNo = ?", {blank2}), 1);
+
+    // An order by reference, then one by number alone.
+    co.db().Execute("INSERT INTO So (CuRef) VALUES ('ORD1')");
+    EXPECT_TRUE(CustomerHasOrders(ord1));
+    EXPECT_FALSE(DeleteCustomer(ord1));
+    co.db().Execute("INSERT INTO So (CuRef, CustomersNo) VALUES ('', ?)", {blank2});
+    EXPECT_TRUE(CustomerHasOrders(blank2));
+    EXPECT_FALSE(DeleteCustomer(blank2));
+    EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 2);
+    EXPECT_FALSE(DeleteCustomer(0));
+}
+
+TEST_F(CustDataTest, AccountViewsAndTicks)
+{
+    CustomerDetails a = customer("B2");
+    a.account = true;
+    CustomerDetails b = customer("A1");
+    b.bName.clear();
+    b.bContact.clear();
+    b.bAdr = {};
+    b.bPc.clear();
+    ASSERT_EQ(SaveCustomer(a, true).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(b, true).outcome, SaveOutcome::Saved);
+    NewCustomerNo();    // no reference: never listed
+
+    auto refs = [](const std::vector<AccountLine>& lines) {
+        QStringList r;
+        for (const auto& l : lines)
+            r << l.cuRef;
+        return r;
+    };
+    EXPECT_EQ(refs(ListAccountCustomers(AccountView::OnAccount)), QStringList{"B2"});
+    EXPECT_EQ(refs(ListAccountCustomers(AccountView::NonAccount)), QStringList{"A1"});
+    const auto both = ListAccountCustomers(AccountView::Both);
+    EXPECT_EQ(refs(both), (QStringList{"A1", "B2"}));
+    EXPECT_EQ(both[0].company, "-");
+    EXPECT_EQ(both[0].contact, "-");
+    EXPECT_EQ(both[0].address, ", ");
+    EXPECT_EQ(both[1].address, "1 High St, Kent, AB1 2CD");
+
+    EXPECT_TRUE(SetCustomerAccount(both[0].customersNo, true));
+    EXPECT_EQ(refs(ListAccountCustomers(AccountView::OnAccount)), (QStringList{"A1", "B2"}));
+    EXPECT_FALSE(SetCustomerAccount(99999, true));
+}
+
+TEST(CustText, SupplierBalanceShowsPence)
+{
+    struct Case { double bal; const char* shown; };
+    const Case cases[] = {{0.4, "£ 0.40"}, {2.5, "£ 2.50"}, {12.75, "£ 12.75"}, {1234.05, "£ 1,234.05"},
+                          {0, ""}, {-3.5, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SupplierBalanceText(c.bal), QString::fromUtf8(c.shown)) << c.bal;
+}
+
+TEST(CustText, MapAddressAndLink)
+{
+    struct Case { const char* pc; std::array<QString, 3> lines; const char* address; };
+    const Case cases[] = {
+        {"AB1", {"1 High St", "", "Town"}, "1 High St,Town,UK"},
+        {" AB1 2CD ", {"x", "y", "z"}, "AB1 2CD,UK"},
+        {"", {"Farm", "Uk Lane", ""}, "Farm,Uk Lane"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapAddress(c.pc, c.lines), c.address);
+
+    ResetProgramState();
+    gIniMapURL = "https://maps.example/maps?hl=en";
+    gMapZoom = "14";
+    gBasePC = "LS1 1AA";
+    EXPECT_EQ(MapRouteUrl("1 High St,Town & Co,UK"), "https://maps.example/maps?hl=en&q=1+High+St%2cTown+%26+Co%2cUK&z=14");
+    gMapRoute = "Y";
+    EXPECT_EQ(MapRouteUrl("AB1 2CD,UK"), "https://maps.example/maps?hl=en&saddr=LS1+1AA&daddr=AB1+2CD%2cUK&z=14");
+    ResetProgramState();
+}
+
+} // namespace
