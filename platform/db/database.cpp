@@ -63,6 +63,9 @@ void Database::configure()
 {
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_extended_result_codes(m_db, 1);
+    // An unknown name in double quotes is an error, never a text value.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     try {
         // Reading the schema first proves the file is a database at all.
         detail::Scalar(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));

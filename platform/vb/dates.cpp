@@ -295,7 +295,8 @@ double Today()
 double DateAdd(const QString& interval, double number, double serial)
 {
     const QString iv = interval.trimmed().toLower();
-    const int64_t n = int64_t(std::trunc(number));
+    // A fraction is rounded to the nearest whole number first (half to even), never cut off.
+    const int64_t n = CLng(number);
     const DayTime dt = split(serial);
     auto addMonths = [&](int64_t months) {
         const QDate d = kEpoch.addDays(dt.day).addMonths(int(months));

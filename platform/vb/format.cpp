@@ -664,8 +664,12 @@ QString Format(const Variant& v, const QString& mask)
 {
     switch (v.type()) {
     case VarType::Empty:
-    case VarType::Null:
         return QString();
+    case VarType::Null: {
+        // A fourth section is what Null shows ("0;-0;\Z;\N\i\l"); without one, nothing.
+        const QStringList secs = sections(mask);
+        return secs.size() >= 4 ? formatNumberSection(0, secs[3]) : QString();
+    }
     case VarType::Boolean: {
         const QString m = mask.trimmed().toLower();
         if (mask.isEmpty() || m == "true/false")

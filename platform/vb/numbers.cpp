@@ -122,9 +122,9 @@ double Round(double v, int digits)
         return v;
     if (digits < 0)
         digits = 0;
-    // Decide on the double's true decimal value, so that a tie is a true tie (0.125) and
-    // 1.005, stored just below, rounds down.
-    Decimal d = toDecimal(std::fabs(v), 800);
+    // Decide on the decimal the number was written as, its 15 significant digits (as CStr shows
+    // it), not on the binary double: 0.12345 stored just above is still a tie, and goes to even.
+    Decimal d = toDecimal(std::fabs(v), 15);
     const int keep = d.pointPos + digits;
     if (keep < 0)
         return 0.0;

@@ -40,8 +40,13 @@ void resultText(sqlite3_context* ctx, const QString& s)
     sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
-// A value as a date serial: numbers are serials already, texts are read day first.
-std::optional<double> dateOf(sqlite3_value* v)
+const char* const kTypeMismatch = "Data type mismatch in criteria expression.";
+
+// A value as a date serial: numbers are serials already, texts are read day first. Null and an
+// empty text give nothing (a text date column holds "" for "no date", and the statements that
+// compare or sort such columns rely on that); any other text that is not a date is an error,
+// set on ctx, and failed is set.
+std::optional<double> dateOf(sqlite3_context* ctx, sqlite3_value* v, bool& failed)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -55,6 +60,10 @@ std::optional<double> dateOf(sqlite3_value* v)
             return d;
         if (vb::IsNumeric(s))
             return Variant(s).toDouble();
+        if (!vb::Trim(s).isEmpty()) {
+            failed = true;
+            sqlite3_result_error(ctx, kTypeMismatch, -1);
+        }
         return std::nullopt;
     }
     }
@@ -98,8 +107,11 @@ bool truth(sqlite3_value* v)
 
 void fnCDate(sqlite3_context* ctx, int, sqlite3_value** a)
 {
-    // Jet raises an error for a text that is not a date; here it gives Null.
-    if (const auto d = dateOf(a[0]))
+    bool failed = false;
+    const auto d = dateOf(ctx, a[0], failed);
+    if (failed)
+        return;
+    if (d)
         sqlite3_result_double(ctx, *d);
     else
         sqlite3_result_null(ctx);
@@ -107,7 +119,11 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** a)
 
 void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** a)
 {
-    if (const auto d = dateOf(a[0]))
+    bool failed = false;
+    const auto d = dateOf(ctx, a[0], failed);
+    if (failed)
+        return;
+    if (d)
         sqlite3_result_double(ctx, vb::DateToSerial(vb::SerialToDate(*d)));
     else
         sqlite3_result_null(ctx);
@@ -200,8 +216,11 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     if (isNull(a[0]))
         return sqlite3_result_null(ctx);
-    const auto d1 = dateOf(a[1]);
-    const auto d2 = dateOf(a[2]);
+    bool failed = false;
+    const auto d1 = dateOf(ctx, a[1], failed);
+    const auto d2 = failed ? std::nullopt : dateOf(ctx, a[2], failed);
+    if (failed)
+        return;
     if (!d1 || !d2)
         return sqlite3_result_null(ctx);
     sqlite3_result_int64(ctx, vb::DateDiff(textOf(a[0]), *d1, *d2));
@@ -212,7 +231,10 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** a)
     if (isNull(a[0]))
         return sqlite3_result_null(ctx);
     const auto n = numberOf(a[1]);
-    const auto d = dateOf(a[2]);
+    bool failed = false;
+    const auto d = dateOf(ctx, a[2], failed);
+    if (failed)
+        return;
     if (!n || !d)
         return sqlite3_result_null(ctx);
     sqlite3_result_double(ctx, vb::DateAdd(textOf(a[0]), *n, *d));
@@ -231,7 +253,10 @@ void fnNow(sqlite3_context* ctx, int, sqlite3_value**)
 template <int Part>
 void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** a)
 {
-    const auto d = dateOf(a[0]);
+    bool failed = false;
+    const auto d = dateOf(ctx, a[0], failed);
+    if (failed)
+        return;
     if (!d)
         return sqlite3_result_null(ctx);
     const QDate date = vb::SerialToDate(*d);
@@ -240,7 +265,10 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** a)
 
 void fnWeekday(sqlite3_context* ctx, int n, sqlite3_value** a)
 {
-    const auto d = dateOf(a[0]);
+    bool failed = false;
+    const auto d = dateOf(ctx, a[0], failed);
+    if (failed)
+        return;
     if (!d)
         return sqlite3_result_null(ctx);
     int wd = vb::Weekday(*d);
@@ -297,9 +325,14 @@ void fnCDbl(sqlite3_context* ctx, int, sqlite3_value** a)
 
 void fnFormat(sqlite3_context* ctx, int n, sqlite3_value** a)
 {
-    if (isNull(a[0]))
-        return sqlite3_result_null(ctx);
     const QString mask = n > 1 && !isNull(a[1]) ? textOf(a[1]) : QString();
+    if (isNull(a[0])) {
+        // Null stays Null, unless the mask has a fourth section, which is what Null shows.
+        const QString shown = vb::Format(Variant::null(), mask);
+        if (shown.isEmpty())
+            return sqlite3_result_null(ctx);
+        return resultText(ctx, shown);
+    }
     resultText(ctx, vb::Format(arg(a[0]), mask));
 }
 
@@ -454,6 +487,18 @@ void firstLastFinal(sqlite3_context* ctx)
     freeState(st);
 }
 
+// The value of a subquery that must match at most one row.
+void oneRowStep(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    auto* st = static_cast<FirstLastState*>(sqlite3_aggregate_context(ctx, sizeof(FirstLastState)));
+    if (!st)
+        return sqlite3_result_error_nomem(ctx);
+    if (st->seen)
+        return sqlite3_result_error(ctx, "At most one record can be returned by this subquery.", -1);
+    st->value = sqlite3_value_dup(a[0]);
+    st->seen = true;
+}
+
 struct Scalar {
     const char* name;
     int nArg;
@@ -531,6 +576,8 @@ void RegisterJetFunctions(sqlite3* db)
                                firstLastFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr, firstLastStep<false>,
                                firstLastFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_onerow", 1, SQLITE_UTF8, nullptr, nullptr, oneRowStep, firstLastFinal,
+                               nullptr);
 }
 
 } // namespace db

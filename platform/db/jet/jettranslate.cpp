@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <utility>
 
 namespace db {
 
@@ -35,6 +36,7 @@ struct Em {
     bool boolLit = false;       // True or False as written
     bool boolVal = false;
     bool mayBeDate = false;     // IIf of a date and a text: a date on some rows, a text on others
+    QString nzOf;               // Nz(x) without a second argument: x, for a comparison with a number
 };
 
 QString quoteId(QString name)
@@ -181,6 +183,7 @@ struct ScopeTable {
 
 struct Scope {
     QVector<ScopeTable> tables;
+    QStringList aliases;        // the SELECT's result column names given with AS
     Scope* parent = nullptr;
 };
 
@@ -197,7 +200,10 @@ private:
     SchemaCatalog& m_cat;
     int m_params = 0;
     const Select* m_top = nullptr;      // the statement's own SELECT: its date columns are noted
+    const Select* m_ordered = nullptr;  // the SELECT whose rows are returned or stored: kept in stored order
     QStringList* m_dateColumns = nullptr;
+    QStringList m_unknownNames;         // bare names that are neither columns nor result names
+    QString m_firstAlias;               // the name the next SELECT gives its first column
 
     [[noreturn]] void fail(const QString& what) const
     {
@@ -332,9 +338,33 @@ Em Emitter::column(const Expr& e, Scope* sc)
             }
         }
     }
-    // Not a column of these tables: a result column's alias (ORDER BY), or an error SQLite reports.
-    out.sql = quoteId(name);
     out.column = false;
+    // Yes/No and On/Off are Jet's names for True and False, where no column takes the name.
+    const QString lower = name.toLower();
+    if (!e.dotted && (lower == QLatin1String("yes") || lower == QLatin1String("on") || lower == QLatin1String("no") ||
+                      lower == QLatin1String("off"))) {
+        out.boolVal = lower == QLatin1String("yes") || lower == QLatin1String("on");
+        out.sql = out.boolVal ? QStringLiteral("1") : QStringLiteral("0");
+        out.ty = Ty::Bool;
+        out.boolLit = true;
+        return out;
+    }
+    // A result column's name (ORDER BY Total), or, when every table here is known, a name Jet
+    // would ask for as a parameter: refused then, never read as text.
+    bool allKnown = true;
+    for (Scope* s = sc; s; s = s->parent) {
+        for (const QString& a : s->aliases) {
+            if (a.compare(name, Qt::CaseInsensitive) == 0) {
+                out.sql = quoteId(name);
+                return out;
+            }
+        }
+        for (const ScopeTable& t : s->tables)
+            allKnown = allKnown && t.isTable && !t.cols.isEmpty();
+    }
+    if (allKnown && !m_unknownNames.contains(name, Qt::CaseInsensitive))
+        m_unknownNames << name;
+    out.sql = quoteId(name);
     return out;
 }
 
@@ -367,6 +397,8 @@ Em Emitter::func(const Expr& e, Scope* sc)
         break;
     case ResultOf::Arg1:
         out.ty = args.value(0).ty;
+        if (e.text == QLatin1String("nz") && args.size() == 1)
+            out.nzOf = args[0].sql;
         break;
     case ResultOf::IIf: {
         const Ty a = args[1].ty, b = args[2].ty;
@@ -395,6 +427,11 @@ Em Emitter::compare(const QString& op, Em l, Em r)
             return out;
         }
     }
+    // Nz(x) gives "" for Null, which Jet reads as 0 beside a number; SQLite would compare it as text.
+    if (!l.nzOf.isEmpty() && (r.ty == Ty::Number || r.ty == Ty::Date))
+        l.sql = QStringLiteral("jet_nz(%1, 0)").arg(l.nzOf);
+    if (!r.nzOf.isEmpty() && (l.ty == Ty::Number || l.ty == Ty::Date))
+        r.sql = QStringLiteral("jet_nz(%1, 0)").arg(r.nzOf);
     if (l.ty == Ty::Date && dateable(r))
         r = toDate(r);
     else if (r.ty == Ty::Date && dateable(l))
@@ -454,7 +491,10 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             out.sql = QStringLiteral("NOT ") + operand(a);
             out.ty = Ty::Bool;
         } else if (e.text == QLatin1String("-")) {
-            out.sql = QStringLiteral("-") + operand(a);
+            // Never "--": SQLite would read the rest of the line as a comment.
+            const QString inner = operand(a);
+            out.sql = QStringLiteral("-") +
+                      (inner.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + inner + QLatin1Char(')') : inner);
             out.ty = a.ty == Ty::Date ? Ty::Date : Ty::Number;
             // -1 is Jet's True: "YesNoColumn = -1" asks for the True rows.
             if (e.args[0]->kind == EK::Number && e.args[0]->text == QLatin1String("1")) {
@@ -474,23 +514,9 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">="))
             return compare(op, l, r);
         out.compound = true;
-        if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
-            out.sql = operand(l) + QLatin1Char(' ') + op + QLatin1Char(' ') + operand(r);
-            out.ty = Ty::Bool;
-        } else if (op == QLatin1String("XOR")) {
+        if (op == QLatin1String("XOR")) {
             out.sql = QStringLiteral("(%1 <> 0) <> (%2 <> 0)").arg(operand(l), operand(r));
             out.ty = Ty::Bool;
-        } else if (op == QLatin1String("&")) {
-            // Jet's & joins text and takes Null as "".
-            auto piece = [](const Em& x) {
-                if (x.ty == Ty::Text || x.ty == Ty::Unknown)
-                    return QStringLiteral("ifnull(%1, '')").arg(x.sql);
-                if (x.ty == Ty::Date)
-                    return QStringLiteral("ifnull(jet_format(%1, 'General Date'), '')").arg(x.sql);
-                return QStringLiteral("ifnull(jet_cstr(%1), '')").arg(x.sql);
-            };
-            out.sql = piece(l) + QStringLiteral(" || ") + piece(r);
-            out.ty = Ty::Text;
         } else if (op == QLatin1String("/")) {
             // Jet divides in floating point; SQLite would divide two integers as integers.
             out.sql = QStringLiteral("CAST(%1 AS REAL) / %2").arg(l.sql, operand(r));
@@ -507,11 +533,43 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             out.ty = Ty::Number;
         } else {
             out.sql = operand(l) + QLatin1Char(' ') + op + QLatin1Char(' ') + operand(r);
-            // A date plus or minus days is still a date; two dates' difference is a number.
-            if ((op == QLatin1String("+") || op == QLatin1String("-")) && (l.ty == Ty::Date) != (r.ty == Ty::Date))
-                out.ty = Ty::Date;
-            else
-                out.ty = Ty::Number;
+            out.ty = Ty::Number;
+        }
+        return out;
+    }
+    case EK::Chain: {
+        // Written flat, without brackets around each step: SQLite's parser stack holds about a
+        // hundred open brackets, and an OR list or a run of & pieces is often longer.
+        const QString& family = e.text;
+        QStringList parts;
+        Ty ty = Ty::Unknown;
+        for (int i = 0; i < e.args.size(); ++i) {
+            const Em x = expr(e.args[i], sc);
+            if (family == QLatin1String("&")) {
+                // Jet's & joins text and takes Null as "".
+                if (x.ty == Ty::Text || x.ty == Ty::Unknown)
+                    parts << QStringLiteral("ifnull(%1, '')").arg(x.sql);
+                else if (x.ty == Ty::Date)
+                    parts << QStringLiteral("ifnull(jet_format(%1, 'General Date'), '')").arg(x.sql);
+                else
+                    parts << QStringLiteral("ifnull(jet_cstr(%1), '')").arg(x.sql);
+                continue;
+            }
+            if (i > 0)
+                parts << e.ops[i - 1];
+            parts << operand(x);
+            if (family == QLatin1String("+")) {
+                // A date plus or minus days is still a date; two dates' difference is a number.
+                ty = i == 0 ? x.ty : ((ty == Ty::Date) != (x.ty == Ty::Date) ? Ty::Date : Ty::Number);
+            }
+        }
+        out.compound = true;
+        if (family == QLatin1String("&")) {
+            out.sql = parts.join(QStringLiteral(" || "));
+            out.ty = Ty::Text;
+        } else {
+            out.sql = parts.join(QLatin1Char(' '));
+            out.ty = family == QLatin1String("+") ? (ty == Ty::Date ? Ty::Date : Ty::Number) : Ty::Bool;
         }
         return out;
     }
@@ -582,8 +640,21 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         return out;
     case EK::SubSelect: {
         Ty first = Ty::Unknown;
-        out.sql = QLatin1Char('(') + selectSql(*e.sub, sc, Mode::Inner, nullptr, &first) + QLatin1Char(')');
+        const Select& sub = *e.sub;
+        // Jet refuses a subquery value that matches more than one row; SQLite would take the first.
+        bool oneRow = sub.top == 0 || sub.top == 1 || sub.items.isEmpty() || sub.items[0].star;
+        if (!oneRow && sub.groupBy.isEmpty() && sub.unions.isEmpty()) {
+            for (const SelectItem& it : sub.items)
+                oneRow = oneRow || hasAggregate(it.expr);
+        }
+        if (!oneRow)
+            m_firstAlias = QStringLiteral("__one");
+        const QString inner = selectSql(sub, sc, Mode::Inner, nullptr, &first);
         out.ty = first;
+        if (oneRow)
+            out.sql = QLatin1Char('(') + inner + QLatin1Char(')');
+        else
+            out.sql = QStringLiteral("(SELECT jet_onerow(\"__one\") FROM (%1))").arg(inner);
         return out;
     }
     case EK::IsNull: {
@@ -642,6 +713,11 @@ QString Emitter::sourceSql(const SourceP& src, Scope& sc, Scope* parent)
 
 QString Emitter::coreSql(const Select& s, Scope& sc, Mode mode, bool plain, QVector<BaseTable>* bases, Ty* firstTy)
 {
+    const QString firstAlias = std::exchange(m_firstAlias, QString());
+    for (const SelectItem& it : s.items) {
+        if (!it.alias.isEmpty())
+            sc.aliases << it.alias;
+    }
     QStringList from;
     for (const SourceP& src : s.from)
         from << sourceSql(src, sc, sc.parent);
@@ -686,7 +762,9 @@ QString Emitter::coreSql(const Select& s, Scope& sc, Mode mode, bool plain, QVec
         if (firstTy && items.size() == 0)
             *firstTy = v.ty;
         QString name;
-        if (!it.alias.isEmpty())
+        if (!firstAlias.isEmpty() && items.isEmpty())
+            name = firstAlias;
+        else if (!it.alias.isEmpty())
             name = it.alias;
         else if (!v.column)
             name = QStringLiteral("Expr%1").arg(exprNo++);
@@ -753,6 +831,11 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
             terms << t;
         }
         sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    } else if (plain && (&s == m_ordered || s.top >= 0) && s.from.size() == 1 && s.from[0]->kind == Source::Table &&
+               sc.tables.size() == 1) {
+        // Without ORDER BY, Jet gives a table's rows in the order they are stored; SQLite would
+        // follow whichever index it reads.
+        sql += QStringLiteral(" ORDER BY ") + quoteId(sc.tables[0].alias) + QStringLiteral(".rowid");
     }
     if (s.top >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(s.top);
@@ -782,6 +865,7 @@ Translated Emitter::run(const Statement& st)
     case Statement::Select: {
         const Select& s = *st.select;
         m_top = &s;
+        m_ordered = &s;
         m_dateColumns = &out.dateColumns;
         if (s.into) {
             if (m_cat.resolveTable(s.intoTable, s.intoFile))
@@ -802,6 +886,7 @@ Translated Emitter::run(const Statement& st)
         if (st.select) {
             out.kind = StatementKind::InsertSelect;
             out.insertColumns = st.columns;
+            m_ordered = st.select.get();
             out.sql = selectSql(*st.select, nullptr, Mode::Inner, nullptr, nullptr);
             break;
         }
@@ -981,6 +1066,8 @@ Translated Emitter::run(const Statement& st)
         break;
     }
     }
+    if (!m_unknownNames.isEmpty())
+        throw DbError(QStringLiteral("Too few parameters. Expected %1.").arg(m_unknownNames.size()), m_sql);
     out.parameterCount = m_params;
     return out;
 }
@@ -1008,11 +1095,38 @@ QString defaultLiteral(const vb::Variant& v)
 
 } // namespace
 
+// Whether SQLite would find a comment ("--" or "/*") in the text outside its quotes.
+static bool HoldsComment(const QString& sql)
+{
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();        // a doubled quote closes and reopens: the same thing
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (i + 1 < sql.size() && ((c == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) ||
+                                        (c == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*'))))
+            return true;
+    }
+    return false;
+}
+
 Translated TranslateJet(const QString& jetSql, SchemaCatalog& catalog)
 {
     const Statement st = ParseJet(jetSql);
     Emitter em(jetSql, catalog);
-    return em.run(st);
+    Translated out = em.run(st);
+    // A comment in the text would end at a line break inside a later literal, leaving the rest
+    // of that literal to run as SQL; the emitter never writes one, and this makes sure of it.
+    if (HoldsComment(out.sql))
+        throw DbError(QStringLiteral("The statement cannot be translated safely (the SQLite text would hold a "
+                                     "comment) in SQL statement: %1").arg(jetSql),
+                      jetSql);
+    return out;
 }
 
 QString SqliteColumnDecl(const FieldDef& f)

@@ -23,7 +23,9 @@ enum class EK {
     Column,     // qual.name; dotted: written [a.b], resolved when emitted
     Func,       // text = Jet name in lower case; star = Count(*)
     Unary,      // text = "-", "+" or "NOT"
-    Binary,     // text = operator: AND OR = <> < > <= >= + - * / \ MOD & ^
+    Binary,     // text = operator: XOR = <> < > <= >= * / \ MOD ^
+    Chain,      // an associative run written flat: args = the operands, ops = the operators
+                // between them; one of OR, AND, & or a mix of + and -
     Between,    // args: e, lo, hi; negated
     InList,     // args: e, items...; negated
     InSelect,   // args: e; sub; negated
@@ -45,7 +47,9 @@ struct Expr {
     bool negated = false;
     bool star = false;
     int pos = 0;
+    int depth = 1;              // levels of the tree from here down (subqueries included)
     QVector<ExprP> args;
+    QStringList ops;            // Chain
     SelectP sub;
 };
 
@@ -60,6 +64,7 @@ struct Source {
     ExprP on;
     bool parens = false;        // written inside ( )
     int pos = 0;
+    int depth = 1;
 };
 
 struct SelectItem {
@@ -86,6 +91,7 @@ struct Select {
     ExprP having;
     QVector<std::pair<SelectP, bool>> unions;   // the selects after UNION [ALL]
     QVector<OrderItem> orderBy; // of the whole statement, unions included
+    int depth = 1;
 };
 
 struct Statement {
@@ -103,6 +109,11 @@ struct Statement {
     IndexDef index;             // CreateIndex, DropIndex
     QString column;             // AlterDrop
 };
+
+// How deep a statement may nest (brackets, signs, NOT, function calls, subqueries, joins) before
+// it is refused as too complex: the parser and the emitter recurse once a level, and SQLite's own
+// parser gives up at about a hundred brackets.
+constexpr int kMaxNesting = 100;
 
 // Parses one Jet statement (an optional ";" may end it); throws DbError.
 Statement ParseJet(const QString& sql);

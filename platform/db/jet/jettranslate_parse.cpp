@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace db::jet {
 
 namespace {
@@ -24,12 +26,13 @@ const QSet<QString>& clauseWords()
     return words;
 }
 
-// Words that cannot start an operand (a column may otherwise carry any name, such as Desc or Date).
+// Words that cannot start an operand (a column may otherwise carry any name, such as Desc or Date;
+// On is Jet's True).
 const QSet<QString>& nonOperandWords()
 {
     static const QSet<QString> words = {
         QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("INTO"), QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"), QStringLiteral("ORDER"), QStringLiteral("UNION"), QStringLiteral("ON"),
+        QStringLiteral("HAVING"), QStringLiteral("ORDER"), QStringLiteral("UNION"),
         QStringLiteral("JOIN"), QStringLiteral("AS"), QStringLiteral("AND"), QStringLiteral("OR"),
         QStringLiteral("SET"), QStringLiteral("VALUES"), QStringLiteral("SELECT"), QStringLiteral("IS"),
         QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("IN"), QStringLiteral("MOD"),
@@ -76,6 +79,60 @@ private:
     const QString& m_sql;
     QVector<Token> m_toks;
     int m_i = 0;
+    int m_nesting = 0;          // levels of recursion entered now
+
+    // One level of recursion; a statement nested past the limit is refused before the stack is.
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser)
+        {
+            if (++p.m_nesting > kMaxNesting)
+                p.tooComplex();
+        }
+        ~Nest() { --p.m_nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
+
+    [[noreturn]] void tooComplex() const
+    {
+        throw DbError(QStringLiteral("Query is too complex: it nests more than %1 levels deep, in SQL statement: %2")
+                          .arg(kMaxNesting)
+                          .arg(m_sql),
+                      m_sql);
+    }
+    int checked(int depth) const
+    {
+        if (depth > kMaxNesting)
+            tooComplex();
+        return depth;
+    }
+    // Notes how deep the finished node's tree is.
+    ExprP seal(ExprP e) const
+    {
+        int d = e->sub ? e->sub->depth : 0;
+        for (const ExprP& a : e->args)
+            d = std::max(d, a->depth);
+        e->depth = checked(d + 1);
+        return e;
+    }
+    static int depthOf(const ExprP& e) { return e ? e->depth : 0; }
+    void sealSelect(Select& s) const
+    {
+        int d = 0;
+        for (const SelectItem& it : s.items)
+            d = std::max(d, depthOf(it.expr));
+        for (const SourceP& src : s.from)
+            d = std::max(d, src->depth);
+        d = std::max({d, depthOf(s.where), depthOf(s.having)});
+        for (const ExprP& g : s.groupBy)
+            d = std::max(d, depthOf(g));
+        for (const auto& u : s.unions)
+            d = std::max(d, u.first->depth);
+        for (const OrderItem& o : s.orderBy)
+            d = std::max(d, depthOf(o.expr));
+        s.depth = checked(d + 1);
+    }
 
     const Token& peek(int ahead = 0) const
     {
@@ -151,6 +208,7 @@ private:
     // ---------------------------------------------------------------- SELECT
     SelectP selectStatement()
     {
+        Nest nest(*this);
         SelectP s = selectCore();
         while (peek().isWord("UNION")) {
             next();
@@ -162,6 +220,7 @@ private:
         }
         if (peek().isWord("ORDER"))
             s->orderBy = orderBy();
+        sealSelect(*s);
         return s;
     }
 
@@ -209,6 +268,7 @@ private:
         }
         if (acceptWord("HAVING"))
             s->having = expr();
+        sealSelect(*s);
         return s;
     }
 
@@ -265,6 +325,7 @@ private:
 
     SourceP joinedSource()
     {
+        Nest nest(*this);
         SourceP left = primarySource();
         for (;;) {
             QString kind;
@@ -288,6 +349,7 @@ private:
             j->right = primarySource();
             expectWord("ON");
             j->on = expr();
+            j->depth = checked(std::max({j->left->depth, j->right->depth, j->on->depth}) + 1);
             left = j;
         }
         return left;
@@ -307,6 +369,7 @@ private:
                 if (!isName(peek()))
                     fail(QStringLiteral("a subquery in FROM needs an alias"));
                 s->alias = next().text;
+                s->depth = checked(s->sub->depth + 1);
                 return s;
             }
             SourceP inner = joinedSource();
@@ -340,17 +403,41 @@ private:
         ExprP e = make(EK::Binary, pos);
         e->text = op;
         e->args = {l, r};
-        return e;
+        return seal(e);
+    }
+    // l op r for an associative run (OR, AND, &, + and -): one flat node for the whole run.
+    ExprP chain(const QString& op, ExprP l, ExprP r, int pos)
+    {
+        auto family = [](const QString& o) {
+            return o == QLatin1String("-") ? QStringLiteral("+") : o;
+        };
+        if (l->kind == EK::Chain && family(l->ops.first()) == family(op)) {
+            l->args.push_back(r);
+            l->ops.push_back(op);
+            l->depth = checked(std::max(l->depth, r->depth + 1));
+            return l;
+        }
+        ExprP e = make(EK::Chain, pos);
+        e->text = family(op);
+        e->args = {l, r};
+        e->ops = {op};
+        return seal(e);
     }
 
-    ExprP expr() { return orExpr(); }
+    ExprP expr()
+    {
+        Nest nest(*this);
+        return orExpr();
+    }
 
     ExprP orExpr()
     {
         ExprP l = andExpr();
         while (peek().isWord("OR") || peek().isWord("XOR")) {
             const Token& t = next();
-            l = binary(t.text.toUpper(), l, andExpr(), t.pos);
+            const QString op = t.text.toUpper();
+            ExprP r = andExpr();
+            l = op == QLatin1String("OR") ? chain(op, l, r, t.pos) : binary(op, l, r, t.pos);
         }
         return l;
     }
@@ -359,17 +446,18 @@ private:
         ExprP l = notExpr();
         while (peek().isWord("AND")) {
             const int pos = next().pos;
-            l = binary(QStringLiteral("AND"), l, notExpr(), pos);
+            l = chain(QStringLiteral("AND"), l, notExpr(), pos);
         }
         return l;
     }
     ExprP notExpr()
     {
         if (peek().isWord("NOT")) {
+            Nest nest(*this);
             ExprP e = make(EK::Unary, next().pos);
             e->text = QStringLiteral("NOT");
             e->args = {notExpr()};
-            return e;
+            return seal(e);
         }
         return compare();
     }
@@ -390,7 +478,7 @@ private:
             e->negated = acceptWord("NOT");
             expectWord("NULL");
             e->args = {l};
-            return e;
+            return seal(e);
         }
         bool negated = false;
         if (t.isWord("NOT") && (peek(1).isWord("BETWEEN") || peek(1).isWord("IN") || peek(1).isWord("LIKE"))) {
@@ -403,13 +491,13 @@ private:
             ExprP lo = concat();
             expectWord("AND");
             e->args = {l, lo, concat()};
-            return e;
+            return seal(e);
         }
         if (acceptWord("LIKE")) {
             ExprP e = make(EK::Like, pos);
             e->negated = negated;
             e->args = {l, concat()};
-            return e;
+            return seal(e);
         }
         if (acceptWord("IN")) {
             expectOp("(");
@@ -419,7 +507,7 @@ private:
                 e->sub = selectStatement();
                 e->args = {l};
                 expectOp(")");
-                return e;
+                return seal(e);
             }
             ExprP e = make(EK::InList, pos);
             e->negated = negated;
@@ -428,7 +516,7 @@ private:
                 e->args.push_back(expr());
             } while (acceptOp(","));
             expectOp(")");
-            return e;
+            return seal(e);
         }
         if (negated)
             fail(QStringLiteral("expected BETWEEN, IN or LIKE after NOT"));
@@ -439,7 +527,7 @@ private:
         ExprP l = additive();
         while (peek().isOp("&")) {
             const int pos = next().pos;
-            l = binary(QStringLiteral("&"), l, additive(), pos);
+            l = chain(QStringLiteral("&"), l, additive(), pos);
         }
         return l;
     }
@@ -448,7 +536,9 @@ private:
         ExprP l = modulo();
         while (peek().isOp("+") || peek().isOp("-")) {
             const Token& t = next();
-            l = binary(t.text, l, modulo(), t.pos);
+            const QString op = t.text;
+            ExprP r = modulo();
+            l = chain(op, l, r, t.pos);
         }
         return l;
     }
@@ -482,11 +572,12 @@ private:
     ExprP unary()
     {
         if (peek().isOp("-") || peek().isOp("+")) {
+            Nest nest(*this);
             const Token& t = next();
             ExprP e = make(EK::Unary, t.pos);
             e->text = t.text;
             e->args = {unary()};
-            return e;
+            return seal(e);
         }
         return power();
     }
@@ -538,12 +629,12 @@ private:
                     ExprP e = make(EK::SubSelect, t.pos);
                     e->sub = selectStatement();
                     expectOp(")");
-                    return e;
+                    return seal(e);
                 }
                 ExprP e = make(EK::Paren, t.pos);
                 e->args = {expr()};
                 expectOp(")");
-                return e;
+                return seal(e);
             }
             fail(QStringLiteral("expected an expression"));
         case Tok::Bracket:
@@ -568,7 +659,7 @@ private:
                 ExprP e = make(EK::Exists, t.pos);
                 e->sub = selectStatement();
                 expectOp(")");
-                return e;
+                return seal(e);
             }
             if (peek(1).isOp("("))
                 return functionCall();
@@ -600,7 +691,7 @@ private:
             e->args.push_back(expr());
         } while (acceptOp(","));
         expectOp(")");
-        return e;
+        return seal(e);
     }
 
     ExprP columnRef()

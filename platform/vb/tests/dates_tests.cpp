@@ -118,6 +118,12 @@ TEST(DateAdd, KeepsTheTimeAndClampsTheDay)
         {"h", 10, at(2024, 2, 3, 14, 5), at(2024, 2, 4, 0, 5)},
         {"n", -5, at(2024, 2, 3, 0, 2), at(2024, 2, 2, 23, 57)},
         {"s", 30, at(2024, 2, 3, 0, 0, 45), at(2024, 2, 3, 0, 1, 15)},
+        // A fraction is rounded to the nearest whole number first, never cut off.
+        {"d", 1.7, at(2024, 2, 3), at(2024, 2, 5)},
+        {"d", -1.7, at(2024, 2, 3), at(2024, 2, 1)},
+        {"m", 0.6, at(2024, 1, 31), at(2024, 2, 29)},
+        {"d", 2.5, at(2024, 2, 3), at(2024, 2, 5)},
+        {"d", 0.4, at(2024, 2, 3), at(2024, 2, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.iv << " " << c.n);

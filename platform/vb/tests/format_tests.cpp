@@ -72,6 +72,12 @@ TEST(Format, VariantsPickNumberOrDate)
 {
     const double serial = vb::DateToSerial(QDate(2024, 2, 3));
     EXPECT_EQ(vb::Format(vb::Variant::null(), "0.00"), "");
+    // Null takes a fourth section when there is one.
+    EXPECT_EQ(vb::Format(vb::Variant::null(), "0;-0;\\Z;\\N\\i\\l"), "Nil");
+    EXPECT_EQ(vb::Format(vb::Variant::null(), "0.00;(0.00);\"zero\";\"none\""), "none");
+    EXPECT_EQ(vb::Format(vb::Variant::null(), "0;-0;\\Z"), "");
+    EXPECT_EQ(vb::Format(vb::Variant(0.0), "0;-0;\\Z;\\N\\i\\l"), "Z");
+    EXPECT_EQ(vb::Format(vb::Variant(-3.0), "0;-0;\\Z;\\N\\i\\l"), "-3");
     EXPECT_EQ(vb::Format(vb::Variant(), "dd/mm/yyyy"), "");
     EXPECT_EQ(vb::Format(vb::Variant("1234.5"), "#,##0.00"), "1,234.50");
     EXPECT_EQ(vb::Format(vb::Variant("03/02/2024"), "Ddd dd/mm/yy"), "Sat 03/02/24");

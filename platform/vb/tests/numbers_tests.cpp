@@ -20,14 +20,20 @@ TEST(Val, ReadsTheLeadingNumberOnly)
     }
 }
 
-TEST(Round, HalfToEvenOnTheTrueValue)
+TEST(Round, HalfToEvenOnTheDecimalValue)
 {
+    // Halves are decided on the decimal the number was written as (15 significant digits), not
+    // on the binary double just above or below it.
     struct Case { double v; int digits; double want; };
     const Case cases[] = {
         {2.5, 0, 2}, {3.5, 0, 4}, {0.5, 0, 0}, {1.5, 0, 2}, {-2.5, 0, -2}, {-3.5, 0, -4},
         {0.125, 2, 0.12}, {0.375, 2, 0.38}, {-0.125, 2, -0.12},
-        {1.005, 2, 1.0},      // stored just below 1.005
-        {2.675, 2, 2.67},     // stored just below 2.675
+        {0.12345, 4, 0.1234}, // stored just above: still a tie
+        {0.00005, 4, 0},      // stored just above: still a tie, to the even 0
+        {-0.12345, 4, -0.1234}, {0.00015, 4, 0.0002}, {1.0000000000000002, 0, 1}, {0.5000000000000001, 0, 0},
+        {1.005, 2, 1.0},      // stored just below 1.005: a tie, to the even 1.00
+        {2.675, 2, 2.68},     // stored just below 2.675: a tie, to the even 2.68
+        {2.665, 2, 2.66}, {17.5 * 1.2, 0, 21}, {117.125, 2, 117.12}, {1e-20, 2, 0},
         {1234.5678, 2, 1234.57}, {0.0049, 2, 0}, {99.995, 2, 100} /* stored just above */, {0.285, 2, 0.28}, {9.9999, 3, 10},
         {117.15, 1, 117.2}, {250, 2, 250}, {0.1 + 0.2, 2, 0.3}, {123.456, 0, 123},
     };

@@ -34,6 +34,21 @@ protected:
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     }
 
+    // The error a SELECT of expr stops with ("" when it runs).
+    QString error(const QString& expr)
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = ("SELECT " + expr).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            return QString::fromUtf8(sqlite3_errmsg(db));
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        const QString out = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return out;
+    }
+
     Value one(const QString& expr)
     {
         Value v;
@@ -129,6 +144,8 @@ TEST_F(JetFunctions, NumbersRoundHalfToEven)
     const Case cases[] = {
         {"jet_round(2.5)", SQLITE_FLOAT, 2}, {"jet_round(3.5)", SQLITE_FLOAT, 4},
         {"jet_round(0.125, 2)", SQLITE_FLOAT, 0.12}, {"jet_round(0.375, 2)", SQLITE_FLOAT, 0.38},
+        // Halves on the decimal value, not on the double just above it.
+        {"jet_round(0.12345, 4)", SQLITE_FLOAT, 0.1234}, {"jet_round(0.00005, 4)", SQLITE_FLOAT, 0},
         {"jet_round('2.5')", SQLITE_FLOAT, 2}, {"jet_round(7)", SQLITE_INTEGER, 7},
         {"jet_clng(2.5)", SQLITE_INTEGER, 2}, {"jet_clng(3.5)", SQLITE_INTEGER, 4}, {"jet_cint('1.5')", SQLITE_INTEGER, 2},
         {"jet_cdbl('1,234.5')", SQLITE_FLOAT, 1234.5}, {"jet_val('12abc')", SQLITE_FLOAT, 12},
@@ -189,12 +206,21 @@ TEST_F(JetFunctions, DatesAreSerials)
         EXPECT_EQ(v.type, c.type);
         EXPECT_EQ(v.number, c.want);
     }
-    // Not a date: Null rather than Jet's error.
-    for (const char* e : {"jet_cdate('31/02/2024')", "jet_cdate('abc')", "jet_cdate(NULL)", "jet_year('abc')",
-                          "jet_datediff('d', NULL, 45325)", "jet_dateadd('d', 1, NULL)"}) {
+    // Null, and the empty text a text date column holds for "no date", give Null.
+    for (const char* e : {"jet_cdate(NULL)", "jet_cdate('')", "jet_cdate('  ')", "jet_year('')",
+                          "jet_datediff('d', NULL, 45325)", "jet_dateadd('d', 1, NULL)", "jet_datevalue('')"}) {
         SCOPED_TRACE(e);
         EXPECT_EQ(one(e).type, SQLITE_NULL);
     }
+    // Any other text that is not a date is Jet's error, never a quiet Null.
+    for (const char* e : {"jet_cdate('31/02/2024')", "jet_cdate('abc')", "jet_year('abc')", "jet_month('13/13/2024')",
+                          "jet_day('x')", "jet_weekday('x')", "jet_datevalue('x')", "jet_datediff('d', 'x', 45325)",
+                          "jet_datediff('d', 45325, 'x')", "jet_dateadd('d', 1, 'x')"}) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(error(e), "Data type mismatch in criteria expression.");
+    }
+    // A fractional number of intervals is rounded, not cut off.
+    EXPECT_EQ(one("jet_dateadd('d', 1.7, 45325)").number, kFeb3 + 2);
     // Date comparisons are numeric once both sides go through CDate.
     EXPECT_EQ(one("jet_cdate('03/02/2024') < jet_cdate('10/01/2025')").number, 1);
 
@@ -223,6 +249,10 @@ TEST_F(JetFunctions, FormatThroughTheRuntime)
         EXPECT_EQ(v.text, QString::fromUtf8(c.want));
     }
     EXPECT_EQ(one("jet_format(NULL, '0.00')").type, SQLITE_NULL);
+    // Null shows a mask's fourth section.
+    const Value nil = one("jet_format(NULL, '0;-0;\\Z;\\N\\i\\l')");
+    EXPECT_EQ(nil.type, SQLITE_TEXT);
+    EXPECT_EQ(nil.text, "Nil");
 }
 
 TEST_F(JetFunctions, FirstAndLastTakeRowsAsTheyCome)
@@ -241,6 +271,14 @@ TEST_F(JetFunctions, FirstAndLastTakeRowsAsTheyCome)
     sqlite3_finalize(st);
 
     EXPECT_EQ(one("jet_first(v) FROM t WHERE 0").type, SQLITE_NULL);
+}
+
+TEST_F(JetFunctions, OneRowValueRefusesASecondRow)
+{
+    exec("CREATE TABLE t (g INTEGER, v TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b'), (2, 'c')");
+    EXPECT_EQ(one("(SELECT jet_onerow(v) FROM t WHERE g = 1)").text, "a");
+    EXPECT_EQ(one("(SELECT jet_onerow(v) FROM t WHERE g = 3)").type, SQLITE_NULL);
+    EXPECT_EQ(error("(SELECT jet_onerow(v) FROM t WHERE g = 2)"), "At most one record can be returned by this subquery.");
 }
 
 } // namespace

@@ -507,6 +507,80 @@ TEST_F(Translate, ParametersCountedInOrder)
     EXPECT_EQ(rows(t, {"a1", "20", "10", "*/02/*"}), "2");
 }
 
+// Deep nesting is refused with a clear error before it can exhaust the stack, here or in SQLite.
+TEST_F(Translate, DeepNestingIsRefused)
+{
+    auto repeat = [](const QString& piece, int n) {
+        QString out;
+        out.reserve(piece.size() * n);
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    const QString deep[] = {
+        "SELECT " + repeat("(", 2800) + "1" + repeat(")", 2800),
+        "SELECT SoNo FROM So WHERE SoNo = " + repeat("-", 12800) + "1",
+        "SELECT SoNo FROM So WHERE " + repeat("NOT ", 12800) + "Active",
+        "SELECT SoNo FROM So WHERE SoNo IN " + repeat("(SELECT SoNo FROM So WHERE SoNo IN ", 10000) + "(1)" +
+            repeat(")", 10000),
+        "SELECT " + repeat("(SELECT ", 10000) + "1" + repeat(")", 10000),
+        "SELECT " + repeat("Left(", 5000) + "'a'" + repeat(", 1)", 5000),
+        "SELECT 1" + repeat(" * 1", 100000),
+        "SELECT 2" + repeat(" ^ 1", 100000),
+        "SELECT * FROM " + repeat("(", 3000) + "So" + repeat(")", 3000),
+        "SELECT * FROM So" + repeat(" INNER JOIN Types ON 1 = 1", 3000),
+    };
+    for (const QString& jet : deep) {
+        SCOPED_TRACE(jet.left(60).toStdString());
+        try {
+            TranslateJet(jet, *cat);
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith("Query is too complex")) << e.message().left(200).toStdString();
+        }
+    }
+    // Nesting as deep as any real statement goes still runs.
+    EXPECT_EQ(query("SELECT " + repeat("(", 40) + "SoNo" + repeat(")", 40) + " FROM So WHERE SoNo = " +
+                    repeat("-(", 20) + "1" + repeat(")", 20)), "1");
+    EXPECT_EQ(query("SELECT Count(*) FROM So WHERE SoNo IN " + repeat("(SELECT SoNo FROM So WHERE SoNo IN ", 10) +
+                    "(2, 3)" + repeat(")", 10)), "2");
+}
+
+// Associative runs are written flat: SQLite's parser stack would overflow on one bracket a step.
+TEST_F(Translate, LongRunsOfOrAndConcatenationRun)
+{
+    QStringList terms, pieces, sums;
+    for (int i = 0; i < 300; ++i)
+        terms << QStringLiteral("SoNo = %1").arg(i + 3);
+    for (int i = 0; i < 60; ++i)
+        pieces << QStringLiteral("'%1'").arg(i % 10);
+    for (int i = 0; i < 300; ++i)
+        sums << (i % 3 == 2 ? QStringLiteral("- 1") : QStringLiteral("+ 1"));
+    EXPECT_EQ(query("SELECT SoNo FROM So WHERE " + terms.mid(0, 91).join(" OR ") + " ORDER BY SoNo"), "3;4;5");
+    EXPECT_EQ(query("SELECT SoNo FROM So WHERE " + terms.join(" OR ") + " ORDER BY SoNo"), "3;4;5");
+    EXPECT_EQ(query("SELECT Count(*) FROM So WHERE " + QStringList(terms.mid(0, 91)).replaceInStrings("=", "<>").join(" AND ")),
+              "2");
+    EXPECT_EQ(query("SELECT " + pieces.mid(0, 32).join(" & ")), "01234567890123456789012345678901");
+    EXPECT_EQ(query("SELECT Len(" + pieces.join(" & ") + " & Null & SoNo) FROM So WHERE SoNo = 1"), "61");
+    EXPECT_EQ(query("SELECT 0 " + sums.join(' ')), "100");
+    // Order and grouping survive: AND binds tighter than OR, brackets are kept, - is left to right.
+    EXPECT_EQ(query("SELECT SoNo FROM So WHERE SoNo = 1 OR SoNo = 2 AND Status = 10 OR (SoNo = 3 OR SoNo = 4) AND "
+                    "Status = 30 ORDER BY SoNo"), "1;4");
+    EXPECT_EQ(query("SELECT 10 - 2 - 3, 10 - (2 - 3), 10 - 2 + 3, #03/02/2024# + 1 - 1 - #03/01/2024#"), "5|11|11|1");
+    EXPECT_EQ(query("SELECT Format(#03/02/2024# - 1 + 2, 'dd/mm/yyyy')"), "03/03/2024");
+    EXPECT_EQ(query("SELECT 'a' & 1 + 2 & 'b'"), "a3b");
+}
+
+TEST_F(Translate, MinusBeforeANegativeNumberIsNeverAComment)
+{
+    for (const char* jet : {"SELECT -#1/1/1800#", "SELECT - -#1/1/1800#", "SELECT 1 - -#1/1/1800#",
+                            "SELECT -(-#1/1/1800#)", "SELECT --#1/1/1800#"}) {
+        const Translated t = TranslateJet(jet, *cat);
+        EXPECT_FALSE(t.sql.contains("--")) << jet << " -> " << t.sql.toStdString();
+    }
+    EXPECT_EQ(query("SELECT -#1/1/1800#, - -#1/1/1800#, 1 - -#1/1/1800#"), "36522|-36522|-36521");
+}
+
 TEST(JetDateLiteral, ReadsAsJetDoes)
 {
     struct D {
