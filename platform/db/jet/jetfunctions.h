@@ -12,8 +12,12 @@ namespace db {
 // jet_ucase, jet_lcase, jet_trim, jet_ltrim, jet_rtrim, jet_val, jet_round (half to even), jet_datediff,
 // jet_dateadd, jet_date, jet_now, jet_year, jet_month, jet_day, jet_nz, jet_cstr, jet_clng, jet_cint,
 // jet_cdbl, jet_format, jet_like, jet_isnull, jet_abs, jet_int, jet_fix, jet_space, jet_str,
-// jet_datevalue, jet_weekday, jet_first, jet_last, jet_sgn, jet_chr, jet_asc, jet_replace, jet_strcomp.
+// jet_datevalue, jet_weekday, jet_first, jet_last, jet_sgn, jet_chr, jet_asc, jet_replace, jet_strcomp,
+// and the aggregate jet_onerow (a subquery's value; a second row is Jet's "At most one record can be
+// returned by this subquery." error).
 // Dates are REAL serials (days since 1899-12-30); text arguments that are dates are read day-first.
+// Null and an empty text give Null; any other text that is not a date is Jet's error "Data type
+// mismatch in criteria expression.".
 void RegisterJetFunctions(sqlite3* db);
 
 } // namespace db

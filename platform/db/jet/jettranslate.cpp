@@ -15,6 +15,7 @@
 #include "db/jet/jettranslate_ast.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -87,6 +88,14 @@ Ty tyOfJet(int type)
 
 // Beside a date, read as a date: text, and an IIf whose date branch may give the row's value.
 bool dateable(const Em& e) { return e.ty == Ty::Text || e.mayBeDate; }
+bool numeric(const Em& e) { return e.ty == Ty::Number || e.ty == Ty::Date; }
+// Nz(x) gives "" for Null, which Jet reads as 0 beside a number; SQLite would compare it as text.
+Em nzAsZero(Em e)
+{
+    e.sql = QStringLiteral("jet_nz(%1, 0)").arg(e.nzOf);
+    e.nzOf.clear();
+    return e;
+}
 bool noCollation(const Em& e)
 {
     return e.ty == Ty::Number || e.ty == Ty::Date || e.ty == Ty::Bool || e.ty == Ty::Null;
@@ -427,11 +436,10 @@ Em Emitter::compare(const QString& op, Em l, Em r)
             return out;
         }
     }
-    // Nz(x) gives "" for Null, which Jet reads as 0 beside a number; SQLite would compare it as text.
-    if (!l.nzOf.isEmpty() && (r.ty == Ty::Number || r.ty == Ty::Date))
-        l.sql = QStringLiteral("jet_nz(%1, 0)").arg(l.nzOf);
-    if (!r.nzOf.isEmpty() && (l.ty == Ty::Number || l.ty == Ty::Date))
-        r.sql = QStringLiteral("jet_nz(%1, 0)").arg(r.nzOf);
+    if (!l.nzOf.isEmpty() && numeric(r))
+        l = nzAsZero(l);
+    if (!r.nzOf.isEmpty() && numeric(l))
+        r = nzAsZero(r);
     if (l.ty == Ty::Date && dateable(r))
         r = toDate(r);
     else if (r.ty == Ty::Date && dateable(l))
@@ -577,6 +585,8 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         Em v = expr(e.args[0], sc);
         Em lo = expr(e.args[1], sc);
         Em hi = expr(e.args[2], sc);
+        if (!v.nzOf.isEmpty() && (numeric(lo) || numeric(hi)))
+            v = nzAsZero(v);
         if (v.ty == Ty::Date) {
             if (dateable(lo))
                 lo = toDate(lo);
@@ -610,6 +620,8 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         }
         if (dateable(v) && anyDate)
             v = toDate(v);
+        if (!v.nzOf.isEmpty() && std::any_of(items.begin(), items.end(), numeric))
+            v = nzAsZero(v);
         QStringList parts;
         for (Em& it : items) {
             if (v.ty == Ty::Date && dateable(it))

@@ -382,6 +382,8 @@ TEST_F(JetSafety, RuntimeAnswersInSql)
         {"SELECT SoNo FROM So WHERE 50 < Nz(InvNo)", "2"},
         {"SELECT SoNo FROM So WHERE Nz(InvNo) = 0", "1"},
         {"SELECT IIf(Nz(Null) > 50, 'y', 'n'), Nz(Null) & 'x'", "n|x"},
+        {"SELECT SoNo FROM So WHERE Nz(InvNo) Between -1 And 1", "1"},
+        {"SELECT SoNo FROM So WHERE Nz(InvNo) In (0, 7)", "1"},
         // Null shows a fourth Format section.
         {"SELECT Format(Null, '0;-0;\\Z;\\N\\i\\l'), Format(0, '0;-0;\\Z;\\N\\i\\l')", "Nil|Z"},
     };
