@@ -1,11 +1,13 @@
 # make test: install what is missing, build, run every test.
 # make run:  install what is missing, build, start corvane on the demonstration company.
+# make asan: the same build with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan,
+#            and every test run under them.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
-           libzip-dev libgtest-dev libgmock-dev xvfb xauth
+           libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run asan clean
 
 all: build
 
@@ -34,5 +36,11 @@ run: build
 	  echo "No display: starting corvane under Xvfb"; xvfb-run -a $(BUILD)/program/corvane; \
 	fi
 
+asan: deps
+	cmake -S . -B build-asan -G Ninja -DCV_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan

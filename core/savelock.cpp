@@ -23,11 +23,19 @@ db::Database& companyDb()
     return *gDB;
 }
 
-// iD of the first row, read afresh ("" for Null). A table without rows gets its row first,
-// holding newRowValue.
+// iD of the first row, read afresh ("" for Null). A table without rows (a company made before
+// the schema created the row) gets its row first, holding newRowValue: under the write lock, so
+// stations that find it empty at once add one row between them, not one each.
 QString readHolder(db::Database& database, const vb::Variant& newRowValue)
 {
-    auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM [LOCK]"));
+    const QString sql = QStringLiteral("SELECT * FROM [LOCK]");
+    {
+        auto rs = database.OpenRecordset(sql);
+        if (!rs->Eof())
+            return (*rs)[QStringLiteral("iD")].toString();
+    }
+    db::Transaction tx(database);
+    auto rs = database.OpenRecordset(sql);
     QString id;
     if (rs->Eof()) {
         rs->AddNew();
@@ -37,6 +45,7 @@ QString readHolder(db::Database& database, const vb::Variant& newRowValue)
         id = (*rs)[QStringLiteral("iD")].toString();
     }
     rs->Close();
+    tx.Commit();
     return id;
 }
 

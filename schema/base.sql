@@ -2,6 +2,9 @@
 -- ten VAT codes and the ten payment types (the configuration dialog edits these rows but
 -- never adds them). Payment type 4 is the one that makes a new customer an account customer.
 
+-- The save lock's one row, free.
+INSERT INTO [LOCK] (iD) VALUES ('');
+
 INSERT INTO Lorries (LorriesNo, Reg, [In], [Name], OffRoad, CompLink) VALUES (1, '', '', '', False, 1);
 INSERT INTO Lorries2 (LorriesNo, Reg, [In], [Name], OffRoad, CompLink) VALUES (1, '', '', '', False, 1);
 

@@ -10,6 +10,7 @@ CREATE TABLE Opts (
 CREATE INDEX OptsStnForm ON Opts (Stn, Form);
 
 -- The save lock: only the first row counts; iD holds the saving station's ID, empty when free.
+-- Every new company gets its one row (base.sql), so stations never race to add it.
 CREATE TABLE [LOCK] (
   iD TEXT(50)
 );

@@ -1,0 +1,61 @@
+// One station of the multi-station tests: opens the company file, waits for the start signal
+// (a file appearing), then repeats one kind of save.
+//   cv_station_worker <cv.mdb> <station ID> savelock|balance <count> <start file>
+// savelock: count saves of "N = N + 1" on table Tally, each read and written under the save lock.
+// balance:  count AdjustCustomerBalance calls of 1.25 on customer MULTI.
+// Exits 0 when every save went through; otherwise prints the error and exits 1.
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: cv_station_worker <cv.mdb> <station> savelock|balance <count> <start file>\n");
+        return 2;
+    }
+    const QString path = args[1], station = args[2], mode = args[3], startFile = args[5];
+    const int count = args[4].toInt();
+    try {
+        gDB = db::Database::Open(path);
+        for (int i = 0; i < 10000 && !QFileInfo::exists(startFile); ++i)
+            QThread::msleep(1);
+        if (mode == QLatin1String("savelock")) {
+            // No question box: a station waits as long as the others keep saving.
+            SetSystemLockQuestionDelay(600000);
+            for (int i = 0; i < count; ++i) {
+                SetSystemLock(*gDB, station);
+                {
+                    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Tally"));
+                    const long long n = (*rs)["N"].toLong();
+                    rs->Edit();
+                    (*rs)["N"] = vb::Variant(int64_t(n + 1));
+                    rs->Update();
+                }
+                ClearSystemLock(*gDB, station);
+            }
+        } else if (mode == QLatin1String("balance")) {
+            for (int i = 0; i < count; ++i)
+                AdjustCustomerBalance(QStringLiteral("MULTI"), 1.25);
+        } else {
+            std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
+            return 2;
+        }
+        gDB->Close();
+        gDB.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(station), e.what());
+        return 1;
+    }
+    return 0;
+}
