@@ -1,0 +1,592 @@
+#include "customers/frmCust.h"
+
+#include "core/dates.h"
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "customers/frmFind.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
+#include "refdata/lookups.h"
+#include "refdata/vat.h"
+#include "shell/commands.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace customers {
+
+namespace {
+
+QLineEdit* textBox(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& tip = QString())
+{
+    auto* c = new QCheckBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setToolTip(tip);
+    return c;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString())
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* comboBox(QWidget* parent, const char* name, bool editable, int maxLength = 0)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    if (editable) {
+        c->setInsertPolicy(QComboBox::NoInsert);
+        if (maxLength > 0)
+            c->lineEdit()->setMaxLength(maxLength);
+    }
+    return c;
+}
+
+// The labels of the fields Find searches: bold and dark blue.
+QLabel* label(QWidget* parent, const QString& text, bool searched = false)
+{
+    auto* l = new QLabel(text, parent);
+    if (searched) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
+        l->setPalette(p);
+    }
+    return l;
+}
+
+void greyBox(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    w->setPalette(p);
+}
+
+// A time stamp as the form shows it ("dd/MM/yyyy hh:mm"); a text that is no time stamp as it is.
+QString stamp(const QString& stored)
+{
+    for (const char* f : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy"}) {
+        const QDateTime t = QDateTime::fromString(stored, QLatin1String(f));
+        if (t.isValid())
+            return t.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    }
+    return stored;
+}
+
+void setComboText(QComboBox* c, const QString& text)
+{
+    if (c->isEditable()) {
+        c->setCurrentIndex(c->findText(text, Qt::MatchFixedString));
+        c->setEditText(text);
+    } else {
+        c->setCurrentIndex(text.isEmpty() ? -1 : c->findText(text, Qt::MatchFixedString));
+    }
+}
+
+void closeForm(QWidget* form)
+{
+    for (QWidget* w = form->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->close();
+            return;
+        }
+    }
+    form->close();
+}
+
+} // namespace
+
+frmCust::frmCust(QWidget* parent) : QWidget(parent)
+{
+    ui::WaitCursor hourglass;
+    setObjectName(QStringLiteral("frmCust"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Customers")));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
+
+    const auto width = [](const char* column) { return CustomerFieldWidth(QLatin1String(column)); };
+
+    cboCustRef = comboBox(this, "cboCustRef", true, width("CuRef"));
+    txtCustNo = textBox(this, "txtCustNo", 0);
+    txtCustNo->setReadOnly(true);
+    txtCustNo->setFocusPolicy(Qt::NoFocus);
+    greyBox(txtCustNo);
+
+    fraBilling = new QGroupBox(QStringLiteral(" Billing "), this);
+    fraBilling->setObjectName(QStringLiteral("fraBilling"));
+    txtBContact = textBox(fraBilling, "txtBContact", width("BContact"));
+    txtBCompany = textBox(fraBilling, "txtBCompany", width("BName"));
+    txtBAdr1 = textBox(fraBilling, "txtBAdr1", width("BAdr1"));
+    txtBAdr2 = textBox(fraBilling, "txtBAdr2", width("BAdr2"));
+    txtBAdr3 = textBox(fraBilling, "txtBAdr3", width("BAdr3"));
+    txtBPc = textBox(fraBilling, "txtBPc", width("BPc"));
+    txtBTel = textBox(fraBilling, "txtBTel", width("BTel"));
+    txtBFax = textBox(fraBilling, "txtBFax", width("BFax"));
+    txtBMob = textBox(fraBilling, "txtBMob", width("BMob"));
+    txtBEmail = textBox(fraBilling, "txtBEmail", width("BEmail"));
+    const QString mapTip = QStringLiteral(" Click to View Post Code / Address on Map in a Browser  ");
+    cmdBMap = button(fraBilling, "cmdBMap", QStringLiteral("&M"), mapTip);
+
+    fraDelivery = new QGroupBox(QStringLiteral(" Delivery "), this);
+    fraDelivery->setObjectName(QStringLiteral("fraDelivery"));
+    txtDContact = textBox(fraDelivery, "txtDContact", width("DContact"));
+    txtDCompany = textBox(fraDelivery, "txtDCompany", width("DName"));
+    txtDAdr1 = textBox(fraDelivery, "txtDAdr1", width("DAdr1"));
+    txtDAdr2 = textBox(fraDelivery, "txtDAdr2", width("DAdr2"));
+    txtDAdr3 = textBox(fraDelivery, "txtDAdr3", width("DAdr3"));
+    txtDPc = textBox(fraDelivery, "txtDPc", width("DPc"));
+    txtDTel = textBox(fraDelivery, "txtDTel", width("DTel"));
+    txtDFax = textBox(fraDelivery, "txtDFax", width("DFax"));
+    txtDMob = textBox(fraDelivery, "txtDMob", width("DMob"));
+    txtDEmail = textBox(fraDelivery, "txtDEmail", width("DEmail"));
+    cmdDMap = button(fraDelivery, "cmdDMap", QStringLiteral("M"), mapTip);
+    chkSmLorry = checkBox(fraDelivery, "chkSmLorry", QStringLiteral("Tick to indicate that this site will require a Small Lorry"));
+    chkDiffDel = checkBox(fraDelivery, "chkDiffDel",
+                          QStringLiteral(" Check Box if Skip is Always Delivered to a Different Address "));
+
+    txtSageAC = textBox(this, "txtSageAC", width("AcCustRef"));
+    txtNomCd = textBox(this, "txtNomCd", width("AcNomCode"));
+    txtCrdLmt = textBox(this, "txtCrdLmt", width("CreditLimit"));
+    cboPType = comboBox(this, "cboPType", false);
+    lblPrBand = label(this, QStringLiteral("Price Band:"));
+    lblPrBand->setObjectName(QStringLiteral("lblPrBand"));
+    cboPrBand = comboBox(this, "cboPrBand", false);
+    chkAccount = checkBox(this, "chkAccount");
+    chkAccount->setText(QStringLiteral("Credit Account"));
+    cboVATCode = comboBox(this, "cboVATCode", true, width("VATCode"));
+    lblCurBal = new QLabel(this);
+    lblCurBal->setObjectName(QStringLiteral("lblCurBal"));
+    txtPremiseLic = textBox(this, "txtPremiseLic", width("PremiseLic"));
+    chkOnHold = checkBox(this, "chkOnHold");
+    chkOnHold->setText(QStringLiteral("On Hold"));
+    chkWB = checkBox(this, "chkWB", QStringLiteral("Does this customer use Weighbridge Service (Tipping) "));
+    txtMsg = textBox(this, "txtMsg", width("Msg"));
+    txtMsg->setToolTip(QStringLiteral(" Message / Reminder "));
+    lblUpdated = new QLabel(this);
+    lblUpdated->setObjectName(QStringLiteral("lblUpdated"));
+    lblBNotice = new QLabel(this);
+    lblBNotice->setObjectName(QStringLiteral("lblBNotice"));
+    {
+        QPalette p = lblBNotice->palette();
+        p.setColor(QPalette::WindowText, Qt::magenta);
+        lblBNotice->setPalette(p);
+    }
+
+    cmdFind = button(this, "cmdFind", QStringLiteral("&Find"));
+    fraButtons = new QGroupBox(this);
+    fraButtons->setObjectName(QStringLiteral("fraButtons"));
+    cmdHistory = button(fraButtons, "cmdHistory", QStringLiteral("H&istory"));
+    // The order history window comes with a later part of the program.
+    cmdHistory->setEnabled(false);
+    cmdHistory->setToolTip(QString::fromLatin1(shell::kNotAvailableTip));
+    cmdOkay = button(fraButtons, "cmdOkay", QStringLiteral("&Save"));
+    cmdClear = button(fraButtons, "cmdClear", QStringLiteral("Cl&ear"));
+    cmdCancel = button(fraButtons, "cmdCancel", QStringLiteral("C&lose"));
+    cmdDel = button(fraButtons, "cmdDel", QStringLiteral("Del"), QStringLiteral(" Delete Current Customer Record "));
+
+    // ---- layout ----
+    auto* bill = new QGridLayout(fraBilling);
+    int r = 0;
+    bill->addWidget(label(fraBilling, QStringLiteral("Contact:"), true), r, 0);
+    bill->addWidget(txtBContact, r++, 1, 1, 3);
+    bill->addWidget(label(fraBilling, QStringLiteral("Company:"), true), r, 0);
+    bill->addWidget(txtBCompany, r++, 1, 1, 3);
+    bill->addWidget(label(fraBilling, QStringLiteral("Address:"), true), r, 0);
+    bill->addWidget(txtBAdr1, r++, 1, 1, 3);
+    bill->addWidget(txtBAdr2, r++, 1, 1, 3);
+    bill->addWidget(txtBAdr3, r++, 1, 1, 3);
+    bill->addWidget(label(fraBilling, QStringLiteral("Post Code:"), true), r, 0);
+    bill->addWidget(txtBPc, r, 1);
+    bill->addWidget(cmdBMap, r++, 2);
+    bill->addWidget(label(fraBilling, QStringLiteral("Telephone:"), true), r, 0);
+    bill->addWidget(txtBTel, r++, 1, 1, 3);
+    bill->addWidget(label(fraBilling, QStringLiteral("Fax:")), r, 0);
+    bill->addWidget(txtBFax, r++, 1, 1, 3);
+    bill->addWidget(label(fraBilling, QStringLiteral("Mobile:"), true), r, 0);
+    bill->addWidget(txtBMob, r++, 1, 1, 3);
+    bill->addWidget(label(fraBilling, QStringLiteral("Email:"), true), r, 0);
+    bill->addWidget(txtBEmail, r++, 1, 1, 3);
+
+    auto* del = new QGridLayout(fraDelivery);
+    r = 0;
+    del->addWidget(label(fraDelivery, QStringLiteral("Contact:")), r, 0);
+    del->addWidget(txtDContact, r++, 1, 1, 3);
+    del->addWidget(label(fraDelivery, QStringLiteral("Company:")), r, 0);
+    del->addWidget(txtDCompany, r++, 1, 1, 3);
+    del->addWidget(label(fraDelivery, QStringLiteral("Address:")), r, 0);
+    del->addWidget(txtDAdr1, r++, 1, 1, 3);
+    del->addWidget(txtDAdr2, r++, 1, 1, 3);
+    del->addWidget(txtDAdr3, r++, 1, 1, 3);
+    del->addWidget(label(fraDelivery, QStringLiteral("Post Code:")), r, 0);
+    del->addWidget(txtDPc, r, 1);
+    del->addWidget(cmdDMap, r++, 2);
+    del->addWidget(label(fraDelivery, QStringLiteral("Telephone:")), r, 0);
+    del->addWidget(txtDTel, r++, 1, 1, 3);
+    del->addWidget(label(fraDelivery, QStringLiteral("Fax:")), r, 0);
+    del->addWidget(txtDFax, r++, 1, 1, 3);
+    del->addWidget(label(fraDelivery, QStringLiteral("Mobile:")), r, 0);
+    del->addWidget(txtDMob, r++, 1, 1, 3);
+    del->addWidget(label(fraDelivery, QStringLiteral("Email:")), r, 0);
+    del->addWidget(txtDEmail, r++, 1, 1, 3);
+    del->addWidget(label(fraDelivery, QStringLiteral("Small Lorry:")), r, 0);
+    del->addWidget(chkSmLorry, r, 1);
+    del->addWidget(label(fraDelivery, QStringLiteral("Different:")), r, 2);
+    del->addWidget(chkDiffDel, r++, 3);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(label(this, QStringLiteral("Ref:"), true));
+    top->addWidget(cboCustRef);
+    top->addWidget(txtCustNo);
+    top->addWidget(cmdFind);
+    top->addWidget(lblBNotice);
+    top->addStretch();
+    top->addWidget(lblCurBal);
+
+    auto* acc = new QGridLayout;
+    r = 0;
+    acc->addWidget(label(this, QStringLiteral("Sage A/C:")), r, 0);
+    acc->addWidget(txtSageAC, r, 1);
+    acc->addWidget(label(this, QStringLiteral("Nominal Code:")), r, 2);
+    acc->addWidget(txtNomCd, r, 3);
+    acc->addWidget(label(this, QStringLiteral("Credit Limit:")), r, 4);
+    acc->addWidget(txtCrdLmt, r++, 5);
+    acc->addWidget(label(this, QStringLiteral("Payment:")), r, 0);
+    acc->addWidget(cboPType, r, 1);
+    acc->addWidget(lblPrBand, r, 2);
+    acc->addWidget(cboPrBand, r, 3);
+    acc->addWidget(label(this, QStringLiteral("VAT Code:")), r, 4);
+    acc->addWidget(cboVATCode, r++, 5);
+    acc->addWidget(chkAccount, r, 0);
+    acc->addWidget(chkOnHold, r, 1);
+    acc->addWidget(label(this, QStringLiteral("WBridge:")), r, 2);
+    acc->addWidget(chkWB, r, 3);
+    acc->addWidget(label(this, QStringLiteral("Premise Lic:")), r, 4);
+    acc->addWidget(txtPremiseLic, r++, 5);
+    acc->addWidget(label(this, QStringLiteral("Message:")), r, 0);
+    acc->addWidget(txtMsg, r++, 1, 1, 5);
+
+    auto* btns = new QHBoxLayout(fraButtons);
+    for (QPushButton* b : {cmdHistory, cmdOkay, cmdClear, cmdCancel, cmdDel})
+        btns->addWidget(b);
+
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(fraBilling);
+    frames->addWidget(fraDelivery);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblUpdated);
+    bottom->addStretch();
+    bottom->addWidget(fraButtons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(frames);
+    layout->addLayout(acc);
+    layout->addLayout(bottom);
+    layout->addStretch();
+
+    // ---- opening ----
+    cboPrBand->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    cboPrBand->setCurrentIndex(0);
+    if (vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands"))) == 0) {
+        lblPrBand->setEnabled(false);
+        cboPrBand->setEnabled(false);
+        greyBox(cboPrBand);
+    }
+    refillRefs();
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM PmtTypes ORDER BY PmtTypesNo"));
+        for (; !rs->Eof(); rs->MoveNext())
+            cboPType->addItem((*rs)["Desc"].toString(), int((*rs)["PmtTypesNo"].toLong()));
+        cboPType->setCurrentIndex(-1);
+    }
+    FillVATCombo(cboVATCode, QStringLiteral("VATCode"));
+    setComboText(cboVATCode, QString());
+    cboCustRef->setEditText(QString());
+    m_newCustomer = true;
+
+    // ---- events ----
+    ui::InstallFormBehaviour(this);
+    // Fields without Enter of their own keep it.
+    for (QWidget* w : std::initializer_list<QWidget*>{txtDEmail, txtPremiseLic, txtMsg, cboPType, cboPrBand, cboVATCode})
+        w->setProperty("enterMovesOn", false);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtBContact, txtBCompany, txtBAdr1, txtBPc, txtBTel, txtBMob,
+                                                      txtBEmail, txtDPc, cboCustRef})
+        w->installEventFilter(this);
+
+    connect(cmdFind, &QPushButton::clicked, this, [this] { FindCustomer(); });
+    connect(cmdOkay, &QPushButton::clicked, this, [this] { SaveCustomer(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] {
+        ClearCustomerFields();
+        cboCustRef->setFocus();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { closeForm(this); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { DeleteCustomer(); });
+    connect(cmdBMap, &QPushButton::clicked, this, [this] { showMap(txtBPc, txtBAdr1, txtBAdr2, txtBAdr3); });
+    connect(cmdDMap, &QPushButton::clicked, this, [this] { showMap(txtDPc, txtDAdr1, txtDAdr2, txtDAdr3); });
+}
+
+bool frmCust::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // Opening the reference list is no leaving.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            if (watched == cboCustRef) {
+                if (!cboCustRef->currentText().isEmpty())
+                    LookUpCustomerRef();
+            } else if (watched == txtBPc || watched == txtDPc) {
+                auto* box = static_cast<QLineEdit*>(watched);
+                box->setText(box->text().toUpper());
+            }
+        }
+    } else if (event->type() == QEvent::KeyRelease && watched != cboCustRef && watched != txtDPc) {
+        // The searchable billing fields: F3 finds, Esc closes the form.
+        const int key = ui::VbKeyCode(static_cast<QKeyEvent*>(event));
+        if (key == ui::vbKeyF3) {
+            FindCustomer();
+            return true;
+        }
+        if (key == ui::vbKeyEscape) {
+            closeForm(this);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmCust::refillRefs()
+{
+    const QString text = cboCustRef->currentText();
+    ListCustomerRefs(this, cboCustRef);
+    cboCustRef->setCurrentIndex(-1);
+    cboCustRef->setEditText(text);
+}
+
+void frmCust::LookUpCustomerRef()
+{
+    const QString ref = cboCustRef->currentText().trimmed().toUpper();
+    cboCustRef->setEditText(ref);
+    if (const auto c = LoadCustomer(ref)) {
+        ShowCustomer(*c);
+        m_newCustomer = false;
+        return;
+    }
+    ClearCustomerFields();
+    cboCustRef->setEditText(ref);
+    m_newCustomer = true;
+    // A new customer's account code starts as its reference.
+    txtSageAC->setText(ref);
+}
+
+void frmCust::ShowCustomer(const CustomerDetails& c)
+{
+    cboCustRef->setEditText(c.cuRef);
+    txtCustNo->setText(QString::number(c.customersNo));
+    txtBContact->setText(c.bContact);
+    txtBCompany->setText(c.bName);
+    txtBAdr1->setText(c.bAdr[0]);
+    txtBAdr2->setText(c.bAdr[1]);
+    txtBAdr3->setText(c.bAdr[2]);
+    txtBPc->setText(c.bPc);
+    txtBTel->setText(c.bTel);
+    txtBFax->setText(c.bFax);
+    txtBMob->setText(c.bMob);
+    txtBEmail->setText(c.bEmail);
+    txtDContact->setText(c.dContact);
+    txtDCompany->setText(c.dName);
+    txtDAdr1->setText(c.dAdr[0]);
+    txtDAdr2->setText(c.dAdr[1]);
+    txtDAdr3->setText(c.dAdr[2]);
+    txtDPc->setText(c.dPc);
+    txtDTel->setText(c.dTel);
+    txtDFax->setText(c.dFax);
+    txtDMob->setText(c.dMob);
+    txtDEmail->setText(c.dEmail);
+    chkSmLorry->setChecked(c.smLorry);
+    chkDiffDel->setChecked(c.diffDel);
+    txtSageAC->setText(c.acCustRef);
+    txtNomCd->setText(c.acNomCode);
+    txtCrdLmt->setText(c.creditLimit);
+    setComboText(cboPType, GetPmtTypeDesc(c.pymType));
+    setComboText(cboPrBand, c.prBand);
+    chkAccount->setChecked(c.account);
+    setComboText(cboVATCode, c.vatCode);
+    lblCurBal->setText(c.bal > 0 ? QStringLiteral("Current Bal: ") + vb::Format(c.bal, QStringLiteral("Currency"))
+                                 : QString());
+    txtPremiseLic->setText(c.premiseLic);
+    chkOnHold->setChecked(c.onHold);
+    chkWB->setChecked(c.useWB);
+    txtMsg->setText(c.msg);
+    lblUpdated->setText(CreatedUpdatedText(stamp(c.created), stamp(c.upd)));
+}
+
+CustomerDetails frmCust::gather() const
+{
+    CustomerDetails c;
+    c.customersNo = m_newCustomer ? 0 : txtCustNo->text().toInt();
+    c.cuRef = cboCustRef->currentText();
+    c.bContact = txtBContact->text();
+    c.bName = txtBCompany->text();
+    c.bAdr = {txtBAdr1->text(), txtBAdr2->text(), txtBAdr3->text()};
+    c.bPc = txtBPc->text();
+    c.bTel = txtBTel->text();
+    c.bFax = txtBFax->text();
+    c.bMob = txtBMob->text();
+    c.bEmail = txtBEmail->text();
+    c.dContact = txtDContact->text();
+    c.dName = txtDCompany->text();
+    c.dAdr = {txtDAdr1->text(), txtDAdr2->text(), txtDAdr3->text()};
+    c.dPc = txtDPc->text();
+    c.dTel = txtDTel->text();
+    c.dFax = txtDFax->text();
+    c.dMob = txtDMob->text();
+    c.dEmail = txtDEmail->text();
+    c.smLorry = chkSmLorry->isChecked();
+    c.diffDel = chkDiffDel->isChecked();
+    c.onHold = chkOnHold->isChecked();
+    c.acCustRef = txtSageAC->text();
+    c.acNomCode = txtNomCd->text();
+    c.creditLimit = txtCrdLmt->text();
+    c.prBand = cboPrBand->currentText();
+    c.useWB = chkWB->isChecked();
+    c.pymType = GetPmtTypeNo(cboPType->currentText());
+    c.account = chkAccount->isChecked();
+    c.vatCode = cboVATCode->currentText();
+    c.premiseLic = txtPremiseLic->text();
+    c.msg = txtMsg->text();
+    return c;
+}
+
+void frmCust::FindCustomer()
+{
+    lblBNotice->clear();
+    const auto search = CustomerSearch({cboCustRef->currentText(), txtBContact->text(), txtBCompany->text(),
+                                        txtBPc->text(), txtBAdr1->text(), txtBTel->text(), txtBMob->text(),
+                                        txtBEmail->text()});
+    if (!search)
+        return;
+    auto rs = OpenSearch(*search);
+    const long hits = rs->RecordCount();
+    if (hits == 0) {
+        lblBNotice->setText(QStringLiteral("Not Found !"));
+        gFindRs.reset();
+        return;
+    }
+    if (hits == 1) {
+        gFindRs.reset();
+        ShowCustomer(ReadCustomer(*rs));
+        m_newCustomer = false;
+        return;
+    }
+    gFindRs = std::move(rs);
+    if (PickFindResult(search->header)) {
+        ShowCustomer(ReadCustomer(*gFindRs));
+        m_newCustomer = false;
+    }
+}
+
+void frmCust::SaveCustomer()
+{
+    ui::WaitCursor hourglass;
+    const SaveResult r = customers::SaveCustomer(gather(), m_newCustomer);
+    if (r.outcome == SaveOutcome::Refused) {
+        hourglass.restore();
+        ui::MsgBox(r.message, ui::vbExclamation, gAppTitle);
+        return;
+    }
+    ClearCustomerFields();
+    refillRefs();
+}
+
+void frmCust::DeleteCustomer()
+{
+    const int32_t no = txtCustNo->text().toInt();
+    if (no <= 0)
+        return;
+    const QString refusal =
+        QStringLiteral("Customer has ordered previously. Cannot delete customers who have orders on the system.");
+    if (CustomerHasOrders(no)) {
+        ui::MsgBox(refusal, ui::vbInformation, gAppTitle);
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to delete this customer?"), ui::vbQuestion | ui::vbYesNo,
+                   gAppTitle) != ui::vbYes)
+        return;
+    // Checked again with the delete: an order may have been taken meanwhile.
+    if (!customers::DeleteCustomer(no) && CustomerHasOrders(no)) {
+        ui::MsgBox(refusal, ui::vbInformation, gAppTitle);
+        return;
+    }
+    ClearCustomerFields();
+    refillRefs();
+    cboCustRef->setFocus();
+}
+
+void frmCust::ClearCustomerFields()
+{
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget()))
+            e->clear();
+    for (QComboBox* c : findChildren<QComboBox*>()) {
+        if (c->isEditable())
+            c->setEditText(QString());
+        else
+            c->setCurrentIndex(-1);
+    }
+    for (QCheckBox* c : findChildren<QCheckBox*>())
+        c->setChecked(false);
+    lblCurBal->clear();
+    lblUpdated->clear();
+    lblBNotice->clear();
+    m_newCustomer = true;
+}
+
+void frmCust::showMap(QLineEdit* postcode, QLineEdit* line1, QLineEdit* line2, QLineEdit* line3)
+{
+    ShowMapRoute(MapAddress(postcode->text(), {line1->text(), line2->text(), line3->text()}));
+}
+
+void ShowCustomerForm()
+{
+    auto* form = new frmCust;
+    if (QMdiArea* area = MainMdiArea()) {
+        QMdiSubWindow* sub = area->addSubWindow(form);
+        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinimizeButtonHint);
+        sub->showMaximized();
+    } else {
+        form->showMaximized();
+    }
+}
+
+} // namespace customers

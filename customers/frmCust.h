@@ -1,0 +1,101 @@
+// Customers: the screen on which the office keeps customer records. It finds a customer by any
+// of eight billing fields (one hit is shown, several open Find Results), shows one customer at a
+// time, adds a customer under a typed reference, saves, deletes a customer that has no orders,
+// clears, and opens the billing or delivery address on the web map. The values travel through
+// CustomerDetails (customers/custdata.h); the form only shows and gathers them.
+#pragma once
+
+#include "customers/custdata.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace customers {
+
+class frmCust : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmCust(QWidget* parent = nullptr);
+
+    QComboBox* cboCustRef;
+    QLineEdit* txtCustNo;
+    QGroupBox* fraBilling;
+    QLineEdit* txtBContact;
+    QLineEdit* txtBCompany;
+    QLineEdit* txtBAdr1;
+    QLineEdit* txtBAdr2;
+    QLineEdit* txtBAdr3;
+    QLineEdit* txtBPc;
+    QLineEdit* txtBTel;
+    QLineEdit* txtBFax;
+    QLineEdit* txtBMob;
+    QLineEdit* txtBEmail;
+    QPushButton* cmdBMap;
+    QGroupBox* fraDelivery;
+    QLineEdit* txtDContact;
+    QLineEdit* txtDCompany;
+    QLineEdit* txtDAdr1;
+    QLineEdit* txtDAdr2;
+    QLineEdit* txtDAdr3;
+    QLineEdit* txtDPc;
+    QLineEdit* txtDTel;
+    QLineEdit* txtDFax;
+    QLineEdit* txtDMob;
+    QLineEdit* txtDEmail;
+    QPushButton* cmdDMap;
+    QCheckBox* chkSmLorry;
+    QCheckBox* chkDiffDel;
+    QLineEdit* txtSageAC;
+    QLineEdit* txtNomCd;
+    QLineEdit* txtCrdLmt;
+    QComboBox* cboPType;
+    QLabel* lblPrBand;
+    QComboBox* cboPrBand;
+    QCheckBox* chkAccount;
+    QComboBox* cboVATCode;
+    QLabel* lblCurBal;
+    QLineEdit* txtPremiseLic;
+    QCheckBox* chkOnHold;
+    QCheckBox* chkWB;
+    QLineEdit* txtMsg;
+    QLabel* lblUpdated;
+    QLabel* lblBNotice;
+    QPushButton* cmdFind;
+    QGroupBox* fraButtons;
+    QPushButton* cmdHistory;
+    QPushButton* cmdOkay;
+    QPushButton* cmdClear;
+    QPushButton* cmdCancel;
+    QPushButton* cmdDel;
+
+    // True while the fields describe a customer not yet in the table (Save adds a row).
+    bool IsNewCustomer() const { return m_newCustomer; }
+
+    void LookUpCustomerRef();
+    void FindCustomer();
+    void SaveCustomer();
+    void DeleteCustomer();
+    void ClearCustomerFields();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowCustomer(const CustomerDetails& c);
+    CustomerDetails gather() const;
+    void showMap(QLineEdit* postcode, QLineEdit* line1, QLineEdit* line2, QLineEdit* line3);
+    void refillRefs();
+
+    bool m_newCustomer = true;
+};
+
+// Opens the form as the main window's maximised child window.
+void ShowCustomerForm();
+
+} // namespace customers

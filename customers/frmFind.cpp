@@ -1,0 +1,122 @@
+#include "customers/frmFind.h"
+
+#include "core/formhelpers.h"
+#include "customers/custdata.h"
+#include "db/db.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace customers {
+
+namespace {
+
+struct RowColumns {
+    const char* number;     // the row's counter
+    const char* letter;     // list keys are never plain numbers
+    const char* name;
+    const char* address;
+};
+
+const RowColumns& columnsOf(frmFind::Rows rows)
+{
+    static const RowColumns customer{"CustomersNo", "C", "BName", "BAdr"};
+    static const RowColumns supplier{"SupplierNo", "S", "Name", "Adr"};
+    return rows == frmFind::Rows::Suppliers ? supplier : customer;
+}
+
+QString fieldText(db::Recordset& rs, const QString& column)
+{
+    db::Field* f = rs.Fields().Find(column);
+    return f && !f->isNull() ? f->toString() : QString();
+}
+
+} // namespace
+
+frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
+    : QDialog(owner), m_searchField(searchField), m_rows(rows)
+{
+    setObjectName(QStringLiteral("frmFind"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Find Results")));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setColumnCount(2);
+    lvw->setHeaderLabels({m_searchField, QStringLiteral("Contact")});
+    lvw->setColumnWidth(0, ui::TwipsToPixels(2000));
+    lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
+    // Row texts are never edited in place: the list only offers the rows to choose from.
+    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cmdOK = new QPushButton(QStringLiteral("&Ok"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("C&lose"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lvw);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (gFindRs) {
+        const RowColumns& cols = columnsOf(m_rows);
+        db::Recordset& rs = *gFindRs;
+        if (!(rs.Bof() && rs.Eof()))
+            rs.MoveFirst();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            auto* line = new QTreeWidgetItem(lvw);
+            line->setData(0, Qt::UserRole, fieldText(rs, QLatin1String(cols.number)) + QLatin1String(cols.letter));
+            line->setText(0, fieldText(rs, m_searchField));
+            const QString name = fieldText(rs, QLatin1String(cols.name));
+            const QString address = fieldText(rs, QLatin1String(cols.address));
+            line->setText(1, name.isEmpty() ? address : name + QStringLiteral(", ") + address);
+        }
+        if (lvw->topLevelItemCount() > 0)
+            lvw->setCurrentItem(lvw->topLevelItem(0));
+    }
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
+    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
+        lvw->setCurrentItem(line);
+        choose();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmFind::choose()
+{
+    QTreeWidgetItem* line = lvw->currentItem();
+    if (line && gFindRs) {
+        QString key = line->data(0, Qt::UserRole).toString();
+        key.chop(1);
+        bool ok = false;
+        const qlonglong number = key.toLongLong(&ok);
+        if (ok) {
+            // A row gone since the search is not found, and gFindRs stays at its end: no choice.
+            gFindRs->FindFirst(QStringLiteral("%1=%2").arg(QLatin1String(columnsOf(m_rows).number)).arg(number));
+        }
+    }
+    accept();
+}
+
+bool PickFindResult(const QString& searchField, frmFind::Rows rows)
+{
+    frmFind picker(shell::MainWindow(), searchField, rows);
+    ui::ExecModal(&picker);
+    return gFindRs && !gFindRs->Eof();
+}
+
+} // namespace customers

@@ -1,0 +1,319 @@
+#include "customers/frmSupplier.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "customers/frmFind.h"
+#include "db/db.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace customers {
+
+namespace {
+
+QLineEdit* textBox(QWidget* parent, const char* name, int maxLength, const QString& tip = QString())
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    e->setToolTip(tip);
+    return e;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The captions of the searchable fields are dark blue.
+QLabel* label(QWidget* parent, const QString& text, bool searched = false)
+{
+    auto* l = new QLabel(text, parent);
+    if (searched) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
+        l->setPalette(p);
+    }
+    return l;
+}
+
+void greyBox(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    w->setPalette(p);
+}
+
+} // namespace
+
+frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmSupplier"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Suppliers")));
+    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowMinimizeButtonHint));
+
+    const auto width = [](const char* column) { return SupplierFieldWidth(QLatin1String(column)); };
+
+    cboSuppRef = new QComboBox(this);
+    cboSuppRef->setObjectName(QStringLiteral("cboSuppRef"));
+    cboSuppRef->setEditable(true);
+    cboSuppRef->setInsertPolicy(QComboBox::NoInsert);
+    cboSuppRef->lineEdit()->setMaxLength(width("SupplierRef"));
+
+    fraBilling = new QGroupBox(QStringLiteral(" Billing "), this);
+    fraBilling->setObjectName(QStringLiteral("fraBilling"));
+    txtBContact = textBox(fraBilling, "txtBContact", width("Contact"));
+    txtBCompany = textBox(fraBilling, "txtBCompany", width("Name"));
+    txtBAdr1 = textBox(fraBilling, "txtBAdr1", width("Adr1"));
+    txtBAdr2 = textBox(fraBilling, "txtBAdr2", width("Adr2"));
+    txtBAdr3 = textBox(fraBilling, "txtBAdr3", width("Adr3"));
+    txtBPc = textBox(fraBilling, "txtBPc", width("Pc"));
+    txtBTel = textBox(fraBilling, "txtBTel", width("Tel"));
+    txtBFax = textBox(fraBilling, "txtBFax", width("Fax"));
+    txtBMob = textBox(fraBilling, "txtBMob", width("Mob"));
+
+    txtLimit = textBox(this, "txtLimit", width("CreditLimit"), QStringLiteral(" Credit Limit "));
+    txtBal = textBox(this, "txtBal", 0, QStringLiteral(" Turnover to Date "));
+    txtBal->setReadOnly(true);
+    txtBal->setAlignment(Qt::AlignHCenter);
+    greyBox(txtBal);
+    txtMsg = new QPlainTextEdit(this);
+    txtMsg->setObjectName(QStringLiteral("txtMsg"));
+    txtMsg->setTabChangesFocus(true);
+    txtMsg->setMaximumHeight(ui::TwipsToPixels(900));
+    txtTxfrID = textBox(this, "txtTxfrID", width("TxfrID"));
+    lblPrBand = label(this, QStringLiteral("Price Band:"));
+    lblPrBand->setObjectName(QStringLiteral("lblPrBand"));
+    cboPrBand = new QComboBox(this);
+    cboPrBand->setObjectName(QStringLiteral("cboPrBand"));
+
+    cmdFind = button(this, "cmdFind", QStringLiteral("&Find"));
+    cmdOkay = button(this, "cmdOkay", QStringLiteral("&Save"));
+    cmdClear = button(this, "cmdClear", QStringLiteral("Cl&ear"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("C&lose"));
+    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"));
+
+    auto* bill = new QGridLayout(fraBilling);
+    int r = 0;
+    bill->addWidget(label(fraBilling, QStringLiteral("Contact:"), true), r, 0);
+    bill->addWidget(txtBContact, r++, 1);
+    bill->addWidget(label(fraBilling, QStringLiteral("Company:"), true), r, 0);
+    bill->addWidget(txtBCompany, r++, 1);
+    bill->addWidget(label(fraBilling, QStringLiteral("Address:"), true), r, 0);
+    bill->addWidget(txtBAdr1, r++, 1);
+    bill->addWidget(txtBAdr2, r++, 1);
+    bill->addWidget(txtBAdr3, r++, 1);
+    bill->addWidget(label(fraBilling, QStringLiteral("Post Code:"), true), r, 0);
+    bill->addWidget(txtBPc, r++, 1);
+    bill->addWidget(label(fraBilling, QStringLiteral("Tel:"), true), r, 0);
+    bill->addWidget(txtBTel, r++, 1);
+    bill->addWidget(label(fraBilling, QStringLiteral("Fax:")), r, 0);
+    bill->addWidget(txtBFax, r++, 1);
+    bill->addWidget(label(fraBilling, QStringLiteral("Mobile:"), true), r, 0);
+    bill->addWidget(txtBMob, r++, 1);
+
+    auto* grid = new QGridLayout;
+    r = 0;
+    grid->addWidget(label(this, QStringLiteral("Ref:"), true), r, 0);
+    grid->addWidget(cboSuppRef, r, 1);
+    grid->addWidget(cmdFind, r++, 2);
+    grid->addWidget(fraBilling, r++, 0, 1, 3);
+    grid->addWidget(label(this, QStringLiteral("Limit:")), r, 0);
+    grid->addWidget(txtLimit, r, 1);
+    grid->addWidget(txtBal, r++, 2);
+    grid->addWidget(label(this, QStringLiteral("Message:")), r, 0);
+    grid->addWidget(txtMsg, r++, 1, 1, 2);
+    grid->addWidget(label(this, QStringLiteral("Waste Txfr:")), r, 0);
+    grid->addWidget(txtTxfrID, r++, 1);
+    grid->addWidget(lblPrBand, r, 0);
+    grid->addWidget(cboPrBand, r++, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdOkay, cmdClear, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    // ---- opening ----
+    cboPrBand->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    cboPrBand->setCurrentIndex(0);
+    const bool bands = qRound(vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands")))) != 0;
+    lblPrBand->setEnabled(bands);
+    cboPrBand->setEnabled(bands);
+    if (!bands)
+        greyBox(cboPrBand);
+    cboSuppRef->addItems(ListSupplierRefs(true));
+    cboSuppRef->setCurrentIndex(-1);
+    cboSuppRef->setEditText(QString());
+    m_newRecord = true;
+
+    // ---- events ----
+    ui::InstallFormBehaviour(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtLimit, txtTxfrID, cboPrBand, txtBal})
+        w->setProperty("enterMovesOn", false);
+    for (QWidget* w : std::initializer_list<QWidget*>{cboSuppRef, txtBContact, txtBCompany, txtBAdr1, txtBPc,
+                                                      txtBTel, txtBMob})
+        w->installEventFilter(this);
+
+    connect(cboSuppRef, &QComboBox::activated, this, [this] { LoadByReference(); });
+    connect(cmdFind, &QPushButton::clicked, this, [this] { FindSupplier(); });
+    connect(cmdOkay, &QPushButton::clicked, this, [this] { SaveSupplier(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { ClearSupplier(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+}
+
+bool frmSupplier::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (watched == cboSuppRef && !cboSuppRef->currentText().isEmpty())
+            LoadByReference();
+        else if (watched == txtBPc)
+            txtBPc->setText(txtBPc->text().toUpper());
+    } else if (event->type() == QEvent::KeyRelease) {
+        const int key = ui::VbKeyCode(static_cast<QKeyEvent*>(event));
+        if (key == ui::vbKeyF3 || key == ui::vbKeyEscape) {
+            HandleSupplierKey(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSupplier::HandleSupplierKey(int keyCode)
+{
+    if (keyCode == ui::vbKeyF3)
+        FindSupplier();
+    else if (keyCode == ui::vbKeyEscape)
+        reject();
+}
+
+void frmSupplier::LoadByReference()
+{
+    const QString ref = cboSuppRef->currentText().trimmed().toUpper();
+    cboSuppRef->setEditText(ref);
+    // No row: the form stays as it is (this is how a new reference is entered after Clear).
+    if (const auto s = LoadSupplier(ref)) {
+        showSupplier(*s);
+        m_newRecord = false;
+    }
+}
+
+void frmSupplier::showSupplier(const SupplierDetails& s)
+{
+    cboSuppRef->setEditText(s.supplierRef);
+    txtBContact->setText(s.contact);
+    txtBCompany->setText(s.name);
+    txtBAdr1->setText(s.adr[0]);
+    txtBAdr2->setText(s.adr[1]);
+    txtBAdr3->setText(s.adr[2]);
+    txtBPc->setText(s.pc);
+    txtBTel->setText(s.tel);
+    txtBFax->setText(s.fax);
+    txtBMob->setText(s.mob);
+    txtLimit->setText(s.limit);
+    txtMsg->setPlainText(s.msg);
+    txtTxfrID->setText(s.txfrID);
+    cboPrBand->setCurrentIndex(s.prBand.isEmpty() ? -1 : cboPrBand->findText(s.prBand, Qt::MatchFixedString));
+    txtBal->setText(SupplierBalanceText(s.bal));
+}
+
+SupplierDetails frmSupplier::gather() const
+{
+    SupplierDetails s;
+    s.supplierRef = cboSuppRef->currentText();
+    s.contact = txtBContact->text();
+    s.name = txtBCompany->text();
+    s.adr = {txtBAdr1->text(), txtBAdr2->text(), txtBAdr3->text()};
+    s.pc = txtBPc->text();
+    s.tel = txtBTel->text();
+    s.fax = txtBFax->text();
+    s.mob = txtBMob->text();
+    s.limit = txtLimit->text();
+    s.msg = txtMsg->toPlainText();
+    s.txfrID = txtTxfrID->text();
+    s.prBand = cboPrBand->currentText();
+    return s;
+}
+
+void frmSupplier::FindSupplier()
+{
+    const auto search = SupplierSearch({cboSuppRef->currentText(), txtBContact->text(), txtBCompany->text(),
+                                        txtBPc->text(), txtBAdr1->text(), txtBTel->text(), txtBMob->text()});
+    if (!search)
+        return;
+    auto rs = OpenSearch(*search);
+    const long hits = rs->RecordCount();
+    if (hits == 0) {
+        gFindRs.reset();
+        ui::MsgBox(QStringLiteral("Not Found !"), ui::vbInformation, gAppTitle + QStringLiteral(": Suppliers"));
+        return;
+    }
+    if (hits == 1) {
+        gFindRs.reset();
+        showSupplier(ReadSupplier(*rs));
+        m_newRecord = false;
+        return;
+    }
+    gFindRs = std::move(rs);
+    if (PickFindResult(search->header, frmFind::Rows::Suppliers)) {
+        showSupplier(ReadSupplier(*gFindRs));
+        m_newRecord = false;
+    }
+}
+
+void frmSupplier::SaveSupplier()
+{
+    const SaveResult r = customers::SaveSupplier(gather(), m_newRecord);
+    if (r.outcome == SaveOutcome::Refused) {
+        ui::MsgBox(r.message, ui::vbExclamation, gAppTitle + QStringLiteral(": Suppliers"));
+        return;
+    }
+    ClearSupplier();
+    // The list as the database gives it, without sorting.
+    cboSuppRef->clear();
+    cboSuppRef->addItems(ListSupplierRefs(false));
+    cboSuppRef->setCurrentIndex(-1);
+    cboSuppRef->setEditText(QString());
+    cboSuppRef->setFocus();
+}
+
+void frmSupplier::ClearSupplier()
+{
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget()))
+            e->clear();
+    txtMsg->clear();
+    cboSuppRef->setEditText(QString());
+    m_newRecord = true;
+    cboSuppRef->setFocus();
+    cboPrBand->setCurrentIndex(0);
+}
+
+void ShowSupplierForm()
+{
+    frmSupplier form(shell::MainWindow());
+    ui::ExecModal(&form);
+}
+
+} // namespace customers

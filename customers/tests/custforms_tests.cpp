@@ -1,0 +1,536 @@
+// The customer, find-results, supplier and account forms driven offscreen against a fresh
+// company, as the office would use them: typing, leaving fields, clicking, answering boxes.
+#include "customers/frmAccount.h"
+#include "customers/frmCust.h"
+#include "customers/frmFind.h"
+#include "customers/frmSupplier.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/db.h"
+#include "shell/commands.h"
+#include "sys/system.h"
+#include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace customers;
+
+namespace {
+
+template <class T>
+T* ctl(QWidget* form, const char* name)
+{
+    T* w = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << "no control " << name;
+    return w;
+}
+QLineEdit* txt(QWidget* f, const char* name) { return ctl<QLineEdit>(f, name); }
+void click(QWidget* f, const char* name) { ctl<QPushButton>(f, name)->click(); }
+void leave(QWidget* w)
+{
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+void keyUp(QWidget* w, int qtKey)
+{
+    QKeyEvent e(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void type(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+}
+
+class CustFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::EnsureApplication();
+        gDB = co.dbPtr();
+        gAppTitle = QStringLiteral("Corvane");
+        gStationID = QStringLiteral("TEST1");
+        launched.clear();
+        previousHook = sys::SetLaunchHook([this](const sys::Launch& l) {
+            launched << l.target;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        sys::SetLaunchHook(previousHook);
+        gFindRs.reset();
+        ResetProgramState();
+    }
+    vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {})
+    {
+        auto rs = co.db().OpenRecordset(sql, params);
+        return rs->Eof() ? vb::Variant() : (*rs)[0].Value();
+    }
+    long customers() { return long(scalar("SELECT Count(*) FROM Customers").toLong()); }
+
+    // A new customer typed into the form and saved.
+    void enterCustomer(frmCust& f, const QString& ref, const QString& contact, const QString& company,
+                       const QString& pc, const QString& tel, const QString& mob = QString(),
+                       const QString& email = QString())
+    {
+        f.cboCustRef->setEditText(ref);
+        leave(f.cboCustRef);
+        ASSERT_TRUE(f.IsNewCustomer());
+        type(f.txtBContact, contact);
+        type(f.txtBCompany, company);
+        type(f.txtBAdr1, "1 " + company + " Lane");
+        type(f.txtBAdr3, "Kent");
+        type(f.txtBPc, pc);
+        leave(f.txtBPc);
+        type(f.txtBTel, tel);
+        type(f.txtBMob, mob);
+        type(f.txtBEmail, email);
+        click(&f, "cmdOkay");
+    }
+
+    testsupport::TempCompany co;
+    QStringList launched;
+    sys::LaunchHook previousHook;
+};
+
+TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
+{
+    frmCust f;
+    EXPECT_EQ(f.windowTitle(), "Corvane: Customers");
+    EXPECT_EQ(gHelpTopic, "cust");
+    EXPECT_EQ(f.cboPrBand->currentText(), "A");
+    EXPECT_FALSE(f.cmdHistory->isEnabled());
+    EXPECT_EQ(f.cmdHistory->toolTip(), shell::kNotAvailableTip);
+    EXPECT_GT(f.cboPType->count(), 0);
+
+    // A new reference with a quote: the account code starts as the reference.
+    f.cboCustRef->setEditText("o'brien&s");
+    leave(f.cboCustRef);
+    EXPECT_EQ(f.cboCustRef->currentText(), "O'BRIEN&S");
+    EXPECT_EQ(f.txtSageAC->text(), "O'BRIEN&S");
+    type(f.txtBContact, "Ann O'Brien");
+    type(f.txtBCompany, "O'Brien & Sons");
+    type(f.txtBAdr1, "1 High St");
+    type(f.txtBAdr3, "Kent");
+    type(f.txtBPc, "ab1 2cd");
+    leave(f.txtBPc);
+    EXPECT_EQ(f.txtBPc->text(), "AB1 2CD");
+    type(f.txtBTel, "(01234) 567-890");
+    f.chkWB->setChecked(true);
+    f.cboPType->setCurrentIndex(f.cboPType->findText("Cash"));
+    click(&f, "cmdOkay");
+    EXPECT_EQ(customers(), 1);
+    EXPECT_TRUE(f.IsNewCustomer());
+    EXPECT_TRUE(f.txtBContact->text().isEmpty());
+    EXPECT_EQ(f.cboCustRef->findText("O'BRIEN&S"), 0);
+    EXPECT_EQ(scalar("SELECT BAdr FROM Customers").toString(), "1 High St, Kent");
+    EXPECT_EQ(scalar("SELECT BPcFind FROM Customers").toString(), "AB12CD");
+    EXPECT_EQ(scalar("SELECT BTelFind FROM Customers").toString(), "01234567890");
+    EXPECT_TRUE(scalar("SELECT UseWB FROM Customers").toBool());
+    EXPECT_EQ(scalar("SELECT AcCustRef FROM Customers").toString(), "O'BRIEN&S");
+
+    enterCustomer(f, "HILL1", "Bob Hill", "Hill Farm", "AB1 9XY", "01234 111222", "07700 900111", "bob@hill.example");
+    enterCustomer(f, "HILL2", "Bob Hillier", "Hillside", "CD3 4EF", "01234 111333", "07700 900222", "bob@side.example");
+    ASSERT_EQ(customers(), 3);
+
+    // Find by each field: one hit shows the customer.
+    struct Case { const char* box; const char* typed; const char* ref; };
+    const Case single[] = {
+        {"cboCustRef", "o'b", "O'BRIEN&S"},   {"txtBContact", "ann o", "O'BRIEN&S"},
+        {"txtBCompany", "hill f", "HILL1"},    {"txtBPc", "cd34", "HILL2"},
+        {"txtBAdr1", "1 High", "O'BRIEN&S"},   {"txtBTel", "01234-111 3", "HILL2"},
+        {"txtBMob", "07700 900 1", "HILL1"},   {"txtBEmail", "BOB@SIDE", "HILL2"},
+    };
+    for (const Case& c : single) {
+        click(&f, "cmdClear");
+        if (QString(c.box) == "cboCustRef")
+            f.cboCustRef->setEditText(c.typed);
+        else
+            txt(&f, c.box)->setText(c.typed);
+        click(&f, "cmdFind");
+        EXPECT_EQ(f.cboCustRef->currentText(), c.ref) << c.box;
+        EXPECT_FALSE(f.IsNewCustomer()) << c.box;
+        EXPECT_FALSE(f.txtCustNo->text().isEmpty()) << c.box;
+    }
+
+    // Several hits open Find Results headed by the column searched; the choice is shown.
+    click(&f, "cmdClear");
+    f.txtBTel->setText("01234 111");
+    {
+        ui::ScriptedModals s;
+        s.expectForm("frmFind", [](QDialog* d) {
+            auto* picker = static_cast<frmFind*>(d);
+            EXPECT_EQ(picker->lvw->headerItem()->text(0), "BTELFind");
+            EXPECT_EQ(picker->lvw->topLevelItemCount(), 2);
+            EXPECT_EQ(picker->lvw->topLevelItem(1)->text(1), "Hillside, 1 Hillside Lane, Kent");
+            picker->lvw->setCurrentItem(picker->lvw->topLevelItem(1));
+            picker->cmdOK->click();
+            return int(QDialog::Accepted);
+        });
+        click(&f, "cmdFind");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+        EXPECT_TRUE(s.allConsumed());
+    }
+    EXPECT_EQ(f.cboCustRef->currentText(), "HILL2");
+    EXPECT_EQ(f.txtBAdr1->text(), "1 Hillside Lane");
+    EXPECT_EQ(f.txtBAdr2->text(), "Kent");
+
+    // Closing the picker changes nothing.
+    f.txtBTel->setText("01234 111");
+    {
+        ui::ScriptedModals s;
+        s.expectForm("frmFind", [](QDialog* d) {
+            static_cast<frmFind*>(d)->cmdCancel->click();
+            return int(QDialog::Rejected);
+        });
+        click(&f, "cmdFind");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+    }
+    EXPECT_EQ(f.cboCustRef->currentText(), "HILL2");
+
+    // Nothing found.
+    click(&f, "cmdClear");
+    f.txtBContact->setText("Nobody");
+    click(&f, "cmdFind");
+    EXPECT_EQ(f.lblBNotice->text(), "Not Found !");
+
+    // Change a shown customer: the new telephone and its search copy are stored.
+    click(&f, "cmdClear");
+    f.cboCustRef->setEditText("hill1");
+    leave(f.cboCustRef);
+    ASSERT_FALSE(f.IsNewCustomer());
+    f.txtBTel->setText("0113 496 0000");
+    f.txtDAdr1->setText("Yard 2");
+    click(&f, "cmdOkay");
+    EXPECT_EQ(scalar("SELECT BTelFind FROM Customers WHERE CuRef = 'HILL1'").toString(), "01134960000");
+    EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = 'HILL1'").toString(), "Yard 2, ");
+    EXPECT_EQ(customers(), 3);
+
+    // Delete a customer with no orders, after the question.
+    f.cboCustRef->setEditText("HILL2");
+    leave(f.cboCustRef);
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("Are you sure you want to delete this customer?", ui::vbYes, "Corvane",
+                    ui::vbQuestion | ui::vbYesNo);
+        click(&f, "cmdDel");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+        EXPECT_TRUE(s.allConsumed());
+    }
+    EXPECT_EQ(customers(), 2);
+    EXPECT_TRUE(f.cboCustRef->currentText().isEmpty());
+    EXPECT_EQ(f.cboCustRef->findText("HILL2"), -1);
+
+    // A customer with an order is never deleted; the user is told why.
+    co.db().Execute("INSERT INTO So (CuRef) VALUES (?)", {"O'BRIEN&S"});
+    f.cboCustRef->setEditText("O'BRIEN&S");
+    leave(f.cboCustRef);
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("Customer has ordered previously. Cannot delete customers who have orders on the system.",
+                    ui::vbOK, "Corvane", ui::vbInformation);
+        click(&f, "cmdDel");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+    }
+    EXPECT_EQ(customers(), 2);
+    EXPECT_EQ(f.cboCustRef->currentText(), "O'BRIEN&S");
+
+    // Del right after Clear does nothing (no box expected).
+    click(&f, "cmdClear");
+    {
+        ui::ScriptedModals s;
+        click(&f, "cmdDel");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+    }
+    EXPECT_EQ(customers(), 2);
+}
+
+TEST_F(CustFormsTest, CustomerFormRefusesBadInputWithoutSaving)
+{
+    frmCust f;
+    // Saving with no reference says so and writes nothing.
+    f.txtBContact->setText("Someone");
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("No Customer Reference", ui::vbOK);
+        click(&f, "cmdOkay");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+        EXPECT_TRUE(s.allConsumed());
+    }
+    EXPECT_EQ(customers(), 0);
+    EXPECT_EQ(f.txtBContact->text(), "Someone");   // nothing lost
+
+    // Boxes take no more than their columns hold; quotes and non-ASCII text are stored as typed.
+    f.cboCustRef->setEditText("ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(f.cboCustRef->currentText(), "ABCDEFGHIJ");
+    leave(f.cboCustRef);
+    f.txtBCompany->setText(QString(80, 'x'));
+    EXPECT_EQ(f.txtBCompany->text().size(), 50);
+    f.txtBContact->setText(QStringLiteral("Zoë \"Ziggy\" D'Arcy"));
+    f.txtMsg->setText(QString(200, QChar(0x20ac)));
+    click(&f, "cmdOkay");
+    EXPECT_EQ(customers(), 1);
+    EXPECT_EQ(scalar("SELECT BContact FROM Customers").toString(), QStringLiteral("Zoë \"Ziggy\" D'Arcy"));
+    EXPECT_EQ(scalar("SELECT Msg FROM Customers").toString(), QString(100, QChar(0x20ac)));
+
+    // The same reference again as a new customer is refused.
+    click(&f, "cmdClear");
+    f.txtBContact->setText("Twin");
+    f.cboCustRef->setEditText("ABCDEFGHIJ");
+    // Not left through the box (a click on Save would look it up first): the flag stays new.
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("Customer reference already exists", ui::vbOK);
+        click(&f, "cmdOkay");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+    }
+    EXPECT_EQ(customers(), 1);
+}
+
+TEST_F(CustFormsTest, CustomerFormShowsBalanceStampsAndPriceBands)
+{
+    co.db().Execute("INSERT INTO Customers (CuRef, Bal, Created, Upd, PrBand) VALUES "
+                    "('RICH', 1234.5, '01/02/2024 09:30', '03/02/2024 10:15:59', 'B')");
+    co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('POOR', -2)");
+    SetOpt("#Global", "PriceBands", "0");
+    frmCust f;
+    EXPECT_FALSE(f.cboPrBand->isEnabled());
+    f.cboCustRef->setEditText("rich");
+    leave(f.cboCustRef);
+    EXPECT_EQ(f.lblCurBal->text(), QStringLiteral("Current Bal: £1,234.50"));
+    EXPECT_EQ(f.lblUpdated->text(), "Created: 01/02/2024 09:30 Updated: 03/02/2024 10:15");
+    EXPECT_EQ(f.cboPrBand->currentText(), "B");
+    f.cboCustRef->setEditText("POOR");
+    leave(f.cboCustRef);
+    EXPECT_TRUE(f.lblCurBal->text().isEmpty());
+
+    // Price bands off: "A" right after opening, "" after a Clear.
+    frmCust g;
+    g.cboCustRef->setEditText("NEW1");
+    leave(g.cboCustRef);
+    click(&g, "cmdOkay");
+    EXPECT_EQ(scalar("SELECT PrBand FROM Customers WHERE CuRef = 'NEW1'").toString(), "");
+    frmCust h;
+    h.cboCustRef->setEditText("NEW2");
+    click(&h, "cmdOkay");
+    EXPECT_EQ(scalar("SELECT PrBand FROM Customers WHERE CuRef = 'NEW2'").toString(), "A");
+}
+
+TEST_F(CustFormsTest, CustomerFormKeysAndMap)
+{
+    co.db().Execute("INSERT INTO Customers (CuRef, BTel, BTelFind) VALUES ('T1', '0113 496', '0113496')");
+    gIniMapURL = "https://maps.example/?hl=en";
+    gMapZoom = "12";
+    QPointer<frmCust> f = new frmCust;
+    f->txtBTel->setText("0113-49");
+    keyUp(f->txtBTel, Qt::Key_F3);
+    EXPECT_EQ(f->cboCustRef->currentText(), "T1");
+
+    f->txtBPc->setText("AB1");
+    f->txtBAdr1->setText("1 Lane");
+    f->txtBAdr3->setText("Town");
+    click(f, "cmdBMap");
+    f->txtDPc->setText("AB1 2CD");
+    click(f, "cmdDMap");
+    EXPECT_EQ(launched, (QStringList{"https://maps.example/?hl=en&q=1+Lane%2cTown%2cUK&z=12",
+                                     "https://maps.example/?hl=en&q=AB1+2CD%2cUK&z=12"}));
+
+    f->show();
+    keyUp(f->txtBContact, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull());
+}
+
+TEST_F(CustFormsTest, FindResultsListsAndLeavesTheChoice)
+{
+    co.db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC1', 'Hill Farm', '1 Lane, Town')");
+    co.db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC2', '', '1 Lane, Town')");
+    co.db().Execute("INSERT INTO Customers (CuRef) VALUES ('ABC3')");
+    auto open = [] {
+        QStringList t(8);
+        t[0] = "abc";
+        gFindRs = OpenSearch(*CustomerSearch(t));
+    };
+    open();
+    {
+        frmFind picker(nullptr, "CuRef");
+        EXPECT_EQ(picker.windowTitle(), "Corvane: Find Results");
+        EXPECT_EQ(picker.lvw->headerItem()->text(0), "CuRef");
+        EXPECT_EQ(picker.lvw->headerItem()->text(1), "Contact");
+        ASSERT_EQ(picker.lvw->topLevelItemCount(), 3);
+        const char* col2[] = {"Hill Farm, 1 Lane, Town", "1 Lane, Town", ""};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(picker.lvw->topLevelItem(i)->text(0), QStringLiteral("ABC%1").arg(i + 1));
+            EXPECT_EQ(picker.lvw->topLevelItem(i)->text(1), col2[i]);
+            EXPECT_TRUE(picker.lvw->topLevelItem(i)->data(0, Qt::UserRole).toString().endsWith('C'));
+        }
+        EXPECT_EQ(picker.lvw->currentItem(), picker.lvw->topLevelItem(0));
+        EXPECT_TRUE(gFindRs->Eof());
+        picker.lvw->setCurrentItem(picker.lvw->topLevelItem(1));
+        picker.cmdOK->click();
+        ASSERT_FALSE(gFindRs->Eof());
+        EXPECT_EQ((*gFindRs)["CuRef"].toString(), "ABC2");
+    }
+    {
+        frmFind picker(nullptr, "CuRef");
+        emit picker.lvw->itemDoubleClicked(picker.lvw->topLevelItem(2), 0);
+        EXPECT_EQ((*gFindRs)["CuRef"].toString(), "ABC3");
+    }
+    {
+        frmFind picker(nullptr, "CuRef");
+        picker.cmdOK->click();   // the first row, as it started
+        EXPECT_EQ((*gFindRs)["CuRef"].toString(), "ABC1");
+    }
+    {
+        frmFind picker(nullptr, "CuRef");
+        picker.cmdCancel->click();
+        EXPECT_TRUE(gFindRs->Eof());
+    }
+    gFindRs.reset();
+    frmFind empty(nullptr, "CuRef");
+    EXPECT_EQ(empty.lvw->topLevelItemCount(), 0);
+}
+
+TEST_F(CustFormsTest, SupplierFormSavesFindsAndShowsPence)
+{
+    QPointer<frmSupplier> f = new frmSupplier;
+    EXPECT_EQ(f->windowTitle(), "Corvane: Suppliers");
+    EXPECT_EQ(gHelpTopic, "supplier");
+    EXPECT_FALSE(f->cboPrBand->isEnabled());   // PriceBands not set: off
+
+    struct New { const char* ref; const char* contact; const char* company; const char* adr1; const char* pc; const char* tel; };
+    const New rows[] = {{"tip2", "Al Road", "Roadstone", "Station Road", "ls1 4ab", "0113 496 0000"},
+                        {"tip1", "Bea O'Hara", "O'Hara & Co", "Quay", "LS2 7CD", "0113 496 1111"}};
+    for (const New& r : rows) {
+        f->cboSuppRef->setEditText(r.ref);
+        leave(f->cboSuppRef);
+        EXPECT_TRUE(f->IsNewRecord());
+        f->txtBContact->setText(r.contact);
+        f->txtBCompany->setText(r.company);
+        f->txtBAdr1->setText(r.adr1);
+        f->txtBAdr3->setText("Leeds");
+        f->txtBPc->setText(r.pc);
+        leave(f->txtBPc);
+        f->txtBTel->setText(r.tel);
+        f->txtLimit->setText("500.5");
+        f->txtMsg->setPlainText("Line one\nLine two");
+        click(f, "cmdOkay");
+    }
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Suppliers").toLong(), 2);
+    EXPECT_EQ(scalar("SELECT Adr FROM Suppliers WHERE SupplierRef = 'TIP2'").toString(), "Station Road, Leeds");
+    EXPECT_EQ(scalar("SELECT PcFind FROM Suppliers WHERE SupplierRef = 'TIP2'").toString(), "LS14AB");
+    EXPECT_EQ(scalar("SELECT PrBand FROM Suppliers WHERE SupplierRef = 'TIP2'").toString(), "A");
+    EXPECT_EQ(scalar("SELECT CreditLimit FROM Suppliers WHERE SupplierRef = 'TIP1'").toDouble(), 500.5);
+    // The list after a save holds the new reference.
+    EXPECT_EQ(f->cboSuppRef->count(), 2);
+    EXPECT_GE(f->cboSuppRef->findText("TIP1"), 0);
+
+    // One hit by telephone typed with other separators.
+    f->txtBTel->setText("(0113) 496-1");
+    keyUp(f->txtBTel, Qt::Key_F3);
+    EXPECT_EQ(f->cboSuppRef->currentText(), "TIP1");
+    EXPECT_EQ(f->txtBCompany->text(), "O'Hara & Co");
+    EXPECT_EQ(f->txtBAdr2->text(), "Leeds");
+    EXPECT_EQ(f->txtMsg->toPlainText(), "Line one\nLine two");
+    EXPECT_FALSE(f->IsNewRecord());
+
+    // A change is written to that supplier; the balance box shows pence.
+    co.db().Execute("UPDATE Suppliers SET Bal = 2.5 WHERE SupplierRef = 'TIP1'");
+    click(f, "cmdClear");
+    f->cboSuppRef->setEditText("tip1");
+    leave(f->cboSuppRef);
+    EXPECT_EQ(f->txtBal->text(), QStringLiteral("£ 2.50"));
+    f->txtBMob->setText("07700 900 555");
+    click(f, "cmdOkay");
+    EXPECT_EQ(scalar("SELECT MobFind FROM Suppliers WHERE SupplierRef = 'TIP1'").toString(), "07700900555");
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Suppliers").toLong(), 2);
+
+    // Several hits: the picker lists supplier rows by their own columns.
+    f->txtBPc->setText("ls");
+    {
+        ui::ScriptedModals s;
+        s.expectForm("frmFind", [](QDialog* d) {
+            auto* picker = static_cast<frmFind*>(d);
+            EXPECT_EQ(picker->lvw->headerItem()->text(0), "PcFind");
+            EXPECT_EQ(picker->lvw->topLevelItem(1)->text(1), "Roadstone, Station Road, Leeds");
+            EXPECT_TRUE(picker->lvw->topLevelItem(1)->data(0, Qt::UserRole).toString().endsWith('S'));
+            picker->lvw->setCurrentItem(picker->lvw->topLevelItem(1));
+            picker->cmdOK->click();
+            return int(QDialog::Accepted);
+        });
+        click(f, "cmdFind");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+    }
+    EXPECT_EQ(f->cboSuppRef->currentText(), "TIP2");
+
+    // Nothing found, and no reference on a save.
+    click(f, "cmdClear");
+    f->txtBContact->setText("Nobody");
+    f->txtBCompany->setText("x");
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("Not Found !", ui::vbOK);
+        click(f, "cmdFind");
+        s.expectMsg("No Supplier Reference", ui::vbOK);
+        click(f, "cmdOkay");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+        EXPECT_TRUE(s.allConsumed());
+    }
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Suppliers").toLong(), 2);
+    delete f;
+}
+
+TEST_F(CustFormsTest, AccountFormTicksAtOnce)
+{
+    co.db().Execute("INSERT INTO Customers (CuRef, BName, BContact, BAdr, BPc, Account) VALUES ('B2', 'Two', 'Tess', '2 Rd', 'AB1', True)");
+    co.db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('A1', False)");
+    co.db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('', False)");
+    frmAccount f;
+    EXPECT_EQ(f.windowTitle(), "Corvane: Customer on Account");
+    EXPECT_EQ(gHelpTopic, "account");
+    EXPECT_TRUE(f.optOnAcc->isChecked());
+    ASSERT_EQ(f.lvw->topLevelItemCount(), 1);
+    QTreeWidgetItem* b2 = f.lvw->topLevelItem(0);
+    EXPECT_EQ(b2->text(frmAccount::colRef), "B2");
+    EXPECT_EQ(b2->text(frmAccount::colAddress), "2 Rd, AB1");
+    EXPECT_EQ(b2->checkState(0), Qt::Checked);
+    EXPECT_EQ(f.lblCount->text(), "Records: 1");
+
+    f.optNonAcc->click();
+    ASSERT_EQ(f.lvw->topLevelItemCount(), 1);
+    QTreeWidgetItem* a1 = f.lvw->topLevelItem(0);
+    EXPECT_EQ(a1->text(frmAccount::colCompany), "-");
+    EXPECT_EQ(a1->text(frmAccount::colContact), "-");
+    EXPECT_EQ(a1->text(frmAccount::colAddress), ", ");
+    EXPECT_EQ(a1->data(0, Qt::UserRole).toString(), "1c");
+    a1->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(scalar("SELECT Account FROM Customers WHERE CuRef = 'A1'").toBool());
+    EXPECT_EQ(f.lvw->topLevelItemCount(), 1);   // stays until the view is chosen again
+
+    f.optOnAcc->click();
+    EXPECT_EQ(f.lvw->topLevelItemCount(), 2);
+    f.lvw->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(scalar("SELECT Account FROM Customers WHERE CuRef = 'B2'").toBool());
+    f.optBoth->click();
+    EXPECT_EQ(f.lblCount->text(), "Records: 2");
+
+    co.db().Execute("DELETE FROM Customers");
+    f.optOnAcc->click();
+    EXPECT_EQ(f.lblCount->text(), "Records: 0");
+}
+
+} // namespace
