@@ -87,6 +87,6 @@ INSERT INTO Modules (A, B, M, K, H) VALUES (75, 'Sales Order Button B7', '', '',
 INSERT INTO Modules (A, B, M, K, H) VALUES (76, 'Sales Order Button B8', '', '', False);
 
 -- The passwords the built-in accounts MANAGER and SYSTEM are created with: the default row of
--- the setting BuiltInPwds, "MANAGER~<password>~SYSTEM~<password>" scrambled (mode 2). Read only
--- when an account is created; the user rows themselves keep salted hashes.
-INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'BuiltInPwds', 'JG<nLT?bt<%fTHXbX)5R+Ubk&VvHN7u6kH.v');
+-- the setting BuiltInPwds, "MANAGER~<hash>~SYSTEM~<hash>" scrambled (mode 2), each hash a slow
+-- salted one (Argon2id), never the password. Read only when an account is created.
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'BuiltInPwds', 'HcC#t*nT)YTI~o84JHG]pgZjVfON0KB,8EP,R=s+TZ%#n&xZEfl<SQ]UiJ-r~>Ws*utR$r1x7]9YM*RC2STb]-Yl[szBR0mzCtgySjMYw-k6zRfFSxPS2(@!&u5X+vBwK69GQ8Ob,!e~,La)YslH)92$HD%K72:?8b~>LM3B8sWO9%JRTtrmc?akH+:e4wsnBVTdo!G[Hn!bv7]SpU9');

@@ -58,6 +58,12 @@ bool matchUser(const QString& name, const QString& password, QString* rights)
         if (r.endsWith('~'))
             r.chop(1);
         *rights = r;
+        // A good password kept in an older hash is stored again as a new one.
+        if (PasswordNeedsUpgrade(rest.left(cut))) {
+            rs->Edit();
+            rs->Fields()["A"] = vb::Variant(Scramble(JoinUserRecord({name, HashPassword(password), r}), 2));
+            rs->Update();
+        }
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "shell/users.h"
 
 #include "core/globals.h"
+#include "core/passwords.h"
 #include "core/scramble.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -8,7 +9,6 @@
 #include "ui/modal.h"
 
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace shell {
@@ -27,6 +27,7 @@ db::Database& database()
 
 QString appTitle() { return gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle; }
 
+// The older hash form's digest, read only to upgrade a field at the next good password.
 QString digest(const QString& salt, const QString& password)
 {
     return QString::fromLatin1(
@@ -90,16 +91,12 @@ bool writeRecord(UserRecord r, bool replace, bool keepPassword, bool mayCreate)
 
 // ---- Passwords ------------------------------------------------------------------------------
 
-QString HashPassword(const QString& password)
-{
-    QByteArray salt(8, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 2);
-    const QString saltHex = QString::fromLatin1(salt.toHex());
-    return "$s$" + saltHex + "$" + digest(saltHex, password);
-}
+QString HashPassword(const QString& password) { return HashStoredPassword(password); }
 
 bool PasswordMatches(const QString& storedField, const QString& typed)
 {
+    if (StoredPasswordMatches(storedField, typed))
+        return true;
     static const QRegularExpression shape(QStringLiteral("^\\$s\\$([0-9a-f]{16,64})\\$([0-9a-f]{64})$"));
     const QRegularExpressionMatch m = shape.match(storedField);
     if (!m.hasMatch())
@@ -112,6 +109,8 @@ bool PasswordMatches(const QString& storedField, const QString& typed)
         diff |= unsigned(want[i] ^ got[i]);
     return diff == 0;
 }
+
+bool PasswordNeedsUpgrade(const QString& storedField) { return !StoredPasswordIsCurrent(storedField); }
 
 // ---- The user record ------------------------------------------------------------------------
 
@@ -211,9 +210,14 @@ QString GetUserPassword(QString& loginName)
 
 bool CheckUserPassword(const QString& loginName, const QString& typed)
 {
-    QString name = loginName;
-    const QString stored = GetUserPassword(name);
-    return stored != "#" && PasswordMatches(stored, typed);
+    UserRecord r;
+    if (!FindUser(loginName.toUpper(), &r) || !PasswordMatches(r.password, typed))
+        return false;
+    if (PasswordNeedsUpgrade(r.password)) {
+        r.password = HashPassword(typed);
+        writeRecord(r, true, false, false);
+    }
+    return true;
 }
 
 bool ValidateUserInput(const QString& loginName, const QString& password)
@@ -259,14 +263,23 @@ bool DeleteUserRow(const QString& loginName)
 
 // ---- The built-in accounts ------------------------------------------------------------------
 
-QString BuiltInPassword(const QString& name, bool* found)
+namespace {
+
+bool isHash(const QString& field) { return field.startsWith(QLatin1String("$argon2id$")); }
+
+// The setting's pairs, unscrambled: name, password field, name, password field ...
+QStringList builtInPairs() { return Unscramble(GetOptFrom(database(), "#", kBuiltInPwdsKey), kMode).split('~'); }
+
+} // namespace
+
+QString BuiltInPasswordHash(const QString& name, bool* found)
 {
     if (found)
         *found = false;
     // Read as it stands: reading the key must not create rows for it.
-    const QStringList parts = Unscramble(GetOptFrom(database(), "#", kBuiltInPwdsKey), kMode).split('~');
+    const QStringList parts = builtInPairs();
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i] == name) {
+        if (parts[i] == name && isHash(parts[i + 1])) {
             if (found)
                 *found = true;
             return parts[i + 1];
@@ -275,19 +288,35 @@ QString BuiltInPassword(const QString& name, bool* found)
     return QString();
 }
 
+void UpgradeBuiltInPasswords()
+{
+    QStringList parts = builtInPairs();
+    bool changed = false;
+    for (int i = 1; i < parts.size(); i += 2) {
+        if (!isHash(parts[i])) {
+            parts[i] = HashPassword(parts[i]);
+            changed = true;
+        }
+    }
+    if (changed)
+        SetOpt("#", kBuiltInPwdsKey, Scramble(parts.join('~'), kMode));
+}
+
 bool CreateBuiltInUser(const QString& name)
 {
     if (!isBuiltIn(name) || FindUser(name))
         return false;
+    UpgradeBuiltInPasswords();
     bool found = false;
-    const QString password = BuiltInPassword(name, &found);
+    const QString hash = BuiltInPasswordHash(name, &found);
     if (!found)
         return false;
-    return writeRecord({name, HashPassword(password), RandomAlphabet() + RandomAlphabet()}, false, false, true);
+    return writeRecord({name, hash, RandomAlphabet() + RandomAlphabet()}, false, false, true);
 }
 
 void EnsureBuiltInUsers()
 {
+    UpgradeBuiltInPasswords();
     if (CountUsers() != 0)
         return;
     CreateBuiltInUser("MANAGER");

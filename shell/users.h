@@ -1,6 +1,8 @@
 // The user store: the users of a company and what each may use. Users are rows of Sec with an
 // ID above 9, each holding one text scrambled in mode 2, "<login name>~<password>~<rights>".
-// The password field holds a salted hash ("$s$<salt hex>$<SHA-256 hex>"), never the password.
+// The password field holds a slow salted hash (Argon2id, core/passwords.h), never the password.
+// An older field (a salted SHA-256, "$s$<salt hex>$<hex>") still opens and is rewritten as
+// Argon2id at the next good password.
 // Modules is the catalogue of what a rights string grants: letter p belongs to the row whose A
 // is p, and an upper-case letter A..Z grants it.
 //
@@ -19,6 +21,9 @@ QString HashPassword(const QString& password);
 // Whether typed is the password that the stored field was made from; false for anything that
 // is not a hash this store wrote.
 bool PasswordMatches(const QString& storedField, const QString& typed);
+// Whether a stored field that matched should be rewritten as a new hash (an older form, or
+// another cost than new hashes get).
+bool PasswordNeedsUpgrade(const QString& storedField);
 
 // ---- The user record ------------------------------------------------------------------------
 struct UserRecord {
@@ -55,7 +60,8 @@ QString MakeRightsString(int length, const QList<int>& granted);
 // The password field of the first row of the name (upper-cased in the caller's variable): a
 // hash, or "#" when there is no such row.
 QString GetUserPassword(QString& loginName);
-// Whether typed is the password of the user of that name (false when there is none).
+// Whether typed is the password of the user of that name (false when there is none). A good
+// password kept in an older hash is stored again as a new one.
 bool CheckUserPassword(const QString& loginName, const QString& typed);
 
 // The checks of a user's name and password (both as they will be stored), in this order, each
@@ -84,20 +90,24 @@ bool DeleteUserRow(const QString& loginName);
 
 // ---- The built-in accounts ------------------------------------------------------------------
 // The settings key whose "#" row holds the built-in passwords (scrambled
-// "MANAGER~<password>~SYSTEM~<password>"), read only when an account is created.
+// "MANAGER~<hash>~SYSTEM~<hash>"), read only when an account is created.
 inline constexpr const char* kBuiltInPwdsKey = "BuiltInPwds";
-// The password a built-in account (MANAGER or SYSTEM) is created with; "" with found false
+// The password hash a built-in account (MANAGER or SYSTEM) is created with; "" with found false
 // when the setting has none for it.
-QString BuiltInPassword(const QString& name, bool* found = nullptr);
+QString BuiltInPasswordHash(const QString& name, bool* found = nullptr);
+// A setting written before it held hashes holds the passwords themselves: each is replaced by its
+// hash. Runs at every start (EnsureBuiltInUsers) and before an account is created.
+void UpgradeBuiltInPasswords();
 
-// Creates the built-in account (MANAGER or SYSTEM) with its password from BuiltInPwds and 52
+// Creates the built-in account (MANAGER or SYSTEM) with its password hash from BuiltInPwds and 52
 // random upper-case letters as rights, when the company has no row of that name. The caller's
 // explicit choice: nothing else re-creates a deleted account. False when nothing was written
 // (the row exists, the name is not built-in, or the setting has no password for it).
 bool CreateBuiltInUser(const QString& name);
 
-// Start-up: when the company has no user row at all, creates MANAGER and then SYSTEM and writes
-// the "#Global" SecType "S0" (user security off). With any user row it does nothing.
+// Start-up: upgrades the built-in passwords' setting (UpgradeBuiltInPasswords); then, when the
+// company has no user row at all, creates MANAGER and then SYSTEM and writes the "#Global"
+// SecType "S0" (user security off). With any user row it creates nothing.
 void EnsureBuiltInUsers();
 
 } // namespace shell

@@ -2,6 +2,7 @@
 #include "shell/security.h"
 
 #include "core/globals.h"
+#include "core/scramble.h"
 #include "core/settings.h"
 #include "core/winapi.h"
 #include "db/database.h"
@@ -12,11 +13,13 @@
 #include "shell/frmUsers.h"
 #include "shell/menus.h"
 #include "shell/users.h"
+#include "test_passwords.h"
 #include "testsupport/company_fixture.h"
 #include "ui/scripted.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -50,6 +53,7 @@ protected:
         gStationID = "STN1";
         gAppTitle = "Corvane";
         gAppPath = co->folder();
+        UseTestPasswords();
         EnsureBuiltInUsers();
         // Every command is there, so only the rights decide.
         for (const MenuDef& m : MenuTable())
@@ -78,6 +82,7 @@ protected:
         Routines() = MainRoutines{};
         gDB.reset();
         co.reset();
+        EndTestPasswords();
         ResetProgramState();
     }
 
@@ -239,6 +244,32 @@ TEST_F(Security, LoginMatchesNameInAnyCaseAndPasswordExactly)
     }
 }
 
+TEST_F(Security, LoginStoresAnOlderPasswordHashAgainAsArgon2id)
+{
+    const QString salt = "00112233aabbccdd";
+    const QString older = "$s$" + salt + "$" +
+        QString::fromLatin1(QCryptographicHash::hash((salt + "pw").toUtf8(), QCryptographicHash::Sha256).toHex());
+    WriteUser("CLERK", "placeholder", "abC");
+    long id = 0;
+    ASSERT_TRUE(FindUser("CLERK", nullptr, &id));
+    gDB->Execute("UPDATE Sec SET A = ? WHERE ID = ?", {vb::Variant(Scramble("CLERK~" + older + "~abC", 2)), vb::Variant(int32_t(id))});
+
+    frmLogin f;
+    f.txtLogin->setText("clerk");
+    f.txtPwd->setText("wrong");
+    EXPECT_FALSE(Login());
+    UserRecord r;
+    ASSERT_TRUE(FindUser("CLERK", &r));
+    EXPECT_EQ(r.password, older);
+    f.txtPwd->setText("pw");
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(gUserRights, "abC");
+    ASSERT_TRUE(FindUser("CLERK", &r));
+    EXPECT_TRUE(r.password.startsWith("$argon2id$")) << r.password.toStdString();
+    EXPECT_EQ(r.rights, "abC");
+    ASSERT_TRUE(Login());
+}
+
 TEST_F(Security, BuiltInAccountsGetEveryRightWhateverTheirStoredString)
 {
     QString name = "SYSTEM", pwd = "sys", rights = "aaa";
@@ -249,7 +280,7 @@ TEST_F(Security, BuiltInAccountsGetEveryRightWhateverTheirStoredString)
     ASSERT_TRUE(Login());
     EXPECT_EQ(gUserRights, QString(76, 'A'));
     f.txtLogin->setText("MANAGER");
-    f.txtPwd->setText("7gbranchwey");
+    f.txtPwd->setText(kTestManagerPwd);
     ASSERT_TRUE(Login());
     EXPECT_EQ(gUserRights, QString(76, 'A'));
 }
@@ -296,7 +327,7 @@ TEST_F(Security, FailedLoginLeavesNobodyLoggedInAndGrantsNothing)
 {
     SetOpt("#Global", "SecType", "S1");
     gLoginRequired = true;
-    ASSERT_TRUE(loginThroughDialog("MANAGER", "7gbranchwey"));
+    ASSERT_TRUE(loginThroughDialog("MANAGER", kTestManagerPwd));
     QList<int> all;
     for (int p = 1; p <= 76; ++p)
         all << p;
@@ -330,8 +361,8 @@ TEST_F(Security, ManagerPasswordPrompt)
 {
     struct Case { const char* typed; bool ok; };
     const QList<Case> cases{
-        {"7gbranchwey", true}, {"  7gbranchwey ", true}, {"4kvarlop", true},
-        {"7GBRANCHWEY", false}, {"wrong", false},       {"", false},
+        {kTestManagerPwd, true}, {"  mgr-Test-41 ", true}, {kTestSystemPwd, true},
+        {"MGR-TEST-41", false}, {"wrong", false},       {"", false},
         {"#", false},           {nullptr, false},
     };
     for (const Case& c : cases) {
@@ -360,7 +391,7 @@ TEST_F(Security, ManagerPasswordGuardsSettingsWhileSecurityIsOff)
     };
     modals.expectForm("frmPwd", answer("guess"))
         .expectMsg("Incorrect manager password.", ui::vbOK, "Corvane: Manager Options")
-        .expectForm("frmPwd", answer("7gbranchwey"));
+        .expectForm("frmPwd", answer(kTestManagerPwd));
     w->menuControl("mnuCfg_UserAccess")->trigger();
     EXPECT_EQ(opened, 0);
     w->menuControl("mnuCfg_UserAccess")->trigger();
@@ -393,11 +424,11 @@ TEST_F(Security, UserAccessAndAboutOpenFromTheirMenuItems)
 TEST_F(Security, ManagerPasswordWithoutManagerRowRefusesAnyAnswer)
 {
     ASSERT_TRUE(DeleteUserRow("MANAGER"));
-    for (const char* typed : {"anything", "7gbranchwey", "#"}) {
+    for (const char* typed : {"anything", kTestManagerPwd, "#"}) {
         const QString t = typed;
         EXPECT_FALSE(managerCheck(&t)) << typed;
     }
-    const QString system = "4kvarlop";
+    const QString system = kTestSystemPwd;
     EXPECT_TRUE(managerCheck(&system));
     ASSERT_TRUE(DeleteUserRow("SYSTEM"));
     EXPECT_FALSE(managerCheck(&system));

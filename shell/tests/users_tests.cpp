@@ -8,10 +8,12 @@
 #include "db/database.h"
 #include "shell/frmUsers.h"
 #include "shell/menus.h"
+#include "test_passwords.h"
 #include "testsupport/company_fixture.h"
 #include "ui/scripted.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,11 +35,13 @@ protected:
         gDB = co->dbPtr();
         gStationID = "STN1";
         gAppTitle = "Corvane";
+        UseTestPasswords();
     }
     void TearDown() override
     {
         gDB.reset();
         co.reset();
+        EndTestPasswords();
         ResetProgramState();
     }
 
@@ -74,19 +78,19 @@ TEST_F(UserStore, NewCompanyGetsBothBuiltInAccountsOnceWithHashedPasswords)
 
     // Stored scrambled, rights 52 capitals, and no password in the clear anywhere in the record.
     for (const QString& rec : storedRecords()) {
-        EXPECT_FALSE(rec.contains("7gbranchwey"));
-        EXPECT_FALSE(rec.contains("4kvarlop"));
+        EXPECT_FALSE(rec.contains(kTestManagerPwd));
+        EXPECT_FALSE(rec.contains(kTestSystemPwd));
         const UserRecord r = ParseUserRecord(rec);
-        EXPECT_TRUE(r.password.startsWith("$s$")) << r.password.toStdString();
+        EXPECT_TRUE(r.password.startsWith("$argon2id$")) << r.password.toStdString();
         EXPECT_EQ(r.rights.size(), 52);
         EXPECT_EQ(r.rights, r.rights.toUpper());
     }
     auto ids = gDB->OpenRecordset("SELECT Min(ID) AS Lo FROM Sec WHERE A > ''");
     EXPECT_GT((*ids)["Lo"].toLong(), 9);
 
-    EXPECT_TRUE(CheckUserPassword("MANAGER", "7gbranchwey"));
-    EXPECT_TRUE(CheckUserPassword("SYSTEM", "4kvarlop"));
-    EXPECT_FALSE(CheckUserPassword("MANAGER", "4kvarlop"));
+    EXPECT_TRUE(CheckUserPassword("MANAGER", kTestManagerPwd));
+    EXPECT_TRUE(CheckUserPassword("SYSTEM", kTestSystemPwd));
+    EXPECT_FALSE(CheckUserPassword("MANAGER", kTestSystemPwd));
 
     // The next start changes nothing, also after the manager has changed his password.
     QString name = "MANAGER", pwd = "newpass", rights = "ABC";
@@ -116,7 +120,7 @@ TEST_F(UserStore, BuiltInAccountsComeOnlyFromTheSettingAndOnlyByExplicitChoice)
     // The explicit routine creates the missing account with the password of the setting, and
     // never replaces an existing one.
     EXPECT_TRUE(CreateBuiltInUser("SYSTEM"));
-    EXPECT_TRUE(CheckUserPassword("SYSTEM", "4kvarlop"));
+    EXPECT_TRUE(CheckUserPassword("SYSTEM", kTestSystemPwd));
     QString name = "SYSTEM", pwd = "changed", rights = "AB";
     EXPECT_TRUE(SaveUserRights(name, pwd, rights, 1));
     EXPECT_FALSE(CreateBuiltInUser("SYSTEM"));
@@ -126,11 +130,72 @@ TEST_F(UserStore, BuiltInAccountsComeOnlyFromTheSettingAndOnlyByExplicitChoice)
     // Without the setting there is no password to create an account with: nothing is created.
     gDB->Execute("DELETE FROM Opts WHERE Form = 'BuiltInPwds'");
     bool found = true;
-    EXPECT_EQ(BuiltInPassword("MANAGER", &found), "");
+    EXPECT_EQ(BuiltInPasswordHash("MANAGER", &found), "");
     EXPECT_FALSE(found);
     EXPECT_FALSE(CreateBuiltInUser("MANAGER"));
     EXPECT_FALSE(FindUser("MANAGER"));
     EXPECT_EQ(gDB->OpenRecordset("SELECT * FROM Opts WHERE Form = 'BuiltInPwds'")->RecordCount(), 0);
+}
+
+// The salted SHA-256 field the store wrote before it used Argon2id.
+QString olderHash(const QString& password)
+{
+    const QString salt = "0011223344556677";
+    return "$s$" + salt + "$" +
+           QString::fromLatin1(QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+TEST_F(UserStore, OlderPasswordHashesOpenAndAreStoredAgainAsArgon2idAfterAGoodPassword)
+{
+    addRaw("CLERK~" + olderHash("old pw") + "~ABC");
+    SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN * 2);
+    addRaw("DRIVER~" + HashPassword("cheap") + "~DEF");
+    SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+
+    // A wrong password rewrites nothing.
+    EXPECT_FALSE(CheckUserPassword("CLERK", "wrong"));
+    EXPECT_EQ(user("CLERK").password, olderHash("old pw"));
+
+    struct Case { const char* name; const char* pwd; const char* rights; };
+    for (const Case& c : {Case{"CLERK", "old pw", "ABC"}, Case{"DRIVER", "cheap", "DEF"}}) {
+        const QString before = user(c.name).password;
+        EXPECT_TRUE(CheckUserPassword(c.name, c.pwd)) << c.name;
+        const UserRecord after = user(c.name);
+        EXPECT_TRUE(after.password.startsWith("$argon2id$")) << after.password.toStdString();
+        EXPECT_NE(after.password, before);
+        EXPECT_FALSE(PasswordNeedsUpgrade(after.password));
+        EXPECT_EQ(after.rights, c.rights);
+        EXPECT_TRUE(CheckUserPassword(c.name, c.pwd));
+        EXPECT_EQ(user(c.name).password, after.password);   // current hashes stay as they are
+    }
+    EXPECT_EQ(UserNames(), (QStringList{"CLERK", "DRIVER"}));
+}
+
+TEST_F(UserStore, BuiltInPasswordsAreStoredAsHashesAndAnOlderClearSettingIsHashedAtStart)
+{
+    // A setting from before: the passwords themselves, scrambled.
+    SetOpt("#", kBuiltInPwdsKey, Scramble("MANAGER~old-mgr~SYSTEM~old-sys", 2));
+    EnsureBuiltInUsers();
+    const QString setting = Unscramble(GetOptFrom(*gDB, "#", kBuiltInPwdsKey), 2);
+    EXPECT_FALSE(setting.contains("old-mgr"));
+    EXPECT_FALSE(setting.contains("old-sys"));
+    for (const char* name : {"MANAGER", "SYSTEM"}) {
+        bool found = false;
+        EXPECT_TRUE(BuiltInPasswordHash(name, &found).startsWith("$argon2id$")) << name;
+        EXPECT_TRUE(found);
+    }
+    EXPECT_TRUE(CheckUserPassword("MANAGER", "old-mgr"));
+    EXPECT_TRUE(CheckUserPassword("SYSTEM", "old-sys"));
+
+    // A new company is delivered with hashes of at least the production cost, no password.
+    testsupport::TempCompany fresh;
+    const QStringList parts = Unscramble(GetOptFrom(fresh.db(), "#", kBuiltInPwdsKey), 2).split('~');
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[0], "MANAGER");
+    EXPECT_EQ(parts[2], "SYSTEM");
+    SetPasswordHashCost(0, 0);
+    EXPECT_TRUE(StoredPasswordIsCurrent(parts[1])) << parts[1].toStdString();
+    EXPECT_TRUE(StoredPasswordIsCurrent(parts[3])) << parts[3].toStdString();
 }
 
 TEST_F(UserStore, PasswordHashesAreSaltedAndOnlyTheRightTextMatches)
@@ -369,7 +434,7 @@ TEST_F(UsersForm, ManagerKeepsEveryRightSystemExactlyWhatIsTicked)
     f.SaveUser();
     EXPECT_EQ(user("MANAGER").rights, user("MANAGER").rights.toUpper());
     EXPECT_EQ(user("MANAGER").rights.size(), 76);
-    EXPECT_TRUE(CheckUserPassword("MANAGER", "7gbranchwey"));   // empty box: unchanged
+    EXPECT_TRUE(CheckUserPassword("MANAGER", kTestManagerPwd));   // empty box: unchanged
 
     choose(f, "SYSTEM");
     tick(f, {2, 4});
