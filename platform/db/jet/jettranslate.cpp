@@ -348,18 +348,7 @@ Em Emitter::column(const Expr& e, Scope* sc)
         }
     }
     out.column = false;
-    // Yes/No and On/Off are Jet's names for True and False, where no column takes the name.
-    const QString lower = name.toLower();
-    if (!e.dotted && (lower == QLatin1String("yes") || lower == QLatin1String("on") || lower == QLatin1String("no") ||
-                      lower == QLatin1String("off"))) {
-        out.boolVal = lower == QLatin1String("yes") || lower == QLatin1String("on");
-        out.sql = out.boolVal ? QStringLiteral("1") : QStringLiteral("0");
-        out.ty = Ty::Bool;
-        out.boolLit = true;
-        return out;
-    }
-    // A result column's name (ORDER BY Total), or, when every table here is known, a name Jet
-    // would ask for as a parameter: refused then, never read as text.
+    // A result column's name (ORDER BY Total) stays a name.
     bool allKnown = true;
     for (Scope* s = sc; s; s = s->parent) {
         for (const QString& a : s->aliases) {
@@ -371,6 +360,18 @@ Em Emitter::column(const Expr& e, Scope* sc)
         for (const ScopeTable& t : s->tables)
             allKnown = allKnown && t.isTable && !t.cols.isEmpty();
     }
+    // Yes/No and On/Off are Jet's names for True and False.
+    const QString lower = name.toLower();
+    if (!e.dotted && (lower == QLatin1String("yes") || lower == QLatin1String("on") || lower == QLatin1String("no") ||
+                      lower == QLatin1String("off"))) {
+        out.boolVal = lower == QLatin1String("yes") || lower == QLatin1String("on");
+        out.sql = out.boolVal ? QStringLiteral("1") : QStringLiteral("0");
+        out.ty = Ty::Bool;
+        out.boolLit = true;
+        return out;
+    }
+    // Any other name, when every table here is known, is one Jet would ask for as a parameter:
+    // refused, never read as text.
     if (allKnown && !m_unknownNames.contains(name, Qt::CaseInsensitive))
         m_unknownNames << name;
     out.sql = quoteId(name);

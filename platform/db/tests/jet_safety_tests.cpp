@@ -326,6 +326,7 @@ TEST_F(JetSafety, UnknownNamesAreParametersJetAsksFor)
     EXPECT_EQ(d().Execute("UPDATE So SET Paid = Yes WHERE SoNo = 1"), 1);
     EXPECT_EQ(rows("SELECT SoNo AS N FROM So WHERE Paid ORDER BY N DESC"), "2;1");
     EXPECT_EQ(rows("SELECT SoNo * 2 AS Twice FROM So ORDER BY Twice"), "2;4");
+    EXPECT_EQ(rows("SELECT SoNo AS [No] FROM So ORDER BY [No] DESC"), "2;1");
 }
 
 TEST_F(JetSafety, ASubqueryValueMatchingTwoRowsIsRefused)
