@@ -125,6 +125,8 @@ double Round(double v, int digits)
     // Decide on the decimal the number was written as, its 15 significant digits (as CStr shows
     // it), not on the binary double: 0.12345 stored just above is still a tie, and goes to even.
     Decimal d = toDecimal(std::fabs(v), 15);
+    if (d.pointPos > 15)
+        d = toDecimal(std::fabs(v), 800);    // more whole digits than that: every digit counts
     const int keep = d.pointPos + digits;
     if (keep < 0)
         return 0.0;
@@ -193,6 +195,8 @@ QString CStr(double v)
     if (v == 0.0)
         return "0";
     Decimal d = toDecimal(std::fabs(v), 15);
+    if (d.pointPos > 15)
+        d = toDecimal(std::fabs(v), 800);    // more whole digits than that: every digit counts
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
     const int exp = d.pointPos - 1;
