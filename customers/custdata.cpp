@@ -137,6 +137,20 @@ std::optional<Search> makeSearch(const std::vector<SearchField>& fields, const Q
                   orderBy ? QLatin1String(orderBy) : chosen.column};
 }
 
+// The row shown on a form, by its number, while it still carries the reference on the form: so
+// a reference that two rows share never sends the changes to the other row. nullptr when the
+// row is gone or now carries another reference (the caller goes by the reference).
+std::unique_ptr<db::Recordset> shownRow(const QString& table, const QString& numberColumn, int32_t number,
+                                        const QString& refColumn, const QString& ref)
+{
+    // Names from the callers' fixed texts; the values bound.
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = ?").arg(table, numberColumn),
+                                 {vb::Variant(number)});
+    if (rs->Eof() || rs->Fields()[refColumn].toString().compare(ref, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return rs;
+}
+
 } // namespace
 
 // ---- Addresses ---------------------------------------------------------------------------------
@@ -328,12 +342,10 @@ SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
             return {SaveOutcome::Refused,
                     QStringLiteral("Customer reference already exists, please select a different reference !")};
     } else {
-        // The row shown is edited by its number, so a reference that two rows share never
-        // sends the changes to the other one.
         if (c.customersNo > 0)
-            rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?"),
-                                    {vb::Variant(c.customersNo)});
-        else
+            rs = shownRow(QStringLiteral("Customers"), QStringLiteral("CustomersNo"), c.customersNo,
+                          QStringLiteral("CuRef"), ref);
+        if (!rs)
             rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
                                     {vb::Variant(ref)});
         add = rs->Eof();    // deleted by another station meanwhile: stored again
@@ -472,6 +484,7 @@ int SupplierFieldWidth(const QString& column)
 SupplierDetails ReadSupplier(db::Recordset& rs)
 {
     SupplierDetails s;
+    s.supplierNo = int32_t(rs["SupplierNo"].toLong());
     s.supplierRef = text(rs, "SupplierRef");
     s.contact = text(rs, "Contact");
     s.name = text(rs, "Name");
@@ -517,8 +530,13 @@ SaveResult SaveSupplier(const SupplierDetails& s, bool isNew)
     const QString time = now(true);
 
     db::Transaction tx(*gDB);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
-                                 {vb::Variant(ref)});
+    std::unique_ptr<db::Recordset> rs;
+    if (!isNew && s.supplierNo > 0)
+        rs = shownRow(QStringLiteral("Suppliers"), QStringLiteral("SupplierNo"), s.supplierNo,
+                      QStringLiteral("SupplierRef"), ref);
+    if (!rs)
+        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
+                                {vb::Variant(ref)});
     if (isNew && !rs->Eof())
         return {SaveOutcome::Refused,
                 QStringLiteral("Supplier reference already exists, please select a different reference !")};

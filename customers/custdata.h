@@ -37,7 +37,8 @@ QString PostcodeSearchCopy(const QString& postcode);
 QString PhoneSearchCopy(const QString& number);
 
 // Writes the search copies of the row being added or edited from the values it is about to
-// store: BPcFind, BTelFind, BMobFind of Customers, PcFind, TelFind, MobFind of Suppliers.
+// store: BPcFind, BTelFind, BMobFind (Customers, and the order rows that carry them), PcFind,
+// TelFind, MobFind (Suppliers).
 // Every writer of a searched column calls it just before Update. A recordset that holds a
 // searched column but not its copy is a programming fault (std::logic_error): the copy could
 // not be kept in step.
@@ -153,6 +154,7 @@ bool SetCustomerAccount(int32_t customersNo, bool onAccount);
 // ---- Suppliers ---------------------------------------------------------------------------------
 
 struct SupplierDetails {
+    int32_t supplierNo = 0;     // the row shown (0: none)
     QString supplierRef;
     QString contact, name;
     std::array<QString, 3> adr;
@@ -168,7 +170,8 @@ int SupplierFieldWidth(const QString& column);
 SupplierDetails ReadSupplier(db::Recordset& rs);
 std::optional<SupplierDetails> LoadSupplier(const QString& supplierRef);
 QString CheckSupplier(const SupplierDetails& s);
-// As SaveCustomer, for Suppliers: time stamps "dd/MM/yyyy hh:mm:ss"; Bal is never written.
+// As SaveCustomer, for Suppliers: time stamps "dd/MM/yyyy hh:mm:ss"; Bal is never written. An
+// edit goes to the row of supplierNo when it is set, else to the first row of the reference.
 SaveResult SaveSupplier(const SupplierDetails& s, bool isNew);
 // The balance box: "£ " and the balance with its pence ("£ 2.50", "£ 1,234.05") when above 0;
 // "" otherwise.

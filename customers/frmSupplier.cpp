@@ -221,6 +221,7 @@ void frmSupplier::LoadByReference()
 
 void frmSupplier::showSupplier(const SupplierDetails& s)
 {
+    m_shownNo = s.supplierNo;
     cboSuppRef->setEditText(s.supplierRef);
     txtBContact->setText(s.contact);
     txtBCompany->setText(s.name);
@@ -241,6 +242,7 @@ void frmSupplier::showSupplier(const SupplierDetails& s)
 SupplierDetails frmSupplier::gather() const
 {
     SupplierDetails s;
+    s.supplierNo = m_newRecord ? 0 : m_shownNo;
     s.supplierRef = cboSuppRef->currentText();
     s.contact = txtBContact->text();
     s.name = txtBCompany->text();

@@ -384,4 +384,35 @@ TEST(CustText, MapAddressAndLink)
     ResetProgramState();
 }
 
+
+TEST_F(CustDataTest, EditsGoToTheRowShownWhenReferencesRepeat)
+{
+    // Two rows under one reference (older data): the one shown is the one changed.
+    co.db().Execute("INSERT INTO Customers (CuRef, BName) VALUES ('TWIN', 'First')");
+    co.db().Execute("INSERT INTO Customers (CuRef, BName) VALUES ('TWIN', 'Second')");
+    co.db().Execute("INSERT INTO Suppliers (SupplierRef, Name) VALUES ('TWIN', 'First')");
+    co.db().Execute("INSERT INTO Suppliers (SupplierRef, Name) VALUES ('TWIN', 'Second')");
+    const int32_t second = int32_t(scalar("SELECT CustomersNo FROM Customers WHERE BName = 'Second'").toLong());
+    CustomerDetails c = customer("TWIN");
+    c.customersNo = second;
+    c.bName = "Second, changed";
+    ASSERT_EQ(SaveCustomer(c, false).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(count("SELECT Count(*) FROM Customers WHERE BName = 'First'"), 1);
+    EXPECT_EQ(scalar("SELECT BName FROM Customers WHERE CustomersNo = ?", {second}).toString(), "Second, changed");
+
+    SupplierDetails s;
+    s.supplierNo = int32_t(scalar("SELECT SupplierNo FROM Suppliers WHERE Name = 'Second'").toLong());
+    s.supplierRef = "twin";
+    s.name = "Second, changed";
+    ASSERT_EQ(SaveSupplier(s, false).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE Name = 'First'"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE Name = 'Second, changed'"), 1);
+
+    // A reference typed over a shown supplier stores the supplier under that reference.
+    s.supplierRef = "OTHER";
+    ASSERT_EQ(SaveSupplier(s, false).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 3);
+    EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE SupplierRef = 'TWIN' AND Name = 'Second, changed'"), 1);
+}
+
 } // namespace
