@@ -1,5 +1,6 @@
 #include "refdata/frmDisposalSite.h"
 
+#include "core/formkit.h"
 #include "db/db.h"
 #include "ui/ui.h"
 
@@ -14,29 +15,27 @@ namespace refdata {
 frmDisposalSite::frmDisposalSite(QWidget* owner)
     : ListForm(owner, QStringLiteral("frmDisposalSite"), QStringLiteral("DisposalSites"), QStringLiteral("ID"))
 {
-    lvw->setColumnCount(colCount);
-    lvw->setHeaderLabels({QStringLiteral("Site Name"), QStringLiteral("License No.")});
-    lvw->setColumnWidth(colSiteName, ui::TwipsToPixels(2500));
-    lvw->setColumnWidth(colLicenseNo, ui::TwipsToPixels(2000));
+    setListColumns({{QStringLiteral("Site Name"), QStringLiteral("DisposalSite")},
+                    {QStringLiteral("License No."), QStringLiteral("LicenseNo")}});
 
-    txtSiteName = new QLineEdit(this);
-    txtSiteName->setObjectName(QStringLiteral("txtSiteName"));
-    txtSiteName->setMaxLength(100);
-    txtLicenseNo = new QLineEdit(this);
-    txtLicenseNo->setObjectName(QStringLiteral("txtLicenseNo"));
-    txtLicenseNo->setMaxLength(50);
+    txtSiteName = MakeTextBox(this, QStringLiteral("txtSiteName"), 100);
+    txtLicenseNo = MakeTextBox(this, QStringLiteral("txtLicenseNo"), 50);
+    setBindings(Bindings({
+        TextField(QStringLiteral("DisposalSite"), txtSiteName, QStringLiteral("Site Name"), 100, true),
+        TextField(QStringLiteral("LicenseNo"), txtLicenseNo, QStringLiteral("License No"), 50),
+    }));
 
-    cmdModify = RefButton(this, "cmdModify", QStringLiteral("&Modify"));
-    cmdDelete = RefButton(this, "cmdDelete", QStringLiteral("&Delete"));
-    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
-    cmdHelp = RefButton(this, "cmdHelp", QStringLiteral("&Help"));
-    cmdCancel = RefButton(this, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
+    cmdModify = MakeButton(this, QStringLiteral("cmdModify"), QStringLiteral("&Modify"));
+    cmdDelete = MakeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Site Name:"), this), 0, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Site Name:")), 0, 0);
     grid->addWidget(txtSiteName, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("License No:"), this), 1, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("License No:")), 1, 0);
     grid->addWidget(txtLicenseNo, 1, 1);
 
     layOut(grid, {cmdModify, cmdDelete, cmdSave, cmdHelp, cmdCancel, cmdClose});
@@ -45,27 +44,16 @@ frmDisposalSite::frmDisposalSite(QWidget* owner)
     fillList(QStringLiteral("SELECT * FROM DisposalSites"));
     lvw->setCurrentItem(nullptr);
     lvw->clearSelection();
+    // A new site is typed first: the form opens in its name box.
+    setFocusProxy(txtSiteName);
+    txtSiteName->setFocus();
 
     wireButtons(cmdModify, cmdSave, cmdDelete, cmdCancel, cmdClose, txtSiteName);
 }
 
-void frmDisposalSite::fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs)
+void frmDisposalSite::focusFirstField()
 {
-    line->setText(colSiteName, ColumnText(rs, "DisposalSite"));
-    line->setText(colLicenseNo, ColumnText(rs, "LicenseNo"));
-}
-
-void frmDisposalSite::copyLineToFields(QTreeWidgetItem* line)
-{
-    txtSiteName->setText(line->text(colSiteName));
-    txtLicenseNo->setText(line->text(colLicenseNo));
     txtSiteName->setFocus();
-}
-
-void frmDisposalSite::writeRow(db::Recordset& rs)
-{
-    rs["DisposalSite"] = txtSiteName->text();
-    rs["LicenseNo"] = txtLicenseNo->text();
 }
 
 QString frmDisposalSite::deleteQuestion(QTreeWidgetItem* line) const

@@ -26,10 +26,9 @@ public:
     QPushButton* cmdClose;
 
 protected:
-    void copyLineToFields(QTreeWidgetItem* line) override;
-    void writeRow(db::Recordset& rs) override;
-    void fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs) override;
+    void focusFirstField() override;
     QString deleteQuestion(QTreeWidgetItem* line) const override;
+    QString subject() const override { return QStringLiteral("Disposal Sites"); }
 };
 
 } // namespace refdata

@@ -1,9 +1,10 @@
 #include "refdata/frmLorry.h"
 
 #include "core/formhelpers.h"
-#include "core/tablecopy.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "shell/startup.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -15,55 +16,41 @@
 
 namespace refdata {
 
-void RebuildLorries2(db::Database& database)
-{
-    SelectInto(&database, QStringLiteral("Lorries"), QString(), QString(), true);
-}
-
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-} // namespace
-
 frmLorry::frmLorry(QWidget* owner)
     : ListForm(owner, QStringLiteral("frmLorry"), QStringLiteral("Lorries"), QStringLiteral("LorriesNo"))
 {
-    lvw->setColumnCount(colCount);
-    lvw->setHeaderLabels({QStringLiteral("Reg."), QStringLiteral("Initials"), QStringLiteral("Name"),
-                          QStringLiteral("Off Road")});
-    const int widths[] = {1100, 1000, 1440, 900};
-    for (int c = 0; c < colCount; ++c)
-        lvw->setColumnWidth(c, ui::TwipsToPixels(widths[c]));
+    setListColumns({{QStringLiteral("Reg."), QStringLiteral("Reg")},
+                    {QStringLiteral("Initials"), QStringLiteral("In")},
+                    {QStringLiteral("Name"), QStringLiteral("Name")},
+                    {QStringLiteral("Off Road"), QStringLiteral("OffRoad"), false, Qt::AlignHCenter}});
 
     // Widths of the columns, so a long entry cannot fail the save.
-    txtReg = lineEdit(this, "txtReg", 20);
-    txtIn = lineEdit(this, "txtIn", 10);
-    txtName = lineEdit(this, "txtName", 50);
-    chkOffRoad = new QCheckBox(this);
-    chkOffRoad->setObjectName(QStringLiteral("chkOffRoad"));
+    txtReg = MakeTextBox(this, QStringLiteral("txtReg"), 20);
+    txtIn = MakeTextBox(this, QStringLiteral("txtIn"), 10);
+    txtName = MakeTextBox(this, QStringLiteral("txtName"), 50);
+    chkOffRoad = MakeCheckBox(this, QStringLiteral("chkOffRoad"));
+    setBindings(Bindings({
+        TextField(QStringLiteral("Reg"), txtReg, QStringLiteral("Reg"), 20, true),
+        TextField(QStringLiteral("In"), txtIn, QStringLiteral("Initials"), 10),
+        TextField(QStringLiteral("Name"), txtName, QStringLiteral("Name"), 50),
+        YesNoField(QStringLiteral("OffRoad"), chkOffRoad, QStringLiteral("Off Road")),
+    }));
 
-    cmdNew = RefButton(this, "cmdNew", QStringLiteral("&Modify"));
-    cmdDelete = RefButton(this, "cmdDelete", QStringLiteral("&Delete"));
-    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
-    cmdHelp = RefButton(this, "cmdHelp", QStringLiteral("&Help"));
-    cmdCancel = RefButton(this, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
+    cmdNew = MakeButton(this, QStringLiteral("cmdNew"), QStringLiteral("&Modify"));
+    cmdDelete = MakeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Reg:"), this), 0, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Reg:")), 0, 0);
     grid->addWidget(txtReg, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Initials:"), this), 0, 2);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Initials:")), 0, 2);
     grid->addWidget(txtIn, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Name:"), this), 1, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Name:")), 1, 0);
     grid->addWidget(txtName, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Off Road:"), this), 2, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Off Road:")), 2, 0);
     grid->addWidget(chkOffRoad, 2, 1);
 
     layOut(grid, {cmdNew, cmdDelete, cmdSave, cmdHelp, cmdCancel, cmdClose});
@@ -77,30 +64,13 @@ frmLorry::frmLorry(QWidget* owner)
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 }
 
-void frmLorry::fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs)
+void frmLorry::focusFirstField()
 {
-    line->setText(colReg, ColumnText(rs, "Reg"));
-    line->setText(colIn, ColumnText(rs, "In"));
-    line->setText(colName, ColumnText(rs, "Name"));
-    line->setText(colOffRoad, rs["OffRoad"].toBool() ? QStringLiteral("Yes") : QStringLiteral("No"));
-    line->setTextAlignment(colOffRoad, Qt::AlignCenter);
-}
-
-void frmLorry::copyLineToFields(QTreeWidgetItem* line)
-{
-    txtReg->setText(line->text(colReg));
-    txtIn->setText(line->text(colIn));
-    txtName->setText(line->text(colName));
-    chkOffRoad->setChecked(line->text(colOffRoad) == QLatin1String("Yes"));
     txtReg->setFocus();
 }
 
-void frmLorry::writeRow(db::Recordset& rs)
+void frmLorry::writeExtra(db::Recordset& rs)
 {
-    rs["Reg"] = txtReg->text();
-    rs["In"] = txtIn->text();
-    rs["Name"] = txtName->text();
-    rs["OffRoad"] = chkOffRoad->isChecked();
     rs["CompLink"] = 1;
 }
 
@@ -111,7 +81,7 @@ QString frmLorry::deleteQuestion(QTreeWidgetItem* line) const
 
 void frmLorry::afterChange()
 {
-    RebuildLorries2(*gDB);
+    shell::RebuildLorries2();
 }
 
 } // namespace refdata

@@ -1,5 +1,6 @@
 // Lorry Details: the firm's lorries (table Lorries, row 1 "no lorry" left out), each with its
-// registration, driver and off-road flag. Every save and delete rebuilds Lorries2.
+// registration, driver and off-road flag. Every save and delete rebuilds Lorries2 in the same
+// transaction (shell's RebuildLorries2).
 #pragma once
 
 #include "refdata/listforms.h"
@@ -8,12 +9,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-namespace db { class Database; }
-
 namespace refdata {
-
-// Drops Lorries2 and makes it again as a full copy of Lorries ("SELECT * INTO Lorries2 FROM Lorries").
-void RebuildLorries2(db::Database& database);
 
 class frmLorry : public ListForm {
     Q_OBJECT
@@ -34,11 +30,11 @@ public:
     QPushButton* cmdClose;
 
 protected:
-    void copyLineToFields(QTreeWidgetItem* line) override;
-    void writeRow(db::Recordset& rs) override;
-    void fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs) override;
+    void focusFirstField() override;
+    void writeExtra(db::Recordset& rs) override;
     QString deleteQuestion(QTreeWidgetItem* line) const override;
     void afterChange() override;
+    QString subject() const override { return QStringLiteral("Lorry Details"); }
 };
 
 } // namespace refdata

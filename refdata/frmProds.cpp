@@ -1,8 +1,10 @@
 #include "refdata/frmProds.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "db/transaction.h"
 #include "refdata/listforms.h"
 #include "refdata/vat.h"
 #include "vb/vb.h"
@@ -20,9 +22,7 @@ namespace refdata {
 
 double frmProds::PriceOf(const QString& text)
 {
-    QString plain = text;
-    plain.remove(QLatin1Char(','));
-    return LeadingNumber(plain);
+    return BoxNumber(text, FieldKind::Money).value_or(0);
 }
 
 frmProds::frmProds(QWidget* owner) : QDialog(owner)
@@ -33,18 +33,16 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
     grid->addWidget(new QLabel(QStringLiteral("VAT Cd"), this), 0, 3);
     for (int i = 0; i < kLines; ++i) {
         const QString code = i < 9 ? QString::number(i + 1) : QStringLiteral("A");
-        grid->addWidget(new QLabel(code + QStringLiteral(":"), this), i + 1, 0);
-        txtDesc[i] = new QLineEdit(this);
-        txtDesc[i]->setObjectName(QStringLiteral("txtDesc_%1").arg(i));
-        txtDesc[i]->setMaxLength(50);
-        txtCost[i] = new QLineEdit(this);
-        txtCost[i]->setObjectName(QStringLiteral("txtCost_%1").arg(i));
-        txtCost[i]->setAlignment(Qt::AlignRight);
-        cboVCd[i] = new QComboBox(this);
-        cboVCd[i]->setObjectName(QStringLiteral("cboVCd_%1").arg(i));
-        cboVCd[i]->setEditable(true);
-        cboVCd[i]->setInsertPolicy(QComboBox::NoInsert);
-        cboVCd[i]->lineEdit()->setMaxLength(10);
+        grid->addWidget(MakeLabel(this, code + QStringLiteral(":")), i + 1, 0);
+        txtDesc[i] = MakeTextBox(this, QStringLiteral("txtDesc_%1").arg(i), 50);
+        txtCost[i] = MakeNumberBox(this, QStringLiteral("txtCost_%1").arg(i));
+        cboVCd[i] = MakeComboBox(this, QStringLiteral("cboVCd_%1").arg(i), QString(), 10);
+        m_lines[size_t(i)] = Bindings({
+            TextField(QStringLiteral("Desc"), txtDesc[i], QStringLiteral("Description %1").arg(code), 50),
+            NumberField(QStringLiteral("Cost"), txtCost[i], FieldKind::Money, QStringLiteral("Cost Price %1").arg(code),
+                        QStringLiteral("#.00"), true),
+            CodeField(QStringLiteral("VATCd"), cboVCd[i], QStringLiteral("VAT Cd %1").arg(code), 10),
+        });
         grid->addWidget(txtDesc[i], i + 1, 1);
         grid->addWidget(txtCost[i], i + 1, 2);
         grid->addWidget(cboVCd[i], i + 1, 3);
@@ -53,25 +51,24 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
         QLineEdit* cost = txtCost[i];
         // Select the whole price on entry (after the click that gave the focus has placed the caret).
         OnGotFocus(cost, [cost] { QTimer::singleShot(0, cost, [cost] { cost->selectAll(); }); });
+        // Leaving a price shows it as the money it is read as; text that is no amount stays
+        // as typed, for Save to refuse.
         OnLostFocus(cost, [cost] {
-            cost->setText(vb::Format(LeadingNumber(cost->text()), QStringLiteral("###,###.00")));
+            if (const std::optional<double> v = BoxNumber(cost->text(), FieldKind::Money))
+                cost->setText(vb::Format(*v, QStringLiteral("###,###.00")));
         });
     }
-    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdClose = new QPushButton(QStringLiteral("C&lose"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {cmdHelp, cmdSave, cmdClose}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {cmdHelp, cmdSave, cmdClose})
         buttons->addWidget(b);
-    }
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     top->addLayout(buttons);
+    MakeFixedDialog(this);
 
     OpenRefForm(this, QStringLiteral("frmProds"), QStringLiteral("Common Products List"));
     for (QComboBox* c : cboVCd) {
@@ -79,12 +76,8 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
         c->setCurrentIndex(-1);
     }
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Prods ORDER BY ID"));
-    for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext()) {
-        txtDesc[i]->setText((*rs)["Desc"].toString());
-        const double cost = (*rs)["Cost"].toDouble();
-        txtCost[i]->setText(cost == 0 ? QString() : vb::Format(cost, QStringLiteral("#.00")));
-        cboVCd[i]->setEditText((*rs)["VATCd"].toString());
-    }
+    for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext())
+        m_lines[size_t(i)].Load(*rs);
 
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -93,14 +86,18 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
 
 void frmProds::save()
 {
+    for (const Bindings& line : m_lines)
+        if (!line.Validate(QStringLiteral("Common Products List")))
+            return;
+    // The ten lines are one list: all of it is stored or none.
+    db::Transaction tx(*gDB);
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Prods ORDER BY ID"));
     for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext()) {
         rs->Edit();
-        (*rs)["Desc"] = txtDesc[i]->text();
-        (*rs)["Cost"] = PriceOf(txtCost[i]->text());
-        (*rs)["VATCd"] = cboVCd[i]->currentText();
+        m_lines[size_t(i)].Write(*rs);
         rs->Update();
     }
+    tx.Commit();
     accept();
 }
 

@@ -2,6 +2,8 @@
 // and A) edited at once on a grid of ten lines. Line i's boxes are txtDesc_i, txtCost_i, cboVCd_i.
 #pragma once
 
+#include "core/formkit.h"
+
 #include <QDialog>
 #include <array>
 
@@ -29,6 +31,7 @@ public:
 
 private:
     void save();
+    std::array<Bindings, kLines> m_lines;
 };
 
 } // namespace refdata

@@ -1,5 +1,6 @@
 #include "refdata/frmSkipsTypes.h"
 
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
@@ -18,88 +19,76 @@
 
 namespace refdata {
 
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0, bool right = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    if (right)
-        e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-void greyBox(QLineEdit* e)
-{
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    e->setPalette(p);
-}
-
-} // namespace
-
 frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     : ListForm(owner, QStringLiteral("frmSkipsTypes"), QStringLiteral("Types"), QStringLiteral("TypesNo"))
 {
-    lvw->setColumnCount(colCount);
-    lvw->setHeaderLabels({QStringLiteral("Short Desc."), QStringLiteral("Description"), QStringLiteral("Cost (£)"),
-                          QStringLiteral("In Yard"), QStringLiteral("On Road"), QStringLiteral("Off Road"),
-                          QStringLiteral("DelCol"), QStringLiteral("CostB"), QStringLiteral("CostC"),
-                          QStringLiteral("VATCode"), QStringLiteral("HirePrd"), QStringLiteral("TippChrgID"),
-                          QStringLiteral("TippChrgRef")});
-    const int widths[] = {1100, 1750, 900, 900, 900, 900, 800};
-    for (int c = 0; c < colCount; ++c) {
-        if (c < colCostB)
-            lvw->setColumnWidth(c, ui::TwipsToPixels(widths[c]));
-        else
-            lvw->setColumnHidden(c, true);
-    }
+    const Qt::Alignment right = Qt::AlignRight;
+    setListColumns({{QStringLiteral("Short Desc."), QStringLiteral("Desc")},
+                    {QStringLiteral("Description"), QStringLiteral("Description")},
+                    {QStringLiteral("Cost (£)"), QStringLiteral("Cost"), false, right},
+                    {QStringLiteral("In Yard"), QStringLiteral("InYard"), false, right},
+                    {QStringLiteral("On Road"), QStringLiteral("OnRoad"), false, right},
+                    {QStringLiteral("Off Road"), QStringLiteral("OffRoad"), false, right},
+                    {QStringLiteral("DelCol"), QStringLiteral("DelCol")},
+                    {QStringLiteral("CostB"), QStringLiteral("CostB"), true},
+                    {QStringLiteral("CostC"), QStringLiteral("CostC"), true},
+                    {QStringLiteral("VATCode"), QStringLiteral("VATCode"), true},
+                    {QStringLiteral("HirePrd"), QStringLiteral("HirePrd"), true},
+                    {QStringLiteral("TippChrgID"), QStringLiteral("TippChrgID"), true},
+                    {QStringLiteral("TippChrgRef"), QStringLiteral("TippChrgRef"), true}});
 
-    txtSDesc = lineEdit(this, "txtSDesc", 50);
-    txtDesc = lineEdit(this, "txtDesc", 50);
+    txtSDesc = MakeTextBox(this, QStringLiteral("txtSDesc"), 50);
+    txtDesc = MakeTextBox(this, QStringLiteral("txtDesc"), 50);
     fraBands = new QGroupBox(QStringLiteral(" Hire Charge by Price Band "), this);
     fraBands->setObjectName(QStringLiteral("fraBands"));
-    lblA = new QLabel(QStringLiteral("A"), fraBands);
-    lblA->setObjectName(QStringLiteral("lblA"));
-    lblB = new QLabel(QStringLiteral("B"), fraBands);
-    lblB->setObjectName(QStringLiteral("lblB"));
-    lblC = new QLabel(QStringLiteral("C"), fraBands);
-    lblC->setObjectName(QStringLiteral("lblC"));
-    txtCost = lineEdit(fraBands, "txtCost", 0, true);
-    txtCostB = lineEdit(fraBands, "txtCostB", 0, true);
-    txtCostC = lineEdit(fraBands, "txtCostC", 0, true);
-    txtInYard = lineEdit(this, "txtInYard", 0, true);
-    txtOnRoad = lineEdit(this, "txtOnRoad", 0, true);
-    txtOffRoad = lineEdit(this, "txtOffRoad", 0, true);
-    txtTotalSkips = lineEdit(this, "txtTotalSkips", 0, true);
-    txtTotalSkips->setReadOnly(true);
+    lblA = MakeLabel(fraBands, QStringLiteral("A"), QStringLiteral("lblA"));
+    lblB = MakeLabel(fraBands, QStringLiteral("B"), QStringLiteral("lblB"));
+    lblC = MakeLabel(fraBands, QStringLiteral("C"), QStringLiteral("lblC"));
+    txtCost = MakeNumberBox(fraBands, QStringLiteral("txtCost"));
+    txtCostB = MakeNumberBox(fraBands, QStringLiteral("txtCostB"));
+    txtCostC = MakeNumberBox(fraBands, QStringLiteral("txtCostC"));
+    txtInYard = MakeNumberBox(this, QStringLiteral("txtInYard"));
+    txtOnRoad = MakeNumberBox(this, QStringLiteral("txtOnRoad"));
+    txtOffRoad = MakeNumberBox(this, QStringLiteral("txtOffRoad"));
+    txtTotalSkips = MakeShowBox(this, QStringLiteral("txtTotalSkips"));
+    txtTotalSkips->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtTotalSkips->setFocusPolicy(Qt::NoFocus);
-    greyBox(txtTotalSkips);
-    txtHireDays = lineEdit(this, "txtHireDays", 3, true);
-    chkDelCol = new QCheckBox(this);
-    chkDelCol->setObjectName(QStringLiteral("chkDelCol"));
-    cboVATCode = new QComboBox(this);
-    cboVATCode->setObjectName(QStringLiteral("cboVATCode"));
-    cboVATCode->setEditable(true);
-    cboVATCode->setInsertPolicy(QComboBox::NoInsert);
-    cboVATCode->lineEdit()->setMaxLength(10);
-    lblVRate = new QLabel(this);
-    lblVRate->setObjectName(QStringLiteral("lblVRate"));
-    cboTippChrg = new QComboBox(this);
-    cboTippChrg->setObjectName(QStringLiteral("cboTippChrg"));
-    cboTippChrg->setEditable(true);
-    cboTippChrg->setInsertPolicy(QComboBox::NoInsert);
-    cboTippChrg->setToolTip(QStringLiteral(" Select additional tipping charges, if any "));
+    txtHireDays = MakeNumberBox(this, QStringLiteral("txtHireDays"));
+    txtHireDays->setMaxLength(3);
+    chkDelCol = MakeCheckBox(this, QStringLiteral("chkDelCol"));
+    cboVATCode = MakeComboBox(this, QStringLiteral("cboVATCode"), QString(), 10);
+    lblVRate = MakeLabel(this, QString(), QStringLiteral("lblVRate"));
+    // Room for the widest rate, so the row keeps its layout when a rate shows.
+    ReserveLabelSpace(lblVRate, {QStringLiteral("100.00 %")});
+    cboTippChrg = MakeComboBox(this, QStringLiteral("cboTippChrg"), QStringLiteral(" Select additional tipping charges, if any "));
     cboTippChrg->setMaximumWidth(ui::TwipsToPixels(2000));
 
-    cmdNew = RefButton(this, "cmdNew", QStringLiteral("&Modify"));
-    cmdDelete = RefButton(this, "cmdDelete", QStringLiteral("&Delete"));
-    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
-    cmdCancel = RefButton(this, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
-    cmdHelp = RefButton(this, "cmdHelp", QStringLiteral("&Help"));
+    cmdNew = MakeButton(this, QStringLiteral("cmdNew"), QStringLiteral("&Modify"));
+    cmdDelete = MakeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
+    cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+
+    // "Del + Col" is ticked for the values the order form also reads as delivering and collecting.
+    auto delColTicked = [](const QString& v) {
+        return v.isEmpty() || v == QLatin1String("1") || v == QLatin1String("Y");
+    };
+    const QString priceFormat = QStringLiteral("0.00");
+    setBindings(Bindings({
+        TextField(QStringLiteral("Desc"), txtSDesc, QStringLiteral("Short"), 10, true),
+        TextField(QStringLiteral("Description"), txtDesc, QStringLiteral("Full"), 50, true),
+        NumberField(QStringLiteral("Cost"), txtCost, FieldKind::Money, QStringLiteral("Hire Charge A"), priceFormat),
+        NumberField(QStringLiteral("CostB"), txtCostB, FieldKind::Money, QStringLiteral("Hire Charge B")),
+        NumberField(QStringLiteral("CostC"), txtCostC, FieldKind::Money, QStringLiteral("Hire Charge C")),
+        NumberField(QStringLiteral("InYard"), txtInYard, FieldKind::Whole, QStringLiteral("In Yard")),
+        NumberField(QStringLiteral("OnRoad"), txtOnRoad, FieldKind::Whole, QStringLiteral("On Rd")),
+        NumberField(QStringLiteral("OffRoad"), txtOffRoad, FieldKind::Whole, QStringLiteral("Off Rd")),
+        NumberField(QStringLiteral("HirePrd"), txtHireDays, FieldKind::Whole, QStringLiteral("Hire Period")),
+        YesNoField(QStringLiteral("DelCol"), chkDelCol, QStringLiteral("Del + Col"), QStringLiteral("Y"),
+                   QStringLiteral("N"), delColTicked),
+        CodeField(QStringLiteral("VATCode"), cboVATCode, QStringLiteral("VAT Code"), 10),
+    }));
 
     auto* bands = new QGridLayout(fraBands);
     bands->addWidget(lblA, 0, 0, Qt::AlignHCenter);
@@ -110,26 +99,26 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     bands->addWidget(txtCostC, 1, 2);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Short:"), this), 0, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Short:")), 0, 0);
     grid->addWidget(txtSDesc, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Full:"), this), 1, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Full:")), 1, 0);
     grid->addWidget(txtDesc, 1, 1, 1, 3);
     grid->addWidget(fraBands, 2, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("In Yard:"), this), 0, 4);
+    grid->addWidget(MakeLabel(this, QStringLiteral("In Yard:")), 0, 4);
     grid->addWidget(txtInYard, 0, 5);
-    grid->addWidget(new QLabel(QStringLiteral("On Rd:"), this), 1, 4);
+    grid->addWidget(MakeLabel(this, QStringLiteral("On Rd:")), 1, 4);
     grid->addWidget(txtOnRoad, 1, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Off Rd:"), this), 2, 4);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Off Rd:")), 2, 4);
     grid->addWidget(txtOffRoad, 2, 5);
     grid->addWidget(txtTotalSkips, 3, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Hire Period:"), this), 0, 6);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Hire Period:")), 0, 6);
     grid->addWidget(txtHireDays, 0, 7);
-    grid->addWidget(new QLabel(QStringLiteral("Del + Col:"), this), 1, 6);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Del + Col:")), 1, 6);
     grid->addWidget(chkDelCol, 1, 7);
-    grid->addWidget(new QLabel(QStringLiteral("VAT Code:"), this), 2, 6);
+    grid->addWidget(MakeLabel(this, QStringLiteral("VAT Code:")), 2, 6);
     grid->addWidget(cboVATCode, 2, 7);
     grid->addWidget(lblVRate, 2, 8);
-    grid->addWidget(new QLabel(QStringLiteral("Tipping Charge"), this), 3, 6);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Tipping Charge")), 3, 6);
     grid->addWidget(cboTippChrg, 3, 7, 1, 2);
 
     layOut(grid, {cmdNew, cmdDelete, cmdSave, cmdCancel, cmdClose, cmdHelp});
@@ -141,8 +130,8 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     for (QWidget* w : std::initializer_list<QWidget*>{lblB, lblC, txtCostB, txtCostC})
         w->setEnabled(bands3);
     if (!bands3) {
-        greyBox(txtCostB);
-        greyBox(txtCostC);
+        MakeGrey(txtCostB);
+        MakeGrey(txtCostC);
     }
 
     FillVATCombo(cboVATCode, QStringLiteral("VATCode"));
@@ -167,62 +156,19 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     wireButtons(cmdNew, cmdSave, cmdDelete, cmdCancel, cmdClose);
 }
 
-void frmSkipsTypes::fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs)
+void frmSkipsTypes::loadFields(db::Recordset& rs)
 {
-    const QString cost = rs["Cost"].isNull() ? QString() : vb::Format(rs["Cost"].toDouble(), QStringLiteral("0.00"));
-    const QString texts[colCount] = {
-        ColumnText(rs, "Desc"), ColumnText(rs, "Description"), cost,
-        ColumnText(rs, "InYard"), ColumnText(rs, "OnRoad"), ColumnText(rs, "OffRoad"), ColumnText(rs, "DelCol"),
-        ColumnText(rs, "CostB"), ColumnText(rs, "CostC"), ColumnText(rs, "VATCode"), ColumnText(rs, "HirePrd"),
-        ColumnText(rs, "TippChrgID"), ColumnText(rs, "TippChrgRef")};
-    for (int c = 0; c < colCount; ++c)
-        line->setText(c, texts[c]);
-    for (int c : {colCost, colInYard, colOnRoad, colOffRoad})
-        line->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-}
-
-void frmSkipsTypes::fillLineAfterSave(QTreeWidgetItem* line, db::Recordset&, bool isNew)
-{
-    // The line shows the fields as typed; only a new line shows the short name as stored.
-    const Tariff t = tariff();
-    line->setText(colDesc, isNew ? vb::Left(txtSDesc->text(), 10) : txtSDesc->text());
-    line->setText(colDescription, txtDesc->text());
-    line->setText(colCost, txtCost->text());
-    line->setText(colInYard, txtInYard->text());
-    line->setText(colOnRoad, txtOnRoad->text());
-    line->setText(colOffRoad, txtOffRoad->text());
-    line->setText(colDelCol, chkDelCol->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    line->setText(colCostB, txtCostB->text());
-    line->setText(colCostC, txtCostC->text());
-    line->setText(colVATCode, cboVATCode->currentText());
-    line->setText(colHirePrd, txtHireDays->text());
-    line->setText(colTippChrgID, QString::number(t.id));
-    if (t.hasRef)
-        line->setText(colTippChrgRef, t.ref);
-    for (int c : {colCost, colInYard, colOnRoad, colOffRoad})
-        line->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-}
-
-void frmSkipsTypes::copyLineToFields(QTreeWidgetItem* line)
-{
-    txtSDesc->setText(line->text(colDesc));
-    txtDesc->setText(line->text(colDescription));
-    txtCost->setText(line->text(colCost));
-    txtInYard->setText(line->text(colInYard));
-    txtOnRoad->setText(line->text(colOnRoad));
-    txtOffRoad->setText(line->text(colOffRoad));
-    txtCostB->setText(line->text(colCostB));
-    txtCostC->setText(line->text(colCostC));
-    txtHireDays->setText(line->text(colHirePrd));
-    cboVATCode->setEditText(line->text(colVATCode));
+    ListForm::loadFields(rs);
     showTotal();
     showRate();
-    cboTippChrg->setEditText(line->text(colTippChrgRef) + vb::Space(30) + QStringLiteral(";") +
-                             line->text(colTippChrgID));
-    const QString dc = line->text(colDelCol);
-    chkDelCol->setChecked(dc.isEmpty() || dc == QLatin1String("1") || dc == QLatin1String("Y"));
+    cboTippChrg->setEditText(ColumnText(rs, "TippChrgRef") + vb::Space(30) + QStringLiteral(";") +
+                             ColumnText(rs, "TippChrgID"));
     cboTippChrg->setFocus();
     caretToStart();
+}
+
+void frmSkipsTypes::focusFirstField()
+{
     txtSDesc->setFocus();
 }
 
@@ -241,22 +187,12 @@ frmSkipsTypes::Tariff frmSkipsTypes::tariff() const
     return t;
 }
 
-void frmSkipsTypes::writeRow(db::Recordset& rs)
+void frmSkipsTypes::writeExtra(db::Recordset& rs)
 {
     const Tariff t = tariff();
-    rs["Desc"] = vb::Left(txtSDesc->text(), 10);
-    rs["Description"] = vb::Left(txtDesc->text(), 50);
-    rs["Cost"] = LeadingNumber(txtCost->text());
-    rs["CostB"] = LeadingNumber(txtCostB->text());
-    rs["CostC"] = LeadingNumber(txtCostC->text());
-    rs["InYard"] = LeadingNumber(txtInYard->text());
-    rs["OnRoad"] = LeadingNumber(txtOnRoad->text());
-    rs["OffRoad"] = LeadingNumber(txtOffRoad->text());
-    rs["Stock"] = LeadingNumber(txtTotalSkips->text());
-    // The column holds days as a number: an empty or non-numeric period is stored as 0.
-    rs["HirePrd"] = LeadingWhole(txtHireDays->text());
-    rs["DelCol"] = chkDelCol->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-    rs["VATCode"] = vb::Left(cboVATCode->currentText(), 10);
+    // The stock is the three counts as stored.
+    showTotal();
+    rs["Stock"] = LeadingWhole(txtTotalSkips->text());
     rs["TippChrgID"] = t.id;
     if (t.hasRef)
         rs["TippChrgRef"] = vb::Left(t.ref, 50);
@@ -269,8 +205,9 @@ QString frmSkipsTypes::deleteQuestion(QTreeWidgetItem* line) const
 
 void frmSkipsTypes::showTotal()
 {
-    const double total = LeadingNumber(txtInYard->text()) + LeadingNumber(txtOnRoad->text()) +
-                         LeadingNumber(txtOffRoad->text());
+    double total = 0;
+    for (QLineEdit* e : {txtInYard, txtOnRoad, txtOffRoad})
+        total += vb::CLng(BoxNumber(e->text(), FieldKind::Whole).value_or(0));
     txtTotalSkips->setText(vb::CStr(total));
 }
 

@@ -18,7 +18,7 @@ class frmSkipsTypes : public ListForm {
 public:
     explicit frmSkipsTypes(QWidget* owner = nullptr);
 
-    // List columns: the seven shown, then the hidden ones Modify reads back.
+    // List columns: the seven shown, then hidden ones.
     enum Column { colDesc, colDescription, colCost, colInYard, colOnRoad, colOffRoad, colDelCol,
                   colCostB, colCostC, colVATCode, colHirePrd, colTippChrgID, colTippChrgRef, colCount };
 
@@ -48,11 +48,11 @@ public:
     QPushButton* cmdHelp;
 
 protected:
-    void copyLineToFields(QTreeWidgetItem* line) override;
-    void writeRow(db::Recordset& rs) override;
-    void fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs) override;
-    void fillLineAfterSave(QTreeWidgetItem* line, db::Recordset& rs, bool isNew) override;
+    void loadFields(db::Recordset& rs) override;
+    void focusFirstField() override;
+    void writeExtra(db::Recordset& rs) override;
     QString deleteQuestion(QTreeWidgetItem* line) const override;
+    QString subject() const override { return QStringLiteral("Skip Types"); }
 
 private:
     void showTotal();

@@ -2,6 +2,7 @@
 
 #include "core/dbhelpers.h"
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
 
@@ -19,30 +20,26 @@ frmTareW::frmTareW(QWidget* owner)
     cboNo->setToolTip(QStringLiteral(" Tare Weight Number "));
     cboRef->setToolTip(QStringLiteral(" Short Reference for Tare Weight "));
     cboRef->lineEdit()->setMaxLength(20);
-    txtDesc = new QLineEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    txtDesc->setMaxLength(50);
-    cboLorry = new QComboBox(this);
-    cboLorry->setObjectName(QStringLiteral("cboLorry"));
-    cboLorry->setEditable(true);
-    cboLorry->setInsertPolicy(QComboBox::NoInsert);
-    cboLorry->lineEdit()->setMaxLength(20);
-    cboLorry->setToolTip(QStringLiteral(" Lorry Associated with Tare Weight "));
-    txtWeight = new QLineEdit(this);
-    txtWeight->setObjectName(QStringLiteral("txtWeight"));
-    txtWeight->setAlignment(Qt::AlignRight);
-    txtWeight->setToolTip(QStringLiteral(" Tare Weight in Kg "));
+    txtDesc = MakeTextBox(this, QStringLiteral("txtDesc"), 50);
+    cboLorry = MakeComboBox(this, QStringLiteral("cboLorry"), QStringLiteral(" Lorry Associated with Tare Weight "), 20);
+    txtWeight = MakeNumberBox(this, QStringLiteral("txtWeight"), QStringLiteral(" Tare Weight in Kg "));
+    setBindings(Bindings({
+        TextField(QStringLiteral("Ref"), cboRef, QStringLiteral("Ref"), 20, true),
+        TextField(QStringLiteral("Desc"), txtDesc, QStringLiteral("Desc"), 50),
+        TextField(QStringLiteral("Lorry"), cboLorry, QStringLiteral("Lorry"), 20),
+        NumberField(QStringLiteral("Weight"), txtWeight, FieldKind::Weight, QStringLiteral("Weight")),
+    }));
 
-    cmdHelp = RefButton(this, "cmdHelp", QStringLiteral("&Help"));
-    cmdNew = RefButton(this, "cmdNew", QStringLiteral("&New"), QStringLiteral(" Save as a New Record "));
-    cmdClear = RefButton(this, "cmdClear", QStringLiteral("&Clear"), QStringLiteral(" Clear Details On Screen "));
-    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"), QStringLiteral(" Save Details On Screen "));
-    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
+    cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdNew = MakeButton(this, QStringLiteral("cmdNew"), QStringLiteral("&New"), QStringLiteral(" Save as a New Record "));
+    cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("&Clear"), QStringLiteral(" Clear Details On Screen "));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"), QStringLiteral(" Save Details On Screen "));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     QGridLayout* grid = numberRefGrid(txtDesc);
-    grid->addWidget(new QLabel(QStringLiteral("Lorry:"), this), 3, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Lorry:")), 3, 0);
     grid->addWidget(cboLorry, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Weight:"), this), 4, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Weight:")), 4, 0);
     grid->addWidget(txtWeight, 4, 1);
 
     layOut(grid, {cmdHelp, cmdNew, cmdClear, cmdSave, cmdClose}, false);
@@ -66,30 +63,13 @@ frmTareW::frmTareW(QWidget* owner)
         ClearEntryFields(this);
         cboNo->setFocus();
     });
-    connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(cboRef->currentText()); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
     connect(cmdHelp, &QPushButton::clicked, this, [] {
         gHelpTopic = QStringLiteral("tareweights");
         ShowHelp();
     });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void frmTareW::showRow(db::Recordset& rs)
-{
-    cboRef->setEditText(ColumnText(rs, "Ref"));
-    txtDesc->setText(ColumnText(rs, "Desc"));
-    cboLorry->setEditText(ColumnText(rs, "Lorry"));
-    txtWeight->setText(ColumnText(rs, "Weight"));
-}
-
-void frmTareW::writeRow(db::Recordset& rs)
-{
-    rs["Ref"] = cboRef->currentText();
-    rs["Desc"] = txtDesc->text();
-    rs["Lorry"] = cboLorry->currentText();
-    // The column holds kilograms as a number: text that is not one is stored as 0.
-    rs["Weight"] = LeadingNumber(txtWeight->text());
 }
 
 void frmTareW::refPicked()

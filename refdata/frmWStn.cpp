@@ -1,5 +1,6 @@
 #include "refdata/frmWStn.h"
 
+#include "core/formkit.h"
 #include "core/settings.h"
 #include "db/db.h"
 #include "ui/ui.h"
@@ -16,26 +17,24 @@ frmWStn::frmWStn(QWidget* owner)
     : NumberRefForm(owner, QStringLiteral("frmWStn"), QStringLiteral("WTS"), QStringLiteral("WTSTNRef"))
 {
     cboRef->lineEdit()->setMaxLength(20);
-    txtDesc = new QLineEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    txtDesc->setMaxLength(100);
+    txtDesc = MakeTextBox(this, QStringLiteral("txtDesc"), 100);
     // Editable, so a stored band shows even where the box offers only "A".
-    cboPrBand = new QComboBox(this);
-    cboPrBand->setObjectName(QStringLiteral("cboPrBand"));
-    cboPrBand->setEditable(true);
-    cboPrBand->setInsertPolicy(QComboBox::NoInsert);
-    cboPrBand->lineEdit()->setMaxLength(1);
-    txtTxfrID = new QLineEdit(this);
-    txtTxfrID->setObjectName(QStringLiteral("txtTxfrID"));
-    txtTxfrID->setMaxLength(30);
-    cmdNew = RefButton(this, "cmdNew", QStringLiteral("&New"));
-    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
-    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
+    cboPrBand = MakeComboBox(this, QStringLiteral("cboPrBand"), QString(), 1);
+    txtTxfrID = MakeTextBox(this, QStringLiteral("txtTxfrID"), 30);
+    setBindings(Bindings({
+        TextField(QStringLiteral("WTSTNRef"), cboRef, QStringLiteral("Ref"), 20, true),
+        TextField(QStringLiteral("Description"), txtDesc, QStringLiteral("Desc"), 100),
+        CodeField(QStringLiteral("PrBand"), cboPrBand, QStringLiteral("Price Band"), 1),
+        TextField(QStringLiteral("TxfrID"), txtTxfrID, QStringLiteral("Stn Txfr ID"), 30),
+    }));
+    cmdNew = MakeButton(this, QStringLiteral("cmdNew"), QStringLiteral("&New"));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     QGridLayout* grid = numberRefGrid(txtDesc);
-    grid->addWidget(new QLabel(QStringLiteral("Price Band:"), this), 3, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Price Band:")), 3, 0);
     grid->addWidget(cboPrBand, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Stn Txfr ID:"), this), 4, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Stn Txfr ID:")), 4, 0);
     grid->addWidget(txtTxfrID, 4, 1);
     layOut(grid, {cmdNew, cmdSave, cmdClose}, true);
 
@@ -59,25 +58,9 @@ frmWStn::frmWStn(QWidget* owner)
         if (n != lastNumber())
             setNo(n);
     });
-    connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(cboRef->currentText()); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void frmWStn::showRow(db::Recordset& rs)
-{
-    cboRef->setEditText(ColumnText(rs, "WTSTNRef"));
-    txtDesc->setText(ColumnText(rs, "Description"));
-    cboPrBand->setEditText(ColumnText(rs, "PrBand"));
-    txtTxfrID->setText(ColumnText(rs, "TxfrID"));
-}
-
-void frmWStn::writeRow(db::Recordset& rs)
-{
-    rs["WTSTNRef"] = cboRef->currentText();
-    rs["Description"] = txtDesc->text();
-    rs["PrBand"] = cboPrBand->currentText();
-    rs["TxfrID"] = txtTxfrID->text();
 }
 
 } // namespace refdata

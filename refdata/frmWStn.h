@@ -22,8 +22,7 @@ public:
     QPushButton* cmdClose;
 
 protected:
-    void showRow(db::Recordset& rs) override;
-    void writeRow(db::Recordset& rs) override;
+    QString subject() const override { return QStringLiteral("Waste Transfer Stations"); }
 };
 
 } // namespace refdata

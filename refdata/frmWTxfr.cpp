@@ -2,6 +2,7 @@
 
 #include "core/dbhelpers.h"
 #include "core/dialogs.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
 #include "refdata/listforms.h"
@@ -17,72 +18,37 @@
 
 namespace refdata {
 
-namespace {
-
-QComboBox* combo(QWidget* parent, const char* name, const QString& tip)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setToolTip(tip);
-    return c;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const QString& tip, bool grey)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setToolTip(tip);
-    if (grey) {
-        e->setReadOnly(true);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::Button));
-        e->setPalette(p);
-    }
-    return e;
-}
-
-} // namespace
-
 frmWTxfr::frmWTxfr(QWidget* parent) : QWidget(parent)
 {
-    cboTicket = combo(this, "cboTicket", QStringLiteral(" Waste Transfer Ticket Number "));
-    txtSDelDt = box(this, "txtSDelDt", QString(), false);
-    cmdDelDtL = new QPushButton(QStringLiteral("&D"), this);
-    cmdDelDtL->setObjectName(QStringLiteral("cmdDelDtL"));
-    cboWaste = combo(this, "cboWaste", QStringLiteral(" Waste Type Reference "));
+    cboTicket = MakeComboBox(this, QStringLiteral("cboTicket"), QStringLiteral(" Waste Transfer Ticket Number "));
+    txtSDelDt = MakeTextBox(this, QStringLiteral("txtSDelDt"));
+    cmdDelDtL = MakeButton(this, QStringLiteral("cmdDelDtL"), QStringLiteral("&D"));
+    cboWaste = MakeComboBox(this, QStringLiteral("cboWaste"), QStringLiteral(" Waste Type Reference "));
     txtWasteDesc = new QPlainTextEdit(this);
     txtWasteDesc->setObjectName(QStringLiteral("txtWasteDesc"));
     txtWasteDesc->setToolTip(QStringLiteral(" Waste Type Description "));
     txtWasteDesc->setReadOnly(true);
     txtWasteDesc->setMaximumHeight(txtWasteDesc->fontMetrics().lineSpacing() * 3 + 12);
-    {
-        QPalette p = txtWasteDesc->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::Button));
-        txtWasteDesc->setPalette(p);
-    }
-    cboStn = combo(this, "cboStn", QStringLiteral(" Waste Transfer Station "));
-    txtStn = box(this, "txtStn", QString(), true);
-    cboLorry = combo(this, "cboLorry", QStringLiteral(" Lorry Reference "));
-    txtLDesc = box(this, "txtLDesc", QStringLiteral(" Lorry Description "), true);
-    cboTWeight = combo(this, "cboTWeight", QString());
-    txtTWDesc = box(this, "txtTWDesc", QString(), true);
-    txtTWeight = box(this, "txtTWeight", QStringLiteral(" Tare Weight in Kg "), true);
-    txtLWeight = box(this, "txtLWeight", QStringLiteral(" Laden Weight in Kg "), false);
-    txtRate = box(this, "txtRate", QStringLiteral(" Charge Rate / 1000 Kg"), false);
-    txtWasteWeight = box(this, "txtWasteWeight", QString(), true);
-    txtNettAmt = box(this, "txtNettAmt", QStringLiteral(" Nett Waste Tipping Charge "), true);
-    txtVATAmt = box(this, "txtVATAmt", QStringLiteral(" VAT Amount "), true);
-    txtTotal = box(this, "txtTotal", QStringLiteral(" Total Amount tobe Paid "), true);
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdClose = new QPushButton(QStringLiteral("C&lose"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    MakeGrey(txtWasteDesc);
+    cboStn = MakeComboBox(this, QStringLiteral("cboStn"), QStringLiteral(" Waste Transfer Station "));
+    txtStn = MakeShowBox(this, QStringLiteral("txtStn"));
+    cboLorry = MakeComboBox(this, QStringLiteral("cboLorry"), QStringLiteral(" Lorry Reference "));
+    txtLDesc = MakeShowBox(this, QStringLiteral("txtLDesc"), QStringLiteral(" Lorry Description "));
+    cboTWeight = MakeComboBox(this, QStringLiteral("cboTWeight"));
+    txtTWDesc = MakeShowBox(this, QStringLiteral("txtTWDesc"));
+    txtTWeight = MakeShowBox(this, QStringLiteral("txtTWeight"), QStringLiteral(" Tare Weight in Kg "));
+    txtLWeight = MakeTextBox(this, QStringLiteral("txtLWeight"), 0, QStringLiteral(" Laden Weight in Kg "));
+    txtRate = MakeTextBox(this, QStringLiteral("txtRate"), 0, QStringLiteral(" Charge Rate / 1000 Kg"));
+    txtWasteWeight = MakeShowBox(this, QStringLiteral("txtWasteWeight"));
+    txtNettAmt = MakeShowBox(this, QStringLiteral("txtNettAmt"), QStringLiteral(" Nett Waste Tipping Charge "));
+    txtVATAmt = MakeShowBox(this, QStringLiteral("txtVATAmt"), QStringLiteral(" VAT Amount "));
+    txtTotal = MakeShowBox(this, QStringLiteral("txtTotal"), QStringLiteral(" Total Amount tobe Paid "));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     auto* grid = new QGridLayout;
     int row = 0;
-    auto label = [this, grid](int r, const QString& text) { grid->addWidget(new QLabel(text, this), r, 0); };
+    auto label = [this, grid](int r, const QString& text) { grid->addWidget(MakeLabel(this, text), r, 0); };
     label(row, QStringLiteral("Ticket:"));
     grid->addWidget(cboTicket, row++, 1);
     label(row, QStringLiteral("Date:"));
@@ -154,7 +120,8 @@ frmWTxfr::frmWTxfr(QWidget* parent) : QWidget(parent)
             showLorryByReg(cboLorry->currentText());
     });
     connect(cboTWeight, &QComboBox::activated, this, [this](int i) { showTareWeight(cboTWeight->itemText(i)); });
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    // The window's frame in the main window goes with it.
+    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 }
 
 void frmWTxfr::pickDate()
@@ -175,14 +142,14 @@ void frmWTxfr::showStation(const QString& ref)
 {
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM WTS WHERE WTSTNRef = ? ORDER BY ID"), {vb::Variant(ref)});
     if (!rs->Eof())
-        txtStn->setText(ColumnText(*rs, "Description"));
+        SetControlText(txtStn, ColumnText(*rs, "Description"));
 }
 
 void frmWTxfr::showLorryByNumber(int lorriesNo)
 {
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries WHERE LorriesNo = ?"), {vb::Variant(lorriesNo)});
     if (!rs->Eof())
-        txtLDesc->setText(ColumnText(*rs, "Name"));
+        SetControlText(txtLDesc, ColumnText(*rs, "Name"));
 }
 
 void frmWTxfr::showLorryByReg(const QString& reg)
@@ -190,15 +157,15 @@ void frmWTxfr::showLorryByReg(const QString& reg)
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries WHERE Reg = ? ORDER BY LorriesNo"),
                                  {vb::Variant(reg)});
     if (!rs->Eof())
-        txtLDesc->setText(ColumnText(*rs, "Name"));
+        SetControlText(txtLDesc, ColumnText(*rs, "Name"));
 }
 
 void frmWTxfr::showTareWeight(const QString& ref)
 {
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Ref = ? ORDER BY ID"), {vb::Variant(ref)});
     if (!rs->Eof()) {
-        txtTWDesc->setText(ColumnText(*rs, "Desc"));
-        txtTWeight->setText(ColumnText(*rs, "Weight"));
+        SetControlText(txtTWDesc, ColumnText(*rs, "Desc"));
+        SetControlText(txtTWeight, ColumnText(*rs, "Weight"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "refdata/frmWaste.h"
 
+#include "core/formkit.h"
 #include "db/db.h"
 #include "ui/ui.h"
 
@@ -15,12 +16,13 @@ frmWaste::frmWaste(QWidget* owner)
     cboNo->setToolTip(QStringLiteral(" Our Short Reference Number (1 - 968) "));
     cboRef->setToolTip(QStringLiteral(" EEC Waste Type Reference Number "));
     cboRef->lineEdit()->setMaxLength(10);
-    txtDesc = new QLineEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    txtDesc->setMaxLength(255);
-    txtDesc->setToolTip(QStringLiteral(" Full Description of Waste Type "));
-    cmdSave = RefButton(this, "cmdSave", QStringLiteral("&Save"));
-    cmdClose = RefButton(this, "cmdClose", QStringLiteral("C&lose"));
+    txtDesc = MakeTextBox(this, QStringLiteral("txtDesc"), 255, QStringLiteral(" Full Description of Waste Type "));
+    setBindings(Bindings({
+        TextField(QStringLiteral("WRef"), cboRef, QStringLiteral("Ref"), 10, true),
+        TextField(QStringLiteral("Desc"), txtDesc, QStringLiteral("Desc"), 255),
+    }));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     layOut(numberRefGrid(txtDesc), {cmdSave, cmdClose}, true);
     resize(ui::TwipsToPixels(7000), sizeHint().height());
@@ -40,18 +42,6 @@ frmWaste::frmWaste(QWidget* owner)
         saveRow();
     });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void frmWaste::showRow(db::Recordset& rs)
-{
-    cboRef->setEditText(ColumnText(rs, "WRef"));
-    txtDesc->setText(ColumnText(rs, "Desc"));
-}
-
-void frmWaste::writeRow(db::Recordset& rs)
-{
-    rs["WRef"] = cboRef->currentText();
-    rs["Desc"] = txtDesc->text();
 }
 
 } // namespace refdata

@@ -19,8 +19,7 @@ public:
     QPushButton* cmdClose;
 
 protected:
-    void showRow(db::Recordset& rs) override;
-    void writeRow(db::Recordset& rs) override;
+    QString subject() const override { return QStringLiteral("Waste Types"); }
 
 private:
     QString m_lastRef;      // the last reference picked in the Ref box

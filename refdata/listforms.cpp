@@ -4,7 +4,8 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "db/db.h"
-#include "ui/modal.h"
+#include "db/transaction.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <QComboBox>
@@ -49,16 +50,6 @@ void OpenRefForm(QWidget* form, const QString& formName, const QString& caption)
 void ClearEntryFields(QWidget* form)
 {
     ClearControls(form);
-}
-
-QPushButton* RefButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
 }
 
 QString ColumnText(db::Recordset& rs, const QString& column)
@@ -109,6 +100,7 @@ SavedNotice::SavedNotice(QWidget* form)
     m_label = new QLabel(QStringLiteral("Saved!"), form);
     m_label->setObjectName(QStringLiteral("lblSaved"));
     m_label->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    ReserveLabelSpace(m_label, {m_label->text()});
     m_label->hide();
     m_timer = new QTimer(form);
     m_timer->setObjectName(QStringLiteral("tmr"));
@@ -139,6 +131,29 @@ void SavedNotice::setDelay(int ms)
 
 // ---- ListForm -------------------------------------------------------------------------------
 
+bool FieldsSavable(const Bindings& bindings, const QString& subject)
+{
+    if (!bindings.Validate(subject))
+        return false;
+    if (bindings.KeyEmpty()) {
+        QStringList names;
+        QWidget* first = nullptr;
+        for (const Binding& b : bindings.list()) {
+            if (!b.key)
+                continue;
+            names << b.field;
+            if (!first)
+                first = b.control;
+        }
+        ui::MsgBox(QStringLiteral("Nothing was saved: enter the %1 first.").arg(names.join(QStringLiteral(" or "))),
+                   ui::vbExclamation, gAppTitle + QStringLiteral(": ") + subject);
+        if (first)
+            first->setFocus();
+        return false;
+    }
+    return true;
+}
+
 ListForm::ListForm(QWidget* owner, const QString& formName, const QString& table, const QString& keyColumn)
     : QDialog(owner), m_table(table), m_key(keyColumn)
 {
@@ -158,6 +173,32 @@ int ListForm::KeyOf(const QTreeWidgetItem* line)
     return line ? line->data(0, Qt::UserRole).toInt() : 0;
 }
 
+void ListForm::setListColumns(std::vector<ListColumn> columns)
+{
+    m_columns = std::move(columns);
+    QStringList headings;
+    for (const ListColumn& c : m_columns)
+        headings << c.heading;
+    lvw->setColumnCount(int(m_columns.size()));
+    lvw->setHeaderLabels(headings);
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        lvw->setColumnHidden(c, m_columns[size_t(c)].hidden);
+        lvw->headerItem()->setTextAlignment(c, m_columns[size_t(c)].align | Qt::AlignVCenter);
+    }
+}
+
+void ListForm::fillLine(QTreeWidgetItem* line, db::Recordset& rs)
+{
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        const ListColumn& col = m_columns[size_t(c)];
+        db::Field* f = rs.Fields().Find(col.column);
+        const vb::Variant v = f ? f->Value() : vb::Variant();
+        const Binding* b = m_bindings.find(col.column);
+        line->setText(c, b ? Bindings::Shown(*b, v) : (v.isNullOrEmpty() ? QString() : v.toString()));
+        line->setTextAlignment(c, col.align | Qt::AlignVCenter);
+    }
+}
+
 void ListForm::fillList(const QString& sql)
 {
     lvw->clear();
@@ -165,8 +206,9 @@ void ListForm::fillList(const QString& sql)
     for (; !rs->Eof(); rs->MoveNext()) {
         auto* line = new QTreeWidgetItem(lvw);
         line->setData(0, Qt::UserRole, static_cast<int>((*rs)[m_key].toLong()));
-        fillLineFromRow(line, *rs);
+        fillLine(line, *rs);
     }
+    FitColumns(lvw);
 }
 
 QTreeWidgetItem* ListForm::selectedLine() const
@@ -175,9 +217,9 @@ QTreeWidgetItem* ListForm::selectedLine() const
     return sel.isEmpty() ? nullptr : sel.first();
 }
 
-void ListForm::fillLineAfterSave(QTreeWidgetItem* line, db::Recordset& rs, bool)
+void ListForm::loadFields(db::Recordset& rs)
 {
-    fillLineFromRow(line, rs);
+    m_bindings.Load(rs);
 }
 
 void ListForm::layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons)
@@ -189,6 +231,9 @@ void ListForm::layOut(QGridLayout* grid, std::initializer_list<QPushButton*> but
     top->addWidget(lvw, 1);
     top->addLayout(grid);
     top->addLayout(row);
+    // The list is as wide as the entry fields and buttons below it; its columns fit inside.
+    lvw->setMinimumHeight(ui::TwipsToPixels(2400));
+    MakeFixedDialog(this);
 }
 
 void ListForm::wireButtons(QPushButton* cmdModify, QPushButton* cmdSave, QPushButton* cmdDelete,
@@ -213,34 +258,55 @@ void ListForm::modify()
     ClearEntryFields(this);
     m_modLine = line;
     m_mode = Mode::Modify;
-    copyLineToFields(line);
+    // The fields show the row as stored, which the line also shows.
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
+                                 {vb::Variant(KeyOf(line))});
+    if (!rs->Eof())
+        loadFields(*rs);
+    focusFirstField();
 }
 
 void ListForm::save()
 {
+    if (!FieldsSavable(m_bindings, subject()))
+        return;
     const QString byKey = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key);
+    // The row and whatever depends on it (Lorries2) are written together.
+    db::Transaction tx(*gDB);
+    QTreeWidgetItem* line = nullptr;
     if (m_mode == Mode::New) {
         auto rs = gDB->OpenRecordset(byKey, {vb::Variant(0)});
         rs->AddNew();
-        writeRow(*rs);
+        m_bindings.Write(*rs);
+        writeExtra(*rs);
         rs->Update();
         rs->SetBookmark(rs->LastModified());
-        auto* line = new QTreeWidgetItem(lvw);
-        line->setData(0, Qt::UserRole, static_cast<int>((*rs)[m_key].toLong()));
-        fillLineAfterSave(line, *rs, true);
+        const int key = static_cast<int>((*rs)[m_key].toLong());
+        afterChange();
+        tx.Commit();
+        line = new QTreeWidgetItem(lvw);
+        line->setData(0, Qt::UserRole, key);
     } else if (m_modLine) {
         // The row written is the one whose line was copied into the fields, whatever line the
         // user has clicked since.
         auto rs = gDB->OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
         if (!rs->Eof()) {
             rs->Edit();
-            writeRow(*rs);
+            m_bindings.Write(*rs);
+            writeExtra(*rs);
             rs->Update();
-            rs->SetBookmark(rs->LastModified());
-            fillLineAfterSave(m_modLine, *rs, false);
+            afterChange();
+            tx.Commit();
+            line = m_modLine;
         }
     }
-    afterChange();
+    if (line) {
+        // The line shows what was stored.
+        auto stored = gDB->OpenRecordset(byKey, {vb::Variant(KeyOf(line))});
+        if (!stored->Eof())
+            fillLine(line, *stored);
+        FitColumns(lvw);
+    }
     ClearEntryFields(this);
     m_mode = Mode::New;
     m_modLine = nullptr;
@@ -251,13 +317,18 @@ void ListForm::deleteLine()
     QTreeWidgetItem* line = selectedLine();
     if (!line)
         return;
-    if (ui::MsgBox(deleteQuestion(line), ui::vbYesNo | ui::vbQuestion, gAppTitle) != ui::vbYes)
+    if (!Confirm(deleteQuestion(line)))
         return;
-    gDB->Execute(QStringLiteral("DELETE * FROM %1 WHERE %2 = ?").arg(m_table, m_key), {vb::Variant(KeyOf(line))});
+    {
+        db::Transaction tx(*gDB);
+        gDB->Execute(QStringLiteral("DELETE * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
+                     {vb::Variant(KeyOf(line))});
+        afterChange();
+        tx.Commit();
+    }
     if (line == m_modLine)
         m_modLine = nullptr;
     delete line;
-    afterChange();
     ClearEntryFields(this);
     m_mode = Mode::New;
     m_modLine = nullptr;
@@ -345,6 +416,7 @@ void NumberRefForm::layOut(QGridLayout* grid, std::initializer_list<QPushButton*
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     top->addLayout(row);
+    MakeFixedDialog(this);
 }
 
 int NumberRefForm::numberInBox() const
@@ -363,30 +435,44 @@ void NumberRefForm::noChanged()
     m_lastNo = n;
 }
 
-int NumberRefForm::addRow(const QString& ref)
+int NumberRefForm::addRow()
 {
+    if (!FieldsSavable(m_bindings, subject()))
+        return 0;
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(0)});
     rs->AddNew();
-    writeRow(*rs);
+    m_bindings.Write(*rs);
     rs->Update();
     rs->SetBookmark(rs->LastModified());
     const int id = static_cast<int>((*rs)["ID"].toLong());
     m_saved->show();
     cboNo->addItem(QString::number(id));
-    cboRef->addItem(ref, id);
+    cboRef->addItem(ColumnText(*rs, m_refColumn), id);
+    // Selecting the number shows the row as stored.
+    m_lastNo = 0;
     selectNo(cboNo->count() - 1);
+    noChanged();
     return id;
 }
 
 bool NumberRefForm::saveRow()
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table),
-                                 {vb::Variant(numberInBox())});
-    if (rs->Eof())
+    const QString byId = QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table);
+    const int n = numberInBox();
+    {
+        auto rs = gDB->OpenRecordset(byId, {vb::Variant(n)});
+        if (rs->Eof())
+            return false;
+    }
+    if (!FieldsSavable(m_bindings, subject()))
         return false;
+    auto rs = gDB->OpenRecordset(byId, {vb::Variant(n)});
     rs->Edit();
-    writeRow(*rs);
+    m_bindings.Write(*rs);
     rs->Update();
+    auto stored = gDB->OpenRecordset(byId, {vb::Variant(n)});
+    if (!stored->Eof())
+        showRow(*stored);
     m_saved->show();
     return true;
 }

@@ -1,8 +1,12 @@
 // What the reference list forms share: the opening steps, ClearEntryFields, the leading-number
-// rule, the blue "Saved!" label with its timer, and the list pattern (a list of every row over a
-// row of entry fields, Modify / Save / Delete / Cancel) that frmSkipsTypes, frmLorry and
-// frmDisposalSite are built on.
+// rule, the blue "Saved!" label with its timer, and the two patterns: the list pattern (a list
+// of every row over a row of entry fields, Modify / Save / Delete / Cancel) that frmSkipsTypes,
+// frmLorry and frmDisposalSite are built on, and the number-and-reference pattern of frmTareW,
+// frmWaste and frmWStn. Each form declares its fields once as column bindings (core/formkit.h):
+// they load the row, check the number boxes, write the row and show what was stored.
 #pragma once
+
+#include "core/formkit.h"
 
 #include <QDialog>
 #include <QString>
@@ -38,9 +42,6 @@ void OpenRefForm(QWidget* form, const QString& formName, const QString& caption)
 // pick), every check box unticked, every date box set to today at 00:00.
 void ClearEntryFields(QWidget* form);
 
-// A button of a form's button row: named, captioned, never the default button, with its tip.
-QPushButton* RefButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString());
-
 // The text of a column of the current row; "" for Null or a missing column.
 QString ColumnText(db::Recordset& rs, const QString& column);
 
@@ -67,8 +68,9 @@ private:
 };
 
 // The list pattern. The list "lvw" shows one line per row; column 0 of every line holds its
-// row's key (Qt::UserRole). Subclasses build the entry fields and the buttons and connect them
-// to the slots below; the pattern keeps the mode and talks to the table.
+// row's key (Qt::UserRole). Subclasses build the entry fields and the buttons, declare the
+// bindings and the list's columns, and connect the buttons to the slots below; the pattern
+// keeps the mode and talks to the table.
 class ListForm : public QDialog {
     Q_OBJECT
 public:
@@ -82,21 +84,34 @@ public:
 protected:
     ListForm(QWidget* owner, const QString& formName, const QString& table, const QString& keyColumn);
 
-    // The list's query, read into lines in its order.
+    // A column of the list: its heading and the table column it shows (through the binding of
+    // that column when there is one); hidden columns carry values the form needs.
+    struct ListColumn {
+        QString heading;
+        QString column;
+        bool hidden = false;
+        Qt::Alignment align = Qt::AlignLeft;
+    };
+    void setListColumns(std::vector<ListColumn> columns);
+    void setBindings(Bindings bindings) { m_bindings = std::move(bindings); }
+    const Bindings& bindings() const { return m_bindings; }
+
+    // The list's query, read into lines in its order; the columns are then fitted.
     void fillList(const QString& sql);
     QTreeWidgetItem* selectedLine() const;
 
-    // Copies a line into the (cleared) entry fields and moves the focus.
-    virtual void copyLineToFields(QTreeWidgetItem* line) = 0;
-    // Writes the entry fields into the row being added or edited.
-    virtual void writeRow(db::Recordset& rs) = 0;
-    // Fills a line from a row read from the table (opening) ...
-    virtual void fillLineFromRow(QTreeWidgetItem* line, db::Recordset& rs) = 0;
-    // ... and after a save, before the entry fields are cleared (by default from the row).
-    virtual void fillLineAfterSave(QTreeWidgetItem* line, db::Recordset& rs, bool isNew);
+    // Loads the row of a line into the (cleared) entry fields (by default through the bindings)
+    // and moves the focus.
+    virtual void loadFields(db::Recordset& rs);
+    virtual void focusFirstField() = 0;
+    // Writes the entry fields into the row being added or edited: the bindings, then
+    // writeExtra for what they do not cover.
+    virtual void writeExtra(db::Recordset&) {}
     virtual QString deleteQuestion(QTreeWidgetItem* line) const = 0;
-    // After every save and delete (frmLorry rebuilds Lorries2).
+    // Inside the save's or delete's transaction (frmLorry rebuilds Lorries2).
     virtual void afterChange() {}
+    // The caption messages are titled with ("Skip Types").
+    virtual QString subject() const = 0;
 
     // The form's layout: the list over the entry fields' grid over the button row.
     void layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons);
@@ -109,12 +124,21 @@ protected:
     void deleteLine();      // cmdDelete
     void cancel();          // cmdCancel
 
+    // Fills a line from a stored row.
+    void fillLine(QTreeWidgetItem* line, db::Recordset& rs);
+
 private:
     QString m_table;
     QString m_key;
     Mode m_mode = Mode::New;
     QTreeWidgetItem* m_modLine = nullptr;   // the line whose row is in the entry fields
+    std::vector<ListColumn> m_columns;
+    Bindings m_bindings;
 };
+
+// Whether a form's bindings allow a save: the number boxes hold numbers and the key fields are
+// not all empty; otherwise the user is told why (titled subject) and false is returned.
+bool FieldsSavable(const Bindings& bindings, const QString& subject);
 
 // The number-and-reference pattern: the No box "cboNo" (the rows' ID numbers, editable) and
 // the Ref box "cboRef" (their references, each entry carrying its row's ID) pick one row at a
@@ -147,16 +171,21 @@ protected:
     // The form's layout: the grid over the button row (pushed right when stretch is set).
     void layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons, bool stretch);
 
+    // The fields of a row: the Ref box and the others, declared by each form.
+    void setBindings(Bindings bindings) { m_bindings = std::move(bindings); }
+    const Bindings& bindings() const { return m_bindings; }
+    virtual QString subject() const = 0;
+
     // Copies the row's columns into the fields (absent columns as "").
-    virtual void showRow(db::Recordset& rs) = 0;
-    // Writes the fields into the row being added or edited.
-    virtual void writeRow(db::Recordset& rs) = 0;
+    void showRow(db::Recordset& rs) { m_bindings.Load(rs); }
 
     // Adds a row from the fields (its ID from the table's counter), shows the saved label,
-    // appends its number to the No box and ref to the Ref box and selects the new number.
-    int addRow(const QString& ref);
-    // Writes the fields into the row whose ID is in the No box and shows the saved label;
-    // false, and nothing said, when there is no such row.
+    // appends its number to the No box and its stored reference to the Ref box and selects the
+    // new number, which shows the stored row. 0 when the fields cannot be saved (told why).
+    int addRow();
+    // Writes the fields into the row whose ID is in the No box, shows what was stored and the
+    // saved label; false, and nothing said, when there is no such row; false after telling why
+    // when the fields cannot be saved.
     bool saveRow();
 
     void noChanged();
@@ -167,6 +196,7 @@ private:
     int m_lastNo = 0;
     bool m_filling = false;
     std::unique_ptr<SavedNotice> m_saved;
+    Bindings m_bindings;
 };
 
 } // namespace refdata

@@ -1,6 +1,7 @@
 #include "shell/frmCfg.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/loadsettings.h"
 #include "core/settings.h"
@@ -13,6 +14,7 @@
 #include "shell/security.h"
 #include "shell/tftd.h"
 #include "shell/users.h"
+#include "db/transaction.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -66,69 +68,37 @@ QString helpTopicOf(const QString& caption)
 
 QLineEdit* lineEdit(const QString& name, int maxLength, const QString& tip = QString())
 {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    if (!tip.isEmpty())
-        e->setToolTip(tip);
-    return e;
+    return MakeTextBox(nullptr, name, maxLength, tip);
 }
 
 QCheckBox* checkBox(const QString& name, const QString& caption, const QString& tip = QString())
 {
-    auto* c = new QCheckBox(caption);
-    c->setObjectName(name);
-    if (!tip.isEmpty())
-        c->setToolTip(tip);
-    return c;
+    return MakeCheckBox(nullptr, name, caption, tip);
 }
 
+// Editable, so whatever text is stored shows.
 QComboBox* comboBox(const QString& name, const QString& tip = QString())
 {
-    auto* c = new QComboBox;
-    c->setObjectName(name);
-    c->setEditable(true);                       // shows whatever text is stored
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->lineEdit()->setMaxLength(kOptsWidth);
-    if (!tip.isEmpty())
-        c->setToolTip(tip);
-    return c;
+    return MakeComboBox(nullptr, name, tip, kOptsWidth);
 }
 
-// Up-down arrows beside a number box: each click moves the box's number by 1 within min..max.
-QWidget* upDown(QLineEdit* buddy, int min, int max)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("ud") + buddy->objectName().mid(3));
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    for (int step : {1, -1}) {
-        auto* b = new QToolButton;
-        b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-        b->setFixedSize(16, 11);
-        b->setAutoRepeat(true);
-        QObject::connect(b, &QToolButton::clicked, buddy, [buddy, step, min, max] {
-            const int v = std::clamp(vb::CInt(vb::Val(buddy->text())) + step, min, max);
-            buddy->setText(QString::number(v));
-        });
-        l->addWidget(b);
-    }
-    return w;
-}
-
-QWidget* withUpDown(QLineEdit* buddy, int min, int max)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(1);
-    buddy->setMaximumWidth(50);
-    l->addWidget(buddy);
-    l->addWidget(upDown(buddy, min, max));
-    l->addStretch();
-    return w;
-}
+// The boxes that hold numbers: Save refuses text that is none and stores the number read.
+struct NumberBox {
+    const char* control;
+    FieldKind kind;
+    const char* field;
+};
+constexpr NumberBox kNumberBoxes[] = {
+    {"txtDefHirPer", FieldKind::Whole, "Normal Hire Period"},
+    {"txtGOnRdNet", FieldKind::Money, "On Rd Chrg"},
+    {"txtSFudge", FieldKind::Number, "Ratio"},
+    {"txtBUCopies", FieldKind::Whole, "Copies"},
+    {"txtDespRefresh", FieldKind::Whole, "Desp Refresh"},
+    {"txtF5", FieldKind::Whole, "F5"},
+    {"txtF6", FieldKind::Whole, "F6"},
+    {"txtF7", FieldKind::Whole, "F7"},
+    {"txtF8", FieldKind::Whole, "F8"},
+};
 
 int32_t defaultColourOf(const QString& control)
 {
@@ -308,7 +278,7 @@ QWidget* frmCfg::buildGlobalTab()
     auto* hire = lineEdit("txtDefHirPer", kOptsWidth,
                           " No of Days the Skip is Normally Hired Out Before Collection (0 = Indefinite) ");
     g->addWidget(new QLabel("Normal Hire Period:"), row, 0);
-    g->addWidget(withUpDown(hire, 0, 99), row, 1);
+    g->addWidget(MakeUpDownBox(hire, 0, 99), row, 1);
     ++row;
 
     const struct { const char* name; const char* caption; const char* tip; } flags[] = {
@@ -440,7 +410,7 @@ QWidget* frmCfg::buildStationTab()
     connect(browse, &QPushButton::clicked, this, [this] { cmdBULoc_Click(); });
     bg->addWidget(browse, 0, 2);
     bg->addWidget(new QLabel("Copies:"), 1, 0);
-    bg->addWidget(withUpDown(lineEdit("txtBUCopies", kOptsWidth, " Number of Backup Copies to be Kept in Backup Folder "), 1, 20),
+    bg->addWidget(MakeUpDownBox(lineEdit("txtBUCopies", kOptsWidth, " Number of Backup Copies to be Kept in Backup Folder "), 1, 20),
                   1, 1);
     bg->addWidget(checkBox("chkDBCompact", "Compact Database before backing up ?"), 2, 0, 1, 3);
     bg->addWidget(checkBox("chkOffSiteBakup", "Backup Data to Off Site via Web ?"), 3, 0, 1, 3);
@@ -462,7 +432,7 @@ QWidget* frmCfg::buildStationTab()
     auto* kg = new QGridLayout(keys);
     for (int f = 5; f <= 8; ++f) {
         kg->addWidget(new QLabel(QStringLiteral("F%1:").arg(f)), f - 5, 0);
-        kg->addWidget(withUpDown(lineEdit(QStringLiteral("txtF%1").arg(f), kOptsWidth,
+        kg->addWidget(MakeUpDownBox(lineEdit(QStringLiteral("txtF%1").arg(f), kOptsWidth,
                                           QStringLiteral(" Number of Days Offset from Today for F%1 Date Key ").arg(f)),
                                  -99, 99),
                       f - 5, 1);
@@ -852,19 +822,55 @@ void frmCfg::saveKey(const CfgKey& k)
     SetOpt(scopeOf(k), k.key, value, k.alsoDefault);
 }
 
+bool frmCfg::checkNumberBoxes()
+{
+    auto check = [this](const QString& control, FieldKind kind, const QString& field) {
+        auto* e = findChild<QLineEdit*>(control);
+        if (!e)
+            return true;
+        const std::optional<double> v = BoxNumber(e->text(), kind);
+        if (!v) {
+            // The box's tab comes to the front, so the user sees what is refused.
+            for (int t = 0; t < sstCFG->count(); ++t)
+                if (sstCFG->widget(t)->isAncestorOf(e))
+                    sstCFG->setCurrentIndex(t);
+            CheckedBoxNumber(e, e->text(), kind, field, QStringLiteral("System Configuration"));
+            return false;
+        }
+        // What is stored is the number read, and the box shows it.
+        if (!e->text().trimmed().isEmpty())
+            e->setText(vb::CStr(*v));
+        return true;
+    };
+    for (const NumberBox& b : kNumberBoxes)
+        if (!check(QString::fromLatin1(b.control), b.kind, QString::fromLatin1(b.field)))
+            return false;
+    for (int n = 1; n <= 10; ++n)
+        if (!check(QStringLiteral("txtVATRate%1").arg(n), FieldKind::Number, QStringLiteral("VAT Rate %1").arg(n)))
+            return false;
+    return true;
+}
+
 void frmCfg::cmdSave_Click()
 {
+    if (!checkNumberBoxes())
+        return;
     ui::WaitCursor wait;
-    SaveCompanyDetails();
-    // The keys in the order of the table; the gates follow SecType, the tables the station keys.
-    for (const CfgKey& k : ConfigKeys()) {
-        saveKey(k);
-        if (k.key == QLatin1String("SecType") && !chkSecurity->isChecked()) {
-            for (const GateKey& g : GateKeys())
-                SetOpt(QStringLiteral("#Global"), g.key, CfgTickText(CfgEncoding::Gate, box(g.box)->isChecked()), false);
+    {
+        // The company row, every key and the VAT and payment rows are one change.
+        db::Transaction tx(*gDB);
+        SaveCompanyDetails();
+        // The keys in the order of the table; the gates follow SecType.
+        for (const CfgKey& k : ConfigKeys()) {
+            saveKey(k);
+            if (k.key == QLatin1String("SecType") && !chkSecurity->isChecked()) {
+                for (const GateKey& g : GateKeys())
+                    SetOpt(QStringLiteral("#Global"), g.key, CfgTickText(CfgEncoding::Gate, box(g.box)->isChecked()),
+                           false);
+            }
         }
-        if (k.key == QLatin1String("MapZoom"))
-            SaveVatAndPaymentTypes();
+        SaveVatAndPaymentTypes();
+        tx.Commit();
     }
     if (frmMain* w = MainWindow())
         w->ApplyToolbarButtons();

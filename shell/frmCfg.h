@@ -80,6 +80,9 @@ private:
     void Form_Load();
     void loadKey(const char* key);
     void saveKey(const CfgKey& key);
+    // Refuses (with a message naming the field) a number box holding no number; else puts the
+    // number read into each number box.
+    bool checkNumberBoxes();
     void LoadVatAndPaymentTypes();
     void SaveVatAndPaymentTypes();
     void LoadMapBooks();

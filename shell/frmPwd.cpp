@@ -1,48 +1,57 @@
 #include "shell/frmPwd.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "shell/security.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace shell {
 
-frmPwdForm::frmPwdForm(QWidget* owner)
+frmPwdForm::frmPwdForm(QWidget* owner, const QString& prompt)
     : QDialog(owner)
 {
     setObjectName("frmPwd");
-    setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Tool);
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption("Password"));
     msPassword.clear();
 
-    txtPwd = new QLineEdit(this);
-    txtPwd->setObjectName("txtPwd");
+    // Which password is wanted.
+    lblPrompt = MakeLabel(this, prompt.isEmpty() ? QStringLiteral("Password:") : prompt, QStringLiteral("lblPrompt"));
+    txtPwd = MakeTextBox(this, QStringLiteral("txtPwd"));
     txtPwd->setEchoMode(QLineEdit::Password);
     cmdOk = new QPushButton("&Ok", this);
     cmdOk->setObjectName("cmdOk");
     cmdOk->setDefault(true);
-    cmdClose = new QPushButton("C&lose", this);
-    cmdClose->setObjectName("cmdClose");
-    cmdClose->setAutoDefault(false);
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     auto* v = new QVBoxLayout(this);
+    v->addWidget(lblPrompt);
     v->addWidget(txtPwd);
     auto* h = new QHBoxLayout;
+    h->addStretch();
     h->addWidget(cmdOk);
     h->addWidget(cmdClose);
     v->addLayout(h);
-    v->setSizeConstraint(QLayout::SetFixedSize);
+    ReserveTitleSpace(this);
+    MakeFixedDialog(this);
 
     // Enter in the box is Ok; Esc is the dialog's own cancel.
     connect(txtPwd, &QLineEdit::returnPressed, this, &frmPwdForm::cmdOk_Click);
     connect(cmdOk, &QPushButton::clicked, this, &frmPwdForm::cmdOk_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmPwdForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    CentreWindow(this);
 }
 
 void frmPwdForm::cmdOk_Click()
@@ -53,9 +62,9 @@ void frmPwdForm::cmdOk_Click()
 
 namespace frmPwd {
 
-QString GetPwd(QWidget* owner)
+QString GetPwd(QWidget* owner, const QString& prompt)
 {
-    frmPwdForm dlg(owner);
+    frmPwdForm dlg(owner, prompt);
     ui::ExecModal(&dlg);
     return dlg.msPassword;
 }

@@ -1,6 +1,7 @@
 #include "shell/frmUsers.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/database.h"
@@ -31,12 +32,10 @@ QString appTitle() { return gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gA
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
+    return MakeButton(parent, QString::fromLatin1(name), caption, tip);
 }
+
+bool builtIn(const QString& name) { return name == "MANAGER" || name == "SYSTEM"; }
 
 } // namespace
 
@@ -99,13 +98,15 @@ frmUsers::frmUsers(QWidget* owner)
     main->addLayout(top);
     main->addWidget(fraModules, 1);
     main->addLayout(bottom);
-    resize(ui::TwipsToPixels(5400), ui::TwipsToPixels(6600));
+    lstAccess->setMinimumSize(ui::TwipsToPixels(4800), ui::TwipsToPixels(4200));
+    MakeFixedDialog(this);
 
     connect(cboLogName, qOverload<int>(&QComboBox::activated), this, [this](int) {
         ShowUserRights();
         focusFirstLine();
     });
     cboLogName->lineEdit()->installEventFilter(this);
+    connect(cboLogName->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped(); });
     connect(cmdTick, &QPushButton::clicked, this, [this] { setAllLines(1); focusFirstLine(); });
     connect(cmdClear, &QPushButton::clicked, this, [this] { setAllLines(0); focusFirstLine(); });
     connect(cmdSwap, &QPushButton::clicked, this, [this] { setAllLines(2); focusFirstLine(); });
@@ -208,6 +209,7 @@ void frmUsers::ShowUserRights()
     }
     if (rights.size() < n)
         rights += QString(n - rights.size(), QLatin1Char('a'));
+    m_rightsOf = name;
 
     for (int i = 0; i < lstAccess->count(); ++i) {
         const int p = lstAccess->item(i)->data(kPositionRole).toInt();
@@ -228,6 +230,13 @@ void frmUsers::SaveUser()
     const QString password = txtPwd->text().trimmed();
     if (!ValidateUserInput(name, password))
         return;
+    // A stored password stays when the box is left empty; a new user must be given one (the
+    // EVERYONE row of security off has none).
+    if (password.isEmpty() && name != kEveryone && !builtIn(name) && !FindUser(name)) {
+        ui::MsgBox("No Password Defined for " + name + " !", ui::vbExclamation, appTitle() + ": Save User Access Rights");
+        txtPwd->setFocus();
+        return;
+    }
 
     const int n = lstAccess->count() ? linePositions().constLast() : 0;
     QString rights = MakeRightsString(n, tickedPositions());
@@ -244,6 +253,7 @@ void frmUsers::SaveUser()
     FillUserList();
     txtPwd->clear();
     setAllLines(0);
+    m_rightsOf.clear();
 }
 
 void frmUsers::DeleteUser()
@@ -259,6 +269,22 @@ void frmUsers::DeleteUser()
     DeleteUserRow(name);
     FillUserList();
     txtPwd->clear();
+}
+
+void frmUsers::nameTyped()
+{
+    const QString typed = cboLogName->currentText();
+    const bool everyone = typed == kEveryone;
+    txtPwd->setEnabled(!everyone);
+    lblPwd->setEnabled(!everyone);
+    // A name no user has starts with no rights and no password: the ticks of the name shown
+    // before must not be saved for it.
+    const QString name = typed.trimmed().toUpper();
+    if (!m_rightsOf.isEmpty() && name != m_rightsOf && !builtIn(name) && !FindUser(name)) {
+        setAllLines(0);
+        txtPwd->clear();
+        m_rightsOf.clear();
+    }
 }
 
 void frmUsers::setAllLines(int mode)

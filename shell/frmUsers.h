@@ -53,8 +53,12 @@ protected:
 
 private:
     void setAllLines(int mode);         // 0 clear, 1 tick, 2 swap
+    // Typing in the name box: the password box follows the name, and a new name clears the ticks.
+    void nameTyped();
     void focusFirstLine();
     bool securityOn() const;
+
+    QString m_rightsOf;                 // the name whose rights the ticks show ("" for none)
 };
 
 // Registers Settings > User Access (mnuCfg_UserAccess): the form, modal over the main window.

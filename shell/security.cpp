@@ -158,7 +158,7 @@ bool UserHasRight(int position) { return grantsAt(gUserRights, position); }
 bool CheckManagerPassword()
 {
     // Developer mode has no say here: the prompt is always asked.
-    const QString answer = frmPwd::GetPwd(nullptr).trimmed();
+    const QString answer = frmPwd::GetPwd(nullptr, "Manager password:").trimmed();
     if (answer.isEmpty() || answer == "#")
         return false;
     // A company without a MANAGER row accepts no answer on that account; SYSTEM's password

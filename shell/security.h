@@ -15,7 +15,7 @@ bool UserHasRight(int position);
 bool CheckManagerPassword();
 
 namespace frmPwd {
-QString GetPwd(QWidget* owner = nullptr);
+QString GetPwd(QWidget* owner = nullptr, const QString& prompt = QString());
 }
 
 } // namespace shell

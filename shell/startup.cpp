@@ -253,17 +253,11 @@ void RebuildLorries2()
 {
     // Drop and copy in one transaction: other stations see the old copy until the new one is
     // complete, and a failed copy leaves the old one in place.
-    sqlite3* h = gDB->handle();
-    db::detail::Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        if (RecordsetOpens(*gDB, QStringLiteral("Lorries2")))
-            gDB->Execute(QStringLiteral("DROP TABLE Lorries2"));
-        gDB->Execute(QStringLiteral("SELECT * INTO Lorries2 FROM Lorries"));
-        db::detail::Exec(h, QStringLiteral("COMMIT"));
-    } catch (...) {
-        db::detail::Exec(h, QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    db::Transaction tx(gDB);
+    if (RecordsetOpens(*gDB, QStringLiteral("Lorries2")))
+        gDB->Execute(QStringLiteral("DROP TABLE Lorries2"));
+    gDB->Execute(QStringLiteral("SELECT * INTO Lorries2 FROM Lorries"));
+    tx.Commit();
 }
 
 void LinkMiscTables(bool replace)

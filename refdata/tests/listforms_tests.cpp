@@ -88,9 +88,9 @@ TEST_F(SkipTypesTest, ModifyCopiesTheLineAndSaveWritesEveryColumn)
     EXPECT_EQ((*rs)["VATCode"].toString(), "T9");
     EXPECT_EQ((*rs)["TippChrgID"].toLong(), 2);
     EXPECT_EQ((*rs)["TippChrgRef"].toString(), "SOIL");
-    // The modified line shows the fields as typed; the form is back in mode New with empty fields.
-    EXPECT_EQ(cell(&f, 1, 0), "4yd midi XL");
-    EXPECT_EQ(cell(&f, 1, 2), "170.5");
+    // The modified line shows what was stored; the form is back in mode New with empty fields.
+    EXPECT_EQ(cell(&f, 1, 0), "4yd midi X");
+    EXPECT_EQ(cell(&f, 1, 2), "170.50");
     EXPECT_EQ(cell(&f, 1, 6), "N");
     EXPECT_EQ(f.mode(), ListForm::Mode::New);
     EXPECT_TRUE(txt(&f, "txtSDesc")->text().isEmpty());
@@ -123,7 +123,7 @@ TEST_F(SkipTypesTest, SaveInModeNewAddsARowUnderTheCounterAndAppendsItsLine)
     frmSkipsTypes f;
     txt(&f, "txtSDesc")->setText("16yd enclosed");
     txt(&f, "txtDesc")->setText("16 Yard Enclosed Skip");
-    txt(&f, "txtCost")->setText("abc");                 // no leading number: 0
+    txt(&f, "txtCost")->setText("");                    // an empty price is 0
     click(&f, "cmdSave");
     ASSERT_EQ(lvw(&f)->topLevelItemCount(), 7);
     QTreeWidgetItem* line = lvw(&f)->topLevelItem(6);
@@ -132,9 +132,12 @@ TEST_F(SkipTypesTest, SaveInModeNewAddsARowUnderTheCounterAndAppendsItsLine)
     EXPECT_EQ(scalar("SELECT [Desc] FROM Types WHERE TypesNo = 7").toString(), "16yd enclo");
     EXPECT_DOUBLE_EQ(scalar("SELECT Cost FROM Types WHERE TypesNo = 7").toDouble(), 0);
 
-    // No field is required: empty fields add a row all the same.
+    // A row with neither name is not saved.
+    ui::ScriptedModals modals;
+    modals.expectMsg("Nothing was saved: enter the Short or Full first.", ui::vbOK, "Corvane: Skip Types");
     click(&f, "cmdSave");
-    EXPECT_EQ(count("Types"), 8);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(count("Types"), 7);
 }
 
 TEST_F(SkipTypesTest, ModifySavesTheRowItCopiedEvenWhenAnotherLineIsClickedMeanwhile)
@@ -183,11 +186,9 @@ TEST_F(SkipTypesTest, DeleteAsksAboutTheSelectedLine)
     }
     EXPECT_EQ(scalar("SELECT Count(*) FROM Types WHERE TypesNo = 4").toLong(), 0);
     EXPECT_EQ(lvw(&f)->topLevelItemCount(), 5);
-    // The line being modified went: the form is back in mode New, and Save adds a row.
+    // The line being modified went: the form is back in mode New with empty fields.
     EXPECT_EQ(f.mode(), ListForm::Mode::New);
     EXPECT_TRUE(txt(&f, "txtSDesc")->text().isEmpty());
-    click(&f, "cmdSave");
-    EXPECT_EQ(count("Types"), 6);
 }
 
 TEST_F(SkipTypesTest, CancelClearsAndReturnsToModeNew)

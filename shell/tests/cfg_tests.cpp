@@ -281,8 +281,13 @@ TEST_F(CfgDialog, EveryKeyRoundTripsThroughTheDialog)
                     ctl<QTabWidget>(d, "sstCFG")->setCurrentIndex(3);
                     want = "3";
                     break;
-                default:   // text and base postcode
-                    want = QString("v%1-").arg(n) + k.key;
+                default:   // text and base postcode; the number boxes store numbers
+                    if (QStringList{"txtDefHirPer", "txtGOnRdNet", "txtBUCopies", "txtDespRefresh", "txtF5", "txtF6",
+                                    "txtF7", "txtF8"}
+                            .contains(k.control))
+                        want = QString::number(n);
+                    else
+                        want = QString("v%1-").arg(n) + k.key;
                     setText(d, k.control, want);
                     break;
                 }

@@ -485,6 +485,7 @@ TEST_F(UsersForm, EmptyCatalogueShowsTheErrorLineAndSavesOneLetter)
     ASSERT_EQ(f.lstAccess->count(), 1);
     EXPECT_EQ(f.lstAccess->item(0)->text(), "Error: No Modules found in List");
     choose(f, "clerk");
+    f.txtPwd->setText("pw");
     tick(f, {1});
     f.SaveUser();
     EXPECT_EQ(user("CLERK").rights.size(), 1);

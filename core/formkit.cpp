@@ -1,0 +1,568 @@
+#include "core/formkit.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "db/db.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString titleFor(const QString& subject)
+{
+    const QString title = gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle;
+    return subject.isEmpty() ? title : title + QStringLiteral(": ") + subject;
+}
+
+// The characters a kind ignores before the leading-number rule.
+QString plainNumberText(const QString& text, FieldKind kind)
+{
+    QString t = text;
+    if (kind == FieldKind::Money) {
+        t.remove(QLatin1Char(','));
+        t.remove(QChar(0x00A3));
+        t.remove(QLatin1Char('$'));
+    } else if (kind == FieldKind::Weight) {
+        t.remove(QLatin1Char(','));
+    }
+    return t;
+}
+
+// Whether a text starts with a number as the leading-number rule reads one: blanks skipped, then
+// a sign, then a digit or a decimal point followed by a digit.
+bool startsWithNumber(const QString& text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    while (i < n && text.at(i) == QLatin1Char(' '))
+        ++i;
+    if (i < n && text.at(i).isDigit())
+        return true;
+    return i + 1 < n && text.at(i) == QLatin1Char('.') && text.at(i + 1).isDigit();
+}
+
+bool isNumberKind(FieldKind k)
+{
+    return k == FieldKind::Money || k == FieldKind::Weight || k == FieldKind::Number || k == FieldKind::Whole;
+}
+
+}  // namespace
+
+// ---- Control makers ---------------------------------------------------------------------------
+
+QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength, const QString& tip)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    if (!tip.isEmpty())
+        e->setToolTip(tip);
+    return e;
+}
+
+QLineEdit* MakeNumberBox(QWidget* parent, const QString& name, const QString& tip)
+{
+    QLineEdit* e = MakeTextBox(parent, name, 0, tip);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return e;
+}
+
+QLineEdit* MakeShowBox(QWidget* parent, const QString& name, const QString& tip)
+{
+    QLineEdit* e = MakeTextBox(parent, name, 0, tip);
+    e->setReadOnly(true);
+    MakeGrey(e);
+    return e;
+}
+
+void MakeGrey(QWidget* box)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    box->setPalette(p);
+}
+
+QComboBox* MakeComboBox(QWidget* parent, const QString& name, const QString& tip, int maxLength)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    if (maxLength > 0)
+        c->lineEdit()->setMaxLength(maxLength);
+    if (!tip.isEmpty())
+        c->setToolTip(tip);
+    return c;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    if (!tip.isEmpty())
+        c->setToolTip(tip);
+    return c;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name)
+{
+    auto* l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QWidget* MakeUpDownBox(QLineEdit* box, int min, int max)
+{
+    auto* w = new QWidget;
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    box->setMaximumWidth(50);
+    row->addWidget(box);
+
+    auto* arrows = new QWidget;
+    arrows->setObjectName(QStringLiteral("ud") + box->objectName().mid(3));
+    auto* col = new QVBoxLayout(arrows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    for (int step : {1, -1}) {
+        auto* b = new QToolButton;
+        b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        b->setFixedSize(16, 11);
+        b->setAutoRepeat(true);
+        QObject::connect(b, &QToolButton::clicked, box, [box, step, min, max] {
+            const int v = std::clamp(vb::CInt(vb::Val(box->text())) + step, min, max);
+            box->setText(QString::number(v));
+        });
+        col->addWidget(b);
+    }
+    row->addWidget(arrows);
+    row->addStretch();
+    return w;
+}
+
+void ReserveLabelSpace(QLabel* label, const QStringList& texts)
+{
+    int width = 0;
+    const QFontMetrics fm(label->font());
+    for (const QString& t : texts)
+        width = std::max(width, fm.horizontalAdvance(t));
+    const QMargins m = label->contentsMargins();
+    label->setMinimumWidth(width + m.left() + m.right() + 2 * label->margin() + 2);
+    label->setMinimumHeight(label->sizeHint().height());
+    QSizePolicy p = label->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(p);
+}
+
+// ---- Windows ----------------------------------------------------------------------------------
+
+QIcon ProgramIcon()
+{
+    static QIcon icon;
+    if (!icon.isNull())
+        return icon;
+    // A skip on a blue ground, drawn at the sizes frames and task bars ask for.
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 32.0, size / 32.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 100, 190));
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        p.setPen(QPen(QColor(40, 40, 48), 1.5));
+        p.setBrush(QColor(230, 140, 20));
+        const QPolygonF body{{4, 10}, {28, 10}, {23, 25}, {9, 25}};
+        p.drawPolygon(body);
+        p.drawLine(QPointF(4, 10), QPointF(2, 7));
+        p.drawLine(QPointF(28, 10), QPointF(30, 7));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+void MakeFixedDialog(QDialog* dialog)
+{
+    dialog->setWindowFlags((dialog->windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+    if (QLayout* l = dialog->layout())
+        l->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void ReserveTitleSpace(QWidget* window)
+{
+    // The frame's title font is a little larger than the dialog's, and the frame's icon and
+    // buttons take room of their own.
+    QFont f = window->font();
+    f.setBold(true);
+    const int width = QFontMetrics(f).horizontalAdvance(window->windowTitle()) * 12 / 10 + 120;
+    // A layout that fixes the window's size would override a minimum width: the room goes into
+    // the layout as a strut.
+    QLayout* l = window->layout();
+    const QMargins m = l ? l->contentsMargins() : QMargins();
+    const int inner = width - m.left() - m.right();
+    if (auto* box = qobject_cast<QBoxLayout*>(l); box && box->direction() >= QBoxLayout::TopToBottom) {
+        box->addSpacerItem(new QSpacerItem(inner, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    } else if (auto* grid = qobject_cast<QGridLayout*>(l)) {
+        grid->addItem(new QSpacerItem(inner, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      std::max(1, grid->columnCount()));
+    } else {
+        window->setMinimumWidth(std::max(window->minimumWidth(), width));
+    }
+}
+
+void CentreWindow(QWidget* window)
+{
+    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    window->adjustSize();
+    QRect area;
+    if (owner && owner->isVisible()) {
+        area = owner->frameGeometry();
+    } else {
+        QScreen* screen = owner ? owner->screen() : window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        area = screen->availableGeometry();
+    }
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(area.center());
+    window->move(frame.topLeft());
+}
+
+void CloseForm(QWidget* form)
+{
+    for (QWidget* w = form->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->close();
+            return;
+        }
+        if (w->isWindow())
+            break;
+    }
+    form->close();
+}
+
+void FitColumns(QTreeWidget* list)
+{
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    list->setTextElideMode(Qt::ElideRight);
+    const int columns = list->columnCount();
+    std::vector<int> want(size_t(columns), 0);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (list->isColumnHidden(c))
+            continue;
+        list->resizeColumnToContents(c);
+        want[size_t(c)] = std::max(list->columnWidth(c), header->sectionSizeHint(c));
+        total += want[size_t(c)];
+    }
+    int room = list->viewport()->width();
+    if (room <= 0 || !list->isVisible())
+        room = std::max(room, list->width() - 2 * list->frameWidth());
+    if (room > 0 && total > room) {
+        // The widest columns give up room first, down to the width of the others.
+        std::vector<int> sorted = want;
+        std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+        int cap = sorted.front();
+        while (cap > 20) {
+            int sum = 0;
+            for (int w : want)
+                sum += std::min(w, cap);
+            if (sum <= room)
+                break;
+            --cap;
+        }
+        for (int& w : want)
+            w = std::min(w, cap);
+    }
+    for (int c = 0; c < columns; ++c)
+        if (!list->isColumnHidden(c))
+            list->setColumnWidth(c, want[size_t(c)]);
+}
+
+bool Confirm(const QString& question, const QString& subject, bool defaultNo)
+{
+    const int flags = ui::vbYesNo | ui::vbQuestion | (defaultNo ? ui::vbDefaultButton2 : 0);
+    return ui::MsgBox(question, flags, titleFor(subject)) == ui::vbYes;
+}
+
+// ---- Number boxes -----------------------------------------------------------------------------
+
+std::optional<double> BoxNumber(const QString& text, FieldKind kind)
+{
+    const QString plain = plainNumberText(text, kind);
+    if (plain.trimmed().isEmpty())
+        return 0.0;
+    if (!startsWithNumber(plain))
+        return std::nullopt;
+    const double v = kind == FieldKind::Money ? ValMoney(text) : vb::Val(plain);
+    return kind == FieldKind::Whole ? double(vb::CLng(v)) : v;
+}
+
+QString NotANumberMessage(const QString& field, const QString& text)
+{
+    return QStringLiteral("%1 must be a number: \"%2\" is not one.").arg(field, text);
+}
+
+std::optional<double> CheckedBoxNumber(QWidget* box, const QString& text, FieldKind kind, const QString& field,
+                                       const QString& subject)
+{
+    const std::optional<double> v = BoxNumber(text, kind);
+    if (!v) {
+        ui::MsgBox(NotANumberMessage(field, text), ui::vbExclamation, titleFor(subject));
+        if (box)
+            box->setFocus();
+    }
+    return v;
+}
+
+// ---- Bindings ---------------------------------------------------------------------------------
+
+QString ControlText(const QWidget* control)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(control))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(control))
+        return c->currentText();
+    if (auto* p = qobject_cast<const QPlainTextEdit*>(control))
+        return p->toPlainText();
+    return QString();
+}
+
+void SetControlText(QWidget* control, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        e->setText(text);
+        e->setCursorPosition(0);
+    } else if (auto* c = qobject_cast<QComboBox*>(control)) {
+        if (c->isEditable()) {
+            c->setEditText(text);
+            if (QLineEdit* le = c->lineEdit())
+                le->setCursorPosition(0);
+        } else {
+            c->setCurrentIndex(c->findText(text));
+        }
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(control)) {
+        p->setPlainText(text);
+    }
+}
+
+Binding TextField(const QString& column, QWidget* control, const QString& field, int length, bool key)
+{
+    Binding b;
+    b.column = column;
+    b.control = control;
+    b.kind = FieldKind::Text;
+    b.field = field;
+    b.length = length;
+    b.key = key;
+    return b;
+}
+
+Binding CodeField(const QString& column, QWidget* control, const QString& field, int length)
+{
+    Binding b = TextField(column, control, field, length);
+    b.kind = FieldKind::ListCode;
+    return b;
+}
+
+Binding NumberField(const QString& column, QWidget* control, FieldKind kind, const QString& field,
+                    const QString& format, bool blankZero)
+{
+    Binding b;
+    b.column = column;
+    b.control = control;
+    b.kind = kind;
+    b.field = field;
+    b.format = format;
+    b.blankZero = blankZero;
+    return b;
+}
+
+Binding DateField(const QString& column, QWidget* control, const QString& field)
+{
+    return NumberField(column, control, FieldKind::Date, field);
+}
+
+Binding YesNoField(const QString& column, QCheckBox* box, const QString& field, const QString& yes, const QString& no,
+                   std::function<bool(const QString&)> ticked)
+{
+    Binding b;
+    b.column = column;
+    b.control = box;
+    b.kind = FieldKind::YesNo;
+    b.field = field;
+    b.yes = yes;
+    b.no = no;
+    b.ticked = std::move(ticked);
+    return b;
+}
+
+const Binding* Bindings::find(const QString& column) const
+{
+    for (const Binding& b : m_list)
+        if (b.column.compare(column, Qt::CaseInsensitive) == 0)
+            return &b;
+    return nullptr;
+}
+
+QString Bindings::Shown(const Binding& b, const vb::Variant& value)
+{
+    if (value.isNullOrEmpty())
+        return QString();
+    switch (b.kind) {
+    case FieldKind::Money:
+    case FieldKind::Weight:
+    case FieldKind::Number:
+    case FieldKind::Whole: {
+        const double v = value.toDouble();
+        if (b.blankZero && v == 0)
+            return QString();
+        return b.format.isEmpty() ? vb::CStr(v) : vb::Format(v, b.format);
+    }
+    case FieldKind::Date:
+        return vb::FormatDate(value.toDateSerial(), QStringLiteral("dd/MM/yyyy"));
+    case FieldKind::YesNo:
+        if (b.yes.isEmpty())
+            return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+        return value.toString();
+    default:
+        return value.toString();
+    }
+}
+
+void Bindings::Load(db::Recordset& rs) const
+{
+    for (const Binding& b : m_list) {
+        db::Field* f = rs.Fields().Find(b.column);
+        const vb::Variant v = f ? f->Value() : vb::Variant();
+        if (b.kind == FieldKind::YesNo) {
+            auto* box = qobject_cast<QCheckBox*>(b.control);
+            if (!box)
+                continue;
+            bool on;
+            if (b.ticked)
+                on = b.ticked(v.isNullOrEmpty() ? QString() : v.toString());
+            else if (b.yes.isEmpty())
+                on = !v.isNullOrEmpty() && v.toBool();
+            else
+                on = !v.isNullOrEmpty() && v.toString() == b.yes;
+            box->setChecked(on);
+            continue;
+        }
+        SetControlText(b.control, Shown(b, v));
+    }
+}
+
+bool Bindings::KeyEmpty() const
+{
+    bool anyKey = false;
+    for (const Binding& b : m_list) {
+        if (!b.key)
+            continue;
+        anyKey = true;
+        if (!ControlText(b.control).trimmed().isEmpty())
+            return false;
+    }
+    return anyKey;
+}
+
+bool Bindings::Validate(const QString& subject) const
+{
+    for (const Binding& b : m_list) {
+        const QString text = ControlText(b.control);
+        if (isNumberKind(b.kind)) {
+            if (!CheckedBoxNumber(b.control, text, b.kind, b.field, subject))
+                return false;
+        } else if (b.kind == FieldKind::Date && !text.trimmed().isEmpty() && !vb::ParseDate(text)) {
+            ui::MsgBox(QStringLiteral("%1 must be a date: \"%2\" is not one.").arg(b.field, text), ui::vbExclamation,
+                       titleFor(subject));
+            b.control->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+vb::Variant Bindings::Value(const Binding& b) const
+{
+    const QString text = ControlText(b.control);
+    switch (b.kind) {
+    case FieldKind::Money:
+    case FieldKind::Weight:
+    case FieldKind::Number:
+        return vb::Variant(BoxNumber(text, b.kind).value_or(0.0));
+    case FieldKind::Whole:
+        return vb::Variant(int64_t(BoxNumber(text, b.kind).value_or(0.0)));
+    case FieldKind::Date: {
+        const std::optional<double> d = vb::ParseDate(text);
+        return d ? vb::Variant::fromDate(*d) : vb::Variant::null();
+    }
+    case FieldKind::YesNo: {
+        const auto* box = qobject_cast<const QCheckBox*>(b.control);
+        const bool on = box && box->isChecked();
+        if (b.yes.isEmpty())
+            return vb::Variant(on);
+        return vb::Variant(on ? b.yes : b.no);
+    }
+    default:
+        return vb::Variant(b.length > 0 ? vb::Left(text, b.length) : text);
+    }
+}
+
+void Bindings::Write(db::Recordset& rs) const
+{
+    for (const Binding& b : m_list) {
+        vb::Variant v = Value(b);
+        // A whole-number column takes the number rounded as the BASIC runtime rounds.
+        const int type = rs[b.column].Type();
+        if (isNumberKind(b.kind) && (type == db::dbByte || type == db::dbInteger || type == db::dbLong))
+            v = vb::Variant(int64_t(vb::CLng(v.toDouble())));
+        rs[b.column] = v;
+    }
+}

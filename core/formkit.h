@@ -1,0 +1,157 @@
+// What every form is built from: the control makers, the dialog frame, column sizing, Confirm(),
+// the number-box rules, and the column-to-control bindings that load, check and write a row.
+//
+// Number boxes follow one convention: a money box is read through ValMoney ("£", "$" and
+// thousands separators ignored), a weight with its "," removed, any other number by the
+// leading-number rule. Text that does not start with a number (after those characters and
+// blanks are removed) is refused with a message naming the field; an empty box is 0.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QIcon;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+
+namespace db { class Recordset; }
+namespace vb { class Variant; }
+
+// ---- Control makers ---------------------------------------------------------------------------
+
+// A text box named name; maxLength 0 leaves the length open.
+QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength = 0, const QString& tip = QString());
+// A right-aligned box for a number.
+QLineEdit* MakeNumberBox(QWidget* parent, const QString& name, const QString& tip = QString());
+// A grey box that shows a value and takes no typing.
+QLineEdit* MakeShowBox(QWidget* parent, const QString& name, const QString& tip = QString());
+// Gives a box the button-face colour (disabled or shown-only boxes).
+void MakeGrey(QWidget* box);
+// An editable combo that never adds what is typed to its list.
+QComboBox* MakeComboBox(QWidget* parent, const QString& name, const QString& tip = QString(), int maxLength = 0);
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption = QString(),
+                        const QString& tip = QString());
+// A button that Enter in a box never presses.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip = QString());
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name = QString());
+// Up-down arrows beside a number box: each click moves its number by 1 within min..max. The
+// result holds the box and the arrows.
+QWidget* MakeUpDownBox(QLineEdit* box, int min, int max);
+
+// A label whose text comes and goes ("Saved!", "20 %"): it keeps the room of the widest of
+// texts while hidden or short, so nothing beside it moves.
+void ReserveLabelSpace(QLabel* label, const QStringList& texts);
+
+// ---- Windows ----------------------------------------------------------------------------------
+
+// The program's icon, shown by the main window and every window it opens.
+QIcon ProgramIcon();
+// A dialog of fixed size: its layout decides the size, and the frame offers only the close box.
+void MakeFixedDialog(QDialog* dialog);
+// Makes a window wide enough for its title to be read in its frame (set the title first).
+void ReserveTitleSpace(QWidget* window);
+// Centres a top-level window on its owner when the owner is on screen, else on the screen.
+void CentreWindow(QWidget* window);
+// Closes a form: the main window's child frame that holds it when it has one, else the form.
+void CloseForm(QWidget* form);
+
+// Sizes the columns of a report list to their contents (heading included) within the list's
+// width: when they do not all fit, the widest give up room; cut texts show their start.
+void FitColumns(QTreeWidget* list);
+
+// A Yes/No question through the modal seam, titled "<application title>" or
+// "<application title>: <subject>"; true for Yes. defaultNo makes No the default button.
+bool Confirm(const QString& question, const QString& subject = QString(), bool defaultNo = false);
+
+// ---- Number boxes -----------------------------------------------------------------------------
+
+enum class FieldKind {
+    Text,       // stored as typed (cut to the column's length where one is given)
+    Money,      // ValMoney
+    Weight,     // "," removed, then the leading number
+    Number,     // the leading number
+    Whole,      // the leading number, rounded to a whole number
+    Date,       // dd/mm/yyyy; empty stores Null
+    YesNo,      // a check box
+    ListCode,   // the text of a combo (a code from a list), stored as typed
+};
+
+// The number a box holds under the kind's rule; nullopt when the text holds no number at all.
+// An empty (or blank) box is 0.
+std::optional<double> BoxNumber(const QString& text, FieldKind kind);
+// As BoxNumber; when refused, a message naming the field says so and the box gets the focus.
+// title: the message box's subject.
+std::optional<double> CheckedBoxNumber(QWidget* box, const QString& text, FieldKind kind, const QString& field,
+                                       const QString& subject = QString());
+// The message a refused box gives.
+QString NotANumberMessage(const QString& field, const QString& text);
+
+// ---- Bindings ---------------------------------------------------------------------------------
+
+// One column of a row and the control that edits it.
+struct Binding {
+    QString column;
+    QWidget* control = nullptr;       // QLineEdit, QComboBox, QCheckBox or QPlainTextEdit
+    FieldKind kind = FieldKind::Text;
+    QString field;                    // the field's name in messages ("In Yard")
+    int length = 0;                   // text kinds: characters kept when stored (0: all)
+    QString format;                   // number kinds: how the box shows the stored value ("" = CStr)
+    bool key = false;                 // a row with every key field empty is not saved
+    QString yes = QString();          // YesNo on a text column: the stored texts ("Y"/"N");
+    QString no = QString();           //   empty: a yes/no column
+    std::function<bool(const QString&)> ticked;   // YesNo: what a stored text shows ticked (default: == yes)
+    bool blankZero = false;           // number kinds: 0 shows as an empty box
+};
+
+// The bindings of each kind, declared in a line each.
+Binding TextField(const QString& column, QWidget* control, const QString& field, int length = 0, bool key = false);
+Binding CodeField(const QString& column, QWidget* control, const QString& field, int length = 0);
+Binding NumberField(const QString& column, QWidget* control, FieldKind kind, const QString& field,
+                    const QString& format = QString(), bool blankZero = false);
+Binding DateField(const QString& column, QWidget* control, const QString& field);
+// On a yes/no column; with yes/no texts on a text column (ticked: what a stored text shows ticked).
+Binding YesNoField(const QString& column, QCheckBox* box, const QString& field, const QString& yes = QString(),
+                   const QString& no = QString(), std::function<bool(const QString&)> ticked = {});
+
+class Bindings {
+public:
+    Bindings() = default;
+    explicit Bindings(std::vector<Binding> list) : m_list(std::move(list)) {}
+    void add(Binding b) { m_list.push_back(std::move(b)); }
+    const std::vector<Binding>& list() const { return m_list; }
+    const Binding* find(const QString& column) const;
+
+    // Shows the row's columns in the controls (absent columns and Null as empty). Text boxes
+    // show the start of a long text.
+    void Load(db::Recordset& rs) const;
+    // True when every key field is empty (after trimming).
+    bool KeyEmpty() const;
+    // Checks the number and date boxes in order; the first that is refused is reported (a
+    // message naming the field, titled subject) and gets the focus; false then.
+    bool Validate(const QString& subject = QString()) const;
+    // Writes the controls into the row being added or edited (call Validate first).
+    void Write(db::Recordset& rs) const;
+
+    // The value a control holds as it would be stored.
+    vb::Variant Value(const Binding& b) const;
+    // The text a stored value shows in its control (also for list lines).
+    static QString Shown(const Binding& b, const vb::Variant& value);
+
+private:
+    std::vector<Binding> m_list;
+};
+
+// The text of a control as the bindings read it.
+QString ControlText(const QWidget* control);
+// Puts text into a control as the bindings show it (caret at the start).
+void SetControlText(QWidget* control, const QString& text);
