@@ -1,6 +1,7 @@
 #include "customers/frmAccount.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "customers/custdata.h"
 #include "ui/ui.h"
 
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -18,16 +18,6 @@ namespace customers {
 
 namespace {
 
-void closeForm(QWidget* form)
-{
-    for (QWidget* w = form->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->close();
-            return;
-        }
-    }
-    form->close();
-}
 
 } // namespace
 
@@ -56,10 +46,8 @@ frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
         lvw->setColumnWidth(c, ui::TwipsToPixels(widths[c]));
     lvw->setMinimumSize(ui::TwipsToPixels(12500), ui::TwipsToPixels(5000));
 
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    lblCount = MakeLabel(this, QString(), QStringLiteral("lblCount"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
 
     auto* views = new QHBoxLayout;
     views->addWidget(optOnAcc);
@@ -81,7 +69,7 @@ frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
     for (QRadioButton* o : {optOnAcc, optNonAcc, optBoth})
         connect(o, &QRadioButton::clicked, this, [this] { ListAccountCustomers(); });
     connect(lvw, &QTreeWidget::itemChanged, this, &frmAccount::ticked);
-    connect(cmdClose, &QPushButton::clicked, this, [this] { closeForm(this); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 }
 
 void frmAccount::ListAccountCustomers()

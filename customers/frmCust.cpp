@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "customers/frmFind.h"
@@ -33,49 +34,18 @@ namespace customers {
 
 namespace {
 
-QLineEdit* textBox(QWidget* parent, const char* name, int maxLength)
+// A list to choose from (no typing).
+QComboBox* listBox(QWidget* parent, const QString& name)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& tip = QString())
-{
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setToolTip(tip);
-    return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QComboBox* comboBox(QWidget* parent, const char* name, bool editable, int maxLength = 0)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(editable);
-    if (editable) {
-        c->setInsertPolicy(QComboBox::NoInsert);
-        if (maxLength > 0)
-            c->lineEdit()->setMaxLength(maxLength);
-    }
+    QComboBox* c = MakeComboBox(parent, name);
+    c->setEditable(false);
     return c;
 }
 
 // The labels of the fields Find searches: bold and dark blue.
 QLabel* label(QWidget* parent, const QString& text, bool searched = false)
 {
-    auto* l = new QLabel(text, parent);
+    QLabel* l = MakeLabel(parent, text);
     if (searched) {
         QFont f = l->font();
         f.setBold(true);
@@ -85,13 +55,6 @@ QLabel* label(QWidget* parent, const QString& text, bool searched = false)
         l->setPalette(p);
     }
     return l;
-}
-
-void greyBox(QWidget* w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    w->setPalette(p);
 }
 
 // A time stamp as the form shows it ("dd/MM/yyyy hh:mm"); a text that is no time stamp as it is.
@@ -115,17 +78,6 @@ void setComboText(QComboBox* c, const QString& text)
     }
 }
 
-void closeForm(QWidget* form)
-{
-    for (QWidget* w = form->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->close();
-            return;
-        }
-    }
-    form->close();
-}
-
 } // namespace
 
 frmCust::frmCust(QWidget* parent) : QWidget(parent)
@@ -139,83 +91,76 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
 
     const auto width = [](const char* column) { return CustomerFieldWidth(QLatin1String(column)); };
 
-    cboCustRef = comboBox(this, "cboCustRef", true, width("CuRef"));
-    txtCustNo = textBox(this, "txtCustNo", 0);
-    txtCustNo->setReadOnly(true);
+    cboCustRef = MakeComboBox(this, QStringLiteral("cboCustRef"), QString(), width("CuRef"));
+    txtCustNo = MakeShowBox(this, QStringLiteral("txtCustNo"));
     txtCustNo->setFocusPolicy(Qt::NoFocus);
-    greyBox(txtCustNo);
 
     fraBilling = new QGroupBox(QStringLiteral(" Billing "), this);
     fraBilling->setObjectName(QStringLiteral("fraBilling"));
-    txtBContact = textBox(fraBilling, "txtBContact", width("BContact"));
-    txtBCompany = textBox(fraBilling, "txtBCompany", width("BName"));
-    txtBAdr1 = textBox(fraBilling, "txtBAdr1", width("BAdr1"));
-    txtBAdr2 = textBox(fraBilling, "txtBAdr2", width("BAdr2"));
-    txtBAdr3 = textBox(fraBilling, "txtBAdr3", width("BAdr3"));
-    txtBPc = textBox(fraBilling, "txtBPc", width("BPc"));
-    txtBTel = textBox(fraBilling, "txtBTel", width("BTel"));
-    txtBFax = textBox(fraBilling, "txtBFax", width("BFax"));
-    txtBMob = textBox(fraBilling, "txtBMob", width("BMob"));
-    txtBEmail = textBox(fraBilling, "txtBEmail", width("BEmail"));
+    txtBContact = MakeTextBox(fraBilling, QStringLiteral("txtBContact"), width("BContact"));
+    txtBCompany = MakeTextBox(fraBilling, QStringLiteral("txtBCompany"), width("BName"));
+    txtBAdr1 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr1"), width("BAdr1"));
+    txtBAdr2 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr2"), width("BAdr2"));
+    txtBAdr3 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr3"), width("BAdr3"));
+    txtBPc = MakeTextBox(fraBilling, QStringLiteral("txtBPc"), width("BPc"));
+    txtBTel = MakeTextBox(fraBilling, QStringLiteral("txtBTel"), width("BTel"));
+    txtBFax = MakeTextBox(fraBilling, QStringLiteral("txtBFax"), width("BFax"));
+    txtBMob = MakeTextBox(fraBilling, QStringLiteral("txtBMob"), width("BMob"));
+    txtBEmail = MakeTextBox(fraBilling, QStringLiteral("txtBEmail"), width("BEmail"));
     const QString mapTip = QStringLiteral(" Click to View Post Code / Address on Map in a Browser  ");
-    cmdBMap = button(fraBilling, "cmdBMap", QStringLiteral("&M"), mapTip);
+    cmdBMap = MakeButton(fraBilling, QStringLiteral("cmdBMap"), QStringLiteral("&M"), mapTip);
 
     fraDelivery = new QGroupBox(QStringLiteral(" Delivery "), this);
     fraDelivery->setObjectName(QStringLiteral("fraDelivery"));
-    txtDContact = textBox(fraDelivery, "txtDContact", width("DContact"));
-    txtDCompany = textBox(fraDelivery, "txtDCompany", width("DName"));
-    txtDAdr1 = textBox(fraDelivery, "txtDAdr1", width("DAdr1"));
-    txtDAdr2 = textBox(fraDelivery, "txtDAdr2", width("DAdr2"));
-    txtDAdr3 = textBox(fraDelivery, "txtDAdr3", width("DAdr3"));
-    txtDPc = textBox(fraDelivery, "txtDPc", width("DPc"));
-    txtDTel = textBox(fraDelivery, "txtDTel", width("DTel"));
-    txtDFax = textBox(fraDelivery, "txtDFax", width("DFax"));
-    txtDMob = textBox(fraDelivery, "txtDMob", width("DMob"));
-    txtDEmail = textBox(fraDelivery, "txtDEmail", width("DEmail"));
-    cmdDMap = button(fraDelivery, "cmdDMap", QStringLiteral("M"), mapTip);
-    chkSmLorry = checkBox(fraDelivery, "chkSmLorry", QStringLiteral("Tick to indicate that this site will require a Small Lorry"));
-    chkDiffDel = checkBox(fraDelivery, "chkDiffDel",
-                          QStringLiteral(" Check Box if Skip is Always Delivered to a Different Address "));
+    txtDContact = MakeTextBox(fraDelivery, QStringLiteral("txtDContact"), width("DContact"));
+    txtDCompany = MakeTextBox(fraDelivery, QStringLiteral("txtDCompany"), width("DName"));
+    txtDAdr1 = MakeTextBox(fraDelivery, QStringLiteral("txtDAdr1"), width("DAdr1"));
+    txtDAdr2 = MakeTextBox(fraDelivery, QStringLiteral("txtDAdr2"), width("DAdr2"));
+    txtDAdr3 = MakeTextBox(fraDelivery, QStringLiteral("txtDAdr3"), width("DAdr3"));
+    txtDPc = MakeTextBox(fraDelivery, QStringLiteral("txtDPc"), width("DPc"));
+    txtDTel = MakeTextBox(fraDelivery, QStringLiteral("txtDTel"), width("DTel"));
+    txtDFax = MakeTextBox(fraDelivery, QStringLiteral("txtDFax"), width("DFax"));
+    txtDMob = MakeTextBox(fraDelivery, QStringLiteral("txtDMob"), width("DMob"));
+    txtDEmail = MakeTextBox(fraDelivery, QStringLiteral("txtDEmail"), width("DEmail"));
+    cmdDMap = MakeButton(fraDelivery, QStringLiteral("cmdDMap"), QStringLiteral("M"), mapTip);
+    chkSmLorry = MakeCheckBox(fraDelivery, QStringLiteral("chkSmLorry"), QString(),
+                              QStringLiteral("Tick to indicate that this site will require a Small Lorry"));
+    chkDiffDel = MakeCheckBox(fraDelivery, QStringLiteral("chkDiffDel"), QString(),
+                              QStringLiteral(" Check Box if Skip is Always Delivered to a Different Address "));
 
-    txtSageAC = textBox(this, "txtSageAC", width("AcCustRef"));
-    txtNomCd = textBox(this, "txtNomCd", width("AcNomCode"));
-    txtCrdLmt = textBox(this, "txtCrdLmt", width("CreditLimit"));
-    cboPType = comboBox(this, "cboPType", false);
-    lblPrBand = label(this, QStringLiteral("Price Band:"));
-    lblPrBand->setObjectName(QStringLiteral("lblPrBand"));
-    cboPrBand = comboBox(this, "cboPrBand", false);
-    chkAccount = checkBox(this, "chkAccount");
-    chkAccount->setText(QStringLiteral("Credit Account"));
-    cboVATCode = comboBox(this, "cboVATCode", true, width("VATCode"));
-    lblCurBal = new QLabel(this);
-    lblCurBal->setObjectName(QStringLiteral("lblCurBal"));
-    txtPremiseLic = textBox(this, "txtPremiseLic", width("PremiseLic"));
-    chkOnHold = checkBox(this, "chkOnHold");
-    chkOnHold->setText(QStringLiteral("On Hold"));
-    chkWB = checkBox(this, "chkWB", QStringLiteral("Does this customer use Weighbridge Service (Tipping) "));
-    txtMsg = textBox(this, "txtMsg", width("Msg"));
+    txtSageAC = MakeTextBox(this, QStringLiteral("txtSageAC"), width("AcCustRef"));
+    txtNomCd = MakeTextBox(this, QStringLiteral("txtNomCd"), width("AcNomCode"));
+    txtCrdLmt = MakeTextBox(this, QStringLiteral("txtCrdLmt"), width("CreditLimit"));
+    cboPType = listBox(this, QStringLiteral("cboPType"));
+    lblPrBand = MakeLabel(this, QStringLiteral("Price Band:"), QStringLiteral("lblPrBand"));
+    cboPrBand = listBox(this, QStringLiteral("cboPrBand"));
+    chkAccount = MakeCheckBox(this, QStringLiteral("chkAccount"), QStringLiteral("Credit Account"));
+    cboVATCode = MakeComboBox(this, QStringLiteral("cboVATCode"), QString(), width("VATCode"));
+    lblCurBal = MakeLabel(this, QString(), QStringLiteral("lblCurBal"));
+    txtPremiseLic = MakeTextBox(this, QStringLiteral("txtPremiseLic"), width("PremiseLic"));
+    chkOnHold = MakeCheckBox(this, QStringLiteral("chkOnHold"), QStringLiteral("On Hold"));
+    chkWB = MakeCheckBox(this, QStringLiteral("chkWB"), QString(), QStringLiteral("Does this customer use Weighbridge Service (Tipping) "));
+    txtMsg = MakeTextBox(this, QStringLiteral("txtMsg"), width("Msg"));
     txtMsg->setToolTip(QStringLiteral(" Message / Reminder "));
-    lblUpdated = new QLabel(this);
-    lblUpdated->setObjectName(QStringLiteral("lblUpdated"));
-    lblBNotice = new QLabel(this);
-    lblBNotice->setObjectName(QStringLiteral("lblBNotice"));
+    lblUpdated = MakeLabel(this, QString(), QStringLiteral("lblUpdated"));
+    lblBNotice = MakeLabel(this, QString(), QStringLiteral("lblBNotice"));
     {
         QPalette p = lblBNotice->palette();
         p.setColor(QPalette::WindowText, Qt::magenta);
         lblBNotice->setPalette(p);
     }
 
-    cmdFind = button(this, "cmdFind", QStringLiteral("&Find"));
+    cmdFind = MakeButton(this, QStringLiteral("cmdFind"), QStringLiteral("&Find"));
     fraButtons = new QGroupBox(this);
     fraButtons->setObjectName(QStringLiteral("fraButtons"));
-    cmdHistory = button(fraButtons, "cmdHistory", QStringLiteral("H&istory"));
+    cmdHistory = MakeButton(fraButtons, QStringLiteral("cmdHistory"), QStringLiteral("H&istory"));
     // The order history window comes with a later part of the program.
     cmdHistory->setEnabled(false);
     cmdHistory->setToolTip(QString::fromLatin1(shell::kNotAvailableTip));
-    cmdOkay = button(fraButtons, "cmdOkay", QStringLiteral("&Save"));
-    cmdClear = button(fraButtons, "cmdClear", QStringLiteral("Cl&ear"));
-    cmdCancel = button(fraButtons, "cmdCancel", QStringLiteral("C&lose"));
-    cmdDel = button(fraButtons, "cmdDel", QStringLiteral("Del"), QStringLiteral(" Delete Current Customer Record "));
+    cmdOkay = MakeButton(fraButtons, QStringLiteral("cmdOkay"), QStringLiteral("&Save"));
+    cmdClear = MakeButton(fraButtons, QStringLiteral("cmdClear"), QStringLiteral("Cl&ear"));
+    cmdCancel = MakeButton(fraButtons, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
+    cmdDel = MakeButton(fraButtons, QStringLiteral("cmdDel"), QStringLiteral("Del"), QStringLiteral(" Delete Current Customer Record "));
 
     // ---- layout ----
     auto* bill = new QGridLayout(fraBilling);
@@ -322,7 +267,7 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     if (vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands"))) == 0) {
         lblPrBand->setEnabled(false);
         cboPrBand->setEnabled(false);
-        greyBox(cboPrBand);
+        MakeGrey(cboPrBand);
     }
     refillRefs();
     {
@@ -351,7 +296,7 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
         ClearCustomerFields();
         cboCustRef->setFocus();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { closeForm(this); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { CloseForm(this); });
     connect(cmdDel, &QPushButton::clicked, this, [this] { DeleteCustomer(); });
     connect(cmdBMap, &QPushButton::clicked, this, [this] { showMap(txtBPc, txtBAdr1, txtBAdr2, txtBAdr3); });
     connect(cmdDMap, &QPushButton::clicked, this, [this] { showMap(txtDPc, txtDAdr1, txtDAdr2, txtDAdr3); });
@@ -378,7 +323,7 @@ bool frmCust::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == ui::vbKeyEscape) {
-            closeForm(this);
+            CloseForm(this);
             return true;
         }
     }
@@ -540,8 +485,7 @@ void frmCust::DeleteCustomer()
         ui::MsgBox(refusal, ui::vbInformation, gAppTitle);
         return;
     }
-    if (ui::MsgBox(QStringLiteral("Are you sure you want to delete this customer?"), ui::vbQuestion | ui::vbYesNo,
-                   gAppTitle) != ui::vbYes)
+    if (!Confirm(QStringLiteral("Are you sure you want to delete this customer?")))
         return;
     // Checked again with the delete: an order may have been taken meanwhile.
     if (!customers::DeleteCustomer(no) && CustomerHasOrders(no)) {

@@ -1,6 +1,7 @@
 #include "customers/frmFind.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
@@ -45,7 +46,6 @@ frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
     setObjectName(QStringLiteral("frmFind"));
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Find Results")));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     lvw = new QTreeWidget(this);
     lvw->setObjectName(QStringLiteral("lvw"));
@@ -56,11 +56,9 @@ frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
     lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
     // Row texts are never edited in place: the list only offers the rows to choose from.
     lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cmdOK = new QPushButton(QStringLiteral("&Ok"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("C&lose"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
+    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Ok"));
+    cmdOK->setDefault(true);
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -69,7 +67,8 @@ frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvw);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    MakeFixedDialog(this);
+    CentreWindow(this);
 
     if (gFindRs) {
         const RowColumns& cols = columnsOf(m_rows);

@@ -1,6 +1,7 @@
 #include "customers/frmSupplier.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "customers/frmFind.h"
@@ -26,41 +27,16 @@ namespace customers {
 
 namespace {
 
-QLineEdit* textBox(QWidget* parent, const char* name, int maxLength, const QString& tip = QString())
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    e->setToolTip(tip);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The captions of the searchable fields are dark blue.
 QLabel* label(QWidget* parent, const QString& text, bool searched = false)
 {
-    auto* l = new QLabel(text, parent);
+    QLabel* l = MakeLabel(parent, text);
     if (searched) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
         l->setPalette(p);
     }
     return l;
-}
-
-void greyBox(QWidget* w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    w->setPalette(p);
 }
 
 } // namespace
@@ -70,48 +46,41 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmSupplier"));
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Suppliers")));
-    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowMinimizeButtonHint));
 
     const auto width = [](const char* column) { return SupplierFieldWidth(QLatin1String(column)); };
 
-    cboSuppRef = new QComboBox(this);
-    cboSuppRef->setObjectName(QStringLiteral("cboSuppRef"));
-    cboSuppRef->setEditable(true);
-    cboSuppRef->setInsertPolicy(QComboBox::NoInsert);
-    cboSuppRef->lineEdit()->setMaxLength(width("SupplierRef"));
+    cboSuppRef = MakeComboBox(this, QStringLiteral("cboSuppRef"), QString(), width("SupplierRef"));
 
     fraBilling = new QGroupBox(QStringLiteral(" Billing "), this);
     fraBilling->setObjectName(QStringLiteral("fraBilling"));
-    txtBContact = textBox(fraBilling, "txtBContact", width("Contact"));
-    txtBCompany = textBox(fraBilling, "txtBCompany", width("Name"));
-    txtBAdr1 = textBox(fraBilling, "txtBAdr1", width("Adr1"));
-    txtBAdr2 = textBox(fraBilling, "txtBAdr2", width("Adr2"));
-    txtBAdr3 = textBox(fraBilling, "txtBAdr3", width("Adr3"));
-    txtBPc = textBox(fraBilling, "txtBPc", width("Pc"));
-    txtBTel = textBox(fraBilling, "txtBTel", width("Tel"));
-    txtBFax = textBox(fraBilling, "txtBFax", width("Fax"));
-    txtBMob = textBox(fraBilling, "txtBMob", width("Mob"));
+    txtBContact = MakeTextBox(fraBilling, QStringLiteral("txtBContact"), width("Contact"));
+    txtBCompany = MakeTextBox(fraBilling, QStringLiteral("txtBCompany"), width("Name"));
+    txtBAdr1 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr1"), width("Adr1"));
+    txtBAdr2 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr2"), width("Adr2"));
+    txtBAdr3 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr3"), width("Adr3"));
+    txtBPc = MakeTextBox(fraBilling, QStringLiteral("txtBPc"), width("Pc"));
+    txtBTel = MakeTextBox(fraBilling, QStringLiteral("txtBTel"), width("Tel"));
+    txtBFax = MakeTextBox(fraBilling, QStringLiteral("txtBFax"), width("Fax"));
+    txtBMob = MakeTextBox(fraBilling, QStringLiteral("txtBMob"), width("Mob"));
 
-    txtLimit = textBox(this, "txtLimit", width("CreditLimit"), QStringLiteral(" Credit Limit "));
-    txtBal = textBox(this, "txtBal", 0, QStringLiteral(" Turnover to Date "));
-    txtBal->setReadOnly(true);
+    txtLimit = MakeTextBox(this, QStringLiteral("txtLimit"), width("CreditLimit"), QStringLiteral(" Credit Limit "));
+    txtBal = MakeShowBox(this, QStringLiteral("txtBal"), QStringLiteral(" Turnover to Date "));
     txtBal->setAlignment(Qt::AlignHCenter);
-    greyBox(txtBal);
     txtMsg = new QPlainTextEdit(this);
     txtMsg->setObjectName(QStringLiteral("txtMsg"));
     txtMsg->setTabChangesFocus(true);
     txtMsg->setMaximumHeight(ui::TwipsToPixels(900));
-    txtTxfrID = textBox(this, "txtTxfrID", width("TxfrID"));
+    txtTxfrID = MakeTextBox(this, QStringLiteral("txtTxfrID"), width("TxfrID"));
     lblPrBand = label(this, QStringLiteral("Price Band:"));
     lblPrBand->setObjectName(QStringLiteral("lblPrBand"));
-    cboPrBand = new QComboBox(this);
-    cboPrBand->setObjectName(QStringLiteral("cboPrBand"));
+    cboPrBand = MakeComboBox(this, QStringLiteral("cboPrBand"));
+    cboPrBand->setEditable(false);
 
-    cmdFind = button(this, "cmdFind", QStringLiteral("&Find"));
-    cmdOkay = button(this, "cmdOkay", QStringLiteral("&Save"));
-    cmdClear = button(this, "cmdClear", QStringLiteral("Cl&ear"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("C&lose"));
-    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"));
+    cmdFind = MakeButton(this, QStringLiteral("cmdFind"), QStringLiteral("&Find"));
+    cmdOkay = MakeButton(this, QStringLiteral("cmdOkay"), QStringLiteral("&Save"));
+    cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("Cl&ear"));
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
+    cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
 
     auto* bill = new QGridLayout(fraBilling);
     int r = 0;
@@ -153,6 +122,8 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    MakeFixedDialog(this);
+    CentreWindow(this);
 
     // ---- opening ----
     cboPrBand->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
@@ -161,7 +132,7 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     lblPrBand->setEnabled(bands);
     cboPrBand->setEnabled(bands);
     if (!bands)
-        greyBox(cboPrBand);
+        MakeGrey(cboPrBand);
     cboSuppRef->addItems(ListSupplierRefs(true));
     cboSuppRef->setCurrentIndex(-1);
     cboSuppRef->setEditText(QString());
