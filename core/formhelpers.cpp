@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/winapi.h"
+#include "ui/ui.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -110,6 +111,13 @@ QString HelpAddress(const QString& page, bool localOnly)
 
 void ShowHelp(const QString& page, bool localOnly, bool inWindow, const QString& caption)
 {
+    // Without an online address the page name alone would go to the browser and show nothing:
+    // the user is told what to set instead.
+    if (gOnline && !localOnly &&
+        IniRead(QStringLiteral("General"), QStringLiteral("Online Help"), gIniFile).trimmed().isEmpty()) {
+        ui::MsgBox(NoHelpAddressMessage(), ui::vbInformation, MakeCaption(QStringLiteral("Help")));
+        return;
+    }
     const QString address = HelpAddress(page, localOnly);
     if (inWindow) {
         frmBrrowser::ShowURL(address, caption, false);
@@ -125,6 +133,14 @@ void ShowHelp(const QString& page, bool localOnly, bool inWindow, const QString&
                 w->close();
     }
     OpenMailOrUrl(address, false, helpTitle);
+}
+
+QString NoHelpAddressMessage()
+{
+    const QString ini = gIniFile.isEmpty() ? QStringLiteral("corvane.ini") : gIniFile;
+    return QStringLiteral("No online help address is set.\n\nSet the address as \"Online Help\" in the [General] "
+                          "section of %1.")
+        .arg(ini);
 }
 
 QString FunctionKeyAction(int keyCode, int shift, bool dateKeys, const QDate& today)

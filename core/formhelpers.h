@@ -27,9 +27,12 @@ void SetHelpTopic(const QString& formName);
 // "index.php?pg=<topic>" when page is "".
 QString HelpAddress(const QString& page = QString(), bool localOnly = false);
 // Opens that address in the default browser (or, with inWindow, in a new frmBrrowser window with
-// the given caption).
+// the given caption). Online with no "Online Help" address set, it opens nothing and tells the
+// user where to set one (NoHelpAddressMessage, titled "<title>: Help").
 void ShowHelp(const QString& page = QString(), bool localOnly = false, bool inWindow = false,
               const QString& caption = QString());
+
+QString NoHelpAddressMessage();
 
 // The shared key routine of the forms' key-up handlers. keyCode is the BASIC key code
 // (ui::VbKeyCode); shift is ignored. "find" for F3; with dateKeys, F5..F8 give today plus

@@ -1,6 +1,7 @@
 #include "shell/frmCompany.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/winapi.h"
 #include "ui/ui.h"
@@ -56,7 +57,8 @@ frmCompany::frmCompany(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvw);
     layout->addLayout(buttons);
-    resize(ui::TwipsToPixels(6000), ui::TwipsToPixels(4200));
+    lvw->setMinimumSize(ui::TwipsToPixels(5600), ui::TwipsToPixels(3200));
+    MakeFixedDialog(this);
 
     connect(cmdSelect, &QPushButton::clicked, this, &frmCompany::cmdSelect_Click);
     connect(cmdSetDefault, &QPushButton::clicked, this, &frmCompany::cmdSetDefault_Click);
@@ -90,13 +92,31 @@ void frmCompany::Form_Load()
         if (!name.isEmpty())
             add(n, name);
     }
+    // The company in use is chosen already (else the default one, else the first), so Enter
+    // selects it.
+    QTreeWidgetItem* chosen = nullptr;
+    for (int16_t wanted : {gCompanyNo, defaultNo}) {
+        for (int i = 0; i < lvw->topLevelItemCount() && !chosen; ++i)
+            if (lvw->topLevelItem(i)->data(0, Qt::UserRole).toInt() == wanted)
+                chosen = lvw->topLevelItem(i);
+        if (chosen)
+            break;
+    }
+    if (!chosen)
+        chosen = lvw->topLevelItem(0);
+    lvw->setCurrentItem(chosen);
+    lvw->setFocus();
 }
 
 void frmCompany::cmdSelect_Click()
 {
     QTreeWidgetItem* item = lvw->currentItem();
-    if (!item || !item->isSelected())
+    if (!item || !item->isSelected()) {
+        ui::MsgBox(QStringLiteral("Please choose a company from the list first."), ui::vbExclamation,
+                   MakeCaption(QStringLiteral("Select Company")));
+        lvw->setFocus();
         return;
+    }
     gCompanyNo = int16_t(item->data(0, Qt::UserRole).toInt());
     accept();
 }

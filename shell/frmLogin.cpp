@@ -1,6 +1,7 @@
 #include "shell/frmLogin.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "shell/frmMain.h"
 #include "shell/security.h"
@@ -20,16 +21,6 @@ namespace shell {
 namespace {
 frmLogin* g_current = nullptr;
 
-void setLoginCaptions(const QString& caption)
-{
-    frmMain* w = MainWindow();
-    if (!w)
-        return;
-    if (QAction* a = w->menuControl("mnuFile_Login"))
-        a->setText(caption);
-    if (QAction* b = w->toolbarButton("Login"))
-        b->setText(caption);
-}
 
 void enableLoginButton(bool on)
 {
@@ -38,6 +29,18 @@ void enableLoginButton(bool on)
             b->setEnabled(on);
 }
 } // namespace
+
+void SetLoginCaptions(bool loggedIn)
+{
+    frmMain* w = MainWindow();
+    if (!w)
+        return;
+    // The menu item has an access key of its own; the toolbar button shows the plain word.
+    if (QAction* a = w->menuControl("mnuFile_Login"))
+        a->setText(loggedIn ? "Log&out" : "&Login");
+    if (QAction* b = w->toolbarButton("Login"))
+        b->setText(loggedIn ? "Logout" : "Login");
+}
 
 frmLogin::frmLogin(QWidget* owner)
     : QDialog(owner)
@@ -131,14 +134,20 @@ void frmLogin::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
+void frmLogin::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    CentreWindow(this);
+}
+
 void frmLogin::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
         if (gLoggedIn) {
-            setLoginCaptions("Logout");
+            SetLoginCaptions(true);
         } else {
-            setLoginCaptions("Login");
+            SetLoginCaptions(false);
             gUserRights = gUserRights.toLower();
         }
         enableLoginButton(true);

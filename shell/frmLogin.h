@@ -5,11 +5,15 @@
 #include <QDialog>
 
 class QKeyEvent;
+class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace shell {
+
+// The captions of File > Login / Logout and of the toolbar's Login button for the login state.
+void SetLoginCaptions(bool loggedIn);
 
 class frmLogin : public QDialog {
     Q_OBJECT
@@ -35,6 +39,8 @@ public:
 protected:
     // Esc is the Cancel button: it logs out as well as closing.
     void keyPressEvent(QKeyEvent* e) override;
+    // Centred on the main window, or on the screen while the main window is not shown yet.
+    void showEvent(QShowEvent* e) override;
 
 private:
     void cmdLogin_Click();

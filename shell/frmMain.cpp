@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/files.h"
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "core/winapi.h"
@@ -256,6 +257,9 @@ frmMain::frmMain(QWidget* parent)
 {
     setObjectName("frmMain");
     setWindowTitle(kDesignCaption);
+    // Every window of the program, child windows and dialogs included, shows the program's icon.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
     resize(ui::TwipsToPixels(15240), ui::TwipsToPixels(10830));
 
     d->mdi = new QMdiArea(this);

@@ -104,12 +104,9 @@ void Logout()
     // The status bar keeps the last name; the program no longer takes it for a user.
     gUserID.clear();
     if (frmMain* w = MainWindow()) {
-        if (QAction* a = w->menuControl("mnuFile_Login")) {
-            a->setText("Login");
+        SetLoginCaptions(false);
+        if (QAction* a = w->menuControl("mnuFile_Login"))
             a->setEnabled(true);
-        }
-        if (QAction* b = w->toolbarButton("Login"))
-            b->setText("Login");
         if (QAction* m = w->menuControl("mnuFile"))
             m->setEnabled(true);
     }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -166,6 +167,14 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
     QMessageBox box(icon, shownTitle, prompt, QMessageBox::NoButton, dialogParent());
     for (int a : answers)
         box.addButton(standardButtonFor(a));
+    // Wide enough for the frame to show the whole title, however short the message.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(shownTitle) * 12 / 10 + 120;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const int defIndex = qMin(static_cast<int>((buttons >> 8) & 3), static_cast<int>(answers.size()) - 1);
     box.setDefaultButton(standardButtonFor(answers.at(defIndex)));
     // Esc and the close box answer as BASIC does; Yes/No and Abort/Retry/Ignore have no escape.

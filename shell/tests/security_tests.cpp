@@ -305,7 +305,7 @@ TEST_F(Security, UserCreatedInTheFormLogsInAndSeesExactlyItsItems)
 
     ASSERT_TRUE(loginThroughDialog("Driver", "lorry9"));
     expectExactly({4, 9, 54});
-    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Logout");
+    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Log&out");
     EXPECT_EQ(w->toolbarButton("Login")->text(), "Logout");
     EXPECT_EQ(w->panel(7)->text(), "DRIVER");
 
@@ -315,7 +315,7 @@ TEST_F(Security, UserCreatedInTheFormLogsInAndSeesExactlyItsItems)
     EXPECT_FALSE(gLoggedIn);
     EXPECT_EQ(gUserRights.size(), length);
     EXPECT_EQ(gUserRights, gUserRights.toLower());
-    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Login");
+    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "&Login");
     EXPECT_EQ(w->toolbarButton("Login")->text(), "Login");
     EXPECT_TRUE(w->menuControl("mnuFile_Login")->isEnabled());
     EXPECT_TRUE(w->menuControl("mnuFile")->isEnabled());
@@ -342,7 +342,7 @@ TEST_F(Security, FailedLoginLeavesNobodyLoggedInAndGrantsNothing)
     EXPECT_EQ(gUserID, "");
     EXPECT_EQ(gUserRights, "");
     EXPECT_EQ(w->panel(7)->text(), "");
-    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Login");
+    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "&Login");
     expectExactly({});
 }
 
@@ -490,7 +490,7 @@ TEST_F(Security, EscInTheLoginDialogIsItsCancelButton)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     // Cancel logs out: the Login item is available again and every right denied.
     EXPECT_TRUE(w->menuControl("mnuFile_Login")->isEnabled());
-    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "Login");
+    EXPECT_EQ(w->menuControl("mnuFile_Login")->text(), "&Login");
     EXPECT_FALSE(gLoggedIn);
     EXPECT_EQ(gUserRights, "abc");
 }

@@ -442,8 +442,18 @@ TEST_F(StartupTest, SelectCompanyListsMarksAndSetsTheDefault)
     EXPECT_EQ(row(1), "Second Skips|Yes");
     EXPECT_EQ(row(2), "Fourth Skips| - ");
 
-    // Nothing selected: neither button does anything.
-    f.cmdSelect->click();
+    // The company in use is not listed: the default one is chosen on opening.
+    EXPECT_EQ(f.lvw->currentItem(), f.lvw->topLevelItem(1));
+    EXPECT_TRUE(f.lvw->currentItem()->isSelected());
+
+    // Nothing selected: Select says so, Set as Default does nothing.
+    f.lvw->clearSelection();
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("Please choose a company from the list first.", ui::vbOK, MakeCaption("Select Company"));
+        f.cmdSelect->click();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
     f.cmdSetDefault->click();
     EXPECT_EQ(gCompanyNo, 3);
     EXPECT_EQ(iniValue("Application", "Default Company"), "2");
