@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -286,43 +287,86 @@ void CloseForm(QWidget* form)
     form->close();
 }
 
-void FitColumns(QTreeWidget* list)
+namespace {
+
+// Fits a list's columns again whenever its viewport changes size.
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTreeWidget* list) : QObject(list), m_list(list)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+    void fit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize && !m_fitting)
+            fit();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QTreeWidget* m_list;
+    bool m_fitting = false;
+};
+
+void ColumnFitter::fit()
 {
+    m_fitting = true;
+    QTreeWidget* list = m_list;
     QHeaderView* header = list->header();
-    header->setStretchLastSection(false);
-    list->setTextElideMode(Qt::ElideRight);
     const int columns = list->columnCount();
     std::vector<int> want(size_t(columns), 0);
     int total = 0;
     for (int c = 0; c < columns; ++c) {
         if (list->isColumnHidden(c))
             continue;
+        // The contents and the heading, with a little air.
         list->resizeColumnToContents(c);
-        want[size_t(c)] = std::max(list->columnWidth(c), header->sectionSizeHint(c));
+        want[size_t(c)] = std::max(list->columnWidth(c), header->sectionSizeHint(c)) + 8;
         total += want[size_t(c)];
     }
-    int room = list->viewport()->width();
-    if (room <= 0 || !list->isVisible())
-        room = std::max(room, list->width() - 2 * list->frameWidth());
-    if (room > 0 && total > room) {
+    // Before the window is laid out, the list asks for the room its columns need (within a
+    // sensible width); once shown, the columns share the room there is.
+    const QScreen* screen = list->screen();
+    const int cap = screen ? screen->availableGeometry().width() * 2 / 3 : 1000;
+    const int chrome = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(std::min(total + chrome, cap));
+    const int room = list->viewport()->width();
+    if (list->isVisible() && room > 0 && total > room) {
         // The widest columns give up room first, down to the width of the others.
-        std::vector<int> sorted = want;
-        std::sort(sorted.begin(), sorted.end(), std::greater<int>());
-        int cap = sorted.front();
-        while (cap > 20) {
+        int limit = *std::max_element(want.begin(), want.end());
+        while (limit > 20) {
             int sum = 0;
             for (int w : want)
-                sum += std::min(w, cap);
+                sum += std::min(w, limit);
             if (sum <= room)
                 break;
-            --cap;
+            --limit;
         }
         for (int& w : want)
-            w = std::min(w, cap);
+            w = std::min(w, limit);
     }
     for (int c = 0; c < columns; ++c)
         if (!list->isColumnHidden(c))
             list->setColumnWidth(c, want[size_t(c)]);
+    m_fitting = false;
+}
+
+}  // namespace
+
+void FitColumns(QTreeWidget* list)
+{
+    list->header()->setStretchLastSection(false);
+    list->setTextElideMode(Qt::ElideRight);
+    // One fitter per list, found again through a property.
+    auto* fitter = static_cast<ColumnFitter*>(list->property("columnFitter").value<QObject*>());
+    if (!fitter) {
+        fitter = new ColumnFitter(list);
+        list->setProperty("columnFitter", QVariant::fromValue<QObject*>(fitter));
+    }
+    fitter->fit();
 }
 
 bool Confirm(const QString& question, const QString& subject, bool defaultNo)
