@@ -7,6 +7,7 @@
 #include "db/transaction.h"
 #include "refdata/listforms.h"
 #include "refdata/vat.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <QComboBox>
@@ -35,6 +36,7 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
         const QString code = i < 9 ? QString::number(i + 1) : QStringLiteral("A");
         grid->addWidget(MakeLabel(this, code + QStringLiteral(":")), i + 1, 0);
         txtDesc[i] = MakeTextBox(this, QStringLiteral("txtDesc_%1").arg(i), 50);
+        txtDesc[i]->setMinimumWidth(ui::TwipsToPixels(4600));
         txtCost[i] = MakeNumberBox(this, QStringLiteral("txtCost_%1").arg(i));
         cboVCd[i] = MakeComboBox(this, QStringLiteral("cboVCd_%1").arg(i), QString(), 10);
         m_lines[size_t(i)] = Bindings({

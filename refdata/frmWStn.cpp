@@ -18,6 +18,7 @@ frmWStn::frmWStn(QWidget* owner)
 {
     cboRef->lineEdit()->setMaxLength(20);
     txtDesc = MakeTextBox(this, QStringLiteral("txtDesc"), 100);
+    txtDesc->setMinimumWidth(ui::TwipsToPixels(5200));
     // Editable, so a stored band shows even where the box offers only "A".
     cboPrBand = MakeComboBox(this, QStringLiteral("cboPrBand"), QString(), 1);
     txtTxfrID = MakeTextBox(this, QStringLiteral("txtTxfrID"), 30);

@@ -25,7 +25,7 @@ frmWaste::frmWaste(QWidget* owner)
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     layOut(numberRefGrid(txtDesc), {cmdSave, cmdClose}, true);
-    resize(ui::TwipsToPixels(7000), sizeHint().height());
+    txtDesc->setMinimumWidth(ui::TwipsToPixels(6000));
 
     OpenRefForm(this, QStringLiteral("frmWaste"), QStringLiteral("Waste Types"));
     fillBoxes(QStringLiteral("SELECT * FROM WasteList WHERE EEC ORDER BY ID"));

@@ -84,6 +84,7 @@ frmLogin::frmLogin(QWidget* owner)
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    ReserveTitleSpace(this);
 
     // Enter in either box logs in (the default button); each box selects its text on focus.
     txtLogin->setProperty("enterMovesOn", false);
