@@ -94,6 +94,7 @@ void frmAccount::ListAccountCustomers()
         line->setText(colAddress, l.address);
     }
     lblCount->setText(QStringLiteral("Records: %1").arg(n));
+    FitColumns(lvw);
     m_filling = false;
 }
 

@@ -85,6 +85,7 @@ frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
         }
         if (lvw->topLevelItemCount() > 0)
             lvw->setCurrentItem(lvw->topLevelItem(0));
+        FitColumns(lvw);
     }
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
