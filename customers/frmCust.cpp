@@ -92,8 +92,10 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     const auto width = [](const char* column) { return CustomerFieldWidth(QLatin1String(column)); };
 
     cboCustRef = MakeComboBox(this, QStringLiteral("cboCustRef"), QString(), width("CuRef"));
+    cboCustRef->setMinimumWidth(ui::TwipsToPixels(1800));
     txtCustNo = MakeShowBox(this, QStringLiteral("txtCustNo"));
     txtCustNo->setFocusPolicy(Qt::NoFocus);
+    txtCustNo->setMaximumWidth(ui::TwipsToPixels(1200));
 
     fraBilling = new QGroupBox(QStringLiteral(" Billing "), this);
     fraBilling->setObjectName(QStringLiteral("fraBilling"));
@@ -123,6 +125,8 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     txtDMob = MakeTextBox(fraDelivery, QStringLiteral("txtDMob"), width("DMob"));
     txtDEmail = MakeTextBox(fraDelivery, QStringLiteral("txtDEmail"), width("DEmail"));
     cmdDMap = MakeButton(fraDelivery, QStringLiteral("cmdDMap"), QStringLiteral("M"), mapTip);
+    for (QPushButton* b : {cmdBMap, cmdDMap})
+        b->setMaximumWidth(ui::TwipsToPixels(500));
     chkSmLorry = MakeCheckBox(fraDelivery, QStringLiteral("chkSmLorry"), QString(),
                               QStringLiteral("Tick to indicate that this site will require a Small Lorry"));
     chkDiffDel = MakeCheckBox(fraDelivery, QStringLiteral("chkDiffDel"), QString(),
