@@ -19,6 +19,9 @@ namespace {
 // The demonstration map database, when the build ships one beside the program.
 const QString kDemoMapFile = schema::MapFileName;
 
+// The locations are written relative to the program folder (start-up takes them from there), so
+// a copied or moved program folder uses its own data. Absolute locations an earlier build wrote
+// for this very folder are made relative too; anything else the user set is left alone.
 void writeIni(const QString& iniFile, const QString& programDir)
 {
     const bool fresh = !QFileInfo::exists(iniFile);
@@ -26,17 +29,21 @@ void writeIni(const QString& iniFile, const QString& programDir)
         if (!sys::WriteProfileString(section, key, value, iniFile))
             throw std::runtime_error(QStringLiteral("cannot write %1").arg(iniFile).toStdString());
     };
+    auto get = [&](const char* section, const char* key) { return sys::ReadProfileString(section, key, "", iniFile); };
     if (fresh) {
-        put("Locations", "Data", programDir + "/");
+        put("Locations", "Data", ".");
         put("Application", "Multi-Company", "YES");
         put("Application", "Default Company", "0");
         put("Application", "Application Title", "Corvane");
         put("Company 1", "Company Name", "Second Skip Company");
         put("Company 1", "Data Directory", "co1");
+    } else if (get("Locations", "Data") == programDir + "/") {
+        put("Locations", "Data", ".");
     }
     const QString map = QDir(programDir).filePath(kDemoMapFile);
-    if (QFileInfo::exists(map) && sys::ReadProfileString("Locations", "Map File", "", iniFile).isEmpty())
-        put("Locations", "Map File", map);
+    const QString mapSetting = get("Locations", "Map File");
+    if (QFileInfo::exists(map) && (mapSetting.isEmpty() || mapSetting == map))
+        put("Locations", "Map File", kDemoMapFile);
 }
 
 // The demonstration opens maximised with the thought for the day on every new station: the

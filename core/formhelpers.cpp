@@ -1,6 +1,7 @@
 #include "core/formhelpers.h"
 
 #include "core/globals.h"
+#include "core/subsystems.h"
 #include "core/winapi.h"
 #include "ui/ui.h"
 
@@ -21,30 +22,12 @@
 
 namespace {
 
-constexpr const char* kProductName = "Corvane";
 constexpr const char* kSplashName = "frmSplash";
 
 QPointer<QMdiArea>& registeredMdi()
 {
     static QPointer<QMdiArea> area;
     return area;
-}
-
-QHash<QString, FormFactory>& factories()
-{
-    static QHash<QString, FormFactory> f;
-    return f;
-}
-
-// The program folder with a trailing separator.
-QString programFolder()
-{
-    QString p = gAppPath;
-    if (p.isEmpty())
-        p = QCoreApplication::applicationDirPath();
-    if (!p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('\\')))
-        p += QLatin1Char('\\');
-    return p;
 }
 
 // Widgets inside another control (a combo's or spin box's own line edit) are not controls of the form.
@@ -57,10 +40,7 @@ bool isInnerPart(const QWidget* w)
 
 QWidget* openForm(const QString& formName)
 {
-    const FormFactory f = factories().value(formName);
-    if (!f)
-        return nullptr;
-    QWidget* w = f();
+    QWidget* w = core::Subsystems().MakeForm(formName);
     if (w)
         w->setAttribute(Qt::WA_DeleteOnClose);
     return w;
@@ -78,8 +58,7 @@ void showSeparate(const QString& formName)
 
 QString MakeCaption(const QString& text, bool withTitle)
 {
-    if (gAppTitle.isEmpty())
-        gAppTitle = QString::fromLatin1(kProductName);
+    gAppTitle = AppTitle();   // an empty title becomes the product's name, and stays so
     QString s = withTitle ? gAppTitle + QStringLiteral(": ") + text : text;
     if (IsDeveloperMode())
         s += QStringLiteral(" {KVMX}");
@@ -99,7 +78,7 @@ QString HelpAddress(const QString& page, bool localOnly)
 {
     QString base;
     if (!gOnline || localOnly) {
-        base = QStringLiteral("file:") + programFolder() + QStringLiteral("help/");
+        base = QStringLiteral("file:") + ProgramFolder() + QStringLiteral("help/");
         base.replace(QLatin1Char('\\'), QLatin1Char('/'));
     } else {
         base = IniRead(QStringLiteral("General"), QStringLiteral("Online Help"), gIniFile);
@@ -253,11 +232,6 @@ QString MenuPath(const QString& name, const QString& separator)
 QString SupportLine()
 {
     return QStringLiteral("Support: 01632 960418  www.corvane.example/support");
-}
-
-void SetFormFactory(const QString& formName, FormFactory factory)
-{
-    factories().insert(formName, std::move(factory));
 }
 
 void ShowTareWeights()

@@ -65,12 +65,10 @@ QString MenuPath(const QString& name, const QString& separator = QString());
 // The support contact line of the status bar.
 QString SupportLine();
 
-// The reference forms come with a later part of the program; the program registers how each is
-// made (by form name: "frmTareW", "frmWaste", "frmWStn", "frmWTxfr"). Each launcher opens one
-// more instance, modeless and without owner; frmWTxfr as a child of the main window. A form with
-// no factory registered opens nothing.
-using FormFactory = std::function<QWidget*()>;
-void SetFormFactory(const QString& formName, FormFactory factory);
+// The reference forms come with a later part of the program, whose install function registers
+// how each is made (core::Registry::AddForm, by form name: "frmTareW", "frmWaste", "frmWStn",
+// "frmWTxfr"). Each launcher opens one more instance, modeless and without owner; frmWTxfr as a
+// child of the main window. A form that no subsystem registered opens nothing.
 void ShowTareWeights();
 void ShowWasteTypes();
 void ShowWasteStations();

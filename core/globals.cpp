@@ -1,8 +1,10 @@
 #include "core/globals.h"
 
+#include "core/files.h"
 #include "core/text.h"
 #include "vb/vb.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <cmath>
 
@@ -19,6 +21,16 @@ QString gDataDir;
 QString gDBFile;
 QString gMiscDBFile;
 std::shared_ptr<db::Database> gDB;
+
+QString AppTitle()
+{
+    return gAppTitle.isEmpty() ? QString::fromLatin1(kProductName) : gAppTitle;
+}
+
+QString ProgramFolder()
+{
+    return AddBackslash(gAppPath.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPath);
+}
 QString gOrderStatusList;
 QString gPaymentStatusList;
 bool gOnline = false;

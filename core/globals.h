@@ -28,6 +28,15 @@ extern QString gMiscDBFile;         // gDataDir + "cv_misc.mdb"
 extern std::shared_ptr<db::Database> gDB;   // the one open connection to cv.mdb
 extern QString gOrderStatusList;    // order status names, ";"-separated; entry i is status 5i + 5
 extern QString gPaymentStatusList;  // payment status names, ";"-separated; entry i is status 5i + 5
+
+// The product's own name: the title when corvane.ini gives none, and the title of the start-up
+// messages that come before the INI file is read.
+inline constexpr const char* kProductName = "Corvane";
+// The application title: gAppTitle, or kProductName while corvane.ini gives none.
+QString AppTitle();
+// The program folder with a trailing separator: gAppPath, or the running program's own folder
+// before start-up has set it.
+QString ProgramFolder();
 extern bool gOnline;                // an internet connection was present at start-up (help uses it)
 extern QString gIniMapURL;          // corvane.ini General/MapURL: base of the browser map link
 extern QString gMapBooks;           // "#Global" MapBooks: map reference style, "OS" or "AZ"

@@ -5,18 +5,12 @@
 #include "core/winapi.h"
 #include "db/db.h"
 
-SettingsLoadHooks& LoadSettingsHooks()
-{
-    static SettingsLoadHooks hooks;
-    return hooks;
-}
-
 namespace {
 
 void setPanel(int panel, const QString& text)
 {
-    if (LoadSettingsHooks().setStatusPanel)
-        LoadSettingsHooks().setStatusPanel(panel, text);
+    if (auto set = core::Subsystems().Get(kSetStatusPanel))
+        set(panel, text);
 }
 
 QString fieldText(db::Recordset& rs, const char* name)
@@ -30,7 +24,7 @@ void LoadSettings()
 {
     if (!gDB || !gDB->IsOpen())
         throw db::DbError(QStringLiteral("The company database is not open."));
-    const SettingsLoadHooks& hooks = LoadSettingsHooks();
+    const core::Registry& hooks = core::Subsystems();
     gStationID = ComputerName();
 
     bool hasComp = false;
@@ -60,16 +54,16 @@ void LoadSettings()
                 gBasePC = hasComp ? compPostCode : QString();
             gBaseX = 0;
             gBaseY = 0;
-            if (hooks.postcodeToGrid)
-                hooks.postcodeToGrid(gBasePC, gBaseX, gBaseY);
+            if (auto postcodeToGrid = hooks.Get(kPostcodeToGrid))
+                postcodeToGrid(gBasePC, gBaseX, gBaseY);
         } else if (key == QLatin1String("Distance")) {
             setPanel(2, vb::Variant(gDistFactor).toString());
         } else if (key == QLatin1String("WDCVATCd")) {
-            if (hooks.loadDocCharge)
-                hooks.loadDocCharge();
+            if (auto loadDocCharge = hooks.Get(kLoadDocCharge))
+                loadDocCharge();
         }
     }
 
-    if (hooks.lastOrderNo)
-        setPanel(3, hooks.lastOrderNo());
+    if (auto lastOrderNo = hooks.Get(kLastOrderNo))
+        setPanel(3, lastOrderNo());
 }

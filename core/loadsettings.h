@@ -5,22 +5,21 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
+
+#include "core/subsystems.h"
 
 // The steps of the load that belong to parts of the program built on top of the core (the map
-// grid, the product slots, the order look-up, the main window). The program sets them once at
-// start; a step whose hook is not set is skipped (the grid point then stays 0, 0).
-struct SettingsLoadHooks {
-    // The grid point of a postcode in metres (0, 0 when unknown).
-    std::function<void(const QString& postcode, int32_t& x, int32_t& y)> postcodeToGrid;
-    // Recomputes product slot 10, the document charge.
-    std::function<void()> loadDocCharge;
-    // The highest ticket number formatted "#,0", "" when there is no order.
-    std::function<QString()> lastOrderNo;
-    // Writes a status bar panel of the main window (loading the window when needed).
-    std::function<void(int panel, const QString& text)> setStatusPanel;
-};
-SettingsLoadHooks& LoadSettingsHooks();
+// grid, the product slots, the order look-up, the main window), set by their install functions.
+// A step whose hook is not set is skipped (the grid point then stays 0, 0).
+//
+// The grid point of a postcode in metres (0, 0 when unknown).
+inline constexpr core::Hook<void(const QString& postcode, int32_t& x, int32_t& y)> kPostcodeToGrid{"PostcodeToGrid"};
+// Recomputes product slot 10, the document charge.
+inline constexpr core::Hook<void()> kLoadDocCharge{"LoadDocCharge"};
+// The highest ticket number formatted "#,0", "" when there is no order.
+inline constexpr core::Hook<QString()> kLastOrderNo{"LastOrderNo"};
+// Writes a status bar panel of the main window (loading the window when needed).
+inline constexpr core::Hook<void(int panel, const QString& text)> kSetStatusPanel{"SetStatusPanel"};
 
 // Needs gDB open and gIniCompanyName set. Every key is read with GetOpt, so a missing station or
 // "#Global" row is created by the read.

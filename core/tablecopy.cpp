@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace {
 
@@ -73,23 +72,17 @@ void copyRows(db::Database& src, const QString& srcTable, db::Database& dst, con
 {
     auto from = src.OpenRecordset(srcTable);
     auto to = dst.OpenRecordset(dstTable);
-    // One transaction for the lot: a commit per row is slow on a shared file.
-    sqlite3* h = dst.handle();
-    sqlite3_exec(h, "SAVEPOINT cv_copyrows", nullptr, nullptr, nullptr);
-    try {
-        const int n = std::min(from->Fields().Count(), to->Fields().Count());
-        for (; !from->Eof(); from->MoveNext()) {
-            to->AddNew();
-            for (int i = 0; i < n; ++i)
-                (*to)[i] = (*from)[i].Value();
-            to->Update();
-        }
-    } catch (...) {
-        sqlite3_exec(h, "ROLLBACK TO cv_copyrows", nullptr, nullptr, nullptr);
-        sqlite3_exec(h, "RELEASE cv_copyrows", nullptr, nullptr, nullptr);
-        throw;
+    // One transaction for the lot: a commit per row is slow on a shared file, and a copy that
+    // fails half-way leaves no half table behind.
+    db::Transaction tx(dst);
+    const int n = std::min(from->Fields().Count(), to->Fields().Count());
+    for (; !from->Eof(); from->MoveNext()) {
+        to->AddNew();
+        for (int i = 0; i < n; ++i)
+            (*to)[i] = (*from)[i].Value();
+        to->Update();
     }
-    sqlite3_exec(h, "RELEASE cv_copyrows", nullptr, nullptr, nullptr);
+    tx.Commit();
     to->Close();
     from->Close();
 }

@@ -6,7 +6,6 @@
 #include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
-#include "shell/commands.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -17,7 +16,7 @@
 #include <QPointer>
 
 #include <cmath>
-#include <sqlite3.h>
+#include <optional>
 #include <vector>
 
 double gDist = 0;
@@ -94,14 +93,6 @@ QString referenceOn(const PageStrip& p, int64_t x, int64_t y, bool azStyle)
     const int64_t row = azStyle ? 10 - n : n;
 
     return QStringLiteral("%1 %2 %3%4 %5%6").arg(p.area).arg(page).arg(letter).arg(row).arg(s1).arg(s2);
-}
-
-// Runs a transaction statement on the connection's own handle (the SQL layer takes no BEGIN).
-void transaction(db::Database& database, const char* sql)
-{
-    if (sqlite3_exec(database.handle(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw db::DbError(QStringLiteral("%1: %2").arg(QLatin1String(sql),
-                                                     QString::fromUtf8(sqlite3_errmsg(database.handle()))));
 }
 
 bool gridEncoded(db::Database& database)
@@ -278,75 +269,58 @@ void RecodeGrid(frmEnGrid& form)
     if (rs->Eof())
         return;
 
+    // A pass that writes is one transaction: the form closing mid-pass, or an error, leaves the
+    // file as it was (the destructor rolls back).
+    std::optional<db::Transaction> tx;
     if (writes)
-        transaction(*conn, "BEGIN IMMEDIATE");
-    try {
-        rs->MoveLast();
-        rs->MoveFirst();
-        long remaining = rs->RecordCount();
-        long bad = 0;
-        while (!rs->Eof()) {
-            const QString pc = (*rs)[QStringLiteral("PC")].toString();
-            bool deleted = false;
-            if (!IsUkPostcode(pc)) {
-                ++bad;
-                f->txtErr->appendPlainText(pc);
-                if (deleteBad) {
-                    rs->Delete();
-                    deleted = true;
-                }
+        tx.emplace(*conn);
+    rs->MoveLast();
+    rs->MoveFirst();
+    long remaining = rs->RecordCount();
+    long bad = 0;
+    while (!rs->Eof()) {
+        const QString pc = (*rs)[QStringLiteral("PC")].toString();
+        bool deleted = false;
+        if (!IsUkPostcode(pc)) {
+            ++bad;
+            f->txtErr->appendPlainText(pc);
+            if (deleteBad) {
+                rs->Delete();
+                deleted = true;
             }
-            if (!deleted && encode) {
-                db::Field& fx = (*rs)[QStringLiteral("X")];
-                db::Field& fy = (*rs)[QStringLiteral("Y")];
-                rs->Edit();
-                if (!fx.isNull())
-                    fx = vb::Variant(int64_t(fx.toLong() + GridOffsetX(pc)));
-                if (!fy.isNull())
-                    fy = vb::Variant(int64_t(fy.toLong() + GridOffsetY(pc)));
-                rs->Update();
-            }
-            --remaining;
-            if (remaining % 5000 == 0)
-                f->lblProgress->setText(progressText(remaining, bad));
-            ui::DoEvents();
-            if (!f) {
-                // The form went mid-pass: leave the file as it was.
-                if (writes)
-                    transaction(*conn, "ROLLBACK");
-                return;
-            }
-            rs->MoveNext();
         }
-        if (encode)
-            markGridEncoded(*conn);
-        if (writes)
-            transaction(*conn, "COMMIT");
-        QString text = progressText(remaining, bad);
-        if (alreadyEncoded && !dummy)
-            text += QStringLiteral(" - grid already encoded, not changed");
-        f->lblProgress->setText(text);
-    } catch (...) {
-        if (writes)
-            sqlite3_exec(conn->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        if (!deleted && encode) {
+            db::Field& fx = (*rs)[QStringLiteral("X")];
+            db::Field& fy = (*rs)[QStringLiteral("Y")];
+            rs->Edit();
+            if (!fx.isNull())
+                fx = vb::Variant(int64_t(fx.toLong() + GridOffsetX(pc)));
+            if (!fy.isNull())
+                fy = vb::Variant(int64_t(fy.toLong() + GridOffsetY(pc)));
+            rs->Update();
+        }
+        --remaining;
+        if (remaining % 5000 == 0)
+            f->lblProgress->setText(progressText(remaining, bad));
+        ui::DoEvents();
+        if (!f)
+            return;   // the form went mid-pass
+        rs->MoveNext();
     }
+    if (encode)
+        markGridEncoded(*conn);
+    if (tx)
+        tx->Commit();
+    QString text = progressText(remaining, bad);
+    if (alreadyEncoded && !dummy)
+        text += QStringLiteral(" - grid already encoded, not changed");
+    f->lblProgress->setText(text);
     rs->Close();
 }
 
-void RegisterMapCommands()
+QList<shell::MapBook> ListMapBooks()
 {
-    shell::RegisterCommand(QStringLiteral("mnuDev_EncodeGrid"), [] {
-        CloseActiveChild();
-        auto* form = new frmEnGrid();
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-    });
-}
-
-QList<MapBookRow> ListMapBooks()
-{
-    QList<MapBookRow> books;
+    QList<shell::MapBook> books;
     if (!mapFileThere())
         return books;
     auto conn = db::Database::Open(gMapFile);

@@ -9,6 +9,8 @@
 // second pass from encoding the grid again.
 #pragma once
 
+#include "shell/cfgkeys.h"
+
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -72,14 +74,8 @@ double DistanceFromBase(int32_t x, int32_t y);
 // form part way leaves the file as it was. A click while a pass runs is ignored.
 void RecodeGrid(frmEnGrid& form);
 
-// Registers the Dev menu's "Encode Grid" item (mnuDev_EncodeGrid) with the shell.
-void RegisterMapCommands();
-
 // The books of the map database's table Books in the table's own order (System Configuration
 // lists them); none when there is no map database.
-struct MapBookRow {
-    QString id, pub, area, book;
-};
-QList<MapBookRow> ListMapBooks();
+QList<shell::MapBook> ListMapBooks();
 
 } // namespace customers

@@ -4,7 +4,6 @@
 #include "core/winapi.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
-#include "shell/commands.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -158,9 +157,4 @@ void RecountSkips()
     wait.restore();
     ui::MsgBox(QStringLiteral("Skip Re-count completed successfully"), ui::vbInformation,
                QStringLiteral("Re-count Skips"));
-}
-
-void RegisterStockCommands()
-{
-    shell::RegisterCommand(QStringLiteral("mnuSettings_RecSTy"), [] { RecountSkips(); });
 }

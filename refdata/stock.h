@@ -34,6 +34,3 @@ void RecountSkips();
 
 // Full path of the goods log (gAppPath + goods_log.txt).
 QString GoodsLogPath();
-
-// Registers Settings > Re-count Skips ("mnuSettings_RecSTy") with the shell.
-void RegisterStockCommands();

@@ -1,12 +1,12 @@
 #include "schema/schema.h"
 
 #include "db/database.h"
+#include "db/transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
 
 // The scripts live in this static library's resources, which must be registered once by name.
 static void initSchemaResources()
@@ -103,11 +103,9 @@ void CreateDatabase(const QString& path, const QStringList& ddlResources)
     try {
         // One transaction for the whole file: a new file nobody else has open, and without it
         // every statement waits for its own sync to disk.
-        sqlite3_exec(database->handle(), "BEGIN", nullptr, nullptr, nullptr);
+        db::Transaction tx(*database);
         RunScripts(*database, ddlResources);
-        if (sqlite3_exec(database->handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw db::DbError(QStringLiteral("Cannot write the new database %1: %2")
-                                  .arg(path, QString::fromUtf8(sqlite3_errmsg(database->handle()))));
+        tx.Commit();
     } catch (...) {
         database->Close();
         database.reset();

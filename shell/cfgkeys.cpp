@@ -9,8 +9,6 @@
 
 namespace shell {
 
-std::function<QString(const QString& postcode)> gMapReferenceHook;
-std::function<QList<MapBook>()> gMapBooksHook;
 
 namespace {
 

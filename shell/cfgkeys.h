@@ -7,11 +7,12 @@
 // and company-wide keys for "#Global"; a key with alsoDefault is copied into its "#" row as well.
 #pragma once
 
+#include "core/subsystems.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <span>
 
 namespace shell {
@@ -136,19 +137,20 @@ inline constexpr const char* kDefaultMapURL =
     "https://maps.googleapis.com/maps/api/distancematrix/xml?origins=<base>&destinations=<destination>"
     "&mode=driving&units=<units>&language=en-AN&sensor=false";
 
-// ---- Hooks set by the program ---------------------------------------------------------------
-// The map look-ups come with a later part of the program; the program sets these at start.
+// ---- Map look-ups -----------------------------------------------------------------------------
+// They come with a later part of the program, whose install function sets these hooks.
 // The map reference of a postcode in the map books in use ("NF" when no page covers it, "" for
 // an empty postcode or without a map database). Unset: "".
-extern std::function<QString(const QString& postcode)> gMapReferenceHook;
+inline constexpr core::Hook<QString(const QString& postcode)> kMapReference{"MapReference"};
 
-// The books of the map database's table Books, in the table's own order. Unset: no books.
+// A book of the map database's table Books.
 struct MapBook {
     QString id;
     QString pub;
     QString area;
     QString book;
 };
-extern std::function<QList<MapBook>()> gMapBooksHook;
+// The books of table Books, in the table's own order. Unset: no books.
+inline constexpr core::Hook<QList<MapBook>()> kMapBooks{"MapBooks"};
 
 } // namespace shell

@@ -1,31 +1,42 @@
 #include "shell/commands.h"
 
-#include <QHash>
+#include "core/subsystems.h"
+#include "shell/frmMain.h"
+#include "ui/guard.h"
+
+#include <QAction>
 
 namespace shell {
 
 namespace {
-QHash<QString, Command>& table()
+
+// The user's words for a command: its menu item's caption ("Lorries"), else the control name.
+QString commandCaption(const QString& name)
 {
-    static QHash<QString, Command> t;
-    return t;
-}
+    const frmMain* w = MainWindow();
+    const QAction* a = w ? w->menuControl(name) : nullptr;
+    if (!a && w)
+        a = w->toolbarButton(name);
+    QString text = a ? a->text() : QString();
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.isEmpty() ? name : text;
 }
 
-void RegisterCommand(const QString& name, Command command) { table().insert(name, std::move(command)); }
-bool HasCommand(const QString& name) { return table().contains(name); }
+} // namespace
+
+bool HasCommand(const QString& name) { return core::Subsystems().HasCommand(name); }
 
 bool RunCommand(const QString& name)
 {
-    auto it = table().constFind(name);
-    if (it == table().constEnd() || !*it)
+    // A copy: a command may re-register commands while it runs.
+    const core::Registry::Command c = core::Subsystems().FindCommand(name);
+    if (!c)
         return false;
-    Command c = *it;   // a command may re-register commands while it runs
-    c();
+    ui::Guard(commandCaption(name), c);
     return true;
 }
-
-QStringList RegisteredCommands() { return table().keys(); }
-void ClearCommands() { table().clear(); }
 
 } // namespace shell

@@ -39,14 +39,6 @@ QPixmap aboutPicture(const QSize& size)
     return pm;
 }
 
-QString programFolder()
-{
-    QString p = gAppPath.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPath;
-    if (!p.endsWith('/') && !p.endsWith('\\'))
-        p += '/';
-    return p;
-}
-
 } // namespace
 
 frmAbout::frmAbout(QWidget* owner)
@@ -83,8 +75,7 @@ frmAbout::frmAbout(QWidget* owner)
     txtInfo->setGeometry(8, size.height() / 2, size.width() - 16, size.height() / 2 - 8);
 
     // Form_Load.
-    if (gAppTitle.isEmpty())
-        gAppTitle = "Corvane";
+    gAppTitle = AppTitle();
     setWindowTitle(gAppTitle + ": About");
     lblVersion->setText("Ver: " + AppVersion());
     txtInfo->setPlainText(InfoText());
@@ -106,14 +97,9 @@ QString frmAbout::InfoText()
         "           Reports: " + gReportsDir.toLower(),
         "         .INI File: " + gIniFile.toLower(),
         "       Data Folder: " + gDataLocation.toLower(),
-        "        App Folder: " + programFolder().toLower(),
+        "        App Folder: " + ProgramFolder().toLower(),
     };
     return lines.join('\n');
-}
-
-void RegisterAboutCommand()
-{
-    RegisterCommand("mnuHelp_About", [] { frmAbout::ShowAbout(); });
 }
 
 void frmAbout::ShowAbout()

@@ -29,7 +29,4 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
-// Registers Help > About (mnuHelp_About).
-void RegisterAboutCommand();
-
 } // namespace shell

@@ -54,7 +54,6 @@ constexpr TabDef kTabs[9] = {
     {"Map Books", -1},      {"Tool Bar", -1},       {"Inv", -1},
 };
 
-QString appTitle() { return gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle; }
 
 QString scopeOf(const CfgKey& k)
 {
@@ -717,9 +716,10 @@ void frmCfg::LoadVatAndPaymentTypes()
 void frmCfg::LoadMapBooks()
 {
     lvwMapBk->clear();
-    if (!gMapBooksHook)
+    const auto mapBooks = core::Subsystems().Get(kMapBooks);
+    if (!mapBooks)
         return;
-    for (const MapBook& b : gMapBooksHook()) {
+    for (const MapBook& b : mapBooks()) {
         auto* it = new QTreeWidgetItem(lvwMapBk, {b.pub, b.area, b.book});
         it->setData(0, Qt::UserRole, b.id);
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
@@ -941,7 +941,7 @@ void frmCfg::chkSecurity_Click(bool byUser)
                            "Do you want to create %1 again with its default password?")
                 .arg(name);
         if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                       appTitle() + QStringLiteral(": System Configuration")) == ui::vbYes)
+                       AppTitle() + QStringLiteral(": System Configuration")) == ui::vbYes)
             CreateBuiltInUser(name);
     }
 }
@@ -965,7 +965,8 @@ void frmCfg::cmdMBMapURLDef_Click()
 void frmCfg::txtBasePC_Change()
 {
     const QString pc = txtBasePC->text();
-    lblBaseA2Z->setText(pc.isEmpty() || !gMapReferenceHook ? QString() : gMapReferenceHook(pc));
+    const auto mapReference = core::Subsystems().Get(kMapReference);
+    lblBaseA2Z->setText(pc.isEmpty() || !mapReference ? QString() : mapReference(pc));
 }
 
 void frmCfg::colourBox_MouseDown(CfgColourBox* b, Qt::MouseButton button)
@@ -985,11 +986,6 @@ bool frmCfg::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(watched))
         BuildOneLineAddress();
     return QDialog::eventFilter(watched, e);
-}
-
-void RegisterConfigCommands()
-{
-    RegisterCommand(QStringLiteral("mnuCfg_Config"), [] { frmCfg::Open(); });
 }
 
 } // namespace shell

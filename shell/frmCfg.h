@@ -114,8 +114,4 @@ private:
     bool m_pmtPresent[10] = {};
 };
 
-// Registers "mnuCfg_Config": opens frmCfg (the main window's OpenManagedForm asks for the
-// manager password first when the gate SecConfig says so).
-void RegisterConfigCommands();
-
 } // namespace shell

@@ -46,7 +46,6 @@ constexpr int kPanelTwips[8] = {1440, 500, 1200, 2500, 6000, 1000, 1000, 1000};
 // The comment of the program's version information: when it was built.
 QString buildComment() { return QStringLiteral("Built " __DATE__ " " __TIME__); }
 
-QString appTitle() { return gAppTitle.isEmpty() ? QString(kDesignCaption) : gAppTitle; }
 
 bool isOwnCommand(const QString& control);
 
@@ -61,13 +60,13 @@ bool itemAvailable(const QString& control)
     if (!def->managedKey.isEmpty())
         return HasCommand(control);
     if (isOwnCommand(control)) {
-        const MainRoutines& r = Routines();
-        if (control == "mnuTools_CompactDatabase") return bool(r.compactCompanyDB);
-        if (control == "mnuTools_RecalcBal") return bool(r.recalcBalances);
-        if (control == "mnuTools_UpdDB") return bool(r.updateDatabase) && HasCommand("mnuFileExit");
-        if (control == "mnuTools_RBPreAdr") return bool(r.rebuildPrevAddresses);
+        const core::Registry& r = core::Subsystems();
+        if (control == "mnuTools_CompactDatabase") return r.Has(kCompactCompanyDB);
+        if (control == "mnuTools_RecalcBal") return r.Has(kRecalcBalances);
+        if (control == "mnuTools_UpdDB") return r.Has(kUpdateDatabase) && HasCommand("mnuFileExit");
+        if (control == "mnuTools_RBPreAdr") return r.Has(kRebuildPrevAddresses);
         if (control == "mnuReports_Out" || control == "mnuReports_Diary")
-            return r.buildScheduleData && r.writeDiaryPage;
+            return r.Has(kBuildScheduleData) && r.Has(kWriteDiaryPage);
         return true;
     }
     return HasCommand(control);
@@ -141,7 +140,7 @@ void runRecalcBalances()
 {
     const int a = ui::MsgBox("Do you want to perform a dummy run?", ui::vbYesNo | ui::vbQuestion,
                              "Re-calculate Balances");
-    Routines().recalcBalances(a == ui::vbYes);
+    core::Subsystems().Get(kRecalcBalances)(a == ui::vbYes);
 }
 
 void runUpdateDatabase()
@@ -154,7 +153,7 @@ void runUpdateDatabase()
     if (gDB)
         gDB->Close();
     gDB.reset();
-    Routines().updateDatabase();
+    core::Subsystems().Get(kUpdateDatabase)();
     openInEditor(gAppPath + "db_update.log");
     // End through the shutdown routine, so this station's Connections row goes too: it needs the
     // (updated) database open again.
@@ -179,12 +178,6 @@ void SetMainWindow(frmMain* w)
     SetMainMdiArea(w ? w->mdiArea() : nullptr);
 }
 
-MainRoutines& Routines()
-{
-    static MainRoutines r;
-    return r;
-}
-
 bool IsCommandAvailable(const QString& controlName)
 {
     QString name = controlName;
@@ -204,7 +197,7 @@ void OpenManagedForm(const QString& key)
         return;
     if (!gLoginRequired && SettingNumber(GetOpt("#Global", def->gateSetting)) != 0) {
         if (!CheckManagerPassword()) {
-            ui::MsgBox("Incorrect manager password.", ui::vbCritical, appTitle() + ": Manager Options");
+            ui::MsgBox("Incorrect manager password.", ui::vbCritical, AppTitle() + ": Manager Options");
             return;
         }
     }
@@ -218,17 +211,18 @@ QString SchedulePageFile(const QString& kind)
 
 void ShowSchedulePage(const QString& kind)
 {
-    const MainRoutines& r = Routines();
-    if (!r.buildScheduleData || !r.writeDiaryPage)
+    const auto buildScheduleData = core::Subsystems().Get(kBuildScheduleData);
+    const auto writeDiaryPage = core::Subsystems().Get(kWriteDiaryPage);
+    if (!buildScheduleData || !writeDiaryPage)
         return;
     const QString page = SchedulePageFile(kind);
     frmShowMsg::StartUp("Generating Report, " + page + " ..", "Message", MainWindow());
     bool built;
     {
         ui::WaitCursor wait;
-        built = r.buildScheduleData(kind);
+        built = buildScheduleData(kind);
         if (built)
-            r.writeDiaryPage(kind);
+            writeDiaryPage(kind);
         frmShowMsg::ShutDown();
     }
     if (built)
@@ -236,7 +230,7 @@ void ShowSchedulePage(const QString& kind)
     else
         ui::MsgBox(kind == "Diary" ? "There is no data available to generate Diary."
                                    : "No Details for Skips Hired Out.",
-                   ui::vbInformation, appTitle());
+                   ui::vbInformation, AppTitle());
 }
 
 // ---- The window ----------------------------------------------------------------------------
@@ -454,22 +448,22 @@ void frmMain::menuClick(const QString& control)
     if (control == "mnuFile_Login") {
         loginOrLogout();
     } else if (control == "mnuTools_CompactDatabase") {
-        if (Routines().compactCompanyDB) {
+        if (auto compact = core::Subsystems().Get(kCompactCompanyDB)) {
             FixOrderDates();
-            Routines().compactCompanyDB();
+            compact();
         }
     } else if (control == "mnuTools_EditIni") {
         openInEditor(gIniFile);
     } else if (control == "mnuTools_RecalcBal") {
-        if (Routines().recalcBalances)
+        if (core::Subsystems().Has(kRecalcBalances))
             runRecalcBalances();
     } else if (control == "mnuTools_UpdDB") {
         if (itemAvailable(control))
             runUpdateDatabase();
     } else if (control == "mnuTools_RBPreAdr") {
-        if (Routines().rebuildPrevAddresses) {
+        if (auto rebuild = core::Subsystems().Get(kRebuildPrevAddresses)) {
             ui::WaitCursor wait;
-            Routines().rebuildPrevAddresses();
+            rebuild();
         }
     } else if (control == "mnuReports_Out") {
         ShowSchedulePage("Out");

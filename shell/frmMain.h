@@ -4,6 +4,8 @@
 // key in their data.
 #pragma once
 
+#include "core/subsystems.h"
+
 #include <QMainWindow>
 #include <functional>
 
@@ -61,24 +63,21 @@ bool IsCommandAvailable(const QString& controlName);
 void OpenManagedForm(const QString& key);
 
 // Routines of later subsystems that commands of the main window wrap (the question boxes,
-// message window, help topic and ending are the main window's). A command stays disabled until
-// its routine is set.
-struct MainRoutines {
-    // Tools > Database Maintenance: CompactCompanyDB.
-    std::function<void()> compactCompanyDB;
-    // Tools > Re-calculate Balances: RecalcBalances(dummy run).
-    std::function<void(bool dummyRun)> recalcBalances;
-    // Tools > Update Database: UpdateDatabase, run while gDB is closed (it writes db_update.log).
-    std::function<void()> updateDatabase;
-    // Tools > Re-build Previous Addresses: RebuildPrevAddresses.
-    std::function<void()> rebuildPrevAddresses;
-    // Reports > Diary Schedule / Skips Hired Out: BuildDiaryData ("Diary") or BuildHiredOutData
-    // ("Out"), false after its own warning when no skip types are defined; then WriteDiaryPage
-    // with the kind, which writes the page file SchedulePageFile(kind).
-    std::function<bool(const QString& kind)> buildScheduleData;
-    std::function<void(const QString& kind)> writeDiaryPage;
-};
-MainRoutines& Routines();
+// message window, help topic and ending are the main window's); their install functions set
+// these hooks. A command stays disabled until its routine is set.
+// Tools > Database Maintenance: CompactCompanyDB.
+inline constexpr core::Hook<void()> kCompactCompanyDB{"CompactCompanyDB"};
+// Tools > Re-calculate Balances: RecalcBalances(dummy run).
+inline constexpr core::Hook<void(bool dummyRun)> kRecalcBalances{"RecalcBalances"};
+// Tools > Update Database: UpdateDatabase, run while gDB is closed (it writes db_update.log).
+inline constexpr core::Hook<void()> kUpdateDatabase{"UpdateDatabase"};
+// Tools > Re-build Previous Addresses: RebuildPrevAddresses.
+inline constexpr core::Hook<void()> kRebuildPrevAddresses{"RebuildPrevAddresses"};
+// Reports > Diary Schedule / Skips Hired Out: BuildDiaryData ("Diary") or BuildHiredOutData
+// ("Out"), false after its own warning when no skip types are defined; then WriteDiaryPage
+// with the kind, which writes the page file SchedulePageFile(kind).
+inline constexpr core::Hook<bool(const QString& kind)> kBuildScheduleData{"BuildScheduleData"};
+inline constexpr core::Hook<void(const QString& kind)> kWriteDiaryPage{"WriteDiaryPage"};
 
 // The schedule page of a kind ("Diary" or "Out") and its path (program folder, "D_D"/"D_O",
 // station ID, ".htm").

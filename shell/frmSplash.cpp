@@ -33,14 +33,6 @@ QFont makeFont(const QString& family, double points, bool bold, bool italic = fa
     return f;
 }
 
-QString programFolder()
-{
-    QString p = gAppPath.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPath;
-    if (!p.endsWith('/') && !p.endsWith('\\'))
-        p += '/';
-    return p;
-}
-
 } // namespace
 
 QPixmap BuiltInArtwork(const QSize& size)
@@ -168,7 +160,7 @@ void frmSplash::Unload()
 
 void frmSplash::Form_Load()
 {
-    const QString file = programFolder() + "corvane_splash.jpg";
+    const QString file = ProgramFolder() + "corvane_splash.jpg";
     QPixmap own;
     if (QFileInfo::exists(file) && own.load(file)) {
         m_picture = own;

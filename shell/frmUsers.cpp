@@ -28,7 +28,6 @@ namespace {
 constexpr const char* kEveryone = "EVERYONE";
 constexpr int kPositionRole = Qt::UserRole;
 
-QString appTitle() { return gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle; }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
 {
@@ -120,10 +119,6 @@ frmUsers::frmUsers(QWidget* owner)
     ShowUserRights();
 }
 
-void RegisterUserAccessCommand()
-{
-    RegisterCommand("mnuCfg_UserAccess", [] { frmUsers::ShowModal(MainWindow()); });
-}
 
 void frmUsers::ShowModal(QWidget* owner)
 {
@@ -233,7 +228,7 @@ void frmUsers::SaveUser()
     // A stored password stays when the box is left empty; a new user must be given one (the
     // EVERYONE row of security off has none).
     if (password.isEmpty() && name != kEveryone && !builtIn(name) && !FindUser(name)) {
-        ui::MsgBox("No Password Defined for " + name + " !", ui::vbExclamation, appTitle() + ": Save User Access Rights");
+        ui::MsgBox("No Password Defined for " + name + " !", ui::vbExclamation, AppTitle() + ": Save User Access Rights");
         txtPwd->setFocus();
         return;
     }
@@ -246,7 +241,7 @@ void frmUsers::SaveUser()
         WriteUser(name, password, rights);
     } catch (const db::DbError& e) {
         // A record too long for the column (a very long name): reported, nothing written.
-        ui::MsgBox(e.message(), ui::vbCritical, appTitle() + ": Save User Access Rights");
+        ui::MsgBox(e.message(), ui::vbCritical, AppTitle() + ": Save User Access Rights");
         return;
     }
 
@@ -259,7 +254,7 @@ void frmUsers::SaveUser()
 void frmUsers::DeleteUser()
 {
     const QString name = cboLogName->currentText().trimmed().toUpper();
-    const QString title = appTitle() + ": Delete User Access Rights";
+    const QString title = AppTitle() + ": Delete User Access Rights";
     if (name == "MANAGER" || name == kEveryone) {
         ui::MsgBox("Can NOT Remove System Account, " + name + " !", ui::vbExclamation, title);
         return;

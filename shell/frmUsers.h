@@ -61,8 +61,4 @@ private:
     QString m_rightsOf;                 // the name whose rights the ticks show ("" for none)
 };
 
-// Registers Settings > User Access (mnuCfg_UserAccess): the form, modal over the main window.
-// The manager-password gate in front of it is the main window's.
-void RegisterUserAccessCommand();
-
 } // namespace shell

@@ -10,8 +10,6 @@
 #include "core/text.h"
 #include "core/winapi.h"
 #include "db/db.h"
-#include "db/sqlutil.h"
-#include "shell/commands.h"
 #include "shell/frmCompany.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
@@ -34,7 +32,6 @@ namespace shell {
 
 namespace {
 
-constexpr const char* kProduct = "Corvane";
 constexpr const char* kDemoCompanyName = "Demo Skip Company";
 
 QString ini(const QString& section, const QString& key)
@@ -49,13 +46,6 @@ frmMain* mainWindow()
     return MainWindow();
 }
 
-QString programFolder()
-{
-    if (gAppPath.isEmpty())
-        gAppPath = AddBackslash(QCoreApplication::applicationDirPath());
-    return AddBackslash(gAppPath);
-}
-
 // A company folder is absolute with a drive ("C:..."), a share ("\\server...") or a root "/".
 bool isAbsoluteFolder(const QString& folder)
 {
@@ -63,39 +53,56 @@ bool isAbsoluteFolder(const QString& folder)
            || folder.startsWith(QLatin1Char('/'));
 }
 
+// A location of corvane.ini written relative (".", "cvmap.mdb") is taken from the program
+// folder, so a copied or moved installation uses its own data, not the data of the folder it was
+// copied from. Rooted paths and drive or share paths stay as they are; "" stays "".
+QString fromProgramFolder(const QString& path)
+{
+    if (path.isEmpty() || isAbsoluteFolder(path) || path.startsWith(QLatin1Char('\\')))
+        return path;
+    QString rest = path;
+    if (rest == QLatin1String("."))
+        rest.clear();
+    else if (rest.startsWith(QLatin1String("./")) || rest.startsWith(QLatin1String(".\\")))
+        rest = rest.mid(2);
+    return ProgramFolder() + rest;
+}
+
 void firstHalf()
 {
-    // 1-2
+    // The first start-up of the process has no company yet; a later one (Select Company) keeps
+    // the number just chosen.
     if (gIniFile.isEmpty())
         gCompanyNo = -1;
-    gIniFile = programFolder() + QStringLiteral("corvane.ini");
+    if (gAppPath.isEmpty())
+        gAppPath = ProgramFolder();
+    gIniFile = ProgramFolder() + QStringLiteral("corvane.ini");
     if (!FileExists(gIniFile)) {
         ui::MsgBox(QStringLiteral("System Error: An system file is corrupt or missing, please contact your System "
                                   "Administrator or Support."),
-                   ui::vbExclamation, kProduct);
+                   ui::vbExclamation, kProductName);
         EndProgram(1);
     }
 
-    // 3
     Randomize();
     gOrderStatusList = kOrderStatusList;
     gPaymentStatusList = kPaymentStatusList;
 
-    // 4
-    gMapFile = ini(QStringLiteral("Locations"), QStringLiteral("Map File"));
+    gMapFile = fromProgramFolder(ini(QStringLiteral("Locations"), QStringLiteral("Map File")));
     if (!FileExists(gMapFile))
         gMapFile.clear();
 
-    // 5-6
-    gDataLocation = AddBackslash(ini(QStringLiteral("Locations"), QStringLiteral("Data")));
+    // An empty data location is the root folder, as it always was.
+    gDataLocation = AddBackslash(fromProgramFolder(ini(QStringLiteral("Locations"), QStringLiteral("Data"))));
     if (!IsDirectory(gDataLocation)) {
         ui::MsgBox(QStringLiteral("System Error: Specified Data Location not found, defaulting to Application Folder."),
-                   ui::vbInformation, kProduct);
-        gDataLocation = programFolder();
+                   ui::vbInformation, kProductName);
+        gDataLocation = ProgramFolder();
     }
     gReportsDir = gDataLocation + QStringLiteral("Reports");
 
-    // 7
+    // With one company only, it is company 1; with several, the INI file's default, and the
+    // user is asked when that is no company at all.
     if (gCompanyNo < 0 || gCompanyNo > 5) {
         if (ini(QStringLiteral("Application"), QStringLiteral("Multi-Company")).toUpper() == QLatin1String("YES")) {
             gCompanyNo = SettingInt16(ini(QStringLiteral("Application"), QStringLiteral("Default Company")));
@@ -106,20 +113,21 @@ void firstHalf()
         }
     }
 
-    // 8-11
     OpenCompanyDB();
+    // Lorries changed during the last run reach the collection lorry list (Lorries2) now; the
+    // misc links are re-made after it, since dropping the table breaks the old link.
     RebuildLorries2();
     gAppTitle = ini(QStringLiteral("Application"), QStringLiteral("Application Title"));
-    ui::SetAppTitle(gAppTitle.isEmpty() ? QString::fromLatin1(kProduct) : gAppTitle);
+    ui::SetAppTitle(AppTitle());
     LinkMiscTables(true);
 }
 
 void secondHalf()
 {
     frmMain* w = mainWindow();
-    LoadSettingsHooks().setStatusPanel = [](int panel, const QString& text) { mainWindow()->setPanel(panel, text); };
+    core::Subsystems().Set(kSetStatusPanel, [](int panel, const QString& text) { mainWindow()->setPanel(panel, text); });
 
-    // 12-15
+    // Users must exist before anyone logs in, and the settings before the caches that read them.
     EnsureBuiltInUsers();
     // The company details are this company's from here on: one without a Comp row shows its
     // INI name, never the names of the company open before a switch.
@@ -127,10 +135,10 @@ void secondHalf()
     gCoShortName.clear();
     LoadSettings();
     w->setWindowTitle(MakeCaption(gCompanyName));
-    if (StartupRoutines().loadCaches)
-        StartupRoutines().loadCaches();
+    if (auto loadCaches = core::Subsystems().Get(kLoadCaches))
+        loadCaches();
 
-    // 16: login
+    // With security off nobody logs in: every right is granted and the Login item is disabled.
     QAction* loginItem = w->menuControl(QStringLiteral("mnuFile_Login"));
     QAction* loginButton = w->toolbarButton(QStringLiteral("Login"));
     if (gLoginRequired) {
@@ -150,7 +158,6 @@ void secondHalf()
         gUserRights = AllModulesRights();
     }
 
-    // 17-19
     // Developer mode only shows the developer menus: it never logs anyone in or grants
     // rights, and MANAGER gets every right only when it has really logged in.
     const bool developer = IsDeveloperMode() || !IsCompiledRun();
@@ -159,11 +166,12 @@ void secondHalf()
     w->ShowDevMenus(developer);
     ApplyAccessRights();
 
-    // 20-21
+    // Help looks online only when the computer was online at start. The one-shot script runs
+    // after login, so a failure is shown over the main window.
     gOnline = IsOnline();
-    RunCompUpdateScript(programFolder() + QStringLiteral("comp_update.sql"));
+    RunCompUpdateScript(ProgramFolder() + QStringLiteral("comp_update.sql"));
 
-    // 22-24
+    // Waste types and stations are kept through Waste Transfer; their own items stay hidden.
     frmSplash::Load();
     for (const char* name : {"mnuCfg_WasteTypes", "mnuCfg_WasteStations"})
         if (QAction* a = w->menuControl(QString::fromLatin1(name)))
@@ -171,14 +179,14 @@ void secondHalf()
     if (GetOpt(gStationID, QStringLiteral("ShowTFTD")) == QLatin1String("True"))
         ShowTFTD();
 
-    // 25-26
+    // The station's row in Connections tells the other stations who is working.
     RegisterStation();
     ApplyLoadedSetting(QStringLiteral("MapRoute"), GetOpt(gStationID, QStringLiteral("MapRoute")));
     ApplyLoadedSetting(QStringLiteral("MapZoom"), GetOpt(gStationID, QStringLiteral("MapZoom")));
     gIniMapURL = ini(QStringLiteral("General"), QStringLiteral("MapURL"));
     gMapBooks = GetOpt(QStringLiteral("#Global"), QStringLiteral("MapBooks"));
 
-    // 27: exactly "True" counts
+    // Only exactly "True" opens maximised: any other text is the old fixed size.
     if (GetOpt(gStationID, QStringLiteral("FullScreen")) == QLatin1String("True")) {
         w->showMaximized();
     } else {
@@ -187,7 +195,6 @@ void secondHalf()
         w->move(ui::TwipsToPixels(10), ui::TwipsToPixels(10));
     }
 
-    // 28
     w->setPanel(7, gUserID);
     w->setPanelTip(7, QStringLiteral(" User ID: %1 ").arg(gUserID));
     w->setPanel(8, gStationID);
@@ -195,12 +202,6 @@ void secondHalf()
 }
 
 } // namespace
-
-StartupHooks& StartupRoutines()
-{
-    static StartupHooks hooks;
-    return hooks;
-}
 
 bool IsCompiledRun()
 {
@@ -222,16 +223,16 @@ void OpenCompanyDB()
         folder = ini(section, QStringLiteral("Data Directory"));
         if (folder.isEmpty() || folder.toUpper() == QLatin1String("OK")) {
             ui::MsgBox(QStringLiteral("System Error: Unable to fetch Company Data, loading Demo Company."),
-                       ui::vbExclamation, kProduct);
+                       ui::vbExclamation, kProductName);
             // The number follows the company that opens, so that nothing later writes the
             // demonstration company's details into the section of the one that failed.
             gCompanyNo = 0;
             gIniCompanyName = kDemoCompanyName;
-            folder = programFolder();
+            folder = ProgramFolder();
         }
     } else {
         gIniCompanyName = kDemoCompanyName;
-        folder = programFolder();
+        folder = ProgramFolder();
     }
 
     if (!isAbsoluteFolder(folder))
@@ -264,7 +265,7 @@ void LinkMiscTables(bool replace)
 {
     if (!FileExists(gMiscDBFile)) {
         ui::MsgBox(QStringLiteral("Cannot locate cv_misc.mdb, system may become unstable, contact your System Admin."),
-                   ui::vbExclamation, kProduct);
+                   ui::vbExclamation, kProductName);
         return;
     }
     auto misc = db::Database::Open(gMiscDBFile);
@@ -312,28 +313,6 @@ void SelectCompany()
         return;
     frmSplash::Unload();
     Main();
-}
-
-void ReportFailure(const std::exception& e)
-{
-    ui::MsgBox(QStringLiteral("The operation could not be completed:\n\n%1").arg(QString::fromUtf8(e.what())),
-               ui::vbCritical, MakeCaption(QStringLiteral("Error")));
-}
-
-void RegisterStartupCommands()
-{
-    auto guarded = [](void (*routine)()) {
-        return [routine] {
-            try {
-                routine();
-            } catch (const std::exception& e) {
-                ReportFailure(e);
-            }
-        };
-    };
-    RegisterCommand(QStringLiteral("mnuFile_SelectCompany"), guarded(&SelectCompany));
-    RegisterCommand(QStringLiteral("mnuFileExit"), guarded(&AppShutdown));
-    RegisterCommand(QStringLiteral("mnuTools_ClrLU"), guarded(&ClearLoggedUsers));
 }
 
 } // namespace shell

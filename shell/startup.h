@@ -5,9 +5,9 @@
 // Company picks another company. A broken installation ends it through EndProgram (station.h).
 #pragma once
 
+#include "core/subsystems.h"
+
 #include <QString>
-#include <exception>
-#include <functional>
 
 namespace shell {
 
@@ -36,22 +36,12 @@ inline constexpr const char* kFailedScriptName = "comp_update.failed";
 // True in the delivered program: developer mode then rests on the marker alone.
 bool IsCompiledRun();
 
-// The main-window commands of start-up and shutdown: File > Select Company, File > Exit and
-// Tools > Clear Logged Users.
-void RegisterStartupCommands();
 // File > Select Company: closes the active child, asks, and when another company was chosen
 // unloads the splash screen and runs Main again.
 void SelectCompany();
 
-// Shows an unexpected failure (a database or file operation that failed where nothing tested
-// for it first): the operation ends, the program goes on.
-void ReportFailure(const std::exception& e);
-
-// Start-up steps that belong to subsystems built after the shell: the program sets them.
-struct StartupHooks {
-    // LoadVATTable then LoadProducts (reference data).
-    std::function<void()> loadCaches;
-};
-StartupHooks& StartupRoutines();
+// The start-up step that belongs to the reference data, built after the shell: its install
+// function sets the hook (LoadVATTable then LoadProducts).
+inline constexpr core::Hook<void()> kLoadCaches{"LoadCaches"};
 
 } // namespace shell

@@ -14,12 +14,6 @@ namespace shell {
 
 namespace {
 
-std::function<void()>& fixOrderDatesRoutine()
-{
-    static std::function<void()> routine;
-    return routine;
-}
-
 ExitHandler& exitHandler()
 {
     static ExitHandler handler;
@@ -87,15 +81,10 @@ void AppShutdown()
     EndProgram(0);
 }
 
-void SetFixOrderDatesRoutine(std::function<void()> routine)
-{
-    fixOrderDatesRoutine() = std::move(routine);
-}
-
 void FixOrderDates()
 {
-    if (fixOrderDatesRoutine())
-        fixOrderDatesRoutine()();
+    if (auto fix = core::Subsystems().Get(kFixOrderDates))
+        fix();
 }
 
 ExitHandler SetExitHandler(ExitHandler handler)

@@ -4,6 +4,8 @@
 // without shutting down. AppShutdown is the one orderly way the program ends.
 #pragma once
 
+#include "core/subsystems.h"
+
 #include <QString>
 #include <functional>
 
@@ -20,9 +22,9 @@ void ClearLoggedUsers();
 // station's row, closes gDB and ends the process. Does not return.
 [[noreturn]] void AppShutdown();
 
-// The order-date fix belongs to the maintenance tools, which come after the shell: the program
-// sets the routine at start. FixOrderDates runs it, and does nothing while none is set.
-void SetFixOrderDatesRoutine(std::function<void()> routine);
+// The order-date fix belongs to the maintenance tools, which come after the shell: their install
+// function sets the hook. FixOrderDates runs it, and does nothing while none is set.
+inline constexpr core::Hook<void()> kFixOrderDates{"FixOrderDates"};
 void FixOrderDates();
 
 // How the process ends: by default at once (open windows are not asked, nothing else runs).

@@ -25,7 +25,6 @@ db::Database& database()
     return *gDB;
 }
 
-QString appTitle() { return gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle; }
 
 // The older hash form's digest, read only to upgrade a field at the next good password.
 QString digest(const QString& salt, const QString& password)
@@ -222,7 +221,7 @@ bool CheckUserPassword(const QString& loginName, const QString& typed)
 
 bool ValidateUserInput(const QString& loginName, const QString& password)
 {
-    const QString title = appTitle() + ": Save User Access Rights";
+    const QString title = AppTitle() + ": Save User Access Rights";
     if (loginName.isEmpty()) {
         ui::MsgBox("No Login Name Defined !", ui::vbExclamation, title);
         return false;

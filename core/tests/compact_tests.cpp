@@ -2,7 +2,7 @@
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "db/db.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QCryptographicHash>
@@ -43,23 +43,25 @@ struct EnvVar {
 };
 
 // A company whose cv.mdb holds rows and the space of deleted ones, closed for compaction.
-class Compaction : public ::testing::Test {
+class Compaction : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        db::Database& d = co.db();
+        CompanyTest::SetUp();
+        gDB.reset();   // the tests open it themselves once the file is compacted
+        db::Database& d = db();
         for (int i = 1; i <= 300; ++i)
             d.Execute("INSERT INTO Customers (CuRef, BAdr) VALUES (?, ?)",
                       {vb::Variant(QString("C%1").arg(i)), vb::Variant(QString("Customer number %1 ").arg(i).repeated(3))});
         d.Execute("DELETE FROM Customers WHERE CuRef > 'C2'");
-        co.closeDb();
+        co->closeDb();
     }
     void TearDown() override
     {
         gDB.reset();
-        QFile::remove(SafetyCopyFor(co.cvPath()));
-        QDir().rmdir(QFileInfo(SafetyCopyFor(co.cvPath())).path());
+        QFile::remove(SafetyCopyFor(co->cvPath()));
+        QDir().rmdir(QFileInfo(SafetyCopyFor(co->cvPath())).path());
+        CompanyTest::TearDown();
     }
     QStringList customers(db::Database& d)
     {
@@ -69,7 +71,6 @@ protected:
         return out;
     }
 
-    testsupport::TempCompany co;
 };
 
 TEST(CompactNames, CompactFileAndSafetyCopy)
@@ -88,62 +89,62 @@ TEST(CompactNames, CompactFileAndSafetyCopy)
 
 TEST_F(Compaction, RowsSurviveAndTheOriginalIsKeptAsSafetyCopy)
 {
-    const QStringList before = customers(*db::Database::Open(co.cvPath()));
+    const QStringList before = customers(*db::Database::Open(co->cvPath()));
     ASSERT_EQ(before.size(), 112);   // C1, C10..C19, C100..C199, C2
-    const QByteArray original = Digest(co.cvPath());
-    const qint64 size = QFileInfo(co.cvPath()).size();
+    const QByteArray original = Digest(co->cvPath());
+    const qint64 size = QFileInfo(co->cvPath()).size();
 
     ui::ScriptedModals modals;   // neither asked nor reported
-    EXPECT_EQ(DBCompact(co.cvPath(), false, false, ""), 1);
+    EXPECT_EQ(DBCompact(co->cvPath(), false, false, ""), 1);
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_EQ(frmShowMsg::Instance(), nullptr) << "the message window is closed";
 
-    EXPECT_LT(QFileInfo(co.cvPath()).size(), size);
-    EXPECT_FALSE(QFileInfo::exists(co.folder() + "Cptcv.MDB"));
-    EXPECT_EQ(Digest(SafetyCopyFor(co.cvPath())), original);
-    co.reopenDb();
-    EXPECT_EQ(customers(co.db()), before);
-    EXPECT_EQ(co.db().OpenRecordset("VAT")->RecordCount(), 10);
+    EXPECT_LT(QFileInfo(co->cvPath()).size(), size);
+    EXPECT_FALSE(QFileInfo::exists(co->folder() + "Cptcv.MDB"));
+    EXPECT_EQ(Digest(SafetyCopyFor(co->cvPath())), original);
+    co->reopenDb();
+    EXPECT_EQ(customers(co->db()), before);
+    EXPECT_EQ(co->db().OpenRecordset("VAT")->RecordCount(), 10);
 }
 
 TEST_F(Compaction, AskingAndReporting)
 {
-    const QByteArray original = Digest(co.cvPath());
+    const QByteArray original = Digest(co->cvPath());
     {
         ui::ScriptedModals modals;
         modals.expectMsg("OK to proceed with the Database Maintenance?", ui::vbNo, "Database Maintenance",
                          ui::vbQuestion | ui::vbYesNo);
-        EXPECT_EQ(DBCompact(co.cvPath(), true, true, ""), 1) << "declined still gives 1";
+        EXPECT_EQ(DBCompact(co->cvPath(), true, true, ""), 1) << "declined still gives 1";
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-        EXPECT_EQ(Digest(co.cvPath()), original);
-        EXPECT_FALSE(QFileInfo::exists(SafetyCopyFor(co.cvPath())));
+        EXPECT_EQ(Digest(co->cvPath()), original);
+        EXPECT_FALSE(QFileInfo::exists(SafetyCopyFor(co->cvPath())));
     }
     {
         ui::ScriptedModals modals;
         modals.expectMsg("OK to proceed with the Database Maintenance?", ui::vbYes, "Database Maintenance")
             .expectMsg("Database Maintenance has finished successfully.", ui::vbOK, "Database Maintenance",
                        ui::vbInformation);
-        EXPECT_EQ(DBCompact(co.cvPath(), true, true, "secret"), 1);
+        EXPECT_EQ(DBCompact(co->cvPath(), true, true, "secret"), 1);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-        EXPECT_NE(Digest(co.cvPath()), original);
+        EXPECT_NE(Digest(co->cvPath()), original);
     }
     {
         ui::ScriptedModals modals;
         modals.expectMsg("No Database File specified", ui::vbOK, "DBCompact", ui::vbExclamation)
             .expectMsg("Database NOT found!", ui::vbOK, "DBCompact", ui::vbExclamation);
         EXPECT_EQ(DBCompact("", true, true), 0);
-        EXPECT_EQ(DBCompact(co.folder() + "nothere.mdb", true, true), 0);
+        EXPECT_EQ(DBCompact(co->folder() + "nothere.mdb", true, true), 0);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
 }
 
 TEST_F(Compaction, ProgramConnectionIsClosedAndOpenedAgain)
 {
-    gDB = db::Database::Open(co.cvPath());
+    gDB = db::Database::Open(co->cvPath());
     const auto old = gDB;
     const QStringList before = customers(*gDB);
     ui::ScriptedModals modals;
-    EXPECT_EQ(DBCompact(co.cvPath(), false, false), 1);
+    EXPECT_EQ(DBCompact(co->cvPath(), false, false), 1);
     ASSERT_TRUE(gDB && gDB->IsOpen());
     EXPECT_NE(gDB, old);
     EXPECT_FALSE(old->IsOpen());
@@ -153,14 +154,14 @@ TEST_F(Compaction, ProgramConnectionIsClosedAndOpenedAgain)
 
 TEST_F(Compaction, LeftoverCompactFileFailsWithTheOriginalUntouched)
 {
-    const QByteArray original = Digest(co.cvPath());
-    QFile leftover(co.folder() + "Cptcv.MDB");
+    const QByteArray original = Digest(co->cvPath());
+    QFile leftover(co->folder() + "Cptcv.MDB");
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.write("half");
     leftover.close();
     ui::ScriptedModals modals;
-    EXPECT_THROW(DBCompact(co.cvPath(), false, false), db::DbError);
-    EXPECT_EQ(Digest(co.cvPath()), original);
+    EXPECT_THROW(DBCompact(co->cvPath(), false, false), db::DbError);
+    EXPECT_EQ(Digest(co->cvPath()), original);
     EXPECT_EQ(frmShowMsg::Instance(), nullptr);
 }
 
@@ -171,9 +172,9 @@ TEST_F(Compaction, MissingTemporaryFolderUsesTempInHome)
     EnvVar h("HOME", home.path().toLocal8Bit());
     ASSERT_EQ(SafetyFolder(), home.path() + "/TEMP");
     ui::ScriptedModals modals;
-    EXPECT_EQ(DBCompact(co.cvPath(), false, false), 1);
-    EXPECT_TRUE(QFileInfo(SafetyCopyFor(co.cvPath())).isFile());
-    EXPECT_TRUE(SafetyCopyFor(co.cvPath()).startsWith(home.path() + "/TEMP/"));
+    EXPECT_EQ(DBCompact(co->cvPath(), false, false), 1);
+    EXPECT_TRUE(QFileInfo(SafetyCopyFor(co->cvPath())).isFile());
+    EXPECT_TRUE(SafetyCopyFor(co->cvPath()).startsWith(home.path() + "/TEMP/"));
 }
 
 } // namespace

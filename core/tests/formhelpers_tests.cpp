@@ -1,4 +1,5 @@
 #include "core/formhelpers.h"
+#include "core/subsystems.h"
 #include "core/globals.h"
 #include "core/winapi.h"
 #include "sys/system.h"
@@ -282,13 +283,13 @@ TEST_F(FormHelpersTest, CloseActiveChildKeepsTheSplashScreen)
 TEST_F(FormHelpersTest, LaunchersOpenOneMoreWindowEachTime)
 {
     int made = 0;
-    SetFormFactory("frmTareW", [&] {
+    core::Subsystems().AddForm("frmTareW", [&] {
         ++made;
         auto* w = new QWidget;
         w->setObjectName("frmTareW");
         return w;
     });
-    SetFormFactory("frmWTxfr", [] {
+    core::Subsystems().AddForm("frmWTxfr", [] {
         auto* w = new QWidget;
         w->setObjectName("frmWTxfr");
         return w;
@@ -313,8 +314,8 @@ TEST_F(FormHelpersTest, LaunchersOpenOneMoreWindowEachTime)
     SetMainMdiArea(nullptr);
     ASSERT_EQ(mdi->subWindowList().size(), 1);
     EXPECT_EQ(mdi->subWindowList().first()->widget()->objectName(), "frmWTxfr");
-    SetFormFactory("frmTareW", nullptr);
-    SetFormFactory("frmWTxfr", nullptr);
+    core::Subsystems().AddForm("frmTareW", nullptr);
+    core::Subsystems().AddForm("frmWTxfr", nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "core/globals.h"
 #include "core/savelock.h"
 #include "db/db.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QElapsedTimer>
@@ -24,20 +24,21 @@ const int kQuestion = ui::vbQuestion | ui::vbYesNo;
 const int kWarning = ui::vbExclamation | ui::vbYesNo;
 
 // Two stations of one company, each with its own connection to cv.mdb.
-class SaveLock : public ::testing::Test {
+class SaveLock : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        a = co.dbPtr();
-        b = db::Database::Open(co.cvPath());
+        CompanyTest::SetUp();
+        gDB.reset();   // each test says which station's connection is the program's
+        a = co->dbPtr();
+        b = db::Database::Open(co->cvPath());
         a->Execute("DELETE FROM [LOCK]");
     }
     void TearDown() override
     {
         SetSystemLockQuestionDelay(0);
-        gDB.reset();
         b->Close();
+        CompanyTest::TearDown();
     }
 
     // Every row of LOCK: the holder, "<null>" for Null.
@@ -50,7 +51,6 @@ protected:
     }
     void setHolder(const QString& id) { a->Execute("UPDATE [LOCK] SET iD = ?", {vb::Variant(id)}); }
 
-    testsupport::TempCompany co;
     std::shared_ptr<db::Database> a, b;
 };
 
@@ -148,7 +148,7 @@ TEST_F(SaveLock, ReleaseByAnotherStationLeavesTheLockAlone)
 TEST_F(SaveLock, TakeOverReplacesOnlyTheHolderAgreedTo)
 {
     SetSystemLockQuestionDelay(300);
-    auto c = db::Database::Open(co.cvPath());
+    auto c = db::Database::Open(co->cvPath());
     for (bool setting : {true, false}) {
         a->Execute("DELETE FROM [LOCK]");
         SetSystemLock(*a, "PCA");

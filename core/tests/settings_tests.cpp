@@ -1,7 +1,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -11,28 +11,24 @@
 namespace {
 
 // The company database as gDB, as the program has it after start-up.
-class SettingsStore : public ::testing::Test {
+class SettingsStore : public testsupport::CompanyTest {
 protected:
-    void SetUp() override { gDB = co.dbPtr(); }
-    void TearDown() override { gDB.reset(); }
 
     // Every row of (station, key), exactly as stored: "<null>" for Null.
     QStringList rows(const QString& station, const QString& key)
     {
-        auto rs = co.db().OpenRecordset("SELECT * FROM Opts WHERE StrComp(Stn, ?, 0) = 0 AND StrComp(Form, ?, 0) = 0",
+        auto rs = co->db().OpenRecordset("SELECT * FROM Opts WHERE StrComp(Stn, ?, 0) = 0 AND StrComp(Form, ?, 0) = 0",
                                         {vb::Variant(station), vb::Variant(key)});
         QStringList out;
         for (; !rs->Eof(); rs->MoveNext())
             out << (rs->Fields()["Opts"].isNull() ? QStringLiteral("<null>") : rs->Fields()["Opts"].toString());
         return out;
     }
-    long total() { return co.db().OpenRecordset("SELECT Count(*) FROM Opts")->Fields()[0].toLong(); }
+    long total() { return co->db().OpenRecordset("SELECT Count(*) FROM Opts")->Fields()[0].toLong(); }
     void add(const QString& station, const QString& key, const vb::Variant& value)
     {
-        co.db().Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES (?, ?, ?)", {vb::Variant(station), vb::Variant(key), value});
+        co->db().Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES (?, ?, ?)", {vb::Variant(station), vb::Variant(key), value});
     }
-
-    testsupport::TempCompany co;
 };
 
 TEST_F(SettingsStore, MissingKeyAddsEmptyDefaultAndStationRows)
@@ -65,7 +61,7 @@ TEST_F(SettingsStore, StationRowIsCopiedFromDefaultOnce)
         EXPECT_EQ(GetOpt(c.station, key), c.expected) << c.station;
         EXPECT_EQ(rows(c.station, key), QStringList{c.expected}) << c.station;
         // The station keeps its copy when the default changes later.
-        co.db().Execute("UPDATE Opts SET Opts = 'changed' WHERE Stn = '#' AND Form = ?", {vb::Variant(key)});
+        co->db().Execute("UPDATE Opts SET Opts = 'changed' WHERE Stn = '#' AND Form = ?", {vb::Variant(key)});
         EXPECT_EQ(GetOpt(c.station, key), c.expected) << c.station;
         EXPECT_EQ(rows(c.station, key).size(), 1) << c.station;
     }
@@ -106,13 +102,13 @@ TEST_F(SettingsStore, SetOptWritesStationAndOptionallyDefault)
 
 TEST_F(SettingsStore, GetOptFromReadsOnlyTheStationRow)
 {
-    auto other = db::Database::Open(co.updatePath());
+    auto other = db::Database::Open(co->updatePath());
     other->Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'SoftwareVer', '9.9')");
     EXPECT_EQ(GetOptFrom(*other, "PC1", "SoftwareVer"), "");
     EXPECT_EQ(other->OpenRecordset("SELECT Count(*) FROM Opts")->Fields()[0].toLong(), 1) << "nothing added";
     other->Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES ('PC1', 'SoftwareVer', '3.2')");
     EXPECT_EQ(GetOptFrom(*other, "pc1", "softwarever"), "3.2");
-    EXPECT_EQ(GetOptFrom(co.db(), "PC1", "SoftwareVer"), "") << "the other file's row only";
+    EXPECT_EQ(GetOptFrom(co->db(), "PC1", "SoftwareVer"), "") << "the other file's row only";
     other->Close();
 }
 

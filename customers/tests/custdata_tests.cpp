@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QRegularExpression>
@@ -15,23 +15,13 @@ using namespace customers;
 
 namespace {
 
-class CustDataTest : public ::testing::Test {
+class CustDataTest : public testsupport::CompanyTest {
 protected:
-    explicit CustDataTest(bool demo = false) : co(demo) {}
-    void SetUp() override
-    {
-        ui::EnsureApplication();
-        gDB = co.dbPtr();
-    }
+    explicit CustDataTest(bool demo = false) : CompanyTest(demo) {}
     void TearDown() override
     {
         gFindRs.reset();
-        ResetProgramState();
-    }
-    vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {})
-    {
-        auto rs = co.db().OpenRecordset(sql, params);
-        return rs->Eof() ? vb::Variant() : (*rs)[0].Value();
+        CompanyTest::TearDown();
     }
     long count(const QString& sql, const std::vector<vb::Variant>& params = {})
     {
@@ -45,7 +35,7 @@ protected:
                               {"Customers", "BMob", "BMobFind", true}, {"Suppliers", "Pc", "PcFind", false},
                               {"Suppliers", "Tel", "TelFind", true},   {"Suppliers", "Mob", "MobFind", true}};
         for (const Pair& p : pairs) {
-            auto rs = co.db().OpenRecordset(QStringLiteral("SELECT %1, %2 FROM %3").arg(p.column, p.copy, p.table));
+            auto rs = co->db().OpenRecordset(QStringLiteral("SELECT %1, %2 FROM %3").arg(p.column, p.copy, p.table));
             for (; !rs->Eof(); rs->MoveNext()) {
                 const vb::Variant v = (*rs)[0].Value();
                 const vb::Variant c = (*rs)[1].Value();
@@ -73,8 +63,6 @@ protected:
         c.prBand = QStringLiteral("A");
         return c;
     }
-
-    testsupport::TempCompany co;
 };
 
 class CustDataDemoTest : public CustDataTest {
@@ -153,7 +141,7 @@ TEST_F(CustDataTest, EveryWritePathKeepsTheSearchCopies)
 TEST_F(CustDataTest, AWriterWithoutTheCopyIsRefused)
 {
     ASSERT_EQ(SaveCustomer(customer("A1"), true).outcome, SaveOutcome::Saved);
-    auto rs = co.db().OpenRecordset("SELECT CustomersNo, BPc FROM Customers");
+    auto rs = co->db().OpenRecordset("SELECT CustomersNo, BPc FROM Customers");
     rs->Edit();
     (*rs)["BPc"] = vb::Variant("XX1 1XX");
     EXPECT_THROW(KeepSearchCopies(*rs), std::logic_error);
@@ -195,7 +183,7 @@ TEST_F(CustDataTest, SaveStoresWhatTheFormHolds)
     EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 1);
 
     // Edits leave the balance and the last order alone.
-    co.db().Execute("UPDATE Customers SET Bal = 7.25, LastSO = 42");
+    co->db().Execute("UPDATE Customers SET Bal = 7.25, LastSO = 42");
     back->bContact = QStringLiteral("New Contact");
     ASSERT_EQ(SaveCustomer(*back, false).outcome, SaveOutcome::Saved);
     EXPECT_EQ(scalar("SELECT Bal FROM Customers").toDouble(), 7.25);
@@ -311,10 +299,10 @@ TEST_F(CustDataTest, DeleteTakesOnlyTheCustomerShownAndNeverOneWithOrders)
     EXPECT_EQ(count("SELECT Count(*) FROM Customers WHERE CustomersNo = ?", {blank2}), 1);
 
     // An order by reference, then one by number alone.
-    co.db().Execute("INSERT INTO So (CuRef) VALUES ('ORD1')");
+    co->db().Execute("INSERT INTO So (CuRef) VALUES ('ORD1')");
     EXPECT_TRUE(CustomerHasOrders(ord1));
     EXPECT_FALSE(DeleteCustomer(ord1));
-    co.db().Execute("INSERT INTO So (CuRef, CustomersNo) VALUES ('', ?)", {blank2});
+    co->db().Execute("INSERT INTO So (CuRef, CustomersNo) VALUES ('', ?)", {blank2});
     EXPECT_TRUE(CustomerHasOrders(blank2));
     EXPECT_FALSE(DeleteCustomer(blank2));
     EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 2);
@@ -388,10 +376,10 @@ TEST(CustText, MapAddressAndLink)
 TEST_F(CustDataTest, EditsGoToTheRowShownWhenReferencesRepeat)
 {
     // Two rows under one reference (older data): the one shown is the one changed.
-    co.db().Execute("INSERT INTO Customers (CuRef, BName) VALUES ('TWIN', 'First')");
-    co.db().Execute("INSERT INTO Customers (CuRef, BName) VALUES ('TWIN', 'Second')");
-    co.db().Execute("INSERT INTO Suppliers (SupplierRef, Name) VALUES ('TWIN', 'First')");
-    co.db().Execute("INSERT INTO Suppliers (SupplierRef, Name) VALUES ('TWIN', 'Second')");
+    co->db().Execute("INSERT INTO Customers (CuRef, BName) VALUES ('TWIN', 'First')");
+    co->db().Execute("INSERT INTO Customers (CuRef, BName) VALUES ('TWIN', 'Second')");
+    co->db().Execute("INSERT INTO Suppliers (SupplierRef, Name) VALUES ('TWIN', 'First')");
+    co->db().Execute("INSERT INTO Suppliers (SupplierRef, Name) VALUES ('TWIN', 'Second')");
     const int32_t second = int32_t(scalar("SELECT CustomersNo FROM Customers WHERE BName = 'Second'").toLong());
     CustomerDetails c = customer("TWIN");
     c.customersNo = second;

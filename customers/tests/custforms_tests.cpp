@@ -10,7 +10,7 @@
 #include "db/db.h"
 #include "shell/commands.h"
 #include "sys/system.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -55,12 +55,11 @@ void type(QLineEdit* box, const QString& text)
     box->setText(text);
 }
 
-class CustFormsTest : public ::testing::Test {
+class CustFormsTest : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        gDB = co.dbPtr();
+        CompanyTest::SetUp();
         gAppTitle = QStringLiteral("Corvane");
         gStationID = QStringLiteral("TEST1");
         launched.clear();
@@ -73,14 +72,9 @@ protected:
     {
         sys::SetLaunchHook(previousHook);
         gFindRs.reset();
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
-    vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {})
-    {
-        auto rs = co.db().OpenRecordset(sql, params);
-        return rs->Eof() ? vb::Variant() : (*rs)[0].Value();
-    }
-    long customers() { return long(scalar("SELECT Count(*) FROM Customers").toLong()); }
+    long customers() { return count("Customers"); }
 
     // A new customer typed into the form and saved.
     void enterCustomer(frmCust& f, const QString& ref, const QString& contact, const QString& company,
@@ -102,7 +96,6 @@ protected:
         click(&f, "cmdOkay");
     }
 
-    testsupport::TempCompany co;
     QStringList launched;
     sys::LaunchHook previousHook;
 };
@@ -236,7 +229,7 @@ TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
     EXPECT_EQ(f.cboCustRef->findText("HILL2"), -1);
 
     // A customer with an order is never deleted; the user is told why.
-    co.db().Execute("INSERT INTO So (CuRef) VALUES (?)", {"O'BRIEN&S"});
+    co->db().Execute("INSERT INTO So (CuRef) VALUES (?)", {"O'BRIEN&S"});
     f.cboCustRef->setEditText("O'BRIEN&S");
     leave(f.cboCustRef);
     {
@@ -303,9 +296,9 @@ TEST_F(CustFormsTest, CustomerFormRefusesBadInputWithoutSaving)
 
 TEST_F(CustFormsTest, CustomerFormShowsBalanceStampsAndPriceBands)
 {
-    co.db().Execute("INSERT INTO Customers (CuRef, Bal, Created, Upd, PrBand) VALUES "
+    co->db().Execute("INSERT INTO Customers (CuRef, Bal, Created, Upd, PrBand) VALUES "
                     "('RICH', 1234.5, '01/02/2024 09:30', '03/02/2024 10:15:59', 'B')");
-    co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('POOR', -2)");
+    co->db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('POOR', -2)");
     SetOpt("#Global", "PriceBands", "0");
     frmCust f;
     EXPECT_FALSE(f.cboPrBand->isEnabled());
@@ -332,7 +325,7 @@ TEST_F(CustFormsTest, CustomerFormShowsBalanceStampsAndPriceBands)
 
 TEST_F(CustFormsTest, CustomerFormKeysAndMap)
 {
-    co.db().Execute("INSERT INTO Customers (CuRef, BTel, BTelFind) VALUES ('T1', '0113 496', '0113496')");
+    co->db().Execute("INSERT INTO Customers (CuRef, BTel, BTelFind) VALUES ('T1', '0113 496', '0113496')");
     gIniMapURL = "https://maps.example/?hl=en";
     gMapZoom = "12";
     QPointer<frmCust> f = new frmCust;
@@ -357,9 +350,9 @@ TEST_F(CustFormsTest, CustomerFormKeysAndMap)
 
 TEST_F(CustFormsTest, FindResultsListsAndLeavesTheChoice)
 {
-    co.db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC1', 'Hill Farm', '1 Lane, Town')");
-    co.db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC2', '', '1 Lane, Town')");
-    co.db().Execute("INSERT INTO Customers (CuRef) VALUES ('ABC3')");
+    co->db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC1', 'Hill Farm', '1 Lane, Town')");
+    co->db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC2', '', '1 Lane, Town')");
+    co->db().Execute("INSERT INTO Customers (CuRef) VALUES ('ABC3')");
     auto open = [] {
         QStringList t(8);
         t[0] = "abc";
@@ -449,7 +442,7 @@ TEST_F(CustFormsTest, SupplierFormSavesFindsAndShowsPence)
     EXPECT_FALSE(f->IsNewRecord());
 
     // A change is written to that supplier; the balance box shows pence.
-    co.db().Execute("UPDATE Suppliers SET Bal = 2.5 WHERE SupplierRef = 'TIP1'");
+    co->db().Execute("UPDATE Suppliers SET Bal = 2.5 WHERE SupplierRef = 'TIP1'");
     click(f, "cmdClear");
     f->cboSuppRef->setEditText("tip1");
     leave(f->cboSuppRef);
@@ -496,9 +489,9 @@ TEST_F(CustFormsTest, SupplierFormSavesFindsAndShowsPence)
 
 TEST_F(CustFormsTest, AccountFormTicksAtOnce)
 {
-    co.db().Execute("INSERT INTO Customers (CuRef, BName, BContact, BAdr, BPc, Account) VALUES ('B2', 'Two', 'Tess', '2 Rd', 'AB1', True)");
-    co.db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('A1', False)");
-    co.db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('', False)");
+    co->db().Execute("INSERT INTO Customers (CuRef, BName, BContact, BAdr, BPc, Account) VALUES ('B2', 'Two', 'Tess', '2 Rd', 'AB1', True)");
+    co->db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('A1', False)");
+    co->db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('', False)");
     frmAccount f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Customer on Account");
     EXPECT_EQ(gHelpTopic, "account");
@@ -528,7 +521,7 @@ TEST_F(CustFormsTest, AccountFormTicksAtOnce)
     f.optBoth->click();
     EXPECT_EQ(f.lblCount->text(), "Records: 2");
 
-    co.db().Execute("DELETE FROM Customers");
+    co->db().Execute("DELETE FROM Customers");
     f.optOnAcc->click();
     EXPECT_EQ(f.lblCount->text(), "Records: 0");
 }

@@ -1,5 +1,6 @@
 // Map references, grid look-ups, distances and the grid re-coding pass, on real map database
 // files made from the program's own DDL.
+#include "customers/install.h"
 #include "customers/frmEnGrid.h"
 #include "customers/mapref.h"
 
@@ -256,7 +257,7 @@ TEST_F(MapTest, MapBooksAreListedInTableOrder)
     const QString demo = dir.filePath("demo-map.mdb");
     schema::CreateMapDatabase(demo, true);
     gMapFile = demo;
-    const QList<MapBookRow> books = ListMapBooks();
+    const QList<shell::MapBook> books = ListMapBooks();
     ASSERT_EQ(books.size(), 2);
     EXPECT_EQ(books[0].area, "WS");
     EXPECT_EQ(books[1].area, "NB");
@@ -399,8 +400,8 @@ TEST_F(MapTest, EncodeGridCommandOpensTheFormAndShowsReferencesLive)
     addEncoded("SE1 2AB", 101350, 306450);
     gMapBooks = "OS";
     gMapBookList = "SE;";
-    shell::ClearCommands();
-    RegisterMapCommands();
+    core::Subsystems().ClearCommands();
+    customers::Install(core::Subsystems());
     ASSERT_TRUE(shell::RunCommand("mnuDev_EncodeGrid"));
     frmEnGrid* form = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -418,7 +419,7 @@ TEST_F(MapTest, EncodeGridCommandOpensTheFormAndShowsReferencesLive)
     EXPECT_EQ(form->lblProgress->text(), "");
     form->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    shell::ClearCommands();
+    core::Subsystems().ClearCommands();
 }
 
 // ---- The demonstration map database ------------------------------------------------------------

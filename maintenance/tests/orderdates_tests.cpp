@@ -2,33 +2,25 @@
 
 #include "core/globals.h"
 #include "db/db.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
 
 namespace {
 
-class FixOrderDatesTest : public ::testing::Test {
+class FixOrderDatesTest : public testsupport::CompanyTest {
 protected:
-    void SetUp() override
-    {
-        ResetProgramState();
-        gDB = co.dbPtr();
-    }
-    void TearDown() override { ResetProgramState(); }
 
     void addOrder(int soNo, const vb::Variant& date, const vb::Variant& ddate)
     {
-        co.db().Execute("INSERT INTO So (SoNo, [Date], DDate) VALUES (?, ?, ?)", {soNo, date, ddate});
+        co->db().Execute("INSERT INTO So (SoNo, [Date], DDate) VALUES (?, ?, ?)", {soNo, date, ddate});
     }
     QString dateOf(int soNo)
     {
-        auto rs = co.db().OpenRecordset("SELECT [Date] FROM So WHERE SoNo = ?", {soNo});
+        auto rs = co->db().OpenRecordset("SELECT [Date] FROM So WHERE SoNo = ?", {soNo});
         return rs->Fields()["Date"].isNull() ? QStringLiteral("<null>") : rs->Fields()["Date"].toString();
     }
-
-    testsupport::TempCompany co;
 };
 
 TEST_F(FixOrderDatesTest, FillsMissingDatesFromDeliveryOrToday)

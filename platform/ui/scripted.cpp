@@ -1,5 +1,7 @@
 #include "scripted.h"
 
+#include "guard.h"
+
 #include <QApplication>
 #include <QDialog>
 
@@ -42,7 +44,7 @@ QApplication* EnsureApplication()
     static char name[] = "corvane-tests";
     static char* argv[] = {name, nullptr};
     // Never destroyed: tearing it down among other statics at exit is not worth the risk.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = new Application(argc, argv);
     return app;
 }
 

@@ -3,7 +3,8 @@
 
 #include "core/dialogs.h"
 #include "core/formhelpers.h"
-#include "refdata/commands.h"
+#include "refdata/install.h"
+#include "core/subsystems.h"
 #include "refdata/frmProds.h"
 #include "refdata/frmWTxfr.h"
 #include "shell/commands.h"
@@ -151,12 +152,12 @@ protected:
     void SetUp() override
     {
         RefFormsTest::SetUp();
-        shell::ClearCommands();
-        refdata::RegisterCommands();
+        core::Subsystems().ClearCommands();
+        refdata::Install(core::Subsystems());
     }
     void TearDown() override
     {
-        shell::ClearCommands();
+        core::Subsystems().ClearCommands();
         SetMainMdiArea(nullptr);
         RefFormsTest::TearDown();
     }

@@ -1,3 +1,4 @@
+#include "refdata/install.h"
 #include "refdata/stock.h"
 
 #include "refdata_company.h"
@@ -229,15 +230,15 @@ TEST_F(StockTest, RecountAgreesWithTheMovesOfOrdersGoingOutAndComingBack)
 
 TEST_F(StockTest, MenuCommandRunsTheRecount)
 {
-    shell::ClearCommands();
-    RegisterStockCommands();
+    core::Subsystems().ClearCommands();
+    refdata::Install(core::Subsystems());
     ASSERT_TRUE(shell::HasCommand("mnuSettings_RecSTy"));
     db().Execute("UPDATE Types SET InYard = 0 WHERE TypesNo = 4");
     ui::ScriptedModals modals;
     modals.expectMsg("Skip Re-count completed successfully");
     EXPECT_TRUE(shell::RunCommand("mnuSettings_RecSTy"));
     EXPECT_EQ(counts(), (TypeCounts{13, 0, 0}));
-    shell::ClearCommands();
+    core::Subsystems().ClearCommands();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "refforms_fixture.h"
 
 #include "core/formhelpers.h"
+#include "core/subsystems.h"
 #include "refdata/frmDisposalSite.h"
 #include "refdata/frmLorry.h"
 #include "refdata/frmProds.h"
@@ -304,7 +305,7 @@ TEST_F(StoredValuesTest, WasteTransferCloseRemovesItsFrame)
     auto* area = new QMdiArea(&main);
     main.setCentralWidget(area);
     SetMainMdiArea(area);
-    SetFormFactory("frmWTxfr", [] { return new frmWTxfr; });
+    core::Subsystems().AddForm("frmWTxfr", [] { return new frmWTxfr; });
     ShowWasteTransfer();
     ASSERT_EQ(area->subWindowList().size(), 1);
     QWidget* form = area->subWindowList().first()->widget();

@@ -37,7 +37,7 @@ TEST_F(VatTest, GetVATRateOfEmptyUnknownOrQuotedCodeIsZero)
 {
     gDB.reset();   // an empty code gives 0 without reading the table
     EXPECT_DOUBLE_EQ(GetVATRate(""), 0);
-    gDB = co.dbPtr();
+    gDB = co->dbPtr();
     EXPECT_DOUBLE_EQ(GetVATRate("T8"), 20);
     EXPECT_DOUBLE_EQ(GetVATRate("t8"), 20);
     EXPECT_DOUBLE_EQ(GetVATRate("Q1"), 0);

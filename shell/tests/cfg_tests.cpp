@@ -1,6 +1,7 @@
 // System Configuration: the key encodings, and the dialog driven offscreen on a real company
 // database: every key saved and read back, the company row, the lists, the tab gating, the
 // Security and TFTD boxes, the colour boxes and the base postcode.
+#include "shell/install.h"
 #include "shell/frmCfg.h"
 
 #include "core/globals.h"
@@ -13,7 +14,7 @@
 #include "shell/frmMain.h"
 #include "shell/menus.h"
 #include "shell/users.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
@@ -126,38 +127,27 @@ TEST(CfgEncodings, EveryKeyIsListedOnceWithAControl)
 
 // ---- The dialog -----------------------------------------------------------------------------
 
-class CfgDialog : public ::testing::Test {
+class CfgDialog : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        ResetProgramState();
-        ClearCommands();
-        co = std::make_unique<testsupport::TempCompany>();
-        gDB = co->dbPtr();
+        CompanyTest::SetUp();
         gStationID = ComputerName();      // what the settings load after Save sets it to
-        gAppPath = co->folder();
-        gIniFile = co->folder() + "corvane.ini";
         gAppTitle = "Corvane";
         gCompanyNo = 1;
         gUserRights = QString(100, 'Y');
-        gMapBooksHook = [] {
+        core::Subsystems().Set(kMapBooks, [] {
             return QList<MapBook>{{"1", "AZ", "North", "Book 1"}, {"2", "AZ", "South", "Book 2"},
                                   {"3", "OS", "East", "Book 3"}};
-        };
-        gMapReferenceHook = [](const QString& pc) { return "Ref " + pc; };
+        });
+        core::Subsystems().Set(kMapReference, [](const QString& pc) { return "Ref " + pc; });
         modals = std::make_unique<ui::ScriptedModals>();
     }
     void TearDown() override
     {
         EXPECT_TRUE(modals->ok()) << modals->report().toStdString();
         modals.reset();
-        gMapBooksHook = nullptr;
-        gMapReferenceHook = nullptr;
-        ClearCommands();
-        gDB.reset();
-        co.reset();
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
 
     QString opt(const QString& stn, const QString& key) { return GetOptFrom(co->db(), stn, key); }
@@ -220,7 +210,6 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
-    std::unique_ptr<testsupport::TempCompany> co;
     std::unique_ptr<ui::ScriptedModals> modals;
 };
 
@@ -635,7 +624,7 @@ TEST_F(CfgDialog, OpenedFromTheMainWindowAndSaveAppliesTheToolbar)
 {
     auto w = std::make_unique<frmMain>();
     SetMainWindow(w.get());
-    RegisterConfigCommands();
+    shell::Install(core::Subsystems());
     ASSERT_TRUE(HasCommand("mnuCfg_Config"));
     SetOpt("#Global", "SecConfig", "0");
     modals->expectForm("frmCfg", [&](QDialog* dlg) {
@@ -677,7 +666,7 @@ TEST_F(CfgDialog, EachGateBoxGuardsItsOwnFormInTheDispatcher)
         const ManagedFormDef* def = FindManagedForm(g.name);
         ASSERT_NE(def, nullptr) << g.name;
         const QString name = g.name;
-        RegisterCommand(def->control, [&opened, name] { opened << name; });
+        core::Subsystems().AddCommand(def->control, [&opened, name] { opened << name; });
     }
     SetOpt("#Global", "SecType", "S0");
     for (const auto& ticked : gates) {

@@ -7,7 +7,7 @@
 #include "core/winapi.h"
 #include "db/database.h"
 #include "shell/cfgkeys.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -16,28 +16,18 @@ using namespace shell;
 
 namespace {
 
-class CompanyTest : public ::testing::Test {
+class CompanyTest : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ResetProgramState();
-        co = std::make_unique<testsupport::TempCompany>();
-        gDB = co->dbPtr();
+        testsupport::CompanyTest::SetUp();
         gStationID = "STN1";
-        gIniFile = co->folder() + "corvane.ini";
-    }
-    void TearDown() override
-    {
-        gDB.reset();
-        co.reset();
-        ResetProgramState();
     }
     QVariant value(const QString& sql)
     {
-        auto rs = co->db().OpenRecordset(sql);
-        return rs->Eof() || rs->Fields()[0].isNull() ? QVariant() : QVariant(rs->Fields()[0].toString());
+        const vb::Variant v = scalar(sql);
+        return v.isNull() || v.isEmpty() ? QVariant() : QVariant(v.toString());
     }
-    long count(const QString& sql) { return co->db().OpenRecordset(sql)->Fields()[0].toLong(); }
 
     CompanyTexts sampleTexts()
     {
@@ -46,8 +36,6 @@ protected:
             t[f.column] = QString("v-") + f.column;
         return t;
     }
-
-    std::unique_ptr<testsupport::TempCompany> co;
 };
 
 TEST(OneLineAddress, JoinsTheNonEmptyLines)
@@ -82,7 +70,7 @@ TEST(VatRateFormat, TwoDecimalsAndEmptyForZero)
 
 TEST_F(CompanyTest, SaveAddsTheRowWritesColumnsMirrorKeysAndCutsTheTwoIds)
 {
-    ASSERT_EQ(count("SELECT COUNT(*) FROM Comp"), 0);
+    ASSERT_EQ(count("Comp"), 0);
     CompanyTexts none;
     EXPECT_FALSE(ReadCompanyRow(&none));
     EXPECT_TRUE(none.isEmpty());
@@ -95,7 +83,7 @@ TEST_F(CompanyTest, SaveAddsTheRowWritesColumnsMirrorKeysAndCutsTheTwoIds)
     gCompanyNo = 0;
     WriteCompanyDetails(t);
 
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Comp"), 1);
+    EXPECT_EQ(count("Comp"), 1);
     CompanyTexts back;
     ASSERT_TRUE(ReadCompanyRow(&back));
     for (const CompanyField& f : CompanyFields()) {
@@ -112,7 +100,7 @@ TEST_F(CompanyTest, SaveAddsTheRowWritesColumnsMirrorKeysAndCutsTheTwoIds)
     // A second save edits the one row.
     t["Company"] = "Second Name";
     WriteCompanyDetails(t);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Comp"), 1);
+    EXPECT_EQ(count("Comp"), 1);
     EXPECT_EQ(value("SELECT Company FROM Comp").toString(), "Second Name");
 }
 
@@ -196,7 +184,7 @@ TEST_F(CompanyTest, VatLineIsSavedIntoTheRowItCameFrom)
     l[0].rate = "";
     WriteVatLines(l);
     EXPECT_EQ(value("SELECT VATRate FROM VAT WHERE VATNo = 1").toDouble(), 0) << "an empty rate box stores 0";
-    EXPECT_EQ(count("SELECT COUNT(*) FROM VAT"), 10);
+    EXPECT_EQ(count("VAT"), 10);
 }
 
 TEST_F(CompanyTest, MissingVatRowIsNeitherShownNorCreated)
@@ -206,8 +194,8 @@ TEST_F(CompanyTest, MissingVatRowIsNeitherShownNorCreated)
     l[3].code = "NEW";
     l[3].present = false;
     WriteVatLines(l);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM VAT"), 9);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM VAT WHERE VATCode = 'NEW'"), 0);
+    EXPECT_EQ(count("VAT"), 9);
+    EXPECT_EQ(count("VAT", "VATCode = 'NEW'"), 0);
 }
 
 TEST_F(CompanyTest, PaymentTypesSaveDescAndCompLinkIntoExistingRowsOnly)
@@ -222,8 +210,8 @@ TEST_F(CompanyTest, PaymentTypesSaveDescAndCompLinkIntoExistingRowsOnly)
     l[6].desc = "Ghost";
     WritePaymentTypes(l);
     EXPECT_EQ(value("SELECT [Desc] FROM PmtTypes WHERE PmtTypesNo = 1").toString(), "Cash in hand");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM PmtTypes WHERE CompLink = 1"), 9);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM PmtTypes"), 9);
+    EXPECT_EQ(count("PmtTypes", "CompLink = 1"), 9);
+    EXPECT_EQ(count("PmtTypes"), 9);
 }
 
 TEST_F(CompanyTest, ColumnWidthsComeFromTheTables)

@@ -8,7 +8,7 @@
 #include "shell/commands.h"
 #include "db/database.h"
 #include "sys/system.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
@@ -28,20 +28,13 @@ using namespace shell;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        ResetProgramState();
-        ClearCommands();
-        Routines() = MainRoutines{};
-        co = std::make_unique<testsupport::TempCompany>();
-        gDB = co->dbPtr();
+        CompanyTest::SetUp();
         gStationID = "STN1";
-        gAppPath = co->folder();
         gDBFile = co->cvPath();
-        gIniFile = co->folder() + "corvane.ini";
         launches.clear();
         previousHook = sys::SetLaunchHook([this](const sys::Launch& l) {
             launches.append(l);
@@ -53,13 +46,11 @@ protected:
     void TearDown() override
     {
         // The window's close runs the exit command; nothing is registered for it by now.
-        ClearCommands();
+        core::Subsystems().ClearCommands();
         w.reset();
         SetMainWindow(nullptr);
         sys::SetLaunchHook(previousHook);
-        gDB.reset();
-        co.reset();
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
 
     // An MDI child whose widget has the given form name; it becomes the active child.
@@ -88,7 +79,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<testsupport::TempCompany> co;
     std::unique_ptr<frmMain> w;
     QList<sys::Launch> launches;
     sys::LaunchHook previousHook;
@@ -305,8 +295,8 @@ TEST_F(MainWindowTest, StatusBarPanelsAfterLoad)
 TEST_F(MainWindowTest, ClosesChildKeepsTheSplash)
 {
     int runs = 0;
-    RegisterCommand("mnuModules_Cust", [&] { ++runs; });
-    RegisterCommand("mnuModules_Col", [&] { ++runs; });
+    core::Subsystems().AddCommand("mnuModules_Cust", [&] { ++runs; });
+    core::Subsystems().AddCommand("mnuModules_Col", [&] { ++runs; });
 
     openChild("frmSplash");
     w->menuControl("mnuModules_Cust")->trigger();
@@ -340,9 +330,9 @@ TEST_F(MainWindowTest, ItemsWithoutACommandAreDisabledWithTheTip)
     EXPECT_FALSE(IsCommandAvailable("SO"));
     EXPECT_FALSE(IsCommandAvailable("tbrMain_SO"));
 
-    RegisterCommand("mnuInv_PrnInv", [] {});
-    RegisterCommand("mnuModules_SalesOrders", [] {});
-    RegisterCommand("mnuInv_GenInv3", [] {});
+    core::Subsystems().AddCommand("mnuInv_PrnInv", [] {});
+    core::Subsystems().AddCommand("mnuModules_SalesOrders", [] {});
+    core::Subsystems().AddCommand("mnuInv_GenInv3", [] {});
     w->RefreshCommandStates();
     EXPECT_TRUE(inv->isEnabled());
     EXPECT_NE(inv->toolTip(), kNotAvailableTip);
@@ -355,15 +345,15 @@ TEST_F(MainWindowTest, ItemsWithoutACommandAreDisabledWithTheTip)
     QAction* waste = w->menuControl("mnuCfg_WasteTypes");
     waste->setVisible(false);
     w->RefreshCommandStates();
-    RegisterCommand("mnuCfg_WasteTypes", [] {});
+    core::Subsystems().AddCommand("mnuCfg_WasteTypes", [] {});
     w->RefreshCommandStates();
     waste->setVisible(true);
     EXPECT_TRUE(waste->isEnabled());
     // Schedule pages need both routines.
     EXPECT_FALSE(IsCommandAvailable("mnuReports_Diary"));
-    Routines().buildScheduleData = [](const QString&) { return true; };
+    core::Subsystems().Set(kBuildScheduleData, [](const QString&) { return true; });
     EXPECT_FALSE(IsCommandAvailable("Diary"));
-    Routines().writeDiaryPage = [](const QString&) {};
+    core::Subsystems().Set(kWriteDiaryPage, [](const QString&) {});
     EXPECT_TRUE(IsCommandAvailable("Diary"));
 }
 
@@ -371,12 +361,12 @@ TEST_F(MainWindowTest, ToolbarDispatchRunsTheCommandWithTheButtonDisabled)
 {
     bool enabledWhileRunning = true;
     QString topicWhileRunning;
-    RegisterCommand("mnuModules_SalesOrders", [&] {
+    core::Subsystems().AddCommand("mnuModules_SalesOrders", [&] {
         enabledWhileRunning = w->toolbarButton("SO")->isEnabled();
         topicWhileRunning = gHelpTopic;
     });
     int dayBook = 0;
-    RegisterCommand("DayBook", [&] { ++dayBook; });
+    core::Subsystems().AddCommand("DayBook", [&] { ++dayBook; });
     w->RefreshCommandStates();
 
     openChild("frmSplash");
@@ -392,7 +382,7 @@ TEST_F(MainWindowTest, ToolbarDispatchRunsTheCommandWithTheButtonDisabled)
     EXPECT_EQ(dayBook, 1);
 
     // Rights applied while the command runs (a login) decide the button's state afterwards.
-    RegisterCommand("mnuModules_Tickets", [&] {
+    core::Subsystems().AddCommand("mnuModules_Tickets", [&] {
         QAction* b = w->toolbarButton("Tickets");
         b->setProperty("enabledBefore", false);
         b->setEnabled(false);
@@ -417,7 +407,7 @@ TEST_F(MainWindowTest, HelpButtonKeepsTopicAndChild)
 TEST_F(MainWindowTest, CustomersButtonShowsTheFormOnlyWhenNotOpen)
 {
     int shown = 0;
-    RegisterCommand("mnuModules_Cust", [&] {
+    core::Subsystems().AddCommand("mnuModules_Cust", [&] {
         ++shown;
         openChild("frmCust");
     });
@@ -443,8 +433,8 @@ TEST_F(MainWindowTest, CustomersButtonShowsTheFormOnlyWhenNotOpen)
 TEST_F(MainWindowTest, ManagedFormGate)
 {
     int opened = 0;
-    RegisterCommand("mnuCfg_Config", [&] { ++opened; });
-    RegisterCommand("mnuCfg_TareWeights", [&] { ++opened; });
+    core::Subsystems().AddCommand("mnuCfg_Config", [&] { ++opened; });
+    core::Subsystems().AddCommand("mnuCfg_TareWeights", [&] { ++opened; });
 
     // Security off, no gate row: opens at once, the active child closed first.
     openChild("frmBilling");
@@ -494,7 +484,7 @@ TEST_F(MainWindowTest, ManagedFormGate)
 TEST_F(MainWindowTest, ExitAndCloseBoxRunTheShutdownOnce)
 {
     int shutdowns = 0;
-    RegisterCommand("mnuFileExit", [&] { ++shutdowns; });
+    core::Subsystems().AddCommand("mnuFileExit", [&] { ++shutdowns; });
     w->menuControl("mnuFileExit")->trigger();
     EXPECT_EQ(shutdowns, 1);
     w->tbrMain_ButtonClick("Exit");
@@ -509,7 +499,7 @@ TEST_F(MainWindowTest, SelectCompanyClosesChildThenRunsTheCommand)
 {
     // Start-up's command closes the active child itself: exactly one window closes.
     int runs = 0;
-    RegisterCommand("mnuFile_SelectCompany", [&] {
+    core::Subsystems().AddCommand("mnuFile_SelectCompany", [&] {
         ++runs;
         CloseActiveChild();
     });
@@ -536,7 +526,7 @@ TEST_F(MainWindowTest, EditIniOpensTheFileInTheEditor)
 TEST_F(MainWindowTest, RecalcBalancesNoIsARealRun)
 {
     QList<bool> runs;
-    Routines().recalcBalances = [&](bool dummy) { runs << dummy; };
+    core::Subsystems().Set(kRecalcBalances, [&](bool dummy) { runs << dummy; });
     ui::ScriptedModals script;
     script.expectMsg("Do you want to perform a dummy run?", ui::vbNo, "Re-calculate Balances",
                      ui::vbYesNo | ui::vbQuestion)
@@ -552,8 +542,8 @@ TEST_F(MainWindowTest, UpdateDatabaseEndsThroughTheShutdown)
     bool dbClosedDuringUpdate = false;
     bool dbOpenAtShutdown = false;
     int shutdowns = 0;
-    Routines().updateDatabase = [&] { dbClosedDuringUpdate = !gDB; };
-    RegisterCommand("mnuFileExit", [&] {
+    core::Subsystems().Set(kUpdateDatabase, [&] { dbClosedDuringUpdate = !gDB; });
+    core::Subsystems().AddCommand("mnuFileExit", [&] {
         ++shutdowns;
         dbOpenAtShutdown = gDB && gDB->IsOpen();
     });
@@ -590,8 +580,8 @@ TEST_F(MainWindowTest, SchedulePages)
 {
     QStringList written;
     bool haveTypes = false;
-    Routines().buildScheduleData = [&](const QString&) { return haveTypes; };
-    Routines().writeDiaryPage = [&](const QString& kind) { written << kind; };
+    core::Subsystems().Set(kBuildScheduleData, [&](const QString&) { return haveTypes; });
+    core::Subsystems().Set(kWriteDiaryPage, [&](const QString& kind) { written << kind; });
 
     {
         ui::ScriptedModals script;
@@ -649,7 +639,7 @@ TEST_F(MainWindowTest, ItemsCloseTheActiveChildAsDesigned)
             const QString name = a->objectName();
             if (a->isSeparator() || skipped.contains(name))
                 continue;
-            RegisterCommand(name, [] {});
+            core::Subsystems().AddCommand(name, [] {});
             a->setVisible(true);
             a->setEnabled(true);
             w->mdiArea()->closeAllSubWindows();

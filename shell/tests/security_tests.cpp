@@ -1,4 +1,5 @@
 // Login, logout, the rights applied to a real main window, and the manager password prompt.
+#include "shell/install.h"
 #include "shell/security.h"
 
 #include "core/globals.h"
@@ -14,7 +15,7 @@
 #include "shell/menus.h"
 #include "shell/users.h"
 #include "test_passwords.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QAction>
@@ -41,34 +42,29 @@ struct CatalogueRow {
     QString caption;
 };
 
-class Security : public ::testing::Test {
+class Security : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        ResetProgramState();
-        ClearCommands();
-        co = std::make_unique<testsupport::TempCompany>();
-        gDB = co->dbPtr();
+        CompanyTest::SetUp();
         gStationID = "STN1";
         gAppTitle = "Corvane";
-        gAppPath = co->folder();
         UseTestPasswords();
         EnsureBuiltInUsers();
         // Every command is there, so only the rights decide.
         for (const MenuDef& m : MenuTable())
             for (const MenuItemDef& i : m.items)
                 if (!(i.flags & mfSeparator))
-                    RegisterCommand(i.control, [] {});
+                    core::Subsystems().AddCommand(i.control, [] {});
         for (const ToolbarButtonDef& b : ToolbarTable())
             if (!b.separator)
-                RegisterCommand(b.key, [] {});
-        Routines().compactCompanyDB = [] {};
-        Routines().recalcBalances = [](bool) {};
-        Routines().updateDatabase = [] {};
-        Routines().rebuildPrevAddresses = [] {};
-        Routines().buildScheduleData = [](const QString&) { return true; };
-        Routines().writeDiaryPage = [](const QString&) {};
+                core::Subsystems().AddCommand(b.key, [] {});
+        core::Subsystems().Set(kCompactCompanyDB, [] {});
+        core::Subsystems().Set(kRecalcBalances, [](bool) {});
+        core::Subsystems().Set(kUpdateDatabase, [] {});
+        core::Subsystems().Set(kRebuildPrevAddresses, [] {});
+        core::Subsystems().Set(kBuildScheduleData, [](const QString&) { return true; });
+        core::Subsystems().Set(kWriteDiaryPage, [](const QString&) {});
         w = std::make_unique<frmMain>();
         SetMainWindow(w.get());
         SetDeveloperModeMarker(dir.filePath("no-marker"));
@@ -76,14 +72,11 @@ protected:
     void TearDown() override
     {
         SetDeveloperModeMarker(QString());
-        ClearCommands();
+        core::Subsystems().ClearCommands();
         w.reset();
         SetMainWindow(nullptr);
-        Routines() = MainRoutines{};
-        gDB.reset();
-        co.reset();
         EndTestPasswords();
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
 
     QList<CatalogueRow> catalogue()
@@ -161,7 +154,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<testsupport::TempCompany> co;
     std::unique_ptr<frmMain> w;
 };
 
@@ -206,17 +198,17 @@ TEST_F(Security, ApplyAccessRightsEnablesExactlyTheGrantedItems)
 
 TEST_F(Security, RightsAreAndedWithWhetherTheCommandExists)
 {
-    ClearCommands();
-    RegisterCommand("mnuModules_Cust", [] {});
+    core::Subsystems().ClearCommands();
+    core::Subsystems().AddCommand("mnuModules_Cust", [] {});
     gUserRights = MakeRightsString(RightsLength(), {1, 10});
     ApplyAccessRights();
     EXPECT_TRUE(w->menuControl("mnuModules_Cust")->isEnabled());
     EXPECT_FALSE(w->menuControl("mnuModules_Supp")->isEnabled());   // granted, nothing to run
 
-    RegisterCommand("mnuModules_Supp", [] {});
+    core::Subsystems().AddCommand("mnuModules_Supp", [] {});
     w->RefreshCommandStates();
     EXPECT_TRUE(w->menuControl("mnuModules_Supp")->isEnabled());
-    RegisterCommand("mnuModules_SalesOrders", [] {});
+    core::Subsystems().AddCommand("mnuModules_SalesOrders", [] {});
     w->RefreshCommandStates();
     EXPECT_FALSE(w->menuControl("mnuModules_SalesOrders")->isEnabled());   // available, not granted
 }
@@ -376,7 +368,7 @@ TEST_F(Security, ManagerPasswordGuardsSettingsWhileSecurityIsOff)
     gLoginRequired = false;
     SetOpt("#Global", "SecUserAccess", "1");
     int opened = 0;
-    RegisterCommand("mnuCfg_UserAccess", [&] { ++opened; });
+    core::Subsystems().AddCommand("mnuCfg_UserAccess", [&] { ++opened; });
     gUserRights = AllModulesRights();
     ApplyAccessRights();
     ASSERT_TRUE(w->menuControl("mnuCfg_UserAccess")->isEnabled());
@@ -401,9 +393,9 @@ TEST_F(Security, ManagerPasswordGuardsSettingsWhileSecurityIsOff)
 
 TEST_F(Security, UserAccessAndAboutOpenFromTheirMenuItems)
 {
-    ClearCommands();
-    RegisterUserAccessCommand();
-    RegisterAboutCommand();
+    core::Subsystems().ClearCommands();
+    shell::Install(core::Subsystems());
+    shell::Install(core::Subsystems());
     SetOpt("#Global", "SecUserAccess", "0");
     gUserRights = AllModulesRights();
     ApplyAccessRights();

@@ -18,7 +18,7 @@
 #include "shell/security.h"
 #include "shell/users.h"
 #include "test_passwords.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -51,18 +51,12 @@ void typeText(QWidget* box, const QString& text)
     }
 }
 
-class ShellForms : public ::testing::Test {
+class ShellForms : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        ResetProgramState();
-        ClearCommands();
-        co = std::make_unique<testsupport::TempCompany>();
-        gDB = co->dbPtr();
+        CompanyTest::SetUp();
         gStationID = ComputerName();
-        gAppPath = co->folder();
-        gIniFile = co->folder() + "corvane.ini";
         gAppTitle = "Corvane";
         gCompanyNo = 1;
         gUserRights = QString(100, 'Y');
@@ -71,11 +65,8 @@ protected:
     }
     void TearDown() override
     {
-        ClearCommands();
-        gDB.reset();
-        co.reset();
         EndTestPasswords();
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
     QString opt(const QString& stn, const QString& key) { return GetOptFrom(co->db(), stn, key); }
     template <typename T> static T* ctl(QWidget& d, const QString& name)
@@ -85,7 +76,6 @@ protected:
         return w;
     }
 
-    std::unique_ptr<testsupport::TempCompany> co;
 };
 
 // ---- System Configuration ---------------------------------------------------------------------

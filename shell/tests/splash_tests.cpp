@@ -8,7 +8,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "shell/tftd.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QLabel>
@@ -22,17 +22,12 @@ using namespace shell;
 
 namespace {
 
-class Splash : public ::testing::Test {
+class Splash : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        ResetProgramState();
-        co = std::make_unique<testsupport::TempCompany>();
-        gDB = co->dbPtr();
+        CompanyTest::SetUp();
         gStationID = "STN1";
-        gAppPath = co->folder();
-        gIniFile = co->folder() + "corvane.ini";
         w = std::make_unique<frmMain>();
         SetMainWindow(w.get());
         w->resize(1024, 768);
@@ -42,11 +37,8 @@ protected:
         frmSplash::Unload();
         w.reset();
         SetMainWindow(nullptr);
-        gDB.reset();
-        co.reset();
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
-    std::unique_ptr<testsupport::TempCompany> co;
     std::unique_ptr<frmMain> w;
 };
 

@@ -1,3 +1,5 @@
+#include "shell/install.h"
+#include "testsupport/company_test.h"
 #include "shell/startup.h"
 
 #include "core/formhelpers.h"
@@ -6,6 +8,7 @@
 #include "core/settings.h"
 #include "core/winapi.h"
 #include "db/db.h"
+#include "schema/mapdb.h"
 #include "schema/schema.h"
 #include "shell/commands.h"
 #include "shell/frmCompany.h"
@@ -36,16 +39,17 @@ struct ProgramEnded {
 
 // A program folder with corvane.ini and the demonstration company; companies 1 (co1, relative)
 // and 2 (absolute) are made on request.
-class StartupTest : public ::testing::Test {
+class StartupTest : public testsupport::CompanyTest {
 protected:
+    StartupTest() : CompanyTest(true) {}
+
     void SetUp() override
     {
-        ui::EnsureApplication();
-        ResetProgramState();
+        // The demonstration company's folder is the program folder; start-up opens it itself.
+        CompanyTest::SetUp();
+        gDB.reset();
         SetDeveloperModeMarker(dir.filePath("no-developer-marker"));
-        prog = dir.filePath("prog") + "/";
-        schema::CreateCompanyDatabases(prog, true);
-        gAppPath = prog;
+        prog = co->folder();
         ini("Locations", "Data", prog);
         ini("Application", "Multi-Company", "YES");
         ini("Application", "Application Title", "Corvane");
@@ -60,11 +64,8 @@ protected:
         shell::SetMainWindow(nullptr);
         delete window;
         shell::SetExitHandler(previousExit);
-        shell::ClearCommands();
-        LoadSettingsHooks() = SettingsLoadHooks();
-        shell::StartupRoutines() = shell::StartupHooks();
         SetDeveloperModeMarker(QString());
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
 
     QString iniFile() const { return prog + "corvane.ini"; }
@@ -117,14 +118,14 @@ protected:
 TEST_F(StartupTest, MainOpensTheDemonstrationCompanyEndToEnd)
 {
     bool cachesLoaded = false;
-    shell::StartupRoutines().loadCaches = [&] { cachesLoaded = true; };
+    core::Subsystems().Set(shell::kLoadCaches, [&] { cachesLoaded = true; });
     QString gridAskedFor = "<not asked>";
-    LoadSettingsHooks().postcodeToGrid = [&](const QString& pc, int32_t& x, int32_t& y) {
+    core::Subsystems().Set(kPostcodeToGrid, [&](const QString& pc, int32_t& x, int32_t& y) {
         gridAskedFor = pc;
         x = 412000;
         y = 289000;
-    };
-    LoadSettingsHooks().lastOrderNo = [] { return QString("12,345"); };
+    });
+    core::Subsystems().Set(kLastOrderNo, [] { return QString("12,345"); });
     {
         // A lorry added since the last start reaches the copy.
         auto d = db::Database::Open(prog + "cv.mdb");
@@ -284,6 +285,37 @@ TEST_F(StartupTest, MissingDataLocationFallsBackToTheProgramFolder)
     EXPECT_EQ(gReportsDir, prog + "Reports");
 }
 
+TEST_F(StartupTest, RelativeLocationsAreTakenFromTheProgramFolderSoACopyUsesItsOwnData)
+{
+    ini("Locations", "Data", ".");
+    ini("Locations", "Map File", "cvmap.mdb");
+    ini("Company 1", "Company Name", "Second Skip Company");
+    ini("Company 1", "Data Directory", "co1");
+    schema::CreateMapDatabase(prog + "cvmap.mdb", true);
+    schema::CreateCompanyDatabases(prog + "co1", false);
+
+    // The whole program folder copied elsewhere, and started from there.
+    const QString copy = dir.filePath("copy") + "/";
+    for (const QString& sub : {QString(), QString("co1/")}) {
+        QDir().mkpath(copy + sub);
+        for (const QString& f : QDir(prog + sub).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(prog + sub + f, copy + sub + f)) << f.toStdString();
+    }
+    gAppPath = copy;
+    ui::ScriptedModals script;
+    EXPECT_EQ(runMain(script), std::nullopt);
+    EXPECT_EQ(gIniFile, copy + "corvane.ini");
+    EXPECT_EQ(gDataLocation, copy);
+    EXPECT_EQ(gMapFile, copy + "cvmap.mdb");
+    EXPECT_EQ(gDBFile, copy + "cv.mdb");
+
+    // A relative company folder is under the copy's data location too.
+    gCompanyNo = 1;
+    ui::ScriptedModals again;
+    EXPECT_EQ(runMain(again), std::nullopt);
+    EXPECT_EQ(gDBFile, copy + "co1/cv.mdb");
+}
+
 TEST_F(StartupTest, EmptyDataLocationIsTheRootFolder)
 {
     ini("Locations", "Data", "");
@@ -385,7 +417,7 @@ TEST_F(StartupTest, SelectCompanyRunsStartUpAgainOnlyForAnotherCompany)
     const QString co1 = addCompany(1, "First Skips", "co1");
     ui::ScriptedModals first;
     runMain(first);
-    shell::RegisterStartupCommands();
+    shell::Install(core::Subsystems());
     auto demoDb = gDB;
 
     auto choose = [](int number) {
@@ -565,14 +597,14 @@ protected:
         StartupTest::SetUp();
         gDB = db::Database::Open(prog + "cv.mdb");
         gIniCompanyName = "Ini Name Ltd";
-        LoadSettingsHooks().setStatusPanel = [this](int panel, const QString& text) { panels[panel] = text; };
-        LoadSettingsHooks().postcodeToGrid = [this](const QString& pc, int32_t& x, int32_t& y) {
+        core::Subsystems().Set(kSetStatusPanel, [this](int panel, const QString& text) { panels[panel] = text; });
+        core::Subsystems().Set(kPostcodeToGrid, [this](const QString& pc, int32_t& x, int32_t& y) {
             gridPostcode = pc;
             x = pc.isEmpty() ? 0 : 1;
             y = pc.isEmpty() ? 0 : 2;
-        };
-        LoadSettingsHooks().loadDocCharge = [this] { docChargeWDCNet = gWDCNet; };
-        LoadSettingsHooks().lastOrderNo = [] { return QString(); };
+        });
+        core::Subsystems().Set(kLoadDocCharge, [this] { docChargeWDCNet = gWDCNet; });
+        core::Subsystems().Set(kLastOrderNo, [] { return QString(); });
     }
     std::map<int, QString> panels;
     QString gridPostcode = "<not asked>";

@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <gtest/gtest.h>
@@ -16,37 +16,34 @@ struct ProgramEnded {
     int code;
 };
 
-class StationTest : public ::testing::Test {
+class StationTest : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        ResetProgramState();
-        gDB = co.dbPtr();
+        CompanyTest::SetUp();
         gStationID = "PC01";
         gCompanyNo = 3;
         previousExit = shell::SetExitHandler([](int code) { throw ProgramEnded{code}; });
-        shell::SetFixOrderDatesRoutine([this] { ++fixOrderDatesRuns; });
+        core::Subsystems().Set(shell::kFixOrderDates, [this] { ++fixOrderDatesRuns; });
     }
     void TearDown() override
     {
         shell::SetExitHandler(previousExit);
-        shell::SetFixOrderDatesRoutine(nullptr);
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
 
-    void addRow(const QString& stn) { co.db().Execute("INSERT INTO Connections (StnID) VALUES (?)", {stn}); }
+    void addRow(const QString& stn) { co->db().Execute("INSERT INTO Connections (StnID) VALUES (?)", {stn}); }
     QStringList rows()
     {
         QStringList out;
-        auto rs = co.db().OpenRecordset("SELECT StnID FROM Connections ORDER BY StnID");
+        auto rs = co->db().OpenRecordset("SELECT StnID FROM Connections ORDER BY StnID");
         for (; !rs->Eof(); rs->MoveNext())
             out << rs->Fields()[0].toString();
         return out;
     }
     QString stored(const QString& stn, const QString& key)
     {
-        return GetOptFrom(co.db(), stn, key);
+        return GetOptFrom(co->db(), stn, key);
     }
     // Runs f, which must end the program; the exit code.
     template <typename F>
@@ -60,7 +57,6 @@ protected:
         return std::nullopt;
     }
 
-    testsupport::TempCompany co;
     shell::ExitHandler previousExit;
     int fixOrderDatesRuns = 0;
 };
@@ -121,9 +117,9 @@ TEST_F(StationTest, ClearLoggedUsersDeclinedEndsThroughShutdown)
     };
     for (const Case c : {Case{"Cancel", ui::vbCancel, 0}, Case{"OK then No", ui::vbOK, ui::vbNo}}) {
         SCOPED_TRACE(c.name);
-        co.reopenDb();
-        gDB = co.dbPtr();
-        co.db().Execute("DELETE FROM Connections");
+        co->reopenDb();
+        gDB = co->dbPtr();
+        co->db().Execute("DELETE FROM Connections");
         addRow("PC01");
         addRow("PC02");
         ui::ScriptedModals script;
@@ -132,7 +128,7 @@ TEST_F(StationTest, ClearLoggedUsersDeclinedEndsThroughShutdown)
             script.expectMsg("Confirm: OK to Clear Logged Users ?", c.second);
         EXPECT_EQ(endsWith([] { shell::ClearLoggedUsers(); }), 0);
         EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
-        co.reopenDb();
+        co->reopenDb();
         EXPECT_EQ(rows(), QStringList{"PC02"});   // own row gone, the others kept
         EXPECT_EQ(stored("PC01", "LastRunCoNo"), "3");
     }
@@ -143,7 +139,7 @@ TEST_F(StationTest, AppShutdownSavesRemovesClosesAndEnds)
     addRow("PC01");
     addRow("PC01");   // two starts at once left two rows: they go together
     addRow("PC02");
-    co.db().Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'LastRunCoNo', 'default')");
+    co->db().Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'LastRunCoNo', 'default')");
     auto connection = gDB;
 
     EXPECT_EQ(endsWith([] { shell::AppShutdown(); }), 0);
@@ -151,7 +147,7 @@ TEST_F(StationTest, AppShutdownSavesRemovesClosesAndEnds)
     EXPECT_FALSE(connection->IsOpen());
     EXPECT_EQ(fixOrderDatesRuns, 1);
 
-    co.reopenDb();
+    co->reopenDb();
     EXPECT_EQ(rows(), QStringList{"PC02"});
     EXPECT_EQ(stored("PC01", "LastRunCoNo"), "3");
     EXPECT_EQ(stored("PC01", "SoftwareVer"), AppVersion());
@@ -160,10 +156,10 @@ TEST_F(StationTest, AppShutdownSavesRemovesClosesAndEnds)
 
 TEST_F(StationTest, OrderDatesAreFixedThroughTheRoutineTheProgramSets)
 {
-    shell::SetFixOrderDatesRoutine(nullptr);
+    core::Subsystems().Unset(shell::kFixOrderDates);
     EXPECT_NO_THROW(shell::FixOrderDates());   // none set: nothing happens
     int runs = 0;
-    shell::SetFixOrderDatesRoutine([&] { ++runs; });
+    core::Subsystems().Set(shell::kFixOrderDates, [&] { ++runs; });
     shell::FixOrderDates();
     EXPECT_EQ(runs, 1);
 }

@@ -9,7 +9,7 @@
 #include "shell/frmUsers.h"
 #include "shell/menus.h"
 #include "test_passwords.h"
-#include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QComboBox>
@@ -25,24 +25,19 @@ using namespace shell;
 
 namespace {
 
-class UserStore : public ::testing::Test {
+class UserStore : public testsupport::CompanyTest {
 protected:
     void SetUp() override
     {
-        ui::EnsureApplication();
-        ResetProgramState();
-        co = std::make_unique<testsupport::TempCompany>();
-        gDB = co->dbPtr();
+        CompanyTest::SetUp();
         gStationID = "STN1";
         gAppTitle = "Corvane";
         UseTestPasswords();
     }
     void TearDown() override
     {
-        gDB.reset();
-        co.reset();
         EndTestPasswords();
-        ResetProgramState();
+        CompanyTest::TearDown();
     }
 
     // Every user row as stored, unscrambled, in ID order.
@@ -65,8 +60,6 @@ protected:
         gDB->Execute("INSERT INTO Sec (ID, A) VALUES (?, ?)",
                      {vb::Variant(int(100 + storedRecords().size())), vb::Variant(Scramble(record, 2))});
     }
-
-    std::unique_ptr<testsupport::TempCompany> co;
 };
 
 TEST_F(UserStore, NewCompanyGetsBothBuiltInAccountsOnceWithHashedPasswords)
