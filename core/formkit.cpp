@@ -124,6 +124,15 @@ QComboBox* MakeComboBox(QWidget* parent, const QString& name, const QString& tip
     return c;
 }
 
+QComboBox* MakeListBox(QWidget* parent, const QString& name, const QString& tip)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    if (!tip.isEmpty())
+        c->setToolTip(tip);
+    return c;
+}
+
 QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
 {
     auto* c = new QCheckBox(caption, parent);
@@ -148,6 +157,20 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name)
     auto* l = new QLabel(text, parent);
     if (!name.isEmpty())
         l->setObjectName(name);
+    return l;
+}
+
+QLabel* MakeSearchedLabel(QWidget* parent, const QString& text, bool bold)
+{
+    QLabel* l = MakeLabel(parent, text);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
+    l->setPalette(p);
     return l;
 }
 

@@ -39,11 +39,15 @@ QLineEdit* MakeShowBox(QWidget* parent, const QString& name, const QString& tip 
 void MakeGrey(QWidget* box);
 // An editable combo that never adds what is typed to its list.
 QComboBox* MakeComboBox(QWidget* parent, const QString& name, const QString& tip = QString(), int maxLength = 0);
+// A drop-down list to choose from, without typing.
+QComboBox* MakeListBox(QWidget* parent, const QString& name, const QString& tip = QString());
 QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption = QString(),
                         const QString& tip = QString());
 // A button that Enter in a box never presses.
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip = QString());
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name = QString());
+// The caption of a field that Find searches: dark blue (and bold where the form says so).
+QLabel* MakeSearchedLabel(QWidget* parent, const QString& text, bool bold);
 // Up-down arrows beside a number box: each click moves its number by 1 within min..max. The
 // result holds the box and the arrows.
 QWidget* MakeUpDownBox(QLineEdit* box, int min, int max);

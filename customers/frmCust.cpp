@@ -34,29 +34,6 @@ namespace customers {
 
 namespace {
 
-// A list to choose from (no typing).
-QComboBox* listBox(QWidget* parent, const QString& name)
-{
-    QComboBox* c = MakeComboBox(parent, name);
-    c->setEditable(false);
-    return c;
-}
-
-// The labels of the fields Find searches: bold and dark blue.
-QLabel* label(QWidget* parent, const QString& text, bool searched = false)
-{
-    QLabel* l = MakeLabel(parent, text);
-    if (searched) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
-        l->setPalette(p);
-    }
-    return l;
-}
-
 // A time stamp as the form shows it ("dd/MM/yyyy hh:mm"); a text that is no time stamp as it is.
 QString stamp(const QString& stored)
 {
@@ -135,9 +112,9 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     txtSageAC = MakeTextBox(this, QStringLiteral("txtSageAC"), width("AcCustRef"));
     txtNomCd = MakeTextBox(this, QStringLiteral("txtNomCd"), width("AcNomCode"));
     txtCrdLmt = MakeTextBox(this, QStringLiteral("txtCrdLmt"), width("CreditLimit"));
-    cboPType = listBox(this, QStringLiteral("cboPType"));
+    cboPType = MakeListBox(this, QStringLiteral("cboPType"));
     lblPrBand = MakeLabel(this, QStringLiteral("Price Band:"), QStringLiteral("lblPrBand"));
-    cboPrBand = listBox(this, QStringLiteral("cboPrBand"));
+    cboPrBand = MakeListBox(this, QStringLiteral("cboPrBand"));
     chkAccount = MakeCheckBox(this, QStringLiteral("chkAccount"), QStringLiteral("Credit Account"));
     cboVATCode = MakeComboBox(this, QStringLiteral("cboVATCode"), QString(), width("VATCode"));
     lblCurBal = MakeLabel(this, QString(), QStringLiteral("lblCurBal"));
@@ -169,54 +146,54 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     // ---- layout ----
     auto* bill = new QGridLayout(fraBilling);
     int r = 0;
-    bill->addWidget(label(fraBilling, QStringLiteral("Contact:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Contact:"), true), r, 0);
     bill->addWidget(txtBContact, r++, 1, 1, 3);
-    bill->addWidget(label(fraBilling, QStringLiteral("Company:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Company:"), true), r, 0);
     bill->addWidget(txtBCompany, r++, 1, 1, 3);
-    bill->addWidget(label(fraBilling, QStringLiteral("Address:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Address:"), true), r, 0);
     bill->addWidget(txtBAdr1, r++, 1, 1, 3);
     bill->addWidget(txtBAdr2, r++, 1, 1, 3);
     bill->addWidget(txtBAdr3, r++, 1, 1, 3);
-    bill->addWidget(label(fraBilling, QStringLiteral("Post Code:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Post Code:"), true), r, 0);
     bill->addWidget(txtBPc, r, 1);
     bill->addWidget(cmdBMap, r++, 2);
-    bill->addWidget(label(fraBilling, QStringLiteral("Telephone:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Telephone:"), true), r, 0);
     bill->addWidget(txtBTel, r++, 1, 1, 3);
-    bill->addWidget(label(fraBilling, QStringLiteral("Fax:")), r, 0);
+    bill->addWidget(MakeLabel(fraBilling, QStringLiteral("Fax:")), r, 0);
     bill->addWidget(txtBFax, r++, 1, 1, 3);
-    bill->addWidget(label(fraBilling, QStringLiteral("Mobile:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Mobile:"), true), r, 0);
     bill->addWidget(txtBMob, r++, 1, 1, 3);
-    bill->addWidget(label(fraBilling, QStringLiteral("Email:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Email:"), true), r, 0);
     bill->addWidget(txtBEmail, r++, 1, 1, 3);
 
     auto* del = new QGridLayout(fraDelivery);
     r = 0;
-    del->addWidget(label(fraDelivery, QStringLiteral("Contact:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Contact:")), r, 0);
     del->addWidget(txtDContact, r++, 1, 1, 3);
-    del->addWidget(label(fraDelivery, QStringLiteral("Company:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Company:")), r, 0);
     del->addWidget(txtDCompany, r++, 1, 1, 3);
-    del->addWidget(label(fraDelivery, QStringLiteral("Address:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Address:")), r, 0);
     del->addWidget(txtDAdr1, r++, 1, 1, 3);
     del->addWidget(txtDAdr2, r++, 1, 1, 3);
     del->addWidget(txtDAdr3, r++, 1, 1, 3);
-    del->addWidget(label(fraDelivery, QStringLiteral("Post Code:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Post Code:")), r, 0);
     del->addWidget(txtDPc, r, 1);
     del->addWidget(cmdDMap, r++, 2);
-    del->addWidget(label(fraDelivery, QStringLiteral("Telephone:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Telephone:")), r, 0);
     del->addWidget(txtDTel, r++, 1, 1, 3);
-    del->addWidget(label(fraDelivery, QStringLiteral("Fax:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Fax:")), r, 0);
     del->addWidget(txtDFax, r++, 1, 1, 3);
-    del->addWidget(label(fraDelivery, QStringLiteral("Mobile:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Mobile:")), r, 0);
     del->addWidget(txtDMob, r++, 1, 1, 3);
-    del->addWidget(label(fraDelivery, QStringLiteral("Email:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Email:")), r, 0);
     del->addWidget(txtDEmail, r++, 1, 1, 3);
-    del->addWidget(label(fraDelivery, QStringLiteral("Small Lorry:")), r, 0);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Small Lorry:")), r, 0);
     del->addWidget(chkSmLorry, r, 1);
-    del->addWidget(label(fraDelivery, QStringLiteral("Different:")), r, 2);
+    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Different:")), r, 2);
     del->addWidget(chkDiffDel, r++, 3);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(label(this, QStringLiteral("Ref:"), true));
+    top->addWidget(MakeSearchedLabel(this, QStringLiteral("Ref:"), true));
     top->addWidget(cboCustRef);
     top->addWidget(txtCustNo);
     top->addWidget(cmdFind);
@@ -226,25 +203,25 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
 
     auto* acc = new QGridLayout;
     r = 0;
-    acc->addWidget(label(this, QStringLiteral("Sage A/C:")), r, 0);
+    acc->addWidget(MakeLabel(this, QStringLiteral("Sage A/C:")), r, 0);
     acc->addWidget(txtSageAC, r, 1);
-    acc->addWidget(label(this, QStringLiteral("Nominal Code:")), r, 2);
+    acc->addWidget(MakeLabel(this, QStringLiteral("Nominal Code:")), r, 2);
     acc->addWidget(txtNomCd, r, 3);
-    acc->addWidget(label(this, QStringLiteral("Credit Limit:")), r, 4);
+    acc->addWidget(MakeLabel(this, QStringLiteral("Credit Limit:")), r, 4);
     acc->addWidget(txtCrdLmt, r++, 5);
-    acc->addWidget(label(this, QStringLiteral("Payment:")), r, 0);
+    acc->addWidget(MakeLabel(this, QStringLiteral("Payment:")), r, 0);
     acc->addWidget(cboPType, r, 1);
     acc->addWidget(lblPrBand, r, 2);
     acc->addWidget(cboPrBand, r, 3);
-    acc->addWidget(label(this, QStringLiteral("VAT Code:")), r, 4);
+    acc->addWidget(MakeLabel(this, QStringLiteral("VAT Code:")), r, 4);
     acc->addWidget(cboVATCode, r++, 5);
     acc->addWidget(chkAccount, r, 0);
     acc->addWidget(chkOnHold, r, 1);
-    acc->addWidget(label(this, QStringLiteral("WBridge:")), r, 2);
+    acc->addWidget(MakeLabel(this, QStringLiteral("WBridge:")), r, 2);
     acc->addWidget(chkWB, r, 3);
-    acc->addWidget(label(this, QStringLiteral("Premise Lic:")), r, 4);
+    acc->addWidget(MakeLabel(this, QStringLiteral("Premise Lic:")), r, 4);
     acc->addWidget(txtPremiseLic, r++, 5);
-    acc->addWidget(label(this, QStringLiteral("Message:")), r, 0);
+    acc->addWidget(MakeLabel(this, QStringLiteral("Message:")), r, 0);
     acc->addWidget(txtMsg, r++, 1, 1, 5);
 
     auto* btns = new QHBoxLayout(fraButtons);

@@ -25,22 +25,6 @@
 
 namespace customers {
 
-namespace {
-
-// The captions of the searchable fields are dark blue.
-QLabel* label(QWidget* parent, const QString& text, bool searched = false)
-{
-    QLabel* l = MakeLabel(parent, text);
-    if (searched) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
-        l->setPalette(p);
-    }
-    return l;
-}
-
-} // namespace
-
 frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmSupplier"));
@@ -71,7 +55,7 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     txtMsg->setTabChangesFocus(true);
     txtMsg->setMaximumHeight(ui::TwipsToPixels(900));
     txtTxfrID = MakeTextBox(this, QStringLiteral("txtTxfrID"), width("TxfrID"));
-    lblPrBand = label(this, QStringLiteral("Price Band:"));
+    lblPrBand = MakeLabel(this, QStringLiteral("Price Band:"));
     lblPrBand->setObjectName(QStringLiteral("lblPrBand"));
     cboPrBand = MakeComboBox(this, QStringLiteral("cboPrBand"));
     cboPrBand->setEditable(false);
@@ -84,35 +68,35 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
 
     auto* bill = new QGridLayout(fraBilling);
     int r = 0;
-    bill->addWidget(label(fraBilling, QStringLiteral("Contact:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Contact:"), false), r, 0);
     bill->addWidget(txtBContact, r++, 1);
-    bill->addWidget(label(fraBilling, QStringLiteral("Company:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Company:"), false), r, 0);
     bill->addWidget(txtBCompany, r++, 1);
-    bill->addWidget(label(fraBilling, QStringLiteral("Address:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Address:"), false), r, 0);
     bill->addWidget(txtBAdr1, r++, 1);
     bill->addWidget(txtBAdr2, r++, 1);
     bill->addWidget(txtBAdr3, r++, 1);
-    bill->addWidget(label(fraBilling, QStringLiteral("Post Code:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Post Code:"), false), r, 0);
     bill->addWidget(txtBPc, r++, 1);
-    bill->addWidget(label(fraBilling, QStringLiteral("Tel:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Tel:"), false), r, 0);
     bill->addWidget(txtBTel, r++, 1);
-    bill->addWidget(label(fraBilling, QStringLiteral("Fax:")), r, 0);
+    bill->addWidget(MakeLabel(fraBilling, QStringLiteral("Fax:")), r, 0);
     bill->addWidget(txtBFax, r++, 1);
-    bill->addWidget(label(fraBilling, QStringLiteral("Mobile:"), true), r, 0);
+    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Mobile:"), false), r, 0);
     bill->addWidget(txtBMob, r++, 1);
 
     auto* grid = new QGridLayout;
     r = 0;
-    grid->addWidget(label(this, QStringLiteral("Ref:"), true), r, 0);
+    grid->addWidget(MakeSearchedLabel(this, QStringLiteral("Ref:"), false), r, 0);
     grid->addWidget(cboSuppRef, r, 1);
     grid->addWidget(cmdFind, r++, 2);
     grid->addWidget(fraBilling, r++, 0, 1, 3);
-    grid->addWidget(label(this, QStringLiteral("Limit:")), r, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Limit:")), r, 0);
     grid->addWidget(txtLimit, r, 1);
     grid->addWidget(txtBal, r++, 2);
-    grid->addWidget(label(this, QStringLiteral("Message:")), r, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Message:")), r, 0);
     grid->addWidget(txtMsg, r++, 1, 1, 2);
-    grid->addWidget(label(this, QStringLiteral("Waste Txfr:")), r, 0);
+    grid->addWidget(MakeLabel(this, QStringLiteral("Waste Txfr:")), r, 0);
     grid->addWidget(txtTxfrID, r++, 1);
     grid->addWidget(lblPrBand, r, 0);
     grid->addWidget(cboPrBand, r++, 1);

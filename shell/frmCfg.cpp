@@ -65,22 +65,6 @@ QString helpTopicOf(const QString& caption)
     return QStringLiteral("cfg_") + caption.toLower().remove(QLatin1Char(' '));
 }
 
-QLineEdit* lineEdit(const QString& name, int maxLength, const QString& tip = QString())
-{
-    return MakeTextBox(nullptr, name, maxLength, tip);
-}
-
-QCheckBox* checkBox(const QString& name, const QString& caption, const QString& tip = QString())
-{
-    return MakeCheckBox(nullptr, name, caption, tip);
-}
-
-// Editable, so whatever text is stored shows.
-QComboBox* comboBox(const QString& name, const QString& tip = QString())
-{
-    return MakeComboBox(nullptr, name, tip, kOptsWidth);
-}
-
 // The boxes that hold numbers: Save refuses text that is none and stores the number read.
 struct NumberBox {
     const char* control;
@@ -177,17 +161,10 @@ void frmCfg::buildUi()
     sstCFG->addTab(buildToolBarTab(), kTabs[7].caption);
     sstCFG->addTab(buildInvTab(), kTabs[8].caption);
 
-    cmdHelp = new QPushButton(QStringLiteral("&Help"));
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    cmdSave = new QPushButton(QStringLiteral("&Save"));
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setToolTip(QStringLiteral("  Save & Apply All Changes  "));
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setToolTip(QStringLiteral("  Abandon All Changes  "));
-    // Enter in a box must not save the dialog.
-    for (QPushButton* b : {cmdHelp, cmdSave, cmdCancel})
-        b->setAutoDefault(false);
+    // Enter in a box must not save the dialog: the kit's buttons are never pressed by it.
+    cmdHelp = MakeButton(nullptr, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdSave = MakeButton(nullptr, QStringLiteral("cmdSave"), QStringLiteral("&Save"), QStringLiteral("  Save & Apply All Changes  "));
+    cmdCancel = MakeButton(nullptr, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("  Abandon All Changes  "));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdHelp);
@@ -218,39 +195,39 @@ QWidget* frmCfg::buildCompanyTab()
         g->addWidget(new QLabel(label), row, col);
         g->addWidget(w, row, col + 1, 1, span);
     };
-    add("Company:", lineEdit("txtCompany", comp("Company")), 0, 3);
+    add("Company:", MakeTextBox(nullptr, "txtCompany", comp("Company")), 0, 3);
     ++row;
-    add("Short Name:", lineEdit("txtCShortName", comp("ShortName"), "Shortened Company Name"), 0, 3);
+    add("Short Name:", MakeTextBox(nullptr, "txtCShortName", comp("ShortName"), "Shortened Company Name"), 0, 3);
     ++row;
     for (int i = 1; i <= 4; ++i) {
-        add(QStringLiteral("Address %1:").arg(i), lineEdit(QStringLiteral("txtAddr%1").arg(i),
+        add(QStringLiteral("Address %1:").arg(i), MakeTextBox(nullptr, QStringLiteral("txtAddr%1").arg(i),
                                                            comp(QStringLiteral("Address%1").arg(i))), 0, 3);
         ++row;
     }
-    add("Post Code:", lineEdit("txtPostCode", comp("Postcode")));
+    add("Post Code:", MakeTextBox(nullptr, "txtPostCode", comp("Postcode")));
     ++row;
-    add("1 Line Addr:", lineEdit("txt1LineAdr", comp("1LineAddr"), " Your Address for Printing on a Single Line "), 0, 3);
+    add("1 Line Addr:", MakeTextBox(nullptr, "txt1LineAdr", comp("1LineAddr"), " Your Address for Printing on a Single Line "), 0, 3);
     ++row;
     for (int i = 1; i <= 3; ++i) {
         add(QStringLiteral("Notes %1:").arg(i),
-            lineEdit(QStringLiteral("txtNotes%1").arg(i), comp(QStringLiteral("Notes%1").arg(i), 80),
+            MakeTextBox(nullptr, QStringLiteral("txtNotes%1").arg(i), comp(QStringLiteral("Notes%1").arg(i), 80),
                      " Notes for Printing on Delivery Tickets & Collection Notes "),
             0, 3);
         ++row;
     }
-    add("Telephone:", lineEdit("txtTelephone", comp("Telephone")));
-    add("Co Reg:", lineEdit("txtCoRegNo", comp("CoRegNo"), " Company Registration Number "), 2);
+    add("Telephone:", MakeTextBox(nullptr, "txtTelephone", comp("Telephone")));
+    add("Co Reg:", MakeTextBox(nullptr, "txtCoRegNo", comp("CoRegNo"), " Company Registration Number "), 2);
     ++row;
-    add("Fax:", lineEdit("txtFax", comp("Fax")));
-    add("VAT Reg:", lineEdit("txtVATRegNo", comp("VATRegNo"), " Company VAT Registration Number "), 2);
+    add("Fax:", MakeTextBox(nullptr, "txtFax", comp("Fax")));
+    add("VAT Reg:", MakeTextBox(nullptr, "txtVATRegNo", comp("VATRegNo"), " Company VAT Registration Number "), 2);
     ++row;
-    add("Mobile:", lineEdit("txtMobile", comp("Mobile")));
+    add("Mobile:", MakeTextBox(nullptr, "txtMobile", comp("Mobile")));
     ++row;
     // The keys keep the whole texts; the company columns their first 20 characters.
-    add("Waste Stn Txfr ID:", lineEdit("txtCWSTId", kOptsWidth, " Waste Transfer Station ID "));
-    add("W/Mgmt Permit:", lineEdit("txtCWMP", kOptsWidth, " Waste Management Permit "), 2);
+    add("Waste Stn Txfr ID:", MakeTextBox(nullptr, "txtCWSTId", kOptsWidth, " Waste Transfer Station ID "));
+    add("W/Mgmt Permit:", MakeTextBox(nullptr, "txtCWMP", kOptsWidth, " Waste Management Permit "), 2);
     ++row;
-    txtBasePC = lineEdit("txtBasePC", kOptsWidth, " Yard / Base Post Code - Starting Point for Calculating Distances ");
+    txtBasePC = MakeTextBox(nullptr, "txtBasePC", kOptsWidth, " Yard / Base Post Code - Starting Point for Calculating Distances ");
     add("Base Post Code:", txtBasePC);
     lblBaseA2Z = new QLabel;
     lblBaseA2Z->setObjectName(QStringLiteral("lblBaseA2Z"));
@@ -274,7 +251,7 @@ QWidget* frmCfg::buildGlobalTab()
     outer->addLayout(g, 1);
     int row = 0;
 
-    auto* hire = lineEdit("txtDefHirPer", kOptsWidth,
+    auto* hire = MakeTextBox(nullptr, "txtDefHirPer", kOptsWidth,
                           " No of Days the Skip is Normally Hired Out Before Collection (0 = Indefinite) ");
     g->addWidget(new QLabel("Normal Hire Period:"), row, 0);
     g->addWidget(MakeUpDownBox(hire, 0, 99), row, 1);
@@ -299,7 +276,7 @@ QWidget* frmCfg::buildGlobalTab()
     };
     int i = 0;
     for (const auto& f : flags) {
-        g->addWidget(checkBox(f.name, f.caption, f.tip), row + i / 3, i % 3);
+        g->addWidget(MakeCheckBox(nullptr, f.name, f.caption, f.tip), row + i / 3, i % 3);
         ++i;
     }
     row += (i + 2) / 3;
@@ -309,30 +286,30 @@ QWidget* frmCfg::buildGlobalTab()
         g->addWidget(w, row, 1, 1, span);
         ++row;
     };
-    addText("Non A/C Ref:", lineEdit("txtACNom", kOptsWidth,
+    addText("Non A/C Ref:", MakeTextBox(nullptr, "txtACNom", kOptsWidth,
                                      " Account Reference to Use for Non Account Customers (e.g. Domestic Customers) "));
-    addText("Nominal Code:", lineEdit("txtGNomCode", kOptsWidth,
+    addText("Nominal Code:", MakeTextBox(nullptr, "txtGNomCode", kOptsWidth,
                                       " Nominal Code - Only needed if Exporting Data to an Accounts Program "));
-    addText("Payment Type:", comboBox("cboGDefPmtType", "Default Payment Type for New Customers"));
+    addText("Payment Type:", MakeComboBox(nullptr, "cboGDefPmtType", "Default Payment Type for New Customers", kOptsWidth));
     {
         auto* w = new QWidget;
         auto* l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(lineEdit("txtGOnRdNet", kOptsWidth, " On the Road License Charge Amount (Nett) "));
-        l->addWidget(comboBox("cboGOnRdVCd", " VAT Code Associated with On Road Charge "));
+        l->addWidget(MakeTextBox(nullptr, "txtGOnRdNet", kOptsWidth, " On the Road License Charge Amount (Nett) "));
+        l->addWidget(MakeComboBox(nullptr, "cboGOnRdVCd", " VAT Code Associated with On Road Charge ", kOptsWidth));
         addText("On Rd Chrg:", w);
     }
-    addText("Custom Label:", lineEdit("txtGCustom", kOptsWidth));
+    addText("Custom Label:", MakeTextBox(nullptr, "txtGCustom", kOptsWidth));
     {
         auto* w = new QWidget;
         auto* l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
-        QComboBox* units = comboBox("cboSUnits", " Distance Units: Miles / Km ");
+        QComboBox* units = MakeComboBox(nullptr, "cboSUnits", " Distance Units: Miles / Km ", kOptsWidth);
         for (const char* u : kDistanceUnits)
             units->addItem(u);
         l->addWidget(units);
         l->addWidget(new QLabel("Ratio:"));
-        l->addWidget(lineEdit("txtSFudge", kOptsWidth, " Straight Line Distance to Route Distance Conversion Factor "));
+        l->addWidget(MakeTextBox(nullptr, "txtSFudge", kOptsWidth, " Straight Line Distance to Route Distance Conversion Factor "));
         addText("Units:", w);
     }
 
@@ -366,7 +343,7 @@ QWidget* frmCfg::buildGlobalTab()
     {
         auto* label = new QLabel("Map Book:");
         label->setObjectName(QStringLiteral("lblGMapBk"));
-        QComboBox* c = comboBox("cboGMapBk");
+        QComboBox* c = MakeComboBox(nullptr, "cboGMapBk", QString(), kOptsWidth);
         c->addItems({"OS", "AZ"});
         label->setVisible(false);
         c->setVisible(false);
@@ -380,10 +357,10 @@ QWidget* frmCfg::buildGlobalTab()
     auto* frame = new QGroupBox(QString());
     frame->setObjectName(QStringLiteral("fraSecurity"));
     auto* fl = new QVBoxLayout(frame);
-    chkSecurity = checkBox("chkSecurity", "Security", " Enable / Disable Security (User Login) ");
+    chkSecurity = MakeCheckBox(nullptr, "chkSecurity", "Security", " Enable / Disable Security (User Login) ");
     fl->addWidget(chkSecurity);
     for (const GateKey& gate : GateKeys())
-        fl->addWidget(checkBox(gate.box, gate.caption, gate.tooltip));
+        fl->addWidget(MakeCheckBox(nullptr, gate.box, gate.caption, gate.tooltip));
     fl->addStretch();
     outer->addWidget(frame);
 
@@ -401,37 +378,35 @@ QWidget* frmCfg::buildStationTab()
     backup->setObjectName(QStringLiteral("fraBackup"));
     auto* bg = new QGridLayout(backup);
     bg->addWidget(new QLabel("Location:"), 0, 0);
-    bg->addWidget(lineEdit("txtBakUpLoc", kOptsWidth, " Full Pathname of Folder where Copies of Backup are to be Saved "), 0, 1);
-    auto* browse = new QPushButton("...");
-    browse->setObjectName(QStringLiteral("cmdBULoc"));
-    browse->setAutoDefault(false);
+    bg->addWidget(MakeTextBox(nullptr, "txtBakUpLoc", kOptsWidth, " Full Pathname of Folder where Copies of Backup are to be Saved "), 0, 1);
+    auto* browse = MakeButton(nullptr, QStringLiteral("cmdBULoc"), QStringLiteral("..."));
     browse->setFixedWidth(28);
     connect(browse, &QPushButton::clicked, this, [this] { cmdBULoc_Click(); });
     bg->addWidget(browse, 0, 2);
     bg->addWidget(new QLabel("Copies:"), 1, 0);
-    bg->addWidget(MakeUpDownBox(lineEdit("txtBUCopies", kOptsWidth, " Number of Backup Copies to be Kept in Backup Folder "), 1, 20),
+    bg->addWidget(MakeUpDownBox(MakeTextBox(nullptr, "txtBUCopies", kOptsWidth, " Number of Backup Copies to be Kept in Backup Folder "), 1, 20),
                   1, 1);
-    bg->addWidget(checkBox("chkDBCompact", "Compact Database before backing up ?"), 2, 0, 1, 3);
-    bg->addWidget(checkBox("chkOffSiteBakup", "Backup Data to Off Site via Web ?"), 3, 0, 1, 3);
+    bg->addWidget(MakeCheckBox(nullptr, "chkDBCompact", "Compact Database before backing up ?"), 2, 0, 1, 3);
+    bg->addWidget(MakeCheckBox(nullptr, "chkOffSiteBakup", "Backup Data to Off Site via Web ?"), 3, 0, 1, 3);
     v->addWidget(backup);
 
     auto* g = new QGridLayout;
-    chkTFTD = checkBox("chkTFTD", "TFTD:", " Display Thoughts for the Day on Main Screen ");
+    chkTFTD = MakeCheckBox(nullptr, "chkTFTD", "TFTD:", " Display Thoughts for the Day on Main Screen ");
     connect(chkTFTD, &QCheckBox::clicked, this, [this] { chkTFTD_Click(); });
     g->addWidget(chkTFTD, 0, 0);
     g->addWidget(new QLabel("Desp Refresh: "), 1, 0);
-    g->addWidget(lineEdit("txtDespRefresh", kOptsWidth), 1, 1);
-    g->addWidget(checkBox("chkFullScreen", "Full Screen", " Set Corvane to Full Screen Size ? "), 2, 0);
-    g->addWidget(checkBox("chkMapRoute", "Map Route", " Show route on map with map buttons ?"), 3, 0);
+    g->addWidget(MakeTextBox(nullptr, "txtDespRefresh", kOptsWidth), 1, 1);
+    g->addWidget(MakeCheckBox(nullptr, "chkFullScreen", "Full Screen", " Set Corvane to Full Screen Size ? "), 2, 0);
+    g->addWidget(MakeCheckBox(nullptr, "chkMapRoute", "Map Route", " Show route on map with map buttons ?"), 3, 0);
     g->addWidget(new QLabel("Map Zoom: "), 4, 0);
-    g->addWidget(lineEdit("txtMapZoom", kOptsWidth, " Map Zoom Level (1 - 15) "), 4, 1);
+    g->addWidget(MakeTextBox(nullptr, "txtMapZoom", kOptsWidth, " Map Zoom Level (1 - 15) "), 4, 1);
 
     auto* keys = new QGroupBox(" Date HotKeys ");
     keys->setObjectName(QStringLiteral("fraDateHotKeys"));
     auto* kg = new QGridLayout(keys);
     for (int f = 5; f <= 8; ++f) {
         kg->addWidget(new QLabel(QStringLiteral("F%1:").arg(f)), f - 5, 0);
-        kg->addWidget(MakeUpDownBox(lineEdit(QStringLiteral("txtF%1").arg(f), kOptsWidth,
+        kg->addWidget(MakeUpDownBox(MakeTextBox(nullptr, QStringLiteral("txtF%1").arg(f), kOptsWidth,
                                           QStringLiteral(" Number of Days Offset from Today for F%1 Date Key ").arg(f)),
                                  -99, 99),
                       f - 5, 1);
@@ -456,9 +431,9 @@ QWidget* frmCfg::buildListsTab()
     const int codeWidth = columnBoxWidth(QStringLiteral("VAT"), QStringLiteral("VATCode"));
     for (int n = 1; n <= 10; ++n) {
         vg->addWidget(new QLabel(QStringLiteral("%1:").arg(n)), n - 1, 0);
-        QLineEdit* code = lineEdit(QStringLiteral("txtVATCode%1").arg(n), codeWidth);
+        QLineEdit* code = MakeTextBox(nullptr, QStringLiteral("txtVATCode%1").arg(n), codeWidth);
         code->setAlignment(Qt::AlignCenter);
-        QLineEdit* rate = lineEdit(QStringLiteral("txtVATRate%1").arg(n), 20);
+        QLineEdit* rate = MakeTextBox(nullptr, QStringLiteral("txtVATRate%1").arg(n), 20);
         rate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         vg->addWidget(code, n - 1, 1);
         vg->addWidget(rate, n - 1, 2);
@@ -471,7 +446,7 @@ QWidget* frmCfg::buildListsTab()
     const int descWidth = columnBoxWidth(QStringLiteral("PmtTypes"), QStringLiteral("Desc"));
     for (int n = 1; n <= 10; ++n) {
         pg->addWidget(new QLabel(QStringLiteral("%1:").arg(n)), n - 1, 0);
-        pg->addWidget(lineEdit(QStringLiteral("txtPType%1").arg(n), descWidth), n - 1, 1);
+        pg->addWidget(MakeTextBox(nullptr, QStringLiteral("txtPType%1").arg(n), descWidth), n - 1, 1);
     }
     h->addWidget(pmt);
     return page;
@@ -483,7 +458,7 @@ QWidget* frmCfg::buildNoteTab(const QString& prefix)
     auto* page = new QWidget;
     auto* g = new QGridLayout(page);
     g->addWidget(new QLabel("Bottom Line:"), 0, 0);
-    g->addWidget(lineEdit("txt" + prefix + "BottLine",
+    g->addWidget(MakeTextBox(nullptr, "txt" + prefix + "BottLine",
                           columnBoxWidth(QStringLiteral("Comp"), del ? "DelBottomLine" : "ColBottomLine", 255),
                           del ? "Line of text to print at the bottom of the delivery note (Max. 255 Characters)"
                               : "Line of text to print at the bottom of the collection note (Max. 255 Characters)"),
@@ -506,10 +481,8 @@ QWidget* frmCfg::buildMapBooksTab()
     lvwMapBk->setHeaderLabels({"Pub.", "Area", "Book"});
     g->addWidget(lvwMapBk, 0, 0, 1, 3);
     g->addWidget(new QLabel("Map URL:"), 1, 0);
-    g->addWidget(lineEdit("txtMBMapURL", kOptsWidth), 1, 1);
-    auto* def = new QPushButton("Default");
-    def->setObjectName(QStringLiteral("cmdMBMapURLDef"));
-    def->setAutoDefault(false);
+    g->addWidget(MakeTextBox(nullptr, "txtMBMapURL", kOptsWidth), 1, 1);
+    auto* def = MakeButton(nullptr, QStringLiteral("cmdMBMapURLDef"), QStringLiteral("Default"));
     connect(def, &QPushButton::clicked, this, [this] { cmdMBMapURLDef_Click(); });
     g->addWidget(def, 1, 2);
     return page;
@@ -532,14 +505,14 @@ QWidget* frmCfg::buildInvTab()
     auto* page = new QWidget;
     auto* g = new QGridLayout(page);
     g->addWidget(new QLabel("Inv Addr:"), 0, 0);
-    g->addWidget(checkBox("chkInvAddr", QString(), " Tick to Print Company Name and Address on Invoices "), 0, 1);
+    g->addWidget(MakeCheckBox(nullptr, "chkInvAddr", QString(), " Tick to Print Company Name and Address on Invoices "), 0, 1);
     g->addWidget(new QLabel("Inv Footer:"), 1, 0);
-    g->addWidget(checkBox("chkInvFooter", QString(), " Tick to Print Text at Bottom of Invoices "), 1, 1);
-    g->addWidget(lineEdit("txtInvFooter", columnBoxWidth(QStringLiteral("Comp"), "InvFooter", 250),
+    g->addWidget(MakeCheckBox(nullptr, "chkInvFooter", QString(), " Tick to Print Text at Bottom of Invoices "), 1, 1);
+    g->addWidget(MakeTextBox(nullptr, "txtInvFooter", columnBoxWidth(QStringLiteral("Comp"), "InvFooter", 250),
                           " Line of Text to be Printed at the Bottom of Invoices "),
                  1, 2);
     g->addWidget(new QLabel("Incl Paid:"), 2, 0);
-    g->addWidget(checkBox("chkInclPaid", QString(), " Include Tickets that have been paid for during Invoice Generation "),
+    g->addWidget(MakeCheckBox(nullptr, "chkInclPaid", QString(), " Include Tickets that have been paid for during Invoice Generation "),
                  2, 1);
     g->setColumnStretch(2, 1);
     g->setRowStretch(3, 1);

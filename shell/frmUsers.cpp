@@ -29,11 +29,6 @@ constexpr const char* kEveryone = "EVERYONE";
 constexpr int kPositionRole = Qt::UserRole;
 
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    return MakeButton(parent, QString::fromLatin1(name), caption, tip);
-}
-
 bool builtIn(const QString& name) { return name == "MANAGER" || name == "SYSTEM"; }
 
 } // namespace
@@ -64,13 +59,13 @@ frmUsers::frmUsers(QWidget* owner)
     lstAccess = new QListWidget(fraModules);
     lstAccess->setObjectName("lstAccess");
     lstAccess->setToolTip(" Tick the Box to Allow User Access to the Module ");
-    cmdSwap = button(fraModules, "cmdSwap", "S&wap", " Swap Access Rights to All Modules ");
-    cmdClear = button(fraModules, "cmdClear", "&Clear All", " Clear Access to All Modules ");
-    cmdUserDel = button(this, "cmdUserDel", "&Delete", " Delete Selected User Details ");
-    cmdHelp = button(this, "cmdHelp", "&Help", QString());
-    cmdUserSave = button(this, "cmdUserSave", "&Save", " Save User & System Access Details ");
-    cmdUserExit = button(this, "cmdUserExit", "C&lose", " Exit User Access Rights ");
-    cmdTick = button(this, "cmdTick", "Tick &All", " Select Access to All Modules ");
+    cmdSwap = MakeButton(fraModules, "cmdSwap", "S&wap", " Swap Access Rights to All Modules ");
+    cmdClear = MakeButton(fraModules, "cmdClear", "&Clear All", " Clear Access to All Modules ");
+    cmdUserDel = MakeButton(this, "cmdUserDel", "&Delete", " Delete Selected User Details ");
+    cmdHelp = MakeButton(this, "cmdHelp", "&Help", QString());
+    cmdUserSave = MakeButton(this, "cmdUserSave", "&Save", " Save User & System Access Details ");
+    cmdUserExit = MakeButton(this, "cmdUserExit", "C&lose", " Exit User Access Rights ");
+    cmdTick = MakeButton(this, "cmdTick", "Tick &All", " Select Access to All Modules ");
 
     auto* top = new QGridLayout;
     top->addWidget(lblLogName, 0, 0);
