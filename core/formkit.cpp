@@ -34,7 +34,7 @@ namespace {
 
 QString titleFor(const QString& subject)
 {
-    const QString title = gAppTitle.isEmpty() ? QStringLiteral("Corvane") : gAppTitle;
+    const QString title = AppTitle();
     return subject.isEmpty() ? title : title + QStringLiteral(": ") + subject;
 }
 

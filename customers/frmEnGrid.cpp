@@ -3,6 +3,7 @@
 #include "customers/mapref.h"
 
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "ui/modal.h"
 
 #include <QCheckBox>
@@ -21,12 +22,9 @@ frmEnGrid::frmEnGrid(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmEnGrid"));
 
-    txtPC = new QLineEdit(this);
-    txtPC->setObjectName(QStringLiteral("txtPC"));
-    txtPC->setToolTip(QStringLiteral(" Post Code "));
+    txtPC = MakeTextBox(this, QStringLiteral("txtPC"), 0, QStringLiteral(" Post Code "));
 
-    lblProgress = new QLabel(QStringLiteral("Progress"), this);
-    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress = MakeLabel(this, QStringLiteral("Progress"), QStringLiteral("lblProgress"));
     QFont big = lblProgress->font();
     big.setPointSize(12);
     lblProgress->setFont(big);
@@ -39,22 +37,17 @@ frmEnGrid::frmEnGrid(QWidget* parent)
 
     fraHash = new QGroupBox(QStringLiteral("Create XY Hash"), this);
     fraHash->setObjectName(QStringLiteral("fraHash"));
-    chkDummy = new QCheckBox(QStringLiteral("Dummy Run"), fraHash);
-    chkDummy->setObjectName(QStringLiteral("chkDummy"));
+    chkDummy = MakeCheckBox(fraHash, QStringLiteral("chkDummy"), QStringLiteral("Dummy Run"));
     chkDummy->setChecked(true);
-    chkDel = new QCheckBox(QStringLiteral("Del Bad PC"), fraHash);
-    chkDel->setObjectName(QStringLiteral("chkDel"));
-    chkDel->setToolTip(QStringLiteral("Delete Bad Post Codes"));
-    cmdHash = new QPushButton(QStringLiteral("&Hash"), fraHash);
-    cmdHash->setObjectName(QStringLiteral("cmdHash"));
+    chkDel = MakeCheckBox(fraHash, QStringLiteral("chkDel"), QStringLiteral("Del Bad PC"), QStringLiteral("Delete Bad Post Codes"));
+    cmdHash = MakeButton(fraHash, QStringLiteral("cmdHash"), QStringLiteral("&Hash"));
     auto* hashRow = new QHBoxLayout(fraHash);
     hashRow->addWidget(chkDummy);
     hashRow->addWidget(chkDel);
     hashRow->addStretch();
     hashRow->addWidget(cmdHash);
 
-    cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(txtPC);

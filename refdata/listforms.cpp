@@ -146,7 +146,7 @@ bool FieldsSavable(const Bindings& bindings, const QString& subject)
                 first = b.control;
         }
         ui::MsgBox(QStringLiteral("Nothing was saved: enter the %1 first.").arg(names.join(QStringLiteral(" or "))),
-                   ui::vbExclamation, gAppTitle + QStringLiteral(": ") + subject);
+                   ui::vbExclamation, AppTitle() + QStringLiteral(": ") + subject);
         if (first)
             first->setFocus();
         return false;

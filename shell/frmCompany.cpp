@@ -41,13 +41,10 @@ frmCompany::frmCompany(QWidget* owner)
     lvw->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     lvw->setColumnWidth(1, ui::TwipsToPixels(1000));
 
-    cmdSetDefault = new QPushButton("Set as &Default", this);
-    cmdSetDefault->setObjectName("cmdSetDefault");
-    cmdSelect = new QPushButton("&Select", this);
-    cmdSelect->setObjectName("cmdSelect");
+    cmdSetDefault = MakeButton(this, "cmdSetDefault", "Set as &Default");
+    cmdSelect = MakeButton(this, "cmdSelect", "&Select");
     cmdSelect->setDefault(true);
-    cmdExit = new QPushButton("&Close", this);
-    cmdExit->setObjectName("cmdExit");
+    cmdExit = MakeButton(this, "cmdExit", "&Close");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSetDefault);

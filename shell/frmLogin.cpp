@@ -51,26 +51,20 @@ frmLogin::frmLogin(QWidget* owner)
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption("Login"));
 
-    lblLogin = new QLabel("Login:", this);
-    lblLogin->setObjectName("lblLogin");
-    txtLogin = new QLineEdit(this);
-    txtLogin->setObjectName("txtLogin");
-    lblPwd = new QLabel("Password:", this);
-    lblPwd->setObjectName("lblPwd");
-    txtPwd = new QLineEdit(this);
-    txtPwd->setObjectName("txtPwd");
+    lblLogin = MakeLabel(this, "Login:", "lblLogin");
+    txtLogin = MakeTextBox(this, "txtLogin");
+    lblPwd = MakeLabel(this, "Password:", "lblPwd");
+    txtPwd = MakeTextBox(this, "txtPwd");
     txtPwd->setEchoMode(QLineEdit::Password);
-    lblLoginErr = new QLabel(this);
-    lblLoginErr->setObjectName("lblLoginErr");
+    lblLoginErr = MakeLabel(this, QString(), "lblLoginErr");
     lblLoginErr->setAlignment(Qt::AlignCenter);
     lblLoginErr->setStyleSheet("color: red;");
-    cmdLogin = new QPushButton("&Login", this);
-    cmdLogin->setObjectName("cmdLogin");
+    // The error line keeps its room, so the box does not change size when it shows.
+    ReserveLabelSpace(lblLoginErr, {"Incorrect Login or Password !"});
+    cmdLogin = MakeButton(this, "cmdLogin", "&Login");
     cmdLogin->setDefault(true);
-    cmdCancel = new QPushButton(this);
-    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel = MakeButton(this, "cmdCancel", QString());
     cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    cmdCancel->setAutoDefault(false);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(lblLogin, 0, 0);
