@@ -913,8 +913,7 @@ void frmCfg::chkSecurity_Click(bool byUser)
             QStringLiteral("The built-in user %1 does not exist.\n\n"
                            "Do you want to create %1 again with its default password?")
                 .arg(name);
-        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                       AppTitle() + QStringLiteral(": System Configuration")) == ui::vbYes)
+        if (Confirm(question, QStringLiteral("System Configuration"), true))
             CreateBuiltInUser(name);
     }
 }

@@ -254,7 +254,7 @@ void frmUsers::DeleteUser()
         ui::MsgBox("Can NOT Remove System Account, " + name + " !", ui::vbExclamation, title);
         return;
     }
-    if (ui::MsgBox("OK to Remove User: " + name + " ?", ui::vbYesNo | ui::vbQuestion, title) != ui::vbYes)
+    if (!Confirm("OK to Remove User: " + name + " ?", "Delete User Access Rights"))
         return;
     DeleteUserRow(name);
     FillUserList();

@@ -14,6 +14,7 @@
 #include "refdata/frmWTxfr.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -279,6 +280,23 @@ TEST_F(StoredValuesTest, SavedLabelAndRateKeepTheirRoom)
     EXPECT_EQ(ctl<QLabel>(&s, "lblVRate")->text(), "20 %");
     EXPECT_EQ(cbo(&s, "cboVATCode")->geometry(), code);
     EXPECT_EQ(s.size(), size);
+}
+
+TEST_F(StoredValuesTest, ReferenceDialogsAreFixedWithoutMinimiseOrMaximise)
+{
+    std::vector<std::unique_ptr<QDialog>> forms;
+    forms.emplace_back(new frmSkipsTypes);
+    forms.emplace_back(new frmLorry);
+    forms.emplace_back(new frmDisposalSite);
+    forms.emplace_back(new frmProds);
+    forms.emplace_back(new frmTareW);
+    for (const auto& f : forms) {
+        const Qt::WindowFlags flags = f->windowFlags();
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << f->objectName().toStdString();
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+            << f->objectName().toStdString();
+        EXPECT_EQ(f->layout()->sizeConstraint(), QLayout::SetFixedSize) << f->objectName().toStdString();
+    }
 }
 
 TEST_F(StoredValuesTest, DisposalSitesOpensInTheSiteNameBox)
