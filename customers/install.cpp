@@ -3,7 +3,10 @@
 #include "core/formhelpers.h"
 #include "core/loadsettings.h"
 #include "core/subsystems.h"
+#include "customers/frmAccount.h"
+#include "customers/frmCust.h"
 #include "customers/frmEnGrid.h"
+#include "customers/frmSupplier.h"
 #include "customers/mapref.h"
 #include "shell/cfgkeys.h"
 
@@ -17,6 +20,11 @@ void Install(core::Registry& reg)
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();
     });
+    // The menu closes the active child first; the toolbar's Cust button opens no second
+    // customer form (the main window sees to both).
+    reg.AddCommand(QStringLiteral("mnuModules_Cust"), [] { ShowCustomerForm(); });
+    reg.AddCommand(QStringLiteral("mnuModules_Supp"), [] { ShowSupplierForm(); });
+    reg.AddCommand(QStringLiteral("mnuTools_AccMark"), [] { ShowAccountForm(); });
     reg.Set(kPostcodeToGrid, &PostcodeToGrid);
     reg.Set(shell::kMapReference, &MapReference);
     reg.Set(shell::kMapBooks, &ListMapBooks);

@@ -2,52 +2,25 @@
 // every write path, the searches, saving, deleting, new numbers, the account flag, the map link.
 #include "customers/custdata.h"
 
+#include "cust_fixture.h"
+
 #include "core/globals.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
-#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace customers;
 
 namespace {
 
-class CustDataTest : public testsupport::CompanyTest {
+class CustDataTest : public CustomersTest {
 protected:
-    explicit CustDataTest(bool demo = false) : CompanyTest(demo) {}
-    void TearDown() override
-    {
-        gFindRs.reset();
-        CompanyTest::TearDown();
-    }
+    explicit CustDataTest(bool demo = false) : CustomersTest(demo) {}
     long count(const QString& sql, const std::vector<vb::Variant>& params = {})
     {
         return long(scalar(sql, params).toLong());
-    }
-    // Every stored search copy agrees with its column (Null columns have Null copies).
-    void expectCopiesAgree(const char* after)
-    {
-        struct Pair { const char* table; const char* column; const char* copy; bool digits; };
-        const Pair pairs[] = {{"Customers", "BPc", "BPcFind", false}, {"Customers", "BTel", "BTelFind", true},
-                              {"Customers", "BMob", "BMobFind", true}, {"Suppliers", "Pc", "PcFind", false},
-                              {"Suppliers", "Tel", "TelFind", true},   {"Suppliers", "Mob", "MobFind", true}};
-        for (const Pair& p : pairs) {
-            auto rs = co->db().OpenRecordset(QStringLiteral("SELECT %1, %2 FROM %3").arg(p.column, p.copy, p.table));
-            for (; !rs->Eof(); rs->MoveNext()) {
-                const vb::Variant v = (*rs)[0].Value();
-                const vb::Variant c = (*rs)[1].Value();
-                if (v.isNull()) {
-                    EXPECT_TRUE(c.isNull()) << after << ": " << p.copy << " without " << p.column;
-                    continue;
-                }
-                QString want = v.toString();
-                want = p.digits ? want.remove(QRegularExpression(QStringLiteral("[^0-9]"))) : want.remove(QLatin1Char(' '));
-                EXPECT_EQ(c.toString(), want) << after << ": " << p.table << "." << p.copy;
-            }
-        }
     }
     CustomerDetails customer(const QString& ref)
     {

@@ -4,13 +4,16 @@
 #include "customers/frmCust.h"
 #include "customers/frmFind.h"
 #include "customers/frmSupplier.h"
+#include "customers/install.h"
+
+#include "cust_fixture.h"
 
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
 #include "shell/commands.h"
+#include "shell/frmMain.h"
 #include "sys/system.h"
-#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -20,31 +23,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace customers;
 
 namespace {
 
-template <class T>
-T* ctl(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << "no control " << name;
-    return w;
-}
-QLineEdit* txt(QWidget* f, const char* name) { return ctl<QLineEdit>(f, name); }
-void click(QWidget* f, const char* name) { ctl<QPushButton>(f, name)->click(); }
-void leave(QWidget* w)
-{
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
+using testsupport::click;
+using testsupport::ctl;
+using testsupport::leave;
+using testsupport::txt;
+using testsupport::userClick;
+
 void keyUp(QWidget* w, int qtKey)
 {
     QKeyEvent e(QEvent::KeyRelease, qtKey, Qt::NoModifier);
@@ -55,13 +53,11 @@ void type(QLineEdit* box, const QString& text)
     box->setText(text);
 }
 
-class CustFormsTest : public testsupport::CompanyTest {
+class CustFormsTest : public CustomersTest {
 protected:
     void SetUp() override
     {
-        CompanyTest::SetUp();
-        gAppTitle = QStringLiteral("Corvane");
-        gStationID = QStringLiteral("TEST1");
+        CustomersTest::SetUp();
         launched.clear();
         previousHook = sys::SetLaunchHook([this](const sys::Launch& l) {
             launched << l.target;
@@ -71,8 +67,7 @@ protected:
     void TearDown() override
     {
         sys::SetLaunchHook(previousHook);
-        gFindRs.reset();
-        CompanyTest::TearDown();
+        CustomersTest::TearDown();
     }
     long customers() { return count("Customers"); }
 
@@ -524,6 +519,103 @@ TEST_F(CustFormsTest, AccountFormTicksAtOnce)
     co->db().Execute("DELETE FROM Customers");
     f.optOnAcc->click();
     EXPECT_EQ(f.lblCount->text(), "Records: 0");
+}
+
+
+TEST_F(CustFormsTest, FormWritesKeepTheSearchCopies)
+{
+    frmCust f;
+    enterCustomer(f, "C1", "Ann", "Acre", "ab1 2cd", "(01234) 5-6", "07700 900-1", "a@b.example");
+    f.cboCustRef->setEditText("C1");
+    leave(f.cboCustRef);
+    f.txtBPc->setText("zz9 9zz");
+    leave(f.txtBPc);
+    f.txtBMob->clear();
+    click(&f, "cmdOkay");
+    frmSupplier s;
+    s.cboSuppRef->setEditText("S1");
+    s.txtBPc->setText("LS1 4AB");
+    s.txtBTel->setText("0113-496 0000");
+    click(&s, "cmdOkay");
+    expectCopiesAgree("form saves");
+    EXPECT_EQ(scalar("SELECT BPcFind FROM Customers").toString(), "ZZ99ZZ");
+    EXPECT_EQ(scalar("SELECT BMobFind FROM Customers").toString(), "");
+}
+
+TEST_F(CustFormsTest, AFailedSaveIsReportedAndKeepsWhatWasTyped)
+{
+    frmCust f;
+    f.show();
+    f.cboCustRef->setEditText("LOCKED1");
+    leave(f.cboCustRef);
+    f.txtBContact->setText("Kate O'Neill");
+    {
+        // Another station is in the middle of a write; ours gives up after a short wait.
+        auto other = db::Database::Open(co->cvPath());
+        db::Transaction holding(*other);
+        sqlite3_busy_timeout(gDB->handle(), 50);
+        ui::ScriptedModals s;
+        s.expectMsg("could not be completed", ui::vbOK);
+        userClick(f.cmdOkay);
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    }
+    EXPECT_EQ(customers(), 0);
+    EXPECT_EQ(f.txtBContact->text(), "Kate O'Neill");
+    ui::ScriptedModals none;
+    userClick(f.cmdOkay);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(count("Customers", "CuRef = ?", {"LOCKED1"}), 1);
+}
+
+TEST_F(CustFormsTest, MenuAndToolbarItemsOpenTheForms)
+{
+    shell::frmMain w;
+    shell::SetMainWindow(&w);
+    customers::Install(core::Subsystems());
+    w.RefreshCommandStates();
+    for (const char* item : {"mnuModules_Cust", "mnuModules_Supp", "mnuTools_AccMark"}) {
+        EXPECT_TRUE(w.menuControl(item)->isEnabled()) << item;
+        EXPECT_NE(w.menuControl(item)->toolTip(), shell::kNotAvailableTip) << item;
+    }
+    EXPECT_TRUE(w.toolbarButton("Cust")->isEnabled());
+
+    auto children = [&w](const char* name) {
+        int n = 0;
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == name && !sub->isHidden())
+                ++n;
+        return n;
+    };
+    // The customer form opens maximised; the toolbar opens no second one.
+    w.show();
+    w.menuControl("mnuModules_Cust")->trigger();
+    ASSERT_EQ(children("frmCust"), 1);
+    EXPECT_TRUE(w.mdiArea()->subWindowList().first()->isMaximized());
+    w.tbrMain_ButtonClick("Cust");
+    EXPECT_EQ(children("frmCust"), 1);
+
+    // The account list replaces it as the active child.
+    w.menuControl("mnuTools_AccMark")->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(children("frmAccount"), 1);
+    EXPECT_EQ(children("frmCust"), 0);
+
+    // Suppliers is modal over the main window.
+    {
+        ui::ScriptedModals s;
+        s.expectForm("frmSupplier", [&w](QDialog* d) {
+            EXPECT_EQ(d->parentWidget(), &w);
+            d->findChild<QPushButton*>("cmdCancel")->click();
+            return int(QDialog::Rejected);
+        });
+        w.menuControl("mnuModules_Supp")->trigger();
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    }
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::Subsystems().ClearCommands();
+    shell::SetMainWindow(nullptr);
 }
 
 } // namespace
