@@ -78,14 +78,25 @@ bool isNumberKind(FieldKind k)
 
 // ---- Control makers ---------------------------------------------------------------------------
 
+namespace {
+
+// Names a new control and gives it its tip.
+template <class T>
+T* named(T* control, const QString& name, const QString& tip)
+{
+    control->setObjectName(name);
+    if (!tip.isEmpty())
+        control->setToolTip(tip);
+    return control;
+}
+
+}  // namespace
+
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength, const QString& tip)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
+    auto* e = named(new QLineEdit(parent), name, tip);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
-    if (!tip.isEmpty())
-        e->setToolTip(tip);
     return e;
 }
 
@@ -113,42 +124,28 @@ void MakeGrey(QWidget* box)
 
 QComboBox* MakeComboBox(QWidget* parent, const QString& name, const QString& tip, int maxLength)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
+    QComboBox* c = MakeListBox(parent, name, tip);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     if (maxLength > 0)
         c->lineEdit()->setMaxLength(maxLength);
-    if (!tip.isEmpty())
-        c->setToolTip(tip);
     return c;
 }
 
 QComboBox* MakeListBox(QWidget* parent, const QString& name, const QString& tip)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    if (!tip.isEmpty())
-        c->setToolTip(tip);
-    return c;
+    return named(new QComboBox(parent), name, tip);
 }
 
 QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
 {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    if (!tip.isEmpty())
-        c->setToolTip(tip);
-    return c;
+    return named(new QCheckBox(caption, parent), name, tip);
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
+    auto* b = named(new QPushButton(caption, parent), name, tip);
     b->setAutoDefault(false);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
     return b;
 }
 
@@ -459,51 +456,53 @@ void SetControlText(QWidget* control, const QString& text)
     }
 }
 
-Binding TextField(const QString& column, QWidget* control, const QString& field, int length, bool key)
-{
-    Binding b;
-    b.column = column;
-    b.control = control;
-    b.kind = FieldKind::Text;
-    b.field = field;
-    b.length = length;
-    b.key = key;
-    return b;
-}
+namespace {
 
-Binding CodeField(const QString& column, QWidget* control, const QString& field, int length)
-{
-    Binding b = TextField(column, control, field, length);
-    b.kind = FieldKind::ListCode;
-    return b;
-}
-
-Binding NumberField(const QString& column, QWidget* control, FieldKind kind, const QString& field,
-                    const QString& format, bool blankZero)
+Binding field(const QString& column, QWidget* control, FieldKind kind, const QString& name)
 {
     Binding b;
     b.column = column;
     b.control = control;
     b.kind = kind;
-    b.field = field;
+    b.field = name;
+    return b;
+}
+
+}  // namespace
+
+Binding TextField(const QString& column, QWidget* control, const QString& name, int length, bool key)
+{
+    Binding b = field(column, control, FieldKind::Text, name);
+    b.length = length;
+    b.key = key;
+    return b;
+}
+
+Binding CodeField(const QString& column, QWidget* control, const QString& name, int length)
+{
+    Binding b = field(column, control, FieldKind::ListCode, name);
+    b.length = length;
+    return b;
+}
+
+Binding NumberField(const QString& column, QWidget* control, FieldKind kind, const QString& name,
+                    const QString& format, bool blankZero)
+{
+    Binding b = field(column, control, kind, name);
     b.format = format;
     b.blankZero = blankZero;
     return b;
 }
 
-Binding DateField(const QString& column, QWidget* control, const QString& field)
+Binding DateField(const QString& column, QWidget* control, const QString& name)
 {
-    return NumberField(column, control, FieldKind::Date, field);
+    return field(column, control, FieldKind::Date, name);
 }
 
-Binding YesNoField(const QString& column, QCheckBox* box, const QString& field, const QString& yes, const QString& no,
+Binding YesNoField(const QString& column, QCheckBox* box, const QString& name, const QString& yes, const QString& no,
                    std::function<bool(const QString&)> ticked)
 {
-    Binding b;
-    b.column = column;
-    b.control = box;
-    b.kind = FieldKind::YesNo;
-    b.field = field;
+    Binding b = field(column, box, FieldKind::YesNo, name);
     b.yes = yes;
     b.no = no;
     b.ticked = std::move(ticked);
