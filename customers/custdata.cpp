@@ -1,5 +1,6 @@
 #include "customers/custdata.h"
 
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
@@ -514,11 +515,17 @@ QString CheckSupplier(const SupplierDetails& s)
 {
     if (s.supplierRef.trimmed().isEmpty())
         return QStringLiteral("No Supplier Reference, details NOT saved !");
-    return checkWidths(kSupplierWidths,
+    const QString msg = checkWidths(kSupplierWidths,
                        {{"SupplierRef", s.supplierRef.trimmed()}, {"Contact", s.contact}, {"Name", s.name},
                         {"Adr1", s.adr[0]}, {"Adr2", s.adr[1]}, {"Adr3", s.adr[2]}, {"Pc", s.pc},
                         {"Tel", s.tel}, {"Fax", s.fax}, {"Mob", s.mob}, {"CreditLimit", s.limit},
                         {"Msg", s.msg}, {"TxfrID", s.txfrID}, {"PrBand", s.prBand}});
+    if (!msg.isEmpty())
+        return msg;
+    // The limit is a number: text that does not start with one is refused, an empty box is 0.
+    if (!BoxNumber(s.limit, FieldKind::Money))
+        return NotANumberMessage(QStringLiteral("Limit"), s.limit);
+    return QString();
 }
 
 SaveResult SaveSupplier(const SupplierDetails& s, bool isNew)
@@ -558,7 +565,7 @@ SaveResult SaveSupplier(const SupplierDetails& s, bool isNew)
     put("Tel", s.tel);
     put("Fax", s.fax);
     put("Mob", s.mob);
-    (*rs)["CreditLimit"] = vb::Variant(vb::Val(s.limit));
+    (*rs)["CreditLimit"] = vb::Variant(*BoxNumber(s.limit, FieldKind::Money));
     put("Msg", s.msg);
     put("TxfrID", s.txfrID);
     put("PrBand", s.prBand);

@@ -159,7 +159,7 @@ struct SupplierDetails {
     QString contact, name;
     std::array<QString, 3> adr;
     QString pc, tel, fax, mob;
-    QString limit;              // the Limit box's text; stored as its leading number
+    QString limit;              // the Limit box's text: a money amount ("£" and "," allowed), empty 0
     QString msg, txfrID, prBand;
     double bal = 0;             // shown only
 };

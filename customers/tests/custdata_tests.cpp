@@ -243,9 +243,14 @@ TEST_F(CustDataTest, SupplierTelephoneSearchComparesTheDigitsItStores)
     SupplierDetails s;
     s.supplierRef = "TIP1";
     s.tel = "0113-496 0000";
-    s.limit = "250.50 pounds";
+    s.limit = "nothing";
+    const SaveResult refused = SaveSupplier(s, true);
+    EXPECT_EQ(refused.outcome, SaveOutcome::Refused);
+    EXPECT_TRUE(refused.message.contains("Limit")) << refused.message.toStdString();
+    EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 0);
+    s.limit = QStringLiteral("£1,250.50");
     ASSERT_EQ(SaveSupplier(s, true).outcome, SaveOutcome::Saved);
-    EXPECT_EQ(scalar("SELECT CreditLimit FROM Suppliers").toDouble(), 250.5);
+    EXPECT_EQ(scalar("SELECT CreditLimit FROM Suppliers").toDouble(), 1250.5);
     QStringList texts(7);
     texts[5] = "(0113) 496";
     const auto search = SupplierSearch(texts);

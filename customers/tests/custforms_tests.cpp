@@ -327,6 +327,10 @@ TEST_F(CustFormsTest, CustomerFormKeysAndMap)
     f->txtBTel->setText("0113-49");
     keyUp(f->txtBTel, Qt::Key_F3);
     EXPECT_EQ(f->cboCustRef->currentText(), "T1");
+    // Passing through the reference box reads the row again: an unsaved change is gone.
+    f->txtBTel->setText("999");
+    leave(f->cboCustRef);
+    EXPECT_EQ(f->txtBTel->text(), "0113 496");
 
     f->txtBPc->setText("AB1");
     f->txtBAdr1->setText("1 Lane");
