@@ -121,6 +121,9 @@ void Database::clearCaches()
     m_plans.clear();
     if (m_catalog)
         m_catalog->clearCache();
+    // A kept statement reports its old columns until it is stepped: prepare them afresh.
+    if (m_stmts)
+        m_stmts->clear();
     m_cookies = -1;
 }
 
@@ -177,6 +180,7 @@ QString Database::TranslateForTest(const QString& jetSql)
 db::TableDefs& Database::TableDefs()
 {
     checkedHandle();
+    checkCaches();
     if (!m_tableDefs)
         m_tableDefs.reset(new db::TableDefs(this));
     m_tableDefs->Refresh();
