@@ -55,12 +55,43 @@ sqlite3* Catalog::handle() const
 
 std::optional<QString> Catalog::realName(const QString& schema, const QString& name)
 {
+    const QString key = schema + QLatin1Char('\n') + name.toCaseFolded();
+    auto it = m_realNames.constFind(key);
+    if (it != m_realNames.constEnd())
+        return it.value();
     Stmt st(handle(), QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') "
-                                     "AND name = ? COLLATE NOCASE").arg(Ident(schema)));
+                                     "AND name = ? COLLATE NOCASE").arg(Ident(schema)),
+            &m_db.stmts());
     st.bind(1, vb::Variant(name));
+    std::optional<QString> out;
     if (st.step())
-        return st.text(0);
-    return std::nullopt;
+        out = st.text(0);
+    m_realNames.insert(key, out);
+    return out;
+}
+
+void Catalog::clearCache()
+{
+    m_realNames.clear();
+    m_fieldDefs.clear();
+    m_links.clear();
+}
+
+void Catalog::bumpCatalogueVersion()
+{
+    clearCache();
+    // The file's user version counts catalogue changes, so other connections see them cheaply.
+    const long long v = detail::Scalar(handle(), QStringLiteral("PRAGMA main.user_version")).toLong();
+    detail::Exec(handle(), QStringLiteral("PRAGMA main.user_version = %1").arg(v + 1));
+}
+
+QString Catalog::stampSql()
+{
+    QStringList cookies{QStringLiteral("(SELECT schema_version FROM main.pragma_schema_version)")};
+    for (const auto& [path, alias] : m_attached)
+        cookies << QStringLiteral("(SELECT schema_version FROM %1.pragma_schema_version)").arg(Ident(alias));
+    return QStringLiteral("SELECT %1, (SELECT user_version FROM main.pragma_user_version)")
+        .arg(cookies.join(QLatin1String(" + ")));
 }
 
 bool Catalog::hasTable(const QString& schema, const QString& realTableName)
@@ -77,7 +108,7 @@ std::optional<TableRef> Catalog::resolveTable(const QString& name, const QString
         return std::nullopt;
     }
     if (!m_scratchName.isEmpty() && name.compare(m_scratchName, Qt::CaseInsensitive) == 0)
-        return TableRef{QStringLiteral("temp"), m_scratchName};
+        return m_scratchRef ? *m_scratchRef : TableRef{QStringLiteral("temp"), m_scratchName};
     if (auto r = realName(QStringLiteral("main"), name))
         return TableRef{QStringLiteral("main"), *r};
     if (auto r = realName(QStringLiteral("temp"), name))
@@ -116,6 +147,7 @@ QString Catalog::schemaForFile(const QString& inFile)
         throw DbError(QStringLiteral("Cannot open '%1': %2").arg(inFile, e.message()));
     }
     m_attached[norm] = alias;
+    ++m_db.m_schemaVersion;   // the caches' stamp now covers this file too
     return alias;
 }
 
@@ -130,7 +162,7 @@ bool Catalog::aliasInUse(const QString& alias)
 
 QVector<ColumnMeta> Catalog::columns(const TableRef& table)
 {
-    if (table.schema == QLatin1String("temp") && table.name == m_scratchName && !m_scratchName.isEmpty())
+    if (!m_scratchRef && table.schema == QLatin1String("temp") && table.name == m_scratchName && !m_scratchName.isEmpty())
         return m_scratchCols;
     QVector<ColumnMeta> out;
     for (const FieldDef& f : fieldDefs(table))
@@ -139,6 +171,21 @@ QVector<ColumnMeta> Catalog::columns(const TableRef& table)
 }
 
 QVector<FieldDef> Catalog::fieldDefs(const TableRef& table)
+{
+    const bool keep = table.schema != QLatin1String("temp");
+    const QString key = table.schema + QLatin1Char('\n') + table.name;
+    if (keep) {
+        auto it = m_fieldDefs.constFind(key);
+        if (it != m_fieldDefs.constEnd())
+            return it.value();
+    }
+    QVector<FieldDef> out = readFieldDefs(table);
+    if (keep)
+        m_fieldDefs.insert(key, out);
+    return out;
+}
+
+QVector<FieldDef> Catalog::readFieldDefs(const TableRef& table)
 {
     sqlite3* db = handle();
     QVector<FieldDef> out;
@@ -196,6 +243,7 @@ QVector<FieldDef> Catalog::fieldDefs(const TableRef& table)
 void Catalog::ensureMSys(const QString& schema)
 {
     sqlite3* db = handle();
+    clearCache();
     if (!hasTable(schema, QString::fromLatin1(kMSysFields)))
         detail::Exec(db, QStringLiteral("CREATE TABLE %1 (TableName VARCHAR(255) COLLATE NOCASE NOT NULL, "
                                         "FieldName VARCHAR(255) COLLATE NOCASE NOT NULL, Ordinal INT32, Type INT16, "
@@ -207,12 +255,14 @@ void Catalog::ensureMSys(const QString& schema)
         detail::Exec(db, QStringLiteral("CREATE TABLE %1 (Name VARCHAR(255) COLLATE NOCASE PRIMARY KEY, "
                                         "Connect LONGTEXT, SourceTableName VARCHAR(255) COLLATE NOCASE)")
                                  .arg(Qualified(schema, QString::fromLatin1(kMSysLinks))));
+    clearCache();
 }
 
 void Catalog::writeFieldRow(const QString& schema, const QString& table, const FieldDef& f, int ordinal)
 {
     ++m_db.m_schemaVersion;
     ensureMSys(schema);
+    bumpCatalogueVersion();
     vb::Variant def = f.defaultValue;
     if (def.type() == vb::VarType::Boolean)
         def = vb::Variant(int64_t(def.toBool() ? 1 : 0));
@@ -233,6 +283,7 @@ void Catalog::deleteFieldRow(const QString& schema, const QString& table, const 
     ++m_db.m_schemaVersion;
     if (!hasTable(schema, QString::fromLatin1(kMSysFields)))
         return;
+    bumpCatalogueVersion();
     detail::Exec(handle(), QStringLiteral("DELETE FROM %1 WHERE TableName = ? AND FieldName = ?")
                                .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
                  {vb::Variant(table), vb::Variant(field)});
@@ -241,6 +292,7 @@ void Catalog::deleteFieldRow(const QString& schema, const QString& table, const 
 void Catalog::createTable(const QString& schema, const QString& name, const QVector<FieldDef>& fields)
 {
     ++m_db.m_schemaVersion;
+    clearCache();
     if (name.isEmpty())
         throw DbError(QStringLiteral("A table needs a name."));
     if (fields.isEmpty())
@@ -276,6 +328,7 @@ void Catalog::createTable(const QString& schema, const QString& name, const QVec
 void Catalog::dropTable(const QString& schema, const QString& realTableName)
 {
     ++m_db.m_schemaVersion;
+    clearCache();
     sqlite3* db = handle();
     Transaction tx(m_db);
     detail::Exec(db, QStringLiteral("DROP TABLE %1").arg(Qualified(schema, realTableName)));
@@ -300,14 +353,20 @@ std::vector<LinkInfo> Catalog::links()
 
 std::optional<LinkInfo> Catalog::findLink(const QString& name)
 {
-    if (!hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks)))
-        return std::nullopt;
-    Stmt st(handle(), QStringLiteral("SELECT Name, Connect, SourceTableName FROM main.%1 WHERE Name = ?")
-                          .arg(Ident(QString::fromLatin1(kMSysLinks))));
-    st.bind(1, vb::Variant(name));
-    if (st.step())
-        return LinkInfo{st.text(0), st.text(1), st.text(2)};
-    return std::nullopt;
+    const QString key = name.toCaseFolded();
+    auto it = m_links.constFind(key);
+    if (it != m_links.constEnd())
+        return it.value();
+    std::optional<LinkInfo> out;
+    if (hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks))) {
+        Stmt st(handle(), QStringLiteral("SELECT Name, Connect, SourceTableName FROM main.%1 WHERE Name = ?")
+                              .arg(Ident(QString::fromLatin1(kMSysLinks))));
+        st.bind(1, vb::Variant(name));
+        if (st.step())
+            out = LinkInfo{st.text(0), st.text(1), st.text(2)};
+    }
+    m_links.insert(key, out);
+    return out;
 }
 
 QString Catalog::fileOfConnect(const QString& connect)
@@ -338,6 +397,7 @@ void Catalog::addLink(const LinkInfo& link)
 {
     ++m_db.m_schemaVersion;
     ensureMSys(QStringLiteral("main"));
+    bumpCatalogueVersion();
     detail::Exec(handle(), QStringLiteral("INSERT OR REPLACE INTO main.%1 (Name, Connect, SourceTableName) VALUES (?,?,?)")
                                .arg(Ident(QString::fromLatin1(kMSysLinks))),
                  {vb::Variant(link.name), vb::Variant(link.connect), vb::Variant(link.sourceTable)});
@@ -348,6 +408,7 @@ void Catalog::removeLink(const QString& name)
     ++m_db.m_schemaVersion;
     if (!hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks)))
         return;
+    bumpCatalogueVersion();
     detail::Exec(handle(), QStringLiteral("DELETE FROM main.%1 WHERE Name = ?").arg(Ident(QString::fromLatin1(kMSysLinks))),
                  {vb::Variant(name)});
 }
@@ -356,12 +417,21 @@ void Catalog::setScratchTable(const QString& name, const QVector<ColumnMeta>& co
 {
     m_scratchName = name;
     m_scratchCols = cols;
+    m_scratchRef.reset();
+}
+
+void Catalog::setScratchAlias(const QString& name, const TableRef& table)
+{
+    m_scratchName = name;
+    m_scratchCols.clear();
+    m_scratchRef = table;
 }
 
 void Catalog::clearScratchTable()
 {
     m_scratchName.clear();
     m_scratchCols.clear();
+    m_scratchRef.reset();
 }
 
 } // namespace db

@@ -58,9 +58,18 @@ public:
     void addLink(const LinkInfo& link);
     void removeLink(const QString& name);
 
-    // Tables the translator may see that are not in any file (the row being searched by Find*).
+    // Tables the translator may see that are not in any file (the rows being searched by Find*),
+    // or a name standing for a real table (criteria evaluated on a recordset's base table).
     void setScratchTable(const QString& name, const QVector<ColumnMeta>& cols);
+    void setScratchAlias(const QString& name, const TableRef& table);
     void clearScratchTable();
+
+    // What the lookups above learnt is kept until the schema or the catalogue changes.
+    void clearCache();
+    // Marks a change of the catalogue rows (field shapes, links) for every connection.
+    void bumpCatalogueVersion();
+    // A statement giving the schema cookies of the connection's files and the catalogue version.
+    QString stampSql();
 
     // Links followed while translating the last statement (so DROP TABLE of a link drops the link).
     std::vector<std::pair<TableRef, QString>> linksFollowed;
@@ -68,12 +77,17 @@ public:
 
 private:
     sqlite3* handle() const;
+    QVector<FieldDef> readFieldDefs(const TableRef& table);
     bool aliasInUse(const QString& alias);
     Database& m_db;
     std::map<QString, QString> m_attached;   // normalised path -> schema alias
     int m_nextAlias = 1;
     QString m_scratchName;
     QVector<ColumnMeta> m_scratchCols;
+    std::optional<TableRef> m_scratchRef;
+    QHash<QString, std::optional<QString>> m_realNames;   // schema + "\n" + folded name
+    QHash<QString, QVector<FieldDef>> m_fieldDefs;        // schema + "\n" + real name
+    QHash<QString, std::optional<LinkInfo>> m_links;      // folded link name
 };
 
 

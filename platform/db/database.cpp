@@ -84,6 +84,9 @@ void Database::Close()
 {
     m_tableDefs.reset();
     m_catalog.reset();
+    m_translations.clear();
+    m_plans.clear();
+    m_stmts.reset();   // finalises the kept statements before the handle goes
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -105,11 +108,68 @@ Catalog& Database::catalog()
     return *m_catalog;
 }
 
+detail::StmtCache& Database::stmts()
+{
+    if (!m_stmts)
+        m_stmts = std::make_unique<detail::StmtCache>(checkedHandle());
+    return *m_stmts;
+}
+
+void Database::clearCaches()
+{
+    m_translations.clear();
+    m_plans.clear();
+    if (m_catalog)
+        m_catalog->clearCache();
+    // A kept statement reports its old columns until it is stepped: prepare them afresh.
+    if (m_stmts)
+        m_stmts->clear();
+    m_cookies = -1;
+}
+
+void Database::checkCaches()
+{
+    sqlite3* h = checkedHandle();
+    Catalog& cat = catalog();
+    if (m_stampSql.isEmpty())
+        m_stampSql = cat.stampSql();
+    long long cookies = 0, version = 0;
+    {
+        Stmt st(h, m_stampSql, &stmts());
+        if (st.step()) {
+            cookies = st.int64(0);
+            version = st.int64(1);
+        }
+    }
+    if (cookies != m_cookies || version != m_catalogueVersion || m_schemaVersion != m_cachedSchemaVersion) {
+        clearCaches();
+        m_stampSql = cat.stampSql();   // files attached since count too
+        m_cookies = cookies;
+        m_catalogueVersion = version;
+        m_cachedSchemaVersion = m_schemaVersion;
+    }
+}
+
 Translated Database::translate(const QString& jetSql)
 {
     Catalog& cat = catalog();
     cat.linksFollowed.clear();
     return TranslateJet(jetSql, cat);
+}
+
+std::shared_ptr<const Translated> Database::translateKept(const QString& jetSql)
+{
+    auto it = m_translations.constFind(jetSql);
+    if (it != m_translations.constEnd())
+        return it.value();
+    auto t = std::make_shared<const Translated>(translate(jetSql));
+    // Only statements whose text stays right until the schema changes are kept.
+    if (t->kind == StatementKind::Select || t->kind == StatementKind::Dml || t->kind == StatementKind::InsertSelect) {
+        if (m_translations.size() >= 500)
+            m_translations.clear();
+        m_translations.insert(jetSql, t);
+    }
+    return t;
 }
 
 QString Database::TranslateForTest(const QString& jetSql)
@@ -120,6 +180,7 @@ QString Database::TranslateForTest(const QString& jetSql)
 db::TableDefs& Database::TableDefs()
 {
     checkedHandle();
+    checkCaches();
     if (!m_tableDefs)
         m_tableDefs.reset(new db::TableDefs(this));
     m_tableDefs->Refresh();
@@ -165,14 +226,18 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
 {
     sqlite3* h = checkedHandle();
     Catalog& cat = catalog();
-    const Translated t = translate(jetSql);
-    if (t.kind != StatementKind::Select && t.kind != StatementKind::Dml && t.kind != StatementKind::InsertSelect)
+    checkCaches();
+    const std::shared_ptr<const Translated> kept = translateKept(jetSql);
+    const Translated& t = *kept;
+    if (t.kind != StatementKind::Select && t.kind != StatementKind::Dml && t.kind != StatementKind::InsertSelect) {
         ++m_schemaVersion;
+        clearCaches();
+    }
     switch (t.kind) {
     case StatementKind::Select:
         throw DbError(QStringLiteral("Cannot execute a select query."), jetSql);
     case StatementKind::Dml: {
-        Stmt st(h, t.sql);
+        Stmt st(h, t.sql, &stmts());
         st.bindAll(params);
         while (st.step()) {
         }

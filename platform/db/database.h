@@ -7,6 +7,7 @@
 #include "db/tabledef.h"
 #include "vb/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <map>
 #include <memory>
@@ -18,6 +19,9 @@ namespace db {
 
 class Catalog;
 struct Translated;
+namespace detail {
+class StmtCache;
+}
 
 class Database : public std::enable_shared_from_this<Database> {
 public:
@@ -60,14 +64,29 @@ private:
     Catalog& catalog();
     sqlite3* checkedHandle() const;
     Translated translate(const QString& jetSql);
+    // Translations of row-returning and data statements, kept per Jet text.
+    std::shared_ptr<const Translated> translateKept(const QString& jetSql);
+    detail::StmtCache& stmts();
+    // Drops what was learnt of the schema when this or another connection changed it.
+    void checkCaches();
+    void clearCaches();
     long runSelectInto(const Translated& t, const std::vector<vb::Variant>& params);
     long runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params);
 
     QString m_path;
-    long m_schemaVersion = 0;
-    long m_savepointSeq = 0;         // names of nested transactions        // moves on with every change of tables or links
+    long m_schemaVersion = 0;        // moves on with every change of tables or links made here
+    long m_savepointSeq = 0;         // names of nested transactions
     sqlite3* m_db = nullptr;
+    std::unique_ptr<detail::StmtCache> m_stmts;
     std::unique_ptr<Catalog> m_catalog;
+    // The caches, valid while the files' schema cookies, the catalogue version and the
+    // changes made here stay as they were when they were filled.
+    QHash<QString, std::shared_ptr<const Translated>> m_translations;
+    QHash<QString, std::shared_ptr<const Recordset::Plan>> m_plans;
+    long long m_cookies = -1;
+    long long m_catalogueVersion = -1;
+    long m_cachedSchemaVersion = -1;
+    QString m_stampSql;
     std::unique_ptr<db::TableDefs> m_tableDefs;
 };
 

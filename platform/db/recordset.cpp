@@ -134,11 +134,27 @@ Field& Fields::operator[](int index)
     return m_items[size_t(index)];
 }
 
+void Fields::index()
+{
+    m_byName.clear();
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        const QString key = m_items[size_t(i)].m_def.name.toCaseFolded();
+        if (!m_byName.contains(key))
+            m_byName.insert(key, i);
+    }
+}
+
 Field* Fields::Find(const QString& name)
 {
-    for (Field& f : m_items)
-        if (f.m_def.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &f;
+    if (!m_byName.isEmpty()) {
+        auto it = m_byName.constFind(name.toCaseFolded());
+        if (it != m_byName.constEnd())
+            return &m_items[size_t(it.value())];
+    } else {
+        for (Field& f : m_items)
+            if (f.m_def.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &f;
+    }
     // "Table.Field" names a column of a join by its base table.
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
@@ -176,7 +192,15 @@ void Fields::Append(const Field& f)
     m_items.back().m_index = -1;
 }
 
+
 // ---------------------------------------------------------------- Recordset internals
+
+namespace {
+
+// Rows read by key at a time.
+constexpr long kPage = 256;
+
+} // namespace
 
 struct Recordset::Column {
     QString name;
@@ -187,6 +211,8 @@ struct Recordset::Column {
     QString originTable;        // real table name
     QString originColumn;       // real column name
     int sqlIndex = -1;
+    bool byKey = false;         // read by key in pages (else kept from the open)
+    int slot = -1;              // index among the key columns, or among the kept values
 };
 
 struct Recordset::BaseTab {
@@ -194,13 +220,32 @@ struct Recordset::BaseTab {
     QString alias;
     int rowidSql = -1;          // result column of its rowid
     int counterCol = -1;        // visible column holding its counter
+    std::vector<int> cols;      // the recordset's columns stored in this table
+    QString readSql;            // those columns of one row, by rowid
 };
 
-struct Recordset::Row {
-    std::vector<vb::Variant> values;
-    std::vector<long long> rowids;   // per base; 0 = no row (outer join side)
-    Bookmark bookmark = 0;
-    bool deleted = false;
+// One value of a page as SQLite gave it; text in the page's arena.
+struct Recordset::Cell {
+    int storage = SQLITE_NULL;
+    long long i = 0;
+    double d = 0;
+    size_t off = 0;
+    int bytes = 0;
+};
+
+// What opening one source text needs, kept by the connection until the schema changes.
+struct Recordset::Plan {
+    QString sql;
+    bool byName = false;
+    int sqlColumns = 0;
+    std::vector<Column> cols;
+    std::vector<BaseTab> bases;
+    bool keyset = false;
+    std::vector<int> keyCols;
+    int storedCount = 0;
+    QString pageSelect;         // keyset: "SELECT rowid, <key columns> FROM <table> WHERE "
+    bool findDirect = false;    // every field is its base table's column of that name
+    db::Fields fields;          // names and shapes, without an owner
 };
 
 Recordset::Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params)
@@ -218,10 +263,13 @@ std::optional<QString> tableNameOf(const QString& source)
     const QString s = source.trimmed();
     if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')) && s.count(QLatin1Char('[')) == 1)
         return s.mid(1, s.size() - 2);
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_$#@]+$"));
-    if (plain.match(s).hasMatch())
-        return s;
-    return std::nullopt;
+    for (QChar ch : s)
+        if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != QLatin1Char('_') && ch != QLatin1Char('$') &&
+            ch != QLatin1Char('#') && ch != QLatin1Char('@'))
+            return std::nullopt;
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
 }
 
 QString str(const char* p)
@@ -251,66 +299,72 @@ vb::Variant asJet(const vb::Variant& stored, int jetType)
     }
 }
 
+QString marks(long n)
+{
+    QString out;
+    out.reserve(int(n) * 2);
+    for (long i = 0; i < n; ++i)
+        out += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return out;
+}
+
+// Steps a statement to its end, giving the first column of its first row (RETURNING).
+vb::Variant firstOfAll(Stmt& st)
+{
+    vb::Variant v = vb::Variant::null();
+    bool first = true;
+    while (st.step()) {
+        if (first)
+            v = st.raw(0);
+        first = false;
+    }
+    return v;
+}
+
 } // namespace
 
-void Recordset::open()
+void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t)
 {
-    sqlite3* h = m_db->checkedHandle();
     Catalog& cat = m_db->catalog();
-    QString sql;
+    auto plan = std::make_shared<Plan>();
+    plan->sql = sql;
+    plan->byName = byName;
+    const int n = sqlite3_column_count(st);
+    plan->sqlColumns = n;
     QVector<BaseTable> bases;
     QStringList dateColumns;
-    bool byName = false;
-    if (auto name = tableNameOf(m_source)) {
-        cat.linksFollowed.clear();
-        auto ref = cat.resolveTable(*name, QString());
-        if (!ref)
-            throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
-        sql = QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1").arg(Qualified(ref->schema, ref->name));
-        bases.push_back(BaseTable{*ref, *name, -1});
-        byName = true;
+    if (t) {
+        bases = t->baseTables;
+        dateColumns = t->dateColumns;
     } else {
-        Translated t = m_db->translate(m_source);
-        if (t.kind != StatementKind::Select)
-            throw DbError(QStringLiteral("Invalid operation: an action query cannot open a recordset."), m_source);
-        sql = t.sql;
-        bases = t.baseTables;
-        dateColumns = t.dateColumns;
+        auto ref = cat.resolveTable(*tableNameOf(m_source), QString());
+        bases.push_back(BaseTable{*ref, *tableNameOf(m_source), n - 1});
     }
-
-    Stmt st(h, sql);
-    if (!byName)
-        st.bindAll(m_params);
-    const int n = st.columnCount();
-    if (byName)
-        bases[0].rowidColumn = n - 1;
-
-    m_cols.clear();
-    m_bases.clear();
-    m_rows.clear();
+    auto& pb = plan->bases;
     for (const BaseTable& b : bases)
-        m_bases.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1});
+        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1, {}, {}});
     std::vector<bool> hidden(size_t(n), false);
-    for (const BaseTab& b : m_bases)
+    for (const BaseTab& b : pb)
         if (b.rowidSql >= 0 && b.rowidSql < n)
             hidden[size_t(b.rowidSql)] = true;
     // A base without its rowid column cannot be edited.
-    for (BaseTab& b : m_bases)
+    for (BaseTab& b : pb)
         if (b.rowidSql < 0 || b.rowidSql >= n)
             b.rowidSql = -1;
 
+    auto& cols = plan->cols;
     std::map<QString, QVector<FieldDef>> shapes;
     int exprNo = 1000;
     for (int i = 0; i < n; ++i) {
-        const QString name = str(sqlite3_column_name(st.get(), i));
+        const QString name = str(sqlite3_column_name(st, i));
         if (hidden[size_t(i)] || name.startsWith(QLatin1String("__rowid")))
             continue;
         Column c;
         c.sqlIndex = i;
         c.name = name;
-        const QString schema = str(sqlite3_column_database_name(st.get(), i));
-        const QString table = str(sqlite3_column_table_name(st.get(), i));
-        const QString origin = str(sqlite3_column_origin_name(st.get(), i));
+        const QString schema = str(sqlite3_column_database_name(st, i));
+        const QString table = str(sqlite3_column_table_name(st, i));
+        const QString origin = str(sqlite3_column_origin_name(st, i));
         if (!table.isEmpty() && !origin.isEmpty()) {
             const QString key = schema + QLatin1Char('.') + table;
             auto it = shapes.find(key);
@@ -325,14 +379,14 @@ void Recordset::open()
                 }
             }
             if (!found) {
-                c.def.type = JetTypeFromDecl(str(sqlite3_column_decltype(st.get(), i)));
-                c.computed = str(sqlite3_column_decltype(st.get(), i)).isEmpty();
+                c.def.type = JetTypeFromDecl(str(sqlite3_column_decltype(st, i)));
+                c.computed = str(sqlite3_column_decltype(st, i)).isEmpty();
             }
             c.originTable = table;
             c.originColumn = origin;
-            for (size_t b = 0; b < m_bases.size(); ++b) {
-                if (m_bases[b].rowidSql >= 0 && m_bases[b].table.schema.compare(schema, Qt::CaseInsensitive) == 0 &&
-                    m_bases[b].table.name.compare(table, Qt::CaseInsensitive) == 0) {
+            for (size_t b = 0; b < pb.size(); ++b) {
+                if (pb[b].rowidSql >= 0 && pb[b].table.schema.compare(schema, Qt::CaseInsensitive) == 0 &&
+                    pb[b].table.name.compare(table, Qt::CaseInsensitive) == 0) {
                     c.base = int(b);
                     break;
                 }
@@ -344,51 +398,192 @@ void Recordset::open()
         }
         c.dateValued = c.computed && dateColumns.contains(name, Qt::CaseInsensitive);
         c.def.name = c.name;
-        m_cols.push_back(c);
+        cols.push_back(c);
     }
-    for (size_t b = 0; b < m_bases.size(); ++b)
-        for (size_t i = 0; i < m_cols.size(); ++i)
-            if (m_cols[i].base == int(b) && m_cols[i].def.counter && m_bases[b].counterCol < 0)
-                m_bases[b].counterCol = int(i);
-
-    std::vector<bool> typed(m_cols.size(), false);
-    while (st.step()) {
-        Row r;
-        r.values.reserve(m_cols.size());
-        for (size_t i = 0; i < m_cols.size(); ++i) {
-            Column& c = m_cols[i];
-            const int storage = sqlite3_column_type(st.get(), c.sqlIndex);
-            const bool asDate = c.dateValued && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER);
-            if (c.computed && !typed[i] && storage != SQLITE_NULL) {
-                c.def.type = asDate ? int(dbDate) : typeOfStorage(storage);
-                typed[i] = true;
+    for (size_t b = 0; b < pb.size(); ++b) {
+        QStringList names;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (cols[i].base != int(b))
+                continue;
+            if (cols[i].def.counter && pb[b].counterCol < 0)
+                pb[b].counterCol = int(i);
+            if (!cols[i].computed) {
+                pb[b].cols.push_back(int(i));
+                names << Ident(cols[i].originColumn);
             }
-            r.values.push_back(detail::FromColumn(st.get(), c.sqlIndex, asDate ? int(dbDate) : c.computed ? -1 : c.def.type));
         }
-        for (const BaseTab& b : m_bases)
-            r.rowids.push_back(b.rowidSql >= 0 ? st.int64(b.rowidSql) : 0);
-        r.bookmark = m_nextBookmark++;
-        m_rows.push_back(std::move(r));
+        if (!names.isEmpty())
+            pb[b].readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(names.join(QLatin1String(", ")), Qualified(pb[b].table.schema, pb[b].table.name));
     }
 
-    m_fields.m_items.clear();
-    m_fields.m_appendable = false;
-    for (size_t i = 0; i < m_cols.size(); ++i) {
-        Field f;
-        f.m_def = m_cols[i].def;
-        f.m_rs = this;
-        f.m_index = int(i);
-        f.m_sourceTable = m_cols[i].base >= 0 ? m_bases[size_t(m_cols[i].base)].alias : m_cols[i].originTable;
-        f.m_sourceField = m_cols[i].originColumn;
-        m_fields.m_items.push_back(f);
+    plan->keyset = pb.size() == 1 && pb[0].rowidSql >= 0;
+    plan->findDirect = plan->keyset && !pb[0].alias.contains(QLatin1Char(']'));
+    QStringList keyNames;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Column& c = cols[i];
+        c.byKey = plan->keyset && c.base == 0 && !c.computed;
+        if (c.byKey) {
+            c.slot = int(plan->keyCols.size());
+            plan->keyCols.push_back(int(i));
+            keyNames << Ident(c.originColumn);
+        } else {
+            c.slot = plan->storedCount++;
+        }
+        if (!c.byKey || c.name.compare(c.originColumn, Qt::CaseInsensitive) != 0)
+            plan->findDirect = false;
     }
-    m_cur = m_rows.empty() ? -1 : 0;
+    if (plan->keyset)
+        plan->pageSelect = QStringLiteral("SELECT rowid%1%2 FROM %3 WHERE ")
+                               .arg(keyNames.isEmpty() ? QString() : QStringLiteral(", "), keyNames.join(QLatin1String(", ")),
+                                    Qualified(pb[0].table.schema, pb[0].table.name));
+
+    plan->fields.m_appendable = false;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Field f;
+        f.m_def = cols[i].def;
+        f.m_index = int(i);
+        f.m_sourceTable = cols[i].base >= 0 ? pb[size_t(cols[i].base)].alias : cols[i].originTable;
+        f.m_sourceField = cols[i].originColumn;
+        plan->fields.m_items.push_back(f);
+    }
+    plan->fields.index();
+    m_plan = plan;
+}
+
+void Recordset::open()
+{
+    sqlite3* h = m_db->checkedHandle();
+    m_db->checkCaches();
+    for (int attempt = 0;; ++attempt) {
+        std::shared_ptr<const Translated> t;
+        auto kept = m_db->m_plans.constFind(m_source);
+        m_plan = kept != m_db->m_plans.constEnd() ? kept.value() : nullptr;
+        QString sql;
+        bool byName = false;
+        if (m_plan) {
+            sql = m_plan->sql;
+            byName = m_plan->byName;
+        } else if (auto name = tableNameOf(m_source)) {
+            Catalog& cat = m_db->catalog();
+            cat.linksFollowed.clear();
+            auto ref = cat.resolveTable(*name, QString());
+            if (!ref)
+                throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
+            sql = QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1").arg(Qualified(ref->schema, ref->name));
+            byName = true;
+        } else {
+            t = m_db->translateKept(m_source);
+            if (t->kind != StatementKind::Select)
+                throw DbError(QStringLiteral("Invalid operation: an action query cannot open a recordset."), m_source);
+            sql = t->sql;
+        }
+
+        Stmt st(h, sql, &m_db->stmts());
+        if (!byName)
+            st.bindAll(m_params);
+        if (m_plan && st.columnCount() != m_plan->sqlColumns) {
+            // The table changed under a kept plan (another station's ALTER): learn it again.
+            if (attempt > 0)
+                throw DbError(QStringLiteral("The table changed while the recordset was opened."), m_source);
+            m_db->clearCaches();
+            continue;
+        }
+        if (!m_plan) {
+            makePlan(st.get(), sql, byName, t.get());
+            if (m_db->m_plans.size() >= 300)
+                m_db->m_plans.clear();
+            m_db->m_plans.insert(m_source, m_plan);
+        }
+        const Plan& plan = *m_plan;
+        m_cols = plan.cols;
+        m_bases = plan.bases;
+        m_baseCount = m_bases.size();
+        m_keyset = plan.keyset;
+        m_keyCols = plan.keyCols;
+        m_storedCount = plan.storedCount;
+        m_count = 0;
+        m_rowids.clear();
+        m_stored.clear();
+        m_del.clear();
+        m_delSorted.clear();
+        m_changed.clear();
+        m_cells.clear();
+        m_arena.clear();
+        m_pageFirst = -1;
+        m_pageCount = 0;
+        m_findCriteria.clear();
+        m_findSql.clear();
+
+        const size_t nk = m_keyCols.size();
+        std::vector<bool> typed(m_cols.size(), false);
+        sqlite3_stmt* s = st.get();
+        while (st.step()) {
+            for (const BaseTab& b : m_bases)
+                m_rowids.push_back(b.rowidSql >= 0 ? sqlite3_column_int64(s, b.rowidSql) : 0);
+            for (size_t i = 0; i < m_cols.size(); ++i) {
+                Column& c = m_cols[i];
+                if (c.byKey) {
+                    // The first page comes with the open.
+                    if (m_count < kPage) {
+                        Cell cell;
+                        cell.storage = sqlite3_column_type(s, c.sqlIndex);
+                        if (cell.storage == SQLITE_INTEGER) {
+                            cell.i = sqlite3_column_int64(s, c.sqlIndex);
+                            cell.d = double(cell.i);
+                        } else if (cell.storage == SQLITE_FLOAT) {
+                            cell.d = sqlite3_column_double(s, c.sqlIndex);
+                        } else if (cell.storage != SQLITE_NULL) {
+                            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c.sqlIndex));
+                            cell.bytes = sqlite3_column_bytes(s, c.sqlIndex);
+                            cell.off = m_arena.size();
+                            m_arena.append(p, size_t(cell.bytes));
+                        }
+                        m_cells.push_back(cell);
+                    }
+                    continue;
+                }
+                const int storage = sqlite3_column_type(s, c.sqlIndex);
+                const bool asDate = c.dateValued && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER);
+                if (c.computed && !typed[i] && storage != SQLITE_NULL) {
+                    c.def.type = asDate ? int(dbDate) : typeOfStorage(storage);
+                    typed[i] = true;
+                }
+                m_stored.push_back(detail::FromColumn(s, c.sqlIndex, asDate ? int(dbDate) : c.computed ? -1 : c.def.type));
+            }
+            ++m_count;
+        }
+        if (m_keyset && nk > 0) {
+            m_pageFirst = 0;
+            m_pageCount = std::min(m_count, kPage);
+        } else if (m_keyset) {
+            m_pageFirst = 0;
+            m_pageCount = m_count;
+        }
+        break;
+    }
+    m_del.assign(size_t(m_count), 0);
+    m_live = m_count;
+    m_ascending = m_keyset;
+    for (long i = 1; m_keyset && i < m_count; ++i)
+        if (m_rowids[size_t(i)] <= m_rowids[size_t(i - 1)]) {
+            m_ascending = false;
+            break;
+        }
+
+    m_fields.m_items.clear();   // a field with an owner assigns values, not shapes
+    m_fields = m_plan->fields;
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        Field& f = m_fields.m_items[i];
+        f.m_rs = this;
+        f.m_def.type = m_cols[i].def.type;
+    }
+    m_cur = m_count == 0 ? -1 : 0;
     m_open = true;
     m_noMatch = false;
     m_editMode = dbEditNone;
     m_buf.clear();
     m_dirty.clear();
-    ++m_version;
 }
 
 void Recordset::checkOpen() const
@@ -399,45 +594,173 @@ void Recordset::checkOpen() const
         throw DbError(QStringLiteral("The recordset's database is closed."));
 }
 
-void Recordset::checkCurrent() const
+void Recordset::checkCurrent()
 {
     checkOpen();
-    if (m_cur < 0 || m_cur >= int(m_rows.size()))
+    if (m_cur < 0 || m_cur >= m_count)
         throw DbError(QStringLiteral("No current record."));
-    if (m_rows[size_t(m_cur)].deleted)
+    ensurePage(m_cur);
+    if (isDeleted(m_cur))
         throw DbError(QStringLiteral("Record is deleted."));
 }
 
-int Recordset::firstLive(int from, int step) const
+void Recordset::markDeleted(long pos)
 {
-    for (int i = from; i >= 0 && i < int(m_rows.size()); i += step)
-        if (!m_rows[size_t(i)].deleted)
-            return i;
-    return step > 0 ? int(m_rows.size()) : -1;
+    if (m_del[size_t(pos)])
+        return;
+    m_del[size_t(pos)] = 1;
+    m_delSorted.insert(std::upper_bound(m_delSorted.begin(), m_delSorted.end(), pos), pos);
+    --m_live;
+    m_changed.erase(pos);
+}
+
+void Recordset::ensurePage(long pos)
+{
+    if (!m_keyset || (pos >= m_pageFirst && pos < m_pageFirst + m_pageCount))
+        return;
+    long first = pos;
+    // Walking backwards reads the page that ends here.
+    if (m_pageFirst >= 0 && pos == m_pageFirst - 1)
+        first = std::max(0L, pos - kPage + 1);
+    loadPage(first, std::min(kPage, m_count - first));
+}
+
+void Recordset::loadPage(long first, long count)
+{
+    sqlite3* h = m_db->checkedHandle();
+    const size_t nk = m_keyCols.size();
+    m_changed.clear();
+    m_cells.assign(size_t(count) * nk, Cell{});
+    m_arena.clear();
+    m_pageFirst = -1;
+    m_pageCount = 0;
+    std::vector<unsigned char> seen(size_t(count), 0);
+    auto take = [&](sqlite3_stmt* s, long idx) {
+        seen[size_t(idx)] = 1;
+        for (size_t k = 0; k < nk; ++k) {
+            Cell& cell = m_cells[size_t(idx) * nk + k];
+            const int col = int(k) + 1;
+            cell.storage = sqlite3_column_type(s, col);
+            if (cell.storage == SQLITE_INTEGER) {
+                cell.i = sqlite3_column_int64(s, col);
+                cell.d = double(cell.i);
+            } else if (cell.storage == SQLITE_FLOAT) {
+                cell.d = sqlite3_column_double(s, col);
+            } else if (cell.storage != SQLITE_NULL) {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+                cell.bytes = sqlite3_column_bytes(s, col);
+                cell.off = m_arena.size();
+                m_arena.append(p, size_t(cell.bytes));
+            }
+        }
+    };
+    bool rising = true;
+    for (long i = 1; i < count && rising; ++i)
+        rising = rowid(first + i, 0) > rowid(first + i - 1, 0);
+    const long long lo = rowid(first, 0), hi = rowid(first + count - 1, 0);
+    if (rising && hi - lo < 4 * count + 64) {
+        // Keys close together in rising order: one range of the table, rows not ours passed over.
+        Stmt st(h, m_plan->pageSelect + QStringLiteral("rowid >= ? AND rowid <= ? ORDER BY rowid"), &m_db->stmts());
+        sqlite3_bind_int64(st.get(), 1, lo);
+        sqlite3_bind_int64(st.get(), 2, hi);
+        long idx = 0;
+        while (st.step()) {
+            const long long key = sqlite3_column_int64(st.get(), 0);
+            while (idx < count && rowid(first + idx, 0) < key)
+                ++idx;
+            if (idx < count && rowid(first + idx, 0) == key)
+                take(st.get(), idx++);
+        }
+    } else {
+        std::vector<std::pair<long long, long>> order;
+        order.reserve(size_t(count));
+        for (long i = 0; i < count; ++i)
+            order.emplace_back(rowid(first + i, 0), i);
+        std::sort(order.begin(), order.end());
+        Stmt st(h, m_plan->pageSelect + QStringLiteral("rowid IN (%1)").arg(marks(count)), &m_db->stmts());
+        for (long i = 0; i < count; ++i)
+            sqlite3_bind_int64(st.get(), int(i) + 1, rowid(first + i, 0));
+        while (st.step()) {
+            const long long key = sqlite3_column_int64(st.get(), 0);
+            auto range = std::equal_range(order.begin(), order.end(), std::make_pair(key, 0L),
+                                          [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto it = range.first; it != range.second; ++it)
+                take(st.get(), it->second);
+        }
+    }
+    m_pageFirst = first;
+    m_pageCount = count;
+    // A key no longer in the table: another station deleted the row.
+    for (long i = 0; i < count; ++i)
+        if (!seen[size_t(i)])
+            markDeleted(first + i);
+}
+
+vb::Variant Recordset::cellValue(long pos, int col) const
+{
+    const Column& c = m_cols[size_t(col)];
+    if (!c.byKey)
+        return m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)];
+    const Cell& cell = m_cells[size_t(pos - m_pageFirst) * m_keyCols.size() + size_t(c.slot)];
+    detail::RawValue r;
+    r.storage = cell.storage;
+    r.i = cell.i;
+    r.d = cell.d;
+    r.text = m_arena.data() + cell.off;
+    r.bytes = cell.bytes;
+    return detail::FromRaw(r, c.def.type);
+}
+
+std::vector<vb::Variant> Recordset::rowValues(long pos)
+{
+    auto it = m_changed.find(pos);
+    if (it != m_changed.end())
+        return it->second;
+    ensurePage(pos);
+    std::vector<vb::Variant> out;
+    out.reserve(m_cols.size());
+    for (size_t i = 0; i < m_cols.size(); ++i)
+        out.push_back(isDeleted(pos) ? vb::Variant::null() : cellValue(pos, int(i)));
+    return out;
+}
+
+long Recordset::firstLive(long from, int step)
+{
+    for (long i = from; i >= 0 && i < m_count; i += step) {
+        if (m_del[size_t(i)])
+            continue;
+        if (m_keyset) {
+            ensurePage(i);
+            if (m_del[size_t(i)])
+                continue;
+        }
+        return i;
+    }
+    return step > 0 ? m_count : -1;
 }
 
 long Recordset::RecordCount() const
 {
     checkOpen();
-    return long(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return !r.deleted; }));
+    return m_live;
 }
 
 bool Recordset::Eof() const
 {
     checkOpen();
-    return m_cur >= int(m_rows.size()) || RecordCount() == 0;
+    return m_cur >= m_count || m_live == 0;
 }
 
 bool Recordset::Bof() const
 {
     checkOpen();
-    return m_cur < 0 || RecordCount() == 0;
+    return m_cur < 0 || m_live == 0;
 }
 
 void Recordset::MoveFirst()
 {
     checkOpen();
-    if (RecordCount() == 0)
+    if (m_live == 0)
         throw DbError(QStringLiteral("No current record."));
     CancelUpdate();
     m_cur = firstLive(0, 1);
@@ -446,10 +769,10 @@ void Recordset::MoveFirst()
 void Recordset::MoveLast()
 {
     checkOpen();
-    if (RecordCount() == 0)
+    if (m_live == 0)
         throw DbError(QStringLiteral("No current record."));
     CancelUpdate();
-    m_cur = firstLive(int(m_rows.size()) - 1, -1);
+    m_cur = firstLive(m_count - 1, -1);
 }
 
 void Recordset::MoveNext()
@@ -484,7 +807,7 @@ void Recordset::Move(long rows)
     const int step = rows > 0 ? 1 : -1;
     for (long k = 0; k < std::labs(rows); ++k) {
         m_cur = firstLive(m_cur + step, step);
-        if (m_cur < 0 || m_cur >= int(m_rows.size()))
+        if (m_cur < 0 || m_cur >= m_count)
             break;
     }
 }
@@ -492,36 +815,36 @@ void Recordset::Move(long rows)
 long Recordset::AbsolutePosition() const
 {
     checkOpen();
-    if (m_cur < 0 || m_cur >= int(m_rows.size()) || m_rows[size_t(m_cur)].deleted)
+    if (m_cur < 0 || m_cur >= m_count || isDeleted(m_cur))
         return -1;
-    long pos = 0;
-    for (int i = 0; i < m_cur; ++i)
-        if (!m_rows[size_t(i)].deleted)
-            ++pos;
-    return pos;
+    return m_cur - long(std::lower_bound(m_delSorted.begin(), m_delSorted.end(), m_cur) - m_delSorted.begin());
 }
 
 void Recordset::SetAbsolutePosition(long pos)
 {
     checkOpen();
-    if (pos < 0 || pos >= RecordCount())
+    if (pos < 0 || pos >= m_live)
         throw DbError(QStringLiteral("Invalid argument: position %1.").arg(pos));
     CancelUpdate();
-    long seen = -1;
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (!m_rows[size_t(i)].deleted && ++seen == pos) {
-            m_cur = i;
-            return;
-        }
+    long idx = pos;
+    for (long d : m_delSorted) {
+        if (d > idx)
+            break;
+        ++idx;
+    }
+    m_cur = firstLive(idx, 1);
 }
 
-vb::Variant Recordset::valueAt(int col) const
+vb::Variant Recordset::valueAt(int col)
 {
     checkOpen();
     if (m_editMode != dbEditNone)
         return m_buf[size_t(col)];
     checkCurrent();
-    return m_rows[size_t(m_cur)].values[size_t(col)];
+    auto it = m_changed.find(m_cur);
+    if (it != m_changed.end())
+        return it->second[size_t(col)];
+    return cellValue(m_cur, col);
 }
 
 void Recordset::setValueAt(int col, const vb::Variant& v)
@@ -554,32 +877,39 @@ long long Recordset::reserveCounter(int base)
     sqlite3* h = m_db->checkedHandle();
     const BaseTab& b = m_bases[size_t(base)];
     const Column& c = m_cols[size_t(b.counterCol)];
-    Transaction tx(*m_db);
-    {
-        long long next = detail::Scalar(h, QStringLiteral("SELECT max(%1) FROM %2")
-                                               .arg(Ident(c.originColumn), Qualified(b.table.schema, b.table.name)))
-                             .toLong();
-        const bool hasSeq = detail::Scalar(h, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'sqlite_sequence'")
-                                                  .arg(Ident(b.table.schema)))
-                                .toLong() > 0;
-        if (hasSeq) {
-            const vb::Variant seq = detail::Scalar(h, QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?")
-                                                          .arg(Ident(b.table.schema)),
-                                                   {vb::Variant(b.table.name)});
-            next = std::max(next, static_cast<long long>(seq.toLong())) + 1;
-            // Moving the sequence on keeps the number ours: another station's AddNew gets the next one.
-            if (seq.isNull())
-                detail::Exec(h, QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, ?)").arg(Ident(b.table.schema)),
-                             {vb::Variant(b.table.name), vb::Variant(int64_t(next))});
-            else
-                detail::Exec(h, QStringLiteral("UPDATE %1.sqlite_sequence SET seq = ? WHERE name = ?").arg(Ident(b.table.schema)),
-                             {vb::Variant(int64_t(next)), vb::Variant(b.table.name)});
-        } else {
-            next += 1;
+    detail::StmtCache* cache = &m_db->stmts();
+    // Inside a transaction the statements below are enough; alone they take the write lock first.
+    std::optional<Transaction> tx;
+    if (sqlite3_get_autocommit(h))
+        tx.emplace(*m_db);
+    const QString highest = QStringLiteral("coalesce((SELECT max(%1) FROM %2), 0)")
+                                .arg(Ident(c.originColumn), Qualified(b.table.schema, b.table.name));
+    long long next = 0;
+    if (m_db->catalog().hasTable(b.table.schema, QStringLiteral("sqlite_sequence"))) {
+        // Moving the sequence on keeps the number ours: another station's AddNew gets the next one.
+        const vb::Variant name(b.table.name);
+        vb::Variant v;
+        {
+            Stmt st(h, QStringLiteral("UPDATE %1.sqlite_sequence SET seq = max(seq, %2) + 1 WHERE name = ? RETURNING seq")
+                           .arg(Ident(b.table.schema), highest),
+                    cache);
+            st.bind(1, name);
+            v = firstOfAll(st);
         }
-        tx.Commit();
-        return next;
+        if (v.isNull()) {
+            Stmt st(h, QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, %2 + 1) RETURNING seq")
+                           .arg(Ident(b.table.schema), highest),
+                    cache);
+            st.bind(1, name);
+            v = firstOfAll(st);
+        }
+        next = v.toLong();
+    } else {
+        next = detail::Scalar(h, QStringLiteral("SELECT %1 + 1").arg(highest), {}, cache).toLong();
     }
+    if (tx)
+        tx->Commit();
+    return next;
 }
 
 void Recordset::AddNew()
@@ -599,8 +929,7 @@ void Recordset::AddNew()
     }
     m_pendingCounter = 0;
     // The first base table takes the new row; its counter is known from now on.
-    const int base = m_bases[0].rowidSql >= 0 ? 0 : -1;
-    if (base >= 0 && m_bases[0].counterCol >= 0) {
+    if (m_bases[0].rowidSql >= 0 && m_bases[0].counterCol >= 0) {
         m_pendingCounter = reserveCounter(0);
         m_buf[size_t(m_bases[0].counterCol)] = vb::Variant(int64_t(m_pendingCounter));
     }
@@ -608,13 +937,42 @@ void Recordset::AddNew()
     m_editRow = -1;
 }
 
+void Recordset::readForEdit()
+{
+    // Edit reads the row afresh: Update then writes only if it still holds these values.
+    sqlite3* h = m_db->checkedHandle();
+    m_orig.assign(m_cols.size(), vb::Variant::null());
+    m_origRead.assign(m_cols.size(), false);
+    for (size_t b = 0; b < m_bases.size(); ++b) {
+        const BaseTab& base = m_bases[b];
+        const long long key = rowid(m_cur, int(b));
+        if (base.rowidSql < 0 || key == 0 || base.cols.empty())
+            continue;
+        Stmt st(h, base.readSql, &m_db->stmts());
+        sqlite3_bind_int64(st.get(), 1, key);
+        if (!st.step()) {
+            if (m_keyset)
+                markDeleted(m_cur);
+            throw DbError(QStringLiteral("Record is deleted."));
+        }
+        for (size_t k = 0; k < base.cols.size(); ++k) {
+            const size_t col = size_t(base.cols[k]);
+            const int storage = sqlite3_column_type(st.get(), int(k));
+            m_buf[col] = detail::FromColumn(st.get(), int(k), m_cols[col].def.type);
+            m_orig[col] = detail::FromColumn(st.get(), int(k), -1);
+            m_origRead[col] = storage != SQLITE_BLOB;
+        }
+    }
+}
+
 void Recordset::Edit()
 {
     checkCurrent();
     if (!Updatable())
         throw DbError(QStringLiteral("Cannot update. Database or object is read-only."), m_source);
-    m_buf = m_rows[size_t(m_cur)].values;
+    m_buf = rowValues(m_cur);
     m_dirty.assign(m_cols.size(), false);
+    readForEdit();
     m_editMode = dbEditInProgress;
     m_editRow = m_cur;
 }
@@ -624,32 +982,29 @@ void Recordset::CancelUpdate()
     m_editMode = dbEditNone;
     m_buf.clear();
     m_dirty.clear();
+    m_orig.clear();
+    m_origRead.clear();
     m_editRow = -1;
     m_pendingCounter = 0;
 }
 
-void Recordset::refreshRow(Row& row)
+void Recordset::refreshRow(long pos)
 {
+    // A snapshot row added here shows what its tables gave it (defaults of a joined table).
     sqlite3* h = m_db->checkedHandle();
     for (size_t b = 0; b < m_bases.size(); ++b) {
-        if (row.rowids[b] == 0)
+        const BaseTab& base = m_bases[b];
+        const long long key = rowid(pos, int(b));
+        if (key == 0 || base.cols.empty())
             continue;
-        std::vector<size_t> cols;
-        QStringList names;
-        for (size_t i = 0; i < m_cols.size(); ++i)
-            if (m_cols[i].base == int(b)) {
-                cols.push_back(i);
-                names << Ident(m_cols[i].originColumn);
-            }
-        if (cols.empty())
-            continue;
-        Stmt st(h, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                       .arg(names.join(QLatin1String(", ")), Qualified(m_bases[b].table.schema, m_bases[b].table.name)));
-        st.bind(1, vb::Variant(int64_t(row.rowids[b])));
+        Stmt st(h, base.readSql, &m_db->stmts());
+        sqlite3_bind_int64(st.get(), 1, key);
         if (!st.step())
             continue;
-        for (size_t k = 0; k < cols.size(); ++k)
-            row.values[cols[k]] = detail::FromColumn(st.get(), int(k), m_cols[cols[k]].def.type);
+        for (size_t k = 0; k < base.cols.size(); ++k) {
+            const Column& c = m_cols[size_t(base.cols[k])];
+            m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)] = detail::FromColumn(st.get(), int(k), c.def.type);
+        }
     }
 }
 
@@ -659,79 +1014,122 @@ void Recordset::Update()
     if (m_editMode == dbEditNone)
         throw DbError(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     sqlite3* h = m_db->checkedHandle();
-    Transaction tx(*m_db);
-    {
-        if (m_editMode == dbEditAdd) {
-            Row r;
-            r.values = m_buf;
-            r.rowids.assign(m_bases.size(), 0);
-            for (size_t b = 0; b < m_bases.size(); ++b) {
-                if (m_bases[b].rowidSql < 0)
+    detail::StmtCache* cache = &m_db->stmts();
+    // One statement is atomic by itself; writes to several tables go together.
+    std::optional<Transaction> tx;
+    if (m_bases.size() > 1)
+        tx.emplace(*m_db);
+    if (m_editMode == dbEditAdd) {
+        std::vector<long long> keys(m_bases.size(), 0);
+        for (size_t b = 0; b < m_bases.size(); ++b) {
+            if (m_bases[b].rowidSql < 0)
+                continue;
+            QString names, qs;
+            std::vector<vb::Variant> vals;
+            bool any = false;
+            for (size_t i = 0; i < m_cols.size(); ++i) {
+                const Column& c = m_cols[i];
+                if (c.base != int(b))
                     continue;
-                QStringList names, marks;
-                std::vector<vb::Variant> vals;
-                bool any = false;
-                for (size_t i = 0; i < m_cols.size(); ++i) {
-                    const Column& c = m_cols[i];
-                    if (c.base != int(b))
-                        continue;
-                    const bool counter = b == 0 && int(i) == m_bases[b].counterCol && m_pendingCounter > 0;
-                    if (!m_dirty[i] && !counter)
-                        continue;
-                    any = any || m_dirty[i];
-                    names << Ident(c.originColumn);
-                    marks << QStringLiteral("?");
-                    vals.push_back(counter ? vb::Variant(int64_t(m_pendingCounter)) : detail::ToStorage(m_buf[i], c.def.type, c.name));
+                const bool counter = b == 0 && int(i) == m_bases[b].counterCol && m_pendingCounter > 0;
+                if (!m_dirty[i] && !counter)
+                    continue;
+                any = any || m_dirty[i];
+                if (!vals.empty()) {
+                    names += QLatin1String(", ");
+                    qs += QLatin1String(",");
                 }
-                if (b != 0 && !any)
-                    continue;   // a joined table gets a row only when one of its fields was set
-                const QString target = Qualified(m_bases[b].table.schema, m_bases[b].table.name);
-                if (names.isEmpty())
-                    detail::Exec(h, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target));
-                else
-                    detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(target, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                                 vals);
-                r.rowids[b] = sqlite3_last_insert_rowid(h);
+                names += Ident(c.originColumn);
+                qs += QLatin1Char('?');
+                vals.push_back(counter ? vb::Variant(int64_t(m_pendingCounter)) : detail::ToStorage(m_buf[i], c.def.type, c.name));
             }
-            refreshRow(r);
-            r.bookmark = m_nextBookmark++;
-            m_rows.push_back(std::move(r));
-            m_cur = int(m_rows.size()) - 1;
-            m_lastModified = m_rows.back().bookmark;
+            if (b != 0 && !any)
+                continue;   // a joined table gets a row only when one of its fields was set
+            const QString target = Qualified(m_bases[b].table.schema, m_bases[b].table.name);
+            if (vals.empty())
+                detail::Exec(h, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target), {}, cache);
+            else
+                detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, names, qs), vals, cache);
+            keys[b] = sqlite3_last_insert_rowid(h);
+        }
+        if (tx)
+            tx->Commit();
+        const long pos = m_count++;
+        for (long long k : keys)
+            m_rowids.push_back(k);
+        m_del.push_back(0);
+        ++m_live;
+        for (size_t i = 0; i < m_cols.size(); ++i)
+            if (!m_cols[i].byKey)
+                m_stored.push_back(m_buf[i]);
+        if (m_keyset) {
+            if (pos > 0 && m_rowids[size_t(pos)] <= m_rowids[size_t(pos - 1)])
+                m_ascending = false;
+            // The values just written are the row's: no need to read it back.
+            m_changed[pos] = m_buf;
         } else {
-            if (m_editRow < 0 || m_editRow >= int(m_rows.size()))
-                throw DbError(QStringLiteral("No current record."));
-            Row& row = m_rows[size_t(m_editRow)];
-            for (size_t b = 0; b < m_bases.size(); ++b) {
-                QStringList sets;
-                std::vector<vb::Variant> vals;
-                for (size_t i = 0; i < m_cols.size(); ++i) {
-                    const Column& c = m_cols[i];
-                    if (c.base != int(b) || !m_dirty[i])
-                        continue;
-                    sets << Ident(c.originColumn) + QStringLiteral(" = ?");
+            refreshRow(pos);
+        }
+        m_cur = pos;
+        m_lastModified = pos + 1;
+    } else {
+        if (m_editRow < 0 || m_editRow >= m_count)
+            throw DbError(QStringLiteral("No current record."));
+        const long pos = m_editRow;
+        for (size_t b = 0; b < m_bases.size(); ++b) {
+            QString sets, same;
+            std::vector<vb::Variant> vals, origs;
+            for (size_t i = 0; i < m_cols.size(); ++i) {
+                const Column& c = m_cols[i];
+                if (c.base != int(b))
+                    continue;
+                if (m_dirty[i]) {
+                    if (!sets.isEmpty())
+                        sets += QLatin1String(", ");
+                    sets += Ident(c.originColumn) + QStringLiteral(" = ?");
                     vals.push_back(detail::ToStorage(m_buf[i], c.def.type, c.name));
                 }
-                if (sets.isEmpty())
-                    continue;
-                if (row.rowids[b] == 0)
-                    throw DbError(QStringLiteral("Cannot update: the joined row of '%1' does not exist.").arg(m_bases[b].alias));
-                vals.push_back(vb::Variant(int64_t(row.rowids[b])));
-                const long n = detail::Exec(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                                   .arg(Qualified(m_bases[b].table.schema, m_bases[b].table.name),
-                                                        sets.join(QLatin1String(", "))),
-                                            vals);
-                if (n == 0)
-                    throw DbError(QStringLiteral("The record was deleted by another user."));
+                if (i < m_origRead.size() && m_origRead[i]) {
+                    same += QStringLiteral(" AND %1 IS ? COLLATE BINARY").arg(Ident(c.originColumn));
+                    origs.push_back(m_orig[i]);
+                }
             }
-            row.values = m_buf;
-            refreshRow(row);
-            m_lastModified = row.bookmark;
+            if (sets.isEmpty())
+                continue;
+            const long long key = rowid(pos, int(b));
+            if (key == 0)
+                throw DbError(QStringLiteral("Cannot update: the joined row of '%1' does not exist.").arg(m_bases[b].alias));
+            vals.push_back(vb::Variant(int64_t(key)));
+            vals.insert(vals.end(), origs.begin(), origs.end());
+            const QString target = Qualified(m_bases[b].table.schema, m_bases[b].table.name);
+            const long n = detail::Exec(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets, same), vals, cache);
+            if (n == 0) {
+                const bool exists =
+                    !detail::Scalar(h, QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(target), {vb::Variant(int64_t(key))}, cache)
+                         .isNull();
+                // What the other station wrote is what the recordset shows from now on.
+                m_changed.erase(pos);
+                m_pageFirst = -1;
+                m_pageCount = 0;
+                if (!m_keyset)
+                    refreshRow(pos);
+                CancelUpdate();
+                if (exists)
+                    throw DbError(QStringLiteral("Could not save: the record was changed by another station after you began "
+                                                 "to edit it. Your change was not written."));
+                throw DbError(QStringLiteral("The record was deleted by another user."));
+            }
         }
-        tx.Commit();
+        if (tx)
+            tx->Commit();
+        if (m_keyset) {
+            m_changed[pos] = m_buf;
+        } else {
+            for (size_t i = 0; i < m_cols.size(); ++i)
+                m_stored[size_t(pos) * size_t(m_storedCount) + size_t(m_cols[i].slot)] = m_buf[i];
+        }
+        m_lastModified = pos + 1;
     }
-    ++m_version;
     CancelUpdate();
 }
 
@@ -758,31 +1156,33 @@ void Recordset::Delete()
     if (b < 0)
         throw DbError(QStringLiteral("Cannot update. Database or object is read-only."), m_source);
     CancelUpdate();
-    Row& row = m_rows[size_t(m_cur)];
-    if (row.rowids[size_t(b)] != 0)
+    const long long key = rowid(m_cur, b);
+    if (key != 0)
         detail::Exec(m_db->checkedHandle(),
                      QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Qualified(m_bases[size_t(b)].table.schema, m_bases[size_t(b)].table.name)),
-                     {vb::Variant(int64_t(row.rowids[size_t(b)]))});
-    row.deleted = true;
-    ++m_version;
+                     {vb::Variant(int64_t(key))}, &m_db->stmts());
+    markDeleted(m_cur);
 }
 
 Bookmark Recordset::GetBookmark() const
 {
-    checkCurrent();
-    return m_rows[size_t(m_cur)].bookmark;
+    checkOpen();
+    if (m_cur < 0 || m_cur >= m_count)
+        throw DbError(QStringLiteral("No current record."));
+    if (isDeleted(m_cur))
+        throw DbError(QStringLiteral("Record is deleted."));
+    return m_cur + 1;
 }
 
 void Recordset::SetBookmark(Bookmark b)
 {
     checkOpen();
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].bookmark == b && !m_rows[i].deleted) {
-            CancelUpdate();
-            m_cur = int(i);
-            return;
-        }
-    throw DbError(QStringLiteral("Not a valid bookmark."));
+    const long pos = long(b - 1);
+    if (pos < 0 || pos >= m_count || isDeleted(pos))
+        throw DbError(QStringLiteral("Not a valid bookmark."));
+    CancelUpdate();
+    m_cur = pos;
+    ensurePage(pos);
 }
 
 Bookmark Recordset::LastModified() const
@@ -805,16 +1205,36 @@ void Recordset::Close()
 {
     CancelUpdate();
     m_open = false;
-    m_rows.clear();
     m_fields.m_items.clear();
+    m_fields.m_byName.clear();
     m_cols.clear();
     m_bases.clear();
+    m_rowids.clear();
+    m_stored.clear();
+    m_del.clear();
+    m_delSorted.clear();
+    m_cells.clear();
+    m_arena.clear();
+    m_changed.clear();
+    m_count = m_live = 0;
+    m_pageFirst = -1;
+    m_pageCount = 0;
+    m_plan.reset();
+}
+
+long Recordset::position(long long key) const
+{
+    // Keys in rising order only.
+    auto it = std::lower_bound(m_rowids.begin(), m_rowids.end(), key);
+    if (it == m_rowids.end() || *it != key)
+        return -1;
+    return long(it - m_rowids.begin());
 }
 
 // ---------------------------------------------------------------- Find
 
 void Recordset::FindFirst(const QString& criteria) { find(criteria, 0, 1); }
-void Recordset::FindLast(const QString& criteria) { find(criteria, int(m_rows.size()) - 1, -1); }
+void Recordset::FindLast(const QString& criteria) { find(criteria, m_count - 1, -1); }
 void Recordset::FindNext(const QString& criteria) { find(criteria, m_cur + 1, 1); }
 void Recordset::FindPrevious(const QString& criteria) { find(criteria, m_cur - 1, -1); }
 
@@ -842,61 +1262,152 @@ QString scratchDecl(int jetType)
 
 } // namespace
 
-void Recordset::find(const QString& criteria, int from, int step)
+void Recordset::find(const QString& criteria, long from, int step)
 {
     checkOpen();
     CancelUpdate();
-    if (m_findVersion != m_version || m_findCriteria != criteria) {
-        // The criteria run as a query over this recordset's rows, copied into a scratch table.
-        sqlite3* h = m_db->checkedHandle();
+    long hit = -1;
+    if (!findDirect(criteria, std::clamp(from, -1L, m_count), step, hit))
+        hit = findByCopy(criteria, std::clamp(from, -1L, m_count), step);
+    if (hit >= 0) {
+        m_cur = hit;
+        m_noMatch = false;
+    } else {
+        m_noMatch = true;
+    }
+}
+
+// The criteria run in SQL on the base table itself, over the recordset's keys from `from` on,
+// stopping at the first match: the cost follows the rows looked at. False when the fields are
+// not simply the table's columns (then the rows are searched through a scratch table).
+bool Recordset::findDirect(const QString& criteria, long from, int step, long& hit)
+{
+    if (!m_keyset || !m_plan->findDirect)
+        return false;
+    sqlite3* h = m_db->checkedHandle();
+    if (m_findCriteria != criteria || m_findSql.isEmpty()) {
         Catalog& cat = m_db->catalog();
         const QString table = QString::fromLatin1(kFindTable);
-        QStringList decls{Ident(QString::fromLatin1(kFindPos)) + QStringLiteral(" INTEGER")};
-        QStringList marks{QStringLiteral("?")};
-        QVector<ColumnMeta> meta{ColumnMeta{QString::fromLatin1(kFindPos), dbLong}};
-        std::vector<int> used;
-        for (size_t i = 0; i < m_cols.size(); ++i) {
-            const Column& c = m_cols[i];
-            if (std::any_of(meta.begin(), meta.end(), [&](const ColumnMeta& m) { return m.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
-                continue;
-            decls << Ident(c.name) + QLatin1Char(' ') + scratchDecl(c.def.type);
-            marks << QStringLiteral("?");
-            meta.push_back(ColumnMeta{c.name, c.def.type});
-            used.push_back(int(i));
-        }
-        detail::Exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(Ident(table)));
-        detail::Exec(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Ident(table), decls.join(QLatin1String(", "))));
+        cat.setScratchAlias(table, m_bases[0].table);
         struct Cleanup {
-            sqlite3* h;
             Catalog& cat;
-            QString table;
-            ~Cleanup()
-            {
-                cat.clearScratchTable();
-                sqlite3_exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(Ident(table)).toUtf8().constData(), nullptr, nullptr, nullptr);
+            ~Cleanup() { cat.clearScratchTable(); }
+        } cleanup{cat};
+        const Translated t =
+            m_db->translate(QStringLiteral("SELECT 1 AS CvFindHit FROM %1 AS [%2] WHERE %3").arg(table, m_bases[0].alias, criteria));
+        if (t.kind != StatementKind::Select || t.baseTables.size() != 1 || t.baseTables[0].rowidColumn != 0 ||
+            t.parameterCount != 0)
+            return false;
+        m_findSql = t.sql;
+        m_findCriteria = criteria;
+    }
+    hit = -1;
+    const QString rid = QStringLiteral("\"__rowid0\"");
+    if (m_ascending && m_count > 0) {
+        // Keys rising: one range of the table in key order, read until the first of ours matches.
+        if (from < 0 || from >= m_count)
+            return true;
+        const long long lo = step > 0 ? rowid(from, 0) : rowid(0, 0);
+        const long long hi = step > 0 ? rowid(m_count - 1, 0) : rowid(from, 0);
+        const long span = step > 0 ? m_count - from : from + 1;
+        if (hi - lo < 4 * span + 64) {
+            Stmt st(h, QStringLiteral("SELECT %1 FROM (%2) WHERE %1 >= ? AND %1 <= ? ORDER BY %1%3")
+                           .arg(rid, m_findSql, step > 0 ? QString() : QStringLiteral(" DESC")),
+                    &m_db->stmts());
+            sqlite3_bind_int64(st.get(), 1, lo);
+            sqlite3_bind_int64(st.get(), 2, hi);
+            while (st.step()) {
+                const long pos = position(sqlite3_column_int64(st.get(), 0));
+                if (pos >= 0 && !isDeleted(pos) && (step > 0 ? pos >= from : pos <= from)) {
+                    hit = pos;
+                    break;
+                }
             }
-        } cleanup{h, cat, table};
+            return true;
+        }
+    }
+    // Any order: the keys a page at a time, in the order of the search.
+    for (long start = from; start >= 0 && start < m_count;) {
+        const long a = step > 0 ? start : std::max(0L, start - kPage + 1);
+        const long b = step > 0 ? std::min(m_count, start + kPage) : start + 1;
+        std::vector<long long> found;
         {
-            Stmt ins(h, QStringLiteral("INSERT INTO temp.%1 VALUES (%2)").arg(Ident(table), marks.join(QLatin1String(", "))));
-            for (size_t r = 0; r < m_rows.size(); ++r) {
-                if (m_rows[r].deleted)
+            Stmt st(h, QStringLiteral("SELECT %1 FROM (%2) WHERE %1 IN (%3)").arg(rid, m_findSql, marks(b - a)), &m_db->stmts());
+            for (long i = a; i < b; ++i)
+                sqlite3_bind_int64(st.get(), int(i - a) + 1, rowid(i, 0));
+            while (st.step())
+                found.push_back(sqlite3_column_int64(st.get(), 0));
+        }
+        std::sort(found.begin(), found.end());
+        for (long i = step > 0 ? a : b - 1; i >= a && i < b; i += step)
+            if (!isDeleted(i) && std::binary_search(found.begin(), found.end(), rowid(i, 0))) {
+                hit = i;
+                return true;
+            }
+        start = step > 0 ? b : a - 1;
+    }
+    return true;
+}
+
+// The rows copied a page at a time into a scratch table the criteria are run on (fields that are
+// expressions or renamed columns, joins).
+long Recordset::findByCopy(const QString& criteria, long from, int step)
+{
+    sqlite3* h = m_db->checkedHandle();
+    Catalog& cat = m_db->catalog();
+    const QString table = QString::fromLatin1(kFindTable);
+    QStringList decls{Ident(QString::fromLatin1(kFindPos)) + QStringLiteral(" INTEGER")};
+    QStringList qs{QStringLiteral("?")};
+    QVector<ColumnMeta> meta{ColumnMeta{QString::fromLatin1(kFindPos), dbLong}};
+    std::vector<int> used;
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const Column& c = m_cols[i];
+        if (std::any_of(meta.begin(), meta.end(), [&](const ColumnMeta& m) { return m.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
+            continue;
+        decls << Ident(c.name) + QLatin1Char(' ') + scratchDecl(c.def.type);
+        qs << QStringLiteral("?");
+        meta.push_back(ColumnMeta{c.name, c.def.type});
+        used.push_back(int(i));
+    }
+    detail::Exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(Ident(table)));
+    detail::Exec(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Ident(table), decls.join(QLatin1String(", "))));
+    struct Cleanup {
+        sqlite3* h;
+        Catalog& cat;
+        QString table;
+        ~Cleanup()
+        {
+            cat.clearScratchTable();
+            sqlite3_exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(Ident(table)).toUtf8().constData(), nullptr, nullptr, nullptr);
+        }
+    } cleanup{h, cat, table};
+    cat.setScratchTable(table, meta);
+    // With one base table the criteria may name it ("So.CuRef = 'A1'").
+    const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty() ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias)
+                                                                              : QString();
+    const Translated t =
+        m_db->translate(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4").arg(QString::fromLatin1(kFindPos), table, alias, criteria));
+    for (long start = from; start >= 0 && start < m_count;) {
+        const long a = step > 0 ? start : std::max(0L, start - kPage + 1);
+        const long b = step > 0 ? std::min(m_count, start + kPage) : start + 1;
+        detail::Exec(h, QStringLiteral("DELETE FROM temp.%1").arg(Ident(table)));
+        {
+            Stmt ins(h, QStringLiteral("INSERT INTO temp.%1 VALUES (%2)").arg(Ident(table), qs.join(QLatin1String(", "))));
+            for (long r = a; r < b; ++r) {
+                if (isDeleted(r))
+                    continue;
+                const std::vector<vb::Variant> values = rowValues(r);
+                if (isDeleted(r))
                     continue;
                 ins.bind(1, vb::Variant(int64_t(r)));
                 for (size_t k = 0; k < used.size(); ++k)
-                    ins.bind(int(k) + 2, m_rows[r].values[size_t(used[k])]);
+                    ins.bind(int(k) + 2, values[size_t(used[k])]);
                 while (ins.step()) {
                 }
                 ins.reset();
             }
         }
-        cat.setScratchTable(table, meta);
-        // With one base table the criteria may name it ("So.CuRef = 'A1'").
-        const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty()
-                                  ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias)
-                                  : QString();
-        const Translated t = m_db->translate(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4")
-                                                 .arg(QString::fromLatin1(kFindPos), table, alias, criteria));
-        std::vector<int> matches;
+        std::vector<long> matches;
         {
             Stmt q(h, t.sql);
             int posCol = 0;
@@ -904,29 +1415,13 @@ void Recordset::find(const QString& criteria, int from, int step)
                 if (QString::fromUtf8(sqlite3_column_name(q.get(), i)).compare(QString::fromLatin1(kFindPos), Qt::CaseInsensitive) == 0)
                     posCol = i;
             while (q.step())
-                matches.push_back(int(q.int64(posCol)));
+                matches.push_back(long(q.int64(posCol)));
         }
-        std::sort(matches.begin(), matches.end());
-        m_findMatches = std::move(matches);
-        m_findCriteria = criteria;
-        m_findVersion = m_version;
+        if (!matches.empty())
+            return step > 0 ? *std::min_element(matches.begin(), matches.end()) : *std::max_element(matches.begin(), matches.end());
+        start = step > 0 ? b : a - 1;
     }
-    int hit = -1;
-    if (step > 0) {
-        auto it = std::lower_bound(m_findMatches.begin(), m_findMatches.end(), std::max(from, 0));
-        if (it != m_findMatches.end())
-            hit = *it;
-    } else {
-        auto it = std::upper_bound(m_findMatches.begin(), m_findMatches.end(), from);
-        if (it != m_findMatches.begin())
-            hit = *(it - 1);
-    }
-    if (hit >= 0 && hit < int(m_rows.size()) && !m_rows[size_t(hit)].deleted) {
-        m_cur = hit;
-        m_noMatch = false;
-    } else {
-        m_noMatch = true;
-    }
+    return -1;
 }
 
 } // namespace db

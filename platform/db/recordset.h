@@ -1,20 +1,28 @@
-// Recordsets and fields, DAO style. Every row is read when the recordset opens and the
-// statement is finalised at once, so an open recordset holds no lock on the file.
+// Recordsets and fields, DAO style. No statement stays open between calls, so an open recordset
+// holds no lock on the file. A recordset over one table keeps the row keys of its rows from the
+// open and reads their values by key, a page at a time, so it sees what other stations commit
+// (a dynaset); a join or aggregate reads its rows at the open (a snapshot).
 #pragma once
 
 #include "db/jettypes.h"
 #include "vb/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace db {
 
 class Database;
 class Recordset;
 class TableDef;
+struct Translated;
 
 // A field of a recordset (Value reads and writes the current row) or of a table definition.
 class Field {
@@ -86,13 +94,15 @@ private:
     friend class Recordset;
     friend class TableDef;
     friend class TableDefs;
+    void index();                                      // builds the name lookup
     std::deque<Field> m_items;
+    QHash<QString, int> m_byName;                      // case-folded name -> item (recordsets)
     bool m_appendable = true;
 };
 
 enum EditModeEnum { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
 
-using Bookmark = long long;
+using Bookmark = long long;   // the row's position in the recordset, plus one
 
 class Recordset {
 public:
@@ -144,40 +154,70 @@ private:
     friend class Field;
     struct Column;
     struct BaseTab;
-    struct Row;
+    struct Plan;
+    struct Cell;
     Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params);
     void open();
+    void makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t);
     void checkOpen() const;
-    void checkCurrent() const;
-    int firstLive(int from, int step) const;
-    vb::Variant valueAt(int col) const;
+    void checkCurrent();
+    bool isDeleted(long pos) const { return m_del[size_t(pos)] != 0; }
+    void markDeleted(long pos);
+    long firstLive(long from, int step);
+    void ensurePage(long pos);
+    void loadPage(long first, long count);
+    vb::Variant cellValue(long pos, int col) const;
+    std::vector<vb::Variant> rowValues(long pos);
+    long long rowid(long pos, int base) const { return m_rowids[size_t(pos) * m_baseCount + size_t(base)]; }
+    vb::Variant valueAt(int col);
     void setValueAt(int col, const vb::Variant& v);
-    void find(const QString& criteria, int from, int step);
+    void readForEdit();
+    void find(const QString& criteria, long from, int step);
+    bool findDirect(const QString& criteria, long from, int step, long& hit);
+    long findByCopy(const QString& criteria, long from, int step);
     long long reserveCounter(int base);
-    void refreshRow(Row& row);
+    void refreshRow(long pos);
     int baseForDelete() const;
+    long position(long long key) const;
 
     std::shared_ptr<Database> m_db;
     QString m_source;                  // as given
     std::vector<vb::Variant> m_params;
+    std::shared_ptr<const Plan> m_plan;
     db::Fields m_fields;
     std::vector<Column> m_cols;
     std::vector<BaseTab> m_bases;
-    std::vector<Row> m_rows;
-    int m_cur = -1;                    // -1 BOF, rows.size() EOF
+    size_t m_baseCount = 0;
+    bool m_keyset = false;             // one base table: values read by key
+    std::vector<int> m_keyCols;        // keyset: the columns read by key, in page order
+    int m_storedCount = 0;             // per row values kept from the open (computed columns; all in a snapshot)
+    long m_count = 0;                  // positions, deleted ones included
+    long m_live = 0;                   // positions not deleted
+    std::vector<long long> m_rowids;   // per position, per base table (0 = no row)
+    std::vector<vb::Variant> m_stored; // per position, m_storedCount values
+    std::vector<unsigned char> m_del;  // per position: deleted (here, or found gone)
+    std::vector<long> m_delSorted;     // deleted positions in order (positions counted past them)
+    bool m_ascending = false;          // keys rise with the position
+    // The page of values read by key: positions [m_pageFirst, m_pageFirst + m_pageCount).
+    long m_pageFirst = -1;
+    long m_pageCount = 0;
+    std::vector<Cell> m_cells;         // m_pageCount x m_keyCols
+    std::string m_arena;               // text bytes of the cells
+    std::unordered_map<long, std::vector<vb::Variant>> m_changed;   // rows written here since the page was read
+    long m_cur = -1;                   // -1 BOF, m_count EOF
     bool m_open = false;
     bool m_noMatch = false;
     int m_editMode = dbEditNone;
     std::vector<vb::Variant> m_buf;
     std::vector<bool> m_dirty;
+    std::vector<vb::Variant> m_orig;   // as stored when Edit read the row (per column; Null for others)
+    std::vector<bool> m_origRead;
     long long m_pendingCounter = 0;
-    int m_editRow = -1;
-    Bookmark m_nextBookmark = 1;
+    long m_editRow = -1;
     Bookmark m_lastModified = 0;
-    long m_version = 0;                // moves on with every change of the rows
-    long m_findVersion = -1;           // rows the cached Find matches were made from
-    QString m_findCriteria;
-    std::vector<int> m_findMatches;
+    QString m_findCriteria;            // the criteria of the last Find, as translated for this recordset
+    QString m_findSql;
+    bool m_findDirectOk = false;
 };
 
 } // namespace db

@@ -40,13 +40,51 @@ void Fail(sqlite3* db, const QString& what, const QString& sql)
     throw DbError(msg, sql);
 }
 
-Stmt::Stmt(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
+sqlite3_stmt* StmtCache::take(const QString& sql)
+{
+    auto it = m_free.find(sql);
+    if (it == m_free.end())
+        return nullptr;
+    sqlite3_stmt* st = it.value();
+    m_free.erase(it);
+    return st;
+}
+
+void StmtCache::give(const QString& sql, sqlite3_stmt* st)
+{
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    // A bound on the number kept: texts built from changing column lists must not pile up.
+    if (m_free.size() >= 400)
+        clear();
+    auto it = m_free.find(sql);
+    if (it != m_free.end()) {
+        sqlite3_finalize(st);
+        return;
+    }
+    m_free.insert(sql, st);
+}
+
+void StmtCache::clear()
+{
+    for (sqlite3_stmt* st : std::as_const(m_free))
+        sqlite3_finalize(st);
+    m_free.clear();
+}
+
+Stmt::Stmt(sqlite3* db, const QString& sql, StmtCache* cache) : m_db(db), m_sql(sql), m_cache(cache)
 {
     if (!db)
         throw DbError(QStringLiteral("The database is not open."), sql);
+    if (m_cache) {
+        m_stmt = m_cache->take(sql);
+        if (m_stmt)
+            return;
+    }
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &m_stmt, &tail) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()) + 1, m_cache ? SQLITE_PREPARE_PERSISTENT : 0,
+                           &m_stmt, &tail) != SQLITE_OK)
         Fail(db, QStringLiteral("Cannot prepare the statement"), sql);
     if (!m_stmt)
         throw DbError(QStringLiteral("The statement is empty."), sql);
@@ -61,7 +99,11 @@ Stmt::Stmt(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
 
 Stmt::~Stmt()
 {
-    if (m_stmt)
+    if (!m_stmt)
+        return;
+    if (m_cache)
+        m_cache->give(m_sql, m_stmt);
+    else
         sqlite3_finalize(m_stmt);
 }
 
@@ -133,40 +175,61 @@ vb::Variant Stmt::raw(int col) const
     return FromColumn(m_stmt, col, -1);
 }
 
-long Exec(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params)
+long Exec(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params, StmtCache* cache)
 {
-    Stmt st(db, sql);
+    Stmt st(db, sql, cache);
     st.bindAll(params);
     while (st.step()) {
     }
     return long(sqlite3_changes(db));
 }
 
-vb::Variant Scalar(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params)
+vb::Variant Scalar(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params, StmtCache* cache)
 {
-    Stmt st(db, sql);
+    Stmt st(db, sql, cache);
     st.bindAll(params);
     if (!st.step())
         return vb::Variant::null();
     return st.raw(0);
 }
 
-static QString textOf(sqlite3_value* v)
+static QString textOf(const RawValue& v)
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+    return v.text ? QString::fromUtf8(v.text, v.bytes) : QString();
 }
 
 vb::Variant FromSqlite(sqlite3_value* v, int jetType)
 {
-    const int st = sqlite3_value_type(v);
+    RawValue r;
+    r.storage = sqlite3_value_type(v);
+    switch (r.storage) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        r.i = sqlite3_value_int64(v);
+        r.d = double(r.i);
+        break;
+    case SQLITE_FLOAT:
+        r.d = sqlite3_value_double(v);
+        break;
+    default:
+        r.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        r.bytes = sqlite3_value_bytes(v);
+        break;
+    }
+    return FromRaw(r, jetType);
+}
+
+vb::Variant FromRaw(const RawValue& v, int jetType)
+{
+    const int st = v.storage;
     if (st == SQLITE_NULL)
         return vb::Variant::null();
     switch (jetType) {
     case dbBoolean:
         if (st == SQLITE_TEXT)
             return vb::Variant(vb::Variant(textOf(v)).toBool());
-        return vb::Variant(sqlite3_value_double(v) != 0.0);
+        return vb::Variant(v.d != 0.0);
     case dbDate:
         if (st == SQLITE_TEXT) {
             const QString t = textOf(v);
@@ -174,36 +237,36 @@ vb::Variant FromSqlite(sqlite3_value* v, int jetType)
                 return vb::Variant::fromDate(*d);
             return vb::Variant(t);
         }
-        return vb::Variant::fromDate(sqlite3_value_double(v));
+        return vb::Variant::fromDate(v.d);
     case dbByte:
     case dbInteger:
     case dbLong:
         if (st == SQLITE_INTEGER)
-            return vb::Variant(int64_t(sqlite3_value_int64(v)));
+            return vb::Variant(int64_t(v.i));
         if (st == SQLITE_FLOAT)
-            return vb::Variant(int64_t(vb::CLng(sqlite3_value_double(v))));
+            return vb::Variant(int64_t(vb::CLng(v.d)));
         return vb::Variant(textOf(v));
     case dbCurrency:
     case dbSingle:
     case dbDouble:
         if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-            return vb::Variant(sqlite3_value_double(v));
+            return vb::Variant(v.d);
         return vb::Variant(textOf(v));
     case dbText:
     case dbMemo:
         if (st == SQLITE_TEXT || st == SQLITE_BLOB)
             return vb::Variant(textOf(v));
         if (st == SQLITE_INTEGER)
-            return vb::Variant(QString::number(sqlite3_value_int64(v)));
-        return vb::Variant(vb::CStr(sqlite3_value_double(v)));
+            return vb::Variant(QString::number(v.i));
+        return vb::Variant(vb::CStr(v.d));
     default:
         break;
     }
     switch (st) {
     case SQLITE_INTEGER:
-        return vb::Variant(int64_t(sqlite3_value_int64(v)));
+        return vb::Variant(int64_t(v.i));
     case SQLITE_FLOAT:
-        return vb::Variant(sqlite3_value_double(v));
+        return vb::Variant(v.d);
     default:
         return vb::Variant(textOf(v));
     }

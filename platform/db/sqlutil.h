@@ -4,6 +4,7 @@
 #include "db/jettypes.h"
 #include "vb/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <sqlite3.h>
 #include <vector>
@@ -15,10 +16,28 @@ QString Ident(const QString& name);
 // "schema"."name"
 QString Qualified(const QString& schema, const QString& name);
 
-// A prepared statement that finalises itself.
+// Prepared statements kept for reuse on one connection, keyed on their SQL text. A statement
+// is taken out while in use (so a nested use of the same text prepares its own) and reset
+// when it comes back. SQLite prepares them again by itself after a schema change.
+class StmtCache {
+public:
+    explicit StmtCache(sqlite3* db) : m_db(db) {}
+    ~StmtCache() { clear(); }
+    StmtCache(const StmtCache&) = delete;
+    StmtCache& operator=(const StmtCache&) = delete;
+    sqlite3_stmt* take(const QString& sql);           // nullptr when none is ready
+    void give(const QString& sql, sqlite3_stmt* st);  // reset; finalised when one is kept already
+    void clear();
+
+private:
+    sqlite3* m_db;
+    QHash<QString, sqlite3_stmt*> m_free;
+};
+
+// A prepared statement that finalises itself (or goes back to its cache).
 class Stmt {
 public:
-    Stmt(sqlite3* db, const QString& sql);
+    Stmt(sqlite3* db, const QString& sql, StmtCache* cache = nullptr);
     ~Stmt();
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -40,15 +59,26 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+    StmtCache* m_cache = nullptr;
 };
 
 // Runs SQL without result rows (one statement), returning sqlite3_changes.
-long Exec(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params = {});
+long Exec(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params = {}, StmtCache* cache = nullptr);
 // The first column of the first row, Null when there is none.
-vb::Variant Scalar(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params = {});
+vb::Variant Scalar(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params = {}, StmtCache* cache = nullptr);
 [[noreturn]] void Fail(sqlite3* db, const QString& what, const QString& sql = QString());
 
-// A stored SQLite value read as the Jet type of its column.
+// A stored value as SQLite gives it: storage class, number, or text bytes (not owned).
+struct RawValue {
+    int storage = SQLITE_NULL;
+    long long i = 0;
+    double d = 0;
+    const char* text = nullptr;
+    int bytes = 0;
+};
+
+// A stored SQLite value read as the Jet type of its column (-1: by storage class).
+vb::Variant FromRaw(const RawValue& v, int jetType);
 vb::Variant FromSqlite(sqlite3_value* v, int jetType);
 vb::Variant FromColumn(sqlite3_stmt* st, int col, int jetType);
 // A value made ready to store in a column of a Jet type (Date -> serial, Boolean -> 0/1 ...).

@@ -24,8 +24,6 @@ namespace {
 const char* const kRows[] = {
     "CREATE TABLE Tipping (ID COUNTER PRIMARY KEY, [Date] TEXT(10), InOut TEXT(1), PartnerRef TEXT(10), "
     "RegFind TEXT(20), RegNo TEXT(20), Location TEXT(50), Weight DOUBLE)",
-    "CREATE TABLE Suppliers (SupplierNo COUNTER PRIMARY KEY, SupplierRef TEXT(10), Bal DOUBLE DEFAULT 0, "
-    "Upd TEXT(20), Msg TEXT(100))",
     "CREATE TABLE FS (Form TEXT(50), Control TEXT(50), L LONG)",
     "CREATE TABLE WAudit (ID LONG, Note TEXT(50))",
     "CREATE TABLE EA_Hazard ([No] LONG, [Desc] TEXT(50))",

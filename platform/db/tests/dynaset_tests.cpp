@@ -1,0 +1,277 @@
+// Recordsets read by key in pages and the caches of a connection: what another station commits
+// between pages, a schema or catalogue change between two opens, Find over pages and after
+// edits, and Update refusing a row another station changed since Edit.
+#include "db_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Rows enough for several pages of a recordset.
+constexpr int kRows = 1000;
+
+} // namespace
+
+class DynasetTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        cv->Execute("CREATE TABLE Big (ID COUNTER PRIMARY KEY, N LONG, Label TEXT(20), Amount DOUBLE)");
+        db::Transaction tx(cv);
+        for (int i = 1; i <= kRows; ++i)
+            cv->Execute("INSERT INTO Big (N, Label, Amount) VALUES (?, ?, ?)",
+                        {vb::Variant(i), vb::Variant(QStringLiteral("row %1").arg(i)), vb::Variant(i * 0.5)});
+        tx.Commit();
+    }
+
+    std::shared_ptr<db::Database> Station() { return db::Database::Open(cvPath); }
+};
+
+TEST_F(DynasetTest, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
+{
+    struct Case {
+        const char* sql;
+        int firstN;   // N of the first row
+        int step;     // N from one row to the next
+    };
+    const Case cases[] = {
+        {"Big", 1, 1},
+        {"SELECT * FROM Big WHERE N > 0 ORDER BY N", 1, 1},
+        {"SELECT ID, N, Label FROM Big ORDER BY N DESC", kRows, -1},
+        {"SELECT Big.*, N * 2 AS Twice FROM Big ORDER BY Label", -1, 0},   // text order: checked by N lookups
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        cv->Execute("UPDATE Big SET Label = 'row ' & N");
+        auto rs = cv->OpenRecordset(c.sql);
+        ASSERT_EQ(rs->RecordCount(), kRows);
+        if (c.firstN > 0) {
+            EXPECT_EQ((*rs)["N"].toLong(), c.firstN);
+        }
+        // Another station changes one row pages ahead and deletes another.
+        auto other = Station();
+        other->Execute("UPDATE Big SET Label = 'changed' WHERE N = 500");
+        other->Execute("DELETE FROM Big WHERE N = 450");
+        long seen = 0;
+        bool sawChange = false, sawDeleted = false;
+        std::vector<long> order;
+        while (!rs->Eof()) {
+            const long n = long((*rs)["N"].toLong());
+            order.push_back(n);
+            sawChange = sawChange || (n == 500 && (*rs)["Label"].toString() == "changed");
+            sawDeleted = sawDeleted || n == 450;
+            EXPECT_EQ(rs->AbsolutePosition(), seen);
+            ++seen;
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(sawChange);
+        EXPECT_FALSE(sawDeleted);
+        EXPECT_EQ(seen, kRows - 1);
+        EXPECT_EQ(rs->RecordCount(), kRows - 1);
+        if (c.step != 0) {
+            for (size_t i = 1; i < order.size(); ++i)
+                ASSERT_TRUE((order[i] - order[i - 1]) * c.step > 0) << i;
+        }
+        // Walking back reads the pages again, in reverse.
+        rs->MoveLast();
+        long back = 0;
+        while (!rs->Bof()) {
+            ++back;
+            rs->MovePrevious();
+        }
+        EXPECT_EQ(back, kRows - 1);
+        other->Execute("INSERT INTO Big (ID, N, Label) VALUES (450, 450, 'row 450')");
+    }
+}
+
+TEST_F(DynasetTest, BookmarksAndPositionsStayRightAcrossDeletes)
+{
+    auto rs = cv->OpenRecordset("SELECT * FROM Big ORDER BY N DESC");
+    rs->SetAbsolutePosition(500);
+    EXPECT_EQ((*rs)["N"].toLong(), kRows - 500);
+    const db::Bookmark mark = rs->GetBookmark();
+    rs->MoveFirst();
+    for (int i = 0; i < 3; ++i) {
+        rs->Delete();
+        rs->MoveNext();
+    }
+    EXPECT_EQ(rs->RecordCount(), kRows - 3);
+    rs->SetBookmark(mark);
+    EXPECT_EQ((*rs)["N"].toLong(), kRows - 500);
+    EXPECT_EQ(rs->AbsolutePosition(), 497);
+    rs->SetAbsolutePosition(0);
+    EXPECT_EQ((*rs)["N"].toLong(), kRows - 3);
+    rs->AddNew();
+    (*rs)["N"] = 5000;
+    rs->Update();
+    rs->SetBookmark(rs->LastModified());
+    EXPECT_EQ((*rs)["N"].toLong(), 5000);
+    EXPECT_EQ(rs->AbsolutePosition(), kRows - 3);
+    EXPECT_EQ(rs->RecordCount(), kRows - 2);
+}
+
+TEST_F(DynasetTest, FindLooksAtTheRowsAsTheyAreNow)
+{
+    struct Case {
+        const char* sql;
+        const char* criteria;
+    };
+    // Plain columns run the criteria on the table; renamed and computed fields go through a copy.
+    const Case cases[] = {
+        {"SELECT * FROM Big ORDER BY N", "Label = 'row 650' OR Label = 'marked'"},
+        {"SELECT * FROM Big ORDER BY N DESC", "Label = 'row 650' OR Label = 'marked'"},
+        {"SELECT ID, N, Label AS Tag, N * 2 AS Twice FROM Big ORDER BY N", "Tag = 'row 650' OR Tag = 'marked'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        cv->Execute("UPDATE Big SET Label = 'row ' & N");
+        auto rs = cv->OpenRecordset(c.sql);
+        const QString criteria = QString::fromUtf8(c.criteria);
+        rs->FindFirst(criteria);
+        ASSERT_FALSE(rs->NoMatch());
+        EXPECT_EQ((*rs)["N"].toLong(), 650);
+        rs->FindNext(criteria);
+        EXPECT_TRUE(rs->NoMatch());
+        EXPECT_EQ((*rs)["N"].toLong(), 650);   // stays where it was
+        // An edit through this recordset and one by another station are both searched.
+        rs->MoveFirst();
+        rs->Move(9);
+        const long tenth = long((*rs)["N"].toLong());
+        rs->Edit();
+        rs->Fields()[2] = "marked";
+        rs->Update();
+        Station()->Execute("UPDATE Big SET Label = 'marked' WHERE N = 990 OR N = 10");
+        rs->MoveLast();
+        rs->FindFirst(criteria);
+        ASSERT_FALSE(rs->NoMatch());
+        const long first = long((*rs)["N"].toLong());
+        EXPECT_TRUE(first == tenth || first == 10 || first == 990);
+        int hits = 1;
+        for (rs->FindNext(criteria); !rs->NoMatch(); rs->FindNext(criteria))
+            ++hits;
+        EXPECT_EQ(hits, tenth == 10 || tenth == 990 ? 3 : 4);
+        rs->FindLast(criteria);
+        const long last = long((*rs)["N"].toLong());
+        rs->FindPrevious(criteria);
+        ASSERT_FALSE(rs->NoMatch());
+        EXPECT_NE((*rs)["N"].toLong(), last);
+        // A row gone is not found.
+        rs->FindFirst("N = 650");
+        ASSERT_FALSE(rs->NoMatch());
+        rs->Delete();
+        rs->FindFirst(criteria.contains("Tag") ? "Tag = 'row 650'" : "Label = 'row 650'");
+        EXPECT_TRUE(rs->NoMatch());
+        cv->Execute("INSERT INTO Big (N, Label) VALUES (650, 'row 650')");
+    }
+}
+
+TEST_F(DynasetTest, SchemaAndCatalogueChangesBetweenOpensAreSeen)
+{
+    auto countFields = [&](db::Database& d) { return d.OpenRecordset("Big")->Fields().Count(); };
+    const int before = countFields(*cv);
+    EXPECT_EQ(cv->OpenRecordset("SELECT * FROM Big WHERE N = 1")->Fields().Count(), before);
+    // This connection's own change.
+    cv->Execute("ALTER TABLE Big ADD COLUMN Extra TEXT(10)");
+    EXPECT_EQ(countFields(*cv), before + 1);
+    EXPECT_EQ(cv->OpenRecordset("SELECT * FROM Big WHERE N = 1")->Fields().Count(), before + 1);
+    // Another station's change, after this connection kept what it learnt.
+    auto other = Station();
+    other->Execute("ALTER TABLE Big ADD COLUMN Extra2 LONG");
+    EXPECT_EQ(countFields(*cv), before + 2);
+    auto rs = cv->OpenRecordset("SELECT * FROM Big WHERE N = 1");
+    EXPECT_EQ(rs->Fields().Count(), before + 2);
+    EXPECT_EQ(rs->Fields()["Extra2"].Type(), db::dbLong);
+    other->Execute("ALTER TABLE Big DROP COLUMN Extra2");
+    EXPECT_EQ(cv->OpenRecordset("SELECT * FROM Big WHERE N = 1")->Fields().Count(), before + 1);
+    EXPECT_THROW(cv->OpenRecordset("SELECT Extra2 FROM Big"), db::DbError);
+    // A default set through another station's table definition (a catalogue row, no DDL).
+    other->TableDefs()["Big"].Fields()["Label"].SetDefaultValue(vb::Variant(QStringLiteral("fresh")));
+    auto add = cv->OpenRecordset("Big");
+    add->AddNew();
+    EXPECT_EQ((*add)["Label"].toString(), "fresh");
+    add->CancelUpdate();
+    // A table dropped and made again with other columns by another station.
+    other->Execute("DROP TABLE Big");
+    EXPECT_THROW(cv->OpenRecordset("Big"), db::DbError);
+    other->Execute("CREATE TABLE Big (Code TEXT(5))");
+    other->Execute("INSERT INTO Big VALUES ('x1')");
+    auto again = cv->OpenRecordset("SELECT * FROM Big WHERE Code = 'x1'");
+    EXPECT_EQ(again->Fields().Count(), 1);
+    EXPECT_EQ((*again)["Code"].toString(), "x1");
+}
+
+TEST_F(DynasetTest, UpdateRefusesARowChangedByAnotherStationSinceEdit)
+{
+    auto mine = cv->OpenRecordset("SELECT * FROM Big WHERE N = 7");
+    auto other = Station();
+    auto theirs = other->OpenRecordset("SELECT * FROM Big WHERE N = 7");
+    mine->Edit();
+    theirs->Edit();
+    (*theirs)["Amount"] = 100;
+    theirs->Update();
+    (*mine)["Label"] = "mine";
+    try {
+        mine->Update();
+        ADD_FAILURE() << "the other station's change was overwritten";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains("changed by another station")) << e.message().toStdString();
+    }
+    EXPECT_EQ(mine->EditMode(), db::dbEditNone);
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N = 7 AND Amount = 100 AND Label = 'row 7'"), 1);
+    EXPECT_DOUBLE_EQ((*mine)["Amount"].toDouble(), 100);   // the recordset shows what the other station wrote
+    // Editing again starts from the row as it is now.
+    mine->Edit();
+    (*mine)["Label"] = "mine";
+    mine->Update();
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N = 7 AND Amount = 100 AND Label = 'mine'"), 1);
+    // A row deleted meanwhile is reported as deleted.
+    mine->Edit();
+    other->Execute("DELETE FROM Big WHERE N = 7");
+    (*mine)["Label"] = "late";
+    EXPECT_THROW(mine->Update(), db::DbError);
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N = 7"), 0);
+}
+
+TEST_F(DynasetTest, ConcurrentReadModifyWriteLosesNothing)
+{
+    // Eight stations add one to the same row; a refused Update is tried again, any other failure
+    // is reported. Whatever was reported as saved is in the total, nothing more.
+    cv->Execute("CREATE TABLE Tally (ID COUNTER PRIMARY KEY, Total LONG)");
+    cv->Execute("INSERT INTO Tally (Total) VALUES (0)");
+    constexpr int kStations = 8, kEach = 25;
+    std::atomic<int> saved{0}, refused{0}, failed{0};
+    std::vector<std::shared_ptr<db::Database>> stations;
+    for (int s = 0; s < kStations; ++s)
+        stations.push_back(Station());
+    std::vector<std::thread> threads;
+    for (int s = 0; s < kStations; ++s) {
+        threads.emplace_back([&, d = stations[size_t(s)]] {
+            for (int i = 0; i < kEach; ++i) {
+                for (int attempt = 0;; ++attempt) {
+                    try {
+                        auto rs = d->OpenRecordset("SELECT * FROM Tally WHERE ID = 1");
+                        rs->Edit();
+                        (*rs)["Total"] = (*rs)["Total"].toLong() + 1;
+                        rs->Update();
+                        ++saved;
+                        break;
+                    } catch (const db::DbError& e) {
+                        if (!e.message().contains("changed by another station") || attempt > 1000) {
+                            ++failed;   // reported to the caller: must not have been written
+                            break;
+                        }
+                        ++refused;
+                    }
+                }
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    auto rs = cv->OpenRecordset("SELECT Total FROM Tally WHERE ID = 1");
+    EXPECT_EQ((*rs)["Total"].toLong(), saved.load());
+    EXPECT_EQ(saved.load() + failed.load(), kStations * kEach);
+    EXPECT_GT(saved.load(), 0);
+}
