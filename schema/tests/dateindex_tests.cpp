@@ -62,8 +62,7 @@ protected:
         const QDate first(2023, 1, 1);
         for (int i = 0; i < 1100; ++i)
             add(first.addDays(i).toString(QStringLiteral("dd/MM/yyyy")));
-        for (const char* odd : {"5/3/2024", "2024-03-07", "7 Mar 2024", "15/03/2024 17:45", "", "not a date", "12/05",
-                                "45360"})
+        for (const char* odd : {"5/3/2024", "2024-03-07", "7 Mar 2024", "15.3.2024", "", "  ", "12/05", "45360"})
             add(QString::fromLatin1(odd));
         add(Variant::null());
         t.Commit();
@@ -135,10 +134,26 @@ TEST_F(DateIndex, TextWithoutYearIsNoDateAndTheFileStaysSound)
 
     cv->Execute(QStringLiteral("UPDATE So SET [Date] = '13/05/2027' WHERE SoNo = ?"), {Variant(int64_t(ticket))});
     EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] = #05/13/2027#")), std::set<long>{ticket});
-    cv->Execute(QStringLiteral("DELETE FROM So WHERE [Date] Is Null OR [Date] = '' OR [Date] = 'not a date'"));
+    cv->Execute(QStringLiteral("DELETE FROM So WHERE [Date] Is Null OR Trim([Date]) = ''"));
     cv->Execute(QStringLiteral("DELETE FROM So WHERE [Date] Between #01/01/2023# And #12/31/2023#"));
     EXPECT_EQ(Rows(cv->handle(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
     EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] < #01/01/2024#")).size(), 0u);
+}
+
+// A text that is not a date is an error wherever SQL reads it as one; the date index reads every
+// row's, so an indexed date column refuses such a text. Other text columns still take it.
+TEST_F(DateIndex, IndexedDateColumnRefusesTextThatIsNoDate)
+{
+    try {
+        cv->Execute(QStringLiteral("UPDATE So SET [Date] = 'soon' WHERE SoNo = 1"));
+        ADD_FAILURE() << "stored";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("Data type mismatch"))) << e.message().toStdString();
+    }
+    EXPECT_THROW(add(Variant("31/02/2024")), db::DbError);
+    auto rs = cv->OpenRecordset(QStringLiteral("SELECT [Date] FROM So WHERE SoNo = 1"));
+    EXPECT_EQ(rs->Fields()["Date"].toString(), QStringLiteral("01/01/2023"));
+    cv->Execute(QStringLiteral("UPDATE So SET DDate = 'soon', CNotes = 'not a date' WHERE SoNo = 1"));
 }
 
 // A compacted copy keeps the index and its use (compaction rebuilds it through the function).
@@ -160,8 +175,9 @@ TEST_F(DateIndex, DdlMakesDateKeysOnTextColumnsOnly)
     cv->Execute(QStringLiteral("CREATE INDEX VisitsSeen ON Visits (CDate(Seen))"));
     cv->Execute(QStringLiteral("INSERT INTO Visits (Seen) VALUES ('02/01/2024')"));
     cv->Execute(QStringLiteral("INSERT INTO Visits (Seen) VALUES ('01/02/2024')"));
-    EXPECT_TRUE(Plan(*cv, QStringLiteral("SELECT * FROM Visits WHERE Seen > #01/15/2024#")).contains(QLatin1String("Visits__VisitsSeen")));
-    auto rs = cv->OpenRecordset(QStringLiteral("SELECT Seen FROM Visits WHERE Seen > #01/15/2024#"));
+    const QString range = QStringLiteral("SELECT Seen FROM Visits WHERE Seen Between #01/15/2024# And #12/31/2024#");
+    EXPECT_TRUE(Plan(*cv, range).contains(QLatin1String("Visits__VisitsSeen")));
+    auto rs = cv->OpenRecordset(range);
     ASSERT_FALSE(rs->Eof());
     EXPECT_EQ(rs->Fields()["Seen"].toString(), QStringLiteral("01/02/2024"));
     EXPECT_THROW(cv->Execute(QStringLiteral("CREATE INDEX VisitsNum ON Visits (CDate(Num))")), db::DbError);

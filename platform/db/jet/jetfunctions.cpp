@@ -121,10 +121,7 @@ void fnTextDate(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
         bool yearFromClock = false;
-        const auto d = vb::ParseDate(arg(a[0]).toString(), &yearFromClock);
-        if (d && !yearFromClock)
-            return sqlite3_result_double(ctx, *d);
-        if (d)
+        if (const auto d = vb::ParseDate(arg(a[0]).toString(), &yearFromClock); d && yearFromClock)
             return sqlite3_result_null(ctx);
     }
     fnCDate(ctx, 1, a);
