@@ -2,12 +2,15 @@
 # make run:  install what is missing, build, start corvane on the demonstration company.
 # make asan: the same build with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan,
 #            and every test run under them.
+# make bench: a Release build in $(BENCH_BUILD), the large company made once in
+#             $(BENCH_BUILD)/bench-company, then the data layer measured against raw SQLite.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+BENCH_BUILD ?= build-release
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth
 
-.PHONY: all deps configure build test run asan clean
+.PHONY: all deps configure build test run asan bench clean
 
 all: build
 
@@ -41,6 +44,11 @@ asan: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench
 
 clean:
 	rm -rf $(BUILD) build-asan

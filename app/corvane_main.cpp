@@ -13,6 +13,8 @@
 #include "shell/station.h"
 #include "ui/guard.h"
 
+#include <QTimer>
+
 int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);
@@ -38,5 +40,8 @@ int main(int argc, char** argv)
         ui::ReportError("Start-up", e);
         shell::EndProgram(1);
     }
+    // The benchmark times start-up: the program ends once the main window is up.
+    if (app.arguments().contains(QStringLiteral("--quit-after-start")))
+        QTimer::singleShot(0, &app, [] { shell::EndProgram(0); });
     return app.exec();
 }

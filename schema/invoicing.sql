@@ -21,6 +21,9 @@ CREATE TABLE Inv_Hdr (
   PaidDate TEXT(10)
 );
 CREATE INDEX Inv_HdrACRef ON Inv_Hdr (ACRef);
+CREATE INDEX Inv_HdrPaid ON Inv_Hdr (Paid);
+-- The invoice date's value, for date ranges and date order on the dd/MM/yyyy text.
+CREATE INDEX Inv_HdrInvoiceDate ON Inv_Hdr (CDate(InvoiceDate));
 
 -- Skip carries a price line's Description (as wide as SOItems.Description); Custom may carry
 -- the custom label in front of the order's value, as the header's Custom does.

@@ -78,6 +78,13 @@ CREATE TABLE So (
 CREATE INDEX SoCuRef ON So (CuRef);
 CREATE INDEX SoActive ON So (Active);
 CREATE INDEX SoInvNo ON So (InvNo);
+CREATE INDEX SoStatus ON So (Status);
+CREATE INDEX SoTypesNo ON So (TypesNo);
+CREATE INDEX SoCleared ON So (Cleared);
+CREATE INDEX SoCustRef ON So (CustRef);
+CREATE INDEX SoCreated ON So (Created);
+-- The order date's value, not its text: date ranges and date order on [Date] search this index.
+CREATE INDEX SoDate ON So (CDate([Date]));
 
 -- Price lines, at most four per order; Type is one of "123456789ADOS", or "F" on a
 -- free-text order's one line, whose Description is the order's free text (up to 150).

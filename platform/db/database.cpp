@@ -281,7 +281,8 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
         }
         QStringList cols;
         for (const QString& c : ix.columns)
-            cols << indexColumn(c);
+            cols << (ix.dateKeys.contains(c) ? QStringLiteral("%1(%2)").arg(QLatin1String(kTextDateFunction), Ident(c))
+                                             : indexColumn(c));
         // Index names are per table in Jet but per file in SQLite.
         const QString name = table.name + QStringLiteral("__") + ix.name;
         detail::Exec(h, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")

@@ -34,6 +34,7 @@ struct IndexDef {
     QString name;
     QString table;
     QStringList columns;
+    QStringList dateKeys;      // those of columns written CDate(column): a text column's date value
     bool unique = false;
     bool primary = false;
 };

@@ -126,8 +126,10 @@ QDateTime SerialToDateTime(double serial)
     return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
 }
 
-std::optional<double> ParseDate(const QString& input)
+std::optional<double> ParseDate(const QString& input, bool* yearFromClock)
 {
+    if (yearFromClock)
+        *yearFromClock = false;
     QString s = input.trimmed();
     if (s.isEmpty())
         return std::nullopt;
@@ -221,6 +223,8 @@ std::optional<double> ParseDate(const QString& input)
             } else {
                 d = nums[0].value;
                 y = thisYear;
+                if (yearFromClock)
+                    *yearFromClock = true;
             }
         } else {
             return std::nullopt;
@@ -260,6 +264,8 @@ std::optional<double> ParseDate(const QString& input)
             d = nums[0].value;
             m = nums[1].value;
             y = thisYear;
+            if (yearFromClock)
+                *yearFromClock = true;
             if (!valid(y, m, d) && valid(y, d, m))
                 std::swap(d, m);
         }

@@ -27,7 +27,9 @@ double DateToSerial(const QDate& d);
 double DateTimeToSerial(const QDateTime& dt);
 QDate SerialToDate(double serial);
 QDateTime SerialToDateTime(double serial);
-std::optional<double> ParseDate(const QString& s);   // CDate on text: day-first, lenient ("1/2/24", "01-02-2024", "1 Feb 2024", with time)
+// CDate on text: day-first, lenient ("1/2/24", "01-02-2024", "1 Feb 2024", with time). A text
+// without a year ("12/05") is read in the current year; yearFromClock, when given, tells so.
+std::optional<double> ParseDate(const QString& s, bool* yearFromClock = nullptr);
 bool IsDate(const QString& s);
 double Now();                                   // serial of the current date and time
 double Today();                                 // Date(): serial of today, no time

@@ -117,6 +117,16 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** a)
         sqlite3_result_null(ctx);
 }
 
+void fnTextDate(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
+        bool yearFromClock = false;
+        if (const auto d = vb::ParseDate(arg(a[0]).toString(), &yearFromClock); d && yearFromClock)
+            return sqlite3_result_null(ctx);
+    }
+    fnCDate(ctx, 1, a);
+}
+
 void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     bool failed = false;
@@ -572,6 +582,9 @@ void RegisterJetFunctions(sqlite3* db)
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, s.name, s.nArg, flags, nullptr, s.fn, nullptr, nullptr, nullptr);
     }
+    // Deterministic in truth and free of side effects: an index may hold its values.
+    sqlite3_create_function_v2(db, kTextDateFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               fnTextDate, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr, firstLastStep<true>,
                                firstLastFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr, firstLastStep<false>,

@@ -20,4 +20,12 @@ namespace db {
 // mismatch in criteria expression.".
 void RegisterJetFunctions(sqlite3* db);
 
+// A stored text column read as a date: what the translator emits for CDate(column) and for a text
+// column compared with a date, and the key of the date indexes on such columns (CREATE INDEX ...
+// (CDate(column))), so that date ranges on dd/MM/yyyy text search an index. It reads as jet_cdate
+// does (a text that is not a date is an error, so such a column refuses one) except that a text
+// without a year is Null, not a day of the current year: an index entry must not change with the
+// clock.
+inline constexpr const char* kTextDateFunction = "jet_textdate";
+
 } // namespace db

@@ -11,6 +11,7 @@
 // - [a.b] is the column "a.b" when a table in scope has one, else column b of table a.
 // - UPDATE over inner joins becomes UPDATE ... FROM <the other tables> WHERE <the ON conditions>;
 //   the ON conditions then follow SET, so "?" inside them would change place: none is written so.
+#include "db/jet/jetfunctions.h"
 #include "db/jet/jetsql.h"
 #include "db/jet/jettranslate_ast.h"
 
@@ -281,10 +282,13 @@ private:
     Em toDate(const Em& e)
     {
         Em out;
-        out.sql = QStringLiteral("jet_cdate(%1)").arg(e.sql);
+        out.sql = QStringLiteral("%1(%2)").arg(QLatin1String(storedTextDate(e) ? kTextDateFunction : "jet_cdate"), e.sql);
         out.ty = Ty::Date;
         return out;
     }
+    // A text column read as a date goes through the function the date indexes are made of, so
+    // that SQLite finds the index for a range on it.
+    static bool storedTextDate(const Em& e) { return e.column && e.ty == Ty::Text; }
     // A value stored into a column: text given to a date column is read as a date, a date given to
     // a text column is written as Jet writes it.
     Em forColumn(const Em& v, int jetType)
@@ -401,6 +405,8 @@ Em Emitter::func(const Expr& e, Scope* sc)
         parts << args.back().sql;
     }
     out.sql = QLatin1String(f.sqlName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (e.text == QLatin1String("cdate") && storedTextDate(args.value(0)))
+        out.sql = toDate(args[0]).sql;
     switch (f.result) {
     case ResultOf::Fixed:
         out.ty = f.ty;
@@ -1015,18 +1021,26 @@ Translated Emitter::run(const Statement& st)
         out.indexDef.table = out.target.name;
         const QVector<ColumnMeta> cols = m_cat.columns(out.target);
         QStringList names;
+        const QStringList written = out.indexDef.dateKeys;
+        QStringList dateKeys;
         for (QString& c : out.indexDef.columns) {
             bool found = false;
+            const bool asDate = written.contains(c, Qt::CaseInsensitive);
             for (const ColumnMeta& m : cols) {
                 if (m.name.compare(c, Qt::CaseInsensitive) == 0) {
+                    if (asDate && tyOfJet(m.type) != Ty::Text)
+                        fail(QStringLiteral("CDate in an index needs a text field, not '%1'").arg(m.name));
                     c = m.name;
                     found = true;
                 }
             }
             if (!found && !cols.isEmpty())
                 fail(QStringLiteral("Unknown field '%1' in index").arg(c));
-            names << quoteId(c);
+            if (asDate)
+                dateKeys << c;
+            names << (asDate ? QStringLiteral("%1(%2)").arg(QLatin1String(kTextDateFunction), quoteId(c)) : quoteId(c));
         }
+        out.indexDef.dateKeys = dateKeys;
         out.sql = QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
                       .arg(st.index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteId(out.target.schema),
                            quoteId(st.index.name), quoteId(out.target.name), names.join(QStringLiteral(", ")));

@@ -906,6 +906,26 @@ private:
         return out;
     }
 
+    // Index keys: columns, or CDate(column) for the date value of a text column.
+    void indexKeys(IndexDef& ix)
+    {
+        expectOp("(");
+        do {
+            if (peek().isWord("CDATE") && peek(1).isOp("(")) {
+                next();
+                next();
+                ix.columns << name("column name");
+                ix.dateKeys << ix.columns.back();
+                expectOp(")");
+            } else {
+                ix.columns << name("column name");
+            }
+            if (!acceptWord("ASC"))
+                acceptWord("DESC");
+        } while (acceptOp(","));
+        expectOp(")");
+    }
+
     void tableConstraint(Statement& st)
     {
         expectWord("CONSTRAINT");
@@ -969,7 +989,7 @@ private:
         expectWord("ON");
         st.tablePos = peek().pos;
         st.table = name("table name");
-        st.index.columns = parenNames();
+        indexKeys(st.index);
         if (acceptWord("WITH")) {
             do {
                 if (acceptWord("PRIMARY")) {
