@@ -1,8 +1,10 @@
 // One station of the multi-station tests: opens the company file, waits for the start signal
 // (a file appearing), then repeats one kind of save.
-//   cv_station_worker <cv.mdb> <station ID> savelock|balance <count> <start file>
+//   cv_station_worker <cv.mdb> <station ID> savelock|balance|insert <count> <start file>
 // savelock: count saves of "N = N + 1" on table Tally, each read and written under the save lock.
 // balance:  count AdjustCustomerBalance calls of 1.25 on customer MULTI.
+// insert:   rows into table Writes (N = 1, 2 ...) until the file "<start file>.stop" appears or
+//           count rows are in, a moment apart; prints how many inserts the database acknowledged.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/savelock.h"
@@ -47,6 +49,15 @@ int main(int argc, char** argv)
         } else if (mode == QLatin1String("balance")) {
             for (int i = 0; i < count; ++i)
                 AdjustCustomerBalance(QStringLiteral("MULTI"), 1.25);
+        } else if (mode == QLatin1String("insert")) {
+            const QString stop = startFile + QStringLiteral(".stop");
+            int acknowledged = 0;
+            while (acknowledged < count && !QFileInfo::exists(stop)) {
+                gDB->Execute(QStringLiteral("INSERT INTO Writes (N) VALUES (?)"), {vb::Variant(acknowledged + 1)});
+                ++acknowledged;
+                QThread::msleep(2);   // a station between two saves
+            }
+            std::printf("%d\n", acknowledged);
         } else {
             std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
             return 2;

@@ -10,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -45,28 +44,39 @@ struct MessageWindow {
     ~MessageWindow() { frmShowMsg::ShutDown(); }
 };
 
-void compactInPlace(const QString& native)
+// A run killed before compaction worked in place left its compact file (and that file's journal)
+// beside the database; they are nobody's, and in the way of nothing but disk space.
+void removeLeftovers(const QString& native)
 {
     const QString compactFile = sys::NativePath(CompactFileFor(native));
+    for (const QString& f : {compactFile + QStringLiteral("-journal"), compactFile}) {
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            throw std::runtime_error(
+                QStringLiteral("Cannot remove '%1', left by an interrupted Database Maintenance.").arg(f).toStdString());
+    }
+}
+
+// The station IDs of the other stations logged on to the file (its Connections rows); none for a
+// file without the station register.
+QStringList otherStations(const QString& native)
+{
+    QStringList out;
+    auto d = db::Database::Open(native);
+    if (d->TableDefs().Contains(QStringLiteral("Connections"))) {
+        auto rs = d->OpenRecordset(QStringLiteral("SELECT StnID FROM Connections WHERE StnID <> ?"), {vb::Variant(gStationID)});
+        for (; !rs->Eof(); rs->MoveNext())
+            out << (*rs)[QStringLiteral("StnID")].toString();
+    }
+    d->Close();
+    out.removeDuplicates();
+    return out;
+}
+
+void compactInPlace(const QString& native)
+{
     const QString safety = SafetyCopyFor(native);
     MakePath(PathPart(safety));
-    CopyOver(native, safety);
-
-    // A compact file left by an interrupted run is not ours to remove: the compaction fails.
-    if (!db::CompactDatabase(native, compactFile))
-        throw db::DbError(QStringLiteral("Cannot compact '%1' into '%2'.").arg(native, compactFile));
-    // Prove the copy is a whole database before it replaces anything.
-    db::Database::Open(compactFile)->Close();
-
-    // One rename replaces the original: it is never seen half written, and no compact file is left.
-    QFile::setPermissions(compactFile, QFile::permissions(native));
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(compactFile.toStdString()),
-                            std::filesystem::path(native.toStdString()), ec);
-    if (ec)
-        throw std::runtime_error(QStringLiteral("Cannot replace %1 with %2: %3")
-                                     .arg(native, compactFile, QString::fromStdString(ec.message()))
-                                     .toStdString());
+    db::CompactDatabase(native, safety);
 }
 
 } // namespace
@@ -101,13 +111,24 @@ int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, cons
         ui::MsgBox(QStringLiteral("Database NOT found!"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact"));
         return 0;
     }
+    // Compaction renumbers the rows of tables without a counter key, under any recordset another
+    // station has open: it waits until the others have logged off.
+    const QStringList others = otherStations(sys::NativePath(dbPath));
+    if (!others.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Database Maintenance cannot run while other stations are logged on (%1). Close the "
+                                  "program on those stations, or clear the logged users, and try again.")
+                       .arg(others.join(QStringLiteral(", "))),
+                   ui::vbExclamation | ui::vbOKOnly, kMaintenanceTitle);
+        return 0;
+    }
     if (askFirst
         && ui::MsgBox(QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
                       kMaintenanceTitle) != ui::vbYes)
         return 1;
+    removeLeftovers(sys::NativePath(dbPath));
 
     const QString native = sys::NativePath(dbPath);
-    // The file is replaced underneath any connection: the program's own is closed for the run.
+    // The program's own connection is closed for the run, as callers expect.
     QString reopen;
     if (gDB && gDB->IsOpen() && canonicalFile(gDB->Name()) == canonicalFile(native)) {
         reopen = gDB->Name();

@@ -1,21 +1,27 @@
-// Compacting a database file in place: VACUUM INTO a new file beside it ("Cpt<base name>.MDB"),
-// then that complete copy replaces the original. A safety copy of the original is left first in a
-// folder of the temporary folder kept for that company ("<temp>/<company folder name>-<hash>/"),
-// so the safety copy of one company never overwrites another's.
+// Compacting a database file in place. A safety copy of the file is left first in a folder of the
+// temporary folder kept for that company ("<temp>/<company folder name>-<hash>/"), so the safety
+// copy of one company never overwrites another's; then the file is compacted where it is, under
+// SQLite's own locking (db::CompactDatabase): the file is never replaced, so no station's write is
+// lost and no station's connection is left on a file that is gone. A station that writes meanwhile
+// waits for the run. Compaction renumbers rows, so it does not run while other stations are logged
+// on (rows of the station register Connections).
 #pragma once
 
 #include <QString>
 #include <cstdint>
 
 // 1 when the file exists (compacted, or the user declined); 0 when no path is given or the file
-// is missing (each reported in a "DBCompact" box). Asks first with askFirst; reports success with
-// reportSuccess. No connection may be open on the file meanwhile: when gDB is open on it, it is
-// closed for the run and opened again afterwards. A password is accepted and not needed.
-// Failures of the copies or the compaction are thrown (std::runtime_error / db::DbError); the
-// original is untouched until the compacted copy is complete.
+// is missing (each reported in a "DBCompact" box), or when other stations are logged on (reported
+// in a "Database Maintenance" box, nothing changed). Asks first with askFirst; reports success
+// with reportSuccess. When gDB is open on the file, it is closed for the run and opened again
+// afterwards. A password is accepted and not needed. The compact file and its journal that a run
+// of an earlier version left when it was killed ("Cpt<base name>.MDB") are removed first.
+// Failures of the copy or the compaction are thrown (std::runtime_error / db::DbError, naming
+// the file); the file is then as it was.
 int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, const QString& password = QString());
 
-// The names a run uses for dbPath: the compact file beside it, and the safety copy.
+// The names for dbPath: the compact file an interrupted run of an earlier version may have left
+// beside it, and the safety copy.
 QString CompactFileFor(const QString& dbPath);
 QString SafetyCopyFor(const QString& dbPath);
 

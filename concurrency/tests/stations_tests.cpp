@@ -1,9 +1,13 @@
 // Eight stations saving into one company at once, each a process of its own with its own
 // connection, lose nothing.
+#include "core/compact.h"
 #include "db/db.h"
 #include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -76,6 +80,53 @@ TEST_F(Stations, BalanceAdjustsFromEightStationsLoseNothing)
     co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 10)");
     runStations(QStringLiteral("balance"), kAdjusts);
     EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(), 10 + kStations * kAdjusts * 1.25);
+}
+
+TEST_F(Stations, CompactionWhileAnotherConnectionWritesLosesNothing)
+{
+    // Room to give back: rows written and mostly deleted.
+    {
+        db::Transaction tx(co.db());
+        for (int i = 0; i < 2000; ++i)
+            co.db().Execute("INSERT INTO Customers (CuRef, BAdr) VALUES (?, ?)",
+                            {vb::Variant(QString("F%1").arg(i)), vb::Variant(QString(200, 'x'))});
+        tx.Commit();
+    }
+    co.db().Execute("DELETE FROM Customers WHERE CuRef Like 'F*' AND CuRef <> 'F7'");
+    co.db().Execute("CREATE TABLE Writes (N LONG)");
+    const qint64 sizeBefore = QFileInfo(co.cvPath()).size();
+
+    // A writer that is no registered station (so the compaction runs): its own process, inserting
+    // until told to stop.
+    const QString start = co.folder() + QStringLiteral("go");
+    QFile(start).open(QIODevice::WriteOnly);
+    QProcess writer;
+    writer.start(QStringLiteral(CV_STATION_WORKER), {co.cvPath(), "WRITER", "insert", "1000000", start});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    auto written = [&] { return scalar("SELECT Count(*) FROM Writes").toLong(); };
+    auto waitFor = [&](long rows) {
+        for (int i = 0; i < 1000 && written() < rows; ++i)
+            QThread::msleep(10);
+    };
+    waitFor(20);
+
+    ui::ScriptedModals modals;
+    EXPECT_EQ(DBCompact(co.cvPath(), false, false), 1);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    const long atEnd = written();
+    waitFor(atEnd + 20);                                    // the writer goes on afterwards
+    QFile(start + ".stop").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    const long acknowledged = writer.readAllStandardOutput().trimmed().toLong();
+
+    EXPECT_GT(acknowledged, atEnd);
+    EXPECT_EQ(written(), acknowledged);                     // every acknowledged insert is there
+    EXPECT_EQ(scalar("SELECT Max(N) FROM Writes").toLong(), acknowledged);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Customers WHERE CuRef = 'F7'").toLong(), 1);
+    EXPECT_LT(QFileInfo(co.cvPath()).size(), sizeBefore);  // and the file was compacted
+    QFile::remove(SafetyCopyFor(co.cvPath()));
+    QDir().rmdir(QFileInfo(SafetyCopyFor(co.cvPath())).path());
 }
 
 TEST(SaveLockTable, ANewCompanyHasTheOneFreeRow)

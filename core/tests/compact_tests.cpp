@@ -152,17 +152,65 @@ TEST_F(Compaction, ProgramConnectionIsClosedAndOpenedAgain)
     gDB->Execute("INSERT INTO Customers (CuRef) VALUES ('NEW')");   // writable as before
 }
 
-TEST_F(Compaction, LeftoverCompactFileFailsWithTheOriginalUntouched)
+TEST_F(Compaction, LeftoversOfAKilledRunAreRemovedAndTheRunGoesOn)
 {
-    const QByteArray original = Digest(co->cvPath());
-    QFile leftover(co->folder() + "Cptcv.MDB");
-    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
-    leftover.write("half");
-    leftover.close();
+    const QStringList before = customers(*db::Database::Open(co->cvPath()));
+    for (const char* name : {"Cptcv.MDB", "Cptcv.MDB-journal"}) {
+        QFile leftover(co->folder() + name);
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("half");
+    }
     ui::ScriptedModals modals;
-    EXPECT_THROW(DBCompact(co->cvPath(), false, false), db::DbError);
+    EXPECT_EQ(DBCompact(co->cvPath(), false, false), 1);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(co->folder() + "Cptcv.MDB"));
+    EXPECT_FALSE(QFileInfo::exists(co->folder() + "Cptcv.MDB-journal"));
+    EXPECT_EQ(customers(*db::Database::Open(co->cvPath())), before);
+}
+
+TEST_F(Compaction, LeftoverThatCannotBeRemovedIsNamedInTheError)
+{
+    // A folder by the compact file's name cannot be removed as a file.
+    ASSERT_TRUE(QDir(co->folder()).mkpath("Cptcv.MDB/x"));
+    const QByteArray original = Digest(co->cvPath());
+    ui::ScriptedModals modals;
+    try {
+        DBCompact(co->cvPath(), false, false);
+        ADD_FAILURE() << "compacted";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Cptcv.MDB"), std::string::npos) << e.what();
+    }
     EXPECT_EQ(Digest(co->cvPath()), original);
     EXPECT_EQ(frmShowMsg::Instance(), nullptr);
+}
+
+TEST_F(Compaction, RefusedWhileOtherStationsAreLoggedOn)
+{
+    gStationID = "STN1";
+    {
+        auto d = db::Database::Open(co->cvPath());
+        for (const char* stn : {"STN1", "STN2", "WB1", "STN2"})
+            d->Execute("INSERT INTO Connections (StnID) VALUES (?)", {vb::Variant(QString(stn))});
+    }
+    const QByteArray original = Digest(co->cvPath());
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("Database Maintenance cannot run while other stations are logged on (STN2, WB1). Close the "
+                         "program on those stations, or clear the logged users, and try again.",
+                         ui::vbOK, "Database Maintenance", ui::vbExclamation);
+        EXPECT_EQ(DBCompact(co->cvPath(), true, true), 0);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(Digest(co->cvPath()), original);
+    EXPECT_FALSE(QFileInfo::exists(SafetyCopyFor(co->cvPath())));
+
+    // Only this station's own row left: it runs.
+    db::Database::Open(co->cvPath())->Execute("DELETE FROM Connections WHERE StnID <> 'STN1'");
+    ui::ScriptedModals modals;
+    EXPECT_EQ(DBCompact(co->cvPath(), false, false), 1);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_NE(Digest(co->cvPath()), original);
+    gStationID.clear();
 }
 
 TEST_F(Compaction, MissingTemporaryFolderUsesTempInHome)

@@ -6,7 +6,9 @@
 #include "db/sqlutil.h"
 #include "db/transaction.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace db {
@@ -518,18 +520,54 @@ long Database::runInsertSelect(const Translated& t, const std::vector<vb::Varian
                         params);
 }
 
-bool CompactDatabase(const QString& src, const QString& dest)
+namespace {
+
+// The main file of the connection, byte for byte, into target; the caller holds the write lock.
+// Read through SQLite's own file handle: opening and closing the file another way in this process
+// would drop the process's locks on it.
+void copyMainFile(sqlite3* h, const QString& source, const QString& target)
 {
-    if (!QFileInfo(src).isFile() || QFileInfo::exists(dest))
-        return false;
-    try {
-        auto d = Database::Open(src);
-        detail::Exec(d->handle(), QStringLiteral("VACUUM INTO ?"), {vb::Variant(QFileInfo(dest).absoluteFilePath())});
-        d->Close();
-        return QFileInfo(dest).isFile();
-    } catch (const DbError&) {
-        return false;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        throw DbError(QStringLiteral("Cannot read '%1' for its safety copy.").arg(source));
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        throw DbError(QStringLiteral("Cannot read '%1' for its safety copy.").arg(source));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("Cannot write the safety copy '%1': %2").arg(target, out.errorString()));
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
+        if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK)
+            throw DbError(QStringLiteral("Cannot read '%1' for its safety copy.").arg(source));
+        if (out.write(buffer.constData(), n) != n)
+            throw DbError(QStringLiteral("Cannot write the safety copy '%1': %2").arg(target, out.errorString()));
+        at += n;
     }
+    if (!out.flush())
+        throw DbError(QStringLiteral("Cannot write the safety copy '%1': %2").arg(target, out.errorString()));
+    out.close();
+}
+
+} // namespace
+
+void CompactDatabase(const QString& path, const QString& safetyCopy)
+{
+    auto d = Database::Open(path);
+    sqlite3* h = d->handle();
+    {
+        // The write lock keeps every other station's write either wholly in the copy or out of it.
+        Transaction tx(*d);
+        copyMainFile(h, path, safetyCopy);
+        tx.Commit();
+    }
+    try {
+        detail::Exec(h, QStringLiteral("VACUUM"));
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("Cannot compact '%1': %2").arg(path, e.message()));
+    }
+    d->Close();
 }
 
 } // namespace db

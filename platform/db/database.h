@@ -90,8 +90,12 @@ private:
     std::unique_ptr<db::TableDefs> m_tableDefs;
 };
 
-// Compacts src into dest with VACUUM INTO. dest must not exist; nothing else should have src
-// open. The caller replaces the original with dest. False when the compaction failed.
-bool CompactDatabase(const QString& src, const QString& dest);
+// Compacts the file in place (VACUUM) under SQLite's own locking, after a copy of it has been
+// written to safetyCopy (replaced when there). The copy is read through the connection's own file
+// handle while it holds the write lock, so it is the file as committed, with no write half in it.
+// Other connections, in this process or another, keep their handles: they wait while it runs and
+// read the compacted file afterwards. Throws DbError naming the file when the copy or the
+// compaction fails; the file is then as it was.
+void CompactDatabase(const QString& path, const QString& safetyCopy);
 
 } // namespace db

@@ -290,19 +290,21 @@ TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
     EXPECT_THROW(cv->TableDefs().Delete("tmp_ticketdata"), db::DbError);
 }
 
-TEST_F(RecordsetTest, CompactionKeepsRows)
+TEST_F(RecordsetTest, CompactionKeepsRowsAndEveryConnection)
 {
     cv->Execute("DELETE FROM Tipping WHERE Weight < 2");
-    cv->Close();
-    const QString dest = dir.filePath("Cptcv.MDB");
-    ASSERT_TRUE(db::CompactDatabase(cvPath, dest));
-    auto c = db::Database::Open(dest);
-    EXPECT_EQ(Count(*c, "So"), 4);
-    EXPECT_EQ(Count(*c, "Tipping"), 3);
+    const QString safety = dir.filePath("safety.mdb");
+    // In place, with this connection open all the while: it reads the compacted file and writes on.
+    db::CompactDatabase(cvPath, safety);
+    EXPECT_EQ(Count(*cv, "So"), 4);
+    EXPECT_EQ(Count(*cv, "Tipping"), 3);
+    cv->Execute("INSERT INTO Tipping ([Date], Weight) VALUES ('02/02/2024', 9)");
+    auto c = db::Database::Open(safety);
+    EXPECT_EQ(Count(*c, "Tipping"), 3);                                // the copy is the file before
     c->Close();
-    EXPECT_FALSE(db::CompactDatabase(cvPath, dest));                    // dest must not exist
-    EXPECT_FALSE(db::CompactDatabase(dir.filePath("none.mdb"), dir.filePath("out.mdb")));
+    EXPECT_THROW(db::CompactDatabase(dir.filePath("none.mdb"), dir.filePath("out.mdb")), db::DbError);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.mdb")));
 }
 
 TEST_F(RecordsetTest, OpenAndCreateNeverMistakeAFile)
