@@ -7,7 +7,6 @@
 // blanks are removed) is refused with a message naming the field; an empty box is 0.
 #pragma once
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,8 +68,10 @@ void CentreWindow(QWidget* window);
 // Closes a form: the main window's child frame that holds it when it has one, else the form.
 void CloseForm(QWidget* form);
 
-// Sizes the columns of a report list to their contents (heading included) within the list's
-// width: when they do not all fit, the widest give up room; cut texts show their start.
+// Sizes the columns of a report list to their contents (heading included): before the window is
+// laid out the list asks for that room (up to two thirds of the screen); once shown, and again
+// whenever it is resized, the columns share the list's width, the widest giving up room first;
+// cut texts show their start. Call again after the lines change.
 void FitColumns(QTreeWidget* list);
 
 // A Yes/No question through the modal seam, titled "<application title>" or
@@ -93,8 +94,8 @@ enum class FieldKind {
 // The number a box holds under the kind's rule; nullopt when the text holds no number at all.
 // An empty (or blank) box is 0.
 std::optional<double> BoxNumber(const QString& text, FieldKind kind);
-// As BoxNumber; when refused, a message naming the field says so and the box gets the focus.
-// title: the message box's subject.
+// As BoxNumber; when refused, a message naming the field says so (titled "<title>: <subject>")
+// and the box gets the focus.
 std::optional<double> CheckedBoxNumber(QWidget* box, const QString& text, FieldKind kind, const QString& field,
                                        const QString& subject = QString());
 // The message a refused box gives.

@@ -25,11 +25,6 @@
 
 namespace refdata {
 
-double LeadingNumber(const QString& text)
-{
-    return vb::Val(text);
-}
-
 int LeadingWhole(const QString& text)
 {
     const double v = vb::Val(text);

@@ -1,5 +1,5 @@
-// What the reference list forms share: the opening steps, ClearEntryFields, the leading-number
-// rule, the blue "Saved!" label with its timer, and the two patterns: the list pattern (a list
+// What the reference list forms share: the opening steps, ClearEntryFields, the leading whole
+// number, the blue "Saved!" label with its timer, and the two patterns: the list pattern (a list
 // of every row over a row of entry fields, Modify / Save / Delete / Cancel) that frmSkipsTypes,
 // frmLorry and frmDisposalSite are built on, and the number-and-reference pattern of frmTareW,
 // frmWaste and frmWStn. Each form declares its fields once as column bindings (core/formkit.h):
@@ -30,9 +30,8 @@ namespace db { class Recordset; }
 
 namespace refdata {
 
-// The number a text starts with, leading blanks ignored; 0 when it starts with none.
-double LeadingNumber(const QString& text);
-// The same, as a whole number clamped to 32 bits (what the No boxes and keys hold).
+// The whole number a text starts with, leading blanks ignored, clamped to 32 bits (what the No
+// boxes and keys hold); 0 when it starts with none.
 int LeadingWhole(const QString& text);
 
 // Opening steps of every reference form: help topic from the form name, "<title>: <caption>".
