@@ -697,7 +697,8 @@ private:
     void openTypicalSelect()
     {
         const QString jet = QStringLiteral(
-            "SELECT So.SoNo, So.[Date], So.CuRef, So.BName, So.DAdr, So.DPc, So.Status, Types.[Desc] AS SkipDesc, "
+            "SELECT So.SoNo, So.[Date], So.CuRef, So.BName, So.DAdr, So.DPc, So.DDate, So.DTime, So.Status, "
+            "Types.[Desc] AS SkipDesc, "
             "Lorries.Reg FROM (So INNER JOIN Types ON So.TypesNo = Types.TypesNo) INNER JOIN Lorries ON "
             "So.DLorry = Lorries.LorriesNo WHERE So.SoNo = ? AND So.Status <= 30 ORDER BY So.SoNo");
         const QString sql = m_layer->TranslateForTest(jet);
@@ -721,7 +722,7 @@ private:
                     b += st.int64(0);
             }
         });
-        ReportTimes(QStringLiteral("OpenRecordset of a %1-character Jet SELECT %2 times").arg(jet.size()).arg(n), layer, raw, 3,
+        ReportTimes(QStringLiteral("OpenRecordset of a %1-character Jet SELECT %2 times (raw: prepared each time)").arg(jet.size()).arg(n), layer, raw, 3,
                     a == b ? QString() : QStringLiteral("DIFFERENT RESULTS"), a == b);
     }
 

@@ -63,7 +63,8 @@ protected:
         const QDate first(2023, 1, 1);
         for (int i = 0; i < 1100; ++i)
             add(first.addDays(i).toString(QStringLiteral("dd/MM/yyyy")));
-        for (const char* odd : {"5/3/2024", "2024-03-07", "7 Mar 2024", "15.3.2024", "", "  ", "12/05", "45360"})
+        for (const char* odd : {"5/3/2024", "2024-03-07", "7 Mar 2024", "15.3.2024", "", "  ", "12/05", "45360",
+                                "02/13/2024"})
             add(QString::fromLatin1(odd));
         add(Variant::null());
         t.Commit();

@@ -117,9 +117,35 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** a)
         sqlite3_result_null(ctx);
 }
 
+// "dd/MM/yyyy", as the system writes its dates, read without the general parser: the date index
+// reads every row's text on each insert and update.
+std::optional<double> plainDate(sqlite3_value* v)
+{
+    if (sqlite3_value_bytes(v) != 10)
+        return std::nullopt;
+    const unsigned char* t = sqlite3_value_text(v);
+    int n[8];
+    for (int i = 0, k = 0; i < 10; ++i) {
+        if (i == 2 || i == 5) {
+            if (t[i] != '/')
+                return std::nullopt;
+        } else if (t[i] >= '0' && t[i] <= '9') {
+            n[k++] = t[i] - '0';
+        } else {
+            return std::nullopt;
+        }
+    }
+    const QDate d(n[4] * 1000 + n[5] * 100 + n[6] * 10 + n[7], n[2] * 10 + n[3], n[0] * 10 + n[1]);
+    if (!d.isValid() || d.year() < 100)
+        return std::nullopt;
+    return vb::DateToSerial(d);
+}
+
 void fnTextDate(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
+        if (const auto d = plainDate(a[0]))
+            return sqlite3_result_double(ctx, *d);
         bool yearFromClock = false;
         if (const auto d = vb::ParseDate(arg(a[0]).toString(), &yearFromClock); d && yearFromClock)
             return sqlite3_result_null(ctx);
