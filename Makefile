@@ -8,7 +8,8 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 BENCH_BUILD ?= build-release
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
-           libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth
+           libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
+           cups cups-client cups-pdf libcups2-dev
 
 .PHONY: all deps configure build test run asan bench clean
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVector>
+#include <memory>
 
 class QCalendarWidget;
 class QCloseEvent;
@@ -21,6 +22,7 @@ class QScrollArea;
 class QTextBrowser;
 class QTextEdit;
 class QUrl;
+namespace report { struct Document; }
 
 // ---- frmDtLu: the date picker ---------------------------------------------------------------
 // Controls: the month calendar "mvw" and the button "cmdCancel". A click on a day, or Enter in
@@ -68,24 +70,32 @@ private:
 
 // ---- frmRViewer: the report preview ------------------------------------------------------------
 // Opens maximised; the viewer "crv" fills the window: a tool row (cmdFirst, cmdPrev, lblPage,
-// cmdNext, cmdLast, cboZoom) over the page area "pagArea" (a scroll area) showing one page at a
-// time. The report layer renders the report into page images and hands them over with setPages
-// (or Preview, which also shows the window modally).
+// cmdNext, cmdLast, cboZoom, cmdPrint) over the page area "pagArea" (a scroll area) showing one
+// page at a time. It shows a laid-out report (drawn afresh at each zoom) or ready page images.
+// Print asks for a printer in the print dialog ("dlgPrint") and prints the report there.
 class frmRViewer : public QDialog {
     Q_OBJECT
 public:
     explicit frmRViewer(QWidget* parent = nullptr);
 
-    // Shows the pages in a new viewer, modally without owner (through ui::ExecModal).
+    // Shows the report gReport holds (run when it has not been) in a new viewer, modally without
+    // owner (through ui::ExecModal).
+    static int Preview();
+    // Shows page images, or a laid-out report, in the same way.
     static int Preview(const QVector<QImage>& pages);
+    static int Preview(std::shared_ptr<const report::Document> doc);
 
     void setPages(const QVector<QImage>& pages);
-    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    void setDocument(std::shared_ptr<const report::Document> doc);
+    int pageCount() const;
     int currentPage() const { return m_page; }  // 0-based; -1 with no pages
     void showPage(int index);                   // clamped to the pages there are
-    // Zoom in percent of the page image's size; 0 fits the page width to the window.
+    // Zoom in percent of the page's size; 0 fits the page width to the window.
     void setZoom(int percent);
     int zoom() const { return m_zoom; }
+    // The print dialog, then the report on the printer chosen there. False when cancelled or
+    // when there is nothing to print; a failure is shown in a message box.
+    bool printReport();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -93,6 +103,7 @@ protected:
 private:
     void render();
     QVector<QImage> m_pages;
+    std::shared_ptr<const report::Document> m_doc;
     int m_page = -1;
     int m_zoom = 100;
     QWidget* crv;
@@ -104,6 +115,7 @@ private:
     QPushButton* cmdNext;
     QPushButton* cmdLast;
     QComboBox* cboZoom;
+    QPushButton* cmdPrint;
 };
 
 // ---- frmBrrowser: the browser window -----------------------------------------------------------

@@ -1,12 +1,16 @@
 #include "core/dialogs.h"
 
 #include "core/formhelpers.h"
+#include "core/reports.h"
+#include "report/report.h"
 #include "ui/ui.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -51,6 +55,7 @@ frmRViewer::frmRViewer(QWidget* parent)
     for (int z : {50, 75, 100, 125, 150, 200})
         cboZoom->addItem(QString::number(z) + QLatin1Char('%'), z);
     cboZoom->setCurrentIndex(cboZoom->findData(100));
+    cmdPrint = toolButton(crv, "cmdPrint", QStringLiteral("&Print"), QStringLiteral("Print the Report"));
 
     pagArea = new QScrollArea(crv);
     pagArea->setObjectName(QStringLiteral("pagArea"));
@@ -65,7 +70,8 @@ frmRViewer::frmRViewer(QWidget* parent)
     auto* tools = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(cmdFirst), static_cast<QWidget*>(cmdPrev),
                        static_cast<QWidget*>(lblPage), static_cast<QWidget*>(cmdNext),
-                       static_cast<QWidget*>(cmdLast), static_cast<QWidget*>(cboZoom)})
+                       static_cast<QWidget*>(cmdLast), static_cast<QWidget*>(cboZoom),
+                       static_cast<QWidget*>(cmdPrint)})
         tools->addWidget(w);
     tools->addStretch();
     auto* crvLayout = new QVBoxLayout(crv);
@@ -83,8 +89,14 @@ frmRViewer::frmRViewer(QWidget* parent)
     connect(cmdNext, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(cmdLast, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
     connect(cboZoom, &QComboBox::activated, this, [this](int i) { setZoom(cboZoom->itemData(i).toInt()); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { printReport(); });
 
     render();
+}
+
+int frmRViewer::Preview()
+{
+    return Preview(gReport ? gReport->Run() : nullptr);
 }
 
 int frmRViewer::Preview(const QVector<QImage>& pages)
@@ -94,16 +106,65 @@ int frmRViewer::Preview(const QVector<QImage>& pages)
     return ui::ExecModal(&viewer);
 }
 
+int frmRViewer::Preview(std::shared_ptr<const report::Document> doc)
+{
+    frmRViewer viewer;
+    viewer.setDocument(std::move(doc));
+    return ui::ExecModal(&viewer);
+}
+
 void frmRViewer::setPages(const QVector<QImage>& pages)
 {
+    m_doc.reset();
     m_pages = pages;
     m_page = m_pages.isEmpty() ? -1 : 0;
     render();
 }
 
+void frmRViewer::setDocument(std::shared_ptr<const report::Document> doc)
+{
+    m_pages.clear();
+    m_doc = std::move(doc);
+    m_page = pageCount() > 0 ? 0 : -1;
+    render();
+}
+
+int frmRViewer::pageCount() const
+{
+    return m_doc ? m_doc->pageCount() : static_cast<int>(m_pages.size());
+}
+
+bool frmRViewer::printReport()
+{
+    if (!m_doc || m_doc->pageCount() == 0)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(m_doc->layout);
+    QPrintDialog dlg(&printer, this);
+    dlg.setObjectName(QStringLiteral("dlgPrint"));
+    dlg.setMinMax(1, m_doc->pageCount());
+    if (ui::ExecModal(&dlg) != QDialog::Accepted)
+        return false;
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        from = to = m_page + 1;
+    }
+    try {
+        ui::WaitCursor wait;
+        report::PrintDocument(*m_doc, printer, from, to);
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, MakeCaption(QStringLiteral("Print")));
+        return false;
+    }
+    return true;
+}
+
 void frmRViewer::showPage(int index)
 {
-    if (m_pages.isEmpty())
+    if (pageCount() == 0)
         return;
     m_page = qBound(0, index, pageCount() - 1);
     render();
@@ -128,19 +189,30 @@ void frmRViewer::resizeEvent(QResizeEvent* e)
 
 void frmRViewer::render()
 {
-    const bool any = !m_pages.isEmpty();
+    const bool any = pageCount() > 0;
     lblPage->setText(any ? QStringLiteral("%1 of %2").arg(m_page + 1).arg(pageCount()) : QStringLiteral("No pages"));
     cmdFirst->setEnabled(any && m_page > 0);
     cmdPrev->setEnabled(any && m_page > 0);
     cmdNext->setEnabled(any && m_page < pageCount() - 1);
     cmdLast->setEnabled(any && m_page < pageCount() - 1);
+    cmdPrint->setEnabled(m_doc && any);
     if (!any) {
         picPage->setPixmap(QPixmap());
         picPage->adjustSize();
         return;
     }
-    const QImage& page = m_pages.at(m_page);
     QImage shown;
+    if (m_doc) {
+        // Drawn afresh at the zoom asked for, so text stays sharp.
+        const double widthMm = m_doc->layout.fullRect(QPageLayout::Millimeter).width();
+        double dpi = 96.0 * m_zoom / 100.0;
+        if (m_zoom == 0)
+            dpi = qMax(50, pagArea->viewport()->width() - 8) * 25.4 / widthMm;
+        picPage->setPixmap(QPixmap::fromImage(report::RenderPage(*m_doc, m_page, dpi)));
+        picPage->adjustSize();
+        return;
+    }
+    const QImage& page = m_pages.at(m_page);
     if (m_zoom == 0) {
         const int width = qMax(50, pagArea->viewport()->width() - 8);
         shown = page.scaledToWidth(width, Qt::SmoothTransformation);

@@ -1,5 +1,6 @@
 #include "shell/install.h"
 
+#include "core/reports.h"
 #include "core/subsystems.h"
 #include "shell/frmAbout.h"
 #include "shell/frmCfg.h"
@@ -18,6 +19,7 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuCfg_Config"), [] { frmCfg::Open(); });
     reg.AddCommand(QStringLiteral("mnuCfg_UserAccess"), [] { frmUsers::ShowModal(MainWindow()); });
     reg.AddCommand(QStringLiteral("mnuHelp_About"), [] { frmAbout::ShowAbout(); });
+    reg.AddCommand(QStringLiteral("mnuDev_SampleRpt"), &PreviewSampleReport);
 }
 
 } // namespace shell

@@ -7,7 +7,7 @@ namespace shell {
 
 // File > Select Company, File > Exit, Tools > Clear Logged Users, Settings > Configuration and
 // User Access (the main window asks for the manager password in front of both when their gates
-// say so) and Help > About.
+// say so), Help > About and Dev > Preview Sample Report.
 void Install(core::Registry& reg);
 
 } // namespace shell

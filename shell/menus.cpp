@@ -112,6 +112,7 @@ QList<MenuDef> buildMenus()
         {"mnu_DevCuRef2", "Cust Ref 2: Remove H_*", "", mfNone, ""},
         {"mnuDEV_ReBMMF", "Rebuild MM_Fields", "", mfNone, ""},
         {"mnuDev_ExMenu", "Export Menus", "", mfNone, ""},
+        {"mnuDev_SampleRpt", "Preview Sample Report", "", mfNone, ""},
     }});
 
     m.append({"mnuHelp", "&Help", mfNone, {

@@ -172,6 +172,7 @@ const char* const kMenuTree[] = {
     "mnu_DevCuRef2|Cust Ref 2: Remove H_*||",
     "mnuDEV_ReBMMF|Rebuild MM_Fields||",
     "mnuDev_ExMenu|Export Menus||",
+    "mnuDev_SampleRpt|Preview Sample Report||",
     "mnuHelp|&Help||",
     "mnuHelp_Help|&Help||",
     "mnuHelpEADoc|EA Waste Documentation||",
@@ -628,7 +629,7 @@ TEST_F(MainWindowTest, ItemsCloseTheActiveChildAsDesigned)
         "mnuTools_RBPreAdr", "mnuReportsSOL", "mnuReportVATReport", "mnuReportWeekCustBal",
         "mnuModules_Col", "mnuModules_Batch", "mnuModules_Txfr", "mnuDev_Test", "mnuDev_Modules",
         "mnuDev_ZeroLen", "mnuDev_FixCu", "mnu_DevCuRef", "mnu_DevCuRef2", "mnuDEV_ReBMMF",
-        "mnuDev_ExMenu", "mnuHelp_Help", "mnuHelpEADoc", "mnuHelp_About",
+        "mnuDev_ExMenu", "mnuDev_SampleRpt", "mnuHelp_Help", "mnuHelpEADoc", "mnuHelp_About",
     };
     // Login opens the login dialog, and Select Company's own command closes the child.
     const QStringList skipped{"mnuFile_Login", "mnuFile_SelectCompany", "mnuFileExit"};
@@ -651,7 +652,7 @@ TEST_F(MainWindowTest, ItemsCloseTheActiveChildAsDesigned)
             ++checkedItems;
         }
     }
-    EXPECT_EQ(checkedItems, 83 - 6 - 3);   // the items, less the separators and the three skipped
+    EXPECT_EQ(checkedItems, 84 - 6 - 3);   // the items, less the separators and the three skipped
     EXPECT_TRUE(script.ok()) << script.report().toStdString();
 }
 

@@ -1,0 +1,86 @@
+#include "core/reports.h"
+
+#include "core/dialogs.h"
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+
+#include <QFileInfo>
+
+std::unique_ptr<report::Application> gReportApp;
+std::shared_ptr<report::Report> gReport;
+
+report::Application& ReportApp()
+{
+    if (!gReportApp)
+        gReportApp = std::make_unique<report::Application>();
+    return *gReportApp;
+}
+
+void RunReportFile(const QString& reportFile, const QString& tableDatabase,
+                   const QList<FormulaSetting>& formulas, bool preview, const QString& printerName,
+                   std::optional<int> copies, const QString& pdfFile)
+{
+    gReport = ReportApp().OpenReport(reportFile, 1);
+    for (const QString& table : gReport->TableNames())
+        gReport->SetTableLocation(table, tableDatabase);
+    for (const QString& field : gReport->FormulaNames()) {
+        const QString key = report::FormulaKey(field);
+        for (const FormulaSetting& f : formulas)
+            if (report::FormulaKey(f.name) == key) {
+                gReport->SetFormula(field, f.text);
+                break;
+            }
+    }
+    gReport->DiscardSavedData();
+
+    if (preview) {
+        gReport->Run();     // a fault shows before the viewer opens
+        frmRViewer::Preview();
+        return;
+    }
+    // The printer is settled first: an unknown name prints nothing and writes no copy.
+    if (report::FindPrinter(printerName).isEmpty())
+        throw report::ReportError(QStringLiteral("%1: there is no printer named \"%2\"").arg(reportFile, printerName));
+    gReport->Print(printerName, copies.value_or(1));
+    if (!pdfFile.isEmpty())
+        gReport->ExportPdf(pdfFile);
+}
+
+void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterName)
+{
+    const QString path = AddBackslash(gReportsDir) + ReportFile;
+    if (!QFileInfo::exists(path)) {
+        ui::MsgBox(ReportFile + QStringLiteral(" NOT found. Please contact your system administrator"),
+                   ui::vbExclamation, gAppTitle);
+        return;
+    }
+    gReport = ReportApp().OpenReport(path, 1);
+    for (const QString& table : gReport->TableNames()) {
+        const QString t = table.toUpper();
+        gReport->SetTableLocation(table, t == QLatin1String("COMP") || t == QLatin1String("WASTELIST") ? gDBFile
+                                                                                                      : gMiscDBFile);
+    }
+    gReport->DiscardSavedData();
+    // The engine has no further yes/no option to switch on here.
+    if (PrinterName.isEmpty() || Preview) {
+        gReport->Run();
+        frmRViewer::Preview();
+        return;
+    }
+    const QString device = report::FindPrinterWithPort(PrinterName);
+    if (device.isEmpty())
+        throw report::ReportError(QStringLiteral("%1: there is no printer \"%2\"").arg(path, PrinterName));
+    gReport->Print(device);
+}
+
+void PreviewSampleReport()
+{
+    try {
+        RunReportFile(AddBackslash(gReportsDir) + QStringLiteral("sample.rpt"), gDBFile, {}, true, QString());
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, MakeCaption(QStringLiteral("Sample Report")));
+    }
+}

@@ -1,0 +1,47 @@
+// Running report files: the engine objects every report routine shares, and the two runners
+// the business subsystems call. The engine itself is platform/report.
+#pragma once
+
+#include "report/report.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The engine's application object, created by the first report run and kept for the whole run.
+extern std::unique_ptr<report::Application> gReportApp;
+// The report of the latest run; the preview (frmRViewer) shows it. Empty until the first run.
+extern std::shared_ptr<report::Report> gReport;
+
+// gReportApp, created when missing.
+report::Application& ReportApp();
+
+// A formula to set: its name (compared upper-cased, without "{", "}" and "@") and its text in
+// the formula language (a number as its digits, a text between double quotes).
+struct FormulaSetting {
+    QString name;
+    QString text;
+};
+
+// Opens the report file into gReport, points every table at tableDatabase, sets the formulas
+// named, and then previews it (modally, returning when the viewer closes; nothing is printed
+// or written) or prints it on the printer of that device name (compared without regard to
+// case), copies times (one when not given), followed by a PDF copy when pdfFile is given.
+// Every fault, an unknown printer name among them, is a report::ReportError naming the report
+// file (and its line where there is one); nothing is printed on another printer instead.
+void RunReportFile(const QString& reportFile, const QString& tableDatabase,
+                   const QList<FormulaSetting>& formulas, bool preview, const QString& printerName,
+                   std::optional<int> copies = std::nullopt, const QString& pdfFile = QString());
+
+// The weighbridge reports' runner: opens ReportFile from the Reports folder (gReportsDir), points
+// its tables COMP and WASTELIST at the company database and every other table at the misc
+// database, and previews it (Preview, or PrinterName empty) or prints it on the printer whose
+// "<device> on <port>" is PrinterName (without regard to case). A missing file is reported by a
+// message box and nothing else happens; any other fault, an unknown printer among them, is a
+// report::ReportError.
+void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterName);
+
+// The Dev menu's sample: previews sample.rpt of the Reports folder over the company database;
+// a fault is shown in a message box.
+void PreviewSampleReport();

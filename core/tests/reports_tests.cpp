@@ -1,0 +1,180 @@
+// The report runners on a real company: the shipped sample report previewed in frmRViewer (page
+// navigation, zoom, print from the preview), table locations, formulas set by name, unknown
+// printers and missing report files.
+#include "core/dialogs.h"
+#include "core/globals.h"
+#include "core/reports.h"
+#include "db/db.h"
+#include "testsupport/company_fixture.h"
+#include "ui/scripted.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QString kSample = QStringLiteral(CV_REPORTS_SOURCE_DIR "/sample.rpt");
+
+int pdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page(?![a-zA-Z])")));
+}
+
+class ReportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        gDBFile = co.cvPath();
+        gMiscDBFile = co.miscPath();
+        gReportsDir = reports.path();
+        gAppTitle = "Corvane";
+    }
+    void TearDown() override
+    {
+        gReport.reset();
+        ResetProgramState();
+    }
+    testsupport::TempCompany co{true};
+    QTemporaryDir reports;
+    QTemporaryDir out;
+};
+
+TEST_F(ReportRunTest, PreviewOfTheSampleWithNavigationZoomAndPrint)
+{
+    const QString pdf = out.filePath("preview.pdf");
+    const QString printed = out.filePath("printed.pdf");
+    ui::ScriptedModals modals;
+    int pages = 0;
+    modals.expectForm("frmRViewer", [&](QDialog* d) {
+        auto* v = static_cast<frmRViewer*>(d);
+        auto* lbl = d->findChild<QLabel*>("lblPage");
+        pages = v->pageCount();
+        EXPECT_EQ(pages, gReport->Run()->pageCount());
+        EXPECT_GE(pages, 2);
+        EXPECT_EQ(lbl->text(), QString("1 of %1").arg(pages));
+        d->findChild<QPushButton*>("cmdNext")->click();
+        EXPECT_EQ(lbl->text(), QString("2 of %1").arg(pages));
+        d->findChild<QPushButton*>("cmdLast")->click();
+        EXPECT_FALSE(d->findChild<QPushButton*>("cmdNext")->isEnabled());
+        // The page is drawn afresh at each zoom: A4 is 210 mm, 794 pixels at 96 dpi.
+        v->setZoom(100);
+        const int at100 = d->findChild<QLabel*>("picPage")->pixmap().width();
+        EXPECT_NEAR(at100, 794, 1);
+        v->setZoom(200);
+        EXPECT_NEAR(d->findChild<QLabel*>("picPage")->pixmap().width(), 2 * at100, 1);
+        EXPECT_EQ(d->findChild<QComboBox*>("cboZoom")->currentText(), "200%");
+        // Print from the preview: the print dialog's printer here writes a file.
+        EXPECT_TRUE(d->findChild<QPushButton*>("cmdPrint")->isEnabled());
+        d->findChild<QPushButton*>("cmdPrint")->click();
+        return QDialog::Accepted;
+    });
+    modals.expectForm("dlgPrint", [&](QDialog* d) {
+        QPrinter* p = static_cast<QPrintDialog*>(d)->printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(printed);
+        return QDialog::Accepted;
+    });
+    // The formula's name as the caller writes it, in any case; a preview prints and writes nothing.
+    RunReportFile(kSample, gDBFile, {{"{@Title}", "\"Sample of the catalogue\""}}, true, "NoSuchPrinter", 2, pdf);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_TRUE(modals.allConsumed());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(pdfPages(printed), pages);
+    EXPECT_TRUE(gReport->Run()->pages[0].texts("PH").contains("Sample of the catalogue"));
+    EXPECT_EQ(gReport->TableLocation("WasteList"), gDBFile);
+    EXPECT_EQ(gReport->TableLocation("Comp"), gDBFile);
+    EXPECT_EQ(gHelpTopic, "rviewer");
+}
+
+TEST_F(ReportRunTest, UnknownPrinterPrintsNothingAndWritesNoCopy)
+{
+    const QString pdf = out.filePath("copy.pdf");
+    ui::ScriptedModals modals;    // no viewer, no box
+    for (const QString& name : {QString(), QString("No Such Printer 42")}) {
+        try {
+            RunReportFile(kSample, gDBFile, {}, false, name, 1, pdf);
+            ADD_FAILURE() << "printed on " << name.toStdString();
+        } catch (const report::ReportError& e) {
+            EXPECT_EQ(e.message(), kSample + ": there is no printer named \"" + name + "\"");
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+TEST_F(ReportRunTest, RunReportPointsCompAndWasteListAtTheCompanyAndTheRestAtMisc)
+{
+    auto misc = db::Database::Open(gMiscDBFile);
+    misc->Execute("CREATE TABLE R_Tipp (Ticket LONG, EWC TEXT(10))");
+    misc->Execute("INSERT INTO R_Tipp (Ticket, EWC) VALUES (12, '170101')");
+    misc->Close();
+    QFile f(QDir(reports.path()).filePath("tipping.rpt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("table R_Tipp\n"
+            "table wastelist on {wastelist.WRef} = {R_Tipp.EWC}\n"
+            "table COMP\n"
+            "band detail height=5\n"
+            "field 0 0 20 5 {R_Tipp.Ticket}\nfield 20 0 60 5 {WasteList.Desc}\nfield 80 0 60 5 {Comp.Company}\n");
+    f.close();
+
+    ui::ScriptedModals modals;
+    modals.expectForm("frmRViewer", [](QDialog* d) {
+        EXPECT_EQ(static_cast<frmRViewer*>(d)->pageCount(), 1);
+        return QDialog::Accepted;
+    });
+    // No printer named: a preview whatever Preview says.
+    RunReport("tipping.rpt", false, "");
+    EXPECT_EQ(gReport->TableLocation("R_Tipp"), gMiscDBFile);
+    EXPECT_EQ(gReport->TableLocation("WasteList"), gDBFile);
+    EXPECT_EQ(gReport->TableLocation("Comp"), gDBFile);
+    EXPECT_EQ(gReport->Run()->pages[0].texts("D"), (QStringList{"12", "Concrete", "Demo Skip Hire Ltd"}));
+
+    // A printer that is not there is an error, not a print elsewhere.
+    EXPECT_THROW(RunReport("tipping.rpt", false, "No Such Printer on LPT1:"), report::ReportError);
+
+    modals.expectMsg("eawr.rpt NOT found. Please contact your system administrator", ui::vbOK, "Corvane",
+                     ui::vbExclamation);
+    auto before = gReport;
+    RunReport("eawr.rpt", true, "");
+    EXPECT_EQ(gReport, before);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_TRUE(modals.allConsumed());
+}
+
+TEST_F(ReportRunTest, SampleFromTheDevMenuAndItsFaultShown)
+{
+    ASSERT_TRUE(QFile::copy(kSample, QDir(reports.path()).filePath("sample.rpt")));
+    ui::ScriptedModals modals;
+    modals.expectForm("frmRViewer", [](QDialog* d) {
+        const QStringList texts = gReport->Run()->pages[0].texts();
+        EXPECT_TRUE(texts.contains("Demo Skip Hire Ltd"));
+        EXPECT_TRUE(texts.contains("Paper and cardboard packaging"));
+        EXPECT_EQ(d->findChild<QLabel*>("lblPage")->text(), QString("1 of %1").arg(gReport->Run()->pageCount()));
+        return QDialog::Accepted;
+    });
+    PreviewSampleReport();
+
+    QFile::remove(QDir(reports.path()).filePath("sample.rpt"));
+    modals.expectMsg(QDir(reports.path()).filePath("sample.rpt") + ": the report file cannot be found", ui::vbOK,
+                     "Corvane: Sample Report");
+    PreviewSampleReport();
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_TRUE(modals.allConsumed());
+}
+
+} // namespace

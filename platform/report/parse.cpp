@@ -1,0 +1,513 @@
+// Reading a report file: one statement per line, checked as it is read, so every fault names
+// the file and the line.
+#include "definition.h"
+#include "refs.h"
+#include "report.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace report {
+
+QString BandDef::code() const
+{
+    switch (kind) {
+    case ReportHeader: return QStringLiteral("RH");
+    case PageHeader: return QStringLiteral("PH");
+    case GroupHeader: return QStringLiteral("GH%1").arg(group);
+    case Detail: return QStringLiteral("D");
+    case GroupFooter: return QStringLiteral("GF%1").arg(group);
+    case PageFooter: return QStringLiteral("PF");
+    case ReportFooter: return QStringLiteral("RF");
+    }
+    return QString();
+}
+
+QString Definition::where(int line) const
+{
+    return line > 0 ? QStringLiteral("%1, line %2").arg(fileName).arg(line) : fileName;
+}
+
+namespace {
+
+struct Token {
+    enum Kind { Word, Quoted, Ref, Option };
+    Kind kind = Word;
+    QString text;          // Word/Ref: as written; Quoted: unquoted; Option: the key (lower case)
+    QString value;         // Option: the value (unquoted)
+    bool quotedValue = false;
+};
+
+class LineParser {
+public:
+    LineParser(Definition& d, int line) : m_def(d), m_line(line) {}
+
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw ReportError(QStringLiteral("%1: %2").arg(m_def.where(m_line), what));
+    }
+
+    // Splits the words of a line; quoted texts keep their blanks ("" stands for one quote).
+    QVector<Token> tokens(const QString& s) const
+    {
+        QVector<Token> out;
+        int i = 0;
+        const int n = int(s.size());
+        auto quoted = [&](int& p) {
+            QString t;
+            ++p;
+            for (;;) {
+                if (p >= n)
+                    fail(QStringLiteral("a quoted text is not closed"));
+                if (s[p] == QLatin1Char('"')) {
+                    if (p + 1 < n && s[p + 1] == QLatin1Char('"')) {
+                        t += QLatin1Char('"');
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    return t;
+                }
+                t += s[p++];
+            }
+        };
+        while (i < n) {
+            if (s[i].isSpace()) {
+                ++i;
+                continue;
+            }
+            Token t;
+            if (s[i] == QLatin1Char('"')) {
+                t.kind = Token::Quoted;
+                t.text = quoted(i);
+            } else if (s[i] == QLatin1Char('{')) {
+                const int close = s.indexOf(QLatin1Char('}'), i);
+                if (close < 0)
+                    fail(QStringLiteral("a reference is not closed with \"}\""));
+                t.kind = Token::Ref;
+                t.text = s.mid(i, close - i + 1);
+                i = close + 1;
+            } else {
+                int start = i;
+                while (i < n && !s[i].isSpace() && s[i] != QLatin1Char('=') && s[i] != QLatin1Char('"'))
+                    ++i;
+                t.text = s.mid(start, i - start);
+                if (i < n && s[i] == QLatin1Char('=')) {
+                    t.kind = Token::Option;
+                    t.text = t.text.toLower();
+                    ++i;
+                    if (i < n && s[i] == QLatin1Char('"')) {
+                        t.value = quoted(i);
+                        t.quotedValue = true;
+                    } else {
+                        start = i;
+                        while (i < n && !s[i].isSpace())
+                            ++i;
+                        t.value = s.mid(start, i - start);
+                    }
+                    if (t.text.isEmpty())
+                        fail(QStringLiteral("\"=\" without an option name"));
+                }
+            }
+            out.append(t);
+        }
+        return out;
+    }
+
+    double number(const Token& t, const QString& what) const
+    {
+        bool ok = false;
+        const double v = (t.kind == Token::Word ? t.text : QString()).toDouble(&ok);
+        if (!ok || v < 0 || v > 2000)
+            fail(QStringLiteral("%1 must be a number of millimetres, not \"%2\"").arg(what, t.text));
+        return v;
+    }
+
+private:
+    Definition& m_def;
+    int m_line;
+};
+
+int alignOf(const LineParser& p, const QString& v)
+{
+    const QString a = v.toLower();
+    if (a == QLatin1String("left"))
+        return Qt::AlignLeft;
+    if (a == QLatin1String("right"))
+        return Qt::AlignRight;
+    if (a == QLatin1String("centre") || a == QLatin1String("center"))
+        return Qt::AlignHCenter;
+    p.fail(QStringLiteral("align must be left, centre or right, not \"%1\"").arg(v));
+}
+
+// The rest of a line after its first word (and after the given number of further words).
+QString restAfterWords(const QString& line, int words)
+{
+    int i = 0;
+    const int n = int(line.size());
+    for (int w = 0; w < words; ++w) {
+        while (i < n && line[i].isSpace())
+            ++i;
+        while (i < n && !line[i].isSpace())
+            ++i;
+    }
+    return line.mid(i).trimmed();
+}
+
+QString firstWord(const QString& s)
+{
+    const QString t = s.trimmed();
+    const int sp = int(t.indexOf(QRegularExpression(QStringLiteral("\\s"))));
+    return sp < 0 ? t : t.left(sp);
+}
+
+} // namespace
+
+Definition ParseDefinition(const QString& text, const QString& fileName)
+{
+    Definition d;
+    d.fileName = fileName;
+    QFont base(QStringLiteral("DejaVu Sans"));
+    base.setPointSizeF(9);
+    d.fonts.append(base);
+
+    d.reportHeader.kind = BandDef::ReportHeader;
+    d.pageHeader.kind = BandDef::PageHeader;
+    d.detail.kind = BandDef::Detail;
+    d.pageFooter.kind = BandDef::PageFooter;
+    d.reportFooter.kind = BandDef::ReportFooter;
+    BandDef* band = nullptr;
+    bool anyBand = false;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int ln = 0; ln < lines.size(); ++ln) {
+        const int lineNo = ln + 1;
+        QString raw = lines[ln];
+        if (raw.endsWith(QLatin1Char('\r')))
+            raw.chop(1);
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        LineParser p(d, lineNo);
+        const QString keyword = firstWord(line).toLower();
+        const QString rest = restAfterWords(line, 1);
+
+        auto needRest = [&](const QString& what) {
+            if (rest.isEmpty())
+                p.fail(QStringLiteral("\"%1\" needs %2").arg(keyword, what));
+        };
+
+        if (keyword == QLatin1String("report")) {
+            const auto t = p.tokens(rest);
+            if (t.size() != 1 || t[0].kind != Token::Quoted)
+                p.fail(QStringLiteral("\"report\" needs the title in double quotes"));
+            d.title = t[0].text;
+        } else if (keyword == QLatin1String("page")) {
+            const auto t = p.tokens(rest);
+            if (t.isEmpty() || t.size() > 2)
+                p.fail(QStringLiteral("\"page\" needs a paper size and, optionally, portrait or landscape"));
+            const QString size = t[0].text.toLower();
+            static const QList<QPair<QString, QPageSize::PageSizeId>> sizes{
+                {"a3", QPageSize::A3}, {"a4", QPageSize::A4}, {"a5", QPageSize::A5},
+                {"letter", QPageSize::Letter}, {"legal", QPageSize::Legal}};
+            bool found = false;
+            for (const auto& s : sizes)
+                if (s.first == size) {
+                    d.pageSize = QPageSize(s.second);
+                    found = true;
+                }
+            if (!found) {
+                const auto m = QRegularExpression(QStringLiteral("^(\\d+(?:\\.\\d+)?)x(\\d+(?:\\.\\d+)?)$")).match(size);
+                if (!m.hasMatch() || m.captured(1).toDouble() < 20 || m.captured(2).toDouble() < 20)
+                    p.fail(QStringLiteral("unknown paper size \"%1\" (A3, A4, A5, Letter, Legal or <width>x<height> in mm)")
+                               .arg(t[0].text));
+                d.pageSize = QPageSize(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                       QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+            }
+            if (t.size() == 2) {
+                const QString o = t[1].text.toLower();
+                if (o == QLatin1String("portrait"))
+                    d.orientation = QPageLayout::Portrait;
+                else if (o == QLatin1String("landscape"))
+                    d.orientation = QPageLayout::Landscape;
+                else
+                    p.fail(QStringLiteral("orientation must be portrait or landscape, not \"%1\"").arg(t[1].text));
+            }
+        } else if (keyword == QLatin1String("margins")) {
+            const auto t = p.tokens(rest);
+            if (t.size() != 4)
+                p.fail(QStringLiteral("\"margins\" needs four numbers: left, top, right, bottom"));
+            d.marginLeft = p.number(t[0], QStringLiteral("the left margin"));
+            d.marginTop = p.number(t[1], QStringLiteral("the top margin"));
+            d.marginRight = p.number(t[2], QStringLiteral("the right margin"));
+            d.marginBottom = p.number(t[3], QStringLiteral("the bottom margin"));
+        } else if (keyword == QLatin1String("font")) {
+            const auto t = p.tokens(rest);
+            if (t.size() < 2 || t[0].kind != Token::Quoted)
+                p.fail(QStringLiteral("\"font\" needs a family in double quotes and a size in points"));
+            bool ok = false;
+            const double size = t[1].text.toDouble(&ok);
+            if (!ok || size < 4 || size > 96)
+                p.fail(QStringLiteral("font size must be 4 to 96 points, not \"%1\"").arg(t[1].text));
+            QFont f(t[0].text);
+            f.setPointSizeF(size);
+            for (int i = 2; i < t.size(); ++i) {
+                const QString w = t[i].text.toLower();
+                if (w == QLatin1String("bold"))
+                    f.setBold(true);
+                else if (w == QLatin1String("italic"))
+                    f.setItalic(true);
+                else
+                    p.fail(QStringLiteral("unknown font style \"%1\"").arg(t[i].text));
+            }
+            d.fonts[0] = f;
+        } else if (keyword == QLatin1String("table")) {
+            needRest(QStringLiteral("a table name"));
+            TableDef t;
+            t.line = lineNo;
+            t.name = firstWord(rest);
+            if (t.name.startsWith(QLatin1Char('[')) && t.name.endsWith(QLatin1Char(']')))
+                t.name = t.name.mid(1, t.name.size() - 2);
+            if (!QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_ ]*$")).match(t.name).hasMatch())
+                p.fail(QStringLiteral("\"%1\" is not a table name").arg(t.name));
+            const QString after = restAfterWords(rest, 1);
+            if (!after.isEmpty()) {
+                if (firstWord(after).toLower() != QLatin1String("on"))
+                    p.fail(QStringLiteral("a table is followed by nothing or by \"on\" and the join condition"));
+                t.on = restAfterWords(after, 1);
+                if (t.on.isEmpty())
+                    p.fail(QStringLiteral("\"on\" needs the join condition"));
+                if (d.tables.isEmpty())
+                    p.fail(QStringLiteral("the first table is the report's own and cannot be joined"));
+            }
+            for (const TableDef& o : d.tables)
+                if (o.name.compare(t.name, Qt::CaseInsensitive) == 0)
+                    p.fail(QStringLiteral("table %1 is named twice").arg(t.name));
+            d.tables.append(t);
+        } else if (keyword == QLatin1String("formula")) {
+            const auto m = QRegularExpression(QStringLiteral("^([A-Za-z0-9_-]+)\\s*=\\s*(.*)$")).match(rest);
+            if (!m.hasMatch())
+                p.fail(QStringLiteral("\"formula\" needs a name, \"=\" and the formula"));
+            FormulaDef f;
+            f.name = m.captured(1);
+            f.text = m.captured(2).trimmed();
+            f.line = lineNo;
+            if (f.text.isEmpty())
+                p.fail(QStringLiteral("formula %1 has no text").arg(f.name));
+            for (const FormulaDef& o : d.formulas)
+                if (FormulaKey(o.name) == FormulaKey(f.name))
+                    p.fail(QStringLiteral("formula %1 is defined twice").arg(f.name));
+            d.formulas.append(f);
+        } else if (keyword == QLatin1String("select")) {
+            needRest(QStringLiteral("a formula"));
+            if (!d.selection.isEmpty())
+                p.fail(QStringLiteral("the record selection is given twice"));
+            d.selection = rest;
+            d.selectionLine = lineNo;
+        } else if (keyword == QLatin1String("sort")) {
+            needRest(QStringLiteral("a formula"));
+            SortDef s;
+            s.line = lineNo;
+            s.key = rest;
+            const QString w = firstWord(rest).toLower();
+            if (w == QLatin1String("desc") || w == QLatin1String("asc")) {
+                s.desc = w == QLatin1String("desc");
+                s.key = restAfterWords(rest, 1);
+            }
+            if (s.key.isEmpty())
+                p.fail(QStringLiteral("\"sort\" needs a formula"));
+            d.sorts.append(s);
+        } else if (keyword == QLatin1String("group")) {
+            needRest(QStringLiteral("a formula"));
+            if (anyBand)
+                p.fail(QStringLiteral("groups come before the bands"));
+            GroupDef g;
+            g.line = lineNo;
+            g.key = rest;
+            if (firstWord(rest).toLower() == QLatin1String("newpage")) {
+                g.newPage = true;
+                g.key = restAfterWords(rest, 1);
+            }
+            if (g.key.isEmpty())
+                p.fail(QStringLiteral("\"group\" needs a formula"));
+            d.groups.append(g);
+            BandDef gh, gf;
+            gh.kind = BandDef::GroupHeader;
+            gf.kind = BandDef::GroupFooter;
+            gh.group = gf.group = int(d.groups.size());
+            d.groupHeaders.append(gh);
+            d.groupFooters.append(gf);
+        } else if (keyword == QLatin1String("band")) {
+            anyBand = true;
+            auto t = p.tokens(rest);
+            if (t.isEmpty())
+                p.fail(QStringLiteral("\"band\" needs its kind"));
+            const QString kind = t[0].text.toLower();
+            int used = 1;
+            if (kind == QLatin1String("reportheader")) {
+                band = &d.reportHeader;
+            } else if (kind == QLatin1String("pageheader")) {
+                band = &d.pageHeader;
+            } else if (kind == QLatin1String("detail")) {
+                band = &d.detail;
+            } else if (kind == QLatin1String("pagefooter")) {
+                band = &d.pageFooter;
+            } else if (kind == QLatin1String("reportfooter")) {
+                band = &d.reportFooter;
+            } else if (kind == QLatin1String("groupheader") || kind == QLatin1String("groupfooter")) {
+                bool ok = false;
+                const int level = t.size() > 1 ? t[1].text.toInt(&ok) : 0;
+                if (!ok || level < 1 || level > d.groups.size())
+                    p.fail(QStringLiteral("%1 needs the number of a group declared above (1 to %2)")
+                               .arg(t[0].text).arg(d.groups.size()));
+                band = kind == QLatin1String("groupheader") ? &d.groupHeaders[level - 1] : &d.groupFooters[level - 1];
+                used = 2;
+            } else {
+                p.fail(QStringLiteral("unknown band \"%1\" (reportheader, pageheader, groupheader, detail, "
+                                      "groupfooter, pagefooter, reportfooter)").arg(t[0].text));
+            }
+            if (band->present)
+                p.fail(QStringLiteral("band %1 is given twice").arg(t[0].text));
+            band->present = true;
+            band->line = lineNo;
+            band->height = -1;
+            for (int i = used; i < t.size(); ++i) {
+                if (t[i].kind == Token::Option && t[i].text == QLatin1String("height")) {
+                    Token v;
+                    v.text = t[i].value;
+                    band->height = p.number(v, QStringLiteral("height"));
+                } else {
+                    p.fail(QStringLiteral("unknown band option \"%1\"").arg(t[i].text));
+                }
+            }
+        } else if (keyword == QLatin1String("show")) {
+            if (!band)
+                p.fail(QStringLiteral("\"show\" belongs under a band"));
+            needRest(QStringLiteral("a formula"));
+            if (!band->show.isEmpty())
+                p.fail(QStringLiteral("the band already has a show formula"));
+            band->show = rest;
+            band->showLine = lineNo;
+        } else if (keyword == QLatin1String("text") || keyword == QLatin1String("field") ||
+                   keyword == QLatin1String("sum") || keyword == QLatin1String("count") ||
+                   keyword == QLatin1String("line") || keyword == QLatin1String("box")) {
+            if (!band)
+                p.fail(QStringLiteral("\"%1\" belongs under a band").arg(keyword));
+            const auto t = p.tokens(rest);
+            if (t.size() < 4)
+                p.fail(QStringLiteral("\"%1\" needs four numbers (millimetres)").arg(keyword));
+            ObjectDef o;
+            o.line = lineNo;
+            o.kind = keyword == QLatin1String("text")    ? ObjectDef::Text
+                     : keyword == QLatin1String("field") ? ObjectDef::Field
+                     : keyword == QLatin1String("sum")   ? ObjectDef::Sum
+                     : keyword == QLatin1String("count") ? ObjectDef::Count
+                     : keyword == QLatin1String("line")  ? ObjectDef::Line
+                                                         : ObjectDef::Box;
+            o.x = p.number(t[0], QStringLiteral("x"));
+            o.y = p.number(t[1], QStringLiteral("y"));
+            o.w = p.number(t[2], o.kind == ObjectDef::Line ? QStringLiteral("x2") : QStringLiteral("width"));
+            o.h = p.number(t[3], o.kind == ObjectDef::Line ? QStringLiteral("y2") : QStringLiteral("height"));
+            o.align = Qt::AlignLeft;
+            int i = 4;
+            if (o.kind == ObjectDef::Text) {
+                if (i >= t.size() || t[i].kind != Token::Quoted)
+                    p.fail(QStringLiteral("\"text\" needs its text in double quotes after the four numbers"));
+                o.text = t[i++].text;
+            } else if (o.kind == ObjectDef::Field || o.kind == ObjectDef::Sum ||
+                       (o.kind == ObjectDef::Count && i < t.size() && t[i].kind == Token::Ref)) {
+                if (i >= t.size() || t[i].kind != Token::Ref)
+                    p.fail(QStringLiteral("\"%1\" needs a reference such as {Table.Field} or {@FORMULA}").arg(keyword));
+                o.text = t[i++].text;
+                const Ref r = ParseRef(o.text);
+                if (r.kind == Ref::Invalid)
+                    p.fail(QStringLiteral("%1 is not a reference ({Table.Field}, {@FORMULA}, {PageNumber}, "
+                                          "{TotalPages}, {PageNofM} or {PrintDate})").arg(o.text));
+                if (r.kind == Ref::Special && o.kind != ObjectDef::Field)
+                    p.fail(QStringLiteral("%1 cannot be summed or counted").arg(o.text));
+            }
+            if ((o.kind == ObjectDef::Sum || o.kind == ObjectDef::Count) &&
+                (band->kind == BandDef::PageHeader || band->kind == BandDef::PageFooter || band->kind == BandDef::Detail))
+                p.fail(QStringLiteral("\"%1\" belongs in a group or report header or footer").arg(keyword));
+            QFont f = d.fonts[0];
+            bool fontChanged = false;
+            for (; i < t.size(); ++i) {
+                const Token& tk = t[i];
+                const bool textual = o.kind != ObjectDef::Line && o.kind != ObjectDef::Box;
+                if (tk.kind == Token::Word && textual && (tk.text.toLower() == QLatin1String("bold") ||
+                                                          tk.text.toLower() == QLatin1String("italic"))) {
+                    (tk.text.toLower() == QLatin1String("bold")) ? f.setBold(true) : f.setItalic(true);
+                    fontChanged = true;
+                } else if (tk.kind == Token::Word && tk.text.toLower() == QLatin1String("grow") &&
+                           o.kind == ObjectDef::Field) {
+                    o.grow = true;
+                } else if (tk.kind == Token::Option && textual && tk.text == QLatin1String("font")) {
+                    f.setFamily(tk.value);
+                    fontChanged = true;
+                } else if (tk.kind == Token::Option && textual && tk.text == QLatin1String("size")) {
+                    bool ok = false;
+                    const double s = tk.value.toDouble(&ok);
+                    if (!ok || s < 4 || s > 96)
+                        p.fail(QStringLiteral("font size must be 4 to 96 points, not \"%1\"").arg(tk.value));
+                    f.setPointSizeF(s);
+                    fontChanged = true;
+                } else if (tk.kind == Token::Option && textual && tk.text == QLatin1String("align")) {
+                    o.align = alignOf(p, tk.value);
+                } else if (tk.kind == Token::Option && textual && o.kind != ObjectDef::Text &&
+                           tk.text == QLatin1String("format")) {
+                    o.format = tk.value;
+                } else if (tk.kind == Token::Option && !textual && tk.text == QLatin1String("width")) {
+                    bool ok = false;
+                    o.penWidth = tk.value.toDouble(&ok);
+                    if (!ok || o.penWidth <= 0 || o.penWidth > 10)
+                        p.fail(QStringLiteral("line width must be a number of millimetres, not \"%1\"").arg(tk.value));
+                } else {
+                    p.fail(QStringLiteral("unknown option \"%1\" for %2")
+                               .arg(tk.kind == Token::Option ? tk.text + QLatin1Char('=') : tk.text, keyword));
+                }
+            }
+            if (fontChanged) {
+                int idx = -1;
+                for (int k = 0; k < d.fonts.size(); ++k)
+                    if (d.fonts[k] == f)
+                        idx = k;
+                if (idx < 0) {
+                    idx = int(d.fonts.size());
+                    d.fonts.append(f);
+                }
+                o.font = idx;
+            }
+            band->objects.append(o);
+        } else {
+            p.fail(QStringLiteral("unknown statement \"%1\"").arg(firstWord(line)));
+        }
+    }
+
+    auto failAt = [&](int line, const QString& what) -> void {
+        throw ReportError(QStringLiteral("%1: %2").arg(d.where(line), what));
+    };
+    if (d.tables.isEmpty())
+        failAt(0, QStringLiteral("the report names no table"));
+    if (!d.detail.present && !d.reportHeader.present && !d.pageHeader.present)
+        failAt(0, QStringLiteral("the report has no bands"));
+    if (d.marginLeft + d.marginRight >= d.pageSize.size(QPageSize::Millimeter).width())
+        failAt(0, QStringLiteral("the margins leave no room on the page"));
+
+    // Band heights default to what their objects need.
+    auto settle = [&](BandDef& b) {
+        if (b.height >= 0)
+            return;
+        double h = 0;
+        for (const ObjectDef& o : b.objects)
+            h = std::max(h, o.kind == ObjectDef::Line ? std::max(o.y, o.h) : o.y + o.h);
+        b.height = h;
+    };
+    for (BandDef* b : {&d.reportHeader, &d.pageHeader, &d.detail, &d.pageFooter, &d.reportFooter})
+        settle(*b);
+    for (BandDef& b : d.groupHeaders)
+        settle(b);
+    for (BandDef& b : d.groupFooters)
+        settle(b);
+    return d;
+}
+
+} // namespace report

@@ -1,0 +1,144 @@
+// The report engine: report files in the project's own text format (docs/report-format.md),
+// read through the database layer, laid out into pages of positioned items, and painted with
+// QPainter onto page images, PDF files or printers chosen by name.
+//
+//   auto r = report::Report::Open("/data/Reports/daybook.rpt");
+//   r->SetAllTableLocations(gDBFile);
+//   r->SetFormula("CRITERIA", "\"From: 01/01/2024 to 31/01/2024\"");
+//   r->ExportPdf("/tmp/daybook.pdf");
+//
+// Every fault (a missing or malformed file, an unknown table or field, a bad formula, an
+// unknown printer, a failed print) is a ReportError whose message names the file and line.
+#pragma once
+
+#include "vb/variant.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+#include <stdexcept>
+
+class QPainter;
+class QPrinter;
+
+namespace report {
+
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// ---- The laid-out pages ------------------------------------------------------------------------
+// Positions and sizes in millimetres from the paper's top-left corner.
+struct PageItem {
+    enum Kind { Text, Line, Box };
+    Kind kind = Text;
+    QRectF rect;                 // Line: from rect.topLeft() to rect.bottomRight()
+    QString text;
+    int font = 0;                // index into Document::fonts
+    int align = 0;               // Qt::AlignLeft / AlignHCenter / AlignRight
+    bool wrap = false;
+    double penWidth = 0.25;      // lines and boxes, mm
+    QString band;                // "RH", "PH", "GH1", "D", "GF1", "PF", "RF"
+};
+
+struct Page {
+    QVector<PageItem> items;
+    // The texts of one band on this page, in order (for checks and the command-line helper).
+    QStringList texts(const QString& band = QString()) const;
+};
+
+struct Document {
+    QString title;
+    QPageLayout layout;          // paper size and orientation, no margins
+    QVector<QFont> fonts;
+    QVector<Page> pages;
+    int pageCount() const { return int(pages.size()); }
+};
+
+// Paints one page with the painter's device taken as the paper (its logical DPI decides the
+// scale). The painter is not begun or ended here.
+void PaintPage(const Document& doc, int page, QPainter& painter);
+// A page as an image at dpi dots per inch, white paper.
+QImage RenderPage(const Document& doc, int page, double dpi = 96.0);
+// Writes the whole document to a PDF file (replacing it).
+void WritePdf(const Document& doc, const QString& path);
+// Prints pages [from, to] (1-based, 0 = all) on an already set-up printer; the paper size and
+// orientation are the document's.
+void PrintDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int toPage = 0);
+
+// ---- Printers -----------------------------------------------------------------------------------
+// The device names of the system's printers, in the system's order.
+QStringList PrinterNames();
+// Each printer as "<device name> on <port>", the port being its device address (CUPS device URI).
+QStringList PrinterNamesWithPorts();
+// The first printer whose device name equals name without regard to case; "" when none.
+QString FindPrinter(const QString& name);
+// The first printer whose "<device name> on <port>" equals text without regard to case; "".
+QString FindPrinterWithPort(const QString& text);
+
+// ---- Report files --------------------------------------------------------------------------------
+struct Definition;
+
+class Report {
+public:
+    // Reads and checks a report file; ReportError for a missing file or a syntax fault.
+    static std::shared_ptr<Report> Open(const QString& path);
+    // The same from text (fileName names it in messages).
+    static std::shared_ptr<Report> FromText(const QString& text, const QString& fileName);
+    ~Report();
+
+    QString FileName() const;
+    QString Title() const;
+
+    // The tables of the file, as written there, in file order.
+    QStringList TableNames() const;
+    QString TableLocation(const QString& table) const;
+    // Points a table (any case) at a database file; ReportError for a table the file lacks.
+    void SetTableLocation(const QString& table, const QString& databaseFile);
+    void SetAllTableLocations(const QString& databaseFile);
+
+    // The formula fields as the engine names them: "{@Name}" with the file's spelling.
+    QStringList FormulaNames() const;
+    // Replaces a formula's text; name compared upper-cased without "{", "}" and "@". False
+    // when the report has no such formula.
+    bool SetFormula(const QString& name, const QString& formulaText);
+    QString FormulaText(const QString& name) const;
+
+    // Forgets the pages of an earlier run, so the next use reads the tables afresh.
+    void DiscardSavedData();
+
+    // Reads the tables and lays out the pages (once; again after DiscardSavedData).
+    std::shared_ptr<const Document> Run();
+
+    // Prints the whole report on the printer of that device name (compared without regard to
+    // case), copies times, without a dialog. An unknown name is a ReportError; nothing prints.
+    void Print(const QString& printerName, int copies = 1);
+    void ExportPdf(const QString& path);
+
+private:
+    Report();
+    std::unique_ptr<Definition> m_def;
+    std::shared_ptr<const Document> m_doc;
+};
+
+// The engine's application object: opens report files.
+class Application {
+public:
+    std::shared_ptr<Report> OpenReport(const QString& path, int openMethod = 1);
+};
+
+// Name of a formula as compared: upper case, without "{", "}" and "@".
+QString FormulaKey(const QString& name);
+
+} // namespace report

@@ -1,0 +1,627 @@
+// Running a report: the tables are read through the database layer in one Jet SQL query (fields,
+// formulas, group keys and show formulas as its columns, the record selection as its WHERE),
+// and the records are laid out band by band into pages.
+#include "definition.h"
+#include "refs.h"
+#include "report.h"
+
+#include "db/db.h"
+#include "vb/vb.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QTextStream>
+
+namespace report {
+
+namespace {
+
+// A value a band object or formula needs: a column of the query, or one value for every record.
+struct Value {
+    int column = -1;
+    vb::Variant constant;
+};
+
+struct Query {
+    QStringList columns;               // Jet SQL expressions
+    QHash<QString, int> index;         // expression -> column
+    QVector<QVector<vb::Variant>> rows;
+};
+
+QString sourceOf(const TableDef& t, const QString& mainFile)
+{
+    QString s = QStringLiteral("[%1]").arg(t.name);
+    if (QFileInfo(t.location).absoluteFilePath() != QFileInfo(mainFile).absoluteFilePath())
+        s += QStringLiteral(" IN %1").arg(db::SqlText(t.location));
+    return s + QStringLiteral(" AS [%1]").arg(t.name);
+}
+
+class Runner {
+public:
+    explicit Runner(const Definition& d) : def(d) {}
+
+    std::shared_ptr<Document> run()
+    {
+        open();
+        plan();
+        fetch();
+        return layout();
+    }
+
+private:
+    [[noreturn]] void fail(int line, const QString& what) const
+    {
+        throw ReportError(QStringLiteral("%1: %2").arg(def.where(line), what));
+    }
+
+    // ---- Tables --------------------------------------------------------------------------------
+    void open()
+    {
+        for (const TableDef& t : def.tables)
+            if (t.location.isEmpty())
+                fail(t.line, QStringLiteral("table %1 is not pointed at a database file").arg(t.name));
+        mainFile = def.tables[0].location;
+        if (!QFileInfo::exists(mainFile))
+            fail(def.tables[0].line, QStringLiteral("the database file %1 cannot be found").arg(mainFile));
+        try {
+            conn = db::Database::Open(mainFile);
+        } catch (const std::exception& e) {
+            fail(def.tables[0].line, QStringLiteral("the database file %1 cannot be opened: %2")
+                                         .arg(mainFile, QString::fromUtf8(e.what())));
+        }
+        for (const TableDef& t : def.tables) {
+            if (!QFileInfo::exists(t.location))
+                fail(t.line, QStringLiteral("the database file %1 of table %2 cannot be found").arg(t.location, t.name));
+            QSet<QString> cols;
+            try {
+                auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(sourceOf(t, mainFile)));
+                for (db::Field& f : rs->Fields())
+                    cols.insert(f.Name().toUpper());
+            } catch (const std::exception&) {
+                fail(t.line, QStringLiteral("table %1 is not found in %2").arg(t.name, t.location));
+            }
+            columnsOf.insert(t.name.toUpper(), cols);
+        }
+        from = sourceOf(def.tables[0], mainFile);
+        int joins = 0;
+        for (int i = 1; i < def.tables.size(); ++i) {
+            const TableDef& t = def.tables[i];
+            if (t.on.isEmpty())
+                continue;
+            const Expansion on = expand(t.on, t.line);
+            if (joins++ > 0)
+                from = QLatin1Char('(') + from + QLatin1Char(')');
+            from += QStringLiteral(" LEFT JOIN %1 ON %2").arg(sourceOf(t, mainFile), on.sql);
+        }
+        for (int i = 1; i < def.tables.size(); ++i)
+            if (def.tables[i].on.isEmpty())
+                from += QStringLiteral(", ") + sourceOf(def.tables[i], mainFile);
+    }
+
+    Expansion expand(const QString& text, int line)
+    {
+        Expansion e = ExpandFormula(def, text, line);
+        checkFields(e);
+        return e;
+    }
+
+    void checkFields(const Expansion& e)
+    {
+        for (const FieldUse& f : e.fields)
+            if (!columnsOf.value(f.table.toUpper()).contains(f.field.toUpper()))
+                fail(f.line, QStringLiteral("unknown field {%1.%2}: table %1 has no field %2").arg(f.table, f.field));
+    }
+
+    // ---- The query -------------------------------------------------------------------------------
+    Value value(const Expansion& e, int line)
+    {
+        checkFields(e);
+        Value v;
+        if (e.usesFields) {
+            auto it = query.index.find(e.sql);
+            if (it == query.index.end()) {
+                it = query.index.insert(e.sql, int(query.columns.size()));
+                query.columns.append(e.sql);
+                columnLines.append(line);
+            }
+            v.column = it.value();
+            return v;
+        }
+        try {
+            auto rs = conn->OpenRecordset(QStringLiteral("SELECT %1 AS v").arg(e.sql));
+            v.constant = rs->Eof() ? vb::Variant::null() : rs->Fields()[0].Value();
+        } catch (const std::exception& ex) {
+            fail(line, QStringLiteral("the formula cannot be worked out: %1").arg(QString::fromUtf8(ex.what())));
+        }
+        return v;
+    }
+
+    void planBand(const BandDef& b)
+    {
+        if (!b.present)
+            return;
+        BandPlan bp;
+        if (!b.show.isEmpty())
+            bp.show = value(expand(b.show, b.showLine), b.showLine);
+        for (const ObjectDef& o : b.objects) {
+            Value v;
+            if ((o.kind == ObjectDef::Field || o.kind == ObjectDef::Sum || o.kind == ObjectDef::Count) &&
+                !o.text.isEmpty() && ParseRef(o.text).kind != Ref::Special) {
+                // A formula that cannot be worked out is blamed on its own line.
+                const int line = ParseRef(o.text).kind == Ref::Formula ? FormulaLine(def, o.text) : o.line;
+                v = value(ExpandRef(def, o.text, o.line), line);
+            }
+            bp.values.append(v);
+        }
+        plans.insert(&b, bp);
+    }
+
+    void plan()
+    {
+        for (const GroupDef& g : def.groups)
+            groupKeys.append(value(expand(g.key, g.line), g.line));
+        for (const BandDef* b : {&def.reportHeader, &def.pageHeader, &def.detail, &def.pageFooter, &def.reportFooter})
+            planBand(*b);
+        for (const BandDef& b : def.groupHeaders)
+            planBand(b);
+        for (const BandDef& b : def.groupFooters)
+            planBand(b);
+        if (!def.selection.isEmpty())
+            where = expand(def.selection, def.selectionLine).sql;
+        for (const GroupDef& g : def.groups)
+            orderBy.append(expand(g.key, g.line).sql);
+        for (const SortDef& s : def.sorts)
+            orderBy.append(expand(s.key, s.line).sql + (s.desc ? QStringLiteral(" DESC") : QString()));
+    }
+
+    QString sql(const QStringList& cols, const QString& whereText, const QStringList& order) const
+    {
+        QStringList items;
+        for (int i = 0; i < cols.size(); ++i)
+            items.append(QStringLiteral("%1 AS c%2").arg(cols[i]).arg(i));
+        if (items.isEmpty())
+            items.append(QStringLiteral("1 AS c0"));
+        QString s = QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(", ")), from);
+        if (!whereText.isEmpty())
+            s += QStringLiteral(" WHERE ") + whereText;
+        if (!order.isEmpty())
+            s += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        return s;
+    }
+
+    void fetch()
+    {
+        try {
+            auto rs = conn->OpenRecordset(sql(query.columns, where, orderBy));
+            const int n = int(query.columns.size());
+            for (; !rs->Eof(); rs->MoveNext()) {
+                QVector<vb::Variant> row(n);
+                db::Fields& f = rs->Fields();
+                for (int i = 0; i < n; ++i)
+                    row[i] = f[i].Value();
+                query.rows.append(row);
+            }
+        } catch (const std::exception& e) {
+            blame(QString::fromUtf8(e.what()));
+        }
+    }
+
+    // The query failed: find the formula at fault by trying each on its own.
+    [[noreturn]] void blame(const QString& message)
+    {
+        auto tryOne = [&](const QString& col, const QString& whereText, const QString& order, int line) {
+            try {
+                conn->OpenRecordset(sql(col.isEmpty() ? QStringList() : QStringList{col},
+                                        whereText.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("(%1) AND 1 = 0").arg(whereText),
+                                        order.isEmpty() ? QStringList() : QStringList{order}));
+            } catch (const std::exception& e) {
+                fail(line, QStringLiteral("the formula cannot be worked out: %1").arg(QString::fromUtf8(e.what())));
+            }
+        };
+        for (int i = 0; i < query.columns.size(); ++i)
+            tryOne(query.columns[i], QString(), QString(), columnLines[i]);
+        if (!def.selection.isEmpty())
+            tryOne(QString(), where, QString(), def.selectionLine);
+        for (int i = 0; i < def.sorts.size(); ++i)
+            tryOne(QString(), QString(), ExpandFormula(def, def.sorts[i].key, def.sorts[i].line).sql, def.sorts[i].line);
+        for (const TableDef& t : def.tables)
+            if (!t.on.isEmpty())
+                tryOne(QString(), QString(), QString(), t.line);
+        fail(0, QStringLiteral("the report's tables cannot be read: %1").arg(message));
+    }
+
+    // ---- Layout ------------------------------------------------------------------------------------
+    struct BandPlan {
+        Value show;
+        QVector<Value> values;   // per object
+    };
+
+    vb::Variant at(const Value& v, int row) const
+    {
+        if (v.column < 0)
+            return v.constant;
+        if (row < 0 || row >= query.rows.size())
+            return vb::Variant::null();
+        return query.rows[row][v.column];
+    }
+
+    static bool sameValue(const vb::Variant& a, const vb::Variant& b)
+    {
+        if (a.isNullOrEmpty() || b.isNullOrEmpty())
+            return a.isNullOrEmpty() == b.isNullOrEmpty();
+        if (a.type() == vb::VarType::Text || b.type() == vb::VarType::Text)
+            return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+        return a.toDouble() == b.toDouble();
+    }
+
+    // Rows i and j are in the same group of level L (0-based) and of every outer level.
+    bool sameGroup(int L, int i, int j) const
+    {
+        for (int k = 0; k <= L; ++k)
+            if (!sameValue(at(groupKeys[k], i), at(groupKeys[k], j)))
+                return false;
+        return true;
+    }
+
+    QString text(const ObjectDef& o, const vb::Variant& v) const
+    {
+        if (v.isNullOrEmpty())
+            return QString();
+        return o.format.isEmpty() ? v.toString() : vb::Format(v, o.format);
+    }
+
+    double mmToPx(double mm) const { return mm * measureDpi / 25.4; }
+
+    double grownHeight(const BandDef& b, const QStringList& texts) const
+    {
+        double h = b.height;
+        for (int k = 0; k < b.objects.size(); ++k) {
+            const ObjectDef& o = b.objects[k];
+            if (!o.grow || texts[k].isEmpty())
+                continue;
+            QFontMetricsF fm(def.fonts[o.font], &measureDevice);
+            const QRectF r = fm.boundingRect(QRectF(0, 0, mmToPx(o.w), 1e6),
+                                             Qt::TextWordWrap | o.align, texts[k]);
+            const double need = r.height() * 25.4 / measureDpi;
+            h = std::max(h, o.y + std::max(o.h, need));
+        }
+        return h;
+    }
+
+    struct Special {
+        int page, item;
+        QString name;
+        QString format;
+    };
+
+    std::shared_ptr<Document> layout()
+    {
+        auto doc = std::make_shared<Document>();
+        doc->title = def.title.isEmpty() ? QFileInfo(def.fileName).completeBaseName() : def.title;
+        doc->layout = QPageLayout(def.pageSize, def.orientation, QMarginsF());
+        doc->fonts = def.fonts;
+        const QSizeF paper = doc->layout.fullRect(QPageLayout::Millimeter).size();
+        measureDevice = QImage(8, 8, QImage::Format_RGB32);
+        measureDevice.setDotsPerMeterX(int(measureDpi / 0.0254));
+        measureDevice.setDotsPerMeterY(int(measureDpi / 0.0254));
+
+        const int n = int(query.rows.size());
+        const int G = int(def.groups.size());
+        const double limit = paper.height() - def.marginBottom - (def.pageFooter.present ? def.pageFooter.height : 0);
+        double y = 0;
+        bool bodyStarted = false;
+        int curRow = 0, lastRowOnPage = 0;
+        QVector<Special> specials;
+
+        auto shown = [&](const BandDef& b, int row) {
+            if (!b.present)
+                return false;
+            const BandPlan& bp = plans[&b];
+            if (b.show.isEmpty())
+                return true;
+            const vb::Variant v = at(bp.show, row);
+            return !v.isNullOrEmpty() && v.toBool();
+        };
+
+        auto emitBand = [&](const BandDef& b, int row, int from, int to, double top) -> double {
+            const BandPlan& bp = plans[&b];
+            Page& page = doc->pages.last();
+            QStringList texts;
+            for (int k = 0; k < b.objects.size(); ++k) {
+                const ObjectDef& o = b.objects[k];
+                const Value& v = bp.values[k];
+                QString t;
+                switch (o.kind) {
+                case ObjectDef::Text: t = o.text; break;
+                case ObjectDef::Field: t = text(o, at(v, row)); break;
+                case ObjectDef::Sum: {
+                    double sum = 0;
+                    for (int r = from; r <= to && r < n; ++r) {
+                        const vb::Variant x = at(v, r);
+                        if (!x.isNullOrEmpty())
+                            sum += x.toDouble();
+                    }
+                    t = text(o, vb::Variant(sum));
+                    break;
+                }
+                case ObjectDef::Count: {
+                    int count = 0;
+                    for (int r = from; r <= to && r < n; ++r)
+                        if (v.column < 0 && o.text.isEmpty() ? true : !at(v, r).isNullOrEmpty())
+                            ++count;
+                    t = text(o, vb::Variant(count));
+                    break;
+                }
+                default: break;
+                }
+                texts.append(t);
+            }
+            const double h = grownHeight(b, texts);
+            for (int k = 0; k < b.objects.size(); ++k) {
+                const ObjectDef& o = b.objects[k];
+                PageItem it;
+                it.band = b.code();
+                it.font = o.font;
+                it.align = o.align;
+                it.penWidth = o.penWidth;
+                const double x = def.marginLeft + o.x;
+                if (o.kind == ObjectDef::Line) {
+                    it.kind = PageItem::Line;
+                    it.rect = QRectF(QPointF(x, top + o.y), QPointF(def.marginLeft + o.w, top + o.h));
+                } else {
+                    it.kind = o.kind == ObjectDef::Box ? PageItem::Box : PageItem::Text;
+                    double oh = o.h;
+                    if (o.grow)
+                        oh = std::max(o.h, h - o.y);
+                    it.rect = QRectF(x, top + o.y, o.w, oh);
+                    it.text = texts[k];
+                    it.wrap = o.grow;
+                    if (o.kind == ObjectDef::Field && ParseRef(o.text).kind == Ref::Special)
+                        specials.append({int(doc->pages.size()) - 1, int(page.items.size()), ParseRef(o.text).name, o.format});
+                }
+                page.items.append(it);
+            }
+            return h;
+        };
+
+        auto finishPage = [&]() {
+            if (shown(def.pageFooter, lastRowOnPage))
+                emitBand(def.pageFooter, lastRowOnPage, 0, -1, paper.height() - def.marginBottom - def.pageFooter.height);
+        };
+        auto startPage = [&]() {
+            doc->pages.append(Page());
+            y = def.marginTop;
+            if (doc->pages.size() == 1 && shown(def.reportHeader, 0))
+                y += emitBand(def.reportHeader, 0, 0, n - 1, y);
+            if (shown(def.pageHeader, std::min(curRow, n - 1)))
+                y += emitBand(def.pageHeader, std::min(curRow, n - 1), 0, -1, y);
+            bodyStarted = false;
+            lastRowOnPage = std::min(curRow, std::max(0, n - 1));
+        };
+        auto place = [&](const BandDef& b, int row, int from, int to) {
+            if (!shown(b, row))
+                return;
+            // Measured before placing: a band that does not fit goes whole to the next page, and
+            // a group header goes with room for a record under it.
+            double need = b.height;
+            if (b.kind == BandDef::GroupHeader && def.detail.present)
+                need += def.detail.height;
+            if (bodyStarted && y + need > limit + 1e-9) {
+                finishPage();
+                startPage();
+            }
+            y += emitBand(b, row, from, to, y);
+            bodyStarted = true;
+            lastRowOnPage = row;
+        };
+
+        // Group ranges: the first and last row of the group each row belongs to, per level.
+        QVector<QVector<int>> first(G, QVector<int>(n)), last(G, QVector<int>(n));
+        for (int L = 0; L < G; ++L) {
+            for (int i = 0; i < n; ++i)
+                first[L][i] = (i > 0 && sameGroup(L, i - 1, i)) ? first[L][i - 1] : i;
+            for (int i = n - 1; i >= 0; --i)
+                last[L][i] = (i < n - 1 && sameGroup(L, i, i + 1)) ? last[L][i + 1] : i;
+        }
+
+        startPage();
+        for (int i = 0; i < n; ++i) {
+            curRow = i;
+            for (int L = 0; L < G; ++L) {
+                if (first[L][i] != i)
+                    continue;
+                if (def.groups[L].newPage && i > 0 && bodyStarted) {
+                    finishPage();
+                    startPage();
+                }
+                place(def.groupHeaders[L], i, i, last[L][i]);
+            }
+            place(def.detail, i, i, i);
+            for (int L = G - 1; L >= 0; --L)
+                if (last[L][i] == i)
+                    place(def.groupFooters[L], i, first[L][i], i);
+        }
+        curRow = std::max(0, n - 1);
+        place(def.reportFooter, n - 1, 0, n - 1);
+        finishPage();
+
+        const int total = doc->pageCount();
+        for (const Special& s : specials) {
+            QString& t = doc->pages[s.page].items[s.item].text;
+            if (s.name == QLatin1String("PageNumber"))
+                t = QString::number(s.page + 1);
+            else if (s.name == QLatin1String("TotalPages"))
+                t = QString::number(total);
+            else if (s.name == QLatin1String("PageNofM"))
+                t = QStringLiteral("Page %1 of %2").arg(s.page + 1).arg(total);
+            else
+                t = vb::Format(vb::Variant::fromDate(vb::Today()), s.format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : s.format);
+        }
+        return doc;
+    }
+
+    const Definition& def;
+    std::shared_ptr<db::Database> conn;
+    QString mainFile;
+    QString from;
+    QHash<QString, QSet<QString>> columnsOf;
+    Query query;
+    QVector<int> columnLines;
+    QVector<Value> groupKeys;
+    QHash<const BandDef*, BandPlan> plans;
+    QString where;
+    QStringList orderBy;
+    QImage measureDevice;
+    const double measureDpi = 1200.0;
+};
+
+} // namespace
+
+// ---- Report ------------------------------------------------------------------------------------
+
+QStringList Page::texts(const QString& band) const
+{
+    QStringList out;
+    for (const PageItem& it : items)
+        if (it.kind == PageItem::Text && (band.isEmpty() || it.band == band))
+            out.append(it.text);
+    return out;
+}
+
+Report::Report() = default;
+Report::~Report() = default;
+
+std::shared_ptr<Report> Report::Open(const QString& path)
+{
+    QFile f(path);
+    if (!QFileInfo::exists(path))
+        throw ReportError(QStringLiteral("%1: the report file cannot be found").arg(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("%1: the report file cannot be read: %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    return FromText(QString::fromUtf8(bytes), path);
+}
+
+std::shared_ptr<Report> Report::FromText(const QString& text, const QString& fileName)
+{
+    std::shared_ptr<Report> r(new Report);
+    r->m_def = std::make_unique<Definition>(ParseDefinition(text, fileName));
+    // References are checked at once, so a fault shows without a database.
+    const Definition& d = *r->m_def;
+    for (const FormulaDef& f : d.formulas)
+        ExpandNamedFormula(d, f.name, f.text, f.line);
+    if (!d.selection.isEmpty())
+        ExpandFormula(d, d.selection, d.selectionLine);
+    for (const GroupDef& g : d.groups)
+        ExpandFormula(d, g.key, g.line);
+    for (const SortDef& s : d.sorts)
+        ExpandFormula(d, s.key, s.line);
+    for (const TableDef& t : d.tables)
+        if (!t.on.isEmpty())
+            ExpandFormula(d, t.on, t.line);
+    auto checkBand = [&](const BandDef& b) {
+        if (!b.show.isEmpty())
+            ExpandFormula(d, b.show, b.showLine);
+        for (const ObjectDef& o : b.objects)
+            if (!o.text.isEmpty() && o.kind != ObjectDef::Text && ParseRef(o.text).kind != Ref::Special)
+                ExpandRef(d, o.text, o.line);
+    };
+    for (const BandDef* b : {&d.reportHeader, &d.pageHeader, &d.detail, &d.pageFooter, &d.reportFooter})
+        checkBand(*b);
+    for (const BandDef& b : d.groupHeaders)
+        checkBand(b);
+    for (const BandDef& b : d.groupFooters)
+        checkBand(b);
+    return r;
+}
+
+QString Report::FileName() const { return m_def->fileName; }
+QString Report::Title() const { return m_def->title; }
+
+QStringList Report::TableNames() const
+{
+    QStringList out;
+    for (const TableDef& t : m_def->tables)
+        out.append(t.name);
+    return out;
+}
+
+QString Report::TableLocation(const QString& table) const
+{
+    for (const TableDef& t : m_def->tables)
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+            return t.location;
+    return QString();
+}
+
+void Report::SetTableLocation(const QString& table, const QString& databaseFile)
+{
+    for (TableDef& t : m_def->tables)
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0) {
+            t.location = databaseFile;
+            return;
+        }
+    throw ReportError(QStringLiteral("%1: the report has no table %2").arg(m_def->fileName, table));
+}
+
+void Report::SetAllTableLocations(const QString& databaseFile)
+{
+    for (TableDef& t : m_def->tables)
+        t.location = databaseFile;
+}
+
+QStringList Report::FormulaNames() const
+{
+    QStringList out;
+    for (const FormulaDef& f : m_def->formulas)
+        out.append(QStringLiteral("{@%1}").arg(f.name));
+    return out;
+}
+
+bool Report::SetFormula(const QString& name, const QString& formulaText)
+{
+    const QString key = FormulaKey(name);
+    for (FormulaDef& f : m_def->formulas)
+        if (FormulaKey(f.name) == key) {
+            const QString before = f.text;
+            f.text = formulaText;
+            try {
+                ExpandNamedFormula(*m_def, f.name, formulaText, f.line);
+            } catch (const ReportError& e) {
+                f.text = before;
+                throw ReportError(QStringLiteral("formula %1 as set by the program: %2").arg(f.name, e.message()));
+            }
+            f.setByCaller = true;
+            return true;
+        }
+    return false;
+}
+
+QString Report::FormulaText(const QString& name) const
+{
+    const QString key = FormulaKey(name);
+    for (const FormulaDef& f : m_def->formulas)
+        if (FormulaKey(f.name) == key)
+            return f.text;
+    return QString();
+}
+
+void Report::DiscardSavedData() { m_doc.reset(); }
+
+std::shared_ptr<const Document> Report::Run()
+{
+    if (!m_doc)
+        m_doc = Runner(*m_def).run();
+    return m_doc;
+}
+
+void Report::ExportPdf(const QString& path) { WritePdf(*Run(), path); }
+
+std::shared_ptr<Report> Application::OpenReport(const QString& path, int) { return Report::Open(path); }
+
+} // namespace report

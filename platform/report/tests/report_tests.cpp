@@ -1,0 +1,356 @@
+// The report engine on real report files and a real company database: the laid-out pages of a
+// two-group report, the PDF and image output, the faults a report file can have, and printing
+// by name on a CUPS queue.
+#include "report/report.h"
+
+#include "db/db.h"
+#include "testsupport/company_fixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Small pages (100 x 100 mm, 10 mm margins and 10 mm bands) so that the page breaks fall where
+// the test says: the body runs from 10 mm to 80 mm, above the page footer.
+const char* kSalesReport = R"(# two groups over Sales
+report "Sales by Region"
+page 100x100 portrait
+margins 10 10 10 10
+font "DejaVu Sans" 8
+table Sales
+formula SHOWSUMS = "YES"
+formula HEADING = "All sales"
+select {Sales.Amount} >= 0
+group {Sales.Region}
+group {Sales.Customer}
+sort {Sales.Amount}
+
+band reportheader height=10
+field 0 0 80 5 {@HEADING}
+
+band pageheader height=10
+text 0 0 40 5 "Region / Customer"
+
+band groupheader 1 height=10
+field 0 0 40 5 {Sales.Region}
+
+band groupheader 2 height=10
+field 5 0 40 5 {Sales.Customer}
+
+band detail height=10
+field 10 0 30 5 {Sales.Amount} format="0.00" align=right
+
+band groupfooter 2 height=10
+show {@SHOWSUMS} = "YES"
+sum 10 0 30 5 {Sales.Amount} format="0.00" align=right
+count 45 0 10 5
+
+band groupfooter 1 height=10
+sum 10 0 30 5 {Sales.Amount} format="#,##0.00" align=right
+
+band reportfooter height=10
+sum 10 0 30 5 {Sales.Amount} format="0.00" align=right
+count 45 0 10 5
+
+band pagefooter height=10
+field 0 0 80 5 {PageNofM}
+)";
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        co.db().Execute("CREATE TABLE Sales (ID COUNTER PRIMARY KEY, Region TEXT(20), Customer TEXT(20), Amount DOUBLE)");
+        const struct {
+            const char* region;
+            const char* customer;
+            double amount;
+        } rows[] = {
+            {"South", "Crane", 4}, {"North", "Acme", 20}, {"North", "Bolt", 5},  {"South", "Crane", 1},
+            {"North", "Acme", 30.5}, {"South", "Crane", 3}, {"North", "Bolt", 5}, {"north", "acme", 40},
+            {"South", "Crane", 2}, {"South", "Crane", -100},
+        };
+        for (const auto& r : rows)
+            co.db().Execute("INSERT INTO Sales (Region, Customer, Amount) VALUES (?, ?, ?)",
+                            {QString::fromLatin1(r.region), QString::fromLatin1(r.customer), r.amount});
+    }
+
+    QString write(const QString& name, const QString& text)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return path;
+    }
+
+    std::shared_ptr<report::Report> sales()
+    {
+        auto r = report::Report::Open(write("sales.rpt", QString::fromUtf8(kSalesReport)));
+        r->SetAllTableLocations(co.cvPath());
+        return r;
+    }
+
+    // A page's body as "<band>:<text>" lines, page header and footer left out.
+    static QStringList body(const report::Page& page)
+    {
+        QStringList out;
+        for (const report::PageItem& it : page.items)
+            if (it.kind == report::PageItem::Text && it.band != "PH" && it.band != "PF")
+                out << it.band + ":" + it.text;
+        return out;
+    }
+
+    testsupport::TempCompany co;
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportTest, TwoGroupsLaidOutWithSumsCountsAndPageBreaks)
+{
+    auto doc = sales()->Run();
+    // Ten 10 mm rows fit a body of 70 mm; a band that does not fit starts the next page, and a
+    // group header keeps room for one record under it. Text groups ignore case ("north").
+    const QList<QStringList> expected{
+        {"RH:All sales", "GH1:North", "GH2:Acme", "D:20.00", "D:30.50", "D:40.00"},
+        {"GF2:90.50", "GF2:3", "GH2:Bolt", "D:5.00", "D:5.00", "GF2:10.00", "GF2:2", "GF1:100.50"},
+        {"GH1:South", "GH2:Crane", "D:1.00", "D:2.00", "D:3.00", "D:4.00"},
+        {"GF2:10.00", "GF2:4", "GF1:10.00", "RF:110.50", "RF:9"},
+    };
+    ASSERT_EQ(doc->pageCount(), expected.size());
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        EXPECT_EQ(body(doc->pages[p]), expected[p]) << "page " << p + 1;
+        EXPECT_EQ(doc->pages[p].texts("PH"), QStringList{"Region / Customer"}) << "page " << p + 1;
+        EXPECT_EQ(doc->pages[p].texts("PF"), QStringList{QString("Page %1 of 4").arg(p + 1)});
+    }
+    // Positions: the page footer sits on the bottom margin, the first detail under the headers.
+    const report::PageItem& footer = doc->pages[0].items.last();
+    EXPECT_EQ(footer.band, "PF");
+    EXPECT_DOUBLE_EQ(footer.rect.top(), 80.0);
+    for (const report::PageItem& it : doc->pages[0].items)
+        if (it.band == "D") {
+            EXPECT_DOUBLE_EQ(it.rect.top(), 50.0);
+            EXPECT_DOUBLE_EQ(it.rect.left(), 20.0);
+            EXPECT_EQ(it.align, int(Qt::AlignRight));
+            break;
+        }
+}
+
+TEST_F(ReportTest, FormulasSetByNameDecideTextsAndShownBands)
+{
+    auto r = sales();
+    EXPECT_EQ(r->FormulaNames(), (QStringList{"{@SHOWSUMS}", "{@HEADING}"}));
+    EXPECT_TRUE(r->SetFormula("{@ShowSums}", "\"NO\""));
+    EXPECT_TRUE(r->SetFormula("heading", "\"From: 01/01/2024 to 31/01/2024\""));
+    EXPECT_FALSE(r->SetFormula("NOSUCH", "1"));
+    auto doc = r->Run();
+    EXPECT_EQ(doc->pages[0].texts("RH"), QStringList{"From: 01/01/2024 to 31/01/2024"});
+    for (const report::Page& p : doc->pages)
+        EXPECT_TRUE(p.texts("GF2").isEmpty());
+
+    // The saved pages stay until they are discarded; then the tables are read afresh.
+    co.db().Execute("DELETE FROM Sales WHERE Region = 'South'");
+    EXPECT_EQ(r->Run(), doc);
+    r->DiscardSavedData();
+    auto fresh = r->Run();
+    EXPECT_EQ(fresh->pages.last().texts("RF"), (QStringList{"100.50", "5"}));
+
+    // A formula text the caller sets is checked like the file's own.
+    EXPECT_THROW(r->SetFormula("HEADING", "{@HEADING} & \"x\""), report::ReportError);
+}
+
+TEST_F(ReportTest, NoRecordsStillGivesOnePageWithHeadersAndZeroTotals)
+{
+    co.db().Execute("DELETE FROM Sales");
+    auto doc = sales()->Run();
+    ASSERT_EQ(doc->pageCount(), 1);
+    EXPECT_EQ(body(doc->pages[0]), (QStringList{"RH:All sales", "RF:0.00", "RF:0"}));
+    EXPECT_EQ(doc->pages[0].texts("PF"), QStringList{"Page 1 of 1"});
+}
+
+TEST_F(ReportTest, TablesFromTwoDatabaseFiles)
+{
+    // The report's own table in cv_misc.mdb, the company row from cv.mdb beside every record.
+    auto misc = db::Database::Open(co.miscPath());
+    misc->Execute("CREATE TABLE R_Tipp (Ticket LONG, Nett DOUBLE)");
+    misc->Execute("INSERT INTO R_Tipp (Ticket, Nett) VALUES (7, 1250)");
+    misc->Close();
+    co.db().Execute("DELETE FROM Comp");
+    co.db().Execute("INSERT INTO Comp (Company) VALUES ('Acme Skips')");
+    auto r = report::Report::FromText("table R_Tipp\ntable Comp\nband detail\n"
+                                      "field 0 0 40 5 {Comp.Company}\nfield 40 0 20 5 {R_Tipp.Nett} format=\"#,##0\"\n",
+                                      "tipping.rpt");
+    r->SetTableLocation("r_tipp", co.miscPath());
+    r->SetTableLocation("COMP", co.cvPath());
+    EXPECT_EQ(r->Run()->pages[0].texts("D"), (QStringList{"Acme Skips", "1,250"}));
+    EXPECT_THROW(r->SetTableLocation("Nope", co.cvPath()), report::ReportError);
+}
+
+TEST_F(ReportTest, FaultsNameTheFileAndLine)
+{
+    const QString missing = dir.filePath("nosuch.rpt");
+    try {
+        report::Report::Open(missing);
+        FAIL() << "a missing file opened";
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(e.message(), missing + ": the report file cannot be found");
+    }
+
+    struct Case {
+        const char* name;
+        QString text;
+        QString message;      // the whole message after "<file>, "
+        bool atRun;           // found when the tables are read, not when the file is read
+    };
+    const QString head = "table Sales\nband detail height=5\n";
+    const Case cases[] = {
+        {"misspelt band", "table Sales\nband detial\n", "line 2: unknown band \"detial\" (reportheader, pageheader, "
+                                                         "groupheader, detail, groupfooter, pagefooter, reportfooter)", false},
+        {"unknown statement", head + "feild 0 0 10 5 {Sales.Amount}\n", "line 3: unknown statement \"feild\"", false},
+        {"unclosed text", head + "text 0 0 10 5 \"Total\n", "line 3: a quoted text is not closed", false},
+        {"object outside a band", "table Sales\ntext 0 0 10 5 \"x\"\nband detail\n", "line 2: \"text\" belongs under a band", false},
+        {"sum in the detail band", head + "sum 0 0 10 5 {Sales.Amount}\n",
+         "line 3: \"sum\" belongs in a group or report header or footer", false},
+        {"group band without its group", head + "band groupheader 2\n",
+         "line 3: groupheader needs the number of a group declared above (1 to 0)", false},
+        {"undeclared table", head + "field 0 0 10 5 {Stock.Amount}\n",
+         "line 3: {Stock.Amount} names table Stock, which the report does not declare", false},
+        {"unknown formula", head + "field 0 0 10 5 {@TOTAL}\n", "line 3: {@TOTAL} names no formula of the report", false},
+        {"formula about itself", "table Sales\nformula A = {@B} + 1\nformula B = {@A}\nband detail\nfield 0 0 9 5 {@A}\n",
+         "line 3: formula A refers to itself", false},
+        {"bad number", head + "field 0 x 10 5 {Sales.Amount}\n", "line 3: y must be a number of millimetres, not \"x\"", false},
+        {"unknown field", head + "field 0 0 10 5 {Sales.Amont}\n",
+         "line 3: unknown field {Sales.Amont}: table Sales has no field Amont", true},
+        {"unknown field in a formula", "table Sales\nformula F = {Sales.Price} * 2\nband detail\nfield 0 0 9 5 {@F}\n",
+         "line 2: unknown field {Sales.Price}: table Sales has no field Price", true},
+        {"missing table", "table Sales\ntable Stock on {Stock.ID} = {Sales.ID}\nband detail\n",
+         "line 2: table Stock is not found in " + co.cvPath(), true},
+        {"formula the database cannot work out", head + "select {Sales.Amount} > \n",
+         "line 3: the formula cannot be worked out", true},
+        {"function the database does not know", head + "field 0 0 10 5 {@F}\nformula F = Frobnicate({Sales.Amount})\n",
+         "line 4: the formula cannot be worked out", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write("bad.rpt", c.text);
+        try {
+            auto r = report::Report::Open(path);
+            EXPECT_TRUE(c.atRun) << "the file was read";
+            r->SetAllTableLocations(co.cvPath());
+            r->Run();
+            ADD_FAILURE() << "no fault reported";
+        } catch (const report::ReportError& e) {
+            EXPECT_TRUE(e.message().startsWith(path + ", " + c.message)) << e.message().toStdString();
+        }
+    }
+}
+
+int pdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = f.readAll();
+    if (!data.startsWith("%PDF"))
+        return -1;
+    return int(QString::fromLatin1(data).count(QRegularExpression("/Type\\s*/Page(?![a-zA-Z])")));
+}
+
+TEST_F(ReportTest, PdfAndPageImages)
+{
+    auto r = sales();
+    const QString pdf = dir.filePath("sales.pdf");
+    r->ExportPdf(pdf);
+    EXPECT_EQ(pdfPages(pdf), 4);
+    EXPECT_THROW(r->ExportPdf(dir.filePath("no/such/folder/x.pdf")), report::ReportError);
+
+    // 100 mm at 254 dpi is 1000 pixels; the page's ink is in its body, not the margin.
+    const QImage img = report::RenderPage(*r->Run(), 0, 254);
+    EXPECT_EQ(img.size(), QSize(1000, 1000));
+    EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
+    bool ink = false;
+    for (int y = 100; y < 150 && !ink; ++y)
+        for (int x = 100; x < 500 && !ink; ++x)
+            ink = img.pixelColor(x, y).lightness() < 128;
+    EXPECT_TRUE(ink);
+}
+
+// The first print queue that writes PDF files (cups-pdf), "" when none is reachable.
+QString pdfQueue()
+{
+    const QStringList names = report::PrinterNames();
+    const QStringList withPorts = report::PrinterNamesWithPorts();
+    for (int i = 0; i < names.size() && i < withPorts.size(); ++i)
+        if (withPorts[i].endsWith(" on cups-pdf:/"))
+            return names[i];
+    return QString();
+}
+
+// Where cups-pdf writes a job of this user: the "Out" folder of its configuration.
+QString cupsPdfFolder()
+{
+    QString out = "${HOME}/PDF";
+    QFile conf("/etc/cups/cups-pdf.conf");
+    if (conf.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(conf.readAll()).split('\n'))
+            if (line.startsWith("Out "))
+                out = line.mid(4).trimmed();
+    return out.replace("${HOME}", QDir::homePath());
+}
+
+TEST_F(ReportTest, PrintsCopiesOnAQueueChosenByName)
+{
+    const QString queue = pdfQueue();
+    if (queue.isEmpty())
+        GTEST_SKIP() << "no cups-pdf print queue is reachable: start cupsd and add one (see the README), "
+                        "as .ci/run does";
+    // A title of its own names the job's output file.
+    const QString token = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    auto r = report::Report::FromText(QString::fromUtf8(kSalesReport).replace("Sales by Region", "Copies " + token),
+                                      write("copies.rpt", QString()));
+    r->SetAllTableLocations(co.cvPath());
+
+    // Letter case does not matter; an unknown name prints nothing anywhere.
+    EXPECT_THROW(r->Print(queue + "-nosuch", 2), report::ReportError);
+    r->Print(queue.toLower() == queue ? queue.toUpper() : queue.toLower(), 2);
+
+    const QDir out(cupsPdfFolder());
+    QString found;
+    for (int i = 0; i < 600 && found.isEmpty(); ++i) {
+        for (const QFileInfo& f : out.entryInfoList({"*" + token + "*.pdf"}, QDir::Files))
+            if (pdfPages(f.filePath()) > 0)
+                found = f.filePath();
+        if (found.isEmpty())
+            QThread::msleep(100);
+    }
+    ASSERT_FALSE(found.isEmpty()) << "no output of the job in " << out.path().toStdString();
+    EXPECT_EQ(pdfPages(found), 2 * 4);
+    QFile::remove(found);
+}
+
+TEST(ReportPrinters, UnknownNamesFindNothing)
+{
+    EXPECT_EQ(report::FindPrinter(""), "");
+    EXPECT_EQ(report::FindPrinter("No Such Printer 1234"), "");
+    EXPECT_EQ(report::FindPrinterWithPort("No Such Printer 1234 on LPT1:"), "");
+    const QStringList names = report::PrinterNames();
+    const QStringList withPorts = report::PrinterNamesWithPorts();
+    ASSERT_EQ(names.size(), withPorts.size());
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(withPorts[i].startsWith(names[i] + " on "));
+        EXPECT_EQ(report::FindPrinterWithPort(withPorts[i].toUpper()), names[i]);
+    }
+}
+
+} // namespace
