@@ -204,7 +204,7 @@ QString CStr(double v)
     if (exp >= 15 || exp < -5) {
         out += d.digits[0];
         if (d.digits.size() > 1)
-            out += "." + d.digits.substr(1);
+            out.append(1, '.').append(d.digits, 1);
         char eb[16];
         std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
         out += eb;
