@@ -3,7 +3,8 @@
 # make asan: the same build with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan,
 #            and every test run under them.
 # make bench: a Release build in $(BENCH_BUILD), the large company made once in
-#             $(BENCH_BUILD)/bench-company, then the data layer measured against raw SQLite.
+#             $(BENCH_BUILD)/bench-company, then the data layer measured against raw SQLite,
+#             and a 2,000-record, 60-page report rendered to PDF (target: under 2 s).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 BENCH_BUILD ?= build-release
@@ -48,8 +49,9 @@ asan: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/platform/reportbench
 
 clean:
 	rm -rf $(BUILD) build-asan

@@ -207,6 +207,16 @@ TEST_F(ReportTest, FaultsNameTheFileAndLine)
         EXPECT_EQ(e.message(), missing + ": the report file cannot be found");
     }
 
+    // A database file that is not there is named with the table's line.
+    try {
+        auto r = report::Report::FromText("# tipping\ntable R_Tipp\nband detail\n", "tipping.rpt");
+        r->SetAllTableLocations(dir.filePath("nosuch.mdb"));
+        r->Run();
+        ADD_FAILURE() << "ran on a missing database";
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(e.message(), "tipping.rpt, line 2: the database file " + dir.filePath("nosuch.mdb") + " cannot be found");
+    }
+
     struct Case {
         const char* name;
         QString text;
