@@ -7,6 +7,7 @@
 #include "ui/modal.h"
 #include "ui/ui.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 std::unique_ptr<report::Application> gReportApp;
@@ -14,8 +15,12 @@ std::shared_ptr<report::Report> gReport;
 
 report::Application& ReportApp()
 {
-    if (!gReportApp)
+    if (!gReportApp) {
         gReportApp = std::make_unique<report::Application>();
+        // The last report holds fonts, which must go before the application does.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { gReport.reset(); });
+    }
     return *gReportApp;
 }
 
