@@ -12,7 +12,7 @@ PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsq
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
            cups cups-client cups-pdf libcups2-dev
 
-.PHONY: all deps configure build test run asan bench clean
+.PHONY: all deps configure build printer test run asan bench clean
 
 all: build
 
@@ -31,7 +31,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The printing tests print to a local cups-pdf queue; without one they are skipped.
+printer: deps
+	@.ci/pdf-printer || echo "No PDF print queue: the printing tests will be skipped"
+
+test: build printer
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 run: build
