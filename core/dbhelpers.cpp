@@ -41,11 +41,8 @@ int32_t CountRows(const QString& dbPath, const QString& table)
     int32_t total = 0;
     try {
         if (RecordsetOpens(*database, table)) {
-            if (table.contains(QLatin1Char(']')))
-                throw db::DbError(QStringLiteral("Invalid table name '%1'.").arg(table));
-            auto rs = database->OpenRecordset(QStringLiteral("SELECT Count(*) as Total FROM [%1];").arg(table));
-            total = int32_t((*rs)[QStringLiteral("Total")].toLong());
-            rs->Close();
+            total = int32_t(database->Value(QStringLiteral("SELECT Count(*) as Total FROM %1;").arg(db::SqlName(table)))
+                                .toLong());
         }
     } catch (...) {
         database->Close();

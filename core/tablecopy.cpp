@@ -60,14 +60,6 @@ struct Closer {
     }
 };
 
-// A table name as a bracketed SQL name; a name holding "]" cannot be written so.
-QString bracketed(const QString& name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char(']')))
-        throw db::DbError(QStringLiteral("Invalid table name '%1'.").arg(name));
-    return QLatin1Char('[') + name + QLatin1Char(']');
-}
-
 void copyRows(db::Database& src, const QString& srcTable, db::Database& dst, const QString& dstTable)
 {
     auto from = src.OpenRecordset(srcTable);
@@ -164,20 +156,20 @@ void SelectInto(db::Database* database, const QString& srcTable, const QString& 
     QString sql;
     if (!otherPath.isEmpty()) {
         sql = QStringLiteral("SELECT * INTO %1 IN %2 FROM %3")
-                  .arg(bracketed(target), db::SqlText(sys::NativePath(otherPath)), bracketed(srcTable));
+                  .arg(db::SqlName(target), db::SqlText(sys::NativePath(otherPath)), db::SqlName(srcTable));
         auto other = db::Database::Open(sys::NativePath(otherPath));
         try {
             if (dropFirst && RecordsetOpens(*other, target))
-                other->Execute(QStringLiteral("DROP TABLE %1").arg(bracketed(target)));
+                other->Execute(QStringLiteral("DROP TABLE %1").arg(db::SqlName(target)));
         } catch (...) {
             other->Close();
             throw;
         }
         other->Close();
     } else {
-        sql = QStringLiteral("SELECT * INTO %1 FROM %2").arg(bracketed(target), bracketed(srcTable));
+        sql = QStringLiteral("SELECT * INTO %1 FROM %2").arg(db::SqlName(target), db::SqlName(srcTable));
         if (dropFirst && RecordsetOpens(*database, target))
-            database->Execute(QStringLiteral("DROP TABLE %1").arg(bracketed(target)));
+            database->Execute(QStringLiteral("DROP TABLE %1").arg(db::SqlName(target)));
     }
     database->Execute(sql);
 }

@@ -400,12 +400,11 @@ bool CustomerHasOrders(int32_t customersNo)
     // Orders carry the reference; some carry the number too. An empty reference is no link:
     // many orders have none.
     const QString ref = GetCustomerRef(customersNo);
-    auto rs = ref.isEmpty()
-                  ? gDB->OpenRecordset(QStringLiteral("SELECT Count(*) FROM So WHERE CustomersNo = ?"),
-                                       {vb::Variant(customersNo)})
-                  : gDB->OpenRecordset(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustomersNo = ?"),
-                                       {vb::Variant(ref), vb::Variant(customersNo)});
-    return (*rs)[0].toLong() > 0;
+    const vb::Variant n =
+        ref.isEmpty() ? gDB->Value(QStringLiteral("SELECT Count(*) FROM So WHERE CustomersNo = ?"), {vb::Variant(customersNo)})
+                      : gDB->Value(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustomersNo = ?"),
+                                   {vb::Variant(ref), vb::Variant(customersNo)});
+    return n.toLong() > 0;
 }
 
 bool DeleteCustomer(int32_t customersNo)

@@ -6,74 +6,84 @@
 
 #include <QComboBox>
 
-std::array<QString, kCustRecSize> gCustRec;
+Customer gCustomer;
 
-const std::array<const char*, 46>& CustomerCacheColumns()
+const core::RecordColumns<Customer>& CustomerColumns()
 {
-    static const std::array<const char*, 46> columns = {
-        "CustomersNo", "CuRef", "Created", "Upd", "AcType", "PymType", "OnHold", "Bal",
-        "BContact", "BName", "BPC", "BPCFind", "BA2Z", "BDist", "BAdr1", "BAdr2",
-        "BAdr3", "BAdr", "BTel", "BTelFind", "BMob", "BMobFind", "BFax", "BNotes",
-        "DDAdr", "CreditLimit", "DContact", "DName", "DPC", "DA2Z", "DDist", "DAdr1",
-        "DAdr2", "DAdr3", "DAdr", "DTel", "DMob", "DFax", "SmLorry", "LastSO",
-        "AcCustRef", "AcNomCode", "Account", "VATCode", "PrBand", "DiffDel",
+    static const core::RecordColumns<Customer> columns = {
+        {"CustomersNo", &Customer::customersNo}, {"CuRef", &Customer::cuRef}, {"Created", &Customer::created},
+        {"Upd", &Customer::upd}, {"AcType", &Customer::acType}, {"PymType", &Customer::pymType},
+        {"OnHold", &Customer::onHold}, {"Bal", &Customer::bal}, {"BContact", &Customer::bContact},
+        {"BName", &Customer::bName}, {"BPC", &Customer::bPC}, {"BPCFind", &Customer::bPCFind},
+        {"BA2Z", &Customer::bA2Z}, {"BDist", &Customer::bDist}, {"BAdr1", &Customer::bAdr1},
+        {"BAdr2", &Customer::bAdr2}, {"BAdr3", &Customer::bAdr3}, {"BAdr", &Customer::bAdr},
+        {"BTel", &Customer::bTel}, {"BTelFind", &Customer::bTelFind}, {"BMob", &Customer::bMob},
+        {"BMobFind", &Customer::bMobFind}, {"BFax", &Customer::bFax}, {"BNotes", &Customer::bNotes},
+        {"DDAdr", &Customer::dDAdr}, {"CreditLimit", &Customer::creditLimit}, {"DContact", &Customer::dContact},
+        {"DName", &Customer::dName}, {"DPC", &Customer::dPC}, {"DA2Z", &Customer::dA2Z},
+        {"DDist", &Customer::dDist}, {"DAdr1", &Customer::dAdr1}, {"DAdr2", &Customer::dAdr2},
+        {"DAdr3", &Customer::dAdr3}, {"DAdr", &Customer::dAdr}, {"DTel", &Customer::dTel},
+        {"DMob", &Customer::dMob}, {"DFax", &Customer::dFax}, {"SmLorry", &Customer::smLorry},
+        {"LastSO", &Customer::lastSO}, {"AcCustRef", &Customer::acCustRef}, {"AcNomCode", &Customer::acNomCode},
+        {"Account", &Customer::account}, {"VATCode", &Customer::vatCode}, {"PrBand", &Customer::prBand},
+        {"DiffDel", &Customer::diffDel},
     };
     return columns;
 }
 
 bool LoadCustomerRecord(const QString& cuRef)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
-    gCustRec.fill(QString());
-    if (rs->Eof())
+    gCustomer = Customer();
+    const auto row = gDB->Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
+    if (!row)
         return false;
-    const auto& columns = CustomerCacheColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        gCustRec[i] = vb::Trim((*rs)[QLatin1String(columns[i])].toString());
+    gCustomer = core::ReadRecord(*row, CustomerColumns());
+    for (const auto& c : CustomerColumns())
+        if (auto* member = std::get_if<QString Customer::*>(&c.field))
+            gCustomer.*(*member) = vb::Trim(gCustomer.*(*member));
     return true;
 }
 
 QString CustomerField(const QString& name)
 {
-    const auto& columns = CustomerCacheColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (name == QLatin1String(columns[i]))
-            return gCustRec[i];
-    }
+    for (const auto& c : CustomerColumns())
+        if (name == QLatin1String(c.column))
+            return gCustomer.*std::get<QString Customer::*>(c.field);
     return name + QStringLiteral(" - Undefined");
 }
 
 bool GetCustomerAccount(const QString& cuRef)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Account FROM Customers WHERE CuRef = ?"),
-                                 {vb::Variant(cuRef)});
-    return !rs->Eof() && (*rs)["Account"].toBool();
+    return gDB->Value(QStringLiteral("SELECT Account FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)},
+                      vb::Variant(false))
+        .toBool();
 }
 
 int32_t GetCustomerNo(const QString& cuRef)
 {
     if (cuRef.isEmpty())
         return 0;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE CuRef = ?"),
-                                 {vb::Variant(cuRef)});
-    return rs->Eof() ? 0 : int32_t((*rs)["CustomersNo"].toLong());
+    return int32_t(gDB->Value(QStringLiteral("SELECT CustomersNo FROM Customers WHERE CuRef = ?"),
+                              {vb::Variant(cuRef)}, vb::Variant(0))
+                       .toLong());
 }
 
 double GetCustBal(const QString& cuRef)
 {
     if (cuRef.isEmpty())
         return 0;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Bal FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
-    return rs->Eof() ? 0 : (*rs)["Bal"].toDouble();
+    return gDB->Value(QStringLiteral("SELECT Bal FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)},
+                      vb::Variant(0.0))
+        .toDouble();
 }
 
 QString GetCustomerRef(int32_t customersNo)
 {
     if (customersNo <= 0)
         return QString();
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE CustomersNo = ?"),
-                                 {vb::Variant(customersNo)});
-    return rs->Eof() ? QString() : (*rs)["CuRef"].toString();
+    return gDB->Value(QStringLiteral("SELECT CuRef FROM Customers WHERE CustomersNo = ?"),
+                      {vb::Variant(customersNo)}, vb::Variant(QString()))
+        .toString();
 }
 
 void ListCustomerRefs(QWidget*, QComboBox* combo, bool)

@@ -4,23 +4,35 @@
 // When several rows share a reference, each routine uses the first row the query yields.
 #pragma once
 
+#include "core/records.h"
+
 #include <QString>
-#include <array>
 #include <cstdint>
 
 class QComboBox;
 class QWidget;
 
-// 51 entries, 0-45 used: the columns of CustomerCacheColumns() in order, as trimmed text.
-inline constexpr int kCustRecSize = 51;
-extern std::array<QString, kCustRecSize> gCustRec;
+// A customer's row as the cache holds it: every field the trimmed text of its column (the
+// weighbridge entry screen reads them by column name).
+struct Customer {
+    QString customersNo, cuRef, created, upd, acType, pymType;
+    QString onHold, bal, bContact, bName, bPC, bPCFind;
+    QString bA2Z, bDist, bAdr1, bAdr2, bAdr3, bAdr;
+    QString bTel, bTelFind, bMob, bMobFind, bFax, bNotes;
+    QString dDAdr, creditLimit, dContact, dName, dPC, dA2Z;
+    QString dDist, dAdr1, dAdr2, dAdr3, dAdr, dTel;
+    QString dMob, dFax, smLorry, lastSO, acCustRef, acNomCode;
+    QString account, vatCode, prBand, diffDel;
+};
+// The columns of Customers each field comes from, in the cache's order.
+const core::RecordColumns<Customer>& CustomerColumns();
 
-// The column names of entries 0-45, as CustomerField knows them.
-const std::array<const char*, 46>& CustomerCacheColumns();
+// The customer cached last.
+extern Customer gCustomer;
 
-// Caches the customer's row; False (and every entry emptied) when no row has the reference.
+// Caches the customer's row; False (and every field emptied) when no row has the reference.
 bool LoadCustomerRecord(const QString& cuRef);
-// The cached entry of a column, the name compared exactly (letter case included); any other
+// The cached field of a column, the name compared exactly (letter case included); any other
 // name gives "<name> - Undefined".
 QString CustomerField(const QString& name);
 

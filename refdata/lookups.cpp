@@ -11,15 +11,6 @@
 
 namespace {
 
-// The first row of a query with one bound value, or nullptr when it has none.
-std::unique_ptr<db::Recordset> FirstRow(const QString& sql, const vb::Variant& value)
-{
-    auto rs = gDB->OpenRecordset(sql, {value});
-    if (rs->Eof())
-        return nullptr;
-    return rs;
-}
-
 int16_t ToInt16(int64_t v)
 {
     return int16_t(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(),
@@ -32,8 +23,8 @@ QString GetTypeDesc(int32_t typesNo, bool full)
 {
     if (typesNo <= 0)
         return QString();
-    auto rs = FirstRow(QStringLiteral("SELECT TypesNo, [Desc], Description FROM Types WHERE TypesNo = ?"),
-                       vb::Variant(typesNo));
+    auto rs = gDB->Row(QStringLiteral("SELECT TypesNo, [Desc], Description FROM Types WHERE TypesNo = ?"),
+                       {vb::Variant(typesNo)});
     if (!rs)
         return QString();
     return (*rs)[full ? QStringLiteral("Description") : QStringLiteral("Desc")].toString();
@@ -43,8 +34,8 @@ QString GetTypeVATCode(int32_t typesNo)
 {
     if (typesNo <= 0)
         return QString();
-    auto rs = FirstRow(QStringLiteral("SELECT TypesNo, VATCode FROM Types WHERE TypesNo = ?"),
-                       vb::Variant(typesNo));
+    auto rs = gDB->Row(QStringLiteral("SELECT TypesNo, VATCode FROM Types WHERE TypesNo = ?"),
+                       {vb::Variant(typesNo)});
     return rs ? (*rs)["VATCode"].toString() : QString();
 }
 
@@ -52,13 +43,13 @@ int32_t GetTypeNo(const QString& desc)
 {
     if (desc.isEmpty())
         return 0;
-    auto rs = FirstRow(QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE [Desc] = ?"), vb::Variant(desc));
+    auto rs = gDB->Row(QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE [Desc] = ?"), {vb::Variant(desc)});
     return rs ? int32_t((*rs)["TypesNo"].toLong()) : 0;
 }
 
 int16_t FindTypeNo(const QString& desc)
 {
-    auto rs = FirstRow(QStringLiteral("SELECT * FROM Types WHERE [Desc] = ?"), vb::Variant(desc));
+    auto rs = gDB->Row(QStringLiteral("SELECT * FROM Types WHERE [Desc] = ?"), {vb::Variant(desc)});
     if (!rs)
         return 0;
     const int64_t n = (*rs)["TypesNo"].toLong();
@@ -72,8 +63,8 @@ QString GetLorryReg(int32_t lorriesNo)
 {
     if (lorriesNo <= 0)
         return QString();
-    auto rs = FirstRow(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo = ?"),
-                       vb::Variant(lorriesNo));
+    auto rs = gDB->Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo = ?"),
+                       {vb::Variant(lorriesNo)});
     return rs ? (*rs)["Reg"].toString() : QString();
 }
 
@@ -81,7 +72,7 @@ int32_t GetLorryNo(const QString& reg)
 {
     if (reg.isEmpty())
         return 1;   // the row that stands for no lorry
-    auto rs = FirstRow(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE Reg = ?"), vb::Variant(reg));
+    auto rs = gDB->Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE Reg = ?"), {vb::Variant(reg)});
     return rs ? int32_t((*rs)["LorriesNo"].toLong()) : 0;
 }
 
@@ -89,8 +80,8 @@ QString GetPmtTypeDesc(int32_t pmtTypesNo)
 {
     if (pmtTypesNo <= 0)
         return QString();
-    auto rs = FirstRow(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE PmtTypesNo = ?"),
-                       vb::Variant(pmtTypesNo));
+    auto rs = gDB->Row(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE PmtTypesNo = ?"),
+                       {vb::Variant(pmtTypesNo)});
     return rs ? (*rs)["Desc"].toString() : QString();
 }
 
@@ -98,8 +89,8 @@ int32_t GetPmtTypeNo(const QString& desc)
 {
     if (desc.isEmpty())
         return 0;
-    auto rs = FirstRow(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE [Desc] = ?"),
-                       vb::Variant(desc));
+    auto rs = gDB->Row(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE [Desc] = ?"),
+                       {vb::Variant(desc)});
     return rs ? int32_t((*rs)["PmtTypesNo"].toLong()) : 0;
 }
 
@@ -107,7 +98,7 @@ QString GetOrderStatusName(int32_t soNo)
 {
     if (soNo <= 0)
         return QString();
-    auto rs = FirstRow(QStringLiteral("SELECT Status FROM So WHERE SoNo = ?"), vb::Variant(soNo));
+    auto rs = gDB->Row(QStringLiteral("SELECT Status FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!rs)
         return QString();
     const int64_t status = (*rs)["Status"].toLong();
@@ -129,8 +120,8 @@ QString StatusShortName(int16_t status)
 
 QString GetWasteDesc(const QString& ewcCode)
 {
-    auto rs = FirstRow(QStringLiteral("SELECT WRef, Haz, [Desc] FROM WasteList WHERE WRef = ?"),
-                       vb::Variant(ewcCode));
+    auto rs = gDB->Row(QStringLiteral("SELECT WRef, Haz, [Desc] FROM WasteList WHERE WRef = ?"),
+                       {vb::Variant(ewcCode)});
     if (!rs)
         return QString();
     // Only a capital Y marks a hazardous waste (compared exactly, not as the database would).
@@ -140,21 +131,19 @@ QString GetWasteDesc(const QString& ewcCode)
 
 QString GetLastOrderNo()
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TOP 1 SoNo FROM So ORDER BY SoNo DESC"));
-    if (rs->Eof())
-        return QString();
-    return vb::Format((*rs)["SoNo"].Value(), QStringLiteral("#,0"));
+    const vb::Variant last = gDB->Value(QStringLiteral("SELECT TOP 1 SoNo FROM So ORDER BY SoNo DESC"));
+    return last.isEmpty() ? QString() : vb::Format(last, QStringLiteral("#,0"));
 }
 
 QString GetOrderCustom(int32_t soNo)
 {
-    auto rs = FirstRow(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), vb::Variant(soNo));
+    auto rs = gDB->Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     return rs ? (*rs)["Custom"].toString() : QString();
 }
 
 int16_t DaysOut(int32_t soNo)
 {
-    auto rs = FirstRow(QStringLiteral("SELECT SoNo, DDate FROM So WHERE SoNo = ?"), vb::Variant(soNo));
+    auto rs = gDB->Row(QStringLiteral("SELECT SoNo, DDate FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!rs)
         return 0;
     const auto delivered = vb::ParseDate((*rs)["DDate"].toString());

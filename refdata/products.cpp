@@ -11,16 +11,11 @@ std::array<QString, kProductSlots> gProdVATCd;
 std::array<double, kProductSlots> gProdNet{};
 std::array<double, kProductSlots> gProdExtra{};
 std::array<double, kProductSlots> gProdVAT{};
-std::array<QString, kSkipTypeFields> gSkipTypeRec;
+SkipType gSkipType;
 
 namespace {
 
 // A number column as the record holds it: the number as text, "0" for an empty column.
-QString NumberText(db::Field& f)
-{
-    return f.isNull() ? QStringLiteral("0") : vb::CStr(f.toDouble());
-}
-
 void FillSlot(int slot, const QString& desc, const QString& vatCode, double price)
 {
     gProdDesc[slot] = desc;
@@ -92,47 +87,60 @@ void LoadDocCharge()
              vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("WDCNet"))));
 }
 
+double SkipType::Price(const QString& band) const
+{
+    return band == QLatin1String("B") ? costB : band == QLatin1String("C") ? costC : cost;
+}
+
+SkipType SkipType::NotFound()
+{
+    SkipType t;
+    t.desc = QStringLiteral("Non");
+    t.description = QStringLiteral("Not Found");
+    t.delCol = QStringLiteral("0");
+    return t;
+}
+
+const core::RecordColumns<SkipType>& SkipTypeColumns()
+{
+    static const core::RecordColumns<SkipType> columns = {
+        {"TypesNo", &SkipType::typesNo},     {"Desc", &SkipType::desc},
+        {"Description", &SkipType::description}, {"Cost", &SkipType::cost},
+        {"CostB", &SkipType::costB},         {"CostC", &SkipType::costC},
+        {"InYard", &SkipType::inYard},       {"OnRoad", &SkipType::onRoad},
+        {"OffRoad", &SkipType::offRoad},     {"UA", &SkipType::ua},
+        {"AcNomCode", &SkipType::acNomCode}, {"DelCol", &SkipType::delCol},
+        {"AddTipChrg", &SkipType::addTipChrg}, {"HirePrd", &SkipType::hirePrd},
+        {"VATCode", &SkipType::vatCode},
+    };
+    return columns;
+}
+
+std::optional<SkipType> FindSkipType(int32_t typesNo)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT * FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
+    if (!row)
+        return std::nullopt;
+    return core::ReadRecord(*row, SkipTypeColumns());
+}
+
 void LoadSkipTypeRecord(int32_t typesNo, const QString& band)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
-    auto& r = gSkipTypeRec;
-    if (!rs->Eof()) {
-        r[0] = QString::number((*rs)["TypesNo"].toLong());
-        r[1] = (*rs)["Desc"].toString();
-        r[2] = (*rs)["Description"].toString();
-        r[3] = NumberText((*rs)["Cost"]);
-        r[4] = NumberText((*rs)["InYard"]);
-        r[5] = NumberText((*rs)["OnRoad"]);
-        r[6] = NumberText((*rs)["OffRoad"]);
-        r[7] = NumberText((*rs)["UA"]);
-        r[8] = (*rs)["AcNomCode"].toString();
-        r[9] = (*rs)["DelCol"].toString();
-        r[10] = (*rs)["AddTipChrg"].toString();
-        r[11] = (*rs)["HirePrd"].toString();
-        r[12] = (*rs)["VATCode"].toString();
-        r[14] = NumberText((*rs)["CostB"]);
-        r[16] = NumberText((*rs)["CostC"]);
-    } else {
-        r = {QStringLiteral("0"), QStringLiteral("Non"), QStringLiteral("Not Found"), QStringLiteral("0"),
-             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QString(),
-             QStringLiteral("0"), QString(), QString(), QString(), QString(), QStringLiteral("0"), QString(),
-             QStringLiteral("0"), QString()};
-    }
-
-    gProdDesc[kSkipHireSlot] = r[2];
-    gProdVATCd[kSkipHireSlot] = r[12];
-    const QString& price = band == QLatin1String("B") ? r[14] : band == QLatin1String("C") ? r[16] : r[3];
+    gSkipType = FindSkipType(typesNo).value_or(SkipType::NotFound());
+    gProdDesc[kSkipHireSlot] = gSkipType.description;
+    gProdVATCd[kSkipHireSlot] = gSkipType.vatCode;
     gProdExtra[kSkipHireSlot] = 0;
-    SplitSlotPrice(kSkipHireSlot, vb::Val(price));
+    SplitSlotPrice(kSkipHireSlot, gSkipType.Price(band));
 }
 
 QString TypeCostText(int32_t typesNo)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
-    if (rs->Eof())
+    const auto row = gDB->Row(QStringLiteral("SELECT Description, Cost FROM Types WHERE TypesNo = ?"),
+                              {vb::Variant(typesNo)});
+    if (!row)
         return QString();
-    return (*rs)["Description"].toString() + QStringLiteral(" Cost: ")
-         + vb::Format((*rs)["Cost"].Value(), QStringLiteral("Currency"));
+    return row->Text(QStringLiteral("Description")) + QStringLiteral(" Cost: ")
+         + vb::Format((*row)[QStringLiteral("Cost")], QStringLiteral("Currency"));
 }
 
 void ResetProductSlots()
@@ -142,5 +150,5 @@ void ResetProductSlots()
     gProdNet.fill(0);
     gProdExtra.fill(0);
     gProdVAT.fill(0);
-    gSkipTypeRec.fill(QString());
+    gSkipType = SkipType();
 }

@@ -6,9 +6,12 @@
 // S skip hire (priced from the skip type and price band the order form loads).
 #pragma once
 
+#include "core/records.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 inline constexpr const char* kProductCodes = "123456789ADOS";
 inline constexpr int kProductSlots = 13;
@@ -25,20 +28,43 @@ extern std::array<double, kProductSlots> gProdVAT;
 // The slot of a product code (its position in kProductCodes); -1 for any other text.
 int ProductSlotOf(const QString& code);
 
-// The cached skip-type row, 18 texts:
-//  0 TypesNo, 1 Desc, 2 Description, 3 Cost (band A), 4 InYard, 5 OnRoad, 6 OffRoad, 7 UA,
-//  8 AcNomCode, 9 DelCol, 10 AddTipChrg, 11 HirePrd, 12 VATCode, 13 band A add-on,
-//  14 CostB, 15 band B add-on, 16 CostC, 17 band C add-on.
-// The add-ons are never filled from the row (no column holds them); a miss empties them.
-inline constexpr int kSkipTypeFields = 18;
-extern std::array<QString, kSkipTypeFields> gSkipTypeRec;
+// A skip type as the order forms use it (a row of Types). The band add-ons are never filled
+// from the row (no column holds them).
+struct SkipType {
+    int32_t typesNo = 0;
+    QString desc;            // the short name
+    QString description;
+    double cost = 0;         // band A
+    double costB = 0;
+    double costC = 0;
+    double addOnA = 0, addOnB = 0, addOnC = 0;
+    double inYard = 0, onRoad = 0, offRoad = 0;
+    double ua = 0;
+    QString acNomCode;
+    QString delCol;          // "Y" when the type is delivered and collected
+    QString addTipChrg;
+    QString hirePrd;         // the hire period in days as stored
+    QString vatCode;
+
+    // The price of a band: "B", "C", anything else band A.
+    double Price(const QString& band) const;
+    // What a type number that has no row gives.
+    static SkipType NotFound();
+};
+// The columns of Types each field comes from.
+const core::RecordColumns<SkipType>& SkipTypeColumns();
+// The type of that number; nothing when there is no such row.
+std::optional<SkipType> FindSkipType(int32_t typesNo);
+
+// The current skip type (the one the order form loaded last).
+extern SkipType gSkipType;
 
 // Fills slots 0-9 from Prods (adding its ten rows first when the table is empty), the
 // document charge, the on-road licence fee, and resets slot S to "Skip Hire" with 0 amounts.
 void LoadProducts();
 // Fills slot D from the "#Global" settings WDCNet and WDCVATCd, read afresh.
 void LoadDocCharge();
-// Fills gSkipTypeRec from the type (or the not-found values) and slot S with its description,
+// Fills gSkipType from the type (or the not-found values) and slot S with its description,
 // VAT code and the price of the band ("B", "C"; anything else band A).
 void LoadSkipTypeRecord(int32_t typesNo, const QString& band);
 // "<Description> Cost: <Cost as currency>" of the type; "" when there is no such type.

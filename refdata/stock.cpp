@@ -51,8 +51,7 @@ QString GoodsLogPath()
 QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
                         const QString& calledBy)
 {
-    auto type = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo FROM Types WHERE [Desc] = ?"),
-                                   {vb::Variant(typeDesc)});
+    const vb::Variant type = gDB->Value(QStringLiteral("SELECT TypesNo FROM Types WHERE [Desc] = ?"), {vb::Variant(typeDesc)});
 
     // The log is made (with its header) whether or not the type exists.
     const QString logPath = GoodsLogPath();
@@ -60,11 +59,11 @@ QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool 
     if (!FileExistsApi(logPath))
         logText = GoodsLogHeader();
 
-    if (!type->Eof()) {
+    if (!type.isEmpty()) {
         const bool in = direction.toUpper() == QLatin1String("IN");
         const int step = in ? 1 : -1;
         const Counts delta{step, onRoad ? -step : 0, onRoad ? 0 : -step};
-        const int64_t typesNo = (*type)["TypesNo"].toLong();
+        const int64_t typesNo = type.toLong();
 
         // One UPDATE adds the move to the stored counts, so moves made at the same moment on
         // other stations are never lost; the counts before are those after less this move.
@@ -72,10 +71,10 @@ QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool 
                                     "OffRoad = Nz(OffRoad, 0) + ? WHERE TypesNo = ?"),
                      {vb::Variant(delta.inYard), vb::Variant(delta.onRoad), vb::Variant(delta.offRoad),
                       vb::Variant(typesNo)});
-        auto now = gDB->OpenRecordset(
-            QStringLiteral("SELECT InYard, OnRoad, OffRoad FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
+        const auto now =
+            gDB->Row(QStringLiteral("SELECT InYard, OnRoad, OffRoad FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
         Counts after;
-        if (!now->Eof())
+        if (now)
             after = {(*now)["InYard"].toLong(), (*now)["OnRoad"].toLong(), (*now)["OffRoad"].toLong()};
         const Counts before{after.inYard - delta.inYard, after.onRoad - delta.onRoad, after.offRoad - delta.offRoad};
 

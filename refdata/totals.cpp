@@ -6,8 +6,7 @@
 
 double GetOrderTotals(int32_t soNo, bool includeVAT)
 {
-    auto order = gDB->OpenRecordset(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
-    if (order->Eof())
+    if (!gDB->Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(soNo)}))
         return 0;
     auto lines = gDB->OpenRecordset(QStringLiteral("SELECT Net, VATAmt FROM SOItems WHERE SoNo = ?"),
                                     {vb::Variant(soNo)});

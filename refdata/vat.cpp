@@ -32,11 +32,9 @@ double GetVATRate(const QString& code)
 {
     if (code.isEmpty())
         return 0;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT VATCode, VATRate FROM VAT WHERE VATCode = ?"),
-                                 {vb::Variant(code)});
-    if (rs->Eof())
-        return 0;
-    return (*rs)["VATRate"].toDouble();
+    return gDB->Value(QStringLiteral("SELECT VATRate FROM VAT WHERE VATCode = ?"), {vb::Variant(code)},
+                      vb::Variant(0.0))
+        .toDouble();
 }
 
 void FillVATCombo(QComboBox* combo, const QString& column)

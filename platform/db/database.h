@@ -9,7 +9,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,24 @@ struct Translated;
 namespace detail {
 class StmtCache;
 }
+
+// One row's values by column name (letter case ignored), in column order.
+class RowValues {
+public:
+    void Append(const QString& name, const vb::Variant& value);
+    // The column's value; Empty for a column the row does not have.
+    vb::Variant operator[](const QString& name) const;
+    vb::Variant At(int index) const { return m_values.at(size_t(index)); }
+    bool Has(const QString& name) const;
+    int Count() const { return int(m_values.size()); }
+    QString Name(int index) const { return m_names.at(index); }
+    // Text of a column, Null and a missing column read as "".
+    QString Text(const QString& name) const;
+
+private:
+    QStringList m_names;
+    std::vector<vb::Variant> m_values;
+};
 
 class Database : public std::enable_shared_from_this<Database> {
 public:
@@ -43,6 +63,11 @@ public:
     // A recordset on a table (by name: every column, updatable) or on Jet SQL.
     std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTableName,
                                              const std::vector<vb::Variant>& params = {});
+    // Single values and rows (rowhelpers.cpp). Value: the first column of the first row, or
+    // fallback when there is no row or the value is Null. Row: the first row, or nothing.
+    vb::Variant Value(const QString& jetSql, const std::vector<vb::Variant>& params = {},
+                      const vb::Variant& fallback = vb::Variant());
+    std::optional<RowValues> Row(const QString& jetSql, const std::vector<vb::Variant>& params = {});
     // The tables and links of this file (refreshed on every call).
     db::TableDefs& TableDefs();
     // A new, unappended table definition (append it through TableDefs().Append).

@@ -21,5 +21,8 @@ std::optional<long long> ParseWholeNumber(const QString& text);
 QString SqlDateLiteral(const QDate& date);
 // A part of a table name (a station ID): DbError unless it is [A-Za-z0-9_]+.
 QString SqlNamePart(const QString& part);
+// A table or column name in brackets ([Desc], [Lorries 2]); DbError for an empty name or one
+// holding "]", which cannot be written so.
+QString SqlName(const QString& name);
 
 } // namespace db

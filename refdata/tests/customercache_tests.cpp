@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         RefdataCompanyTest::SetUp();
-        gCustRec.fill(QString());
+        gCustomer = Customer();
         db().Execute("INSERT INTO Customers (CustomersNo, CuRef, BName, BContact, BPc, Bal, Account, OnHold, "
                      "CreditLimit, PymType, DPc, DiffDel) VALUES (11, 'ACME', '  Acme Builders   ', 'Jo Smith', "
                      "'ME1 2AB', 100, True, False, '500', 4, 'TN1 1AA', True)");
@@ -36,8 +36,10 @@ TEST_F(CustomerCacheTest, LoadCachesTrimmedFieldsByColumnName)
     };
     for (const auto& [name, value] : fields)
         EXPECT_EQ(CustomerField(name), value) << name;
-    EXPECT_EQ(gCustRec[9], "Acme Builders");
-    EXPECT_EQ(CustomerCacheColumns()[45], QStringLiteral("DiffDel"));
+    EXPECT_EQ(gCustomer.bName, "Acme Builders");
+    EXPECT_EQ(gCustomer.creditLimit, "500");
+    ASSERT_EQ(CustomerColumns().size(), 46u);
+    EXPECT_EQ(QString(CustomerColumns()[45].column), "DiffDel");
 }
 
 TEST_F(CustomerCacheTest, UnknownNamesAreUndefinedAndNamesMatchExactly)
@@ -56,8 +58,8 @@ TEST_F(CustomerCacheTest, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoad)
 
     EXPECT_FALSE(LoadCustomerRecord("NOBODY"));
     EXPECT_EQ(CustomerField("BName"), "");
-    for (const QString& entry : gCustRec)
-        EXPECT_EQ(entry, "");
+    for (const auto& c : CustomerColumns())
+        EXPECT_EQ(CustomerField(c.column), "") << c.column;
 
     ASSERT_TRUE(LoadCustomerRecord("O'BRIEN"));   // a quote in the reference is just a character
     EXPECT_EQ(CustomerField("BName"), "O'Brien Ltd");

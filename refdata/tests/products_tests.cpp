@@ -133,9 +133,23 @@ TEST_F(ProductsTest, SkipTypeRecordAndSkipHireSlotByBand)
         EXPECT_NEAR(gProdVAT[kSkipHireSlot], c.vat, 1e-9);
         EXPECT_EQ(gProdExtra[kSkipHireSlot], 0.0);
     }
-    const std::array<QString, kSkipTypeFields> expected = {
-        "3", "8yd", "8 Yard Skip", "120", "6", "0", "0", "1.5", "4000", "Y", "", "14", "T1", "", "130", "", "140", ""};
-    EXPECT_EQ(gSkipTypeRec, expected);
+    const SkipType& t = gSkipType;
+    EXPECT_EQ(t.typesNo, 3);
+    EXPECT_EQ(t.desc, "8yd");
+    EXPECT_EQ(t.description, "8 Yard Skip");
+    EXPECT_EQ(t.cost, 120);
+    EXPECT_EQ(t.costB, 130);
+    EXPECT_EQ(t.costC, 140);
+    EXPECT_EQ(t.inYard, 6);
+    EXPECT_EQ(t.onRoad, 0);
+    EXPECT_EQ(t.offRoad, 0);
+    EXPECT_EQ(t.ua, 1.5);
+    EXPECT_EQ(t.acNomCode, "4000");
+    EXPECT_EQ(t.delCol, "Y");
+    EXPECT_EQ(t.addTipChrg, "");
+    EXPECT_EQ(t.hirePrd, "14");
+    EXPECT_EQ(t.vatCode, "T1");
+    EXPECT_EQ(t.addOnA + t.addOnB + t.addOnC, 0) << "no column holds the add-ons";
 }
 
 TEST_F(ProductsTest, ZeroRatedSkipKeepsItsPriceWhateverPricesIncludeVat)
@@ -150,11 +164,18 @@ TEST_F(ProductsTest, ZeroRatedSkipKeepsItsPriceWhateverPricesIncludeVat)
 
 TEST_F(ProductsTest, MissingSkipTypeGivesTheNotFoundRecord)
 {
-    gSkipTypeRec[13] = "stale";
+    gSkipType.addOnA = 9;   // stale
     LoadSkipTypeRecord(77, "A");
-    const std::array<QString, kSkipTypeFields> expected = {
-        "0", "Non", "Not Found", "0", "0", "0", "0", "0", "", "0", "", "", "", "", "0", "", "0", ""};
-    EXPECT_EQ(gSkipTypeRec, expected);
+    const SkipType& t = gSkipType;
+    EXPECT_EQ(t.typesNo, 0);
+    EXPECT_EQ(t.desc, "Non");
+    EXPECT_EQ(t.description, "Not Found");
+    EXPECT_EQ(t.delCol, "0");
+    EXPECT_EQ(t.cost + t.costB + t.costC + t.inYard + t.onRoad + t.offRoad + t.ua + t.addOnA, 0);
+    EXPECT_EQ(t.acNomCode + t.addTipChrg + t.hirePrd + t.vatCode, "");
+    EXPECT_FALSE(FindSkipType(77));
+    ASSERT_TRUE(FindSkipType(3));
+    EXPECT_EQ(FindSkipType(3)->Price("C"), 140);
     EXPECT_EQ(gProdDesc[kSkipHireSlot], "Not Found");
     EXPECT_EQ(gProdVATCd[kSkipHireSlot], "");
     EXPECT_EQ(gProdNet[kSkipHireSlot], 0.0);
