@@ -197,8 +197,33 @@ void Fields::Append(const Field& f)
 
 namespace {
 
-// Rows read by key at a time.
+// Rows read by key at a time: at least kPage, more when a row is a few columns.
 constexpr long kPage = 256;
+constexpr long kPageCells = 8192;
+
+long PageRows(size_t width)
+{
+    return std::clamp(kPageCells / long(std::max<size_t>(width, 1)), kPage, kPageCells);
+}
+
+// One column of a statement's current row, copied (text into the arena).
+template <typename CellT>
+void CopyCell(sqlite3_stmt* s, int col, CellT& cell, std::string& arena)
+{
+    cell.storage = sqlite3_column_type(s, col);
+    if (cell.storage == SQLITE_INTEGER) {
+        cell.i = sqlite3_column_int64(s, col);
+        cell.d = double(cell.i);
+    } else if (cell.storage == SQLITE_FLOAT) {
+        cell.d = sqlite3_column_double(s, col);
+    } else if (cell.storage != SQLITE_NULL) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        cell.bytes = sqlite3_column_bytes(s, col);
+        cell.off = arena.size();
+        if (cell.bytes > 0)
+            arena.append(p, size_t(cell.bytes));
+    }
+}
 
 } // namespace
 
@@ -516,30 +541,29 @@ void Recordset::open()
         m_findSql.clear();
 
         const size_t nk = m_keyCols.size();
+        m_used.assign(nk, 0);
+        m_slotAt.resize(nk);
+        for (size_t k = 0; k < nk; ++k)
+            m_slotAt[k] = int(k);
+        m_pageWidth = nk;
+        // The open keeps the values of the first rows; past them, only keys (and computed values).
+        const long keep = m_keyset ? PageRows(nk) : 0;
         std::vector<bool> typed(m_cols.size(), false);
         sqlite3_stmt* s = st.get();
+        bool more = false;
         while (st.step()) {
+            if (m_keyset && m_count == keep && m_storedCount == 0) {
+                more = true;   // the rest by a statement giving keys only
+                break;
+            }
             for (const BaseTab& b : m_bases)
                 m_rowids.push_back(b.rowidSql >= 0 ? sqlite3_column_int64(s, b.rowidSql) : 0);
             for (size_t i = 0; i < m_cols.size(); ++i) {
                 Column& c = m_cols[i];
                 if (c.byKey) {
-                    // The first page comes with the open.
-                    if (m_count < kPage) {
-                        Cell cell;
-                        cell.storage = sqlite3_column_type(s, c.sqlIndex);
-                        if (cell.storage == SQLITE_INTEGER) {
-                            cell.i = sqlite3_column_int64(s, c.sqlIndex);
-                            cell.d = double(cell.i);
-                        } else if (cell.storage == SQLITE_FLOAT) {
-                            cell.d = sqlite3_column_double(s, c.sqlIndex);
-                        } else if (cell.storage != SQLITE_NULL) {
-                            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c.sqlIndex));
-                            cell.bytes = sqlite3_column_bytes(s, c.sqlIndex);
-                            cell.off = m_arena.size();
-                            m_arena.append(p, size_t(cell.bytes));
-                        }
-                        m_cells.push_back(cell);
+                    if (m_count < keep) {
+                        m_cells.emplace_back();
+                        CopyCell(s, c.sqlIndex, m_cells.back(), m_arena);
                     }
                     continue;
                 }
@@ -553,12 +577,34 @@ void Recordset::open()
             }
             ++m_count;
         }
-        if (m_keyset && nk > 0) {
+        if (m_keyset) {
             m_pageFirst = 0;
-            m_pageCount = std::min(m_count, kPage);
-        } else if (m_keyset) {
-            m_pageFirst = 0;
-            m_pageCount = m_count;
+            m_pageCount = std::min(m_count, keep);
+        }
+        if (more) {
+            st.reset();
+            // The same query giving the keys alone: SQLite reads no other column.
+            std::vector<long long> keys;
+            keys.reserve(size_t(m_count) * 2);
+            {
+                const QString keySql = byName ? QStringLiteral("SELECT rowid FROM %1").arg(Qualified(m_bases[0].table.schema, m_bases[0].table.name))
+                                              : QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql);
+                Stmt ks(h, keySql, &m_db->stmts());
+                if (!byName)
+                    ks.bindAll(m_params);
+                while (ks.step())
+                    keys.push_back(sqlite3_column_int64(ks.get(), 0));
+            }
+            // Another station may have written between the two: the first rows' values count
+            // only when their keys are still the first keys.
+            if (keys.size() < m_rowids.size() || !std::equal(m_rowids.begin(), m_rowids.end(), keys.begin())) {
+                m_pageFirst = -1;
+                m_pageCount = 0;
+                m_cells.clear();
+                m_arena.clear();
+            }
+            m_rowids = std::move(keys);
+            m_count = long(m_rowids.size());
         }
         break;
     }
@@ -618,41 +664,45 @@ void Recordset::ensurePage(long pos)
 {
     if (!m_keyset || (pos >= m_pageFirst && pos < m_pageFirst + m_pageCount))
         return;
+    size_t width = 0;
+    for (unsigned char u : m_used)
+        width += u;
+    const long rows = PageRows(width);
     long first = pos;
     // Walking backwards reads the page that ends here.
     if (m_pageFirst >= 0 && pos == m_pageFirst - 1)
-        first = std::max(0L, pos - kPage + 1);
-    loadPage(first, std::min(kPage, m_count - first));
+        first = std::max(0L, pos - rows + 1);
+    loadPage(first, std::min(rows, m_count - first));
 }
 
 void Recordset::loadPage(long first, long count)
 {
     sqlite3* h = m_db->checkedHandle();
     const size_t nk = m_keyCols.size();
+    // Only the columns asked for so far: a walk reading two fields reads two columns.
+    QString names;
+    m_pageWidth = 0;
+    for (size_t k = 0; k < nk; ++k) {
+        if (m_used[k]) {
+            m_slotAt[k] = int(m_pageWidth++);
+            names += QStringLiteral(", ") + Ident(m_cols[size_t(m_keyCols[k])].originColumn);
+        } else {
+            m_slotAt[k] = -1;
+        }
+    }
+    const QString select = QStringLiteral("SELECT rowid%1 FROM %2 WHERE ")
+                               .arg(names, Qualified(m_bases[0].table.schema, m_bases[0].table.name));
     m_changed.clear();
-    m_cells.assign(size_t(count) * nk, Cell{});
+    m_cells.assign(size_t(count) * m_pageWidth, Cell{});
     m_arena.clear();
     m_pageFirst = -1;
     m_pageCount = 0;
     std::vector<unsigned char> seen(size_t(count), 0);
+    const size_t width = m_pageWidth;
     auto take = [&](sqlite3_stmt* s, long idx) {
         seen[size_t(idx)] = 1;
-        for (size_t k = 0; k < nk; ++k) {
-            Cell& cell = m_cells[size_t(idx) * nk + k];
-            const int col = int(k) + 1;
-            cell.storage = sqlite3_column_type(s, col);
-            if (cell.storage == SQLITE_INTEGER) {
-                cell.i = sqlite3_column_int64(s, col);
-                cell.d = double(cell.i);
-            } else if (cell.storage == SQLITE_FLOAT) {
-                cell.d = sqlite3_column_double(s, col);
-            } else if (cell.storage != SQLITE_NULL) {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-                cell.bytes = sqlite3_column_bytes(s, col);
-                cell.off = m_arena.size();
-                m_arena.append(p, size_t(cell.bytes));
-            }
-        }
+        for (size_t k = 0; k < width; ++k)
+            CopyCell(s, int(k) + 1, m_cells[size_t(idx) * width + k], m_arena);
     };
     bool rising = true;
     for (long i = 1; i < count && rising; ++i)
@@ -660,7 +710,7 @@ void Recordset::loadPage(long first, long count)
     const long long lo = rowid(first, 0), hi = rowid(first + count - 1, 0);
     if (rising && hi - lo < 4 * count + 64) {
         // Keys close together in rising order: one range of the table, rows not ours passed over.
-        Stmt st(h, m_plan->pageSelect + QStringLiteral("rowid >= ? AND rowid <= ? ORDER BY rowid"), &m_db->stmts());
+        Stmt st(h, select + QStringLiteral("rowid >= ? AND rowid <= ? ORDER BY rowid"), &m_db->stmts());
         sqlite3_bind_int64(st.get(), 1, lo);
         sqlite3_bind_int64(st.get(), 2, hi);
         long idx = 0;
@@ -677,7 +727,7 @@ void Recordset::loadPage(long first, long count)
         for (long i = 0; i < count; ++i)
             order.emplace_back(rowid(first + i, 0), i);
         std::sort(order.begin(), order.end());
-        Stmt st(h, m_plan->pageSelect + QStringLiteral("rowid IN (%1)").arg(marks(count)), &m_db->stmts());
+        Stmt st(h, select + QStringLiteral("rowid IN (%1)").arg(marks(count)), &m_db->stmts());
         for (long i = 0; i < count; ++i)
             sqlite3_bind_int64(st.get(), int(i) + 1, rowid(first + i, 0));
         while (st.step()) {
@@ -696,12 +746,20 @@ void Recordset::loadPage(long first, long count)
             markDeleted(first + i);
 }
 
+void Recordset::needColumn(int slot)
+{
+    // A column the page was read without: read the page again with it.
+    m_used[size_t(slot)] = 1;
+    if (m_slotAt[size_t(slot)] < 0 && m_pageFirst >= 0)
+        loadPage(m_pageFirst, m_pageCount);
+}
+
 vb::Variant Recordset::cellValue(long pos, int col) const
 {
     const Column& c = m_cols[size_t(col)];
     if (!c.byKey)
         return m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)];
-    const Cell& cell = m_cells[size_t(pos - m_pageFirst) * m_keyCols.size() + size_t(c.slot)];
+    const Cell& cell = m_cells[size_t(pos - m_pageFirst) * m_pageWidth + size_t(m_slotAt[size_t(c.slot)])];
     detail::RawValue r;
     r.storage = cell.storage;
     r.i = cell.i;
@@ -717,6 +775,9 @@ std::vector<vb::Variant> Recordset::rowValues(long pos)
     if (it != m_changed.end())
         return it->second;
     ensurePage(pos);
+    for (size_t k = 0; k < m_keyCols.size(); ++k)
+        if (m_slotAt[k] < 0)
+            needColumn(int(k));
     std::vector<vb::Variant> out;
     out.reserve(m_cols.size());
     for (size_t i = 0; i < m_cols.size(); ++i)
@@ -844,6 +905,12 @@ vb::Variant Recordset::valueAt(int col)
     auto it = m_changed.find(m_cur);
     if (it != m_changed.end())
         return it->second[size_t(col)];
+    const Column& c = m_cols[size_t(col)];
+    if (c.byKey && (!m_used[size_t(c.slot)] || m_slotAt[size_t(c.slot)] < 0)) {
+        needColumn(c.slot);
+        if (isDeleted(m_cur))
+            throw DbError(QStringLiteral("Record is deleted."));
+    }
     return cellValue(m_cur, col);
 }
 
@@ -970,7 +1037,14 @@ void Recordset::Edit()
     checkCurrent();
     if (!Updatable())
         throw DbError(QStringLiteral("Cannot update. Database or object is read-only."), m_source);
-    m_buf = rowValues(m_cur);
+    // Computed values as the recordset holds them; the table's columns read afresh below.
+    auto changed = m_changed.find(m_cur);
+    m_buf.assign(m_cols.size(), vb::Variant::null());
+    for (size_t i = 0; i < m_cols.size(); ++i)
+        if (changed != m_changed.end())
+            m_buf[i] = changed->second[i];
+        else if (!m_cols[i].byKey)
+            m_buf[i] = cellValue(m_cur, int(i));
     m_dirty.assign(m_cols.size(), false);
     readForEdit();
     m_editMode = dbEditInProgress;
@@ -1355,6 +1429,10 @@ long Recordset::findByCopy(const QString& criteria, long from, int step)
 {
     sqlite3* h = m_db->checkedHandle();
     Catalog& cat = m_db->catalog();
+    // The rows as they are now, not as a page read earlier holds them.
+    m_pageFirst = -1;
+    m_pageCount = 0;
+    m_changed.clear();
     const QString table = QString::fromLatin1(kFindTable);
     QStringList decls{Ident(QString::fromLatin1(kFindPos)) + QStringLiteral(" INTEGER")};
     QStringList qs{QStringLiteral("?")};

@@ -166,6 +166,7 @@ private:
     long firstLive(long from, int step);
     void ensurePage(long pos);
     void loadPage(long first, long count);
+    void needColumn(int slot);
     vb::Variant cellValue(long pos, int col) const;
     std::vector<vb::Variant> rowValues(long pos);
     long long rowid(long pos, int base) const { return m_rowids[size_t(pos) * m_baseCount + size_t(base)]; }
@@ -201,7 +202,10 @@ private:
     // The page of values read by key: positions [m_pageFirst, m_pageFirst + m_pageCount).
     long m_pageFirst = -1;
     long m_pageCount = 0;
-    std::vector<Cell> m_cells;         // m_pageCount x m_keyCols
+    std::vector<Cell> m_cells;         // m_pageCount x the columns the page holds
+    std::vector<int> m_slotAt;         // key column -> its place in a page row, -1 when not read
+    size_t m_pageWidth = 0;
+    std::vector<unsigned char> m_used; // key columns asked for: the ones later pages read
     std::string m_arena;               // text bytes of the cells
     std::unordered_map<long, std::vector<vb::Variant>> m_changed;   // rows written here since the page was read
     long m_cur = -1;                   // -1 BOF, m_count EOF

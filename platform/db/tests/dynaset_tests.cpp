@@ -9,7 +9,7 @@
 namespace {
 
 // Rows enough for several pages of a recordset.
-constexpr int kRows = 1000;
+constexpr int kRows = 5000;
 
 } // namespace
 
@@ -33,14 +33,16 @@ TEST_F(DynasetTest, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
 {
     struct Case {
         const char* sql;
-        int firstN;   // N of the first row
-        int step;     // N from one row to the next
+        int firstN;    // N of the first row
+        int step;      // N from one row to the next
+        int changeN;   // rows far from the first in this order
+        int deleteN;
     };
     const Case cases[] = {
-        {"Big", 1, 1},
-        {"SELECT * FROM Big WHERE N > 0 ORDER BY N", 1, 1},
-        {"SELECT ID, N, Label FROM Big ORDER BY N DESC", kRows, -1},
-        {"SELECT Big.*, N * 2 AS Twice FROM Big ORDER BY Label", -1, 0},   // text order: checked by N lookups
+        {"Big", 1, 1, 4500, 4600},
+        {"SELECT * FROM Big WHERE N > 0 ORDER BY N", 1, 1, 4500, 4600},
+        {"SELECT ID, N, Label FROM Big ORDER BY N DESC", kRows, -1, 500, 400},
+        {"SELECT Big.*, N * 2 AS Twice FROM Big ORDER BY Label", -1, 0, 990, 980},   // "row 99.." sort last
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -52,16 +54,16 @@ TEST_F(DynasetTest, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
         }
         // Another station changes one row pages ahead and deletes another.
         auto other = Station();
-        other->Execute("UPDATE Big SET Label = 'changed' WHERE N = 500");
-        other->Execute("DELETE FROM Big WHERE N = 450");
+        other->Execute("UPDATE Big SET Label = 'changed' WHERE N = ?", {vb::Variant(c.changeN)});
+        other->Execute("DELETE FROM Big WHERE N = ?", {vb::Variant(c.deleteN)});
         long seen = 0;
         bool sawChange = false, sawDeleted = false;
         std::vector<long> order;
         while (!rs->Eof()) {
             const long n = long((*rs)["N"].toLong());
             order.push_back(n);
-            sawChange = sawChange || (n == 500 && (*rs)["Label"].toString() == "changed");
-            sawDeleted = sawDeleted || n == 450;
+            sawChange = sawChange || (n == c.changeN && (*rs)["Label"].toString() == "changed");
+            sawDeleted = sawDeleted || n == c.deleteN;
             EXPECT_EQ(rs->AbsolutePosition(), seen);
             ++seen;
             rs->MoveNext();
@@ -82,7 +84,8 @@ TEST_F(DynasetTest, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
             rs->MovePrevious();
         }
         EXPECT_EQ(back, kRows - 1);
-        other->Execute("INSERT INTO Big (ID, N, Label) VALUES (450, 450, 'row 450')");
+        other->Execute("INSERT INTO Big (ID, N, Label) VALUES (?, ?, ?)",
+                       {vb::Variant(c.deleteN), vb::Variant(c.deleteN), vb::Variant(QStringLiteral("row %1").arg(c.deleteN))});
     }
 }
 
@@ -142,16 +145,16 @@ TEST_F(DynasetTest, FindLooksAtTheRowsAsTheyAreNow)
         rs->Edit();
         rs->Fields()[2] = "marked";
         rs->Update();
-        Station()->Execute("UPDATE Big SET Label = 'marked' WHERE N = 990 OR N = 10");
+        Station()->Execute("UPDATE Big SET Label = 'marked' WHERE N = 4990 OR N = 10");
         rs->MoveLast();
         rs->FindFirst(criteria);
         ASSERT_FALSE(rs->NoMatch());
         const long first = long((*rs)["N"].toLong());
-        EXPECT_TRUE(first == tenth || first == 10 || first == 990);
+        EXPECT_TRUE(first == tenth || first == 10 || first == 4990);
         int hits = 1;
         for (rs->FindNext(criteria); !rs->NoMatch(); rs->FindNext(criteria))
             ++hits;
-        EXPECT_EQ(hits, tenth == 10 || tenth == 990 ? 3 : 4);
+        EXPECT_EQ(hits, tenth == 10 || tenth == 4990 ? 3 : 4);
         rs->FindLast(criteria);
         const long last = long((*rs)["N"].toLong());
         rs->FindPrevious(criteria);
