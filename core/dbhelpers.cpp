@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -15,7 +16,12 @@ bool RecordsetOpens(db::Database& database, const QString& source)
     if (source.isEmpty())
         return true;
     try {
-        auto rs = database.OpenRecordset(source);
+        // A table is asked for no rows: its existence is the question, not its contents.
+        const QString name = source.trimmed();
+        static const QRegularExpression bare(QStringLiteral("^(\\[[^\\]]+\\]|[A-Za-z0-9_$#@]+)$"));
+        const bool isName = bare.match(name).hasMatch();
+        const QString bracketed = name.startsWith(QLatin1Char('[')) ? name : QLatin1Char('[') + name + QLatin1Char(']');
+        auto rs = database.OpenRecordset(isName ? QStringLiteral("SELECT * FROM %1 WHERE False").arg(bracketed) : source);
         rs->Close();
         return true;
     } catch (...) {
