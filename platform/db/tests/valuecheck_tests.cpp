@@ -77,12 +77,14 @@ TEST_F(ValueChecks, SqlPathsAreRefusedToo)
         {"UPDATE Vals SET L = L * 10000000000", "'Vals.L'"},
         {"UPDATE Vals SET T = T & 'longer'", "'Vals.T'"},
         {"UPDATE Vals SET D = 1e400", "'Vals.D'"},
+        {"UPDATE Vals SET W = '31/02/2024'", "Data type"},      // the translator's own error
         {"INSERT INTO Vals (T) SELECT [Desc] FROM So", "'Vals.T'"},
         {"INSERT INTO Vals (L) SELECT CuRef FROM So", "'Vals.L'"},
     };
     for (const auto& [sql, field] : cases) {
         SCOPED_TRACE(sql.toStdString());
-        EXPECT_NE(errorOf(sql).find(field), std::string::npos);
+        const std::string error = errorOf(sql);
+        EXPECT_NE(error.find(field), std::string::npos) << error;
     }
     EXPECT_EQ(rows("Vals"), 1);
 
