@@ -15,6 +15,9 @@
 
 #include <QTimer>
 
+using namespace core;
+using namespace refdata;
+
 int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);

@@ -16,6 +16,9 @@
 #include <QThread>
 #include <cstdio>
 
+using namespace core;
+using namespace refdata;
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

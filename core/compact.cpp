@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+namespace core {
+
 namespace {
 
 const QString kMaintenanceTitle = QStringLiteral("Database Maintenance");
@@ -151,3 +153,5 @@ int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, cons
                    kMaintenanceTitle);
     return 1;
 }
+
+}  // namespace core

@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace core {
+
 // 1 when the file exists (compacted, or the user declined); 0 when no path is given or the file
 // is missing (each reported in a "DBCompact" box), or when other stations are logged on (reported
 // in a "Database Maintenance" box, nothing changed). Asks first with askFirst; reports success
@@ -28,3 +30,5 @@ QString SafetyCopyFor(const QString& dbPath);
 // The folder for safety copies: the temporary folder, else "TEMP" in the user's home folder
 // (the old C:\TEMP), created when missing.
 QString SafetyFolder();
+
+}  // namespace core

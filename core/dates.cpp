@@ -9,6 +9,8 @@
 #include <cmath>
 #include <optional>
 
+namespace core {
+
 namespace {
 
 std::optional<QDate> readDate(const QString& text)
@@ -167,3 +169,5 @@ QString OwnerNotice(const QString& formCode)
     const QString mark = formCode == QLatin1String(kOwnerNoticeHtml) ? QStringLiteral("&copy;") : QStringLiteral("(C)");
     return mark + QStringLiteral(" Corvane Software 2003-") + year;
 }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace core {
+
 // The first of the month of a day-first date text ("" for today), as "dd/MM/yyyy";
 // "" when the text is not a date.
 QString FirstOfMonth(const QString& dateText = QString());
@@ -41,3 +43,5 @@ inline constexpr const char* kOwnerNoticeHtml = "HTML";
 
 // The one-line ownership notice, ending with the current year.
 QString OwnerNotice(const QString& formCode);
+
+}  // namespace core

@@ -11,6 +11,8 @@
 
 #include <array>
 
+namespace core {
+
 bool RecordsetOpens(db::Database& database, const QString& source)
 {
     if (source.isEmpty())
@@ -154,3 +156,5 @@ bool ExportTableToExcel(const QString& dbPath, const QString& table, const QStri
     Q_UNUSED(sheetPath);
     return false;
 }
+
+}  // namespace core

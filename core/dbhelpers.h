@@ -9,6 +9,8 @@
 class QComboBox;
 namespace db { class Database; class Recordset; }
 
+namespace core {
+
 // True when a recordset opens on source (a table or query name, or SQL text); it is closed at
 // once. False on any failure. An empty source is true without opening anything.
 bool RecordsetOpens(db::Database& database, const QString& source);
@@ -44,3 +46,5 @@ int16_t ProbeDbPassword(const QString& dbPath);
 
 // The tipping report's "Excel" option ends here: it writes nothing and returns false.
 bool ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath);
+
+}  // namespace core

@@ -24,6 +24,8 @@ class QTextEdit;
 class QUrl;
 namespace report { struct Document; }
 
+namespace core {
+
 // ---- frmDtLu: the date picker ---------------------------------------------------------------
 // Controls: the month calendar "mvw" and the button "cmdCancel". A click on a day, or Enter in
 // the calendar, picks that day; Cancel or the close box picks nothing.
@@ -143,3 +145,5 @@ public:
 private:
     QTextBrowser* wb;
 };
+
+}  // namespace core

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+namespace core {
+
 namespace {
 
 bool isSep(QChar c)
@@ -211,3 +213,5 @@ QString FileDialog(const QString& extensions, const QString& title, bool mustExi
         chosen = chosen.trimmed() + QStringLiteral(".TXT");
     return chosen;
 }
+
+}  // namespace core

@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace core {
+
 // ---- Text of paths ----
 QString AddBackslash(const QString& path);       // "/" added unless it ends with a separator; "" gives "/"
 QString EnsureTrailingSep(const QString& path);  // trimmed; "" stays ""; ends with ":" or a separator: unchanged
@@ -51,3 +53,5 @@ QString FileDialog(const QString& extensions, const QString& title, bool mustExi
                    const QString& initialFolder = QString(), const QString& initialFile = QString());
 // "|<description>, *.<EXT>|*.<EXT>" for each listed extension, in capitals; "" for "".
 QString BuildFilter(const QString& extensions);
+
+}  // namespace core

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+namespace core {
+
 namespace {
 
 constexpr const char* kSplashName = "frmSplash";
@@ -259,3 +261,5 @@ void ShowWasteTransfer()
     }
     w->show();
 }
+
+}  // namespace core

@@ -14,6 +14,8 @@ class QComboBox;
 class QMdiArea;
 class QWidget;
 
+namespace core {
+
 // "<gAppTitle>: <text>" with withTitle, else text; " {KVMX}" added in developer mode. An empty
 // gAppTitle becomes "Corvane" first (and stays so).
 QString MakeCaption(const QString& text, bool withTitle = true);
@@ -73,3 +75,5 @@ void ShowTareWeights();
 void ShowWasteTypes();
 void ShowWasteStations();
 void ShowWasteTransfer();
+
+}  // namespace core

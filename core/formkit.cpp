@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+namespace core {
+
 namespace {
 
 QString titleFor(const QString& subject)
@@ -632,3 +634,5 @@ void Bindings::Write(db::Recordset& rs) const
         rs[b.column] = v;
     }
 }
+
+}  // namespace core

@@ -26,6 +26,8 @@ class QWidget;
 namespace db { class Recordset; }
 namespace vb { class Variant; }
 
+namespace core {
+
 // ---- Control makers ---------------------------------------------------------------------------
 
 // A text box named name; maxLength 0 leaves the length open.
@@ -160,3 +162,5 @@ private:
 QString ControlText(const QWidget* control);
 // Puts text into a control as the bindings show it (caret at the start).
 void SetControlText(QWidget* control, const QString& text);
+
+}  // namespace core

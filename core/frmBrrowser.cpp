@@ -7,6 +7,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+namespace core {
+
 namespace {
 
 bool isWebAddress(const QUrl& url)
@@ -90,3 +92,5 @@ frmBrrowser* frmBrrowser::ShowURL(const QString& url, const QString& ttl, bool b
     w->show();
     return w;
 }
+
+}  // namespace core

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace core {
+
 frmDtLu::frmDtLu(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -59,3 +61,5 @@ QString frmDtLu::GetDate(QWidget* owner, const QDate& date)
         return QString();
     return dlg.msGetDate;
 }
+
+}  // namespace core

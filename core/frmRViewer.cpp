@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace core {
+
 namespace {
 
 QPushButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
@@ -224,3 +226,5 @@ void frmRViewer::render()
     picPage->setPixmap(QPixmap::fromImage(shown));
     picPage->adjustSize();
 }
+
+}  // namespace core

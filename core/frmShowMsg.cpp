@@ -9,6 +9,8 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+namespace core {
+
 namespace {
 
 QPointer<frmShowMsg>& theWindow()
@@ -119,3 +121,5 @@ void frmShowMsg::ShutDown()
         w->close();     // deleted on close
     }
 }
+
+}  // namespace core

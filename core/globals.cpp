@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+namespace core {
+
 // ---- Start-up, the company database and login ----
 QString gAppPath;
 QString gIniFile;
@@ -267,3 +269,5 @@ void ResetProgramState()
     for (const LoadedSetting& s : kTable)
         s.apply(QString());
 }
+
+}  // namespace core

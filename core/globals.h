@@ -11,6 +11,8 @@
 
 namespace db { class Database; }
 
+namespace core {
+
 // ---- Start-up, the company database and login -------------------------------------------
 // Folders end with the native separator ("/" here, "\" on the old platform).
 
@@ -125,3 +127,5 @@ bool ApplyLoadedSetting(const QString& key, const QString& text);
 
 // Puts every value back to its state before start-up (tests, and a company switch before reloading).
 void ResetProgramState();
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include "core/winapi.h"
 #include "db/db.h"
 
+namespace core {
+
 namespace {
 
 void setPanel(int panel, const QString& text)
@@ -67,3 +69,5 @@ void LoadSettings()
     if (auto lastOrderNo = hooks.Get(kLastOrderNo))
         setPanel(3, lastOrderNo());
 }
+
+}  // namespace core

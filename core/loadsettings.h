@@ -8,6 +8,8 @@
 
 #include "core/subsystems.h"
 
+namespace core {
+
 // The steps of the load that belong to parts of the program built on top of the core (the map
 // grid, the product slots, the order look-up, the main window), set by their install functions.
 // A step whose hook is not set is skipped (the grid point then stays 0, 0).
@@ -24,3 +26,5 @@ inline constexpr core::Hook<void(int panel, const QString& text)> kSetStatusPane
 // Needs gDB open and gIniCompanyName set. Every key is read with GetOpt, so a missing station or
 // "#Global" row is created by the read.
 void LoadSettings();
+
+}  // namespace core

@@ -3,6 +3,8 @@
 #include <sodium.h>
 #include <stdexcept>
 
+namespace core {
+
 namespace {
 
 unsigned long long gOps = 0;
@@ -62,3 +64,5 @@ void SetPasswordHashCost(unsigned long long opsLimit, std::size_t memLimit)
     gOps = opsLimit && memLimit ? opsLimit : 0;
     gMem = opsLimit && memLimit ? memLimit : 0;
 }
+
+}  // namespace core

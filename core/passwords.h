@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstddef>
 
+namespace core {
+
 // A new hash of the password ("$argon2id$v=19$m=...,t=...,p=1$<salt>$<hash>"), a fresh random
 // salt each call. Throws std::runtime_error when the memory for it cannot be had.
 QString HashStoredPassword(const QString& password);
@@ -21,3 +23,5 @@ bool StoredPasswordIsCurrent(const QString& storedHash);
 // The cost of new hashes. Production uses at least libsodium's interactive limits (the default);
 // tests lower it to keep the suite fast. Zero for either brings the default back.
 void SetPasswordHashCost(unsigned long long opsLimit, std::size_t memLimit);
+
+}  // namespace core

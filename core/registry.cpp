@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace core {
+
 namespace {
 
 // Key levels are groups and values are keys "=<name>" beside the marker "." that keeps an
@@ -374,3 +376,5 @@ bool clsKVMXRegistry::DoesDirExist(const QString& sDirName) const
     }
     return false;
 }
+
+}  // namespace core

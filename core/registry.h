@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <cstdint>
 
+namespace core {
+
 class clsKVMXRegistry {
 public:
     // Root keys, by their registry handle numbers.
@@ -68,3 +70,5 @@ private:
     QString m_group;                // the open key's group as stored (letter case of the store)
     bool m_open = false;
 };
+
+}  // namespace core

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace core {
+
 std::unique_ptr<report::Application> gReportApp;
 std::shared_ptr<report::Report> gReport;
 
@@ -89,3 +91,5 @@ void PreviewSampleReport()
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, MakeCaption(QStringLiteral("Sample Report")));
     }
 }
+
+}  // namespace core

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace core {
+
 // The engine's application object, created by the first report run and kept for the whole run.
 extern std::unique_ptr<report::Application> gReportApp;
 // The report of the latest run; the preview (frmRViewer) shows it. Empty until the first run.
@@ -45,3 +47,5 @@ void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterNa
 // The Dev menu's sample: previews sample.rpt of the Reports folder over the company database;
 // a fault is shown in a message box.
 void PreviewSampleReport();
+
+}  // namespace core

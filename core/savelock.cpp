@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+namespace core {
+
 namespace {
 
 constexpr int kDefaultQuestionDelay = 6000;
@@ -174,3 +176,5 @@ void ClearSystemLock(db::Database& database, const QString& station)
         waited.restart();
     }
 }
+
+}  // namespace core

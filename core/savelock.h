@@ -12,6 +12,8 @@
 
 namespace db { class Database; }
 
+namespace core {
+
 // Returns once the lock is the station's: at once when free or already its own; else after the
 // holder frees it or the user takes it over. On gDB, or on the given connection.
 void SetSystemLock(const QString& station);
@@ -26,3 +28,5 @@ void ClearSystemLock(db::Database& database, const QString& station);
 // that keeps waiting: 6000. Tests shorten it; 0 or less brings the default back.
 int SystemLockQuestionDelay();
 void SetSystemLockQuestionDelay(int ms);
+
+}  // namespace core

@@ -2,6 +2,8 @@
 
 #include "core/text.h"
 
+namespace core {
+
 namespace {
 
 // Each E table holds exactly the characters of its S table, in another order.
@@ -86,3 +88,5 @@ QString Unscramble(const QString& text, int mode)
     }
     return out;
 }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace core {
+
 // The table for "S1", "E1", "S2" or "E2"; every other key gives a fifth table.
 QString ScrambleTables(const QString& key);
 
@@ -13,3 +15,5 @@ QString Scramble(const QString& text, int mode);
 
 // One character shorter than text; "" for a text of at most one character.
 QString Unscramble(const QString& text, int mode);
+
+}  // namespace core

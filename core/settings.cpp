@@ -3,6 +3,8 @@
 #include "core/globals.h"
 #include "db/db.h"
 
+namespace core {
+
 namespace {
 
 const QString kDefaultStn = QStringLiteral("#");
@@ -89,3 +91,5 @@ QString GetOptFrom(db::Database& database, const QString& station, const QString
     rs->Close();
     return value;
 }
+
+}  // namespace core

@@ -8,6 +8,8 @@
 
 namespace db { class Database; }
 
+namespace core {
+
 // The value of key for station on gDB ("" for Null; not trimmed). A missing station row is made
 // from the key's "#" row; when that is missing too, an empty "#" row and an empty station row are
 // added (just the one row when the station is "#" itself).
@@ -20,3 +22,5 @@ bool SetOpt(const QString& station, const QString& key, const QString& value, bo
 // The value of the station's row of key in database, "" when there is none. Reads only: no
 // fallback to the "#" row, no row added.
 QString GetOptFrom(db::Database& database, const QString& station, const QString& key);
+
+}  // namespace core

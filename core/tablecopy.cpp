@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+namespace core {
+
 namespace {
 
 const QString kCopyTitle = QStringLiteral("CopyTable");
@@ -187,3 +189,5 @@ void AttachTable(db::Database& database, const QString& otherPath, const QString
     td->SetSourceTableName(table);
     database.TableDefs().Append(std::move(td));
 }
+
+}  // namespace core

@@ -7,6 +7,8 @@
 
 namespace db { class Database; }
 
+namespace core {
+
 // Creates dstTable with srcTable's fields (name, type, size; text and memo allow ""; no indexes,
 // counters become Long) in the file at dstPath ("" = the source file) and, with copyRows, copies
 // the rows. A table of that name there is replaced. A source that does not open without a
@@ -27,3 +29,5 @@ void SelectInto(db::Database* database, const QString& srcTable, const QString& 
 // Links table of the file otherPath into database under the same name. An existing definition of
 // that name stays unless replace, which deletes it (a link or a table of database's own) first.
 void AttachTable(db::Database& database, const QString& otherPath, const QString& table, bool replace);
+
+}  // namespace core

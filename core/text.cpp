@@ -6,6 +6,8 @@
 #include <chrono>
 #include <random>
 
+namespace core {
+
 namespace {
 
 bool isCapital(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
@@ -316,3 +318,5 @@ int ComboIndexOf(const QComboBox* combo, const QString& text, int16_t itemData)
     }
     return -1;
 }
+
+}  // namespace core

@@ -10,6 +10,8 @@
 
 class QComboBox;
 
+namespace core {
+
 // Key code to keep, or 0 to drop it. Digits always pass; with numbersOnly also "-", "." and the
 // control codes 8..13; without it every code from 8 up. Codes 0..7 are always dropped.
 int16_t NumericKeyFilter(int16_t keyCode, bool numbersOnly);
@@ -75,3 +77,5 @@ QString StripBraces(const QString& text);       // without "{", "}" and "@"
 // Index of the first entry whose text equals text (case ignored) or whose item data equals
 // itemData; -1 when none.
 int ComboIndexOf(const QComboBox* combo, const QString& text, int16_t itemData);
+
+}  // namespace core

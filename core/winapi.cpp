@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+namespace core {
+
 namespace {
 
 QString argumentError(const QString& section, const QString& key, const QString& file)
@@ -162,3 +164,5 @@ bool IsDeveloperMode()
 {
     return FileExists(DeveloperModeMarker());
 }
+
+}  // namespace core

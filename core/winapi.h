@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace core {
+
 // The value of key in section of the INI file; "" when the file, section or key is missing or
 // when the value begins with the letters "FAILED" in any case. An empty section, key or file
 // gives "Error: Invalid Section Found", "Error: Invalid Key Name Found" or
@@ -52,3 +54,5 @@ bool IsDeveloperMode();
 // The marker path, "/etc/corvane.dev" unless a test sets another ("" brings the default back).
 QString DeveloperModeMarker();
 void SetDeveloperModeMarker(const QString& path);
+
+}  // namespace core

@@ -12,6 +12,9 @@
 #include <QUrl>
 #include <stdexcept>
 
+using namespace core;
+using namespace refdata;
+
 namespace customers {
 
 std::unique_ptr<db::Recordset> gFindRs;

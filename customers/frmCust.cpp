@@ -30,6 +30,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace core;
+using namespace refdata;
+
 namespace customers {
 
 namespace {

@@ -17,6 +17,8 @@
 
 #include <exception>
 
+using namespace core;
+
 frmEnGrid::frmEnGrid(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {

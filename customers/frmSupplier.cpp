@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace core;
+
 namespace customers {
 
 frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)

@@ -10,6 +10,8 @@
 #include "customers/mapref.h"
 #include "shell/cfgkeys.h"
 
+using namespace core;
+
 namespace customers {
 
 void Install(core::Registry& reg)

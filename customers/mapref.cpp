@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+using namespace core;
+
 double gDist = 0;
 std::shared_ptr<db::Database> gMapDB;
 

@@ -4,6 +4,8 @@
 #include "maintenance/orderdates.h"
 #include "shell/station.h"
 
+using namespace core;
+
 namespace maintenance {
 
 void Install(core::Registry& reg)

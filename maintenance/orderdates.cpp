@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+using namespace core;
+
 namespace maintenance {
 
 void FixOrderDates()

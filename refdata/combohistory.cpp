@@ -5,6 +5,10 @@
 
 #include <QComboBox>
 
+using namespace core;
+
+namespace refdata {
+
 namespace {
 
 QString HistoryKey(const QComboBox* combo, const QString& formName)
@@ -34,3 +38,5 @@ void SaveComboHistory(QComboBox* combo, const QString& formName)
     gDB->Execute(QStringLiteral("INSERT INTO CBOHistory (cbo, valu) VALUES (?, ?)"),
                  {vb::Variant(key), vb::Variant(value)});
 }
+
+}  // namespace refdata

@@ -6,6 +6,10 @@
 
 #include <QComboBox>
 
+using namespace core;
+
+namespace refdata {
+
 Customer gCustomer;
 
 const core::RecordColumns<Customer>& CustomerColumns()
@@ -105,3 +109,5 @@ void AdjustCustomerBalance(const QString& cuRef, double amount)
     gDB->Execute(QStringLiteral("UPDATE Customers SET Bal = Nz(Bal, 0) + ? WHERE CustomersNo = ?"),
                  {vb::Variant(amount), (*rs)["CustomersNo"].Value()});
 }
+
+}  // namespace refdata

@@ -12,6 +12,8 @@
 class QComboBox;
 class QWidget;
 
+namespace refdata {
+
 // A customer's row as the cache holds it: every field the trimmed text of its column (the
 // weighbridge entry screen reads them by column name).
 struct Customer {
@@ -49,3 +51,5 @@ void ListCustomerRefs(QWidget* form, QComboBox* combo, bool flag = false);
 // Adds amount to Bal of the customer's first row in one UPDATE (Bal = Bal + amount), so two
 // stations changing the balance at once both count. Nothing happens when no row has the reference.
 void AdjustCustomerBalance(const QString& cuRef, double amount);
+
+}  // namespace refdata

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using namespace core;
+
 namespace refdata {
 
 frmDisposalSite::frmDisposalSite(QWidget* owner)

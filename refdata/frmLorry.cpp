@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using namespace core;
+
 namespace refdata {
 
 frmLorry::frmLorry(QWidget* owner)

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace core;
+
 namespace refdata {
 
 double frmProds::PriceOf(const QString& text)

@@ -31,7 +31,7 @@ public:
 
 private:
     void save();
-    std::array<Bindings, kLines> m_lines;
+    std::array<core::Bindings, kLines> m_lines;
 };
 
 } // namespace refdata

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using namespace core;
+
 namespace refdata {
 
 frmSkipsTypes::frmSkipsTypes(QWidget* owner)

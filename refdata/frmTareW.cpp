@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace core;
+
 namespace refdata {
 
 frmTareW::frmTareW(QWidget* owner)

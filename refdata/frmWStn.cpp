@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace core;
+
 namespace refdata {
 
 frmWStn::frmWStn(QWidget* owner)

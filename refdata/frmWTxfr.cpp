@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace core;
+
 namespace refdata {
 
 frmWTxfr::frmWTxfr(QWidget* parent) : QWidget(parent)

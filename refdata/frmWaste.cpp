@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace core;
+
 namespace refdata {
 
 frmWaste::frmWaste(QWidget* owner)

@@ -19,6 +19,8 @@
 #include "shell/startup.h"
 #include "ui/modal.h"
 
+using namespace core;
+
 namespace refdata {
 
 namespace {

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <limits>
 
+using namespace core;
+
 namespace refdata {
 
 int LeadingWhole(const QString& text)

@@ -92,8 +92,8 @@ protected:
         Qt::Alignment align = Qt::AlignLeft;
     };
     void setListColumns(std::vector<ListColumn> columns);
-    void setBindings(Bindings bindings) { m_bindings = std::move(bindings); }
-    const Bindings& bindings() const { return m_bindings; }
+    void setBindings(core::Bindings bindings) { m_bindings = std::move(bindings); }
+    const core::Bindings& bindings() const { return m_bindings; }
 
     // The list's query, read into lines in its order; the columns are then fitted.
     void fillList(const QString& sql);
@@ -132,12 +132,12 @@ private:
     Mode m_mode = Mode::New;
     QTreeWidgetItem* m_modLine = nullptr;   // the line whose row is in the entry fields
     std::vector<ListColumn> m_columns;
-    Bindings m_bindings;
+    core::Bindings m_bindings;
 };
 
 // Whether a form's bindings allow a save: the number boxes hold numbers and the key fields are
 // not all empty; otherwise the user is told why (titled subject) and false is returned.
-bool FieldsSavable(const Bindings& bindings, const QString& subject);
+bool FieldsSavable(const core::Bindings& bindings, const QString& subject);
 
 // The number-and-reference pattern: the No box "cboNo" (the rows' ID numbers, editable) and
 // the Ref box "cboRef" (their references, each entry carrying its row's ID) pick one row at a
@@ -171,8 +171,8 @@ protected:
     void layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons, bool stretch);
 
     // The fields of a row: the Ref box and the others, declared by each form.
-    void setBindings(Bindings bindings) { m_bindings = std::move(bindings); }
-    const Bindings& bindings() const { return m_bindings; }
+    void setBindings(core::Bindings bindings) { m_bindings = std::move(bindings); }
+    const core::Bindings& bindings() const { return m_bindings; }
     virtual QString subject() const = 0;
 
     // Copies the row's columns into the fields (absent columns as "").
@@ -195,7 +195,7 @@ private:
     int m_lastNo = 0;
     bool m_filling = false;
     std::unique_ptr<SavedNotice> m_saved;
-    Bindings m_bindings;
+    core::Bindings m_bindings;
 };
 
 } // namespace refdata

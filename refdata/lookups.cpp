@@ -9,6 +9,10 @@
 #include <cmath>
 #include <limits>
 
+using namespace core;
+
+namespace refdata {
+
 namespace {
 
 int16_t ToInt16(int64_t v)
@@ -151,3 +155,5 @@ int16_t DaysOut(int32_t soNo)
         return 0;
     return ToInt16(vb::DateDiff(QStringLiteral("d"), std::floor(*delivered), vb::Today()));
 }
+
+}  // namespace refdata

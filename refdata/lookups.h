@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace refdata {
+
 // Short name (Desc) of a skip type, or its full name (Description) with full; "" when the type
 // is missing or the number is 0 or less.
 QString GetTypeDesc(int32_t typesNo, bool full = false);
@@ -46,3 +48,5 @@ QString GetOrderCustom(int32_t soNo);
 // Calendar days from the order's delivery date to today (negative for a future date); 0 when
 // the order is missing or its DDate is not a date.
 int16_t DaysOut(int32_t soNo);
+
+}  // namespace refdata

@@ -6,6 +6,10 @@
 #include "refdata/vat.h"
 #include "vb/vb.h"
 
+using namespace core;
+
+namespace refdata {
+
 std::array<QString, kProductSlots> gProdDesc;
 std::array<QString, kProductSlots> gProdVATCd;
 std::array<double, kProductSlots> gProdNet{};
@@ -152,3 +156,5 @@ void ResetProductSlots()
     gProdVAT.fill(0);
     gSkipType = SkipType();
 }
+
+}  // namespace refdata

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace refdata {
+
 inline constexpr const char* kProductCodes = "123456789ADOS";
 inline constexpr int kProductSlots = 13;
 inline constexpr int kDocChargeSlot = 10;
@@ -77,3 +79,5 @@ void SplitSlotPrice(int slot, double price);
 
 // Empties every slot and the skip-type record (program start; tests).
 void ResetProductSlots();
+
+}  // namespace refdata

@@ -7,6 +7,10 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
+using namespace core;
+
+namespace refdata {
+
 namespace {
 
 const QString kStampMask = QStringLiteral("dd/MM/yyyy hh:mm");
@@ -157,3 +161,5 @@ void RecountSkips()
     ui::MsgBox(QStringLiteral("Skip Re-count completed successfully"), ui::vbInformation,
                QStringLiteral("Re-count Skips"));
 }
+
+}  // namespace refdata

@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace refdata {
+
 inline constexpr const char* kGoodsLogFileName = "goods_log.txt";
 
 // Statuses at which an order's skip is out of the yard.
@@ -34,3 +36,5 @@ void RecountSkips();
 
 // Full path of the goods log (gAppPath + goods_log.txt).
 QString GoodsLogPath();
+
+}  // namespace refdata

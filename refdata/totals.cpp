@@ -4,6 +4,10 @@
 #include "db/db.h"
 #include "vb/vb.h"
 
+using namespace core;
+
+namespace refdata {
+
 double GetOrderTotals(int32_t soNo, bool includeVAT)
 {
     if (!gDB->Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(soNo)}))
@@ -35,3 +39,5 @@ QString GetInvoiceTotals(int32_t invoiceNumber)
     return QString::number(count) + QLatin1Char(';') + vb::Format(amount + vat, mask) + QLatin1Char(';')
          + vb::Format(amount, mask) + QLatin1Char(';') + vb::Format(vat, mask);
 }
+
+}  // namespace refdata

@@ -4,9 +4,13 @@
 #include <QString>
 #include <cstdint>
 
+namespace refdata {
+
 // Sum of the order's SOItems Net, plus their VATAmt with includeVAT; 0 when the order has no
 // So row or no lines. Not rounded.
 double GetOrderTotals(int32_t soNo, bool includeVAT);
 // "<lines>;<Amount + VAT>;<Amount>;<VAT>" over the invoice's Inv_Items, sums as "0.00":
 // two lines of 100 + 20 and 50 + 10 give "2;180.00;150.00;30.00".
 QString GetInvoiceTotals(int32_t invoiceNumber);
+
+}  // namespace refdata

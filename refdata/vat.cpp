@@ -6,6 +6,10 @@
 
 #include <QComboBox>
 
+using namespace core;
+
+namespace refdata {
+
 std::array<QString, 10> gVATCodes;
 std::array<double, 10> gVATRates{};
 
@@ -44,3 +48,5 @@ void FillVATCombo(QComboBox* combo, const QString& column)
     for (; !rs->Eof(); rs->MoveNext())
         combo->addItem((*rs)[column].toString());
 }
+
+}  // namespace refdata

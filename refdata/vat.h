@@ -7,6 +7,8 @@
 
 class QComboBox;
 
+namespace refdata {
+
 // The cache, parallel arrays in VATNo order: code n and its rate in percent (2 decimals).
 // Empty until LoadVATTable runs; entries beyond the rows read keep what they held.
 extern std::array<QString, 10> gVATCodes;
@@ -20,3 +22,5 @@ double VATRateOf(const QString& code);
 double GetVATRate(const QString& code);
 // Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order.
 void FillVATCombo(QComboBox* combo, const QString& column);
+
+}  // namespace refdata

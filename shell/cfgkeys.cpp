@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <cmath>
 
+using namespace core;
+
 namespace shell {
 
 

@@ -6,6 +6,8 @@
 
 #include <QAction>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

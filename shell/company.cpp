@@ -7,6 +7,8 @@
 #include "shell/cfgkeys.h"
 #include "vb/vb.h"
 
+using namespace core;
+
 namespace shell {
 
 namespace {

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

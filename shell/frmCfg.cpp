@@ -36,6 +36,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

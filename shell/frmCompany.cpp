@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

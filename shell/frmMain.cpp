@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace core;
+
 namespace shell {
 
 frmPwdForm::frmPwdForm(QWidget* owner, const QString& prompt)

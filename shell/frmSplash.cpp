@@ -16,6 +16,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

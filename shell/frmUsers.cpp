@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "shell/startup.h"
 #include "shell/station.h"
 
+using namespace core;
+
 namespace shell {
 
 void Install(core::Registry& reg)

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QVariant>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QLabel>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

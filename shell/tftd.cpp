@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+using namespace core;
+
 namespace shell {
 
 namespace {

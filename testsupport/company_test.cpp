@@ -9,6 +9,8 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 
+using namespace core;
+
 namespace testsupport {
 
 void CompanyTest::SetUp()

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+using namespace core;
+
 namespace {
 
 constexpr int kStations = 8;

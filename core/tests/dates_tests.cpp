@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+using namespace core;
+
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {

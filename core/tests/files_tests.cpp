@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 void touch(const QString& path, const QByteArray& bytes = "x")

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+using namespace core;
+
 namespace {
 
 TEST(StoredPasswords, NewHashesAreArgon2idAtTheProductionCostWithAFreshSalt)

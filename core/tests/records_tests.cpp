@@ -4,6 +4,8 @@
 #include "db/db.h"
 #include "testsupport/company_test.h"
 
+using namespace core;
+
 namespace {
 
 struct Lorry {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 class RegistryClass : public ::testing::Test {

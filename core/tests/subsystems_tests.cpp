@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 constexpr core::Hook<int(int)> kTwice{"Twice"};

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QSet>
 
+using namespace core;
+
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace core;
+
 class CustomersTest : public testsupport::CompanyTest {
 protected:
     explicit CustomersTest(bool withDemoData = false) : CompanyTest(withDemoData) {}

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+using namespace refdata;
+
 using namespace customers;
 
 namespace {

@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+using namespace core;
+
 using namespace customers;
 
 namespace {

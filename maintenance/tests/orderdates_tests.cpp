@@ -7,6 +7,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 class FixOrderDatesTest : public testsupport::CompanyTest {

@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 
+using namespace core;
+using namespace refdata;
+
 namespace {
 
 class ComboHistoryTest : public RefdataCompanyTest {

@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+using namespace core;
+using namespace refdata;
+
 using refdata::frmLorry;
 
 class ErrorBoundaryTest : public RefFormsTest {};

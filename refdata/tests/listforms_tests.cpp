@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QLabel>
 
+using namespace core;
+using namespace refdata;
+
 using refdata::frmDisposalSite;
 using refdata::frmLorry;
 using refdata::frmSkipsTypes;

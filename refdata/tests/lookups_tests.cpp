@@ -6,6 +6,9 @@
 #include <QDate>
 #include <functional>
 
+using namespace core;
+using namespace refdata;
+
 namespace {
 
 class LookupsTest : public RefdataCompanyTest {

@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+using namespace core;
+using namespace refdata;
+
 using refdata::frmTareW;
 using refdata::frmWaste;
 using refdata::frmWStn;

@@ -14,6 +14,9 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 
+using namespace core;
+using namespace refdata;
+
 using refdata::frmProds;
 using refdata::frmWTxfr;
 

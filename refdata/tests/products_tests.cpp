@@ -4,6 +4,9 @@
 #include "refdata/vat.h"
 #include "refdata_company.h"
 
+using namespace core;
+using namespace refdata;
+
 namespace {
 
 class ProductsTest : public RefdataCompanyTest {

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+using namespace core;
+
 class RefdataCompanyTest : public testsupport::CompanyTest {
 protected:
     explicit RefdataCompanyTest(bool withDemoData = false) : CompanyTest(withDemoData) {}

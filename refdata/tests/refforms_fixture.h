@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QCheckBox>
 
+using namespace core;
+using namespace refdata;
+
 using testsupport::cbo;
 using testsupport::cell;
 using testsupport::click;

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+using namespace core;
+using namespace refdata;
+
 namespace {
 
 struct TypeCounts {

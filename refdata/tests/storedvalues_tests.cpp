@@ -20,6 +20,9 @@
 #include <QMdiSubWindow>
 #include <stdexcept>
 
+using namespace core;
+using namespace refdata;
+
 using refdata::frmDisposalSite;
 using refdata::frmLorry;
 using refdata::frmProds;

@@ -2,6 +2,9 @@
 
 #include "refdata_company.h"
 
+using namespace core;
+using namespace refdata;
+
 namespace {
 
 class TotalsTest : public RefdataCompanyTest {

@@ -3,6 +3,9 @@
 
 #include <QComboBox>
 
+using namespace core;
+using namespace refdata;
+
 class VatTest : public RefFormsTest {
 protected:
     VatTest() : RefFormsTest(false) {}

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 using namespace shell;
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <QAction>
 
+using namespace core;
+
 using namespace shell;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace core;
+
 using namespace shell;
 
 namespace {

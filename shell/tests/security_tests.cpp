@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 using namespace shell;
 
 namespace {

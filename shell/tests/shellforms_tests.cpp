@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 using namespace shell;
 
 namespace {

@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 // What the program's ending looks like in a test: Main unwinds instead of the process ending.

@@ -9,6 +9,8 @@
 
 #include <sodium.h>
 
+using namespace core;
+
 inline constexpr const char kTestManagerPwd[] = "mgr-Test-41";
 inline constexpr const char kTestSystemPwd[] = "sys-Test-42";
 
