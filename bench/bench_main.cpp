@@ -46,7 +46,7 @@ using Clock = std::chrono::steady_clock;
 
 // Bump when the generator makes different rows: the kept company is then made again.
 constexpr int kGeneratorVersion = 2;
-const bench::CompanySize kSize;   // 20,000 customers, 100,000 orders, 10,000 invoices
+const bench::CompanySize kSize; // 20,000 customers, 100,000 orders, 10,000 invoices
 
 double Seconds(Clock::time_point since)
 {
@@ -156,8 +156,7 @@ long long RawScalar(sqlite3* db, const QString& sql)
 sqlite3* OpenRaw(const QString& path)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(db::detail::RwUri(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_open_v2(db::detail::RwUri(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         Die(QStringLiteral("cannot open %1").arg(path));
     sqlite3_busy_timeout(db, 5000);
     RawExec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -185,7 +184,7 @@ struct Options {
     QString company;
     QString corvane;
     int reps = 5;
-    double budget = 20;     // seconds one side may spend on one row before it stops repeating
+    double budget = 20; // seconds one side may spend on one row before it stops repeating
     QString only;
 };
 
@@ -846,8 +845,7 @@ private:
     void startUp(const QString& exe)
     {
         if (!QFileInfo(m_o.corvane).isExecutable()) {
-            Report({QStringLiteral("start-up with the large company"), {}, {}, {}, {}, {}, {}, QStringLiteral("3x"),
-                    QStringLiteral("FAIL"), QStringLiteral("no corvane at %1").arg(m_o.corvane)});
+            Report({QStringLiteral("start-up with the large company"), {}, {}, {}, {}, {}, {}, QStringLiteral("3x"), QStringLiteral("FAIL"), QStringLiteral("no corvane at %1").arg(m_o.corvane)});
             return;
         }
         // A program folder of its own: corvane reads corvane.ini beside itself, and this one
@@ -856,8 +854,7 @@ private:
         QDir().mkpath(prog);
         const QString copy = QDir(prog).filePath(QStringLiteral("corvane"));
         QFile::remove(copy);
-        if (::link(QFile::encodeName(m_o.corvane).constData(), QFile::encodeName(copy).constData()) != 0
-            && !QFile::copy(m_o.corvane, copy))
+        if (::link(QFile::encodeName(m_o.corvane).constData(), QFile::encodeName(copy).constData()) != 0 && !QFile::copy(m_o.corvane, copy))
             Die(QStringLiteral("cannot copy %1").arg(m_o.corvane));
         QFile ini(QDir(prog).filePath(QStringLiteral("corvane.ini")));
         if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -39,9 +39,9 @@ const char* const kStreetKinds[] = {"Road", "Street", "Lane", "Close", "Avenue",
                                     "Crescent", "Gardens", "Terrace", "Grove", "View"};
 struct Town {
     const char* name;
-    const char* area;       // postcode area
+    const char* area; // postcode area
     const char* county;
-    const char* phone;      // a dialling code with its fiction range
+    const char* phone; // a dialling code with its fiction range
 };
 const Town kTowns[] = {
     {"Leeds", "LS", "West Yorkshire", "0113 496 0"},
@@ -86,7 +86,7 @@ QString DigitsOf(const QString& s)
 class Rng {
 public:
     explicit Rng(unsigned seed) : m_g(seed) {}
-    int in(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_g); }   // both ends
+    int in(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_g); } // both ends
     double real() { return std::uniform_real_distribution<double>(0.0, 1.0)(m_g); }
     bool chance(double p) { return real() < p; }
     template <typename T, size_t N>
@@ -110,7 +110,7 @@ struct SkipType {
 };
 
 struct Product {
-    QString code;        // "1".."9", "A"
+    QString code; // "1".."9", "A"
     QString desc;
     double cost;
 };
@@ -139,8 +139,7 @@ QString Mobile(Rng& r) { return QStringLiteral("07700 900%1").arg(r.in(0, 999), 
 
 QString Street(Rng& r)
 {
-    return QStringLiteral("%1 %2 %3").arg(r.in(1, 180)).arg(QLatin1String(r.pick(kStreets)),
-                                                             QLatin1String(r.pick(kStreetKinds)));
+    return QStringLiteral("%1 %2 %3").arg(r.in(1, 180)).arg(QLatin1String(r.pick(kStreets)), QLatin1String(r.pick(kStreetKinds)));
 }
 
 QString DateText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -171,7 +170,7 @@ struct OrderMaker::Impl {
     QHash<QString, int> refCounts;
     std::vector<SkipType> types;
     std::vector<int> lorries;
-    std::vector<std::pair<QString, QString>> sites;   // disposal site, licence
+    std::vector<std::pair<QString, QString>> sites; // disposal site, licence
     std::vector<Product> products;
     std::vector<Waste> wastes;
     QDate first;
@@ -197,8 +196,7 @@ OrderMaker::Impl::Impl(db::Database& company, const CompanySize& s, unsigned see
     {
         auto rs = company.OpenRecordset(QStringLiteral("SELECT TypesNo, Description, Cost, CostB, CostC FROM Types ORDER BY TypesNo"));
         for (; !rs->Eof(); rs->MoveNext())
-            types.push_back({int((*rs)[0].toLong()), (*rs)[1].toString(),
-                             {(*rs)[2].toDouble(), (*rs)[3].toDouble(), (*rs)[4].toDouble()}});
+            types.push_back({int((*rs)[0].toLong()), (*rs)[1].toString(), {(*rs)[2].toDouble(), (*rs)[3].toDouble(), (*rs)[4].toDouble()}});
     }
     {
         auto rs = company.OpenRecordset(QStringLiteral("SELECT LorriesNo FROM Lorries WHERE LorriesNo > 1 ORDER BY LorriesNo"));
@@ -286,7 +284,7 @@ std::vector<Variant> OrderMaker::next(int index, int soNo)
     const qint64 age = date.daysTo(kLastOrderDate);
     static const int kRecent[] = {5, 5, 10, 10, 15, 15, 20, 25};
     static const int kLastWeeks[] = {15, 20, 25, 25, 30, 30, 30};
-    static const int kTypeMix[] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 5};   // the builders' skips most
+    static const int kTypeMix[] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 5}; // the builders' skips most
     int status;
     if (age > 45)
         status = r.chance(0.93) ? 30 : 25;
@@ -295,7 +293,8 @@ std::vector<Variant> OrderMaker::next(int index, int soNo)
     else
         status = r.pick(kRecent);
     const SkipType& t = d->types[size_t(r.pick(kTypeMix)) % d->types.size()];
-    const int band = c.prBand == QLatin1String("B") ? 1 : c.prBand == QLatin1String("C") ? 2 : 0;
+    const int band = c.prBand == QLatin1String("B") ? 1 : c.prBand == QLatin1String("C") ? 2
+                                                                                         : 0;
     const double price = Money(t.cost[band] * (1.0 + 0.02 * r.in(0, 5)));
     const bool ownDelivery = r.chance(0.3);
     const Town& dt = ownDelivery ? r.pick(kTowns) : *c.home;
@@ -310,7 +309,8 @@ std::vector<Variant> OrderMaker::next(int index, int soNo)
     const int dLorry = status >= 10 ? d->lorries[size_t(r.in(0, int(d->lorries.size()) - 1))] : 1;
     const int cLorry = status >= 20 ? d->lorries[size_t(r.in(0, int(d->lorries.size()) - 1))] : 1;
     const bool onRoad = r.chance(0.15);
-    const int active = status < 25 ? soNo : status == 25 ? -soNo : 0;
+    const int active = status < 25 ? soNo : status == 25 ? -soNo
+                                                         : 0;
 
     d->lastType = int(&t - d->types.data());
     d->lastNet = price;
@@ -509,9 +509,8 @@ void MakeLargeCompany(const QString& folder, const CompanySize& size, unsigned s
         for (int i = 0; i < size.customers; ++i) {
             const Customer& c = m.customers[size_t(i)];
             QDate since = firstDate[size_t(i)].isValid() ? firstDate[size_t(i)].addDays(-r.in(0, 30))
-                                                          : m.first.addDays(r.in(0, m.days - 1));
-            const QString stamp = DateText(since) + QStringLiteral(" %1:%2").arg(r.in(8, 17), 2, 10, QLatin1Char('0'))
-                                                        .arg(r.in(0, 59), 2, 10, QLatin1Char('0'));
+                                                         : m.first.addDays(r.in(0, m.days - 1));
+            const QString stamp = DateText(since) + QStringLiteral(" %1:%2").arg(r.in(8, 17), 2, 10, QLatin1Char('0')).arg(r.in(0, 59), 2, 10, QLatin1Char('0'));
             const bool stop = i % stopEvery == stopEvery / 2 && i / stopEvery < kStopCount;
             cust.run({Variant(m.firstCustomerNo + i), Variant(c.ref), Variant(c.ref), Variant(c.account ? "T" : "H"),
                       Variant(c.ref), Variant("4000"), Variant(c.account), Variant(stop),

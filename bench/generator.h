@@ -17,7 +17,9 @@
 #include <QStringList>
 #include <vector>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+}
 
 namespace bench {
 

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
             while (acknowledged < count && !QFileInfo::exists(stop)) {
                 gDB->Execute(QStringLiteral("INSERT INTO Writes (N) VALUES (?)"), {vb::Variant(acknowledged + 1)});
                 ++acknowledged;
-                QThread::msleep(2);   // a station between two saves
+                QThread::msleep(2); // a station between two saves
             }
             std::printf("%d\n", acknowledged);
         } else {

@@ -28,7 +28,7 @@ QString companyTag(const QString& dbPath)
 {
     const QFileInfo file(sys::NativePath(dbPath));
     const QString folder = file.absoluteDir().canonicalPath().isEmpty() ? file.absolutePath()
-                                                                         : file.absoluteDir().canonicalPath();
+                                                                        : file.absoluteDir().canonicalPath();
     const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
     QString name = QFileInfo(folder).fileName();
     if (name.isEmpty())
@@ -104,7 +104,7 @@ QString SafetyCopyFor(const QString& dbPath)
 
 int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, const QString& password)
 {
-    Q_UNUSED(password);   // the files carry no password
+    Q_UNUSED(password); // the files carry no password
     if (dbPath.isEmpty()) {
         ui::MsgBox(QStringLiteral("No Database File specified"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact"));
         return 0;
@@ -123,9 +123,8 @@ int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, cons
                    ui::vbExclamation | ui::vbOKOnly, kMaintenanceTitle);
         return 0;
     }
-    if (askFirst
-        && ui::MsgBox(QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
-                      kMaintenanceTitle) != ui::vbYes)
+    if (askFirst && ui::MsgBox(QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
+                               kMaintenanceTitle) != ui::vbYes)
         return 1;
     removeLeftovers(sys::NativePath(dbPath));
 
@@ -154,4 +153,4 @@ int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, cons
     return 1;
 }
 
-}  // namespace core
+} // namespace core

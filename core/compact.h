@@ -31,4 +31,4 @@ QString SafetyCopyFor(const QString& dbPath);
 // (the old C:\TEMP), created when missing.
 QString SafetyFolder();
 
-}  // namespace core
+} // namespace core

@@ -54,8 +54,8 @@ QString FirstOfMonth(const QString& dateText)
 
 QString MonthAbbrev(const QString& monthName)
 {
-    static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE",
+                                         "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
     return shortName(monthName, months, 12, 3);
 }
 
@@ -170,4 +170,4 @@ QString OwnerNotice(const QString& formCode)
     return mark + QStringLiteral(" Corvane Software 2003-") + year;
 }
 
-}  // namespace core
+} // namespace core

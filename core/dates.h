@@ -11,8 +11,8 @@ namespace core {
 // "" when the text is not a date.
 QString FirstOfMonth(const QString& dateText = QString());
 
-QString MonthAbbrev(const QString& monthName);  // "JANUARY" (any case) -> "Jan"; "" otherwise
-QString DayAbbrev(const QString& dayName);      // "MONDAY" (any case) -> "Mo"; "" otherwise
+QString MonthAbbrev(const QString& monthName); // "JANUARY" (any case) -> "Jan"; "" otherwise
+QString DayAbbrev(const QString& dayName); // "MONDAY" (any case) -> "Mo"; "" otherwise
 
 // A day-first date text as the body of a Jet date literal: "dd/MM/yyyy" when the day is above 12,
 // else "MM/dd/yyyy"; "" for "" and for a text that is not a date. The caller adds the "#" signs.
@@ -44,4 +44,4 @@ inline constexpr const char* kOwnerNoticeHtml = "HTML";
 // The one-line ownership notice, ending with the current year.
 QString OwnerNotice(const QString& formCode);
 
-}  // namespace core
+} // namespace core

@@ -80,11 +80,27 @@ QString FieldTypeName(const QString& typeNumber)
         const char* name;
     };
     static constexpr std::array<Entry, 21> kNames{{
-        {"1", "Boolean"}, {"2", "Byte"}, {"3", "Integer"}, {"4", "Long"}, {"5", "Currency"},
-        {"6", "Single"}, {"7", "Double"}, {"8", "Date/Time"}, {"9", "Binary"}, {"10", "Text"},
-        {"11", "Long Binary"}, {"12", "Memo"}, {"15", "GUID"}, {"16", "Big Integer"},
-        {"17", "Variant Binary"}, {"18", "Char"}, {"19", "Numeric"}, {"20", "Decimal"},
-        {"21", "Float"}, {"22", "Date/Time"}, {"23", "Time Stamp"},
+        {"1", "Boolean"},
+        {"2", "Byte"},
+        {"3", "Integer"},
+        {"4", "Long"},
+        {"5", "Currency"},
+        {"6", "Single"},
+        {"7", "Double"},
+        {"8", "Date/Time"},
+        {"9", "Binary"},
+        {"10", "Text"},
+        {"11", "Long Binary"},
+        {"12", "Memo"},
+        {"15", "GUID"},
+        {"16", "Big Integer"},
+        {"17", "Variant Binary"},
+        {"18", "Char"},
+        {"19", "Numeric"},
+        {"20", "Decimal"},
+        {"21", "Float"},
+        {"22", "Date/Time"},
+        {"23", "Time Stamp"},
     }};
     for (const Entry& e : kNames)
         if (typeNumber == QLatin1String(e.number))
@@ -121,7 +137,7 @@ void FillComboFromRecordset(QComboBox* combo, db::Recordset* rs, const QString& 
         if (numericExclude)
             listed = !(text.isNumeric() && text.toDouble() == excludeNumber);
         else
-            listed = exclude.isEmpty() || !exclude.contains(text.toString());   // the row's text within exclude
+            listed = exclude.isEmpty() || !exclude.contains(text.toString()); // the row's text within exclude
         if (listed) {
             combo->addItem(text.toString());
             if (!itemField.isEmpty()) {
@@ -157,4 +173,4 @@ bool ExportTableToExcel(const QString& dbPath, const QString& table, const QStri
     return false;
 }
 
-}  // namespace core
+} // namespace core

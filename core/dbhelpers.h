@@ -7,7 +7,10 @@
 #include <cstdint>
 
 class QComboBox;
-namespace db { class Database; class Recordset; }
+namespace db {
+class Database;
+class Recordset;
+}
 
 namespace core {
 
@@ -47,4 +50,4 @@ int16_t ProbeDbPassword(const QString& dbPath);
 // The tipping report's "Excel" option ends here: it writes nothing and returns false.
 bool ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath);
 
-}  // namespace core
+} // namespace core

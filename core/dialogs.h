@@ -22,7 +22,9 @@ class QScrollArea;
 class QTextBrowser;
 class QTextEdit;
 class QUrl;
-namespace report { struct Document; }
+namespace report {
+struct Document;
+}
 
 namespace core {
 
@@ -38,7 +40,7 @@ public:
     // it is not valid). Shown modally, centred on the screen.
     static QString GetDate(QWidget* owner, const QDate& date);
 
-    QString msGetDate;      // the picked date, "" until one is picked
+    QString msGetDate; // the picked date, "" until one is picked
 
 private:
     void pick(const QDate& d);
@@ -57,7 +59,7 @@ public:
                         QWidget* owner = nullptr);
     static void SetMsgTo(const QString& sMessage);
     static void ShutDown();
-    static frmShowMsg* Instance();      // the open window, nullptr when none
+    static frmShowMsg* Instance(); // the open window, nullptr when none
 
 protected:
     // The user cannot close it (no Esc, no close from the window manager): only ShutDown does.
@@ -90,8 +92,8 @@ public:
     void setPages(const QVector<QImage>& pages);
     void setDocument(std::shared_ptr<const report::Document> doc);
     int pageCount() const;
-    int currentPage() const { return m_page; }  // 0-based; -1 with no pages
-    void showPage(int index);                   // clamped to the pages there are
+    int currentPage() const { return m_page; } // 0-based; -1 with no pages
+    void showPage(int index); // clamped to the pages there are
     // Zoom in percent of the page's size; 0 fits the page width to the window.
     void setZoom(int percent);
     int zoom() const { return m_zoom; }
@@ -146,4 +148,4 @@ private:
     QTextBrowser* wb;
 };
 
-}  // namespace core
+} // namespace core

@@ -30,14 +30,31 @@ qsizetype lastSep(const QString& path)
 // Descriptions of the file types the pickers offer, by extension in capitals.
 QString describe(const QString& ext)
 {
-    static const struct { const char* ext; const char* desc; } table[] = {
-        {"BAS", "Basic Source Files"}, {"BAT", "Batch Files"},    {"BMP", "Bit Map"},
-        {"DBF", "Database"},           {"DOC", "Word Documents"}, {"DOT", "Word Templates"},
-        {"EXE", "Programs"},           {"FRM", "Form Files"},     {"GIF", "Gif Image"},
-        {"HTM", "HTML Files"},         {"INI", "INI Files"},      {"JPG", "JPeg Image"},
-        {"LOG", "Log Files"},          {"MDB", "Access"},         {"MDW", "Secure Access"},
-        {"MOV", "Movie Files"},        {"SYS", "System"},         {"TIF", "Tagged Image Format"},
-        {"TMP", "Temp Files"},         {"TXT", "Text Files"},     {"XLS", "Excel Files"},
+    static const struct {
+        const char* ext;
+        const char* desc;
+    } table[] = {
+        {"BAS", "Basic Source Files"},
+        {"BAT", "Batch Files"},
+        {"BMP", "Bit Map"},
+        {"DBF", "Database"},
+        {"DOC", "Word Documents"},
+        {"DOT", "Word Templates"},
+        {"EXE", "Programs"},
+        {"FRM", "Form Files"},
+        {"GIF", "Gif Image"},
+        {"HTM", "HTML Files"},
+        {"INI", "INI Files"},
+        {"JPG", "JPeg Image"},
+        {"LOG", "Log Files"},
+        {"MDB", "Access"},
+        {"MDW", "Secure Access"},
+        {"MOV", "Movie Files"},
+        {"SYS", "System"},
+        {"TIF", "Tagged Image Format"},
+        {"TMP", "Temp Files"},
+        {"TXT", "Text Files"},
+        {"XLS", "Excel Files"},
         {"ZIP", "Zip Files"},
     };
     for (const auto& row : table) {
@@ -52,7 +69,7 @@ QString describe(const QString& ext)
     throw std::runtime_error(what.toStdString());
 }
 
-}  // namespace
+} // namespace
 
 QString AddBackslash(const QString& path)
 {
@@ -214,4 +231,4 @@ QString FileDialog(const QString& extensions, const QString& title, bool mustExi
     return chosen;
 }
 
-}  // namespace core
+} // namespace core

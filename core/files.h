@@ -15,12 +15,12 @@ class QWidget;
 namespace core {
 
 // ---- Text of paths ----
-QString AddBackslash(const QString& path);       // "/" added unless it ends with a separator; "" gives "/"
-QString EnsureTrailingSep(const QString& path);  // trimmed; "" stays ""; ends with ":" or a separator: unchanged
-QString FolderWithSep(const QString& path);      // the same as EnsureTrailingSep
-QString PathPart(const QString& path);           // up to and including the last ":" or separator
-QString FileNamePart(const QString& path);       // after the last separator (":" does not count)
-QString BaseName(const QString& fileName);       // trimmed, up to its first "."
+QString AddBackslash(const QString& path); // "/" added unless it ends with a separator; "" gives "/"
+QString EnsureTrailingSep(const QString& path); // trimmed; "" stays ""; ends with ":" or a separator: unchanged
+QString FolderWithSep(const QString& path); // the same as EnsureTrailingSep
+QString PathPart(const QString& path); // up to and including the last ":" or separator
+QString FileNamePart(const QString& path); // after the last separator (":" does not count)
+QString BaseName(const QString& fileName); // trimmed, up to its first "."
 
 // ---- The disk ----
 // A search for the path finds a file ("*" and "?" match in the last component; folders and
@@ -29,11 +29,11 @@ bool FileExists(const QString& path);
 // A search that also lists folders finds the path: a folder (with or without a closing
 // separator) or a file; hidden entries excluded.
 bool DirExists(const QString& path);
-bool FolderExists(const QString& path);          // the same as DirExists
+bool FolderExists(const QString& path); // the same as DirExists
 // Creates every missing folder of the path, outermost first. Throws std::runtime_error naming
 // the folder that could not be created; the folders made before it stay.
 void MakePath(const QString& path);
-QString TempFolder();                            // without a closing separator
+QString TempFolder(); // without a closing separator
 // Copies source over destination (deleting it first, also when read-only). False, with nothing
 // changed, when the source is not an existing file; throws std::runtime_error when the copy fails.
 bool CopyOver(const QString& source, const QString& destination);
@@ -54,4 +54,4 @@ QString FileDialog(const QString& extensions, const QString& title, bool mustExi
 // "|<description>, *.<EXT>|*.<EXT>" for each listed extension, in capitals; "" for "".
 QString BuildFilter(const QString& extensions);
 
-}  // namespace core
+} // namespace core

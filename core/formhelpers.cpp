@@ -56,11 +56,11 @@ void showSeparate(const QString& formName)
     }
 }
 
-}  // namespace
+} // namespace
 
 QString MakeCaption(const QString& text, bool withTitle)
 {
-    gAppTitle = AppTitle();   // an empty title becomes the product's name, and stays so
+    gAppTitle = AppTitle(); // an empty title becomes the product's name, and stays so
     QString s = withTitle ? gAppTitle + QStringLiteral(": ") + text : text;
     if (IsDeveloperMode())
         s += QStringLiteral(" {KVMX}");
@@ -262,4 +262,4 @@ void ShowWasteTransfer()
     w->show();
 }
 
-}  // namespace core
+} // namespace core

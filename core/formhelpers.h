@@ -76,4 +76,4 @@ void ShowWasteTypes();
 void ShowWasteStations();
 void ShowWasteTransfer();
 
-}  // namespace core
+} // namespace core

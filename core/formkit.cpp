@@ -76,7 +76,7 @@ bool isNumberKind(FieldKind k)
     return k == FieldKind::Money || k == FieldKind::Weight || k == FieldKind::Number || k == FieldKind::Whole;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Control makers ---------------------------------------------------------------------------
 
@@ -92,7 +92,7 @@ T* named(T* control, const QString& name, const QString& tip)
     return control;
 }
 
-}  // namespace
+} // namespace
 
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength, const QString& tip)
 {
@@ -376,7 +376,7 @@ void ColumnFitter::fit()
     m_fitting = false;
 }
 
-}  // namespace
+} // namespace
 
 void FitColumns(QTreeWidget* list)
 {
@@ -470,7 +470,7 @@ Binding field(const QString& column, QWidget* control, FieldKind kind, const QSt
     return b;
 }
 
-}  // namespace
+} // namespace
 
 Binding TextField(const QString& column, QWidget* control, const QString& name, int length, bool key)
 {
@@ -635,4 +635,4 @@ void Bindings::Write(db::Recordset& rs) const
     }
 }
 
-}  // namespace core
+} // namespace core

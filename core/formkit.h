@@ -23,8 +23,12 @@ class QPushButton;
 class QTreeWidget;
 class QWidget;
 
-namespace db { class Recordset; }
-namespace vb { class Variant; }
+namespace db {
+class Recordset;
+}
+namespace vb {
+class Variant;
+}
 
 namespace core {
 
@@ -83,14 +87,14 @@ bool Confirm(const QString& question, const QString& subject = QString(), bool d
 // ---- Number boxes -----------------------------------------------------------------------------
 
 enum class FieldKind {
-    Text,       // stored as typed (cut to the column's length where one is given)
-    Money,      // ValMoney
-    Weight,     // "," removed, then the leading number
-    Number,     // the leading number
-    Whole,      // the leading number, rounded to a whole number
-    Date,       // dd/mm/yyyy; empty stores Null
-    YesNo,      // a check box
-    ListCode,   // the text of a combo (a code from a list), stored as typed
+    Text, // stored as typed (cut to the column's length where one is given)
+    Money, // ValMoney
+    Weight, // "," removed, then the leading number
+    Number, // the leading number
+    Whole, // the leading number, rounded to a whole number
+    Date, // dd/mm/yyyy; empty stores Null
+    YesNo, // a check box
+    ListCode, // the text of a combo (a code from a list), stored as typed
 };
 
 // The number a box holds under the kind's rule; nullopt when the text holds no number at all.
@@ -108,16 +112,16 @@ QString NotANumberMessage(const QString& field, const QString& text);
 // One column of a row and the control that edits it.
 struct Binding {
     QString column;
-    QWidget* control = nullptr;       // QLineEdit, QComboBox, QCheckBox or QPlainTextEdit
+    QWidget* control = nullptr; // QLineEdit, QComboBox, QCheckBox or QPlainTextEdit
     FieldKind kind = FieldKind::Text;
-    QString field;                    // the field's name in messages ("In Yard")
-    int length = 0;                   // text kinds: characters kept when stored (0: all)
-    QString format;                   // number kinds: how the box shows the stored value ("" = CStr)
-    bool key = false;                 // a row with every key field empty is not saved
-    QString yes = QString();          // YesNo on a text column: the stored texts ("Y"/"N");
-    QString no = QString();           //   empty: a yes/no column
-    std::function<bool(const QString&)> ticked;   // YesNo: what a stored text shows ticked (default: == yes)
-    bool blankZero = false;           // number kinds: 0 shows as an empty box
+    QString field; // the field's name in messages ("In Yard")
+    int length = 0; // text kinds: characters kept when stored (0: all)
+    QString format; // number kinds: how the box shows the stored value ("" = CStr)
+    bool key = false; // a row with every key field empty is not saved
+    QString yes = QString(); // YesNo on a text column: the stored texts ("Y"/"N");
+    QString no = QString(); //   empty: a yes/no column
+    std::function<bool(const QString&)> ticked; // YesNo: what a stored text shows ticked (default: == yes)
+    bool blankZero = false; // number kinds: 0 shows as an empty box
 };
 
 // The bindings of each kind, declared in a line each.
@@ -163,4 +167,4 @@ QString ControlText(const QWidget* control);
 // Puts text into a control as the bindings show it (caret at the start).
 void SetControlText(QWidget* control, const QString& text);
 
-}  // namespace core
+} // namespace core

@@ -17,7 +17,7 @@ bool isWebAddress(const QUrl& url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
 }
 
-}  // namespace
+} // namespace
 
 frmBrrowser::frmBrrowser(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -93,4 +93,4 @@ frmBrrowser* frmBrrowser::ShowURL(const QString& url, const QString& ttl, bool b
     return w;
 }
 
-}  // namespace core
+} // namespace core

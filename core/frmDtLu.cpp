@@ -62,4 +62,4 @@ QString frmDtLu::GetDate(QWidget* owner, const QDate& date)
     return dlg.msGetDate;
 }
 
-}  // namespace core
+} // namespace core

@@ -29,7 +29,7 @@ QPushButton* toolButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
-}  // namespace
+} // namespace
 
 frmRViewer::frmRViewer(QWidget* parent)
     : QDialog(parent, Qt::Window)
@@ -227,4 +227,4 @@ void frmRViewer::render()
     picPage->adjustSize();
 }
 
-}  // namespace core
+} // namespace core

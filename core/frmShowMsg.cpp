@@ -25,7 +25,7 @@ bool& hourglassOn()
     return on;
 }
 
-}  // namespace
+} // namespace
 
 frmShowMsg::frmShowMsg(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -75,7 +75,7 @@ void frmShowMsg::StartUp(const QString& sMessage, const QString& sWindowTitle, Q
     ui::DoEvents();
     if (!w->isVisible()) {
         w->show();
-        if (owner) {    // centred on its owner
+        if (owner) { // centred on its owner
             QRect r = w->frameGeometry();
             r.moveCenter(owner->frameGeometry().center());
             w->move(r.topLeft());
@@ -87,7 +87,7 @@ void frmShowMsg::StartUp(const QString& sMessage, const QString& sWindowTitle, Q
 void frmShowMsg::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        e->accept();    // kept here: passed on, the owner form would take it for its own Esc
+        e->accept(); // kept here: passed on, the owner form would take it for its own Esc
         return;
     }
     QDialog::keyPressEvent(e);
@@ -118,8 +118,8 @@ void frmShowMsg::ShutDown()
     if (frmShowMsg* w = theWindow()) {
         theWindow() = nullptr;
         w->m_shuttingDown = true;
-        w->close();     // deleted on close
+        w->close(); // deleted on close
     }
 }
 
-}  // namespace core
+} // namespace core

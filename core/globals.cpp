@@ -141,10 +141,14 @@ namespace {
 
 using S = SettingScope;
 
-template <QString* G> void asText(const QString& t) { *G = t; }
-template <bool* G> void asFlag(const QString& t) { *G = SettingFlag(t); }
-template <int16_t* G> void asInt16(const QString& t) { *G = SettingInt16(t); }
-template <double* G> void asNumber(const QString& t) { *G = SettingNumber(t); }
+template <QString* G>
+void asText(const QString& t) { *G = t; }
+template <bool* G>
+void asFlag(const QString& t) { *G = SettingFlag(t); }
+template <int16_t* G>
+void asInt16(const QString& t) { *G = SettingInt16(t); }
+template <double* G>
+void asNumber(const QString& t) { *G = SettingNumber(t); }
 
 void applyDistance(const QString& t)
 {
@@ -270,4 +274,4 @@ void ResetProgramState()
         s.apply(QString());
 }
 
-}  // namespace core
+} // namespace core

@@ -17,7 +17,7 @@ void setPanel(int panel, const QString& text)
 
 QString fieldText(db::Recordset& rs, const char* name)
 {
-    return rs.Fields()[QString::fromLatin1(name)].toString();   // Null reads as ""
+    return rs.Fields()[QString::fromLatin1(name)].toString(); // Null reads as ""
 }
 
 } // namespace
@@ -70,4 +70,4 @@ void LoadSettings()
         setPanel(3, lastOrderNo());
 }
 
-}  // namespace core
+} // namespace core

@@ -27,4 +27,4 @@ inline constexpr core::Hook<void(int panel, const QString& text)> kSetStatusPane
 // "#Global" row is created by the read.
 void LoadSettings();
 
-}  // namespace core
+} // namespace core

@@ -22,8 +22,7 @@ void ensureSodium()
 
 bool isArgon2id(const QString& stored)
 {
-    return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
-        && stored.size() < crypto_pwhash_STRBYTES;
+    return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX)) && stored.size() < crypto_pwhash_STRBYTES;
 }
 
 } // namespace
@@ -65,4 +64,4 @@ void SetPasswordHashCost(unsigned long long opsLimit, std::size_t memLimit)
     gMem = opsLimit && memLimit ? memLimit : 0;
 }
 
-}  // namespace core
+} // namespace core

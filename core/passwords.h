@@ -24,4 +24,4 @@ bool StoredPasswordIsCurrent(const QString& storedHash);
 // tests lower it to keep the suite fast. Zero for either brings the default back.
 void SetPasswordHashCost(unsigned long long opsLimit, std::size_t memLimit);
 
-}  // namespace core
+} // namespace core

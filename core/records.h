@@ -57,7 +57,7 @@ void setField(Rec& rec, const RecordColumn<Rec>& c, const vb::Variant& v)
         c.field);
 }
 
-}  // namespace detail
+} // namespace detail
 
 template <class Rec>
 Rec ReadRecord(const db::RowValues& row, const RecordColumns<Rec>& columns)
@@ -91,4 +91,4 @@ void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& co
     }
 }
 
-}  // namespace core
+} // namespace core

@@ -44,12 +44,18 @@ QString valueKey(const QString& name)
 QString rootName(uint32_t root)
 {
     switch (root) {
-    case clsKVMXRegistry::HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
-    case clsKVMXRegistry::HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
-    case clsKVMXRegistry::HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case clsKVMXRegistry::HKEY_USERS: return QStringLiteral("HKEY_USERS");
-    case clsKVMXRegistry::HKEY_CURRENT_CONFIG: return QStringLiteral("HKEY_CURRENT_CONFIG");
-    default: return QString();
+    case clsKVMXRegistry::HKEY_CLASSES_ROOT:
+        return QStringLiteral("HKEY_CLASSES_ROOT");
+    case clsKVMXRegistry::HKEY_CURRENT_USER:
+        return QStringLiteral("HKEY_CURRENT_USER");
+    case clsKVMXRegistry::HKEY_LOCAL_MACHINE:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case clsKVMXRegistry::HKEY_USERS:
+        return QStringLiteral("HKEY_USERS");
+    case clsKVMXRegistry::HKEY_CURRENT_CONFIG:
+        return QStringLiteral("HKEY_CURRENT_CONFIG");
+    default:
+        return QString();
     }
 }
 
@@ -101,8 +107,14 @@ std::optional<int> compareValues(const QVariant& a, const QVariant& b)
 {
     auto kind = [](const QVariant& v) {
         switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::UShort:
         case QMetaType::Bool:
             return 1;
         case QMetaType::QString:
@@ -115,7 +127,7 @@ std::optional<int> compareValues(const QVariant& a, const QVariant& b)
     if (ka == 0 || kb == 0)
         return std::nullopt;
     if (ka != kb)
-        return ka < kb ? -1 : 1;        // numbers before texts
+        return ka < kb ? -1 : 1; // numbers before texts
     if (ka == 1) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -124,7 +136,7 @@ std::optional<int> compareValues(const QVariant& a, const QVariant& b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-}  // namespace
+} // namespace
 
 clsKVMXRegistry::~clsKVMXRegistry()
 {
@@ -181,7 +193,7 @@ QVariant clsKVMXRegistry::GetAllSubDirectories() const
     for (const QString& g : s->childGroups()) {
         const QString name = decode(g);
         if (name.size() > 255)
-            return QVariant::fromValue(nullptr);    // would not fit the 256-character buffer
+            return QVariant::fromValue(nullptr); // would not fit the 256-character buffer
         names << name;
     }
     return names;
@@ -230,7 +242,7 @@ QVariant clsKVMXRegistry::GetAllValues() const
         int type = 0;
         const QByteArray data = dataOf(s->value(k).toString(), &type);
         if (name.size() >= 240 || data.size() > 240)
-            break;      // the first value that does not fit the 240-character buffers ends the list
+            break; // the first value that does not fit the 240-character buffers ends the list
         names << name;
     }
     return names;
@@ -324,10 +336,14 @@ QVariant clsKVMXRegistry::GetValue(const QString& VarName, bool ReturnBinStr) co
         return vb::FromCp1252(data);
     case REG_MULTI_SZ:
         return vb::FromCp1252(data.endsWith('\0') ? data.chopped(1) : data).split(QChar(0));
-    case REG_NONE: return QStringLiteral("Not defined value_type=REG_NONE");
-    case REG_LINK: return QStringLiteral("Not defined value_type=REG_LINK");
-    case REG_RESOURCE_LIST: return QStringLiteral("Not defined value_type=REG_RESOURCE_LIST");
-    case REG_FULL_RESOURCE_DESCRIPTOR: return QStringLiteral("Not defined value_type=REG_FULL_RESOURCE_DESCRIPTOR");
+    case REG_NONE:
+        return QStringLiteral("Not defined value_type=REG_NONE");
+    case REG_LINK:
+        return QStringLiteral("Not defined value_type=REG_LINK");
+    case REG_RESOURCE_LIST:
+        return QStringLiteral("Not defined value_type=REG_RESOURCE_LIST");
+    case REG_FULL_RESOURCE_DESCRIPTOR:
+        return QStringLiteral("Not defined value_type=REG_FULL_RESOURCE_DESCRIPTOR");
     case REG_RESOURCE_REQUIREMENTS_LIST:
         return QStringLiteral("Not defined value_type=REG_RESOURCE_REQUIREMENTS_LIST");
     default:
@@ -377,4 +393,4 @@ bool clsKVMXRegistry::DoesDirExist(const QString& sDirName) const
     return false;
 }
 
-}  // namespace core
+} // namespace core

@@ -25,9 +25,17 @@ public:
 
     // Value types.
     enum : int32_t {
-        REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4,
-        REG_DWORD_BIG_ENDIAN = 5, REG_LINK = 6, REG_MULTI_SZ = 7, REG_RESOURCE_LIST = 8,
-        REG_FULL_RESOURCE_DESCRIPTOR = 9, REG_RESOURCE_REQUIREMENTS_LIST = 10,
+        REG_NONE = 0,
+        REG_SZ = 1,
+        REG_EXPAND_SZ = 2,
+        REG_BINARY = 3,
+        REG_DWORD = 4,
+        REG_DWORD_BIG_ENDIAN = 5,
+        REG_LINK = 6,
+        REG_MULTI_SZ = 7,
+        REG_RESOURCE_LIST = 8,
+        REG_FULL_RESOURCE_DESCRIPTOR = 9,
+        REG_RESOURCE_REQUIREMENTS_LIST = 10,
     };
 
     clsKVMXRegistry() = default;
@@ -35,10 +43,10 @@ public:
     clsKVMXRegistry(const clsKVMXRegistry&) = delete;
     clsKVMXRegistry& operator=(const clsKVMXRegistry&) = delete;
 
-    QVariant GetAllSubDirectories() const;          // QStringList; empty value when closed
+    QVariant GetAllSubDirectories() const; // QStringList; empty value when closed
     bool CreateDirectory(const QString& sNewDirName);
-    bool DeleteDirectory(const QString& sKeyName);  // False when it has subkeys of its own
-    QVariant GetAllValues() const;                  // names, not data; empty value when closed
+    bool DeleteDirectory(const QString& sKeyName); // False when it has subkeys of its own
+    QVariant GetAllValues() const; // names, not data; empty value when closed
     // Types 1, 2 (text), 4 (32-bit number) and 7 (texts: vWriteThis, then each additional text
     // that is neither empty nor a single NUL). Other types: "Unable to process that Type of data."
     bool CreateValue(const QString& sValueName, const QVariant& vWriteThis, int32_t ldValueDataType,
@@ -63,12 +71,12 @@ public:
     bool DoesDirExist(const QString& sDirName) const;
 
 private:
-    QString groupPath() const;      // the open key's QSettings group, "" when closed
+    QString groupPath() const; // the open key's QSettings group, "" when closed
 
     uint32_t m_root = 0;
     QString m_subDirectory;
-    QString m_group;                // the open key's group as stored (letter case of the store)
+    QString m_group; // the open key's group as stored (letter case of the store)
     bool m_open = false;
 };
 
-}  // namespace core
+} // namespace core

@@ -44,7 +44,7 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
     gReport->DiscardSavedData();
 
     if (preview) {
-        gReport->Run();     // a fault shows before the viewer opens
+        gReport->Run(); // a fault shows before the viewer opens
         frmRViewer::Preview();
         return;
     }
@@ -68,7 +68,7 @@ void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterNa
     for (const QString& table : gReport->TableNames()) {
         const QString t = table.toUpper();
         gReport->SetTableLocation(table, t == QLatin1String("COMP") || t == QLatin1String("WASTELIST") ? gDBFile
-                                                                                                      : gMiscDBFile);
+                                                                                                       : gMiscDBFile);
     }
     gReport->DiscardSavedData();
     // The engine has no further yes/no option to switch on here.
@@ -92,4 +92,4 @@ void PreviewSampleReport()
     }
 }
 
-}  // namespace core
+} // namespace core

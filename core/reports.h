@@ -48,4 +48,4 @@ void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterNa
 // a fault is shown in a message box.
 void PreviewSampleReport();
 
-}  // namespace core
+} // namespace core

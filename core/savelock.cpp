@@ -177,4 +177,4 @@ void ClearSystemLock(db::Database& database, const QString& station)
     }
 }
 
-}  // namespace core
+} // namespace core

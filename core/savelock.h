@@ -10,7 +10,9 @@
 
 #include <QString>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+}
 
 namespace core {
 
@@ -29,4 +31,4 @@ void ClearSystemLock(db::Database& database, const QString& station);
 int SystemLockQuestionDelay();
 void SetSystemLockQuestionDelay(int ms);
 
-}  // namespace core
+} // namespace core

@@ -89,4 +89,4 @@ QString Unscramble(const QString& text, int mode)
     return out;
 }
 
-}  // namespace core
+} // namespace core

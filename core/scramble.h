@@ -16,4 +16,4 @@ QString Scramble(const QString& text, int mode);
 // One character shorter than text; "" for a text of at most one character.
 QString Unscramble(const QString& text, int mode);
 
-}  // namespace core
+} // namespace core

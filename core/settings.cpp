@@ -92,4 +92,4 @@ QString GetOptFrom(db::Database& database, const QString& station, const QString
     return value;
 }
 
-}  // namespace core
+} // namespace core

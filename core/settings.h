@@ -6,7 +6,9 @@
 
 #include <QString>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+}
 
 namespace core {
 
@@ -23,4 +25,4 @@ bool SetOpt(const QString& station, const QString& key, const QString& value, bo
 // fallback to the "#" row, no row added.
 QString GetOptFrom(db::Database& database, const QString& station, const QString& key);
 
-}  // namespace core
+} // namespace core

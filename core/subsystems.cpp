@@ -58,4 +58,4 @@ Registry& Subsystems()
     return registry;
 }
 
-}  // namespace core
+} // namespace core

@@ -93,4 +93,4 @@ private:
 // The program's one registry.
 Registry& Subsystems();
 
-}  // namespace core
+} // namespace core

@@ -118,8 +118,7 @@ void CopyTable(const QString& srcPath, const QString& srcTable, const QString& d
     }
 
     // Replacing the destination must never drop the table the copy is made from.
-    if ((recv == &src && dstTable.compare(srcName, Qt::CaseInsensitive) == 0)
-        || (sameFile(dataFile, recvPath) && dstTable.compare(dataTable, Qt::CaseInsensitive) == 0))
+    if ((recv == &src && dstTable.compare(srcName, Qt::CaseInsensitive) == 0) || (sameFile(dataFile, recvPath) && dstTable.compare(dataTable, Qt::CaseInsensitive) == 0))
         return;
 
     QVector<db::FieldDef> shapes;
@@ -190,4 +189,4 @@ void AttachTable(db::Database& database, const QString& otherPath, const QString
     database.TableDefs().Append(std::move(td));
 }
 
-}  // namespace core
+} // namespace core

@@ -5,7 +5,9 @@
 
 #include <QString>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+}
 
 namespace core {
 
@@ -30,4 +32,4 @@ void SelectInto(db::Database* database, const QString& srcTable, const QString& 
 // that name stays unless replace, which deletes it (a link or a table of database's own) first.
 void AttachTable(db::Database& database, const QString& otherPath, const QString& table, bool replace);
 
-}  // namespace core
+} // namespace core

@@ -110,10 +110,17 @@ QString SetCaseAt(const QString& text, int position, int mode)
     QString out = text;
     const QChar c = text.at(position - 1);
     switch (mode) {
-    case 0: out[position - 1] = c.toLower(); break;
-    case 1: out[position - 1] = c.toUpper(); break;
-    case 2: out[position - 1] = isCapital(c) ? c.toLower() : c.toUpper(); break;
-    default: break;
+    case 0:
+        out[position - 1] = c.toLower();
+        break;
+    case 1:
+        out[position - 1] = c.toUpper();
+        break;
+    case 2:
+        out[position - 1] = isCapital(c) ? c.toLower() : c.toUpper();
+        break;
+    default:
+        break;
     }
     return out;
 }
@@ -200,8 +207,12 @@ bool IsUkPostcode(const QString& text)
         }
     }
     static const QStringList shapes = {
-        QStringLiteral("ANSNAA"),  QStringLiteral("ANNSNAA"),  QStringLiteral("AANSNAA"),
-        QStringLiteral("AANNSNAA"), QStringLiteral("ANASNAA"), QStringLiteral("AANASNAA"),
+        QStringLiteral("ANSNAA"),
+        QStringLiteral("ANNSNAA"),
+        QStringLiteral("AANSNAA"),
+        QStringLiteral("AANNSNAA"),
+        QStringLiteral("ANASNAA"),
+        QStringLiteral("AANASNAA"),
     };
     return shapes.contains(pattern);
 }
@@ -319,4 +330,4 @@ int ComboIndexOf(const QComboBox* combo, const QString& text, int16_t itemData)
     return -1;
 }
 
-}  // namespace core
+} // namespace core

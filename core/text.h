@@ -21,8 +21,8 @@ QString DigitsOnly(const QString& text);
 // The value, or for Null the default (the Empty value when none is given).
 vb::Variant VarOrDefault(const vb::Variant& value, const vb::Variant& def = vb::Variant());
 
-QString TextBefore(const QString& text, const QString& search);   // "" when absent or at the start
-QString TextAfter(const QString& text, const QString& search);    // "" when absent or at the end
+QString TextBefore(const QString& text, const QString& search); // "" when absent or at the start
+QString TextAfter(const QString& text, const QString& search); // "" when absent or at the end
 
 // The n-th piece (from 1) of text cut at every delimiter; "" when n is out of range.
 QString Token(const QString& text, int n, const QString& delimiter);
@@ -53,15 +53,15 @@ bool IsUkPostcode(const QString& text);
 // The program-wide random generator: start-up seeds it once from the clock.
 void Randomize();
 void Randomize(uint32_t seed);
-double Rnd();                                   // a fraction in [0, 1)
+double Rnd(); // a fraction in [0, 1)
 
-QString RandomAlphabet();                       // A..Z once each, in random order
-QString RandomString(int length);               // characters of the 94-character set
+QString RandomAlphabet(); // A..Z once each, in random order
+QString RandomString(int length); // characters of the 94-character set
 
 // The part before the first delimiter; text keeps what follows it (or becomes "" when absent).
 QString PopToken(QString& text, const QString& delimiter);
 
-QString Quote(const QString& text);             // between double quotes
+QString Quote(const QString& text); // between double quotes
 
 // first and second trimmed, joined by separator when both are non-empty (judged before trimming).
 QString JoinNonEmpty(const QString& first, const QString& second, const QString& separator);
@@ -72,10 +72,10 @@ QString Field(const QString& text, int n, const QString& delimiter = QString());
 // Every one of chars removed, then "L" lower-cases and "U" upper-cases.
 QString StripChars(const QString& text, const QString& chars, const QString& caseLetter);
 
-QString StripBraces(const QString& text);       // without "{", "}" and "@"
+QString StripBraces(const QString& text); // without "{", "}" and "@"
 
 // Index of the first entry whose text equals text (case ignored) or whose item data equals
 // itemData; -1 when none.
 int ComboIndexOf(const QComboBox* combo, const QString& text, int16_t itemData);
 
-}  // namespace core
+} // namespace core

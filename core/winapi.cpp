@@ -32,7 +32,7 @@ QString& markerOverride()
     return path;
 }
 
-}  // namespace
+} // namespace
 
 QString IniRead(const QString& section, const QString& key, const QString& iniFile)
 {
@@ -58,7 +58,7 @@ QString IniWrite(const QString& section, const QString& key, const QString& valu
 QString ComputerNameFrom(const QString& hostName)
 {
     if (hostName.size() >= 50)
-        return QString();       // would not fit the 50-character buffer
+        return QString(); // would not fit the 50-character buffer
     QString name = hostName;
     name.remove(QChar(0));
     name.remove(QLatin1Char('-'));
@@ -165,4 +165,4 @@ bool IsDeveloperMode()
     return FileExists(DeveloperModeMarker());
 }
 
-}  // namespace core
+} // namespace core

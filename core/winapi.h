@@ -55,4 +55,4 @@ bool IsDeveloperMode();
 QString DeveloperModeMarker();
 void SetDeveloperModeMarker(const QString& path);
 
-}  // namespace core
+} // namespace core

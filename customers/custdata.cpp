@@ -37,7 +37,7 @@ QString now(bool seconds)
 
 struct Width {
     const char* column;
-    const char* field;      // the field's name in messages
+    const char* field; // the field's name in messages
     int width;
 };
 
@@ -122,9 +122,12 @@ QString search(const std::vector<SearchField>& fields, const QStringList& texts,
             continue;
         *chosen = fields[i];
         switch (fields[i].rule) {
-        case SearchRule::AsTyped: return t;
-        case SearchRule::Postcode: return PostcodeSearchCopy(t);
-        case SearchRule::Digits: return PhoneSearchCopy(t);
+        case SearchRule::AsTyped:
+            return t;
+        case SearchRule::Postcode:
+            return PostcodeSearchCopy(t);
+        case SearchRule::Digits:
+            return PhoneSearchCopy(t);
         }
     }
     return QString();
@@ -190,9 +193,12 @@ void KeepSearchCopies(db::Recordset& rs)
         QString (*make)(const QString&);
     };
     static const Copy copies[] = {
-        {"BPc", "BPcFind", &PostcodeSearchCopy}, {"BTel", "BTelFind", &PhoneSearchCopy},
-        {"BMob", "BMobFind", &PhoneSearchCopy},  {"Pc", "PcFind", &PostcodeSearchCopy},
-        {"Tel", "TelFind", &PhoneSearchCopy},    {"Mob", "MobFind", &PhoneSearchCopy},
+        {"BPc", "BPcFind", &PostcodeSearchCopy},
+        {"BTel", "BTelFind", &PhoneSearchCopy},
+        {"BMob", "BMobFind", &PhoneSearchCopy},
+        {"Pc", "PcFind", &PostcodeSearchCopy},
+        {"Tel", "TelFind", &PhoneSearchCopy},
+        {"Mob", "MobFind", &PhoneSearchCopy},
     };
     db::Fields& fields = rs.Fields();
     for (const Copy& c : copies) {
@@ -318,15 +324,7 @@ QString CheckCustomer(const CustomerDetails& c)
     if (c.cuRef.trimmed().isEmpty())
         return QStringLiteral("No Customer Reference, details NOT saved !");
     return checkWidths(kCustomerWidths,
-                       {{"CuRef", c.cuRef.trimmed()}, {"BContact", c.bContact}, {"BName", c.bName},
-                        {"BAdr1", c.bAdr[0]}, {"BAdr2", c.bAdr[1]}, {"BAdr3", c.bAdr[2]}, {"BPc", c.bPc},
-                        {"BTel", c.bTel}, {"BFax", c.bFax}, {"BMob", c.bMob}, {"BEmail", c.bEmail},
-                        {"DContact", c.dContact}, {"DName", c.dName}, {"DAdr1", c.dAdr[0]},
-                        {"DAdr2", c.dAdr[1]}, {"DAdr3", c.dAdr[2]}, {"DPc", c.dPc}, {"DTel", c.dTel},
-                        {"DFax", c.dFax}, {"DMob", c.dMob}, {"DEmail", c.dEmail},
-                        {"AcCustRef", c.acCustRef}, {"AcNomCode", c.acNomCode},
-                        {"CreditLimit", c.creditLimit}, {"PrBand", c.prBand}, {"VATCode", c.vatCode},
-                        {"PremiseLic", c.premiseLic}, {"Msg", c.msg}});
+                       {{"CuRef", c.cuRef.trimmed()}, {"BContact", c.bContact}, {"BName", c.bName}, {"BAdr1", c.bAdr[0]}, {"BAdr2", c.bAdr[1]}, {"BAdr3", c.bAdr[2]}, {"BPc", c.bPc}, {"BTel", c.bTel}, {"BFax", c.bFax}, {"BMob", c.bMob}, {"BEmail", c.bEmail}, {"DContact", c.dContact}, {"DName", c.dName}, {"DAdr1", c.dAdr[0]}, {"DAdr2", c.dAdr[1]}, {"DAdr3", c.dAdr[2]}, {"DPc", c.dPc}, {"DTel", c.dTel}, {"DFax", c.dFax}, {"DMob", c.dMob}, {"DEmail", c.dEmail}, {"AcCustRef", c.acCustRef}, {"AcNomCode", c.acNomCode}, {"CreditLimit", c.creditLimit}, {"PrBand", c.prBand}, {"VATCode", c.vatCode}, {"PremiseLic", c.premiseLic}, {"Msg", c.msg}});
 }
 
 SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
@@ -352,7 +350,7 @@ SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
         if (!rs)
             rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
                                     {vb::Variant(ref)});
-        add = rs->Eof();    // deleted by another station meanwhile: stored again
+        add = rs->Eof(); // deleted by another station meanwhile: stored again
     }
     if (add) {
         rs->AddNew();
@@ -444,9 +442,14 @@ std::vector<AccountLine> ListAccountCustomers(AccountView view)
 {
     QString where;
     switch (view) {
-    case AccountView::OnAccount: where = QStringLiteral("WHERE Account "); break;
-    case AccountView::NonAccount: where = QStringLiteral("WHERE NOT Account "); break;
-    case AccountView::Both: break;
+    case AccountView::OnAccount:
+        where = QStringLiteral("WHERE Account ");
+        break;
+    case AccountView::NonAccount:
+        where = QStringLiteral("WHERE NOT Account ");
+        break;
+    case AccountView::Both:
+        break;
     }
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers ") + where + QStringLiteral("ORDER BY CuRef"));
     std::vector<AccountLine> lines;
@@ -518,10 +521,7 @@ QString CheckSupplier(const SupplierDetails& s)
     if (s.supplierRef.trimmed().isEmpty())
         return QStringLiteral("No Supplier Reference, details NOT saved !");
     const QString msg = checkWidths(kSupplierWidths,
-                       {{"SupplierRef", s.supplierRef.trimmed()}, {"Contact", s.contact}, {"Name", s.name},
-                        {"Adr1", s.adr[0]}, {"Adr2", s.adr[1]}, {"Adr3", s.adr[2]}, {"Pc", s.pc},
-                        {"Tel", s.tel}, {"Fax", s.fax}, {"Mob", s.mob}, {"CreditLimit", s.limit},
-                        {"Msg", s.msg}, {"TxfrID", s.txfrID}, {"PrBand", s.prBand}});
+                                    {{"SupplierRef", s.supplierRef.trimmed()}, {"Contact", s.contact}, {"Name", s.name}, {"Adr1", s.adr[0]}, {"Adr2", s.adr[1]}, {"Adr3", s.adr[2]}, {"Pc", s.pc}, {"Tel", s.tel}, {"Fax", s.fax}, {"Mob", s.mob}, {"CreditLimit", s.limit}, {"Msg", s.msg}, {"TxfrID", s.txfrID}, {"PrBand", s.prBand}});
     if (!msg.isEmpty())
         return msg;
     // The limit is a number: text that does not start with one is refused, an empty box is 0.

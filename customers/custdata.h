@@ -15,7 +15,9 @@
 #include <optional>
 #include <vector>
 
-namespace db { class Recordset; }
+namespace db {
+class Recordset;
+}
 
 namespace customers {
 
@@ -46,20 +48,22 @@ void KeepSearchCopies(db::Recordset& rs);
 
 // ---- Searches ----------------------------------------------------------------------------------
 
-enum class SearchRule { AsTyped, Postcode, Digits };
+enum class SearchRule { AsTyped,
+                        Postcode,
+                        Digits };
 
 struct SearchField {
-    QString column;     // the column compared
-    QString header;     // the picker's heading for it (as the callers have always named it)
+    QString column; // the column compared
+    QString header; // the picker's heading for it (as the callers have always named it)
     SearchRule rule;
 };
 
 struct Search {
-    QString table;      // "Customers" or "Suppliers"
+    QString table; // "Customers" or "Suppliers"
     QString column;
     QString header;
-    QString value;      // the typed text under the field's rule
-    QString orderBy;    // the column the rows come in order of
+    QString value; // the typed text under the field's rule
+    QString orderBy; // the column the rows come in order of
 };
 
 // Reference, contact, company, postcode, address line 1, telephone, mobile, e-mail.
@@ -95,8 +99,8 @@ struct CustomerDetails {
     bool smLorry = false, diffDel = false, onHold = false, useWB = false, account = false;
     QString acCustRef, acNomCode, creditLimit, prBand, vatCode, premiseLic, msg;
     int32_t pymType = 0;
-    double bal = 0;                 // shown only
-    QString created, upd;           // shown only
+    double bal = 0; // shown only
+    QString created, upd; // shown only
 };
 
 // The entry limit of a customer form field by its column ("BContact" 50, "CuRef" 10, an
@@ -113,10 +117,11 @@ std::optional<CustomerDetails> LoadCustomer(const QString& cuRef);
 // every field fits. An empty reference is refused too.
 QString CheckCustomer(const CustomerDetails& c);
 
-enum class SaveOutcome { Saved, Refused };
+enum class SaveOutcome { Saved,
+                         Refused };
 struct SaveResult {
     SaveOutcome outcome;
-    QString message;            // why it was refused
+    QString message; // why it was refused
 };
 
 // Saves the form's values: isNew adds a row under the reference (refused when the reference is
@@ -137,7 +142,9 @@ int32_t NewCustomerNo();
 
 // ---- Customers on account ----------------------------------------------------------------------
 
-enum class AccountView { OnAccount, NonAccount, Both };
+enum class AccountView { OnAccount,
+                         NonAccount,
+                         Both };
 
 struct AccountLine {
     int32_t customersNo = 0;
@@ -154,14 +161,14 @@ bool SetCustomerAccount(int32_t customersNo, bool onAccount);
 // ---- Suppliers ---------------------------------------------------------------------------------
 
 struct SupplierDetails {
-    int32_t supplierNo = 0;     // the row shown (0: none)
+    int32_t supplierNo = 0; // the row shown (0: none)
     QString supplierRef;
     QString contact, name;
     std::array<QString, 3> adr;
     QString pc, tel, fax, mob;
-    QString limit;              // the Limit box's text: a money amount ("£" and "," allowed), empty 0
+    QString limit; // the Limit box's text: a money amount ("£" and "," allowed), empty 0
     QString msg, txfrID, prBand;
-    double bal = 0;             // shown only
+    double bal = 0; // shown only
 };
 
 // As CustomerFieldWidth, for the supplier form ("SupplierRef", "Contact", "Adr1".."Adr3" ...).

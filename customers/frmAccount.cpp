@@ -20,7 +20,6 @@ namespace customers {
 
 namespace {
 
-
 } // namespace
 
 frmAccount::frmAccount(QWidget* parent) : QWidget(parent)

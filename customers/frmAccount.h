@@ -18,7 +18,12 @@ class frmAccount : public QWidget {
 public:
     explicit frmAccount(QWidget* parent = nullptr);
 
-    enum Column { colTick, colRef, colCompany, colContact, colAddress, colCount };
+    enum Column { colTick,
+                  colRef,
+                  colCompany,
+                  colContact,
+                  colAddress,
+                  colCount };
 
     QRadioButton* optOnAcc;
     QRadioButton* optNonAcc;

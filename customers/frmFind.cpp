@@ -21,8 +21,8 @@ namespace customers {
 namespace {
 
 struct RowColumns {
-    const char* number;     // the row's counter
-    const char* letter;     // list keys are never plain numbers
+    const char* number; // the row's counter
+    const char* letter; // list keys are never plain numbers
     const char* name;
     const char* address;
 };

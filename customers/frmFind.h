@@ -14,7 +14,8 @@ namespace customers {
 class frmFind : public QDialog {
     Q_OBJECT
 public:
-    enum class Rows { Customers, Suppliers };
+    enum class Rows { Customers,
+                      Suppliers };
 
     // searchField: the column the caller searched, shown as the first column's heading.
     explicit frmFind(QWidget* owner, const QString& searchField, Rows rows = Rows::Customers);

@@ -61,7 +61,7 @@ private:
     void HandleSupplierKey(int keyCode);
 
     bool m_newRecord = true;
-    int32_t m_shownNo = 0;      // SupplierNo of the supplier last shown
+    int32_t m_shownNo = 0; // SupplierNo of the supplier last shown
 };
 
 // Shows the form modally over the main window.

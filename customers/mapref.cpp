@@ -255,7 +255,9 @@ void RecodeGrid(frmEnGrid& form)
     }
 
     running = true;
-    struct Done { ~Done() { running = false; } } done;   // however the pass ends
+    struct Done {
+        ~Done() { running = false; }
+    } done; // however the pass ends
 
     QPointer<frmEnGrid> f(&form);
     // Read once: a tick changed part way must not leave half the grid encoded.
@@ -306,7 +308,7 @@ void RecodeGrid(frmEnGrid& form)
             f->lblProgress->setText(progressText(remaining, bad));
         ui::DoEvents();
         if (!f)
-            return;   // the form went mid-pass
+            return; // the form went mid-pass
         rs->MoveNext();
     }
     if (encode)

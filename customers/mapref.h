@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+}
 
 // Straight-line kilometres from the yard set by the last MapReference: the postcode's distance
 // when a ticked page covers it, 0 when the reference came back "" or "NF".

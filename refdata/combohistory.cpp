@@ -39,4 +39,4 @@ void SaveComboHistory(QComboBox* combo, const QString& formName)
                  {vb::Variant(key), vb::Variant(value)});
 }
 
-}  // namespace refdata
+} // namespace refdata

@@ -16,4 +16,4 @@ void LoadComboHistory(QComboBox* combo, const QString& formName, int16_t count =
 // An empty text is remembered too; callers save only a non-empty one.
 void SaveComboHistory(QComboBox* combo, const QString& formName);
 
-}  // namespace refdata
+} // namespace refdata

@@ -52,4 +52,4 @@ void ListCustomerRefs(QWidget* form, QComboBox* combo, bool flag = false);
 // stations changing the balance at once both count. Nothing happens when no row has the reference.
 void AdjustCustomerBalance(const QString& cuRef, double amount);
 
-}  // namespace refdata
+} // namespace refdata

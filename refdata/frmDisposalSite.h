@@ -14,7 +14,9 @@ class frmDisposalSite : public ListForm {
 public:
     explicit frmDisposalSite(QWidget* owner = nullptr);
 
-    enum Column { colSiteName, colLicenseNo, colCount };
+    enum Column { colSiteName,
+                  colLicenseNo,
+                  colCount };
 
     QLineEdit* txtSiteName;
     QLineEdit* txtLicenseNo;

@@ -16,7 +16,11 @@ class frmLorry : public ListForm {
 public:
     explicit frmLorry(QWidget* owner = nullptr);
 
-    enum Column { colReg, colIn, colName, colOffRoad, colCount };
+    enum Column { colReg,
+                  colIn,
+                  colName,
+                  colOffRoad,
+                  colCount };
 
     QLineEdit* txtReg;
     QLineEdit* txtIn;

@@ -19,8 +19,20 @@ public:
     explicit frmSkipsTypes(QWidget* owner = nullptr);
 
     // List columns: the seven shown, then hidden ones.
-    enum Column { colDesc, colDescription, colCost, colInYard, colOnRoad, colOffRoad, colDelCol,
-                  colCostB, colCostC, colVATCode, colHirePrd, colTippChrgID, colTippChrgRef, colCount };
+    enum Column { colDesc,
+                  colDescription,
+                  colCost,
+                  colInYard,
+                  colOnRoad,
+                  colOffRoad,
+                  colDelCol,
+                  colCostB,
+                  colCostC,
+                  colVATCode,
+                  colHirePrd,
+                  colTippChrgID,
+                  colTippChrgRef,
+                  colCount };
 
     QLineEdit* txtSDesc;
     QLineEdit* txtDesc;
@@ -59,7 +71,11 @@ private:
     void showRate();
     void caretToStart();
     // The tariff box read for Save: the ID, and the reference when the box holds a ";".
-    struct Tariff { int id = 0; bool hasRef = false; QString ref; };
+    struct Tariff {
+        int id = 0;
+        bool hasRef = false;
+        QString ref;
+    };
     Tariff tariff() const;
 };
 

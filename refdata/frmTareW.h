@@ -28,7 +28,7 @@ protected:
 
 private:
     void refPicked();
-    QString m_lastRef;      // the last reference picked in the Ref box
+    QString m_lastRef; // the last reference picked in the Ref box
 };
 
 } // namespace refdata

@@ -22,7 +22,7 @@ protected:
     QString subject() const override { return QStringLiteral("Waste Types"); }
 
 private:
-    QString m_lastRef;      // the last reference picked in the Ref box
+    QString m_lastRef; // the last reference picked in the Ref box
 };
 
 } // namespace refdata

@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -26,7 +25,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-namespace db { class Recordset; }
+namespace db {
+class Recordset;
+}
 
 namespace refdata {
 
@@ -73,7 +74,8 @@ private:
 class ListForm : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { New, Modify };
+    enum class Mode { New,
+                      Modify };
     Mode mode() const { return m_mode; }
     QTreeWidget* lvw;
 
@@ -118,10 +120,10 @@ protected:
     void wireButtons(QPushButton* cmdModify, QPushButton* cmdSave, QPushButton* cmdDelete, QPushButton* cmdCancel,
                      QPushButton* cmdClose, QWidget* focusAfterCancel = nullptr);
 
-    void modify();          // cmdNew / cmdModify
-    void save();            // cmdSave
-    void deleteLine();      // cmdDelete
-    void cancel();          // cmdCancel
+    void modify(); // cmdNew / cmdModify
+    void save(); // cmdSave
+    void deleteLine(); // cmdDelete
+    void cancel(); // cmdCancel
 
     // Fills a line from a stored row.
     void fillLine(QTreeWidgetItem* line, db::Recordset& rs);
@@ -130,7 +132,7 @@ private:
     QString m_table;
     QString m_key;
     Mode m_mode = Mode::New;
-    QTreeWidgetItem* m_modLine = nullptr;   // the line whose row is in the entry fields
+    QTreeWidgetItem* m_modLine = nullptr; // the line whose row is in the entry fields
     std::vector<ListColumn> m_columns;
     core::Bindings m_bindings;
 };

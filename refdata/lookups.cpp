@@ -75,7 +75,7 @@ QString GetLorryReg(int32_t lorriesNo)
 int32_t GetLorryNo(const QString& reg)
 {
     if (reg.isEmpty())
-        return 1;   // the row that stands for no lorry
+        return 1; // the row that stands for no lorry
     auto rs = gDB->Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE Reg = ?"), {vb::Variant(reg)});
     return rs ? int32_t((*rs)["LorriesNo"].toLong()) : 0;
 }
@@ -112,13 +112,20 @@ QString GetOrderStatusName(int32_t soNo)
 QString StatusShortName(int16_t status)
 {
     switch (status) {
-    case 5: return QStringLiteral("Ordered");
-    case 10: return QStringLiteral("Del Asgn");
-    case 15: return QStringLiteral("Delivered");
-    case 20: return QStringLiteral("Col Asgn");
-    case 25: return QStringLiteral("Collected");
-    case 30: return QStringLiteral("Closed");
-    default: return QString();
+    case 5:
+        return QStringLiteral("Ordered");
+    case 10:
+        return QStringLiteral("Del Asgn");
+    case 15:
+        return QStringLiteral("Delivered");
+    case 20:
+        return QStringLiteral("Col Asgn");
+    case 25:
+        return QStringLiteral("Collected");
+    case 30:
+        return QStringLiteral("Closed");
+    default:
+        return QString();
     }
 }
 
@@ -156,4 +163,4 @@ int16_t DaysOut(int32_t soNo)
     return ToInt16(vb::DateDiff(QStringLiteral("d"), std::floor(*delivered), vb::Today()));
 }
 
-}  // namespace refdata
+} // namespace refdata

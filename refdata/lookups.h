@@ -49,4 +49,4 @@ QString GetOrderCustom(int32_t soNo);
 // the order is missing or its DDate is not a date.
 int16_t DaysOut(int32_t soNo);
 
-}  // namespace refdata
+} // namespace refdata

@@ -93,7 +93,8 @@ void LoadDocCharge()
 
 double SkipType::Price(const QString& band) const
 {
-    return band == QLatin1String("B") ? costB : band == QLatin1String("C") ? costC : cost;
+    return band == QLatin1String("B") ? costB : band == QLatin1String("C") ? costC
+                                                                           : cost;
 }
 
 SkipType SkipType::NotFound()
@@ -108,13 +109,20 @@ SkipType SkipType::NotFound()
 const core::RecordColumns<SkipType>& SkipTypeColumns()
 {
     static const core::RecordColumns<SkipType> columns = {
-        {"TypesNo", &SkipType::typesNo},     {"Desc", &SkipType::desc},
-        {"Description", &SkipType::description}, {"Cost", &SkipType::cost},
-        {"CostB", &SkipType::costB},         {"CostC", &SkipType::costC},
-        {"InYard", &SkipType::inYard},       {"OnRoad", &SkipType::onRoad},
-        {"OffRoad", &SkipType::offRoad},     {"UA", &SkipType::ua},
-        {"AcNomCode", &SkipType::acNomCode}, {"DelCol", &SkipType::delCol},
-        {"AddTipChrg", &SkipType::addTipChrg}, {"HirePrd", &SkipType::hirePrd},
+        {"TypesNo", &SkipType::typesNo},
+        {"Desc", &SkipType::desc},
+        {"Description", &SkipType::description},
+        {"Cost", &SkipType::cost},
+        {"CostB", &SkipType::costB},
+        {"CostC", &SkipType::costC},
+        {"InYard", &SkipType::inYard},
+        {"OnRoad", &SkipType::onRoad},
+        {"OffRoad", &SkipType::offRoad},
+        {"UA", &SkipType::ua},
+        {"AcNomCode", &SkipType::acNomCode},
+        {"DelCol", &SkipType::delCol},
+        {"AddTipChrg", &SkipType::addTipChrg},
+        {"HirePrd", &SkipType::hirePrd},
         {"VATCode", &SkipType::vatCode},
     };
     return columns;
@@ -143,8 +151,7 @@ QString TypeCostText(int32_t typesNo)
                               {vb::Variant(typesNo)});
     if (!row)
         return QString();
-    return row->Text(QStringLiteral("Description")) + QStringLiteral(" Cost: ")
-         + vb::Format((*row)[QStringLiteral("Cost")], QStringLiteral("Currency"));
+    return row->Text(QStringLiteral("Description")) + QStringLiteral(" Cost: ") + vb::Format((*row)[QStringLiteral("Cost")], QStringLiteral("Currency"));
 }
 
 void ResetProductSlots()
@@ -157,4 +164,4 @@ void ResetProductSlots()
     gSkipType = SkipType();
 }
 
-}  // namespace refdata
+} // namespace refdata

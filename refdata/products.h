@@ -34,18 +34,18 @@ int ProductSlotOf(const QString& code);
 // from the row (no column holds them).
 struct SkipType {
     int32_t typesNo = 0;
-    QString desc;            // the short name
+    QString desc; // the short name
     QString description;
-    double cost = 0;         // band A
+    double cost = 0; // band A
     double costB = 0;
     double costC = 0;
     double addOnA = 0, addOnB = 0, addOnC = 0;
     double inYard = 0, onRoad = 0, offRoad = 0;
     double ua = 0;
     QString acNomCode;
-    QString delCol;          // "Y" when the type is delivered and collected
+    QString delCol; // "Y" when the type is delivered and collected
     QString addTipChrg;
-    QString hirePrd;         // the hire period in days as stored
+    QString hirePrd; // the hire period in days as stored
     QString vatCode;
 
     // The price of a band: "B", "C", anything else band A.
@@ -80,4 +80,4 @@ void SplitSlotPrice(int slot, double price);
 // Empties every slot and the skip-type record (program start; tests).
 void ResetProductSlots();
 
-}  // namespace refdata
+} // namespace refdata

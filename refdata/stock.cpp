@@ -23,9 +23,7 @@ QString Stamp()
 // The log's four header lines, written when the file is first made.
 QString GoodsLogHeader()
 {
-    return QStringLiteral("Goods Log - Created: ") + Stamp() + QStringLiteral("\n\n")
-         + QStringLiteral("Date,Ty,Skip,Ticket,InYard,OnRoad,OffRoad,InYard,OnRoad,OffRoad,Called By\n")
-         + QString(72, QLatin1Char('-')) + QLatin1Char('\n');
+    return QStringLiteral("Goods Log - Created: ") + Stamp() + QStringLiteral("\n\n") + QStringLiteral("Date,Ty,Skip,Ticket,InYard,OnRoad,OffRoad,InYard,OnRoad,OffRoad,Called By\n") + QString(72, QLatin1Char('-')) + QLatin1Char('\n');
 }
 
 struct Counts {
@@ -36,8 +34,7 @@ struct Counts {
 
 QString CountsText(const Counts& c)
 {
-    return QString::number(c.inYard) + QLatin1Char(',') + QString::number(c.onRoad) + QLatin1Char(',')
-         + QString::number(c.offRoad);
+    return QString::number(c.inYard) + QLatin1Char(',') + QString::number(c.onRoad) + QLatin1Char(',') + QString::number(c.offRoad);
 }
 
 } // namespace
@@ -82,9 +79,7 @@ QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool 
             after = {(*now)["InYard"].toLong(), (*now)["OnRoad"].toLong(), (*now)["OffRoad"].toLong()};
         const Counts before{after.inYard - delta.inYard, after.onRoad - delta.onRoad, after.offRoad - delta.offRoad};
 
-        QString line = Stamp() + QLatin1Char(',') + (in ? QStringLiteral("IN") : QStringLiteral("OUT"))
-                     + QLatin1Char(',') + typeDesc + QLatin1Char(',') + QString::number(soNo) + QLatin1Char(',')
-                     + CountsText(before) + QLatin1Char(',') + CountsText(after);
+        QString line = Stamp() + QLatin1Char(',') + (in ? QStringLiteral("IN") : QStringLiteral("OUT")) + QLatin1Char(',') + typeDesc + QLatin1Char(',') + QString::number(soNo) + QLatin1Char(',') + CountsText(before) + QLatin1Char(',') + CountsText(after);
         if (!calledBy.isEmpty())
             line += QLatin1Char(',') + calledBy;
         logText += line + QLatin1Char('\n');
@@ -162,4 +157,4 @@ void RecountSkips()
                QStringLiteral("Re-count Skips"));
 }
 
-}  // namespace refdata
+} // namespace refdata

@@ -37,4 +37,4 @@ void RecountSkips();
 // Full path of the goods log (gAppPath + goods_log.txt).
 QString GoodsLogPath();
 
-}  // namespace refdata
+} // namespace refdata

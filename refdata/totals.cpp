@@ -36,8 +36,7 @@ QString GetInvoiceTotals(int32_t invoiceNumber)
         vat += (*lines)["VAT"].toDouble();
     }
     const QString mask = QStringLiteral("0.00");
-    return QString::number(count) + QLatin1Char(';') + vb::Format(amount + vat, mask) + QLatin1Char(';')
-         + vb::Format(amount, mask) + QLatin1Char(';') + vb::Format(vat, mask);
+    return QString::number(count) + QLatin1Char(';') + vb::Format(amount + vat, mask) + QLatin1Char(';') + vb::Format(amount, mask) + QLatin1Char(';') + vb::Format(vat, mask);
 }
 
-}  // namespace refdata
+} // namespace refdata

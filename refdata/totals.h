@@ -13,4 +13,4 @@ double GetOrderTotals(int32_t soNo, bool includeVAT);
 // two lines of 100 + 20 and 50 + 10 give "2;180.00;150.00;30.00".
 QString GetInvoiceTotals(int32_t invoiceNumber);
 
-}  // namespace refdata
+} // namespace refdata

@@ -49,4 +49,4 @@ void FillVATCombo(QComboBox* combo, const QString& column)
         combo->addItem((*rs)[column].toString());
 }
 
-}  // namespace refdata
+} // namespace refdata

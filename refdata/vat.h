@@ -23,4 +23,4 @@ double GetVATRate(const QString& code);
 // Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order.
 void FillVATCombo(QComboBox* combo, const QString& column);
 
-}  // namespace refdata
+} // namespace refdata

@@ -12,8 +12,8 @@ namespace schema {
 // The name the demonstration installation gives the map database in its program folder.
 inline const QString MapFileName = QStringLiteral("cvmap.mdb");
 
-QStringList MapFiles();         // tables of the map database
-QStringList MapDemoFiles();     // rows of the demonstration map database
+QStringList MapFiles(); // tables of the map database
+QStringList MapDemoFiles(); // rows of the demonstration map database
 
 // Makes a new map database at path: its tables, and with withDemoData the demonstration grid,
 // pages and books. An existing file is a DbError; a failed statement removes the half-made file.

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 // The scripts live in this static library's resources, which must be registered once by name.
 static void initSchemaResources()
 {

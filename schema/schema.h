@@ -15,7 +15,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+}
 
 namespace schema {
 
@@ -25,10 +27,10 @@ inline const QString MiscFileName = QStringLiteral("cv_misc.mdb");
 inline const QString UpdateFileName = QStringLiteral("cv_update.mdb");
 
 // Resource paths of the scripts, in the order they run.
-QStringList CvFiles();          // tables of cv.mdb, and of cv_update.mdb
-QStringList MiscFiles();        // tables of cv_misc.mdb
-QStringList BaseDataFiles();    // rows of every new cv.mdb
-QStringList DemoDataFiles();    // rows of the demonstration company's cv.mdb
+QStringList CvFiles(); // tables of cv.mdb, and of cv_update.mdb
+QStringList MiscFiles(); // tables of cv_misc.mdb
+QStringList BaseDataFiles(); // rows of every new cv.mdb
+QStringList DemoDataFiles(); // rows of the demonstration company's cv.mdb
 
 // The statements of a script text, without their ";" and comments; empty ones dropped.
 QStringList SplitStatements(const QString& text);

@@ -11,7 +11,6 @@ using namespace core;
 
 namespace shell {
 
-
 namespace {
 
 using E = CfgEncoding;
@@ -127,13 +126,20 @@ const GateKey kGates[] = {
 QPalette::ColorRole roleOfSystemColour(uint32_t index)
 {
     switch (index) {
-    case 0x05: return QPalette::Base;           // window background
-    case 0x08: return QPalette::Text;           // window text
-    case 0x0F: return QPalette::Button;         // button face
-    case 0x12: return QPalette::ButtonText;
-    case 0x0D: return QPalette::Highlight;
-    case 0x0E: return QPalette::HighlightedText;
-    default: return QPalette::Window;
+    case 0x05:
+        return QPalette::Base; // window background
+    case 0x08:
+        return QPalette::Text; // window text
+    case 0x0F:
+        return QPalette::Button; // button face
+    case 0x12:
+        return QPalette::ButtonText;
+    case 0x0D:
+        return QPalette::Highlight;
+    case 0x0E:
+        return QPalette::HighlightedText;
+    default:
+        return QPalette::Window;
     }
 }
 
@@ -176,12 +182,18 @@ bool CfgTicked(CfgEncoding encoding, const QString& stored)
     case E::NumberFlag:
     case E::Gate:
         return vb::Val(stored) != 0.0;
-    case E::TrueFalseOn: return stored != QLatin1String("False");
-    case E::TrueFalseOff: return stored == QLatin1String("True");
-    case E::YesNo: return stored == QLatin1String("Y");
-    case E::S1S0: return stored == QLatin1String("S1");
-    case E::KgCuYd: return stored == QLatin1String("Kg");
-    default: return false;
+    case E::TrueFalseOn:
+        return stored != QLatin1String("False");
+    case E::TrueFalseOff:
+        return stored == QLatin1String("True");
+    case E::YesNo:
+        return stored == QLatin1String("Y");
+    case E::S1S0:
+        return stored == QLatin1String("S1");
+    case E::KgCuYd:
+        return stored == QLatin1String("Kg");
+    default:
+        return false;
     }
 }
 
@@ -194,10 +206,14 @@ QString CfgTickText(CfgEncoding encoding, bool ticked)
     case E::TrueFalseOn:
     case E::TrueFalseOff:
         return ticked ? QStringLiteral("True") : QStringLiteral("False");
-    case E::YesNo: return ticked ? QStringLiteral("Y") : QStringLiteral("N");
-    case E::S1S0: return ticked ? QStringLiteral("S1") : QStringLiteral("S0");
-    case E::KgCuYd: return ticked ? QStringLiteral("Kg") : QStringLiteral("CuYd");
-    default: return QString();
+    case E::YesNo:
+        return ticked ? QStringLiteral("Y") : QStringLiteral("N");
+    case E::S1S0:
+        return ticked ? QStringLiteral("S1") : QStringLiteral("S0");
+    case E::KgCuYd:
+        return ticked ? QStringLiteral("Kg") : QStringLiteral("CuYd");
+    default:
+        return QString();
     }
 }
 

@@ -17,35 +17,36 @@
 
 namespace shell {
 
-enum class CfgScope { Global, Station };
+enum class CfgScope { Global,
+                      Station };
 
 // How a key's text is stored and shown. What an empty or unexpected value shows is part of
 // each rule.
 enum class CfgEncoding {
-    NumberFlag,    // "1"/"0"; ticked when the number the text begins with is not 0 ("" unticked)
-    TrueFalseOn,   // "True"/"False"; ticked unless exactly "False" ("" ticked)
-    TrueFalseOff,  // "True"/"False"; ticked only when exactly "True"
-    YesNo,         // "Y"/"N"; ticked only when exactly "Y"
-    S1S0,          // "S1"/"S0"; ticked only when exactly "S1"
-    Gate,          // "1"/"0"; read as NumberFlag; written only while the Security box is unticked
-    KgCuYd,        // "Kg"/"CuYd"; ticked only when exactly "Kg"
-    Text,          // the box's text as typed, untrimmed; shown as stored
-    Colour,        // a colour value as a decimal number; 0 or "" gives the box's default colour
-    Distance,      // "Units=<units>;FudgeFactor=<ratio>;" (DistanceSetting below)
-    MapZoom,       // a whole number 1..15 (NormaliseMapZoom)
-    BasePostcode,  // text; blank at saving gives the company postcode (NormaliseBasePostcode)
-    MapBookList,   // "<area>;" per ticked map book (MakeMapBookList)
-    MenuButtons,   // "Y"/"n" per toolbar button position (MakeMenuButtons)
-    TabNo,         // the tab shown, "0".."8" (CfgTabFromSetting)
+    NumberFlag, // "1"/"0"; ticked when the number the text begins with is not 0 ("" unticked)
+    TrueFalseOn, // "True"/"False"; ticked unless exactly "False" ("" ticked)
+    TrueFalseOff, // "True"/"False"; ticked only when exactly "True"
+    YesNo, // "Y"/"N"; ticked only when exactly "Y"
+    S1S0, // "S1"/"S0"; ticked only when exactly "S1"
+    Gate, // "1"/"0"; read as NumberFlag; written only while the Security box is unticked
+    KgCuYd, // "Kg"/"CuYd"; ticked only when exactly "Kg"
+    Text, // the box's text as typed, untrimmed; shown as stored
+    Colour, // a colour value as a decimal number; 0 or "" gives the box's default colour
+    Distance, // "Units=<units>;FudgeFactor=<ratio>;" (DistanceSetting below)
+    MapZoom, // a whole number 1..15 (NormaliseMapZoom)
+    BasePostcode, // text; blank at saving gives the company postcode (NormaliseBasePostcode)
+    MapBookList, // "<area>;" per ticked map book (MakeMapBookList)
+    MenuButtons, // "Y"/"n" per toolbar button position (MakeMenuButtons)
+    TabNo, // the tab shown, "0".."8" (CfgTabFromSetting)
 };
 
 struct CfgKey {
     const char* key;
     CfgScope scope;
-    bool alsoDefault;       // also written into the key's "#" row
+    bool alsoDefault; // also written into the key's "#" row
     CfgEncoding encoding;
-    const char* control;    // the dialog's control (objectName); for Distance the units box
-    const char* readers;    // who reads the key at run time
+    const char* control; // the dialog's control (objectName); for Distance the units box
+    const char* readers; // who reads the key at run time
 };
 
 // Every settings-store key of the dialog except the company mirror keys (CompanyFields) and the
@@ -110,7 +111,7 @@ int CfgTabFromSetting(const QString& stored);
 // each ticked row's button index.
 bool MenuButtonTicked(const QString& stored, int index, int buttonCount);
 struct MenuButtonRow {
-    int index;      // the button's position in the toolbar, from 1
+    int index; // the button's position in the toolbar, from 1
     bool ticked;
 };
 QString MakeMenuButtons(const QList<MenuButtonRow>& rows);
@@ -128,9 +129,9 @@ QString MakeMapBookList(const QList<MapBookRow>& rows);
 // high bit set and the system colour's number below). 0 stands for "the default".
 inline constexpr int32_t kColourWindowBackground = int32_t(0x80000005u);
 inline constexpr int32_t kColourButtonFace = int32_t(0x8000000Fu);
-QColor ColourOfValue(int32_t value);      // system colours from the application palette
+QColor ColourOfValue(int32_t value); // system colours from the application palette
 int32_t ValueOfColour(const QColor& colour);
-int32_t ColourValueOfSetting(const QString& stored, int32_t defaultValue);   // 0 gives the default
+int32_t ColourValueOfSetting(const QString& stored, int32_t defaultValue); // 0 gives the default
 
 // The request template the Map URL box's Default button puts in.
 inline constexpr const char* kDefaultMapURL =

@@ -35,9 +35,9 @@ void WriteIniCompanyName(const QString& companyName);
 // ---- VAT codes ------------------------------------------------------------------------------
 // Line n (0-based here) of the Lists tab shows the VAT row numbered n + 1.
 struct VatLine {
-    bool present = false;   // the row existed when the lines were read
+    bool present = false; // the row existed when the lines were read
     QString code;
-    QString rate;           // "#.00", "" for a rate of 0
+    QString rate; // "#.00", "" for a rate of 0
 };
 using VatLines = std::array<VatLine, 10>;
 

@@ -90,8 +90,8 @@ frmAbout::frmAbout(QWidget* owner)
 QString frmAbout::InfoText()
 {
     const QString map = gMapFile.isEmpty()
-        ? IniRead("Locations", "Map File", gIniFile).toLower() + " *** Missing ***"
-        : gMapFile.toLower();
+                            ? IniRead("Locations", "Map File", gIniFile).toLower() + " *** Missing ***"
+                            : gMapFile.toLower();
     const QStringList lines{
         " System Information: ",
         " Database Location: " + gDataDir.toLower(),

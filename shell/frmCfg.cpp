@@ -43,7 +43,7 @@ namespace shell {
 namespace {
 
 constexpr const char* kDesignCaption = "System Configuration";
-constexpr int kOptsWidth = 255;      // the widest text the settings store keeps
+constexpr int kOptsWidth = 255; // the widest text the settings store keeps
 
 // The tabs: caption and the right (position) that enables it, -1 for none.
 struct TabDef {
@@ -51,11 +51,16 @@ struct TabDef {
     int right;
 };
 constexpr TabDef kTabs[9] = {
-    {"Company", 16},        {"Global", 17},         {"Station Specific", 18},
-    {"Lists", 19},          {"Delivery Note", 20},  {"Collection Note", 21},
-    {"Map Books", -1},      {"Tool Bar", -1},       {"Inv", -1},
+    {"Company", 16},
+    {"Global", 17},
+    {"Station Specific", 18},
+    {"Lists", 19},
+    {"Delivery Note", 20},
+    {"Collection Note", 21},
+    {"Map Books", -1},
+    {"Tool Bar", -1},
+    {"Inv", -1},
 };
-
 
 QString scopeOf(const CfgKey& k)
 {
@@ -134,8 +139,7 @@ frmCfg::frmCfg(QWidget* owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmCfg"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(kDesignCaption);
     buildUi();
     Form_Load();
@@ -202,8 +206,7 @@ QWidget* frmCfg::buildCompanyTab()
     add("Short Name:", MakeTextBox(nullptr, "txtCShortName", comp("ShortName"), "Shortened Company Name"), 0, 3);
     ++row;
     for (int i = 1; i <= 4; ++i) {
-        add(QStringLiteral("Address %1:").arg(i), MakeTextBox(nullptr, QStringLiteral("txtAddr%1").arg(i),
-                                                           comp(QStringLiteral("Address%1").arg(i))), 0, 3);
+        add(QStringLiteral("Address %1:").arg(i), MakeTextBox(nullptr, QStringLiteral("txtAddr%1").arg(i), comp(QStringLiteral("Address%1").arg(i))), 0, 3);
         ++row;
     }
     add("Post Code:", MakeTextBox(nullptr, "txtPostCode", comp("Postcode")));
@@ -213,7 +216,7 @@ QWidget* frmCfg::buildCompanyTab()
     for (int i = 1; i <= 3; ++i) {
         add(QStringLiteral("Notes %1:").arg(i),
             MakeTextBox(nullptr, QStringLiteral("txtNotes%1").arg(i), comp(QStringLiteral("Notes%1").arg(i), 80),
-                     " Notes for Printing on Delivery Tickets & Collection Notes "),
+                        " Notes for Printing on Delivery Tickets & Collection Notes "),
             0, 3);
         ++row;
     }
@@ -254,12 +257,16 @@ QWidget* frmCfg::buildGlobalTab()
     int row = 0;
 
     auto* hire = MakeTextBox(nullptr, "txtDefHirPer", kOptsWidth,
-                          " No of Days the Skip is Normally Hired Out Before Collection (0 = Indefinite) ");
+                             " No of Days the Skip is Normally Hired Out Before Collection (0 = Indefinite) ");
     g->addWidget(new QLabel("Normal Hire Period:"), row, 0);
     g->addWidget(MakeUpDownBox(hire, 0, 99), row, 1);
     ++row;
 
-    const struct { const char* name; const char* caption; const char* tip; } flags[] = {
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* tip;
+    } flags[] = {
         {"chkPrIncVAT", "Prices Include VAT", " Do all prices Include VAT ? "},
         {"chkSkipSrNo", "Use Skip SrNo", " Tick this Box if You Want to Use Individual Skip Serial Numbers "},
         {"chkSetDelDate", "Set Del Date", " Set Delivery Date for 0 Day Hire ? "},
@@ -289,9 +296,9 @@ QWidget* frmCfg::buildGlobalTab()
         ++row;
     };
     addText("Non A/C Ref:", MakeTextBox(nullptr, "txtACNom", kOptsWidth,
-                                     " Account Reference to Use for Non Account Customers (e.g. Domestic Customers) "));
+                                        " Account Reference to Use for Non Account Customers (e.g. Domestic Customers) "));
     addText("Nominal Code:", MakeTextBox(nullptr, "txtGNomCode", kOptsWidth,
-                                      " Nominal Code - Only needed if Exporting Data to an Accounts Program "));
+                                         " Nominal Code - Only needed if Exporting Data to an Accounts Program "));
     addText("Payment Type:", MakeComboBox(nullptr, "cboGDefPmtType", "Default Payment Type for New Customers", kOptsWidth));
     {
         auto* w = new QWidget;
@@ -321,7 +328,10 @@ QWidget* frmCfg::buildGlobalTab()
         auto* w = new QWidget;
         auto* l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
-        const struct { const char* name; const char* tip; } pics[] = {
+        const struct {
+            const char* name;
+            const char* tip;
+        } pics[] = {
             {"picGoodsIn", " Tipping BG Color for Goods In "},
             {"picGoodsOut", " Tipping BG Color for Goods Out "},
             {"pic1stWeight", " Tipping BG Color for 1st Weight "},
@@ -409,8 +419,8 @@ QWidget* frmCfg::buildStationTab()
     for (int f = 5; f <= 8; ++f) {
         kg->addWidget(new QLabel(QStringLiteral("F%1:").arg(f)), f - 5, 0);
         kg->addWidget(MakeUpDownBox(MakeTextBox(nullptr, QStringLiteral("txtF%1").arg(f), kOptsWidth,
-                                          QStringLiteral(" Number of Days Offset from Today for F%1 Date Key ").arg(f)),
-                                 -99, 99),
+                                                QStringLiteral(" Number of Days Offset from Today for F%1 Date Key ").arg(f)),
+                                    -99, 99),
                       f - 5, 1);
     }
     auto* h = new QHBoxLayout;
@@ -461,9 +471,9 @@ QWidget* frmCfg::buildNoteTab(const QString& prefix)
     auto* g = new QGridLayout(page);
     g->addWidget(new QLabel("Bottom Line:"), 0, 0);
     g->addWidget(MakeTextBox(nullptr, "txt" + prefix + "BottLine",
-                          columnBoxWidth(QStringLiteral("Comp"), del ? "DelBottomLine" : "ColBottomLine", 255),
-                          del ? "Line of text to print at the bottom of the delivery note (Max. 255 Characters)"
-                              : "Line of text to print at the bottom of the collection note (Max. 255 Characters)"),
+                             columnBoxWidth(QStringLiteral("Comp"), del ? "DelBottomLine" : "ColBottomLine", 255),
+                             del ? "Line of text to print at the bottom of the delivery note (Max. 255 Characters)"
+                                 : "Line of text to print at the bottom of the collection note (Max. 255 Characters)"),
                  0, 1);
     g->addWidget(new QLabel("Terms & Conditions"), 1, 0, 1, 2);
     auto* terms = new QPlainTextEdit;
@@ -511,7 +521,7 @@ QWidget* frmCfg::buildInvTab()
     g->addWidget(new QLabel("Inv Footer:"), 1, 0);
     g->addWidget(MakeCheckBox(nullptr, "chkInvFooter", QString(), " Tick to Print Text at Bottom of Invoices "), 1, 1);
     g->addWidget(MakeTextBox(nullptr, "txtInvFooter", columnBoxWidth(QStringLiteral("Comp"), "InvFooter", 250),
-                          " Line of Text to be Printed at the Bottom of Invoices "),
+                             " Line of Text to be Printed at the Bottom of Invoices "),
                  1, 2);
     g->addWidget(new QLabel("Incl Paid:"), 2, 0);
     g->addWidget(MakeCheckBox(nullptr, "chkInclPaid", QString(), " Include Tickets that have been paid for during Invoice Generation "),
@@ -591,7 +601,7 @@ void frmCfg::loadKey(const char* key)
     case CfgEncoding::TabNo:
         sstCFG->setCurrentIndex(CfgTabFromSetting(text));
         break;
-    default:   // Text, BasePostcode, MapZoom: shown as stored
+    default: // Text, BasePostcode, MapZoom: shown as stored
         setBoxText(k->control, text);
         break;
     }
@@ -609,7 +619,7 @@ void frmCfg::Form_Load()
     LoadCompanyDetails();
     for (const char* k : {"WTxfrID", "WMgmtPermit", "BasePC"})
         loadKey(k);
-    txtBasePC_Change();     // also when the text loaded is the one the box had
+    txtBasePC_Change(); // also when the text loaded is the one the box had
 
     for (const char* k : {"Tipping_1WBG", "Tipping_2WBG", "Tipping_NWBG", "Tipping_TABG", "Tipping_GIC", "Tipping_GOC"})
         loadKey(k);

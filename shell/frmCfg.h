@@ -29,7 +29,7 @@ class CfgColourBox : public QFrame {
 public:
     CfgColourBox(const QString& name, int32_t defaultValue, QWidget* parent = nullptr);
     int32_t value() const { return m_value; }
-    void setValue(int32_t value);     // 0 gives the default
+    void setValue(int32_t value); // 0 gives the default
     int32_t defaultValue() const { return m_default; }
     std::function<void(Qt::MouseButton)> onMouseDown;
 

@@ -19,7 +19,7 @@ public:
     // Shows a new Select Company dialog modally over owner and waits until it closes.
     static void ShowModal(QWidget* owner = nullptr);
 
-    QTreeWidget* lvw;               // columns "Company" and "Default"; item data: company number
+    QTreeWidget* lvw; // columns "Company" and "Default"; item data: company number
     QPushButton* cmdSetDefault;
     QPushButton* cmdSelect;
     QPushButton* cmdExit;

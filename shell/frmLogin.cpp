@@ -23,7 +23,6 @@ namespace shell {
 namespace {
 frmLogin* g_current = nullptr;
 
-
 void enableLoginButton(bool on)
 {
     if (frmMain* w = MainWindow())

@@ -48,7 +48,6 @@ constexpr int kPanelTwips[8] = {1440, 500, 1200, 2500, 6000, 1000, 1000, 1000};
 // The comment of the program's version information: when it was built.
 QString buildComment() { return QStringLiteral("Built " __DATE__ " " __TIME__); }
 
-
 bool isOwnCommand(const QString& control);
 
 // What a menu item's command needs to be runnable.
@@ -78,9 +77,16 @@ bool itemAvailable(const QString& control)
 bool isOwnCommand(const QString& control)
 {
     static const QStringList own{
-        "mnuFile_Login", "mnuTools_CompactDatabase", "mnuTools_EditIni", "mnuTools_RecalcBal",
-        "mnuTools_UpdDB", "mnuTools_RBPreAdr", "mnuReports_Out",
-        "mnuReports_Diary", "mnuHelp_Help", "mnuHelpEADoc",
+        "mnuFile_Login",
+        "mnuTools_CompactDatabase",
+        "mnuTools_EditIni",
+        "mnuTools_RecalcBal",
+        "mnuTools_UpdDB",
+        "mnuTools_RBPreAdr",
+        "mnuReports_Out",
+        "mnuReports_Diary",
+        "mnuHelp_Help",
+        "mnuHelpEADoc",
     };
     return own.contains(control);
 }
@@ -240,9 +246,9 @@ void ShowSchedulePage(const QString& kind)
 struct frmMain::Impl {
     QMdiArea* mdi = nullptr;
     QToolBar* toolbar = nullptr;
-    QHash<QString, QAction*> controls;       // menu controls by name (top-level menus included)
-    QHash<QString, QAction*> buttons;        // toolbar buttons by key
-    QList<QAction*> buttonList;              // all 21, in order
+    QHash<QString, QAction*> controls; // menu controls by name (top-level menus included)
+    QHash<QString, QAction*> buttons; // toolbar buttons by key
+    QList<QAction*> buttonList; // all 21, in order
     QLabel* panels[8] = {};
     QTimer* dateTimer = nullptr;
     bool closing = false;
@@ -318,7 +324,7 @@ frmMain::frmMain(QWidget* parent)
         if (!b.key.isEmpty())
             d->buttons.insert(b.key, a);
     }
-    d->buttons.value("Txfr")->setVisible(false);   // hidden in the design; ApplyToolbarButtons decides
+    d->buttons.value("Txfr")->setVisible(false); // hidden in the design; ApplyToolbarButtons decides
 
     // Status bar.
     QStatusBar* sb = statusBar();
@@ -424,7 +430,7 @@ void frmMain::RefreshCommandStates()
         const MenuItemDef* def = FindMenuItem(it.key());
         if (!def || (def->flags & mfSeparator) || it.value()->menu())
             continue;
-        if (it.key() == "mnuTools_ExMenu")   // designed with no command
+        if (it.key() == "mnuTools_ExMenu") // designed with no command
             continue;
         apply(it.value(), itemAvailable(it.key()), QString());
     }
@@ -438,11 +444,11 @@ void frmMain::menuClick(const QString& control)
     if (!def)
         return;
     if (!def->managedKey.isEmpty()) {
-        OpenManagedForm(def->managedKey);   // closes the active child itself
+        OpenManagedForm(def->managedKey); // closes the active child itself
         return;
     }
     if (control == "mnuTools_CompactDatabase")
-        gHelpTopic = "CompressData";        // before the child closes
+        gHelpTopic = "CompressData"; // before the child closes
     // Select Company's command closes the active child itself (it is also start-up's).
     if ((def->flags & mfClosesChild) && control != "mnuFile_SelectCompany")
         CloseActiveChild();

@@ -22,10 +22,10 @@ public:
     ~frmMain() override;
 
     QMdiArea* mdiArea() const;
-    QAction* menuControl(const QString& name) const;    // a menu item or menu by control name
-    QAction* toolbarButton(const QString& key) const;   // by button key ("Login", "Cust" ...)
-    QList<QAction*> toolbarButtons() const;             // in toolbar order, separators included
-    QLabel* panel(int n) const;                         // status bar panels 1..8
+    QAction* menuControl(const QString& name) const; // a menu item or menu by control name
+    QAction* toolbarButton(const QString& key) const; // by button key ("Login", "Cust" ...)
+    QList<QAction*> toolbarButtons() const; // in toolbar order, separators included
+    QLabel* panel(int n) const; // status bar panels 1..8
     void setPanel(int n, const QString& text);
     void setPanelTip(int n, const QString& tip);
 

@@ -22,7 +22,7 @@ public:
     QLineEdit* txtPwd;
     QPushButton* cmdOk;
     QPushButton* cmdClose;
-    QString msPassword;     // the typed text once Ok was chosen; "" otherwise
+    QString msPassword; // the typed text once Ok was chosen; "" otherwise
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -58,11 +58,11 @@ QPixmap BuiltInArtwork(const QSize& size)
     const double x0 = w * 0.48, ground = h * 0.84;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xB8, 0xBE, 0xC4));
-    p.drawRect(QRectF(x0, ground - 1.6 * u, 9.0 * u, 0.5 * u));                  // chassis
+    p.drawRect(QRectF(x0, ground - 1.6 * u, 9.0 * u, 0.5 * u)); // chassis
     p.setBrush(QColor(0xC4, 0xCC, 0xD6));
-    p.drawRoundedRect(QRectF(x0 + 7.0 * u, ground - 4.0 * u, 2.4 * u, 2.6 * u), 0.3 * u, 0.3 * u);   // cab
+    p.drawRoundedRect(QRectF(x0 + 7.0 * u, ground - 4.0 * u, 2.4 * u, 2.6 * u), 0.3 * u, 0.3 * u); // cab
     p.setBrush(QColor(0xE4, 0xEA, 0xF0));
-    p.drawRect(QRectF(x0 + 7.8 * u, ground - 3.7 * u, 1.3 * u, 1.0 * u));         // windscreen
+    p.drawRect(QRectF(x0 + 7.8 * u, ground - 3.7 * u, 1.3 * u, 1.0 * u)); // windscreen
     QPainterPath skip;
     skip.moveTo(x0 + 0.6 * u, ground - 4.2 * u);
     skip.lineTo(x0 + 6.2 * u, ground - 4.2 * u);
@@ -72,7 +72,7 @@ QPixmap BuiltInArtwork(const QSize& size)
     p.setBrush(QColor(0xD8, 0xC8, 0xA8));
     p.drawPath(skip);
     p.setPen(QPen(QColor(0xB0, 0xB4, 0xB8), 0.25 * u));
-    p.drawLine(QPointF(x0 + 6.6 * u, ground - 1.7 * u), QPointF(x0 + 5.9 * u, ground - 4.6 * u));   // lifting arm
+    p.drawLine(QPointF(x0 + 6.6 * u, ground - 1.7 * u), QPointF(x0 + 5.9 * u, ground - 4.6 * u)); // lifting arm
     p.drawLine(QPointF(x0 + 5.9 * u, ground - 4.6 * u), QPointF(x0 + 5.2 * u, ground - 4.2 * u));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xA8, 0xAC, 0xB0));

@@ -30,7 +30,6 @@ namespace {
 constexpr const char* kEveryone = "EVERYONE";
 constexpr int kPositionRole = Qt::UserRole;
 
-
 bool builtIn(const QString& name) { return name == "MANAGER" || name == "SYSTEM"; }
 
 } // namespace
@@ -115,7 +114,6 @@ frmUsers::frmUsers(QWidget* owner)
     FillUserList();
     ShowUserRights();
 }
-
 
 void frmUsers::ShowModal(QWidget* owner)
 {

@@ -52,13 +52,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setAllLines(int mode);         // 0 clear, 1 tick, 2 swap
+    void setAllLines(int mode); // 0 clear, 1 tick, 2 swap
     // Typing in the name box: the password box follows the name, and a new name clears the ticks.
     void nameTyped();
     void focusFirstLine();
     bool securityOn() const;
 
-    QString m_rightsOf;                 // the name whose rights the ticks show ("" for none)
+    QString m_rightsOf; // the name whose rights the ticks show ("" for none)
 };
 
 } // namespace shell

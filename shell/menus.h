@@ -11,22 +11,22 @@ namespace shell {
 // How a menu item was designed and what it does before its command runs.
 enum MenuFlag : unsigned {
     mfNone = 0,
-    mfSeparator = 1,     // a separator line
-    mfHidden = 2,        // hidden at design (only developer mode shows some of them)
-    mfDisabled = 4,      // disabled at design (the rights may enable it)
-    mfClosesChild = 8,   // CloseActiveChild runs first
+    mfSeparator = 1, // a separator line
+    mfHidden = 2, // hidden at design (only developer mode shows some of them)
+    mfDisabled = 4, // disabled at design (the rights may enable it)
+    mfClosesChild = 8, // CloseActiveChild runs first
 };
 
 struct MenuItemDef {
-    QString control;     // control name = QAction objectName
-    QString caption;     // with its access key ("&"); "-" for a separator
-    QString shortcut;    // QKeySequence text ("Ctrl+Q"), or ""
+    QString control; // control name = QAction objectName
+    QString caption; // with its access key ("&"); "-" for a separator
+    QString shortcut; // QKeySequence text ("Ctrl+Q"), or ""
     unsigned flags = mfNone;
-    QString managedKey;  // OpenManagedForm key of the Settings items, or ""
+    QString managedKey; // OpenManagedForm key of the Settings items, or ""
 };
 
 struct MenuDef {
-    QString control;     // mnuFile ...
+    QString control; // mnuFile ...
     QString caption;
     unsigned flags = mfNone;
     QList<MenuItemDef> items;
@@ -39,12 +39,12 @@ const QList<MenuDef>& MenuTable();
 const MenuItemDef* FindMenuItem(const QString& control);
 
 struct ToolbarButtonDef {
-    int index = 0;          // 1-based position in the toolbar
-    QString caption;        // "Line" for a separator
-    QString key;            // "" for a separator
-    QString description;    // "Separator" for a separator; what System Configuration offers
+    int index = 0; // 1-based position in the toolbar
+    QString caption; // "Line" for a separator
+    QString key; // "" for a separator
+    QString description; // "Separator" for a separator; what System Configuration offers
     QString tooltip;
-    QString picture;        // picture key, "" for a separator
+    QString picture; // picture key, "" for a separator
     bool separator = false;
 };
 

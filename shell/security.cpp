@@ -55,7 +55,7 @@ bool matchUser(const QString& name, const QString& password, QString* rights)
         const QString rest = text.mid(prefix.size());
         const int cut = rest.indexOf('~');
         if (!PasswordMatches(rest.left(cut), password))
-            continue;           // the same name may have another row; reading goes on
+            continue; // the same name may have another row; reading goes on
         QString r = rest.mid(cut + 1);
         if (r.endsWith('~'))
             r.chop(1);

@@ -8,9 +8,9 @@ class QWidget;
 namespace shell {
 
 void ShowLogin();
-bool Login();                 // checks frmLogin's two boxes against the user store
+bool Login(); // checks frmLogin's two boxes against the user store
 void Logout();
-void ApplyAccessRights();     // menu items and toolbar buttons of MainWindow() from Modules and gUserRights
+void ApplyAccessRights(); // menu items and toolbar buttons of MainWindow() from Modules and gUserRights
 bool UserHasRight(int position);
 bool CheckManagerPassword();
 

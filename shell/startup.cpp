@@ -51,8 +51,7 @@ frmMain* mainWindow()
 // A company folder is absolute with a drive ("C:..."), a share ("\\server...") or a root "/".
 bool isAbsoluteFolder(const QString& folder)
 {
-    return (folder.size() > 1 && folder.at(1) == QLatin1Char(':')) || folder.startsWith(QLatin1String("\\\\"))
-           || folder.startsWith(QLatin1Char('/'));
+    return (folder.size() > 1 && folder.at(1) == QLatin1Char(':')) || folder.startsWith(QLatin1String("\\\\")) || folder.startsWith(QLatin1Char('/'));
 }
 
 // A location of corvane.ini written relative (".", "cvmap.mdb") is taken from the program
@@ -249,7 +248,7 @@ void OpenCompanyDB()
     }
     gDBFile = gDataDir + QStringLiteral("cv.mdb");
     gMiscDBFile = gDataDir + QStringLiteral("cv_misc.mdb");
-    gDB = db::Database::Open(gDBFile);   // an earlier connection is released by the replacement
+    gDB = db::Database::Open(gDBFile); // an earlier connection is released by the replacement
 }
 
 void RebuildLorries2()

@@ -8,7 +8,7 @@ namespace shell {
 
 namespace {
 
-constexpr int S = 32;   // drawn at 32 px; Qt scales for the toolbar's icon size
+constexpr int S = 32; // drawn at 32 px; Qt scales for the toolbar's icon size
 
 const QColor kInk(40, 40, 48);
 const QColor kSkip(230, 140, 20);
@@ -26,8 +26,7 @@ void person(QPainter& p, QPointF c, double r, const QColor& col)
 
 void skip(QPainter& p, QRectF r, const QColor& col)
 {
-    QPolygonF body{{r.left(), r.top()}, {r.right(), r.top()},
-                   {r.right() - r.width() * 0.2, r.bottom()}, {r.left() + r.width() * 0.2, r.bottom()}};
+    QPolygonF body{{r.left(), r.top()}, {r.right(), r.top()}, {r.right() - r.width() * 0.2, r.bottom()}, {r.left() + r.width() * 0.2, r.bottom()}};
     p.setBrush(col);
     p.drawPolygon(body);
 }

@@ -17,7 +17,7 @@ namespace shell {
 
 namespace {
 
-constexpr int kMode = 2;                       // the user store scrambles in mode 2 only
+constexpr int kMode = 2; // the user store scrambles in mode 2 only
 constexpr const char* kUserRows = "SELECT * FROM Sec WHERE ID > 9 ORDER BY ID";
 
 db::Database& database()
@@ -26,7 +26,6 @@ db::Database& database()
         throw db::DbError(QStringLiteral("No company database is open"));
     return *gDB;
 }
-
 
 // The older hash form's digest, read only to upgrade a field at the next good password.
 QString digest(const QString& salt, const QString& password)

@@ -27,9 +27,9 @@ bool PasswordNeedsUpgrade(const QString& storedField);
 
 // ---- The user record ------------------------------------------------------------------------
 struct UserRecord {
-    QString name;        // login name, upper case
-    QString password;    // the stored field: a salted hash
-    QString rights;      // the rights string
+    QString name; // login name, upper case
+    QString password; // the stored field: a salted hash
+    QString rights; // the rights string
 };
 
 // "name~password~rights" and back. ParseUserRecord: the name up to the first "~", the

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+}
 
 namespace testsupport {
 
@@ -39,7 +41,7 @@ public:
     void reopenDb();
 
 private:
-    QTemporaryDir m_dir;              // declared first: outlives the connection
+    QTemporaryDir m_dir; // declared first: outlives the connection
     std::shared_ptr<db::Database> m_db;
 };
 

@@ -24,7 +24,9 @@
 #include <memory>
 #include <vector>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+}
 
 namespace testsupport {
 

@@ -46,13 +46,14 @@ std::shared_ptr<Database>* Generator::cv = nullptr;
 TEST_F(Generator, CountsAndLinks)
 {
     Database& d = **cv;
-    EXPECT_EQ(Count(d, "SELECT Count(*) FROM Customers WHERE CustomersNo > 5"), 300);   // after the demo's five
+    EXPECT_EQ(Count(d, "SELECT Count(*) FROM Customers WHERE CustomersNo > 5"), 300); // after the demo's five
     EXPECT_EQ(Count(d, "SELECT Count(*) FROM So"), 2000);
     EXPECT_EQ(Count(d, "SELECT Count(*) FROM Inv_Hdr"), 150);
     auto stop = d.OpenRecordset("SELECT Count(*) FROM Customers WHERE Msg = ?", {QString::fromLatin1(bench::kStopMessage)});
     EXPECT_EQ(stop->Fields()[0].toLong(), bench::kStopCount);
     EXPECT_EQ(Count(d, "SELECT Count(*) FROM (SELECT CuRef FROM Customers GROUP BY CuRef) AS R"),
-              Count(d, "SELECT Count(*) FROM Customers")) << "references are unique";
+              Count(d, "SELECT Count(*) FROM Customers"))
+        << "references are unique";
 
     // Every order belongs to a customer and a skip type of the reference tables, and has a price line.
     EXPECT_EQ(Count(d, "SELECT Count(*) FROM So LEFT JOIN Customers ON So.CuRef = Customers.CuRef WHERE Customers.CuRef Is Null"), 0);
@@ -63,12 +64,15 @@ TEST_F(Generator, CountsAndLinks)
 
     // Each invoice's order carries its number and date; its line the order's ticket.
     EXPECT_EQ(Count(d, "SELECT Count(*) FROM Inv_Hdr INNER JOIN So ON Inv_Hdr.SoNo = So.SoNo "
-                       "WHERE So.InvNo = Inv_Hdr.InvoiceNumber AND So.InvDate = Inv_Hdr.InvoiceDate"), 150);
+                       "WHERE So.InvNo = Inv_Hdr.InvoiceNumber AND So.InvDate = Inv_Hdr.InvoiceDate"),
+              150);
     EXPECT_EQ(Count(d, "SELECT Count(*) FROM Inv_Items INNER JOIN Inv_Hdr ON Inv_Items.InvoiceNumber = Inv_Hdr.InvoiceNumber "
-                       "WHERE Inv_Items.SoNo = Inv_Hdr.SoNo"), 150);
+                       "WHERE Inv_Items.SoNo = Inv_Hdr.SoNo"),
+              150);
     // The live marker follows the status.
     EXPECT_EQ(Count(d, "SELECT Count(*) FROM So WHERE (Status < 25 AND Active <> SoNo) OR (Status = 25 AND Active <> -SoNo) "
-                       "OR (Status = 30 AND Active <> 0)"), 0);
+                       "OR (Status = 30 AND Active <> 0)"),
+              0);
 }
 
 TEST_F(Generator, ValuesLookLikeTheFirms)

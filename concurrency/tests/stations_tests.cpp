@@ -116,17 +116,17 @@ TEST_F(Stations, CompactionWhileAnotherConnectionWritesLosesNothing)
     EXPECT_EQ(DBCompact(co.cvPath(), false, false), 1);
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     const long atEnd = written();
-    waitFor(atEnd + 20);                                    // the writer goes on afterwards
+    waitFor(atEnd + 20); // the writer goes on afterwards
     QFile(start + ".stop").open(QIODevice::WriteOnly);
     ASSERT_TRUE(writer.waitForFinished(30000));
     EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
     const long acknowledged = writer.readAllStandardOutput().trimmed().toLong();
 
     EXPECT_GT(acknowledged, atEnd);
-    EXPECT_EQ(written(), acknowledged);                     // every acknowledged insert is there
+    EXPECT_EQ(written(), acknowledged); // every acknowledged insert is there
     EXPECT_EQ(scalar("SELECT Max(N) FROM Writes").toLong(), acknowledged);
     EXPECT_EQ(scalar("SELECT Count(*) FROM Customers WHERE CuRef = 'F7'").toLong(), 1);
-    EXPECT_LT(QFileInfo(co.cvPath()).size(), sizeBefore);  // and the file was compacted
+    EXPECT_LT(QFileInfo(co.cvPath()).size(), sizeBefore); // and the file was compacted
     QFile::remove(SafetyCopyFor(co.cvPath()));
     QDir().rmdir(QFileInfo(SafetyCopyFor(co.cvPath())).path());
 }

@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        gDB.reset();   // the tests open it themselves once the file is compacted
+        gDB.reset(); // the tests open it themselves once the file is compacted
         db::Database& d = db();
         for (int i = 1; i <= 300; ++i)
             d.Execute("INSERT INTO Customers (CuRef, BAdr) VALUES (?, ?)",
@@ -72,7 +72,6 @@ protected:
             out << rs->Fields()["CuRef"].toString() + "=" + rs->Fields()["BAdr"].toString();
         return out;
     }
-
 };
 
 TEST(CompactNames, CompactFileAndSafetyCopy)
@@ -92,11 +91,11 @@ TEST(CompactNames, CompactFileAndSafetyCopy)
 TEST_F(Compaction, RowsSurviveAndTheOriginalIsKeptAsSafetyCopy)
 {
     const QStringList before = customers(*db::Database::Open(co->cvPath()));
-    ASSERT_EQ(before.size(), 112);   // C1, C10..C19, C100..C199, C2
+    ASSERT_EQ(before.size(), 112); // C1, C10..C19, C100..C199, C2
     const QByteArray original = Digest(co->cvPath());
     const qint64 size = QFileInfo(co->cvPath()).size();
 
-    ui::ScriptedModals modals;   // neither asked nor reported
+    ui::ScriptedModals modals; // neither asked nor reported
     EXPECT_EQ(DBCompact(co->cvPath(), false, false, ""), 1);
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_EQ(frmShowMsg::Instance(), nullptr) << "the message window is closed";
@@ -151,7 +150,7 @@ TEST_F(Compaction, ProgramConnectionIsClosedAndOpenedAgain)
     EXPECT_NE(gDB, old);
     EXPECT_FALSE(old->IsOpen());
     EXPECT_EQ(customers(*gDB), before);
-    gDB->Execute("INSERT INTO Customers (CuRef) VALUES ('NEW')");   // writable as before
+    gDB->Execute("INSERT INTO Customers (CuRef) VALUES ('NEW')"); // writable as before
 }
 
 TEST_F(Compaction, LeftoversOfAKilledRunAreRemovedAndTheRunGoesOn)

@@ -13,14 +13,17 @@ namespace {
 
 TEST(Dates, SqlDateSwapsDayAndMonthUpToTwelve)
 {
-    struct Case { const char* in; const char* want; };
+    struct Case {
+        const char* in;
+        const char* want;
+    };
     const Case cases[] = {
         {"13/01/2024", "13/01/2024"},
         {"05/01/2024", "01/05/2024"},
         {"12/12/2024", "12/12/2024"},
         {"12/01/2024", "01/12/2024"},
         {"31/12/2023", "31/12/2023"},
-        {"1/2/2024", "02/01/2024"},       // short day-first text read leniently
+        {"1/2/2024", "02/01/2024"}, // short day-first text read leniently
         {"01/02/2024 10:30", "02/01/2024"},
         {"", ""},
         {"not a date", ""},
@@ -54,18 +57,22 @@ TEST(Dates, MonthAndDayNamesCutShort)
 
 TEST(Numbers, RoundUpDec)
 {
-    struct Case { double value; int n; double want; };
+    struct Case {
+        double value;
+        int n;
+        double want;
+    };
     const Case cases[] = {
         {2.375, 3, 2.38},
-        {2.375, 2, 2.4},     // the 5 after the 7 does not count
+        {2.375, 2, 2.4}, // the 5 after the 7 does not count
         {2.25, 0, 3.0},
-        {2.0625, 0, 2.0},    // first decimal 0
+        {2.0625, 0, 2.0}, // first decimal 0
         {0.125, 3, 0.13},
         {-2.375, 3, -2.36},
         {7.0, 1, 7.0},
         {7.1, 1, 8.0},
         {0.0, 2, 0.0},
-        {1.23456789, 12, 1.2345679},   // n held at 8
+        {1.23456789, 12, 1.2345679}, // n held at 8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " n=" + std::to_string(c.n));
@@ -92,7 +99,12 @@ protected:
 
 TEST_F(DistanceTextTest, FactorAppliesToMilesOnly)
 {
-    struct Case { const char* unit; double factor; double km; const char* want; };
+    struct Case {
+        const char* unit;
+        double factor;
+        double km;
+        const char* want;
+    };
     const Case cases[] = {
         {"K", 1.2, 0.0, ""},
         {"M", 1.2, -1.0, ""},
@@ -125,7 +137,7 @@ TEST(Addresses, JoinAddress)
     EXPECT_EQ(JoinAddress("", "", ""), "");
     EXPECT_EQ(JoinAddress("a", "", "c"), "a, c");
     EXPECT_EQ(JoinAddress("a", "b,", ""), "a, b");
-    EXPECT_EQ(JoinAddress("a", "b,,", ""), "a, b,");   // one comma only
+    EXPECT_EQ(JoinAddress("a", "b,,", ""), "a, b,"); // one comma only
 }
 
 TEST(Addresses, CreatedUpdatedText)
@@ -138,10 +150,21 @@ TEST(Addresses, CreatedUpdatedText)
 
 TEST(StatusCodes, StatusIndexConv)
 {
-    struct Case { int value; bool toIndex; int want; };
+    struct Case {
+        int value;
+        bool toIndex;
+        int want;
+    };
     const Case cases[] = {
-        {30, true, 5}, {5, true, 0}, {0, true, -1}, {25, true, 4}, {7, true, 0}, {8, true, 1},
-        {0, false, 5}, {5, false, 30}, {-1, false, 0},
+        {30, true, 5},
+        {5, true, 0},
+        {0, true, -1},
+        {25, true, 4},
+        {7, true, 0},
+        {8, true, 1},
+        {0, false, 5},
+        {5, false, 30},
+        {-1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + (c.toIndex ? " to index" : " to code"));
@@ -155,9 +178,16 @@ TEST(StatusCodes, StatusLongName)
 {
     gOrderStatusList = kOrderStatusList;
     const std::pair<int, const char*> cases[] = {
-        {5, "Ordered"}, {10, "Delivery Assigned"}, {15, "Delivered"}, {20, "Collection Assigned"},
-        {25, "Collected"}, {30, "Closed"}, {0, "Delivery Assigned"}, {35, "Delivery Assigned"},
-        {12, "Delivery Assigned"}, {-5, "Delivery Assigned"},
+        {5, "Ordered"},
+        {10, "Delivery Assigned"},
+        {15, "Delivered"},
+        {20, "Collection Assigned"},
+        {25, "Collected"},
+        {30, "Closed"},
+        {0, "Delivery Assigned"},
+        {35, "Delivery Assigned"},
+        {12, "Delivery Assigned"},
+        {-5, "Delivery Assigned"},
     };
     for (const auto& [code, name] : cases) {
         SCOPED_TRACE(code);

@@ -31,7 +31,10 @@ QStringList items(const QComboBox& c)
 TEST_F(DbHelpers, RecordsetOpensAndCounts)
 {
     db::Database& d = co.db();
-    struct Case { const char* source; bool opens; };
+    struct Case {
+        const char* source;
+        bool opens;
+    };
     const Case cases[] = {
         {"", true},
         {"VAT", true},
@@ -58,9 +61,11 @@ TEST_F(DbHelpers, RecordsetOpensAndCounts)
 
 TEST_F(DbHelpers, FieldNamesTypesAndReadability)
 {
-    struct Case { const char* number; const char* name; };
-    const Case names[] = {{"1", "Boolean"}, {"4", "Long"}, {"10", "Text"}, {"12", "Memo"}, {"22", "Date/Time"},
-                          {"23", "Time Stamp"}, {"13", "Unknown"}, {"", "Unknown"}, {"x", "Unknown"}};
+    struct Case {
+        const char* number;
+        const char* name;
+    };
+    const Case names[] = {{"1", "Boolean"}, {"4", "Long"}, {"10", "Text"}, {"12", "Memo"}, {"22", "Date/Time"}, {"23", "Time Stamp"}, {"13", "Unknown"}, {"", "Unknown"}, {"x", "Unknown"}};
     for (const Case& c : names)
         EXPECT_EQ(FieldTypeName(c.number), c.name) << c.number;
 
@@ -100,12 +105,17 @@ TEST_F(DbHelpers, FillComboFromRecordset)
                                   "ORDER BY PmtTypesNo");
     FillComboFromRecordset(&combo, halves.get(), "Desc", "", "Half", true);
     ASSERT_EQ(combo.count(), 3);
-    EXPECT_EQ(combo.itemData(0).toInt(), 2);   // 1.5
-    EXPECT_EQ(combo.itemData(1).toInt(), 2);   // 2.5
-    EXPECT_EQ(combo.itemData(2).toInt(), 4);   // 3.5
+    EXPECT_EQ(combo.itemData(0).toInt(), 2); // 1.5
+    EXPECT_EQ(combo.itemData(1).toInt(), 2); // 2.5
+    EXPECT_EQ(combo.itemData(2).toInt(), 4); // 3.5
 
     // Exclusion: a number by value; a text by occurrence within it, letter case counting.
-    struct Case { const char* sql; const char* field; const char* exclude; QStringList expected; };
+    struct Case {
+        const char* sql;
+        const char* field;
+        const char* exclude;
+        QStringList expected;
+    };
     const Case cases[] = {
         {"SELECT VATNo FROM VAT WHERE VATNo <= 3 ORDER BY VATNo", "VATNo", "2", {"1", "3"}},
         {"SELECT VATNo FROM VAT WHERE VATNo <= 3 ORDER BY VATNo", "VATNo", "2.0", {"1", "3"}},
@@ -145,7 +155,7 @@ TEST_F(DbHelpers, ProbeAndExport)
     EXPECT_EQ(ProbeDbPassword(co.cvPath()), 0) << "open elsewhere too";
     EXPECT_EQ(ProbeDbPassword(junk), 1);
 
-    ui::ScriptedModals modals;   // any box would fail the test
+    ui::ScriptedModals modals; // any box would fail the test
     const QString sheet = co.folder() + "tipping.xlsx";
     EXPECT_FALSE(ExportTableToExcel(co.miscPath(), "R_Tipp", sheet));
     EXPECT_FALSE(QFileInfo::exists(sheet));

@@ -79,7 +79,7 @@ TEST_F(DialogsTest, GetDateClickedDay)
         EXPECT_EQ(cal->selectedDate(), QDate(2024, 2, 29));
         cal->setSelectedDate(QDate(2024, 2, 1));
         clickDay(cal, 29);
-        return QDialog::Rejected;   // the click has already closed it
+        return QDialog::Rejected; // the click has already closed it
     });
     EXPECT_EQ(frmDtLu::GetDate(nullptr, QDate(2024, 2, 29)), "29/02/2024");
     EXPECT_EQ(caption, "Date Lookup");
@@ -136,8 +136,8 @@ TEST_F(DialogsTest, MessageWindowShowsReplacesAndGoes)
 
     frmShowMsg::ShutDown();
     EXPECT_EQ(frmShowMsg::Instance(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);     // one hourglass, one restore
-    frmShowMsg::ShutDown();                                 // a second one does no harm
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // one hourglass, one restore
+    frmShowMsg::ShutDown(); // a second one does no harm
     frmShowMsg::SetMsgTo("nobody sees this");
 }
 
@@ -149,7 +149,7 @@ TEST_F(DialogsTest, MessageWindowCannotBeClosedByTheUser)
 
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w, &esc);
-    w->close();                                 // the window manager's close (Alt+F4)
+    w->close(); // the window manager's close (Alt+F4)
     QApplication::processEvents();
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
@@ -261,4 +261,4 @@ TEST_F(DialogsTest, ReportViewerPagesAndZoom)
     EXPECT_EQ(empty.findChild<QLabel*>("lblPage")->text(), "No pages");
 }
 
-}  // namespace
+} // namespace

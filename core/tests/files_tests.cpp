@@ -31,13 +31,18 @@ QByteArray contents(const QString& path)
 TEST(FilesPathText, CutsAndJoinsAsTheSystemDid)
 {
     using Fn = QString (*)(const QString&);
-    struct Case { const char* fn; Fn f; const char* in; const char* out; };
+    struct Case {
+        const char* fn;
+        Fn f;
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"AddBackslash", AddBackslash, "C:\\Data", "C:\\Data/"},
         {"AddBackslash", AddBackslash, "C:\\Data\\", "C:\\Data\\"},
         {"AddBackslash", AddBackslash, "/srv/data/", "/srv/data/"},
         {"AddBackslash", AddBackslash, "", "/"},
-        {"AddBackslash", AddBackslash, " x ", " x /"},            // nothing trimmed
+        {"AddBackslash", AddBackslash, " x ", " x /"}, // nothing trimmed
         {"EnsureTrailingSep", EnsureTrailingSep, "  /srv/data  ", "/srv/data/"},
         {"EnsureTrailingSep", EnsureTrailingSep, "C:", "C:"},
         {"EnsureTrailingSep", EnsureTrailingSep, "C:\\Data\\", "C:\\Data\\"},
@@ -68,10 +73,14 @@ TEST(FilesDisk, FileAndFolderTests)
     touch(d + "/Data/cv.mdb");
     touch(d + "/Data/.hidden");
 
-    struct Case { QString path; bool file; bool dir; };
+    struct Case {
+        QString path;
+        bool file;
+        bool dir;
+    };
     const Case cases[] = {
         {d + "/Data/cv.mdb", true, true},
-        {d + "\\data\\CV.MDB", true, true},          // "\" and another letter case
+        {d + "\\data\\CV.MDB", true, true}, // "\" and another letter case
         {d + "/Data/*.mdb", true, true},
         {d + "/Data/*.ldb", false, false},
         {d + "/Data", false, true},
@@ -93,8 +102,8 @@ TEST(FilesDisk, MakePathCreatesEachMissingFolder)
     const QString d = tmp.path();
     MakePath(d + "\\A\\B");
     EXPECT_TRUE(QFileInfo(d + "/A/B").isDir());
-    MakePath(d + "/A/B/");                       // all there: nothing to do
-    MakePath(d + "/a/b/C");                      // existing folders found without case
+    MakePath(d + "/A/B/"); // all there: nothing to do
+    MakePath(d + "/a/b/C"); // existing folders found without case
     EXPECT_TRUE(QFileInfo(d + "/A/B/C").isDir());
     EXPECT_FALSE(QFileInfo::exists(d + "/a"));
 
@@ -145,14 +154,17 @@ TEST(FilesDisk, OpenInNotepadPassesThePathAsOneArgument)
 
 TEST(FilesFilters, BuildFilterDescribesEachType)
 {
-    struct Case { const char* list; const char* filter; };
+    struct Case {
+        const char* list;
+        const char* filter;
+    };
     const Case cases[] = {
         {"", ""},
         {"RPT;LYT", "|RPT Files, *.RPT|*.RPT|LYT Files, *.LYT|*.LYT"},
         {"XLS", "|Excel Files, *.XLS|*.XLS"},
         {"xls;", "|Excel Files, *.XLS|*.XLS"},
         {"mdb;Txt", "|Access, *.MDB|*.MDB|Text Files, *.TXT|*.TXT"},
-        {" mdb", "| MDB Files, *. MDB|*. MDB"},        // items are not trimmed
+        {" mdb", "| MDB Files, *. MDB|*. MDB"}, // items are not trimmed
         {"a,b", "|A,B Files, *.A,B|*.A,B"},
     };
     for (const auto& c : cases)
@@ -176,13 +188,20 @@ TEST_F(FilesDialogs, FileDialogFiltersStartAndTxtRule)
 {
     gAppPath = "/opt/corvane/";
     QList<ui::ModalRequest> seen;
-    struct Case { const char* exts; const char* folder; const char* file; const char* chosen; const char* result;
-                  const char* filter; const char* start; };
+    struct Case {
+        const char* exts;
+        const char* folder;
+        const char* file;
+        const char* chosen;
+        const char* result;
+        const char* filter;
+        const char* start;
+    };
     const Case cases[] = {
         {"MDB", "", "", "/data/cv.mdb", "/data/cv.mdb", "All Files (*.*)|*.*|Access, *.MDB|*.MDB", "/opt/corvane/"},
         {"", "/srv", "out", "/srv/out", "/srv/out.TXT", "All Files|*.*", "/srv/out"},
         {"", "", "", "/srv/a.b/out", "/srv/a.b/out", "All Files|*.*", "/opt/corvane/"},
-        {"XLS", "/srv/", "", "", "", "All Files (*.*)|*.*|Excel Files, *.XLS|*.XLS", "/srv/"},   // cancelled
+        {"XLS", "/srv/", "", "", "", "All Files (*.*)|*.*|Excel Files, *.XLS|*.XLS", "/srv/"}, // cancelled
     };
     for (const auto& c : cases) {
         const QString chosen = QString::fromUtf8(c.chosen);
@@ -216,4 +235,4 @@ TEST_F(FilesDialogs, BrowseFolderEndsWithASeparator)
     EXPECT_TRUE(modals.allConsumed());
 }
 
-}  // namespace
+} // namespace

@@ -63,8 +63,14 @@ TEST_F(FormHelpersTest, MakeCaptionFillsTheTitleAndMarksDeveloperMode)
 
 TEST_F(FormHelpersTest, HelpTopicFromFormName)
 {
-    const struct { const char* form; const char* topic; } cases[] = {
-        {"FRMCust", "cust"}, {"frmBilling", "billing"}, {"Main2", "main2"}, {"frmRViewer", "rviewer"},
+    const struct {
+        const char* form;
+        const char* topic;
+    } cases[] = {
+        {"FRMCust", "cust"},
+        {"frmBilling", "billing"},
+        {"Main2", "main2"},
+        {"frmRViewer", "rviewer"},
     };
     for (const auto& c : cases) {
         SetHelpTopic(c.form);
@@ -116,7 +122,12 @@ TEST_F(FormHelpersTest, FunctionKeysGiveWordsAndDayOffsets)
     gF6Val = -1;
     gF7Val = 7;
     gF8Val = 0;
-    const struct { int key; bool dateKeys; QDate today; const char* result; } cases[] = {
+    const struct {
+        int key;
+        bool dateKeys;
+        QDate today;
+        const char* result;
+    } cases[] = {
         {114, false, {}, "find"},
         {114, true, {}, "find"},
         {116, false, QDate(2025, 12, 31), ""},
@@ -192,13 +203,13 @@ TEST_F(FormHelpersTest, ClearControlsKeepsListedNamesAndClearsEachKind)
     auto* dtpDate = named(new QDateTimeEdit(QDateTime(QDate(2020, 5, 1), QTime(13, 45)), &form), "dtpDate");
 
     ClearControls(&form, "TXTHAZ,cboPrinter", false);
-    EXPECT_EQ(txtHa->text(), "a");          // "txtHa" occurs in the keep list
+    EXPECT_EQ(txtHa->text(), "a"); // "txtHa" occurs in the keep list
     EXPECT_EQ(txtHaz->text(), "b");
     EXPECT_EQ(txtName->text(), "");
     EXPECT_EQ(txtNotes->toPlainText(), "");
     EXPECT_EQ(cboEdit->currentText(), "");
     EXPECT_EQ(cboEdit->count(), 2);
-    EXPECT_EQ(cboList->currentIndex(), 1);  // a drop-down list stays
+    EXPECT_EQ(cboList->currentIndex(), 1); // a drop-down list stays
     EXPECT_FALSE(chkPaid->isChecked());
     EXPECT_EQ(dtpDate->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
 
@@ -224,7 +235,11 @@ TEST_F(FormHelpersTest, FillComboAddsEveryPiece)
 
 TEST_F(FormHelpersTest, MenuPathOfControlNames)
 {
-    const struct { const char* name; const char* sep; const char* path; } cases[] = {
+    const struct {
+        const char* name;
+        const char* sep;
+        const char* path;
+    } cases[] = {
         {"mnuTools_Backup", "", "Tools"},
         {"mnuA_B_C", "", "A / B"},
         {"mnuFile", "", ""},
@@ -243,13 +258,13 @@ protected:
 
 TEST_F(FormHelpersTest, CloseActiveChildKeepsTheSplashScreen)
 {
-    CloseActiveChild();     // no main window: nothing happens
+    CloseActiveChild(); // no main window: nothing happens
 
     QMainWindow main;
     auto* mdi = new QMdiArea(&main);
     main.setCentralWidget(mdi);
     main.show();
-    CloseActiveChild();     // no child: nothing happens
+    CloseActiveChild(); // no child: nothing happens
 
     auto* splash = new QWidget;
     splash->setObjectName("frmSplash");
@@ -298,7 +313,7 @@ TEST_F(FormHelpersTest, LaunchersOpenOneMoreWindowEachTime)
     });
     ShowTareWeights();
     ShowTareWeights();
-    ShowWasteTypes();       // nothing registered: nothing opens
+    ShowWasteTypes(); // nothing registered: nothing opens
     EXPECT_EQ(made, 2);
     int visible = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -320,4 +335,4 @@ TEST_F(FormHelpersTest, LaunchersOpenOneMoreWindowEachTime)
     core::Subsystems().AddForm("frmWTxfr", nullptr);
 }
 
-}  // namespace
+} // namespace

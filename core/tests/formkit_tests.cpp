@@ -21,17 +21,17 @@ TEST(FormKit, NumberBoxesReadByKind)
         {"£99.99", FieldKind::Money, 99.99},
         {"1,250.00", FieldKind::Money, 1250},
         {"$ 12", FieldKind::Money, 12},
-        {"-£3.50", FieldKind::Money, -3.5},              // "£" is ignored wherever it stands
+        {"-£3.50", FieldKind::Money, -3.5}, // "£" is ignored wherever it stands
         {"£-3.50", FieldKind::Money, -3.5},
         {"", FieldKind::Money, 0},
         {"   ", FieldKind::Number, 0},
         {"abc", FieldKind::Money, std::nullopt},
         {"9,500", FieldKind::Weight, 9500},
-        {"£9", FieldKind::Weight, std::nullopt},         // a weight has no currency
-        {"1,5", FieldKind::Number, 1},                   // a "," ends a plain number
+        {"£9", FieldKind::Weight, std::nullopt}, // a weight has no currency
+        {"1,5", FieldKind::Number, 1}, // a "," ends a plain number
         {"x1.5", FieldKind::Number, std::nullopt},
         {".5 tonne", FieldKind::Number, 0.5},
-        {"2.5", FieldKind::Whole, 2},                    // rounded half to even
+        {"2.5", FieldKind::Whole, 2}, // rounded half to even
         {"3.5", FieldKind::Whole, 4},
         {"12 days", FieldKind::Whole, 12},
     };

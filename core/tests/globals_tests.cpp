@@ -20,7 +20,11 @@ protected:
 
 TEST_F(LoadedSettingsTest, DistanceSettingGivesUnitAndFactor)
 {
-    struct Case { const char* stored; const char* unit; double factor; };
+    struct Case {
+        const char* stored;
+        const char* unit;
+        double factor;
+    };
     const Case cases[] = {
         {"", "", 0.0},
         {"Units=Miles;FudgeFactor=1.25;", "M", 1.25},
@@ -40,21 +44,30 @@ TEST_F(LoadedSettingsTest, DistanceSettingGivesUnitAndFactor)
 
 TEST_F(LoadedSettingsTest, FlagsAreReadByNumericValue)
 {
-    struct Case { const char* stored; bool on; };
+    struct Case {
+        const char* stored;
+        bool on;
+    };
     const Case cases[] = {
-        {"1", true}, {"2", true}, {"-1", true}, {" 1", true},
-        {"0", false}, {"", false}, {"Y", false}, {"True", false},
+        {"1", true},
+        {"2", true},
+        {"-1", true},
+        {" 1", true},
+        {"0", false},
+        {"", false},
+        {"Y", false},
+        {"True", false},
     };
     for (const char* key : {"SetDelDate", "SetDelOnPrint", "SetColOnPrint", "MarkAsPaid", "OnRd1Day", "SOLogging"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(key) + "=" + c.stored);
             ASSERT_TRUE(ApplyLoadedSetting(key, c.stored));
-            const bool value = QString(key) == "SetDelDate" ? gSetDelDate
-                : QString(key) == "SetDelOnPrint"            ? gSetDelOnPrint
-                : QString(key) == "SetColOnPrint"            ? gSetColOnPrint
-                : QString(key) == "MarkAsPaid"               ? gMarkAsPaid
-                : QString(key) == "OnRd1Day"                 ? gOnRd1Day
-                                                             : gSOLogging;
+            const bool value = QString(key) == "SetDelDate"      ? gSetDelDate
+                               : QString(key) == "SetDelOnPrint" ? gSetDelOnPrint
+                               : QString(key) == "SetColOnPrint" ? gSetColOnPrint
+                               : QString(key) == "MarkAsPaid"    ? gMarkAsPaid
+                               : QString(key) == "OnRd1Day"      ? gOnRd1Day
+                                                                 : gSOLogging;
             EXPECT_EQ(value, c.on);
         }
     }
@@ -81,9 +94,7 @@ TEST_F(LoadedSettingsTest, DefNonAcCuRefFallsBackToHouse)
 TEST_F(LoadedSettingsTest, CompactDBReadsTrueFalseText)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"True", true}, {"TRUE", true}, {"false", false}, {"False", false},
-        {"0", false}, {"1", true}, {"-1", true},
-        {"", true}, {"maybe", true},   // neither: as System Configuration shows it, ticked
+        {"True", true}, {"TRUE", true}, {"false", false}, {"False", false}, {"0", false}, {"1", true}, {"-1", true}, {"", true}, {"maybe", true}, // neither: as System Configuration shows it, ticked
     };
     for (const auto& [stored, on] : cases) {
         SCOPED_TRACE(stored);
@@ -100,7 +111,7 @@ TEST_F(LoadedSettingsTest, NumbersTakeTheLeadingNumber)
     EXPECT_EQ(gF5Val, -2);
     ApplyLoadedSetting("TipNo", "x");
     EXPECT_EQ(gTipNo, 0);
-    ApplyLoadedSetting("BakUpCopies", "99999");     // held at the 16-bit end, not wrapped
+    ApplyLoadedSetting("BakUpCopies", "99999"); // held at the 16-bit end, not wrapped
     EXPECT_EQ(gBakUpCopies, 32767);
     ApplyLoadedSetting("WSellA", "12.5");
     EXPECT_DOUBLE_EQ(gWSellA, 12.5);

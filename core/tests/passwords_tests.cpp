@@ -17,7 +17,8 @@ TEST(StoredPasswords, NewHashesAreArgon2idAtTheProductionCostWithAFreshSalt)
     EXPECT_FALSE(a.contains("Skip"));
     const QByteArray raw = a.toLatin1();
     EXPECT_EQ(crypto_pwhash_str_needs_rehash(raw.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                             crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+                                             crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
     EXPECT_TRUE(StoredPasswordIsCurrent(a));
     EXPECT_TRUE(StoredPasswordMatches(a, "Skip 8yd"));
     EXPECT_FALSE(StoredPasswordMatches(a, "skip 8yd"));
@@ -35,7 +36,7 @@ TEST(StoredPasswords, OnlyArgon2idHashesMatchAndCheaperOnesAskForARewrite)
     }
     SetPasswordHashCost(0, 0);
     EXPECT_FALSE(StoredPasswordIsCurrent(cheap));
-    EXPECT_TRUE(StoredPasswordMatches(cheap, ""));   // still opens; the caller rewrites it
+    EXPECT_TRUE(StoredPasswordMatches(cheap, "")); // still opens; the caller rewrites it
 }
 
 } // namespace

@@ -19,8 +19,7 @@ struct Lorry {
 const core::RecordColumns<Lorry>& lorryColumns()
 {
     static const core::RecordColumns<Lorry> columns = {
-        {"LorriesNo", &Lorry::lorriesNo}, {"Reg", &Lorry::reg}, {"Name", &Lorry::driver},
-        {"OffRoad", &Lorry::offRoad}};
+        {"LorriesNo", &Lorry::lorriesNo}, {"Reg", &Lorry::reg}, {"Name", &Lorry::driver}, {"OffRoad", &Lorry::offRoad}};
     return columns;
 }
 
@@ -59,7 +58,7 @@ TEST_F(RecordsTest, BadNamesAreRefused)
 TEST_F(RecordsTest, ARecordGoesInAndComesBackThroughItsMapping)
 {
     Lorry l;
-    l.lorriesNo = 999;   // the counter is not written
+    l.lorriesNo = 999; // the counter is not written
     l.reg = "XY99 ZZZ";
     l.driver = "Kate O'Neill";
     l.offRoad = true;

@@ -39,7 +39,7 @@ TEST_F(RegistryClass, KeysAndValuesRoundTrip)
 
     ASSERT_TRUE(reg.OpenRegistry(HKCU, ""));
     EXPECT_TRUE(reg.CreateDirectory("Software\\Corvane\\Config"));
-    ASSERT_TRUE(reg.OpenRegistry(HKCU, "SOFTWARE\\corvane"));          // levels match without case
+    ASSERT_TRUE(reg.OpenRegistry(HKCU, "SOFTWARE\\corvane")); // levels match without case
 
     EXPECT_TRUE(reg.CreateValue("Title", QString::fromUtf8("Skips £"), clsKVMXRegistry::REG_SZ));
     EXPECT_TRUE(reg.CreateValue("Count", 42, clsKVMXRegistry::REG_DWORD));
@@ -48,11 +48,11 @@ TEST_F(RegistryClass, KeysAndValuesRoundTrip)
     EXPECT_TRUE(reg.CreateValue("Path/with\\sep", "x", clsKVMXRegistry::REG_EXPAND_SZ));
 
     EXPECT_EQ(reg.GetValue("title"), QString::fromUtf8("Skips £"));
-    EXPECT_EQ(reg.GetValue("Count"), "2A 00 00 00 ");                 // stored order, low byte first
+    EXPECT_EQ(reg.GetValue("Count"), "2A 00 00 00 "); // stored order, low byte first
     EXPECT_EQ(reg.GetValue("Count", true), QString::fromLatin1("*\0\0\0", 4));
     EXPECT_EQ(reg.GetValue("List"), (QStringList{"a", "b", "c", ""}));
     EXPECT_EQ(reg.GetValue("Path/with\\sep"), "x");
-    EXPECT_FALSE(reg.GetValue("Absent").isValid());                   // the empty value
+    EXPECT_FALSE(reg.GetValue("Absent").isValid()); // the empty value
     EXPECT_EQ(reg.GetAllValues().toStringList(), (QStringList{"Count", "List", "Path/with\\sep", "Title"}));
 
     EXPECT_TRUE(reg.DeleteValue("COUNT"));
@@ -69,13 +69,13 @@ TEST_F(RegistryClass, KeysAndValuesRoundTrip)
     // Another instance sees what was written.
     clsKVMXRegistry other;
     ASSERT_TRUE(other.OpenRegistry(HKCU, "Software"));
-    EXPECT_FALSE(other.DeleteDirectory("Corvane"));                    // it has subkeys
+    EXPECT_FALSE(other.DeleteDirectory("Corvane")); // it has subkeys
     EXPECT_EQ(other.GetAllSubDirectories().toStringList(), QStringList{"Corvane"});
 
     reg.OneBackOnKey();
     EXPECT_EQ(reg.SubDirectory(), "SOFTWARE");
     EXPECT_TRUE(reg.DoesDirExist("Corvane"));
-    reg.OneBackOnKey();                                                 // one level: the root itself
+    reg.OneBackOnKey(); // one level: the root itself
     EXPECT_EQ(reg.SubDirectory(), "");
     EXPECT_TRUE(reg.DoesDirExist("software"));
 
@@ -112,11 +112,14 @@ TEST_F(RegistryClass, UnsupportedTypeIsRefusedWithAMessage)
 
 TEST(RegistryClassSort, SortArrayAscending)
 {
-    struct Case { QVariant in; QVariant out; };
+    struct Case {
+        QVariant in;
+        QVariant out;
+    };
     const Case cases[] = {
         {QStringList{"pear", "Apple", "fig"}, QStringList{"Apple", "fig", "pear"}},
         {QVariantList{10, 9.5, "b", 2, "a"}, QVariantList{2, 9.5, 10, "a", "b"}},
-        {QVariantList{3, QVariant(), 1}, QVariantList{3, QVariant(), 1}},    // cannot compare: unchanged
+        {QVariantList{3, QVariant(), 1}, QVariantList{3, QVariant(), 1}}, // cannot compare: unchanged
         {QVariant("not a list"), QVariant("not a list")},
         {QVariantList{}, QVariantList{}},
     };
@@ -124,4 +127,4 @@ TEST(RegistryClassSort, SortArrayAscending)
         EXPECT_EQ(clsKVMXRegistry::SortArrayAscending(c.in), c.out) << c.in.toString().toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -106,7 +106,7 @@ TEST_F(ReportRunTest, PreviewOfTheSampleWithNavigationZoomAndPrint)
 TEST_F(ReportRunTest, UnknownPrinterPrintsNothingAndWritesNoCopy)
 {
     const QString pdf = out.filePath("copy.pdf");
-    ui::ScriptedModals modals;    // no viewer, no box
+    ui::ScriptedModals modals; // no viewer, no box
     for (const QString& name : {QString(), QString("No Such Printer 42")}) {
         try {
             RunReportFile(kSample, gDBFile, {}, false, name, 1, pdf);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        gDB.reset();   // each test says which station's connection is the program's
+        gDB.reset(); // each test says which station's connection is the program's
         a = co->dbPtr();
         b = db::Database::Open(co->cvPath());
         a->Execute("DELETE FROM [LOCK]");
@@ -58,31 +58,31 @@ protected:
 
 TEST_F(SaveLock, FreeOrOwnLockNeedsNoWait)
 {
-    ui::ScriptedModals modals;   // nothing may be shown
+    ui::ScriptedModals modals; // nothing may be shown
     gDB = a;
-    SetSystemLock("PCA");        // an empty table: the row is made and taken
+    SetSystemLock("PCA"); // an empty table: the row is made and taken
     EXPECT_EQ(lockRows(), QStringList{"PCA"});
     QElapsedTimer t;
     t.start();
-    SetSystemLock("PCA");        // already its own
-    ClearSystemLock(*b, "PCA");  // the same station through another connection
+    SetSystemLock("PCA"); // already its own
+    ClearSystemLock(*b, "PCA"); // the same station through another connection
     EXPECT_EQ(lockRows(), QStringList{""});
-    ClearSystemLock("PCA");      // free: nothing to do
+    ClearSystemLock("PCA"); // free: nothing to do
     EXPECT_LT(t.elapsed(), 1000);
 
     a->Execute("DELETE FROM [LOCK]");
-    ClearSystemLock("PCA");      // an empty table gets its row, empty, not Null
+    ClearSystemLock("PCA"); // an empty table gets its row, empty, not Null
     EXPECT_EQ(lockRows(), QStringList{""});
     setHolder(QString());
     a->Execute("UPDATE [LOCK] SET iD = Null");
-    SetSystemLock(*b, "PCB");    // Null counts as free
+    SetSystemLock(*b, "PCB"); // Null counts as free
     EXPECT_EQ(lockRows(), QStringList{"PCB"});
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
 TEST_F(SaveLock, SecondStationWaitsUntilTheFirstReleases)
 {
-    ui::ScriptedModals modals;   // released long before the question is due
+    ui::ScriptedModals modals; // released long before the question is due
     SetSystemLock(*a, "PCA");
     QStringList seenWhileWaiting;
     QTimer::singleShot(400, [&] {
@@ -101,11 +101,11 @@ TEST_F(SaveLock, SecondStationWaitsUntilTheFirstReleases)
 TEST_F(SaveLock, QuestionsThenTakeOver)
 {
     SetSystemLockQuestionDelay(300);
-    SetSystemLock(*a, "pcb");    // differs only in letter case: another station
+    SetSystemLock(*a, "pcb"); // differs only in letter case: another station
     ui::ScriptedModals modals;
-    modals.expectMsg(setQuestion("pcb"), ui::vbYes, "Set System Lock", kQuestion)          // someone is saving
+    modals.expectMsg(setQuestion("pcb"), ui::vbYes, "Set System Lock", kQuestion) // someone is saving
         .expectMsg(setQuestion("pcb"), ui::vbNo, "Set System Lock", kQuestion)
-        .expectMsg("Clear Lock Anyway ?", ui::vbNo, "Clear System Lock", kWarning)       // keeps waiting
+        .expectMsg("Clear Lock Anyway ?", ui::vbNo, "Clear System Lock", kWarning) // keeps waiting
         .expectMsg(setQuestion("pcb"), ui::vbNo, "Set System Lock", kQuestion)
         .expectMsg("Clear Lock Anyway ?", ui::vbYes, "Clear System Lock", kWarning);
     SetSystemLock(*b, "PCB");
@@ -157,7 +157,7 @@ TEST_F(SaveLock, TakeOverReplacesOnlyTheHolderAgreedTo)
         QStringList prompts;
         // Questions are answered "nobody is saving", "Clear Lock Anyway ?" with Yes.
         ui::ModalResponder previous = ui::SetModalResponder([&](const ui::ModalRequest& r) {
-            if (prompts.isEmpty()) {   // while PCA is named, PCA frees it and PCC takes it
+            if (prompts.isEmpty()) { // while PCA is named, PCA frees it and PCC takes it
                 ClearSystemLock(*a, "PCA");
                 SetSystemLock(*c, "PCC");
             }

@@ -26,7 +26,7 @@ TEST_F(ScrambleTest, TablesHaveTheirLengthsAndEachEHoldsItsS)
         const QString t = ScrambleTables(key);
         EXPECT_EQ(t.size(), n);
         const QSet<QChar> unique(t.begin(), t.end());
-        EXPECT_EQ(unique.size(), n);   // each character once
+        EXPECT_EQ(unique.size(), n); // each character once
         for (QChar c : t)
             EXPECT_TRUE(c.unicode() > 32 && c.unicode() < 127) << "not printable: " << int(c.unicode());
     }
@@ -106,7 +106,7 @@ TEST_F(ScrambleTest, EveryStartAndWrapRoundTrips)
     for (int mode : {1, 2}) {
         const QString s = ScrambleTables("S" + QString::number(mode));
         const int n = static_cast<int>(s.size());
-        const QString last = QString(s.at(n - 1));   // position n: a full turn
+        const QString last = QString(s.at(n - 1)); // position n: a full turn
         const QString texts[] = {last, last + last, s, QString(s).append(s.left(5)), s.at(0) + last + s.at(n - 2)};
         for (int seed = 0; seed < 200; ++seed) {
             Randomize(static_cast<uint32_t>(seed));

@@ -15,12 +15,11 @@ namespace {
 // The company database as gDB, as the program has it after start-up.
 class SettingsStore : public testsupport::CompanyTest {
 protected:
-
     // Every row of (station, key), exactly as stored: "<null>" for Null.
     QStringList rows(const QString& station, const QString& key)
     {
         auto rs = co->db().OpenRecordset("SELECT * FROM Opts WHERE StrComp(Stn, ?, 0) = 0 AND StrComp(Form, ?, 0) = 0",
-                                        {vb::Variant(station), vb::Variant(key)});
+                                         {vb::Variant(station), vb::Variant(key)});
         QStringList out;
         for (; !rs->Eof(); rs->MoveNext())
             out << (rs->Fields()["Opts"].isNull() ? QStringLiteral("<null>") : rs->Fields()["Opts"].toString());
@@ -50,11 +49,15 @@ TEST_F(SettingsStore, MissingKeyAddsEmptyDefaultAndStationRows)
 
 TEST_F(SettingsStore, StationRowIsCopiedFromDefaultOnce)
 {
-    struct Case { const char* station; vb::Variant def; const char* expected; };
+    struct Case {
+        const char* station;
+        vb::Variant def;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"PC1", vb::Variant("  spaced value "), "  spaced value "},   // not trimmed
+        {"PC1", vb::Variant("  spaced value "), "  spaced value "}, // not trimmed
         {"#Global", vb::Variant("S1"), "S1"},
-        {"PC2", vb::Variant::null(), ""},                             // Null reads and copies as ""
+        {"PC2", vb::Variant::null(), ""}, // Null reads and copies as ""
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -74,7 +77,7 @@ TEST_F(SettingsStore, StationAndKeyMatchWithoutCaseAndAreBoundValues)
     add("PC1", "ShowTFTD", vb::Variant("1"));
     add("PC1", "ShowTFTD", vb::Variant("second"));
     const long before = total();
-    EXPECT_EQ(GetOpt("pc1", "SHOWTFTD"), "1");   // the first row of two
+    EXPECT_EQ(GetOpt("pc1", "SHOWTFTD"), "1"); // the first row of two
     EXPECT_EQ(total(), before);
 
     // Quotes are ordinary characters of a key: they neither break the query nor widen it.
@@ -91,7 +94,7 @@ TEST_F(SettingsStore, SetOptWritesStationAndOptionallyDefault)
     EXPECT_EQ(rows("PC1", "BakUpDir"), QStringList{"/srv/backup"});
     EXPECT_TRUE(rows("#", "BakUpDir").isEmpty());
 
-    EXPECT_TRUE(SetOpt("pc1", "bakupdir", ""));   // edits the row found without case
+    EXPECT_TRUE(SetOpt("pc1", "bakupdir", "")); // edits the row found without case
     EXPECT_EQ(rows("PC1", "BakUpDir"), QStringList{""}) << "empty text, not Null";
     EXPECT_TRUE(rows("pc1", "bakupdir").isEmpty());
 

@@ -22,10 +22,13 @@ TEST(SqlDateRoundTrip, LiteralFindsTheSameDayInTheCompanyDatabase)
         d.Execute("INSERT INTO So (CuRef, Created) VALUES (?, ?)",
                   {vb::Variant(day.toString("ddMM")), vb::Variant::fromDate(vb::DateToSerial(day))});
 
-    struct Case { const char* text; const char* cuRef; };
+    struct Case {
+        const char* text;
+        const char* cuRef;
+    };
     const Case cases[] = {
-        {"13/02/2024", "1302"},   // day above 12
-        {"02/03/2024", "0203"},   // day of 12 or less: 2 March, not 3 February
+        {"13/02/2024", "1302"}, // day above 12
+        {"02/03/2024", "0203"}, // day of 12 or less: 2 March, not 3 February
         {"03/02/2024", "0302"},
         {"12/12/2024", "1212"},
         {"31/1/2024", "3101"},

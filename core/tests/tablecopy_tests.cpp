@@ -61,7 +61,7 @@ protected:
 
 TEST_F(TableCopy, StructureOnlyAndWithRows)
 {
-    ui::ScriptedModals modals;   // no box expected
+    ui::ScriptedModals modals; // no box expected
     CopyTable(co.cvPath(), "types", "TypesCopy");
     auto& td = co.db().TableDefs()["TypesCopy"];
     auto& src = co.db().TableDefs()["Types"];
@@ -162,7 +162,7 @@ TEST_F(TableCopy, SelectIntoSameFileAndAnother)
     EXPECT_EQ(Column(d, "SELECT * FROM Lorries2 ORDER BY LorriesNo", "Reg"), Column(d, "SELECT * FROM Lorries ORDER BY LorriesNo", "Reg"));
     EXPECT_EQ(Count(d, "SELECT * FROM Lorries2 WHERE Reg = 'stale'"), 0);
 
-    SelectInto(&d, "PmtTypes");                      // only a source: "<source>2"
+    SelectInto(&d, "PmtTypes"); // only a source: "<source>2"
     EXPECT_EQ(Count(d, "PmtTypes2"), 10);
     const long tables = d.TableDefs().Count();
     SelectInto(&d, "");

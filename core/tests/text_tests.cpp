@@ -16,7 +16,12 @@ const QString kPound = QString(QChar(0x00A3));
 
 TEST(TextCutting, Token)
 {
-    struct Case { const char* text; int n; const char* delim; const char* want; };
+    struct Case {
+        const char* text;
+        int n;
+        const char* delim;
+        const char* want;
+    };
     const Case cases[] = {
         {"a, b, c", 2, ", ", "b"},
         {"a, b, c", 0, ", ", ""},
@@ -24,7 +29,7 @@ TEST(TextCutting, Token)
         {"a, b, c", 3, ", ", "c"},
         {"abc", 1, ",", "abc"},
         {"abc", 2, ",", ""},
-        {",x,,y,", 1, ",", ""},   // empty pieces count
+        {",x,,y,", 1, ",", ""}, // empty pieces count
         {",x,,y,", 3, ",", ""},
         {",x,,y,", 4, ",", "y"},
         {",x,,y,", 5, ",", ""},
@@ -72,7 +77,10 @@ TEST(TextCutting, PopTokenConsumesTheText)
 
 TEST(TextCase, ProperCase)
 {
-    struct Case { QString in; QString want; };
+    struct Case {
+        QString in;
+        QString want;
+    };
     const Case cases[] = {
         {"mr o'neil 1st floor", "Mr O'neil 1St Floor"},
         {"ANNE-MARIE", "Anne-Marie"},
@@ -90,7 +98,12 @@ TEST(TextCase, ProperCase)
 
 TEST(TextCase, SetCaseAt)
 {
-    struct Case { const char* text; int pos; int mode; const char* want; };
+    struct Case {
+        const char* text;
+        int pos;
+        int mode;
+        const char* want;
+    };
     const Case cases[] = {
         {"ABC", 2, 0, "AbC"},
         {"abc", 3, 1, "abC"},
@@ -114,7 +127,7 @@ TEST(TextCase, UpperAndLowerFirstMeanAsciiLettersOnly)
     EXPECT_FALSE(IsUpperFirst("abc"));
     EXPECT_FALSE(IsUpperFirst(""));
     EXPECT_FALSE(IsUpperFirst("1A"));
-    EXPECT_FALSE(IsUpperFirst(QString(QChar(0x00C9))));   // E acute is no capital letter here
+    EXPECT_FALSE(IsUpperFirst(QString(QChar(0x00C9)))); // E acute is no capital letter here
     EXPECT_TRUE(IsLowerFirst("abc"));
     EXPECT_FALSE(IsLowerFirst("Abc"));
     EXPECT_FALSE(IsLowerFirst(""));
@@ -153,7 +166,7 @@ TEST(TextPad, PadAndRepeat)
     EXPECT_EQ(PadLeft("7", 3, "0"), "007");
     EXPECT_EQ(PadRight("12345", 3), "123");
     EXPECT_EQ(PadRight("ab", 5, "xy"), "abxyx");
-    EXPECT_EQ(PadLeft("ab", 5, "xy"), "yxyab");   // the rightmost five of xyxy...ab
+    EXPECT_EQ(PadLeft("ab", 5, "xy"), "yxyab"); // the rightmost five of xyxy...ab
     EXPECT_EQ(PadRight("ab", 0), "");
 
     EXPECT_EQ(RepeatText("ab", 0), "ab");
@@ -174,13 +187,27 @@ TEST(TextJoin, JoinNonEmpty)
 
 TEST(TextPostcode, IsUkPostcode)
 {
-    struct Case { const char* text; bool ok; };
+    struct Case {
+        const char* text;
+        bool ok;
+    };
     const Case cases[] = {
-        {"ab1 2de", true},   {"AB12 3DE", true},  {"A1 2DE", true},    {"A12 3DE", true},
-        {"A1B 2DE", true},   {"AB1C 2DE", true},  {"AB12 3DE   ", true},
-        {"AB12DE", false},   {"AB1 2DK", false},  {"AB1 2KE", false},  {" AB1 2DE", false},
-        {"", false},         {"A1 2D", false},    {"AB1  2DE", true},  // later spaces add nothing
-        {"AB1-2DE", false},  {"1AB 2DE", false},
+        {"ab1 2de", true},
+        {"AB12 3DE", true},
+        {"A1 2DE", true},
+        {"A12 3DE", true},
+        {"A1B 2DE", true},
+        {"AB1C 2DE", true},
+        {"AB12 3DE   ", true},
+        {"AB12DE", false},
+        {"AB1 2DK", false},
+        {"AB1 2KE", false},
+        {" AB1 2DE", false},
+        {"", false},
+        {"A1 2D", false},
+        {"AB1  2DE", true}, // later spaces add nothing
+        {"AB1-2DE", false},
+        {"1AB 2DE", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -190,11 +217,25 @@ TEST(TextPostcode, IsUkPostcode)
 
 TEST(TextKeys, NumericKeyFilter)
 {
-    struct Case { int code; bool flag; int want; };
+    struct Case {
+        int code;
+        bool flag;
+        int want;
+    };
     const Case cases[] = {
-        {'5', true, '5'}, {'A', true, 0}, {8, true, 8}, {13, true, 13}, {14, true, 0},
-        {'-', true, '-'}, {'.', true, '.'}, {',', true, 0}, {7, true, 0},
-        {'A', false, 'A'}, {8, false, 8}, {0, false, 0}, {7, false, 0},
+        {'5', true, '5'},
+        {'A', true, 0},
+        {8, true, 8},
+        {13, true, 13},
+        {14, true, 0},
+        {'-', true, '-'},
+        {'.', true, '.'},
+        {',', true, 0},
+        {7, true, 0},
+        {'A', false, 'A'},
+        {8, false, 8},
+        {0, false, 0},
+        {7, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + (c.flag ? " numbers" : ""));
@@ -270,7 +311,7 @@ TEST_F(ComboTest, ComboIndexOf)
     box.addItem("Card", 15);
     EXPECT_EQ(ComboIndexOf(&box, "CHEQUE", -1), 1);
     EXPECT_EQ(ComboIndexOf(&box, "nothing", 15), 2);
-    EXPECT_EQ(ComboIndexOf(&box, "card", 5), 0);   // first entry that matches either way
+    EXPECT_EQ(ComboIndexOf(&box, "card", 5), 0); // first entry that matches either way
     EXPECT_EQ(ComboIndexOf(&box, "nothing", 99), -1);
 }
 

@@ -47,12 +47,21 @@ TEST(WinApiIni, ReadAndWriteRules)
                "Mixed=FaIlEdX\r\n"
                "Short=FAILE\r\n"
                "Later=xFAILED\r\n"
-               "Long=" + QByteArray(300, 'z') + "\r\n");
+               "Long=" +
+                   QByteArray(300, 'z') + "\r\n");
     const QString missing = tmp.filePath("none.ini");
     const QString fresh = tmp.filePath("new.ini");
 
-    enum Op { Read, Write };
-    struct Step { Op op; const char* section; const char* key; const char* value; QString file; QString expected; };
+    enum Op { Read,
+              Write };
+    struct Step {
+        Op op;
+        const char* section;
+        const char* key;
+        const char* value;
+        QString file;
+        QString expected;
+    };
     const QString sectionError = "Error: Invalid Section Found";
     const QString keyError = "Error: Invalid Key Name Found";
     const QString fileError = "Error: Invalid Filename Found";
@@ -63,28 +72,28 @@ TEST(WinApiIni, ReadAndWriteRules)
         {Read, "Absent", "Data", nullptr, ini, ""},
         {Read, "Locations", "Data", nullptr, missing, ""},
         {Read, "Locations", "Map", nullptr, ini, ""},
-        {Read, "Locations", "Word", nullptr, ini, ""},                 // the six letters of "failed" ...
-        {Read, "Locations", "Loud", nullptr, ini, ""},                 // ... in any case, whatever follows
+        {Read, "Locations", "Word", nullptr, ini, ""}, // the six letters of "failed" ...
+        {Read, "Locations", "Loud", nullptr, ini, ""}, // ... in any case, whatever follows
         {Read, "Locations", "Mixed", nullptr, ini, ""},
         {Read, "Locations", "Short", nullptr, ini, "FAILE"},
         {Read, "Locations", "Later", nullptr, ini, "xFAILED"},
         {Read, "Locations", "Long", nullptr, ini, QString(254, 'z')},
         {Read, "", "Data", nullptr, ini, sectionError},
         {Read, "", "", nullptr, "", sectionError},
-        {Read, "Locations", "", nullptr, "", keyError},                 // the first failing check wins
+        {Read, "Locations", "", nullptr, "", keyError}, // the first failing check wins
         {Read, "Locations", "Data", nullptr, "", fileError},
         {Write, "", "Data", "x", ini, sectionError},
         {Write, "Locations", "", "x", ini, keyError},
         {Write, "Locations", "Data", "x", "", fileError},
-        {Write, "Locations", "Map", "", ini, ""},                       // an empty value is allowed
+        {Write, "Locations", "Map", "", ini, ""}, // an empty value is allowed
         {Read, "Locations", "Map", nullptr, ini, ""},
         {Write, "locations", "DATA", "/srv/other", ini, ""},
         {Read, "Locations", "Data", nullptr, ini, "/srv/other"},
         {Write, "Companies", "Company1", "Skips Ltd", ini, ""},
         {Read, "Companies", "Company1", nullptr, ini, "Skips Ltd"},
-        {Write, "General", "Title", "Corvane", fresh, ""},               // the file is created
+        {Write, "General", "Title", "Corvane", fresh, ""}, // the file is created
         {Read, "General", "Title", nullptr, fresh, "Corvane"},
-        {Write, "General", "Title", "x", tmp.filePath("no/dir/x.ini"), ""},   // a failed write is silent
+        {Write, "General", "Title", "x", tmp.filePath("no/dir/x.ini"), ""}, // a failed write is silent
     };
     for (const auto& s : steps) {
         const QString got = s.op == Read ? IniRead(s.section, s.key, s.file)
@@ -101,13 +110,16 @@ TEST(WinApiIni, ReadAndWriteRules)
 
 TEST(WinApiMachine, ComputerNameRule)
 {
-    struct Case { QString host; QString name; };
+    struct Case {
+        QString host;
+        QString name;
+    };
     const Case cases[] = {
         {"PC-01", "PC01"},
         {"PC01", "PC01"},
         {QString("PC") + QChar(0) + "-9", "PC9"},
         {QString(49, 'a'), QString(49, 'a')},
-        {QString(50, 'a'), ""},                  // does not fit the buffer
+        {QString(50, 'a'), ""}, // does not fit the buffer
         {"", ""},
     };
     for (const auto& c : cases)
@@ -131,7 +143,11 @@ TEST(WinApiMachine, FileSystemTests)
     ASSERT_TRUE(QDir(d).mkdir("Data"));
     touch(d + "/Data/cv.mdb");
     touch(d + "/Data/.lock");
-    struct Case { QString path; bool found; bool dir; };
+    struct Case {
+        QString path;
+        bool found;
+        bool dir;
+    };
     const Case cases[] = {
         {d + "/Data", true, true},
         {d + "\\DATA", true, true},
@@ -139,7 +155,7 @@ TEST(WinApiMachine, FileSystemTests)
         {d + "/Data/*.MDB", true, false},
         {d + "/Data/c?.mdb", true, false},
         {d + "/Data/*.ldb", false, false},
-        {d + "/Data/.lock", true, false},         // hidden entries count for this search
+        {d + "/Data/.lock", true, false}, // hidden entries count for this search
         {d + "/D*", true, false},
         {d + "/Data/none", false, false},
         {"", false, false},
@@ -178,7 +194,7 @@ TEST_F(WinApiDesktop, OpenMailOrUrlUsesTheDefaultHandlers)
         opened << (l.kind == sys::Launch::Url ? l.target : QStringLiteral("?"));
         return true;
     });
-    ui::ScriptedModals modals;         // no box may appear
+    ui::ScriptedModals modals; // no box may appear
     OpenMailOrUrl("sales@example.co.uk", true);
     OpenMailOrUrl("https://example.co.uk/index.php?pg=main", false, "");
     OpenMailOrUrl("https://example.co.uk/diary.htm", false, "Schedule Diary - Browser");
@@ -215,7 +231,7 @@ TEST_F(WinApiDesktop, WaitKeepsEventsRunningAndNests)
     QElapsedTimer clock;
     clock.start();
     bool fired = false;
-    QTimer::singleShot(20, [&] { fired = true; });     // a menu chosen during the wait
+    QTimer::singleShot(20, [&] { fired = true; }); // a menu chosen during the wait
     Wait(100);
     EXPECT_TRUE(fired);
     EXPECT_GE(clock.elapsed(), 95);
@@ -239,4 +255,4 @@ TEST_F(WinApiDesktop, WaitKeepsEventsRunningAndNests)
     EXPECT_LT(clock.elapsed(), 50);
 }
 
-}  // namespace
+} // namespace

@@ -33,10 +33,13 @@ protected:
     // Null copy); `after` names the write that went before.
     void expectCopiesAgree(const char* after)
     {
-        struct Pair { const char* table; const char* column; const char* copy; bool digits; };
-        const Pair pairs[] = {{"Customers", "BPc", "BPcFind", false}, {"Customers", "BTel", "BTelFind", true},
-                              {"Customers", "BMob", "BMobFind", true}, {"Suppliers", "Pc", "PcFind", false},
-                              {"Suppliers", "Tel", "TelFind", true},   {"Suppliers", "Mob", "MobFind", true}};
+        struct Pair {
+            const char* table;
+            const char* column;
+            const char* copy;
+            bool digits;
+        };
+        const Pair pairs[] = {{"Customers", "BPc", "BPcFind", false}, {"Customers", "BTel", "BTelFind", true}, {"Customers", "BMob", "BMobFind", true}, {"Suppliers", "Pc", "PcFind", false}, {"Suppliers", "Tel", "TelFind", true}, {"Suppliers", "Mob", "MobFind", true}};
         for (const Pair& p : pairs) {
             auto rs = db().OpenRecordset(QStringLiteral("SELECT %1, %2 FROM %3").arg(p.column, p.copy, p.table));
             for (; !rs->Eof(); rs->MoveNext()) {

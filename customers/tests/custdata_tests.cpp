@@ -48,7 +48,15 @@ protected:
 
 TEST(CustAddress, JoinAndSplit)
 {
-    struct Case { const char* l1; const char* l2; const char* l3; const char* stored; const char* r1; const char* r2; const char* r3; };
+    struct Case {
+        const char* l1;
+        const char* l2;
+        const char* l3;
+        const char* stored;
+        const char* r1;
+        const char* r2;
+        const char* r3;
+    };
     const Case cases[] = {
         {"1 High St", "Anytown", "Kent", "1 High St, Anytown, Kent", "1 High St", "Anytown", "Kent"},
         {"1 High St", "", "Kent", "1 High St, Kent", "1 High St", "Kent", ""},
@@ -126,7 +134,7 @@ TEST_F(CustDataTest, AWriterWithoutTheCopyIsRefused)
 
 TEST_F(CustDataTest, SaveStoresWhatTheFormHolds)
 {
-    CustomerDetails c = customer(QStringLiteral("O'Brien & S"));   // 11 characters: too long
+    CustomerDetails c = customer(QStringLiteral("O'Brien & S")); // 11 characters: too long
     SaveResult r = SaveCustomer(c, true);
     EXPECT_EQ(r.outcome, SaveOutcome::Refused);
     EXPECT_TRUE(r.message.contains("Reference")) << r.message.toStdString();
@@ -149,7 +157,7 @@ TEST_F(CustDataTest, SaveStoresWhatTheFormHolds)
     EXPECT_EQ(back->pymType, 4);
     EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = ?", {"O'BRIEN&SO"}).toString(), "Yard, Lane, ");
     EXPECT_FALSE(back->created.isEmpty());
-    EXPECT_EQ(back->created.size(), 16);    // dd/MM/yyyy hh:mm
+    EXPECT_EQ(back->created.size(), 16); // dd/MM/yyyy hh:mm
 
     // A second new customer under the same reference is refused, and the first is untouched.
     CustomerDetails dup = customer(QStringLiteral("O'BRIEN&SO"));
@@ -169,7 +177,11 @@ TEST_F(CustDataTest, SaveStoresWhatTheFormHolds)
 
 TEST_F(CustDataTest, BadInputIsRefusedWithTheFieldNamedAndNothingWritten)
 {
-    struct Case { const char* what; void (*spoil)(CustomerDetails&); const char* named; };
+    struct Case {
+        const char* what;
+        void (*spoil)(CustomerDetails&);
+        const char* named;
+    };
     const Case cases[] = {
         {"empty reference", [](CustomerDetails& c) { c.cuRef = "   "; }, "No Customer Reference"},
         {"long contact", [](CustomerDetails& c) { c.bContact = QString(51, 'x'); }, "Billing Contact"},
@@ -204,7 +216,13 @@ TEST_F(CustDataTest, SearchesFindByEveryFieldFromItsStart)
     for (const auto* x : {&a, &b, &c})
         ASSERT_EQ(SaveCustomer(*x, true).outcome, SaveOutcome::Saved);
 
-    struct Case { int field; const char* typed; const char* column; const char* header; std::vector<const char*> refs; };
+    struct Case {
+        int field;
+        const char* typed;
+        const char* column;
+        const char* header;
+        std::vector<const char*> refs;
+    };
     const Case cases[] = {
         {0, "abc", "CuRef", "CuRef", {"ABC1", "ABC2"}},
         {1, "bob o'", "BContact", "BContact", {"ABC2"}},
@@ -301,7 +319,7 @@ TEST_F(CustDataTest, AccountViewsAndTicks)
     b.bPc.clear();
     ASSERT_EQ(SaveCustomer(a, true).outcome, SaveOutcome::Saved);
     ASSERT_EQ(SaveCustomer(b, true).outcome, SaveOutcome::Saved);
-    NewCustomerNo();    // no reference: never listed
+    NewCustomerNo(); // no reference: never listed
 
     auto refs = [](const std::vector<AccountLine>& lines) {
         QStringList r;
@@ -325,16 +343,22 @@ TEST_F(CustDataTest, AccountViewsAndTicks)
 
 TEST(CustText, SupplierBalanceShowsPence)
 {
-    struct Case { double bal; const char* shown; };
-    const Case cases[] = {{0.4, "£ 0.40"}, {2.5, "£ 2.50"}, {12.75, "£ 12.75"}, {1234.05, "£ 1,234.05"},
-                          {0, ""}, {-3.5, ""}};
+    struct Case {
+        double bal;
+        const char* shown;
+    };
+    const Case cases[] = {{0.4, "£ 0.40"}, {2.5, "£ 2.50"}, {12.75, "£ 12.75"}, {1234.05, "£ 1,234.05"}, {0, ""}, {-3.5, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(SupplierBalanceText(c.bal), QString::fromUtf8(c.shown)) << c.bal;
 }
 
 TEST(CustText, MapAddressAndLink)
 {
-    struct Case { const char* pc; std::array<QString, 3> lines; const char* address; };
+    struct Case {
+        const char* pc;
+        std::array<QString, 3> lines;
+        const char* address;
+    };
     const Case cases[] = {
         {"AB1", {"1 High St", "", "Town"}, "1 High St,Town,UK"},
         {" AB1 2CD ", {"x", "y", "z"}, "AB1 2CD,UK"},
@@ -352,7 +376,6 @@ TEST(CustText, MapAddressAndLink)
     EXPECT_EQ(MapRouteUrl("AB1 2CD,UK"), "https://maps.example/maps?hl=en&saddr=LS1+1AA&daddr=AB1+2CD%2cUK&z=14");
     ResetProgramState();
 }
-
 
 TEST_F(CustDataTest, EditsGoToTheRowShownWhenReferencesRepeat)
 {

@@ -138,12 +138,20 @@ TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
     ASSERT_EQ(customers(), 3);
 
     // Find by each field: one hit shows the customer.
-    struct Case { const char* box; const char* typed; const char* ref; };
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* ref;
+    };
     const Case single[] = {
-        {"cboCustRef", "o'b", "O'BRIEN&S"},   {"txtBContact", "ann o", "O'BRIEN&S"},
-        {"txtBCompany", "hill f", "HILL1"},    {"txtBPc", "cd34", "HILL2"},
-        {"txtBAdr1", "1 High", "O'BRIEN&S"},   {"txtBTel", "01234-111 3", "HILL2"},
-        {"txtBMob", "07700 900 1", "HILL1"},   {"txtBEmail", "BOB@SIDE", "HILL2"},
+        {"cboCustRef", "o'b", "O'BRIEN&S"},
+        {"txtBContact", "ann o", "O'BRIEN&S"},
+        {"txtBCompany", "hill f", "HILL1"},
+        {"txtBPc", "cd34", "HILL2"},
+        {"txtBAdr1", "1 High", "O'BRIEN&S"},
+        {"txtBTel", "01234-111 3", "HILL2"},
+        {"txtBMob", "07700 900 1", "HILL1"},
+        {"txtBEmail", "BOB@SIDE", "HILL2"},
     };
     for (const Case& c : single) {
         click(&f, "cmdClear");
@@ -262,7 +270,7 @@ TEST_F(CustFormsTest, CustomerFormRefusesBadInputWithoutSaving)
         EXPECT_TRUE(s.allConsumed());
     }
     EXPECT_EQ(customers(), 0);
-    EXPECT_EQ(f.txtBContact->text(), "Someone");   // nothing lost
+    EXPECT_EQ(f.txtBContact->text(), "Someone"); // nothing lost
 
     // Boxes take no more than their columns hold; quotes and non-ASCII text are stored as typed.
     f.cboCustRef->setEditText("ABCDEFGHIJKLMNOP");
@@ -294,7 +302,7 @@ TEST_F(CustFormsTest, CustomerFormRefusesBadInputWithoutSaving)
 TEST_F(CustFormsTest, CustomerFormShowsBalanceStampsAndPriceBands)
 {
     co->db().Execute("INSERT INTO Customers (CuRef, Bal, Created, Upd, PrBand) VALUES "
-                    "('RICH', 1234.5, '01/02/2024 09:30', '03/02/2024 10:15:59', 'B')");
+                     "('RICH', 1234.5, '01/02/2024 09:30', '03/02/2024 10:15:59', 'B')");
     co->db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('POOR', -2)");
     SetOpt("#Global", "PriceBands", "0");
     frmCust f;
@@ -386,7 +394,7 @@ TEST_F(CustFormsTest, FindResultsListsAndLeavesTheChoice)
     }
     {
         frmFind picker(nullptr, "CuRef");
-        picker.cmdOK->click();   // the first row, as it started
+        picker.cmdOK->click(); // the first row, as it started
         EXPECT_EQ((*gFindRs)["CuRef"].toString(), "ABC1");
     }
     {
@@ -404,9 +412,16 @@ TEST_F(CustFormsTest, SupplierFormSavesFindsAndShowsPence)
     QPointer<frmSupplier> f = new frmSupplier;
     EXPECT_EQ(f->windowTitle(), "Corvane: Suppliers");
     EXPECT_EQ(gHelpTopic, "supplier");
-    EXPECT_FALSE(f->cboPrBand->isEnabled());   // PriceBands not set: off
+    EXPECT_FALSE(f->cboPrBand->isEnabled()); // PriceBands not set: off
 
-    struct New { const char* ref; const char* contact; const char* company; const char* adr1; const char* pc; const char* tel; };
+    struct New {
+        const char* ref;
+        const char* contact;
+        const char* company;
+        const char* adr1;
+        const char* pc;
+        const char* tel;
+    };
     const New rows[] = {{"tip2", "Al Road", "Roadstone", "Station Road", "ls1 4ab", "0113 496 0000"},
                         {"tip1", "Bea O'Hara", "O'Hara & Co", "Quay", "LS2 7CD", "0113 496 1111"}};
     for (const New& r : rows) {
@@ -513,7 +528,7 @@ TEST_F(CustFormsTest, AccountFormTicksAtOnce)
     EXPECT_EQ(a1->data(0, Qt::UserRole).toString(), "1c");
     a1->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(scalar("SELECT Account FROM Customers WHERE CuRef = 'A1'").toBool());
-    EXPECT_EQ(f.lvw->topLevelItemCount(), 1);   // stays until the view is chosen again
+    EXPECT_EQ(f.lvw->topLevelItemCount(), 1); // stays until the view is chosen again
 
     f.optOnAcc->click();
     EXPECT_EQ(f.lvw->topLevelItemCount(), 2);
@@ -526,7 +541,6 @@ TEST_F(CustFormsTest, AccountFormTicksAtOnce)
     f.optOnAcc->click();
     EXPECT_EQ(f.lblCount->text(), "Records: 0");
 }
-
 
 TEST_F(CustFormsTest, FormWritesKeepTheSearchCopies)
 {

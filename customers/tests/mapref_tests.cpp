@@ -151,7 +151,7 @@ TEST_F(MapTest, DistanceIsSetWhenFoundAndZeroOtherwise)
 {
     makeMap();
     addEncoded("SE1 2AB", 101350, 306450);
-    addEncoded("FA1 1AR", 900000, 900000);     // in the grid, on no page
+    addEncoded("FA1 1AR", 900000, 900000); // in the grid, on no page
     gMapBooks = "OS";
     gMapBookList = "SE;";
     gBaseX = 101350 - 2600;
@@ -205,7 +205,7 @@ TEST_F(MapTest, PostcodeToGridRemovesTheOffset)
     EXPECT_EQ(x, 452300);
     EXPECT_EQ(y, 381700);
 
-    PostcodeToGrid("nb4 7qt", x, y);   // the file compares without case; so must the offset
+    PostcodeToGrid("nb4 7qt", x, y); // the file compares without case; so must the offset
     EXPECT_EQ(x, 452300);
     EXPECT_EQ(y, 381700);
 
@@ -270,9 +270,10 @@ TEST_F(MapTest, MapBooksAreListedInTableOrder)
 
 TEST(MapDistance, RoundingOfSquares)
 {
-    struct Case { int64_t num, den, r; };
-    const Case cases[] = {{237, 100, 3}, {205, 100, 2}, {5, 100, 0}, {50, 100, 1}, {995, 100, 10},
-                          {4100, 1000, 5}, {1000, 1000, 1}, {0, 50, 0}};
+    struct Case {
+        int64_t num, den, r;
+    };
+    const Case cases[] = {{237, 100, 3}, {205, 100, 2}, {5, 100, 0}, {50, 100, 1}, {995, 100, 10}, {4100, 1000, 5}, {1000, 1000, 1}, {0, 50, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(RoundUpTenth(c.num, c.den), c.r) << c.num << "/" << c.den;
 }
@@ -282,10 +283,13 @@ TEST(MapDistance, StraightLineAndFromBase)
     ResetProgramState();
     gBaseX = 400000;
     gBaseY = 300000;
-    struct Case { int32_t dx, dy; double grid, base; };
+    struct Case {
+        int32_t dx, dy;
+        double grid, base;
+    };
     const Case cases[] = {
-        {2600, 3600, 4.4407206622, 5.0},    // each axis rounded first from the yard
-        {500, 500, 0.7071067812, 0.0},      // halves go to the even 0
+        {2600, 3600, 4.4407206622, 5.0}, // each axis rounded first from the yard
+        {500, 500, 0.7071067812, 0.0}, // halves go to the even 0
         {1500, 0, 1.5, 2.0},
         {2500, 0, 2.5, 2.0},
         {-1500, -2500, 2.9154759474, 2.8284271247},
@@ -351,7 +355,7 @@ TEST_F(RecodeTest, RealRunEncodesOnceOnly)
     for (const PlainPoint& p : points) {
         int32_t x = 0, y = 0;
         PostcodeToGrid(p.pc, x, y);
-        EXPECT_EQ(x, p.x) << p.pc;   // bad postcodes that are kept are encoded too
+        EXPECT_EQ(x, p.x) << p.pc; // bad postcodes that are kept are encoded too
         EXPECT_EQ(y, p.y) << p.pc;
     }
     EXPECT_EQ(markerRows(), 1);
@@ -385,7 +389,8 @@ TEST_F(RecodeTest, ClosingTheFormMidPassLeavesTheFileAsItWas)
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->chkDummy->setChecked(false);
     // Close the window from inside the pass's first yield.
-    QMetaObject::invokeMethod(f, [f] { f->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        f, [f] { f->close(); }, Qt::QueuedConnection);
     QPointer<frmEnGrid> guard(f);
     RecodeGrid(*f);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -431,8 +436,12 @@ TEST_F(MapTest, DemoMapCoversTheDemoCompany)
     schema::CreateMapDatabase(path, true);
     gMapFile = path;
     const PlainPoint demo[] = {
-        {"NB4 7QT", 452300, 381700}, {"NB1 2AB", 449800, 384200}, {"NB2 6GW", 455600, 386900},
-        {"NB3 8RJ", 446400, 378900}, {"NB9 5HF", 458200, 376300}, {"NB5 4NP", 451000, 388300},
+        {"NB4 7QT", 452300, 381700},
+        {"NB1 2AB", 449800, 384200},
+        {"NB2 6GW", 455600, 386900},
+        {"NB3 8RJ", 446400, 378900},
+        {"NB9 5HF", 458200, 376300},
+        {"NB5 4NP", 451000, 388300},
     };
     for (const PlainPoint& p : demo) {
         int32_t x = 0, y = 0;
@@ -446,7 +455,7 @@ TEST_F(MapTest, DemoMapCoversTheDemoCompany)
     EXPECT_EQ(MapReference("NB4 7QT"), "NB 25 A4 64");
     EXPECT_EQ(gDist, 0.0);
     EXPECT_EQ(MapReference("NB1 2AB"), "NB 34 B1 64");
-    EXPECT_NEAR(gDist, std::sqrt(2.0 * 2.0 + 2.0 * 2.0), 1e-9);   // 2.5 km and 2.5 km, each to 2
+    EXPECT_NEAR(gDist, std::sqrt(2.0 * 2.0 + 2.0 * 2.0), 1e-9); // 2.5 km and 2.5 km, each to 2
     EXPECT_EQ(MapReference("NB5 4NP"), "WS 13 A4 52") << "beyond the street atlas";
     gMapBookList = "NB;";
     EXPECT_EQ(MapReference("NB5 4NP"), "NF");

@@ -13,7 +13,6 @@ namespace {
 
 class FixOrderDatesTest : public testsupport::CompanyTest {
 protected:
-
     void addOrder(int soNo, const vb::Variant& date, const vb::Variant& ddate)
     {
         co->db().Execute("INSERT INTO So (SoNo, [Date], DDate) VALUES (?, ?, ?)", {soNo, date, ddate});
@@ -28,13 +27,18 @@ protected:
 TEST_F(FixOrderDatesTest, FillsMissingDatesFromDeliveryOrToday)
 {
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
-    struct Case { int soNo; vb::Variant date; vb::Variant ddate; QString expected; };
+    struct Case {
+        int soNo;
+        vb::Variant date;
+        vb::Variant ddate;
+        QString expected;
+    };
     const Case cases[] = {
-        {101, vb::Variant::null(), "15/03/2020", "15/03/2020"},     // delivery date taken
-        {102, vb::Variant::null(), vb::Variant::null(), today},    // no delivery date: today
-        {103, vb::Variant::null(), "", today},                     // empty delivery date: today
-        {104, "", "15/03/2020", ""},                               // empty, not Null: untouched
-        {105, "01/02/2021", "15/03/2020", "01/02/2021"},           // has a date: untouched
+        {101, vb::Variant::null(), "15/03/2020", "15/03/2020"}, // delivery date taken
+        {102, vb::Variant::null(), vb::Variant::null(), today}, // no delivery date: today
+        {103, vb::Variant::null(), "", today}, // empty delivery date: today
+        {104, "", "15/03/2020", ""}, // empty, not Null: untouched
+        {105, "01/02/2021", "15/03/2020", "01/02/2021"}, // has a date: untouched
     };
     for (const Case& c : cases)
         addOrder(c.soNo, c.date, c.ddate);

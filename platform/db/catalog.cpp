@@ -46,8 +46,6 @@ int sizeOfDecl(const QString& decl)
 
 } // namespace
 
-
-
 sqlite3* Catalog::handle() const
 {
     return m_db.checkedHandle();
@@ -60,7 +58,8 @@ std::optional<QString> Catalog::realName(const QString& schema, const QString& n
     if (it != m_realNames.constEnd())
         return it.value();
     Stmt st(handle(), QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') "
-                                     "AND name = ? COLLATE NOCASE").arg(Ident(schema)),
+                                     "AND name = ? COLLATE NOCASE")
+                          .arg(Ident(schema)),
             &m_db.stmts());
     st.bind(1, vb::Variant(name));
     std::optional<QString> out;
@@ -147,7 +146,7 @@ QString Catalog::schemaForFile(const QString& inFile)
         throw DbError(QStringLiteral("Cannot open '%1': %2").arg(inFile, e.message()));
     }
     m_attached[norm] = alias;
-    ++m_db.m_schemaVersion;   // the caches' stamp now covers this file too
+    ++m_db.m_schemaVersion; // the caches' stamp now covers this file too
     return alias;
 }
 
@@ -207,7 +206,8 @@ QVector<FieldDef> Catalog::readFieldDefs(const TableRef& table)
             const QByteArray s = table.schema.toUtf8(), t = table.name.toUtf8(), c = f.name.toUtf8();
             int autoinc = 0, pk = 0, notnull = 0;
             if (sqlite3_table_column_metadata(db, s.constData(), t.constData(), c.constData(), nullptr, nullptr,
-                                              &notnull, &pk, &autoinc) == SQLITE_OK && autoinc) {
+                                              &notnull, &pk, &autoinc) == SQLITE_OK &&
+                autoinc) {
                 f.counter = true;
                 f.type = dbLong;
                 f.required = false;
@@ -250,11 +250,11 @@ void Catalog::ensureMSys(const QString& schema)
                                         "Size INT32, Attributes INT32, AllowZeroLength BOOLEAN NOT NULL DEFAULT 0, "
                                         "Required BOOLEAN NOT NULL DEFAULT 0, DefaultValue, Description LONGTEXT "
                                         "COLLATE NOCASE, PRIMARY KEY (TableName, FieldName))")
-                                 .arg(Qualified(schema, QString::fromLatin1(kMSysFields))));
+                             .arg(Qualified(schema, QString::fromLatin1(kMSysFields))));
     if (schema == QLatin1String("main") && !hasTable(schema, QString::fromLatin1(kMSysLinks)))
         detail::Exec(db, QStringLiteral("CREATE TABLE %1 (Name VARCHAR(255) COLLATE NOCASE PRIMARY KEY, "
                                         "Connect LONGTEXT, SourceTableName VARCHAR(255) COLLATE NOCASE)")
-                                 .arg(Qualified(schema, QString::fromLatin1(kMSysLinks))));
+                             .arg(Qualified(schema, QString::fromLatin1(kMSysLinks))));
     clearCache();
 }
 
@@ -284,8 +284,7 @@ void Catalog::deleteFieldRow(const QString& schema, const QString& table, const 
     if (!hasTable(schema, QString::fromLatin1(kMSysFields)))
         return;
     bumpCatalogueVersion();
-    detail::Exec(handle(), QStringLiteral("DELETE FROM %1 WHERE TableName = ? AND FieldName = ?")
-                               .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+    detail::Exec(handle(), QStringLiteral("DELETE FROM %1 WHERE TableName = ? AND FieldName = ?").arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
                  {vb::Variant(table), vb::Variant(field)});
 }
 
@@ -316,8 +315,7 @@ void Catalog::createTable(const QString& schema, const QString& name, const QVec
     Transaction tx(m_db);
     detail::Exec(db, ddl);
     if (hasTable(schema, QString::fromLatin1(kMSysFields)))
-        detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?")
-                             .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+        detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?").arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
                      {vb::Variant(name)});
     int ordinal = 0;
     for (const FieldDef& f : fields)
@@ -333,8 +331,7 @@ void Catalog::dropTable(const QString& schema, const QString& realTableName)
     Transaction tx(m_db);
     detail::Exec(db, QStringLiteral("DROP TABLE %1").arg(Qualified(schema, realTableName)));
     if (hasTable(schema, QString::fromLatin1(kMSysFields)))
-        detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?")
-                             .arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+        detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?").arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
                      {vb::Variant(realTableName)});
     tx.Commit();
 }
@@ -398,8 +395,7 @@ void Catalog::addLink(const LinkInfo& link)
     ++m_db.m_schemaVersion;
     ensureMSys(QStringLiteral("main"));
     bumpCatalogueVersion();
-    detail::Exec(handle(), QStringLiteral("INSERT OR REPLACE INTO main.%1 (Name, Connect, SourceTableName) VALUES (?,?,?)")
-                               .arg(Ident(QString::fromLatin1(kMSysLinks))),
+    detail::Exec(handle(), QStringLiteral("INSERT OR REPLACE INTO main.%1 (Name, Connect, SourceTableName) VALUES (?,?,?)").arg(Ident(QString::fromLatin1(kMSysLinks))),
                  {vb::Variant(link.name), vb::Variant(link.connect), vb::Variant(link.sourceTable)});
 }
 

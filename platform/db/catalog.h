@@ -80,15 +80,14 @@ private:
     QVector<FieldDef> readFieldDefs(const TableRef& table);
     bool aliasInUse(const QString& alias);
     Database& m_db;
-    std::map<QString, QString> m_attached;   // normalised path -> schema alias
+    std::map<QString, QString> m_attached; // normalised path -> schema alias
     int m_nextAlias = 1;
     QString m_scratchName;
     QVector<ColumnMeta> m_scratchCols;
     std::optional<TableRef> m_scratchRef;
-    QHash<QString, std::optional<QString>> m_realNames;   // schema + "\n" + folded name
-    QHash<QString, QVector<FieldDef>> m_fieldDefs;        // schema + "\n" + real name
-    QHash<QString, std::optional<LinkInfo>> m_links;      // folded link name
+    QHash<QString, std::optional<QString>> m_realNames; // schema + "\n" + folded name
+    QHash<QString, QVector<FieldDef>> m_fieldDefs; // schema + "\n" + real name
+    QHash<QString, std::optional<LinkInfo>> m_links; // folded link name
 };
-
 
 } // namespace db

@@ -88,7 +88,7 @@ void Database::Close()
     m_catalog.reset();
     m_translations.clear();
     m_plans.clear();
-    m_stmts.reset();   // finalises the kept statements before the handle goes
+    m_stmts.reset(); // finalises the kept statements before the handle goes
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -145,7 +145,7 @@ void Database::checkCaches()
     }
     if (cookies != m_cookies || version != m_catalogueVersion || m_schemaVersion != m_cachedSchemaVersion) {
         clearCaches();
-        m_stampSql = cat.stampSql();   // files attached since count too
+        m_stampSql = cat.stampSql(); // files attached since count too
         m_cookies = cookies;
         m_catalogueVersion = version;
         m_cachedSchemaVersion = m_schemaVersion;
@@ -257,7 +257,7 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
     case StatementKind::DropTable: {
         for (const auto& [ref, linkName] : cat.linksFollowed) {
             if (ref.schema == t.target.schema && ref.name.compare(t.target.name, Qt::CaseInsensitive) == 0) {
-                cat.removeLink(linkName);   // dropping a link leaves the linked table alone
+                cat.removeLink(linkName); // dropping a link leaves the linked table alone
                 return 0;
             }
         }
@@ -303,8 +303,7 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
                                   "OR (? = '' AND name LIKE ? ESCAPE '\\'))")
                        .arg(Ident(schema)));
         QString pattern = ix.name;
-        pattern.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("_"), QLatin1String("\\_"))
-            .replace(QLatin1String("%"), QLatin1String("\\%"));
+        pattern.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("_"), QLatin1String("\\_")).replace(QLatin1String("%"), QLatin1String("\\%"));
         st.bind(1, vb::Variant(tableName.isEmpty() ? ix.name : tableName + QStringLiteral("__") + ix.name));
         st.bind(2, vb::Variant(tableName));
         st.bind(3, vb::Variant(QStringLiteral("%\\_\\_") + pattern));
@@ -443,10 +442,10 @@ long Database::runSelectInto(const Translated& t, const std::vector<vb::Variant>
                 const int storage = hasRow ? sqlite3_column_type(st.get(), c.index) : SQLITE_FLOAT;
                 const bool date = t.dateColumns.contains(c.name, Qt::CaseInsensitive);
                 f.type = date && storage != SQLITE_TEXT && storage != SQLITE_BLOB ? dbDate
-                       : storage == SQLITE_INTEGER ? dbLong
-                       : storage == SQLITE_FLOAT   ? dbDouble
-                       : storage == SQLITE_BLOB    ? dbLongBinary
-                                                   : dbText;
+                         : storage == SQLITE_INTEGER                              ? dbLong
+                         : storage == SQLITE_FLOAT                                ? dbDouble
+                         : storage == SQLITE_BLOB                                 ? dbLongBinary
+                                                                                  : dbText;
             }
             if (f.type == dbText && f.size <= 0)
                 f.size = 255;
@@ -469,8 +468,7 @@ long Database::runSelectInto(const Translated& t, const std::vector<vb::Variant>
     }
     Transaction tx(*this);
     cat.createTable(schema, name, defs);
-    const long n = detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) %3")
-                                       .arg(Qualified(schema, name), names.join(QLatin1String(", ")), select),
+    const long n = detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) %3").arg(Qualified(schema, name), names.join(QLatin1String(", ")), select),
                                 params);
     tx.Commit();
     return n;

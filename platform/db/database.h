@@ -54,7 +54,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    QString Name() const { return m_path; }   // the file path as given
+    QString Name() const { return m_path; } // the file path as given
     bool IsOpen() const { return m_db != nullptr; }
 
     // Runs an action query (INSERT, UPDATE, DELETE, SELECT INTO, DDL) and returns the rows
@@ -99,8 +99,8 @@ private:
     long runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params);
 
     QString m_path;
-    long m_schemaVersion = 0;        // moves on with every change of tables or links made here
-    long m_savepointSeq = 0;         // names of nested transactions
+    long m_schemaVersion = 0; // moves on with every change of tables or links made here
+    long m_savepointSeq = 0; // names of nested transactions
     sqlite3* m_db = nullptr;
     std::unique_ptr<detail::StmtCache> m_stmts;
     std::unique_ptr<Catalog> m_catalog;

@@ -192,7 +192,6 @@ void Fields::Append(const Field& f)
     m_items.back().m_index = -1;
 }
 
-
 // ---------------------------------------------------------------- Recordset internals
 
 namespace {
@@ -230,23 +229,23 @@ void CopyCell(sqlite3_stmt* s, int col, CellT& cell, std::string& arena)
 struct Recordset::Column {
     QString name;
     FieldDef def;
-    bool computed = false;      // no base column: read by storage class
-    bool dateValued = false;    // computed as a date: numbers read as dates
-    int base = -1;              // index into m_bases; -1 read-only
-    QString originTable;        // real table name
-    QString originColumn;       // real column name
+    bool computed = false; // no base column: read by storage class
+    bool dateValued = false; // computed as a date: numbers read as dates
+    int base = -1; // index into m_bases; -1 read-only
+    QString originTable; // real table name
+    QString originColumn; // real column name
     int sqlIndex = -1;
-    bool byKey = false;         // read by key in pages (else kept from the open)
-    int slot = -1;              // index among the key columns, or among the kept values
+    bool byKey = false; // read by key in pages (else kept from the open)
+    int slot = -1; // index among the key columns, or among the kept values
 };
 
 struct Recordset::BaseTab {
     TableRef table;
     QString alias;
-    int rowidSql = -1;          // result column of its rowid
-    int counterCol = -1;        // visible column holding its counter
-    std::vector<int> cols;      // the recordset's columns stored in this table
-    QString readSql;            // those columns of one row, by rowid
+    int rowidSql = -1; // result column of its rowid
+    int counterCol = -1; // visible column holding its counter
+    std::vector<int> cols; // the recordset's columns stored in this table
+    QString readSql; // those columns of one row, by rowid
 };
 
 // One value of a page as SQLite gave it; text in the page's arena.
@@ -268,9 +267,9 @@ struct Recordset::Plan {
     bool keyset = false;
     std::vector<int> keyCols;
     int storedCount = 0;
-    QString pageSelect;         // keyset: "SELECT rowid, <key columns> FROM <table> WHERE "
-    bool findDirect = false;    // every field is its base table's column of that name
-    db::Fields fields;          // names and shapes, without an owner
+    QString pageSelect; // keyset: "SELECT rowid, <key columns> FROM <table> WHERE "
+    bool findDirect = false; // every field is its base table's column of that name
+    db::Fields fields; // names and shapes, without an owner
 };
 
 Recordset::Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params)
@@ -305,10 +304,14 @@ QString str(const char* p)
 int typeOfStorage(int storage)
 {
     switch (storage) {
-    case SQLITE_INTEGER: return dbLong;
-    case SQLITE_FLOAT: return dbDouble;
-    case SQLITE_BLOB: return dbLongBinary;
-    default: return dbText;
+    case SQLITE_INTEGER:
+        return dbLong;
+    case SQLITE_FLOAT:
+        return dbDouble;
+    case SQLITE_BLOB:
+        return dbLongBinary;
+    default:
+        return dbText;
     }
 }
 
@@ -318,9 +321,12 @@ vb::Variant asJet(const vb::Variant& stored, int jetType)
     if (stored.isNull())
         return stored;
     switch (jetType) {
-    case dbBoolean: return vb::Variant(stored.toLong() != 0);
-    case dbDate: return vb::Variant::fromDate(stored.toDouble());
-    default: return stored;
+    case dbBoolean:
+        return vb::Variant(stored.toLong() != 0);
+    case dbDate:
+        return vb::Variant::fromDate(stored.toDouble());
+    default:
+        return stored;
     }
 }
 
@@ -553,7 +559,7 @@ void Recordset::open()
         bool more = false;
         while (st.step()) {
             if (m_keyset && m_count == keep && m_storedCount == 0) {
-                more = true;   // the rest by a statement giving keys only
+                more = true; // the rest by a statement giving keys only
                 break;
             }
             for (const BaseTab& b : m_bases)
@@ -573,7 +579,8 @@ void Recordset::open()
                     c.def.type = asDate ? int(dbDate) : typeOfStorage(storage);
                     typed[i] = true;
                 }
-                m_stored.push_back(detail::FromColumn(s, c.sqlIndex, asDate ? int(dbDate) : c.computed ? -1 : c.def.type));
+                m_stored.push_back(detail::FromColumn(s, c.sqlIndex, asDate ? int(dbDate) : c.computed ? -1
+                                                                                                       : c.def.type));
             }
             ++m_count;
         }
@@ -617,7 +624,7 @@ void Recordset::open()
             break;
         }
 
-    m_fields.m_items.clear();   // a field with an owner assigns values, not shapes
+    m_fields.m_items.clear(); // a field with an owner assigns values, not shapes
     m_fields = m_plan->fields;
     for (size_t i = 0; i < m_cols.size(); ++i) {
         Field& f = m_fields.m_items[i];
@@ -957,15 +964,13 @@ long long Recordset::reserveCounter(int base)
         const vb::Variant name(b.table.name);
         vb::Variant v;
         {
-            Stmt st(h, QStringLiteral("UPDATE %1.sqlite_sequence SET seq = max(seq, %2) + 1 WHERE name = ? RETURNING seq")
-                           .arg(Ident(b.table.schema), highest),
+            Stmt st(h, QStringLiteral("UPDATE %1.sqlite_sequence SET seq = max(seq, %2) + 1 WHERE name = ? RETURNING seq").arg(Ident(b.table.schema), highest),
                     cache);
             st.bind(1, name);
             v = firstOfAll(st);
         }
         if (v.isNull()) {
-            Stmt st(h, QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, %2 + 1) RETURNING seq")
-                           .arg(Ident(b.table.schema), highest),
+            Stmt st(h, QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, %2 + 1) RETURNING seq").arg(Ident(b.table.schema), highest),
                     cache);
             st.bind(1, name);
             v = firstOfAll(st);
@@ -1118,7 +1123,7 @@ void Recordset::Update()
                 vals.push_back(counter ? vb::Variant(int64_t(m_pendingCounter)) : detail::ToStorage(m_buf[i], c.def.type, c.name));
             }
             if (b != 0 && !any)
-                continue;   // a joined table gets a row only when one of its fields was set
+                continue; // a joined table gets a row only when one of its fields was set
             const QString target = Qualified(m_bases[b].table.schema, m_bases[b].table.name);
             if (vals.empty())
                 detail::Exec(h, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target), {}, cache);
@@ -1321,16 +1326,22 @@ QString scratchDecl(int jetType)
 {
     switch (jetType) {
     case dbText:
-    case dbMemo: return QStringLiteral("TEXT COLLATE NOCASE");
-    case dbBoolean: return QStringLiteral("BOOLEAN");
+    case dbMemo:
+        return QStringLiteral("TEXT COLLATE NOCASE");
+    case dbBoolean:
+        return QStringLiteral("BOOLEAN");
     case dbByte:
     case dbInteger:
-    case dbLong: return QStringLiteral("INTEGER");
-    case dbDate: return QStringLiteral("DATETIME");
+    case dbLong:
+        return QStringLiteral("INTEGER");
+    case dbDate:
+        return QStringLiteral("DATETIME");
     case dbCurrency:
     case dbSingle:
-    case dbDouble: return QStringLiteral("DOUBLE");
-    default: return QString();
+    case dbDouble:
+        return QStringLiteral("DOUBLE");
+    default:
+        return QString();
     }
 }
 
@@ -1385,8 +1396,7 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
         const long long hi = step > 0 ? rowid(m_count - 1, 0) : rowid(from, 0);
         const long span = step > 0 ? m_count - from : from + 1;
         if (hi - lo < 4 * span + 64) {
-            Stmt st(h, QStringLiteral("SELECT %1 FROM (%2) WHERE %1 >= ? AND %1 <= ? ORDER BY %1%3")
-                           .arg(rid, m_findSql, step > 0 ? QString() : QStringLiteral(" DESC")),
+            Stmt st(h, QStringLiteral("SELECT %1 FROM (%2) WHERE %1 >= ? AND %1 <= ? ORDER BY %1%3").arg(rid, m_findSql, step > 0 ? QString() : QStringLiteral(" DESC")),
                     &m_db->stmts());
             sqlite3_bind_int64(st.get(), 1, lo);
             sqlite3_bind_int64(st.get(), 2, hi);
@@ -1462,7 +1472,7 @@ long Recordset::findByCopy(const QString& criteria, long from, int step)
     cat.setScratchTable(table, meta);
     // With one base table the criteria may name it ("So.CuRef = 'A1'").
     const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty() ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias)
-                                                                              : QString();
+                                                                             : QString();
     const Translated t =
         m_db->translate(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4").arg(QString::fromLatin1(kFindPos), table, alias, criteria));
     for (long start = from; start >= 0 && start < m_count;) {

@@ -32,17 +32,21 @@ public:
     Field(const Field&) = default;
     // Assigning one field to another copies the value, as `rs!A = rs2!A` does.
     Field& operator=(const Field& other);
-    Field& operator=(const vb::Variant& v) { SetValue(v); return *this; }
+    Field& operator=(const vb::Variant& v)
+    {
+        SetValue(v);
+        return *this;
+    }
 
     QString Name() const { return m_def.name; }
-    int Type() const { return m_def.type; }           // JetType number
-    int Size() const;                                  // text width; the type's byte size otherwise
+    int Type() const { return m_def.type; } // JetType number
+    int Size() const; // text width; the type's byte size otherwise
     int Attributes() const { return m_def.counter ? dbAutoIncrField : 0; }
     bool AllowZeroLength() const { return m_def.allowZeroLength; }
     bool Required() const { return m_def.required; }
     vb::Variant DefaultValue() const { return m_def.defaultValue; }
     QString Description() const { return m_def.description; }
-    QString SourceTable() const { return m_sourceTable; }   // base table ("" for a computed column)
+    QString SourceTable() const { return m_sourceTable; } // base table ("" for a computed column)
     QString SourceField() const { return m_sourceField; }
 
     // Before a table definition is appended these shape the field; on a field of an
@@ -53,8 +57,8 @@ public:
     void SetDefaultValue(const vb::Variant& v);
     void SetDescription(const QString& text);
 
-    vb::Variant Value() const;                         // of the current row
-    void SetValue(const vb::Variant& v);               // into the edit buffer (AddNew/Edit)
+    vb::Variant Value() const; // of the current row
+    void SetValue(const vb::Variant& v); // into the edit buffer (AddNew/Edit)
     // BASIC conversions of Value().
     QString toString() const { return Value().toString(); }
     double toDouble() const { return Value().toDouble(); }
@@ -71,9 +75,9 @@ private:
     friend class TableDefs;
     friend class Fields;
     FieldDef m_def;
-    Recordset* m_rs = nullptr;        // recordset field: its owner
-    int m_index = -1;                 // column index in the recordset
-    TableDef* m_td = nullptr;         // table definition field: its owner
+    Recordset* m_rs = nullptr; // recordset field: its owner
+    int m_index = -1; // column index in the recordset
+    TableDef* m_td = nullptr; // table definition field: its owner
     QString m_sourceTable;
     QString m_sourceField;
 };
@@ -83,10 +87,10 @@ class Fields {
 public:
     int Count() const { return int(m_items.size()); }
     Field& operator[](int index);
-    Field& operator[](const QString& name);            // DbError "Item not found in this collection."
-    Field* Find(const QString& name);                  // nullptr when absent
+    Field& operator[](const QString& name); // DbError "Item not found in this collection."
+    Field* Find(const QString& name); // nullptr when absent
     bool Contains(const QString& name) const;
-    void Append(const Field& f);                       // table definitions before Append only
+    void Append(const Field& f); // table definitions before Append only
     auto begin() { return m_items.begin(); }
     auto end() { return m_items.end(); }
 
@@ -94,15 +98,17 @@ private:
     friend class Recordset;
     friend class TableDef;
     friend class TableDefs;
-    void index();                                      // builds the name lookup
+    void index(); // builds the name lookup
     std::deque<Field> m_items;
-    QHash<QString, int> m_byName;                      // case-folded name -> item (recordsets)
+    QHash<QString, int> m_byName; // case-folded name -> item (recordsets)
     bool m_appendable = true;
 };
 
-enum EditModeEnum { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
+enum EditModeEnum { dbEditNone = 0,
+                    dbEditInProgress = 1,
+                    dbEditAdd = 2 };
 
-using Bookmark = long long;   // the row's position in the recordset, plus one
+using Bookmark = long long; // the row's position in the recordset, plus one
 
 class Recordset {
 public:
@@ -118,7 +124,7 @@ public:
     void MovePrevious();
     void Move(long rows);
     long RecordCount() const;
-    long AbsolutePosition() const;                     // 0-based, -1 with no current row
+    long AbsolutePosition() const; // 0-based, -1 with no current row
     void SetAbsolutePosition(long pos);
 
     // Criteria in Jet syntax ("CuRef = 'A1'", "[Desc] Like 'sk*'"), searched from the first row,
@@ -140,7 +146,7 @@ public:
 
     Bookmark GetBookmark() const;
     void SetBookmark(Bookmark b);
-    Bookmark LastModified() const;                     // DbError when nothing was added or changed
+    Bookmark LastModified() const; // DbError when nothing was added or changed
     void Requery();
 
     db::Fields& Fields() { return m_fields; }
@@ -182,44 +188,44 @@ private:
     long position(long long key) const;
 
     std::shared_ptr<Database> m_db;
-    QString m_source;                  // as given
+    QString m_source; // as given
     std::vector<vb::Variant> m_params;
     std::shared_ptr<const Plan> m_plan;
     db::Fields m_fields;
     std::vector<Column> m_cols;
     std::vector<BaseTab> m_bases;
     size_t m_baseCount = 0;
-    bool m_keyset = false;             // one base table: values read by key
-    std::vector<int> m_keyCols;        // keyset: the columns read by key, in page order
-    int m_storedCount = 0;             // per row values kept from the open (computed columns; all in a snapshot)
-    long m_count = 0;                  // positions, deleted ones included
-    long m_live = 0;                   // positions not deleted
-    std::vector<long long> m_rowids;   // per position, per base table (0 = no row)
+    bool m_keyset = false; // one base table: values read by key
+    std::vector<int> m_keyCols; // keyset: the columns read by key, in page order
+    int m_storedCount = 0; // per row values kept from the open (computed columns; all in a snapshot)
+    long m_count = 0; // positions, deleted ones included
+    long m_live = 0; // positions not deleted
+    std::vector<long long> m_rowids; // per position, per base table (0 = no row)
     std::vector<vb::Variant> m_stored; // per position, m_storedCount values
-    std::vector<unsigned char> m_del;  // per position: deleted (here, or found gone)
-    std::vector<long> m_delSorted;     // deleted positions in order (positions counted past them)
-    bool m_ascending = false;          // keys rise with the position
+    std::vector<unsigned char> m_del; // per position: deleted (here, or found gone)
+    std::vector<long> m_delSorted; // deleted positions in order (positions counted past them)
+    bool m_ascending = false; // keys rise with the position
     // The page of values read by key: positions [m_pageFirst, m_pageFirst + m_pageCount).
     long m_pageFirst = -1;
     long m_pageCount = 0;
-    std::vector<Cell> m_cells;         // m_pageCount x the columns the page holds
-    std::vector<int> m_slotAt;         // key column -> its place in a page row, -1 when not read
+    std::vector<Cell> m_cells; // m_pageCount x the columns the page holds
+    std::vector<int> m_slotAt; // key column -> its place in a page row, -1 when not read
     size_t m_pageWidth = 0;
     std::vector<unsigned char> m_used; // key columns asked for: the ones later pages read
-    std::string m_arena;               // text bytes of the cells
-    std::unordered_map<long, std::vector<vb::Variant>> m_changed;   // rows written here since the page was read
-    long m_cur = -1;                   // -1 BOF, m_count EOF
+    std::string m_arena; // text bytes of the cells
+    std::unordered_map<long, std::vector<vb::Variant>> m_changed; // rows written here since the page was read
+    long m_cur = -1; // -1 BOF, m_count EOF
     bool m_open = false;
     bool m_noMatch = false;
     int m_editMode = dbEditNone;
     std::vector<vb::Variant> m_buf;
     std::vector<bool> m_dirty;
-    std::vector<vb::Variant> m_orig;   // as stored when Edit read the row (per column; Null for others)
+    std::vector<vb::Variant> m_orig; // as stored when Edit read the row (per column; Null for others)
     std::vector<bool> m_origRead;
     long long m_pendingCounter = 0;
     long m_editRow = -1;
     Bookmark m_lastModified = 0;
-    QString m_findCriteria;            // the criteria of the last Find, as translated for this recordset
+    QString m_findCriteria; // the criteria of the last Find, as translated for this recordset
     QString m_findSql;
     bool m_findDirectOk = false;
 };

@@ -283,8 +283,7 @@ namespace {
 bool textOverflows(const QString& text)
 {
     QString t = text.trimmed();
-    t.remove(QLatin1Char(',')).remove(QChar(0x00A3)).remove(QLatin1Char(' ')).remove(QLatin1Char('('))
-        .remove(QLatin1Char(')'));
+    t.remove(QLatin1Char(',')).remove(QChar(0x00A3)).remove(QLatin1Char(' ')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
     t.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
     const QByteArray latin = t.toLatin1();
     return std::isinf(std::strtod(latin.constData(), nullptr));
@@ -357,8 +356,10 @@ vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldNam
             if (!v.isNumeric())
                 throw conversionError();
         }
-        const double lo = jetType == dbByte ? 0.0 : jetType == dbInteger ? -32768.0 : -2147483648.0;
-        const double hi = jetType == dbByte ? 255.0 : jetType == dbInteger ? 32767.0 : 2147483647.0;
+        const double lo = jetType == dbByte ? 0.0 : jetType == dbInteger ? -32768.0
+                                                                         : -2147483648.0;
+        const double hi = jetType == dbByte ? 255.0 : jetType == dbInteger ? 32767.0
+                                                                           : 2147483647.0;
         if (v.type() == vb::VarType::Long)
             return vb::Variant(int64_t(inRange(double(v.toLong()), lo, hi)));
         return vb::Variant(vb::CLng(inRange(std::nearbyint(number()), lo, hi)));
@@ -424,21 +425,16 @@ QString ColumnChecks(const QString& table, const FieldDef& f)
     case dbInteger:
         return constraint(table, f, kCheckWhole, whole) + constraint(table, f, kCheckRange, between("-32768", "32767"));
     case dbLong:
-        return constraint(table, f, kCheckWhole, whole)
-             + constraint(table, f, kCheckRange, between("-2147483648", "2147483647"));
+        return constraint(table, f, kCheckWhole, whole) + constraint(table, f, kCheckRange, between("-2147483648", "2147483647"));
     case dbSingle:
-        return constraint(table, f, kCheckNumber, numeric)
-             + constraint(table, f, kCheckRange, between("-3.402823466e38", "3.402823466e38"));
+        return constraint(table, f, kCheckNumber, numeric) + constraint(table, f, kCheckRange, between("-3.402823466e38", "3.402823466e38"));
     case dbDouble:
-        return constraint(table, f, kCheckNumber, numeric)
-             + constraint(table, f, kCheckRange, between("-1.7976931348623157e308", "1.7976931348623157e308"));
+        return constraint(table, f, kCheckNumber, numeric) + constraint(table, f, kCheckRange, between("-1.7976931348623157e308", "1.7976931348623157e308"));
     case dbCurrency:
-        return constraint(table, f, kCheckNumber, numeric)
-             + constraint(table, f, kCheckRange, between("-922337203685477.5808", "922337203685477.5807"));
+        return constraint(table, f, kCheckNumber, numeric) + constraint(table, f, kCheckRange, between("-922337203685477.5808", "922337203685477.5807"));
     case dbDate:
         // Day serials from 1 January 100 to the end of 31 December 9999.
-        return constraint(table, f, kCheckDate, numeric)
-             + constraint(table, f, kCheckRange, QStringLiteral("%1 >= -657434 AND %1 < 2958466").arg(c));
+        return constraint(table, f, kCheckDate, numeric) + constraint(table, f, kCheckRange, QStringLiteral("%1 >= -657434 AND %1 < 2958466").arg(c));
     case dbBoolean:
         // The layer stores yes as 1 (True in SQL becomes 1 too); Jet's -1 would not compare equal.
         return constraint(table, f, kCheckYesNo, QStringLiteral("%1 IN (0, 1)").arg(c));

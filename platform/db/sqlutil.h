@@ -25,8 +25,8 @@ public:
     ~StmtCache() { clear(); }
     StmtCache(const StmtCache&) = delete;
     StmtCache& operator=(const StmtCache&) = delete;
-    sqlite3_stmt* take(const QString& sql);           // nullptr when none is ready
-    void give(const QString& sql, sqlite3_stmt* st);  // reset; finalised when one is kept already
+    sqlite3_stmt* take(const QString& sql); // nullptr when none is ready
+    void give(const QString& sql, sqlite3_stmt* st); // reset; finalised when one is kept already
     void clear();
 
 private:
@@ -45,14 +45,14 @@ public:
     sqlite3_stmt* get() const { return m_stmt; }
     void bind(int index1, const vb::Variant& v);
     void bindAll(const std::vector<vb::Variant>& params);
-    bool step();                       // true: a row is ready; false: done; throws on error
+    bool step(); // true: a row is ready; false: done; throws on error
     void reset();
     int columnCount() const { return sqlite3_column_count(m_stmt); }
     QString text(int col) const;
     long long int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
     double real(int col) const { return sqlite3_column_double(m_stmt, col); }
     bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
-    vb::Variant raw(int col) const;    // by storage class: Long, Double, Text, Null
+    vb::Variant raw(int col) const; // by storage class: Long, Double, Text, Null
     const QString& sql() const { return m_sql; }
 
 private:

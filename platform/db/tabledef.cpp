@@ -38,7 +38,7 @@ void TableDef::RefreshLink()
         throw DbError(QStringLiteral("Table '%1' is not a link.").arg(m_name));
     Catalog& cat = m_db->catalog();
     LinkInfo link{m_name, m_connect, m_sourceTable.isEmpty() ? m_name : m_sourceTable};
-    cat.resolveLink(link);   // the file and its table must be there
+    cat.resolveLink(link); // the file and its table must be there
     cat.addLink(link);
     m_fieldsLoaded = false;
 }
@@ -91,7 +91,7 @@ void TableDef::updateCatalogue(const Field& f)
     }
     cat.writeFieldRow(QStringLiteral("main"), m_name, f.m_def, ordinal);
     if (m_fieldsVersion == m_db->m_schemaVersion - 1)
-        m_fieldsVersion = m_db->m_schemaVersion;   // the fields in hand are the catalogue's
+        m_fieldsVersion = m_db->m_schemaVersion; // the fields in hand are the catalogue's
 }
 
 // ---------------------------------------------------------------- TableDefs
@@ -124,7 +124,7 @@ void TableDefs::Refresh()
     struct Entry {
         QString name, connect, source;
     };
-    QMap<QString, Entry> found;   // by lower-case name: sorted as DAO lists them
+    QMap<QString, Entry> found; // by lower-case name: sorted as DAO lists them
     {
         detail::Stmt st(m_db->checkedHandle(),
                         QStringLiteral("SELECT name FROM main.sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
@@ -171,7 +171,7 @@ void TableDefs::Append(const TableDef& td)
     Catalog& cat = m_db->catalog();
     if (td.IsLink()) {
         LinkInfo link{td.m_name, td.m_connect, td.m_sourceTable.isEmpty() ? td.m_name : td.m_sourceTable};
-        cat.resolveLink(link);   // a missing file or table is an error here, as Jet gives
+        cat.resolveLink(link); // a missing file or table is an error here, as Jet gives
         cat.addLink(link);
     } else {
         QVector<FieldDef> defs;

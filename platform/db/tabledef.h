@@ -16,11 +16,11 @@ class TableDef {
 public:
     explicit TableDef(const QString& name = QString());
     QString Name() const { return m_name; }
-    void SetName(const QString& name);                 // before Append only
+    void SetName(const QString& name); // before Append only
     // A link: ";DATABASE=<file>" and the table's name in that file; "" for a table of this file.
     QString Connect() const { return m_connect; }
     QString SourceTableName() const { return m_sourceTable; }
-    void SetConnect(const QString& connect);           // of an appended link: call RefreshLink
+    void SetConnect(const QString& connect); // of an appended link: call RefreshLink
     void SetSourceTableName(const QString& name);
     bool IsLink() const { return !m_connect.isEmpty(); }
     // Checks the linked file and table again and stores the link's new Connect.
@@ -40,7 +40,7 @@ private:
     QString m_name;
     QString m_connect;
     QString m_sourceTable;
-    Database* m_db = nullptr;          // set once appended / read from the file
+    Database* m_db = nullptr; // set once appended / read from the file
     db::Fields m_fields;
     bool m_fieldsLoaded = false;
     long m_fieldsVersion = -1;
@@ -50,8 +50,8 @@ class TableDefs {
 public:
     int Count() const { return int(m_items.size()); }
     TableDef& operator[](int index);
-    TableDef& operator[](const QString& name);         // DbError "Item not found in this collection."
-    TableDef* Find(const QString& name);               // without case; nullptr when absent
+    TableDef& operator[](const QString& name); // DbError "Item not found in this collection."
+    TableDef* Find(const QString& name); // without case; nullptr when absent
     bool Contains(const QString& name) { return Find(name) != nullptr; }
     // Creates the table (or stores the link, after checking its file and source table).
     void Append(std::unique_ptr<TableDef> td);

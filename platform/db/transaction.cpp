@@ -47,7 +47,7 @@ void Transaction::Rollback()
     m_done = true;
     sqlite3* h = m_db.handle();
     if (!h || sqlite3_get_autocommit(h))
-        return;   // closed, or SQLite already rolled back after an error
+        return; // closed, or SQLite already rolled back after an error
     if (m_savepoint.isEmpty()) {
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     } else {

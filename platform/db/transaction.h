@@ -25,7 +25,7 @@ public:
 
 private:
     Database& m_db;
-    QString m_savepoint;   // empty for the outer transaction
+    QString m_savepoint; // empty for the outer transaction
     bool m_done = false;
 };
 

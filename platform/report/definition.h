@@ -11,24 +11,29 @@
 namespace report {
 
 struct TableDef {
-    QString name;          // as written
-    QString on;            // join condition (formula), "" for a table beside every record
-    QString location;      // database file
+    QString name; // as written
+    QString on; // join condition (formula), "" for a table beside every record
+    QString location; // database file
     int line = 0;
 };
 
 struct FormulaDef {
-    QString name;          // as written
+    QString name; // as written
     QString text;
     int line = 0;
     bool setByCaller = false;
 };
 
 struct ObjectDef {
-    enum Kind { Text, Field, Sum, Count, Line, Box };
+    enum Kind { Text,
+                Field,
+                Sum,
+                Count,
+                Line,
+                Box };
     Kind kind = Text;
-    double x = 0, y = 0, w = 0, h = 0;   // Line: x,y to w,h (the end point)
-    QString text;          // Text: the text; Field/Sum/Count: the reference as written ("{T.F}")
+    double x = 0, y = 0, w = 0, h = 0; // Line: x,y to w,h (the end point)
+    QString text; // Text: the text; Field/Sum/Count: the reference as written ("{T.F}")
     QString format;
     int font = 0;
     int align = 0;
@@ -38,20 +43,26 @@ struct ObjectDef {
 };
 
 struct BandDef {
-    enum Kind { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter, ReportFooter };
+    enum Kind { ReportHeader,
+                PageHeader,
+                GroupHeader,
+                Detail,
+                GroupFooter,
+                PageFooter,
+                ReportFooter };
     Kind kind = Detail;
-    int group = 0;         // 1-based level of a group band
+    int group = 0; // 1-based level of a group band
     double height = 0;
-    QString show;          // formula: the band prints only when it is true ("" always)
+    QString show; // formula: the band prints only when it is true ("" always)
     int showLine = 0;
     QVector<ObjectDef> objects;
     int line = 0;
     bool present = false;
-    QString code() const;  // "RH", "GH1" ...
+    QString code() const; // "RH", "GH1" ...
 };
 
 struct GroupDef {
-    QString key;           // formula
+    QString key; // formula
     bool newPage = false;
     int line = 0;
 };
@@ -68,7 +79,7 @@ struct Definition {
     QPageSize pageSize = QPageSize(QPageSize::A4);
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
-    QVector<QFont> fonts;  // fonts[0] the default
+    QVector<QFont> fonts; // fonts[0] the default
     QVector<TableDef> tables;
     QVector<FormulaDef> formulas;
     QString selection;
@@ -76,9 +87,9 @@ struct Definition {
     QVector<SortDef> sorts;
     QVector<GroupDef> groups;
     BandDef reportHeader, pageHeader, detail, pageFooter, reportFooter;
-    QVector<BandDef> groupHeaders, groupFooters;   // by level - 1
+    QVector<BandDef> groupHeaders, groupFooters; // by level - 1
 
-    QString where(int line) const;   // "<file>, line <n>"
+    QString where(int line) const; // "<file>, line <n>"
 };
 
 Definition ParseDefinition(const QString& text, const QString& fileName);

@@ -12,13 +12,20 @@ namespace report {
 QString BandDef::code() const
 {
     switch (kind) {
-    case ReportHeader: return QStringLiteral("RH");
-    case PageHeader: return QStringLiteral("PH");
-    case GroupHeader: return QStringLiteral("GH%1").arg(group);
-    case Detail: return QStringLiteral("D");
-    case GroupFooter: return QStringLiteral("GF%1").arg(group);
-    case PageFooter: return QStringLiteral("PF");
-    case ReportFooter: return QStringLiteral("RF");
+    case ReportHeader:
+        return QStringLiteral("RH");
+    case PageHeader:
+        return QStringLiteral("PH");
+    case GroupHeader:
+        return QStringLiteral("GH%1").arg(group);
+    case Detail:
+        return QStringLiteral("D");
+    case GroupFooter:
+        return QStringLiteral("GF%1").arg(group);
+    case PageFooter:
+        return QStringLiteral("PF");
+    case ReportFooter:
+        return QStringLiteral("RF");
     }
     return QString();
 }
@@ -31,10 +38,13 @@ QString Definition::where(int line) const
 namespace {
 
 struct Token {
-    enum Kind { Word, Quoted, Ref, Option };
+    enum Kind { Word,
+                Quoted,
+                Ref,
+                Option };
     Kind kind = Word;
-    QString text;          // Word/Ref: as written; Quoted: unquoted; Option: the key (lower case)
-    QString value;         // Option: the value (unquoted)
+    QString text; // Word/Ref: as written; Quoted: unquoted; Option: the key (lower case)
+    QString value; // Option: the value (unquoted)
     bool quotedValue = false;
 };
 
@@ -207,8 +217,7 @@ Definition ParseDefinition(const QString& text, const QString& fileName)
                 p.fail(QStringLiteral("\"page\" needs a paper size and, optionally, portrait or landscape"));
             const QString size = t[0].text.toLower();
             static const QList<QPair<QString, QPageSize::PageSizeId>> sizes{
-                {"a3", QPageSize::A3}, {"a4", QPageSize::A4}, {"a5", QPageSize::A5},
-                {"letter", QPageSize::Letter}, {"legal", QPageSize::Legal}};
+                {"a3", QPageSize::A3}, {"a4", QPageSize::A4}, {"a5", QPageSize::A5}, {"letter", QPageSize::Letter}, {"legal", QPageSize::Legal}};
             bool found = false;
             for (const auto& s : sizes)
                 if (s.first == size) {
@@ -358,12 +367,14 @@ Definition ParseDefinition(const QString& text, const QString& fileName)
                 const int level = t.size() > 1 ? t[1].text.toInt(&ok) : 0;
                 if (!ok || level < 1 || level > d.groups.size())
                     p.fail(QStringLiteral("%1 needs the number of a group declared above (1 to %2)")
-                               .arg(t[0].text).arg(d.groups.size()));
+                               .arg(t[0].text)
+                               .arg(d.groups.size()));
                 band = kind == QLatin1String("groupheader") ? &d.groupHeaders[level - 1] : &d.groupFooters[level - 1];
                 used = 2;
             } else {
                 p.fail(QStringLiteral("unknown band \"%1\" (reportheader, pageheader, groupheader, detail, "
-                                      "groupfooter, pagefooter, reportfooter)").arg(t[0].text));
+                                      "groupfooter, pagefooter, reportfooter)")
+                           .arg(t[0].text));
             }
             if (band->present)
                 p.fail(QStringLiteral("band %1 is given twice").arg(t[0].text));
@@ -421,7 +432,8 @@ Definition ParseDefinition(const QString& text, const QString& fileName)
                 const Ref r = ParseRef(o.text);
                 if (r.kind == Ref::Invalid)
                     p.fail(QStringLiteral("%1 is not a reference ({Table.Field}, {@FORMULA}, {PageNumber}, "
-                                          "{TotalPages}, {PageNofM} or {PrintDate})").arg(o.text));
+                                          "{TotalPages}, {PageNofM} or {PrintDate})")
+                               .arg(o.text));
                 if (r.kind == Ref::Special && o.kind != ObjectDef::Field)
                     p.fail(QStringLiteral("%1 cannot be summed or counted").arg(o.text));
             }
@@ -433,8 +445,7 @@ Definition ParseDefinition(const QString& text, const QString& fileName)
             for (; i < t.size(); ++i) {
                 const Token& tk = t[i];
                 const bool textual = o.kind != ObjectDef::Line && o.kind != ObjectDef::Box;
-                if (tk.kind == Token::Word && textual && (tk.text.toLower() == QLatin1String("bold") ||
-                                                          tk.text.toLower() == QLatin1String("italic"))) {
+                if (tk.kind == Token::Word && textual && (tk.text.toLower() == QLatin1String("bold") || tk.text.toLower() == QLatin1String("italic"))) {
                     (tk.text.toLower() == QLatin1String("bold")) ? f.setBold(true) : f.setItalic(true);
                     fontChanged = true;
                 } else if (tk.kind == Token::Word && tk.text.toLower() == QLatin1String("grow") &&

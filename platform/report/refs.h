@@ -10,22 +10,25 @@ namespace report {
 struct Definition;
 
 struct Ref {
-    enum Kind { Invalid, Field, Formula, Special };
+    enum Kind { Invalid,
+                Field,
+                Formula,
+                Special };
     Kind kind = Invalid;
-    QString table, field;   // Field
-    QString name;           // Formula: as written; Special: PageNumber, TotalPages, PageNofM, PrintDate
+    QString table, field; // Field
+    QString name; // Formula: as written; Special: PageNumber, TotalPages, PageNofM, PrintDate
 };
 
 Ref ParseRef(const QString& braced);
 
 struct FieldUse {
-    QString table, field;   // table as declared in the file, field as written
+    QString table, field; // table as declared in the file, field as written
     int line = 0;
 };
 
 struct Expansion {
-    QString sql;                  // a Jet SQL expression
-    bool usesFields = false;      // false: the same for every record
+    QString sql; // a Jet SQL expression
+    bool usesFields = false; // false: the same for every record
     QVector<FieldUse> fields;
 };
 

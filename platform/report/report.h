@@ -41,15 +41,17 @@ private:
 // ---- The laid-out pages ------------------------------------------------------------------------
 // Positions and sizes in millimetres from the paper's top-left corner.
 struct PageItem {
-    enum Kind { Text, Line, Box };
+    enum Kind { Text,
+                Line,
+                Box };
     Kind kind = Text;
-    QRectF rect;                 // Line: from rect.topLeft() to rect.bottomRight()
+    QRectF rect; // Line: from rect.topLeft() to rect.bottomRight()
     QString text;
-    int font = 0;                // index into Document::fonts
-    int align = 0;               // Qt::AlignLeft / AlignHCenter / AlignRight
+    int font = 0; // index into Document::fonts
+    int align = 0; // Qt::AlignLeft / AlignHCenter / AlignRight
     bool wrap = false;
-    double penWidth = 0.25;      // lines and boxes, mm
-    QString band;                // "RH", "PH", "GH1", "D", "GF1", "PF", "RF"
+    double penWidth = 0.25; // lines and boxes, mm
+    QString band; // "RH", "PH", "GH1", "D", "GF1", "PF", "RF"
 };
 
 struct Page {
@@ -60,7 +62,7 @@ struct Page {
 
 struct Document {
     QString title;
-    QPageLayout layout;          // paper size and orientation, no margins
+    QPageLayout layout; // paper size and orientation, no margins
     QVector<QFont> fonts;
     QVector<Page> pages;
     int pageCount() const { return int(pages.size()); }

@@ -28,8 +28,8 @@ struct Value {
 };
 
 struct Query {
-    QStringList columns;               // Jet SQL expressions
-    QHash<QString, int> index;         // expression -> column
+    QStringList columns; // Jet SQL expressions
+    QHash<QString, int> index; // expression -> column
     QVector<QVector<vb::Variant>> rows;
 };
 
@@ -238,7 +238,7 @@ private:
     // ---- Layout ------------------------------------------------------------------------------------
     struct BandPlan {
         Value show;
-        QVector<Value> values;   // per object
+        QVector<Value> values; // per object
     };
 
     vb::Variant at(const Value& v, int row) const
@@ -337,8 +337,12 @@ private:
                 const Value& v = bp.values[k];
                 QString t;
                 switch (o.kind) {
-                case ObjectDef::Text: t = o.text; break;
-                case ObjectDef::Field: t = text(o, at(v, row)); break;
+                case ObjectDef::Text:
+                    t = o.text;
+                    break;
+                case ObjectDef::Field:
+                    t = text(o, at(v, row));
+                    break;
                 case ObjectDef::Sum: {
                     double sum = 0;
                     for (int r = from; r <= to && r < n; ++r) {
@@ -357,7 +361,8 @@ private:
                     t = text(o, vb::Variant(count));
                     break;
                 }
-                default: break;
+                default:
+                    break;
                 }
                 texts.append(t);
             }

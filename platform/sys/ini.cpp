@@ -24,7 +24,7 @@ std::optional<QStringList> readLines(const QString& file, bool* exists)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();     // the line end of the last line
+        lines.removeLast(); // the line end of the last line
     return lines;
 }
 
@@ -108,7 +108,7 @@ QString oneLine(QString s)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 QString ReadProfileString(const QString& section, const QString& key, const QString& defaultValue,
                           const QString& iniFile, int bufferSize)
@@ -153,7 +153,7 @@ bool WriteProfileString(const QString& section, const QString& key, const std::o
     qsizetype header = findSection(lines, sectionName);
     if (header < 0) {
         if (!value)
-            return true;        // nothing to delete
+            return true; // nothing to delete
         lines << QLatin1Char('[') + sectionName + QLatin1Char(']');
         lines << keyName + QLatin1Char('=') + oneLine(*value);
     } else {
@@ -178,11 +178,11 @@ bool WriteProfileString(const QString& section, const QString& key, const std::o
     for (const QString& l : lines)
         text += l + QLatin1String("\r\n");
     QSaveFile out(iniFile);
-    out.setDirectWriteFallback(true);     // a writable file in a folder we cannot write
+    out.setDirectWriteFallback(true); // a writable file in a folder we cannot write
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write(vb::ToCp1252(text));
     return out.commit();
 }
 
-}  // namespace sys
+} // namespace sys

@@ -22,4 +22,4 @@ QString ReadProfileString(const QString& section, const QString& key, const QStr
 bool WriteProfileString(const QString& section, const QString& key, const std::optional<QString>& value,
                         const QString& iniFile);
 
-}  // namespace sys
+} // namespace sys

@@ -21,11 +21,11 @@ QString joinParts(const QStringList& parts, qsizetype count)
     QStringList head = parts.mid(0, count);
     QString joined = head.join(QLatin1Char('/'));
     if (joined.isEmpty() && count > 0 && parts.first().isEmpty())
-        return QStringLiteral("/");     // the root itself
+        return QStringLiteral("/"); // the root itself
     return joined;
 }
 
-}  // namespace
+} // namespace
 
 QString ResolvePathCase(const QString& path)
 {
@@ -39,7 +39,7 @@ QString ResolvePathCase(const QString& path)
         const QString folder = joinParts(parts, i);
         const QString here = folder.isEmpty() ? QStringLiteral(".") : folder;
         const QString candidate = folder.isEmpty() ? part
-            : (folder.endsWith(QLatin1Char('/')) ? folder + part : folder + QLatin1Char('/') + part);
+                                                   : (folder.endsWith(QLatin1Char('/')) ? folder + part : folder + QLatin1Char('/') + part);
         if (QFileInfo::exists(candidate))
             continue;
         const QStringList entries = QDir(here).entryList(
@@ -53,7 +53,7 @@ QString ResolvePathCase(const QString& path)
             }
         }
         if (!found)
-            break;      // nothing below a missing component can exist
+            break; // nothing below a missing component can exist
     }
     return parts.join(QLatin1Char('/'));
 }
@@ -71,7 +71,7 @@ bool HasWildcards(const QString& name)
 bool WildcardMatch(const QString& name, const QString& pattern)
 {
     QString pat = pattern;
-    QString tail;                       // what may follow the translated part
+    QString tail; // what may follow the translated part
     bool noDots = false;
     if (pat.endsWith(QLatin1String(".*"))) {
         // "name.*" also matches a name with no extension at all, as the system does.
@@ -92,8 +92,7 @@ bool WildcardMatch(const QString& name, const QString& pattern)
             rx += QRegularExpression::escape(QString(c));
     }
     const QRegularExpression re(QRegularExpression::anchoredPattern(rx + tail),
-                                QRegularExpression::CaseInsensitiveOption
-                                    | QRegularExpression::DotMatchesEverythingOption);
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return re.match(name).hasMatch();
 }
 
@@ -106,7 +105,7 @@ bool entryCounts(const QFileInfo& fi, const SearchOptions& options)
     return fi.isDir() ? options.folders : options.files;
 }
 
-}  // namespace
+} // namespace
 
 bool SearchFinds(const QString& path, const SearchOptions& options)
 {
@@ -128,7 +127,7 @@ bool SearchFinds(const QString& path, const SearchOptions& options)
     const QString folder = cut < 0 ? QString() : (cut == 0 ? QStringLiteral("/") : p.left(cut));
     const QString name = p.mid(cut + 1);
     if (HasWildcards(folder))
-        return false;       // wildcards only in the last component
+        return false; // wildcards only in the last component
     if (!HasWildcards(name)) {
         const QFileInfo fi(ResolvePathCase(p));
         return fi.exists() && entryCounts(fi, options);
@@ -143,4 +142,4 @@ bool SearchFinds(const QString& path, const SearchOptions& options)
     return false;
 }
 
-}  // namespace sys
+} // namespace sys

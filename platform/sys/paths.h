@@ -33,4 +33,4 @@ struct SearchOptions {
 };
 bool SearchFinds(const QString& path, const SearchOptions& options);
 
-}  // namespace sys
+} // namespace sys

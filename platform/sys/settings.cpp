@@ -36,7 +36,7 @@ void enter(QSettings& s, const QString& appName, const QString& section)
         s.beginGroup(MatchGroup(s, level));
 }
 
-}  // namespace
+} // namespace
 
 void SetSettingsFolder(const QString& folder)
 {
@@ -47,8 +47,7 @@ QString SettingsFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/corvane");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/corvane");
 }
 
 QString SettingsFile(const QString& name)
@@ -91,9 +90,9 @@ void DeleteSetting(const QString& appName, const QString& section, const QString
     }
     enter(s, appName, section);
     if (key.isEmpty())
-        s.remove(QString());        // everything in the current group
+        s.remove(QString()); // everything in the current group
     else
         s.remove(MatchKey(s, key));
 }
 
-}  // namespace sys
+} // namespace sys

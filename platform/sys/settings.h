@@ -30,4 +30,4 @@ void DeleteSetting(const QString& appName, const QString& section = QString(), c
 QString MatchGroup(const QSettings& settings, const QString& name);
 QString MatchKey(const QSettings& settings, const QString& name);
 
-}  // namespace sys
+} // namespace sys

@@ -27,8 +27,7 @@ bool interfaceUp()
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& i : interfaces) {
         const auto f = i.flags();
-        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning)
-            || (f & QNetworkInterface::IsLoopBack))
+        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning) || (f & QNetworkInterface::IsLoopBack))
             continue;
         for (const QNetworkAddressEntry& a : i.addressEntries()) {
             const QHostAddress ip = a.ip();
@@ -39,7 +38,7 @@ bool interfaceUp()
     return false;
 }
 
-}  // namespace
+} // namespace
 
 QString HostComputerName()
 {
@@ -172,4 +171,4 @@ bool FindTopLevelWindow(const QString&)
     return false;
 }
 
-}  // namespace sys
+} // namespace sys

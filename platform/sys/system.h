@@ -23,13 +23,16 @@ QStringList RunningExecutableNames();
 // Everything below goes through the launch hook when one is set (tests record instead of
 // starting anything); the hook's answer is the result.
 struct Launch {
-    enum Kind { Program, Shell, Url, Document } kind = Program;
-    QString program;            // Program: the executable; Shell: "/bin/sh"
-    QStringList arguments;      // Program and Shell: the argument list
-    QString target;             // Url: the URL; Document: the file path
+    enum Kind { Program,
+                Shell,
+                Url,
+                Document } kind = Program;
+    QString program; // Program: the executable; Shell: "/bin/sh"
+    QStringList arguments; // Program and Shell: the argument list
+    QString target; // Url: the URL; Document: the file path
 };
 using LaunchHook = std::function<bool(const Launch&)>;
-LaunchHook SetLaunchHook(LaunchHook hook);     // returns the previous hook
+LaunchHook SetLaunchHook(LaunchHook hook); // returns the previous hook
 
 // Starts a program with an argument list, not waiting for it. False when it could not start.
 bool StartProgram(const QString& program, const QStringList& arguments = QStringList());
@@ -51,4 +54,4 @@ bool OpenDocument(const QString& path);
 // and nothing is closed.
 bool FindTopLevelWindow(const QString& title);
 
-}  // namespace sys
+} // namespace sys

@@ -48,7 +48,7 @@ bool& reporting()
     return busy;
 }
 
-}  // namespace
+} // namespace
 
 QString ErrorMessage(const QString& what, const QString& reason)
 {
@@ -118,4 +118,4 @@ bool Application::notify(QObject* receiver, QEvent* event)
     }
 }
 
-}  // namespace ui
+} // namespace ui

@@ -41,4 +41,4 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -46,13 +46,20 @@ QString titleOrApp(const QString& title)
 QMessageBox::StandardButton standardButtonFor(int answer)
 {
     switch (answer) {
-    case vbOK: return QMessageBox::Ok;
-    case vbCancel: return QMessageBox::Cancel;
-    case vbAbort: return QMessageBox::Abort;
-    case vbRetry: return QMessageBox::Retry;
-    case vbIgnore: return QMessageBox::Ignore;
-    case vbYes: return QMessageBox::Yes;
-    case vbNo: return QMessageBox::No;
+    case vbOK:
+        return QMessageBox::Ok;
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
     }
     return QMessageBox::NoButton;
 }
@@ -60,14 +67,22 @@ QMessageBox::StandardButton standardButtonFor(int answer)
 int answerFor(QMessageBox::StandardButton b)
 {
     switch (b) {
-    case QMessageBox::Ok: return vbOK;
-    case QMessageBox::Cancel: return vbCancel;
-    case QMessageBox::Abort: return vbAbort;
-    case QMessageBox::Retry: return vbRetry;
-    case QMessageBox::Ignore: return vbIgnore;
-    case QMessageBox::Yes: return vbYes;
-    case QMessageBox::No: return vbNo;
-    default: return 0;
+    case QMessageBox::Ok:
+        return vbOK;
+    case QMessageBox::Cancel:
+        return vbCancel;
+    case QMessageBox::Abort:
+        return vbAbort;
+    case QMessageBox::Retry:
+        return vbRetry;
+    case QMessageBox::Ignore:
+        return vbIgnore;
+    case QMessageBox::Yes:
+        return vbYes;
+    case QMessageBox::No:
+        return vbNo;
+    default:
+        return 0;
     }
 }
 
@@ -76,17 +91,23 @@ void toStderr(const QString& title, const QString& text)
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
 }
 
-}  // namespace
+} // namespace
 
 QList<int> AnswersFor(int buttons)
 {
     switch (buttons & 7) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
     }
 }
 
@@ -95,10 +116,14 @@ int CancelAnswerFor(int buttons)
     switch (buttons & 7) {
     case vbOKCancel:
     case vbYesNoCancel:
-    case vbRetryCancel: return vbCancel;
-    case vbAbortRetryIgnore: return vbAbort;
-    case vbYesNo: return vbNo;
-    default: return vbOK;
+    case vbRetryCancel:
+        return vbCancel;
+    case vbAbortRetryIgnore:
+        return vbAbort;
+    case vbYesNo:
+        return vbNo;
+    default:
+        return vbOK;
     }
 }
 
@@ -115,13 +140,20 @@ QString AppTitle()
 QString ModalKindName(ModalKind kind)
 {
     switch (kind) {
-    case ModalKind::MessageBox: return QStringLiteral("message box");
-    case ModalKind::InputBox: return QStringLiteral("input box");
-    case ModalKind::OpenFile: return QStringLiteral("open-file dialog");
-    case ModalKind::SaveFile: return QStringLiteral("save-file dialog");
-    case ModalKind::Folder: return QStringLiteral("folder dialog");
-    case ModalKind::Colour: return QStringLiteral("colour dialog");
-    case ModalKind::Form: return QStringLiteral("form");
+    case ModalKind::MessageBox:
+        return QStringLiteral("message box");
+    case ModalKind::InputBox:
+        return QStringLiteral("input box");
+    case ModalKind::OpenFile:
+        return QStringLiteral("open-file dialog");
+    case ModalKind::SaveFile:
+        return QStringLiteral("save-file dialog");
+    case ModalKind::Folder:
+        return QStringLiteral("folder dialog");
+    case ModalKind::Colour:
+        return QStringLiteral("colour dialog");
+    case ModalKind::Form:
+        return QStringLiteral("form");
     }
     return QString();
 }
@@ -159,10 +191,18 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
 
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons & 0x70) {
-    case vbCritical: icon = QMessageBox::Critical; break;
-    case vbQuestion: icon = QMessageBox::Question; break;
-    case vbExclamation: icon = QMessageBox::Warning; break;
-    case vbInformation: icon = QMessageBox::Information; break;
+    case vbCritical:
+        icon = QMessageBox::Critical;
+        break;
+    case vbQuestion:
+        icon = QMessageBox::Question;
+        break;
+    case vbExclamation:
+        icon = QMessageBox::Warning;
+        break;
+    case vbInformation:
+        icon = QMessageBox::Information;
+        break;
     }
     QMessageBox box(icon, shownTitle, prompt, QMessageBox::NoButton, dialogParent());
     for (int a : answers)
@@ -274,7 +314,7 @@ QString fileDialog(ModalKind kind, const QString& title, const QString& dir, con
     return d.selectedFiles().constFirst();
 }
 
-}  // namespace
+} // namespace
 
 QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter, FileDialogOptions* options)
 {
@@ -349,11 +389,11 @@ int ExecModal(QDialog* dlg)
     const int result = finished ? *finished : a.formResult;
     if (guard) {
         if (!finished)
-            guard->done(result);    // closes it as the user would
+            guard->done(result); // closes it as the user would
         else if (guard->isVisible())
             guard->hide();
     }
     return result;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -30,7 +30,13 @@ enum : int {
     vbDefaultButton2 = 256,
     vbDefaultButton3 = 512,
 };
-enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+enum : int { vbOK = 1,
+             vbCancel = 2,
+             vbAbort = 3,
+             vbRetry = 4,
+             vbIgnore = 5,
+             vbYes = 6,
+             vbNo = 7 };
 
 // The answer a box of these flags gives when it is dismissed without a choice (Esc, the close
 // box, or an unexpected box in a test): Cancel, No, Abort or OK.
@@ -43,28 +49,34 @@ void SetAppTitle(const QString& title);
 QString AppTitle();
 
 // ---- The seam ------------------------------------------------------------------------------
-enum class ModalKind { MessageBox, InputBox, OpenFile, SaveFile, Folder, Colour, Form };
-QString ModalKindName(ModalKind kind);     // "message box", "input box", ... for failure texts
+enum class ModalKind { MessageBox,
+                       InputBox,
+                       OpenFile,
+                       SaveFile,
+                       Folder,
+                       Colour,
+                       Form };
+QString ModalKindName(ModalKind kind); // "message box", "input box", ... for failure texts
 
 struct ModalRequest {
     ModalKind kind = ModalKind::MessageBox;
-    QString prompt;             // message or input prompt
-    QString title;              // the title shown (the application title filled in when empty)
-    int buttons = 0;            // message box flags
-    QString defaultText;        // input box default; file dialogs: the suggested file name
-    QString filter;             // file dialogs, as the caller gave it
-    QString directory;          // file and folder dialogs: the starting folder (or path)
-    QColor colour;              // colour dialog: the initial colour
-    QDialog* dialog = nullptr;  // Form: the dialog being executed
-    QString formName;           // Form: the dialog's objectName
+    QString prompt; // message or input prompt
+    QString title; // the title shown (the application title filled in when empty)
+    int buttons = 0; // message box flags
+    QString defaultText; // input box default; file dialogs: the suggested file name
+    QString filter; // file dialogs, as the caller gave it
+    QString directory; // file and folder dialogs: the starting folder (or path)
+    QColor colour; // colour dialog: the initial colour
+    QDialog* dialog = nullptr; // Form: the dialog being executed
+    QString formName; // Form: the dialog's objectName
 };
 
 struct ModalAnswer {
-    int button = 0;             // message box: vbOK .. vbNo (0 = the box's cancel answer)
-    QString text;               // input box text, or the chosen path
-    bool cancelled = false;     // input box and dialogs: the user cancelled
-    QColor colour;              // colour dialog
-    int formResult = 0;         // Form: the exec result, unless the dialog finished itself
+    int button = 0; // message box: vbOK .. vbNo (0 = the box's cancel answer)
+    QString text; // input box text, or the chosen path
+    bool cancelled = false; // input box and dialogs: the user cancelled
+    QColor colour; // colour dialog
+    int formResult = 0; // Form: the exec result, unless the dialog finished itself
 };
 
 using ModalResponder = std::function<ModalAnswer(const ModalRequest&)>;
@@ -88,7 +100,7 @@ std::optional<QString> InputBoxEx(const QString& prompt, const QString& title = 
 // shown first by its index in the list (0-based) and receives the index chosen.
 struct FileDialogOptions {
     int selectedFilter = 0;
-    bool mustExist = true;      // open dialog: only an existing file may be chosen
+    bool mustExist = true; // open dialog: only an existing file may be chosen
     QWidget* parent = nullptr;
 };
 QString GetOpenFileName(const QString& title, const QString& dir = QString(), const QString& filter = QString(),
@@ -109,4 +121,4 @@ QString QtFilterFromBasic(const QString& filter);
 // dialog is then closed. The caller keeps ownership of the dialog.
 int ExecModal(QDialog* dlg);
 
-}  // namespace ui
+} // namespace ui

@@ -32,7 +32,7 @@ QString describe(const ModalRequest& req)
     return s + req.title + QStringLiteral(" | ") + req.prompt;
 }
 
-}  // namespace
+} // namespace
 
 QApplication* EnsureApplication()
 {
@@ -161,4 +161,4 @@ QString ScriptedModals::report() const
     return lines.join(QLatin1Char('\n'));
 }
 
-}  // namespace ui
+} // namespace ui

@@ -71,4 +71,4 @@ private:
     ModalResponder m_previous;
 };
 
-}  // namespace ui
+} // namespace ui

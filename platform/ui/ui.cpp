@@ -22,7 +22,7 @@ bool haveWidgets()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-}  // namespace
+} // namespace
 
 WaitCursor::WaitCursor()
 {
@@ -86,28 +86,46 @@ int VbKeyCode(int k)
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
         return vbKeyF1 + (k - Qt::Key_F1);
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
-        return k;     // Qt uses the same codes for these
+        return k; // Qt uses the same codes for these
     switch (k) {
-    case Qt::Key_Backspace: return vbKeyBack;
+    case Qt::Key_Backspace:
+        return vbKeyBack;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return vbKeyTab;
+    case Qt::Key_Backtab:
+        return vbKeyTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return vbKeyReturn;
-    case Qt::Key_Shift: return vbKeyShift;
-    case Qt::Key_Control: return vbKeyControl;
-    case Qt::Key_Alt: return vbKeyMenu;
-    case Qt::Key_Escape: return vbKeyEscape;
-    case Qt::Key_Space: return vbKeySpace;
-    case Qt::Key_PageUp: return vbKeyPageUp;
-    case Qt::Key_PageDown: return vbKeyPageDown;
-    case Qt::Key_End: return vbKeyEnd;
-    case Qt::Key_Home: return vbKeyHome;
-    case Qt::Key_Left: return vbKeyLeft;
-    case Qt::Key_Up: return vbKeyUp;
-    case Qt::Key_Right: return vbKeyRight;
-    case Qt::Key_Down: return vbKeyDown;
-    case Qt::Key_Insert: return vbKeyInsert;
-    case Qt::Key_Delete: return vbKeyDelete;
+    case Qt::Key_Enter:
+        return vbKeyReturn;
+    case Qt::Key_Shift:
+        return vbKeyShift;
+    case Qt::Key_Control:
+        return vbKeyControl;
+    case Qt::Key_Alt:
+        return vbKeyMenu;
+    case Qt::Key_Escape:
+        return vbKeyEscape;
+    case Qt::Key_Space:
+        return vbKeySpace;
+    case Qt::Key_PageUp:
+        return vbKeyPageUp;
+    case Qt::Key_PageDown:
+        return vbKeyPageDown;
+    case Qt::Key_End:
+        return vbKeyEnd;
+    case Qt::Key_Home:
+        return vbKeyHome;
+    case Qt::Key_Left:
+        return vbKeyLeft;
+    case Qt::Key_Up:
+        return vbKeyUp;
+    case Qt::Key_Right:
+        return vbKeyRight;
+    case Qt::Key_Down:
+        return vbKeyDown;
+    case Qt::Key_Insert:
+        return vbKeyInsert;
+    case Qt::Key_Delete:
+        return vbKeyDelete;
     }
     return 0;
 }
@@ -134,7 +152,7 @@ public:
             const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
             if (enter && mods == Qt::NoModifier && movesOn(w)) {
                 if (auto* combo = comboOf(w); combo && combo->view() && combo->view()->isVisible())
-                    return false;   // Enter chooses in an open list
+                    return false; // Enter chooses in an open list
                 moveOn(w);
                 return true;
             }
@@ -186,7 +204,7 @@ private:
     QPointer<QLabel> m_helpLine;
 };
 
-}  // namespace
+} // namespace
 
 void InstallFormBehaviour(QWidget* form, QLabel* helpLine)
 {
@@ -201,4 +219,4 @@ void InstallFormBehaviour(QWidget* form, QLabel* helpLine)
         c->installEventFilter(behaviour);
 }
 
-}  // namespace ui
+} // namespace ui

@@ -18,7 +18,7 @@ class WaitCursor {
 public:
     WaitCursor();
     ~WaitCursor();
-    void restore();     // ends it early
+    void restore(); // ends it early
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
@@ -43,12 +43,36 @@ void DoEvents();
 int VbKeyCode(int qtKey);
 int VbKeyCode(const QKeyEvent* e);
 enum : int {
-    vbKeyBack = 8, vbKeyTab = 9, vbKeyReturn = 13, vbKeyShift = 16, vbKeyControl = 17, vbKeyMenu = 18,
-    vbKeyEscape = 27, vbKeySpace = 32, vbKeyPageUp = 33, vbKeyPageDown = 34, vbKeyEnd = 35,
-    vbKeyHome = 36, vbKeyLeft = 37, vbKeyUp = 38, vbKeyRight = 39, vbKeyDown = 40,
-    vbKeyInsert = 45, vbKeyDelete = 46,
-    vbKeyF1 = 112, vbKeyF2, vbKeyF3, vbKeyF4, vbKeyF5, vbKeyF6, vbKeyF7, vbKeyF8, vbKeyF9,
-    vbKeyF10, vbKeyF11, vbKeyF12,
+    vbKeyBack = 8,
+    vbKeyTab = 9,
+    vbKeyReturn = 13,
+    vbKeyShift = 16,
+    vbKeyControl = 17,
+    vbKeyMenu = 18,
+    vbKeyEscape = 27,
+    vbKeySpace = 32,
+    vbKeyPageUp = 33,
+    vbKeyPageDown = 34,
+    vbKeyEnd = 35,
+    vbKeyHome = 36,
+    vbKeyLeft = 37,
+    vbKeyUp = 38,
+    vbKeyRight = 39,
+    vbKeyDown = 40,
+    vbKeyInsert = 45,
+    vbKeyDelete = 46,
+    vbKeyF1 = 112,
+    vbKeyF2,
+    vbKeyF3,
+    vbKeyF4,
+    vbKeyF5,
+    vbKeyF6,
+    vbKeyF7,
+    vbKeyF8,
+    vbKeyF9,
+    vbKeyF10,
+    vbKeyF11,
+    vbKeyF12,
 };
 
 // The data-entry behaviour of a form, for the controls it holds when this is called:
@@ -61,4 +85,4 @@ enum : int {
 //   property "tag" (the BASIC Tag) when set, else its tool tip.
 void InstallFormBehaviour(QWidget* form, QLabel* helpLine = nullptr);
 
-}  // namespace ui
+} // namespace ui

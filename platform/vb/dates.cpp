@@ -163,10 +163,13 @@ std::optional<double> ParseDate(const QString& input, bool* yearFromClock)
     }
 
     // The date part: numbers, at most one month name, separators / - . , and blanks.
-    struct Num { int value; int digits; };
+    struct Num {
+        int value;
+        int digits;
+    };
     QVector<Num> nums;
     int month = 0;
-    int monthPos = -1;     // how many numbers came before the month name
+    int monthPos = -1; // how many numbers came before the month name
     const int n = s.size();
     for (int i = 0; i < n;) {
         const QChar c = s[i];

@@ -45,7 +45,9 @@ QStringList sections(const QString& mask)
     return out;
 }
 
-enum class MaskKind { Number, Date, Text };
+enum class MaskKind { Number,
+                      Date,
+                      Text };
 
 MaskKind classify(const QString& mask)
 {
@@ -150,8 +152,14 @@ void roundForDisplay(double a, int decimals, std::string& intPart, std::string& 
 }
 
 struct Item {
-    enum Kind { Zero, Hash, Point, Comma, Percent, Exp, Literal } kind;
-    QString text;   // Literal text; for Exp the sign character ("+" or "-") and the E's case
+    enum Kind { Zero,
+                Hash,
+                Point,
+                Comma,
+                Percent,
+                Exp,
+                Literal } kind;
+    QString text; // Literal text; for Exp the sign character ("+" or "-") and the E's case
 };
 
 QVector<Item> parseNumberSection(const QString& sec)
@@ -405,7 +413,20 @@ QString generalDate(double serial)
 }
 
 struct DateToken {
-    enum Kind { Lit, Day, Month, Year, Hour, Minute, Second, AmPm, Weekday, WeekOfYear, Quarter, DayOfYear, General, LongTime } kind;
+    enum Kind { Lit,
+                Day,
+                Month,
+                Year,
+                Hour,
+                Minute,
+                Second,
+                AmPm,
+                Weekday,
+                WeekOfYear,
+                Quarter,
+                DayOfYear,
+                General,
+                LongTime } kind;
     int count = 0;
     QString text;
 };
@@ -459,7 +480,8 @@ QString formatDateMask(double serial, const QString& mask)
             i += r;
         } else if (lc == u'h' || lc == u'n' || lc == u's') {
             const int r = runOf(i, lc);
-            const DateToken::Kind k = lc == u'h' ? DateToken::Hour : lc == u'n' ? DateToken::Minute : DateToken::Second;
+            const DateToken::Kind k = lc == u'h' ? DateToken::Hour : lc == u'n' ? DateToken::Minute
+                                                                                : DateToken::Second;
             toks.push_back({k, std::min(r, 2), {}});
             i += r;
         } else if (lc == u'w') {
@@ -501,8 +523,8 @@ QString formatDateMask(double serial, const QString& mask)
     const QDate d = dt.date();
     const QTime t = dt.time();
     if (!d.isValid() || d.year() < 100 || d.year() > 9999)
-        return QString();   // beyond the dates a serial can hold
-    const int wd = Weekday(serial);   // 1 = Sunday
+        return QString(); // beyond the dates a serial can hold
+    const int wd = Weekday(serial); // 1 = Sunday
     QString out;
     for (const DateToken& tk : toks) {
         switch (tk.kind) {
@@ -688,9 +710,7 @@ QString Format(const Variant& v, const QString& mask)
         const QString s = v.toString();
         if (mask.isEmpty())
             return s;
-        const bool dateMask = !namedDateMask(mask).isEmpty()
-            || mask.trimmed().compare("General Date", Qt::CaseInsensitive) == 0
-            || (namedNumberMask(mask).isEmpty() && classify(mask) == MaskKind::Date);
+        const bool dateMask = !namedDateMask(mask).isEmpty() || mask.trimmed().compare("General Date", Qt::CaseInsensitive) == 0 || (namedNumberMask(mask).isEmpty() && classify(mask) == MaskKind::Date);
         double num = 0;
         if (dateMask) {
             // A number in a text is a serial, as the BASIC converts it; otherwise a date text.

@@ -126,7 +126,7 @@ double Round(double v, int digits)
     // it), not on the binary double: 0.12345 stored just above is still a tie, and goes to even.
     Decimal d = toDecimal(std::fabs(v), 15);
     if (d.pointPos > 15)
-        d = toDecimal(std::fabs(v), 800);    // more whole digits than that: every digit counts
+        d = toDecimal(std::fabs(v), 800); // more whole digits than that: every digit counts
     const int keep = d.pointPos + digits;
     if (keep < 0)
         return 0.0;
@@ -196,7 +196,7 @@ QString CStr(double v)
         return "0";
     Decimal d = toDecimal(std::fabs(v), 15);
     if (d.pointPos > 15)
-        d = toDecimal(std::fabs(v), 800);    // more whole digits than that: every digit counts
+        d = toDecimal(std::fabs(v), 800); // more whole digits than that: every digit counts
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
     const int exp = d.pointPos - 1;
@@ -237,10 +237,25 @@ bool IsNumeric(const QString& text)
     }
     auto skipSpaces = [&] { while (i < n && s[i] == u' ') ++i; };
     bool sign = false, paren = false;
-    if (s[i] == u'(') { paren = true; ++i; skipSpaces(); }
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) { sign = true; ++i; skipSpaces(); }
-    if (i < n && s[i] == QChar(0x00A3)) { ++i; skipSpaces(); }
-    if (!sign && i < n && (s[i] == u'+' || s[i] == u'-')) { sign = true; ++i; skipSpaces(); }
+    if (s[i] == u'(') {
+        paren = true;
+        ++i;
+        skipSpaces();
+    }
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        sign = true;
+        ++i;
+        skipSpaces();
+    }
+    if (i < n && s[i] == QChar(0x00A3)) {
+        ++i;
+        skipSpaces();
+    }
+    if (!sign && i < n && (s[i] == u'+' || s[i] == u'-')) {
+        sign = true;
+        ++i;
+        skipSpaces();
+    }
     int digits = 0;
     while (i < n && (s[i].isDigit() || (s[i] == u',' && digits > 0))) {
         if (s[i].isDigit())
@@ -249,7 +264,10 @@ bool IsNumeric(const QString& text)
     }
     if (i < n && s[i] == u'.') {
         ++i;
-        while (i < n && s[i].isDigit()) { ++digits; ++i; }
+        while (i < n && s[i].isDigit()) {
+            ++digits;
+            ++i;
+        }
     }
     if (digits == 0)
         return false;
@@ -258,12 +276,18 @@ bool IsNumeric(const QString& text)
         if (i < n && (s[i] == u'+' || s[i] == u'-'))
             ++i;
         int ed = 0;
-        while (i < n && s[i].isDigit()) { ++ed; ++i; }
+        while (i < n && s[i].isDigit()) {
+            ++ed;
+            ++i;
+        }
         if (ed == 0)
             return false;
     }
     skipSpaces();
-    if (!sign && !paren && i < n && (s[i] == u'+' || s[i] == u'-')) { ++i; skipSpaces(); }
+    if (!sign && !paren && i < n && (s[i] == u'+' || s[i] == u'-')) {
+        ++i;
+        skipSpaces();
+    }
     if (paren) {
         if (sign || i >= n || s[i] != u')')
             return false;

@@ -102,9 +102,13 @@ QStringList Split(const QString& s, const QString& sep)
 namespace {
 
 struct LikeToken {
-    enum Kind { Char, Any, Star, Digit, Set } kind;
+    enum Kind { Char,
+                Any,
+                Star,
+                Digit,
+                Set } kind;
     QChar c;
-    QString chars;                       // Set: single characters
+    QString chars; // Set: single characters
     QVector<QPair<QChar, QChar>> ranges; // Set: ranges
     bool negate = false;
 };

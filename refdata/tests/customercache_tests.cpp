@@ -32,10 +32,20 @@ TEST_F(CustomerCacheTest, LoadCachesTrimmedFieldsByColumnName)
 {
     ASSERT_TRUE(LoadCustomerRecord("ACME"));
     const std::pair<const char*, const char*> fields[] = {
-        {"CustomersNo", "11"}, {"CuRef", "ACME"}, {"BName", "Acme Builders"}, {"BContact", "Jo Smith"},
-        {"BPC", "ME1 2AB"}, {"Bal", "100"}, {"Account", "True"}, {"OnHold", "False"},
-        {"CreditLimit", "500"}, {"PymType", "4"}, {"DPC", "TN1 1AA"}, {"DiffDel", "True"},
-        {"BNotes", ""}, {"BAdr1", ""},
+        {"CustomersNo", "11"},
+        {"CuRef", "ACME"},
+        {"BName", "Acme Builders"},
+        {"BContact", "Jo Smith"},
+        {"BPC", "ME1 2AB"},
+        {"Bal", "100"},
+        {"Account", "True"},
+        {"OnHold", "False"},
+        {"CreditLimit", "500"},
+        {"PymType", "4"},
+        {"DPC", "TN1 1AA"},
+        {"DiffDel", "True"},
+        {"BNotes", ""},
+        {"BAdr1", ""},
     };
     for (const auto& [name, value] : fields)
         EXPECT_EQ(CustomerField(name), value) << name;
@@ -50,7 +60,7 @@ TEST_F(CustomerCacheTest, UnknownNamesAreUndefinedAndNamesMatchExactly)
     ASSERT_TRUE(LoadCustomerRecord("ACME"));
     EXPECT_EQ(CustomerField("bname"), "bname - Undefined");
     EXPECT_EQ(CustomerField("Email"), "Email - Undefined");
-    EXPECT_EQ(CustomerField("BPc"), "BPc - Undefined");   // the cache spells it BPC
+    EXPECT_EQ(CustomerField("BPc"), "BPc - Undefined"); // the cache spells it BPC
 }
 
 TEST_F(CustomerCacheTest, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoad)
@@ -64,7 +74,7 @@ TEST_F(CustomerCacheTest, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoad)
     for (const auto& c : CustomerColumns())
         EXPECT_EQ(CustomerField(c.column), "") << c.column;
 
-    ASSERT_TRUE(LoadCustomerRecord("O'BRIEN"));   // a quote in the reference is just a character
+    ASSERT_TRUE(LoadCustomerRecord("O'BRIEN")); // a quote in the reference is just a character
     EXPECT_EQ(CustomerField("BName"), "O'Brien Ltd");
 }
 
@@ -76,7 +86,7 @@ TEST_F(CustomerCacheTest, SingleValueLookUps)
     EXPECT_FALSE(GetCustomerAccount(""));
 
     EXPECT_EQ(GetCustomerNo("O'BRIEN"), 12);
-    EXPECT_EQ(GetCustomerNo("acme"), 11);          // references match without case, as the database compares
+    EXPECT_EQ(GetCustomerNo("acme"), 11); // references match without case, as the database compares
     EXPECT_EQ(GetCustomerNo("NOBODY"), 0);
     EXPECT_EQ(GetCustomerNo(""), 0);
 
@@ -94,7 +104,7 @@ TEST_F(CustomerCacheTest, AdjustBalanceAddsInTheDatabase)
 {
     AdjustCustomerBalance("ACME", -12.5);
     EXPECT_EQ(bal(11), 87.5);
-    AdjustCustomerBalance("BETA", 5);               // an empty balance counts as 0
+    AdjustCustomerBalance("BETA", 5); // an empty balance counts as 0
     EXPECT_EQ(bal(13), 5.0);
     AdjustCustomerBalance("NOBODY", 40);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Customers").toLong(), 3);

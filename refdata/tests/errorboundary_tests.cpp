@@ -66,7 +66,8 @@ TEST_F(ErrorBoundaryTest, UnreadableTableInAHandlerIsReportedWithTheDatabaseMess
 
     // The program is alive: events are still delivered and the form answers.
     bool delivered = false;
-    QMetaObject::invokeMethod(&f, [&] { delivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &f, [&] { delivered = true; }, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(f.isVisible());

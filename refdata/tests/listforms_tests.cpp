@@ -58,7 +58,7 @@ TEST_F(SkipTypesTest, ModifyCopiesTheLineAndSaveWritesEveryColumn)
     EXPECT_EQ(f.mode(), ListForm::Mode::Modify);
     EXPECT_EQ(txt(&f, "txtSDesc")->text(), "4yd");
     EXPECT_EQ(txt(&f, "txtCost")->text(), "165.00");
-    EXPECT_EQ(txt(&f, "txtCostB")->text(), "175");     // disabled, yet filled from the row
+    EXPECT_EQ(txt(&f, "txtCostB")->text(), "175"); // disabled, yet filled from the row
     EXPECT_EQ(txt(&f, "txtTotalSkips")->text(), "15");
     EXPECT_EQ(txt(&f, "txtHireDays")->text(), "14");
     EXPECT_TRUE(ctl<QCheckBox>(&f, "chkDelCol")->isChecked());
@@ -66,7 +66,7 @@ TEST_F(SkipTypesTest, ModifyCopiesTheLineAndSaveWritesEveryColumn)
     EXPECT_EQ(ctl<QLabel>(&f, "lblVRate")->text(), "20 %");
     EXPECT_EQ(cbo(&f, "cboTippChrg")->currentText(), "SOIL" + QString(30, ' ') + ";2");
 
-    txt(&f, "txtSDesc")->setText("4yd midi XL");                  // 11 characters
+    txt(&f, "txtSDesc")->setText("4yd midi XL"); // 11 characters
     txt(&f, "txtInYard")->setText("3");
     txt(&f, "txtOnRoad")->setText("2");
     txt(&f, "txtOffRoad")->setText("1");
@@ -114,7 +114,7 @@ TEST_F(SkipTypesTest, TariffBoxWithoutSemicolonKeepsTheStoredReference)
 
     selectLine(&f, 0);
     click(&f, "cmdNew");
-    pick(cbo(&f, "cboTippChrg"), 1);     // "SOIL<50 blanks>;2"
+    pick(cbo(&f, "cboTippChrg"), 1); // "SOIL<50 blanks>;2"
     EXPECT_EQ(cbo(&f, "cboTippChrg")->lineEdit()->cursorPosition(), 0);
     click(&f, "cmdSave");
     EXPECT_EQ(scalar("SELECT TippChrgID FROM Types WHERE TypesNo = 1").toLong(), 2);
@@ -126,7 +126,7 @@ TEST_F(SkipTypesTest, SaveInModeNewAddsARowUnderTheCounterAndAppendsItsLine)
     frmSkipsTypes f;
     txt(&f, "txtSDesc")->setText("16yd enclosed");
     txt(&f, "txtDesc")->setText("16 Yard Enclosed Skip");
-    txt(&f, "txtCost")->setText("");                    // an empty price is 0
+    txt(&f, "txtCost")->setText(""); // an empty price is 0
     click(&f, "cmdSave");
     ASSERT_EQ(lvw(&f)->topLevelItemCount(), 7);
     QTreeWidgetItem* line = lvw(&f)->topLevelItem(6);
@@ -173,7 +173,7 @@ TEST_F(SkipTypesTest, DeleteAsksAboutTheSelectedLine)
         ui::ScriptedModals s;
         s.expectMsg("Are you sure you wish to delete Skip Type, 2yd ?", ui::vbNo, "Corvane",
                     ui::vbYesNo | ui::vbQuestion);
-        click(&f, "cmdDelete");       // the first line is selected on opening
+        click(&f, "cmdDelete"); // the first line is selected on opening
         EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
     }
     EXPECT_EQ(count("Types"), 6);
@@ -214,7 +214,7 @@ TEST_F(EmptyListsTest, ModifyAndDeleteDoNothingOnAnEmptyList)
 {
     frmSkipsTypes f;
     EXPECT_EQ(lvw(&f)->topLevelItemCount(), 0);
-    ui::ScriptedModals s;        // any box would fail
+    ui::ScriptedModals s; // any box would fail
     click(&f, "cmdNew");
     click(&f, "cmdDelete");
     EXPECT_EQ(f.mode(), ListForm::Mode::New);
@@ -269,7 +269,7 @@ TEST_F(LorryTest, SavesAndDeletesRebuildLorries2)
     click(&f, "cmdDelete");
     EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
     EXPECT_EQ(scalar("SELECT Count(*) FROM Lorries2 WHERE Reg = 'WX19 KLM'").toLong(), 0);
-    EXPECT_EQ(count("Lorries2"), 4);   // row 1 stays
+    EXPECT_EQ(count("Lorries2"), 4); // row 1 stays
     EXPECT_EQ(lvw(&f)->topLevelItemCount(), 3);
 }
 

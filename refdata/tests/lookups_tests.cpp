@@ -42,8 +42,12 @@ QString DaysAgo(int days)
 // Each look-up's answer when nothing is found, and the inputs that give it without a query.
 TEST_F(LookupsTest, FixedAnswersWhenNothingIsFound)
 {
-    db().Execute("DELETE FROM Lorries");   // so that "" can only give 1 without looking
-    struct Case { const char* what; std::function<QString()> call; QString expected; };
+    db().Execute("DELETE FROM Lorries"); // so that "" can only give 1 without looking
+    struct Case {
+        const char* what;
+        std::function<QString()> call;
+        QString expected;
+    };
     const Case cases[] = {
         {"GetTypeDesc 0", [] { return GetTypeDesc(0); }, ""},
         {"GetTypeDesc -3", [] { return GetTypeDesc(-3, true); }, ""},
@@ -83,7 +87,11 @@ TEST_F(LookupsTest, FoundValues)
     addOrder(102, vb::Variant::null(), DaysAgo(-3));
     addOrder(103, 20, DaysAgo(0));
 
-    struct Case { const char* what; std::function<QString()> call; QString expected; };
+    struct Case {
+        const char* what;
+        std::function<QString()> call;
+        QString expected;
+    };
     const Case cases[] = {
         {"GetTypeDesc", [] { return GetTypeDesc(3); }, "6yd"},
         {"GetTypeDesc full", [] { return GetTypeDesc(3, true); }, "6 Yard Skip"},
@@ -122,8 +130,7 @@ TEST_F(LookupsTest, FoundValues)
 TEST(StatusShortNames, EveryCode)
 {
     const std::pair<int16_t, const char*> cases[] = {
-        {5, "Ordered"}, {10, "Del Asgn"}, {15, "Delivered"}, {20, "Col Asgn"}, {25, "Collected"},
-        {30, "Closed"}, {12, ""}, {35, ""}, {-5, ""}};
+        {5, "Ordered"}, {10, "Del Asgn"}, {15, "Delivered"}, {20, "Col Asgn"}, {25, "Collected"}, {30, "Closed"}, {12, ""}, {35, ""}, {-5, ""}};
     for (const auto& [code, name] : cases)
         EXPECT_EQ(StatusShortName(code), name) << code;
 }

@@ -44,9 +44,9 @@ TEST_F(TareWeightsTest, NumberAndReferencePickRows)
     frmTareW f;
     cbo(&f, "cboNo")->setEditText("3");
     EXPECT_EQ(txt(&f, "txtWeight")->text(), "11400");
-    cbo(&f, "cboNo")->setEditText("99");          // no such row: the fields stay
+    cbo(&f, "cboNo")->setEditText("99"); // no such row: the fields stay
     EXPECT_EQ(txt(&f, "txtWeight")->text(), "11400");
-    pick(cbo(&f, "cboRef"), 1);                   // YK68
+    pick(cbo(&f, "cboRef"), 1); // YK68
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "2");
     EXPECT_EQ(txt(&f, "txtWeight")->text(), "8120");
 }
@@ -92,7 +92,7 @@ TEST_F(TareWeightsTest, ClearThenSaveDoesNothing)
     click(&f, "cmdClear");
     EXPECT_TRUE(cbo(&f, "cboNo")->currentText().isEmpty());
     EXPECT_TRUE(txt(&f, "txtDesc")->text().isEmpty());
-    EXPECT_EQ(cbo(&f, "cboNo")->count(), 3);       // the lists stay
+    EXPECT_EQ(cbo(&f, "cboNo")->count(), 3); // the lists stay
     click(&f, "cmdSave");
     EXPECT_FALSE(ctl<QLabel>(&f, "lblSaved")->isVisibleTo(&f));
     EXPECT_EQ(scalar("SELECT Weight FROM TareWeights WHERE ID = 1").toLong(), 7850);
@@ -127,7 +127,7 @@ TEST_F(EmptyTareWeightsTest, AnEmptyTableOffersOneAndNewAddsRowOne)
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "1");
     EXPECT_TRUE(txt(&f, "txtDesc")->text().isEmpty());
     cbo(&f, "cboRef")->setEditText("T1");
-    txt(&f, "txtWeight")->setText("7.5t");         // the leading number is stored
+    txt(&f, "txtWeight")->setText("7.5t"); // the leading number is stored
     click(&f, "cmdNew");
     EXPECT_EQ(cbo(&f, "cboNo")->count(), 2);
     EXPECT_EQ(cbo(&f, "cboNo")->currentIndex(), 1);
@@ -148,7 +148,7 @@ TEST_F(WasteTypesTest, ShowsTheFirstEecRowAndSavesCorrections)
     EXPECT_EQ(cbo(&f, "cboRef")->currentText(), "150101");
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Paper and cardboard packaging");
 
-    pick(cbo(&f, "cboRef"), 5);                   // 170101 Concrete
+    pick(cbo(&f, "cboRef"), 5); // 170101 Concrete
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "6");
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Concrete");
     txt(&f, "txtDesc")->setText("Concrete (clean)");
@@ -165,7 +165,7 @@ TEST_F(WasteTypesTest, WithoutEecRowsOffersOneWhichShowsRowOne)
     frmWaste f;
     ASSERT_EQ(cbo(&f, "cboNo")->count(), 1);
     EXPECT_EQ(cbo(&f, "cboRef")->currentText(), "150101");
-    cbo(&f, "cboNo")->setEditText("500");          // a typed number loads a non-EEC row too
+    cbo(&f, "cboNo")->setEditText("500"); // a typed number loads a non-EEC row too
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Not EEC");
 }
 
@@ -202,9 +202,9 @@ TEST_F(WasteStationsTest, ANewStationCanBePickedAgainByItsReference)
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "2");
     EXPECT_EQ(scalar("SELECT PrBand FROM WTS WHERE WTSTNRef = 'EAST'").toString(), "C");
 
-    pick(cbo(&f, "cboRef"), 0);                   // back to station 1
+    pick(cbo(&f, "cboRef"), 0); // back to station 1
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Northbridge Waste Transfer Station, Canal Road");
-    pick(cbo(&f, "cboRef"), 1);                   // and the new one
+    pick(cbo(&f, "cboRef"), 1); // and the new one
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "2");
     EXPECT_EQ(txt(&f, "txtTxfrID")->text(), "WTS/EM/7");
 

@@ -31,7 +31,7 @@ TEST_F(ProdsFormTest, ShowsTheTenRowsWithTheirPrices)
     EXPECT_EQ(txt(&f, "txtDesc_0")->text(), "Wait and load (per 15 minutes)");
     EXPECT_EQ(txt(&f, "txtCost_0")->text(), "25.00");
     EXPECT_EQ(txt(&f, "txtCost_3")->text(), "12.50");
-    EXPECT_EQ(txt(&f, "txtCost_9")->text(), "");          // a price of 0 shows empty
+    EXPECT_EQ(txt(&f, "txtCost_9")->text(), ""); // a price of 0 shows empty
     EXPECT_EQ(cbo(&f, "cboVCd_5")->currentText(), "T1");
     EXPECT_EQ(cbo(&f, "cboVCd_5")->count(), 10);
 }
@@ -46,11 +46,11 @@ TEST_F(ProdsFormTest, LeavingAPriceFormatsItAndSaveStoresTheWholeAmount)
     leave(txt(&f, "txtCost_9"));
     EXPECT_EQ(txt(&f, "txtCost_9")->text(), ".00");
     txt(&f, "txtDesc_9")->setText("Skip permit");
-    cbo(&f, "cboVCd_9")->setEditText("ZZ");               // not a VAT code: stored as typed
+    cbo(&f, "cboVCd_9")->setEditText("ZZ"); // not a VAT code: stored as typed
     click(&f, "cmdSave");
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(scalar("SELECT Cost FROM Prods WHERE ID = 1").toDouble(), 1234.5);
-    EXPECT_DOUBLE_EQ(scalar("SELECT Cost FROM Prods WHERE ID = 3").toDouble(), 12.5);   // unchanged
+    EXPECT_DOUBLE_EQ(scalar("SELECT Cost FROM Prods WHERE ID = 3").toDouble(), 12.5); // unchanged
     EXPECT_DOUBLE_EQ(scalar("SELECT Cost FROM Prods WHERE ID = 9").toDouble(), 0);
     EXPECT_EQ(scalar("SELECT [Desc] FROM Prods WHERE ID = 9").toString(), "Skip permit");
     EXPECT_EQ(scalar("SELECT VATCd FROM Prods WHERE ID = 9").toString(), "ZZ");
@@ -89,7 +89,7 @@ TEST_F(WasteTransferTest, PicksLookRowsUp)
     EXPECT_EQ(txt(&f, "txtStn")->text(), "Northbridge Waste Transfer Station, Canal Road");
 
     QComboBox* lorry = cbo(&f, "cboLorry");
-    ASSERT_EQ(lorry->count(), 4);                        // row 1 included, LorriesNo order
+    ASSERT_EQ(lorry->count(), 4); // row 1 included, LorriesNo order
     pick(lorry, 2);
     EXPECT_EQ(txt(&f, "txtLDesc")->text(), "Sarah Mills");
 
@@ -175,7 +175,10 @@ protected:
 
 TEST_F(RefCommandsTest, SettingsItemsOpenTheirModalForms)
 {
-    const struct { const char* control; const char* form; } cases[] = {
+    const struct {
+        const char* control;
+        const char* form;
+    } cases[] = {
         {"mnuCfg_SkipTypes", "frmSkipsTypes"},
         {"mnuCfg_Lorries", "frmLorry"},
         {"mnuSDispSites", "frmDisposalSite"},

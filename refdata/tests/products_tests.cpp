@@ -42,7 +42,12 @@ protected:
 
 TEST_F(ProductsTest, PriceSplitFollowsPricesIncludeVat)
 {
-    struct Case { const char* incVat; int slot; double net; double vat; };
+    struct Case {
+        const char* incVat;
+        int slot;
+        double net;
+        double vat;
+    };
     const Case cases[] = {
         // Prices include VAT: common products and the document charge are not rounded ...
         {"1", 0, 10.0 / 1.175, 10.0 - 10.0 / 1.175},
@@ -87,7 +92,7 @@ TEST_F(ProductsTest, LoadProductsFillsEverySlotFromItsSource)
     EXPECT_EQ(gProdDesc[kOnRoadFeeSlot], "On Road License Fee");
     EXPECT_EQ(gProdDesc[kSkipHireSlot], "Skip Hire");
     EXPECT_EQ(gProdNet[kSkipHireSlot], 0.0);
-    EXPECT_EQ(gProdVATCd[kSkipHireSlot], "T5");   // left as it was
+    EXPECT_EQ(gProdVATCd[kSkipHireSlot], "T5"); // left as it was
 }
 
 TEST_F(ProductsTest, DocChargeIsReadAfreshFromTheSettings)
@@ -117,12 +122,17 @@ TEST_F(ProductsTest, EmptyProdsGetsTenStandardRatedRows)
 
 TEST_F(ProductsTest, SkipTypeRecordAndSkipHireSlotByBand)
 {
-    struct Case { const char* incVat; const char* band; double net; double vat; };
+    struct Case {
+        const char* incVat;
+        const char* band;
+        double net;
+        double vat;
+    };
     const Case cases[] = {
         {"0", "A", 120, 21.0},
         {"0", "B", 130, 22.75},
         {"0", "C", 140, 24.5},
-        {"0", "b", 120, 21.0},          // lower case prices at band A
+        {"0", "b", 120, 21.0}, // lower case prices at band A
         {"0", "", 120, 21.0},
         {"1", "A", 102.13, 120 - 102.13},
     };
@@ -167,7 +177,7 @@ TEST_F(ProductsTest, ZeroRatedSkipKeepsItsPriceWhateverPricesIncludeVat)
 
 TEST_F(ProductsTest, MissingSkipTypeGivesTheNotFoundRecord)
 {
-    gSkipType.addOnA = 9;   // stale
+    gSkipType.addOnA = 9; // stale
     LoadSkipTypeRecord(77, "A");
     const SkipType& t = gSkipType;
     EXPECT_EQ(t.typesNo, 0);

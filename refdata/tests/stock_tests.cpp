@@ -129,7 +129,7 @@ TEST_F(StockTest, SkipInWithoutDateKeepsCDateAndASecondCallFlipsActiveBack)
     auto so = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 504");
     EXPECT_EQ((*so)["CDate"].toString(), "03/03/2026");
     EXPECT_EQ((*so)["Active"].toLong(), 504);
-    EXPECT_EQ(counts(), (TypeCounts{12, 2, -1}));   // counts are not bounded
+    EXPECT_EQ(counts(), (TypeCounts{12, 2, -1})); // counts are not bounded
     EXPECT_EQ(moveLines().size(), 2);
 }
 
@@ -147,13 +147,17 @@ TEST_F(StockTest, OrderWithoutTypeIsStillMarkedAndLogGetsOnlyItsHeader)
     SkipOut(505, "");
     EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 505").toInt(), 15);
     EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
-    EXPECT_EQ(logLines().size(), 5);   // four header lines and the end of the last
+    EXPECT_EQ(logLines().size(), 5); // four header lines and the end of the last
     EXPECT_TRUE(moveLines().isEmpty());
 }
 
 TEST_F(StockTest, DirectionInIsCaseBlindAndAnythingElseIsOut)
 {
-    struct Case { const char* direction; const char* word; TypeCounts after; };
+    struct Case {
+        const char* direction;
+        const char* word;
+        TypeCounts after;
+    };
     const Case cases[] = {
         {"in", "IN", {11, 1, 1}},
         {"IN", "IN", {11, 1, 1}},
@@ -191,11 +195,11 @@ TEST_F(StockTest, RecountStartsFromStockAndCountsOrdersOutAtDeliveredAndCollecti
     db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (5, '6yd', 0, 0, 0, 5)");
     db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (6, '', 7, 8, 9, 3)");
     for (int n = 0; n < 7; ++n)
-        addOrder(600 + n, 5, n < 3, 15);                 // seven delivered: three on the road
+        addOrder(600 + n, 5, n < 3, 15); // seven delivered: three on the road
     addOrder(610, 4, true, 15);
-    addOrder(611, 4, false, 20);                         // collection assigned: still out
-    addOrder(612, 4, true, 25);                          // collected
-    addOrder(613, 4, true, 10);                          // not yet delivered
+    addOrder(611, 4, false, 20); // collection assigned: still out
+    addOrder(612, 4, true, 25); // collected
+    addOrder(613, 4, true, 10); // not yet delivered
     addOrder(614, 4, true, 30);
     addOrder(615, 6, true, 15);
 
@@ -206,8 +210,8 @@ TEST_F(StockTest, RecountStartsFromStockAndCountsOrdersOutAtDeliveredAndCollecti
 
     EXPECT_EQ(counts(5), (TypeCounts{-2, 3, 4}));
     EXPECT_EQ(counts(4), (TypeCounts{11, 1, 1}));
-    EXPECT_EQ(counts(6), (TypeCounts{7, 8, 9}));         // no short name: left alone
-    EXPECT_FALSE(QFile::exists(GoodsLogPath()));          // nothing logged
+    EXPECT_EQ(counts(6), (TypeCounts{7, 8, 9})); // no short name: left alone
+    EXPECT_FALSE(QFile::exists(GoodsLogPath())); // nothing logged
 }
 
 TEST_F(StockTest, RecountAgreesWithTheMovesOfOrdersGoingOutAndComingBack)

@@ -82,8 +82,11 @@ TEST_F(StoredValuesTest, SkipTypeNumberBoxesWithoutANumberAreRefusedByName)
         const char* field;
     };
     const Case cases[] = {
-        {"txtInYard", "In Yard"}, {"txtOnRoad", "On Rd"}, {"txtOffRoad", "Off Rd"},
-        {"txtHireDays", "Hire Period"}, {"txtCost", "Hire Charge A"},
+        {"txtInYard", "In Yard"},
+        {"txtOnRoad", "On Rd"},
+        {"txtOffRoad", "Off Rd"},
+        {"txtHireDays", "Hire Period"},
+        {"txtCost", "Hire Charge A"},
     };
     frmSkipsTypes f;
     for (const Case& c : cases) {

@@ -26,13 +26,13 @@ TEST_F(TotalsTest, OrderTotalsAddNetAndOptionallyVat)
     db().Execute("INSERT INTO So (SoNo) VALUES (11)");
     addLine(10, 100, 20);
     addLine(10, 20, 4);
-    addLine(12, 50, 10);                                  // stray lines of a ticket with no order
+    addLine(12, 50, 10); // stray lines of a ticket with no order
     db().Execute("INSERT INTO SOItems (SoNo, Net, VATAmt) VALUES (10, NULL, NULL)");
 
     EXPECT_EQ(GetOrderTotals(10, false), 120.0);
     EXPECT_EQ(GetOrderTotals(10, true), 144.0);
-    EXPECT_EQ(GetOrderTotals(11, true), 0.0);             // no price lines
-    EXPECT_EQ(GetOrderTotals(12, true), 0.0);             // no So row
+    EXPECT_EQ(GetOrderTotals(11, true), 0.0); // no price lines
+    EXPECT_EQ(GetOrderTotals(12, true), 0.0); // no So row
 }
 
 TEST_F(TotalsTest, OrderTotalsAreNotRounded)
@@ -46,13 +46,13 @@ TEST_F(TotalsTest, InvoiceTotalsText)
 {
     addInvoiceLine(7, 100, 20);
     addInvoiceLine(7, 50, 10);
-    addInvoiceLine(-7, 999, 99);                          // taken off invoice 7
+    addInvoiceLine(-7, 999, 99); // taken off invoice 7
     addInvoiceLine(8, vb::Variant::null(), 2.5);
     addInvoiceLine(8, 0.126, vb::Variant::null());
 
     EXPECT_EQ(GetInvoiceTotals(7), "2;180.00;150.00;30.00");
     EXPECT_EQ(GetInvoiceTotals(9), "0;0.00;0.00;0.00");
-    EXPECT_EQ(GetInvoiceTotals(8), "2;2.63;0.13;2.50");   // empty amounts count as 0
+    EXPECT_EQ(GetInvoiceTotals(8), "2;2.63;0.13;2.50"); // empty amounts count as 0
 }
 
 } // namespace

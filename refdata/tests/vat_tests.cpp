@@ -20,8 +20,8 @@ TEST_F(VatTest, CacheFindsCodesWithoutCaseAndRoundsRates)
     EXPECT_DOUBLE_EQ(VATRateOf("X9"), 0);
 
     db().Execute("UPDATE VAT SET VATRate = 17.456 WHERE VATCode = 'T1'");
-    EXPECT_DOUBLE_EQ(VATRateOf("T1"), 20);              // the cache keeps its rate until reloaded
-    EXPECT_DOUBLE_EQ(GetVATRate("T1"), 17.456);         // the table's rate, not rounded
+    EXPECT_DOUBLE_EQ(VATRateOf("T1"), 20); // the cache keeps its rate until reloaded
+    EXPECT_DOUBLE_EQ(GetVATRate("T1"), 17.456); // the table's rate, not rounded
     LoadVATTable();
     EXPECT_DOUBLE_EQ(VATRateOf("T1"), 17.46);
 }
@@ -38,7 +38,7 @@ TEST_F(VatTest, LoadKeepsEntriesBeyondTheRowsRead)
 
 TEST_F(VatTest, GetVATRateOfEmptyUnknownOrQuotedCodeIsZero)
 {
-    gDB.reset();   // an empty code gives 0 without reading the table
+    gDB.reset(); // an empty code gives 0 without reading the table
     EXPECT_DOUBLE_EQ(GetVATRate(""), 0);
     gDB = co->dbPtr();
     EXPECT_DOUBLE_EQ(GetVATRate("T8"), 20);

@@ -24,15 +24,10 @@ const std::map<QString, QStringList>& CvTables()
         {"TFTD", {"ID", "F1"}},
         {"Sec", {"ID", "A"}},
         {"Modules", {"A", "B", "M", "K", "H"}},
-        {"Comp", {"Company", "ShortName", "Address1", "Address2", "Address3", "Address4", "PostCode",
-                  "1LineAddr", "Notes1", "Notes2", "Notes3", "Telephone", "Fax", "Mobile", "CoRegNo",
-                  "VATRegNo", "DelBottomLine", "DelTerms", "ColBottomLine", "ColTerms", "InvFooter",
-                  "WTxfrID", "WMgmtPermit", "CompLink"}},
+        {"Comp", {"Company", "ShortName", "Address1", "Address2", "Address3", "Address4", "PostCode", "1LineAddr", "Notes1", "Notes2", "Notes3", "Telephone", "Fax", "Mobile", "CoRegNo", "VATRegNo", "DelBottomLine", "DelTerms", "ColBottomLine", "ColTerms", "InvFooter", "WTxfrID", "WMgmtPermit", "CompLink"}},
         {"VAT", {"VATNo", "VATCode", "VATRate"}},
         {"PmtTypes", {"PmtTypesNo", "Desc", "CompLink"}},
-        {"Types", {"TypesNo", "Desc", "Description", "Cost", "CostB", "CostC", "InYard", "OnRoad",
-                   "OffRoad", "Stock", "HirePrd", "DelCol", "VATCode", "TippChrgID", "TippChrgRef", "UA",
-                   "AcNomCode", "AddTipChrg"}},
+        {"Types", {"TypesNo", "Desc", "Description", "Cost", "CostB", "CostC", "InYard", "OnRoad", "OffRoad", "Stock", "HirePrd", "DelCol", "VATCode", "TippChrgID", "TippChrgRef", "UA", "AcNomCode", "AddTipChrg"}},
         {"Lorries", {"LorriesNo", "Reg", "In", "Name", "OffRoad", "CompLink"}},
         {"Lorries2", {"LorriesNo", "Reg", "In", "Name", "OffRoad", "CompLink"}},
         {"TareWeights", {"ID", "Ref", "Desc", "Lorry", "Weight"}},
@@ -41,37 +36,16 @@ const std::map<QString, QStringList>& CvTables()
         {"WTS", {"ID", "WTSTNRef", "Description", "PrBand", "TxfrID"}},
         {"DisposalSites", {"ID", "DisposalSite", "LicenseNo"}},
         {"CBOHistory", {"cbo", "valu"}},
-        {"Customers", {"CustomersNo", "CuRef", "CustomerRef", "AcType", "AcCustRef", "AcNomCode", "Account",
-                       "OnHold", "CreditLimit", "Bal", "PymType", "VATCode", "PrBand", "PriceBand", "UseWB",
-                       "PremiseLic", "Msg", "TxfrID", "LastSO", "Created", "Upd", "BContact", "BName", "BAdr",
-                       "BAdr1", "BAdr2", "BAdr3", "BPc", "BPcFind", "BTel", "BTelFind", "BMob", "BMobFind",
-                       "BFax", "BEmail", "BA2Z", "BDist", "BNotes", "DiffDel", "DDAdr", "DContact", "DName",
-                       "DAdr", "DAdr1", "DAdr2", "DAdr3", "DPc", "DTel", "DMob", "DFax", "DEmail", "DA2Z",
-                       "DDist", "SmLorry"}},
-        {"Suppliers", {"SupplierNo", "SupplierRef", "Contact", "Name", "Adr", "Pc", "PcFind", "Tel", "TelFind",
-                       "Fax", "Mob", "MobFind", "CreditLimit", "Bal", "Msg", "TxfrID", "PrBand", "Created", "Upd"}},
-        {"So", {"SoNo", "Ty", "Date", "Active", "Cleared", "Created", "Updated", "CuRef", "BContact", "BName",
-                "BAdr", "BPc", "BPcFind", "BA2Z", "BDist", "BTel", "BTelFind", "BFax", "BMob", "BMobFind",
-                "BEmail", "PrBand", "DDAdr", "DContact", "DName", "DPc", "DA2Z", "DTel", "DFax", "DMob",
-                "DEmail", "DAdr", "DDist", "DNotes", "CNotes", "Exch", "ExcSkipType", "TypesNo", "SkipSNo",
-                "DisposalSite", "LicenseNo", "OnRoad", "OnRdPermit", "SmLorry", "DDate", "DTime", "DLorry",
-                "CDate", "CTime", "CLorry", "ColReq", "TWRef", "TWDesc", "TWt", "Lwt", "Status", "PmtTypesNo",
-                "Paid", "PaidDate", "PaidAmt", "PmtStatus", "Custom", "InvNo", "InvDate", "OldInvNo",
-                "OldInvDate", "SkipPr", "CustomersNo", "CustRef"}},
+        {"Customers", {"CustomersNo", "CuRef", "CustomerRef", "AcType", "AcCustRef", "AcNomCode", "Account", "OnHold", "CreditLimit", "Bal", "PymType", "VATCode", "PrBand", "PriceBand", "UseWB", "PremiseLic", "Msg", "TxfrID", "LastSO", "Created", "Upd", "BContact", "BName", "BAdr", "BAdr1", "BAdr2", "BAdr3", "BPc", "BPcFind", "BTel", "BTelFind", "BMob", "BMobFind", "BFax", "BEmail", "BA2Z", "BDist", "BNotes", "DiffDel", "DDAdr", "DContact", "DName", "DAdr", "DAdr1", "DAdr2", "DAdr3", "DPc", "DTel", "DMob", "DFax", "DEmail", "DA2Z", "DDist", "SmLorry"}},
+        {"Suppliers", {"SupplierNo", "SupplierRef", "Contact", "Name", "Adr", "Pc", "PcFind", "Tel", "TelFind", "Fax", "Mob", "MobFind", "CreditLimit", "Bal", "Msg", "TxfrID", "PrBand", "Created", "Upd"}},
+        {"So", {"SoNo", "Ty", "Date", "Active", "Cleared", "Created", "Updated", "CuRef", "BContact", "BName", "BAdr", "BPc", "BPcFind", "BA2Z", "BDist", "BTel", "BTelFind", "BFax", "BMob", "BMobFind", "BEmail", "PrBand", "DDAdr", "DContact", "DName", "DPc", "DA2Z", "DTel", "DFax", "DMob", "DEmail", "DAdr", "DDist", "DNotes", "CNotes", "Exch", "ExcSkipType", "TypesNo", "SkipSNo", "DisposalSite", "LicenseNo", "OnRoad", "OnRdPermit", "SmLorry", "DDate", "DTime", "DLorry", "CDate", "CTime", "CLorry", "ColReq", "TWRef", "TWDesc", "TWt", "Lwt", "Status", "PmtTypesNo", "Paid", "PaidDate", "PaidAmt", "PmtStatus", "Custom", "InvNo", "InvDate", "OldInvNo", "OldInvDate", "SkipPr", "CustomersNo", "CustRef"}},
         {"SOItems", {"id", "SoNo", "ItemNo", "Type", "Description", "Qty", "Net", "VATCd", "VATRate", "VATAmt"}},
         {"So_Waste", {"SoNo", "LineNo", "Code", "Desc", "Per", "Wt", "Net", "VATCd", "VATRate", "VATAmt"}},
-        {"PrevAddr", {"CuRef", "Contact", "Company", "AddressLn1", "AddressLn2", "AddressLn3", "PostCode",
-                      "Telephone", "Fax", "Mobile"}},
+        {"PrevAddr", {"CuRef", "Contact", "Company", "AddressLn1", "AddressLn2", "AddressLn3", "PostCode", "Telephone", "Fax", "Mobile"}},
         {"AddrHist", {"Ln", "Text"}},
-        {"Inv_Hdr", {"InvoiceNumber", "InvoiceDate", "Address1", "Address2", "Address3", "Address4", "Address5",
-                     "PostCode", "ACRef", "SageACRef", "CompLink", "Custom", "SoNo", "Status", "Printed",
-                     "Exported", "Paid", "PaidDate"}},
-        {"Inv_Items", {"InvoiceNumber", "ItemNo", "Date", "Skip", "SoNo", "Address", "Amount", "VAT", "Custom",
-                       "AmtPaid", "OldInvNo", "WriteOffBal"}},
-        {"TippChrg", {"ID", "Ref", "EEC", "Desc", "Haz", "VCd", "VRate", "DChrg", "DVCd", "DVRate", "DDesc",
-                      "SARoundD", "SBRoundD", "SCRoundD", "SARoundU", "SBRoundU", "SCRoundU", "SAMinChrg",
-                      "SBMinChrg", "SCMinChrg", "SAWtIncr", "SBWtIncr", "SCWtIncr", "SAProRata", "SBProRata",
-                      "SCProRata", "SAMCWt", "SBMCWt", "SCMCWt"}},
+        {"Inv_Hdr", {"InvoiceNumber", "InvoiceDate", "Address1", "Address2", "Address3", "Address4", "Address5", "PostCode", "ACRef", "SageACRef", "CompLink", "Custom", "SoNo", "Status", "Printed", "Exported", "Paid", "PaidDate"}},
+        {"Inv_Items", {"InvoiceNumber", "ItemNo", "Date", "Skip", "SoNo", "Address", "Amount", "VAT", "Custom", "AmtPaid", "OldInvNo", "WriteOffBal"}},
+        {"TippChrg", {"ID", "Ref", "EEC", "Desc", "Haz", "VCd", "VRate", "DChrg", "DVCd", "DVRate", "DDesc", "SARoundD", "SBRoundD", "SCRoundD", "SARoundU", "SBRoundU", "SCRoundU", "SAMinChrg", "SBMinChrg", "SCMinChrg", "SAWtIncr", "SBWtIncr", "SCWtIncr", "SAProRata", "SBProRata", "SCProRata", "SAMCWt", "SBMCWt", "SCMCWt"}},
     };
     return t;
 }
@@ -158,7 +132,13 @@ TEST_F(CompanyFolder, ColumnTypesSizesCountersAndDefaults)
 {
     schema::CreateCompanyDatabases(dir.path());
     auto d = Database::Open(path("cv.mdb"));
-    struct Case { const char* table; const char* column; int type; int size; bool counter; };
+    struct Case {
+        const char* table;
+        const char* column;
+        int type;
+        int size;
+        bool counter;
+    };
     const Case cases[] = {
         {"So", "SoNo", db::dbLong, 4, true},
         {"So", "Created", db::dbDate, 8, false},

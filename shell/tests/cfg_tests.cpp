@@ -52,13 +52,27 @@ TEST(CfgEncodings, TickedStatesOfStoredTexts)
         bool ticked;
     };
     const Case cases[] = {
-        {E::NumberFlag, "1", true},     {E::NumberFlag, "0", false},    {E::NumberFlag, "", false},
-        {E::NumberFlag, "True", false}, {E::NumberFlag, "-1", true},    {E::NumberFlag, "2x", true},
-        {E::TrueFalseOn, "", true},     {E::TrueFalseOn, "False", false}, {E::TrueFalseOn, "false", true},
-        {E::TrueFalseOn, "0", true},    {E::TrueFalseOff, "", false},   {E::TrueFalseOff, "True", true},
-        {E::TrueFalseOff, "true", false}, {E::YesNo, "Y", true},        {E::YesNo, "y", false},
-        {E::S1S0, "S1", true},          {E::S1S0, "s1", false},         {E::S1S0, "", false},
-        {E::KgCuYd, "Kg", true},        {E::KgCuYd, "kg", false},       {E::Gate, "1", true},
+        {E::NumberFlag, "1", true},
+        {E::NumberFlag, "0", false},
+        {E::NumberFlag, "", false},
+        {E::NumberFlag, "True", false},
+        {E::NumberFlag, "-1", true},
+        {E::NumberFlag, "2x", true},
+        {E::TrueFalseOn, "", true},
+        {E::TrueFalseOn, "False", false},
+        {E::TrueFalseOn, "false", true},
+        {E::TrueFalseOn, "0", true},
+        {E::TrueFalseOff, "", false},
+        {E::TrueFalseOff, "True", true},
+        {E::TrueFalseOff, "true", false},
+        {E::YesNo, "Y", true},
+        {E::YesNo, "y", false},
+        {E::S1S0, "S1", true},
+        {E::S1S0, "s1", false},
+        {E::S1S0, "", false},
+        {E::KgCuYd, "Kg", true},
+        {E::KgCuYd, "kg", false},
+        {E::Gate, "1", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CfgTicked(c.enc, c.stored), c.ticked) << int(c.enc) << " '" << c.stored << "'";
@@ -81,7 +95,14 @@ TEST(CfgEncodings, DistanceZoomTabAndBasePostcode)
     EXPECT_EQ(e.ratio, "0");
 
     const std::pair<const char*, const char*> zoom[] = {
-        {"0", "1"}, {"abc", "1"}, {"", "1"}, {"20", "15"}, {"7", "7"}, {"7.5", "8"}, {"6.5", "6"}, {"-3", "1"},
+        {"0", "1"},
+        {"abc", "1"},
+        {"", "1"},
+        {"20", "15"},
+        {"7", "7"},
+        {"7.5", "8"},
+        {"6.5", "6"},
+        {"-3", "1"},
     };
     for (const auto& [in, out] : zoom)
         EXPECT_EQ(NormaliseMapZoom(in), QString(out)) << in;
@@ -134,13 +155,12 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        gStationID = ComputerName();      // what the settings load after Save sets it to
+        gStationID = ComputerName(); // what the settings load after Save sets it to
         gAppTitle = "Corvane";
         gCompanyNo = 1;
         gUserRights = QString(100, 'Y');
         core::Subsystems().Set(kMapBooks, [] {
-            return QList<MapBook>{{"1", "AZ", "North", "Book 1"}, {"2", "AZ", "South", "Book 2"},
-                                  {"3", "OS", "East", "Book 3"}};
+            return QList<MapBook>{{"1", "AZ", "North", "Book 1"}, {"2", "AZ", "South", "Book 2"}, {"3", "OS", "East", "Book 3"}};
         });
         core::Subsystems().Set(kMapReference, [](const QString& pc) { return "Ref " + pc; });
         modals = std::make_unique<ui::ScriptedModals>();
@@ -160,7 +180,8 @@ protected:
         return rs->Eof() ? QString("<no row>") : rs->Fields()[0].toString();
     }
 
-    template <typename T> static T* ctl(QWidget& d, const QString& name)
+    template <typename T>
+    static T* ctl(QWidget& d, const QString& name)
     {
         T* w = d.findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -272,7 +293,7 @@ TEST_F(CfgDialog, EveryKeyRoundTripsThroughTheDialog)
                     ctl<QTabWidget>(d, "sstCFG")->setCurrentIndex(3);
                     want = "3";
                     break;
-                default:   // text and base postcode; the number boxes store numbers
+                default: // text and base postcode; the number boxes store numbers
                     if (QStringList{"txtDefHirPer", "txtGOnRdNet", "txtBUCopies", "txtDespRefresh", "txtF5", "txtF6",
                                     "txtF7", "txtF8"}
                             .contains(k.control))
@@ -286,7 +307,7 @@ TEST_F(CfgDialog, EveryKeyRoundTripsThroughTheDialog)
             wants.append({&k, want});
         }
         for (const CompanyField& f : CompanyFields()) {
-            if (!FindConfigKey(f.mirrorKey))     // WTxfrID, WMgmtPermit, InvFooter: set as keys above
+            if (!FindConfigKey(f.mirrorKey)) // WTxfrID, WMgmtPermit, InvFooter: set as keys above
                 setText(d, f.control, QString("c-") + f.column);
             companyBoxes[f.column] = text(d, f.control);
         }
@@ -324,19 +345,27 @@ TEST_F(CfgDialog, EveryKeyRoundTripsThroughTheDialog)
             shown = CfgTickText(k.encoding, ctl<QCheckBox>(d, k.control)->isChecked());
         } else {
             switch (k.encoding) {
-            case CfgEncoding::Colour: shown = QString::number(ctl<CfgColourBox>(d, k.control)->value()); break;
+            case CfgEncoding::Colour:
+                shown = QString::number(ctl<CfgColourBox>(d, k.control)->value());
+                break;
             case CfgEncoding::Distance:
                 shown = "Units=" + text(d, "cboSUnits") + ";FudgeFactor=" + text(d, "txtSFudge") + ";";
                 break;
-            case CfgEncoding::MapBookList: shown = checked(ctl<QTreeWidget>(d, "lvwMapBk"), 1).join(";") + ";"; break;
+            case CfgEncoding::MapBookList:
+                shown = checked(ctl<QTreeWidget>(d, "lvwMapBk"), 1).join(";") + ";";
+                break;
             case CfgEncoding::MenuButtons: {
                 auto* list = ctl<QTreeWidget>(d, "lvwTbr");
                 for (int i = 0; i < list->topLevelItemCount(); ++i)
                     shown += list->topLevelItem(i)->checkState(0) == Qt::Checked ? "Y" : "n";
                 break;
             }
-            case CfgEncoding::TabNo: shown = QString::number(ctl<QTabWidget>(d, "sstCFG")->currentIndex()); break;
-            default: shown = text(d, k.control); break;
+            case CfgEncoding::TabNo:
+                shown = QString::number(ctl<QTabWidget>(d, "sstCFG")->currentIndex());
+                break;
+            default:
+                shown = text(d, k.control);
+                break;
             }
         }
         EXPECT_EQ(shown, w.stored) << "shown again: " << k.key;
@@ -366,7 +395,7 @@ TEST_F(CfgDialog, GateKeysAreWrittenOnlyWhileSecurityIsUnticked)
 
     {
         frmCfg d;
-        ctl<QCheckBox>(d, "chkSecurity")->click();      // unticking asks nothing
+        ctl<QCheckBox>(d, "chkSecurity")->click(); // unticking asks nothing
         i = 0;
         for (const GateKey& g : GateKeys()) {
             QCheckBox* c = ctl<QCheckBox>(d, g.box);
@@ -399,7 +428,7 @@ TEST_F(CfgDialog, TabsAreGatedByRightsSixteenToTwentyOne)
         for (int t = 0; t < 9; ++t)
             EXPECT_EQ(tabs->isTabEnabled(t), t != position - 16) << "right " << position << " tab " << t;
     }
-    gUserRights = QString(18, 'A');      // 19..21 are past the end
+    gUserRights = QString(18, 'A'); // 19..21 are past the end
     frmCfg d;
     auto* tabs = ctl<QTabWidget>(d, "sstCFG");
     const bool want[9] = {true, true, true, false, false, false, true, true, true};
@@ -484,7 +513,7 @@ TEST_F(CfgDialog, ListsTabSavesVatLinesIntoTheirOwnRowsAndPaymentTypes)
     {
         frmCfg d;
         EXPECT_EQ(text(d, "txtVATCode1"), "Z0");
-        setText(d, "txtVATRate1", "5");        // the renamed code's row is still line 1's
+        setText(d, "txtVATRate1", "5"); // the renamed code's row is still line 1's
         d.cmdSave_Click();
     }
     EXPECT_EQ(value("SELECT VATRate FROM VAT WHERE VATNo = 1"), "5");
@@ -556,7 +585,7 @@ TEST_F(CfgDialog, TickingSecurityAsksBeforeRecreatingADeletedBuiltInAccount)
         for (const GateKey& g : GateKeys())
             EXPECT_FALSE(ctl<QCheckBox>(d, g.box)->isEnabled());
 
-        ctl<QCheckBox>(d, "chkSecurity")->click();       // unticking asks nothing
+        ctl<QCheckBox>(d, "chkSecurity")->click(); // unticking asks nothing
         modals->expectMsg("SYSTEM", ui::vbYes);
         ctl<QCheckBox>(d, "chkSecurity")->click();
         EXPECT_TRUE(modals->allConsumed());
@@ -581,7 +610,7 @@ TEST_F(CfgDialog, TftdTickShowsTheNextThoughtAtOnceButLoadingDoesNot)
     EXPECT_EQ(opt(gStationID, "TFTD"), "3");
     ctl<QCheckBox>(d, "chkTFTD")->click();
     EXPECT_EQ(opt(gStationID, "TFTD"), "4");
-    ctl<QCheckBox>(d, "chkTFTD")->click();      // unticking shows nothing
+    ctl<QCheckBox>(d, "chkTFTD")->click(); // unticking shows nothing
     EXPECT_EQ(opt(gStationID, "TFTD"), "4");
 }
 
@@ -594,7 +623,7 @@ TEST_F(CfgDialog, ColourBoxesPickOrFallBackToTheirDefault)
         modals->expectColour(QColor(10, 20, 30)).expectColour(QColor());
         press(first, Qt::LeftButton);
         EXPECT_EQ(first->value(), ValueOfColour(QColor(10, 20, 30)));
-        press(first, Qt::LeftButton);      // cancelled: unchanged
+        press(first, Qt::LeftButton); // cancelled: unchanged
         EXPECT_EQ(first->value(), ValueOfColour(QColor(10, 20, 30)));
         in->setValue(12345);
         press(in, Qt::RightButton);
@@ -615,9 +644,8 @@ TEST_F(CfgDialog, BackupBrowserAndMapUrlDefault)
     ctl<QPushButton>(d, "cmdBULoc")->click();
     EXPECT_EQ(text(d, "txtBakUpLoc"), "") << "a cancelled browser empties the box";
     ctl<QPushButton>(d, "cmdMBMapURLDef")->click();
-    EXPECT_TRUE(text(d, "txtMBMapURL").endsWith(
-        "/maps/api/distancematrix/xml?origins=<base>&destinations=<destination>&mode=driving&units=<units>"
-        "&language=en-AN&sensor=false"));
+    EXPECT_TRUE(text(d, "txtMBMapURL").endsWith("/maps/api/distancematrix/xml?origins=<base>&destinations=<destination>&mode=driving&units=<units>"
+                                                "&language=en-AN&sensor=false"));
 }
 
 // Settings > Configuration through the main window: the command opens the dialog over it, and
@@ -651,7 +679,11 @@ TEST_F(CfgDialog, OpenedFromTheMainWindowAndSaveAppliesTheToolbar)
 // password.
 TEST_F(CfgDialog, EachGateBoxGuardsItsOwnFormInTheDispatcher)
 {
-    const struct { const char* box; const char* caption; const char* name; } gates[] = {
+    const struct {
+        const char* box;
+        const char* caption;
+        const char* name;
+    } gates[] = {
         {"chkSecCfg", "System Configuration", "Config"},
         {"chkSecSB", "Sales Buttons", "SalesButtonsCfg"},
         {"chkSecUA", "User Access", "UserAccess"},
@@ -710,8 +742,10 @@ TEST_F(CfgDialog, FrameTitlesShowTheirTexts)
     };
     frmCfg d;
     const std::pair<const char*, const char*> frames[] = {
-        {"fraVAT", "VAT Codes & Rates"}, {"fraPmtTypes", "Payment Types"},
-        {"fraBackup", "Backup"}, {"fraDateHotKeys", "Date HotKeys"},
+        {"fraVAT", "VAT Codes & Rates"},
+        {"fraPmtTypes", "Payment Types"},
+        {"fraBackup", "Backup"},
+        {"fraDateHotKeys", "Date HotKeys"},
     };
     for (const auto& [name, title] : frames) {
         auto* f = ctl<QGroupBox>(d, name);

@@ -55,7 +55,7 @@ TEST(OneLineAddress, JoinsTheNonEmptyLines)
         {"", "Mill Lane", "", "", "AB1 2CD", "Mill Lane, AB1 2CD"},
         {"", "", "", "", "", ""},
         {"", "", "", "", "AB1 2CD", "AB1 2CD"},
-        {" ", "Mill Lane", "", "", "", " , Mill Lane"},            // a line of blanks is text
+        {" ", "Mill Lane", "", "", "", " , Mill Lane"}, // a line of blanks is text
         {"Unit 2", "Mill Lane", "Town", "County", "", "Unit 2, Mill Lane, Town, County"},
     };
     for (const Case& c : cases)
@@ -78,7 +78,7 @@ TEST_F(CompanyTest, SaveAddsTheRowWritesColumnsMirrorKeysAndCutsTheTwoIds)
     EXPECT_TRUE(none.isEmpty());
 
     CompanyTexts t = sampleTexts();
-    const QString permit = "EPR/ABCDEFGHIJ/1234567";     // 22 characters
+    const QString permit = "EPR/ABCDEFGHIJ/1234567"; // 22 characters
     const QString wst = "WTS-0123456789-ABCDEFG";
     t["WMgmtPermit"] = permit;
     t["WTxfrID"] = wst;
@@ -166,7 +166,7 @@ TEST_F(CompanyTest, VatLinesShowRowsOneToTenAndSkipOthers)
 // both, and a row whose code is not "T" + (n - 1) is still the row of line n.
 TEST_F(CompanyTest, VatLineIsSavedIntoTheRowItCameFrom)
 {
-    co->db().Execute("UPDATE VAT SET VATCode = 'T7' WHERE VATNo = 3");   // row 3 no longer holds T2
+    co->db().Execute("UPDATE VAT SET VATCode = 'T7' WHERE VATNo = 3"); // row 3 no longer holds T2
     co->db().Execute("UPDATE VAT SET VATCode = 'T2' WHERE VATNo = 8");
 
     VatLines l = ReadVatLines();

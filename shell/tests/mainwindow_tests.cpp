@@ -188,7 +188,7 @@ QString describe(QAction* a)
     bool enabled = a->isEnabled();
     if (!a->isVisible()) {
         flags += "H";
-        a->setVisible(true);   // Qt reports hidden actions as disabled
+        a->setVisible(true); // Qt reports hidden actions as disabled
         enabled = a->isEnabled();
         a->setVisible(false);
     }
@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, DevMenusShowWithMarkedCaptions)
         EXPECT_TRUE(w->menuControl(name)->isVisible()) << name;
     EXPECT_EQ(w->menuControl("mnuModules_Txfr")->text(), "Transfer Waste to Transfer Station ~");
     EXPECT_EQ(w->menuControl("mnuCfg_WasteStations")->text(), "Waste Stations ~");
-    EXPECT_FALSE(w->menuControl("mnuModules_Txfr")->isEnabled());   // the rights may enable it
+    EXPECT_FALSE(w->menuControl("mnuModules_Txfr")->isEnabled()); // the rights may enable it
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsInOrderWithKeysAndTips)
@@ -253,7 +253,7 @@ TEST_F(MainWindowTest, ToolbarButtonsInOrderWithKeysAndTips)
     EXPECT_EQ(b[17]->toolTip(), " Driver Cash ");
     EXPECT_EQ(b[20]->text(), "E&xit");
     EXPECT_EQ(w->toolbarButton("Txfr"), b[10]);
-    EXPECT_FALSE(b[10]->isVisible());   // hidden until the station's buttons are applied
+    EXPECT_FALSE(b[10]->isVisible()); // hidden until the station's buttons are applied
 }
 
 TEST_F(MainWindowTest, ApplyToolbarButtonsFollowsTheStationSetting)
@@ -261,7 +261,7 @@ TEST_F(MainWindowTest, ApplyToolbarButtonsFollowsTheStationSetting)
     struct Case {
         const char* name;
         QString setting;
-        QString visible;   // one character per button: 1 visible, 0 hidden
+        QString visible; // one character per button: 1 visible, 0 hidden
     };
     const Case cases[] = {
         {"empty shows all", "", QString(21, '1')},
@@ -307,11 +307,11 @@ TEST_F(MainWindowTest, ClosesChildKeepsTheSplash)
     EXPECT_EQ(openChildNames(), QStringList{"frmSplash"});
 
     openChild("frmBilling");
-    w->menuControl("mnuModules_Col")->trigger();   // does not close the child
+    w->menuControl("mnuModules_Col")->trigger(); // does not close the child
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(openChildNames().contains("frmBilling"));
 
-    w->menuControl("mnuModules_Cust")->trigger();  // closes it
+    w->menuControl("mnuModules_Cust")->trigger(); // closes it
     QApplication::processEvents();
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(openChildNames(), QStringList{"frmSplash"});
@@ -472,7 +472,7 @@ TEST_F(MainWindowTest, ManagedFormGate)
     SetOpt("#Global", "SecTareWeights", "1");
     gLoginRequired = true;
     {
-        ui::ScriptedModals script;   // any box would fail
+        ui::ScriptedModals script; // any box would fail
         OpenManagedForm("Config");
         w->menuControl("mnuCfg_TareWeights")->trigger();
         EXPECT_TRUE(script.ok()) << script.report().toStdString();
@@ -565,7 +565,8 @@ TEST_F(MainWindowTest, UpdateDatabaseEndsThroughTheShutdown)
         ui::ScriptedModals script;
         script.expectMsg("Please make sure you have backed up your database at least twice before running "
                          "this procedure.\n\nPlease note that the software will close after the procedure "
-                         "has finished and will need to be restarted.\n\n" + q,
+                         "has finished and will need to be restarted.\n\n" +
+                             q,
                          ui::vbYes, "Update Database", ui::vbYesNo | ui::vbQuestion);
         w->menuControl("mnuTools_UpdDB")->trigger();
         EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
@@ -626,16 +627,39 @@ namespace {
 TEST_F(MainWindowTest, ItemsCloseTheActiveChildAsDesigned)
 {
     const QStringList keepChild{
-        "mnuFile_Login", "mnuFileExit", "mnuSettings_RecSTy", "mnuTools_CL2Demo", "mnuTools_ClrLU",
-        "mnuTools_Tmpl", "mnuTools_EditIni", "mnuTools_RecalcBal", "mnuTools_UpdDB", "mnuTools_ExMenu",
-        "mnuTools_RBPreAdr", "mnuReportsSOL", "mnuReportVATReport", "mnuReportWeekCustBal",
-        "mnuModules_Col", "mnuModules_Batch", "mnuModules_Txfr", "mnuDev_Test", "mnuDev_Modules",
-        "mnuDev_ZeroLen", "mnuDev_FixCu", "mnu_DevCuRef", "mnu_DevCuRef2", "mnuDEV_ReBMMF",
-        "mnuDev_ExMenu", "mnuDev_SampleRpt", "mnuHelp_Help", "mnuHelpEADoc", "mnuHelp_About",
+        "mnuFile_Login",
+        "mnuFileExit",
+        "mnuSettings_RecSTy",
+        "mnuTools_CL2Demo",
+        "mnuTools_ClrLU",
+        "mnuTools_Tmpl",
+        "mnuTools_EditIni",
+        "mnuTools_RecalcBal",
+        "mnuTools_UpdDB",
+        "mnuTools_ExMenu",
+        "mnuTools_RBPreAdr",
+        "mnuReportsSOL",
+        "mnuReportVATReport",
+        "mnuReportWeekCustBal",
+        "mnuModules_Col",
+        "mnuModules_Batch",
+        "mnuModules_Txfr",
+        "mnuDev_Test",
+        "mnuDev_Modules",
+        "mnuDev_ZeroLen",
+        "mnuDev_FixCu",
+        "mnu_DevCuRef",
+        "mnu_DevCuRef2",
+        "mnuDEV_ReBMMF",
+        "mnuDev_ExMenu",
+        "mnuDev_SampleRpt",
+        "mnuHelp_Help",
+        "mnuHelpEADoc",
+        "mnuHelp_About",
     };
     // Login opens the login dialog, and Select Company's own command closes the child.
     const QStringList skipped{"mnuFile_Login", "mnuFile_SelectCompany", "mnuFileExit"};
-    ui::ScriptedModals script;   // any box would fail
+    ui::ScriptedModals script; // any box would fail
     int checkedItems = 0;
     for (QAction* top : w->menuBar()->actions()) {
         for (QAction* a : top->menu()->actions()) {
@@ -654,7 +678,7 @@ TEST_F(MainWindowTest, ItemsCloseTheActiveChildAsDesigned)
             ++checkedItems;
         }
     }
-    EXPECT_EQ(checkedItems, 84 - 6 - 3);   // the items, less the separators and the three skipped
+    EXPECT_EQ(checkedItems, 84 - 6 - 3); // the items, less the separators and the three skipped
     EXPECT_TRUE(script.ok()) << script.report().toStdString();
 }
 

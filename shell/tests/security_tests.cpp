@@ -122,7 +122,7 @@ protected:
         ui::ScriptedModals modals;
         modals.expectForm("frmLogin", [&](QDialog* d) {
             auto* f = static_cast<frmLogin*>(d);
-            EXPECT_FALSE(w->toolbarButton("Login")->isEnabled());   // disabled while open
+            EXPECT_FALSE(w->toolbarButton("Login")->isEnabled()); // disabled while open
             f->txtLogin->setText(name);
             f->txtPwd->setText(password);
             f->cmdLogin->click();
@@ -162,8 +162,7 @@ protected:
 TEST_F(Security, UserHasRightReadsOnlyUpperCaseLettersInRange)
 {
     gUserRights = "Ab1Z?z";
-    const QList<QPair<int, bool>> cases{{-1, false}, {0, false}, {1, true}, {2, false}, {3, false},
-                                        {4, true},   {5, false}, {6, false}, {7, false}};
+    const QList<QPair<int, bool>> cases{{-1, false}, {0, false}, {1, true}, {2, false}, {3, false}, {4, true}, {5, false}, {6, false}, {7, false}};
     for (const auto& c : cases)
         EXPECT_EQ(UserHasRight(c.first), c.second) << c.first;
     gUserRights.clear();
@@ -205,14 +204,14 @@ TEST_F(Security, RightsAreAndedWithWhetherTheCommandExists)
     gUserRights = MakeRightsString(RightsLength(), {1, 10});
     ApplyAccessRights();
     EXPECT_TRUE(w->menuControl("mnuModules_Cust")->isEnabled());
-    EXPECT_FALSE(w->menuControl("mnuModules_Supp")->isEnabled());   // granted, nothing to run
+    EXPECT_FALSE(w->menuControl("mnuModules_Supp")->isEnabled()); // granted, nothing to run
 
     core::Subsystems().AddCommand("mnuModules_Supp", [] {});
     w->RefreshCommandStates();
     EXPECT_TRUE(w->menuControl("mnuModules_Supp")->isEnabled());
     core::Subsystems().AddCommand("mnuModules_SalesOrders", [] {});
     w->RefreshCommandStates();
-    EXPECT_FALSE(w->menuControl("mnuModules_SalesOrders")->isEnabled());   // available, not granted
+    EXPECT_FALSE(w->menuControl("mnuModules_SalesOrders")->isEnabled()); // available, not granted
 }
 
 TEST_F(Security, LoginMatchesNameInAnyCaseAndPasswordExactly)
@@ -220,10 +219,18 @@ TEST_F(Security, LoginMatchesNameInAnyCaseAndPasswordExactly)
     addUser("CLERK", "pw", {2});
     addUser("NOPASS", "", {3});
     frmLogin f;
-    struct Case { QString name, pwd; bool ok; };
+    struct Case {
+        QString name, pwd;
+        bool ok;
+    };
     const QList<Case> cases{
-        {" clerk ", "pw", true}, {"CLERK", " pw", false}, {"CLERK", "pw ", false}, {"CLERK", "PW", false},
-        {"nopass", "", true},    {"NOPASS", " ", false},  {"", "", false},
+        {" clerk ", "pw", true},
+        {"CLERK", " pw", false},
+        {"CLERK", "pw ", false},
+        {"CLERK", "PW", false},
+        {"nopass", "", true},
+        {"NOPASS", " ", false},
+        {"", "", false},
     };
     for (const Case& c : cases) {
         f.lblLoginErr->clear();
@@ -242,7 +249,7 @@ TEST_F(Security, LoginStoresAnOlderPasswordHashAgainAsArgon2id)
 {
     const QString salt = "00112233aabbccdd";
     const QString older = "$s$" + salt + "$" +
-        QString::fromLatin1(QCryptographicHash::hash((salt + "pw").toUtf8(), QCryptographicHash::Sha256).toHex());
+                          QString::fromLatin1(QCryptographicHash::hash((salt + "pw").toUtf8(), QCryptographicHash::Sha256).toHex());
     WriteUser("CLERK", "placeholder", "abC");
     long id = 0;
     ASSERT_TRUE(FindUser("CLERK", nullptr, &id));
@@ -313,7 +320,7 @@ TEST_F(Security, UserCreatedInTheFormLogsInAndSeesExactlyItsItems)
     EXPECT_EQ(w->toolbarButton("Login")->text(), "Login");
     EXPECT_TRUE(w->menuControl("mnuFile_Login")->isEnabled());
     EXPECT_TRUE(w->menuControl("mnuFile")->isEnabled());
-    EXPECT_EQ(w->panel(7)->text(), "DRIVER");       // the status bar keeps the last name
+    EXPECT_EQ(w->panel(7)->text(), "DRIVER"); // the status bar keeps the last name
     expectExactly({});
 }
 
@@ -353,11 +360,19 @@ TEST_F(Security, LogoutLowerCasesTheRights)
 
 TEST_F(Security, ManagerPasswordPrompt)
 {
-    struct Case { const char* typed; bool ok; };
+    struct Case {
+        const char* typed;
+        bool ok;
+    };
     const QList<Case> cases{
-        {kTestManagerPwd, true}, {"  mgr-Test-41 ", true}, {kTestSystemPwd, true},
-        {"MGR-TEST-41", false}, {"wrong", false},       {"", false},
-        {"#", false},           {nullptr, false},
+        {kTestManagerPwd, true},
+        {"  mgr-Test-41 ", true},
+        {kTestSystemPwd, true},
+        {"MGR-TEST-41", false},
+        {"wrong", false},
+        {"", false},
+        {"#", false},
+        {nullptr, false},
     };
     for (const Case& c : cases) {
         const QString typed = c.typed ? QString(c.typed) : QString();
@@ -437,7 +452,7 @@ TEST_F(Security, DeveloperModeNeitherSkipsThePromptNorLogsAnyoneIn)
     ASSERT_TRUE(IsDeveloperMode());
 
     const QString wrong = "wrong";
-    EXPECT_FALSE(managerCheck(&wrong));             // the prompt came and the answer counted
+    EXPECT_FALSE(managerCheck(&wrong)); // the prompt came and the answer counted
 
     frmLogin f;
     f.txtLogin->setText("MANAGER");
@@ -458,7 +473,7 @@ TEST_F(Security, PasswordPromptReturnsWhatWasTyped)
     });
     modals.expectForm("frmPwd", [](QDialog* d) {
         d->findChild<QLineEdit*>("txtPwd")->setText("typed");
-        d->reject();                                 // Esc or the close box
+        d->reject(); // Esc or the close box
         return 0;
     });
     EXPECT_EQ(frmPwd::GetPwd(w.get()), " a b ");

@@ -71,13 +71,13 @@ protected:
         CompanyTest::TearDown();
     }
     QString opt(const QString& stn, const QString& key) { return GetOptFrom(co->db(), stn, key); }
-    template <typename T> static T* ctl(QWidget& d, const QString& name)
+    template <typename T>
+    static T* ctl(QWidget& d, const QString& name)
     {
         T* w = d.findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
     }
-
 };
 
 // ---- System Configuration ---------------------------------------------------------------------

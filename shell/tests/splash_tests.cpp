@@ -51,7 +51,7 @@ TEST_F(Splash, ShowsTheCompanyWithTheAddressLinesThatAreThere)
                  "VALUES ('Hilltop Skips Ltd', '', 'Unit 4, Mill Lane', NULL, 'Leeds', 'LS1 4AB')");
     frmSplash* s = frmSplash::Load();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(frmSplash::Load(), s);                 // one splash screen only
+    EXPECT_EQ(frmSplash::Load(), s); // one splash screen only
     EXPECT_EQ(s->lblCompany->text(), "Hilltop Skips Ltd");
     EXPECT_EQ(s->lblAddress->text(), "Unit 4, Mill Lane\nLeeds\nLS1 4AB");
     EXPECT_EQ(s->lblProduct->text(), "Corvane");
@@ -92,20 +92,24 @@ TEST_F(Splash, ThoughtForTheDayAdvancesAndWraps)
     frmSplash* s = frmSplash::Load();
     ASSERT_NE(s, nullptr);
 
-    struct Case { QString stored; QString shown; QString next; };
+    struct Case {
+        QString stored;
+        QString shown;
+        QString next;
+    };
     const QList<Case> cases{
         {"", "Thought 0", "1"},
         {"1000", "Thought 1000", "1"},
         {"-5", "Thought 1", "2"},
         {"1abc", "Thought 1", "2"},
-        {"7", "Thought 1", "8"},       // no thought 7: the label keeps the last one
+        {"7", "Thought 1", "8"}, // no thought 7: the label keeps the last one
     };
     for (const Case& c : cases) {
         SetOpt(gStationID, "TFTD", c.stored);
         ShowTFTD();
         EXPECT_EQ(s->lblTFTD->text(), c.shown) << c.stored.toStdString();
         EXPECT_EQ(GetOpt(gStationID, "TFTD"), c.next);
-        EXPECT_EQ(GetOptFrom(*gDB, "#", "TFTD"), c.next);   // the default moves on too
+        EXPECT_EQ(GetOptFrom(*gDB, "#", "TFTD"), c.next); // the default moves on too
     }
     SetOpt(gStationID, "TFTD", "1000");
     ShowTFTD();

@@ -134,7 +134,7 @@ TEST_F(StartupTest, MainOpensTheDemonstrationCompanyEndToEnd)
         d->Execute("INSERT INTO Lorries (LorriesNo, Reg) VALUES (9, 'NEW 1')");
     }
 
-    ui::ScriptedModals script;   // no box at all
+    ui::ScriptedModals script; // no box at all
     EXPECT_EQ(runMain(script), std::nullopt);
 
     EXPECT_EQ(gCompanyNo, 0);
@@ -366,8 +366,8 @@ TEST_F(StartupTest, CompanyNumberRules)
     struct Case {
         const char* name;
         QString multi;
-        std::optional<QString> defaultCompany;   // nullopt: no key
-        int dialogChoice;                        // -2: no dialog expected; -1: closed without a choice
+        std::optional<QString> defaultCompany; // nullopt: no key
+        int dialogChoice; // -2: no dialog expected; -1: closed without a choice
         int expectedNo;
         QString expectedDir;
     };
@@ -449,7 +449,7 @@ TEST_F(StartupTest, SelectCompanyRunsStartUpAgainOnlyForAnotherCompany)
         EXPECT_TRUE(script.ok()) << script.report().toStdString();
         EXPECT_EQ(gCompanyNo, 1);
         EXPECT_EQ(gDataDir, co1);
-        EXPECT_EQ(gCompanyName, "First Skips");   // no Comp row: the INI name
+        EXPECT_EQ(gCompanyName, "First Skips"); // no Comp row: the INI name
         EXPECT_EQ(window->windowTitle(), MakeCaption("First Skips"));
         EXPECT_NE(shell::frmSplash::Instance(), nullptr);
         EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = '" + gStationID + "'"), 1);
@@ -503,7 +503,7 @@ TEST_F(StartupTest, SelectCompanyListsMarksAndSetsTheDefault)
     EXPECT_EQ(iniValue("Application", "Default Company"), "-1");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(f.lvw->topLevelItem(i)->text(1), " - ");
-    EXPECT_EQ(gCompanyNo, 3);   // Set as Default never changes the company
+    EXPECT_EQ(gCompanyNo, 3); // Set as Default never changes the company
 
     f.lvw->setCurrentItem(f.lvw->topLevelItem(0));
     f.cmdSelect->click();
@@ -517,7 +517,7 @@ TEST_F(StartupTest, SelectCompanyWithNoCompaniesListsOnlyTheDemonstration)
     shell::frmCompany f;
     ASSERT_EQ(f.lvw->topLevelItemCount(), 1);
     EXPECT_EQ(f.lvw->topLevelItem(0)->text(0), "Demo Company");
-    EXPECT_EQ(f.lvw->topLevelItem(0)->text(1), "Yes");   // no key reads as 0
+    EXPECT_EQ(f.lvw->topLevelItem(0)->text(1), "Yes"); // no key reads as 0
 }
 
 // ---- Lorries2 ---------------------------------------------------------------------------------
@@ -527,7 +527,7 @@ TEST_F(StartupTest, FailedLorryCopyKeepsTheOldCopy)
     gDB = db::Database::Open(prog + "cv.mdb");
     const long before = count(*gDB, "SELECT Count(*) FROM Lorries2");
     ASSERT_GT(before, 0);
-    gDB->Execute("DROP TABLE Lorries");   // the copy cannot be made
+    gDB->Execute("DROP TABLE Lorries"); // the copy cannot be made
     EXPECT_THROW(shell::RebuildLorries2(), std::exception);
     EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Lorries2"), before);
 }
@@ -626,14 +626,14 @@ TEST_F(LoadSettingsTest, ReadsEverySettingAndRunsItsOwnSteps)
     EXPECT_EQ(gStationID, ComputerName());
     EXPECT_EQ(gCompanyName, "Acme Skips");
     EXPECT_EQ(gCoShortName, "ACME");
-    EXPECT_EQ(gBasePC, "LS1 1AA");          // empty BasePC takes the company postcode
+    EXPECT_EQ(gBasePC, "LS1 1AA"); // empty BasePC takes the company postcode
     EXPECT_EQ(gridPostcode, "LS1 1AA");
     EXPECT_EQ(gBaseX, 1);
     EXPECT_EQ(gDistUnit, "M");
     EXPECT_DOUBLE_EQ(gDistFactor, 1.25);
     EXPECT_EQ(panels[2], "1.25");
     EXPECT_EQ(panels[3], "");
-    EXPECT_DOUBLE_EQ(docChargeWDCNet, 2.5);  // after the weighbridge defaults
+    EXPECT_DOUBLE_EQ(docChargeWDCNet, 2.5); // after the weighbridge defaults
     EXPECT_TRUE(gLoginRequired);
     EXPECT_EQ(gF5Val, 7);
     EXPECT_EQ(gDefNonAcCuRef, "HOUSE");

@@ -76,7 +76,7 @@ TEST_F(StationTest, OtherStationsListsEveryOtherRow)
     addRow("PC01");
     EXPECT_EQ(shell::OtherStations(), "");
     addRow("PC02");
-    addRow("O'BRIEN");   // any text is safe: the station travels as a bound value
+    addRow("O'BRIEN"); // any text is safe: the station travels as a bound value
     const QStringList others = shell::OtherStations().split(", ");
     EXPECT_EQ(QSet<QString>(others.begin(), others.end()), (QSet<QString>{"PC02", "O'BRIEN"}));
 }
@@ -115,7 +115,7 @@ TEST_F(StationTest, ClearLoggedUsersDeclinedEndsThroughShutdown)
     struct Case {
         const char* name;
         int first;
-        int second;   // 0: the second box is not reached
+        int second; // 0: the second box is not reached
     };
     for (const Case c : {Case{"Cancel", ui::vbCancel, 0}, Case{"OK then No", ui::vbOK, ui::vbNo}}) {
         SCOPED_TRACE(c.name);
@@ -131,7 +131,7 @@ TEST_F(StationTest, ClearLoggedUsersDeclinedEndsThroughShutdown)
         EXPECT_EQ(endsWith([] { shell::ClearLoggedUsers(); }), 0);
         EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
         co->reopenDb();
-        EXPECT_EQ(rows(), QStringList{"PC02"});   // own row gone, the others kept
+        EXPECT_EQ(rows(), QStringList{"PC02"}); // own row gone, the others kept
         EXPECT_EQ(stored("PC01", "LastRunCoNo"), "3");
     }
 }
@@ -139,7 +139,7 @@ TEST_F(StationTest, ClearLoggedUsersDeclinedEndsThroughShutdown)
 TEST_F(StationTest, AppShutdownSavesRemovesClosesAndEnds)
 {
     addRow("PC01");
-    addRow("PC01");   // two starts at once left two rows: they go together
+    addRow("PC01"); // two starts at once left two rows: they go together
     addRow("PC02");
     co->db().Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'LastRunCoNo', 'default')");
     auto connection = gDB;
@@ -153,13 +153,13 @@ TEST_F(StationTest, AppShutdownSavesRemovesClosesAndEnds)
     EXPECT_EQ(rows(), QStringList{"PC02"});
     EXPECT_EQ(stored("PC01", "LastRunCoNo"), "3");
     EXPECT_EQ(stored("PC01", "SoftwareVer"), AppVersion());
-    EXPECT_EQ(stored("#", "LastRunCoNo"), "default");   // the default row is left alone
+    EXPECT_EQ(stored("#", "LastRunCoNo"), "default"); // the default row is left alone
 }
 
 TEST_F(StationTest, OrderDatesAreFixedThroughTheRoutineTheProgramSets)
 {
     core::Subsystems().Unset(shell::kFixOrderDates);
-    EXPECT_NO_THROW(shell::FixOrderDates());   // none set: nothing happens
+    EXPECT_NO_THROW(shell::FixOrderDates()); // none set: nothing happens
     int runs = 0;
     core::Subsystems().Set(shell::kFixOrderDates, [&] { ++runs; });
     shell::FixOrderDates();

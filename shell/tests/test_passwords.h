@@ -19,8 +19,7 @@ inline void UseTestPasswords()
 {
     SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
     SetOpt("#", shell::kBuiltInPwdsKey,
-           Scramble(QStringLiteral("MANAGER~") + HashStoredPassword(kTestManagerPwd) + QStringLiteral("~SYSTEM~")
-                        + HashStoredPassword(kTestSystemPwd),
+           Scramble(QStringLiteral("MANAGER~") + HashStoredPassword(kTestManagerPwd) + QStringLiteral("~SYSTEM~") + HashStoredPassword(kTestSystemPwd),
                     2));
 }
 

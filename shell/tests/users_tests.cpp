@@ -151,7 +151,11 @@ TEST_F(UserStore, OlderPasswordHashesOpenAndAreStoredAgainAsArgon2idAfterAGoodPa
     EXPECT_FALSE(CheckUserPassword("CLERK", "wrong"));
     EXPECT_EQ(user("CLERK").password, olderHash("old pw"));
 
-    struct Case { const char* name; const char* pwd; const char* rights; };
+    struct Case {
+        const char* name;
+        const char* pwd;
+        const char* rights;
+    };
     for (const Case& c : {Case{"CLERK", "old pw", "ABC"}, Case{"DRIVER", "cheap", "DEF"}}) {
         const QString before = user(c.name).password;
         EXPECT_TRUE(CheckUserPassword(c.name, c.pwd)) << c.name;
@@ -161,7 +165,7 @@ TEST_F(UserStore, OlderPasswordHashesOpenAndAreStoredAgainAsArgon2idAfterAGoodPa
         EXPECT_FALSE(PasswordNeedsUpgrade(after.password));
         EXPECT_EQ(after.rights, c.rights);
         EXPECT_TRUE(CheckUserPassword(c.name, c.pwd));
-        EXPECT_EQ(user(c.name).password, after.password);   // current hashes stay as they are
+        EXPECT_EQ(user(c.name).password, after.password); // current hashes stay as they are
     }
     EXPECT_EQ(UserNames(), (QStringList{"CLERK", "DRIVER"}));
 }
@@ -211,7 +215,9 @@ TEST_F(UserStore, PasswordHashesAreSaltedAndOnlyTheRightTextMatches)
 
 TEST_F(UserStore, SaveUserRightsChecksInOrderAndWritesNothingOnFailure)
 {
-    struct Case { QString name, pwd, message; };
+    struct Case {
+        QString name, pwd, message;
+    };
     const QList<Case> cases{
         {"", "pw", "No Login Name Defined !"},
         {"A~B", "p~w", "Invalid Character, '~' in Password !"},
@@ -259,8 +265,8 @@ TEST_F(UserStore, NamesMatchExactlyUpToTheFirstTilde)
     addRaw("CLERK~" + HashPassword("c") + "~C");
     UserRecord r;
     ASSERT_TRUE(FindUser("CLERK", &r));
-    EXPECT_EQ(r.rights, "B");          // the first row of the name in ID order
-    EXPECT_FALSE(FindUser("clerk"));   // case counts
+    EXPECT_EQ(r.rights, "B"); // the first row of the name in ID order
+    EXPECT_FALSE(FindUser("clerk")); // case counts
     EXPECT_FALSE(FindUser("CLER"));
 }
 
@@ -357,10 +363,10 @@ TEST_F(UsersForm, SecurityOffWorksOnEveryoneOnly)
     // The listed catalogue: named, not hidden rows, in position order; the last one is 76.
     EXPECT_EQ(f.linePositions().constFirst(), 1);
     EXPECT_EQ(f.linePositions().constLast(), 76);
-    EXPECT_FALSE(f.linePositions().contains(64));   // help rows are not listed
-    EXPECT_FALSE(f.linePositions().contains(67));   // hidden rows are not listed
+    EXPECT_FALSE(f.linePositions().contains(64)); // help rows are not listed
+    EXPECT_FALSE(f.linePositions().contains(67)); // hidden rows are not listed
 
-    f.cboLogName->setEditText("someone");          // Save works on EVERYONE whatever is typed
+    f.cboLogName->setEditText("someone"); // Save works on EVERYONE whatever is typed
     tick(f, {2, 3});
     f.SaveUser();
     const UserRecord r = user("EVERYONE");
@@ -375,7 +381,7 @@ TEST_F(UsersForm, NewUserIsStoredUpperCaseWithTrimmedHashedPassword)
 {
     securityOn(true);
     frmUsers f;
-    EXPECT_TRUE(listedNames(f).isEmpty());          // MANAGER and SYSTEM are never listed
+    EXPECT_TRUE(listedNames(f).isEmpty()); // MANAGER and SYSTEM are never listed
     EXPECT_TRUE(f.txtPwd->isEnabled());
     choose(f, "clerk");
     f.txtPwd->setText("  s3cret ");
@@ -393,18 +399,18 @@ TEST_F(UsersForm, NewUserIsStoredUpperCaseWithTrimmedHashedPassword)
 TEST_F(UsersForm, StoredPasswordIsNeverShownAndEmptyBoxKeepsIt)
 {
     securityOn(true);
-    QString name = "CLERK", pwd = "old", rights = "Aa";   // shorter than the list
+    QString name = "CLERK", pwd = "old", rights = "Aa"; // shorter than the list
     ASSERT_TRUE(SaveUserRights(name, pwd, rights, 1));
     const QString designTip = frmUsers().txtPwd->toolTip();
 
     frmUsers f;
     f.txtPwd->setText("typed before");
     choose(f, "clerk");
-    EXPECT_EQ(f.txtPwd->text(), "");                // the stored one is not put in the box
+    EXPECT_EQ(f.txtPwd->text(), ""); // the stored one is not put in the box
     EXPECT_EQ(f.txtPwd->toolTip(), designTip);
     f.txtPwd->setText("abc");
-    EXPECT_EQ(f.txtPwd->toolTip(), designTip);      // nor read from its tooltip
-    EXPECT_EQ(f.tickedPositions(), QList<int>{1});  // lines past the stored string are cleared
+    EXPECT_EQ(f.txtPwd->toolTip(), designTip); // nor read from its tooltip
+    EXPECT_EQ(f.tickedPositions(), QList<int>{1}); // lines past the stored string are cleared
 
     f.txtPwd->clear();
     tick(f, {5});
@@ -429,7 +435,7 @@ TEST_F(UsersForm, ManagerKeepsEveryRightSystemExactlyWhatIsTicked)
     f.SaveUser();
     EXPECT_EQ(user("MANAGER").rights, user("MANAGER").rights.toUpper());
     EXPECT_EQ(user("MANAGER").rights.size(), 76);
-    EXPECT_TRUE(CheckUserPassword("MANAGER", kTestManagerPwd));   // empty box: unchanged
+    EXPECT_TRUE(CheckUserPassword("MANAGER", kTestManagerPwd)); // empty box: unchanged
 
     choose(f, "SYSTEM");
     tick(f, {2, 4});

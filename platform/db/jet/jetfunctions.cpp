@@ -296,7 +296,8 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** a)
     if (!d)
         return sqlite3_result_null(ctx);
     const QDate date = vb::SerialToDate(*d);
-    sqlite3_result_int(ctx, Part == 0 ? date.year() : Part == 1 ? date.month() : date.day());
+    sqlite3_result_int(ctx, Part == 0 ? date.year() : Part == 1 ? date.month()
+                                                                : date.day());
 }
 
 void fnWeekday(sqlite3_context* ctx, int n, sqlite3_value** a)
@@ -394,17 +395,23 @@ void fnNumber1(sqlite3_context* ctx, int, sqlite3_value** a)
         if (Op == 0)
             r = v < 0 ? -v : v;
         else if (Op == 3)
-            r = v > 0 ? 1 : v < 0 ? -1 : 0;
+            r = v > 0 ? 1 : v < 0 ? -1
+                                  : 0;
         return sqlite3_result_int64(ctx, r);
     }
     const auto v = numberOf(a[0]);
     if (!v)
         return sqlite3_result_null(ctx);
     switch (Op) {
-    case 0: return sqlite3_result_double(ctx, std::fabs(*v));
-    case 1: return sqlite3_result_double(ctx, std::floor(*v));
-    case 2: return sqlite3_result_double(ctx, std::trunc(*v));
-    default: return sqlite3_result_int(ctx, *v > 0 ? 1 : *v < 0 ? -1 : 0);
+    case 0:
+        return sqlite3_result_double(ctx, std::fabs(*v));
+    case 1:
+        return sqlite3_result_double(ctx, std::floor(*v));
+    case 2:
+        return sqlite3_result_double(ctx, std::trunc(*v));
+    default:
+        return sqlite3_result_int(ctx, *v > 0 ? 1 : *v < 0 ? -1
+                                                           : 0);
     }
 }
 
@@ -483,7 +490,8 @@ void fnStrComp(sqlite3_context* ctx, int n, sqlite3_value** a)
     // Text comparison unless compare 0 (binary) is asked for, as Jet compares text.
     const bool binary = n > 2 && !isNull(a[2]) && arg(a[2]).toLong() == 0;
     const int c = QString::compare(textOf(a[0]), textOf(a[1]), binary ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+    sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1
+                                               : 0);
 }
 
 // ---- First / Last ----

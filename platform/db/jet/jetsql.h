@@ -12,13 +12,13 @@
 namespace db {
 
 struct TableRef {
-    QString schema;               // "main" or the alias of an attached file
-    QString name;                 // the real table name in that schema
+    QString schema; // "main" or the alias of an attached file
+    QString name; // the real table name in that schema
 };
 
 struct ColumnMeta {
     QString name;
-    int type = dbText;            // JetType
+    int type = dbText; // JetType
 };
 
 // What the translator needs to know of the database it translates for.
@@ -35,14 +35,14 @@ public:
 };
 
 enum class StatementKind {
-    Select,         // sql is a row-returning SELECT
-    SelectInto,     // sql is the inner SELECT; target (and targetSchema) the new table
-    InsertSelect,   // sql is the SELECT; target the table; insertColumns the named ones (empty: match by name)
-    Dml,            // INSERT VALUES, UPDATE, DELETE: sql runs as it is
-    CreateTable,    // tableDef holds the shape
-    CreateIndex,    // indexDef holds the index
-    DropTable,      // target
-    DropIndex,      // indexDef.name (and indexDef.table when "ON t" is given)
+    Select, // sql is a row-returning SELECT
+    SelectInto, // sql is the inner SELECT; target (and targetSchema) the new table
+    InsertSelect, // sql is the SELECT; target the table; insertColumns the named ones (empty: match by name)
+    Dml, // INSERT VALUES, UPDATE, DELETE: sql runs as it is
+    CreateTable, // tableDef holds the shape
+    CreateIndex, // indexDef holds the index
+    DropTable, // target
+    DropIndex, // indexDef.name (and indexDef.table when "ON t" is given)
     AlterAddColumn, // target + tableDef.fields[0]
     AlterDropColumn // target + columnName
 };
@@ -52,17 +52,20 @@ enum class StatementKind {
 // (no DISTINCT, GROUP BY, aggregate or UNION).
 struct BaseTable {
     TableRef table;
-    QString alias;                // as written in the query (the table name when none)
-    int rowidColumn = -1;         // index of its __rowid<N> column in the result
+    QString alias; // as written in the query (the table name when none)
+    int rowidColumn = -1; // index of its __rowid<N> column in the result
 };
 
 struct Translated {
     StatementKind kind = StatementKind::Select;
-    QString sql;                  // SQLite text, parameters '?' kept in order
-    TableRef target;              // SELECT INTO / INSERT / DROP / ALTER target
-    bool targetExists = false;    // INSERT target resolved to an existing table
+    QString sql; // SQLite text, parameters '?' kept in order
+    TableRef target; // SELECT INTO / INSERT / DROP / ALTER target
+    bool targetExists = false; // INSERT target resolved to an existing table
     QStringList insertColumns;
-    struct { QString name; QVector<FieldDef> fields; } tableDef;
+    struct {
+        QString name;
+        QVector<FieldDef> fields;
+    } tableDef;
     IndexDef indexDef;
     QString columnName;
     QVector<BaseTable> baseTables;

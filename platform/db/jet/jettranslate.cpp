@@ -27,18 +27,23 @@ using namespace jet;
 namespace {
 
 // The kind of value an expression gives, as far as the translator can tell.
-enum class Ty { Unknown, Text, Date, Number, Bool, Null };
+enum class Ty { Unknown,
+                Text,
+                Date,
+                Number,
+                Bool,
+                Null };
 
 // An emitted expression.
 struct Em {
     QString sql;
     Ty ty = Ty::Unknown;
-    bool column = false;        // a plain column reference (its declared collation applies)
-    bool compound = false;      // an operator expression: needs ( ) as an operand
-    bool boolLit = false;       // True or False as written
+    bool column = false; // a plain column reference (its declared collation applies)
+    bool compound = false; // an operator expression: needs ( ) as an operand
+    bool boolLit = false; // True or False as written
     bool boolVal = false;
-    bool mayBeDate = false;     // IIf of a date and a text: a date on some rows, a text on others
-    QString nzOf;               // Nz(x) without a second argument: x, for a comparison with a number
+    bool mayBeDate = false; // IIf of a date and a text: a date on some rows, a text on others
+    QString nzOf; // Nz(x) without a second argument: x, for a comparison with a number
 };
 
 QString quoteId(QString name)
@@ -103,7 +108,9 @@ bool noCollation(const Em& e)
 }
 
 // The function table: Jet name -> SQLite name, result kind, argument counts.
-enum class ResultOf { Fixed, Arg1, IIf };
+enum class ResultOf { Fixed,
+                      Arg1,
+                      IIf };
 struct FuncInfo {
     const char* sqlName;
     Ty ty;
@@ -179,25 +186,26 @@ bool hasAggregate(const ExprP& e)
         if (hasAggregate(a))
             return true;
     }
-    return false;   // a subquery's aggregates are its own
+    return false; // a subquery's aggregates are its own
 }
 
 struct ScopeTable {
-    QString alias;              // the qualifier the SQL uses for it
-    QString written;            // the table name as written
+    QString alias; // the qualifier the SQL uses for it
+    QString written; // the table name as written
     TableRef ref;
-    bool isTable = true;        // false: a subquery in FROM
+    bool isTable = true; // false: a subquery in FROM
     bool loaded = false;
     QVector<ColumnMeta> cols;
 };
 
 struct Scope {
     QVector<ScopeTable> tables;
-    QStringList aliases;        // the SELECT's result column names given with AS
+    QStringList aliases; // the SELECT's result column names given with AS
     Scope* parent = nullptr;
 };
 
-enum class Mode { TopSelect, Inner };
+enum class Mode { TopSelect,
+                  Inner };
 
 class Emitter {
 public:
@@ -209,11 +217,11 @@ private:
     const QString& m_sql;
     SchemaCatalog& m_cat;
     int m_params = 0;
-    const Select* m_top = nullptr;      // the statement's own SELECT: its date columns are noted
-    const Select* m_ordered = nullptr;  // the SELECT whose rows are returned or stored: kept in stored order
+    const Select* m_top = nullptr; // the statement's own SELECT: its date columns are noted
+    const Select* m_ordered = nullptr; // the SELECT whose rows are returned or stored: kept in stored order
     QStringList* m_dateColumns = nullptr;
-    QStringList m_unknownNames;         // bare names that are neither columns nor result names
-    QString m_firstAlias;               // the name the next SELECT gives its first column
+    QStringList m_unknownNames; // bare names that are neither columns nor result names
+    QString m_firstAlias; // the name the next SELECT gives its first column
 
     [[noreturn]] void fail(const QString& what) const
     {
@@ -1130,7 +1138,7 @@ static bool HoldsComment(const QString& sql)
         const QChar c = sql[i];
         if (!quote.isNull()) {
             if (c == quote)
-                quote = QChar();        // a doubled quote closes and reopens: the same thing
+                quote = QChar(); // a doubled quote closes and reopens: the same thing
             continue;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
@@ -1151,7 +1159,8 @@ Translated TranslateJet(const QString& jetSql, SchemaCatalog& catalog)
     // of that literal to run as SQL; the emitter never writes one, and this makes sure of it.
     if (HoldsComment(out.sql))
         throw DbError(QStringLiteral("The statement cannot be translated safely (the SQLite text would hold a "
-                                     "comment) in SQL statement: %1").arg(jetSql),
+                                     "comment) in SQL statement: %1")
+                          .arg(jetSql),
                       jetSql);
     return out;
 }

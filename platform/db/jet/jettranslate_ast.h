@@ -19,21 +19,26 @@ using SelectP = std::shared_ptr<Select>;
 using SourceP = std::shared_ptr<Source>;
 
 enum class EK {
-    Number, String, Date, Null, Bool, Param,
-    Column,     // qual.name; dotted: written [a.b], resolved when emitted
-    Func,       // text = Jet name in lower case; star = Count(*)
-    Unary,      // text = "-", "+" or "NOT"
-    Binary,     // text = operator: XOR = <> < > <= >= * / \ MOD ^
-    Chain,      // an associative run written flat: args = the operands, ops = the operators
-                // between them; one of OR, AND, & or a mix of + and -
-    Between,    // args: e, lo, hi; negated
-    InList,     // args: e, items...; negated
-    InSelect,   // args: e; sub; negated
-    Exists,     // sub
-    IsNull,     // args: e; negated = IS NOT NULL
-    Like,       // args: e, pattern; negated
-    SubSelect,  // sub
-    Paren       // args: e
+    Number,
+    String,
+    Date,
+    Null,
+    Bool,
+    Param,
+    Column, // qual.name; dotted: written [a.b], resolved when emitted
+    Func, // text = Jet name in lower case; star = Count(*)
+    Unary, // text = "-", "+" or "NOT"
+    Binary, // text = operator: XOR = <> < > <= >= * / \ MOD ^
+    Chain, // an associative run written flat: args = the operands, ops = the operators
+    // between them; one of OR, AND, & or a mix of + and -
+    Between, // args: e, lo, hi; negated
+    InList, // args: e, items...; negated
+    InSelect, // args: e; sub; negated
+    Exists, // sub
+    IsNull, // args: e; negated = IS NOT NULL
+    Like, // args: e, pattern; negated
+    SubSelect, // sub
+    Paren // args: e
 };
 
 struct Expr {
@@ -43,32 +48,34 @@ struct Expr {
     QString name;
     bool dotted = false;
     double serial = 0;
-    bool value = false;         // Bool literal
+    bool value = false; // Bool literal
     bool negated = false;
     bool star = false;
     int pos = 0;
-    int depth = 1;              // levels of the tree from here down (subqueries included)
+    int depth = 1; // levels of the tree from here down (subqueries included)
     QVector<ExprP> args;
-    QStringList ops;            // Chain
+    QStringList ops; // Chain
     SelectP sub;
 };
 
 struct Source {
-    enum Kind { Table, Sub, Join } kind = Table;
-    QString name;               // Table: as written
-    QString inFile;             // Table: IN '<file>'
-    QString alias;              // Table/Sub: as written ("" none)
+    enum Kind { Table,
+                Sub,
+                Join } kind = Table;
+    QString name; // Table: as written
+    QString inFile; // Table: IN '<file>'
+    QString alias; // Table/Sub: as written ("" none)
     SelectP sub;
-    SourceP left, right;        // Join
-    QString join;               // "INNER", "LEFT", "RIGHT"
+    SourceP left, right; // Join
+    QString join; // "INNER", "LEFT", "RIGHT"
     ExprP on;
-    bool parens = false;        // written inside ( )
+    bool parens = false; // written inside ( )
     int pos = 0;
     int depth = 1;
 };
 
 struct SelectItem {
-    ExprP expr;                 // null for * and t.*
+    ExprP expr; // null for * and t.*
     QString alias;
     bool star = false;
     QString starQual;
@@ -85,29 +92,37 @@ struct Select {
     QVector<SelectItem> items;
     bool into = false;
     QString intoTable, intoFile;
-    QVector<SourceP> from;      // comma-separated sources
+    QVector<SourceP> from; // comma-separated sources
     ExprP where;
     QVector<ExprP> groupBy;
     ExprP having;
-    QVector<std::pair<SelectP, bool>> unions;   // the selects after UNION [ALL]
+    QVector<std::pair<SelectP, bool>> unions; // the selects after UNION [ALL]
     QVector<OrderItem> orderBy; // of the whole statement, unions included
     int depth = 1;
 };
 
 struct Statement {
-    enum Kind { Select, Insert, Update, Delete, CreateTable, CreateIndex, DropTable, DropIndex,
-                AlterAdd, AlterDrop } kind = Select;
-    SelectP select;             // Select, Insert ... SELECT
-    QString table, inFile;      // Insert/Delete/Drop/Alter/Create target as written
+    enum Kind { Select,
+                Insert,
+                Update,
+                Delete,
+                CreateTable,
+                CreateIndex,
+                DropTable,
+                DropIndex,
+                AlterAdd,
+                AlterDrop } kind = Select;
+    SelectP select; // Select, Insert ... SELECT
+    QString table, inFile; // Insert/Delete/Drop/Alter/Create target as written
     int tablePos = 0;
-    QStringList columns;        // Insert column list
-    QVector<ExprP> values;      // Insert ... VALUES
-    QVector<SourceP> sources;   // Update: the table and its joins; Delete: the table
+    QStringList columns; // Insert column list
+    QVector<ExprP> values; // Insert ... VALUES
+    QVector<SourceP> sources; // Update: the table and its joins; Delete: the table
     QVector<std::pair<ExprP, ExprP>> sets;
     ExprP where;
-    QVector<FieldDef> fields;   // CreateTable, AlterAdd
-    IndexDef index;             // CreateIndex, DropIndex
-    QString column;             // AlterDrop
+    QVector<FieldDef> fields; // CreateTable, AlterAdd
+    IndexDef index; // CreateIndex, DropIndex
+    QString column; // AlterDrop
 };
 
 // How deep a statement may nest (brackets, signs, NOT, function calls, subqueries, joins) before

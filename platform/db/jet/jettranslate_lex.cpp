@@ -203,19 +203,19 @@ std::optional<double> JetDateLiteral(const QString& textIn)
     if (auto m = numeric.match(text); m.hasMatch()) {
         const QString a = m.captured(1), b = m.captured(2), c = m.captured(3);
         rest = m.captured(4);
-        if (a.size() > 2) {                       // yyyy-mm-dd
+        if (a.size() > 2) { // yyyy-mm-dd
             y = a.toInt();
             mo = b.at(0).isDigit() ? b.toInt() : monthFromName(b);
             d = c.toInt();
         } else {
             y = fullYear(c);
-            if (!b.at(0).isDigit()) {             // dd-MMM-yyyy
+            if (!b.at(0).isDigit()) { // dd-MMM-yyyy
                 d = a.toInt();
                 mo = monthFromName(b);
-            } else if (a.toInt() <= 12) {         // month-first, as Jet reads literals
+            } else if (a.toInt() <= 12) { // month-first, as Jet reads literals
                 mo = a.toInt();
                 d = b.toInt();
-            } else {                              // the first number cannot be a month: day-first
+            } else { // the first number cannot be a month: day-first
                 d = a.toInt();
                 mo = b.toInt();
             }

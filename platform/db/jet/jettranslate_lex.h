@@ -9,19 +9,19 @@ namespace db::jet {
 
 enum class Tok {
     End,
-    Ident,      // a plain name (also keywords; the parser decides)
-    Bracket,    // [a name], text without the brackets
-    String,     // '...' or "...", text unquoted
-    Number,     // as written
-    Date,       // #...#, text between the hashes
-    Param,      // ?
-    Op          // punctuation and operators: ( ) , . * + - / \ & = <> < > <= >= ^ ;
+    Ident, // a plain name (also keywords; the parser decides)
+    Bracket, // [a name], text without the brackets
+    String, // '...' or "...", text unquoted
+    Number, // as written
+    Date, // #...#, text between the hashes
+    Param, // ?
+    Op // punctuation and operators: ( ) , . * + - / \ & = <> < > <= >= ^ ;
 };
 
 struct Token {
     Tok kind = Tok::End;
     QString text;
-    int pos = 0;            // offset in the statement text
+    int pos = 0; // offset in the statement text
 
     bool isOp(const char* op) const { return kind == Tok::Op && text == QLatin1String(op); }
     // A plain name equal to the keyword, without case.

@@ -14,14 +14,36 @@ namespace {
 const QSet<QString>& clauseWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("INTO"), QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"), QStringLiteral("ORDER"), QStringLiteral("UNION"), QStringLiteral("ON"),
-        QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("OUTER"),
-        QStringLiteral("JOIN"), QStringLiteral("IN"), QStringLiteral("AS"), QStringLiteral("AND"),
-        QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("SET"), QStringLiteral("VALUES"),
-        QStringLiteral("SELECT"), QStringLiteral("BY"), QStringLiteral("IS"), QStringLiteral("LIKE"),
-        QStringLiteral("BETWEEN"), QStringLiteral("CROSS"), QStringLiteral("FULL"), QStringLiteral("WITH"),
-        QStringLiteral("XOR"), QStringLiteral("MOD"),
+        QStringLiteral("FROM"),
+        QStringLiteral("WHERE"),
+        QStringLiteral("INTO"),
+        QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),
+        QStringLiteral("UNION"),
+        QStringLiteral("ON"),
+        QStringLiteral("INNER"),
+        QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),
+        QStringLiteral("OUTER"),
+        QStringLiteral("JOIN"),
+        QStringLiteral("IN"),
+        QStringLiteral("AS"),
+        QStringLiteral("AND"),
+        QStringLiteral("OR"),
+        QStringLiteral("NOT"),
+        QStringLiteral("SET"),
+        QStringLiteral("VALUES"),
+        QStringLiteral("SELECT"),
+        QStringLiteral("BY"),
+        QStringLiteral("IS"),
+        QStringLiteral("LIKE"),
+        QStringLiteral("BETWEEN"),
+        QStringLiteral("CROSS"),
+        QStringLiteral("FULL"),
+        QStringLiteral("WITH"),
+        QStringLiteral("XOR"),
+        QStringLiteral("MOD"),
     };
     return words;
 }
@@ -31,11 +53,25 @@ const QSet<QString>& clauseWords()
 const QSet<QString>& nonOperandWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("INTO"), QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"), QStringLiteral("ORDER"), QStringLiteral("UNION"),
-        QStringLiteral("JOIN"), QStringLiteral("AS"), QStringLiteral("AND"), QStringLiteral("OR"),
-        QStringLiteral("SET"), QStringLiteral("VALUES"), QStringLiteral("SELECT"), QStringLiteral("IS"),
-        QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("IN"), QStringLiteral("MOD"),
+        QStringLiteral("FROM"),
+        QStringLiteral("WHERE"),
+        QStringLiteral("INTO"),
+        QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),
+        QStringLiteral("UNION"),
+        QStringLiteral("JOIN"),
+        QStringLiteral("AS"),
+        QStringLiteral("AND"),
+        QStringLiteral("OR"),
+        QStringLiteral("SET"),
+        QStringLiteral("VALUES"),
+        QStringLiteral("SELECT"),
+        QStringLiteral("IS"),
+        QStringLiteral("LIKE"),
+        QStringLiteral("BETWEEN"),
+        QStringLiteral("IN"),
+        QStringLiteral("MOD"),
         QStringLiteral("XOR"),
     };
     return words;
@@ -79,7 +115,7 @@ private:
     const QString& m_sql;
     QVector<Token> m_toks;
     int m_i = 0;
-    int m_nesting = 0;          // levels of recursion entered now
+    int m_nesting = 0; // levels of recursion entered now
 
     // One level of recursion; a statement nested past the limit is refused before the stack is.
     struct Nest {
@@ -802,7 +838,7 @@ private:
             const int size = next().text.toInt();
             if (f.type == dbText || f.type == dbBinary)
                 f.size = size;
-            while (acceptOp(",")) {                 // COUNTER(seed, step), DECIMAL(p, s)
+            while (acceptOp(",")) { // COUNTER(seed, step), DECIMAL(p, s)
                 if (peek().kind != Tok::Number)
                     fail(QStringLiteral("expected a number"));
                 next();

@@ -33,16 +33,16 @@ TEST_F(DynasetTest, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
 {
     struct Case {
         const char* sql;
-        int firstN;    // N of the first row
-        int step;      // N from one row to the next
-        int changeN;   // rows far from the first in this order
+        int firstN; // N of the first row
+        int step; // N from one row to the next
+        int changeN; // rows far from the first in this order
         int deleteN;
     };
     const Case cases[] = {
         {"Big", 1, 1, 4500, 4600},
         {"SELECT * FROM Big WHERE N > 0 ORDER BY N", 1, 1, 4500, 4600},
         {"SELECT ID, N, Label FROM Big ORDER BY N DESC", kRows, -1, 500, 400},
-        {"SELECT Big.*, N * 2 AS Twice FROM Big ORDER BY Label", -1, 0, 990, 980},   // "row 99.." sort last
+        {"SELECT Big.*, N * 2 AS Twice FROM Big ORDER BY Label", -1, 0, 990, 980}, // "row 99.." sort last
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -137,7 +137,7 @@ TEST_F(DynasetTest, FindLooksAtTheRowsAsTheyAreNow)
         EXPECT_EQ((*rs)["N"].toLong(), 650);
         rs->FindNext(criteria);
         EXPECT_TRUE(rs->NoMatch());
-        EXPECT_EQ((*rs)["N"].toLong(), 650);   // stays where it was
+        EXPECT_EQ((*rs)["N"].toLong(), 650); // stays where it was
         // An edit through this recordset and one by another station are both searched.
         rs->MoveFirst();
         rs->Move(9);
@@ -223,7 +223,7 @@ TEST_F(DynasetTest, UpdateRefusesARowChangedByAnotherStationSinceEdit)
     }
     EXPECT_EQ(mine->EditMode(), db::dbEditNone);
     EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N = 7 AND Amount = 100 AND Label = 'row 7'"), 1);
-    EXPECT_DOUBLE_EQ((*mine)["Amount"].toDouble(), 100);   // the recordset shows what the other station wrote
+    EXPECT_DOUBLE_EQ((*mine)["Amount"].toDouble(), 100); // the recordset shows what the other station wrote
     // Editing again starts from the row as it is now.
     mine->Edit();
     (*mine)["Label"] = "mine";
@@ -262,7 +262,7 @@ TEST_F(DynasetTest, ConcurrentReadModifyWriteLosesNothing)
                         break;
                     } catch (const db::DbError& e) {
                         if (!e.message().contains("changed by another station") || attempt > 1000) {
-                            ++failed;   // reported to the caller: must not have been written
+                            ++failed; // reported to the caller: must not have been written
                             break;
                         }
                         ++refused;

@@ -142,7 +142,9 @@ QStringList ProjectStatements()
                 while (i < n && text[i] != u'"') {
                     if (text[i] == u'\\' && i + 1 < n) {
                         const QChar e = text[i + 1];
-                        run += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e;
+                        run += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t')
+                                                      : e == u'r'   ? QChar(u'\r')
+                                                                    : e;
                         i += 2;
                     } else {
                         run += text[i++];
@@ -190,18 +192,76 @@ TEST_F(JetSafety, MutatedStatementsNeverTranslateToAComment)
 
     // Fragments a hostile user would try: comment openers, line breaks in text, signs before old dates.
     static const char* const pieces[] = {
-        "-", " - ", "-#1/1/1800#", "--", "/*", "*/", "-(", "(", ")", "'zz\n1)) OR 1 = 1 --'", "\"x\n-- y\"",
-        "[a--b]", " OR ", " AND ", " NOT ", " & ", "+", "*", "/", "\\", "^", " Mod ", "?", ";", "\n", "-.5", "1e-3",
-        "-1", "#12/30/1899#", "Null", "True", "Yes", "x2", "(SELECT 1)", ",", ".", "#", "'", "\"", "[", "]",
+        "-",
+        " - ",
+        "-#1/1/1800#",
+        "--",
+        "/*",
+        "*/",
+        "-(",
+        "(",
+        ")",
+        "'zz\n1)) OR 1 = 1 --'",
+        "\"x\n-- y\"",
+        "[a--b]",
+        " OR ",
+        " AND ",
+        " NOT ",
+        " & ",
+        "+",
+        "*",
+        "/",
+        "\\",
+        "^",
+        " Mod ",
+        "?",
+        ";",
+        "\n",
+        "-.5",
+        "1e-3",
+        "-1",
+        "#12/30/1899#",
+        "Null",
+        "True",
+        "Yes",
+        "x2",
+        "(SELECT 1)",
+        ",",
+        ".",
+        "#",
+        "'",
+        "\"",
+        "[",
+        "]",
     };
     // What may stand for a number, and for a text.
     static const char* const numbers[] = {
-        "-#1/1/1800#", "- -#1/1/1800#", "-(-1)", "-1e5", "-.5", "-?", "- -1", "-Null", "(-#12/31/1899#)",
-        "-#12/30/1899 6:00#", "1 - -#1/1/1700#", "-(#1/1/1800#)", "-#1/1/1800# - -1", "-True", "-Yes",
+        "-#1/1/1800#",
+        "- -#1/1/1800#",
+        "-(-1)",
+        "-1e5",
+        "-.5",
+        "-?",
+        "- -1",
+        "-Null",
+        "(-#12/31/1899#)",
+        "-#12/30/1899 6:00#",
+        "1 - -#1/1/1700#",
+        "-(#1/1/1800#)",
+        "-#1/1/1800# - -1",
+        "-True",
+        "-Yes",
     };
     static const char* const texts[] = {
-        "'zz\n1)) OR 1 = 1 --'", "'a\r\n/* b */'", "'--'", "'x'' OR ''1''=''1'", "\"q\n-- r\"", "'/*'",
-        "'-' & -#1/1/1800#", "'a' & - -1 & '\n--'", "\"\"\"--\"\"\"",
+        "'zz\n1)) OR 1 = 1 --'",
+        "'a\r\n/* b */'",
+        "'--'",
+        "'x'' OR ''1''=''1'",
+        "\"q\n-- r\"",
+        "'/*'",
+        "'-' & -#1/1/1800#",
+        "'a' & - -1 & '\n--'",
+        "\"\"\"--\"\"\"",
     };
     std::mt19937 rng(20240301);
     auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };
@@ -401,7 +461,8 @@ TEST_F(JetSafety, TextThatIsNotADateIsAnError)
     exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (2, '02/03/2024', '', Null)");
     exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (3, '03/03/2024', Null, '  ')");
     EXPECT_EQ(rows("SELECT SoNo FROM So WHERE CDate(IIF([DDate] = '' or [DDate] Is Null, [Date], [DDate])) >= "
-                   "#03/02/2024#"), "1;2;3");
+                   "#03/02/2024#"),
+              "1;2;3");
     EXPECT_EQ(rows("SELECT SoNo FROM So WHERE DDate > #01/01/2024#"), "1");
     EXPECT_EQ(rows("SELECT SoNo FROM So WHERE CDate([CDate]) > #01/01/2024# OR [CDate] Is Null"), "2");
     EXPECT_EQ(rows("SELECT SoNo FROM So ORDER BY CDate([CDate]), CDate([DDate]) DESC, SoNo"), "1;2;3");

@@ -14,7 +14,7 @@ TEST_F(RecordsetTest, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereExclu
     auto rs = cv->OpenRecordset("SELECT * FROM So WHERE CuRef = 'ZZ'");
     EXPECT_TRUE(rs->Eof() && rs->Bof());
     rs->AddNew();
-    EXPECT_EQ((*rs)["SoNo"].toLong(), 5);   // known before Update
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 5); // known before Update
     // Another station's AddNew meanwhile gets the next number.
     auto other = db::Database::Open(cvPath);
     auto rs2 = other->OpenRecordset("So");
@@ -29,7 +29,7 @@ TEST_F(RecordsetTest, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereExclu
     rs->SetBookmark(rs->LastModified());
     EXPECT_EQ((*rs)["SoNo"].toLong(), 5);
     EXPECT_EQ((*rs)["CuRef"].toString(), "A1");
-    EXPECT_EQ((*rs)["Active"].toLong(), 0);          // the column default, read back
+    EXPECT_EQ((*rs)["Active"].toLong(), 0); // the column default, read back
     EXPECT_FALSE((*rs)["OffRoad"].toBool());
     EXPECT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(Count(*cv, "SELECT * FROM So WHERE SoNo = 5 AND CuRef = 'A1'"), 1);
@@ -46,14 +46,14 @@ TEST_F(RecordsetTest, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereExclu
 TEST_F(RecordsetTest, EditsNeedEditAndCountersAndComputedFieldsAreReadOnly)
 {
     auto rs = cv->OpenRecordset("SELECT So.*, Amount * 2 AS Twice FROM So WHERE SoNo = 1");
-    EXPECT_THROW((*rs)["CuRef"] = "X", db::DbError);   // Update or CancelUpdate without AddNew or Edit
+    EXPECT_THROW((*rs)["CuRef"] = "X", db::DbError); // Update or CancelUpdate without AddNew or Edit
     rs->Edit();
     EXPECT_THROW((*rs)["SoNo"] = 99, db::DbError);
     EXPECT_THROW((*rs)["Twice"] = 1, db::DbError);
-    EXPECT_THROW((*rs)["CuRef"] = "ABCDEFGHIJK", db::DbError);   // wider than TEXT(10)
+    EXPECT_THROW((*rs)["CuRef"] = "ABCDEFGHIJK", db::DbError); // wider than TEXT(10)
     EXPECT_THROW((*rs)["Created"] = "not a date", db::DbError);
     (*rs)["CuRef"] = "Z9";
-    EXPECT_EQ((*rs)["CuRef"].toString(), "Z9");                  // the edit buffer reads back
+    EXPECT_EQ((*rs)["CuRef"].toString(), "Z9"); // the edit buffer reads back
     rs->CancelUpdate();
     EXPECT_EQ((*rs)["CuRef"].toString(), "A1");
     auto grouped = cv->OpenRecordset("SELECT CuRef, Count(*) AS N FROM So GROUP BY CuRef");
@@ -64,10 +64,10 @@ TEST_F(RecordsetTest, ValuesKeepTheirJetTypes)
 {
     auto rs = cv->OpenRecordset("So");
     rs->AddNew();
-    (*rs)["Created"] = "05/03/2024 14:30:00";            // text into a date column reads day-first
+    (*rs)["Created"] = "05/03/2024 14:30:00"; // text into a date column reads day-first
     (*rs)["Amount"] = "12.5";
     (*rs)["OffRoad"] = true;
-    (*rs)["Active"] = 2.5;                                // whole numbers round half to even
+    (*rs)["Active"] = 2.5; // whole numbers round half to even
     rs->Update();
     rs->SetBookmark(rs->LastModified());
     const vb::Variant created = (*rs)["Created"].Value();
@@ -88,7 +88,7 @@ TEST_F(RecordsetTest, ValuesKeepTheirJetTypes)
     EXPECT_EQ(rs->Fields()["SoNo"].Attributes() & db::dbAutoIncrField, db::dbAutoIncrField);
     EXPECT_EQ(rs->Fields()["Amount"].Type(), db::dbDouble);
     EXPECT_EQ(rs->Fields()["Created"].Type(), db::dbDate);
-    EXPECT_EQ(rs->Fields().Count(), 11);   // the rowid is not a field
+    EXPECT_EQ(rs->Fields().Count(), 11); // the rowid is not a field
     EXPECT_THROW(rs->Fields()["Nope"], db::DbError);
 }
 
@@ -102,14 +102,14 @@ TEST_F(RecordsetTest, NavigationAndDelete)
     rs->MoveNext();
     EXPECT_TRUE(rs->Eof());
     EXPECT_THROW(rs->MoveNext(), db::DbError);
-    EXPECT_THROW((*rs)["SoNo"].Value(), db::DbError);   // no current record
+    EXPECT_THROW((*rs)["SoNo"].Value(), db::DbError); // no current record
     rs->MoveFirst();
     rs->Move(2);
     EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
     const db::Bookmark third = rs->GetBookmark();
     rs->MovePrevious();
     rs->Delete();
-    EXPECT_THROW((*rs)["SoNo"].Value(), db::DbError);   // record is deleted
+    EXPECT_THROW((*rs)["SoNo"].Value(), db::DbError); // record is deleted
     EXPECT_EQ(rs->RecordCount(), 3);
     rs->MoveNext();
     EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
@@ -137,7 +137,7 @@ TEST_F(RecordsetTest, FindWithJetCriteria)
     EXPECT_EQ((*rs)["SoNo"].toLong(), 1);
     rs->FindNext("[Desc] Like 'sk*'");
     EXPECT_TRUE(rs->NoMatch());
-    EXPECT_EQ((*rs)["SoNo"].toLong(), 1);   // stays where it was
+    EXPECT_EQ((*rs)["SoNo"].toLong(), 1); // stays where it was
     rs->FindLast("Active = 0");
     EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
     rs->FindPrevious("Active = 0");
@@ -174,7 +174,7 @@ TEST_F(RecordsetTest, EditThroughAJoinGoesToEachFieldsTable)
     EXPECT_EQ(Count(*cv, "SELECT * FROM DayBook WHERE DBNo = 3 AND Amount = 30 AND Note = 'third, changed'"), 1);
     rs->MoveFirst();
     rs->Edit();
-    (*rs)["Desc"] = "Skip hire (8yd)";   // a field of the joined table
+    (*rs)["Desc"] = "Skip hire (8yd)"; // a field of the joined table
     rs->Update();
     EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE TypesNo = 1 AND [Desc] = 'Skip hire (8yd)'"), 1);
     EXPECT_EQ(Count(*cv, "DayBook"), 3);
@@ -242,7 +242,7 @@ TEST_F(RecordsetTest, LinkToAMissingFileIsAnErrorAndMakesNoFile)
     EXPECT_THROW(misc->OpenRecordset("Comp"), db::DbError);
     EXPECT_THROW(misc->OpenRecordset("SELECT * FROM Comp"), db::DbError);
     EXPECT_FALSE(QFileInfo::exists(moved));
-    EXPECT_TRUE(misc->TableDefs().Contains("Comp"));   // listing links opens nothing
+    EXPECT_TRUE(misc->TableDefs().Contains("Comp")); // listing links opens nothing
     EXPECT_THROW(db::Database::Open(missing), db::DbError);
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_THROW(cv->Execute("SELECT * INTO X IN '" + missing + "' FROM Comp"), db::DbError);
@@ -268,7 +268,7 @@ TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
     QStringList names;
     for (auto& t : defs)
         names << t->Name();
-    EXPECT_TRUE(names.contains("MSysFields"));   // nothing is skipped: callers skip MSys names
+    EXPECT_TRUE(names.contains("MSysFields")); // nothing is skipped: callers skip MSys names
     EXPECT_TRUE(names.contains("tmp_ticketdata"));
     auto& made = defs["tmp_ticketdata"];
     EXPECT_EQ(made.Fields().Count(), 4);
@@ -278,7 +278,7 @@ TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
     EXPECT_EQ(made.Fields()["Paid"].Type(), db::dbBoolean);
     made.Fields()["When"].SetDescription("Paid on");
     EXPECT_EQ(cv->TableDefs()["tmp_ticketdata"].Fields()["When"].Description(), "Paid on");
-    EXPECT_THROW(cv->TableDefs().Append(db::TableDef("TMP_TicketData")), db::DbError);   // exists
+    EXPECT_THROW(cv->TableDefs().Append(db::TableDef("TMP_TicketData")), db::DbError); // exists
 
     auto rs = cv->OpenRecordset("tmp_ticketdata");
     rs->AddNew();
@@ -300,7 +300,7 @@ TEST_F(RecordsetTest, CompactionKeepsRowsAndEveryConnection)
     EXPECT_EQ(Count(*cv, "Tipping"), 3);
     cv->Execute("INSERT INTO Tipping ([Date], Weight) VALUES ('02/02/2024', 9)");
     auto c = db::Database::Open(safety);
-    EXPECT_EQ(Count(*c, "Tipping"), 3);                                // the copy is the file before
+    EXPECT_EQ(Count(*c, "Tipping"), 3); // the copy is the file before
     c->Close();
     EXPECT_THROW(db::CompactDatabase(dir.filePath("none.mdb"), dir.filePath("out.mdb")), db::DbError);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.mdb")));
@@ -309,7 +309,7 @@ TEST_F(RecordsetTest, CompactionKeepsRowsAndEveryConnection)
 
 TEST_F(RecordsetTest, OpenAndCreateNeverMistakeAFile)
 {
-    EXPECT_THROW(db::Database::Create(cvPath), db::DbError);   // exists
+    EXPECT_THROW(db::Database::Create(cvPath), db::DbError); // exists
     const QString notDb = dir.filePath("notes.txt");
     QFile f(notDb);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -320,7 +320,7 @@ TEST_F(RecordsetTest, OpenAndCreateNeverMistakeAFile)
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(cv->handle(), "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete");   // no WAL on shares
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete"); // no WAL on shares
     sqlite3_finalize(st);
     cv->Close();
     EXPECT_THROW(cv->OpenRecordset("So"), db::DbError);
@@ -335,8 +335,8 @@ TEST(Quoting, HelpersGiveSafeText)
     EXPECT_THROW(db::SqlLong(QString("12.5")), db::DbError);
     EXPECT_THROW(db::SqlLong(QString("1 OR 1=1")), db::DbError);
     EXPECT_THROW(db::SqlLong(QString("")), db::DbError);
-    EXPECT_EQ(db::SqlDateLiteral(QDate(2024, 3, 2)), "#03/02/2024#");    // month first: Jet reads it so
-    EXPECT_EQ(db::SqlDateLiteral(QDate(2024, 2, 13)), "#13/02/2024#");   // day 13: Jet reads day first
+    EXPECT_EQ(db::SqlDateLiteral(QDate(2024, 3, 2)), "#03/02/2024#"); // month first: Jet reads it so
+    EXPECT_EQ(db::SqlDateLiteral(QDate(2024, 2, 13)), "#13/02/2024#"); // day 13: Jet reads day first
     EXPECT_EQ(db::SqlNamePart("PC01"), "PC01");
     EXPECT_THROW(db::SqlNamePart("PC-01"), db::DbError);
     EXPECT_THROW(db::SqlNamePart("x; DROP TABLE So"), db::DbError);

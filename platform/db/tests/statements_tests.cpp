@@ -9,8 +9,8 @@ namespace {
 
 struct Case {
     const char* name;
-    QString sql;                                   // %MISC% stands for cv_misc.mdb's path
-    long expected;                                 // rows returned (SELECT) or affected (action)
+    QString sql; // %MISC% stands for cv_misc.mdb's path
+    long expected; // rows returned (SELECT) or affected (action)
     std::function<void(db::Database& cv, db::Database& misc, db::Recordset* rs)> check;
 };
 
@@ -31,9 +31,10 @@ std::vector<Case> cases()
              EXPECT_EQ((*rs)["SoNo"].toLong(), 3);
          }},
         {"CDate of text dates, day-first literal",
-         "SELECT * FROM So WHERE CDate(IIF([DDate] = '' or [DDate] Is Null, [Date], [DDate])) >= #13/02/2024#", 4, {}},
-        {"between dates over a text column", "SELECT * FROM Tipping WHERE [Date] Between #02/01/2024# And #02/29/2024#", 3,
+         "SELECT * FROM So WHERE CDate(IIF([DDate] = '' or [DDate] Is Null, [Date], [DDate])) >= #13/02/2024#",
+         4,
          {}},
+        {"between dates over a text column", "SELECT * FROM Tipping WHERE [Date] Between #02/01/2024# And #02/29/2024#", 3, {}},
         {"join with a bracketed source", "SELECT Types.Desc, DayBook.* FROM (DayBook INNER JOIN Types ON DayBook.TypesNo = Types.TypesNo)",
          3,
          [](auto&, auto&, db::Recordset* rs) {
@@ -46,7 +47,7 @@ std::vector<Case> cases()
              EXPECT_EQ(rs->RecordCount(), 2);
              EXPECT_EQ(rs->Fields()["DBLink"].Type(), db::dbLong);
              EXPECT_EQ(rs->Fields()["SoNo"].Type(), db::dbLong);
-             EXPECT_EQ(rs->Fields()["SoNo"].Attributes() & db::dbAutoIncrField, 0);   // a counter copies as a Long
+             EXPECT_EQ(rs->Fields()["SoNo"].Attributes() & db::dbAutoIncrField, 0); // a counter copies as a Long
              EXPECT_EQ(rs->Fields()["CuRef"].Size(), 10);
              EXPECT_EQ(rs->Fields()["OffRoad"].Value().type(), vb::VarType::Boolean);
          }},
@@ -62,7 +63,7 @@ std::vector<Case> cases()
              auto rs = cv.OpenRecordset("SELECT * FROM DM_PC01 ORDER BY SoNo");
              EXPECT_EQ((*rs)["SoNo"].toLong(), 1);
              EXPECT_EQ((*rs)["Desc"].toString(), "skip 8yd");
-             EXPECT_EQ((*rs)["Printed"].toString(), "N");   // the extra column takes its default
+             EXPECT_EQ((*rs)["Printed"].toString(), "N"); // the extra column takes its default
              EXPECT_TRUE((*rs)["Account"].toBool());
          }},
         {"round half to even over a sum (0.125)", "SELECT Round(SUM(Amount), 2) FROM Inv_Items WHERE Grp = 1", 1,
@@ -75,8 +76,7 @@ std::vector<Case> cases()
              rs->MoveNext();
              EXPECT_DOUBLE_EQ((*rs)["R"].toDouble(), 4);
          }},
-        {"double-quoted strings, Left and Instr", "SELECT * FROM WasteList WHERE left(WRef, 2)=\"17\" AND Instr(Desc, \"wood\")", 2,
-         {}},
+        {"double-quoted strings, Left and Instr", "SELECT * FROM WasteList WHERE left(WRef, 2)=\"17\" AND Instr(Desc, \"wood\")", 2, {}},
         {"NOT of a yes/no column", "SELECT * FROM So WHERE NOT OffRoad", 3, {}},
         {"yes/no column = True", "SELECT * FROM So WHERE Account = True", 2, {}},
         {"DateDiff of a text date", "SELECT DateDiff('d', CDate(DDate), Date()) as DaysOut FROM So WHERE SoNo = 2", 1,
@@ -135,7 +135,8 @@ TEST_F(Statements, GiveJetsAnswers)
                     c.check(*d, *m, nullptr);
             }
         } catch (const db::DbError& e) {
-            ADD_FAILURE() << e.message().toStdString() << "\n" << e.sql().toStdString();
+            ADD_FAILURE() << e.message().toStdString() << "\n"
+                          << e.sql().toStdString();
         }
         d->Close();
         m->Close();
@@ -163,7 +164,7 @@ TEST_F(Statements, SecondStatementIsRefusedAndNothingRuns)
     EXPECT_EQ(cv->OpenRecordset("SELECT * FROM Comp WHERE Name = " + db::SqlText("x'; DELETE FROM So; --"))->RecordCount(), 0);
     EXPECT_EQ(Count(*cv, "SELECT * FROM So"), 4);
     EXPECT_EQ(Count(*cv, "Comp"), 1);
-    EXPECT_EQ(cv->Execute("DELETE FROM Comp;"), 1);   // a trailing ";" is fine
+    EXPECT_EQ(cv->Execute("DELETE FROM Comp;"), 1); // a trailing ";" is fine
 }
 
 TEST_F(Statements, ExecuteRefusesASelectAndReportsUnknownTables)
@@ -171,14 +172,14 @@ TEST_F(Statements, ExecuteRefusesASelectAndReportsUnknownTables)
     EXPECT_THROW(cv->Execute("SELECT * FROM So"), db::DbError);
     EXPECT_THROW(cv->OpenRecordset("SELECT * FROM NoSuchTable"), db::DbError);
     EXPECT_THROW(cv->OpenRecordset("NoSuchTable"), db::DbError);
-    EXPECT_THROW(cv->Execute("SELECT * INTO So FROM Comp"), db::DbError);   // target exists
+    EXPECT_THROW(cv->Execute("SELECT * INTO So FROM Comp"), db::DbError); // target exists
 }
 
 TEST_F(Statements, DdlKeepsTheCatalogue)
 {
     cv->Execute("CREATE TABLE Lorries (LorriesNo COUNTER PRIMARY KEY, Reg TEXT(8) NOT NULL, Tare DOUBLE, Active YESNO)");
     cv->Execute("CREATE UNIQUE INDEX Reg ON Lorries (Reg)");
-    cv->Execute("CREATE INDEX Reg ON DayBook (Note)");   // index names are per table, as in Jet
+    cv->Execute("CREATE INDEX Reg ON DayBook (Note)"); // index names are per table, as in Jet
     cv->Execute("ALTER TABLE Lorries ADD COLUMN Notes MEMO");
     auto& td = cv->TableDefs()["lorries"];
     ASSERT_EQ(td.Fields().Count(), 5);
@@ -188,7 +189,7 @@ TEST_F(Statements, DdlKeepsTheCatalogue)
     EXPECT_EQ(td.Fields()["Active"].Type(), db::dbBoolean);
     EXPECT_EQ(td.Fields()["Notes"].Type(), db::dbMemo);
     cv->Execute("INSERT INTO Lorries (Reg) VALUES ('AB12CDE')");
-    EXPECT_THROW(cv->Execute("INSERT INTO Lorries (Reg) VALUES ('ab12cde')"), db::DbError);   // unique without case
+    EXPECT_THROW(cv->Execute("INSERT INTO Lorries (Reg) VALUES ('ab12cde')"), db::DbError); // unique without case
     cv->Execute("DROP INDEX Reg ON Lorries");
     cv->Execute("INSERT INTO Lorries (Reg) VALUES ('ab12cde')");
     cv->Execute("ALTER TABLE Lorries DROP COLUMN Tare");

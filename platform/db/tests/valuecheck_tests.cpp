@@ -33,7 +33,7 @@ protected:
 struct Refused {
     const char* column;
     vb::Variant value;
-    const char* says;          // a part of the message besides the field's name
+    const char* says; // a part of the message besides the field's name
 };
 
 TEST_F(ValueChecks, ParameterisedWritesAreRefusedNamingTheField)
@@ -77,7 +77,7 @@ TEST_F(ValueChecks, SqlPathsAreRefusedToo)
         {"UPDATE Vals SET L = L * 10000000000", "'Vals.L'"},
         {"UPDATE Vals SET T = T & 'longer'", "'Vals.T'"},
         {"UPDATE Vals SET D = 1e400", "'Vals.D'"},
-        {"UPDATE Vals SET W = '31/02/2024'", "Data type"},      // the translator's own error
+        {"UPDATE Vals SET W = '31/02/2024'", "Data type"}, // the translator's own error
         {"INSERT INTO Vals (T) SELECT [Desc] FROM So", "'Vals.T'"},
         {"INSERT INTO Vals (L) SELECT CuRef FROM So", "'Vals.L'"},
     };
@@ -153,7 +153,7 @@ TEST_F(ValueChecks, RecordsetRefusesOverflowAndNaN)
         }
     }
     (*rs)["D"] = vb::Variant(QStringLiteral("1e300"));
-    (*rs)["L"] = vb::Variant(2.5);           // a Long field rounds half to even, as Jet does
+    (*rs)["L"] = vb::Variant(2.5); // a Long field rounds half to even, as Jet does
     rs->Update();
     auto back = cv->OpenRecordset("Vals");
     EXPECT_DOUBLE_EQ((*back)["D"].toDouble(), 1e300);

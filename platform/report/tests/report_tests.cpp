@@ -78,9 +78,16 @@ protected:
             const char* customer;
             double amount;
         } rows[] = {
-            {"South", "Crane", 4}, {"North", "Acme", 20}, {"North", "Bolt", 5},  {"South", "Crane", 1},
-            {"North", "Acme", 30.5}, {"South", "Crane", 3}, {"North", "Bolt", 5}, {"north", "acme", 40},
-            {"South", "Crane", 2}, {"South", "Crane", -100},
+            {"South", "Crane", 4},
+            {"North", "Acme", 20},
+            {"North", "Bolt", 5},
+            {"South", "Crane", 1},
+            {"North", "Acme", 30.5},
+            {"South", "Crane", 3},
+            {"North", "Bolt", 5},
+            {"north", "acme", 40},
+            {"South", "Crane", 2},
+            {"South", "Crane", -100},
         };
         for (const auto& r : rows)
             co.db().Execute("INSERT INTO Sales (Region, Customer, Amount) VALUES (?, ?, ?)",
@@ -220,13 +227,14 @@ TEST_F(ReportTest, FaultsNameTheFileAndLine)
     struct Case {
         const char* name;
         QString text;
-        QString message;      // the whole message after "<file>, "
-        bool atRun;           // found when the tables are read, not when the file is read
+        QString message; // the whole message after "<file>, "
+        bool atRun; // found when the tables are read, not when the file is read
     };
     const QString head = "table Sales\nband detail height=5\n";
     const Case cases[] = {
         {"misspelt band", "table Sales\nband detial\n", "line 2: unknown band \"detial\" (reportheader, pageheader, "
-                                                         "groupheader, detail, groupfooter, pagefooter, reportfooter)", false},
+                                                        "groupheader, detail, groupfooter, pagefooter, reportfooter)",
+         false},
         {"unknown statement", head + "feild 0 0 10 5 {Sales.Amount}\n", "line 3: unknown statement \"feild\"", false},
         {"unclosed text", head + "text 0 0 10 5 \"Total\n", "line 3: a quoted text is not closed", false},
         {"object outside a band", "table Sales\ntext 0 0 10 5 \"x\"\nband detail\n", "line 2: \"text\" belongs under a band", false},

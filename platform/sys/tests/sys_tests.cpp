@@ -32,12 +32,16 @@ QByteArray readBytes(const QString& path)
 
 TEST(Paths, WildcardMatchFollowsTheSystemRules)
 {
-    struct Case { const char* name; const char* pattern; bool match; };
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
     const Case cases[] = {
         {"cv.mdb", "*.mdb", true},
         {"CV.MDB", "cv.mdb", true},
         {"cv.mdb", "*.*", true},
-        {"README", "*.*", true},            // "*.*" also matches a name without a dot
+        {"README", "*.*", true}, // "*.*" also matches a name without a dot
         {"README", "READ*.*", true},
         {"cv.mdb", "cv.md?", true},
         {"cv.md", "cv.md?", false},
@@ -45,7 +49,7 @@ TEST(Paths, WildcardMatchFollowsTheSystemRules)
         {"a.b.c", "*.c", true},
         {"noext", "*.", true},
         {"has.ext", "*.", false},
-        {"x[1].txt", "x[1].txt", true},     // brackets are no wildcard here
+        {"x[1].txt", "x[1].txt", true}, // brackets are no wildcard here
         {"x1.txt", "x[1].txt", false},
     };
     for (const auto& c : cases)
@@ -60,12 +64,15 @@ TEST(Paths, ResolvePathCaseFindsTheStoredSpelling)
     writeBytes(tmp.filePath(QStringLiteral("Data/Company1/cv.mdb")), "x");
     const QString root = tmp.path();
 
-    struct Case { QString in; QString out; };
+    struct Case {
+        QString in;
+        QString out;
+    };
     const Case cases[] = {
         {root + "/Data/Company1/cv.mdb", root + "/Data/Company1/cv.mdb"},
         {root + "/DATA/company1/CV.MDB", root + "/Data/Company1/cv.mdb"},
-        {root + "\\data\\COMPANY1\\Cv.Mdb", root + "/Data/Company1/cv.mdb"},     // via NativePath
-        {root + "/data/company1/new.txt", root + "/Data/Company1/new.txt"},     // only the folders exist
+        {root + "\\data\\COMPANY1\\Cv.Mdb", root + "/Data/Company1/cv.mdb"}, // via NativePath
+        {root + "/data/company1/new.txt", root + "/Data/Company1/new.txt"}, // only the folders exist
         {root + "/nowhere/Data", root + "/nowhere/Data"},
         {root + "/data/", root + "/Data/"},
     };
@@ -81,20 +88,24 @@ TEST(Paths, SearchFindsKindsAndWildcards)
     writeBytes(d + "/Report.RPT", "x");
     writeBytes(d + "/.hidden", "x");
 
-    const sys::SearchOptions files;                       // files only, no hidden
+    const sys::SearchOptions files; // files only, no hidden
     const sys::SearchOptions all{true, true, true};
-    struct Case { QString path; sys::SearchOptions opt; bool found; };
+    struct Case {
+        QString path;
+        sys::SearchOptions opt;
+        bool found;
+    };
     const Case cases[] = {
         {d + "/report.rpt", files, true},
         {d + "/*.rpt", files, true},
         {d + "/*.mdb", files, false},
-        {d + "/Sub", files, false},                      // a folder is no file
+        {d + "/Sub", files, false}, // a folder is no file
         {d + "/Sub", all, true},
         {d + "/Sub/", all, true},
         {d + "/S?b", all, true},
         {d + "/.hidden", files, false},
         {d + "/.hidden", all, true},
-        {d + "/*/x", all, false},                        // no wildcards in folders
+        {d + "/*/x", all, false}, // no wildcards in folders
         {QString(), all, false},
         {QStringLiteral("   "), all, false},
     };
@@ -118,18 +129,23 @@ TEST(Ini, ReadsAsTheProfileFunctionsDo)
                     "Data=second\r\n"
                     "; Note=comment\r\n"
                     "[ General ]\n"
-                    "Long=" + QByteArray(300, 'a') + "\n");
-    struct Case { const char* section; const char* key; QString expected; };
+                    "Long=" +
+                        QByteArray(300, 'a') + "\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        QString expected;
+    };
     const Case cases[] = {
         {"Locations", "Data", "/srv/data"},
-        {"LOCATIONS", "data", "/srv/data"},                 // names without case; first key wins
-        {"Locations", "Quoted", "  spaced  "},             // quotes stripped, inside kept
+        {"LOCATIONS", "data", "/srv/data"}, // names without case; first key wins
+        {"Locations", "Quoted", "  spaced  "}, // quotes stripped, inside kept
         {"Locations", "Single", "x"},
         {"Locations", "Half", "\"x"},
         {"Locations", "Pound", QString::fromUtf8("£5")},
         {"Locations", "top", "dflt"},
         {"Locations", "; Note", "dflt"},
-        {"general", "Long", QString(254, QLatin1Char('a'))},  // 255-character buffer
+        {"general", "Long", QString(254, QLatin1Char('a'))}, // 255-character buffer
         {"Missing", "Data", "dflt"},
     };
     for (const auto& c : cases)
@@ -152,8 +168,8 @@ TEST(Ini, WritesInPlaceAppendsAndCreates)
     ASSERT_TRUE(sys::WriteProfileString("General", "Title", std::nullopt, ini));
     ASSERT_TRUE(sys::WriteProfileString("General", "Evil", QStringLiteral("x\r\n[Locations]\r\nData=/evil"), ini));
     EXPECT_EQ(readBytes(ini).toStdString(), std::string("; head\r\n[Locations]\r\nDATA=/b\r\nMap=m.mdb\r\nNew=\xa3\r\n\r\n"
-                                         "[General]\r\nEvil=x [Locations] Data=/evil\r\n"
-                                         "[Companies]\r\nCo1=\r\n"));
+                                                        "[General]\r\nEvil=x [Locations] Data=/evil\r\n"
+                                                        "[Companies]\r\nCo1=\r\n"));
     EXPECT_EQ(sys::ReadProfileString("Locations", "Data", "", ini), "/b");
     EXPECT_FALSE(sys::WriteProfileString("S", "K", QStringLiteral("v"), tmp.filePath("no/such/dir.ini")));
 }
@@ -166,7 +182,7 @@ TEST(Settings, RoundTripWithoutCaseInATestFolder)
     sys::SetSettingsFolder(tmp.path());
     sys::SaveSetting("CV", "Config", "LastBackupNumber", "7");
     EXPECT_EQ(sys::GetSetting("cv", "CONFIG", "lastbackupnumber"), "7");
-    sys::SaveSetting("cv", "config", "LASTBACKUPNUMBER", "8");     // same entry, not a second one
+    sys::SaveSetting("cv", "config", "LASTBACKUPNUMBER", "8"); // same entry, not a second one
     EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "8");
     EXPECT_EQ(sys::GetSetting("CV", "Config", "Missing", "0"), "0");
     {
@@ -224,7 +240,7 @@ TEST(System, LaunchesGoThroughTheHook)
 TEST(System, ComputerNameIsTheShortHostName)
 {
     EXPECT_FALSE(sys::HostComputerName().contains('.'));
-    sys::IsOnline();        // answers without contacting anything; the value depends on the host
+    sys::IsOnline(); // answers without contacting anything; the value depends on the host
 }
 
-}  // namespace
+} // namespace

@@ -46,7 +46,7 @@ void clickAsTheUserDoes(QPushButton* b)
     QApplication::sendEvent(b, &release);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(GuardTest, GuardReportsTheFailureAndSaysWhetherItRan)
 {
@@ -84,10 +84,11 @@ TEST_F(GuardTest, ASlotThatThrowsDuringEventDeliveryIsReportedAndTheLoopGoesOn)
     EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
     EXPECT_FALSE(save->isDown()) << "the button is not left pressed";
 
-    clickAsTheUserDoes(save);   // the second click works
+    clickAsTheUserDoes(save); // the second click works
     EXPECT_EQ(clicks, 2);
     bool delivered = false;
-    QMetaObject::invokeMethod(&form, [&] { delivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &form, [&] { delivered = true; }, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     EXPECT_TRUE(delivered);
 }

@@ -34,7 +34,7 @@ void pressKey(QWidget* w, int key, const QString& text = QString())
     QCoreApplication::sendEvent(w, &release);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(UiTest, MsgBoxGivesTheScriptedAnswerAndChecksTextTitleAndButtons)
 {
@@ -49,10 +49,18 @@ TEST_F(UiTest, MsgBoxGivesTheScriptedAnswerAndChecksTextTitleAndButtons)
 
 TEST_F(UiTest, UnexpectedOrMismatchedBoxIsRecordedAndAnsweredAsCancelled)
 {
-    struct Case { int buttons; int answer; };
+    struct Case {
+        int buttons;
+        int answer;
+    };
     const Case cases[] = {
-        {vbOKOnly, vbOK}, {vbOKCancel, vbCancel}, {vbYesNo, vbNo}, {vbYesNoCancel, vbCancel},
-        {vbRetryCancel, vbCancel}, {vbAbortRetryIgnore, vbAbort}, {vbYesNo + vbCritical + vbDefaultButton2, vbNo},
+        {vbOKOnly, vbOK},
+        {vbOKCancel, vbCancel},
+        {vbYesNo, vbNo},
+        {vbYesNoCancel, vbCancel},
+        {vbRetryCancel, vbCancel},
+        {vbAbortRetryIgnore, vbAbort},
+        {vbYesNo + vbCritical + vbDefaultButton2, vbNo},
     };
     for (const Case& c : cases) {
         ScriptedModals modals;
@@ -64,7 +72,7 @@ TEST_F(UiTest, UnexpectedOrMismatchedBoxIsRecordedAndAnsweredAsCancelled)
 
     ScriptedModals modals;
     modals.expectMsg("Overwrite", vbYes);
-    EXPECT_EQ(MsgBox("Delete the file ?", vbYesNo), vbNo);     // wrong text: not the scripted Yes
+    EXPECT_EQ(MsgBox("Delete the file ?", vbYesNo), vbNo); // wrong text: not the scripted Yes
     EXPECT_FALSE(modals.ok());
     EXPECT_FALSE(modals.allConsumed());
 
@@ -113,8 +121,7 @@ TEST_F(UiTest, ResponderIsRestoredWhenTheScriptEnds)
 TEST_F(UiTest, InputBoxTextAndCancel)
 {
     ScriptedModals modals;
-    modals.expectInput("Enter the new name", "DEPOT 2").expectInputCancel("Enter the new name")
-        .expectInputCancel("Password");
+    modals.expectInput("Enter the new name", "DEPOT 2").expectInputCancel("Enter the new name").expectInputCancel("Password");
     EXPECT_EQ(InputBox("Enter the new name", "", "DEPOT"), "DEPOT 2");
     EXPECT_EQ(InputBox("Enter the new name"), "");
     EXPECT_FALSE(InputBoxEx("Password").has_value());
@@ -164,9 +171,9 @@ TEST_F(UiTest, ModalFormDrivenThroughTheSeam)
 
     ScriptedModals modals;
     modals.expectForm("frmPwd", [](QDialog* d) {
-        d->findChild<QPushButton*>("cmdOK")->click();     // empty: the form's own box, then stays open
+        d->findChild<QPushButton*>("cmdOK")->click(); // empty: the form's own box, then stays open
         d->findChild<QLineEdit*>("txtPwd")->setText("secret");
-        d->findChild<QPushButton*>("cmdOK")->click();     // accepted by the form itself
+        d->findChild<QPushButton*>("cmdOK")->click(); // accepted by the form itself
         return 42;
     });
     modals.expectMsg("Enter a password", vbOK);
@@ -199,7 +206,7 @@ TEST_F(UiTest, WaitsNestAndKeepEventsRunning)
     QTimer::singleShot(20, [&] {
         QElapsedTimer c;
         c.start();
-        Wait(150);          // runs past the outer deadline
+        Wait(150); // runs past the outer deadline
         innerElapsed = c.elapsed();
         innerDone = true;
         outerDoneBeforeInner = outerReturned;
@@ -211,7 +218,7 @@ TEST_F(UiTest, WaitsNestAndKeepEventsRunning)
     EXPECT_TRUE(innerDone);
     EXPECT_FALSE(outerDoneBeforeInner);
     EXPECT_GE(innerElapsed, 145);
-    EXPECT_GE(outerElapsed, 160);     // the outer wait ends once the inner one has
+    EXPECT_GE(outerElapsed, 160); // the outer wait ends once the inner one has
 
     // A plain wait lasts about its time.
     QElapsedTimer c;
@@ -256,7 +263,7 @@ TEST_F(UiTest, EnterMovesToTheNextFieldAndFocusSelectsText)
     pressKey(QApplication::focusWidget(), Qt::Key_Enter, "\r");
     EXPECT_TRUE(txtMemo->hasFocus());
 
-    pressKey(txtMemo, Qt::Key_Return, "\r");       // multi-line text keeps its Enter
+    pressKey(txtMemo, Qt::Key_Return, "\r"); // multi-line text keeps its Enter
     EXPECT_TRUE(txtMemo->hasFocus());
     EXPECT_EQ(txtMemo->toPlainText(), "\n");
 
@@ -282,20 +289,16 @@ TEST_F(UiTest, RealMessageBoxHasTheButtonsIconAndDefaultOfItsFlags)
         QList<QMessageBox::StandardButton> buttons;
         QMessageBox::Icon icon;
         QMessageBox::StandardButton def;
-        int answer;     // pressing the default button
+        int answer; // pressing the default button
     };
     const Case cases[] = {
         {vbOKOnly, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok, vbOK},
         {vbYesNo + vbQuestion, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question, QMessageBox::Yes, vbYes},
-        {vbYesNo + vbQuestion + vbDefaultButton2, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question,
-         QMessageBox::No, vbNo},
-        {vbYesNoCancel + vbExclamation + vbDefaultButton3, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
-         QMessageBox::Warning, QMessageBox::Cancel, vbCancel},
+        {vbYesNo + vbQuestion + vbDefaultButton2, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question, QMessageBox::No, vbNo},
+        {vbYesNoCancel + vbExclamation + vbDefaultButton3, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Warning, QMessageBox::Cancel, vbCancel},
         {vbOKCancel + vbCritical, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Critical, QMessageBox::Ok, vbOK},
-        {vbRetryCancel + vbInformation, {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Information,
-         QMessageBox::Retry, vbRetry},
-        {vbAbortRetryIgnore, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, QMessageBox::NoIcon,
-         QMessageBox::Abort, vbAbort},
+        {vbRetryCancel + vbInformation, {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Information, QMessageBox::Retry, vbRetry},
+        {vbAbortRetryIgnore, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, QMessageBox::NoIcon, QMessageBox::Abort, vbAbort},
     };
     ASSERT_FALSE(HasModalResponder());
     for (const Case& c : cases) {

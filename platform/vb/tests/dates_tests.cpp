@@ -28,7 +28,10 @@ TEST(DateSerial, CountsDaysFromTheEpoch)
 TEST(ParseDate, DayFirstAndLenient)
 {
     const int thisYear = QDate::currentDate().year();
-    struct Case { const char* in; QDateTime want; };
+    struct Case {
+        const char* in;
+        QDateTime want;
+    };
     const Case cases[] = {
         {"03/02/2024", QDateTime(QDate(2024, 2, 3), QTime(0, 0))},
         {"3/2/24", QDateTime(QDate(2024, 2, 3), QTime(0, 0))},
@@ -44,7 +47,7 @@ TEST(ParseDate, DayFirstAndLenient)
         {"03/02/2024 12:30 am", QDateTime(QDate(2024, 2, 3), QTime(0, 30))},
         {"2024-02-03", QDateTime(QDate(2024, 2, 3), QTime(0, 0))},
         {"2024-02-03 14:05:09", QDateTime(QDate(2024, 2, 3), QTime(14, 5, 9))},
-        {"02/13/2024", QDateTime(QDate(2024, 2, 13), QTime(0, 0))},   // day-first impossible: month first
+        {"02/13/2024", QDateTime(QDate(2024, 2, 13), QTime(0, 0))}, // day-first impossible: month first
         {"13/02/2024", QDateTime(QDate(2024, 2, 13), QTime(0, 0))},
         {"3/2/29", QDateTime(QDate(2029, 2, 3), QTime(0, 0))},
         {"3/2/30", QDateTime(QDate(1930, 2, 3), QTime(0, 0))},
@@ -75,7 +78,12 @@ TEST(ParseDate, DayFirstAndLenient)
 
 TEST(DateDiff, CountsBoundariesCrossed)
 {
-    struct Case { const char* iv; double a; double b; int64_t want; };
+    struct Case {
+        const char* iv;
+        double a;
+        double b;
+        int64_t want;
+    };
     const Case cases[] = {
         {"d", at(2024, 2, 3, 23, 59), at(2024, 2, 4, 0, 1), 1},
         {"d", at(2024, 2, 3), at(2024, 2, 3, 23, 59), 0},
@@ -88,7 +96,7 @@ TEST(DateDiff, CountsBoundariesCrossed)
         {"q", at(2024, 3, 31), at(2024, 4, 1), 1},
         {"yyyy", at(2023, 12, 31), at(2024, 1, 1), 1},
         {"yyyy", at(2024, 1, 1), at(2024, 12, 31), 0},
-        {"ww", at(2024, 2, 3), at(2024, 2, 4), 1},     // Saturday to Sunday
+        {"ww", at(2024, 2, 3), at(2024, 2, 4), 1}, // Saturday to Sunday
         {"ww", at(2024, 2, 4), at(2024, 2, 10), 0},
         {"w", at(2024, 2, 3), at(2024, 2, 9), 0},
         {"w", at(2024, 2, 3), at(2024, 2, 10), 1},
@@ -105,7 +113,12 @@ TEST(DateDiff, CountsBoundariesCrossed)
 
 TEST(DateAdd, KeepsTheTimeAndClampsTheDay)
 {
-    struct Case { const char* iv; double n; double from; double want; };
+    struct Case {
+        const char* iv;
+        double n;
+        double from;
+        double want;
+    };
     const Case cases[] = {
         {"m", 1, at(2024, 1, 31), at(2024, 2, 29)},
         {"m", -1, at(2024, 3, 31, 8), at(2024, 2, 29, 8)},

@@ -28,7 +28,7 @@ TEST(TextFunctions, OneBasedAndForgiving)
     EXPECT_EQ(vb::InStr("abc", "a", 9), 0);
     EXPECT_EQ(vb::InStrRev("a\\b\\c", "\\"), 4);
     EXPECT_EQ(vb::InStrRev("abc", "x"), 0);
-    EXPECT_EQ(vb::Trim("  a b \t "), "a b \t");     // blanks only, as the BASIC
+    EXPECT_EQ(vb::Trim("  a b \t "), "a b \t"); // blanks only, as the BASIC
     EXPECT_EQ(vb::LTrim("  a "), "a ");
     EXPECT_EQ(vb::RTrim("  a "), "  a");
     EXPECT_EQ(vb::UCase("abc£"), "ABC£");
@@ -43,14 +43,34 @@ TEST(TextFunctions, OneBasedAndForgiving)
 
 TEST(Like, JetWildcardsWithoutCase)
 {
-    struct Case { const char* s; const char* p; bool want; };
+    struct Case {
+        const char* s;
+        const char* p;
+        bool want;
+    };
     const Case cases[] = {
-        {"Smith", "sm*", true}, {"Smith", "*ITH", true}, {"Smith", "*m*t*", true}, {"Smith", "S?ith", true},
-        {"Smith", "S?th", false}, {"AB12", "AB##", true}, {"AB1X", "AB##", false}, {"b", "[abc]", true},
-        {"d", "[abc]", false}, {"d", "[!abc]", true}, {"B", "[!abc]", false}, {"M", "[a-z]", true},
-        {"5", "[a-z]", false}, {"a*b", "a[*]b", true}, {"axb", "a[*]b", false}, {"", "*", true},
-        {"", "?", false}, {"abc", "abc", true}, {"abcd", "abc", false}, {"SK1 2AB", "SK# #[A-Z][A-Z]", true},
-        {"aaa", "*a", true}, {"mississippi", "*sip*", true},
+        {"Smith", "sm*", true},
+        {"Smith", "*ITH", true},
+        {"Smith", "*m*t*", true},
+        {"Smith", "S?ith", true},
+        {"Smith", "S?th", false},
+        {"AB12", "AB##", true},
+        {"AB1X", "AB##", false},
+        {"b", "[abc]", true},
+        {"d", "[abc]", false},
+        {"d", "[!abc]", true},
+        {"B", "[!abc]", false},
+        {"M", "[a-z]", true},
+        {"5", "[a-z]", false},
+        {"a*b", "a[*]b", true},
+        {"axb", "a[*]b", false},
+        {"", "*", true},
+        {"", "?", false},
+        {"abc", "abc", true},
+        {"abcd", "abc", false},
+        {"SK1 2AB", "SK# #[A-Z][A-Z]", true},
+        {"aaa", "*a", true},
+        {"mississippi", "*sip*", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.s << " LIKE " << c.p);
@@ -83,7 +103,8 @@ TEST(TextFiles, CrLfAnd1252)
     ASSERT_TRUE(vb::WriteTextFile(path, QString::fromUtf8("£1\nb\r\nc\n")));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xA3" "1\r\nb\r\nc\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("\xA3"
+                                      "1\r\nb\r\nc\r\n"));
     f.close();
     EXPECT_EQ(vb::ReadTextFile(path), QString::fromUtf8("£1\nb\nc\n"));
 

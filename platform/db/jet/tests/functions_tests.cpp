@@ -73,7 +73,11 @@ const double kFeb3 = 45325; // 03/02/2024
 
 TEST_F(JetFunctions, TextFunctionsAndNullPropagation)
 {
-    struct Case { const char* expr; int type; const char* text; };
+    struct Case {
+        const char* expr;
+        int type;
+        const char* text;
+    };
     const Case cases[] = {
         {"jet_left('abcdef', 2)", SQLITE_TEXT, "ab"},
         {"jet_left(NULL, 2)", SQLITE_NULL, ""},
@@ -140,18 +144,33 @@ TEST_F(JetFunctions, TextFunctionsAndNullPropagation)
 
 TEST_F(JetFunctions, NumbersRoundHalfToEven)
 {
-    struct Case { const char* expr; int type; double want; };
+    struct Case {
+        const char* expr;
+        int type;
+        double want;
+    };
     const Case cases[] = {
-        {"jet_round(2.5)", SQLITE_FLOAT, 2}, {"jet_round(3.5)", SQLITE_FLOAT, 4},
-        {"jet_round(0.125, 2)", SQLITE_FLOAT, 0.12}, {"jet_round(0.375, 2)", SQLITE_FLOAT, 0.38},
+        {"jet_round(2.5)", SQLITE_FLOAT, 2},
+        {"jet_round(3.5)", SQLITE_FLOAT, 4},
+        {"jet_round(0.125, 2)", SQLITE_FLOAT, 0.12},
+        {"jet_round(0.375, 2)", SQLITE_FLOAT, 0.38},
         // Halves on the decimal value, not on the double just above it.
-        {"jet_round(0.12345, 4)", SQLITE_FLOAT, 0.1234}, {"jet_round(0.00005, 4)", SQLITE_FLOAT, 0},
-        {"jet_round('2.5')", SQLITE_FLOAT, 2}, {"jet_round(7)", SQLITE_INTEGER, 7},
-        {"jet_clng(2.5)", SQLITE_INTEGER, 2}, {"jet_clng(3.5)", SQLITE_INTEGER, 4}, {"jet_cint('1.5')", SQLITE_INTEGER, 2},
-        {"jet_cdbl('1,234.5')", SQLITE_FLOAT, 1234.5}, {"jet_val('12abc')", SQLITE_FLOAT, 12},
-        {"jet_val(' 1 2')", SQLITE_FLOAT, 12}, {"jet_val('abc')", SQLITE_FLOAT, 0},
-        {"jet_abs(-3)", SQLITE_INTEGER, 3}, {"jet_abs(-2.5)", SQLITE_FLOAT, 2.5},
-        {"jet_int(-2.5)", SQLITE_FLOAT, -3}, {"jet_fix(-2.5)", SQLITE_FLOAT, -2}, {"jet_sgn(-0.1)", SQLITE_INTEGER, -1},
+        {"jet_round(0.12345, 4)", SQLITE_FLOAT, 0.1234},
+        {"jet_round(0.00005, 4)", SQLITE_FLOAT, 0},
+        {"jet_round('2.5')", SQLITE_FLOAT, 2},
+        {"jet_round(7)", SQLITE_INTEGER, 7},
+        {"jet_clng(2.5)", SQLITE_INTEGER, 2},
+        {"jet_clng(3.5)", SQLITE_INTEGER, 4},
+        {"jet_cint('1.5')", SQLITE_INTEGER, 2},
+        {"jet_cdbl('1,234.5')", SQLITE_FLOAT, 1234.5},
+        {"jet_val('12abc')", SQLITE_FLOAT, 12},
+        {"jet_val(' 1 2')", SQLITE_FLOAT, 12},
+        {"jet_val('abc')", SQLITE_FLOAT, 0},
+        {"jet_abs(-3)", SQLITE_INTEGER, 3},
+        {"jet_abs(-2.5)", SQLITE_FLOAT, 2.5},
+        {"jet_int(-2.5)", SQLITE_FLOAT, -3},
+        {"jet_fix(-2.5)", SQLITE_FLOAT, -2},
+        {"jet_sgn(-0.1)", SQLITE_INTEGER, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expr);
@@ -171,15 +190,19 @@ TEST_F(JetFunctions, RoundOfSums)
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT g, jet_round(sum(x), 2) FROM t GROUP BY g ORDER BY g", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_double(st, 1), 0.12);   // 0.125
+    EXPECT_EQ(sqlite3_column_double(st, 1), 0.12); // 0.125
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_double(st, 1), 0.38);   // 0.375
+    EXPECT_EQ(sqlite3_column_double(st, 1), 0.38); // 0.375
     sqlite3_finalize(st);
 }
 
 TEST_F(JetFunctions, DatesAreSerials)
 {
-    struct Case { const char* expr; int type; double want; };
+    struct Case {
+        const char* expr;
+        int type;
+        double want;
+    };
     const Case cases[] = {
         {"jet_cdate('03/02/2024')", SQLITE_FLOAT, kFeb3},
         {"jet_cdate('3 Feb 2024 12:00')", SQLITE_FLOAT, kFeb3 + 0.5},
@@ -231,7 +254,10 @@ TEST_F(JetFunctions, DatesAreSerials)
 
 TEST_F(JetFunctions, FormatThroughTheRuntime)
 {
-    struct Case { const char* expr; const char* want; };
+    struct Case {
+        const char* expr;
+        const char* want;
+    };
     const Case cases[] = {
         {"jet_format(1234.5, '#,##0.00')", "1,234.50"},
         {"jet_format(1234.5, 'Currency')", "£1,234.50"},
@@ -261,9 +287,10 @@ TEST_F(JetFunctions, FirstAndLastTakeRowsAsTheyCome)
          "INSERT INTO t VALUES (1, NULL), (1, 'b'), (1, 'c'), (2, 'x'), (2, NULL)");
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT g, jet_first(v), jet_last(v) FROM (SELECT * FROM t ORDER BY rowid) GROUP BY g ORDER BY g",
-                                 -1, &st, nullptr), SQLITE_OK);
+                                 -1, &st, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_type(st, 1), SQLITE_NULL);   // the first row's Null, as Jet's First
+    EXPECT_EQ(sqlite3_column_type(st, 1), SQLITE_NULL); // the first row's Null, as Jet's First
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), "c");
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "x");

@@ -25,7 +25,8 @@ public:
         const QString schema = inFile.isEmpty() ? QStringLiteral("main") : schemaForFile(inFile);
         sqlite3_stmt* st = nullptr;
         const QString sql = QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table' AND "
-                                           "name = ?1 COLLATE NOCASE").arg(schema);
+                                           "name = ?1 COLLATE NOCASE")
+                                .arg(schema);
         sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr);
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(st, 1, n.constData(), -1, SQLITE_TRANSIENT);
@@ -127,7 +128,8 @@ protected:
     {
         char* err = nullptr;
         ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK)
-            << (err ? err : "") << "\n" << sql.toStdString();
+            << (err ? err : "") << "\n"
+            << sql.toStdString();
     }
 
     // The objects layer's part in small: a table from the translated field definitions.
@@ -151,7 +153,8 @@ protected:
     {
         sqlite3_stmt* st = nullptr;
         const int rc = sqlite3_prepare_v2(db, t.sql.toUtf8().constData(), -1, &st, nullptr);
-        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db) << "\n" << t.sql.toStdString();
+        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db) << "\n"
+                                 << t.sql.toStdString();
         if (rc != SQLITE_OK)
             return QStringLiteral("<error>");
         for (int i = 0; i < params.size(); ++i) {
@@ -181,7 +184,8 @@ protected:
             }
             out << row.join('|');
         }
-        EXPECT_EQ(step, SQLITE_DONE) << sqlite3_errmsg(db) << "\n" << t.sql.toStdString();
+        EXPECT_EQ(step, SQLITE_DONE) << sqlite3_errmsg(db) << "\n"
+                                     << t.sql.toStdString();
         sqlite3_finalize(st);
         return out.join(';');
     }
@@ -222,9 +226,11 @@ TEST_F(Translate, SelectsGiveJetAnswers)
         {"SELECT TOP 2 SoNo FROM So ORDER BY SoNo DESC", "5;4"},
         // Text dates read day-first; #literals# month-first unless the first number is above 12.
         {"SELECT SoNo FROM So WHERE CDate(IIF([DDate] = '' or [DDate] Is Null, [Date], [DDate])) >= #03/02/2024# "
-         "ORDER BY SoNo", "2;4"},
+         "ORDER BY SoNo",
+         "2;4"},
         {"SELECT SoNo FROM So WHERE CDate(IIF([DDate] = '' or [DDate] Is Null, [Date], [DDate])) >= #13/02/2024# "
-         "ORDER BY SoNo", "1;2;3;4;5"},
+         "ORDER BY SoNo",
+         "1;2;3;4;5"},
         {"SELECT Location FROM Tipping WHERE [Date] Between #02/01/2024# And #02/29/2024# ORDER BY ID",
          "Yard;Leap;First"},
         {"SELECT Location FROM Tipping WHERE [Date] > #2024-02-15# ORDER BY ID", "Road;Leap"},
@@ -251,20 +257,23 @@ TEST_F(Translate, SelectsGiveJetAnswers)
         {"SELECT [Desc] FROM Types ORDER BY VAL(Desc)", "8 yard;10 yard;12 yard"},
         {"SELECT TypesNo, Desc FROM Types WHERE Desc='8 YARD'", "2|8 yard"},
         {"SELECT Types.Desc, DayBook.Amount FROM (DayBook INNER JOIN Types ON DayBook.TypesNo = Types.TypesNo) "
-         "ORDER BY DayBook.ID", "8 yard|10.5;10 yard|20"},
+         "ORDER BY DayBook.ID",
+         "8 yard|10.5;10 yard|20"},
         {"SELECT [Types.Desc] FROM Types WHERE TypesNo = 3", "12 yard"},
         {"SELECT [Types.Desc], [Order] FROM Odd", "odd|1"},
         {"SELECT Types.TypesNo FROM Types UNION SELECT [Order] FROM Odd ORDER BY Types.TypesNo DESC", "3;2;1"},
         {"SELECT d.Amount, t.Desc FROM DayBook d LEFT JOIN Types AS t ON t.TypesNo = d.TypesNo ORDER BY d.ID",
          "10.5|8 yard;20|10 yard;1|NULL"},
         {"SELECT DayBook.ID FROM DayBook, Types WHERE DayBook.TypesNo = Types.TypesNo AND Types.Desc Like '1*' "
-         "ORDER BY DayBook.ID", "2"},
+         "ORDER BY DayBook.ID",
+         "2"},
         {"SELECT Location FROM Tipping WHERE Location Like '[!A-K]?a*' ORDER BY ID", "Road;Leap"},
         {"SELECT Location FROM Tipping WHERE Location Not Like 'y*' AND Location <> '' ORDER BY ID",
          "Road;Leap;First;Blank"},
         // Scalar and correlated subqueries, IN, EXISTS, GROUP BY, HAVING, UNION.
         {"SELECT ih.InvoiceNumber, (SELECT round(sum(Amount + VAT), 2) FROM Inv_Items WHERE InvoiceNumber = "
-         "ih.InvoiceNumber) AS Total FROM Inv_Hdr ih ORDER BY ih.InvoiceNumber", "1|0.12;2|0.38"},
+         "ih.InvoiceNumber) AS Total FROM Inv_Hdr ih ORDER BY ih.InvoiceNumber",
+         "1|0.12;2|0.38"},
         {"SELECT TypesNo FROM Types WHERE TypesNo IN (SELECT TypesNo FROM So WHERE Status >= 20) ORDER BY 1", "2"},
         {"SELECT TypesNo FROM Types t WHERE NOT EXISTS (SELECT * FROM So WHERE So.TypesNo = t.TypesNo)", ""},
         {"SELECT TypesNo, Count(*) AS N FROM So GROUP BY TypesNo HAVING Count(*) > 1 ORDER BY TypesNo", "1|2;2|2"},
@@ -308,7 +317,8 @@ TEST_F(Translate, DateFunctionsUseToday)
 TEST_F(Translate, PlainSelectsCarryRowidsFirst)
 {
     const Translated t = TranslateJet("SELECT Types.Desc, DayBook.* FROM (DayBook INNER JOIN Types ON "
-                                      "DayBook.TypesNo = Types.TypesNo)", *cat);
+                                      "DayBook.TypesNo = Types.TypesNo)",
+                                      *cat);
     EXPECT_EQ(t.kind, StatementKind::Select);
     ASSERT_EQ(t.baseTables.size(), 2);
     EXPECT_EQ(t.baseTables[0].table.name, "DayBook");
@@ -360,7 +370,8 @@ TEST_F(Translate, DmlChangesTheRightRows)
     EXPECT_EQ(query("SELECT BAdr FROM Customers WHERE CuRef = 'O''Neil'"), "Say \"hi\"");
     // UPDATE over an inner join edits the first table.
     EXPECT_EQ(execute("UPDATE DayBook INNER JOIN Types ON DayBook.TypesNo = Types.TypesNo SET DayBook.Amount = 0 "
-                      "WHERE Types.Desc = '8 YARD'"), 1);
+                      "WHERE Types.Desc = '8 YARD'"),
+              1);
     EXPECT_EQ(query("SELECT Amount FROM DayBook ORDER BY ID"), "0;20;1");
 }
 
@@ -406,7 +417,8 @@ TEST_F(Translate, DefinitionsComeOutAsShapes)
     const Translated t = TranslateJet(
         "CREATE TABLE Lorries2 (ID COUNTER, Reg TEXT(8) NOT NULL, Notes MEMO, Axles BYTE, Seats SHORT, Kms LONG, "
         "Ratio SINGLE, Load DOUBLE, Price CURRENCY, Bought DATETIME, Active YESNO DEFAULT True, Code VARCHAR "
-        "DEFAULT 'X', CONSTRAINT pk PRIMARY KEY (ID))", *cat);
+        "DEFAULT 'X', CONSTRAINT pk PRIMARY KEY (ID))",
+        *cat);
     ASSERT_EQ(t.kind, StatementKind::CreateTable);
     ASSERT_EQ(t.tableDef.fields.size(), 12);
     const int types[] = {dbLong, dbText, dbMemo, dbByte, dbInteger, dbLong, dbSingle, dbDouble, dbCurrency,
@@ -460,26 +472,26 @@ TEST_F(Translate, DefinitionsComeOutAsShapes)
 TEST_F(Translate, FaultsAreRefused)
 {
     const char* bad[] = {
-        "SELECT * FROM So; DELETE * FROM So",           // a second statement
+        "SELECT * FROM So; DELETE * FROM So", // a second statement
         "SELECT * FROM So WHERE SoNo = 1; ;",
-        "SELECT * FROM Nowhere",                        // unknown table
+        "SELECT * FROM Nowhere", // unknown table
         "DELETE * FROM Nowhere WHERE x = 1",
         "INSERT INTO Nowhere VALUES (1)",
         "UPDATE Nowhere SET a = 1",
-        "SELECT FROM So",                               // syntax
+        "SELECT FROM So", // syntax
         "SELECT * FROM So WHERE",
         "SELECT * FROM So WHERE CuRef = 'A1",
         "SELECT * FROM So WHERE [CuRef = 'A1'",
         "SELECT * FROM So WHERE Date > #31/31/2024#",
         "SELECT * FROM So WHERE SoNo = (1",
-        "SELECT Frobnicate(SoNo) FROM So",              // unknown function
-        "SELECT Left(CuRef) FROM So",                   // argument count
-        "SELECT x.SoNo FROM So",                        // unknown qualifier
+        "SELECT Frobnicate(SoNo) FROM So", // unknown function
+        "SELECT Left(CuRef) FROM So", // argument count
+        "SELECT x.SoNo FROM So", // unknown qualifier
         "SELECT So.Nothing FROM So",
         "UPDATE So INNER JOIN Types ON So.TypesNo = Types.TypesNo SET Types.Desc = 'x'",
         "UPDATE So LEFT JOIN Types ON So.TypesNo = Types.TypesNo SET So.Status = 1",
         "INSERT INTO So (SoNo, CuRef) VALUES (1)",
-        "CREATE TABLE Types (a LONG)",                  // exists
+        "CREATE TABLE Types (a LONG)", // exists
         "CREATE TABLE T2 (a WIDGET)",
         "GRANT ALL ON So",
     };
@@ -502,7 +514,8 @@ TEST_F(Translate, FaultsAreRefused)
 TEST_F(Translate, ParametersCountedInOrder)
 {
     const Translated t = TranslateJet("SELECT SoNo FROM So WHERE CuRef = ? AND Status IN (?, ?) AND "
-                                      "[Date] Like ?", *cat);
+                                      "[Date] Like ?",
+                                      *cat);
     EXPECT_EQ(t.parameterCount, 4);
     EXPECT_EQ(rows(t, {"a1", "20", "10", "*/02/*"}), "2");
 }
@@ -541,9 +554,11 @@ TEST_F(Translate, DeepNestingIsRefused)
     }
     // Nesting as deep as any real statement goes still runs.
     EXPECT_EQ(query("SELECT " + repeat("(", 40) + "SoNo" + repeat(")", 40) + " FROM So WHERE SoNo = " +
-                    repeat("-(", 20) + "1" + repeat(")", 20)), "1");
+                    repeat("-(", 20) + "1" + repeat(")", 20)),
+              "1");
     EXPECT_EQ(query("SELECT Count(*) FROM So WHERE SoNo IN " + repeat("(SELECT SoNo FROM So WHERE SoNo IN ", 10) +
-                    "(2, 3)" + repeat(")", 10)), "2");
+                    "(2, 3)" + repeat(")", 10)),
+              "2");
 }
 
 // Associative runs are written flat: SQLite's parser stack would overflow on one bracket a step.
@@ -565,7 +580,8 @@ TEST_F(Translate, LongRunsOfOrAndConcatenationRun)
     EXPECT_EQ(query("SELECT 0 " + sums.join(' ')), "100");
     // Order and grouping survive: AND binds tighter than OR, brackets are kept, - is left to right.
     EXPECT_EQ(query("SELECT SoNo FROM So WHERE SoNo = 1 OR SoNo = 2 AND Status = 10 OR (SoNo = 3 OR SoNo = 4) AND "
-                    "Status = 30 ORDER BY SoNo"), "1;4");
+                    "Status = 30 ORDER BY SoNo"),
+              "1;4");
     EXPECT_EQ(query("SELECT 10 - 2 - 3, 10 - (2 - 3), 10 - 2 + 3, #03/02/2024# + 1 - 1 - #03/01/2024#"), "5|11|11|1");
     EXPECT_EQ(query("SELECT Format(#03/02/2024# - 1 + 2, 'dd/mm/yyyy')"), "03/03/2024");
     EXPECT_EQ(query("SELECT 'a' & 1 + 2 & 'b'"), "a3b");
@@ -588,8 +604,8 @@ TEST(JetDateLiteral, ReadsAsJetDoes)
         double serial;
     };
     const D cases[] = {
-        {"03/02/2024", 45353},          // 2 March: month first
-        {"13/02/2024", 45335},          // 13 February: no 13th month
+        {"03/02/2024", 45353}, // 2 March: month first
+        {"13/02/2024", 45335}, // 13 February: no 13th month
         {"2/29/2024", 45351},
         {"2024-03-02", 45353},
         {"2 Mar 2024", 45353},
