@@ -84,32 +84,7 @@ public:
     RawStmt(const RawStmt&) = delete;
     RawStmt& operator=(const RawStmt&) = delete;
 
-    void bind(int i, const Variant& v)
-    {
-        switch (v.type()) {
-        case vb::VarType::Empty:
-        case vb::VarType::Null:
-            sqlite3_bind_null(m_st, i);
-            break;
-        case vb::VarType::Boolean:
-            sqlite3_bind_int(m_st, i, v.toBool() ? 1 : 0);
-            break;
-        case vb::VarType::Long:
-            sqlite3_bind_int64(m_st, i, v.toLong());
-            break;
-        case vb::VarType::Double:
-            sqlite3_bind_double(m_st, i, v.toDouble());
-            break;
-        case vb::VarType::Date:
-            sqlite3_bind_double(m_st, i, v.toDateSerial());
-            break;
-        case vb::VarType::Text: {
-            const QByteArray u = v.toString().toUtf8();
-            sqlite3_bind_text(m_st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
+    void bind(int i, const Variant& v) { bench::BindRaw(m_st, i, v); }
     bool step()
     {
         const int rc = sqlite3_step(m_st);

@@ -12,6 +12,33 @@
 
 namespace bench {
 
+void BindRaw(sqlite3_stmt* st, int i, const vb::Variant& v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        sqlite3_bind_null(st, i);
+        break;
+    case vb::VarType::Boolean:
+        sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
+        break;
+    case vb::VarType::Long:
+        sqlite3_bind_int64(st, i, v.toLong());
+        break;
+    case vb::VarType::Double:
+        sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case vb::VarType::Date:
+        sqlite3_bind_double(st, i, v.toDateSerial());
+        break;
+    case vb::VarType::Text: {
+        const QByteArray u = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
 namespace {
 
 using vb::Variant;
@@ -373,32 +400,7 @@ public:
     }
 
 private:
-    void bind(int i, const Variant& v)
-    {
-        switch (v.type()) {
-        case vb::VarType::Empty:
-        case vb::VarType::Null:
-            sqlite3_bind_null(m_st, i);
-            break;
-        case vb::VarType::Boolean:
-            sqlite3_bind_int(m_st, i, v.toBool() ? 1 : 0);
-            break;
-        case vb::VarType::Long:
-            sqlite3_bind_int64(m_st, i, v.toLong());
-            break;
-        case vb::VarType::Double:
-            sqlite3_bind_double(m_st, i, v.toDouble());
-            break;
-        case vb::VarType::Date:
-            sqlite3_bind_double(m_st, i, v.toDateSerial());
-            break;
-        case vb::VarType::Text: {
-            const QByteArray u = v.toString().toUtf8();
-            sqlite3_bind_text(m_st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
+    void bind(int i, const Variant& v) { BindRaw(m_st, i, v); }
     [[noreturn]] void fail(const QByteArray& sql)
     {
         throw db::DbError(QStringLiteral("Cannot fill the large company: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))),

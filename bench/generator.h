@@ -17,11 +17,16 @@
 #include <QStringList>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace db {
 class Database;
 }
 
 namespace bench {
+
+// Binds a value to a raw SQLite statement as the layer would store it.
+void BindRaw(sqlite3_stmt* st, int index1, const vb::Variant& v);
 
 struct CompanySize {
     int customers = 20000;
