@@ -7,6 +7,7 @@
 #include "customers/install.h"
 #include "maintenance/install.h"
 #include "refdata/install.h"
+#include "sales/install.h"
 #include "shell/frmMain.h"
 #include "shell/install.h"
 #include "shell/startup.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     maintenance::Install(reg);
     refdata::Install(reg);
     customers::Install(reg);
+    sales::Install(reg);
 
     auto* w = new shell::frmMain;
     shell::SetMainWindow(w);

@@ -1,0 +1,140 @@
+// The order on the sales order form as a value: every field the form shows of an order, each
+// under the name of its control, as the text the control holds (ticks as bool, list positions
+// as int, -1 for none). The form copies its controls into this and back through one binding
+// table; loading, gathering, pricing, schedule and saving work on this value, so the order's
+// rules run and are tested without widgets.
+//
+// The form's own state between load and save (what was loaded, what was applied) is
+// OrderState; the straight-line distances of the two postcodes are gBDist and gDDist.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace sales {
+
+inline constexpr int kPriceLines = 4; // cboPCd(0)..cboPCd(3)
+inline constexpr int kWasteLines = 3; // cboSW(0)..cboSW(2)
+// The product codes in slot order: position 0..12 is the product slot.
+inline constexpr const char* kProductCodes = "123456789ADOS";
+
+struct OrderScreen {
+    // ---- Billing tab -------------------------------------------------------------------------
+    QString txtBTicket; // "" for a new order
+    QString txtLastSo;
+    QString txtBCustRef;
+    QString txtBContactName;
+    QString txtBCompany;
+    QString txtBPostCode;
+    QString lblBPostCodeDisp;
+    QString txtBAddress1;
+    QString cboBAddress2;
+    QString cboBAddress3;
+    bool chkBIsDelAdr = false;
+    QString txtBTelephone;
+    QString txtBMobile;
+    QString txtBFax;
+    QString txtBAtoZ;
+    QString txtBEmail;
+    QString cboPrBand;
+    QString txtCustom;
+    QString txtBExchSO;
+    QString txtBSkip;
+    QString txtCNotes; // office notes
+    QString lblBSlDist;
+    QString lblGDest;
+    QString lblDaysOut;
+    QString txtBNotes; // driver-ticket notes, outside the tabs
+
+    // ---- Delivery tab ------------------------------------------------------------------------
+    QString txtDContactName;
+    QString txtDCompany;
+    bool chkDDefault = false;
+    QString txtDPostCode;
+    QString lblDPostCodeDisp;
+    QString txtDAddress1;
+    QString txtDAddress2;
+    QString txtDAddress3;
+    QString txtDTelephone;
+    QString txtDMobile;
+    QString txtDFax;
+    QString txtDAtoZ;
+    QString txtDEmail;
+    QString lblDSlDist;
+    QString lblDGDest;
+
+    // ---- Skip tab ----------------------------------------------------------------------------
+    QString cboSType; // short skip type name
+    QString lblSSkipInfo;
+    QString txtSSrNo;
+    bool chkSOnRoad = false;
+    QString txtSOnRdPermit;
+    bool chkSDelSmlLorry = false;
+    QString cboSDispSite;
+    QString lblLicenseNo;
+    QString txtSDelDt; // "dd/MM/yyyy"
+    QString txtSDelTm;
+    QString cboSDelLorry; // registration
+    int cboStatus = 0; // position in gOrderStatusList; status = position * 5 + 5; -1 none
+    QString txtSColDt;
+    QString txtSColTm;
+    QString cboSColLorry;
+    QString txtReq;
+    QString txtSLaidenWeight;
+    QString cboTareW; // "<ref>; ..." or the reference
+    QString txtSTWDesc;
+    QString txtSTareWeight;
+    std::array<QString, kWasteLines> cboSW; // waste codes
+    // Waste descriptions: [0] is txtWDesc; [1] and [2] are what the form shows as the tooltips
+    // of cboSW(1) and cboSW(2) (the description without the surrounding blanks or "HAZARDOUS: ").
+    std::array<QString, kWasteLines> wasteDesc;
+    QString txtSWasteWt; // kilograms, "###,###"
+    QString txtSW2Per;
+    QString txtSW3Per;
+    QString txtSW2Kg;
+    QString txtSW3Kg;
+    QString txtSWTot;
+    QString txtSFreeText;
+
+    // ---- Payments tab ------------------------------------------------------------------------
+    QString lblACType;
+    bool lblOnHold = false; // shown
+    QString lblPCredLimit;
+    QString lblPBalance;
+    QString lblPNomCode;
+    QString lblPInvNo;
+    QString lblPInvDate;
+    bool chkPPaid = false;
+    QString txtPPaidDt;
+    QString txtPPaidAmount;
+    int cboPmtStatus = -1; // position in gPaymentStatusList; -1 none
+    QString cboPType; // payment type description
+    std::array<QString, kPriceLines> cboPCd; // product code, one of kProductCodes, or ""
+    std::array<QString, kPriceLines> txtPDesc;
+    std::array<QString, kPriceLines> txtPNet; // "0.00"
+    std::array<QString, kPriceLines> txtPVAT;
+    std::array<QString, kPriceLines> txtPTot;
+    QString txtPNTot;
+    QString txtPVTot;
+    QString txtGTotal;
+
+    // ---- Outside the tabs --------------------------------------------------------------------
+    QString lblUpdCre; // "Cr: <created>, Up: <updated>"
+    bool chkUpdCust = false;
+};
+
+// The form's own variables about the order on screen.
+struct OrderState {
+    bool mbOrderLoaded = false; // an existing order was loaded
+    bool mbNewOrder = true; // no stored row yet
+    int16_t mLoadedStatus = 0; // So.Status as loaded (last stored)
+    bool mLoadedOnRoad = false;
+    double mLoadedPaidAmt = 0;
+    double mLoadedTotal = 0;
+    QString msSkipType; // skip type last applied (upper case)
+    int16_t miHirePeriod = 0; // days, of the skip type chosen
+    QString msDefPaymentType; // "#Global" DefPaymentType, read at load
+};
+
+} // namespace sales
