@@ -137,3 +137,20 @@ CREATE TABLE AddrHist (
   Ln SHORT DEFAULT 0,
   [Text] TEXT(100)
 );
+
+-- Field settings of the order forms, read only: Form is "frmBilling" or "frmBFreeTxt"; Control a
+-- control name, "SST<n>" for tab n of the form's tabs or "Me" for the form's caption; Value the
+-- caption or text, HelpText the field help, ToolTip the tooltip (each may be Null).
+CREATE TABLE FS (
+  Form TEXT(50),
+  Control TEXT(50),
+  [Value] TEXT(255),
+  HelpText TEXT(255),
+  ToolTip TEXT(255)
+);
+CREATE INDEX FSForm ON FS (Form);
+
+-- The waste codes the order form offers on its waste lines.
+CREATE TABLE WasteTxfr (
+  EEC TEXT(10)
+);

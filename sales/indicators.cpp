@@ -1,0 +1,113 @@
+#include "sales/indicators.h"
+
+#include "core/dates.h"
+#include "core/files.h"
+#include "core/globals.h"
+#include "refdata/customercache.h"
+#include "sales/pricing.h"
+#include "shell/security.h"
+#include "vb/vb.h"
+
+namespace sales {
+
+StatusPaint ShowOrderStatus(const OrderScreen& s)
+{
+    switch (core::StatusIndexConv(s.cboStatus, false)) {
+    case 10:
+        return {QColor(0xC0, 0xFF, 0xC0), QStringLiteral(" Delivery Assigned ")};
+    case 15:
+        return {QColor(0x00, 0xC0, 0x00), QStringLiteral(" Delivered ")};
+    case 20:
+        return {QColor(0xFF, 0xFF, 0x80), QStringLiteral(" Collection Assigned ")};
+    case 25:
+        return {QColor(0xC0, 0xC0, 0x00), QStringLiteral(" Collected ")};
+    case 30:
+        return {QColor(0x80, 0x00, 0x80), QStringLiteral(" Close ")};
+    default:
+        return {QColor(0xC0, 0xC0, 0xC0), QStringLiteral(" Ordered ")};
+    }
+}
+
+StatusPaint ShowPaymentStatus(const OrderScreen& s)
+{
+    switch (core::StatusIndexConv(s.cboPmtStatus, false)) {
+    case 5:
+        return {QColor(0x00, 0x00, 0xFF), QStringLiteral(" Not Paid ")};
+    case 10:
+        return {QColor(0x00, 0x00, 0x00), QStringLiteral(" Written Off ")};
+    case 15:
+        return {QColor(0xFF, 0x00, 0xFF), QStringLiteral(" Part Paid ")};
+    case 20:
+        return {QColor(0xFF, 0xFF, 0xFF), QStringLiteral(" Paid and Part Written Off ")};
+    case 25:
+        return {QColor(0x00, 0xFF, 0x00), QStringLiteral(" Fully Paid ")};
+    default:
+        return {QColor(), QStringLiteral(" Outstanding ")};
+    }
+}
+
+AccountPaint ShowAccountStatus(const OrderScreen& s, bool onHold)
+{
+    AccountPaint p;
+    p.box = {QColor(0xC0, 0xC0, 0xC0), QStringLiteral(" Account Status ")};
+    const bool account = refdata::GetCustomerAccount(s.txtBCustRef);
+    if (onHold)
+        p.box = {QColor(0xFF, 0x00, 0x00), QStringLiteral(" Account On Hold ")};
+    if (s.chkPPaid) {
+        p.box = {QColor(0x00, 0xFF, 0x00), QStringLiteral(" Order Paid ")};
+        return p;
+    }
+    if (!account)
+        return p;
+    // Whole pounds, halves to even; an empty or "N/A" limit reads 0: no limit.
+    const double limit = vb::Round(core::ValMoney(s.lblPCredLimit), 0);
+    if (limit <= 0)
+        return p;
+    const Pence total = ReadPence(s.lblPBalance) + ReadPence(s.txtGTotal);
+    const double newBalance = vb::Round(double(total) / 100.0, 0);
+    if (newBalance > limit && !onHold) {
+        p.box = {QColor(0xFF, 0x80, 0x00),
+                 QStringLiteral(" New Account Balance (\u00A3 ") + vb::CStr(newBalance) + QStringLiteral(") Exceeds Credit Limit (\u00A3 ") + vb::CStr(limit) + QStringLiteral(") ")};
+        p.overLimit = true;
+    }
+    return p;
+}
+
+bool OrderButtonRight(int button)
+{
+    if (!core::gLoginRequired)
+        return true;
+    const int position = 69 + button;
+    if (position > core::gUserRights.size())
+        return true;
+    return shell::UserHasRight(position);
+}
+
+bool EnableOrderButtons(const OrderScreen& s, int button)
+{
+    return (!s.txtBTicket.isEmpty() || !s.txtBCustRef.isEmpty()) && OrderButtonRight(button);
+}
+
+bool EnableCustomerButtons(const OrderScreen& s)
+{
+    return !s.txtBCustRef.isEmpty();
+}
+
+QString OrderLogPath(const QDate& day)
+{
+    return core::AddBackslash(core::gDataDir) + QStringLiteral("solog-") + core::gStationID + QLatin1Char('-') + day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".txt");
+}
+
+bool WriteOrderLog(const QString& message, const QDateTime& at)
+{
+    const QString line = at.toString(QStringLiteral("dd/MM HH:mm:ss")) + QStringLiteral(": ") + message + QLatin1Char('\n');
+    return vb::WriteTextFile(OrderLogPath(at.date()), line, true);
+}
+
+void TraceOrder(const QString& message)
+{
+    if (core::gSOLogging)
+        WriteOrderLog(message);
+}
+
+} // namespace sales

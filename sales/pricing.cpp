@@ -1,0 +1,228 @@
+#include "sales/pricing.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "refdata/products.h"
+#include "refdata/vat.h"
+#include "sales/indicators.h"
+#include "vb/vb.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace sales {
+
+Pence ToPence(double pounds)
+{
+    if (!std::isfinite(pounds))
+        return 0;
+    return Pence(vb::Round(vb::Round(pounds, 2) * 100.0, 0));
+}
+
+QString PenceText(Pence p)
+{
+    const bool negative = p < 0;
+    const Pence a = negative ? -p : p;
+    return (negative ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString PenceCurrency(Pence p)
+{
+    return vb::Format(double(p) / 100.0, QStringLiteral("Currency"));
+}
+
+Pence ReadPence(const QString& text)
+{
+    return ToPence(core::ValMoney(text));
+}
+
+std::optional<Pence> ParseMoney(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*\x{00A3}?\s*(-)?\s*(\d{1,3}(?:,\d{3})+|\d*)(?:\.(\d{0,2}))?\s*$)"));
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return Pence(0);
+    const auto m = re.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString whole = m.captured(2);
+    const QString frac = m.captured(3);
+    if (whole.isEmpty() && frac.isEmpty())
+        return std::nullopt;
+    whole.remove(QLatin1Char(','));
+    if (whole.size() > 12)
+        return std::nullopt;
+    Pence p = whole.isEmpty() ? 0 : whole.toLongLong() * 100;
+    if (!frac.isEmpty())
+        p += frac.size() == 1 ? frac.toInt() * 10 : frac.toInt();
+    return m.captured(1).isEmpty() ? p : -p;
+}
+
+QString PriceLineInputProblem(const QString& text)
+{
+    const auto p = ParseMoney(text);
+    if (!p)
+        return QStringLiteral("'") + text.trimmed() + QStringLiteral("' is not an amount, please enter pounds and pence such as 1200.00 !");
+    if (*p < 0)
+        return QStringLiteral("A price line cannot be below 0.00 !");
+    return QString();
+}
+
+QString PaidAmountInputProblem(const QString& text)
+{
+    if (!ParseMoney(text))
+        return QStringLiteral("'") + text.trimmed() + QStringLiteral("' is not an amount, please enter pounds and pence such as 1200.00 !");
+    return QString();
+}
+
+int CodeSlot(const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty())
+        return -1;
+    return QString::fromLatin1(refdata::kProductCodes).indexOf(c);
+}
+
+void cboPCd_Change(OrderScreen& s, int index)
+{
+    if (index < 0 || index >= kPriceLines)
+        return;
+    s.cboPCd[index] = s.cboPCd[index].toUpper();
+    const int slot = CodeSlot(s.cboPCd[index]);
+    if (slot < 0) {
+        s.txtPDesc[index].clear();
+        s.txtPNet[index].clear();
+        s.txtPVAT[index].clear();
+        s.txtPTot[index].clear();
+    } else {
+        const Pence net = ToPence(refdata::gProdNet[slot]) + ToPence(refdata::gProdExtra[slot]);
+        const Pence vat = ToPence(refdata::gProdVAT[slot]);
+        s.txtPDesc[index] = refdata::gProdDesc[slot];
+        s.txtPNet[index] = PenceText(net);
+        s.txtPVAT[index] = PenceText(vat);
+        s.txtPTot[index] = PenceText(net + vat);
+    }
+    TraceOrder(QStringLiteral("cboPCd_Change(): Index - ") + QString::number(index) + QStringLiteral(", changed to: ") + s.cboPCd[index]);
+    CalcOrderTotals(s);
+}
+
+void AddProductLine(OrderScreen& s, const QString& code)
+{
+    for (int i = 0; i < kPriceLines; ++i) {
+        if (s.cboPCd[i].isEmpty() || s.cboPCd[i] == code) {
+            s.cboPCd[i] = code;
+            cboPCd_Change(s, i);
+            return;
+        }
+    }
+}
+
+void RemoveProductLine(OrderScreen& s, const QString& code)
+{
+    for (int i = 0; i < kPriceLines; ++i) {
+        if (s.cboPCd[i] == code) {
+            s.cboPCd[i].clear();
+            cboPCd_Change(s, i);
+            return;
+        }
+    }
+}
+
+void CalcOrderTotals(OrderScreen& s)
+{
+    Pence netTotal = 0, vatTotal = 0, grand = 0;
+    for (int i = 0; i < kPriceLines; ++i) {
+        const Pence net = ReadPence(s.txtPNet[i]);
+        const Pence vat = ReadPence(s.txtPVAT[i]);
+        const Pence sum = net + vat;
+        if (sum > 0) {
+            netTotal += net;
+            vatTotal += vat;
+            grand += sum;
+            s.txtPTot[i] = PenceText(sum);
+        } else {
+            s.txtPTot[i].clear();
+        }
+    }
+    s.txtPNTot = PenceText(netTotal);
+    s.txtPVTot = PenceText(vatTotal);
+    s.txtGTotal = PenceText(grand);
+
+    const int k = refdata::kSkipHireSlot;
+    const Pence skip = ToPence(refdata::gProdNet[k]) + ToPence(refdata::gProdExtra[k]) + ToPence(refdata::gProdVAT[k]);
+    s.lblSSkipInfo = refdata::gProdDesc[k] + QStringLiteral(" Cost: ") + PenceCurrency(skip);
+    if (skip != grand)
+        s.lblSSkipInfo += QStringLiteral(" [") + PenceCurrency(grand) + QStringLiteral("]");
+}
+
+void ReformatAmount(QString& box)
+{
+    if (!box.isEmpty())
+        box = PenceText(ReadPence(box));
+}
+
+void txtPNet_LostFocus(OrderScreen& s, int index)
+{
+    if (index < 0 || index >= kPriceLines)
+        return;
+    ReformatAmount(s.txtPNet[index]);
+    const Pence net = ReadPence(s.txtPNet[index]);
+    const int slot = CodeSlot(s.cboPCd[index]);
+    Pence vat = 0;
+    if (slot >= 0) {
+        const double rate = refdata::VATRateOf(refdata::gProdVATCd[slot]);
+        vat = Pence(vb::Round(double(net) * rate / 100.0, 0));
+    }
+    s.txtPVAT[index] = PenceText(vat);
+    s.txtPTot[index] = PenceText(net + vat);
+    CalcOrderTotals(s);
+}
+
+PaidAmountCheck CheckPaidAmount(OrderScreen& s)
+{
+    PaidAmountCheck r;
+    const Pence total = ReadPence(s.txtGTotal);
+    Pence paid = ReadPence(s.txtPPaidAmount);
+    if (paid > total) {
+        r.overpaid = true;
+        r.message = QStringLiteral("Paid amount (") + vb::CStr(double(paid) / 100.0) + QStringLiteral(") is greater than Order Value (") + vb::CStr(double(total) / 100.0) + QStringLiteral(") !");
+        paid = total;
+        s.txtPPaidAmount = PenceText(total);
+    }
+    const int status = paid == total ? 25 : paid > 0 ? 15
+                                                     : 5;
+    s.cboPmtStatus = core::StatusIndexConv(status, true);
+    return r;
+}
+
+PaidTickResult chkPPaid_Click(OrderScreen& s, const QDate& today)
+{
+    if (s.chkPPaid) {
+        if (ReadPence(s.txtPPaidAmount) == 0)
+            s.txtPPaidAmount = s.txtGTotal;
+        if (s.txtPPaidDt.isEmpty())
+            s.txtPPaidDt = today.toString(QStringLiteral("dd/MM/yyyy"));
+    } else {
+        s.txtPPaidAmount.clear();
+        s.txtPPaidDt.clear();
+    }
+    PaidTickResult r;
+    r.differs = ReadPence(s.txtPPaidAmount) != ReadPence(s.txtGTotal);
+    r.check = CheckPaidAmount(s);
+    return r;
+}
+
+std::optional<PaidTickResult> cboPType_Click(OrderScreen& s, const QDate& today)
+{
+    const bool paid = !(s.cboPType.toUpper() == QLatin1String("ON ACCOUNT") && core::gMarkAsPaid);
+    std::optional<PaidTickResult> r;
+    if (paid != s.chkPPaid) {
+        s.chkPPaid = paid;
+        r = chkPPaid_Click(s, today);
+    }
+    TraceOrder(QStringLiteral("cboPType_Click(): payment type changed to: ") + s.cboPType);
+    return r;
+}
+
+} // namespace sales

@@ -1,0 +1,298 @@
+#include "sales/pricing.h"
+
+#include "rules_fixture.h"
+#include "sales/indicators.h"
+#include "vb/vb.h"
+
+#include <QFile>
+
+using namespace sales;
+using refdata::kDocChargeSlot;
+using refdata::kSkipHireSlot;
+
+namespace {
+
+class PricingTest : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        setSlot(0, "Grab Hire", 50, 10);
+        setSlot(kDocChargeSlot, "Document Charge", 5, 1);
+        setSlot(kSkipHireSlot, "8 Yard Skip", 100, 20);
+        refdata::gProdVATCd[0] = "T5";
+        refdata::gProdVATCd[kSkipHireSlot] = "T1";
+    }
+};
+
+TEST_F(PricingTest, LinePricedFromItsCode)
+{
+    struct Case {
+        const char* typed;
+        const char* code, *desc, *net, *vat, *tot;
+    };
+    const Case cases[] = {
+        {"s", "S", "8 Yard Skip", "100.00", "20.00", "120.00"},
+        {"D", "D", "Document Charge", "5.00", "1.00", "6.00"},
+        {"12", "12", "Grab Hire", "50.00", "10.00", "60.00"}, // the slot of its first character
+        {"X", "X", "", "", "", ""},
+        {"SD", "SD", "", "", "", ""},
+        {"", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        OrderScreen s;
+        s.txtPDesc[1] = "old";
+        s.txtPNet[1] = "9.00";
+        s.cboPCd[1] = c.typed;
+        cboPCd_Change(s, 1);
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(s.cboPCd[1], c.code);
+        EXPECT_EQ(s.txtPDesc[1], c.desc);
+        EXPECT_EQ(s.txtPNet[1], c.net);
+        EXPECT_EQ(s.txtPVAT[1], c.vat);
+        EXPECT_EQ(s.txtPTot[1], c.tot);
+        EXPECT_EQ(s.txtGTotal, QString(c.tot).isEmpty() ? "0.00" : c.tot);
+    }
+}
+
+TEST_F(PricingTest, SurchargeAddsToTheNetNotTheVat)
+{
+    setSlot(kSkipHireSlot, "8 Yard Skip", 100, 20, 15);
+    OrderScreen s;
+    AddProductLine(s, "S");
+    EXPECT_EQ(s.txtPNet[0], "115.00");
+    EXPECT_EQ(s.txtPVAT[0], "20.00");
+    EXPECT_EQ(s.txtGTotal, "135.00");
+}
+
+TEST_F(PricingTest, TotalsAndSkipInfoLine)
+{
+    struct Case {
+        std::vector<std::array<const char*, 2>> lines; // net, VAT
+        const char *netTot, *vatTot, *grand, *info;
+    };
+    const Case cases[] = {
+        {{{"100.00", "20.00"}, {"5.00", "1.00"}}, "105.00", "21.00", "126.00", "8 Yard Skip Cost: \u00A3120.00 [\u00A3126.00]"},
+        {{{"100.00", "20.00"}}, "100.00", "20.00", "120.00", "8 Yard Skip Cost: \u00A3120.00"},
+        // A line below 0 shows no total and counts nowhere.
+        {{{"100.00", "20.00"}, {"-10.00", "0.00"}}, "100.00", "20.00", "120.00", "8 Yard Skip Cost: \u00A3120.00"},
+        // Pence add up exactly.
+        {{{"0.10", "0.00"}, {"0.20", "0.00"}, {"0.70", "0.00"}, {"1,200.00", "240.00"}}, "1201.00", "240.00", "1441.00",
+         "8 Yard Skip Cost: \u00A3120.00 [\u00A31,441.00]"},
+        {{}, "0.00", "0.00", "0.00", "8 Yard Skip Cost: \u00A3120.00 [\u00A30.00]"},
+    };
+    for (const Case& c : cases) {
+        OrderScreen s;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            s.txtPNet[i] = c.lines[i][0];
+            s.txtPVAT[i] = c.lines[i][1];
+        }
+        CalcOrderTotals(s);
+        SCOPED_TRACE(c.grand);
+        EXPECT_EQ(s.txtPNTot, c.netTot);
+        EXPECT_EQ(s.txtPVTot, c.vatTot);
+        EXPECT_EQ(s.txtGTotal, c.grand);
+        EXPECT_EQ(s.lblSSkipInfo, c.info);
+    }
+    OrderScreen s;
+    s.txtPNet[1] = "-10.00";
+    s.txtPVAT[1] = "0.00";
+    s.txtPTot[1] = "-10.00";
+    CalcOrderTotals(s);
+    EXPECT_EQ(s.txtPTot[1], "");
+}
+
+TEST_F(PricingTest, SkipInfoBeforeAnySkipType)
+{
+    refdata::LoadProducts();
+    OrderScreen s;
+    s.txtPNet[0] = "6.00";
+    CalcOrderTotals(s);
+    EXPECT_EQ(s.lblSSkipInfo, "Skip Hire Cost: \u00A30.00 [\u00A36.00]");
+}
+
+TEST_F(PricingTest, AddingAndRemovingProductLines)
+{
+    struct Case {
+        std::array<const char*, 4> before;
+        bool add;
+        const char* code;
+        std::array<const char*, 4> after;
+    };
+    const Case cases[] = {
+        {{"1", "D", "S", "2"}, true, "O", {"1", "D", "S", "2"}},
+        {{"", "O", "", ""}, true, "O", {"O", "O", "", ""}},
+        {{"S", "", "O", ""}, true, "O", {"S", "O", "O", ""}},
+        {{"S", "O", "", ""}, true, "S", {"S", "O", "", ""}},
+        {{"S", "O", "O", ""}, false, "O", {"S", "", "O", ""}},
+        {{"S", "", "", ""}, false, "O", {"S", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        OrderScreen s;
+        for (int i = 0; i < kPriceLines; ++i)
+            s.cboPCd[i] = c.before[i];
+        if (c.add)
+            AddProductLine(s, c.code);
+        else
+            RemoveProductLine(s, c.code);
+        for (int i = 0; i < kPriceLines; ++i)
+            EXPECT_EQ(s.cboPCd[i], c.after[i]) << "line " << i << " of case adding " << c.add << " " << c.code;
+    }
+    // A line that already holds the code is priced again; a removed line is emptied.
+    OrderScreen s;
+    s.cboPCd[0] = "S";
+    s.txtPNet[0] = "1.00";
+    AddProductLine(s, "S");
+    EXPECT_EQ(s.txtPNet[0], "100.00");
+    RemoveProductLine(s, "S");
+    EXPECT_EQ(s.txtPDesc[0], "");
+    EXPECT_EQ(s.txtPNet[0], "");
+    EXPECT_EQ(s.txtGTotal, "0.00");
+}
+
+TEST_F(PricingTest, NetEditedSetsTheLinesVat)
+{
+    struct Case {
+        const char *code, *net, *shownNet, *vat, *tot;
+    };
+    const Case cases[] = {
+        {"S", "33.33", "33.33", "6.67", "40.00"}, // 20 % of T1, to the penny
+        {"S", "1,200", "1200.00", "240.00", "1440.00"},
+        {"1", "10", "10.00", "0.50", "10.50"}, // T5 is 5 %
+        {"", "10", "10.00", "0.00", "10.00"}, // no product: no VAT
+        {"S", "0.1", "0.10", "0.02", "0.12"},
+    };
+    for (const Case& c : cases) {
+        OrderScreen s;
+        s.cboPCd[2] = c.code;
+        s.txtPNet[2] = c.net;
+        txtPNet_LostFocus(s, 2);
+        SCOPED_TRACE(c.net);
+        EXPECT_EQ(s.txtPNet[2], c.shownNet);
+        EXPECT_EQ(s.txtPVAT[2], c.vat);
+        EXPECT_EQ(s.txtPTot[2], c.tot);
+        EXPECT_EQ(s.txtGTotal, c.tot);
+    }
+}
+
+TEST_F(PricingTest, TypedAmountsReadStrictly)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        Pence pence;
+    };
+    const Case cases[] = {
+        {"1,200.00", true, 120000}, {"\u00A31,200.5", true, 120050}, {" 12 ", true, 1200}, {".5", true, 50},
+        {"", true, 0}, {"-10", true, -1000}, {"0.07", true, 7},
+        {"12abc", false, 0}, {"abc", false, 0}, {"1,20.00", false, 0}, {"12.345", false, 0},
+        {"1.2.3", false, 0}, {"-", false, 0}, {"12,00", false, 0},
+    };
+    for (const Case& c : cases) {
+        const auto p = ParseMoney(c.text);
+        EXPECT_EQ(p.has_value(), c.ok) << c.text;
+        if (c.ok && p) {
+            EXPECT_EQ(*p, c.pence) << c.text;
+        }
+    }
+    EXPECT_EQ(PriceLineInputProblem("1,200.00"), "");
+    EXPECT_EQ(PriceLineInputProblem("12abc"), "'12abc' is not an amount, please enter pounds and pence such as 1200.00 !");
+    EXPECT_EQ(PriceLineInputProblem("-10.00"), "A price line cannot be below 0.00 !");
+    EXPECT_EQ(PaidAmountInputProblem("ten"), "'ten' is not an amount, please enter pounds and pence such as 1200.00 !");
+    EXPECT_EQ(PaidAmountInputProblem(QString(500, QChar('9'))), "'" + QString(500, QChar('9')) + "' is not an amount, please enter pounds and pence such as 1200.00 !");
+}
+
+TEST_F(PricingTest, PaymentStatusFromThePaidAmount)
+{
+    struct Case {
+        const char *paid, *total;
+        int status;
+        const char* message; // "" none
+        const char* paidAfter;
+    };
+    const Case cases[] = {
+        {"150", "120.00", 25, "Paid amount (150) is greater than Order Value (120) !", "120.00"},
+        {"120.5", "100.00", 25, "Paid amount (120.5) is greater than Order Value (100) !", "100.00"},
+        {"120", "120.00", 25, "", "120"},
+        {"0", "0.00", 25, "", "0"},
+        {"", "0.00", 25, "", ""},
+        {"50", "120.00", 15, "", "50"},
+        {"1,000.00", "1200.00", 15, "", "1,000.00"},
+        {"-5", "120.00", 5, "", "-5"},
+        {"", "120.00", 5, "", ""},
+    };
+    for (const Case& c : cases) {
+        OrderScreen s;
+        s.txtPPaidAmount = c.paid;
+        s.txtGTotal = c.total;
+        const PaidAmountCheck r = CheckPaidAmount(s);
+        SCOPED_TRACE(std::string(c.paid) + " of " + c.total);
+        EXPECT_EQ(r.overpaid, QString(c.message) != "");
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(s.cboPmtStatus, c.status / 5 - 1);
+        EXPECT_EQ(s.txtPPaidAmount, c.paidAfter);
+    }
+}
+
+TEST_F(PricingTest, PaidTickAndPaymentType)
+{
+    const QDate today(2026, 3, 10);
+    struct Case {
+        const char* type;
+        bool markAsPaid;
+        bool paidBefore;
+        bool paidAfter;
+        const char *amount, *date;
+        bool ran;
+    };
+    const Case cases[] = {
+        {"On Account", true, true, false, "", "", true},
+        {"ON ACCOUNT", false, false, true, "126.00", "10/03/2026", true},
+        {"Cash", true, false, true, "126.00", "10/03/2026", true},
+        {"Cash", true, true, true, "40", "01/03/2026", false}, // no change of the tick: nothing else
+    };
+    for (const Case& c : cases) {
+        core::gMarkAsPaid = c.markAsPaid;
+        OrderScreen s;
+        s.txtGTotal = "126.00";
+        s.chkPPaid = c.paidBefore;
+        if (c.paidBefore) {
+            s.txtPPaidAmount = "40";
+            s.txtPPaidDt = "01/03/2026";
+        }
+        s.cboPType = c.type;
+        const auto r = cboPType_Click(s, today);
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(s.chkPPaid, c.paidAfter);
+        EXPECT_EQ(s.txtPPaidAmount, c.amount);
+        EXPECT_EQ(s.txtPPaidDt, c.date);
+        EXPECT_EQ(r.has_value(), c.ran);
+    }
+    // Ticking keeps an amount already there and tells that it differs from the order value.
+    OrderScreen s;
+    s.txtGTotal = "126.00";
+    s.txtPPaidAmount = "40.00";
+    s.chkPPaid = true;
+    const PaidTickResult r = chkPPaid_Click(s, today);
+    EXPECT_TRUE(r.differs);
+    EXPECT_EQ(s.txtPPaidAmount, "40.00");
+    EXPECT_EQ(s.cboPmtStatus, 2); // Part Paid
+}
+
+TEST_F(PricingTest, TraceOfAPricedLineOnlyWhenLogging)
+{
+    const QString path = OrderLogPath(QDate::currentDate());
+    OrderScreen s;
+    s.cboPCd[3] = "d";
+    core::gSOLogging = false;
+    cboPCd_Change(s, 3);
+    EXPECT_FALSE(QFile::exists(path));
+    core::gSOLogging = true;
+    cboPCd_Change(s, 3);
+    const auto text = vb::ReadTextFile(path);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->endsWith(": cboPCd_Change(): Index - 3, changed to: D\n")) << text->toStdString();
+    EXPECT_EQ(text->count('\n'), 1);
+}
+
+} // namespace
