@@ -43,6 +43,8 @@ const std::map<QString, QStringList>& CvTables()
         {"So_Waste", {"SoNo", "LineNo", "Code", "Desc", "Per", "Wt", "Net", "VATCd", "VATRate", "VATAmt"}},
         {"PrevAddr", {"CuRef", "Contact", "Company", "AddressLn1", "AddressLn2", "AddressLn3", "PostCode", "Telephone", "Fax", "Mobile"}},
         {"AddrHist", {"Ln", "Text"}},
+        {"FS", {"Form", "Control", "Value", "HelpText", "ToolTip"}},
+        {"WasteTxfr", {"EEC"}},
         {"Inv_Hdr", {"InvoiceNumber", "InvoiceDate", "Address1", "Address2", "Address3", "Address4", "Address5", "PostCode", "ACRef", "SageACRef", "CompLink", "Custom", "SoNo", "Status", "Printed", "Exported", "Paid", "PaidDate"}},
         {"Inv_Items", {"InvoiceNumber", "ItemNo", "Date", "Skip", "SoNo", "Address", "Amount", "VAT", "Custom", "AmtPaid", "OldInvNo", "WriteOffBal"}},
         {"TippChrg", {"ID", "Ref", "EEC", "Desc", "Haz", "VCd", "VRate", "DChrg", "DVCd", "DVRate", "DDesc", "SARoundD", "SBRoundD", "SCRoundD", "SARoundU", "SBRoundU", "SCRoundU", "SAMinChrg", "SBMinChrg", "SCMinChrg", "SAWtIncr", "SBWtIncr", "SCWtIncr", "SAProRata", "SBProRata", "SCProRata", "SAMCWt", "SBMCWt", "SCMCWt"}},
