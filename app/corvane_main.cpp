@@ -13,6 +13,7 @@
 #include "shell/startup.h"
 #include "shell/station.h"
 #include "ui/guard.h"
+#include "weighbridge/install.h"
 
 #include <QTimer>
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     maintenance::Install(reg);
     refdata::Install(reg);
     customers::Install(reg);
+    weighbridge::Install(reg);
     sales::Install(reg);
 
     auto* w = new shell::frmMain;

@@ -31,3 +31,20 @@ INSERT INTO PmtTypes (PmtTypesNo, [Desc], CompLink) VALUES (7, 'Standing Order',
 INSERT INTO PmtTypes (PmtTypesNo, [Desc], CompLink) VALUES (8, 'Online', 1);
 INSERT INTO PmtTypes (PmtTypesNo, [Desc], CompLink) VALUES (9, 'Other', 1);
 INSERT INTO PmtTypes (PmtTypesNo, [Desc], CompLink) VALUES (10, 'Not Known', 1);
+
+-- The Environment Agency's hazard codes (the hazard picker of the weighbridge ticket).
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (1, 'H1', 'Explosive');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (2, 'H2', 'Oxidising');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (3, 'H3-A', 'Highly flammable');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (4, 'H3-B', 'Flammable');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (5, 'H4', 'Irritant');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (6, 'H5', 'Harmful');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (7, 'H6', 'Toxic');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (8, 'H7', 'Carcinogenic');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (9, 'H8', 'Corrosive');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (10, 'H9', 'Infectious');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (11, 'H10', 'Toxic for reproduction');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (12, 'H11', 'Mutagenic');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (13, 'H12', 'Releases toxic or very toxic gases in contact with water, air or an acid');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (14, 'H13', 'Capable of yielding another hazardous substance after disposal');
+INSERT INTO EA_Hazard ([No], Code, Description) VALUES (15, 'H14', 'Ecotoxic');

@@ -48,6 +48,10 @@ const std::map<QString, QStringList>& CvTables()
         {"Inv_Hdr", {"InvoiceNumber", "InvoiceDate", "Address1", "Address2", "Address3", "Address4", "Address5", "PostCode", "ACRef", "SageACRef", "CompLink", "Custom", "SoNo", "Status", "Printed", "Exported", "Paid", "PaidDate"}},
         {"Inv_Items", {"InvoiceNumber", "ItemNo", "Date", "Skip", "SoNo", "Address", "Amount", "VAT", "Custom", "AmtPaid", "OldInvNo", "WriteOffBal"}},
         {"TippChrg", {"ID", "Ref", "EEC", "Desc", "Haz", "VCd", "VRate", "DChrg", "DVCd", "DVRate", "DDesc", "SARoundD", "SBRoundD", "SCRoundD", "SARoundU", "SBRoundU", "SCRoundU", "SAMinChrg", "SBMinChrg", "SCMinChrg", "SAWtIncr", "SBWtIncr", "SCWtIncr", "SAProRata", "SBProRata", "SCProRata", "SAMCWt", "SBMCWt", "SCMCWt"}},
+        {"Tipping", {"ID", "Date", "Created", "Updated", "InOut", "PType", "PartnerRef", "PartnerDtl", "PremiseLicNo", "PremisePC", "RegNo", "RegFind", "CarrierRef", "CarrierDtl", "ConsignmentNo", "SM", "Location", "Comments", "MatCode", "MatDesc", "Haz", "Hazards", "PhysicalForm", "Disposal", "Units", "1stWeight", "2ndWeight", "NetWeight", "ChargeRef", "ChargeDesc", "TChrg", "DocDesc", "DChrg", "VATAmt", "Total", "DisposalSite", "SiteLicense", "CompLink", "LWAudit", "TWAudit", "InvNo", "ItemNo", "InvDate"}},
+        {"WAudit", {"ID", "DateTime", "Type", "Weight", "Ticket"}},
+        {"Tip_History", {"TR_ID", "CustRef", "LorryReg", "EWCCode", "SM", "1stWeight", "2ndWeight", "CarrierRef", "CarrierDtl", "Supplier", "PremiseLic", "ProdPC", "Consignment", "Location", "Hazards", "PhysicalForm", "Disposal", "TipChrg", "Count"}},
+        {"EA_Hazard", {"No", "Code", "Description"}},
     };
     return t;
 }

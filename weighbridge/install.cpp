@@ -1,0 +1,10 @@
+#include "weighbridge/install.h"
+
+namespace weighbridge {
+
+void Install(core::Registry& reg)
+{
+    (void)reg;
+}
+
+} // namespace weighbridge

@@ -1,0 +1,85 @@
+// Tipping tariffs (table TippChrg): a document charge and three price bands A, B and C, each
+// with round-up and round-down thresholds, a weight increment (kg), a minimum charge and a rate
+// per 1000 kg; and the calculation that turns a nett weight into the charges of one tariff and
+// band.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace weighbridge {
+
+// The five values of one price band.
+struct TariffBand {
+    double minChrg = 0; // SxMinChrg: the least weight charge (0: none)
+    int32_t roundD = 0; // SxRoundD: kg above the tonnes up to this are dropped (0: none)
+    int32_t wtIncr = 0; // SxWtIncr: kg above the tonnes go up in steps of this (0: none)
+    int32_t roundU = 0; // SxRoundU: kg above the tonnes from this count as a tonne (0: none)
+    double proRata = 0; // SxProRata: rate per 1000 kg
+};
+
+// One TippChrg row. The whole-kilogram columns are 16-bit in the table.
+struct Tariff {
+    int32_t id = 0; // 0 for a tariff not yet on file
+    QString ref; // upper case
+    QString eec; // the waste's EWC code (WasteList.WRef)
+    QString desc; // the waste's description
+    QString haz; // "Y" for hazardous waste
+    QString vCd; // VAT code of the weight charge
+    double vRate = 0; // its rate as shown when saved (the calculation reads the VAT table)
+    double dChrg = 0; // document charge, net
+    QString dVCd; // VAT code of the document charge
+    double dVRate = 0;
+    QString dDesc; // document description
+    std::array<TariffBand, 3> bands; // A, B, C
+};
+
+// The tariff of that number; nothing when no row has it.
+std::optional<Tariff> LoadTariff(int32_t id);
+
+// The charges of a tariff for one band and nett weight, none of them rounded.
+struct TariffCharge {
+    double total = 0; // charge + vat + docCharge + docVat, added in that order
+    double charge = 0; // the weight charge of the band
+    QString vatCode; // VCd as stored
+    double vatRate = 0; // its rate in the VAT table (0 when not there)
+    double vat = 0;
+    double docCharge = 0; // DChrg
+    QString docVatCode; // DVCd as stored
+    double docVatRate = 0;
+    double docVat = 0;
+    QString docDesc; // DDesc
+    QString desc; // Desc
+};
+
+// The weight charge of a band for a nett weight in whole kilograms: whole tonnes and the kg above
+// them, rounded up, then down, then raised to the next increment, times the rate; the minimum
+// charge is a floor, also for a weight of 0 or less.
+double BandCharge(const TariffBand& band, int32_t nettWeight);
+
+// "A", "B" or "C" picks that band; any other single letter, lower case included, band A; "" and
+// the pieces "AB", "BC", "ABC" pick no band: all its values 0.
+TariffBand PickBand(const Tariff& tariff, const QString& bandLetter);
+
+// The charges of tariff id; nothing when no tariff has that number. Reads the rates through
+// the VAT cache (refdata::VATRateOf).
+std::optional<TariffCharge> CalcTariffCharge(int16_t id, const QString& bandLetter, int32_t nettWeight);
+
+// The tariff result: the eleven fields of CalcTariffCharge joined by ";" (total, charge, VAT
+// code, rate, VAT, document charge, its VAT code, rate and VAT, document description, tariff
+// description), numbers in plain decimal form; "" when no tariff has that number. A ";" inside
+// a description is written as "," so the fields stay where callers look for them.
+QString CalcTippingCharge(int16_t id, const QString& bandLetter, int32_t nettWeight);
+
+inline constexpr int kTariffResultFields = 11;
+// Field n (0 to 10) of a tariff result; any other n is an error (std::out_of_range), and so is a
+// text that does not hold eleven fields.
+QString TariffResultField(const QString& result, int n);
+
+// The waste of the tariff's code: WRef "~" Haz "~" Desc from WasteList; "~~" when the tariff is
+// missing or its code is not in the list.
+QString GetTippChrgWaste(int16_t id);
+
+} // namespace weighbridge

@@ -1,0 +1,423 @@
+#include "weighbridge/ticket.h"
+
+#include "wb_fixture.h"
+#include "vb/vb.h"
+
+#include <QDateTime>
+
+using namespace weighbridge;
+
+namespace {
+
+class TicketTest : public WeighbridgeTest {
+protected:
+    void SetUp() override
+    {
+        WeighbridgeTest::SetUp();
+        gStationID = "WB1";
+        db().Execute("INSERT INTO Customers (CuRef, CustomerRef, BName, Bal, Msg, UseWB) "
+                     "VALUES ('ACME', 'OTHER', 'Acme Builders', 0, 'Pays~late', True)");
+        db().Execute("INSERT INTO Customers (CuRef, BName, Bal) VALUES ('BETA', 'Beta Ltd', 100)");
+        db().Execute("INSERT INTO Suppliers (SupplierRef, Name, Bal, Msg) VALUES ('SUP1', 'Supplier One', -25, 'Call first')");
+        db().Execute("INSERT INTO WasteList (ID, WRef, [Desc], Haz) VALUES (1, '170904', 'Mixed construction', '')");
+        db().Execute("INSERT INTO WasteList (ID, WRef, [Desc], Haz) VALUES (2, '170605', 'Asbestos', 'Y')");
+    }
+
+    double bal(const QString& table, const QString& key, const QString& ref)
+    {
+        return scalar("SELECT Bal FROM " + table + " WHERE " + key + " = ?", {ref}).toDouble();
+    }
+    double cuBal(const QString& ref) { return bal("Customers", "CuRef", ref); }
+    double suBal(const QString& ref) { return bal("Suppliers", "SupplierRef", ref); }
+    vb::Variant ticket(int32_t id, const QString& column)
+    {
+        return scalar("SELECT [" + column + "] FROM Tipping WHERE ID = ?", {id});
+    }
+
+    static TicketEntry goodsIn()
+    {
+        TicketEntry e;
+        e.txtDate = "03/02/2025";
+        e.txtPartner = "C";
+        e.cboPartRef = "ACME";
+        e.txtPartDtls = "Acme Builders";
+        e.cboRegNo = "ab12 cde";
+        e.txtCarrier = "cbdu123";
+        e.txtConsignment = "acme01/7";
+        e.optSingle = true;
+        e.cboLocation = "High Street";
+        e.cboMatCode = "170904";
+        e.txtMatDesc = "Mixed\r\nconstruction";
+        e.txtHazard = "H5, H14";
+        e.cboPhysForm = "Solid";
+        e.cboDisposal = "R5";
+        e.txt1stWeight = "12,340";
+        e.txt2ndWeight = "4,120";
+        e.txtNettWeight = "8,220";
+        e.cboTippChrg = "MIXED";
+        e.cboTippChrgIndex = 2;
+        e.txtTipChrgDesc = "Mixed waste";
+        e.txtTNett = "1,200.00";
+        e.txtDocDesc = "Transfer note";
+        e.txtDNett = "10.00";
+        e.txtVAT = "242.00";
+        e.txtGTotal = "1,452.00";
+        e.cboDisposalSite = "North Tip";
+        e.cboDisposalSiteTag = "EPR/123";
+        return e;
+    }
+};
+
+// A ticket saved, reloaded, re-weighed, moved to other partners and saved again.
+TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
+{
+    TicketState s;
+    SaveResult r = SaveTicket(goodsIn(), s);
+    const int32_t id = r.ticketNo;
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(r.message.has_value());
+    EXPECT_EQ(*r.message, "");
+    EXPECT_EQ(s.mTipInChrg, "2");
+    EXPECT_EQ(r.listColumns,
+              (QStringList{QString::number(id), "03/02/2025", "In", "ACME", "ab12 cde", "North Tip", "170904",
+                           "Mixedconstruction", "12,340", "4,120", "8,220", "1452.00", "Acme Builders"}));
+
+    // Stored: thousands separators read whole, texts upper-cased where the record says so.
+    EXPECT_DOUBLE_EQ(ticket(id, "1stWeight").toDouble(), 12340);
+    EXPECT_DOUBLE_EQ(ticket(id, "2ndWeight").toDouble(), 4120);
+    EXPECT_DOUBLE_EQ(ticket(id, "NetWeight").toDouble(), 8220);
+    EXPECT_DOUBLE_EQ(ticket(id, "TChrg").toDouble(), 1200);
+    EXPECT_DOUBLE_EQ(ticket(id, "Total").toDouble(), 1452);
+    EXPECT_EQ(ticket(id, "RegNo").toString(), "AB12 CDE");
+    EXPECT_EQ(ticket(id, "RegFind").toString(), "AB12CDE");
+    EXPECT_EQ(ticket(id, "CarrierRef").toString(), "CBDU123");
+    EXPECT_EQ(ticket(id, "InOut").toString(), "I");
+    EXPECT_EQ(ticket(id, "SM").toString(), "S");
+    EXPECT_EQ(ticket(id, "Haz").toString(), "N");
+    EXPECT_EQ(ticket(id, "Units").toString(), "K");
+    EXPECT_EQ(ticket(id, "CompLink").toInt(), 1);
+    EXPECT_EQ(ticket(id, "Created").toString(), ticket(id, "Updated").toString());
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 1452); // found by CuRef, not CustomerRef
+
+    // Two audit rows, the second weight's written first.
+    EXPECT_EQ(count("WAudit", "Ticket = ? AND Type = 'M'", {id}), 2);
+    const int32_t tw = ticket(id, "TWAudit").toInt();
+    const int32_t lw = ticket(id, "LWAudit").toInt();
+    EXPECT_LT(tw, lw);
+    EXPECT_EQ(scalar("SELECT Weight FROM WAudit WHERE ID = ?", {tw}).toInt(), 4120);
+    EXPECT_EQ(scalar("SELECT Weight FROM WAudit WHERE ID = ?", {lw}).toInt(), 12340);
+    EXPECT_EQ(count("Tip_History", "CustRef = 'ACME' AND LorryReg = 'ab12cde' AND [Count] = 1 AND TR_ID = ?", {id}), 1);
+
+    // Reloaded as saved.
+    TicketState s2;
+    auto loaded = LoadTicket(id, s2);
+    ASSERT_TRUE(loaded.has_value());
+    TicketEntry e = loaded->entry;
+    EXPECT_EQ(e.lblTicketNo, QString::number(id));
+    EXPECT_EQ(e.txt1stWeight, "12,340");
+    EXPECT_EQ(e.txt2ndWeight, "4,120");
+    EXPECT_EQ(e.txtNettWeight, "8,220");
+    EXPECT_EQ(e.txtTNett, "1200.00");
+    EXPECT_EQ(e.txtGTotal, "1452.00");
+    EXPECT_EQ(e.cboRegNo, "AB12 CDE");
+    EXPECT_EQ(e.txtConsignment, "ACME01/7");
+    EXPECT_TRUE(e.optSingle);
+    EXPECT_FALSE(e.chkGoodsOut);
+    EXPECT_EQ(e.txtPartner, "C");
+    EXPECT_EQ(e.cboTippChrg, "MIXED");
+    EXPECT_EQ(e.txtTipChrgDesc, "Mixed waste");
+    EXPECT_DOUBLE_EQ(s2.mNettWeight, 8220);
+    EXPECT_DOUBLE_EQ(s2.mTotal, 1452);
+    EXPECT_TRUE(loaded->txt1stWeightTip.startsWith(" Manual: ")) << loaded->txt1stWeightTip.toStdString();
+    EXPECT_TRUE(loaded->txt1stWeightTip.endsWith(" : 12340 Kg "));
+    EXPECT_TRUE(loaded->txt2ndWeightTip.endsWith(" : 4120 Kg "));
+    EXPECT_EQ(loaded->txtBal, "£ 1,452.00");
+    EXPECT_EQ(loaded->txtMsg, "Payslate");
+    EXPECT_EQ(loaded->txtHazardTip, " Hazards: H5, H14 ");
+    EXPECT_EQ(loaded->cboDisposalSiteTip, "License No: EPR/123");
+
+    // Saved again unchanged: no audit row, no balance move.
+    r = SaveTicket(e, s2);
+    EXPECT_EQ(r.ticketNo, id);
+    EXPECT_FALSE(r.message.has_value());
+    EXPECT_EQ(count("WAudit"), 2);
+    EXPECT_EQ(ticket(id, "TWAudit").toInt(), tw);
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 1452);
+    EXPECT_EQ(count("Tip_History", "[Count] = 2"), 1);
+
+    // Re-weighed: only the second weight changed; the charge goes up by 10.00 and its VAT by 2.00.
+    e.txt2ndWeight = "4,000";
+    e.txtNettWeight = "8,340";
+    e.txtTNett = "1,210.00";
+    e.txtVAT = "244.00";
+    e.txtGTotal = "1,464.00";
+    r = SaveTicket(e, s2);
+    EXPECT_EQ(count("WAudit"), 3);
+    EXPECT_NE(ticket(id, "TWAudit").toInt(), tw);
+    EXPECT_EQ(ticket(id, "LWAudit").toInt(), lw);
+    EXPECT_DOUBLE_EQ(ticket(id, "NetWeight").toDouble(), 8340);
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 1464);
+    EXPECT_EQ(count("Tipping"), 1);
+
+    // Another customer: the old one gets its charges back, the new one takes them.
+    e.cboPartRef = "BETA";
+    r = SaveTicket(e, s2);
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 0);
+    EXPECT_DOUBLE_EQ(cuBal("BETA"), 100 + 1464);
+    // A supplier with the same charges.
+    e.txtPartner = "S";
+    e.cboPartRef = "SUP1";
+    r = SaveTicket(e, s2);
+    EXPECT_DOUBLE_EQ(cuBal("BETA"), 100);
+    EXPECT_DOUBLE_EQ(suBal("SUP1"), -25 + 1464);
+    EXPECT_EQ(*r.message, "");
+
+    // A partner not on file: the ticket is saved, the message line says so.
+    e.cboPartRef = "NOBODY";
+    r = SaveTicket(e, s2);
+    EXPECT_DOUBLE_EQ(suBal("SUP1"), -25);
+    EXPECT_EQ(*r.message, "Missing Reference, 'NOBODY' in Table, 'Suppliers' !");
+    EXPECT_EQ(ticket(id, "PartnerRef").toString(), "NOBODY");
+}
+
+TEST_F(TicketTest, EmptyEntrySavesNothingAndNewTicketsKeepAdding)
+{
+    TicketState s;
+    TicketEntry empty;
+    empty.txtTNett = "50";
+    EXPECT_EQ(SaveTicket(empty, s).ticketNo, 0);
+    EXPECT_EQ(count("Tipping"), 0);
+    EXPECT_EQ(count("WAudit"), 0);
+    EXPECT_EQ(count("Tip_History"), 0);
+
+    // Numbers above 16 bits: the counter goes on from the highest ticket.
+    db().Execute("INSERT INTO Tipping (ID, PType, PartnerRef) VALUES (40000, 'C', 'ACME')");
+    TicketEntry e = goodsIn();
+    e.txt2ndWeight = "";
+    e.txtNettWeight = "";
+    const int32_t a = SaveTicket(e, s).ticketNo;
+    const int32_t b = SaveTicket(e, s).ticketNo; // still "New": a further ticket
+    EXPECT_EQ(a, 40001);
+    EXPECT_EQ(b, 40002);
+    EXPECT_EQ(count("WAudit", "Ticket = ? AND Weight = 12340", {a}), 1); // no audit row for a weight of 0
+    EXPECT_EQ(ticket(a, "TWAudit").toInt(), 0);
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 2 * 1452);
+    EXPECT_EQ(count("Tip_History", "[Count] = 2"), 1);
+    TicketState s2;
+    auto loaded = LoadTicket(40002, s2);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->txt2ndWeightTip, " No Audit Details ");
+    EXPECT_FALSE(LoadTicket(99, s2).has_value());
+}
+
+TEST_F(TicketTest, DeleteReversesChargesAndRefusesInvoicedTickets)
+{
+    TicketState s;
+    const int32_t a = SaveTicket(goodsIn(), s).ticketNo;
+    const int32_t b = SaveTicket(goodsIn(), s).ticketNo;
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 2904);
+    db().Execute("UPDATE Tipping SET InvNo = 12 WHERE ID = ?", {b});
+
+    EXPECT_EQ(DeleteTicket(a), "");
+    EXPECT_EQ(count("Tipping", "ID = ?", {a}), 0);
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 1452);
+
+    EXPECT_EQ(DeleteTicket(b), QString("Ticket %1 is on invoice 12 and cannot be deleted !").arg(b));
+    EXPECT_EQ(count("Tipping", "ID = ?", {b}), 1);
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 1452);
+    EXPECT_EQ(DeleteTicket(999), "");
+}
+
+TEST_F(TicketTest, NettWeightAndNumberBoxes)
+{
+    struct Case {
+        const char *first, *second; // typed
+        const char *shownFirst, *shownSecond, *nett;
+        double kept;
+    };
+    const Case cases[] = {
+        {"12340", "4120", "12,340", "4,120", "8,220", 8220},
+        {"4,120", "12,340", "12,340", "4,120", "8,220", 8220}, // swapped
+        {"1,000", "", "1,000", "", "1,000", 1000},
+        {"500", "500", "500", "500", "", 0},
+        {"", "", "", "", "", 0},
+        {"abc", "25", "025", "", "025", 25}, // at least three digits
+    };
+    for (const Case& c : cases) {
+        TicketEntry e;
+        TicketState s;
+        e.txt1stWeight = c.first;
+        e.txt2ndWeight = c.second;
+        CalcNettWeight(e, s);
+        EXPECT_EQ(e.txt1stWeight, c.shownFirst) << c.first << " " << c.second;
+        EXPECT_EQ(e.txt2ndWeight, c.shownSecond) << c.first << " " << c.second;
+        EXPECT_EQ(e.txtNettWeight, c.nett) << c.first << " " << c.second;
+        EXPECT_DOUBLE_EQ(s.mNettWeight, c.kept);
+    }
+    EXPECT_DOUBLE_EQ(ChargeValue("1,200.00"), 1200);
+    EXPECT_DOUBLE_EQ(ChargeValue("£1,000"), 1000);
+    EXPECT_DOUBLE_EQ(WeightValue("1,000"), 1000);
+}
+
+TEST_F(TicketTest, PartnerBalanceUpdates)
+{
+    struct Case {
+        const char* table;
+        const char* ref;
+        double amount;
+        const char* answer;
+        double acme, sup1;
+    };
+    const Case cases[] = {
+        {"customers", "ACME", 20, "", 20, -25},
+        {"CUSTOMERS", "acme", -12.5, "", 7.5, -25},
+        {"Suppliers", "SUP1", 5, "", 7.5, -20},
+        {"Tipping", "ACME", 5, "Invalid Table, 'Tipping'", 7.5, -20},
+        {"Customers", "OTHER", 5, "Missing Reference, 'OTHER' in Table, 'Customers' !", 7.5, -20},
+        {"Customers", "O'Neil", 5, "Missing Reference, 'O'Neil' in Table, 'Customers' !", 7.5, -20},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UpdateBalance(c.table, c.ref, c.amount), c.answer) << c.table << " " << c.ref;
+        EXPECT_DOUBLE_EQ(cuBal("ACME"), c.acme) << c.table << " " << c.ref;
+        EXPECT_DOUBLE_EQ(suBal("SUP1"), c.sup1) << c.table << " " << c.ref;
+    }
+    const QString upd = scalar("SELECT Upd FROM Customers WHERE CuRef = 'ACME'").toString();
+    EXPECT_TRUE(QDateTime::fromString(upd, "dd/MM/yyyy hh:mm:ss").isValid()) << upd.toStdString();
+
+    // A balance with no value counts as 0.
+    db().Execute("UPDATE Customers SET Bal = Null WHERE CuRef = 'BETA'");
+    EXPECT_EQ(UpdateBalance("Customers", "BETA", 3), "");
+    EXPECT_DOUBLE_EQ(cuBal("BETA"), 3);
+
+    EXPECT_EQ(GetCustomerBalMsg("acme"), "7.5~Payslate");
+    EXPECT_EQ(GetSupplierBalMsg("SUP1"), "-20~Call first");
+    EXPECT_EQ(GetCustomerBalMsg("SUP1"), "~~~~");
+    EXPECT_EQ(GetSupplierBalMsg("ACME"), "~~~~");
+}
+
+TEST_F(TicketTest, WeightAuditRowsAndTexts)
+{
+    const int32_t a = SaveWeightAudit("M", 12340, 40001);
+    const int32_t b = SaveWeightAudit("A", 880, 7);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(scalar("SELECT Ticket FROM WAudit WHERE ID = ?", {a}).toInt(), 40001);
+    const double written = scalar("SELECT [DateTime] FROM WAudit WHERE ID = ?", {a}).toDouble();
+    EXPECT_NEAR(written, vb::Now(), 1.0 / 24 / 60);
+
+    // Monday 3 February 2025, 14:05:09.
+    const double monday = vb::DateTimeToSerial(QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)));
+    db().Execute("UPDATE WAudit SET [DateTime] = ?", {vb::Variant::fromDate(monday)});
+    EXPECT_EQ(WeightAuditText(a), " Manual: Mon 03/02/2025 14:05:09 : 12340 Kg ");
+    EXPECT_EQ(WeightAuditText(b), " Auto: Mon 03/02/2025 14:05:09 : 880 Kg ");
+    EXPECT_EQ(WeightAuditText(0), " No Audit Details ");
+    EXPECT_EQ(WeightAuditText(777), " No Audit Details (ID: 777) ");
+}
+
+TEST_F(TicketTest, LoadShowsThePartnersBalance)
+{
+    TicketState s;
+    TicketEntry e = goodsIn();
+    e.chkGoodsOut = true;
+    e.txtPartner = "S";
+    e.cboPartRef = "SUP1";
+    e.txtTNett = e.txtDNett = e.txtVAT = "";
+    e.optKg = false;
+    e.txtNettWeight = "6.5";
+    const int32_t out = SaveTicket(e, s).ticketNo;
+    auto loaded = LoadTicket(out, s);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->entry.chkGoodsOut);
+    EXPECT_EQ(loaded->entry.txtPartner, "S");
+    EXPECT_FALSE(loaded->entry.optKg);
+    EXPECT_EQ(loaded->entry.txtNettWeight, "6.5");
+    EXPECT_EQ(loaded->txtBal, "£ -25.00");
+    EXPECT_EQ(loaded->txtMsg, "Call first");
+    EXPECT_EQ(s.mTipOutChrg, "2");
+
+    // A goods-out ticket of a customer shows the customer's balance; 0 shows nothing.
+    e.txtPartner = "C";
+    e.cboPartRef = "ACME";
+    e.lblTicketNo = QString::number(out);
+    SaveTicket(e, s);
+    loaded = LoadTicket(out, s);
+    EXPECT_EQ(loaded->txtBal, "");
+    EXPECT_EQ(loaded->txtMsg, "Payslate");
+    db().Execute("UPDATE Customers SET Bal = 0.5 WHERE CuRef = 'ACME'");
+    EXPECT_EQ(LoadTicket(out, s)->txtBal, "£ .50");
+}
+
+TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
+{
+    db().Execute("UPDATE Customers SET BContact = 'jo bloggs', BAdr1 = '1 high street, town', BPc = 'ab1 2cd', "
+                 "PremiseLic = 'ab12345', BTel = '' WHERE CuRef = 'ACME'");
+    TicketState s;
+    TicketEntry first = goodsIn();
+    first.txtConsignment = "";
+    first.txtCarrierDtls = "Carrier One";
+    SaveTicket(first, s);
+    TicketEntry second = goodsIn();
+    second.cboRegNo = "XY99 ZZZ";
+    second.cboMatCode = "170605";
+    second.txtHazard = "H7";
+    second.cboTippChrg = "ASBESTOS";
+    second.optSingle = false;
+    second.optMultiple = true;
+    const int32_t latest = SaveTicket(second, s).ticketNo;
+    EXPECT_EQ(count("Tip_History"), 2);
+
+    // By customer with the lorry box empty: the newest row, whichever lorry.
+    TicketEntry e;
+    e.cboPartRef = "ACME";
+    e.txtCarrier = "";
+    TicketState rs;
+    ASSERT_TRUE(RecallTipHistory(e, rs, "C"));
+    EXPECT_EQ(e.cboRegNo, "XY99ZZZ");
+    EXPECT_EQ(e.cboMatCode, "170605");
+    EXPECT_EQ(rs.mLastMatCode, "170605");
+    EXPECT_TRUE(e.txtHaz);
+    EXPECT_EQ(e.txtMatDesc, "Asbestos");
+    EXPECT_EQ(e.txtHazard, "H7");
+    EXPECT_EQ(e.cboTippChrg, "ASBESTOS");
+    EXPECT_TRUE(e.optMultiple);
+    EXPECT_FALSE(e.optSingle);
+    EXPECT_EQ(e.txtCarrier, "cbdu123");
+    EXPECT_EQ(e.txtPartDtls, "Acme Builders, Jo Bloggs, 1 High Street, AB1 2CD");
+    EXPECT_EQ(e.txtProducer, "ab12345");
+    EXPECT_EQ(e.txtProdPC, "ab1 2cd");
+    EXPECT_EQ(e.txtConsignment, "acme01/7"); // filled from the history first
+
+    // By lorry, typed with its blank: the partner comes from that lorry's row.
+    TicketEntry byLorry;
+    byLorry.cboRegNo = "AB12 CDE";
+    byLorry.txtHazard = "H1";
+    RecallByLorry(byLorry, rs);
+    EXPECT_EQ(byLorry.cboPartRef, "ACME");
+    EXPECT_EQ(byLorry.cboMatCode, "170904");
+    EXPECT_EQ(byLorry.txtHazard, "H1"); // kept: not empty
+    EXPECT_EQ(byLorry.txtCarrierDtls, "Carrier One");
+    EXPECT_TRUE(byLorry.optSingle);
+
+    // Goods out recalls nothing; an unknown partner finds no row.
+    TicketEntry out;
+    out.chkGoodsOut = true;
+    out.cboRegNo = "AB12CDE";
+    RecallByLorry(out, rs);
+    EXPECT_TRUE(out.cboPartRef.isEmpty());
+    TicketEntry none;
+    none.cboPartRef = "NOBODY";
+    EXPECT_FALSE(RecallTipHistory(none, rs, "C"));
+    EXPECT_TRUE(none.cboRegNo.isEmpty());
+
+    // The consignment prefix from the producer's licence when the history leaves it empty; an
+    // unknown recalled waste code is emptied.
+    db().Execute("UPDATE Tip_History SET Consignment = '', EWCCode = '999999' WHERE TR_ID = ?", {latest});
+    TicketEntry c;
+    c.cboPartRef = "ACME";
+    c.cboRegNo = "XY99ZZZ";
+    ASSERT_TRUE(RecallTipHistory(c, rs, "C"));
+    EXPECT_EQ(c.txtConsignment, "AB1234/");
+    EXPECT_TRUE(c.cboMatCode.isEmpty());
+    EXPECT_FALSE(c.txtHaz);
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+// The company the weighbridge tests work on: a fresh company with the base rows (VAT T0-T9),
+// the VAT cache loaded and the waste item slots empty.
+#pragma once
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "refdata/vat.h"
+#include "testsupport/company_test.h"
+#include "ui/scripted.h"
+#include "weighbridge/waste.h"
+
+using namespace core;
+
+class WeighbridgeTest : public testsupport::CompanyTest {
+protected:
+    explicit WeighbridgeTest(bool withDemoData = false) : CompanyTest(withDemoData) {}
+
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        refdata::LoadVATTable();
+        weighbridge::gWasteItems = {};
+    }
+    void TearDown() override
+    {
+        weighbridge::gWasteItems = {};
+        CompanyTest::TearDown();
+    }
+};

@@ -1,0 +1,515 @@
+#include "weighbridge/ticket.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "vb/vb.h"
+
+#include <QDateTime>
+#include <stdexcept>
+
+namespace weighbridge {
+
+using core::gDB;
+
+namespace {
+
+QString stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
+
+QString text(const db::RowValues& row, const char* column) { return row.Text(QString::fromLatin1(column)); }
+
+double number(const db::RowValues& row, const char* column)
+{
+    const vb::Variant v = row[QString::fromLatin1(column)];
+    return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble();
+}
+
+// A text into a text column, cut to the column's width.
+void setText(db::Recordset& rs, const char* column, const QString& value)
+{
+    db::Field& f = rs[QString::fromLatin1(column)];
+    const int width = f.Type() == db::dbText ? f.Size() : 0;
+    f = vb::Variant(width > 0 ? value.left(width) : value);
+}
+
+QString withoutBlanks(const QString& text) { return QString(text).remove(QLatin1Char(' ')); }
+QString withoutLineBreaks(const QString& text) { return QString(text).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')); }
+
+QString partnerTable(const QString& partnerType)
+{
+    return partnerType == QLatin1String("C") ? QStringLiteral("Customers") : QStringLiteral("Suppliers");
+}
+
+QString weightShown(double kg) { return kg > 0 ? vb::Format(kg, QStringLiteral("0,00")) : QString(); }
+
+// The save lock for the length of a save; released however the save ends.
+class SaveLock {
+public:
+    SaveLock() { core::SetSystemLock(core::gStationID); }
+    ~SaveLock()
+    {
+        try {
+            core::ClearSystemLock(core::gStationID);
+        } catch (...) {
+            // The save's own outcome is what the caller hears of; the lock row stays for the
+            // next save of this station, which takes it as its own.
+        }
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+};
+
+// Joins the messages of several balance moves.
+void addMessage(std::optional<QString>& message, const QString& text)
+{
+    if (!message)
+        message = text;
+    else
+        *message = core::JoinNonEmpty(*message, text, QStringLiteral(" "));
+}
+
+} // namespace
+
+double WeightValue(const QString& text) { return vb::Val(QString(text).remove(QLatin1Char(','))); }
+double ChargeValue(const QString& text) { return core::ValMoney(text); }
+
+double EntryCharges(const TicketEntry& e)
+{
+    return ChargeValue(e.txtTNett) + ChargeValue(e.txtDNett) + ChargeValue(e.txtVAT);
+}
+
+void CalcNettWeight(TicketEntry& e, TicketState& s)
+{
+    double first = WeightValue(e.txt1stWeight);
+    double second = WeightValue(e.txt2ndWeight);
+    double nett = first - second;
+    if (nett < 0) {
+        std::swap(first, second);
+        nett = first - second;
+    }
+    e.txt1stWeight = weightShown(first);
+    e.txt2ndWeight = weightShown(second);
+    e.txtNettWeight = weightShown(nett);
+    s.mNettWeight = nett;
+}
+
+QStringList TicketListColumns(const TicketEntry& e, int32_t ticketNo)
+{
+    const double first = WeightValue(e.txt1stWeight);
+    const double second = WeightValue(e.txt2ndWeight);
+    const double nett = WeightValue(e.txtNettWeight);
+    return {QString::number(ticketNo),
+            e.txtDate,
+            e.chkGoodsOut ? QStringLiteral("Out") : QStringLiteral("In"),
+            e.cboPartRef,
+            e.cboRegNo,
+            e.cboDisposalSite,
+            e.cboMatCode,
+            withoutLineBreaks(e.txtMatDesc),
+            first != 0 ? vb::Format(first, QStringLiteral("0,00")) : QString(),
+            second != 0 ? vb::Format(second, QStringLiteral("0,00")) : QString(),
+            vb::Format(nett, e.optKg ? QStringLiteral("0,00") : QStringLiteral("0.0")),
+            vb::Format(ChargeValue(e.txtTNett) + ChargeValue(e.txtVAT) + ChargeValue(e.txtDNett), QStringLiteral("0.00")),
+            e.txtPartDtls};
+}
+
+SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
+{
+    SaveResult result;
+    if (e.txt1stWeight.trimmed().isEmpty() && e.txt2ndWeight.trimmed().isEmpty() && e.cboPartRef.trimmed().isEmpty() &&
+        e.cboRegNo.trimmed().isEmpty())
+        return result;
+
+    const QString now = stamp();
+    const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
+    const double first = WeightValue(e.txt1stWeight);
+    const double second = WeightValue(e.txt2ndWeight);
+    const double nett = WeightValue(e.txtNettWeight);
+    const double charges = EntryCharges(e);
+    const QString table = partnerTable(e.txtPartner);
+
+    SaveLock lock;
+    db::Transaction tx(gDB);
+
+    double oldCharges = 0;
+    QString oldTable = table;
+    QString oldRef = e.cboPartRef;
+    bool auditFirst = false;
+    bool auditSecond = false;
+    std::unique_ptr<db::Recordset> rs;
+    if (isNew) {
+        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Tipping WHERE ID = 0"));
+        rs->AddNew();
+        setText(*rs, "Created", now);
+        auditFirst = first > 0;
+        auditSecond = second > 0;
+    } else {
+        const int32_t id = int32_t(vb::Val(e.lblTicketNo.trimmed()));
+        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {id});
+        if (rs->Eof())
+            throw std::runtime_error(QStringLiteral("Ticket %1 is no longer on file: another station has deleted it.")
+                                         .arg(id)
+                                         .toStdString());
+        oldCharges = (*rs)["TChrg"].toDouble() + (*rs)["DChrg"].toDouble() + (*rs)["VATAmt"].toDouble();
+        oldTable = partnerTable((*rs)["PType"].toString());
+        oldRef = (*rs)["PartnerRef"].toString();
+        auditFirst = first != (*rs)["1stWeight"].toDouble();
+        auditSecond = second != (*rs)["2ndWeight"].toDouble();
+        rs->Edit();
+    }
+
+    setText(*rs, "Updated", now);
+    setText(*rs, "Date", e.txtDate);
+    setText(*rs, "Units", e.optKg ? QStringLiteral("K") : QStringLiteral("Y"));
+    if (e.optSingle)
+        setText(*rs, "SM", QStringLiteral("S"));
+    else if (e.optMultiple)
+        setText(*rs, "SM", QStringLiteral("M"));
+    setText(*rs, "PartnerRef", e.cboPartRef);
+    setText(*rs, "PremiseLicNo", e.txtProducer.toUpper());
+    setText(*rs, "PremisePC", e.txtProdPC);
+    setText(*rs, "PType", e.txtPartner);
+    setText(*rs, "PartnerDtl", e.txtPartDtls);
+    setText(*rs, "RegNo", e.cboRegNo.toUpper());
+    setText(*rs, "RegFind", withoutBlanks(e.cboRegNo).toUpper());
+    setText(*rs, "CarrierRef", e.txtCarrier.toUpper());
+    setText(*rs, "CarrierDtl", e.txtCarrierDtls.toUpper());
+    setText(*rs, "ConsignmentNo", e.txtConsignment.toUpper());
+    setText(*rs, "Location", e.cboLocation);
+    setText(*rs, "Comments", e.txtComments);
+    setText(*rs, "MatCode", e.cboMatCode);
+    setText(*rs, "MatDesc", e.txtMatDesc);
+    setText(*rs, "Haz", e.txtHaz ? QStringLiteral("Y") : QStringLiteral("N"));
+    setText(*rs, "Hazards", e.txtHazard);
+    setText(*rs, "PhysicalForm", e.cboPhysForm);
+    setText(*rs, "Disposal", e.cboDisposal);
+    setText(*rs, "InOut", e.chkGoodsOut ? QStringLiteral("O") : QStringLiteral("I"));
+    (*rs)["1stWeight"] = first;
+    (*rs)["2ndWeight"] = second;
+    (*rs)["NetWeight"] = nett;
+    setText(*rs, "ChargeRef", e.cboTippChrg);
+    setText(*rs, "ChargeDesc", e.txtTipChrgDesc);
+    setText(*rs, "DisposalSite", e.cboDisposalSite);
+    setText(*rs, "SiteLicense", e.cboDisposalSiteTag);
+    (*rs)["TChrg"] = ChargeValue(e.txtTNett);
+    (*rs)["VATAmt"] = ChargeValue(e.txtVAT);
+    setText(*rs, "DocDesc", e.txtDocDesc);
+    (*rs)["DChrg"] = ChargeValue(e.txtDNett);
+    (*rs)["Total"] = ChargeValue(e.txtGTotal);
+    (*rs)["CompLink"] = 1;
+    rs->Update();
+    rs->SetBookmark(rs->LastModified());
+    const int32_t ticketNo = int32_t((*rs)["ID"].toLong());
+
+    if (auditFirst || auditSecond) {
+        rs->Edit();
+        if (auditSecond)
+            (*rs)["TWAudit"] = SaveWeightAudit(QStringLiteral("M"), int32_t(vb::CLng(second)), ticketNo);
+        if (auditFirst)
+            (*rs)["LWAudit"] = SaveWeightAudit(QStringLiteral("M"), int32_t(vb::CLng(first)), ticketNo);
+        rs->Update();
+    }
+    rs.reset();
+
+    // The balance moves by the change in charges; a ticket moved to another partner gives the
+    // old partner its charges back and puts the new charges on the new one.
+    const bool samePartner = oldTable == table && oldRef.compare(e.cboPartRef, Qt::CaseInsensitive) == 0;
+    if (samePartner) {
+        const double change = charges - oldCharges;
+        if (change != 0)
+            addMessage(result.message, UpdateBalance(table, e.cboPartRef, change));
+    } else {
+        if (oldCharges != 0)
+            addMessage(result.message, UpdateBalance(oldTable, oldRef, -oldCharges));
+        if (charges != 0)
+            addMessage(result.message, UpdateBalance(table, e.cboPartRef, charges));
+    }
+
+    UpdateTipHistory(e, ticketNo);
+    tx.Commit();
+
+    (e.chkGoodsOut ? s.mTipOutChrg : s.mTipInChrg) = QString::number(e.cboTippChrgIndex);
+    result.ticketNo = ticketNo;
+    result.listColumns = TicketListColumns(e, ticketNo);
+    return result;
+}
+
+QString GetCustomerBalMsg(const QString& cuRef)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT Bal, Msg FROM Customers WHERE CuRef = ?"), {cuRef.toUpper()});
+    if (!row)
+        return QStringLiteral("~~~~");
+    const vb::Variant bal = (*row)["Bal"];
+    return (bal.isNull() ? QString() : bal.toString()) + QLatin1Char('~') + text(*row, "Msg").remove(QLatin1Char('~'));
+}
+
+QString GetSupplierBalMsg(const QString& supplierRef)
+{
+    const auto row =
+        gDB->Row(QStringLiteral("SELECT Bal, Msg FROM Suppliers WHERE SupplierRef = ?"), {supplierRef.toUpper()});
+    if (!row)
+        return QStringLiteral("~~~~");
+    const vb::Variant bal = (*row)["Bal"];
+    return (bal.isNull() ? QString() : bal.toString()) + QLatin1Char('~') + text(*row, "Msg").remove(QLatin1Char('~'));
+}
+
+std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketNo});
+    if (!row)
+        return std::nullopt;
+    LoadedTicket t;
+    TicketEntry& e = t.entry;
+    e.lblTicketNo = QString::number(ticketNo);
+    e.txtDate = text(*row, "Date");
+    if (const auto d = vb::ParseDate(e.txtDate))
+        e.txtDate = vb::FormatDate(*d, QStringLiteral("dd/MM/yyyy"));
+    e.chkGoodsOut = text(*row, "InOut").toUpper() != QLatin1String("I");
+    e.txtPartner = text(*row, "PType") == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("S");
+    e.cboPartRef = text(*row, "PartnerRef");
+    e.txtPartDtls = text(*row, "PartnerDtl");
+    e.txtProducer = text(*row, "PremiseLicNo");
+    e.txtProdPC = text(*row, "PremisePC");
+    e.cboRegNo = text(*row, "RegNo");
+    e.txtCarrier = text(*row, "CarrierRef");
+    e.txtCarrierDtls = text(*row, "CarrierDtl");
+    e.txtConsignment = text(*row, "ConsignmentNo");
+    e.optSingle = text(*row, "SM") == QLatin1String("S");
+    e.optMultiple = !e.optSingle;
+    e.cboLocation = text(*row, "Location");
+    e.txtComments = text(*row, "Comments");
+    e.cboMatCode = text(*row, "MatCode");
+    e.txtMatDesc = text(*row, "MatDesc");
+    e.txtHaz = text(*row, "Haz").toUpper() == QLatin1String("Y");
+    e.txtHazard = text(*row, "Hazards");
+    e.cboPhysForm = text(*row, "PhysicalForm");
+    e.cboDisposal = text(*row, "Disposal");
+    e.optKg = text(*row, "Units") == QLatin1String("K");
+    e.txt1stWeight = vb::Format(number(*row, "1stWeight"), QStringLiteral("0,00"));
+    e.txt2ndWeight = vb::Format(number(*row, "2ndWeight"), QStringLiteral("0,00"));
+    e.txtNettWeight = vb::Format(number(*row, "NetWeight"), e.optKg ? QStringLiteral("0,00") : QStringLiteral("0.0"));
+    e.cboTippChrg = text(*row, "ChargeRef");
+    e.txtTipChrgDesc = text(*row, "ChargeDesc");
+    e.txtTNett = vb::Format(number(*row, "TChrg"), QStringLiteral("0.00"));
+    e.txtDocDesc = text(*row, "DocDesc");
+    e.txtDNett = vb::Format(number(*row, "DChrg"), QStringLiteral("0.00"));
+    e.txtVAT = vb::Format(number(*row, "VATAmt"), QStringLiteral("0.00"));
+    e.txtGTotal = vb::Format(number(*row, "Total"), QStringLiteral("0.00"));
+    e.cboDisposalSite = text(*row, "DisposalSite");
+    e.cboDisposalSiteTag = text(*row, "SiteLicense");
+
+    s.mNettWeight = number(*row, "NetWeight");
+    t.txt2ndWeightTip = WeightAuditText(int32_t(number(*row, "TWAudit")));
+    t.txt1stWeightTip = WeightAuditText(int32_t(number(*row, "LWAudit")));
+
+    // The balance of the partner the ticket names: a customer or a supplier by its type.
+    const QString balMsg = e.txtPartner == QLatin1String("C") ? GetCustomerBalMsg(e.cboPartRef)
+                                                              : GetSupplierBalMsg(e.cboPartRef);
+    const QStringList parts = balMsg.split(QLatin1Char('~'));
+    const double bal = vb::Val(parts.value(0));
+    t.txtMsg = withoutLineBreaks(parts.value(1));
+    s.mTotal = ChargeValue(e.txtGTotal);
+    t.txtBal = bal != 0 ? QStringLiteral("£ ") + vb::Format(bal, QStringLiteral("#,###.00")) : QString();
+    t.txtHazardTip = QStringLiteral(" Hazards: ") + e.txtHazard + QLatin1Char(' ');
+    t.cboDisposalSiteTip = e.cboDisposalSiteTag.isEmpty() ? QString() : QStringLiteral("License No: ") + e.cboDisposalSiteTag;
+    return t;
+}
+
+QString DeleteTicket(int32_t ticketNo)
+{
+    SaveLock lock;
+    db::Transaction tx(gDB);
+    const auto row = gDB->Row(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketNo});
+    if (!row)
+        return QString();
+    const int32_t invNo = int32_t(number(*row, "InvNo"));
+    if (invNo >= 1)
+        return QStringLiteral("Ticket %1 is on invoice %2 and cannot be deleted !").arg(ticketNo).arg(invNo);
+    const double charges = number(*row, "TChrg") + number(*row, "DChrg") + number(*row, "VATAmt");
+    QString message;
+    if (charges != 0)
+        message = UpdateBalance(partnerTable(text(*row, "PType")), text(*row, "PartnerRef"), -charges);
+    gDB->Execute(QStringLiteral("DELETE FROM Tipping WHERE ID = ?"), {ticketNo});
+    tx.Commit();
+    return message;
+}
+
+QString UpdateBalance(const QString& table, const QString& reference, double amount)
+{
+    QString sql;
+    const QString upper = table.toUpper();
+    // Customers are found by CuRef: the reference the ticket screen lists and stores.
+    if (upper == QLatin1String("CUSTOMERS"))
+        sql = QStringLiteral("UPDATE Customers SET Bal = Nz(Bal, 0) + ?, Upd = ? WHERE CuRef = ?");
+    else if (upper == QLatin1String("SUPPLIERS"))
+        sql = QStringLiteral("UPDATE Suppliers SET Bal = Nz(Bal, 0) + ?, Upd = ? WHERE SupplierRef = ?");
+    else
+        return QStringLiteral("Invalid Table, '") + table + QLatin1Char('\'');
+    if (gDB->Execute(sql, {amount, stamp(), reference}) == 0)
+        return QStringLiteral("Missing Reference, '") + reference + QStringLiteral("' in Table, '") + table +
+               QStringLiteral("' !");
+    return QString();
+}
+
+int32_t SaveWeightAudit(const QString& type, int32_t weight, int32_t ticketNo)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM WAudit WHERE ID = 0"));
+    rs->AddNew();
+    (*rs)["DateTime"] = vb::Variant::fromDate(vb::Now());
+    (*rs)["Type"] = type;
+    (*rs)["Weight"] = weight;
+    (*rs)["Ticket"] = ticketNo;
+    rs->Update();
+    rs->SetBookmark(rs->LastModified());
+    return int32_t((*rs)["ID"].toLong());
+}
+
+QString WeightAuditText(int32_t auditID)
+{
+    if (auditID == 0)
+        return QStringLiteral(" No Audit Details ");
+    const auto row = gDB->Row(QStringLiteral("SELECT * FROM WAudit WHERE ID = ?"), {auditID});
+    if (!row)
+        return QStringLiteral(" No Audit Details (ID: %1) ").arg(auditID);
+    const QString kind = text(*row, "Type") == QLatin1String("A") ? QStringLiteral("Auto") : QStringLiteral("Manual");
+    return QLatin1Char(' ') + kind + QStringLiteral(": ") +
+           vb::FormatDate(number(*row, "DateTime"), QStringLiteral("Ddd dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" : ") +
+           vb::CStr(number(*row, "Weight")) + QStringLiteral(" Kg ");
+}
+
+void UpdateTipHistory(const TicketEntry& e, int32_t ticketNo)
+{
+    const QString custRef = e.cboPartRef;
+    const QString lorry = withoutBlanks(e.cboRegNo);
+    const QString ewc = e.cboMatCode;
+    db::Transaction tx(gDB);
+    // The key compares as the database compares texts, without letter case: a registration
+    // typed in lower case and shown upper-cased after a reload is the same lorry.
+    auto rs = gDB->OpenRecordset(
+        QStringLiteral("SELECT * FROM Tip_History WHERE CustRef = ? AND LorryReg = ? AND EWCCode = ?"),
+        {custRef, lorry, ewc});
+    if (!rs->Eof()) {
+        rs->Edit();
+    } else {
+        rs->AddNew();
+        setText(*rs, "LorryReg", lorry);
+        setText(*rs, "CustRef", custRef);
+        setText(*rs, "EWCCode", ewc);
+    }
+    const vb::Variant count = (*rs)["Count"].Value();
+    (*rs)["TR_ID"] = ticketNo;
+    setText(*rs, "SM", e.optSingle ? QStringLiteral("S") : QStringLiteral("M"));
+    (*rs)["1stWeight"] = WeightValue(e.txt1stWeight);
+    (*rs)["2ndWeight"] = WeightValue(e.txt2ndWeight);
+    setText(*rs, "CarrierRef", e.txtCarrier);
+    setText(*rs, "CarrierDtl", e.txtCarrierDtls);
+    setText(*rs, "Supplier", e.txtPartner);
+    setText(*rs, "PremiseLic", e.txtProducer);
+    setText(*rs, "ProdPC", e.txtProdPC);
+    setText(*rs, "Consignment", e.txtConsignment);
+    setText(*rs, "Location", e.cboLocation);
+    setText(*rs, "Hazards", e.txtHazard);
+    setText(*rs, "PhysicalForm", e.cboPhysForm);
+    setText(*rs, "Disposal", e.cboDisposal);
+    setText(*rs, "TipChrg", e.cboTippChrg);
+    (*rs)["Count"] = int32_t((count.isNull() || count.isEmpty() ? 0 : count.toLong()) + 1);
+    rs->Update();
+    tx.Commit();
+}
+
+bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode)
+{
+    // Registrations are kept without blanks, so a lorry typed with them is looked up without.
+    const QString lorry = withoutBlanks(e.cboRegNo);
+    QString sql;
+    std::vector<vb::Variant> params;
+    if (mode == QLatin1String("C")) {
+        sql = QStringLiteral("SELECT * FROM Tip_History WHERE CustRef = ?");
+        params.push_back(e.cboPartRef);
+        if (!e.cboRegNo.isEmpty()) {
+            sql += QStringLiteral(" AND LorryReg = ?");
+            params.push_back(lorry);
+        }
+    } else {
+        sql = QStringLiteral("SELECT * FROM Tip_History WHERE LorryReg = ?");
+        params.push_back(lorry);
+        if (!e.cboPartRef.isEmpty()) {
+            sql += QStringLiteral(" AND CustRef = ?");
+            params.push_back(e.cboPartRef);
+        }
+    }
+    sql += QStringLiteral(" ORDER BY TR_ID");
+    auto rs = gDB->OpenRecordset(sql, params);
+    if (rs->Eof())
+        return false;
+    rs->MoveLast();
+    auto h = [&](const char* column) {
+        const vb::Variant v = (*rs)[QString::fromLatin1(column)].Value();
+        return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    };
+    auto fill = [](QString& box, const QString& value) {
+        if (box.isEmpty())
+            box = value;
+    };
+    if (mode == QLatin1String("C"))
+        fill(e.cboRegNo, h("LorryReg"));
+    else
+        fill(e.cboPartRef, h("CustRef"));
+    e.optSingle = h("SM") == QLatin1String("S");
+    e.optMultiple = !e.optSingle;
+    fill(e.txtProducer, h("PremiseLic"));
+    fill(e.txtProdPC, h("ProdPC"));
+    fill(e.txtConsignment, h("Consignment"));
+    if (e.cboMatCode.isEmpty()) {
+        e.cboMatCode = h("EWCCode");
+        s.mLastMatCode = e.cboMatCode;
+    }
+    fill(e.txtHazard, h("Hazards"));
+    fill(e.cboPhysForm, h("PhysicalForm"));
+    fill(e.cboDisposal, h("Disposal"));
+    fill(e.cboLocation, h("Location"));
+    fill(e.cboTippChrg, h("TipChrg"));
+    if (e.txtCarrier.isEmpty()) {
+        e.txtCarrier = h("CarrierRef");
+        e.txtCarrierDtls = h("CarrierDtl");
+    }
+    rs.reset();
+
+    if (const auto cu = gDB->Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {e.cboPartRef})) {
+        QString details = core::JoinNonEmpty(QString(), core::ProperCase(text(*cu, "BName")), QStringLiteral(", "));
+        details = core::JoinNonEmpty(details, core::ProperCase(text(*cu, "BContact")), QStringLiteral(", "));
+        details = core::JoinNonEmpty(details, core::ProperCase(core::Token(text(*cu, "BAdr1"), 1, QStringLiteral(","))),
+                                     QStringLiteral(", "));
+        details = core::JoinNonEmpty(details, text(*cu, "BPc").toUpper(), QStringLiteral(", "));
+        details = core::JoinNonEmpty(details, text(*cu, "BTel").toUpper(), QStringLiteral(", "));
+        details = core::JoinNonEmpty(details, text(*cu, "TxfrID").toUpper(), QStringLiteral(", "));
+        e.txtPartDtls = details;
+        e.txtProducer = text(*cu, "PremiseLic");
+        e.txtProdPC = text(*cu, "BPc");
+        if (e.txtConsignment.isEmpty())
+            e.txtConsignment = e.txtProducer.toUpper().left(6) + QLatin1Char('/');
+    }
+
+    if (!e.cboMatCode.isEmpty()) {
+        const QString waste = refdata::GetWasteDesc(e.cboMatCode);
+        if (!waste.isEmpty()) {
+            e.txtHaz = waste.startsWith(QLatin1Char('Y'));
+            e.txtMatDesc = waste.mid(1);
+        } else {
+            e.txtHaz = false;
+            e.cboMatCode.clear();
+        }
+    }
+    return true;
+}
+
+void RecallByLorry(TicketEntry& e, TicketState& s)
+{
+    if (!e.chkGoodsOut)
+        RecallTipHistory(e, s, QStringLiteral("L"));
+}
+
+} // namespace weighbridge

@@ -1,0 +1,142 @@
+// The weighbridge ticket (table Tipping) as the ticket screen holds it, and the routines that
+// move it between the screen and the row: save with its weight audit rows, the partner's
+// balance and the tip history; load with the audit texts and the partner's balance; the nett
+// weight; delete. They work on TicketEntry, the screen's values under the names of their
+// controls, so they run and are tested without widgets.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace weighbridge {
+
+// What the entry area of the ticket screen shows, each under its control's name.
+struct TicketEntry {
+    QString lblTicketNo = QStringLiteral("New"); // the ticket number, "New" for a ticket not on file
+    QString txtDate; // "dd/mm/yyyy"
+    bool chkGoodsOut = false; // goods out ("O"), else goods in ("I")
+    QString txtPartner = QStringLiteral("C"); // partner type: "C" customer, "S" supplier
+    QString cboPartRef; // a customer's CuRef or a supplier's SupplierRef
+    QString txtPartDtls; // the one-line partner details
+    QString txtProducer; // producer's registration or licence number
+    QString txtProdPC; // producer's postcode
+    QString cboRegNo; // lorry registration
+    QString txtCarrier;
+    QString txtCarrierDtls;
+    QString txtConsignment;
+    bool optSingle = false; // single load
+    bool optMultiple = false; // multiple loads
+    QString cboLocation;
+    QString txtComments;
+    QString cboMatCode; // EWC code
+    QString txtMatDesc; // waste description (may hold line breaks)
+    bool txtHaz = false; // the "Hazardous" marker is showing
+    QString txtHazard; // hazard codes, ", "-separated
+    QString cboPhysForm;
+    QString cboDisposal;
+    bool optKg = true; // kilograms, else cubic yards
+    QString txt1stWeight;
+    QString txt2ndWeight;
+    QString txtNettWeight;
+    QString cboTippChrg; // the tariff's Ref
+    int cboTippChrgIndex = -1; // its position in the tariff list, -1 for none
+    QString txtTipChrgDesc;
+    QString txtTNett; // tipping charge, net
+    QString txtDocDesc;
+    QString txtDNett; // document charge, net
+    QString txtVAT;
+    QString txtGTotal;
+    QString cboDisposalSite;
+    QString cboDisposalSiteTag; // the chosen site's licence number
+};
+
+// What the screen keeps beside its boxes.
+struct TicketState {
+    double mNettWeight = 0; // nett weight last worked out or loaded
+    double mTotal = 0; // total last worked out or loaded
+    bool mNettEdited = false; // nett typed by hand: CalcNettWeight is not run
+    bool mTotalEdited = false; // total typed by hand: the charge is not worked out again
+    QString mTipInChrg; // tariff list position last saved with goods in
+    QString mTipOutChrg; // ... with goods out
+    QString mLastMatCode; // waste code the history recall filled last
+};
+
+// A weight box: every "," removed, then the leading number ("12,340" is 12340).
+double WeightValue(const QString& text);
+// A charge box: "£", "$" and "," ignored, then the leading number ("1,200.00" is 1200).
+double ChargeValue(const QString& text);
+// The tipping charge, document charge and VAT of the entry added up.
+double EntryCharges(const TicketEntry& e);
+
+// Works the nett weight out of the two weights, swapping them when the second is the larger;
+// each box shows its weight as "0,00", or nothing when not above 0. Sets mNettWeight.
+void CalcNettWeight(TicketEntry& e, TicketState& s);
+
+// The columns of the ticket's line in the ticket list: No, Date, I / O, Comp., Reg No.,
+// Disposal Site, EWC Codes, Description, 1st Wt., 2nd Wt., Nett, Cost, Company.
+QStringList TicketListColumns(const TicketEntry& e, int32_t ticketNo);
+
+struct SaveResult {
+    int32_t ticketNo = 0; // 0 when nothing was saved
+    std::optional<QString> message; // for the message line when a balance was moved ("" when all went well)
+    QStringList listColumns; // the ticket's line in the ticket list
+};
+
+// Saves the entry under the save lock, in one transaction: the Tipping row (added for "New"),
+// an audit row for each weight keyed in or changed, the partners' balances moved by the change
+// in charges (the old partner back and the new one on when the partner changed), the tariff
+// position of the direction, and the tip history. Nothing is saved when both weights, the
+// partner and the registration are all empty (ticketNo 0).
+SaveResult SaveTicket(const TicketEntry& e, TicketState& s);
+
+struct LoadedTicket {
+    TicketEntry entry;
+    QString txt1stWeightTip; // weight-audit texts
+    QString txt2ndWeightTip;
+    QString txtHazardTip; // " Hazards: <codes> "
+    QString cboDisposalSiteTip; // "License No: <licence>", or ""
+    QString txtBal; // "£ <balance>", or "" for a balance of 0 or a partner not on file
+    QString txtMsg; // the partner's message
+};
+
+// The ticket of that number as the screen shows it; nothing when there is no such ticket. Sets
+// mNettWeight and mTotal.
+std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s);
+
+// "<Bal>~<Msg without "~">" of a partner; "~~~~" when not on file.
+QString GetCustomerBalMsg(const QString& cuRef);
+QString GetSupplierBalMsg(const QString& supplierRef);
+
+// Deletes a ticket and takes its charges off its partner's balance, in one transaction. An
+// invoiced ticket (InvNo 1 or more) is refused: the answer then says why; "" when deleted.
+QString DeleteTicket(int32_t ticketNo);
+
+// ---- Partner balance and weight audit ----------------------------------------------------------
+
+// Adds amount to the balance of the customer (table "Customers", by CuRef) or supplier
+// ("Suppliers", by SupplierRef) and stamps Upd, in one UPDATE. "" when done; otherwise
+// "Invalid Table, '<table>'" or "Missing Reference, '<ref>' in Table, '<table>' !".
+QString UpdateBalance(const QString& table, const QString& reference, double amount);
+
+// Adds a WAudit row (now, type, weight, ticket) and returns its ID.
+int32_t SaveWeightAudit(const QString& type, int32_t weight, int32_t ticketNo);
+// " Manual: Mon 03/02/2025 14:05:09 : 12340 Kg " ("Auto" for type "A"); " No Audit Details "
+// for 0, " No Audit Details (ID: <n>) " for a number without a row.
+QString WeightAuditText(int32_t auditID);
+
+// ---- Tip history -------------------------------------------------------------------------------
+
+// Writes the Tip_History row of the entry's partner, lorry (without blanks) and waste code
+// (added when there is none; Count raised by 1) with the values on screen and the ticket number.
+void UpdateTipHistory(const TicketEntry& e, int32_t ticketNo);
+
+// Fills the entry's empty fields from the newest Tip_History row of its partner ("C") or lorry
+// (any other mode), then the customer's details and the waste description; false when there
+// is no row (nothing changes then).
+bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode);
+// For goods in, RecallTipHistory by lorry; nothing for goods out.
+void RecallByLorry(TicketEntry& e, TicketState& s);
+
+} // namespace weighbridge

@@ -1,0 +1,104 @@
+#include "weighbridge/waste.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "vb/vb.h"
+
+#include <QTreeWidget>
+#include <QWidget>
+#include <stdexcept>
+
+namespace weighbridge {
+
+std::array<QString, kWasteItemSlots> gWasteItems;
+
+namespace {
+
+QString text(db::Recordset& rs, const char* column)
+{
+    const vb::Variant v = rs[QString::fromLatin1(column)].Value();
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+} // namespace
+
+std::vector<WasteRow> SearchWaste(const QString& searchText)
+{
+    const QString trimmed = vb::Trim(searchText);
+    QString sql;
+    std::vector<vb::Variant> params;
+    if (trimmed.isEmpty()) {
+        sql = QStringLiteral("SELECT * FROM WasteList ORDER BY ID");
+    } else {
+        QStringList conditions;
+        for (const QString& part : searchText.split(QLatin1Char(' '))) {
+            const QString word = vb::Trim(part);
+            if (word.isEmpty())
+                continue;
+            if (word.at(0).isDigit()) {
+                conditions << QStringLiteral("Left(WRef, ?) = ?");
+                params.push_back(int32_t(word.size()));
+                params.push_back(word);
+            } else {
+                conditions << QStringLiteral("Instr([Desc], ?) > 0");
+                params.push_back(word);
+            }
+        }
+        sql = QStringLiteral("SELECT * FROM WasteList WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    std::vector<WasteRow> rows;
+    auto rs = core::gDB->OpenRecordset(sql, params);
+    for (; !rs->Eof(); rs->MoveNext())
+        rows.push_back({text(*rs, "ID"), text(*rs, "WRef"), text(*rs, "Haz"), text(*rs, "Desc"), text(*rs, "NoteID")});
+    return rows;
+}
+
+void FindWaste(QWidget* form, const QString& searchText)
+{
+    auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvwFind"));
+    if (!list)
+        throw std::logic_error("FindWaste: the form has no list lvwFind");
+    const QString trimmed = vb::Trim(searchText);
+    const std::vector<WasteRow> rows = SearchWaste(searchText);
+    list->clear();
+    if (rows.empty()) {
+        list->hide();
+        list->setToolTip(QStringLiteral(" No Matching Records Found for: ") + trimmed + QLatin1Char(' '));
+        return;
+    }
+    list->show();
+    int n = 0;
+    for (const WasteRow& r : rows) {
+        auto* item = new QTreeWidgetItem(list, QStringList{r.id, r.wRef, r.haz, r.desc, r.noteID});
+        item->setData(0, Qt::UserRole, QStringLiteral("s%1").arg(++n));
+    }
+    list->setToolTip(QStringLiteral(" Found %1 Records for ").arg(n) + trimmed +
+                     QStringLiteral(", Click to Select / Esc: to Close "));
+    list->setFocus();
+}
+
+QString WasteItemText(db::Recordset& row)
+{
+    using namespace core;
+    const QStringList fields = {
+        text(row, "ID"), text(row, "WRef"), text(row, "Haz"),
+        vb::CStr(gWDCNet), gWDCVATCd, gWVATCd,
+        vb::CStr(gWSellA), vb::CStr(gWSellB), vb::CStr(gWSellC),
+        vb::CStr(gWSellMnW), vb::CStr(gWSellRD), vb::CStr(gWSellRU),
+        vb::CStr(gWCostA), vb::CStr(gWCostB), vb::CStr(gWCostC),
+        vb::CStr(gWCostMnW), vb::CStr(gWCostRD), vb::CStr(gWCostRU),
+        text(row, "Desc"), text(row, "Notes1"), text(row, "Notes2"), text(row, "NoteID")};
+    QString record;
+    for (const QString& f : fields)
+        record += f + QLatin1Char(';');
+    return record;
+}
+
+void WasteItemRecord(int16_t slot, db::Recordset& row)
+{
+    if (slot < 0 || slot >= kWasteItemSlots)
+        throw std::out_of_range("WasteItemRecord: there is no waste item slot " + std::to_string(slot));
+    gWasteItems[size_t(slot)] = WasteItemText(row);
+}
+
+} // namespace weighbridge

@@ -1,0 +1,79 @@
+// The waste look-ups every form that picks a waste type shares: the word search over WasteList
+// that fills a form's pick list lvwFind, and the waste item records of the three waste lines
+// (gWasteItems) that the sales order form and the weighbridge entry form read by field number.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+
+namespace db {
+class Recordset;
+}
+
+namespace weighbridge {
+
+// One WasteList row as the pick list shows it (Null columns read as "").
+struct WasteRow {
+    QString id;
+    QString wRef;
+    QString haz;
+    QString desc;
+    QString noteID;
+};
+
+// The rows matching a search text: all of them by ID when the trimmed text is empty; otherwise
+// every word (split at blanks) must match, a word starting with a digit as the start of WRef, any
+// other word somewhere in Desc (without case). Words travel as bound values, so any character
+// is simply searched for.
+std::vector<WasteRow> SearchWaste(const QString& searchText);
+
+// Fills form's list view lvwFind (emptied first) with SearchWaste's rows, keys "s1", "s2" ...;
+// shows it with a "Found" tooltip and gives it the focus, or hides it with a "No Matching"
+// tooltip when nothing matched.
+void FindWaste(QWidget* form, const QString& searchText);
+
+// Fields of a waste item record, counted from 0 (each field is followed by ";").
+enum WasteItemField {
+    kWiID = 0,
+    kWiWRef = 1,
+    kWiHaz = 2,
+    kWiDocNet = 3,
+    kWiDocVATCd = 4,
+    kWiWasteVATCd = 5,
+    kWiSellA = 6,
+    kWiSellB = 7,
+    kWiSellC = 8,
+    kWiSellMnW = 9,
+    kWiSellRD = 10,
+    kWiSellRU = 11,
+    kWiCostA = 12,
+    kWiCostB = 13,
+    kWiCostC = 14,
+    kWiCostMnW = 15,
+    kWiCostRD = 16,
+    kWiCostRU = 17,
+    kWiDesc = 18,
+    kWiNotes1 = 19,
+    kWiNotes2 = 20,
+    kWiNoteID = 21,
+};
+inline constexpr int kWasteItemFields = 22;
+inline constexpr int kWasteItemSlots = 3;
+
+// The waste item records of the waste lines being edited, slots 0 to 2; "" until stored. Kept
+// for the whole run; only WasteItemRecord replaces a slot (the sales order form may also put a
+// bare description into one).
+extern std::array<QString, kWasteItemSlots> gWasteItems;
+
+// The record of the recordset's current WasteList row with the weighbridge defaults held in
+// memory (gWDCNet ... gWCostRU): 22 fields, each followed by ";".
+QString WasteItemText(db::Recordset& row);
+// Stores that record in slot (0 to 2; any other slot is an error) and leaves the recordset where
+// it was.
+void WasteItemRecord(int16_t slot, db::Recordset& row);
+
+} // namespace weighbridge
