@@ -108,6 +108,8 @@ struct OrderScreen {
     bool chkPPaid = false;
     QString txtPPaidDt;
     QString txtPPaidAmount;
+    QString txtPPaidDtTip; // tooltips of the two paid boxes, set when an order is loaded
+    QString txtPPaidAmountTip;
     int cboPmtStatus = -1; // position in gPaymentStatusList; -1 none
     QString cboPType; // payment type description
     std::array<QString, kPriceLines> cboPCd; // product code, one of kProductCodes, or ""
@@ -123,6 +125,13 @@ struct OrderScreen {
     QString lblUpdCre; // "Cr: <created>, Up: <updated>"
     bool chkUpdCust = false;
 };
+
+// The distances of the order on screen (straight-line km from the yard) of the billing and the
+// delivery postcode, and the loaded customer's hold flag: the customer area sets them, the save
+// stores the distances.
+inline double gBDist = 0;
+inline double gDDist = 0;
+inline bool gCustOnHold = false;
 
 // The form's own variables about the order on screen.
 struct OrderState {

@@ -104,3 +104,10 @@ INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'MapBooks', 'OS');
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'MapBookList', 'NB;WS;');
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'BasePC', 'NB4 7QT');
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'Distance', 'Units=Miles;FudgeFactor=1.2;');
+
+-- The order form's action buttons: caption;password;close;clear form;save;print delivery;
+-- print collection;print exchange;clear ticket. Buttons without a definition are hidden.
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B0_Cfg', 'Sa&ve;;0;0;1;0;0;0;0');
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B5_Cfg', 'C&ancel;;0;1;0;0;0;0;0');
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B6_Cfg', 'C&lose;;1;0;0;0;0;0;0');
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B7_Cfg', 'Cl&ear;;0;1;0;0;0;0;1');

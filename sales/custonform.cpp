@@ -1,0 +1,221 @@
+#include "sales/custonform.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "customers/custdata.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "vb/vb.h"
+
+using namespace core;
+
+namespace sales {
+
+namespace {
+
+QString text(db::Recordset& rs, const char* column)
+{
+    return rs[QLatin1String(column)].toString();
+}
+
+bool hasValue(db::Recordset& rs, const char* column)
+{
+    return !rs[QLatin1String(column)].Value().isNullOrEmpty();
+}
+
+std::array<QString, 3> addressLines(const QString& joined)
+{
+    return {Token(joined, 1, QStringLiteral(", ")), Token(joined, 2, QStringLiteral(", ")),
+            Token(joined, 3, QStringLiteral(", "))};
+}
+
+QString currency(double amount)
+{
+    return vb::Format(amount, QStringLiteral("Currency"));
+}
+
+} // namespace
+
+QString SkipsOutText(const QString& cuRef)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? AND Status = ?"),
+                                 {vb::Variant(cuRef), vb::Variant(15)});
+    int n = 0;
+    QString list;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QString type = refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong())).trimmed();
+        if (type.isEmpty())
+            type = QStringLiteral(" - ");
+        list += type + QStringLiteral(", ") + (*rs)["SoNo"].toString() + QStringLiteral(" | ");
+        ++n;
+    }
+    if (n == 0)
+        return QString();
+    list.chop(2);
+    return QString::number(n) + QStringLiteral(" Skip(s) out: ") + list;
+}
+
+QString LoadCustomer(OrderScreen& s, db::Recordset& c)
+{
+    s.txtBCustRef = text(c, "CuRef");
+    s.txtBContactName = text(c, "BContact");
+    s.txtBCompany = text(c, "BName");
+    s.txtBPostCode = text(c, "BPc");
+    s.lblBPostCodeDisp = s.txtBPostCode;
+    // A missing address keeps what the form shows; an empty one clears the lines.
+    if (!c["BAdr"].isNull()) {
+        const auto lines = addressLines(text(c, "BAdr"));
+        s.txtBAddress1 = lines[0];
+        s.cboBAddress2 = lines[1];
+        s.cboBAddress3 = lines[2];
+    }
+    s.chkBIsDelAdr = c["DDAdr"].toBool();
+    s.txtBTelephone = text(c, "BTel");
+    s.txtBMobile = text(c, "BMob");
+    s.txtBFax = text(c, "BFax");
+    s.txtBEmail = text(c, "BEmail");
+    s.txtBAtoZ = text(c, "BA2Z");
+    gBDist = c["BDist"].toDouble();
+    s.lblBSlDist = DistanceText(gBDist);
+
+    s.txtDContactName = text(c, "DContact");
+    s.txtDCompany = text(c, "DName");
+    s.txtDPostCode = text(c, "DPc");
+    s.lblDPostCodeDisp = s.txtDPostCode;
+    QString notice = text(c, "Msg");
+    if (!c["DAdr"].isNull()) {
+        const auto lines = addressLines(text(c, "DAdr"));
+        s.txtDAddress1 = lines[0];
+        s.txtDAddress2 = lines[1];
+        s.txtDAddress3 = lines[2];
+    }
+    s.txtDTelephone = text(c, "DTel");
+    s.txtDMobile = text(c, "DMob");
+    s.txtDFax = text(c, "DFax");
+    s.txtDEmail = text(c, "DEmail");
+    s.cboPrBand = text(c, "PrBand");
+    s.txtDAtoZ = text(c, "DA2Z");
+    gDDist = c["DDist"].toDouble();
+    s.lblDSlDist = DistanceText(gDDist);
+
+    const bool onHold = c["OnHold"].toBool();
+    gCustOnHold = onHold;
+    if (c["Account"].toBool()) {
+        s.lblACType = QStringLiteral("CREDIT ACCOUNT");
+        s.lblPCredLimit = hasValue(c, "CreditLimit") && !text(c, "CreditLimit").isEmpty()
+            ? currency(vb::Val(text(c, "CreditLimit")))
+            : QStringLiteral("N/A");
+        s.lblOnHold = onHold;
+    } else {
+        s.lblACType = QStringLiteral("CASH ACCOUNT");
+        s.lblOnHold = false;
+        s.lblPCredLimit = QStringLiteral(" - ");
+    }
+    s.lblPBalance = currency(c["Bal"].toDouble());
+    s.lblPNomCode = text(c, "AcNomCode");
+
+    const int32_t pymType = int32_t(c["PymType"].toLong());
+    if (pymType > 0)
+        s.cboPType = refdata::GetPmtTypeDesc(pymType);
+
+    // No delivery address of its own: the billing details go to the delivery boxes (company,
+    // e-mail and distance keep what the row gave them).
+    if (s.txtDAddress1.isEmpty()) {
+        s.txtDContactName = s.txtBContactName;
+        s.txtDPostCode = s.txtBPostCode;
+        s.lblDPostCodeDisp = s.txtDPostCode;
+        s.txtDAddress1 = s.txtBAddress1;
+        s.txtDAddress2 = s.cboBAddress2;
+        s.txtDAddress3 = s.cboBAddress3;
+        s.txtDTelephone = s.txtBTelephone;
+        s.txtDMobile = s.txtBMobile;
+        s.txtDFax = s.txtBFax;
+        s.txtDAtoZ = s.txtBAtoZ;
+    }
+
+    const QString out = SkipsOutText(text(c, "CuRef"));
+    if (!out.isEmpty())
+        notice = notice.isEmpty() ? out : notice + QStringLiteral("; ") + out;
+    notice.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return notice;
+}
+
+void AddAddrHist(int ln, const QString& value)
+{
+    if (value.trimmed().isEmpty())
+        return;
+    if (gDB->Row(QStringLiteral("SELECT Ln, [Text] FROM AddrHist WHERE Ln = ? AND [Text] = ?"),
+                 {vb::Variant(ln), vb::Variant(value)}))
+        return;
+    gDB->Execute(QStringLiteral("INSERT INTO AddrHist (Ln, [Text]) VALUES (?, ?)"), {vb::Variant(ln), vb::Variant(value)});
+}
+
+void savecust(OrderScreen& s)
+{
+    const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
+    const bool added = rs->Eof();
+    // The house customer stands for every cash sale: its row keeps its own details rather than
+    // taking those of whichever cash customer was saved last.
+    const bool house = s.txtBCustRef.compare(gDefNonAcCuRef, Qt::CaseInsensitive) == 0;
+    if (added) {
+        rs->AddNew();
+        (*rs)["CuRef"] = vb::Variant(s.txtBCustRef);
+        (*rs)["Created"] = vb::Variant(stamp);
+        (*rs)["AcCustRef"] = vb::Variant(s.txtBCustRef);
+        (*rs)["PymType"] = vb::Variant(int64_t(refdata::GetPmtTypeNo(QStringLiteral("Cash"))));
+    } else if (house) {
+        s.txtBCustRef = (*rs)["CuRef"].toString();
+        AddAddrHist(2, s.cboBAddress2);
+        AddAddrHist(3, s.cboBAddress3);
+        return;
+    } else {
+        rs->Edit();
+    }
+    (*rs)["Upd"] = vb::Variant(stamp);
+
+    const int16_t pymType = int16_t(refdata::GetPmtTypeNo(s.cboPType));
+    if (pymType > 0) {
+        (*rs)["PymType"] = vb::Variant(int(pymType));
+        if (added && pymType == 4)
+            (*rs)["Account"] = vb::Variant(true);
+    }
+
+    (*rs)["BContact"] = vb::Variant(s.txtBContactName);
+    (*rs)["BName"] = vb::Variant(s.txtBCompany);
+    (*rs)["BPc"] = vb::Variant(s.txtBPostCode);
+    (*rs)["BA2Z"] = vb::Variant(s.txtBAtoZ);
+    (*rs)["BDist"] = vb::Variant(gBDist);
+    (*rs)["BAdr"] = vb::Variant(JoinAddress(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
+    (*rs)["BNotes"] = vb::Variant(s.txtCNotes);
+    (*rs)["BTel"] = vb::Variant(s.txtBTelephone);
+    (*rs)["BMob"] = vb::Variant(s.txtBMobile);
+    (*rs)["BFax"] = vb::Variant(s.txtBFax);
+    (*rs)["BEmail"] = vb::Variant(s.txtBEmail);
+
+    // The customer's default delivery address changes only when asked ("Default" ticked) or
+    // when the customer is new, so one order to another site does not replace it.
+    if (added || s.chkDDefault) {
+        (*rs)["DDAdr"] = vb::Variant(s.chkBIsDelAdr);
+        (*rs)["DContact"] = vb::Variant(s.txtDContactName);
+        (*rs)["DName"] = vb::Variant(s.txtDCompany);
+        (*rs)["DPc"] = vb::Variant(s.txtDPostCode);
+        (*rs)["DA2Z"] = vb::Variant(s.txtDAtoZ);
+        (*rs)["DDist"] = vb::Variant(gDDist);
+        (*rs)["DAdr"] = vb::Variant(JoinAddress(s.txtDAddress1, s.txtDAddress2, s.txtDAddress3));
+        (*rs)["DTel"] = vb::Variant(s.txtDTelephone);
+        (*rs)["DMob"] = vb::Variant(s.txtDMobile);
+        (*rs)["DFax"] = vb::Variant(s.txtDFax);
+        (*rs)["DEmail"] = vb::Variant(s.txtDEmail);
+    }
+    customers::KeepSearchCopies(*rs);
+    s.txtBCustRef = (*rs)["CuRef"].toString();
+    rs->Update();
+    rs->Close();
+
+    AddAddrHist(2, s.cboBAddress2);
+    AddAddrHist(3, s.cboBAddress3);
+}
+
+} // namespace sales

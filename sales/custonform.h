@@ -1,0 +1,42 @@
+// The customer on the sales order form: a Customers row put into the customer area of the
+// order (billing details, default delivery details, the account panel and the skips still out),
+// and the customer on the form written back into Customers with the typed address texts kept in
+// AddrHist for the drop-down lists.
+//
+// References and address texts reach the database as bound values, so a reference or an
+// address with a quote in it is found and stored like any other.
+#pragma once
+
+#include "sales/orderscreen.h"
+
+#include <QString>
+
+namespace db {
+class Recordset;
+}
+
+namespace sales {
+
+// Fills the customer area of the order from the current row of a Customers recordset (every
+// column); the recordset is neither moved nor closed. Sets gBDist, gDDist and gCustOnHold.
+// Returns the notice to show until the next one (the customer's message and the skips still
+// out); "" leaves the notice line as it is.
+QString LoadCustomer(OrderScreen& s, db::Recordset& customer);
+
+// The part of the notice that lists the customer's orders standing at Delivered:
+// "<n> Skip(s) out: <type>, <ticket> | <type>, <ticket> " (one blank at the end); "" when none.
+QString SkipsOutText(const QString& cuRef);
+
+// Writes the customer on the form into Customers: the row of the reference is edited, or added
+// when none has it. Billing details, search copies, office notes and the payment type always;
+// the default delivery address (and the "Diff Del Adr" tick) when the row is added or the
+// delivery tab's "Default" box is ticked. The house customer (gDefNonAcCuRef) is added when
+// missing but its details are never overwritten by the cash orders saved under it.
+// Afterwards s.txtBCustRef holds the reference as stored. Runs inside the caller's transaction.
+void savecust(OrderScreen& s);
+
+// Adds the text to AddrHist under Ln 2 (second address line) or 3 (town) unless it is blank once
+// trimmed or already there (letter case ignored). The text is kept as typed.
+void AddAddrHist(int ln, const QString& text);
+
+} // namespace sales

@@ -1,0 +1,96 @@
+#include "sales/frmFindSO.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/formkit.h"
+#include "customers/custdata.h"
+#include "db/db.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace core;
+using customers::gFindRs;
+
+namespace sales {
+
+frmFindSO::frmFindSO(QWidget* owner, const QString& searchField) : QDialog(owner), m_searchField(searchField)
+{
+    setObjectName(QStringLiteral("frmFindSO"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Find Results (Sales Orders)")));
+
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setHeaderLabels({m_searchField, QStringLiteral("Date"), QStringLiteral("Ticket"), QStringLiteral("Address")});
+    // The found texts are only offered for choosing, never edited in place.
+    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
+    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Ok"));
+    cmdOK->setDefault(true);
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lvw);
+    layout->addLayout(buttons);
+    MakeFixedDialog(this);
+    CentreWindow(this);
+
+    if (gFindRs) {
+        db::Recordset& rs = *gFindRs;
+        if (!(rs.Bof() && rs.Eof())) {
+            rs.MoveLast();
+            rs.MoveFirst();
+        }
+        for (; !rs.Eof(); rs.MoveNext()) {
+            auto* line = new QTreeWidgetItem(lvw);
+            db::Field* f = rs.Fields().Find(m_searchField);
+            line->setText(0, f ? f->toString() : QString());
+            const vb::Variant date = rs["Date"].Value();
+            line->setText(1, vb::IsDate(date.toString()) ? vb::FormatDate(date.toDateSerial(), QStringLiteral("dd/MM/yyyy")) : date.toString());
+            line->setText(2, rs["SoNo"].toString());
+            line->setText(3, rs["BAdr"].toString());
+        }
+        if (lvw->topLevelItemCount() > 0)
+            lvw->setCurrentItem(lvw->topLevelItem(0));
+        FitColumns(lvw);
+    }
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
+    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
+        lvw->setCurrentItem(line);
+        choose();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmFindSO::choose()
+{
+    QTreeWidgetItem* line = lvw->currentItem();
+    bool ok = false;
+    const int32_t ticket = line ? line->text(2).toInt(&ok) : 0;
+    if (ok && gFindRs)
+        gFindRs->FindFirst(QStringLiteral("SoNo=%1").arg(ticket));
+    accept();
+}
+
+int32_t PickFoundOrder(const QString& searchField)
+{
+    frmFindSO picker(shell::MainWindow(), searchField);
+    ui::ExecModal(&picker);
+    if (!gFindRs || gFindRs->Eof())
+        return 0;
+    return int32_t((*gFindRs)["SoNo"].toLong());
+}
+
+} // namespace sales

@@ -1,0 +1,116 @@
+#include "sales/frmSO.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/formkit.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace sales {
+
+frmSO::frmSO(QWidget* owner, const QString& customerRef) : QDialog(owner), m_customerRef(customerRef)
+{
+    setObjectName(QStringLiteral("frmSO"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Previous Sales Order(s) for:") + QLatin1Char(' ') + customerRef));
+
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Skip"), QStringLiteral("D. Address")});
+    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
+    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Ok"));
+    cmdOK->setDefault(true);
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lvw);
+    layout->addLayout(buttons);
+    MakeFixedDialog(this);
+    CentreWindow(this);
+
+    // Date is the order date as text, so the rows come in descending order of that text.
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CuRef = ? AND SoNo <> ? ORDER BY [Date] DESC"),
+                                 {vb::Variant(customerRef), vb::Variant(int64_t(gPickedSoNo))});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        auto* line = new QTreeWidgetItem(lvw);
+        line->setText(0, (*rs)["SoNo"].toString());
+        line->setText(1, (*rs)["Date"].toString());
+        line->setText(2, refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong())));
+        line->setText(3, (*rs)["DPc"].toString() + QStringLiteral(", ") + (*rs)["DAdr"].toString());
+    }
+    if (lvw->topLevelItemCount() > 0)
+        lvw->setCurrentItem(lvw->topLevelItem(0));
+    FitColumns(lvw);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
+    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
+        lvw->setCurrentItem(line);
+        choose();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSO::reject);
+}
+
+void frmSO::pickNothing()
+{
+    gPickedSoNo = 0;
+    gPickedSkipText.clear();
+}
+
+void frmSO::choose()
+{
+    QTreeWidgetItem* line = lvw->currentItem();
+    if (line) {
+        gPickedSoNo = line->text(0).toInt();
+        gPickedSkipText = line->text(2);
+    } else {
+        pickNothing();
+    }
+    accept();
+}
+
+void frmSO::reject()
+{
+    pickNothing();
+    QDialog::reject();
+}
+
+// The window's close box picks nothing too: the ticket the caller left out must never come
+// back as a choice.
+void frmSO::closeEvent(QCloseEvent* event)
+{
+    if (result() != QDialog::Accepted)
+        pickNothing();
+    QDialog::closeEvent(event);
+}
+
+int32_t PickPreviousOrder(const QString& customerRef, int32_t leaveOut)
+{
+    gPickedSoNo = leaveOut;
+    gPickedSkipText.clear();
+    frmSO picker(shell::MainWindow(), customerRef);
+    ui::ExecModal(&picker);
+    // Whatever ends the picker, the ticket left out is never the choice.
+    if (gPickedSoNo == leaveOut && leaveOut != 0) {
+        gPickedSoNo = 0;
+        gPickedSkipText.clear();
+    }
+    return gPickedSoNo;
+}
+
+} // namespace sales

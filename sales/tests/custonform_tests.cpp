@@ -1,0 +1,245 @@
+// The customer on the order form: a Customers row put into the customer area (addresses,
+// account panel, payment type, skips still out on the notice line), and savecust writing it
+// back with the typed address texts kept in AddrHist.
+#include "orders_fixture.h"
+
+#include "sales/custonform.h"
+
+using namespace sales;
+
+namespace {
+
+class CustOnFormTest : public OrdersTest {
+protected:
+    // Loads the customer of the reference onto the screen; the notice it gives.
+    QString load(OrderScreen& s, const QString& cuRef)
+    {
+        auto rs = db().OpenRecordset("SELECT * FROM Customers WHERE CuRef = ?", {cuRef});
+        EXPECT_FALSE(rs->Eof()) << cuRef.toStdString();
+        return rs->Eof() ? QString() : LoadCustomer(s, *rs);
+    }
+    void addCustomer(const QString& cuRef, const QString& columns, const std::vector<vb::Variant>& values)
+    {
+        QString marks;
+        for (size_t i = 0; i < values.size(); ++i)
+            marks += ", ?";
+        std::vector<vb::Variant> all{cuRef};
+        all.insert(all.end(), values.begin(), values.end());
+        db().Execute(QStringLiteral("INSERT INTO Customers (CuRef, %1) VALUES (?%2)").arg(columns, marks), all);
+    }
+};
+
+TEST_F(CustOnFormTest, AddressesSplitAndTheDeliveryBoxesFollowTheBilling)
+{
+    struct Case {
+        const char* name;
+        vb::Variant bAdr;
+        vb::Variant dAdr;
+        std::array<QString, 3> billing; // the lines shown
+        std::array<QString, 3> delivery;
+    };
+    const Case cases[] = {
+        {"one piece", "1 High St", "Yard Lane", {"1 High St", "", ""}, {"Yard Lane", "", ""}},
+        {"four pieces show three", "a, b, c, d", "x, y", {"a", "b", "c"}, {"x", "y", ""}},
+        {"empty text clears", "", "", {"", "", ""}, {"", "", ""}}, // delivery copies the emptied billing
+        {"no value keeps the screen", vb::Variant::null(), vb::Variant::null(), {"old1", "old2", "old3"}, {"dold1", "dold2", "dold3"}},
+        {"empty delivery takes billing", "1 Lane, Town", "", {"1 Lane", "Town", ""}, {"1 Lane", "Town", ""}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString ref = QStringLiteral("C%1").arg(++n);
+        addCustomer(ref, "BAdr, DAdr, BContact, BPc, BTel, DName, DEmail, DDist, BA2Z",
+                    {c.bAdr, c.dAdr, "Bill", "NB1 1AA", "01632 1", "Del Co", "d@x", 2.5, "NB 1 A1"});
+        OrderScreen s;
+        s.txtBAddress1 = "old1", s.cboBAddress2 = "old2", s.cboBAddress3 = "old3";
+        s.txtDAddress1 = "dold1", s.txtDAddress2 = "dold2", s.txtDAddress3 = "dold3";
+        load(s, ref);
+        EXPECT_EQ((std::array<QString, 3>{s.txtBAddress1, s.cboBAddress2, s.cboBAddress3}), c.billing) << c.name;
+        EXPECT_EQ((std::array<QString, 3>{s.txtDAddress1, s.txtDAddress2, s.txtDAddress3}), c.delivery) << c.name;
+        if (c.delivery[0] == c.billing[0] && !QString(c.name).startsWith("no value")) {
+            // Copied from the billing: contact, postcode, telephone and map reference; the
+            // company, e-mail and distance stay the row's own delivery ones.
+            EXPECT_EQ(s.txtDContactName, "Bill") << c.name;
+            EXPECT_EQ(s.txtDPostCode, "NB1 1AA") << c.name;
+            EXPECT_EQ(s.lblDPostCodeDisp, "NB1 1AA") << c.name;
+            EXPECT_EQ(s.txtDTelephone, "01632 1") << c.name;
+            EXPECT_EQ(s.txtDAtoZ, "NB 1 A1") << c.name;
+            EXPECT_EQ(s.txtDCompany, "Del Co") << c.name;
+            EXPECT_EQ(s.txtDEmail, "d@x") << c.name;
+            EXPECT_DOUBLE_EQ(gDDist, 2.5) << c.name;
+        }
+    }
+}
+
+TEST_F(CustOnFormTest, AccountPanelPaymentTypeAndHold)
+{
+    struct Case {
+        const char* ref;
+        bool account, onHold;
+        vb::Variant creditLimit;
+        int pymType;
+        const char* acType;
+        const char* limit;
+        bool holdShown;
+        const char* pType; // cboPType afterwards (it held "Card" before)
+    };
+    const Case cases[] = {
+        {"CR1", true, false, vb::Variant::null(), 2, "CREDIT ACCOUNT", "N/A", false, "Cheque"},
+        {"CR2", true, true, "", 0, "CREDIT ACCOUNT", "N/A", true, "Card"},
+        {"CR3", true, false, "0", 99, "CREDIT ACCOUNT", "£0.00", false, ""},
+        {"CR4", true, false, "1500", 4, "CREDIT ACCOUNT", "£1,500.00", false, "Account"},
+        {"CA1", false, true, "500", vb::Variant::null().toInt(), "CASH ACCOUNT", " - ", false, "Card"},
+    };
+    for (const Case& c : cases) {
+        addCustomer(c.ref, "Account, OnHold, CreditLimit, PymType, Bal, AcNomCode",
+                    {c.account, c.onHold, c.creditLimit, c.pymType, 1234.5, "4000"});
+        OrderScreen s;
+        s.cboPType = "Card";
+        load(s, c.ref);
+        EXPECT_EQ(s.txtBCustRef, c.ref);
+        EXPECT_EQ(s.lblACType, c.acType) << c.ref;
+        EXPECT_EQ(s.lblPCredLimit, c.limit) << c.ref;
+        EXPECT_EQ(s.lblOnHold, c.holdShown) << c.ref;
+        EXPECT_EQ(gCustOnHold, c.onHold) << c.ref;
+        EXPECT_EQ(s.cboPType, c.pType) << c.ref;
+        EXPECT_EQ(s.lblPBalance, "£1,234.50") << c.ref;
+        EXPECT_EQ(s.lblPNomCode, "4000") << c.ref;
+    }
+}
+
+TEST_F(CustOnFormTest, NoticeCarriesTheMessageAndTheSkipsStillOut)
+{
+    addCustomer("M1", "Msg", {"Ring first\r\nGate locked"});
+    addCustomer("M2", "Msg", {""});
+    addCustomer("M3", "Msg", {"Pays cash"});
+    addCustomer("M4", "Msg", {vb::Variant::null()});
+    auto order = [this](int soNo, const QString& cu, int status, int typesNo) {
+        db().Execute("INSERT INTO So (SoNo, CuRef, Status, TypesNo) VALUES (?, ?, ?, ?)", {soNo, cu, status, typesNo});
+    };
+    order(31, "M2", 15, 1);
+    order(32, "M2", 15, 77); // a type that has no row
+    order(33, "M2", 20, 1); // Collection Assigned is not counted
+    order(34, "M3", 15, 3);
+    struct Case {
+        const char* ref;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"M1", "Ring first Gate locked"},
+        {"M2", "2 Skip(s) out: 2yd, 31 |  - , 32 "},
+        {"M3", "Pays cash; 1 Skip(s) out: 6yd, 34 "},
+        {"M4", ""},
+    };
+    for (const Case& c : cases) {
+        OrderScreen s;
+        EXPECT_EQ(load(s, c.ref), c.notice) << c.ref;
+    }
+}
+
+TEST_F(CustOnFormTest, SavecustAddsAndEditsTheRow)
+{
+    // A new reference: added with its account reference, payment type and account flag.
+    struct Case {
+        const char* ref;
+        const char* pType;
+        int pymType;
+        bool account;
+    };
+    const Case added[] = {{"N1", "", 1, false}, {"N2", "Account", 4, true}, {"N3", "Card", 3, false}, {"N'4", "Nonsense", 1, false}};
+    for (const Case& c : added) {
+        OrderScreen s = newOrder(c.ref);
+        s.cboPType = c.pType;
+        gBDist = 3.25;
+        savecust(s);
+        const auto row = db().Row("SELECT * FROM Customers WHERE CuRef = ?", {c.ref});
+        ASSERT_TRUE(row) << c.ref;
+        EXPECT_EQ(row->Text("AcCustRef"), c.ref);
+        EXPECT_EQ((*row)["PymType"].toLong(), c.pymType) << c.ref;
+        EXPECT_EQ((*row)["Account"].toBool(), c.account) << c.ref;
+        EXPECT_EQ(row->Text("BAdr"), "4 Mill Row, Eastside, Northbridge");
+        EXPECT_EQ(row->Text("BPcFind"), "NB38RJ");
+        EXPECT_EQ(row->Text("BTelFind"), "01632960555");
+        EXPECT_EQ(row->Text("BMobFind"), "07700900555");
+        EXPECT_EQ(row->Text("BNotes"), "Gate code 1234");
+        EXPECT_DOUBLE_EQ((*row)["BDist"].toDouble(), 3.25);
+        EXPECT_EQ(row->Text("Created"), row->Text("Upd"));
+        EXPECT_EQ(row->Text("Created").size(), 16);
+    }
+
+    // An existing reference typed in other letter case: the stored row is edited, its
+    // spelling comes back, Account never changes and the payment type follows the choice.
+    OrderScreen s = newOrder("acme01");
+    s.cboPType = "Cash";
+    s.txtBContactName = "New Contact";
+    savecust(s);
+    EXPECT_EQ(s.txtBCustRef, "ACME01");
+    EXPECT_EQ(count("Customers", "CuRef = 'ACME01'"), 1);
+    const auto acme = db().Row("SELECT * FROM Customers WHERE CuRef = 'ACME01'");
+    EXPECT_EQ(acme->Text("BContact"), "New Contact");
+    EXPECT_TRUE((*acme)["Account"].toBool());
+    EXPECT_EQ((*acme)["PymType"].toLong(), 1);
+    EXPECT_EQ(acme->Text("Created"), "08/01/2024 09:15");
+    EXPECT_NE(acme->Text("Upd"), "08/01/2024 09:15");
+}
+
+TEST_F(CustOnFormTest, DefaultDeliveryAddressChangesOnlyWhenAsked)
+{
+    const QString before = text("SELECT DAdr FROM Customers WHERE CuRef = 'HILLF01'");
+    for (bool asked : {false, true}) {
+        OrderScreen s = newOrder("HILLF01");
+        s.chkBIsDelAdr = true;
+        s.txtDAddress1 = "Field 9";
+        s.txtDAddress2 = "";
+        s.txtDAddress3 = "Far Lane";
+        s.txtDPostCode = "NB7 7GG";
+        s.chkDDefault = asked;
+        savecust(s);
+        EXPECT_EQ(text("SELECT DAdr FROM Customers WHERE CuRef = 'HILLF01'"), asked ? QString("Field 9, Far Lane") : before) << asked;
+        EXPECT_EQ(text("SELECT BAdr FROM Customers WHERE CuRef = 'HILLF01'"), "4 Mill Row, Eastside, Northbridge");
+    }
+    // A new customer takes the delivery address on the form as its default.
+    OrderScreen s = newOrder("FRESH");
+    s.txtDAddress1 = "Site A";
+    savecust(s);
+    EXPECT_EQ(text("SELECT DAdr FROM Customers WHERE CuRef = 'FRESH'"), "Site A");
+}
+
+TEST_F(CustOnFormTest, HouseCustomerKeepsItsOwnDetails)
+{
+    OrderScreen s = newOrder("house");
+    savecust(s);
+    EXPECT_EQ(s.txtBCustRef, "HOUSE");
+    EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Cash Sales");
+    EXPECT_EQ(text("SELECT BAdr FROM Customers WHERE CuRef = 'HOUSE'"), "");
+    // Missing, it is added like any customer.
+    db().Execute("DELETE FROM Customers WHERE CuRef = 'HOUSE'");
+    savecust(s);
+    EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Other Builders");
+}
+
+TEST_F(CustOnFormTest, AddressHistoryKeepsOneRowPerText)
+{
+    struct Case {
+        const char* line2;
+        const char* town;
+        long rows2, rows3; // rows after the save
+    };
+    const Case cases[] = {
+        {"Eastside", "Northbridge", 1, 1},
+        {"EASTSIDE", "northbridge", 1, 1}, // another letter case adds nothing
+        {"   ", "  ", 1, 1}, // blanks add nothing
+        {"O'Neill Park", " Westfield ", 2, 2}, // kept as typed
+    };
+    for (const Case& c : cases) {
+        OrderScreen s = newOrder("AH1");
+        s.cboBAddress2 = c.line2;
+        s.cboBAddress3 = c.town;
+        savecust(s);
+        EXPECT_EQ(count("AddrHist", "Ln = 2"), c.rows2) << c.line2;
+        EXPECT_EQ(count("AddrHist", "Ln = 3"), c.rows3) << c.town;
+    }
+    EXPECT_EQ(count("AddrHist", "[Text] = ' Westfield '"), 1);
+    EXPECT_EQ(text("SELECT [Text] FROM AddrHist WHERE Ln = 2 AND [Text] = 'eastside'"), "Eastside");
+}
+
+} // namespace
