@@ -1,10 +1,14 @@
 #include "sales/install.h"
 
+#include "sales/frmBilling.h"
+
 namespace sales {
 
 void Install(core::Registry& reg)
 {
-    (void)reg;
+    // The menu closes the active child first; the toolbar's SO button runs the same command.
+    // An open order form is brought forward, never opened twice.
+    reg.AddCommand(QStringLiteral("mnuModules_SalesOrders"), [] { ShowBillingForm(); });
 }
 
 } // namespace sales

@@ -1,0 +1,1440 @@
+#include "sales/frmBilling.h"
+
+#include "core/dbhelpers.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "refdata/products.h"
+#include "refdata/vat.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <variant>
+
+using namespace core;
+
+namespace sales {
+
+namespace {
+
+QPointer<frmBilling> s_openForm; // the one open instance
+
+const QColor kDarkBlue(0, 0, 0x80);
+const QColor kPurple(0x80, 0, 0x80);
+const QColor kPaleYellow(0xFF, 0xFF, 0xC0);
+
+QString indexed(const char* name, int i)
+{
+    return QLatin1String(name) + QLatin1Char('_') + QString::number(i);
+}
+
+void setTextColour(QWidget* w, const QColor& fore, const QColor& back = QColor())
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, fore);
+    p.setColor(QPalette::Text, fore);
+    if (back.isValid()) {
+        p.setColor(QPalette::Window, back);
+        p.setColor(QPalette::Base, back);
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(p);
+}
+
+void setBold(QWidget* w, double points = 0)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    if (points > 0)
+        f.setPointSizeF(points);
+    w->setFont(f);
+}
+
+// A text box of several lines that keeps at most maxLength characters.
+QPlainTextEdit* makeMemo(QWidget* parent, const QString& name, int maxLength, const QString& tip = QString())
+{
+    auto* e = new QPlainTextEdit(parent);
+    e->setObjectName(name);
+    if (!tip.isEmpty())
+        e->setToolTip(tip);
+    e->setTabChangesFocus(true);
+    e->setProperty("maxLength", maxLength);
+    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, maxLength] {
+        const QString t = e->toPlainText();
+        if (t.size() <= maxLength)
+            return;
+        QTextCursor c = e->textCursor();
+        const int pos = std::min<int>(c.position(), maxLength);
+        QSignalBlocker block(e);
+        e->setPlainText(t.left(maxLength));
+        c = e->textCursor();
+        c.setPosition(pos);
+        e->setTextCursor(c);
+        emit e->textChanged();
+    });
+    return e;
+}
+
+QLineEdit* makeLocked(QWidget* parent, const QString& name, const QString& tip = QString())
+{
+    QLineEdit* e = MakeTextBox(parent, name, 0, tip);
+    e->setReadOnly(true);
+    return e;
+}
+
+QLabel* blueLabel(QWidget* parent, const QString& text, const QString& name = QString())
+{
+    QLabel* l = MakeSearchedLabel(parent, text, true);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QTreeWidget* makeList(QWidget* parent, const QString& name, const QStringList& headings)
+{
+    auto* l = new QTreeWidget(parent);
+    l->setObjectName(name);
+    l->setRootIsDecorated(false);
+    l->setHeaderLabels(headings);
+    l->setAllColumnsShowFocus(true);
+    return l;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets, bool stretch = false)
+{
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* x : widgets)
+        h->addWidget(x);
+    if (stretch)
+        h->addStretch();
+    return w;
+}
+
+// A control's text as the order on screen holds it.
+QString textOf(const QWidget* w)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    return ControlText(w);
+}
+
+void showText(QWidget* w, const QString& text)
+{
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(text);
+        return;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable()) {
+        c->setCurrentIndex(text.isEmpty() ? -1 : c->findText(text, Qt::MatchFixedString));
+        return;
+    }
+    SetControlText(w, text);
+}
+
+// The one binding table: each control of the order on screen and its member of OrderScreen.
+struct ScreenField {
+    QWidget* control;
+    std::variant<QString OrderScreen::*, bool OrderScreen::*, int OrderScreen::*,
+                 std::function<QString&(OrderScreen&)>>
+        member;
+    enum class As { Text, Tick, Position, Shown } as = As::Text;
+};
+
+} // namespace
+
+// ---- Building ------------------------------------------------------------------------------------
+
+frmBilling::frmBilling(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmBilling"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    s_openForm = this;
+
+    sstBilling = new QTabWidget(this);
+    sstBilling->setObjectName(QStringLiteral("sstBilling"));
+    const char* captions[] = {"&Billing", "&Delivery", "&Skip", "&Payments", "&Repeat"};
+    std::array<QWidget*, 5> pages{};
+    for (int i = 0; i < 5; ++i) {
+        pages[size_t(i)] = new QWidget;
+        pages[size_t(i)]->setObjectName(QStringLiteral("sstBillingTab%1").arg(i));
+        sstBilling->addTab(pages[size_t(i)], QString::fromLatin1(captions[i]));
+    }
+
+    // Outside the tabs.
+    txtBNotes = makeMemo(this, QStringLiteral("txtBNotes"), 225, QStringLiteral(" Notes for Printing on Driver Tickets "));
+    lblFieldHelp = MakeLabel(this, QString(), QStringLiteral("lblFieldHelp"));
+    setTextColour(lblFieldHelp, kDarkBlue);
+    {
+        QFont f = lblFieldHelp->font();
+        f.setPointSizeF(9.75);
+        lblFieldHelp->setFont(f);
+    }
+    lblBNotice = MakeLabel(this, QString(), QStringLiteral("lblBNotice"));
+    setTextColour(lblBNotice, Qt::magenta);
+    setBold(lblBNotice);
+    const char* bCaptions[] = {"Sa&ve", "Del&ivery", "Collec&tion", "Ex&change", "Ali&gn", "C&ancel", "C&lose", "Cl&ear"};
+    const char* bTips[] = {" B1: Save Details ",
+                           "B2: Save & Print Delivery Ticket ",
+                           " B3: Save & Print Collection Note ",
+                           " B4: Save & Print Delivery Ticket & Collection Note for Exchange Skip ",
+                           " B5: Align Stationary ",
+                           " B6: Cancel Ticket / Abandon Changes ",
+                           " B7: Exit Sales Order Entry FOrm ",
+                           " B8: Clear (Delete) Ticket "};
+    for (int i = 0; i < 8; ++i) {
+        cmdB[size_t(i)] = MakeButton(i == 7 ? pages[0] : this, indexed("cmdB", i), QString::fromLatin1(bCaptions[i]),
+                                     QString::fromLatin1(bTips[i]));
+        cmdB[size_t(i)]->setEnabled(i >= 5);
+    }
+    chkUpdCust = MakeCheckBox(this, QStringLiteral("chkUpdCust"), QStringLiteral("Upd Cust:"),
+                              QStringLiteral(" On Save, Update Customer Contact Details From Above "));
+    chkUpdCust->hide();
+    picOrderStatus = MakeLabel(this, QString(), QStringLiteral("picOrderStatus"));
+    picPmtStatus = MakeLabel(this, QString(), QStringLiteral("picPmtStatus"));
+    for (QLabel* pic : {picOrderStatus, picPmtStatus}) {
+        pic->setAutoFillBackground(true);
+        pic->setFrameShape(QFrame::Panel);
+        pic->setFrameShadow(QFrame::Sunken);
+        pic->setFixedSize(ui::TwipsToPixels(600), ui::TwipsToPixels(330));
+    }
+    lblUpdCre = MakeLabel(this, QString(), QStringLiteral("lblUpdCre"));
+    tmrNotice = new QTimer(this);
+    tmrNotice->setObjectName(QStringLiteral("tmrNotice"));
+    tmrNotice->setInterval(10000);
+    tmrNotice2 = new QTimer(this);
+    tmrNotice2->setObjectName(QStringLiteral("tmrNotice2"));
+    tmrNotice2->setInterval(1000);
+
+    buildBilling(pages[0]);
+    buildDelivery(pages[1]);
+    buildSkip(pages[2]);
+    buildPayments(pages[3]);
+    buildRepeat(pages[4]);
+
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 5; ++i)
+        buttons->addWidget(cmdB[size_t(i)]);
+    buttons->addWidget(picOrderStatus);
+    buttons->addWidget(picPmtStatus);
+    buttons->addWidget(lblUpdCre);
+    buttons->addStretch();
+    buttons->addWidget(chkUpdCust);
+    buttons->addWidget(cmdB[5]);
+    buttons->addWidget(cmdB[6]);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(sstBilling, 1);
+    layout->addWidget(lblFieldHelp);
+    layout->addWidget(lblBNotice);
+    layout->addLayout(buttons);
+
+    // The ticket notes float over the tabs, at the same place on each.
+    txtBNotes->raise();
+    for (QWidget* place : m_notesPlace)
+        place->installEventFilter(this);
+    sstBilling->installEventFilter(this);
+
+    setTabOrder();
+    installFieldHandling();
+
+    Form_Load();
+    ConnectForm();
+    ConnectRules();
+    ConnectOrders();
+    ConnectDistance();
+}
+
+frmBilling::~frmBilling()
+{
+    if (s_openForm == this)
+        s_openForm = nullptr;
+}
+
+void frmBilling::buildBilling(QWidget* page)
+{
+    txtBTicket = MakeTextBox(page, QStringLiteral("txtBTicket"), 0, QStringLiteral(" Sales Order / Ticket Number "));
+    txtBTicket->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblBTicket = MakeLabel(page, QStringLiteral("Ticket:"), QStringLiteral("lblBTicket"));
+    txtLastSo = MakeTextBox(page, QStringLiteral("txtLastSo"), 0, QStringLiteral(" Last Sales Order Number "));
+    txtLastSo->setFrame(false);
+    MakeGrey(txtLastSo);
+    setTextColour(txtLastSo, kPurple);
+    {
+        QPalette p = txtLastSo->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+        txtLastSo->setPalette(p);
+    }
+    cmdBDupLastOrd = MakeButton(page, QStringLiteral("cmdBDupLastOrd"), QStringLiteral("&Dup L"),
+                                QStringLiteral(" Duplicate Selected Customer's Last Order "));
+    cmdBPrevOrd = MakeButton(page, QStringLiteral("cmdBPrevOrd"), QStringLiteral("&Prev O"),
+                             QStringLiteral(" List Selected Customer's Previous Orders "));
+    cmdBFind = MakeButton(page, QStringLiteral("cmdBFind"), QStringLiteral("&F Cust"),
+                          QStringLiteral(" Find Existing Customers with Data in Blue Labeled Fields "));
+    cmdBFTi = MakeButton(page, QStringLiteral("cmdBFTi"), QStringLiteral("F &Ticket"),
+                         QStringLiteral(" Find Existing Sales Order Tickets with Data in Blue Labeled Fields "));
+    lblBCustRef = blueLabel(page, QStringLiteral("Cust Ref:"), QStringLiteral("lblBCustRef"));
+    txtBCustRef = MakeTextBox(page, QStringLiteral("txtBCustRef"), 10, QStringLiteral(" Customer Account Reference "));
+    lblBContactName = blueLabel(page, QStringLiteral("Contact:"), QStringLiteral("lblBContactName"));
+    txtBContactName = MakeTextBox(page, QStringLiteral("txtBContactName"), 50, QStringLiteral(" Name of Contact Person "));
+    lblBCompany = blueLabel(page, QStringLiteral("Company:"), QStringLiteral("lblBCompany"));
+    txtBCompany = MakeTextBox(page, QStringLiteral("txtBCompany"), 50, QStringLiteral(" Company Name, if Any "));
+    lblBPostCode = blueLabel(page, QStringLiteral("Post Code:"), QStringLiteral("lblBPostCode"));
+    txtBPostCode = MakeTextBox(page, QStringLiteral("txtBPostCode"), 10,
+                               QStringLiteral(" Post Code: Outer Code, Space, Inner Code (e.g. SW1A 1AA) "));
+    lblBPostCodeDisp = MakeLabel(page, QString(), QStringLiteral("lblBPostCodeDisp"));
+    cmdBMap = MakeButton(page, QStringLiteral("cmdBMap"), QStringLiteral("&M"),
+                         QStringLiteral(" Click to View Post Code / Address on Map in a Browser  "));
+    chkBIsDelAdr = MakeCheckBox(page, QStringLiteral("chkBIsDelAdr"), QStringLiteral("Diff Del Ad&r"));
+    lblBAddress = blueLabel(page, QStringLiteral("Address:"), QStringLiteral("lblBAddress"));
+    txtBAddress1 = MakeTextBox(page, QStringLiteral("txtBAddress1"), 60, QStringLiteral(" First Line of Address "));
+    cboBAddress2 = MakeComboBox(page, QStringLiteral("cboBAddress2"), QStringLiteral(" Second Line of Address "));
+    cboBAddress3 = MakeComboBox(page, QStringLiteral("cboBAddress3"), QStringLiteral(" Town / City "));
+    lblBTelephone = blueLabel(page, QStringLiteral("Tel:"), QStringLiteral("lblBTelephone"));
+    txtBTelephone = MakeTextBox(page, QStringLiteral("txtBTelephone"), 20, QStringLiteral(" Main Contact Telephone Number "));
+    lblBMobile = blueLabel(page, QStringLiteral("Mobile/Pager:"), QStringLiteral("lblBMobile"));
+    txtBMobile = MakeTextBox(page, QStringLiteral("txtBMobile"), 20, QStringLiteral(" Mobile Phone Number "));
+    lblBFax = MakeLabel(page, QStringLiteral("Fax:"), QStringLiteral("lblBFax"));
+    txtBFax = MakeTextBox(page, QStringLiteral("txtBFax"), 20, QStringLiteral(" Fax Number "));
+    lblBAtoZ = MakeLabel(page, QStringLiteral("A to Z Ref:"), QStringLiteral("lblBAtoZ"));
+    txtBAtoZ = makeMemo(page, QStringLiteral("txtBAtoZ"), 50, QStringLiteral(" Map Page Reference - Determined from Post Code "));
+    txtBAtoZ->setMaximumHeight(ui::TwipsToPixels(600));
+    lblBEmail = blueLabel(page, QStringLiteral("Email:"), QStringLiteral("lblBEmail"));
+    txtBEmail = MakeTextBox(page, QStringLiteral("txtBEmail"), 60);
+    lblPrBand = MakeLabel(page, QStringLiteral("Price Band:"), QStringLiteral("lblPrBand"));
+    cboPrBand = MakeListBox(page, QStringLiteral("cboPrBand"), QStringLiteral(" Price Band "));
+    lblCustom = MakeLabel(page, QStringLiteral("Custom Field:"), QStringLiteral("lblCustom"));
+    txtCustom = MakeTextBox(page, QStringLiteral("txtCustom"), 15);
+
+    fraBExch = new QGroupBox(page);
+    fraBExch->setObjectName(QStringLiteral("fraBExch"));
+    cmdBExchange = MakeButton(fraBExch, QStringLiteral("cmdBExchange"), QStringLiteral("E&xch"),
+                              QStringLiteral(" Locate Ticket Number of Exchange Skip "));
+    cmdBNear = MakeButton(fraBExch, QStringLiteral("cmdBNear"), QStringLiteral("&Nr"),
+                          QStringLiteral(" Exchange with Selected Nearby Skip "));
+    cmdCopyDelAdr = MakeButton(fraBExch, QStringLiteral("cmdCopyDelAdr"), QStringLiteral("Copy Adr"));
+    txtBExchSO = MakeTextBox(fraBExch, QStringLiteral("txtBExchSO"), 0, QStringLiteral(" Exchange Skip Ticket Number "));
+    txtBExchSO->setAlignment(Qt::AlignCenter);
+    txtBSkip = makeLocked(fraBExch, QStringLiteral("txtBSkip"));
+    txtBSkip->setFrame(false);
+    {
+        auto* g = new QGridLayout(fraBExch);
+        g->addWidget(cmdBExchange, 0, 0);
+        g->addWidget(txtBExchSO, 0, 1);
+        g->addWidget(cmdBNear, 1, 0);
+        g->addWidget(txtBSkip, 1, 1);
+        g->addWidget(cmdCopyDelAdr, 2, 0, 1, 2);
+    }
+
+    lblCNotes = MakeLabel(page, QStringLiteral("Notes: (Max. 255 Characters)"), QStringLiteral("lblCNotes"));
+    txtCNotes = makeMemo(page, QStringLiteral("txtCNotes"), 255,
+                         QStringLiteral(" Private Notes for Office Use Only - Not Printed on Tickets "));
+    cmdNoteCopy = MakeButton(page, QStringLiteral("cmdNoteCopy"), QStringLiteral("Copy"), QStringLiteral("Copy Notes"));
+    cmdNotesPaste = MakeButton(page, QStringLiteral("cmdNotesPaste"), QStringLiteral("Paste"), QStringLiteral("Paste Notes"));
+    lblBSlDist = MakeLabel(page, QString(), QStringLiteral("lblBSlDist"));
+    lblBSlDist->setToolTip(QStringLiteral("Distane / Travel Time to entered Address."));
+    lblGDest = MakeLabel(page, QString(), QStringLiteral("lblGDest"));
+    lblDaysOut = MakeLabel(page, QString(), QStringLiteral("lblDaysOut"));
+    lblBNotice2 = MakeLabel(page, QString(), QStringLiteral("lblBNotice2"));
+    lblBNotice2->setAlignment(Qt::AlignCenter);
+    lblBNotice2->setWordWrap(true);
+    lblBNotice2->setAttribute(Qt::WA_TranslucentBackground);
+    setTextColour(lblBNotice2, Qt::magenta);
+    setBold(lblBNotice2, 12);
+    txtBUpd = MakeTextBox(page, QStringLiteral("txtBUpd"));
+    txtBUpd->hide();
+    lblBNotes = MakeLabel(page, QStringLiteral("Notes: (Max. 255 Characters)"), QStringLiteral("lblBNotes"));
+    lblBNotesMax = MakeLabel(page, QStringLiteral("max. 225 characters"), QStringLiteral("lblBNotesMax"));
+
+    auto* g = new QGridLayout;
+    int r = 0;
+    g->addWidget(lblBTicket, r, 0);
+    g->addWidget(row({txtBTicket, txtLastSo, cmdBDupLastOrd, cmdBPrevOrd, cmdB[7], cmdBFind, cmdBFTi}), r++, 1, 1, 3);
+    g->addWidget(lblBCustRef, r, 0);
+    g->addWidget(row({txtBCustRef, lblDaysOut}, true), r++, 1, 1, 3);
+    g->addWidget(lblBContactName, r, 0);
+    g->addWidget(txtBContactName, r++, 1, 1, 3);
+    g->addWidget(lblBCompany, r, 0);
+    g->addWidget(txtBCompany, r++, 1, 1, 3);
+    g->addWidget(lblBPostCode, r, 0);
+    g->addWidget(row({txtBPostCode, cmdBMap, chkBIsDelAdr, lblBSlDist}, true), r++, 1, 1, 3);
+    g->addWidget(lblBAddress, r, 0);
+    g->addWidget(txtBAddress1, r, 1, 1, 2);
+    g->addWidget(lblBPostCodeDisp, r++, 3, 3, 1);
+    g->addWidget(cboBAddress2, r++, 1, 1, 2);
+    g->addWidget(cboBAddress3, r++, 1, 1, 2);
+    g->addWidget(lblGDest, r++, 1, 1, 3);
+    g->addWidget(lblBTelephone, r, 0);
+    g->addWidget(row({txtBTelephone, lblBFax, txtBFax}), r++, 1, 1, 3);
+    g->addWidget(lblBMobile, r, 0);
+    g->addWidget(row({txtBMobile, lblPrBand, cboPrBand}), r++, 1, 1, 3);
+    g->addWidget(lblBAtoZ, r, 0);
+    g->addWidget(txtBAtoZ, r++, 1, 1, 3);
+    g->addWidget(lblBEmail, r, 0);
+    g->addWidget(txtBEmail, r++, 1, 1, 3);
+    g->addWidget(lblCustom, r, 0);
+    g->addWidget(txtCustom, r++, 1);
+    g->setColumnStretch(2, 1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblBNotes);
+    right->addWidget(lblBNotesMax);
+    m_notesPlace[0] = new QWidget(page);
+    right->addWidget(m_notesPlace[0]);
+    right->addWidget(fraBExch);
+    right->addWidget(lblCNotes);
+    right->addWidget(txtCNotes);
+    right->addWidget(row({cmdNoteCopy, cmdNotesPaste}, true));
+    right->addWidget(lblBNotice2, 1);
+    right->addWidget(txtBUpd);
+
+    auto* h = new QHBoxLayout(page);
+    h->addLayout(g, 3);
+    h->addLayout(right, 2);
+}
+
+void frmBilling::buildDelivery(QWidget* page)
+{
+    txtDContactName = MakeTextBox(page, QStringLiteral("txtDContactName"), 50);
+    txtDCompany = MakeTextBox(page, QStringLiteral("txtDCompany"), 50);
+    cmdDPrevAdr = MakeButton(page, QStringLiteral("cmdDPrevAdr"), QStringLiteral("Previous"),
+                             QStringLiteral(" List of Previous Delivery Addresses "));
+    chkDDefault = MakeCheckBox(page, QStringLiteral("chkDDefault"), QStringLiteral("Default"));
+    txtDPostCode = MakeTextBox(page, QStringLiteral("txtDPostCode"), 10, QStringLiteral(" Post Code (Outer Code, Space, Inner Code) "));
+    cmdDMap = MakeButton(page, QStringLiteral("cmdDMap"), QStringLiteral("&M"));
+    lblDPostCodeDisp = MakeLabel(page, QString(), QStringLiteral("lblDPostCodeDisp"));
+    txtDAddress1 = MakeTextBox(page, QStringLiteral("txtDAddress1"), 60);
+    txtDAddress2 = MakeTextBox(page, QStringLiteral("txtDAddress2"), 60);
+    txtDAddress3 = MakeTextBox(page, QStringLiteral("txtDAddress3"), 60);
+    txtDTelephone = MakeTextBox(page, QStringLiteral("txtDTelephone"), 20);
+    txtDMobile = MakeTextBox(page, QStringLiteral("txtDMobile"), 20);
+    txtDFax = MakeTextBox(page, QStringLiteral("txtDFax"), 20);
+    txtDAtoZ = makeMemo(page, QStringLiteral("txtDAtoZ"), 50);
+    txtDAtoZ->setMaximumHeight(ui::TwipsToPixels(600));
+    txtDEmail = MakeTextBox(page, QStringLiteral("txtDEmail"), 60);
+    lblDSlDist = MakeLabel(page, QString(), QStringLiteral("lblDSlDist"));
+    lblDGDest = MakeLabel(page, QString(), QStringLiteral("lblDGDest"));
+    lblDNotes = MakeLabel(page, QStringLiteral("Notes: (Max. 255 Characters)"), QStringLiteral("lblDNotes"));
+
+    auto* g = new QGridLayout;
+    int r = 0;
+    const auto label = [&](const char* text) { return MakeLabel(page, QString::fromLatin1(text)); };
+    g->addWidget(label("Contact Name:"), r, 0);
+    g->addWidget(txtDContactName, r++, 1, 1, 2);
+    g->addWidget(label("Company:"), r, 0);
+    g->addWidget(txtDCompany, r, 1, 1, 2);
+    g->addWidget(row({cmdDPrevAdr, chkDDefault}), r++, 3);
+    g->addWidget(label("Post Code:"), r, 0);
+    g->addWidget(row({txtDPostCode, cmdDMap, lblDSlDist}, true), r++, 1, 1, 3);
+    g->addWidget(label("Address:"), r, 0);
+    g->addWidget(txtDAddress1, r, 1, 1, 2);
+    g->addWidget(lblDPostCodeDisp, r++, 3, 3, 1);
+    g->addWidget(txtDAddress2, r++, 1, 1, 2);
+    g->addWidget(txtDAddress3, r++, 1, 1, 2);
+    g->addWidget(lblDGDest, r++, 1, 1, 3);
+    g->addWidget(label("Telephone:"), r, 0);
+    g->addWidget(txtDTelephone, r++, 1, 1, 2);
+    g->addWidget(label("Mobile/Pager:"), r, 0);
+    g->addWidget(txtDMobile, r++, 1, 1, 2);
+    g->addWidget(label("Fax:"), r, 0);
+    g->addWidget(txtDFax, r++, 1, 1, 2);
+    g->addWidget(label("A to Z Ref:"), r, 0);
+    g->addWidget(txtDAtoZ, r++, 1, 1, 2);
+    g->addWidget(label("Email:"), r, 0);
+    g->addWidget(txtDEmail, r++, 1, 1, 2);
+    g->setRowStretch(r, 1);
+    g->setColumnStretch(2, 1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblDNotes);
+    m_notesPlace[1] = new QWidget(page);
+    right->addWidget(m_notesPlace[1]);
+    right->addStretch();
+    auto* h = new QHBoxLayout(page);
+    h->addLayout(g, 3);
+    h->addLayout(right, 2);
+}
+
+void frmBilling::buildSkip(QWidget* page)
+{
+    cboSType = MakeComboBox(page, QStringLiteral("cboSType"), QStringLiteral(" Skip / Container Type "));
+    lblSSkipInfo = MakeLabel(page, QString(), QStringLiteral("lblSSkipInfo"));
+    setBold(lblSSkipInfo);
+    lblSSize = MakeLabel(page, QStringLiteral("SrNo:"), QStringLiteral("lblSSize"));
+    txtSSrNo = MakeTextBox(page, QStringLiteral("txtSSrNo"), 0, QStringLiteral(" Skip Serial Number "));
+    txtSSrNo->setAlignment(Qt::AlignCenter);
+    chkSOnRoad = MakeCheckBox(page, QStringLiteral("chkSOnRoad"), QStringLiteral("On Rd"));
+    lblSOnRdPermit = MakeLabel(page, QStringLiteral("Permit:"), QStringLiteral("lblSOnRdPermit"));
+    txtSOnRdPermit = MakeTextBox(page, QStringLiteral("txtSOnRdPermit"), 15, QStringLiteral(" Council On Road Permit Reference Number "));
+    lblSOnRdPermit->setEnabled(false);
+    txtSOnRdPermit->setEnabled(false);
+    chkSDelSmlLorry = MakeCheckBox(page, QStringLiteral("chkSDelSmlLorry"), QStringLiteral("Small Lorry"));
+    cboSDispSite = MakeComboBox(page, QStringLiteral("cboSDispSite"), QStringLiteral("Disposal Site where the waste will be disposed of"));
+    lblLicenseNo = MakeLabel(page, QString(), QStringLiteral("lblLicenseNo"));
+
+    fraDtTm = new QGroupBox(QStringLiteral(" Date && Time of "), page);
+    fraDtTm->setObjectName(QStringLiteral("fraDtTm"));
+    txtSDelDt = MakeTextBox(fraDtTm, QStringLiteral("txtSDelDt"), 10, QStringLiteral(" Delivery Date "));
+    cmdDelDtL = MakeButton(fraDtTm, QStringLiteral("cmdDelDtL"), QStringLiteral("&D"), QStringLiteral(" Delivery Date Calendar "));
+    txtSDelTm = MakeTextBox(fraDtTm, QStringLiteral("txtSDelTm"), 15, QStringLiteral(" Delivery Time "));
+    cboSDelLorry = MakeComboBox(fraDtTm, QStringLiteral("cboSDelLorry"), QStringLiteral(" Delivery Lorry "));
+    cboStatus = MakeListBox(fraDtTm, QStringLiteral("cboStatus"));
+    txtSColDt = MakeTextBox(fraDtTm, QStringLiteral("txtSColDt"), 10, QStringLiteral(" Collection Date "));
+    cmdSColDtL = MakeButton(fraDtTm, QStringLiteral("cmdSColDtL"), QStringLiteral("&C"), QStringLiteral(" Collection Date Calendar "));
+    txtSColTm = MakeTextBox(fraDtTm, QStringLiteral("txtSColTm"), 15, QStringLiteral(" Collection Time "));
+    cboSColLorry = MakeComboBox(fraDtTm, QStringLiteral("cboSColLorry"), QStringLiteral(" Collection Lorry "));
+    txtReq = MakeTextBox(fraDtTm, QStringLiteral("txtReq"), 15,
+                         QStringLiteral(" Number of Times Customer Has Requested the Skip tobe Collected "));
+    txtReq->setAlignment(Qt::AlignCenter);
+    cmdPU = MakeButton(fraDtTm, QStringLiteral("cmdPU"), QStringLiteral("&Pickup"),
+                       QStringLiteral(" Find Existing Records with Data in Blue Labeled Fields "));
+    for (QPushButton* b : {cmdDelDtL, cmdSColDtL})
+        b->setMaximumWidth(ui::TwipsToPixels(450));
+    {
+        auto* g = new QGridLayout(fraDtTm);
+        g->addWidget(MakeLabel(fraDtTm, QStringLiteral("Del:")), 0, 0);
+        g->addWidget(txtSDelDt, 0, 1);
+        g->addWidget(cmdDelDtL, 0, 2);
+        g->addWidget(txtSDelTm, 0, 3);
+        g->addWidget(cboSDelLorry, 0, 4);
+        g->addWidget(cboStatus, 0, 5, 1, 2);
+        g->addWidget(MakeLabel(fraDtTm, QStringLiteral("Col:")), 1, 0);
+        g->addWidget(txtSColDt, 1, 1);
+        g->addWidget(cmdSColDtL, 1, 2);
+        g->addWidget(txtSColTm, 1, 3);
+        g->addWidget(cboSColLorry, 1, 4);
+        g->addWidget(row({MakeLabel(fraDtTm, QStringLiteral("Req:")), txtReq, cmdPU}), 1, 5, 1, 2);
+    }
+
+    txtSWFind = MakeTextBox(page, QStringLiteral("txtSWFind"), 0,
+                            QStringLiteral(" Enter List of Words Separated by a Space to Find EEC Waste Codes "));
+    lvwFind = makeList(page, QStringLiteral("lvwFind"),
+                       {QStringLiteral("No"), QStringLiteral("EEC Codes"), QStringLiteral("Haz"), QStringLiteral("Description"),
+                        QStringLiteral("NoteID")});
+    lvwFind->hide();
+    txtSLaidenWeight = MakeTextBox(page, QStringLiteral("txtSLaidenWeight"), 0, QStringLiteral(" Laden Weight in Kg "));
+    cboTareW = MakeComboBox(page, QStringLiteral("cboTareW"), QStringLiteral(" Tare Weight Reference "));
+    txtSTWDesc = makeLocked(page, QStringLiteral("txtSTWDesc"), QStringLiteral(" Tare Weight Description "));
+    txtSTareWeight = MakeTextBox(page, QStringLiteral("txtSTareWeight"), 0, QStringLiteral(" Tare Weight in Kg "));
+    for (int i = 0; i < kWasteLines; ++i) {
+        cboSW[size_t(i)] = MakeComboBox(page, indexed("cboSW", i));
+        picEAN[size_t(i)] = MakeLabel(page, QString(), indexed("picEAN", i));
+        picEAN[size_t(i)]->setFixedSize(ui::TwipsToPixels(300), ui::TwipsToPixels(300));
+        picEAN[size_t(i)]->hide();
+    }
+    txtWDesc = makeLocked(page, QStringLiteral("txtWDesc"), QStringLiteral(" Waste Type Description "));
+    txtSWasteWt = makeLocked(page, QStringLiteral("txtSWasteWt"), QStringLiteral(" Weight of Main Waste in Skip "));
+    const QString perTip = QStringLiteral(" This Waste as a Percentage of Total Waste (1-99) ");
+    txtSW2Per = MakeTextBox(page, QStringLiteral("txtSW2Per"), 0, perTip);
+    txtSW3Per = MakeTextBox(page, QStringLiteral("txtSW3Per"), 0, perTip);
+    txtSW2Per->setAlignment(Qt::AlignCenter);
+    txtSW3Per->setAlignment(Qt::AlignCenter);
+    txtSW2Kg = makeLocked(page, QStringLiteral("txtSW2Kg"), QStringLiteral(" Waste Type 2 in Kgs "));
+    txtSW3Kg = makeLocked(page, QStringLiteral("txtSW3Kg"), QStringLiteral(" Waste Type 3 in Kgs "));
+    lblHazWaste = MakeLabel(page, QStringLiteral("Hazardous Waste"), QStringLiteral("lblHazWaste"));
+    setTextColour(lblHazWaste, Qt::red, kPaleYellow);
+    lblHazWaste->hide();
+    txtSWTot = makeLocked(page, QStringLiteral("txtSWTot"), QStringLiteral(" Total Amount of Waste in Skip "));
+    txtSFreeText = MakeTextBox(page, QStringLiteral("txtSFreeText"), 0, QStringLiteral(" General Comments / Waste Details "));
+    cmdSUpdate = MakeButton(page, QStringLiteral("cmdSUpdate"), QStringLiteral("&Update"));
+
+    SSTab1 = new QTabWidget(page);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    lvwSSkip = makeList(nullptr, QStringLiteral("lvwSSkip"),
+                        {QStringLiteral("Skip"), QStringLiteral("In Yard"), QStringLiteral("On Road"), QStringLiteral("Off Road")});
+    lvwSNear = makeList(nullptr, QStringLiteral("lvwSNear"),
+                        {QStringLiteral("Skip"), QStringLiteral("Dist"), QStringLiteral("Delivered"), QStringLiteral("Adr"),
+                         QStringLiteral("Details")});
+    SSTab1->addTab(lvwSSkip, QStringLiteral("Sk&ips"));
+    SSTab1->addTab(lvwSNear, QStringLiteral("&Near By"));
+    lblSNotes = MakeLabel(page, QStringLiteral("Notes: (Max. 255 Characters)"), QStringLiteral("lblSNotes"));
+
+    auto* g = new QGridLayout;
+    int r = 0;
+    g->addWidget(MakeLabel(page, QStringLiteral("Type:")), r, 0);
+    g->addWidget(row({cboSType, lblSSize, txtSSrNo, chkSOnRoad, lblSOnRdPermit, txtSOnRdPermit, chkSDelSmlLorry}, true), r++, 1, 1, 4);
+    g->addWidget(lblSSkipInfo, r++, 1, 1, 4);
+    g->addWidget(MakeLabel(page, QStringLiteral("Disposal Site:")), r, 0);
+    g->addWidget(row({cboSDispSite, lblLicenseNo}, true), r++, 1, 1, 4);
+    g->addWidget(fraDtTm, r++, 0, 1, 5);
+    g->addWidget(MakeLabel(page, QStringLiteral("Waste:")), r, 0);
+    g->addWidget(txtSWFind, r++, 1, 1, 4);
+    g->addWidget(lvwFind, r++, 1, 1, 4);
+    g->addWidget(MakeLabel(page, QStringLiteral("Laiden Weight:")), r, 0);
+    g->addWidget(row({txtSLaidenWeight, cboTareW, txtSTWDesc, txtSTareWeight}), r++, 1, 1, 4);
+    g->addWidget(row({cboSW[0], picEAN[0], txtWDesc, txtSWasteWt, lblHazWaste}), r++, 1, 1, 4);
+    g->addWidget(row({cboSW[1], picEAN[1], txtSW2Per, txtSW2Kg}, true), r++, 1, 1, 4);
+    g->addWidget(row({cboSW[2], picEAN[2], txtSW3Per, txtSW3Kg}, true), r++, 1, 1, 4);
+    g->addWidget(MakeLabel(page, QStringLiteral("Total Weight:")), r, 0);
+    g->addWidget(row({txtSWTot}, true), r++, 1, 1, 4);
+    g->addWidget(row({txtSFreeText, cmdSUpdate}), r++, 0, 1, 5);
+    g->setColumnStretch(4, 1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblSNotes);
+    m_notesPlace[2] = new QWidget(page);
+    right->addWidget(m_notesPlace[2]);
+    right->addWidget(SSTab1, 1);
+    auto* h = new QHBoxLayout(page);
+    h->addLayout(g, 3);
+    h->addLayout(right, 2);
+}
+
+void frmBilling::buildPayments(QWidget* page)
+{
+    fraPPayment = new QGroupBox(QStringLiteral(" Account Information "), page);
+    fraPPayment->setObjectName(QStringLiteral("fraPPayment"));
+    lblACType = MakeLabel(fraPPayment, QStringLiteral("CASH ACCOUNT"), QStringLiteral("lblACType"));
+    setBold(lblACType);
+    lblOnHold = MakeLabel(fraPPayment, QStringLiteral("ON HOLD"), QStringLiteral("lblOnHold"));
+    setTextColour(lblOnHold, Qt::white, Qt::red);
+    setBold(lblOnHold);
+    lblOnHold->hide();
+    lblPCredLimit = MakeLabel(fraPPayment, QString(), QStringLiteral("lblPCredLimit"));
+    lblPBalance = MakeLabel(fraPPayment, QString(), QStringLiteral("lblPBalance"));
+    lblPNomCode = MakeLabel(fraPPayment, QString(), QStringLiteral("lblPNomCode"));
+    lblPInvNo = MakeLabel(fraPPayment, QString(), QStringLiteral("lblPInvNo"));
+    lblPInvDate = MakeLabel(fraPPayment, QString(), QStringLiteral("lblPInvDate"));
+    {
+        auto* g = new QGridLayout(fraPPayment);
+        g->addWidget(lblACType, 0, 0);
+        g->addWidget(lblOnHold, 0, 1);
+        const char* captions[] = {"Credit Limit:", "A/C Balance:", "Nominal Code:", "Inv No:", "Inv Date:"};
+        QLabel* values[] = {lblPCredLimit, lblPBalance, lblPNomCode, lblPInvNo, lblPInvDate};
+        for (int i = 0; i < 5; ++i) {
+            g->addWidget(MakeLabel(fraPPayment, QString::fromLatin1(captions[i])), i + 1, 0);
+            g->addWidget(values[i], i + 1, 1);
+        }
+    }
+
+    fraPPmt = new QGroupBox(QStringLiteral(" Payment "), page);
+    fraPPmt->setObjectName(QStringLiteral("fraPPmt"));
+    chkPPaid = MakeCheckBox(fraPPmt, QStringLiteral("chkPPaid"), QStringLiteral("Paid:"));
+    chkPPaid->setLayoutDirection(Qt::RightToLeft);
+    txtPPaidDt = MakeTextBox(fraPPmt, QStringLiteral("txtPPaidDt"), 10);
+    cmdPPaidDtL = MakeButton(fraPPmt, QStringLiteral("cmdPPaidDtL"), QStringLiteral("...."));
+    txtPPaidAmount = MakeTextBox(fraPPmt, QStringLiteral("txtPPaidAmount"));
+    txtPPaidAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cboPmtStatus = MakeListBox(fraPPmt, QStringLiteral("cboPmtStatus"));
+    cmdUpdPymt = MakeButton(fraPPmt, QStringLiteral("cmdUpdPymt"), QStringLiteral("&Update"),
+                            QStringLiteral(" Update / Save Payment Details "));
+    cmdUpdPymt->setEnabled(false);
+    {
+        auto* g = new QGridLayout(fraPPmt);
+        g->addWidget(chkPPaid, 0, 0);
+        g->addWidget(row({txtPPaidDt, cmdPPaidDtL}), 0, 1);
+        g->addWidget(MakeLabel(fraPPmt, QStringLiteral("Paid Amount:")), 1, 0);
+        g->addWidget(txtPPaidAmount, 1, 1);
+        g->addWidget(MakeLabel(fraPPmt, QStringLiteral("Status:")), 2, 0);
+        g->addWidget(cboPmtStatus, 2, 1);
+        g->addWidget(cmdUpdPymt, 3, 1);
+    }
+
+    cboPType = MakeListBox(page, QStringLiteral("cboPType"));
+    const char* lineTips[] = {" General Products 1-9, A, Doc chrg, On rd fee, Skip hire ", " Tipping Charge ",
+                              " Miscellaneous Items ", " On the Road Licence "};
+    for (int i = 0; i < kPriceLines; ++i) {
+        const auto u = size_t(i);
+        const QString tip = QString::fromLatin1(lineTips[i]);
+        cboPCd[u] = MakeComboBox(page, indexed("cboPCd", i), tip);
+        txtPDesc[u] = MakeTextBox(page, indexed("txtPDesc", i), 0, i > 0 ? tip : QString());
+        txtPNet[u] = MakeNumberBox(page, indexed("txtPNet", i), i > 0 ? tip : QString());
+        txtPVAT[u] = MakeNumberBox(page, indexed("txtPVAT", i), i > 0 ? tip : QString());
+        txtPTot[u] = MakeNumberBox(page, indexed("txtPTot", i), i > 0 ? tip : QString());
+        cboPCd[u]->setMaximumWidth(ui::TwipsToPixels(900));
+    }
+    txtPNTot = makeLocked(page, QStringLiteral("txtPNTot"));
+    txtPVTot = makeLocked(page, QStringLiteral("txtPVTot"));
+    txtGTotal = makeLocked(page, QStringLiteral("txtGTotal"));
+    for (QLineEdit* e : {txtPNTot, txtPVTot, txtGTotal})
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPNotes = MakeLabel(page, QStringLiteral("Notes: (Max. 255 Characters)"), QStringLiteral("lblPNotes"));
+
+    auto* lines = new QGridLayout;
+    lines->addWidget(MakeLabel(page, QStringLiteral("Payment Type")), 0, 0);
+    lines->addWidget(cboPType, 0, 1, 1, 2);
+    lines->addWidget(MakeLabel(page, QStringLiteral("Nett")), 1, 3);
+    lines->addWidget(MakeLabel(page, QStringLiteral("VAT")), 1, 4);
+    for (int i = 0; i < kPriceLines; ++i) {
+        const auto u = size_t(i);
+        lines->addWidget(cboPCd[u], i + 2, 0);
+        lines->addWidget(txtPDesc[u], i + 2, 1, 1, 2);
+        lines->addWidget(txtPNet[u], i + 2, 3);
+        lines->addWidget(txtPVAT[u], i + 2, 4);
+        lines->addWidget(txtPTot[u], i + 2, 5);
+    }
+    lines->addWidget(MakeLabel(page, QStringLiteral("Totals:")), kPriceLines + 2, 2, Qt::AlignRight);
+    lines->addWidget(txtPNTot, kPriceLines + 2, 3);
+    lines->addWidget(txtPVTot, kPriceLines + 2, 4);
+    lines->addWidget(txtGTotal, kPriceLines + 2, 5);
+    lines->setColumnStretch(2, 1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(row({fraPPayment, fraPPmt}));
+    left->addLayout(lines);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblPNotes);
+    m_notesPlace[3] = new QWidget(page);
+    right->addWidget(m_notesPlace[3]);
+    right->addStretch();
+    auto* h = new QHBoxLayout(page);
+    h->addLayout(left, 3);
+    h->addLayout(right, 2);
+}
+
+void frmBilling::buildRepeat(QWidget* page)
+{
+    fraRPattern = new QGroupBox(QStringLiteral(" Repeat Pattern "), page);
+    fraRPattern->setObjectName(QStringLiteral("fraRPattern"));
+    auto radio = [](QWidget* parent, const char* name, const char* caption) {
+        auto* b = new QRadioButton(QString::fromLatin1(caption), parent);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    auto text = [](QWidget* parent, const char* name, const char* initial = "") {
+        QLineEdit* e = MakeTextBox(parent, QString::fromLatin1(name));
+        e->setText(QString::fromLatin1(initial));
+        e->setMaximumWidth(ui::TwipsToPixels(600));
+        return e;
+    };
+    auto list = [](QWidget* parent, const char* name, const QStringList& items) {
+        QComboBox* c = MakeComboBox(parent, QString::fromLatin1(name));
+        c->addItems(items);
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+        return c;
+    };
+    auto lbl = [](QWidget* parent, const char* caption) { return MakeLabel(parent, QString::fromLatin1(caption)); };
+    const QStringList ordinals{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
+                               QStringLiteral("Fourth"), QStringLiteral("Last")};
+    QStringList days, months;
+    for (int d = 1; d <= 7; ++d)
+        days << QLocale(QLocale::English, QLocale::UnitedKingdom).dayName(d);
+    for (int m = 1; m <= 12; ++m)
+        months << QLocale(QLocale::English, QLocale::UnitedKingdom).monthName(m);
+
+    optDaily = radio(fraRPattern, "optDaily", "Daily");
+    optWeekly = radio(fraRPattern, "optWeekly", "Weekly");
+    optMonthly = radio(fraRPattern, "optMonthly", "Monthly");
+    optYearly = radio(fraRPattern, "optYearly", "Yearly");
+    optDaily->setChecked(true);
+
+    picDaily = new QWidget(fraRPattern);
+    picDaily->setObjectName(QStringLiteral("picDaily"));
+    optDlyEvryXDays = radio(picDaily, "optDlyEvryXDays", "Every");
+    txtDlyNoOfDays = text(picDaily, "txtDlyNoOfDays");
+    optDlyEveryWDay = radio(picDaily, "optDlyEveryWDay", "Every weekday");
+    optDlyEvryXDays->setChecked(true);
+    {
+        auto* g = new QGridLayout(picDaily);
+        g->addWidget(optDlyEvryXDays, 0, 0);
+        g->addWidget(txtDlyNoOfDays, 0, 1);
+        g->addWidget(lbl(picDaily, "day(s)"), 0, 2);
+        g->addWidget(optDlyEveryWDay, 1, 0, 1, 3);
+        g->setColumnStretch(3, 1);
+        g->setRowStretch(2, 1);
+    }
+
+    picWeekly = new QWidget(fraRPattern);
+    picWeekly->setObjectName(QStringLiteral("picWeekly"));
+    txtWlyEveryXWeeks = text(picWeekly, "txtWlyEveryXWeeks");
+    auto check = [](QWidget* parent, const char* name, const char* caption) {
+        return MakeCheckBox(parent, QString::fromLatin1(name), QString::fromLatin1(caption));
+    };
+    chkWlyMon = check(picWeekly, "chkWlyMon", "Monday");
+    chkWlyTue = check(picWeekly, "chkWlyTue", "Tuesday");
+    chkWlyWed = check(picWeekly, "chkWlyWed", "Wednesday");
+    chkWlyThu = check(picWeekly, "chkWlyThu", "Thursday");
+    chkWlyFri = check(picWeekly, "chkWlyFri", "Friday");
+    chkWlySat = check(picWeekly, "chkWlySat", "Saturday");
+    chkWlySun = check(picWeekly, "chkWlySun", "Sunday");
+    {
+        auto* g = new QGridLayout(picWeekly);
+        g->addWidget(row({lbl(picWeekly, "Recur every"), txtWlyEveryXWeeks, lbl(picWeekly, "week(s) on:")}, true), 0, 0, 1, 4);
+        QCheckBox* boxes[] = {chkWlyMon, chkWlyTue, chkWlyWed, chkWlyThu, chkWlyFri, chkWlySat, chkWlySun};
+        for (int i = 0; i < 7; ++i)
+            g->addWidget(boxes[i], 1 + i / 4, i % 4);
+        g->setRowStretch(3, 1);
+    }
+
+    picMonthly = new QWidget(fraRPattern);
+    picMonthly->setObjectName(QStringLiteral("picMonthly"));
+    optMlyDay = radio(picMonthly, "optMlyDay", "Day");
+    txtMlyDayofMth = text(picMonthly, "txtMlyDayofMth", "1");
+    txtMlyNoOfMth = text(picMonthly, "txtMlyNoOfMth", "2");
+    optMlyThe = radio(picMonthly, "optMlyThe", "The");
+    cboMlyRegDayNo = list(picMonthly, "cboMlyRegDayNo", ordinals);
+    cboMlyDay = list(picMonthly, "cboMlyDay", days);
+    txtMlyTheNoOfMth = text(picMonthly, "txtMlyTheNoOfMth", "2");
+    {
+        auto* g = new QVBoxLayout(picMonthly);
+        g->addWidget(row({optMlyDay, txtMlyDayofMth, lbl(picMonthly, "of every"), txtMlyNoOfMth, lbl(picMonthly, "month(s)")}, true));
+        g->addWidget(row({optMlyThe, cboMlyRegDayNo, cboMlyDay, lbl(picMonthly, "of every"), txtMlyTheNoOfMth,
+                          lbl(picMonthly, "month(s)")},
+                         true));
+        g->addStretch();
+    }
+
+    picYearly = new QWidget(fraRPattern);
+    picYearly->setObjectName(QStringLiteral("picYearly"));
+    optYlyEvery = radio(picYearly, "optYlyEvery", "Every");
+    cboYlyEveryMth = list(picYearly, "cboYlyEveryMth", months);
+    txtYlyMthDay = text(picYearly, "txtYlyMthDay");
+    optYlyThe = radio(picYearly, "optYlyThe", "The");
+    cboYlyTheDayNo = list(picYearly, "cboYlyTheDayNo", ordinals);
+    cboYlyDay = list(picYearly, "cboYlyDay", days);
+    cboYlyTheMth = list(picYearly, "cboYlyTheMth", months);
+    {
+        auto* g = new QVBoxLayout(picYearly);
+        g->addWidget(row({optYlyEvery, cboYlyEveryMth, txtYlyMthDay}, true));
+        g->addWidget(row({optYlyThe, cboYlyTheDayNo, cboYlyDay, lbl(picYearly, "of"), cboYlyTheMth}, true));
+        g->addStretch();
+    }
+
+    {
+        auto* kinds = new QVBoxLayout;
+        for (QRadioButton* b : {optDaily, optWeekly, optMonthly, optYearly})
+            kinds->addWidget(b);
+        kinds->addStretch();
+        // The four panels lie on top of one another; ShowRepeatPanel shows one.
+        auto* panels = new QGridLayout;
+        for (QWidget* p : {picDaily, picWeekly, picMonthly, picYearly})
+            panels->addWidget(p, 0, 0);
+        auto* h = new QHBoxLayout(fraRPattern);
+        h->addLayout(kinds);
+        h->addLayout(panels, 1);
+    }
+
+    fraRRange = new QGroupBox(QStringLiteral(" Range of Repeat "), page);
+    fraRRange->setObjectName(QStringLiteral("fraRRange"));
+    auto picker = [](QWidget* parent, const char* name) {
+        auto* d = new QDateEdit(QDate::currentDate(), parent);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setDisplayFormat(QStringLiteral("ddd, dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    dtpStart = picker(fraRRange, "dtpStart");
+    optNoEndDt = radio(fraRRange, "optNoEndDt", "No End Date");
+    optRgeEndAfter = radio(fraRRange, "optRgeEndAfter", "End after:");
+    txtEndAfter = text(fraRRange, "txtEndAfter");
+    optEndBy = radio(fraRRange, "optEndBy", "End by:");
+    dtpEndBy = picker(fraRRange, "dtpEndBy");
+    {
+        auto* g = new QGridLayout(fraRRange);
+        g->addWidget(lbl(fraRRange, "Start:"), 0, 0);
+        g->addWidget(dtpStart, 0, 1);
+        g->addWidget(optNoEndDt, 0, 2);
+        g->addWidget(optRgeEndAfter, 1, 2);
+        g->addWidget(row({txtEndAfter, lbl(fraRRange, "occurrence(s)")}, true), 1, 3);
+        g->addWidget(optEndBy, 2, 2);
+        g->addWidget(dtpEndBy, 2, 3);
+        g->setColumnStretch(4, 1);
+    }
+
+    chkRActive = MakeCheckBox(page, QStringLiteral("chkRActive"), QStringLiteral("Active"));
+    chkRActive->setProperty("tag", QStringLiteral(" Is this Repeat Schedule Active ? "));
+    chkRExchange = MakeCheckBox(page, QStringLiteral("chkRExchange"), QStringLiteral("Exchange"),
+                                QStringLiteral(" Collect Previous Skip at the Same Time ? "));
+    txtRDiaryDays = text(page, "txtRDiaryDays");
+    txtRDiaryDays->setToolTip(QStringLiteral(" List this in the Diary Schedule Number of Days Before Delivery Date "));
+    cmdRUpdate = MakeButton(page, QStringLiteral("cmdRUpdate"), QStringLiteral("&Update"),
+                            QStringLiteral(" Update / Save Repeat Schedule Details "));
+    txtRRecurID = MakeTextBox(page, QStringLiteral("txtRRecurID"));
+    txtRRecurID->hide();
+    lblRNotes = MakeLabel(page, QStringLiteral("Notes: (Max. 255 Characters)"), QStringLiteral("lblRNotes"));
+    lblLTcktDt = MakeLabel(page, QString(), QStringLiteral("lblLTcktDt"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(fraRPattern);
+    left->addWidget(fraRRange);
+    left->addWidget(row({chkRActive, chkRExchange, txtRDiaryDays, cmdRUpdate, txtRRecurID, lblLTcktDt}, true));
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblRNotes);
+    m_notesPlace[4] = new QWidget(page);
+    right->addWidget(m_notesPlace[4]);
+    right->addStretch();
+    auto* h = new QHBoxLayout(page);
+    h->addLayout(left, 3);
+    h->addLayout(right, 2);
+    ShowRepeatPanel();
+}
+
+void frmBilling::setTabOrder()
+{
+    std::vector<QWidget*> o = {
+        // Billing
+        txtBTicket, txtBCustRef, txtBContactName, txtBCompany, txtBPostCode, cmdBMap, chkBIsDelAdr, txtBAddress1,
+        cboBAddress2, cboBAddress3, txtBTelephone, txtBFax, cboPrBand, txtBMobile, txtBAtoZ,
+        // Delivery
+        txtDContactName, txtDCompany, chkDDefault, txtDPostCode, cmdDMap, txtDAddress1, txtDAddress2, txtDAddress3,
+        txtDTelephone, txtDMobile, txtDFax, txtDAtoZ,
+        // Skip
+        cboSType, txtSSrNo, chkSOnRoad, txtSOnRdPermit, chkSDelSmlLorry, txtSDelDt, cmdDelDtL, txtSDelTm, cboSDelLorry,
+        txtSColDt, cmdSColDtL, txtSColTm, cboSColLorry, txtSWFind, txtSLaidenWeight, cboTareW, txtSTareWeight, cboSW[0],
+        cboSW[1], txtSW2Per, cboSW[2], txtSW3Per, txtWDesc, txtSWasteWt, txtSTWDesc, txtSW2Kg, txtSW3Kg, txtSFreeText,
+        // Notes, payments
+        txtBNotes, cmdSUpdate, cboPType};
+    for (int i = 0; i < 3; ++i) {
+        const auto u = size_t(i);
+        o.insert(o.end(), {txtPDesc[u], txtPTot[u], txtPNet[u], txtPVAT[u]});
+    }
+    o.insert(o.end(), {txtPNTot, txtPVTot});
+    // The repeat tab's pattern controls come first among the rest.
+    o.insert(o.end(), {optDaily, optWeekly, optMonthly, optYearly, optDlyEvryXDays, txtDlyNoOfDays, optDlyEveryWDay,
+                       txtWlyEveryXWeeks, chkWlyMon, chkWlyTue, chkWlyWed, chkWlyThu, chkWlyFri, chkWlySat, chkWlySun,
+                       optMlyDay, txtMlyDayofMth, txtMlyNoOfMth, optMlyThe, cboMlyRegDayNo, cboMlyDay, txtMlyTheNoOfMth,
+                       optYlyEvery, cboYlyEveryMth, txtYlyMthDay, optYlyThe, cboYlyTheDayNo, cboYlyDay, cboYlyTheMth});
+    o.insert(o.end(), {chkUpdCust, cmdB[5], cmdB[6], cmdBDupLastOrd, cmdBPrevOrd, cmdB[7], cmdBFind, cmdBFTi, cmdDPrevAdr,
+                       txtCNotes, txtBUpd, cmdBExchange, txtBExchSO, txtBSkip});
+    o.insert(o.end(), {dtpStart, optNoEndDt, optRgeEndAfter, txtEndAfter, optEndBy, dtpEndBy, chkRActive, chkRExchange,
+                       txtRDiaryDays, cmdRUpdate});
+    o.insert(o.end(), {txtLastSo, cmdUpdPymt, txtPPaidAmount, txtRRecurID, cmdPPaidDtL, cboPmtStatus, txtPPaidDt, chkPPaid,
+                       cmdBNear, cboPCd[0], cboPCd[1], cboPCd[2], cmdB[0], cmdB[3], cmdB[2], cmdB[1], cmdB[4], cboPCd[3],
+                       txtPVAT[3], txtPNet[3], txtPTot[3], txtPDesc[3], txtGTotal, txtSWTot, cboStatus, txtReq, cmdPU,
+                       txtCustom, cboSDispSite, txtBEmail, txtDEmail, cmdNoteCopy, cmdNotesPaste, cmdCopyDelAdr});
+    m_tabOrder = std::move(o);
+    for (size_t i = 1; i < m_tabOrder.size(); ++i)
+        QWidget::setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+}
+
+// ---- The tab order across the tabs ----------------------------------------------------------
+
+namespace {
+
+// The tab page (index) that holds w, or -1 outside the tabs.
+int tabOf(const QTabWidget* tabs, const QWidget* w)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(w))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QWidget* frmBilling::NextField(QWidget* from, bool forward) const
+{
+    const int n = int(m_tabOrder.size());
+    if (n == 0)
+        return nullptr;
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (m_tabOrder[size_t(i)] == from || (from && m_tabOrder[size_t(i)]->isAncestorOf(from)))
+            at = i;
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((at < 0 ? (forward ? -1 : 0) : at) + (forward ? step : -step) % n + n) % n;
+        QWidget* w = m_tabOrder[size_t(i)];
+        if (w == from)
+            continue;
+        if (!w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        // Hidden on its own (or in a hidden frame), not merely on a tab not shown.
+        const int tab = tabOf(sstBilling, w);
+        const QWidget* top = tab >= 0 ? sstBilling->widget(tab) : static_cast<const QWidget*>(this);
+        if (!w->isVisibleTo(top))
+            continue;
+        return w;
+    }
+    return nullptr;
+}
+
+void frmBilling::FocusField(QWidget* w)
+{
+    if (!w)
+        return;
+    const int tab = tabOf(sstBilling, w);
+    if (tab >= 0 && sstBilling->currentIndex() != tab)
+        sstBilling->setCurrentIndex(tab);
+    w->setFocus(Qt::TabFocusReason);
+}
+
+bool frmBilling::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from))
+        return QWidget::focusNextPrevChild(next);
+    if (QWidget* to = NextField(from, next)) {
+        FocusField(to);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+// ---- The ticket notes over the tabs --------------------------------------------------------------
+
+void frmBilling::placeTicketNotes()
+{
+    const int tab = sstBilling->currentIndex();
+    if (tab < 0 || tab >= int(m_notesPlace.size()))
+        return;
+    QWidget* place = m_notesPlace[size_t(tab)];
+    place->setMinimumHeight(ui::TwipsToPixels(1400));
+    txtBNotes->setGeometry(QRect(place->mapTo(this, QPoint(0, 0)), place->size()));
+    txtBNotes->raise();
+}
+
+bool frmBilling::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show ||
+        event->type() == QEvent::LayoutRequest) {
+        for (QWidget* place : m_notesPlace)
+            if (watched == place || watched == sstBilling) {
+                placeTicketNotes();
+                break;
+            }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmBilling::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && s_openForm == this)
+        s_openForm = nullptr;
+}
+
+// ---- Set-up ------------------------------------------------------------------------------------
+
+void frmBilling::Form_Load()
+{
+    ui::WaitCursor hourglass;
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Sales Order Entry")));
+
+    // Rights on the action buttons, B1..B8 at positions 69..76 of the rights string.
+    if (gLoginRequired) {
+        const QString rights = gUserRights.mid(68, 8);
+        for (int k = 0; k < int(rights.size()); ++k)
+            cmdB[size_t(k)]->setEnabled(IsUpperFirst(rights.mid(k, 1)));
+    }
+
+    const QString global = QStringLiteral("#Global");
+    cboPrBand->clear();
+    cboPrBand->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    cboPrBand->setCurrentIndex(0);
+    const bool bands = vb::Val(GetOpt(global, QStringLiteral("PriceBands"))) != 0;
+    cboPrBand->setEnabled(bands);
+    if (!bands)
+        MakeGrey(cboPrBand);
+
+    const bool serials = vb::Val(GetOpt(global, QStringLiteral("UseSkipSrNo"))) != 0;
+    lblSSize->setEnabled(serials);
+    txtSSrNo->setEnabled(serials);
+    if (!serials)
+        MakeGrey(txtSSrNo);
+
+    for (int i = 0; i < 8; ++i) {
+        msButtonDef[size_t(i)] = GetOpt(global, QStringLiteral("B%1_Cfg").arg(i)) + QStringLiteral(";;;;;;;;;;;");
+        const QString caption = Field(msButtonDef[size_t(i)], 0);
+        if (caption.isEmpty())
+            cmdB[size_t(i)]->hide();
+        else
+            cmdB[size_t(i)]->setText(caption);
+    }
+
+    cboStatus->clear();
+    FillCombo(cboStatus, gOrderStatusList);
+    cboStatus->setCurrentIndex(0);
+    cboPmtStatus->clear();
+    FillCombo(cboPmtStatus, gPaymentStatusList);
+    cboPmtStatus->setCurrentIndex(-1);
+    ShowOrderStatus();
+
+    for (QComboBox* c : cboPCd) {
+        c->clear();
+        for (const QChar ch : QLatin1String(kProductCodes))
+            c->addItem(QString(ch));
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+    LoadTransferWasteCodes();
+    refdata::LoadProducts();
+    refdata::LoadVATTable();
+    ApplyFieldSettings();
+
+    const auto fill = [](QComboBox* combo, const QString& sql, const char* textField, const char* itemField) {
+        auto rs = gDB->OpenRecordset(sql);
+        FillComboFromRecordset(combo, rs.get(), QLatin1String(textField), QString(), QLatin1String(itemField), true);
+        if (combo->isEditable()) {
+            combo->setCurrentIndex(-1);
+            combo->setEditText(QString());
+        } else {
+            combo->setCurrentIndex(-1);
+        }
+    };
+    fill(cboSType, QStringLiteral("SELECT TypesNo, Desc FROM Types"), "Desc", "TypesNo");
+    fill(cboPType, QStringLiteral("SELECT * FROM PmtTypes ORDER BY PmtTypesNo"), "Desc", "PmtTypesNo");
+    state.msDefPaymentType = GetOpt(global, QStringLiteral("DefPaymentType"));
+    cboPType->setCurrentIndex(state.msDefPaymentType.isEmpty() ? -1
+                                                                : cboPType->findText(state.msDefPaymentType, Qt::MatchFixedString));
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries WHERE NOT OffRoad ORDER BY Reg"));
+        for (QComboBox* c : {cboSDelLorry, cboSColLorry}) {
+            rs->MoveFirst();
+            FillComboFromRecordset(c, rs.get(), QStringLiteral("Reg"), QString(), QStringLiteral("LorriesNo"), true);
+            c->setCurrentIndex(-1);
+            c->setEditText(QString());
+        }
+    }
+    fill(cboBAddress2, QStringLiteral("SELECT DISTINCT Text FROM AddrHist WHERE Ln=2 ORDER BY Text"), "Text", "");
+    fill(cboBAddress3, QStringLiteral("SELECT DISTINCT Text FROM AddrHist WHERE Ln=3 ORDER BY Text"), "Text", "");
+    fill(cboTareW, QStringLiteral("SELECT * FROM TareWeights ORDER BY Id"), "Ref", "Id");
+    fill(cboSDispSite, QStringLiteral("SELECT DisposalSite FROM DisposalSites"), "DisposalSite", "");
+
+    sstBilling->setTabEnabled(1, false);
+    sstBilling->setTabEnabled(4, false);
+    {
+        QFont f = lblBNotice->font();
+        f.setPointSizeF(10);
+        lblBNotice->setFont(f);
+    }
+    state.mbNewOrder = true;
+    mbUpdateCustomer = false;
+    state.mbOrderLoaded = false;
+    LoadSkipStock();
+    txtSDelDt->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    DefaultCollectionDate();
+    EnableCustomerButtons();
+    txtLastSo->setText(refdata::GetLastOrderNo());
+    const QString custom = GetOpt(global, QStringLiteral("CustomLabel"));
+    lblCustom->setText(custom.isEmpty() ? QStringLiteral("Custom Field:") : custom);
+    state.msSkipType.clear();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    cmdNotesPaste->setEnabled(clip && clip->hasText());
+    mbButtonBusy = false;
+
+    // Both timers run from the opening with their design intervals.
+    tmrNotice->start();
+    tmrNotice2->start();
+}
+
+void frmBilling::sstBilling_Click()
+{
+    HideWasteSearch();
+    switch (sstBilling->currentIndex()) {
+    case 0:
+        (txtBCustRef->isEnabled() ? static_cast<QWidget*>(txtBCustRef) : txtBContactName)->setFocus();
+        break;
+    case 1:
+        txtDContactName->setFocus();
+        break;
+    case 2:
+        cboSType->setFocus();
+        LoadSkipStock();
+        break;
+    case 3:
+        if (lblPNomCode->text().isEmpty())
+            lblPNomCode->setText(gAcNomCode);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Notices -------------------------------------------------------------------------------------
+
+namespace {
+
+void showOn(QLabel* panel, QTimer* timer, const QString& text, int seconds)
+{
+    if (text.isEmpty())
+        return;
+    panel->setText(text);
+    if (seconds >= 1) {
+        // The interval is a 16-bit count of milliseconds.
+        timer->setInterval(std::min(seconds, 32) * 1000);
+        timer->start();
+    } else {
+        timer->stop();
+    }
+}
+
+} // namespace
+
+void frmBilling::ShowNotice(const QString& text, int seconds)
+{
+    showOn(lblBNotice, tmrNotice, text, seconds);
+}
+
+void frmBilling::ShowNotice2(const QString& text, int seconds)
+{
+    showOn(lblBNotice2, tmrNotice2, text, seconds);
+}
+
+void frmBilling::tmrNotice_Timer()
+{
+    lblBNotice->clear();
+    tmrNotice->stop();
+}
+
+void frmBilling::tmrNotice2_Timer()
+{
+    lblBNotice2->clear();
+    tmrNotice2->stop();
+}
+
+void frmBilling::chkUpdCust_Click()
+{
+    mbUpdateCustomer = chkUpdCust->isChecked();
+}
+
+void frmBilling::ShowRepeatPanel()
+{
+    QWidget* shown = optDaily->isChecked()     ? picDaily
+                     : optWeekly->isChecked()  ? picWeekly
+                     : optMonthly->isChecked() ? picMonthly
+                                               : picYearly;
+    for (QWidget* p : {picDaily, picWeekly, picMonthly, picYearly})
+        p->setVisible(p == shown);
+}
+
+void frmBilling::ConnectForm()
+{
+    connect(sstBilling, &QTabWidget::currentChanged, this, [this] {
+        placeTicketNotes();
+        sstBilling_Click();
+    });
+    connect(tmrNotice, &QTimer::timeout, this, [this] { tmrNotice_Timer(); });
+    connect(tmrNotice2, &QTimer::timeout, this, [this] { tmrNotice2_Timer(); });
+    connect(chkUpdCust, &QCheckBox::toggled, this, [this] { chkUpdCust_Click(); });
+    for (QRadioButton* b : {optDaily, optWeekly, optMonthly, optYearly})
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                ShowRepeatPanel();
+        });
+    connect(optDlyEvryXDays, &QRadioButton::clicked, this, [this] {
+        if (vb::Val(txtDlyNoOfDays->text()) < 1)
+            txtDlyNoOfDays->setText(QStringLiteral("1"));
+    });
+}
+
+void frmBilling::installFieldHandling() {}
+
+// ---- The order on screen -------------------------------------------------------------------------
+
+namespace {
+
+std::vector<ScreenField> screenFields(const frmBilling& f)
+{
+    using A = ScreenField::As;
+    std::vector<ScreenField> t = {
+        {f.txtBTicket, &OrderScreen::txtBTicket},
+        {f.txtLastSo, &OrderScreen::txtLastSo},
+        {f.txtBCustRef, &OrderScreen::txtBCustRef},
+        {f.txtBContactName, &OrderScreen::txtBContactName},
+        {f.txtBCompany, &OrderScreen::txtBCompany},
+        {f.txtBPostCode, &OrderScreen::txtBPostCode},
+        {f.lblBPostCodeDisp, &OrderScreen::lblBPostCodeDisp},
+        {f.txtBAddress1, &OrderScreen::txtBAddress1},
+        {f.cboBAddress2, &OrderScreen::cboBAddress2},
+        {f.cboBAddress3, &OrderScreen::cboBAddress3},
+        {f.chkBIsDelAdr, &OrderScreen::chkBIsDelAdr, A::Tick},
+        {f.txtBTelephone, &OrderScreen::txtBTelephone},
+        {f.txtBMobile, &OrderScreen::txtBMobile},
+        {f.txtBFax, &OrderScreen::txtBFax},
+        {f.txtBAtoZ, &OrderScreen::txtBAtoZ},
+        {f.txtBEmail, &OrderScreen::txtBEmail},
+        {f.cboPrBand, &OrderScreen::cboPrBand},
+        {f.txtCustom, &OrderScreen::txtCustom},
+        {f.txtBExchSO, &OrderScreen::txtBExchSO},
+        {f.txtBSkip, &OrderScreen::txtBSkip},
+        {f.txtCNotes, &OrderScreen::txtCNotes},
+        {f.lblBSlDist, &OrderScreen::lblBSlDist},
+        {f.lblGDest, &OrderScreen::lblGDest},
+        {f.lblDaysOut, &OrderScreen::lblDaysOut},
+        {f.txtBNotes, &OrderScreen::txtBNotes},
+        {f.txtDContactName, &OrderScreen::txtDContactName},
+        {f.txtDCompany, &OrderScreen::txtDCompany},
+        {f.chkDDefault, &OrderScreen::chkDDefault, A::Tick},
+        {f.txtDPostCode, &OrderScreen::txtDPostCode},
+        {f.lblDPostCodeDisp, &OrderScreen::lblDPostCodeDisp},
+        {f.txtDAddress1, &OrderScreen::txtDAddress1},
+        {f.txtDAddress2, &OrderScreen::txtDAddress2},
+        {f.txtDAddress3, &OrderScreen::txtDAddress3},
+        {f.txtDTelephone, &OrderScreen::txtDTelephone},
+        {f.txtDMobile, &OrderScreen::txtDMobile},
+        {f.txtDFax, &OrderScreen::txtDFax},
+        {f.txtDAtoZ, &OrderScreen::txtDAtoZ},
+        {f.txtDEmail, &OrderScreen::txtDEmail},
+        {f.lblDSlDist, &OrderScreen::lblDSlDist},
+        {f.lblDGDest, &OrderScreen::lblDGDest},
+        {f.cboSType, &OrderScreen::cboSType},
+        {f.lblSSkipInfo, &OrderScreen::lblSSkipInfo},
+        {f.txtSSrNo, &OrderScreen::txtSSrNo},
+        {f.chkSOnRoad, &OrderScreen::chkSOnRoad, A::Tick},
+        {f.txtSOnRdPermit, &OrderScreen::txtSOnRdPermit},
+        {f.chkSDelSmlLorry, &OrderScreen::chkSDelSmlLorry, A::Tick},
+        {f.cboSDispSite, &OrderScreen::cboSDispSite},
+        {f.lblLicenseNo, &OrderScreen::lblLicenseNo},
+        {f.txtSDelDt, &OrderScreen::txtSDelDt},
+        {f.txtSDelTm, &OrderScreen::txtSDelTm},
+        {f.cboSDelLorry, &OrderScreen::cboSDelLorry},
+        {f.cboStatus, &OrderScreen::cboStatus, A::Position},
+        {f.txtSColDt, &OrderScreen::txtSColDt},
+        {f.txtSColTm, &OrderScreen::txtSColTm},
+        {f.cboSColLorry, &OrderScreen::cboSColLorry},
+        {f.txtReq, &OrderScreen::txtReq},
+        {f.txtSLaidenWeight, &OrderScreen::txtSLaidenWeight},
+        {f.cboTareW, &OrderScreen::cboTareW},
+        {f.txtSTWDesc, &OrderScreen::txtSTWDesc},
+        {f.txtSTareWeight, &OrderScreen::txtSTareWeight},
+        {f.txtWDesc, [](OrderScreen& s) -> QString& { return s.wasteDesc[0]; }},
+        {f.txtSWasteWt, &OrderScreen::txtSWasteWt},
+        {f.txtSW2Per, &OrderScreen::txtSW2Per},
+        {f.txtSW3Per, &OrderScreen::txtSW3Per},
+        {f.txtSW2Kg, &OrderScreen::txtSW2Kg},
+        {f.txtSW3Kg, &OrderScreen::txtSW3Kg},
+        {f.txtSWTot, &OrderScreen::txtSWTot},
+        {f.txtSFreeText, &OrderScreen::txtSFreeText},
+        {f.lblACType, &OrderScreen::lblACType},
+        {f.lblOnHold, &OrderScreen::lblOnHold, A::Shown},
+        {f.lblPCredLimit, &OrderScreen::lblPCredLimit},
+        {f.lblPBalance, &OrderScreen::lblPBalance},
+        {f.lblPNomCode, &OrderScreen::lblPNomCode},
+        {f.lblPInvNo, &OrderScreen::lblPInvNo},
+        {f.lblPInvDate, &OrderScreen::lblPInvDate},
+        {f.chkPPaid, &OrderScreen::chkPPaid, A::Tick},
+        {f.txtPPaidDt, &OrderScreen::txtPPaidDt},
+        {f.txtPPaidAmount, &OrderScreen::txtPPaidAmount},
+        {f.cboPmtStatus, &OrderScreen::cboPmtStatus, A::Position},
+        {f.cboPType, &OrderScreen::cboPType},
+        {f.txtPNTot, &OrderScreen::txtPNTot},
+        {f.txtPVTot, &OrderScreen::txtPVTot},
+        {f.txtGTotal, &OrderScreen::txtGTotal},
+        {f.lblUpdCre, &OrderScreen::lblUpdCre},
+        {f.chkUpdCust, &OrderScreen::chkUpdCust, A::Tick},
+    };
+    for (size_t i = 0; i < size_t(kWasteLines); ++i)
+        t.push_back({f.cboSW[i], [i](OrderScreen& s) -> QString& { return s.cboSW[i]; }});
+    for (size_t i = 0; i < size_t(kPriceLines); ++i) {
+        t.push_back({f.cboPCd[i], [i](OrderScreen& s) -> QString& { return s.cboPCd[i]; }});
+        t.push_back({f.txtPDesc[i], [i](OrderScreen& s) -> QString& { return s.txtPDesc[i]; }});
+        t.push_back({f.txtPNet[i], [i](OrderScreen& s) -> QString& { return s.txtPNet[i]; }});
+        t.push_back({f.txtPVAT[i], [i](OrderScreen& s) -> QString& { return s.txtPVAT[i]; }});
+        t.push_back({f.txtPTot[i], [i](OrderScreen& s) -> QString& { return s.txtPTot[i]; }});
+    }
+    return t;
+}
+
+QString& textMember(const ScreenField& b, OrderScreen& s)
+{
+    if (auto* m = std::get_if<QString OrderScreen::*>(&b.member))
+        return s.**m;
+    return std::get<std::function<QString&(OrderScreen&)>>(b.member)(s);
+}
+
+// The description of waste 2 and 3 travels in the combo's property "wasteDesc"; its tooltip shows it.
+const char* const kWasteDesc = "wasteDesc";
+
+} // namespace
+
+OrderScreen frmBilling::ReadScreen() const
+{
+    OrderScreen s;
+    for (const ScreenField& b : screenFields(*this)) {
+        switch (b.as) {
+        case ScreenField::As::Text:
+            textMember(b, s) = textOf(b.control);
+            break;
+        case ScreenField::As::Tick:
+            s.*std::get<bool OrderScreen::*>(b.member) = static_cast<const QCheckBox*>(b.control)->isChecked();
+            break;
+        case ScreenField::As::Shown:
+            s.*std::get<bool OrderScreen::*>(b.member) = !b.control->isHidden();
+            break;
+        case ScreenField::As::Position:
+            s.*std::get<int OrderScreen::*>(b.member) = static_cast<const QComboBox*>(b.control)->currentIndex();
+            break;
+        }
+    }
+    for (size_t i = 1; i < size_t(kWasteLines); ++i)
+        s.wasteDesc[i] = cboSW[i]->property(kWasteDesc).toString();
+    return s;
+}
+
+void frmBilling::ShowScreen(const OrderScreen& screen)
+{
+    OrderScreen s = screen;
+    for (const ScreenField& b : screenFields(*this)) {
+        switch (b.as) {
+        case ScreenField::As::Text:
+            showText(b.control, textMember(b, s));
+            break;
+        case ScreenField::As::Tick:
+            static_cast<QCheckBox*>(b.control)->setChecked(s.*std::get<bool OrderScreen::*>(b.member));
+            break;
+        case ScreenField::As::Shown:
+            b.control->setVisible(s.*std::get<bool OrderScreen::*>(b.member));
+            break;
+        case ScreenField::As::Position:
+            static_cast<QComboBox*>(b.control)->setCurrentIndex(s.*std::get<int OrderScreen::*>(b.member));
+            break;
+        }
+    }
+    for (size_t i = 1; i < size_t(kWasteLines); ++i) {
+        cboSW[i]->setProperty(kWasteDesc, s.wasteDesc[i]);
+        if (!s.wasteDesc[i].isEmpty())
+            cboSW[i]->setToolTip(QLatin1Char(' ') + s.wasteDesc[i] + QLatin1Char(' '));
+    }
+}
+
+// ---- Opening -----------------------------------------------------------------------------------
+
+void ShowBillingForm()
+{
+    if (s_openForm) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(s_openForm->parentWidget())) {
+            sub->showMaximized();
+            if (QMdiArea* area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+        } else {
+            s_openForm->showMaximized();
+            s_openForm->activateWindow();
+        }
+        return;
+    }
+    auto* form = new frmBilling;
+    if (QMdiArea* area = MainMdiArea()) {
+        QMdiSubWindow* sub = area->addSubWindow(form);
+        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinimizeButtonHint);
+        sub->showMaximized();
+    } else {
+        form->showMaximized();
+    }
+}
+
+} // namespace sales

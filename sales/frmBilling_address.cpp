@@ -1,0 +1,7 @@
+#include "sales/frmBilling.h"
+
+namespace sales {
+
+void frmBilling::ConnectDistance() {}
+
+} // namespace sales
