@@ -1,0 +1,206 @@
+#include "customers/distance.h"
+
+#include "core/globals.h"
+#include "core/winapi.h"
+#include "shell/cfgkeys.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace customers {
+
+namespace {
+
+OnlineCheck& onlineCheck()
+{
+    static OnlineCheck check;
+    return check;
+}
+
+int& timeoutMs()
+{
+    static int ms = kDistanceTimeoutMs;
+    return ms;
+}
+
+QString encodedPostcode(const QString& postcode)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(postcode));
+}
+
+void keepReply(const QByteArray& body)
+{
+    // Only for looking at by hand: a folder that cannot be written loses the copy, not the
+    // distance.
+    QSaveFile file(DistanceDebugFile());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(body);
+        file.commit();
+    }
+}
+
+} // namespace
+
+QString DistanceFaultNotice(DistanceFault fault)
+{
+    switch (fault) {
+    case DistanceFault::TimedOut:
+        return QStringLiteral("The distance service did not answer in %1 seconds, no road distance !")
+            .arg(DistanceTimeoutMs() / 1000.0);
+    case DistanceFault::NoService:
+        return QStringLiteral("The distance service is not available, no road distance !");
+    case DistanceFault::None:
+    case DistanceFault::Unusable:
+        break;
+    }
+    return QString();
+}
+
+QString DistanceUnitsWord(const QString& units)
+{
+    return units.toUpper() == QLatin1String("M") ? QStringLiteral("imperial") : QStringLiteral("metric");
+}
+
+QString DistanceRequestUrl(const QString& urlTemplate, const QString& basePC, const QString& destPC,
+                           const QString& units)
+{
+    QString url = urlTemplate.isEmpty() ? QString::fromLatin1(shell::kDefaultMapURL) : urlTemplate;
+    // The encoded postcodes hold no "<", so no marker can appear out of a replacement.
+    url.replace(QStringLiteral("<base>"), encodedPostcode(basePC), Qt::CaseInsensitive);
+    url.replace(QStringLiteral("<destination>"), encodedPostcode(destPC), Qt::CaseInsensitive);
+    url.replace(QStringLiteral("<units>"), DistanceUnitsWord(units), Qt::CaseInsensitive);
+    return url;
+}
+
+DistanceReply ParseDistanceReply(const QByteArray& body)
+{
+    DistanceReply reply;
+    QXmlStreamReader xml(body);
+    QString destination;
+    bool hasDestination = false;
+    QStringList texts;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("destination_address")) {
+            const QString t = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (!hasDestination) {
+                hasDestination = true;
+                destination = t;
+            }
+        } else if (xml.name() == QLatin1String("text")) {
+            texts << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    if (xml.hasError())
+        return reply; // not a document: nothing of it counts
+    reply.xmlOk = true;
+    reply.hasDestination = hasDestination;
+    reply.destination = destination;
+    reply.texts = texts;
+    return reply;
+}
+
+clsGoogle::clsGoogle() : Inet(std::make_unique<QNetworkAccessManager>()) {}
+
+clsGoogle::~clsGoogle() = default;
+
+bool clsGoogle::GetDistance(const QString& sBasePC, const QString& sDestPC, QString& sDistance, QString& sTime,
+                            QString& sDestination, const QString& sUnits, const QString& sURL)
+{
+    m_fault = DistanceFault::None;
+    const QUrl url(DistanceRequestUrl(sURL, sBasePC, sDestPC, sUnits), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        m_fault = DistanceFault::NoService;
+        return false;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply* reply = Inet->get(request);
+
+    // Wait for the whole reply in a loop of our own, so the windows keep working meanwhile.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(DistanceTimeoutMs());
+    if (!reply->isFinished())
+        loop.exec();
+
+    if (!reply->isFinished()) {
+        reply->abort();
+        reply->deleteLater();
+        m_fault = DistanceFault::TimedOut;
+        return false;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    const bool failed = reply->error() != QNetworkReply::NoError || status >= 400;
+    reply->deleteLater();
+    if (failed) {
+        m_fault = DistanceFault::NoService;
+        return false;
+    }
+
+    const DistanceReply parsed = ParseDistanceReply(body);
+    if (!parsed.xmlOk || !parsed.hasDestination) {
+        m_fault = DistanceFault::Unusable;
+        return false;
+    }
+    sDestination = parsed.destination;
+    if (parsed.texts.isEmpty()) {
+        keepReply(body);
+        m_fault = DistanceFault::Unusable;
+        return false;
+    }
+    sTime = parsed.texts.at(0);
+    if (parsed.texts.size() < 2) {
+        m_fault = DistanceFault::Unusable;
+        return false;
+    }
+    sDistance = parsed.texts.at(1);
+    keepReply(body);
+    return true;
+}
+
+QString DistanceDebugFile()
+{
+    return core::ProgramFolder() + QStringLiteral("gmap_debug.xml");
+}
+
+bool OnlineForDistance()
+{
+    const OnlineCheck& check = onlineCheck();
+    return check ? check() : core::IsOnline();
+}
+
+OnlineCheck SetOnlineCheck(OnlineCheck check)
+{
+    OnlineCheck previous = std::move(onlineCheck());
+    onlineCheck() = std::move(check);
+    return previous;
+}
+
+int SetDistanceTimeoutMs(int ms)
+{
+    const int previous = timeoutMs();
+    timeoutMs() = ms > 0 ? ms : kDistanceTimeoutMs;
+    return previous;
+}
+
+int DistanceTimeoutMs()
+{
+    return timeoutMs();
+}
+
+} // namespace customers
