@@ -131,6 +131,7 @@ bool clsGoogle::GetDistance(const QString& sBasePC, const QString& sDestPC, QStr
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(DistanceTimeoutMs());
