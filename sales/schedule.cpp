@@ -1,6 +1,10 @@
 #include "sales/schedule.h"
 
+#include "core/dates.h"
 #include "core/globals.h"
+#include "core/savelock.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
 #include "refdata/lookups.h"
 #include "refdata/products.h"
 #include "sales/indicators.h"
@@ -86,6 +90,100 @@ SkipTypeApplied cboSType_Click(OrderScreen& s, OrderState& st)
     st.msSkipType = type;
     TraceOrder(QStringLiteral("cboSType_Click(): changed to: ") + s.cboSType);
     return r;
+}
+
+void cmdPU_Click(OrderScreen& s, const QDate& today)
+{
+    s.txtReq = vb::CStr(vb::Val(s.txtReq) + 1);
+    const QString todayText = today.toString(QStringLiteral("dd/MM/yyyy"));
+    if (s.txtSColDt.trimmed().isEmpty()) {
+        s.txtSColDt = todayText;
+        return;
+    }
+    const auto when = ReadKeyedDate(s.txtSColDt);
+    if (when && *when > today)
+        s.txtSColDt = todayText;
+}
+
+namespace {
+
+// The save lock for the length of a scope, released also when a write fails.
+class SaveLock {
+public:
+    SaveLock() { core::SetSystemLock(core::gStationID); }
+    ~SaveLock() { core::ClearSystemLock(core::gStationID); }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+};
+
+} // namespace
+
+bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
+{
+    const double ticket = vb::Val(s.txtBTicket);
+    if (ticket < 1 || ticket > 2147483647.0)
+        return false;
+    Pence paid = ReadPence(s.txtPPaidAmount);
+    const Pence total = ReadPence(s.txtGTotal);
+    if (paid > total) {
+        paid = total;
+        s.txtPPaidAmount = PenceText(total);
+    }
+    bool saved = false;
+    {
+        SaveLock lock;
+        db::Transaction tx(core::gDB);
+        auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"),
+                                           {vb::Variant(int32_t(ticket))});
+        if (!rs->Eof()) {
+            const Pence before = ToPence((*rs)["PaidAmt"].toDouble());
+            const QString cuRef = (*rs)["CuRef"].toString();
+            rs->Edit();
+            (*rs)["Updated"].SetValue(vb::Variant::fromDateTime(QDateTime::currentDateTime()));
+            (*rs)["PmtTypesNo"].SetValue(vb::Variant(s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(s.cboPType)));
+            (*rs)["Paid"].SetValue(vb::Variant(s.chkPPaid));
+            (*rs)["PaidDate"].SetValue(vb::Variant(s.txtPPaidDt));
+            (*rs)["PaidAmt"].SetValue(vb::Variant(double(paid) / 100.0));
+            (*rs)["PmtStatus"].SetValue(vb::Variant(int16_t(core::StatusIndexConv(s.cboPmtStatus, false))));
+            rs->Update();
+            // Paying more lowers what the customer owes.
+            if (paid != before && !cuRef.isEmpty())
+                refdata::AdjustCustomerBalance(cuRef, -double(paid - before) / 100.0);
+            tx.Commit();
+            saved = true;
+        }
+    }
+    if (saved) {
+        st.mLoadedPaidAmt = double(paid) / 100.0;
+        s.lblPBalance = vb::CStr(refdata::GetCustBal(s.txtBCustRef));
+    }
+    return saved;
+}
+
+QString NotesClipboardText(const OrderScreen& s)
+{
+    return s.txtBNotes + QLatin1Char('^') + s.txtCNotes;
+}
+
+QString PasteNotes(OrderScreen& s, const QString& clipboard)
+{
+    if (!clipboard.contains(QLatin1Char('^')))
+        return QString();
+    const QStringList parts = clipboard.split(QLatin1Char('^'));
+    auto joined = [](const QString& box, const QString& part) {
+        if (part.isEmpty())
+            return box;
+        return box.isEmpty() ? part : box + QLatin1Char('\n') + part;
+    };
+    const QString ticket = joined(s.txtBNotes, parts.value(0));
+    const QString office = joined(s.txtCNotes, parts.value(1));
+    if (ticket.size() > kTicketNotesMax)
+        return QStringLiteral("The ticket notes would be longer than 225 characters, nothing was pasted !");
+    if (office.size() > kOfficeNotesMax)
+        return QStringLiteral("The office notes would be longer than 255 characters, nothing was pasted !");
+    s.txtBNotes = ticket;
+    s.txtCNotes = office;
+    return QString();
 }
 
 } // namespace sales

@@ -36,6 +36,27 @@ struct SkipTypeApplied {
 };
 SkipTypeApplied cboSType_Click(OrderScreen& s, OrderState& st);
 
+// A collection request: the request count goes up by one and the collection date becomes today
+// unless it is today or earlier (an empty box gets today; a text that is no date is left).
+void cmdPU_Click(OrderScreen& s, const QDate& today);
+
+// The payment details of the stored order on screen saved alone: under the save lock, in one
+// transaction, the order's payment type, Paid tick, paid date, paid amount and payment status,
+// and the customer's balance moved by the change in the amount paid (one update). A paid amount
+// above the order's total is stored as the total, as its payment status was worked out. The
+// amount saved becomes the loaded one, so the order's next save does not count it again.
+// Nothing happens without a ticket number above 0; False when no order row has it.
+bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st);
+
+// The notes as the Copy button puts them on the clipboard: ticket notes, "^", office notes.
+QString NotesClipboardText(const OrderScreen& s);
+// Pastes such a text: each non-empty part appended to its box after a line break, or put in an
+// empty box. A text without "^" changes nothing. When a box would pass its maximum (225 and
+// 255 characters) nothing is pasted and the message says so; "" otherwise.
+QString PasteNotes(OrderScreen& s, const QString& clipboard);
+inline constexpr int kTicketNotesMax = 225;
+inline constexpr int kOfficeNotesMax = 255;
+
 // A date typed into a date box, read day first ("10/03/2025", "10-3-25"). Nothing for a text
 // that is not a date (31/02/2026, 2026-13-01, letters). "" is no date either.
 std::optional<QDate> ReadKeyedDate(const QString& text);

@@ -2,6 +2,8 @@
 
 #include "rules_fixture.h"
 #include "sales/pricing.h"
+#include "core/dates.h"
+#include "vb/vb.h"
 
 using namespace sales;
 
@@ -158,6 +160,137 @@ TEST_F(ScheduleTest, SkipTypeChosen)
     EXPECT_FALSE(r.found);
     EXPECT_EQ(st.msSkipType, "NONESUCH");
     EXPECT_EQ(s.txtPDesc[0], "Grab Lorry");
+}
+
+} // namespace
+
+namespace {
+
+class PaymentUpdateTest : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        db().Execute("INSERT INTO Customers (CuRef, Account, Bal) VALUES ('ACC1', True, 500)");
+        db().Execute("INSERT INTO So (SoNo, CuRef, Active, PaidAmt, PmtStatus, PmtTypesNo) VALUES (41, 'ACC1', 41, 20, 15, 1)");
+    }
+    QString lockHolder() { return scalar("SELECT iD FROM [LOCK]").toString(); }
+};
+
+TEST_F(PaymentUpdateTest, SavedAloneMovingTheBalanceByTheChangeInPaid)
+{
+    struct Case {
+        const char *paid, *type;
+        bool tick;
+        int status;
+        double storedPaid;
+        int storedType;
+        double balance;
+    };
+    const Case cases[] = {
+        {"120.00", "Card", true, 4, 120, 3, 400}, // 100 more paid: owes 100 less
+        {"1,200.00", "", true, 4, 126, 0, 394}, // above the total of 126: stored as the total
+        {"0", "Cash", false, -1, 0, 1, 520},
+    };
+    for (const Case& c : cases) {
+        db().Execute("UPDATE So SET PaidAmt = 20 WHERE SoNo = 41");
+        db().Execute("UPDATE Customers SET Bal = 500");
+        OrderScreen s;
+        OrderState st;
+        st.mLoadedPaidAmt = 20;
+        s.txtBTicket = "41";
+        s.txtBCustRef = "ACC1";
+        s.txtGTotal = "126.00";
+        s.txtPPaidAmount = c.paid;
+        s.txtPPaidDt = "10/03/2026";
+        s.cboPType = c.type;
+        s.chkPPaid = c.tick;
+        s.cboPmtStatus = c.status;
+        SCOPED_TRACE(c.paid);
+        EXPECT_TRUE(cmdUpdPymt_Click(s, st));
+        auto row = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 41");
+        EXPECT_DOUBLE_EQ((*row)["PaidAmt"].toDouble(), c.storedPaid);
+        EXPECT_EQ((*row)["PmtTypesNo"].toInt(), c.storedType);
+        EXPECT_EQ((*row)["Paid"].toBool(), c.tick);
+        EXPECT_EQ((*row)["PaidDate"].toString(), "10/03/2026");
+        EXPECT_EQ((*row)["PmtStatus"].toInt(), core::StatusIndexConv(c.status, false));
+        EXPECT_FALSE((*row)["Updated"].isNull());
+        EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACC1'").toDouble(), c.balance);
+        EXPECT_EQ(s.lblPBalance, vb::CStr(c.balance));
+        EXPECT_DOUBLE_EQ(st.mLoadedPaidAmt, c.storedPaid);
+        EXPECT_EQ(lockHolder(), "");
+    }
+}
+
+TEST_F(PaymentUpdateTest, NoTicketOrNoRowWritesNothing)
+{
+    for (const char* ticket : {"", "0", "abc", "-4", "99"}) {
+        OrderScreen s;
+        OrderState st;
+        s.txtBTicket = ticket;
+        s.txtBCustRef = "ACC1";
+        s.txtPPaidAmount = "50";
+        s.txtGTotal = "126.00";
+        EXPECT_FALSE(cmdUpdPymt_Click(s, st)) << ticket;
+        EXPECT_EQ(lockHolder(), "");
+    }
+    EXPECT_DOUBLE_EQ(scalar("SELECT PaidAmt FROM So WHERE SoNo = 41").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACC1'").toDouble(), 500);
+}
+
+TEST_F(PaymentUpdateTest, CollectionRequest)
+{
+    const QDate today(2026, 3, 10);
+    struct Case {
+        const char *req, *col, *reqAfter, *colAfter;
+    };
+    const Case cases[] = {
+        {"", "", "1", "10/03/2026"},
+        {"2", "17/03/2026", "3", "10/03/2026"},
+        {"0", "09/03/2026", "1", "09/03/2026"},
+        {"4", "10/03/2026", "5", "10/03/2026"},
+        {"1", "31/02/2026", "2", "31/02/2026"}, // not a date: left for the date box's own check
+    };
+    for (const Case& c : cases) {
+        OrderScreen s;
+        s.txtReq = c.req;
+        s.txtSColDt = c.col;
+        cmdPU_Click(s, today);
+        EXPECT_EQ(s.txtReq, c.reqAfter) << c.req;
+        EXPECT_EQ(s.txtSColDt, c.colAfter) << c.col;
+    }
+}
+
+TEST_F(PaymentUpdateTest, NotesThroughTheClipboard)
+{
+    struct Case {
+        const char *ticket, *office, *clip;
+        QString ticketAfter, officeAfter;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", "", "gate^keys", "gate", "keys", false},
+        {"old", "desk", "gate^keys", "old\ngate", "desk\nkeys", false},
+        {"old", "desk", "gate^", "old\ngate", "desk", false},
+        {"old", "desk", "no caret", "old", "desk", false},
+        {"old", "desk", "a^b^c", "old\na", "desk\nb", false},
+        {"old", "desk", "", "old", "desk", false},
+        {"", "", nullptr, "", "", true}, // 500 characters: nothing pasted
+    };
+    const QString longText = QString(500, 'x') + "^" + "y";
+    for (const Case& c : cases) {
+        OrderScreen s;
+        s.txtBNotes = c.ticket;
+        s.txtCNotes = c.office;
+        const QString problem = PasteNotes(s, c.clip ? QString(c.clip) : longText);
+        EXPECT_EQ(!problem.isEmpty(), c.refused);
+        EXPECT_EQ(s.txtBNotes, c.ticketAfter);
+        EXPECT_EQ(s.txtCNotes, c.officeAfter);
+    }
+    OrderScreen s;
+    s.txtBNotes = "a";
+    s.txtCNotes = "b";
+    EXPECT_EQ(NotesClipboardText(s), "a^b");
 }
 
 } // namespace
