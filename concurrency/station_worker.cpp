@@ -5,11 +5,17 @@
 // balance:  count AdjustCustomerBalance calls of 1.25 on customer MULTI.
 // insert:   rows into table Writes (N = 1, 2 ...) until the file "<start file>.stop" appears or
 //           count rows are in, a moment apart; prints how many inserts the database acknowledged.
+// saveso:   count new sales orders for customer MULTI through the order save, each delivered
+//           with one 10.00 price line; every seventh is refused part way (a paid date longer
+//           than its column). Prints each ticket saved, one per line, then "refused <n>".
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/savelock.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
+#include "refdata/products.h"
+#include "refdata/vat.h"
+#include "sales/saveso.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -52,6 +58,37 @@ int main(int argc, char** argv)
         } else if (mode == QLatin1String("balance")) {
             for (int i = 0; i < count; ++i)
                 AdjustCustomerBalance(QStringLiteral("MULTI"), 1.25);
+        } else if (mode == QLatin1String("saveso")) {
+            SetSystemLockQuestionDelay(600000);
+            gStationID = station;
+            gAppPath = QFileInfo(path).absolutePath() + QLatin1Char('/');
+            gDataDir = gAppPath;
+            gDefNonAcCuRef = QStringLiteral("HOUSE");
+            refdata::LoadVATTable();
+            refdata::LoadProducts();
+            int refused = 0;
+            for (int i = 0; i < count; ++i) {
+                sales::OrderScreen s;
+                sales::OrderState st;
+                s.txtBCustRef = QStringLiteral("MULTI");
+                s.txtBContactName = QStringLiteral("%1-%2").arg(station).arg(i);
+                s.txtBAddress1 = QStringLiteral("%1 Station Road").arg(i);
+                s.cboSType = QStringLiteral("6yd");
+                s.cboStatus = 2;
+                s.cboPCd[0] = QStringLiteral("S");
+                s.txtPNet[0] = QStringLiteral("10.00");
+                s.txtPVAT[0] = QStringLiteral("0.00");
+                s.txtGTotal = QStringLiteral("10.00");
+                if (i % 7 == 6)
+                    s.txtPPaidDt = QStringLiteral("not a short date");
+                try {
+                    const sales::SaveOutcome out = sales::SaveSO(s, st);
+                    std::printf("%d\n", out.ticket);
+                } catch (const db::DbError&) {
+                    ++refused;
+                }
+            }
+            std::printf("refused %d\n", refused);
         } else if (mode == QLatin1String("insert")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int acknowledged = 0;

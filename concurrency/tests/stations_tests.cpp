@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -129,6 +130,61 @@ TEST_F(Stations, CompactionWhileAnotherConnectionWritesLosesNothing)
     EXPECT_LT(QFileInfo(co.cvPath()).size(), sizeBefore); // and the file was compacted
     QFile::remove(SafetyCopyFor(co.cvPath()));
     QDir().rmdir(QFileInfo(SafetyCopyFor(co.cvPath())).path());
+}
+
+TEST_F(Stations, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)
+{
+    constexpr int kOrders = 200;
+    constexpr int kRefusedEach = kOrders / 7; // every seventh save is refused part way
+    co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 0)");
+    co.db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad) VALUES (3, '6yd', 1000, 0, 0)");
+    // Retired tickets the stations compete to reuse.
+    for (int i = 1; i <= 20; ++i)
+        co.db().Execute("INSERT INTO So (SoNo, Cleared, Active) VALUES (?, 'Y', 0)", {vb::Variant(i * 3)});
+
+    const QString start = co.folder() + QStringLiteral("go");
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(CV_STATION_WORKER),
+                 {co.cvPath(), QStringLiteral("STN%1").arg(i + 1), QStringLiteral("saveso"), QString::number(kOrders), start});
+        ASSERT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+        procs.push_back(std::move(p));
+    }
+    QFile go(start);
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+
+    QSet<long> tickets;
+    long saved = 0;
+    for (int i = 0; i < 2; ++i) {
+        QProcess& p = *procs[size_t(i)];
+        ASSERT_TRUE(p.waitForFinished(300000)) << "a station did not finish";
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), QStringLiteral("refused %1").arg(kRefusedEach));
+        for (const QString& line : lines.mid(0, lines.size() - 1)) {
+            const long ticket = line.toLong();
+            EXPECT_FALSE(tickets.contains(ticket)) << "ticket " << ticket << " given twice";
+            tickets.insert(ticket);
+            // The row holds this station's order, not another's written over it.
+            const QString contact = scalar(QStringLiteral("SELECT BContact FROM So WHERE SoNo = %1").arg(ticket)).toString();
+            EXPECT_TRUE(contact.startsWith(QStringLiteral("STN%1-").arg(i + 1))) << ticket << " " << contact.toStdString();
+            ++saved;
+        }
+    }
+    const long expected = 2 * (kOrders - kRefusedEach);
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM So WHERE CuRef = 'MULTI'").toLong(), expected);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM So WHERE Cleared = 'Y'").toLong(), 0); // every retired ticket reused once
+    EXPECT_EQ(scalar("SELECT Count(*) FROM SOItems").toLong(), expected);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM So").toLong(), expected);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(), 10.0 * expected);
+    EXPECT_EQ(scalar("SELECT LastSO FROM Customers WHERE CuRef = 'MULTI'").toLong() > 0, true);
+    EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 3").toLong(), 1000 - expected);
+    EXPECT_EQ(scalar("SELECT OffRoad FROM Types WHERE TypesNo = 3").toLong(), expected);
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), ""); // released, failed saves included
 }
 
 TEST(SaveLockTable, ANewCompanyHasTheOneFreeRow)

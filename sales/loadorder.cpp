@@ -1,0 +1,307 @@
+#include "sales/loadorder.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "customers/mapref.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "refdata/products.h"
+#include "sales/indicators.h"
+#include "sales/pricing.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+using namespace core;
+
+namespace sales {
+
+namespace {
+
+void trace(const QString& message)
+{
+    TraceOrder(message);
+}
+
+void traceQuery(const QString& query, long count)
+{
+    trace(QStringLiteral("LoadOrder(): executed, %1, returned %2 record(s)").arg(query).arg(count));
+}
+
+QString text(db::Recordset& rs, const char* column)
+{
+    return rs[QLatin1String(column)].toString();
+}
+
+// The leading number of a column's text, 0 when it has none.
+double number(db::Recordset& rs, const char* column)
+{
+    return vb::Val(text(rs, column));
+}
+
+int wholeNumber(db::Recordset& rs, const char* column)
+{
+    return vb::CInt(number(rs, column));
+}
+
+QString money(double v)
+{
+    return vb::Format(v, QStringLiteral("0.00"));
+}
+
+std::array<QString, 3> addressLines(const QString& joined)
+{
+    return {Token(joined, 1, QStringLiteral(", ")), Token(joined, 2, QStringLiteral(", ")),
+            Token(joined, 3, QStringLiteral(", "))};
+}
+
+QString stampText(const vb::Variant& v)
+{
+    return vb::FormatDate(v.toDateSerial(), QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+bool holdsDate(const vb::Variant& v)
+{
+    if (v.isNullOrEmpty())
+        return false;
+    if (v.type() == vb::VarType::Date || v.type() == vb::VarType::Double || v.type() == vb::VarType::Long)
+        return true;
+    return vb::IsDate(v.toString());
+}
+
+} // namespace
+
+LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
+{
+    LoadResult result;
+    if (soNo != 0) {
+        auto so = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+        traceQuery(QStringLiteral("SELECT * FROM So WHERE SoNo = %1").arg(soNo), so->RecordCount());
+        ui::DoEvents();
+        if (!so->Eof()) {
+            // Start from an empty order: nothing of the order shown before may be saved with
+            // this one.
+            OrderScreen o;
+            o.txtBTicket = s.txtBTicket;
+            o.txtLastSo = s.txtLastSo;
+            gBDist = 0;
+            gDDist = 0;
+
+            const QString cuRef = text(*so, "CuRef");
+            auto cu = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
+            traceQuery(QStringLiteral("SELECT * FROM Customers WHERE CuRef = '%1'").arg(cuRef), cu->RecordCount());
+            ui::DoEvents();
+            if (!cu->Eof()) {
+                o.txtBCustRef = text(*cu, "CuRef");
+                o.lblPBalance = vb::Format((*cu)["Bal"].toDouble(), QStringLiteral("Currency"));
+                o.lblPCredLimit = vb::Format(vb::Val(text(*cu, "CreditLimit")), QStringLiteral("Currency"));
+            } else {
+                // The order keeps its reference on screen; the user is told the customer is gone.
+                o.txtBCustRef = cuRef;
+                if (!cuRef.isEmpty())
+                    result.message = QStringLiteral("Customer '%1' of ticket %2 is not in the customer list !").arg(cuRef).arg(soNo);
+            }
+
+            if (number(*so, "Exch") > 0) {
+                o.txtBExchSO = text(*so, "Exch");
+                o.txtBSkip = text(*so, "ExcSkipType");
+            }
+
+            o.txtBContactName = text(*so, "BContact");
+            o.txtBCompany = text(*so, "BName");
+            o.txtBPostCode = text(*so, "BPc");
+            o.lblBPostCodeDisp = o.txtBPostCode;
+            o.txtBAtoZ = text(*so, "BA2Z");
+            gBDist = (*so)["BDist"].toDouble();
+            if (o.txtBAtoZ.isEmpty()) {
+                o.txtBAtoZ = customers::MapReference(o.txtBPostCode);
+                gBDist = gDist;
+            }
+            o.lblBSlDist = DistanceText(gBDist);
+
+            const auto b = addressLines(text(*so, "BAdr"));
+            o.txtBAddress1 = b[0];
+            o.cboBAddress2 = b[1];
+            o.cboBAddress3 = b[2];
+
+            o.txtBTelephone = text(*so, "BTel");
+            o.txtBMobile = text(*so, "BMob");
+            o.txtBFax = text(*so, "BFax");
+            o.txtBEmail = text(*so, "BEmail");
+            o.cboPrBand = text(*so, "PrBand");
+            o.txtBNotes = text(*so, "DNotes");
+            o.txtCNotes = text(*so, "CNotes");
+
+            o.txtDContactName = text(*so, "DContact");
+            o.txtDCompany = text(*so, "DName");
+            o.txtDPostCode = text(*so, "DPc");
+            o.lblDPostCodeDisp = o.txtDPostCode;
+            o.txtDAtoZ = text(*so, "DA2Z");
+            gDDist = (*so)["DDist"].toDouble();
+            if (o.txtDAtoZ.isEmpty()) {
+                o.txtDAtoZ = customers::MapReference(o.txtDPostCode);
+                gDDist = gDist;
+            }
+            o.lblDSlDist = DistanceText(gDDist);
+
+            const auto d = addressLines(text(*so, "DAdr"));
+            o.txtDAddress1 = d[0];
+            o.txtDAddress2 = d[1];
+            o.txtDAddress3 = d[2];
+            o.chkBIsDelAdr = (*so)["DDAdr"].toBool();
+            o.txtDTelephone = text(*so, "DTel");
+            o.txtDMobile = text(*so, "DMob");
+            o.txtDFax = text(*so, "DFax");
+            o.txtDEmail = text(*so, "DEmail");
+
+            const int32_t typesNo = int32_t(vb::CLng(number(*so, "TypesNo")));
+            o.cboSType = refdata::GetTypeDesc(typesNo);
+            trace(QStringLiteral("LoadOrder(): skip type, %1").arg(o.cboSType));
+            ui::DoEvents();
+            refdata::LoadSkipTypeRecord(typesNo, o.cboPrBand);
+            o.lblSSkipInfo = refdata::TypeCostText(typesNo);
+            o.txtSSrNo = text(*so, "SkipSNo");
+
+            o.cboSDispSite = text(*so, "DisposalSite");
+            o.lblLicenseNo = text(*so, "LicenseNo");
+            o.chkSOnRoad = (*so)["OnRoad"].toBool();
+            o.txtSOnRdPermit = text(*so, "OnRdPermit");
+            o.chkSDelSmlLorry = (*so)["SmLorry"].toBool();
+            o.txtSDelDt = text(*so, "DDate");
+            o.txtSDelTm = text(*so, "DTime");
+
+            const int status = wholeNumber(*so, "Status");
+            if (status > 10 && status < 25) {
+                const int days = refdata::DaysOut(soNo);
+                o.lblDaysOut = days < 1 ? QString() : QStringLiteral("Days Out: ") + QString::number(days);
+            }
+            o.cboSDelLorry = refdata::GetLorryReg(int32_t((*so)["DLorry"].toLong()));
+            o.txtSColDt = text(*so, "CDate");
+            o.txtSColTm = text(*so, "CTime");
+            o.cboSColLorry = refdata::GetLorryReg(int32_t((*so)["CLorry"].toLong()));
+            o.txtReq = text(*so, "ColReq");
+            o.cboStatus = StatusIndexConv(status, true);
+
+            o.cboTareW = text(*so, "TWRef");
+            o.txtSTWDesc = text(*so, "TWDesc");
+            o.txtSTareWeight = text(*so, "TWt");
+            o.txtSLaidenWeight = text(*so, "Lwt");
+
+            o.cboPType = refdata::GetPmtTypeDesc(int32_t((*so)["PmtTypesNo"].toLong()));
+            trace(QStringLiteral("LoadOrder(): payment method, %1").arg(o.cboPType));
+            ui::DoEvents();
+
+            o.chkPPaid = (*so)["Paid"].toBool();
+            o.txtPPaidDt = text(*so, "PaidDate");
+            o.txtPPaidDtTip = o.txtPPaidDt.isEmpty() ? QStringLiteral(" Date Paid ")
+                                                     : QStringLiteral(" Date Paid (") + o.txtPPaidDt + QStringLiteral(") ");
+            o.txtPPaidAmount = text(*so, "PaidAmt");
+            o.txtPPaidAmountTip = vb::Val(o.txtPPaidAmount) == 0
+                ? QStringLiteral(" Amount Paid ")
+                : QStringLiteral(" Amount Paid (£ ") + o.txtPPaidAmount + QStringLiteral(") ");
+            o.cboPmtStatus = StatusIndexConv(wholeNumber(*so, "PmtStatus"), true);
+            o.txtCustom = text(*so, "Custom");
+
+            if (number(*so, "InvNo") > 0) {
+                o.lblPInvNo = text(*so, "InvNo");
+                o.lblPInvDate = text(*so, "InvDate");
+            }
+            const vb::Variant created = (*so)["Created"].Value();
+            const vb::Variant updated = (*so)["Updated"].Value();
+            if (holdsDate(created))
+                o.lblUpdCre = QStringLiteral("Cr: ") + stampText(created);
+            if (holdsDate(updated))
+                o.lblUpdCre = o.lblUpdCre.isEmpty() ? QStringLiteral("Up: ") + stampText(updated)
+                                                    : o.lblUpdCre + QStringLiteral(", Up: ") + stampText(updated);
+
+            auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(soNo)});
+            traceQuery(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = %1").arg(soNo), items->RecordCount());
+            ui::DoEvents();
+            double loadedTotal = 0;
+            if (!items->Eof()) {
+                for (; !items->Eof(); items->MoveNext()) {
+                    const int i = int((*items)["ItemNo"].toLong()) - 1;
+                    trace(QStringLiteral("LoadOrder(): item %1, %2 %3").arg(i).arg(text(*items, "Type"), text(*items, "Description")));
+                    ui::DoEvents();
+                    if (i < 0 || i >= kPriceLines)
+                        continue;
+                    const double net = (*items)["Net"].toDouble();
+                    const double vat = (*items)["VATAmt"].toDouble();
+                    o.cboPCd[size_t(i)] = text(*items, "Type");
+                    o.txtPDesc[size_t(i)] = text(*items, "Description");
+                    o.txtPNet[size_t(i)] = money(net);
+                    o.txtPVAT[size_t(i)] = money(vat);
+                    o.txtPTot[size_t(i)] = money(net + vat);
+                }
+                CalcOrderTotals(o);
+                loadedTotal = ValMoney(o.txtGTotal);
+            }
+
+            auto waste = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = ? ORDER By LineNo"), {vb::Variant(soNo)});
+            traceQuery(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = %1 ORDER By LineNo").arg(soNo), waste->RecordCount());
+            ui::DoEvents();
+            const bool hasWaste = !waste->Eof();
+            for (; !waste->Eof(); waste->MoveNext()) {
+                switch (int((*waste)["LineNo"].toLong())) {
+                case 1:
+                    o.cboSW[0] = text(*waste, "Code");
+                    o.wasteDesc[0] = text(*waste, "Desc");
+                    o.txtSWasteWt = text(*waste, "Wt");
+                    break;
+                case 2:
+                    o.cboSW[1] = text(*waste, "Code");
+                    o.wasteDesc[1] = text(*waste, "Desc");
+                    o.txtSW2Per = text(*waste, "Per");
+                    o.txtSW2Kg = text(*waste, "Wt");
+                    break;
+                case 3:
+                    o.cboSW[2] = text(*waste, "Code");
+                    o.wasteDesc[2] = text(*waste, "Desc");
+                    o.txtSW3Per = text(*waste, "Per");
+                    o.txtSW3Kg = text(*waste, "Wt");
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (hasWaste && !(o.txtSW2Kg + o.txtSW3Kg).trimmed().isEmpty()) {
+                auto kg = [](const QString& box) { return vb::CLng(vb::Val(QString(box).remove(QLatin1Char(',')))); };
+                o.txtSWTot = QString::number(kg(o.txtSWasteWt) + kg(o.txtSW2Kg) + kg(o.txtSW3Kg));
+            }
+
+            s = o;
+            st.mbOrderLoaded = true;
+            st.mbNewOrder = false;
+            st.mLoadedStatus = int16_t(status);
+            st.mLoadedOnRoad = o.chkSOnRoad;
+            st.mLoadedPaidAmt = vb::Val(o.txtPPaidAmount);
+            st.mLoadedTotal = loadedTotal;
+            st.msSkipType = o.cboSType.toUpper();
+            result.found = true;
+        }
+    }
+    trace(QStringLiteral("LoadOrder(): finished loading order (%1)").arg(s.txtBTicket));
+    ui::DoEvents();
+    return result;
+}
+
+LoadResult DuplicateOrder(OrderScreen& s, OrderState& st, int32_t soNo)
+{
+    const OrderState before = st;
+    const QString invNo = s.lblPInvNo, invDate = s.lblPInvDate, stamps = s.lblUpdCre;
+    LoadResult result = LoadOrder(s, st, soNo);
+    if (result.found) {
+        // What the save compares against is the row under the ticket box, not the copied order.
+        st.mbNewOrder = before.mbNewOrder;
+        st.mLoadedStatus = before.mLoadedStatus;
+        st.mLoadedOnRoad = before.mLoadedOnRoad;
+        st.mLoadedPaidAmt = before.mLoadedPaidAmt;
+        st.mLoadedTotal = before.mLoadedTotal;
+        s.lblPInvNo = invNo;
+        s.lblPInvDate = invDate;
+        s.lblUpdCre = stamps;
+    }
+    return result;
+}
+
+} // namespace sales

@@ -1,0 +1,31 @@
+// A stored sales order put onto the order form: its So row, its customer's account figures, its
+// price lines and its waste lines, in a fixed order, and the values the next save compares
+// against remembered in the form's state.
+#pragma once
+
+#include "sales/orderscreen.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace sales {
+
+struct LoadResult {
+    bool found = false; // the ticket has a row (the form now shows it)
+    // Said to the user when not empty: the order's customer has no Customers row.
+    QString message;
+};
+
+// Loads ticket soNo onto the screen. The screen is emptied first (the ticket box and the last
+// ticket number kept), so nothing of the order shown before stays; every stored field the form
+// shows is read back, the skip serial number and the two distances (gBDist, gDDist) included.
+// The ticket box is never changed. 0, or a number with no row, leaves screen and state alone.
+LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo);
+
+// Loads ticket soNo as a copy for a new order under the ticket number on screen (normally
+// none): the order's details come onto the screen while the remembered values, and the invoice
+// and time-stamp labels, stay those of the row the ticket box names, so the save makes a new
+// order of the copy and charges its full value once.
+LoadResult DuplicateOrder(OrderScreen& s, OrderState& st, int32_t soNo);
+
+} // namespace sales

@@ -1,0 +1,416 @@
+#include "sales/saveso.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "core/text.h"
+#include "customers/custdata.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
+#include "refdata/lookups.h"
+#include "refdata/products.h"
+#include "refdata/stock.h"
+#include "refdata/vat.h"
+#include "sales/custonform.h"
+#include "sales/fieldsettings.h"
+#include "sales/indicators.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+using namespace core;
+
+namespace sales {
+
+namespace {
+
+void trace(const QString& message)
+{
+    TraceOrder(message);
+}
+
+vb::Variant v(const QString& text)
+{
+    return vb::Variant(text);
+}
+
+QString today()
+{
+    return vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy"));
+}
+
+int32_t ticketOf(const OrderScreen& s)
+{
+    return int32_t(vb::CLng(vb::Val(s.txtBTicket)));
+}
+
+// The status the screen shows: list position * 5 + 5, 0 with nothing selected.
+int statusOf(int position)
+{
+    return position < 0 ? 0 : StatusIndexConv(position, false);
+}
+
+// Lines joined with ", " as the order row keeps them: empty lines left out, lines 2 and 3 cut to
+// cut characters when cut is above 0.
+QString orderAddress(const QString& line1, const QString& line2, const QString& line3, int cut)
+{
+    QString joined = line1;
+    for (QString line : {line2, line3}) {
+        if (line.isEmpty())
+            continue;
+        if (cut > 0)
+            line = line.left(cut);
+        if (!joined.isEmpty())
+            joined += QStringLiteral(", ");
+        joined += line;
+    }
+    return joined;
+}
+
+// A weight box ("1,500") as whole kilograms.
+int64_t kilograms(const QString& box)
+{
+    return vb::CLng(vb::Val(QString(box).remove(QLatin1Char(','))));
+}
+
+struct DeliveryView {
+    QString contact, company, postcode, atoz, line1, line2, line3, tel, fax, mob, email;
+};
+
+DeliveryView delivery(const OrderScreen& s)
+{
+    if (s.chkBIsDelAdr)
+        return {s.txtDContactName, s.txtDCompany, s.txtDPostCode, s.txtDAtoZ, s.txtDAddress1, s.txtDAddress2,
+                s.txtDAddress3, s.txtDTelephone, s.txtDFax, s.txtDMobile, s.txtDEmail};
+    return {s.txtBContactName, s.txtBCompany, s.txtBPostCode, s.txtBAtoZ, s.txtBAddress1, s.cboBAddress2,
+            s.cboBAddress3, s.txtBTelephone, s.txtBFax, s.txtBMobile, s.txtBEmail};
+}
+
+// A PrevAddr row for the order's delivery address when its customer has none with the same
+// first line (letter case ignored).
+void rememberAddress(const OrderScreen& s, const DeliveryView& d)
+{
+    if (gDB->Row(QStringLiteral("SELECT CuRef FROM PrevAddr WHERE CuRef = ? AND UCase(AddressLn1) = ?"),
+                 {v(s.txtBCustRef), v(d.line1.toUpper())}))
+        return;
+    gDB->Execute(QStringLiteral("INSERT INTO PrevAddr (CuRef, Contact, Company, AddressLn1, AddressLn2, AddressLn3, "
+                                "PostCode, Telephone, Fax, Mobile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {v(s.txtBCustRef), v(d.contact.left(50)), v(d.company.left(50)), v(d.line1.left(60)),
+                  v(d.line2.left(60)), v(d.line3.left(60)), v(d.postcode.left(10)), v(d.tel.left(20)), v(d.fax.left(20)),
+                  v(d.mob.left(20))});
+}
+
+// One skip of the order's type moved, as the change of status and road tick calls for.
+void moveStock(const OrderScreen& s, int before, bool beforeOnRoad, int after)
+{
+    const QString type = s.cboSType;
+    const int32_t ticket = ticketOf(s);
+    const bool onRoad = s.chkSOnRoad;
+    const QString caller = QStringLiteral("frmBilling");
+    auto out = [](int status) { return status == 15 || status == 20; };
+    auto in = [](int status) { return status == 25 || status == 30; };
+    if (before < 15 && out(after)) {
+        refdata::AdjustSkipStock(type, QStringLiteral("OUT"), onRoad, ticket, caller);
+    } else if (out(before) && in(after)) {
+        refdata::AdjustSkipStock(type, QStringLiteral("IN"), onRoad, ticket, caller);
+    } else if (in(before) && out(after)) {
+        refdata::AdjustSkipStock(type, QStringLiteral("OUT"), onRoad, ticket, caller);
+    } else if (before == 15 && after == 15 && onRoad != beforeOnRoad) {
+        refdata::AdjustSkipStock(type, QStringLiteral("IN"), beforeOnRoad, ticket, caller);
+        refdata::AdjustSkipStock(type, QStringLiteral("OUT"), onRoad, ticket, caller);
+    }
+}
+
+// The columns of the order row that only describe the order a ticket held before: a cleared
+// ticket taken over for a new order starts without them.
+void forgetFormerOrder(db::Recordset& rs)
+{
+    rs["InvNo"] = vb::Variant(0);
+    rs["InvDate"] = vb::Variant::null();
+    rs["OldInvNo"] = vb::Variant(0);
+    rs["OldInvDate"] = vb::Variant::null();
+    rs["SkipPr"] = vb::Variant(0.0);
+    rs["CustomersNo"] = vb::Variant(0);
+    rs["CustRef"] = vb::Variant::null();
+}
+
+SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
+{
+    if (st.mbNewOrder || (!s.txtBCustRef.isEmpty() && s.txtBCustRef != gDefNonAcCuRef)) {
+        trace(QStringLiteral("SaveSO(): saving customer details ... calling savecust()"));
+        savecust(s);
+    }
+
+    const int32_t asked = ticketOf(s);
+    const QString sql = QStringLiteral("SELECT * FROM SO WHERE SoNo=%1 ORDER BY SoNo").arg(asked);
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=? ORDER BY SoNo"), {vb::Variant(asked)});
+    trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s)").arg(sql).arg(rs->RecordCount()));
+
+    // A retired ticket still in the ticket box is no order any more: the save makes a new one.
+    const bool existing = !rs->Eof() && !((*rs)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*rs)["Active"].toLong() == 0);
+    const double now = vb::Now();
+    QString step;
+    if (!existing) {
+        trace(QStringLiteral("SaveSO(): new sales order ...."));
+        const QString clearedSql = QStringLiteral("SELECT TOP 1 * FROM So WHERE Active = 0 AND Cleared='Y'");
+        rs = gDB->OpenRecordset(clearedSql);
+        trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s) - checking for any cleared records")
+                  .arg(clearedSql)
+                  .arg(rs->RecordCount()));
+        if (rs->Eof()) {
+            rs->AddNew();
+            (*rs)["Date"] = v(today());
+            (*rs)["Active"] = (*rs)["SoNo"].Value();
+            step = QStringLiteral("SaveSO(): creating a new record ....");
+        } else {
+            rs->Edit();
+            (*rs)["Date"] = v(today());
+            (*rs)["Active"] = (*rs)["SoNo"].Value();
+            (*rs)["Cleared"] = v(QStringLiteral(" "));
+            (*rs)["Updated"] = vb::Variant::fromDate(now);
+            forgetFormerOrder(*rs);
+            step = QStringLiteral("SaveSO(): editing cleared record ....");
+        }
+        (*rs)["Created"] = vb::Variant::fromDate(now);
+    } else {
+        rs->Edit();
+        (*rs)["Updated"] = vb::Variant::fromDate(now);
+        step = QStringLiteral("SaveSO(): editing existing order");
+    }
+    trace(step);
+    trace(QStringLiteral("SaveSO(): calling gatherso"));
+    gatherso(s, *rs);
+
+    const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
+    s.txtBTicket = QString::number(ticket);
+    trace(QStringLiteral("SaveSO(): current ticket saved with Ticket No: %1").arg(s.txtBTicket));
+    rs->Update();
+
+    trace(QStringLiteral("SaveSO(): now save the items for this ticket ...."));
+    SaveSOItems(s);
+
+    SaveOutcome out;
+    out.ticket = ticket;
+    out.statusPanel = QStringLiteral("SO: ") + s.txtBTicket;
+
+    // The balance moves by what the order adds to the amount owed since it was last stored.
+    const double total = ValMoney(s.txtGTotal);
+    const double paid = ValMoney(s.txtPPaidAmount);
+    double change = total - paid;
+    if (existing)
+        change -= st.mLoadedTotal - st.mLoadedPaidAmt;
+    change = vb::Round(change, 2);
+    if (change != 0)
+        refdata::AdjustCustomerBalance(s.txtBCustRef, change);
+
+    const int status = statusOf(s.cboStatus);
+    moveStock(s, existing ? st.mLoadedStatus : 0, existing ? st.mLoadedOnRoad : false, status);
+
+    auto cust = gDB->OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"), {v(s.txtBCustRef)});
+    if (!cust->Eof()) {
+        cust->Edit();
+        (*cust)["LastSO"] = vb::Variant(int64_t(ticket));
+        (*cust)["BNotes"] = v(s.txtCNotes);
+        cust->Update();
+    }
+    cust->Close();
+    rs->Close();
+
+    SaveWasteLines(s);
+
+    // From now on the stored row is the order as saved.
+    st.mbNewOrder = false;
+    st.mLoadedStatus = int16_t(status);
+    st.mLoadedOnRoad = s.chkSOnRoad;
+    st.mLoadedTotal = total;
+    st.mLoadedPaidAmt = paid;
+    out.notice = QStringLiteral("Saved!");
+    return out;
+}
+
+} // namespace
+
+void gatherso(OrderScreen& s, db::Recordset& rs)
+{
+    rs["Ty"] = v(QStringLiteral("N"));
+    rs["CuRef"] = v(s.txtBCustRef);
+    rs["Exch"] = vb::Variant(vb::CLng(vb::Val(s.txtBExchSO)));
+    rs["ExcSkipType"] = v(s.txtBSkip);
+    rs["BContact"] = v(s.txtBContactName);
+    rs["BName"] = v(s.txtBCompany);
+    rs["BPc"] = v(s.txtBPostCode);
+    rs["BA2Z"] = v(s.txtBAtoZ);
+    rs["BDist"] = vb::Variant(gBDist);
+    rs["BAdr"] = v(orderAddress(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3, 60));
+    rs["BTel"] = v(s.txtBTelephone);
+    rs["BFax"] = v(s.txtBFax);
+    rs["BMob"] = v(s.txtBMobile);
+    rs["BEmail"] = v(s.txtBEmail);
+    customers::KeepSearchCopies(rs);
+    rs["PrBand"] = v(s.cboPrBand);
+    rs["DDAdr"] = vb::Variant(s.chkBIsDelAdr);
+    rs["DNotes"] = v(s.txtBNotes);
+    rs["CNotes"] = v(s.txtCNotes);
+
+    const DeliveryView d = delivery(s);
+    rs["DContact"] = v(d.contact);
+    rs["DName"] = v(d.company);
+    rs["DPc"] = v(d.postcode);
+    rs["DA2Z"] = v(d.atoz);
+    rs["DDist"] = vb::Variant(gDDist);
+    rs["DAdr"] = v(s.chkBIsDelAdr ? orderAddress(d.line1, d.line2, d.line3, 0) : rs["BAdr"].toString());
+    rs["DTel"] = v(d.tel);
+    rs["DFax"] = v(d.fax);
+    rs["DMob"] = v(d.mob);
+    rs["DEmail"] = v(d.email);
+    rememberAddress(s, d);
+
+    rs["TypesNo"] = vb::Variant(int64_t(s.cboSType.isEmpty() ? 0 : refdata::GetTypeNo(s.cboSType)));
+    rs["SkipSNo"] = v(s.txtSSrNo);
+    rs["DisposalSite"] = v(s.cboSDispSite);
+    rs["LicenseNo"] = v(s.lblLicenseNo);
+    rs["OnRoad"] = vb::Variant(s.chkSOnRoad);
+    rs["OnRdPermit"] = v(s.txtSOnRdPermit.left(15));
+    rs["SmLorry"] = vb::Variant(s.chkSDelSmlLorry);
+    if (!vb::IsDate(s.txtSDelDt))
+        s.txtSDelDt = today();
+    rs["DDate"] = v(s.txtSDelDt);
+    rs["DTime"] = v(s.txtSDelTm);
+    rs["DLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(s.cboSDelLorry)));
+    const int status = statusOf(s.cboStatus);
+    if ((status == 20 || status == 25) && !vb::IsDate(s.txtSColDt))
+        s.txtSColDt = today();
+    rs["CDate"] = v(s.txtSColDt);
+    rs["CTime"] = v(s.txtSColTm);
+    rs["CLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(s.cboSColLorry)));
+    rs["ColReq"] = vb::Variant(vb::CLng(vb::Val(s.txtReq)));
+    rs["TWRef"] = v(s.cboTareW.section(QLatin1Char(';'), 0, 0).trimmed());
+    rs["TWDesc"] = v(s.txtSTWDesc);
+    rs["TWt"] = vb::Variant(vb::CLng(vb::Val(s.txtSTareWeight)));
+    rs["Lwt"] = vb::Variant(vb::CLng(vb::Val(s.txtSLaidenWeight)));
+    rs["Status"] = vb::Variant(status);
+    rs["PmtTypesNo"] = vb::Variant(int64_t(s.cboPType.isEmpty() ? 10 : refdata::GetPmtTypeNo(s.cboPType)));
+    rs["Paid"] = vb::Variant(s.chkPPaid);
+    rs["PaidDate"] = v(s.txtPPaidDt);
+    rs["PaidAmt"] = vb::Variant(ValMoney(s.txtPPaidAmount));
+    rs["PmtStatus"] = vb::Variant(statusOf(s.cboPmtStatus));
+    rs["Custom"] = v(s.txtCustom);
+}
+
+void SaveSOItems(const OrderScreen& s)
+{
+    const int32_t ticket = ticketOf(s);
+    if (ticket <= 0) {
+        ui::MsgBox(QStringLiteral("Ticket Number not Set - this should NOT happen. Please report this to support."), ui::vbOKOnly);
+        return;
+    }
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SONO = ?"), {vb::Variant(ticket)});
+    trace(QStringLiteral("SaveSOItems():  executed, SELECT * FROM SOItems WHERE SONO = %1, returned %2 record(s)")
+              .arg(ticket)
+              .arg(rs->RecordCount()));
+    const QString codes = QLatin1String(kProductCodes);
+    for (int i = 0; i < kPriceLines; ++i) {
+        const QString code = s.cboPCd[size_t(i)];
+        if (code.isEmpty())
+            continue;
+        const int position = i + 1;
+        if (rs->Eof()) {
+            rs->AddNew();
+            trace(QStringLiteral("SaveSOItems():  creating a new record, item %1 ...").arg(position));
+        } else {
+            rs->Edit();
+            trace(QStringLiteral("SaveSOItems():  editing a existing record, item %1 ...").arg(position));
+        }
+        (*rs)["SoNo"] = vb::Variant(int64_t(ticket));
+        (*rs)["ItemNo"] = vb::Variant(position);
+        (*rs)["Type"] = v(code);
+        (*rs)["Description"] = v(s.txtPDesc[size_t(i)]);
+        (*rs)["Qty"] = vb::Variant(1);
+        (*rs)["Net"] = vb::Variant(ValMoney(s.txtPNet[size_t(i)]));
+        const int slot = code.size() == 1 ? int(codes.indexOf(code)) : -1;
+        if (slot >= 0) {
+            (*rs)["VATCd"] = v(refdata::gProdVATCd[size_t(slot)]);
+            (*rs)["VATRate"] = vb::Variant(refdata::VATRateOf(refdata::gProdVATCd[size_t(slot)]));
+        }
+        (*rs)["VATAmt"] = vb::Variant(ValMoney(s.txtPVAT[size_t(i)]));
+        trace(QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));
+        rs->Update();
+        if (!rs->Eof())
+            rs->MoveNext();
+    }
+    for (; !rs->Eof(); rs->MoveNext()) {
+        trace(QStringLiteral("SaveSOItems():  deleting record"));
+        rs->Delete();
+    }
+}
+
+void SaveWasteLines(const OrderScreen& s)
+{
+    const int32_t ticket = ticketOf(s);
+    gDB->Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
+    auto blank = [](const QString& t) { return t.trimmed().isEmpty(); };
+    if (blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && blank(s.txtSWasteWt) && blank(s.txtSW2Kg) && blank(s.txtSW3Kg))
+        return;
+    int lineNo = 0;
+    auto add = [&](int index, const QString& kg, const QString* per) {
+        ++lineNo;
+        gDB->Execute(QStringLiteral("INSERT INTO SO_Waste (SONo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, 0, '', 0, 0)"),
+                     {vb::Variant(ticket), vb::Variant(lineNo), v(s.cboSW[size_t(index)]), v(s.wasteDesc[size_t(index)]),
+                      per ? vb::Variant(vb::Val(*per)) : vb::Variant::null(), vb::Variant(kilograms(kg))});
+    };
+    add(0, s.txtSWasteWt, nullptr);
+    if (!blank(s.cboSW[1]) || !blank(s.txtSW2Kg))
+        add(1, s.txtSW2Kg, &s.txtSW2Per);
+    if (!blank(s.cboSW[2]) || !blank(s.txtSW3Kg))
+        add(2, s.txtSW3Kg, &s.txtSW3Per);
+}
+
+SaveOutcome SaveSO(OrderScreen& screen, OrderState& state)
+{
+    ui::WaitCursor wait;
+    // The work is done on copies: a save that fails leaves the form as it was.
+    OrderScreen s = screen;
+    OrderState st = state;
+    SetSystemLock(gStationID);
+    SaveOutcome out;
+    try {
+        db::Transaction tx(*gDB);
+        out = saveUnderLock(s, st);
+        tx.Commit();
+    } catch (...) {
+        ClearSystemLock(gStationID);
+        throw;
+    }
+    ClearSystemLock(gStationID);
+    screen = s;
+    state = st;
+    wait.restore();
+    trace(QString(45, QLatin1Char('-')));
+    return out;
+}
+
+bool ClearTicket(OrderScreen& s, OrderState& st)
+{
+    const int32_t ticket = ticketOf(s);
+    db::Transaction tx(*gDB);
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=?"), {vb::Variant(ticket)});
+    if (rs->Eof())
+        return false;
+    OrderScreen blank = s;
+    OrderState blankState = st;
+    ClearSection(blank, blankState, QStringLiteral("ALL"), true, QDate::currentDate());
+    gBDist = 0;
+    gDDist = 0;
+    rs->Edit();
+    (*rs)["Cleared"] = v(QStringLiteral("Y"));
+    (*rs)["Active"] = vb::Variant(0);
+    gatherso(blank, *rs);
+    rs->Update();
+    rs->Close();
+    tx.Commit();
+    s = blank;
+    st = blankState;
+    return true;
+}
+
+} // namespace sales

@@ -1,0 +1,48 @@
+// Saving the order on the form: the customer, the So row (new, taking over a cleared ticket, or
+// the existing one), its price lines, the customer's balance, the skip stock moves a change of
+// status calls for, the customer's last order and the waste lines, in that order, under the
+// system save lock and in one transaction, so a save that fails part way writes nothing and
+// leaves the lock free. Retiring a ticket for reuse.
+#pragma once
+
+#include "sales/orderscreen.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace db {
+class Recordset;
+}
+
+namespace sales {
+
+struct SaveOutcome {
+    int32_t ticket = 0; // the ticket saved (also in the screen's ticket box)
+    QString notice; // "Saved!", for 10 seconds
+    QString statusPanel; // panel 3 of the main window's status bar: "SO: <ticket>"
+};
+
+// Saves the order on screen. On success the screen holds the saved ticket number (and the
+// dates a save fills in) and the state describes the stored row, so saving again changes the
+// balance and the skip stock only by what changed since. A failure (a refused value, a full
+// disk) throws with nothing written, the lock released and screen and state as they were.
+SaveOutcome SaveSO(OrderScreen& s, OrderState& st);
+
+// Copies the order on screen into the current row of an open So recordset being added or
+// edited (not stored), and adds a PrevAddr row for the order's first address line when the
+// customer has none with that line. Puts today into an empty delivery date box, and into an
+// empty collection date box when the status is Collection Assigned or Collected.
+void gatherso(OrderScreen& s, db::Recordset& rs);
+
+// Stores the price lines of the ticket in the ticket box: one row per filled line, existing
+// rows reused first, the rest deleted.
+void SaveSOItems(const OrderScreen& s);
+// Replaces the waste lines of the ticket in the ticket box.
+void SaveWasteLines(const OrderScreen& s);
+
+// Retires the ticket in the ticket box for reuse: the form emptied but for the ticket number,
+// the emptied form gathered into the row with Cleared "Y" and Active 0. False (nothing written,
+// screen unchanged) when the ticket has no row.
+bool ClearTicket(OrderScreen& s, OrderState& st);
+
+} // namespace sales

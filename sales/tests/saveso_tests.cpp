@@ -1,0 +1,434 @@
+// Saving an order: the rows of So, SOItems, So_Waste, PrevAddr and Customers, the balance and
+// the skip stock with its goods log, the trace, and what a second save, a reused ticket and a
+// failed save leave behind.
+#include "orders_fixture.h"
+
+#include "refdata/stock.h"
+#include "sales/indicators.h"
+#include "sales/loadorder.h"
+#include "sales/saveso.h"
+#include "ui/scripted.h"
+#include "vb/vb.h"
+
+#include <QDate>
+#include <QFile>
+
+using namespace sales;
+using namespace core;
+
+namespace {
+
+QString today()
+{
+    return vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy"));
+}
+
+class SaveSOTest : public OrdersTest {
+protected:
+    // Saves and checks the lock is free afterwards.
+    SaveOutcome save(OrderScreen& s, OrderState& st)
+    {
+        SaveOutcome out = SaveSO(s, st);
+        EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
+        return out;
+    }
+    double bal(const QString& cuRef) { return number("SELECT Bal FROM Customers WHERE CuRef = ?", {cuRef}); }
+    QStringList goodsLog()
+    {
+        QFile f(refdata::GoodsLogPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return lines.mid(3); // after the header
+    }
+};
+
+TEST_F(SaveSOTest, NewOrderForANewCustomerWritesEveryTable)
+{
+    OrderScreen s = newOrder();
+    s.cboStatus = 2; // Delivered: one skip goes out
+    s.chkSOnRoad = true;
+    s.txtSSrNo = "SK-0042";
+    s.txtSDelDt = "";
+    gBDist = 4.5;
+    gDDist = 4.5;
+    OrderState st;
+    const QString before = stock("6yd");
+    const SaveOutcome out = save(s, st);
+
+    ASSERT_GT(out.ticket, 0);
+    EXPECT_EQ(s.txtBTicket, QString::number(out.ticket));
+    EXPECT_EQ(out.notice, "Saved!");
+    EXPECT_EQ(out.statusPanel, "SO: " + s.txtBTicket);
+    EXPECT_EQ(s.txtSDelDt, today()); // an empty delivery date becomes today, in the box too
+
+    const auto so = db().Row("SELECT * FROM So WHERE SoNo = ?", {out.ticket});
+    ASSERT_TRUE(so);
+    const std::pair<const char*, QString> texts[] = {
+        {"Ty", "N"}, {"Date", today()}, {"CuRef", "NEW01"}, {"BContact", "Ann Other"}, {"BName", "Other Builders"},
+        {"BPc", "NB3 8RJ"}, {"BPcFind", "NB38RJ"}, {"BAdr", "4 Mill Row, Eastside, Northbridge"}, {"BTel", "(01632) 960-555"},
+        {"BTelFind", "01632960555"}, {"BMobFind", "07700900555"}, {"DAdr", "4 Mill Row, Eastside, Northbridge"},
+        {"DPc", "NB3 8RJ"}, {"DContact", "Ann Other"}, {"DNotes", "Place on the drive"}, {"CNotes", "Gate code 1234"},
+        {"SkipSNo", "SK-0042"}, {"DDate", today()}, {"PrBand", "A"}, {"Cleared", ""}};
+    for (const auto& [column, want] : texts)
+        EXPECT_EQ(so->Text(column), want) << column;
+    const std::pair<const char*, double> numbers[] = {
+        {"Active", out.ticket}, {"TypesNo", 3}, {"Status", 15}, {"DLorry", 1}, {"CLorry", 1}, {"PmtTypesNo", 1},
+        {"BDist", 4.5}, {"DDist", 4.5}, {"PmtStatus", 0}, {"InvNo", 0}, {"Exch", 0}};
+    for (const auto& [column, want] : numbers)
+        EXPECT_DOUBLE_EQ((*so)[column].toDouble(), want) << column;
+    EXPECT_TRUE((*so)["OnRoad"].toBool());
+    EXPECT_FALSE((*so)["Created"].isNullOrEmpty());
+    EXPECT_TRUE((*so)["Updated"].isNullOrEmpty()); // a new row, not a reused one
+
+    ASSERT_EQ(count("SOItems", "SoNo = ?", {out.ticket}), 1);
+    const auto item = db().Row("SELECT * FROM SOItems WHERE SoNo = ?", {out.ticket});
+    EXPECT_EQ(item->Text("Type"), "S");
+    EXPECT_EQ((*item)["ItemNo"].toLong(), 1);
+    EXPECT_EQ((*item)["Qty"].toLong(), 1);
+    EXPECT_DOUBLE_EQ((*item)["Net"].toDouble(), 205);
+    EXPECT_DOUBLE_EQ((*item)["VATAmt"].toDouble(), 41);
+    EXPECT_EQ(item->Text("VATCd"), refdata::gProdVATCd[refdata::kSkipHireSlot]);
+
+    ASSERT_EQ(count("So_Waste", "SoNo = ?", {out.ticket}), 1);
+    EXPECT_EQ(text("SELECT Code FROM So_Waste WHERE SoNo = ? AND LineNo = 1", {out.ticket}), "170904");
+    EXPECT_EQ(count("PrevAddr", "CuRef = 'NEW01' AND AddressLn1 = '4 Mill Row' AND AddressLn3 = 'Northbridge'"), 1);
+
+    const auto cust = db().Row("SELECT * FROM Customers WHERE CuRef = 'NEW01'");
+    ASSERT_TRUE(cust);
+    EXPECT_DOUBLE_EQ((*cust)["Bal"].toDouble(), 246);
+    EXPECT_EQ((*cust)["LastSO"].toLong(), out.ticket);
+    EXPECT_EQ(cust->Text("BNotes"), "Gate code 1234");
+
+    // One skip of the type went out onto the road, and the move is in the goods log.
+    EXPECT_EQ(before, "20/0/0");
+    EXPECT_EQ(stock("6yd"), "19/1/0");
+    const QStringList log = goodsLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral(",OUT,6yd,%1,20,0,0,19,1,0,frmBilling").arg(out.ticket))) << log[0].toStdString();
+
+    // The state now describes the stored row.
+    EXPECT_FALSE(st.mbNewOrder);
+    EXPECT_EQ(st.mLoadedStatus, 15);
+    EXPECT_TRUE(st.mLoadedOnRoad);
+    EXPECT_DOUBLE_EQ(st.mLoadedTotal, 246);
+}
+
+TEST_F(SaveSOTest, SavingAgainCountsOnlyWhatChanged)
+{
+    // Each step edits the order on screen and saves it again without reloading.
+    struct Step {
+        const char* what;
+        const char* total;
+        const char* paid;
+        int status; // list position
+        bool onRoad;
+        double balance; // of the customer afterwards
+        const char* stock; // 6yd afterwards
+    };
+    const Step steps[] = {
+        {"first save, ordered", "246.00", "", 0, false, 246, "20/0/0"},
+        {"saved again unchanged", "246.00", "", 0, false, 246, "20/0/0"},
+        {"delivered off road", "246.00", "", 2, false, 246, "19/0/1"},
+        {"saved again delivered", "246.00", "", 2, false, 246, "19/0/1"},
+        {"moved onto the road", "246.00", "", 2, true, 246, "19/1/0"},
+        {"part paid", "246.00", "100.00", 2, true, 146, "19/1/0"},
+        {"dearer and paid up", "300.00", "300.00", 2, true, 0, "19/1/0"},
+        {"collected", "300.00", "300.00", 4, true, 0, "20/0/0"},
+        {"collected again", "300.00", "300.00", 4, true, 0, "20/0/0"},
+        {"delivered once more", "300.00", "300.00", 2, true, 0, "19/1/0"},
+    };
+    OrderScreen s = newOrder();
+    OrderState st;
+    for (const Step& step : steps) {
+        s.txtGTotal = step.total;
+        s.txtPPaidAmount = step.paid;
+        s.cboStatus = step.status;
+        s.chkSOnRoad = step.onRoad;
+        if (step.status == 4)
+            s.txtSColDt = "";
+        save(s, st);
+        EXPECT_DOUBLE_EQ(bal("NEW01"), step.balance) << step.what;
+        EXPECT_EQ(stock("6yd"), step.stock) << step.what;
+        if (step.status == 4) {
+            EXPECT_EQ(s.txtSColDt, today()) << step.what; // Collected without a date: today
+        }
+    }
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_EQ(goodsLog().size(), 5); // out, in+out for the road, in, out
+}
+
+TEST_F(SaveSOTest, StockMovesFollowTheChangeOfStatus)
+{
+    struct Case {
+        int before; // stored status
+        bool beforeOnRoad;
+        int after; // status on screen
+        bool onRoad;
+        const char* stock; // 6yd afterwards, from 20/0/0 (with the stored skip counted where it stands)
+    };
+    const Case cases[] = {
+        {0, false, 15, false, "19/0/1"}, {5, false, 20, true, "19/1/0"}, {10, false, 25, false, "20/0/0"},
+        {5, false, 30, false, "20/0/0"}, {15, false, 25, false, "21/0/-1"}, {20, true, 30, true, "21/-1/0"},
+        {25, false, 15, true, "19/1/0"}, {30, false, 20, false, "19/0/1"}, {15, true, 15, false, "20/-1/1"},
+        {15, false, 15, true, "20/1/-1"}, {20, true, 20, false, "20/0/0"}, {15, false, 20, false, "20/0/0"},
+        {25, false, 30, false, "20/0/0"},
+    };
+    for (const Case& c : cases) {
+        db().Execute("UPDATE Types SET InYard = 20, OnRoad = 0, OffRoad = 0 WHERE [Desc] = '6yd'");
+        db().Execute("DELETE FROM So");
+        db().Execute("INSERT INTO So (SoNo, CuRef, Status, OnRoad, TypesNo, Active) VALUES (500, 'ACME01', ?, ?, 3, 500)",
+                     {c.before, c.beforeOnRoad});
+        OrderScreen s;
+        OrderState st;
+        ASSERT_TRUE(LoadOrder(s, st, 500).found);
+        s.txtBTicket = "500";
+        s.cboStatus = c.after / 5 - 1;
+        s.chkSOnRoad = c.onRoad;
+        save(s, st);
+        EXPECT_EQ(stock("6yd"), c.stock) << c.before << (c.beforeOnRoad ? " on road" : "") << " -> " << c.after
+                                         << (c.onRoad ? " on road" : "");
+    }
+}
+
+TEST_F(SaveSOTest, AReusedTicketForgetsItsFormerOrder)
+{
+    // A retired ticket that had been invoiced, with three price lines and two waste lines.
+    db().Execute("INSERT INTO So (SoNo, Cleared, Active, CuRef, InvNo, InvDate, OldInvNo, OldInvDate, Status, PmtStatus, "
+                 "DDate, CDate, CustomersNo, CustRef, SkipPr, [Date], Created) "
+                 "VALUES (7, 'Y', 0, '', 912, '01/02/2024', 850, '01/01/2024', 5, 25, '01/01/2024', '09/01/2024', 4, 'OLD', 99, "
+                 "'01/01/2024', #01/01/2024#)");
+    for (int i = 1; i <= 3; ++i)
+        db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net) VALUES (7, ?, '1', 10)", {i});
+    db().Execute("INSERT INTO So_Waste (SoNo, LineNo, Code) VALUES (7, 1, '170101')");
+    db().Execute("INSERT INTO So_Waste (SoNo, LineNo, Code) VALUES (7, 2, '170102')");
+
+    OrderScreen s = newOrder();
+    s.cboStatus = 0;
+    OrderState st;
+    const SaveOutcome out = save(s, st);
+    EXPECT_EQ(out.ticket, 7);
+    const auto so = db().Row("SELECT * FROM So WHERE SoNo = 7");
+    EXPECT_EQ(so->Text("Cleared"), " ");
+    EXPECT_EQ((*so)["Active"].toLong(), 7);
+    EXPECT_EQ(so->Text("Date"), today());
+    EXPECT_EQ((*so)["InvNo"].toLong(), 0);
+    EXPECT_EQ(so->Text("InvDate"), "");
+    EXPECT_EQ((*so)["OldInvNo"].toLong(), 0);
+    EXPECT_EQ(so->Text("OldInvDate"), "");
+    EXPECT_EQ((*so)["CustomersNo"].toLong(), 0);
+    EXPECT_EQ(so->Text("CustRef"), "");
+    EXPECT_EQ((*so)["PmtStatus"].toLong(), 0);
+    EXPECT_EQ(so->Text("CDate"), "");
+    EXPECT_EQ(so->Text("DDate"), "10/06/2026");
+    EXPECT_FALSE((*so)["Updated"].isNullOrEmpty());
+    EXPECT_GT((*so)["Created"].toDateSerial(), vb::Today() - 1);
+    EXPECT_EQ(count("SOItems", "SoNo = 7"), 1);
+    EXPECT_EQ(count("So_Waste", "SoNo = 7"), 1);
+    EXPECT_EQ(text("SELECT Code FROM So_Waste WHERE SoNo = 7"), "170904");
+
+    // Loaded again, the ticket is not shown as invoiced.
+    OrderScreen shown;
+    OrderState shownState;
+    shown.txtBTicket = "7";
+    ASSERT_TRUE(LoadOrder(shown, shownState, 7).found);
+    EXPECT_EQ(shown.lblPInvNo, "");
+    EXPECT_EQ(shown.lblPInvDate, "");
+}
+
+TEST_F(SaveSOTest, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
+{
+    OrderScreen s = newOrder();
+    OrderState st;
+    const int32_t first = save(s, st).ticket;
+    EXPECT_TRUE(ClearTicket(s, st));
+    EXPECT_EQ(s.txtBTicket, QString::number(first)); // kept on the emptied form
+    EXPECT_EQ(s.txtBCustRef, "");
+    EXPECT_TRUE(st.mbNewOrder);
+    const auto so = db().Row("SELECT * FROM So WHERE SoNo = ?", {first});
+    EXPECT_EQ(so->Text("Cleared"), "Y");
+    EXPECT_EQ((*so)["Active"].toLong(), 0);
+    EXPECT_EQ(so->Text("CuRef"), "");
+    EXPECT_EQ((*so)["TypesNo"].toLong(), 0);
+    EXPECT_EQ((*so)["Status"].toLong(), 5);
+    EXPECT_EQ(so->Text("DDate"), today());
+    EXPECT_EQ(count("SOItems", "SoNo = ?", {first}), 1); // lines stay until the ticket is reused
+
+    // Saving the emptied form under the retired number makes a new order, not an edit of the
+    // retired row left marked cleared.
+    OrderScreen next = newOrder("NEXT1");
+    next.txtBTicket = s.txtBTicket;
+    OrderState nextState = st;
+    const int32_t second = save(next, nextState).ticket;
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {second}), " ");
+    EXPECT_EQ(text("SELECT CuRef FROM So WHERE SoNo = ?", {second}), "NEXT1");
+    EXPECT_DOUBLE_EQ(bal("NEXT1"), 246);
+
+    OrderScreen none;
+    none.txtBTicket = "999";
+    OrderState noneState;
+    EXPECT_FALSE(ClearTicket(none, noneState));
+    EXPECT_EQ(none.txtBTicket, "999");
+}
+
+TEST_F(SaveSOTest, PriceAndWasteLinesAsTheFormHoldsThem)
+{
+    db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (40, 'ACME01', 40)");
+    for (int i = 1; i <= 3; ++i)
+        db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net, VATCd, VATRate) VALUES (40, ?, 'X', 1, 'T9', 17.5)", {i});
+    const long firstId = scalar("SELECT Min(id) FROM SOItems").toLong();
+    OrderScreen s;
+    OrderState st;
+    s.txtBTicket = "40";
+    ASSERT_TRUE(LoadOrder(s, st, 40).found);
+    for (int i = 0; i < kPriceLines; ++i)
+        s.cboPCd[size_t(i)] = s.txtPDesc[size_t(i)] = s.txtPNet[size_t(i)] = s.txtPVAT[size_t(i)] = "";
+    s.cboPCd[1] = "1";
+    s.txtPDesc[1] = "Mattress disposal";
+    s.txtPNet[1] = "25.00";
+    s.txtPVAT[1] = "5.00";
+    s.cboPCd[3] = "F"; // not a product code: its row keeps its VAT code and rate
+    s.txtPDesc[3] = "Other";
+    s.txtPNet[3] = "10.00";
+    s.txtPVAT[3] = "0.00";
+    // Waste given on line 3 only, with a weight shown with its thousands separator.
+    s.cboSW = {"", "", "170101"};
+    s.wasteDesc = {"", "", "Concrete"};
+    s.txtSW3Per = "40";
+    s.txtSW3Kg = "1,500";
+    s.txtSWasteWt = "2,250";
+    save(s, st);
+
+    auto items = db().OpenRecordset("SELECT * FROM SOItems WHERE SoNo = 40 ORDER BY id");
+    ASSERT_EQ(items->RecordCount(), 2);
+    EXPECT_EQ((*items)["id"].toLong(), firstId); // the existing rows are reused first
+    EXPECT_EQ((*items)["ItemNo"].toLong(), 2);
+    EXPECT_EQ((*items)["VATCd"].toString(), refdata::gProdVATCd[0]);
+    items->MoveNext();
+    EXPECT_EQ((*items)["ItemNo"].toLong(), 4);
+    EXPECT_EQ((*items)["Type"].toString(), "F");
+    EXPECT_EQ((*items)["VATCd"].toString(), "T9");
+    EXPECT_DOUBLE_EQ((*items)["VATRate"].toDouble(), 17.5);
+
+    auto waste = db().OpenRecordset("SELECT * FROM So_Waste WHERE SoNo = 40 ORDER BY LineNo");
+    ASSERT_EQ(waste->RecordCount(), 2);
+    EXPECT_EQ((*waste)["Code"].toString(), "");
+    EXPECT_EQ((*waste)["Wt"].toLong(), 2250);
+    EXPECT_TRUE((*waste)["Per"].isNull());
+    waste->MoveNext();
+    EXPECT_EQ((*waste)["LineNo"].toLong(), 2);
+    EXPECT_EQ((*waste)["Code"].toString(), "170101");
+    EXPECT_EQ((*waste)["Desc"].toString(), "Concrete");
+    EXPECT_DOUBLE_EQ((*waste)["Per"].toDouble(), 40);
+    EXPECT_EQ((*waste)["Wt"].toLong(), 1500);
+
+    // No waste at all: the lines go.
+    s.cboSW = {"", " ", ""};
+    s.txtSWasteWt = s.txtSW2Kg = s.txtSW3Kg = "";
+    save(s, st);
+    EXPECT_EQ(count("So_Waste", "SoNo = 40"), 0);
+}
+
+TEST_F(SaveSOTest, PreviousAddressIsKeptPerCustomer)
+{
+    // Another customer's row with the same first line does not stand for this customer's.
+    db().Execute("INSERT INTO PrevAddr (CuRef, AddressLn1) VALUES ('ACME01', '4 MILL ROW')");
+    OrderScreen s = newOrder("NEW01");
+    OrderState st;
+    save(s, st);
+    EXPECT_EQ(count("PrevAddr", "CuRef = 'NEW01'"), 1);
+    save(s, st);
+    EXPECT_EQ(count("PrevAddr", "CuRef = 'NEW01'"), 1);
+
+    // The delivery address of its own, an apostrophe in it.
+    s.chkBIsDelAdr = true;
+    s.txtDAddress1 = "St John's Yard";
+    s.txtDAddress3 = "Westfield";
+    s.txtDContactName = "Site Office";
+    save(s, st);
+    EXPECT_EQ(count("PrevAddr", "CuRef = 'NEW01'"), 2);
+    EXPECT_EQ(text("SELECT Contact FROM PrevAddr WHERE AddressLn1 = ?", {"St John's Yard"}), "Site Office");
+    EXPECT_EQ(text("SELECT DAdr FROM So"), "St John's Yard, Westfield");
+}
+
+TEST_F(SaveSOTest, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
+{
+    // An existing order of another customer whose row has gone: the save adds the row again.
+    db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (60, 'GONE1', 60)");
+    OrderScreen s = newOrder("GONE1");
+    s.txtBTicket = "60";
+    OrderState st;
+    st.mbNewOrder = false;
+    save(s, st);
+    EXPECT_EQ(count("Customers", "CuRef = 'GONE1'"), 1);
+
+    // An existing order for the house customer leaves its row alone; its balance still moves.
+    db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (61, 'HOUSE', 61)");
+    OrderScreen h = newOrder("HOUSE");
+    h.txtBTicket = "61";
+    h.txtBContactName = "Walk-in";
+    OrderState hs;
+    hs.mbNewOrder = false;
+    save(h, hs);
+    EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Cash Sales");
+    EXPECT_DOUBLE_EQ(bal("HOUSE"), 246);
+    EXPECT_EQ(number("SELECT LastSO FROM Customers WHERE CuRef = 'HOUSE'"), 61);
+}
+
+TEST_F(SaveSOTest, AFailedSaveWritesNothingAndFreesTheLock)
+{
+    db().Execute("INSERT INTO So (SoNo, Cleared, Active) VALUES (3, 'Y', 0)");
+    OrderScreen s = newOrder("FAIL1");
+    s.cboStatus = 2;
+    s.txtPPaidDt = "01/01/2026 and more"; // longer than the column holds: the row is refused
+    OrderState st;
+    const OrderScreen before = s;
+    const QString stockBefore = stock("6yd");
+    EXPECT_THROW(SaveSO(s, st), std::exception);
+    EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
+    EXPECT_EQ(count("Customers", "CuRef = 'FAIL1'"), 0);
+    EXPECT_EQ(count("AddrHist"), 0);
+    EXPECT_EQ(count("PrevAddr"), 0);
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = 3"), "Y");
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_EQ(stock("6yd"), stockBefore);
+    EXPECT_EQ(s.txtBTicket, before.txtBTicket);
+    EXPECT_TRUE(st.mbNewOrder);
+
+    // The same order, put right, saves.
+    s.txtPPaidDt = "01/01/2026";
+    EXPECT_EQ(save(s, st).ticket, 3);
+}
+
+TEST_F(SaveSOTest, TraceLinesOfASave)
+{
+    gSOLogging = true;
+    OrderScreen s = newOrder();
+    OrderState st;
+    const int32_t ticket = save(s, st).ticket;
+    auto file = vb::ReadTextFile(OrderLogPath(QDate::currentDate()));
+    ASSERT_TRUE(file);
+    QStringList messages;
+    for (const QString& line : file->split('\n', Qt::SkipEmptyParts))
+        messages << line.mid(16); // after "dd/MM hh:mm:ss: "
+    const QStringList want = {
+        "SaveSO(): saving customer details ... calling savecust()",
+        QStringLiteral("SaveSO(): executed, SELECT * FROM SO WHERE SoNo=0 ORDER BY SoNo, returned 0 record(s)"),
+        "SaveSO(): new sales order ....",
+        "SaveSO(): executed, SELECT TOP 1 * FROM So WHERE Active = 0 AND Cleared='Y', returned 0 record(s) - checking for any cleared records",
+        "SaveSO(): creating a new record ....",
+        "SaveSO(): calling gatherso",
+        QStringLiteral("SaveSO(): current ticket saved with Ticket No: %1").arg(ticket),
+        "SaveSO(): now save the items for this ticket ....",
+        QStringLiteral("SaveSOItems():  executed, SELECT * FROM SOItems WHERE SONO = %1, returned 0 record(s)").arg(ticket),
+        "SaveSOItems():  creating a new record, item 1 ...",
+    };
+    ASSERT_GE(messages.size(), want.size() + 2);
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(messages[i], want[i]) << i;
+    EXPECT_TRUE(messages[want.size()].startsWith("SaveSOItems(): item 1 saved with id: "));
+    EXPECT_EQ(messages.last(), QString(45, '-'));
+}
+
+} // namespace
