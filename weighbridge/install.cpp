@@ -1,10 +1,19 @@
 #include "weighbridge/install.h"
 
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "weighbridge/frmTippChrg.h"
+
 namespace weighbridge {
 
 void Install(core::Registry& reg)
 {
-    (void)reg;
+    // Opened through the Settings gate "TippChrg", modal over the main window.
+    reg.AddCommand(QStringLiteral("mnuCfg_TippingCharges"), [] {
+        frmTippChrg form(shell::MainWindow());
+        ui::ExecModal(&form);
+    });
+    reg.AddForm(QStringLiteral("frmTippChrg"), [] { return new frmTippChrg; });
 }
 
 } // namespace weighbridge

@@ -4,6 +4,7 @@
 #include "db/db.h"
 #include "refdata/vat.h"
 #include "vb/vb.h"
+#include "weighbridge/savescope.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -66,6 +67,45 @@ std::optional<Tariff> LoadTariff(int32_t id)
         band.proRata = number(*row, bandColumn(b, "ProRata"));
     }
     return t;
+}
+
+int32_t SaveTariff(const Tariff& t)
+{
+    SaveLockScope lock;
+    db::Transaction tx(core::gDB);
+    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?"), {t.id});
+    if (rs->Eof())
+        rs->AddNew();
+    else
+        rs->Edit();
+    auto setText = [&](const char* column, const QString& value) {
+        db::Field& f = (*rs)[QString::fromLatin1(column)];
+        f = vb::Variant(f.Size() > 0 ? value.left(f.Size()) : value);
+    };
+    setText("Ref", t.ref.toUpper());
+    setText("EEC", t.eec);
+    setText("Desc", t.desc);
+    setText("Haz", t.haz);
+    setText("VCd", t.vCd.toUpper());
+    (*rs)["VRate"] = t.vRate;
+    (*rs)["DChrg"] = t.dChrg;
+    setText("DVCd", t.dVCd.toUpper());
+    (*rs)["DVRate"] = t.dVRate;
+    setText("DDesc", t.dDesc);
+    for (int b = 0; b < 3; ++b) {
+        const TariffBand& band = t.bands[size_t(b)];
+        (*rs)[bandColumn(b, "MinChrg")] = band.minChrg;
+        (*rs)[bandColumn(b, "RoundD")] = band.roundD;
+        (*rs)[bandColumn(b, "WtIncr")] = band.wtIncr;
+        (*rs)[bandColumn(b, "RoundU")] = band.roundU;
+        (*rs)[bandColumn(b, "ProRata")] = band.proRata;
+    }
+    rs->Update();
+    rs->SetBookmark(rs->LastModified());
+    const int32_t id = int32_t((*rs)["ID"].toLong());
+    rs.reset();
+    tx.Commit();
+    return id;
 }
 
 double BandCharge(const TariffBand& band, int32_t nettWeight)

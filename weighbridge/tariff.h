@@ -39,6 +39,14 @@ struct Tariff {
 // The tariff of that number; nothing when no row has it.
 std::optional<Tariff> LoadTariff(int32_t id);
 
+// Writes every column of the tariff, under the save lock in one transaction: the row of its
+// number when there is one, else a new row numbered by the table. Ref, VCd and DVCd are stored
+// in upper case, texts cut to their columns. Returns the tariff's number.
+int32_t SaveTariff(const Tariff& tariff);
+
+// The whole-kilogram columns hold 16-bit values.
+inline constexpr int32_t kMaxTariffKg = 32767;
+
 // The charges of a tariff for one band and nett weight, none of them rounded.
 struct TariffCharge {
     double total = 0; // charge + vat + docCharge + docVat, added in that order

@@ -2,11 +2,11 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
-#include "core/savelock.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
 #include "vb/vb.h"
+#include "weighbridge/savescope.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -44,23 +44,6 @@ QString partnerTable(const QString& partnerType)
 }
 
 QString weightShown(double kg) { return kg > 0 ? vb::Format(kg, QStringLiteral("0,00")) : QString(); }
-
-// The save lock for the length of a save; released however the save ends.
-class SaveLock {
-public:
-    SaveLock() { core::SetSystemLock(core::gStationID); }
-    ~SaveLock()
-    {
-        try {
-            core::ClearSystemLock(core::gStationID);
-        } catch (...) {
-            // The save's own outcome is what the caller hears of; the lock row stays for the
-            // next save of this station, which takes it as its own.
-        }
-    }
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-};
 
 // Joins the messages of several balance moves.
 void addMessage(std::optional<QString>& message, const QString& text)
@@ -131,7 +114,7 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
     const double charges = EntryCharges(e);
     const QString table = partnerTable(e.txtPartner);
 
-    SaveLock lock;
+    SaveLockScope lock;
     db::Transaction tx(gDB);
 
     double oldCharges = 0;
@@ -320,7 +303,7 @@ std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s)
 
 QString DeleteTicket(int32_t ticketNo)
 {
-    SaveLock lock;
+    SaveLockScope lock;
     db::Transaction tx(gDB);
     const auto row = gDB->Row(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketNo});
     if (!row)

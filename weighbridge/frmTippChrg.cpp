@@ -1,0 +1,447 @@
+#include "weighbridge/frmTippChrg.h"
+
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/db.h"
+#include "refdata/listforms.h"
+#include "refdata/lookups.h"
+#include "refdata/vat.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+#include "weighbridge/waste.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace weighbridge {
+
+namespace {
+
+const QString kKgPattern = QStringLiteral("#,###");
+const QString kMoneyPattern = QStringLiteral("#,###.00");
+const QString kShownPattern = QStringLiteral("#.00");
+
+// The widths of the TippChrg text columns the boxes edit.
+constexpr int kRefWidth = 20;
+constexpr int kEECWidth = 10;
+constexpr int kDescWidth = 255;
+constexpr int kVATCodeWidth = 10;
+constexpr int kDDescWidth = 100;
+
+double boxNumber(const QString& text) { return vb::Val(QString(text).remove(QLatin1Char(','))); }
+
+QLineEdit* bandBox(QWidget* parent, const QString& name, const QString& tip)
+{
+    QLineEdit* box = MakeTextBox(parent, name, 0, tip);
+    box->setAlignment(Qt::AlignCenter);
+    return box;
+}
+
+} // namespace
+
+QString TidyNumberBox(const QString& text, const QString& pattern)
+{
+    if (vb::Val(text) == 0)
+        return QString();
+    return vb::Format(boxNumber(text), pattern);
+}
+
+QString ShownNumber(double value, const QString& pattern)
+{
+    return value == 0 ? QString() : vb::Format(value, pattern);
+}
+
+frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmTippChrg"));
+    SetHelpTopic(QStringLiteral("frmTippChrg"));
+    setWindowTitle(MakeCaption(QStringLiteral("Tipping Charges")));
+
+    cboID = MakeComboBox(this, QStringLiteral("cboID"), QStringLiteral(" Tipping Charge Number "), 5);
+    cboRef = MakeComboBox(this, QStringLiteral("cboRef"), QStringLiteral(" Tipping Charge Reference "), kRefWidth);
+    txtSWFind = MakeTextBox(this, QStringLiteral("txtSWFind"), 0,
+                            QStringLiteral(" Enter one or more words and the spacebar for lookup "));
+    txtSWFind->setProperty("enterMovesOn", false);
+    txtMatCode = MakeTextBox(this, QStringLiteral("txtMatCode"), kEECWidth, QStringLiteral(" EEC Waste Code "));
+    txtMatDesc = new QPlainTextEdit(this);
+    txtMatDesc->setObjectName(QStringLiteral("txtMatDesc"));
+    txtMatDesc->setToolTip(QStringLiteral(" Waste Description "));
+    txtMatDesc->setProperty("enterMovesOn", false);
+    txtMatDesc->setTabChangesFocus(true);
+    txtMatDesc->setFixedHeight(ui::TwipsToPixels(900));
+    txtHaz = MakeTextBox(this, QStringLiteral("txtHaz"));
+    txtHaz->setText(QStringLiteral("Hazardous"));
+    txtHaz->setReadOnly(true);
+    txtHaz->setFocusPolicy(Qt::NoFocus);
+    txtHaz->setStyleSheet(QStringLiteral("color: red; background-color: #FFFFC0;"));
+    txtHaz->hide();
+
+    lvwFind = new QTreeWidget(this);
+    lvwFind->setObjectName(QStringLiteral("lvwFind"));
+    lvwFind->setHeaderLabels({QStringLiteral("No"), QStringLiteral("EEC Codes"), QStringLiteral("Haz"),
+                              QStringLiteral("Description"), QStringLiteral("NoteID")});
+    lvwFind->setRootIsDecorated(false);
+    lvwFind->setToolTip(QStringLiteral(" Press Esc to Close or Click to Select "));
+    lvwFind->hide();
+    lvwFind->installEventFilter(this);
+
+    auto* fraDoc = new QGroupBox(QStringLiteral(" Document "), this);
+    fraDoc->setObjectName(QStringLiteral("fraDoc"));
+    txtDocNet = bandBox(fraDoc, QStringLiteral("txtDocNet"), QStringLiteral(" Nett charge amount for any documentation "));
+    cboDCVATCd = MakeComboBox(fraDoc, QStringLiteral("cboDCVATCd"),
+                              QStringLiteral(" Default VAT Code for Waste Document Charges "), kVATCodeWidth);
+    txtDVRate = MakeShowBox(fraDoc, QStringLiteral("txtDVRate"), QStringLiteral(" Documentation charge VAT Rate "));
+    txtDDesc = MakeTextBox(fraDoc, QStringLiteral("txtDDesc"), kDDescWidth, QStringLiteral(" Document Description "));
+
+    auto* fraWaste = new QGroupBox(QStringLiteral(" Waste Charges "), this);
+    fraWaste->setObjectName(QStringLiteral("fraWaste"));
+    cboVATCd = MakeComboBox(fraWaste, QStringLiteral("cboVATCd"), QStringLiteral(" VAT Code for Waste Costs / Charges "),
+                            kVATCodeWidth);
+    txtVRate = MakeShowBox(fraWaste, QStringLiteral("txtVRate"));
+
+    const char* letters[] = {"A", "B", "C"};
+    for (int b = 0; b < 3; ++b) {
+        const QString l = QString::fromLatin1(letters[b]);
+        txtMinChrg[size_t(b)] = bandBox(fraWaste, "txtS" + l + "MinChrg", QStringLiteral(" Minimum charge (0 = no minimum charge) "));
+        txtRoundD[size_t(b)] = bandBox(fraWaste, "txtS" + l + "RoundD",
+                                       QStringLiteral(" If weight is this number of Kgs above a Tonne, Round it Down to nearest Tonne (0 = No rounding down) "));
+        txtIncr[size_t(b)] = bandBox(fraWaste, "txtS" + l + "Incr", QStringLiteral(" Weight changes in increments of this number of Kgs (1) "));
+        txtRoundU[size_t(b)] = bandBox(fraWaste, "txtS" + l + "RoundU",
+                                       QStringLiteral(" If a weight is above this number of Kgs, Round it Up to next Tonne (0 = no rounding up) "));
+        txtProRata[size_t(b)] = bandBox(fraWaste, "txtS" + l + "ProRata",
+                                        QStringLiteral(" Additional pro rata charge / 1000 Kg to be added to the minimum charge "));
+    }
+    lblSB = MakeLabel(fraWaste, QStringLiteral("Band B:"), QStringLiteral("lblSB"));
+    lblSC = MakeLabel(fraWaste, QStringLiteral("Band C:"), QStringLiteral("lblSC"));
+
+    lblDisp = MakeLabel(this, QString(), QStringLiteral("lblDisp"));
+    lblDisp->setStyleSheet(QStringLiteral("color: blue;"));
+    ReserveLabelSpace(lblDisp, {QStringLiteral("Creating a New Record . . .")});
+
+    cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"), QStringLiteral("  Save Details   "));
+    cmdNew = MakeButton(this, QStringLiteral("cmdNew"), QStringLiteral("&New"),
+                        QStringLiteral("  Create a New Tipping Charge Record "));
+    cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("&Clear"), QStringLiteral("  Clear All Details on Screen "));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"),
+                          QStringLiteral(" Close the form without saving "));
+
+    // ---- Layout -------------------------------------------------------------------------------
+    auto* top = new QGridLayout;
+    top->addWidget(MakeLabel(this, QStringLiteral("No:")), 0, 0);
+    top->addWidget(cboID, 0, 1);
+    top->addWidget(MakeLabel(this, QStringLiteral("Ref:")), 0, 2);
+    top->addWidget(cboRef, 0, 3);
+    top->addWidget(MakeSearchedLabel(this, QStringLiteral("EEC Find:"), false), 1, 0);
+    top->addWidget(txtSWFind, 1, 1, 1, 3);
+    top->addWidget(MakeLabel(this, QStringLiteral("EEC Code:")), 2, 0);
+    top->addWidget(txtMatCode, 2, 1);
+    top->addWidget(txtHaz, 2, 3);
+    top->addWidget(txtMatDesc, 3, 0, 1, 4);
+
+    auto* doc = new QGridLayout(fraDoc);
+    doc->addWidget(MakeLabel(fraDoc, QStringLiteral("Charge:")), 0, 0);
+    doc->addWidget(txtDocNet, 0, 1);
+    doc->addWidget(MakeLabel(fraDoc, QStringLiteral("VAT Code:")), 0, 2);
+    doc->addWidget(cboDCVATCd, 0, 3);
+    doc->addWidget(txtDVRate, 0, 4);
+    doc->addWidget(MakeLabel(fraDoc, QStringLiteral("Desc:")), 1, 0);
+    doc->addWidget(txtDDesc, 1, 1, 1, 4);
+
+    auto* waste = new QGridLayout(fraWaste);
+    waste->addWidget(MakeLabel(fraWaste, QStringLiteral("VAT Code:")), 0, 0);
+    waste->addWidget(cboVATCd, 0, 1);
+    waste->addWidget(txtVRate, 0, 2);
+    const char* headings[] = {"Min Chrg", "Round Dn", "Wt Incr", "Round Up", "Pro Rata Chrg"};
+    for (int c = 0; c < 5; ++c)
+        waste->addWidget(MakeLabel(fraWaste, QString::fromLatin1(headings[c])), 1, c + 1, Qt::AlignHCenter);
+    QLabel* bandLabels[] = {MakeLabel(fraWaste, QStringLiteral("Band A:"), QStringLiteral("lblSA")), lblSB, lblSC};
+    for (int b = 0; b < 3; ++b) {
+        waste->addWidget(bandLabels[b], b + 2, 0);
+        waste->addWidget(txtMinChrg[size_t(b)], b + 2, 1);
+        waste->addWidget(txtRoundD[size_t(b)], b + 2, 2);
+        waste->addWidget(txtIncr[size_t(b)], b + 2, 3);
+        waste->addWidget(txtRoundU[size_t(b)], b + 2, 4);
+        waste->addWidget(txtProRata[size_t(b)], b + 2, 5);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHelp);
+    buttons->addStretch();
+    for (QPushButton* b : {cmdSave, cmdNew, cmdClear, cmdClose})
+        buttons->addWidget(b);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(fraDoc);
+    lay->addWidget(fraWaste);
+    lay->addWidget(lblDisp);
+    lay->addLayout(buttons);
+
+    // ---- Opening ------------------------------------------------------------------------------
+    for (QComboBox* c : {cboVATCd, cboDCVATCd}) {
+        c->clear();
+        for (const QString& code : refdata::gVATCodes)
+            c->addItem(code);
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+    fillLists();
+    cboID->setCurrentIndex(-1);
+    cboID->setEditText(QString());
+
+    // Bands B and C only where the firm prices by band; their values still load and save.
+    const bool bands = refdata::LeadingWhole(GetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands"))) != 0;
+    QList<QWidget*> bc = {lblSB, lblSC};
+    for (int b = 1; b < 3; ++b)
+        bc << txtMinChrg[size_t(b)] << txtRoundD[size_t(b)] << txtIncr[size_t(b)] << txtRoundU[size_t(b)]
+           << txtProRata[size_t(b)];
+    for (QWidget* w : bc) {
+        w->setEnabled(bands);
+        if (!bands && qobject_cast<QLineEdit*>(w))
+            MakeGrey(w);
+    }
+
+    // ---- Handlers -----------------------------------------------------------------------------
+    auto pickNumber = [this] {
+        lblDisp->clear();
+        LoadTariff(int32_t(vb::Val(cboID->currentText())));
+    };
+    connect(cboID, &QComboBox::activated, this, pickNumber);
+    refdata::OnLostFocus(cboID, [this, pickNumber] {
+        if (cboID->isEnabled())
+            pickNumber();
+    });
+    connect(cboRef, &QComboBox::activated, this, [this](int index) {
+        LoadTariff(index >= 0 ? cboRef->itemData(index).toInt() : 0);
+        cboRef->setEnabled(false);
+    });
+    connect(cboVATCd, &QComboBox::currentTextChanged, this,
+            [this](const QString& code) { txtVRate->setText(vb::CStr(refdata::VATRateOf(code))); });
+    connect(cboDCVATCd, &QComboBox::currentTextChanged, this,
+            [this](const QString& code) { txtDVRate->setText(vb::CStr(refdata::VATRateOf(code))); });
+    connect(txtMatDesc, &QPlainTextEdit::textChanged, this, [this] {
+        // The description column's width.
+        const QString text = txtMatDesc->toPlainText();
+        if (text.size() > kDescWidth)
+            txtMatDesc->setPlainText(text.left(kDescWidth));
+    });
+
+    txtSWFind->installEventFilter(this);
+    connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { pickWaste(); });
+    refdata::OnLostFocus(txtMatCode, [this] { lookUpWasteCode(); });
+
+    refdata::OnLostFocus(txtDocNet, [this] { txtDocNet->setText(TidyNumberBox(txtDocNet->text(), kShownPattern)); });
+    for (int b = 0; b < 3; ++b) {
+        for (QLineEdit* box : {txtRoundD[size_t(b)], txtIncr[size_t(b)], txtRoundU[size_t(b)]})
+            refdata::OnLostFocus(box, [box] { box->setText(TidyNumberBox(box->text(), kKgPattern)); });
+        for (QLineEdit* box : {txtMinChrg[size_t(b)], txtProRata[size_t(b)]})
+            refdata::OnLostFocus(box, [box] { box->setText(TidyNumberBox(box->text(), kMoneyPattern)); });
+    }
+
+    connect(cmdNew, &QPushButton::clicked, this, [this] { newTariff(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+
+    ui::InstallFormBehaviour(this);
+    MakeFixedDialog(this);
+}
+
+void frmTippChrg::fillLists()
+{
+    const QString id = cboID->currentText();
+    cboID->clear();
+    auto ids = gDB->OpenRecordset(QStringLiteral("SELECT ID FROM TippChrg ORDER BY ID"));
+    for (; !ids->Eof(); ids->MoveNext())
+        cboID->addItem((*ids)["ID"].toString());
+    cboID->setCurrentIndex(-1);
+    cboID->setEditText(id);
+
+    const QString ref = cboRef->currentText();
+    cboRef->clear();
+    auto refs = gDB->OpenRecordset(QStringLiteral("SELECT ID, Ref FROM TippChrg ORDER BY Ref"));
+    for (; !refs->Eof(); refs->MoveNext())
+        cboRef->addItem((*refs)["Ref"].toString(), int((*refs)["ID"].toLong()));
+    cboRef->setCurrentIndex(-1);
+    cboRef->setEditText(ref);
+}
+
+void frmTippChrg::LoadTariff(int32_t id)
+{
+    const auto t = weighbridge::LoadTariff(id);
+    if (!t)
+        return;
+    m_new = false;
+    cboID->setEditText(QString::number(t->id));
+    cboRef->setEditText(t->ref);
+    txtMatCode->setText(t->eec);
+    txtMatDesc->setPlainText(t->desc);
+    txtHaz->setVisible(t->haz == QLatin1String("Y"));
+    txtDocNet->setText(ShownNumber(t->dChrg, kShownPattern));
+    cboDCVATCd->setEditText(t->dVCd);
+    txtDDesc->setText(t->dDesc);
+    for (int b = 0; b < 3; ++b) {
+        const TariffBand& band = t->bands[size_t(b)];
+        txtRoundD[size_t(b)]->setText(ShownNumber(band.roundD, kKgPattern));
+        txtRoundU[size_t(b)]->setText(ShownNumber(band.roundU, kKgPattern));
+        txtIncr[size_t(b)]->setText(ShownNumber(band.wtIncr, kKgPattern));
+        txtMinChrg[size_t(b)]->setText(ShownNumber(band.minChrg, kShownPattern));
+        txtProRata[size_t(b)]->setText(ShownNumber(band.proRata, kShownPattern));
+    }
+    cboVATCd->setEditText(t->vCd);
+    // The rates as stored, after the code boxes have shown the table's.
+    txtDVRate->setText(ShownNumber(t->dVRate, kShownPattern));
+    txtVRate->setText(ShownNumber(t->vRate, kShownPattern));
+    cboID->setEnabled(false);
+}
+
+Tariff frmTippChrg::screenTariff() const
+{
+    Tariff t;
+    t.id = int32_t(vb::Val(cboID->currentText()));
+    t.ref = cboRef->currentText();
+    t.eec = txtMatCode->text();
+    t.desc = txtMatDesc->toPlainText();
+    t.haz = txtHaz->isHidden() ? QString() : QStringLiteral("Y");
+    t.vCd = cboVATCd->currentText();
+    t.vRate = boxNumber(txtVRate->text());
+    t.dChrg = boxNumber(txtDocNet->text());
+    t.dVCd = cboDCVATCd->currentText();
+    t.dVRate = boxNumber(txtDVRate->text());
+    t.dDesc = txtDDesc->text();
+    for (int b = 0; b < 3; ++b) {
+        TariffBand& band = t.bands[size_t(b)];
+        band.minChrg = boxNumber(txtMinChrg[size_t(b)]->text());
+        band.roundD = int32_t(vb::CLng(boxNumber(txtRoundD[size_t(b)]->text())));
+        band.wtIncr = int32_t(vb::CLng(boxNumber(txtIncr[size_t(b)]->text())));
+        band.roundU = int32_t(vb::CLng(boxNumber(txtRoundU[size_t(b)]->text())));
+        band.proRata = boxNumber(txtProRata[size_t(b)]->text());
+    }
+    return t;
+}
+
+void frmTippChrg::newTariff()
+{
+    ClearControls(this, QStringLiteral("txtHaz"));
+    txtMatDesc->clear();
+    txtHaz->hide();
+    txtVRate->clear();
+    txtDVRate->clear();
+    lblDisp->setText(QStringLiteral("Creating a New Record . . ."));
+    // The tariff is added by its Save, which numbers it.
+    m_new = true;
+    cboID->setEditText(QString());
+    cboID->setEnabled(false);
+    cboRef->setEnabled(true);
+    lblDisp->setText(QStringLiteral("New Record"));
+}
+
+void frmTippChrg::save()
+{
+    lblDisp->setText(QStringLiteral("Saving . . ."));
+    Tariff t = screenTariff();
+    if (!m_new && t.id < 1) {
+        lblDisp->setText(QStringLiteral("Choose a tariff or press New before saving !"));
+        return;
+    }
+    for (const TariffBand& band : t.bands) {
+        for (int32_t kg : {band.roundD, band.wtIncr, band.roundU}) {
+            if (kg < -kMaxTariffKg - 1 || kg > kMaxTariffKg) {
+                lblDisp->setText(QStringLiteral("Round Dn, Wt Incr and Round Up hold at most 32,767 Kg !"));
+                return;
+            }
+        }
+    }
+    if (m_new)
+        t.id = 0;
+    SaveTariff(t);
+    fillLists();
+    clear();
+    lblDisp->setText(QStringLiteral("Details Saved"));
+}
+
+void frmTippChrg::clear()
+{
+    ClearControls(this, QStringLiteral("txtHaz"));
+    txtMatDesc->clear();
+    txtHaz->hide();
+    lblDisp->clear();
+    txtVRate->clear();
+    txtDVRate->clear();
+    m_new = false;
+    cboID->setEnabled(true);
+    cboRef->setEnabled(true);
+    cboID->setFocus();
+}
+
+void frmTippChrg::pickWaste()
+{
+    if (QTreeWidgetItem* item = lvwFind->currentItem()) {
+        txtMatCode->setText(item->text(1));
+        txtMatDesc->setPlainText(item->text(3));
+        txtHaz->setVisible(item->text(2).toUpper() == QLatin1String("Y"));
+    }
+    lvwFind->hide();
+    txtSWFind->clear();
+}
+
+void frmTippChrg::lookUpWasteCode()
+{
+    if (!txtMatDesc->toPlainText().isEmpty())
+        return;
+    const QString waste = refdata::GetWasteDesc(txtMatCode->text());
+    if (waste.isEmpty())
+        return;
+    txtHaz->setVisible(waste.startsWith(QLatin1Char('Y')));
+    txtMatDesc->setPlainText(waste.mid(1));
+}
+
+void frmTippChrg::placeFindList()
+{
+    // Over the middle of the form, above the other controls.
+    const QRect r = rect();
+    lvwFind->setGeometry(r.width() / 10, r.height() / 4, r.width() * 8 / 10, r.height() / 2);
+    lvwFind->raise();
+}
+
+bool frmTippChrg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvwFind && event->type() == QEvent::Show) {
+        placeFindList();
+    } else if (watched == txtSWFind) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && !txtSWFind->text().isEmpty()) {
+                FindWaste(this, txtSWFind->text());
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->key() == Qt::Key_Space) {
+                FindWaste(this, txtSWFind->text());
+            } else if (ke->key() == Qt::Key_Escape) {
+                txtSWFind->clear();
+                lvwFind->hide();
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace weighbridge

@@ -1,0 +1,78 @@
+// Tipping Charges: the editor of the tipping tariffs (TippChrg), one tariff at a time, picked by
+// number or reference, started with New and written with Save. Nothing deletes a tariff.
+#pragma once
+
+#include "weighbridge/tariff.h"
+
+#include <QDialog>
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace weighbridge {
+
+// A box's text tidied when it is left: "" when the text as typed starts with no number other
+// than 0 (",5" too); otherwise its number, read with every "," removed so thousands stay whole,
+// in the pattern ("#,###", "#,###.00", "#.00").
+QString TidyNumberBox(const QString& text, const QString& pattern);
+// A stored number in a box's pattern; "" for 0.
+QString ShownNumber(double value, const QString& pattern);
+
+class frmTippChrg : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmTippChrg(QWidget* owner = nullptr);
+
+    // Shows the tariff of that number and disables cboID; nothing changes when there is none.
+    void LoadTariff(int32_t id);
+
+    QComboBox* cboID;
+    QComboBox* cboRef;
+    QLineEdit* txtSWFind;
+    QLineEdit* txtMatCode;
+    QPlainTextEdit* txtMatDesc;
+    QLineEdit* txtHaz;
+    QTreeWidget* lvwFind;
+    QLineEdit* txtDocNet;
+    QComboBox* cboDCVATCd;
+    QLineEdit* txtDVRate;
+    QLineEdit* txtDDesc;
+    QComboBox* cboVATCd;
+    QLineEdit* txtVRate;
+    QLabel* lblSB;
+    QLabel* lblSC;
+    // Per band A, B, C.
+    std::array<QLineEdit*, 3> txtMinChrg;
+    std::array<QLineEdit*, 3> txtRoundD;
+    std::array<QLineEdit*, 3> txtIncr;
+    std::array<QLineEdit*, 3> txtRoundU;
+    std::array<QLineEdit*, 3> txtProRata;
+    QLabel* lblDisp;
+    QPushButton* cmdHelp;
+    QPushButton* cmdSave;
+    QPushButton* cmdNew;
+    QPushButton* cmdClear;
+    QPushButton* cmdClose;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillLists();
+    void newTariff();
+    void save();
+    void clear();
+    void pickWaste();
+    void lookUpWasteCode();
+    void placeFindList();
+    Tariff screenTariff() const;
+
+    bool m_new = false; // New was pressed: Save adds the tariff
+};
+
+} // namespace weighbridge
