@@ -7,6 +7,7 @@
 #include "refdata/lookups.h"
 #include "vb/vb.h"
 #include "weighbridge/savescope.h"
+#include "weighbridge/tariff.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -52,6 +53,26 @@ void addMessage(std::optional<QString>& message, const QString& text)
         message = text;
     else
         *message = core::JoinNonEmpty(*message, text, QStringLiteral(" "));
+}
+
+// The one-line partner details: the parts that are not empty, joined by ", ".
+QString partnerDetails(const QString& name, const QString& contact, const QString& address, const QString& postcode,
+                       const QString& tel, const QString& txfrID)
+{
+    QString d;
+    for (const QString& part : {core::ProperCase(name), core::ProperCase(contact),
+                                core::ProperCase(core::Token(address, 1, QStringLiteral(","))), postcode.toUpper(),
+                                tel.toUpper(), txfrID.toUpper()})
+        d = core::JoinNonEmpty(d, part, QStringLiteral(", "));
+    return d;
+}
+
+void fillProducer(TicketEntry& e, const db::RowValues& cu)
+{
+    e.txtProducer = text(cu, "PremiseLic");
+    e.txtProdPC = text(cu, "BPc");
+    if (e.txtConsignment.isEmpty())
+        e.txtConsignment = e.txtProducer.toUpper().left(6) + QLatin1Char('/');
 }
 
 } // namespace
@@ -293,7 +314,7 @@ std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s)
                                                               : GetSupplierBalMsg(e.cboPartRef);
     const QStringList parts = balMsg.split(QLatin1Char('~'));
     const double bal = vb::Val(parts.value(0));
-    t.txtMsg = withoutLineBreaks(parts.value(1));
+    e.txtMsg = withoutLineBreaks(parts.value(1));
     s.mTotal = ChargeValue(e.txtGTotal);
     t.txtBal = bal != 0 ? QStringLiteral("£ ") + vb::Format(bal, QStringLiteral("#,###.00")) : QString();
     t.txtHazardTip = QStringLiteral(" Hazards: ") + e.txtHazard + QLatin1Char(' ');
@@ -462,18 +483,9 @@ bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode)
     rs.reset();
 
     if (const auto cu = gDB->Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {e.cboPartRef})) {
-        QString details = core::JoinNonEmpty(QString(), core::ProperCase(text(*cu, "BName")), QStringLiteral(", "));
-        details = core::JoinNonEmpty(details, core::ProperCase(text(*cu, "BContact")), QStringLiteral(", "));
-        details = core::JoinNonEmpty(details, core::ProperCase(core::Token(text(*cu, "BAdr1"), 1, QStringLiteral(","))),
-                                     QStringLiteral(", "));
-        details = core::JoinNonEmpty(details, text(*cu, "BPc").toUpper(), QStringLiteral(", "));
-        details = core::JoinNonEmpty(details, text(*cu, "BTel").toUpper(), QStringLiteral(", "));
-        details = core::JoinNonEmpty(details, text(*cu, "TxfrID").toUpper(), QStringLiteral(", "));
-        e.txtPartDtls = details;
-        e.txtProducer = text(*cu, "PremiseLic");
-        e.txtProdPC = text(*cu, "BPc");
-        if (e.txtConsignment.isEmpty())
-            e.txtConsignment = e.txtProducer.toUpper().left(6) + QLatin1Char('/');
+        e.txtPartDtls = partnerDetails(text(*cu, "BName"), text(*cu, "BContact"), text(*cu, "BAdr1"), text(*cu, "BPc"),
+                                       text(*cu, "BTel"), text(*cu, "TxfrID"));
+        fillProducer(e, *cu);
     }
 
     if (!e.cboMatCode.isEmpty()) {
@@ -487,6 +499,85 @@ bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode)
         }
     }
     return true;
+}
+
+bool ApplyTippingCharge(TicketEntry& e, TicketState& s, int16_t tariffId)
+{
+    const bool isNew = e.lblTicketNo.trimmed().toUpper() == QLatin1String("NEW");
+    if (!isNew && e.cboTippChrg.toUpper() == s.mLastTariff)
+        return false;
+    if (tariffId <= 0)
+        return false;
+    const int32_t nett = int32_t(vb::CLng(WeightValue(e.txtNettWeight)));
+    if (e.cboMatCode.isEmpty() && e.txtMatDesc.isEmpty()) {
+        const QStringList waste = GetTippChrgWaste(tariffId).split(QLatin1Char('~'));
+        e.cboMatCode = waste.value(0);
+        e.txtHaz = waste.value(1) == QLatin1String("Y");
+        e.txtMatDesc = waste.value(2);
+    }
+    const auto c = CalcTariffCharge(tariffId, QStringLiteral("A"), nett);
+    if (!c)
+        return false;
+    const QString money = QStringLiteral("0.00");
+    e.txtTNett = vb::Format(c->charge, money);
+    e.txtTipChrgDesc = c->desc;
+    e.txtDNett = vb::Format(c->docCharge, money);
+    e.txtDocDesc = c->docDesc;
+    // Each charge's VAT at the rate of its own code: what is posted and invoiced.
+    e.txtVAT = vb::Format(c->vat + c->docVat, money);
+    e.txtGTotal = vb::Format(c->total, money);
+    s.mTotal = ChargeValue(e.txtGTotal);
+    s.mLastTariff = e.cboTippChrg.toUpper();
+    return true;
+}
+
+void SetPartnerType(TicketEntry& e, bool isCustomer)
+{
+    e.txtPartner = isCustomer ? QStringLiteral("C") : QStringLiteral("S");
+}
+
+void ShowPartnerDetails(TicketEntry& e, bool isCustomer)
+{
+    e.cboPartRef = e.cboPartRef.toUpper();
+    std::optional<db::RowValues> row;
+    if (isCustomer) {
+        row = gDB->Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {e.cboPartRef});
+        if (row) {
+            e.txtPartDtls = partnerDetails(text(*row, "BName"), text(*row, "BContact"), text(*row, "BAdr1"),
+                                           text(*row, "BPc"), text(*row, "BTel"), text(*row, "TxfrID"));
+            fillProducer(e, *row);
+        }
+    } else {
+        row = gDB->Row(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ?"), {e.cboPartRef});
+        if (row)
+            e.txtPartDtls = partnerDetails(text(*row, "Name"), text(*row, "Contact"), text(*row, "Adr"),
+                                           text(*row, "Pc"), text(*row, "Tel"), text(*row, "TxfrID"));
+    }
+    if (!row) {
+        e.txtPartDtls.clear();
+        e.txtMsg.clear();
+        return;
+    }
+    e.txtMsg = text(*row, "Msg")
+                   .replace(QLatin1String("\r\n"), QLatin1String(" "))
+                   .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                   .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+void ApplyPartner(TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId)
+{
+    e.txtMsg.clear();
+    if (e.cboPartRef.startsWith(QLatin1String("=="))) {
+        e.txtPartDtls.clear();
+        return;
+    }
+    const bool isCustomer = listIndex < supplierStart; // a reference typed in (-1) counts as a customer
+    SetPartnerType(e, isCustomer);
+    if (e.chkGoodsOut || !RecallTipHistory(e, s, QStringLiteral("C")))
+        ShowPartnerDetails(e, isCustomer);
+    s.mLastTariff = QStringLiteral("==#-#-#-#");
+    if (!s.mTotalEdited)
+        ApplyTippingCharge(e, s, tariffId);
 }
 
 void RecallByLorry(TicketEntry& e, TicketState& s)

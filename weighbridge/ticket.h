@@ -50,6 +50,7 @@ struct TicketEntry {
     QString txtGTotal;
     QString cboDisposalSite;
     QString cboDisposalSiteTag; // the chosen site's licence number
+    QString txtMsg; // the reminder line: the partner's message, or what a save reported
 };
 
 // What the screen keeps beside its boxes.
@@ -61,6 +62,7 @@ struct TicketState {
     QString mTipInChrg; // tariff list position last saved with goods in
     QString mTipOutChrg; // ... with goods out
     QString mLastMatCode; // waste code the history recall filled last
+    QString mLastTariff; // the tariff text (upper case) at the last charge calculation
 };
 
 // A weight box: every "," removed, then the leading number ("12,340" is 12340).
@@ -98,11 +100,10 @@ struct LoadedTicket {
     QString txtHazardTip; // " Hazards: <codes> "
     QString cboDisposalSiteTip; // "License No: <licence>", or ""
     QString txtBal; // "£ <balance>", or "" for a balance of 0 or a partner not on file
-    QString txtMsg; // the partner's message
 };
 
-// The ticket of that number as the screen shows it; nothing when there is no such ticket. Sets
-// mNettWeight and mTotal.
+// The ticket of that number as the screen shows it, the partner's message in txtMsg; nothing
+// when there is no such ticket. Sets mNettWeight and mTotal.
 std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s);
 
 // "<Bal>~<Msg without "~">" of a partner; "~~~~" when not on file.
@@ -112,6 +113,24 @@ QString GetSupplierBalMsg(const QString& supplierRef);
 // Deletes a ticket and takes its charges off its partner's balance, in one transaction. An
 // invoiced ticket (InvNo 1 or more) is refused: the answer then says why; "" when deleted.
 QString DeleteTicket(int32_t ticketNo);
+
+// The charges of the tariff (band A) for the entry's nett weight: the tipping and document
+// charges with their descriptions, the VAT of each at its own VAT code's rate, and the total,
+// shown as "0.00". Runs for a new ticket, or when the tariff text differs from mLastTariff;
+// fills the waste code, marker and description from the tariff when both are empty. False
+// (nothing changed) when it did not run or no tariff has the number.
+bool ApplyTippingCharge(TicketEntry& e, TicketState& s, int16_t tariffId);
+
+// Partner type on screen: "C" for a customer, "S" for a supplier.
+void SetPartnerType(TicketEntry& e, bool isCustomer);
+// The partner's details from its Customers or Suppliers row, the producer's licence, postcode
+// and consignment prefix for a customer, and its message in the reminder line; a partner not on
+// file empties the details and the line.
+void ShowPartnerDetails(TicketEntry& e, bool isCustomer);
+// A partner picked from the list at listIndex (customers come before supplierStart): its type,
+// then for goods in the tip history (else its details), then the charge of tariffId unless the
+// total was typed over.
+void ApplyPartner(TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId);
 
 // ---- Partner balance and weight audit ----------------------------------------------------------
 

@@ -132,7 +132,7 @@ TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
     EXPECT_TRUE(loaded->txt1stWeightTip.endsWith(" : 12340 Kg "));
     EXPECT_TRUE(loaded->txt2ndWeightTip.endsWith(" : 4120 Kg "));
     EXPECT_EQ(loaded->txtBal, "£ 1,452.00");
-    EXPECT_EQ(loaded->txtMsg, "Payslate");
+    EXPECT_EQ(loaded->entry.txtMsg, "Payslate");
     EXPECT_EQ(loaded->txtHazardTip, " Hazards: H5, H14 ");
     EXPECT_EQ(loaded->cboDisposalSiteTip, "License No: EPR/123");
 
@@ -331,7 +331,7 @@ TEST_F(TicketTest, LoadShowsThePartnersBalance)
     EXPECT_FALSE(loaded->entry.optKg);
     EXPECT_EQ(loaded->entry.txtNettWeight, "6.5");
     EXPECT_EQ(loaded->txtBal, "£ -25.00");
-    EXPECT_EQ(loaded->txtMsg, "Call first");
+    EXPECT_EQ(loaded->entry.txtMsg, "Call first");
     EXPECT_EQ(s.mTipOutChrg, "2");
 
     // A goods-out ticket of a customer shows the customer's balance; 0 shows nothing.
@@ -341,7 +341,7 @@ TEST_F(TicketTest, LoadShowsThePartnersBalance)
     SaveTicket(e, s);
     loaded = LoadTicket(out, s);
     EXPECT_EQ(loaded->txtBal, "");
-    EXPECT_EQ(loaded->txtMsg, "Payslate");
+    EXPECT_EQ(loaded->entry.txtMsg, "Payslate");
     db().Execute("UPDATE Customers SET Bal = 0.5 WHERE CuRef = 'ACME'");
     EXPECT_EQ(LoadTicket(out, s)->txtBal, "£ .50");
 }
@@ -418,6 +418,113 @@ TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
     EXPECT_EQ(c.txtConsignment, "AB1234/");
     EXPECT_TRUE(c.cboMatCode.isEmpty());
     EXPECT_FALSE(c.txtHaz);
+}
+
+// The charge of a tariff on the ticket: each charge's VAT at its own code's rate.
+TEST_F(TicketTest, TariffChargeOnTheTicket)
+{
+    // Band A: 100 kg steps, at least 50.00, 80.00 a tonne, VAT T1 (20 %); document 10.00 at T0.
+    db().Execute("INSERT INTO TippChrg (Ref, EEC, [Desc], VCd, DChrg, DVCd, DDesc, SAMinChrg, SAWtIncr, SAProRata) "
+                 "VALUES ('MIXED', '170605', 'Mixed waste', 'T1', 10, 'T0', 'Transfer note', 50, 100, 80)");
+    db().Execute("INSERT INTO TippChrg (Ref, VCd, DChrg, DVCd, SAProRata) VALUES ('ZERO', 'T0', 5, 'T1', 100)");
+    TicketEntry e;
+    TicketState s;
+    e.txtNettWeight = "2,340";
+    e.cboTippChrg = "mixed";
+    ASSERT_TRUE(ApplyTippingCharge(e, s, 1));
+    EXPECT_EQ(e.txtTNett, "192.00");
+    EXPECT_EQ(e.txtDNett, "10.00");
+    EXPECT_EQ(e.txtVAT, "38.40"); // 20 % of 192, nothing on the zero-rated document charge
+    EXPECT_EQ(e.txtGTotal, "240.40");
+    EXPECT_EQ(e.txtTipChrgDesc, "Mixed waste");
+    EXPECT_EQ(e.txtDocDesc, "Transfer note");
+    EXPECT_EQ(e.cboMatCode, "170605"); // the tariff's waste, both boxes being empty
+    EXPECT_TRUE(e.txtHaz);
+    EXPECT_EQ(e.txtMatDesc, "Asbestos");
+    EXPECT_DOUBLE_EQ(s.mTotal, 240.4);
+    EXPECT_EQ(s.mLastTariff, "MIXED");
+
+    // A zero-rated tariff: VAT only on the document charge.
+    e.cboTippChrg = "ZERO";
+    e.cboMatCode = "170904";
+    ASSERT_TRUE(ApplyTippingCharge(e, s, 2));
+    EXPECT_EQ(e.txtTNett, "234.00");
+    EXPECT_EQ(e.txtVAT, "1.00");
+    EXPECT_EQ(e.txtGTotal, "240.00");
+    EXPECT_EQ(e.cboMatCode, "170904");
+
+    // A loaded ticket keeps its charges until another tariff is chosen; no tariff changes nothing.
+    e.lblTicketNo = "7";
+    e.txtTNett = "1.00";
+    EXPECT_FALSE(ApplyTippingCharge(e, s, 2));
+    EXPECT_EQ(e.txtTNett, "1.00");
+    e.lblTicketNo = "New";
+    EXPECT_FALSE(ApplyTippingCharge(e, s, 0));
+    EXPECT_FALSE(ApplyTippingCharge(e, s, 99));
+    EXPECT_EQ(e.txtTNett, "1.00");
+
+    // What the save stores is what was shown.
+    e.cboPartRef = "ACME";
+    e.txtTNett.clear();
+    ASSERT_TRUE(ApplyTippingCharge(e, s, 2));
+    const int32_t id = SaveTicket(e, s).ticketNo;
+    EXPECT_DOUBLE_EQ(ticket(id, "VATAmt").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(ticket(id, "Total").toDouble(), 240);
+    EXPECT_DOUBLE_EQ(cuBal("ACME"), 240);
+}
+
+TEST_F(TicketTest, PickingAPartner)
+{
+    db().Execute("UPDATE Customers SET BContact = 'jo', BAdr1 = '1 high st, town', BPc = 'ab1 2cd', "
+                 "PremiseLic = 'wml123456', Msg = 'Pays' & Chr(13) & Chr(10) & 'late' WHERE CuRef = 'BETA'");
+    db().Execute("UPDATE Suppliers SET Contact = 'ann', Adr = 'yard 2, dock road', Pc = 'xy1 1aa', Tel = '0161' "
+                 "WHERE SupplierRef = 'SUP1'");
+    db().Execute("INSERT INTO TippChrg (Ref, VCd, SAProRata) VALUES ('FLAT', 'T1', 100)");
+    const int supplierStart = 3; // ACME, BETA, then "== Suppliers =="
+
+    // A customer without history: details, producer, consignment prefix, message; the charge runs.
+    TicketEntry e;
+    TicketState s;
+    e.cboPartRef = "beta";
+    e.txtNettWeight = "1000";
+    e.cboTippChrg = "FLAT";
+    ApplyPartner(e, s, 1, supplierStart, 1);
+    EXPECT_EQ(e.txtPartner, "C");
+    EXPECT_EQ(e.cboPartRef, "BETA");
+    EXPECT_EQ(e.txtPartDtls, "Beta Ltd, Jo, 1 High St, AB1 2CD");
+    EXPECT_EQ(e.txtProducer, "wml123456");
+    EXPECT_EQ(e.txtConsignment, "WML123/");
+    EXPECT_EQ(e.txtMsg, "Pays late");
+    EXPECT_EQ(e.txtGTotal, "120.00");
+
+    // A supplier: its own details; a loaded ticket's charge is worked out again after a pick.
+    TicketEntry su;
+    su.lblTicketNo = "5";
+    su.cboPartRef = "SUP1";
+    su.cboTippChrg = "FLAT";
+    su.txtNettWeight = "2000";
+    s.mLastTariff = "FLAT";
+    ApplyPartner(su, s, 4, supplierStart, 1);
+    EXPECT_EQ(su.txtPartner, "S");
+    EXPECT_EQ(su.txtPartDtls, "Supplier One, Ann, Yard 2, XY1 1AA, 0161");
+    EXPECT_EQ(su.txtMsg, "Call first");
+    EXPECT_EQ(su.txtGTotal, "240.00");
+
+    // The separator line empties the details; a total typed over is kept.
+    TicketEntry sep;
+    sep.cboPartRef = "== Suppliers ==";
+    sep.txtPartDtls = "old";
+    ApplyPartner(sep, s, 2, supplierStart, 1);
+    EXPECT_TRUE(sep.txtPartDtls.isEmpty());
+    TicketEntry typed;
+    typed.cboPartRef = "NOBODY";
+    typed.txtPartDtls = "old";
+    typed.txtGTotal = "99.00";
+    s.mTotalEdited = true;
+    ApplyPartner(typed, s, -1, supplierStart, 1);
+    EXPECT_EQ(typed.txtPartner, "C");
+    EXPECT_TRUE(typed.txtPartDtls.isEmpty());
+    EXPECT_EQ(typed.txtGTotal, "99.00");
 }
 
 } // namespace
