@@ -1392,7 +1392,10 @@ void frmBilling::ShowScreen(const OrderScreen& screen)
     for (const ScreenField& b : screenFields(*this)) {
         switch (b.as) {
         case ScreenField::As::Text:
-            showText(b.control, textMember(b, s));
+            // A box already showing its value is left alone, so the caret of the box being
+            // typed in stays where it is.
+            if (textOf(b.control) != textMember(b, s))
+                showText(b.control, textMember(b, s));
             break;
         case ScreenField::As::Tick:
             static_cast<QCheckBox*>(b.control)->setChecked(s.*std::get<bool OrderScreen::*>(b.member));

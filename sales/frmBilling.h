@@ -292,11 +292,43 @@ public:
     void ConnectRules();
     void ApplyFieldSettings();
     void ShowOrderStatus();
+    void ShowPaymentStatus();
+    void ShowAccountStatus();
+    void EnableOrderButtons(); // B1..B5 by the screen and the user's rights; the payment update
+    void EnableCustomerButtons();
     void LoadTransferWasteCodes();
     void LoadSkipStock();
     void DefaultCollectionDate();
-    void EnableCustomerButtons();
     void HideWasteSearch();
+    // The form back to a new order ("ALL", "BIL", "DEL", "SKI", "PAY"), the ticket kept when asked.
+    void ClearSection(const QString& section, bool keepTicket);
+    void EnableScheduleFrame(bool enabled);
+    void EnableOnRoadPermit();
+    // Skip, waste and price lines (frmBilling_lines.cpp).
+    void cboSType_Click();
+    void chkSOnRoad_LostFocus();
+    void cboSDispSite_Click();
+    void cboTareW_Click();
+    void cboSColLorry_Click();
+    void SplitWasteWeights();
+    void ShowWasteCode(int index);
+    void lvwFind_Click();
+    void picEAN_Click(int index);
+    void cboPCd_Change(int index);
+    void txtPNet_LostFocus(int index);
+    void CalcOrderTotals();
+    // Schedule, status and payment (frmBilling_schedule.cpp).
+    void cmdPU_Click();
+    void chkPPaid_Click();
+    void CheckPaidAmount();
+    void cboPType_Click();
+    void cmdUpdPymt_Click();
+    void cmdNoteCopy_Click();
+    void cmdNotesPaste_Click();
+    void ConnectRulesLines();
+    void ConnectRulesSchedule();
+    // Leaving a box whose text fails its check: the message, and the focus back in the box.
+    bool RefuseInput(QWidget* box, const QString& problem);
 
     // ---- orders: finders, ticket box, save buttons (frmBilling_find.cpp, ...) -----------------
     void ConnectOrders();

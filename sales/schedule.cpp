@@ -70,8 +70,9 @@ bool EnableOnRoadPermit(const OrderScreen& s)
 SkipTypeApplied cboSType_Click(OrderScreen& s, OrderState& st)
 {
     SkipTypeApplied r;
+    TraceOrder(QStringLiteral("cboSType_Click(): changed to: ") + s.cboSType);
     const QString type = s.cboSType.toUpper();
-    if (type == st.msSkipType)
+    if (type == st.msSkipType.toUpper())
         return r;
     r.applied = true;
     refdata::LoadSkipTypeRecord(refdata::GetTypeNo(s.cboSType), s.cboPrBand);
@@ -88,7 +89,6 @@ SkipTypeApplied cboSType_Click(OrderScreen& s, OrderState& st)
     }
     DefaultCollectionDate(s, st);
     st.msSkipType = type;
-    TraceOrder(QStringLiteral("cboSType_Click(): changed to: ") + s.cboSType);
     return r;
 }
 

@@ -60,7 +60,8 @@ int64_t percent(QString& box)
     if (!t.isEmpty() && !vb::IsNumeric(t))
         return 0;
     const double v = vb::Val(t);
-    const int64_t p = v > 1e6 ? 1000000 : v < -1e6 ? -1000000 : int64_t(vb::Int(v));
+    const int64_t p = v > 1e6 ? 1000000 : v < -1e6 ? -1000000
+                                                   : int64_t(vb::Int(v));
     box = QString::number(p);
     return p;
 }

@@ -29,7 +29,7 @@ TEST_F(PricingTest, LinePricedFromItsCode)
 {
     struct Case {
         const char* typed;
-        const char* code, *desc, *net, *vat, *tot;
+        const char *code, *desc, *net, *vat, *tot;
     };
     const Case cases[] = {
         {"s", "S", "8 Yard Skip", "100.00", "20.00", "120.00"},
@@ -77,8 +77,7 @@ TEST_F(PricingTest, TotalsAndSkipInfoLine)
         // A line below 0 shows no total and counts nowhere.
         {{{"100.00", "20.00"}, {"-10.00", "0.00"}}, "100.00", "20.00", "120.00", "8 Yard Skip Cost: \u00A3120.00"},
         // Pence add up exactly.
-        {{{"0.10", "0.00"}, {"0.20", "0.00"}, {"0.70", "0.00"}, {"1,200.00", "240.00"}}, "1201.00", "240.00", "1441.00",
-         "8 Yard Skip Cost: \u00A3120.00 [\u00A31,441.00]"},
+        {{{"0.10", "0.00"}, {"0.20", "0.00"}, {"0.70", "0.00"}, {"1,200.00", "240.00"}}, "1201.00", "240.00", "1441.00", "8 Yard Skip Cost: \u00A3120.00 [\u00A31,441.00]"},
         {{}, "0.00", "0.00", "0.00", "8 Yard Skip Cost: \u00A3120.00 [\u00A30.00]"},
     };
     for (const Case& c : cases) {
@@ -183,10 +182,20 @@ TEST_F(PricingTest, TypedAmountsReadStrictly)
         Pence pence;
     };
     const Case cases[] = {
-        {"1,200.00", true, 120000}, {"\u00A31,200.5", true, 120050}, {" 12 ", true, 1200}, {".5", true, 50},
-        {"", true, 0}, {"-10", true, -1000}, {"0.07", true, 7},
-        {"12abc", false, 0}, {"abc", false, 0}, {"1,20.00", false, 0}, {"12.345", false, 0},
-        {"1.2.3", false, 0}, {"-", false, 0}, {"12,00", false, 0},
+        {"1,200.00", true, 120000},
+        {"\u00A31,200.5", true, 120050},
+        {" 12 ", true, 1200},
+        {".5", true, 50},
+        {"", true, 0},
+        {"-10", true, -1000},
+        {"0.07", true, 7},
+        {"12abc", false, 0},
+        {"abc", false, 0},
+        {"1,20.00", false, 0},
+        {"12.345", false, 0},
+        {"1.2.3", false, 0},
+        {"-", false, 0},
+        {"12,00", false, 0},
     };
     for (const Case& c : cases) {
         const auto p = ParseMoney(c.text);
