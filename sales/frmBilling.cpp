@@ -987,6 +987,22 @@ bool frmBilling::focusNextPrevChild(bool next)
     QWidget* from = QApplication::focusWidget();
     if (!from || !isAncestorOf(from))
         return QWidget::focusNextPrevChild(next);
+    if (!from->isVisible()) {
+        // The focused control is being hidden (its tab left, say): the focus moves on within
+        // what is shown and never brings another tab forward.
+        QWidget* to = from;
+        for (size_t n = 0; n < m_tabOrder.size(); ++n) {
+            to = NextField(to, next);
+            if (!to || to == from)
+                break;
+            const int tab = tabOf(sstBilling, to);
+            if (tab < 0 || tab == sstBilling->currentIndex()) {
+                to->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
     if (QWidget* to = NextField(from, next)) {
         FocusField(to);
         return true;
@@ -1009,6 +1025,8 @@ void frmBilling::placeTicketNotes()
 
 bool frmBilling::eventFilter(QObject* watched, QEvent* event)
 {
+    if (fieldEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show ||
         event->type() == QEvent::LayoutRequest) {
         for (QWidget* place : m_notesPlace)
@@ -1241,8 +1259,6 @@ void frmBilling::ConnectForm()
             txtDlyNoOfDays->setText(QStringLiteral("1"));
     });
 }
-
-void frmBilling::installFieldHandling() {}
 
 // ---- The order on screen -------------------------------------------------------------------------
 

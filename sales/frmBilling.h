@@ -349,6 +349,7 @@ private:
     void buildRepeat(QWidget* page);
     void setTabOrder();
     void installFieldHandling();
+    bool fieldEvent(QObject* watched, QEvent* event); // frmBilling_keys.cpp
     void placeTicketNotes();
 
     std::array<QWidget*, 5> m_notesPlace{}; // where txtBNotes sits on each tab
