@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
+#include "db/transaction.h"
 #include "refdata/vat.h"
 #include "vb/vb.h"
 
@@ -65,9 +66,13 @@ void LoadProducts()
     const QString sql = QStringLiteral("SELECT * FROM Prods ORDER BY ID");
     auto rs = gDB->OpenRecordset(sql);
     if (rs->Eof()) {
-        for (int id = 0; id < 10; ++id)
-            gDB->Execute(QStringLiteral("INSERT INTO Prods (ID, [Desc], VATCd) VALUES (?, '', 'T1')"),
-                         {vb::Variant(id)});
+        // Two stations may open on an empty table at once: looked at again under the write lock.
+        db::Transaction t(*gDB);
+        if (gDB->OpenRecordset(sql)->Eof())
+            for (int id = 0; id < 10; ++id)
+                gDB->Execute(QStringLiteral("INSERT INTO Prods (ID, [Desc], VATCd) VALUES (?, '', 'T1')"),
+                             {vb::Variant(id)});
+        t.Commit();
         rs = gDB->OpenRecordset(sql);
     }
     for (int slot = 0; slot < 10 && !rs->Eof(); ++slot, rs->MoveNext())
