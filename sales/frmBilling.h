@@ -332,6 +332,19 @@ public:
 
     // ---- orders: finders, ticket box, save buttons (frmBilling_find.cpp, ...) -----------------
     void ConnectOrders();
+    void cmdBFTi_Click();
+    void cmdBFind_Click();
+    void txtBTicket_LostFocus();
+    void txtBCustRef_LostFocus();
+    void cmdBPrevOrd_Click();
+    void cmdBDupLastOrd_Click();
+    void cmdBExchange_Click();
+    void cmdDPrevAdr_Click();
+    // Runs the definition of action button index (0..7): the save, clear ticket, clear form and
+    // close parts. F10 and Esc run indexes 0 and 5.
+    void cmdB_Click(int index);
+    bool mbOrderBusy = false; // a find, load or save of this form is running
+    OrderScreen mShownOrder; // the order as last loaded, saved or cleared: edits since are unsaved
 
     // ---- distance: addresses, maps, distances, section jumps (frmBilling_address.cpp, ...) ---
     void ConnectDistance();

@@ -1,7 +1,485 @@
+// The top of the Sales Order Entry form: a ticket typed in, tickets and customers found from the
+// first filled billing field, the customer's previous orders, the last order duplicated, the
+// exchanged ticket and a previous delivery address chosen, and the action buttons' save, clear
+// and close. While one of these loads or saves, a second click or key is dropped.
 #include "sales/frmBilling.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "customers/custdata.h"
+#include "customers/frmFind.h"
+#include "customers/mapref.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "sales/custonform.h"
+#include "sales/fieldsettings.h"
+#include "sales/frmFindSO.h"
+#include "sales/frmPrevAdr.h"
+#include "sales/frmSO.h"
+#include "sales/indicators.h"
+#include "sales/loadorder.h"
+#include "sales/saveso.h"
+#include "shell/frmMain.h"
+#include "shell/security.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace core;
+using customers::gFindRs;
 
 namespace sales {
 
-void frmBilling::ConnectOrders() {}
+namespace {
+
+// Leaving a box for another control of the form; a box that loses the focus to a message box,
+// a picker or another window has not been left.
+class LeaveWatcher : public QObject {
+public:
+    LeaveWatcher(QWidget* box, std::function<void()> fn) : QObject(box), m_fn(std::move(fn)) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+                m_fn();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+// Sets a busy flag for its lifetime; false from begin() when the form is busy already.
+class BusyGuard {
+public:
+    BusyGuard(bool& flag, bool otherBusy) : m_flag(flag), m_took(!flag && !otherBusy)
+    {
+        if (m_took)
+            m_flag = true;
+    }
+    ~BusyGuard()
+    {
+        if (m_took)
+            m_flag = false;
+    }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+    bool took() const { return m_took; }
+
+private:
+    bool& m_flag;
+    bool m_took;
+};
+
+const QString kNotFound = QStringLiteral("Not Found !");
+
+// The first filled billing search field, in the finders' order (e-mail for customers only), as
+// the search of the table: the text trimmed, a postcode without its blanks, a telephone number
+// by its digits.
+std::optional<customers::Search> formSearch(const OrderScreen& s, bool forCustomers)
+{
+    const QStringList texts = {s.txtBCustRef, s.txtBContactName, s.txtBCompany, s.txtBPostCode, s.txtBAddress1,
+                               s.txtBTelephone, s.txtBMobile, s.txtBEmail};
+    const auto& fields = customers::CustomerSearchFields();
+    const int last = forCustomers ? 8 : 7;
+    for (int i = 0; i < last && i < int(fields.size()); ++i) {
+        if (texts[i].isEmpty())
+            continue;
+        QString value;
+        switch (fields[size_t(i)].rule) {
+        case customers::SearchRule::AsTyped:
+            value = texts[i].trimmed();
+            break;
+        case customers::SearchRule::Postcode:
+            value = customers::PostcodeSearchCopy(texts[i]).trimmed();
+            break;
+        case customers::SearchRule::Digits:
+            value = customers::PhoneSearchCopy(texts[i]);
+            break;
+        }
+        const QString column = fields[size_t(i)].column;
+        return customers::Search{forCustomers ? QStringLiteral("Customers") : QStringLiteral("So"), column, column, value, column};
+    }
+    return std::nullopt;
+}
+
+// The rows of the search; the customer reference finds the customer of exactly that reference.
+std::unique_ptr<db::Recordset> openFormSearch(const customers::Search& search)
+{
+    if (search.table == QLatin1String("Customers") && search.column == QLatin1String("CuRef"))
+        return gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CuRef"), {vb::Variant(search.value)});
+    return customers::OpenSearch(search);
+}
+
+// A ticket typed as a whole number ("" for none); nullopt for anything else.
+std::optional<int32_t> typedTicket(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    return int32_t(t.toInt());
+}
+
+bool orderExists(int32_t ticket)
+{
+    return gDB->Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(ticket)}).has_value();
+}
+
+void setStatusPanel(const QString& text)
+{
+    if (shell::frmMain* main = shell::MainWindow())
+        main->setPanel(3, text);
+}
+
+} // namespace
+
+// Shows an order the form now holds; remembered as the order last shown when it is stored
+// as shown (loaded or saved), so later edits count as unsaved.
+static void showOrder(frmBilling& f, const OrderScreen& s, bool stored)
+{
+    f.ShowScreen(s);
+    if (!s.txtPPaidDtTip.isEmpty())
+        f.txtPPaidDt->setToolTip(s.txtPPaidDtTip);
+    if (!s.txtPPaidAmountTip.isEmpty())
+        f.txtPPaidAmount->setToolTip(s.txtPPaidAmountTip);
+    f.ShowOrderStatus();
+    f.ShowPaymentStatus();
+    f.ShowAccountStatus();
+    f.EnableOnRoadPermit();
+    f.EnableCustomerButtons();
+    if (stored)
+        f.mShownOrder = f.ReadScreen();
+}
+
+// Loads the ticket onto the form; what the load had to say is shown.
+static bool loadTicket(frmBilling& f, int32_t ticket)
+{
+    OrderScreen s = f.ReadScreen();
+    const LoadResult r = LoadOrder(s, f.state, ticket);
+    if (r.found)
+        showOrder(f, s, true);
+    f.EnableOrderButtons();
+    if (!r.message.isEmpty())
+        ui::MsgBox(r.message, ui::vbExclamation, QStringLiteral("Sales Orders"));
+    return r.found;
+}
+
+// The whole form back to a new order, ticket number included.
+static void clearForm(frmBilling& f)
+{
+    f.ClearSection(QStringLiteral("ALL"), false);
+    f.mShownOrder = f.ReadScreen();
+}
+
+void frmBilling::ConnectOrders()
+{
+    connect(cmdBFTi, &QPushButton::clicked, this, [this] { cmdBFTi_Click(); });
+    connect(cmdBFind, &QPushButton::clicked, this, [this] { cmdBFind_Click(); });
+    connect(cmdBPrevOrd, &QPushButton::clicked, this, [this] { cmdBPrevOrd_Click(); });
+    connect(cmdBDupLastOrd, &QPushButton::clicked, this, [this] { cmdBDupLastOrd_Click(); });
+    connect(cmdBExchange, &QPushButton::clicked, this, [this] { cmdBExchange_Click(); });
+    connect(cmdDPrevAdr, &QPushButton::clicked, this, [this] { cmdDPrevAdr_Click(); });
+    for (int i = 0; i < 8; ++i)
+        connect(cmdB[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdB_Click(i); });
+    new LeaveWatcher(txtBTicket, [this] { txtBTicket_LostFocus(); });
+    new LeaveWatcher(txtBCustRef, [this] { txtBCustRef_LostFocus(); });
+    mShownOrder = ReadScreen();
+}
+
+void frmBilling::cmdBFTi_Click()
+{
+    BusyGuard busy(mbOrderBusy, mbButtonBusy);
+    if (!busy.took())
+        return;
+    TraceOrder(QStringLiteral("Finding a Ticket ...."));
+    const auto search = formSearch(ReadScreen(), false);
+    if (!search)
+        return;
+    auto rs = openFormSearch(*search);
+    if (rs->Eof()) {
+        if (gFindRs) {
+            clearForm(*this);
+            gFindRs.reset();
+        }
+        ShowNotice(kNotFound, 10);
+        return;
+    }
+    int32_t ticket = 0;
+    if (rs->RecordCount() == 1) {
+        ticket = int32_t((*rs)["SoNo"].toLong());
+        gFindRs.reset();
+    } else {
+        gFindRs = openFormSearch(*search);
+        ticket = PickFoundOrder(search->column);
+    }
+    if (ticket > 0) {
+        txtBTicket->setText(QString::number(ticket));
+        ui::WaitCursor wait;
+        loadTicket(*this, ticket);
+    }
+    txtBCustRef->setEnabled(false);
+}
+
+void frmBilling::cmdBFind_Click()
+{
+    BusyGuard busy(mbOrderBusy, mbButtonBusy);
+    if (!busy.took())
+        return;
+    TraceOrder(QStringLiteral("Finding a customer ...."));
+    if (const auto search = formSearch(ReadScreen(), true)) {
+        auto rs = openFormSearch(*search);
+        if (rs->Eof()) {
+            if (gFindRs) {
+                clearForm(*this);
+                gFindRs.reset();
+            }
+            ShowNotice(kNotFound, 10);
+        } else {
+            OrderScreen s = ReadScreen();
+            QString notice;
+            if (rs->RecordCount() == 1) {
+                notice = LoadCustomer(s, *rs);
+                gFindRs.reset();
+            } else {
+                gFindRs = openFormSearch(*search);
+                if (customers::PickFindResult(search->column))
+                    notice = LoadCustomer(s, *gFindRs);
+            }
+            // The billing map reference and distance worked out afresh from the postcode.
+            if (!s.txtBPostCode.trimmed().isEmpty()) {
+                s.txtBPostCode = s.txtBPostCode.toUpper();
+                s.lblBPostCodeDisp = s.txtBPostCode;
+                s.txtBAtoZ = customers::MapReference(s.txtBPostCode);
+                gBDist = gDist;
+                s.lblBSlDist = DistanceText(gBDist);
+            }
+            showOrder(*this, s, false);
+            if (!notice.isEmpty())
+                ShowNotice(notice, 0);
+            txtBCustRef->setEnabled(false);
+        }
+    }
+    EnableOrderButtons();
+}
+
+void frmBilling::txtBTicket_LostFocus()
+{
+    if (mbOrderBusy || mbButtonBusy)
+        return;
+    const auto ticket = typedTicket(txtBTicket->text());
+    if (!ticket) {
+        ShowNotice(QStringLiteral("Ticket Number must be a whole number !"), 10);
+        return;
+    }
+    TraceOrder(QStringLiteral("txtBTicket_LostFocus: loading existing ticket (%1)").arg(*ticket));
+    if (*ticket == 0)
+        return;
+    if (!orderExists(*ticket)) {
+        ShowNotice(QStringLiteral("Ticket %1 Not Found !").arg(*ticket), 10);
+        EnableOrderButtons();
+        return;
+    }
+    // Reloading discards what was typed since the order was shown: ask first.
+    OrderScreen now = ReadScreen();
+    now.txtBTicket = mShownOrder.txtBTicket;
+    now.txtLastSo = mShownOrder.txtLastSo;
+    if (!(now == mShownOrder)) {
+        const int answer = ui::MsgBox(QStringLiteral("The changes to the order on screen are not saved !\r\nDiscard them and load ticket %1 ?").arg(*ticket),
+                                      ui::vbQuestion | ui::vbYesNo, QStringLiteral("Sales Orders"));
+        if (answer != ui::vbYes) {
+            txtBTicket->setText(mShownOrder.txtBTicket);
+            return;
+        }
+    }
+    BusyGuard busy(mbOrderBusy, mbButtonBusy);
+    ui::WaitCursor wait;
+    ui::DoEvents();
+    loadTicket(*this, *ticket);
+}
+
+void frmBilling::txtBCustRef_LostFocus()
+{
+    if (!txtBCustRef->text().isEmpty() && !state.mbOrderLoaded)
+        cmdBFind_Click();
+    EnableOrderButtons();
+    ShowAccountStatus();
+}
+
+void frmBilling::cmdBPrevOrd_Click()
+{
+    BusyGuard busy(mbOrderBusy, mbButtonBusy);
+    if (!busy.took())
+        return;
+    TraceOrder(QStringLiteral("Previous Orders"));
+    const QString ref = txtBCustRef->text();
+    if (ref.isEmpty() || !gDB->Row(QStringLiteral("SELECT CuRef FROM SO WHERE CuRef = ?"), {vb::Variant(ref)}))
+        return;
+    const int32_t ticket = PickPreviousOrder(ref, 0);
+    if (ticket > 0) {
+        txtBTicket->setText(QString::number(ticket));
+        ui::WaitCursor wait;
+        loadTicket(*this, ticket);
+    }
+    txtBContactName->setFocus();
+}
+
+void frmBilling::cmdBDupLastOrd_Click()
+{
+    BusyGuard busy(mbOrderBusy, mbButtonBusy);
+    if (!busy.took())
+        return;
+    TraceOrder(QStringLiteral("Duplicate Last Order"));
+    const auto customer = gDB->Row(QStringLiteral("SELECT LastSO FROM Customers WHERE CuRef = ?"), {vb::Variant(txtBCustRef->text())});
+    const int32_t last = customer ? int32_t((*customer)["LastSO"].toLong()) : 0;
+    if (last > 0 && orderExists(last)) {
+        OrderScreen s = ReadScreen();
+        const LoadResult r = DuplicateOrder(s, state, last);
+        showOrder(*this, s, false);
+        ShowNotice(QStringLiteral("Duplicated !"), 10);
+        if (!r.message.isEmpty())
+            ui::MsgBox(r.message, ui::vbExclamation, QStringLiteral("Sales Orders"));
+    } else {
+        ShowNotice(kNotFound, 10);
+        if (txtBCustRef->isEnabled())
+            txtBCustRef->setFocus();
+    }
+    EnableOrderButtons();
+}
+
+void frmBilling::cmdBExchange_Click()
+{
+    BusyGuard busy(mbOrderBusy, mbButtonBusy);
+    if (!busy.took())
+        return;
+    const QString ref = txtBCustRef->text();
+    if (ref.isEmpty())
+        return;
+    const int32_t onScreen = typedTicket(txtBTicket->text()).value_or(0);
+    if (!gDB->Row(QStringLiteral("SELECT CuRef FROM SO WHERE CuRef = ? AND SoNo <> ?"), {vb::Variant(ref), vb::Variant(onScreen)})) {
+        ShowNotice(kNotFound, 10);
+        txtBCustRef->setFocus();
+        return;
+    }
+    // The ticket on screen is never its own exchanged ticket, however the picker was closed.
+    const int32_t picked = PickPreviousOrder(ref, onScreen);
+    if (picked > 0 && picked != onScreen) {
+        txtBExchSO->setText(QString::number(picked));
+        txtBSkip->setText(gPickedSkipText);
+    }
+    txtBContactName->setFocus();
+}
+
+void frmBilling::cmdDPrevAdr_Click()
+{
+    OrderScreen s = ReadScreen();
+    const QString picked = PickPreviousAddress(s.txtBCustRef);
+    if (picked.isEmpty())
+        return;
+    FillDeliveryFromPicked(s, picked);
+    showOrder(*this, s, false);
+}
+
+void frmBilling::cmdB_Click(int index)
+{
+    if (index < 0 || index > 7)
+        return;
+    BusyGuard busy(mbButtonBusy, mbOrderBusy);
+    if (!busy.took())
+        return;
+    ui::WaitCursor wait;
+    const QString help = lblFieldHelp->text();
+    const QString def = msButtonDef[size_t(index)] + QStringLiteral(";;;;;;;;;;;");
+    auto flag = [&def](int n) { return vb::Val(Field(def, n)) != 0; };
+
+    // A password in the definition must be typed (exactly, letter case counting).
+    const QString password = Field(def, 1);
+    if ((password + QLatin1Char('#')).trimmed().size() > 1) {
+        wait.restore();
+        const QString typed = shell::frmPwd::GetPwd(nullptr);
+        if (typed.trimmed() + QLatin1Char('#') != password + QLatin1Char('#'))
+            return;
+    }
+    const bool close = flag(2);
+    bool clear = flag(3);
+    bool save = flag(4);
+    const bool printing = flag(5) || flag(6) || flag(7);
+    bool clearTicket = flag(8);
+
+    if (save || flag(5) || clearTicket) {
+        const QString invNo = lblPInvNo->text().remove(QLatin1Char(','));
+        if (vb::Val(invNo) > 0 && vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("EditTicket"))) == 0) {
+            ui::MsgBox(QStringLiteral("This ticket has already been invoiced (") + lblPInvNo->text() + QStringLiteral("), and can not be changed !"),
+                       ui::vbExclamation, QStringLiteral("Save Ticket"));
+            save = clearTicket = clear = false;
+        }
+    }
+    if (save || printing)
+        lblFieldHelp->setText(QStringLiteral("Saving Details ..."));
+
+    if (save) {
+        OrderScreen s = ReadScreen();
+        if (s.txtBAddress1.isEmpty() && s.cboBAddress2.isEmpty() && s.cboBAddress3.isEmpty() && s.txtBPostCode.isEmpty()) {
+            ui::MsgBox(QStringLiteral("Billing Address is Blank !\r\nDetails NOT Saved !"), ui::vbExclamation, QStringLiteral("Sales Orders"));
+            clear = false;
+        } else if (s.txtBCustRef.isEmpty()) {
+            ui::MsgBox(QStringLiteral("No Customer Reference !\r\nDetails NOT Saved !"), ui::vbExclamation, QStringLiteral("Sales Orders"));
+            txtBCustRef->setFocus();
+            clear = false;
+        } else {
+            SaveOutcome out;
+            try {
+                out = SaveSO(s, state);
+            } catch (...) {
+                lblFieldHelp->setText(help);
+                throw;
+            }
+            showOrder(*this, s, true);
+            setStatusPanel(out.statusPanel);
+            ShowNotice(out.notice, 10);
+        }
+    }
+
+    if (clearTicket) {
+        OrderScreen s = ReadScreen();
+        if (ClearTicket(s, state)) {
+            ShowScreen(s);
+            ClearSection(QStringLiteral("ALL"), true);
+            mShownOrder = ReadScreen();
+        }
+    }
+    if (clear) {
+        TraceOrder(QStringLiteral("Cancel Button pressed, clear current loaded sales order"));
+        clearForm(*this);
+    }
+    lblFieldHelp->setText(help);
+
+    if (close) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (sub)
+            sub->close();
+        else
+            this->close();
+        return;
+    }
+    txtLastSo->setText(refdata::GetLastOrderNo());
+    setStatusPanel(txtLastSo->text());
+}
 
 } // namespace sales

@@ -124,6 +124,8 @@ struct OrderScreen {
     // ---- Outside the tabs --------------------------------------------------------------------
     QString lblUpdCre; // "Cr: <created>, Up: <updated>"
     bool chkUpdCust = false;
+
+    bool operator==(const OrderScreen&) const = default;
 };
 
 // The distances of the order on screen (straight-line km from the yard) of the billing and the

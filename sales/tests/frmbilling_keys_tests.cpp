@@ -351,6 +351,8 @@ TEST_F(BillingKeysTest, FunctionKeysRunTheButtonsTheUserMayPress)
         clicks.clear();
         QWidget* w = c.box ? static_cast<QWidget*>(c.box) : c.combo;
         focus(w);
+        // Leaving the reference box sets B1 by the screen, which holds no order here.
+        f->cmdB[0]->setEnabled(true);
         key(c.key, QString(), c.mods);
         const QString name = w->objectName() + " key " + QString::number(c.key, 16);
         EXPECT_EQ(clicks, c.clicked[0] ? QStringList{QString::fromLatin1(c.clicked)} : QStringList())

@@ -1,0 +1,343 @@
+// The Sales Order Entry form driven offscreen: an order taken for a new customer, saved, found by
+// each finder, loaded, changed, saved again and duplicated; the ticket box, the save refusals,
+// the exchange choice, the clear button and a click arriving while a save waits.
+#include "orders_fixture.h"
+
+#include "core/savelock.h"
+#include "core/settings.h"
+#include "sales/frmBilling.h"
+#include "sales/frmSO.h"
+#include "ui/scripted.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace sales;
+using namespace testsupport;
+using namespace core;
+
+namespace {
+
+class BillingFindTest : public OrdersTest {
+protected:
+    // A new order typed for a new customer and saved with B1; its ticket.
+    int32_t takeOrder(frmBilling& f, const QString& ref)
+    {
+        f.txtBCustRef->setText(ref);
+        leave(f.txtBCustRef); // not found: the reference stays for a new customer
+        OrderScreen s = f.ReadScreen();
+        const OrderScreen typed = newOrder(ref);
+        s.txtBContactName = typed.txtBContactName;
+        s.txtBCompany = typed.txtBCompany;
+        s.txtBPostCode = typed.txtBPostCode;
+        s.txtBAddress1 = typed.txtBAddress1;
+        s.cboBAddress2 = typed.cboBAddress2;
+        s.cboBAddress3 = typed.cboBAddress3;
+        s.txtBTelephone = typed.txtBTelephone;
+        s.cboPCd = typed.cboPCd;
+        s.txtPDesc = typed.txtPDesc;
+        s.txtPNet = typed.txtPNet;
+        s.txtPVAT = typed.txtPVAT;
+        s.txtGTotal = typed.txtGTotal;
+        f.ShowScreen(s);
+        userClick(f.cmdB[0]);
+        return f.txtBTicket->text().toInt();
+    }
+    QString notice(frmBilling& f) { return f.findChild<QLabel*>("lblBNotice")->text(); }
+};
+
+TEST_F(BillingFindTest, AnOrderTakenFoundLoadedChangedAndDuplicated)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t ticket = takeOrder(f, "NEWC1");
+    ASSERT_GT(ticket, 0);
+    EXPECT_EQ(notice(f), "Saved!");
+    EXPECT_EQ(count("So", "SoNo = ? AND CuRef = 'NEWC1'", {ticket}), 1);
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'NEWC1'"), 246);
+    EXPECT_EQ(f.txtLastSo->text(), QString::number(ticket));
+
+    // Cancel (B6) empties the form, ticket number included.
+    userClick(f.cmdB[5]);
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    EXPECT_EQ(f.txtBCustRef->text(), "");
+    EXPECT_TRUE(f.txtBCustRef->isEnabled());
+
+    // Each finder field alone finds the ticket.
+    struct Finder {
+        const char* box;
+        const char* typed;
+    };
+    const Finder finders[] = {{"txtBCustRef", "NEWC"}, {"txtBContactName", " Ann "}, {"txtBCompany", "other"},
+                              {"txtBPostCode", "nb38 rj"}, {"txtBAddress1", "4 Mill"}, {"txtBTelephone", "01632-960"},
+                              {"txtBMobile", "07700900"}};
+    for (const Finder& fi : finders) {
+        if (QString(fi.box) == "txtBMobile")
+            db().Execute("UPDATE So SET BMob = '07700 900 555', BMobFind = '07700900555'");
+        userClick(f.cmdB[5]);
+        txt(&f, fi.box)->setText(fi.typed);
+        userClick(f.cmdBFTi);
+        EXPECT_EQ(f.txtBTicket->text(), QString::number(ticket)) << fi.box;
+        EXPECT_EQ(f.txtBAddress1->text(), "4 Mill Row") << fi.box;
+        EXPECT_FALSE(f.txtBCustRef->isEnabled()) << fi.box;
+    }
+
+    // Changed and saved again: the same row, the balance counted once.
+    f.txtBContactName->setText("Ann Changed");
+    userClick(f.cmdB[0]);
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_EQ(text("SELECT BContact FROM So WHERE SoNo = ?", {ticket}), "Ann Changed");
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'NEWC1'"), 246);
+
+    // The customer found by its exact reference, then the last order duplicated into a new one.
+    userClick(f.cmdB[5]);
+    f.txtBCustRef->setText("NEWC1");
+    leave(f.txtBCustRef);
+    EXPECT_EQ(f.txtBContactName->text(), "Ann Changed");
+    EXPECT_FALSE(f.txtBCustRef->isEnabled());
+    userClick(f.cmdBDupLastOrd);
+    EXPECT_EQ(notice(f), "Duplicated !");
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    EXPECT_EQ(f.txtPNet[0]->text(), "205.00");
+    userClick(f.cmdB[0]);
+    const int32_t copy = f.txtBTicket->text().toInt();
+    EXPECT_NE(copy, ticket);
+    EXPECT_EQ(count("So"), 2);
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'NEWC1'"), 492);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+TEST_F(BillingFindTest, FindersThatFindNothingOrSeveral)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t first = takeOrder(f, "ACME01");
+    userClick(f.cmdB[5]);
+    const int32_t second = takeOrder(f, "ACME01");
+    userClick(f.cmdB[5]);
+
+    // Several tickets: the picker lists them; the second is chosen.
+    QString chosen;
+    modals.expectForm("frmFindSO", [&](QDialog* d) {
+        auto* l = d->findChild<QTreeWidget*>("lvw");
+        EXPECT_EQ(l->topLevelItemCount(), 2);
+        l->setCurrentItem(l->topLevelItem(1));
+        chosen = l->topLevelItem(1)->text(2);
+        d->findChild<QPushButton*>("cmdOK")->click();
+        return 1;
+    });
+    f.txtBCustRef->setText("ACME");
+    userClick(f.cmdBFTi);
+    EXPECT_TRUE(chosen == QString::number(first) || chosen == QString::number(second));
+    EXPECT_EQ(f.txtBTicket->text(), chosen);
+
+    // Nothing found while the result set is open: "Not Found !" and the form cleared.
+    userClick(f.cmdB[5]);
+    f.txtBCompany->setText("O'Nobody");
+    userClick(f.cmdBFTi);
+    EXPECT_EQ(notice(f), "Not Found !");
+    EXPECT_EQ(f.txtBCompany->text(), "");
+
+    // A customer reference with a quote, a deleted customer: not found, nothing written.
+    for (const char* ref : {"O'BRIEN", "GONE1"}) {
+        userClick(f.cmdB[5]);
+        f.txtBCustRef->setText(ref);
+        leave(f.txtBCustRef);
+        EXPECT_EQ(notice(f), "Not Found !") << ref;
+        userClick(f.cmdBDupLastOrd);
+        EXPECT_EQ(notice(f), "Not Found !") << ref;
+        EXPECT_TRUE(f.txtBCustRef->isEnabled()) << ref;
+    }
+    EXPECT_EQ(count("Customers", "CuRef IN ('O''BRIEN', 'GONE1')"), 0);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+TEST_F(BillingFindTest, TheTicketBox)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t ticket = takeOrder(f, "ACME01");
+    userClick(f.cmdB[5]);
+    const long orders = count("So");
+
+    struct Case {
+        const char* typed;
+        const char* notice;
+    };
+    const Case bad[] = {{"12a", "Ticket Number must be a whole number !"}, {"abc", "Ticket Number must be a whole number !"},
+                        {"99999", "Ticket 99999 Not Found !"}};
+    for (const Case& c : bad) {
+        f.txtBTicket->setText(c.typed);
+        leave(f.txtBTicket);
+        EXPECT_EQ(notice(f), c.notice) << c.typed;
+        EXPECT_EQ(f.txtBCustRef->text(), "") << c.typed;
+    }
+    EXPECT_EQ(count("So"), orders);
+
+    f.txtBTicket->setText(QString::number(ticket));
+    leave(f.txtBTicket);
+    EXPECT_EQ(f.txtBCustRef->text(), "ACME01");
+    // Left again without an edit: reloaded without a question.
+    leave(f.txtBTicket);
+    // With an edit: asked first; No keeps the edit, Yes reloads the stored order.
+    f.txtBContactName->setText("Edited");
+    modals.expectMsg("Discard them and load ticket", ui::vbNo, "Sales Orders");
+    leave(f.txtBTicket);
+    EXPECT_EQ(f.txtBContactName->text(), "Edited");
+    modals.expectMsg("Discard them and load ticket", ui::vbYes, "Sales Orders");
+    leave(f.txtBTicket);
+    EXPECT_EQ(f.txtBContactName->text(), "Ann Other");
+
+    // An order whose customer row has gone loads with a message; nothing is written.
+    db().Execute("INSERT INTO So (SoNo, CuRef, BAdr, Active) VALUES (900, 'LOST1', '1 Lane', 900)");
+    modals.expectMsg("Customer 'LOST1' of ticket 900 is not in the customer list !", ui::vbOK, "Sales Orders");
+    f.txtBTicket->setText("900");
+    leave(f.txtBTicket);
+    EXPECT_EQ(f.txtBAddress1->text(), "1 Lane");
+    EXPECT_EQ(count("Customers", "CuRef = 'LOST1'"), 0);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_TRUE(modals.allConsumed());
+}
+
+TEST_F(BillingFindTest, SaveRefusalsWriteNothing)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    struct Case {
+        const char* ref;
+        const char* address1;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "", "Billing Address is Blank !\r\nDetails NOT Saved !"}, // one warning only, the address first
+        {"X1", "", "Billing Address is Blank !\r\nDetails NOT Saved !"},
+        {"", "1 Lane", "No Customer Reference !\r\nDetails NOT Saved !"},
+    };
+    for (const Case& c : cases) {
+        userClick(f.cmdB[5]);
+        f.txtBCustRef->setText(c.ref);
+        f.txtBAddress1->setText(c.address1);
+        modals.expectMsg(c.message, ui::vbOK, "Sales Orders", ui::vbExclamation);
+        f.cmdB_Click(0);
+    }
+    EXPECT_EQ(count("So"), 0);
+    EXPECT_EQ(count("Customers", "CuRef = 'X1'"), 0);
+
+    // An invoiced ticket cannot be saved or cleared unless EditTicket allows it.
+    const int32_t ticket = takeOrder(f, "ACME01");
+    db().Execute("UPDATE So SET InvNo = 912 WHERE SoNo = ?", {ticket});
+    leave(f.txtBTicket);
+    EXPECT_EQ(f.lblPInvNo->text(), "912");
+    f.txtBContactName->setText("Not saved");
+    modals.expectMsg("This ticket has already been invoiced (912), and can not be changed !", ui::vbOK, "Save Ticket");
+    f.cmdB_Click(0);
+    modals.expectMsg("This ticket has already been invoiced (912), and can not be changed !", ui::vbOK, "Save Ticket");
+    f.cmdB_Click(7); // Clear: the ticket is not retired and the form keeps its contents
+    EXPECT_EQ(text("SELECT BContact FROM So WHERE SoNo = ?", {ticket}), "Ann Other");
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket}), "");
+    EXPECT_EQ(f.txtBContactName->text(), "Not saved");
+    SetOpt("#Global", "EditTicket", "1");
+    f.cmdB_Click(0);
+    EXPECT_EQ(text("SELECT BContact FROM So WHERE SoNo = ?", {ticket}), "Not saved");
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+TEST_F(BillingFindTest, ClearButtonRetiresTheTicket)
+{
+    frmBilling f;
+    const int32_t ticket = takeOrder(f, "ACME01");
+    userClick(f.cmdB[7]);
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket}), "Y");
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    // The next new order takes the retired ticket.
+    EXPECT_EQ(takeOrder(f, "HILLF01"), ticket);
+}
+
+TEST_F(BillingFindTest, ExchangePreviousOrdersAndAddresses)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t first = takeOrder(f, "ACME01");
+    userClick(f.cmdB[5]);
+    const int32_t second = takeOrder(f, "ACME01");
+
+    // Closing the picker with its close box picks nothing: the ticket on screen is never
+    // taken as its own exchanged ticket.
+    modals.expectForm("frmSO", [](QDialog* d) {
+        d->close();
+        return 0;
+    });
+    userClick(f.cmdBExchange);
+    EXPECT_EQ(f.txtBExchSO->text(), "");
+    modals.expectForm("frmSO", [&](QDialog* d) {
+        auto* l = d->findChild<QTreeWidget*>("lvw");
+        EXPECT_EQ(l->topLevelItemCount(), 1); // the ticket on screen left out
+        d->findChild<QPushButton*>("cmdOK")->click();
+        return 1;
+    });
+    userClick(f.cmdBExchange);
+    EXPECT_EQ(f.txtBExchSO->text(), QString::number(first));
+
+    // Previous orders: the first order reopened.
+    modals.expectForm("frmSO", [&](QDialog* d) {
+        auto* l = d->findChild<QTreeWidget*>("lvw");
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            if (l->topLevelItem(i)->text(0) == QString::number(first))
+                l->setCurrentItem(l->topLevelItem(i));
+        d->findChild<QPushButton*>("cmdOK")->click();
+        return 1;
+    });
+    userClick(f.cmdBPrevOrd);
+    EXPECT_EQ(f.txtBTicket->text(), QString::number(first));
+
+    // A previous delivery address into the delivery fields.
+    modals.expectForm("frmPrevAdr", [](QDialog* d) {
+        d->findChild<QPushButton*>("cmdOK")->click();
+        return 1;
+    });
+    f.txtDAddress1->setText("elsewhere");
+    f.txtDPostCode->setText("");
+    f.cmdDPrevAdr_Click(); // on the delivery tab, which opens with "Diff Del Adr" ticked
+    EXPECT_EQ(f.txtDAddress1->text(), "4 Mill Row");
+    EXPECT_EQ(f.txtDPostCode->text(), "NB3 8RJ");
+
+    // Only the ticket on screen among the customer's orders: nothing to exchange.
+    db().Execute("UPDATE So SET CuRef = 'OTHER' WHERE SoNo = ?", {second});
+    userClick(f.cmdBExchange);
+    EXPECT_EQ(notice(f), "Not Found !");
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_TRUE(modals.allConsumed()) << modals.report().toStdString();
+}
+
+TEST_F(BillingFindTest, AClickWhileASaveWaitsIsDropped)
+{
+    frmBilling f;
+    const int32_t ticket = takeOrder(f, "ACME01");
+    db().Execute("UPDATE [LOCK] SET iD = 'OTHER'");
+    f.txtBContactName->setText("Second save");
+    int dropped = 0;
+    // While the save waits for the other station's lock: a second save, a ticket search and
+    // a Cancel arrive; then the other station lets go.
+    QTimer::singleShot(300, &f, [&] {
+        f.cmdB_Click(0);
+        f.cmdB_Click(5);
+        f.txtBCompany->setText("");
+        userClick(f.cmdBFTi);
+        dropped = f.txtBTicket->text() == QString::number(ticket) ? 1 : 0;
+        db().Execute("UPDATE [LOCK] SET iD = ''");
+    });
+    f.cmdB_Click(0);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_EQ(text("SELECT BContact FROM So WHERE SoNo = ?", {ticket}), "Second save");
+    EXPECT_EQ(f.txtBTicket->text(), QString::number(ticket)); // Cancel did not run
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 246);
+    EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
+}
+
+} // namespace
