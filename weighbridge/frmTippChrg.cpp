@@ -147,11 +147,15 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
     top->addWidget(MakeLabel(this, QStringLiteral("Ref:")), 0, 2);
     top->addWidget(cboRef, 0, 3);
     top->addWidget(MakeSearchedLabel(this, QStringLiteral("EEC Find:"), false), 1, 0);
-    top->addWidget(txtSWFind, 1, 1, 1, 3);
+    top->addWidget(txtSWFind, 1, 1, 1, 4);
     top->addWidget(MakeLabel(this, QStringLiteral("EEC Code:")), 2, 0);
     top->addWidget(txtMatCode, 2, 1);
     top->addWidget(txtHaz, 2, 3);
-    top->addWidget(txtMatDesc, 3, 0, 1, 4);
+    top->addWidget(txtMatDesc, 3, 0, 1, 5);
+    top->setColumnStretch(4, 1);
+    cboID->setFixedWidth(ui::TwipsToPixels(1200));
+    cboRef->setFixedWidth(ui::TwipsToPixels(2400));
+    txtMatCode->setFixedWidth(ui::TwipsToPixels(1200));
 
     auto* doc = new QGridLayout(fraDoc);
     doc->addWidget(MakeLabel(fraDoc, QStringLiteral("Charge:")), 0, 0);
