@@ -67,8 +67,8 @@ struct TariffCharge {
 // charge is a floor, also for a weight of 0 or less.
 double BandCharge(const TariffBand& band, int32_t nettWeight);
 
-// "A", "B" or "C" picks that band; any other single letter, lower case included, band A; "" and
-// the pieces "AB", "BC", "ABC" pick no band: all its values 0.
+// "A", "B" or "C" picks that band; any other single letter, lower case included, band A; "",
+// "AB", "BC" and "ABC" pick no band: all its values 0.
 TariffBand PickBand(const Tariff& tariff, const QString& bandLetter);
 
 // The charges of tariff id; nothing when no tariff has that number. Reads the rates through
