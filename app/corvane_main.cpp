@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "customers/install.h"
+#include "invoicing/install.h"
 #include "maintenance/install.h"
 #include "refdata/install.h"
 #include "sales/install.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     customers::Install(reg);
     weighbridge::Install(reg);
     sales::Install(reg);
+    invoicing::Install(reg);
 
     auto* w = new shell::frmMain;
     shell::SetMainWindow(w);

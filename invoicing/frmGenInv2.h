@@ -1,0 +1,64 @@
+// Generate Invoices: sales orders invoiced in batches. The user picks the period, the invoice
+// date, credit-account or house customers, one customer, one invoice per order or not, whether to
+// leave out paid orders and whether to make a dummy run; Generate runs the chosen generator and
+// appends its report to the run log GenInv.Log of the company data folder, which the form loads
+// when it opens and writes back when it is closed with Close after a run.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace invoicing {
+
+class frmGenInv2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmGenInv2(QWidget* owner = nullptr);
+
+    QLineEdit* txtFrom;
+    QPushButton* cmdDFrLUp;
+    QLineEdit* txtTo;
+    QPushButton* cmdDToLUp;
+    QRadioButton* optTrade;
+    QRadioButton* optHouse;
+    QLabel* lblRef;
+    QComboBox* cboRef;
+    QCheckBox* chkExclPaid;
+    QCheckBox* chkDummyR;
+    QCheckBox* chkInvPerTkt;
+    QLineEdit* txtInvDt;
+    QPushButton* cmdInvDt;
+    QPushButton* cmdRun;
+    QPushButton* cmdDel;
+    QPushButton* cmdHelp;
+    QPushButton* cmdExit;
+    QLineEdit* txtDisp;
+    QLabel* lblStatus;
+    QPlainTextEdit* txtLog;
+
+    QString logPath() const { return m_logPath; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void EnableCustomerFilter();
+    void pickDate(QLineEdit* box);
+    void cmdRun_Click();
+    void cmdDel_Click();
+    void cmdExit_Click();
+    void SaveGenInvSettings();
+
+    QString m_logPath;
+    bool m_noRunYet = true;
+    bool m_running = false;
+};
+
+} // namespace invoicing

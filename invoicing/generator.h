@@ -1,0 +1,119 @@
+// The shape every sales-order invoice run has, and what each generator says of its own: which
+// orders it takes, where an invoice breaks, whom the invoice is made out to, its lines, the
+// date put on the order, and the report it writes. generate.cpp runs the shape once for all.
+#pragma once
+
+#include "invoicing/generate.h"
+#include "invoicing/invoice.h"
+
+#include "vb/variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace invoicing::detail {
+
+struct PriceLine {
+    QString description;
+    double net = 0;
+    double vat = 0;
+};
+
+struct Customer {
+    QString cuRef, bName, bAdr, bPc, acCustRef;
+    bool account = false;
+};
+
+struct Order {
+    int32_t soNo = 0;
+    QString cuRef; // the customer row's reference when there is one, else the order's
+    QString date; // the order date as stored
+    QString delDate; // the delivery date, or the order date when there is none, as text
+    QString bName, bAdr, bPc, dAdr, custom;
+    std::optional<Customer> customer;
+    std::vector<PriceLine> lines;
+};
+
+// What every rule may read of the run.
+struct Context {
+    RunParams params;
+    double now = 0; // the time of the run
+    double invoiceDate = 0;
+    QString invoiceDateText; // "dd/mm/yyyy"
+    QString todayText; // "dd/mm/yyyy"
+    QString customLabel; // "#Global" CustomLabel
+    QString houseRef; // the house account reference
+};
+
+// The invoice being filled.
+struct Invoice {
+    int32_t number = 0;
+    InvoiceHeader header;
+    int lines = 0; // lines written so far; the next line's ItemNo is lines + 1
+    double total = 0; // net plus VAT of its lines
+};
+
+struct Selection {
+    QString where; // conditions on So added to the shared ones (not invoiced, in the period)
+    std::vector<vb::Variant> params;
+    QString orderBy;
+    QString lineOrder; // the order of an order's price lines
+};
+
+class Log {
+public:
+    void add(const QString& line) { m_lines << line; }
+    QStringList lines() const { return m_lines; }
+
+private:
+    QStringList m_lines;
+};
+
+class Generator {
+public:
+    virtual ~Generator() = default;
+
+    // Whether a run with a period that is not two dates still counts as a run.
+    virtual bool RanWithoutPeriod() const = 0;
+    // Checks made before anything is read or written; throws RunRefused.
+    virtual void Prepare(const Context&) {}
+    virtual Selection Select(const Context& c) const = 0;
+    // An order the selection found that the run passes over without a trace.
+    virtual bool Takes(const Order&) const { return true; }
+    // A new invoice starts whenever this changes from one order to the next (case ignored).
+    virtual QString InvoiceKey(const Order& o) const = 0;
+    virtual InvoiceHeader Header(const Order& first, const Context& c) const = 0;
+    virtual InvoiceLine Line(const Order& o, const PriceLine& p, int lineOfOrder, const Context& c) const = 0;
+    // The date the order is marked with.
+    virtual QString MarkDate(const Context& c) const = 0;
+
+    // The report.
+    virtual void LogNothing(Log& log, const Context& c) const = 0;
+    virtual void LogStart(Log& log, const Context& c) const = 0;
+    virtual void LogOpen(Log&, const Context&, const Invoice&) const {}
+    virtual void LogLine(Log& log, const Context& c, const Invoice& inv, const Order& o, const PriceLine& p,
+                         int lineOfOrder) const = 0;
+    virtual void LogClose(Log& log, const Context& c, const Invoice& inv, bool last) const = 0;
+    virtual void LogEnd(Log&, const Context&, int /*invoices*/, double /*grandTotal*/) const {}
+    // The notice line after an order (done counts the orders before it); nothing for none.
+    virtual std::optional<QString> Notice(const Order&, const Invoice&, int /*done*/) const { return std::nullopt; }
+};
+
+std::unique_ptr<Generator> MakeGenerator(GeneratorKind kind);
+
+// ---- shared by the rules ----
+
+// The address parts of a billing address: split at ",", each trimmed and proper-cased; an empty
+// address has none.
+QStringList AddressParts(const QString& address);
+// Address2 .. Address5 of the header from the parts. Every part is kept: one part goes to
+// Address2, and a fifth and further parts share Address5.
+void FillAddressLines(InvoiceHeader& h, const QStringList& parts);
+QString Amount(double value); // "#,###.00"
+QString Ticket(int32_t soNo); // "#,###"
+QString OrderProgress(const Order& o, int32_t number); // the status line of an order
+
+} // namespace invoicing::detail

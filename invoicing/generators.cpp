@@ -1,0 +1,462 @@
+// The four sales-order generators: each states only what is its own.
+#include "core/globals.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "invoicing/generator.h"
+#include "vb/vb.h"
+
+namespace invoicing::detail {
+
+namespace {
+
+using core::PadLeft;
+using core::PadRight;
+using core::ProperCase;
+
+const QString kColumns = QStringLiteral(
+                             "  Ref       InvNo Itm   Ticket    Date    Details                   Amount Delivery Address")
+    + QString(20, QLatin1Char(' '));
+
+QString RunTime(const Context& c, const QString& mask) { return vb::FormatDate(c.now, mask); }
+
+QString RefPart(const QString& ref) { return ref.isEmpty() ? QString() : QStringLiteral(", Ref: ") + ref; }
+
+// Orders of credit-account customers, or of the others.
+QString AccountCondition(bool account)
+{
+    return account ? QStringLiteral(" AND So.CuRef IN (SELECT CuRef FROM Customers WHERE Customers.Account)")
+                   : QStringLiteral(" AND So.CuRef IN (SELECT CuRef FROM Customers WHERE NOT Customers.Account)");
+}
+
+// The chosen customer and Excl Paid narrow the credit-account runs.
+void AddAccountFilters(Selection& s, const Context& c)
+{
+    if (c.params.excludePaid)
+        s.where += QStringLiteral(" AND NOT So.Paid");
+    if (!c.params.customer.isEmpty()) {
+        s.where += QStringLiteral(" AND So.CuRef = ?");
+        s.params.emplace_back(c.params.customer);
+    }
+}
+
+// ---- The two runs that bill per order share their report ---------------------------------------
+
+class PerOrderGenerator : public Generator {
+public:
+    bool RanWithoutPeriod() const override { return true; }
+    QString InvoiceKey(const Order& o) const override { return QString::number(o.soNo); }
+    QString MarkDate(const Context& c) const override { return c.invoiceDateText; }
+
+    // The customer's name, address and postcode, the order's where the customer's are missing.
+    InvoiceHeader BilledTo(const Order& o, const Context& c) const
+    {
+        const Customer cu = o.customer.value_or(Customer());
+        InvoiceHeader h;
+        h.invoiceDate = c.invoiceDateText;
+        h.soNo = o.soNo;
+        h.address[0] = cu.bName.isEmpty() ? o.bName : cu.bName;
+        // A customer address of one part gives way to the order's billing address, unless that
+        // one has no more parts to give.
+        QStringList parts = AddressParts(cu.bAdr);
+        if (parts.size() == 1) {
+            const QStringList orderParts = AddressParts(o.bAdr);
+            if (orderParts.size() > 1)
+                parts = orderParts;
+        }
+        FillAddressLines(h, parts);
+        h.postCode = cu.bPc.isEmpty() ? o.bPc : cu.bPc;
+        h.acRef = o.cuRef;
+        if (!o.custom.isEmpty())
+            h.custom = c.customLabel + o.custom;
+        return h;
+    }
+
+    InvoiceLine Line(const Order& o, const PriceLine& p, int, const Context&) const override
+    {
+        InvoiceLine l;
+        l.date = o.date;
+        l.skip = p.description;
+        l.soNo = o.soNo;
+        l.address = ProperCase(o.dAdr);
+        l.amount = p.net;
+        l.vat = p.vat;
+        l.custom = o.custom;
+        return l;
+    }
+
+    void LogNothing(Log& log, const Context& c) const override
+    {
+        logHeading(log, c);
+        log.add(QStringLiteral("Nothing to Invoice!"));
+    }
+
+    void LogStart(Log& log, const Context& c) const override
+    {
+        logHeading(log, c);
+        log.add(QString());
+        log.add(kColumns);
+    }
+
+    void LogLine(Log& log, const Context&, const Invoice& inv, const Order& o, const PriceLine& p,
+                 int lineOfOrder) const override
+    {
+        const QString lead = lineOfOrder == 1
+            ? QStringLiteral(" ") + PadRight(o.cuRef, 10) + QStringLiteral(" ") + PadLeft(QString::number(inv.number), 6)
+            : QString(17, QLatin1Char(' '));
+        const QString address = ProperCase(o.dAdr.isEmpty() ? o.bAdr : o.dAdr);
+        log.add(lead + QStringLiteral(" ") + PadLeft(QString::number(lineOfOrder), 3) + PadLeft(Ticket(o.soNo), 9)
+                + QStringLiteral(" ") + o.date + QStringLiteral(" ") + PadRight(p.description, 20) + QStringLiteral("  ")
+                + PadLeft(Amount(p.net + p.vat), 10) + QStringLiteral(" ") + address);
+    }
+
+    void LogClose(Log& log, const Context& c, const Invoice& inv, bool) const override
+    {
+        if (inv.lines >= 2)
+            log.add(PadLeft(QStringLiteral(" Invoice %1 %2 Total: %3").arg(inv.number).arg(c.invoiceDateText, Amount(inv.total)), 74));
+    }
+
+protected:
+    virtual QString heading(const Context& c) const = 0;
+
+private:
+    void logHeading(Log& log, const Context& c) const
+    {
+        const QString stars(90, QLatin1Char('*'));
+        log.add(QString());
+        log.add(stars);
+        QString time = RunTime(c, QStringLiteral("dd/MM/yyyy hh:mm"));
+        if (c.params.dummy)
+            time += QString(65, QLatin1Char(' ')) + QStringLiteral("DUMMY RUN");
+        log.add(time);
+        log.add(heading(c));
+        log.add(stars);
+    }
+};
+
+// ---- One invoice per credit-account customer ---------------------------------------------------
+
+class AccountByCustomer : public Generator {
+public:
+    bool RanWithoutPeriod() const override { return false; }
+
+    Selection Select(const Context& c) const override
+    {
+        Selection s;
+        s.where = AccountCondition(true);
+        AddAccountFilters(s, c);
+        s.orderBy = QStringLiteral("So.CuRef, So.SoNo");
+        s.lineOrder = QStringLiteral("SoNo, ItemNo");
+        return s;
+    }
+
+    QString InvoiceKey(const Order& o) const override { return o.cuRef; }
+
+    InvoiceHeader Header(const Order& o, const Context& c) const override
+    {
+        InvoiceHeader h;
+        h.invoiceDate = c.invoiceDateText;
+        const bool found = o.customer.has_value();
+        h.address[0] = found ? o.customer->bName : o.bName;
+        FillAddressLines(h, AddressParts(found ? o.customer->bAdr : o.bAdr));
+        h.postCode = found ? o.customer->bPc : o.bPc;
+        h.acRef = o.cuRef;
+        h.sageAcRef = found && !o.customer->acCustRef.isEmpty() ? o.customer->acCustRef : o.cuRef;
+        if (!o.custom.isEmpty())
+            h.custom = c.customLabel + o.custom;
+        return h;
+    }
+
+    InvoiceLine Line(const Order& o, const PriceLine& p, int lineOfOrder, const Context&) const override
+    {
+        InvoiceLine l;
+        l.date = o.delDate;
+        l.skip = lineOfOrder == 1 ? p.description : QString();
+        l.soNo = o.soNo;
+        l.address = lineOfOrder == 1 ? ProperCase(o.dAdr) : p.description;
+        l.amount = p.net;
+        l.vat = p.vat;
+        l.custom = o.custom;
+        return l;
+    }
+
+    QString MarkDate(const Context& c) const override { return c.todayText; }
+
+    void LogNothing(Log& log, const Context& c) const override
+    {
+        log.add(QString());
+        log.add(rule('='));
+        log.add(RunTime(c, kTimeMask));
+        log.add(heading(c));
+        log.add((c.params.dummy ? QStringLiteral("Dummy Run: ") : QString()) + QStringLiteral("Nothing to Invoice !"));
+        log.add(rule('-'));
+    }
+
+    void LogStart(Log& log, const Context& c) const override
+    {
+        log.add(QString());
+        log.add(rule('='));
+        if (c.params.dummy) {
+            log.add(RunTime(c, kTimeMask) + QString(20, QLatin1Char(' ')) + QStringLiteral("**** D U M M Y   R U N ****"));
+            log.add(QString());
+        } else {
+            log.add(RunTime(c, kTimeMask));
+        }
+        log.add(heading(c));
+        log.add(kColumns);
+        log.add(rule('-'));
+    }
+
+    void LogLine(Log& log, const Context&, const Invoice& inv, const Order& o, const PriceLine& p,
+                 int lineOfOrder) const override
+    {
+        const QString tail = PadRight(p.description, 20) + QStringLiteral("  ") + PadLeft(Amount(p.net + p.vat), 10);
+        const QString order = PadLeft(Ticket(o.soNo), 9) + QStringLiteral(" ") + o.delDate + QStringLiteral(" ") + tail
+            + QStringLiteral(" ") + ProperCase(o.dAdr);
+        if (inv.lines == 1)
+            log.add(QStringLiteral(" ") + PadRight(o.cuRef, 10) + QStringLiteral(" ") + PadLeft(QString::number(inv.number), 6)
+                    + QStringLiteral(" ") + PadLeft(QStringLiteral("1"), 3) + order);
+        else if (lineOfOrder == 1)
+            log.add(QString(18, QLatin1Char(' ')) + PadLeft(QString::number(inv.lines), 3) + order);
+        else
+            log.add(QString(18, QLatin1Char(' ')) + PadLeft(QString::number(inv.lines), 3) + QString(21, QLatin1Char(' ')) + tail);
+    }
+
+    void LogClose(Log& log, const Context& c, const Invoice& inv, bool last) const override
+    {
+        if (inv.lines < 2)
+            return;
+        if (inv.total > 0)
+            log.add(PadLeft(QStringLiteral("%1 Invoice %2 %3 Total: %4")
+                                .arg(inv.header.acRef)
+                                .arg(inv.number)
+                                .arg(c.invoiceDateText, Amount(inv.total)),
+                            74));
+        if (!last)
+            log.add(QString());
+    }
+
+    void LogEnd(Log& log, const Context&, int invoices, double grandTotal) const override
+    {
+        log.add(QString());
+        log.add(PadLeft(QStringLiteral("Generated %1 %2, Grand Total: %3")
+                            .arg(invoices)
+                            .arg(invoices <= 1 ? QStringLiteral("Invoice") : QStringLiteral("Invoices"), Amount(grandTotal)),
+                        74));
+    }
+
+    std::optional<QString> Notice(const Order& o, const Invoice& inv, int done) const override
+    {
+        return QStringLiteral(" %1.  %2, %3").arg(done).arg(o.cuRef).arg(inv.number);
+    }
+
+private:
+    static inline const QString kTimeMask = QStringLiteral("Ddd dd/MM/yyyy hh:mm:ss");
+    static QString rule(char c) { return QString(kColumns.size(), QLatin1Char(c)); }
+    static QString heading(const Context& c)
+    {
+        return QStringLiteral("Credit Accounts, From: ") + c.params.from + QStringLiteral(", To: ") + c.params.to
+            + RefPart(c.params.customer) + QStringLiteral(", Inv Date: ") + c.invoiceDateText;
+    }
+};
+
+// ---- One invoice per order of a credit-account customer ------------------------------------------
+
+class AccountPerOrder : public PerOrderGenerator {
+public:
+    Selection Select(const Context& c) const override
+    {
+        Selection s;
+        AddAccountFilters(s, c);
+        s.orderBy = QStringLiteral("So.SoNo");
+        s.lineOrder = QStringLiteral("SoNo, id");
+        return s;
+    }
+
+    // Orders of customers without a row or without an account are passed over.
+    bool Takes(const Order& o) const override { return o.customer && o.customer->account; }
+
+    InvoiceHeader Header(const Order& o, const Context& c) const override
+    {
+        InvoiceHeader h = BilledTo(o, c);
+        h.sageAcRef = o.customer ? o.customer->acCustRef : QString();
+        return h;
+    }
+
+protected:
+    QString heading(const Context& c) const override
+    {
+        return QStringLiteral("Credit Accounts, From: ") + c.params.from + QStringLiteral(", To: ") + c.params.to
+            + RefPart(c.params.customer) + QStringLiteral(", Inv Date: ") + c.invoiceDateText;
+    }
+};
+
+// ---- One invoice to the house account for all non-account orders -------------------------------
+
+class HouseForPeriod : public Generator {
+public:
+    bool RanWithoutPeriod() const override { return false; }
+
+    // The house customer is read before anything is written; without it there is no invoice to
+    // make out, and the run stops.
+    void Prepare(const Context& c) override
+    {
+        auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT BName, BAdr, BPc, AcCustRef FROM Customers WHERE CuRef = ? "
+                                                         "ORDER BY CustomersNo"),
+                                          {vb::Variant(c.houseRef)});
+        if (rs->Eof())
+            throw RunRefused(QStringLiteral("The house account customer, %1, does not exist: nothing was invoiced !").arg(c.houseRef));
+        m_house = InvoiceHeader();
+        m_house.invoiceDate = c.invoiceDateText;
+        m_house.acRef = c.houseRef;
+        const QString acCustRef = rs->Fields()[3].isNull() ? QString() : rs->Fields()[3].toString();
+        if (rs->RecordCount() > 1) {
+            m_house.address[0] = QStringLiteral("Undefined");
+        } else {
+            m_house.address[0] = text(rs->Fields()[0]);
+            FillAddressLines(m_house, AddressParts(text(rs->Fields()[1])));
+            m_house.postCode = text(rs->Fields()[2]);
+        }
+        m_house.sageAcRef = acCustRef.isEmpty() ? c.houseRef : acCustRef;
+    }
+
+    Selection Select(const Context&) const override
+    {
+        Selection s;
+        s.where = AccountCondition(false);
+        s.orderBy = QStringLiteral("So.SoNo");
+        s.lineOrder = QStringLiteral("SoNo, ItemNo");
+        return s;
+    }
+
+    QString InvoiceKey(const Order&) const override { return QString(); }
+    InvoiceHeader Header(const Order&, const Context&) const override { return m_house; }
+
+    InvoiceLine Line(const Order& o, const PriceLine& p, int lineOfOrder, const Context& c) const override
+    {
+        InvoiceLine l;
+        l.date = o.delDate;
+        l.skip = lineOfOrder == 1 ? p.description : QString();
+        l.soNo = o.soNo;
+        l.address = lineOfOrder == 1 ? ProperCase(o.dAdr) : p.description;
+        l.amount = p.net;
+        l.vat = p.vat;
+        if (!o.custom.isEmpty())
+            l.custom = c.customLabel + o.custom;
+        return l;
+    }
+
+    QString MarkDate(const Context& c) const override { return c.todayText; }
+
+    void LogNothing(Log& log, const Context& c) const override
+    {
+        log.add(QString());
+        log.add(rule('='));
+        log.add(RunTime(c, kTimeMask));
+        log.add(heading(c));
+        log.add((c.params.dummy ? QStringLiteral("Dummy Run: ") : QString()) + QStringLiteral("Type: ") + c.houseRef
+                + QStringLiteral(", Nothing to Invoice !"));
+        log.add(rule('-'));
+        log.add(QString());
+        log.add(QStringLiteral("***  No Data  ***"));
+    }
+
+    void LogStart(Log& log, const Context& c) const override
+    {
+        log.add(QString());
+        log.add(rule('='));
+        log.add(RunTime(c, kTimeMask)
+                + (c.params.dummy ? QString(20, QLatin1Char(' ')) + QStringLiteral("**** D U M M Y   R U N ****") : QString()));
+    }
+
+    void LogOpen(Log& log, const Context& c, const Invoice& inv) const override
+    {
+        log.add(QString());
+        log.add(heading(c) + QStringLiteral(", Invoice No: ") + QString::number(inv.number));
+        log.add(columns());
+        log.add(rule('-'));
+    }
+
+    void LogLine(Log& log, const Context&, const Invoice& inv, const Order& o, const PriceLine& p,
+                 int lineOfOrder) const override
+    {
+        const QString mid = PadLeft(QString::number(inv.lines), 3) + PadLeft(Ticket(o.soNo), 9) + QStringLiteral(" ") + o.delDate
+            + QStringLiteral(" ");
+        const QString amount = QStringLiteral("  ") + PadLeft(Amount(p.net + p.vat), 10) + QStringLiteral(" ");
+        if (lineOfOrder == 1)
+            log.add(PadRight(QStringLiteral(" ") + o.cuRef, 10) + QStringLiteral(" ") + mid + PadRight(p.description, 20) + amount
+                    + ProperCase(o.dAdr));
+        else
+            log.add(QString(11, QLatin1Char(' ')) + mid + QString(20, QLatin1Char(' ')) + amount + p.description);
+    }
+
+    void LogClose(Log& log, const Context& c, const Invoice& inv, bool) const override
+    {
+        log.add(QString());
+        log.add(PadLeft(QStringLiteral("%1: Invoice %2 %3 Total: %4").arg(c.houseRef).arg(inv.number).arg(c.invoiceDateText, Amount(inv.total)), 67));
+    }
+
+    std::optional<QString> Notice(const Order& o, const Invoice&, int) const override { return o.cuRef; }
+
+private:
+    static inline const QString kTimeMask = QStringLiteral("Ddd dd/MM/yyyy hh:mm:ss");
+    static QString columns()
+    {
+        return QStringLiteral(" Ref       Itm   Ticket  Del Date  Skip                      Amount Details") + QString(29, QLatin1Char(' '));
+    }
+    static QString rule(char c) { return QString(columns().size(), QLatin1Char(c)); }
+    static QString heading(const Context& c)
+    {
+        return QStringLiteral("Non Trade Accounts, From: ") + c.params.from + QStringLiteral(", To: ") + c.params.to
+            + QStringLiteral(", Ref: ") + c.houseRef + QStringLiteral(", Inv Date: ") + c.invoiceDateText;
+    }
+    static QString text(db::Field& f) { return f.isNull() ? QString() : f.toString(); }
+
+    InvoiceHeader m_house;
+};
+
+// ---- One invoice per non-account order, made out to its own customer ----------------------------
+
+class HousePerOrder : public PerOrderGenerator {
+public:
+    Selection Select(const Context&) const override
+    {
+        Selection s;
+        s.where = AccountCondition(false) + QStringLiteral(" AND So.SoNo IN (SELECT SoNo FROM SOItems)");
+        s.orderBy = QStringLiteral("So.SoNo");
+        s.lineOrder = QStringLiteral("SoNo, id");
+        return s;
+    }
+
+    InvoiceHeader Header(const Order& o, const Context& c) const override
+    {
+        InvoiceHeader h = BilledTo(o, c);
+        h.sageAcRef = o.customer && !o.customer->acCustRef.isEmpty() ? o.customer->acCustRef : o.cuRef;
+        return h;
+    }
+
+protected:
+    QString heading(const Context& c) const override
+    {
+        return QStringLiteral("Non-Trade Accounts, From: ") + c.params.from + QStringLiteral(", To: ") + c.params.to
+            + RefPart(c.params.customer) + QStringLiteral(", Inv Date: ") + c.invoiceDateText;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Generator> MakeGenerator(GeneratorKind kind)
+{
+    switch (kind) {
+    case GeneratorKind::AccountByCustomer:
+        return std::make_unique<AccountByCustomer>();
+    case GeneratorKind::AccountPerOrder:
+        return std::make_unique<AccountPerOrder>();
+    case GeneratorKind::HouseForPeriod:
+        return std::make_unique<HouseForPeriod>();
+    case GeneratorKind::HousePerOrder:
+        return std::make_unique<HousePerOrder>();
+    }
+    return nullptr;
+}
+
+} // namespace invoicing::detail

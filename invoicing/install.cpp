@@ -1,0 +1,20 @@
+#include "invoicing/install.h"
+
+#include "invoicing/frmGenInv2.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+
+namespace invoicing {
+
+void Install(core::Registry& reg)
+{
+    // A new instance each time, modal over the main window.
+    const auto generate = [] {
+        frmGenInv2 form(shell::MainWindow());
+        ui::ExecModal(&form);
+    };
+    reg.AddCommand(QStringLiteral("mnuInvGenInv2"), generate);
+    reg.AddCommand(QStringLiteral("mnuInv_GenInv2"), generate);
+}
+
+} // namespace invoicing

@@ -1,0 +1,69 @@
+// The invoice record: a header row of Inv_Hdr, numbered by its counter, and its lines in
+// Inv_Items; the orders (So) and weighbridge tickets (Tipping) an invoice takes are marked with
+// its number. The writer below is the one place these rows are written from; the caller holds
+// the transaction that makes a run all or nothing.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace db {
+class Database;
+class Recordset;
+} // namespace db
+
+namespace invoicing {
+
+struct InvoiceHeader {
+    QString invoiceDate; // "dd/mm/yyyy"
+    QString address[5]; // Address1 (the name) .. Address5
+    QString postCode;
+    QString acRef; // the customer the invoice is for
+    QString sageAcRef; // the customer's reference in the accounts package
+    std::optional<QString> custom; // left unset when there is none
+    int32_t soNo = 0; // the order of a one-order invoice; 0 leaves the column alone
+};
+
+struct InvoiceLine {
+    QString date;
+    QString skip;
+    int32_t soNo = 0;
+    QString address;
+    double amount = 0; // net
+    double vat = 0;
+    std::optional<QString> custom; // left unset when there is none
+};
+
+class InvoiceWriter {
+public:
+    explicit InvoiceWriter(db::Database& database);
+    ~InvoiceWriter();
+    InvoiceWriter(const InvoiceWriter&) = delete;
+    InvoiceWriter& operator=(const InvoiceWriter&) = delete;
+
+    // Adds the header and returns the number its counter gave it.
+    int32_t AddHeader(const InvoiceHeader& header);
+    // Adds a line to invoice number; itemNo counts from 1 within the invoice.
+    void AddLine(int32_t number, int itemNo, const InvoiceLine& line);
+    // Marks the order invoiced. Only an order that is still not invoiced is marked: one that
+    // another station has invoiced meanwhile is an error, so no order is ever invoiced twice.
+    void MarkOrder(int32_t soNo, int32_t number, const QString& invDate);
+    // Marks a weighbridge ticket with its invoice and its line on it, on the same terms.
+    void MarkTicket(int32_t ticket, int32_t number, int itemNo, const QString& invDate);
+
+private:
+    db::Database& m_db;
+    std::unique_ptr<db::Recordset> m_headers;
+    std::unique_ptr<db::Recordset> m_lines;
+};
+
+// The number the counter will give the next header, found without writing anything (a dummy
+// run shows the numbers a real run would give).
+int32_t NextInvoiceNumber(db::Database& database);
+
+// The highest invoice number on file, 0 when there is none.
+int32_t HighestInvoiceNumber(db::Database& database);
+
+} // namespace invoicing

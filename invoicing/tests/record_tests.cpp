@@ -1,0 +1,85 @@
+// The invoice record: headers numbered by their counter, lines under them, and the marks on
+// orders and weighbridge tickets, never set twice.
+#include "inv_fixture.h"
+#include "invoicing/invoice.h"
+
+using namespace invtest;
+using vb::Variant;
+
+namespace {
+
+class Record : public InvoicingTest {};
+
+TEST_F(Record, HeadersTakeTheCounterAndLinesFollow)
+{
+    invoicing::InvoiceWriter w(db());
+    invoicing::InvoiceHeader h;
+    h.invoiceDate = "31/03/2026";
+    h.address[0] = "Acme Ltd";
+    h.address[1] = "12 Station Road";
+    h.postCode = "NB1 2AB";
+    h.acRef = "ACME";
+    h.sageAcRef = "ACME-S";
+    EXPECT_EQ(w.AddHeader(h), 1);
+    h.custom = "PO: 77";
+    h.soNo = 12;
+    EXPECT_EQ(w.AddHeader(h), 2);
+    invoicing::InvoiceLine l;
+    l.date = "05/03/2026";
+    l.skip = "Skip hire";
+    l.soNo = 12;
+    l.amount = 150;
+    l.vat = 30;
+    w.AddLine(2, 1, l);
+    l.custom = "77";
+    w.AddLine(2, 2, l);
+    EXPECT_EQ(rows("SELECT InvoiceNumber, Address1, Address2, Address3, PostCode, ACRef, SageACRef, CompLink, Custom, SoNo FROM Inv_Hdr "
+                   "ORDER BY InvoiceNumber"),
+              QStringList({"1|Acme Ltd|12 Station Road||NB1 2AB|ACME|ACME-S|1|<null>|0",
+                           "2|Acme Ltd|12 Station Road||NB1 2AB|ACME|ACME-S|1|PO: 77|12"}));
+    EXPECT_EQ(rows("SELECT InvoiceNumber, ItemNo, [Date], Skip, SoNo, Amount, VAT, Custom FROM Inv_Items ORDER BY ItemNo"),
+              QStringList({"2|1|05/03/2026|Skip hire|12|150|30|<null>", "2|2|05/03/2026|Skip hire|12|150|30|77"}));
+    // A line number the column cannot hold is refused, not wrapped round.
+    EXPECT_THROW(w.AddLine(2, 32768, l), db::DbError);
+}
+
+TEST_F(Record, NextNumberIsForeseenWithoutWriting)
+{
+    EXPECT_EQ(invoicing::NextInvoiceNumber(db()), 1);
+    invoicesOnFile(57);
+    const QStringList before = snapshot();
+    EXPECT_EQ(invoicing::NextInvoiceNumber(db()), 58);
+    EXPECT_EQ(invoicing::NextInvoiceNumber(db()), 58);
+    EXPECT_EQ(snapshot(), before);
+    db().Execute("DELETE FROM Inv_Hdr WHERE InvoiceNumber > 55");
+    EXPECT_EQ(invoicing::HighestInvoiceNumber(db()), 55);
+    EXPECT_EQ(invoicing::NextInvoiceNumber(db()), 58);
+    invoicing::InvoiceWriter w(db());
+    EXPECT_EQ(w.AddHeader({}), 58);
+}
+
+// An order or ticket is marked once: Null and 0 both mean not invoiced, anything else refuses.
+TEST_F(Record, MarksAreSetOnce)
+{
+    customer("ACME", true, "Acme Ltd", "", "", Variant(""));
+    const int a = order({"ACME", "01/03/2026", "", {}});
+    const int b = order({"ACME", "01/03/2026", "", {}, "", "", false, Variant::null()});
+    const int c = order({"ACME", "01/03/2026", "", {}, "", "", false, Variant(4)});
+    invoicing::InvoiceWriter w(db());
+    w.MarkOrder(a, 7, "31/03/2026");
+    w.MarkOrder(b, 7, "31/03/2026");
+    EXPECT_THROW(w.MarkOrder(c, 7, "31/03/2026"), db::DbError);
+    EXPECT_THROW(w.MarkOrder(a, 8, "31/03/2026"), db::DbError);
+    EXPECT_EQ(rows("SELECT SoNo, InvNo, InvDate FROM So ORDER BY SoNo"),
+              QStringList({QString("%1|7|31/03/2026").arg(a), QString("%1|7|31/03/2026").arg(b), QString("%1|4|<null>").arg(c)}));
+
+    db().Execute("INSERT INTO Tipping ([Date], PType, PartnerRef, InvNo) VALUES ('02/03/2026', 'C', 'ACME', 0)");
+    db().Execute("INSERT INTO Tipping ([Date], PType, PartnerRef, InvNo) VALUES ('02/03/2026', 'C', 'ACME', -3)");
+    w.MarkTicket(1, 9, 2, "07/04/2026");
+    w.MarkTicket(2, 9, 3, "07/04/2026");
+    EXPECT_THROW(w.MarkTicket(1, 10, 1, "07/04/2026"), db::DbError);
+    EXPECT_EQ(rows("SELECT ID, InvNo, ItemNo, InvDate FROM Tipping ORDER BY ID"),
+              QStringList({"1|9|2|07/04/2026", "2|9|3|07/04/2026"}));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// One station of the multi-station invoicing tests: opens the company, waits for the start
+// signal (a file appearing), runs one real invoice run and prints how many invoices it made.
+//   cv_invoicing_station <cv.mdb> <station ID> account|house <from> <to> <start file>
+// Exits 0 when the run went through; otherwise prints the error and exits 1.
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "db/db.h"
+#include "invoicing/generate.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 7) {
+        std::fprintf(stderr, "usage: cv_invoicing_station <cv.mdb> <station> account|house <from> <to> <start file>\n");
+        return 2;
+    }
+    try {
+        core::gDB = db::Database::Open(args[1]);
+        core::gStationID = args[2];
+        core::gDefNonAcCuRef = QStringLiteral("HOUSE");
+        // No question box: a station waits as long as the other keeps its run going.
+        core::SetSystemLockQuestionDelay(600000);
+        for (int i = 0; i < 10000 && !QFileInfo::exists(args[6]); ++i)
+            QThread::msleep(1);
+        invoicing::RunParams p;
+        p.from = args[4];
+        p.to = args[5];
+        p.excludePaid = false;
+        const auto kind = args[3] == QLatin1String("house") ? invoicing::GeneratorKind::HouseForPeriod
+                                                             : invoicing::GeneratorKind::AccountByCustomer;
+        const invoicing::RunResult r = invoicing::Generate(kind, p);
+        std::printf("%d\n", int(r.invoices.size()));
+        core::gDB->Close();
+        core::gDB.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args[2]), e.what());
+        return 1;
+    }
+    return 0;
+}
