@@ -3,7 +3,9 @@
 // and duplicating an order into a new one.
 #include "orders_fixture.h"
 
+#include "customers/mapref.h"
 #include "refdata/lookups.h"
+#include "schema/mapdb.h"
 #include "sales/indicators.h"
 #include "sales/loadorder.h"
 #include "sales/saveso.h"
@@ -273,6 +275,30 @@ TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
     EXPECT_EQ(s.txtBCompany, "Gone Ltd");
     EXPECT_EQ(s.lblPBalance, "");
     EXPECT_EQ(count("Customers", "CuRef = ?", {"GONE'S"}), 0); // loading writes nothing
+}
+
+TEST_F(LoadOrderTest, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
+{
+    const QString map = co->folder() + "demo-map.mdb";
+    schema::CreateMapDatabase(map, true);
+    gMapFile = map;
+    gMapBooks = "OS";
+    gMapBookList = "NB;WS;";
+    customers::PostcodeToGrid("NB4 7QT", gBaseX, gBaseY);
+    db().Execute("INSERT INTO So (SoNo, CuRef, BPc, BA2Z, BDist, DPc, DA2Z, DDist, Active) "
+                 "VALUES (70, 'ACME01', 'NB1 1AA', '', 0, 'NB1 2AB', 'kept', 1.5, 70)");
+    OrderScreen s;
+    OrderState st;
+    s.txtBTicket = "70";
+    ASSERT_TRUE(LoadOrder(s, st, 70).found);
+    EXPECT_FALSE(s.txtBAtoZ.isEmpty());
+    EXPECT_NE(s.txtBAtoZ, "NF");
+    EXPECT_GT(gBDist, 0);
+    EXPECT_EQ(s.lblBSlDist, DistanceText(gBDist));
+    EXPECT_EQ(s.txtDAtoZ, "kept"); // a stored reference stays, with its stored distance
+    EXPECT_DOUBLE_EQ(gDDist, 1.5);
+    EXPECT_EQ(s.lblDSlDist, DistanceText(1.5));
+    gMapDB.reset();
 }
 
 TEST_F(LoadOrderTest, TraceLinesInTheirOrder)
