@@ -31,7 +31,8 @@ std::shared_ptr<Database> Database::Open(const QString& path, const QString& con
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
     std::shared_ptr<Database> d(new Database(path));
     const QByteArray uri = detail::RwUri(path);
-    if (sqlite3_open_v2(uri.constData(), &d->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    // A connection serves one thread at a time, so SQLite need not lock it on every call.
+    if (sqlite3_open_v2(uri.constData(), &d->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const QString err = d->m_db ? QString::fromUtf8(sqlite3_errmsg(d->m_db)) : QStringLiteral("out of memory");
         sqlite3_close(d->m_db);
         d->m_db = nullptr;
@@ -49,7 +50,7 @@ std::shared_ptr<Database> Database::Create(const QString& path)
     QByteArray uri = detail::RwUri(path);
     uri.chop(2);
     uri += "rwc";
-    if (sqlite3_open_v2(uri.constData(), &d->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+    if (sqlite3_open_v2(uri.constData(), &d->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const QString err = d->m_db ? QString::fromUtf8(sqlite3_errmsg(d->m_db)) : QStringLiteral("out of memory");
         sqlite3_close(d->m_db);
@@ -74,12 +75,16 @@ void Database::configure()
         // Company files live on network shares, where WAL does not work.
         detail::Exec(m_db, QStringLiteral("PRAGMA journal_mode=DELETE"));
         detail::Exec(m_db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // 16 MB of pages kept in memory: a recordset reads pages of a table again (its keys, then
+        // its rows by key), and a file page costs a system call each time it is read.
+        detail::Exec(m_db, QStringLiteral("PRAGMA cache_size=-16384"));
     } catch (const DbError& e) {
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DbError(QStringLiteral("Cannot open '%1': %2").arg(m_path, e.message()));
     }
     RegisterJetFunctions(m_db);
+    detail::RegisterKeyList(m_db);
 }
 
 void Database::Close()

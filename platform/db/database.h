@@ -43,6 +43,7 @@ private:
     std::vector<vb::Variant> m_values;
 };
 
+// One thread at a time uses a Database and its recordsets (each thread opens its own).
 class Database : public std::enable_shared_from_this<Database> {
 public:
     // Opens an existing file read-write; a missing file is a DbError (never created).

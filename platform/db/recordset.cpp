@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <map>
 #include <sqlite3.h>
@@ -134,22 +135,85 @@ Field& Fields::operator[](int index)
     return m_items[size_t(index)];
 }
 
+namespace {
+
+// A name's hash with letter case folded, made without a folded copy.
+quint64 FoldedHash(const QString& name)
+{
+    quint64 h = 14695981039346656037ull;
+    for (QChar ch : name) {
+        char16_t u = ch.unicode();
+        if (u < 128) {
+            if (u >= 'A' && u <= 'Z')
+                u = char16_t(u + 32);
+        } else {
+            u = ch.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
+// Open addressing over the items' folded hashes; a slot holds the item plus one.
+struct Fields::NameIndex {
+    std::vector<quint64> hashes; // per item
+    std::vector<int> table;
+    size_t mask = 0;
+};
+
 void Fields::index()
 {
-    m_byName.clear();
+    auto ix = std::make_shared<NameIndex>();
+    size_t size = 8;
+    while (size < m_items.size() * 2)
+        size *= 2;
+    ix->table.assign(size, 0);
+    ix->mask = size - 1;
+    ix->hashes.resize(m_items.size());
+    m_byName = ix;
     for (int i = 0; i < int(m_items.size()); ++i) {
-        const QString key = m_items[size_t(i)].m_def.name.toCaseFolded();
-        if (!m_byName.contains(key))
-            m_byName.insert(key, i);
+        const QString& name = m_items[size_t(i)].m_def.name;
+        const quint64 h = FoldedHash(name);
+        ix->hashes[size_t(i)] = h;
+        if (lookup(name) >= 0)
+            continue; // the first of two fields with one name is the one found
+        size_t s = size_t(h) & ix->mask;
+        while (ix->table[s] != 0)
+            s = (s + 1) & ix->mask;
+        ix->table[s] = i + 1;
     }
+    for (Recent& r : m_recent)
+        r = Recent{};
+}
+
+int Fields::lookup(const QString& name) const
+{
+    const NameIndex& ix = *m_byName;
+    const quint64 h = FoldedHash(name);
+    for (size_t s = size_t(h) & ix.mask; ix.table[s] != 0; s = (s + 1) & ix.mask) {
+        const int i = ix.table[s] - 1;
+        if (ix.hashes[size_t(i)] == h && m_items[size_t(i)].m_def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 Field* Fields::Find(const QString& name)
 {
-    if (!m_byName.isEmpty()) {
-        auto it = m_byName.constFind(name.toCaseFolded());
-        if (it != m_byName.constEnd())
-            return &m_items[size_t(it.value())];
+    if (m_byName) {
+        Recent& r = m_recent[(quintptr(name.constData()) >> 4) & 3];
+        if (r.at == name.constData() && r.text.size() == name.size() &&
+            std::memcmp(r.text.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0)
+            return &m_items[size_t(r.item)];
+        const int i = lookup(name);
+        if (i >= 0) {
+            r.at = name.constData();
+            r.text = QString(name.constData(), name.size());
+            r.item = i;
+            return &m_items[size_t(i)];
+        }
     } else {
         for (Field& f : m_items)
             if (f.m_def.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -246,6 +310,7 @@ struct Recordset::BaseTab {
     int counterCol = -1; // visible column holding its counter
     std::vector<int> cols; // the recordset's columns stored in this table
     QString readSql; // those columns of one row, by rowid
+    QString versionSql; // the data version of its file
 };
 
 // One value of a page as SQLite gave it; text in the page's arena.
@@ -373,7 +438,8 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
     }
     auto& pb = plan->bases;
     for (const BaseTable& b : bases)
-        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1, {}, {}});
+        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1, {}, {},
+                             QStringLiteral("PRAGMA %1.data_version").arg(Ident(b.table.schema.isEmpty() ? QStringLiteral("main") : b.table.schema))});
     std::vector<bool> hidden(size_t(n), false);
     for (const BaseTab& b : pb)
         if (b.rowidSql >= 0 && b.rowidSql < n)
@@ -557,7 +623,11 @@ void Recordset::open()
         std::vector<bool> typed(m_cols.size(), false);
         sqlite3_stmt* s = st.get();
         bool more = false;
+        m_pageStamp = Stamp{};
         while (st.step()) {
+            // Taken inside the statement's read, so it dates the values this page holds.
+            if (m_count == 0 && m_keyset)
+                m_pageStamp = stamp();
             if (m_keyset && m_count == keep && m_storedCount == 0) {
                 more = true; // the rest by a statement giving keys only
                 break;
@@ -605,6 +675,7 @@ void Recordset::open()
             // Another station may have written between the two: the first rows' values count
             // only when their keys are still the first keys.
             if (keys.size() < m_rowids.size() || !std::equal(m_rowids.begin(), m_rowids.end(), keys.begin())) {
+                m_pageStamp = Stamp{};
                 m_pageFirst = -1;
                 m_pageCount = 0;
                 m_cells.clear();
@@ -700,13 +771,19 @@ void Recordset::loadPage(long first, long count)
     const QString select = QStringLiteral("SELECT rowid%1 FROM %2 WHERE ")
                                .arg(names, Qualified(m_bases[0].table.schema, m_bases[0].table.name));
     m_changed.clear();
+    m_pageStamp = Stamp{};
     m_cells.assign(size_t(count) * m_pageWidth, Cell{});
     m_arena.clear();
     m_pageFirst = -1;
     m_pageCount = 0;
     std::vector<unsigned char> seen(size_t(count), 0);
     const size_t width = m_pageWidth;
+    bool stamped = false;
     auto take = [&](sqlite3_stmt* s, long idx) {
+        if (!stamped) {
+            m_pageStamp = stamp(); // inside the page's read
+            stamped = true;
+        }
         seen[size_t(idx)] = 1;
         for (size_t k = 0; k < width; ++k)
             CopyCell(s, int(k) + 1, m_cells[size_t(idx) * width + k], m_arena);
@@ -729,20 +806,33 @@ void Recordset::loadPage(long first, long count)
                 take(st.get(), idx++);
         }
     } else {
+        // Keys apart or out of order: looked up one by one in rising order (the table is read
+        // forwards), through a list the statement reads in place.
         std::vector<std::pair<long long, long>> order;
         order.reserve(size_t(count));
         for (long i = 0; i < count; ++i)
             order.emplace_back(rowid(first + i, 0), i);
         std::sort(order.begin(), order.end());
-        Stmt st(h, select + QStringLiteral("rowid IN (%1)").arg(marks(count)), &m_db->stmts());
-        for (long i = 0; i < count; ++i)
-            sqlite3_bind_int64(st.get(), int(i) + 1, rowid(first + i, 0));
+        std::vector<long long> keys(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            keys[i] = order[i].first;
+        const detail::KeyList list{keys.data(), keys.size()};
+        QString cols;
+        for (size_t k = 0; k < nk; ++k)
+            if (m_used[k])
+                cols += QStringLiteral(", t.") + Ident(m_cols[size_t(m_keyCols[k])].originColumn);
+        Stmt st(h,
+                QStringLiteral("SELECT t.rowid%1 FROM %2(?) AS k CROSS JOIN %3 AS t ON t.rowid = k.value")
+                    .arg(cols, QLatin1String(detail::kKeyListFunction), Qualified(m_bases[0].table.schema, m_bases[0].table.name)),
+                &m_db->stmts());
+        detail::BindKeyList(st.get(), 1, &list);
+        size_t at = 0;
         while (st.step()) {
             const long long key = sqlite3_column_int64(st.get(), 0);
-            auto range = std::equal_range(order.begin(), order.end(), std::make_pair(key, 0L),
-                                          [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (auto it = range.first; it != range.second; ++it)
-                take(st.get(), it->second);
+            while (at < order.size() && order[at].first < key)
+                ++at;
+            if (at < order.size() && order[at].first == key)
+                take(st.get(), order[at++].second);
         }
     }
     m_pageFirst = first;
@@ -1037,6 +1127,47 @@ void Recordset::readForEdit()
     }
 }
 
+Recordset::Stamp Recordset::stamp()
+{
+    sqlite3* h = m_db->checkedHandle();
+    Stmt st(h, m_bases[0].versionSql, &m_db->stmts());
+    Stamp out;
+    out.version = st.step() ? st.int64(0) : -1;
+    out.changes = sqlite3_total_changes64(h);
+    return out;
+}
+
+// The row as the page holds it, when the page has every column and nothing was written to the
+// file since it was read (by this connection or another): what a fresh read would give.
+bool Recordset::editFromPage()
+{
+    if (!m_keyset || m_changed.count(m_cur) || m_cur < m_pageFirst || m_cur >= m_pageFirst + m_pageCount)
+        return false;
+    for (int slot : m_slotAt)
+        if (slot < 0)
+            return false;
+    if (!(m_editStamp == m_pageStamp))
+        return false;
+    m_orig.assign(m_cols.size(), vb::Variant::null());
+    m_origRead.assign(m_cols.size(), false);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const Column& c = m_cols[i];
+        if (!c.byKey)
+            continue;
+        const Cell& cell = m_cells[size_t(m_cur - m_pageFirst) * m_pageWidth + size_t(m_slotAt[size_t(c.slot)])];
+        detail::RawValue r;
+        r.storage = cell.storage;
+        r.i = cell.i;
+        r.d = cell.d;
+        r.text = m_arena.data() + cell.off;
+        r.bytes = cell.bytes;
+        m_buf[i] = detail::FromRaw(r, c.def.type);
+        m_orig[i] = detail::FromRaw(r, -1);
+        m_origRead[i] = cell.storage != SQLITE_BLOB;
+    }
+    return true;
+}
+
 void Recordset::Edit()
 {
     checkCurrent();
@@ -1051,7 +1182,10 @@ void Recordset::Edit()
         else if (!m_cols[i].byKey)
             m_buf[i] = cellValue(m_cur, int(i));
     m_dirty.assign(m_cols.size(), false);
-    readForEdit();
+    // Taken before the row is read: a write after it makes Update check every column.
+    m_editStamp = m_keyset ? stamp() : Stamp{};
+    if (!editFromPage())
+        readForEdit();
     m_editMode = dbEditInProgress;
     m_editRow = m_cur;
 }
@@ -1063,6 +1197,7 @@ void Recordset::CancelUpdate()
     m_dirty.clear();
     m_orig.clear();
     m_origRead.clear();
+    m_editStamp = Stamp{};
     m_editRow = -1;
     m_pendingCounter = 0;
 }
@@ -1155,6 +1290,14 @@ void Recordset::Update()
         if (m_editRow < 0 || m_editRow >= m_count)
             throw DbError(QStringLiteral("No current record."));
         const long pos = m_editRow;
+        // Nothing written to the file since Edit read the row: it still holds what Edit read,
+        // so the write needs no check of every column. The write lock, taken first, keeps it so.
+        bool unchanged = false;
+        if (m_keyset && m_editStamp.version >= 0) {
+            if (!tx && sqlite3_get_autocommit(h))
+                tx.emplace(*m_db);
+            unchanged = stamp() == m_editStamp;
+        }
         for (size_t b = 0; b < m_bases.size(); ++b) {
             QString sets, same;
             std::vector<vb::Variant> vals, origs;
@@ -1168,7 +1311,7 @@ void Recordset::Update()
                     sets += Ident(c.originColumn) + QStringLiteral(" = ?");
                     vals.push_back(detail::ToStorage(m_buf[i], c.def.type, c.name));
                 }
-                if (i < m_origRead.size() && m_origRead[i]) {
+                if (!unchanged && i < m_origRead.size() && m_origRead[i]) {
                     same += QStringLiteral(" AND %1 IS ? COLLATE BINARY").arg(Ident(c.originColumn));
                     origs.push_back(m_orig[i]);
                 }
@@ -1285,7 +1428,7 @@ void Recordset::Close()
     CancelUpdate();
     m_open = false;
     m_fields.m_items.clear();
-    m_fields.m_byName.clear();
+    m_fields.m_byName.reset();
     m_cols.clear();
     m_bases.clear();
     m_rowids.clear();

@@ -98,9 +98,19 @@ private:
     friend class Recordset;
     friend class TableDef;
     friend class TableDefs;
+    struct NameIndex;
     void index(); // builds the name lookup
+    int lookup(const QString& name) const; // -1 when absent; needs the index
     std::deque<Field> m_items;
-    QHash<QString, int> m_byName; // case-folded name -> item (recordsets)
+    std::shared_ptr<const NameIndex> m_byName; // recordsets: names without case -> item, shared with the plan
+    // The last names looked up: code asks for the same names row after row, mostly literals
+    // whose text stays at one address. A hit needs the address and the text to match.
+    struct Recent {
+        const QChar* at = nullptr;
+        QString text; // a copy of its own
+        int item = -1;
+    };
+    mutable Recent m_recent[4];
     bool m_appendable = true;
 };
 
@@ -179,6 +189,15 @@ private:
     vb::Variant valueAt(int col);
     void setValueAt(int col, const vb::Variant& v);
     void readForEdit();
+    bool editFromPage();
+    // What the base table's file held at a moment: its data version (moves with every other
+    // connection's commit) and this connection's count of changes. Equal stamps: nothing changed.
+    struct Stamp {
+        long long version = -1;
+        long long changes = -1;
+        bool operator==(const Stamp& o) const { return version == o.version && changes == o.changes && version >= 0; }
+    };
+    Stamp stamp();
     void find(const QString& criteria, long from, int step);
     bool findDirect(const QString& criteria, long from, int step, long& hit);
     long findByCopy(const QString& criteria, long from, int step);
@@ -214,6 +233,7 @@ private:
     std::vector<unsigned char> m_used; // key columns asked for: the ones later pages read
     std::string m_arena; // text bytes of the cells
     std::unordered_map<long, std::vector<vb::Variant>> m_changed; // rows written here since the page was read
+    Stamp m_pageStamp; // taken while the page was read
     long m_cur = -1; // -1 BOF, m_count EOF
     bool m_open = false;
     bool m_noMatch = false;
@@ -222,6 +242,7 @@ private:
     std::vector<bool> m_dirty;
     std::vector<vb::Variant> m_orig; // as stored when Edit read the row (per column; Null for others)
     std::vector<bool> m_origRead;
+    Stamp m_editStamp; // taken when Edit read the row
     long long m_pendingCounter = 0;
     long m_editRow = -1;
     Bookmark m_lastModified = 0;

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace db::detail {
 
@@ -467,6 +468,122 @@ QString ValueCheckMessage(const QString& sqliteMessage)
     if (kind == QLatin1String(kCheckRange))
         return QStringLiteral("Overflow: the value does not fit field '%1'.").arg(field);
     return QString();
+}
+
+namespace {
+
+constexpr const char* kKeyListType = "cv_keylist";
+
+struct KeyCursor {
+    sqlite3_vtab_cursor base;
+    const KeyList* list = nullptr;
+    size_t at = 0;
+};
+
+int keysConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**)
+{
+    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(value INTEGER, list HIDDEN)");
+    if (rc != SQLITE_OK)
+        return rc;
+    auto* vt = static_cast<sqlite3_vtab*>(sqlite3_malloc(sizeof(sqlite3_vtab)));
+    if (!vt)
+        return SQLITE_NOMEM;
+    *vt = sqlite3_vtab{};
+    *out = vt;
+    return SQLITE_OK;
+}
+
+int keysDisconnect(sqlite3_vtab* vt)
+{
+    sqlite3_free(vt);
+    return SQLITE_OK;
+}
+
+int keysBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+{
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.iColumn == 1 && c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            if (!c.usable)
+                return SQLITE_CONSTRAINT;
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1;
+            info->estimatedCost = 10;
+            info->estimatedRows = 256;
+            info->idxNum = 1;
+            return SQLITE_OK;
+        }
+    }
+    return SQLITE_CONSTRAINT; // only as a function of its list
+}
+
+int keysOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out)
+{
+    auto* c = new (std::nothrow) KeyCursor();
+    if (!c)
+        return SQLITE_NOMEM;
+    *out = &c->base;
+    return SQLITE_OK;
+}
+
+int keysClose(sqlite3_vtab_cursor* cur)
+{
+    delete reinterpret_cast<KeyCursor*>(cur);
+    return SQLITE_OK;
+}
+
+int keysFilter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv)
+{
+    auto* c = reinterpret_cast<KeyCursor*>(cur);
+    c->list = argc > 0 ? static_cast<const KeyList*>(sqlite3_value_pointer(argv[0], kKeyListType)) : nullptr;
+    c->at = 0;
+    return SQLITE_OK;
+}
+
+int keysNext(sqlite3_vtab_cursor* cur)
+{
+    ++reinterpret_cast<KeyCursor*>(cur)->at;
+    return SQLITE_OK;
+}
+
+int keysEof(sqlite3_vtab_cursor* cur)
+{
+    const auto* c = reinterpret_cast<KeyCursor*>(cur);
+    return !c->list || c->at >= c->list->count;
+}
+
+int keysColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int col)
+{
+    const auto* c = reinterpret_cast<KeyCursor*>(cur);
+    if (col == 0)
+        sqlite3_result_int64(ctx, c->list->keys[c->at]);
+    else
+        sqlite3_result_null(ctx);
+    return SQLITE_OK;
+}
+
+int keysRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid)
+{
+    *rowid = sqlite3_int64(reinterpret_cast<KeyCursor*>(cur)->at);
+    return SQLITE_OK;
+}
+
+const sqlite3_module kKeysModule = {
+    0, nullptr, keysConnect, keysBestIndex, keysDisconnect, nullptr, keysOpen, keysClose, keysFilter,
+    keysNext, keysEof, keysColumn, keysRowid, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr,
+};
+
+} // namespace
+
+void RegisterKeyList(sqlite3* db)
+{
+    sqlite3_create_module_v2(db, kKeyListFunction, &kKeysModule, nullptr, nullptr);
+}
+
+void BindKeyList(sqlite3_stmt* st, int index1, const KeyList* list)
+{
+    sqlite3_bind_pointer(st, index1, const_cast<KeyList*>(list), kKeyListType, nullptr);
 }
 
 bool ResultNameIsExpression(const QString& name)

@@ -94,6 +94,18 @@ QString ColumnChecks(const QString& table, const FieldDef& f);
 // <name>"); empty when the message is about another.
 QString ValueCheckMessage(const QString& sqliteMessage);
 
+// A table-valued function over an array of row keys held by the caller, bound as a pointer:
+// `SELECT ... FROM cv_keys(?) AS k CROSS JOIN t ON t.rowid = k.value` reads the rows of those
+// keys in the array's order, without SQL text or a temporary index as long as the list.
+constexpr const char* kKeyListFunction = "cv_keys";
+struct KeyList {
+    const long long* keys = nullptr;
+    size_t count = 0;
+};
+void RegisterKeyList(sqlite3* db);
+// Binds a key list (which must outlive the statement's steps) to parameter index1.
+void BindKeyList(sqlite3_stmt* st, int index1, const KeyList* list);
+
 // The name SQLite gives a column without an alias is its expression text; Jet calls those Expr1000...
 bool ResultNameIsExpression(const QString& name);
 
