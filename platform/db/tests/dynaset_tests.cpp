@@ -4,6 +4,8 @@
 #include "db_fixture.h"
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -235,6 +237,86 @@ TEST_F(DynasetTest, UpdateRefusesARowChangedByAnotherStationSinceEdit)
     (*mine)["Label"] = "late";
     EXPECT_THROW(mine->Update(), db::DbError);
     EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N = 7"), 0);
+}
+
+// Edit may take the row from the page the open read, and Update may skip its check of every
+// column, only while nothing was written to the file since: a write by another station or by
+// this connection in between is seen, whichever way it came.
+TEST_F(DynasetTest, EditAndUpdateSeeWritesMadeSinceThePageWasRead)
+{
+    auto other = Station();
+    struct Case {
+        const char* what;
+        std::function<void()> write; // sets Amount of row 7 to 100
+    };
+    const Case between[] = {
+        {"another station", [&] { other->Execute("UPDATE Big SET Amount = 100 WHERE N = 7"); }},
+        {"this connection", [&] { cv->Execute("UPDATE Big SET Amount = 100 WHERE N = 7"); }},
+        {"another recordset of this connection", [&] {
+             auto rs = cv->OpenRecordset("SELECT * FROM Big WHERE N = 7");
+             rs->Edit();
+             (*rs)["Amount"] = 100;
+             rs->Update();
+         }},
+    };
+    for (const Case& c : between) {
+        SCOPED_TRACE(c.what);
+        cv->Execute("UPDATE Big SET Amount = 3.5, Label = 'row 7' WHERE N = 7");
+        // Between the open's page and Edit: Edit shows the write and Update keeps it.
+        auto rs = cv->OpenRecordset("SELECT * FROM Big WHERE N = 7");
+        EXPECT_DOUBLE_EQ((*rs)["Amount"].toDouble(), 3.5);
+        c.write();
+        rs->Edit();
+        EXPECT_DOUBLE_EQ((*rs)["Amount"].toDouble(), 100);
+        (*rs)["Label"] = "edited";
+        rs->Update();
+        EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N = 7 AND Amount = 100 AND Label = 'edited'"), 1);
+
+        // Between Edit and Update: refused, the write stays, whether or not a transaction is open.
+        for (bool inTransaction : {false, true}) {
+            SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+            cv->Execute("UPDATE Big SET Amount = 3.5, Label = 'row 7' WHERE N = 7");
+            auto again = cv->OpenRecordset("SELECT * FROM Big WHERE N = 7");
+            again->Edit();
+            c.write();
+            std::optional<db::Transaction> tx;
+            if (inTransaction)
+                tx.emplace(cv);
+            (*again)["Label"] = "lost";
+            EXPECT_THROW(again->Update(), db::DbError);
+            if (tx)
+                tx->Commit();
+            EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N = 7 AND Amount = 100 AND Label = 'row 7'"), 1);
+        }
+    }
+    // Nothing in between: the page's values are the row's, and the write lands.
+    db::Transaction tx(cv);
+    for (int n = 1; n <= 50; ++n) {
+        auto rs = cv->OpenRecordset("SELECT * FROM Big WHERE N = ?", {vb::Variant(n)});
+        rs->Edit();
+        EXPECT_EQ((*rs)["Label"].toString(), QStringLiteral("row %1").arg(n));
+        (*rs)["Amount"] = (*rs)["Amount"].toDouble() + 1;
+        rs->Update();
+    }
+    tx.Commit();
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N <= 50 AND Amount = N * 0.5 + 1"), 49); // row 7 was set apart
+}
+
+// Field look-ups are kept by the text's address for speed: a name changed in place, another
+// letter case or a name outside ASCII still finds the right field, and a missing one none.
+TEST_F(DynasetTest, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
+{
+    auto rs = cv->OpenRecordset(QStringLiteral("SELECT N AS AA, Label AS BB, Amount AS [Größe] FROM Big WHERE N = 3"));
+    QString name = QString::fromLatin1("AA");
+    EXPECT_EQ(rs->Fields()[name].toLong(), 3);
+    name[0] = QLatin1Char('B'); // the same buffer, another name
+    name[1] = QLatin1Char('b');
+    EXPECT_EQ(rs->Fields()[name].toString(), "row 3");
+    EXPECT_DOUBLE_EQ((*rs)[QStringLiteral("GRÖßE")].toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ((*rs)[QStringLiteral("größe")].toDouble(), 1.5);
+    name[1] = QLatin1Char('x');
+    EXPECT_EQ(rs->Fields().Find(name), nullptr);
+    EXPECT_THROW((*rs)[name], db::DbError);
 }
 
 TEST_F(DynasetTest, ConcurrentReadModifyWriteLosesNothing)
