@@ -348,6 +348,28 @@ public:
 
     // ---- distance: addresses, maps, distances, section jumps (frmBilling_address.cpp, ...) ---
     void ConnectDistance();
+    // Postcode exits: map reference and straight-line distance at once, then the road distance
+    // from the distance service (when online) without holding up the form.
+    void txtBPostCode_LostFocus();
+    void txtDPostCode_LostFocus();
+    void cmdCopyDelAdr_Click();
+    void cmdBMap_Click();
+    void cmdDMap_Click();
+    void cmdDPrevAdr_Click();
+    void chkBIsDelAdr_Click();
+    void SSTab1_Click();
+    void lvwSNear_Click();
+    void cmdBNear_Click();
+    void txtBExchSO_LostFocus(); // also run by cmdBNear
+    // Section jumps after Enter (miEnterKey 13) in the last field of a section.
+    void txtBFax_LostFocus();
+    void txtBAtoZ_LostFocus();
+    void txtDAtoZ_LostFocus();
+    void txtSFreeText_LostFocus();
+    // Refills lvwSNear with the delivered skips nearest the postcode.
+    void ListNearbyOrders(const QString& postcode);
+    // The road distance of one side's postcode into its distance and service-address labels.
+    void RoadDistance(bool delivery);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

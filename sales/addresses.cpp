@@ -1,0 +1,116 @@
+#include "sales/addresses.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "customers/mapref.h"
+#include "db/db.h"
+#include "vb/vb.h"
+
+using namespace core;
+
+namespace sales {
+
+namespace {
+
+struct SideFields {
+    QString& postcode;
+    QString& postcodeLabel;
+    QString& mapRef;
+    QString& distanceLabel;
+    double& distance;
+};
+
+SideFields fieldsOf(OrderScreen& s, AddressSide side)
+{
+    if (side == AddressSide::Billing)
+        return {s.txtBPostCode, s.lblBPostCodeDisp, s.txtBAtoZ, s.lblBSlDist, gBDist};
+    return {s.txtDPostCode, s.lblDPostCodeDisp, s.txtDAtoZ, s.lblDSlDist, gDDist};
+}
+
+QString textOf(db::Recordset& rs, const char* column)
+{
+    const db::Field& f = rs[QLatin1String(column)];
+    return f.isNull() ? QString() : f.toString();
+}
+
+} // namespace
+
+bool PostcodeExit(OrderScreen& s, AddressSide side)
+{
+    SideFields f = fieldsOf(s, side);
+    f.postcode = f.postcode.toUpper();
+    if (!f.mapRef.isEmpty() && f.postcode.isEmpty())
+        return false;
+    f.postcodeLabel = f.postcode;
+    f.mapRef = customers::MapReference(f.postcode.trimmed());
+    // MapReference leaves 0 for an empty or unknown postcode, never the last one's distance.
+    f.distance = gDist;
+    f.distanceLabel = DistanceText(f.distance);
+    return true;
+}
+
+QString RoadDistanceLabel(const QString& shown, const QString& distance, const QString& time)
+{
+    QString label = distance.isEmpty() ? shown : distance;
+    if (!time.isEmpty())
+        label += QStringLiteral(", ") + time;
+    return label;
+}
+
+bool MatchesPostcode(const QString& matchedAddress, const QString& postcode)
+{
+    return matchedAddress.toUpper().contains(postcode.toUpper());
+}
+
+std::array<QString, 3> DeliveryLinesOf(const QString& dAdr)
+{
+    const QString sep = QStringLiteral(", ");
+    const QString first = Token(dAdr, 1, sep);
+    const QString second = Token(dAdr, 2, sep);
+    // Everything after the second piece stays together on the last line.
+    QStringList rest;
+    for (int n = 3; n <= int(dAdr.count(sep)) + 1; ++n)
+        rest << Token(dAdr, n, sep);
+    return {first, second, rest.join(sep)};
+}
+
+bool CopyExchangeAddress(OrderScreen& s)
+{
+    const int64_t ticket = vb::Fix(vb::Val(s.txtBExchSO));
+    if (ticket < 1)
+        return false;
+    auto rs = gDB->OpenRecordset(
+        QStringLiteral("SELECT DContact, DName, DPc, DA2Z, DAdr, DTel, DMob, DFax, DEmail FROM So WHERE SoNo = ?"),
+        {vb::Variant(ticket)});
+    if (rs->Eof())
+        return false;
+    s.chkBIsDelAdr = true;
+    s.txtDContactName = textOf(*rs, "DContact");
+    s.txtDCompany = textOf(*rs, "DName");
+    s.txtDPostCode = textOf(*rs, "DPc");
+    s.lblDPostCodeDisp = s.txtDPostCode;
+    s.txtDAtoZ = textOf(*rs, "DA2Z");
+    if (s.txtDAtoZ.isEmpty()) {
+        s.txtDAtoZ = customers::MapReference(s.txtDPostCode.trimmed().toUpper());
+        gDDist = gDist;
+        s.lblDSlDist = DistanceText(gDDist);
+    }
+    const auto lines = DeliveryLinesOf(textOf(*rs, "DAdr"));
+    s.txtDAddress1 = lines[0];
+    s.txtDAddress2 = lines[1];
+    s.txtDAddress3 = lines[2];
+    s.txtDTelephone = textOf(*rs, "DTel");
+    s.txtDMobile = textOf(*rs, "DMob");
+    s.txtDFax = textOf(*rs, "DFax");
+    s.txtDEmail = textOf(*rs, "DEmail");
+    rs->Close();
+    return true;
+}
+
+QString LeadingTicket(const QString& notice)
+{
+    return vb::CStr(vb::Val(notice));
+}
+
+} // namespace sales
