@@ -355,7 +355,6 @@ public:
     void cmdCopyDelAdr_Click();
     void cmdBMap_Click();
     void cmdDMap_Click();
-    void cmdDPrevAdr_Click();
     void chkBIsDelAdr_Click();
     void SSTab1_Click();
     void lvwSNear_Click();

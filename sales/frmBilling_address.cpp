@@ -1,6 +1,5 @@
 // The order form's addresses besides storing them: map references and distances on leaving a
-// postcode, the web map, the delivery address copied from the exchanged order or picked from the
-// previous ones, the delivery tab, the nearby skips, and the jumps to the next section after
+// postcode, the web map, the delivery address copied from the exchanged order, the delivery tab, the nearby skips, and the jumps to the next section after
 // Enter in a section's last field.
 #include "sales/frmBilling.h"
 
@@ -10,7 +9,6 @@
 #include "db/db.h"
 #include "refdata/lookups.h"
 #include "sales/addresses.h"
-#include "sales/frmPrevAdr.h"
 #include "sales/nearby.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -91,25 +89,15 @@ void frmBilling::ConnectDistance()
     onLostFocus(txtBPostCode, [this] { txtBPostCode_LostFocus(); });
     onLostFocus(txtDPostCode, [this] { txtDPostCode_LostFocus(); });
     onLostFocus(txtBExchSO, [this] { txtBExchSO_LostFocus(); });
-    // The jumps look at miEnterKey once the focus has moved on, which is after Enter has set it.
-    QPointer<frmBilling> self(this);
-    auto later = [self](void (frmBilling::*handler)()) {
-        return [self, handler] {
-            QTimer::singleShot(0, self, [self, handler] {
-                if (self)
-                    (self->*handler)();
-            });
-        };
-    };
-    onLostFocus(txtBFax, later(&frmBilling::txtBFax_LostFocus));
-    onLostFocus(txtBAtoZ, later(&frmBilling::txtBAtoZ_LostFocus));
-    onLostFocus(txtDAtoZ, later(&frmBilling::txtDAtoZ_LostFocus));
-    onLostFocus(txtSFreeText, later(&frmBilling::txtSFreeText_LostFocus));
+    // Enter raises miEnterKey before the focus moves on, so these exits see it.
+    onLostFocus(txtBFax, [this] { txtBFax_LostFocus(); });
+    onLostFocus(txtBAtoZ, [this] { txtBAtoZ_LostFocus(); });
+    onLostFocus(txtDAtoZ, [this] { txtDAtoZ_LostFocus(); });
+    onLostFocus(txtSFreeText, [this] { txtSFreeText_LostFocus(); });
 
     connect(cmdCopyDelAdr, &QPushButton::clicked, this, [this] { cmdCopyDelAdr_Click(); });
     connect(cmdBMap, &QPushButton::clicked, this, [this] { cmdBMap_Click(); });
     connect(cmdDMap, &QPushButton::clicked, this, [this] { cmdDMap_Click(); });
-    connect(cmdDPrevAdr, &QPushButton::clicked, this, [this] { cmdDPrevAdr_Click(); });
     connect(cmdBNear, &QPushButton::clicked, this, [this] { cmdBNear_Click(); });
     // Also when code ticks the box (loading an order, Copy Adr).
     connect(chkBIsDelAdr, &QCheckBox::stateChanged, this, [this] { chkBIsDelAdr_Click(); });
@@ -157,8 +145,8 @@ void frmBilling::RoadDistance(bool delivery)
     QLabel* distanceLabel = delivery ? lblDSlDist : lblBSlDist;
     QLabel* serviceAddress = delivery ? lblDGDest : lblGDest;
     const QString postcode = box->text();
-    if (postcode.trimmed().isEmpty()) {
-        // Nothing to ask about: no address of another postcode stays beside an empty one.
+    if (postcode.trimmed().isEmpty() || gBasePC.trimmed().isEmpty()) {
+        // Nothing to measure between: no address of another postcode stays beside this one.
         serviceAddress->clear();
         return;
     }
@@ -192,7 +180,7 @@ void frmBilling::RoadDistance(bool delivery)
                                "(NEAREST MATCH, possible incorrect Post Code)"));
 }
 
-// ---- Copying and picking the delivery address -----------------------------------------------------
+// ---- Copying the delivery address -----------------------------------------------------
 
 void frmBilling::cmdCopyDelAdr_Click()
 {
@@ -203,17 +191,6 @@ void frmBilling::cmdCopyDelAdr_Click()
     chkBIsDelAdr_Click();
     if (customers::OnlineForDistance())
         RoadDistance(true);
-}
-
-void frmBilling::cmdDPrevAdr_Click()
-{
-    const QString picked = PickPreviousAddress(txtBCustRef->text());
-    if (picked.isEmpty())
-        return;
-    // The map look-up follows when the user next leaves the delivery postcode.
-    OrderScreen s = ReadScreen();
-    FillDeliveryFromPicked(s, picked);
-    ShowScreen(s);
 }
 
 void frmBilling::chkBIsDelAdr_Click()

@@ -1,6 +1,6 @@
 // The order form's addresses driven offscreen: postcodes give a map reference, a straight-line
 // distance and the road distance from a local HTTP server answering recorded replies; the
-// delivery address is copied or picked; the web map opens; the nearby list fills in distance
+// delivery address is copied; the web map opens; the nearby list fills in distance
 // order; Enter at the end of a section moves to the next one.
 #include "sales/addresses.h"
 #include "sales/frmBilling.h"
@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -296,52 +295,6 @@ TEST_F(AddressFormTest, CopyAdrTakesTheExchangedOrdersWholeDeliveryAddress)
         EXPECT_EQ(f.lblDSlDist->text(), "25.4 km, 45 mins");
         EXPECT_EQ(f.lblDGDest->text(), "Harrogate HG1 2RD, UK");
     }
-}
-
-TEST_F(AddressFormTest, ThePreviousAddressPickerFillsTheDeliveryFieldsWithoutALookUp)
-{
-    db().Execute("INSERT INTO PrevAddr (CuRef, Contact, Company, AddressLn1, AddressLn2, AddressLn3, PostCode, Telephone, "
-                 "Fax, Mobile) VALUES ('SMITH1', 'Bo Smith', 'Smith Ltd', '1 Mill Lane', 'Headingley', 'Leeds', "
-                 "'HG1 2RD', '0113 1', '0113 2', '07700 3')");
-    frmBilling f;
-    f.txtBCustRef->setText("SMITH1");
-    f.chkBIsDelAdr->setChecked(true); // the delivery tab and its buttons come alive
-    {
-        ui::ScriptedModals modals;
-        modals.expectForm("frmPrevAdr", [](QDialog* d) {
-            auto* list = d->findChild<QTreeWidget*>("lvw");
-            list->setCurrentItem(list->topLevelItem(0));
-            d->findChild<QPushButton*>("cmdOK")->click();
-            return int(QDialog::Accepted);
-        });
-        f.cmdDPrevAdr->click();
-        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
-        EXPECT_TRUE(modals.allConsumed());
-    }
-    EXPECT_EQ(f.txtDAddress1->text(), "1 Mill Lane");
-    EXPECT_EQ(f.txtDAddress2->text(), "Headingley");
-    EXPECT_EQ(f.txtDAddress3->text(), "Leeds");
-    EXPECT_EQ(f.txtDPostCode->text(), "HG1 2RD");
-    EXPECT_EQ(f.txtDTelephone->text(), "0113 1");
-    EXPECT_EQ(f.txtDFax->text(), "0113 2");
-    EXPECT_EQ(f.txtDMobile->text(), "07700 3");
-    EXPECT_EQ(f.txtDContactName->text(), "Bo Smith");
-    EXPECT_EQ(f.txtDCompany->text(), "Smith Ltd");
-    EXPECT_EQ(f.txtDAtoZ->toPlainText(), "");
-    EXPECT_TRUE(stub.targets().isEmpty());
-
-    // Closed without a choice: nothing changes.
-    f.txtDAddress1->setText("kept");
-    {
-        ui::ScriptedModals modals;
-        modals.expectForm("frmPrevAdr", [](QDialog* d) {
-            d->reject();
-            return int(QDialog::Rejected);
-        });
-        f.cmdDPrevAdr->click();
-        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
-    }
-    EXPECT_EQ(f.txtDAddress1->text(), "kept");
 }
 
 TEST_F(AddressFormTest, TheMapButtonsOpenTheAddressInTheBrowser)

@@ -93,15 +93,16 @@ TEST_F(BillingKeysTest, EnterWalksTheFieldsInOrderAcrossTheTabs)
     const QStringList expected = {
         "txtBTicket", "txtBCustRef", "txtBContactName", "txtBCompany", "txtBPostCode", "cmdBMap", "chkBIsDelAdr",
         "txtBAddress1", "cboBAddress2", "cboBAddress3", "txtBTelephone", "txtBFax",
-        // cboPrBand: price bands off
-        "txtBMobile", "txtBAtoZ",
-        // Delivery: disabled without "Diff Del Adr"
+        // Enter in the fax ends the billing section: on to the skip (Delivery is disabled without
+        // "Diff Del Adr"), past the mobile and the map reference
         "cboSType",
         // txtSSrNo: serial numbers off; txtSOnRdPermit: not on the road
         "chkSOnRoad", "chkSDelSmlLorry", "txtSDelDt", "cmdDelDtL", "txtSDelTm", "cboSDelLorry", "txtSColDt",
         "cmdSColDtL", "txtSColTm", "cboSColLorry", "txtSWFind", "txtSLaidenWeight", "cboTareW", "txtSTareWeight",
         "cboSW_0", "cboSW_1", "txtSW2Per", "cboSW_2", "txtSW3Per", "txtWDesc", "txtSWasteWt", "txtSTWDesc",
-        "txtSW2Kg", "txtSW3Kg", "txtSFreeText", "txtBNotes", "cmdSUpdate", "cboPType", "txtPDesc_0", "txtPTot_0",
+        "txtSW2Kg", "txtSW3Kg", "txtSFreeText",
+        // Enter in the free text ends the skip section: on to the payments
+        "cboPType", "txtPDesc_0", "txtPTot_0",
         "txtPNet_0", "txtPVAT_0", "txtPDesc_1", "txtPTot_1", "txtPNet_1", "txtPVAT_1", "txtPDesc_2", "txtPTot_2",
         "txtPNet_2", "txtPVAT_2", "txtPNTot", "txtPVTot",
         // the repeat tab is disabled, chkUpdCust hidden
@@ -142,7 +143,7 @@ TEST_F(BillingKeysTest, EnterWalksTheFieldsInOrderAcrossTheTabs)
 
     // With a different delivery address the Delivery tab takes its turn after the billing
     // address, and Tab goes the same way back (Shift+Tab).
-    f->sstBilling->setTabEnabled(1, true);
+    f->chkBIsDelAdr->setChecked(true);
     focus(f->txtBAtoZ);
     const QStringList delivery = {"txtDContactName", "txtDCompany", "chkDDefault", "txtDPostCode", "cmdDMap",
                                   "txtDAddress1", "txtDAddress2", "txtDAddress3", "txtDTelephone", "txtDMobile",
@@ -169,7 +170,8 @@ TEST_F(BillingKeysTest, EnterFollowsTheTabOrderNotThePlaceOnScreen)
         QWidget* from;
         const char* to;
     };
-    const Case cases[] = {{f->txtBTelephone, "txtBFax"}, {f->txtBFax, "cboPrBand"}, {f->cboPrBand, "txtBMobile"},
+    // The fax ends the billing section, so Enter there goes on to the skip.
+    const Case cases[] = {{f->txtBTelephone, "txtBFax"}, {f->txtBFax, "cboSType"}, {f->cboPrBand, "txtBMobile"},
                           {f->cboSColLorry, "txtSWFind"}, {f->txtPVTot, "cmdB_5"}, {f->txtPPaidAmount, "cmdPPaidDtL"}};
     for (const Case& c : cases) {
         focus(c.from);
@@ -184,16 +186,20 @@ TEST_F(BillingKeysTest, SectionEndsRaiseTheEnterFlag)
     struct Case {
         QWidget* box;
         int flag;
+        int jumpTab; // a box with a section exit: the flag is spent on the jump to this tab
     };
-    const Case cases[] = {{f->txtBFax, 13},      {f->txtBAtoZ, 13},   {f->txtBEmail, 13},    {f->txtDAtoZ, 13},
-                          {f->txtSFreeText, 13}, {f->txtBTelephone, 0}, {f->txtBCustRef, 0}, {f->txtDFax, 0},
-                          {f->cboSType, 0}};
+    const Case cases[] = {{f->txtBFax, 0, 2},      {f->txtBAtoZ, 0, 2},      {f->txtBEmail, 13, -1},
+                          {f->txtDAtoZ, 0, 2},     {f->txtSFreeText, 0, 3},  {f->txtBTelephone, 0, -1},
+                          {f->txtBCustRef, 0, -1}, {f->txtDFax, 0, -1},      {f->cboSType, 0, -1}};
     for (const Case& c : cases) {
         f->miEnterKey = 0;
         focus(c.box);
         key(Qt::Key_Return, QStringLiteral("\r"));
         EXPECT_EQ(f->miEnterKey, c.flag) << c.box->objectName().toStdString();
         EXPECT_NE(focused(), c.box) << c.box->objectName().toStdString();
+        if (c.jumpTab >= 0) {
+            EXPECT_EQ(f->sstBilling->currentIndex(), c.jumpTab) << c.box->objectName().toStdString();
+        }
     }
     // The flag is up before the box's exit runs.
     int seen = -1;
