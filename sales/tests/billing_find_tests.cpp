@@ -314,6 +314,44 @@ TEST_F(BillingFindTest, ExchangePreviousOrdersAndAddresses)
     EXPECT_TRUE(modals.allConsumed()) << modals.report().toStdString();
 }
 
+TEST_F(BillingFindTest, AnExchangedTicketTypedIn)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (301, 'ACME01', 2, 'NB1 1AA', 301)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (302, 'ACME01', 3, Null, 302)");
+    struct Case {
+        const char* typed;
+        const char* deliveryPostcode;
+        bool notFound;
+        const char* skip; // txtBSkip afterwards
+        const char* notice2;
+    };
+    const Case cases[] = {
+        {"301", "NB1 1AA", false, "4yd", ""},
+        {"301", "nb1 1aa", false, "4yd", "Exchange Delivery Address Different !"}, // exact comparison
+        {"302", "NB9 9ZZ", false, "6yd", ""}, // no stored postcode never differs
+        {"303", "", true, "old", ""},
+        {"30x", "", true, "old", ""},
+        {"", "", false, "old", ""},
+    };
+    auto* notice2 = f.findChild<QLabel*>("lblBNotice2");
+    for (const Case& c : cases) {
+        f.txtBSkip->setText("old");
+        notice2->clear();
+        f.txtDPostCode->setText(c.deliveryPostcode);
+        f.txtBExchSO->setText(c.typed);
+        if (c.notFound)
+            modals.expectMsg("Sales Order NOT found!", ui::vbOK, QString(), ui::vbInformation);
+        leave(f.txtBExchSO);
+        EXPECT_EQ(f.txtBSkip->text(), c.skip) << c.typed;
+        EXPECT_EQ(notice2->text(), c.notice2) << c.typed << " " << c.deliveryPostcode;
+        EXPECT_EQ(f.txtBExchSO->text(), c.typed);
+    }
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_TRUE(modals.allConsumed());
+}
+
 TEST_F(BillingFindTest, AClickWhileASaveWaitsIsDropped)
 {
     frmBilling f;
