@@ -4,6 +4,7 @@
 #            and every test run under them.
 # make bench: a Release build in $(BENCH_BUILD), the large company made once in
 #             $(BENCH_BUILD)/bench-company, then the data layer measured against raw SQLite,
+#             a real invoice run against raw inserts of its invoices (within 2x, under 5 s),
 #             and a 2,000-record, 60-page report rendered to PDF (target: under 2 s).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
@@ -54,8 +55,9 @@ asan: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench corvane_bench_invoicing
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_invoicing
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/platform/reportbench
 
 clean:

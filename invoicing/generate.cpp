@@ -44,9 +44,26 @@ void FillAddressLines(InvoiceHeader& h, const QStringList& parts)
         h.address[4] = parts.mid(3).join(QStringLiteral(", "));
 }
 
-QString Amount(double value) { return vb::Format(value, QStringLiteral("#,###.00")); }
+QString Amount(double value)
+{
+    // A run formats the same few prices over and over.
+    static QHash<double, QString> seen;
+    if (const auto it = seen.constFind(value); it != seen.constEnd())
+        return *it;
+    if (seen.size() >= 4096)
+        seen.clear();
+    return *seen.insert(value, vb::Format(value, QStringLiteral("#,###.00")));
+}
 
-QString Ticket(int32_t soNo) { return vb::Format(double(soNo), QStringLiteral("#,###")); }
+QString Ticket(int32_t soNo)
+{
+    if (soNo <= 0)
+        return vb::Format(double(soNo), QStringLiteral("#,###"));
+    QString digits = QString::number(soNo);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return digits;
+}
 
 QString OrderProgress(const Order& o, int32_t number)
 {
@@ -91,94 +108,64 @@ public:
     SaveLockHold& operator=(const SaveLockHold&) = delete;
 };
 
+// The orders with their price lines and customer rows, in one query: a row per price line (one
+// for an order without any), in the rule's order.
 std::vector<Order> LoadOrders(db::Database& d, const Selection& s)
 {
-    const QString where = QStringLiteral(
-                              "(So.InvNo = 0 OR So.InvNo Is Null) AND IIf(So.DDate = '' Or So.DDate Is Null, "
-                              "CDate(So.[Date]), CDate(So.DDate)) BETWEEN ? AND ?")
-        + s.where;
+    auto rs = d.OpenRecordset(
+        QStringLiteral("SELECT So.SoNo, So.CuRef, So.[Date], So.DDate, So.BName, So.BAdr, So.BPc, So.DAdr, So.Custom, "
+                       "SOItems.id, SOItems.Description, SOItems.Net, SOItems.VatAmt, Customers.CuRef, Customers.BName, "
+                       "Customers.BAdr, Customers.BPc, Customers.AcCustRef, Customers.Account "
+                       "FROM (So LEFT JOIN SOItems ON SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef "
+                       "WHERE (So.InvNo = 0 OR So.InvNo Is Null) AND IIf(So.DDate = '' Or So.DDate Is Null, "
+                       "CDate(So.[Date]), CDate(So.DDate)) BETWEEN ? AND ?")
+            + s.where + QStringLiteral(" ORDER BY ") + s.orderBy + QStringLiteral(", ") + s.lineOrder
+            + QStringLiteral(", Customers.CustomersNo"),
+        s.params);
+    std::vector<db::Field*> f;
+    for (int i = 0; i < rs->Fields().Count(); ++i)
+        f.push_back(&rs->Fields()[i]);
     std::vector<Order> orders;
-    QHash<int32_t, size_t> bySoNo;
-    {
-        auto rs = d.OpenRecordset(QStringLiteral("SELECT So.SoNo, So.CuRef, So.[Date], So.DDate, So.BName, So.BAdr, "
-                                                 "So.BPc, So.DAdr, So.Custom FROM So WHERE ")
-                                      + where + QStringLiteral(" ORDER BY ") + s.orderBy,
-                                  s.params);
-        db::Field& soNo = rs->Fields()[0];
-        db::Field& cuRef = rs->Fields()[1];
-        db::Field& date = rs->Fields()[2];
-        db::Field& dDate = rs->Fields()[3];
-        db::Field& bName = rs->Fields()[4];
-        db::Field& bAdr = rs->Fields()[5];
-        db::Field& bPc = rs->Fields()[6];
-        db::Field& dAdr = rs->Fields()[7];
-        db::Field& custom = rs->Fields()[8];
-        for (; !rs->Eof(); rs->MoveNext()) {
+    vb::Variant lastLine;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const auto soNo = int32_t(f[0]->toLong());
+        const vb::Variant line = f[9]->Value();
+        if (orders.empty() || orders.back().soNo != soNo) {
             Order o;
-            o.soNo = int32_t(soNo.toLong());
-            o.cuRef = Text(cuRef.Value());
-            o.date = Text(date.Value());
-            const QString dd = Text(dDate.Value());
+            o.soNo = soNo;
+            o.cuRef = Text(f[1]->Value());
+            o.date = Text(f[2]->Value());
+            const QString dd = Text(f[3]->Value());
             if (dd.isEmpty()) {
                 o.delDate = o.date;
             } else {
                 const auto serial = vb::ParseDate(dd);
                 o.delDate = serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : dd;
             }
-            o.bName = Text(bName.Value());
-            o.bAdr = Text(bAdr.Value());
-            o.bPc = Text(bPc.Value());
-            o.dAdr = Text(dAdr.Value());
-            o.custom = Text(custom.Value());
-            bySoNo.insert(o.soNo, orders.size());
-            orders.push_back(std::move(o));
-        }
-    }
-    if (orders.empty())
-        return orders;
-    {
-        // The first customer row of each reference, as a look-up by reference finds it.
-        QHash<QString, Customer> customers;
-        auto rs = d.OpenRecordset(QStringLiteral("SELECT CuRef, BName, BAdr, BPc, AcCustRef, Account FROM Customers "
-                                                 "WHERE CuRef IN (SELECT So.CuRef FROM So WHERE ")
-                                      + where + QStringLiteral(") ORDER BY CustomersNo"),
-                                  s.params);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            Customer c;
-            c.cuRef = Text((*rs)[0].Value());
-            const QString key = c.cuRef.toUpper();
-            if (customers.contains(key))
-                continue;
-            c.bName = Text((*rs)[1].Value());
-            c.bAdr = Text((*rs)[2].Value());
-            c.bPc = Text((*rs)[3].Value());
-            c.acCustRef = Text((*rs)[4].Value());
-            c.account = (*rs)[5].toBool();
-            customers.insert(key, c);
-        }
-        for (Order& o : orders) {
-            const auto it = customers.constFind(o.cuRef.toUpper());
-            if (it != customers.constEnd()) {
-                o.customer = *it;
-                o.cuRef = it->cuRef;
+            o.bName = Text(f[4]->Value());
+            o.bAdr = Text(f[5]->Value());
+            o.bPc = Text(f[6]->Value());
+            o.dAdr = Text(f[7]->Value());
+            o.custom = Text(f[8]->Value());
+            // The first customer row of the reference, as a look-up by reference finds it.
+            if (!f[13]->isNull()) {
+                Customer c;
+                c.cuRef = Text(f[13]->Value());
+                c.bName = Text(f[14]->Value());
+                c.bAdr = Text(f[15]->Value());
+                c.bPc = Text(f[16]->Value());
+                c.acCustRef = Text(f[17]->Value());
+                c.account = f[18]->toBool();
+                o.cuRef = c.cuRef;
+                o.customer = std::move(c);
             }
+            orders.push_back(std::move(o));
+        } else if (line.isNull() || (!lastLine.isNull() && line.toLong() == lastLine.toLong())) {
+            continue; // the same line again, beside a second customer row of the same reference
         }
-    }
-    {
-        auto rs = d.OpenRecordset(QStringLiteral("SELECT SoNo, Description, Net, VatAmt FROM SOItems WHERE SoNo IN "
-                                                 "(SELECT So.SoNo FROM So WHERE ")
-                                      + where + QStringLiteral(") ORDER BY ") + s.lineOrder,
-                                  s.params);
-        db::Field& soNo = rs->Fields()[0];
-        db::Field& desc = rs->Fields()[1];
-        db::Field& net = rs->Fields()[2];
-        db::Field& vat = rs->Fields()[3];
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const auto it = bySoNo.constFind(int32_t(soNo.toLong()));
-            if (it == bySoNo.constEnd())
-                continue;
-            orders[*it].lines.push_back({Text(desc.Value()), Money(net.Value()), Money(vat.Value())});
-        }
+        lastLine = line;
+        if (!line.isNull())
+            orders.back().lines.push_back({Text(f[10]->Value()), Money(f[11]->Value()), Money(f[12]->Value())});
     }
     return orders;
 }
@@ -235,13 +222,20 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
     QString key;
     double grand = 0;
     int done = 0;
+    std::vector<int32_t> toMark; // the orders of the open invoice, marked when it closes
+    auto closeInvoice = [&](bool last) {
+        if (!params.dummy)
+            writer.MarkOrders(toMark, inv.number, gen->MarkDate(c));
+        toMark.clear();
+        gen->LogClose(log, c, inv, last);
+    };
     for (const Order& o : orders) {
         if (!gen->Takes(o))
             continue;
         const QString k = gen->InvoiceKey(o);
         if (!open || k.compare(key, Qt::CaseInsensitive) != 0) {
             if (open)
-                gen->LogClose(log, c, inv, false);
+                closeInvoice(false);
             inv = Invoice();
             inv.header = gen->Header(o, c);
             inv.number = params.dummy ? next++ : writer.AddHeader(inv.header);
@@ -262,15 +256,14 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
                 writer.AddLine(inv.number, inv.lines, gen->Line(o, p, lineOfOrder, c));
             gen->LogLine(log, c, inv, o, p, lineOfOrder);
         }
-        if (!params.dummy)
-            writer.MarkOrder(o.soNo, inv.number, gen->MarkDate(c));
+        toMark.push_back(o.soNo);
         if (progress.notice)
             if (const auto n = gen->Notice(o, inv, done))
                 progress.notice(*n);
         ++done;
     }
     if (open)
-        gen->LogClose(log, c, inv, true);
+        closeInvoice(true);
     gen->LogEnd(log, c, int(result.invoices.size()), grand);
     if (tx)
         tx->Commit();

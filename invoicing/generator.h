@@ -60,7 +60,7 @@ struct Selection {
     QString where; // conditions on So added to the shared ones (not invoiced, in the period)
     std::vector<vb::Variant> params;
     QString orderBy;
-    QString lineOrder; // the order of an order's price lines
+    QString lineOrder; // the order of an order's price lines (a column of SOItems)
 };
 
 class Log {

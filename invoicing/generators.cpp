@@ -145,7 +145,7 @@ public:
         s.where = AccountCondition(true);
         AddAccountFilters(s, c);
         s.orderBy = QStringLiteral("So.CuRef, So.SoNo");
-        s.lineOrder = QStringLiteral("SoNo, ItemNo");
+        s.lineOrder = QStringLiteral("SOItems.ItemNo");
         return s;
     }
 
@@ -268,7 +268,7 @@ public:
         Selection s;
         AddAccountFilters(s, c);
         s.orderBy = QStringLiteral("So.SoNo");
-        s.lineOrder = QStringLiteral("SoNo, id");
+        s.lineOrder = QStringLiteral("SOItems.id");
         return s;
     }
 
@@ -324,7 +324,7 @@ public:
         Selection s;
         s.where = AccountCondition(false);
         s.orderBy = QStringLiteral("So.SoNo");
-        s.lineOrder = QStringLiteral("SoNo, ItemNo");
+        s.lineOrder = QStringLiteral("SOItems.ItemNo");
         return s;
     }
 
@@ -423,7 +423,7 @@ public:
         Selection s;
         s.where = AccountCondition(false) + QStringLiteral(" AND So.SoNo IN (SELECT SoNo FROM SOItems)");
         s.orderBy = QStringLiteral("So.SoNo");
-        s.lineOrder = QStringLiteral("SoNo, id");
+        s.lineOrder = QStringLiteral("SOItems.id");
         return s;
     }
 

@@ -2,13 +2,14 @@
 
 #include "db/db.h"
 
+#include <algorithm>
+
 namespace invoicing {
 
 namespace {
 
 // Recordsets that select no row: they serve only to add rows.
 const QString kHeaderSource = QStringLiteral("SELECT * FROM Inv_Hdr WHERE InvoiceNumber < 1 ORDER BY InvoiceNumber");
-const QString kLineSource = QStringLiteral("SELECT * FROM Inv_Items WHERE InvoiceNumber < 1 ORDER BY InvoiceNumber");
 
 } // namespace
 
@@ -42,30 +43,32 @@ int32_t InvoiceWriter::AddHeader(const InvoiceHeader& h)
 
 void InvoiceWriter::AddLine(int32_t number, int itemNo, const InvoiceLine& l)
 {
-    if (!m_lines)
-        m_lines = m_db.OpenRecordset(kLineSource);
-    db::Recordset& rs = *m_lines;
-    rs.AddNew();
-    rs[QStringLiteral("InvoiceNumber")] = vb::Variant(number);
-    rs[QStringLiteral("ItemNo")] = vb::Variant(itemNo);
-    rs[QStringLiteral("Date")] = l.date;
-    rs[QStringLiteral("Skip")] = l.skip;
-    rs[QStringLiteral("SoNo")] = vb::Variant(l.soNo);
-    rs[QStringLiteral("Address")] = l.address;
-    rs[QStringLiteral("Amount")] = vb::Variant(l.amount);
-    rs[QStringLiteral("VAT")] = vb::Variant(l.vat);
-    if (l.custom)
-        rs[QStringLiteral("Custom")] = *l.custom;
-    rs.Update();
+    // One statement the connection keeps prepared: a run writes thousands of lines.
+    m_db.Execute(QStringLiteral("INSERT INTO Inv_Items (InvoiceNumber, ItemNo, [Date], Skip, SoNo, Address, Amount, VAT, Custom) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {vb::Variant(number), vb::Variant(itemNo), vb::Variant(l.date), vb::Variant(l.skip), vb::Variant(l.soNo),
+                  vb::Variant(l.address), vb::Variant(l.amount), vb::Variant(l.vat),
+                  l.custom ? vb::Variant(*l.custom) : vb::Variant::null()});
 }
 
-void InvoiceWriter::MarkOrder(int32_t soNo, int32_t number, const QString& invDate)
+void InvoiceWriter::MarkOrders(const std::vector<int32_t>& soNos, int32_t number, const QString& invDate)
 {
-    const long marked = m_db.Execute(
-        QStringLiteral("UPDATE So SET InvNo = ?, InvDate = ? WHERE SoNo = ? AND (InvNo = 0 OR InvNo Is Null)"),
-        {vb::Variant(number), vb::Variant(invDate), vb::Variant(soNo)});
-    if (marked != 1)
-        throw db::DbError(QStringLiteral("Order %1 has been invoiced by another station: nothing was invoiced.").arg(soNo));
+    // In batches of at most 64: few statements, each kept prepared by the connection. The test of
+    // InvNo goes through Nz so that the orders are found by their ticket numbers, not through the
+    // index of InvNo, which would read every order not yet invoiced.
+    constexpr size_t kBatch = 64;
+    for (size_t from = 0; from < soNos.size(); from += kBatch) {
+        const size_t n = std::min(kBatch, soNos.size() - from);
+        std::vector<vb::Variant> params{vb::Variant(number), vb::Variant(invDate)};
+        for (size_t i = 0; i < n; ++i)
+            params.emplace_back(soNos[from + i]);
+        const QString marks = QStringLiteral("?, ").repeated(int(n) - 1) + QStringLiteral("?");
+        const long marked = m_db.Execute(QStringLiteral("UPDATE So SET InvNo = ?, InvDate = ? WHERE SoNo IN (%1) AND Nz(InvNo, 0) = 0")
+                                             .arg(marks),
+                                         params);
+        if (marked != long(n))
+            throw db::DbError(QStringLiteral("An order has been invoiced by another station: nothing was invoiced."));
+    }
 }
 
 void InvoiceWriter::MarkTicket(int32_t ticket, int32_t number, int itemNo, const QString& invDate)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Database;
@@ -47,16 +48,16 @@ public:
     int32_t AddHeader(const InvoiceHeader& header);
     // Adds a line to invoice number; itemNo counts from 1 within the invoice.
     void AddLine(int32_t number, int itemNo, const InvoiceLine& line);
-    // Marks the order invoiced. Only an order that is still not invoiced is marked: one that
+    // Marks the orders invoiced. Only an order that is still not invoiced is marked: one that
     // another station has invoiced meanwhile is an error, so no order is ever invoiced twice.
-    void MarkOrder(int32_t soNo, int32_t number, const QString& invDate);
+    void MarkOrders(const std::vector<int32_t>& soNos, int32_t number, const QString& invDate);
+    void MarkOrder(int32_t soNo, int32_t number, const QString& invDate) { MarkOrders({soNo}, number, invDate); }
     // Marks a weighbridge ticket with its invoice and its line on it, on the same terms.
     void MarkTicket(int32_t ticket, int32_t number, int itemNo, const QString& invDate);
 
 private:
     db::Database& m_db;
     std::unique_ptr<db::Recordset> m_headers;
-    std::unique_ptr<db::Recordset> m_lines;
 };
 
 // The number the counter will give the next header, found without writing anything (a dummy

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include "core/text.h"
 #include "inv_fixture.h"
+#include "invoicing/generator.h"
 
 using namespace invtest;
 using invoicing::GeneratorKind;
@@ -39,7 +40,7 @@ protected:
         order({"GAMMA", "20/03/2026", "", {}});
         order({"CASH", "04/03/2026", "05/03/2026", {{"Skip hire 8yd", 150.0, 30.0}, {"Permit", 25.0, 0.0}, {"Tonnage", 60.0, Variant::null()}},
                "9 elm row", "C9"});
-        OrderSpec o8{"CASH2", "06/03/2026", "", {{"Skip hire 6yd", 120.0, 24.0}, {"Extra day", 10.0, 2.0}}};
+        NewOrder o8{"CASH2", "06/03/2026", "", {{"Skip hire 6yd", 120.0, 24.0}, {"Extra day", 10.0, 2.0}}};
         o8.bName = "Sam Smith";
         o8.bAdr = "flat 1, tower block, eastmere";
         o8.bPc = "EM2 2BB";
@@ -382,6 +383,19 @@ TEST_F(Runs, AddressLinesKeepEveryPart)
             run(kind, kFrom, kTo, false, kind == GeneratorKind::AccountByCustomer ? "BETA" : "");
             EXPECT_EQ(rows("SELECT Address2, Address3, Address4, Address5 FROM Inv_Hdr"), QStringList({c.lines}));
         }
+}
+
+} // namespace
+
+namespace {
+
+// Ticket numbers in the log read as the BASIC "#,###" gives them.
+TEST(LogFields, TicketNumbersAreGrouped)
+{
+    for (int32_t n : {1, 12, 999, 1000, 12345, 999999, 1234567, 2147483647})
+        EXPECT_EQ(invoicing::detail::Ticket(n), vb::Format(double(n), "#,###")) << n;
+    for (double v : {0.0, 0.5, 12.345, 1234.5, -7.25, 1e6})
+        EXPECT_EQ(invoicing::detail::Amount(v), vb::Format(v, "#,###.00")) << v;
 }
 
 } // namespace

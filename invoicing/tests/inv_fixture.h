@@ -19,7 +19,7 @@ struct Line {
     vb::Variant vat;
 };
 
-struct OrderSpec {
+struct NewOrder {
     QString cuRef;
     QString date;
     QString dDate;
@@ -55,7 +55,7 @@ protected:
     }
 
     // The order's ticket number.
-    int order(const OrderSpec& o)
+    int order(const NewOrder& o)
     {
         db().Execute(QStringLiteral("INSERT INTO So (CuRef, [Date], DDate, BName, BAdr, BPc, DAdr, Custom, Paid, InvNo, Active) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),

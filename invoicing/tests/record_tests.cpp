@@ -83,3 +83,27 @@ TEST_F(Record, MarksAreSetOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Many orders on one invoice are marked in batches; one already invoiced among them fails the
+// whole marking, and the run's transaction takes back what went before.
+TEST_F(Record, ManyOrdersMarkedTogether)
+{
+    customer("ACME", true, "Acme Ltd", "", "", Variant(""));
+    std::vector<int32_t> soNos;
+    for (int i = 0; i < 150; ++i)
+        soNos.push_back(order({"ACME", "01/03/2026", "", {}}));
+    db().Execute("UPDATE So SET InvNo = 3 WHERE SoNo = ?", {Variant(soNos[100])});
+    invoicing::InvoiceWriter w(db());
+    {
+        db::Transaction tx(db());
+        EXPECT_THROW(w.MarkOrders(soNos, 7, "31/03/2026"), db::DbError);
+    }
+    EXPECT_EQ(count("So", "InvNo = 7"), 0);
+    soNos.erase(soNos.begin() + 100);
+    w.MarkOrders(soNos, 7, "31/03/2026");
+    EXPECT_EQ(count("So", "InvNo = 7 AND InvDate = '31/03/2026'"), 149);
+}
+
+} // namespace
