@@ -270,8 +270,11 @@ void LinkMiscTables(bool replace)
         return;
     }
     auto misc = db::Database::Open(gMiscDBFile);
+    // The links are made together: one write of the file rather than four per link.
+    db::Transaction tx(misc);
     for (const char* table : {"Comp", "Lorries", "Lorries2", "Types"})
         AttachTable(*misc, gDBFile, QString::fromLatin1(table), replace);
+    tx.Commit();
     misc->Close();
 }
 

@@ -390,6 +390,49 @@ TableRef Catalog::resolveLink(const LinkInfo& link)
     return TableRef{schema, *real};
 }
 
+Catalog::~Catalog()
+{
+    for (auto& [path, peek] : m_peeks)
+        sqlite3_close_v2(peek);
+}
+
+void Catalog::checkLink(const LinkInfo& link)
+{
+    const QString file = fileOfConnect(link.connect);
+    const QString norm = file.isEmpty() ? QString() : detail::NormalPath(file);
+    if (file.isEmpty() || sqlite3_get_autocommit(handle()) || m_attached.count(norm) || norm == detail::NormalPath(m_db.Name())) {
+        resolveLink(link);
+        return;
+    }
+    // Inside a transaction the file is looked at through a read-only connection of its own, kept
+    // while this one is open (reading a schema is the cost).
+    if (!QFileInfo(file).isFile())
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(file));
+    sqlite3*& other = m_peeks[norm];
+    if (!other) {
+        QByteArray uri = detail::RwUri(file);
+        uri.replace("?mode=rw", "?mode=ro");
+        if (sqlite3_open_v2(uri.constData(), &other, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            const QString err = QString::fromUtf8(sqlite3_errmsg(other));
+            sqlite3_close_v2(other);
+            other = nullptr;
+            throw DbError(QStringLiteral("Cannot open '%1': %2").arg(file, err));
+        }
+    }
+    sqlite3_busy_timeout(other, 5000);
+    const QString source = link.sourceTable.isEmpty() ? link.name : link.sourceTable;
+    bool found = false;
+    try {
+        found = !detail::Scalar(other, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"),
+                                {vb::Variant(source)})
+                     .isNull();
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(file, e.message()));
+    }
+    if (!found)
+        throw DbError(QStringLiteral("Could not find table '%1' in '%2'.").arg(source, file));
+}
+
 void Catalog::addLink(const LinkInfo& link)
 {
     ++m_db.m_schemaVersion;

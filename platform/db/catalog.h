@@ -30,6 +30,9 @@ struct LinkInfo {
 class Catalog : public SchemaCatalog {
 public:
     explicit Catalog(Database& db) : m_db(db) {}
+    ~Catalog();
+    Catalog(const Catalog&) = delete;
+    Catalog& operator=(const Catalog&) = delete;
 
     std::optional<TableRef> resolveTable(const QString& name, const QString& inFile) override;
     QString schemaForFile(const QString& inFile) override;
@@ -43,6 +46,8 @@ public:
     static QString fileOfConnect(const QString& connect);
     // Resolves a link to the attached table it stands for; DbError when the file or table is missing.
     TableRef resolveLink(const LinkInfo& link);
+    // The same errors as resolveLink, also inside a transaction (where no file can be attached).
+    void checkLink(const LinkInfo& link);
 
     // The Jet shapes of a table's fields, in column order: the MSys rows where present,
     // else read from the declared types.
@@ -81,6 +86,7 @@ private:
     bool aliasInUse(const QString& alias);
     Database& m_db;
     std::map<QString, QString> m_attached; // normalised path -> schema alias
+    std::map<QString, sqlite3*> m_peeks; // normalised path -> read-only connection of checkLink
     int m_nextAlias = 1;
     QString m_scratchName;
     QVector<ColumnMeta> m_scratchCols;

@@ -298,6 +298,7 @@ struct Recordset::Column {
     int base = -1; // index into m_bases; -1 read-only
     QString originTable; // real table name
     QString originColumn; // real column name
+    QString quoted; // originColumn as an SQL name
     int sqlIndex = -1;
     bool byKey = false; // read by key in pages (else kept from the open)
     int slot = -1; // index among the key columns, or among the kept values
@@ -311,6 +312,7 @@ struct Recordset::BaseTab {
     std::vector<int> cols; // the recordset's columns stored in this table
     QString readSql; // those columns of one row, by rowid
     QString versionSql; // the data version of its file
+    QString target; // the table as an SQL name
 };
 
 // One value of a page as SQLite gave it; text in the page's arena.
@@ -404,19 +406,6 @@ QString marks(long n)
     return out;
 }
 
-// Steps a statement to its end, giving the first column of its first row (RETURNING).
-vb::Variant firstOfAll(Stmt& st)
-{
-    vb::Variant v = vb::Variant::null();
-    bool first = true;
-    while (st.step()) {
-        if (first)
-            v = st.raw(0);
-        first = false;
-    }
-    return v;
-}
-
 } // namespace
 
 void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t)
@@ -439,7 +428,8 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
     auto& pb = plan->bases;
     for (const BaseTable& b : bases)
         pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1, {}, {},
-                             QStringLiteral("PRAGMA %1.data_version").arg(Ident(b.table.schema.isEmpty() ? QStringLiteral("main") : b.table.schema))});
+                             QStringLiteral("PRAGMA %1.data_version").arg(Ident(b.table.schema.isEmpty() ? QStringLiteral("main") : b.table.schema)),
+                             Qualified(b.table.schema, b.table.name)});
     std::vector<bool> hidden(size_t(n), false);
     for (const BaseTab& b : pb)
         if (b.rowidSql >= 0 && b.rowidSql < n)
@@ -481,6 +471,7 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
             }
             c.originTable = table;
             c.originColumn = origin;
+            c.quoted = Ident(origin);
             for (size_t b = 0; b < pb.size(); ++b) {
                 if (pb[b].rowidSql >= 0 && pb[b].table.schema.compare(schema, Qt::CaseInsensitive) == 0 &&
                     pb[b].table.name.compare(table, Qt::CaseInsensitive) == 0) {
@@ -1046,26 +1037,15 @@ long long Recordset::reserveCounter(int base)
     std::optional<Transaction> tx;
     if (sqlite3_get_autocommit(h))
         tx.emplace(*m_db);
-    const QString highest = QStringLiteral("coalesce((SELECT max(%1) FROM %2), 0)")
-                                .arg(Ident(c.originColumn), Qualified(b.table.schema, b.table.name));
+    const QString highest = QStringLiteral("coalesce((SELECT max(%1) FROM %2), 0)").arg(c.quoted, b.target);
     long long next = 0;
     if (m_db->catalog().hasTable(b.table.schema, QStringLiteral("sqlite_sequence"))) {
         // Moving the sequence on keeps the number ours: another station's AddNew gets the next one.
-        const vb::Variant name(b.table.name);
-        vb::Variant v;
-        {
-            Stmt st(h, QStringLiteral("UPDATE %1.sqlite_sequence SET seq = max(seq, %2) + 1 WHERE name = ? RETURNING seq").arg(Ident(b.table.schema), highest),
-                    cache);
-            st.bind(1, name);
-            v = firstOfAll(st);
-        }
-        if (v.isNull()) {
-            Stmt st(h, QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, %2 + 1) RETURNING seq").arg(Ident(b.table.schema), highest),
-                    cache);
-            st.bind(1, name);
-            v = firstOfAll(st);
-        }
-        next = v.toLong();
+        const QString seq = QStringLiteral("%1.sqlite_sequence").arg(Ident(b.table.schema));
+        const std::vector<vb::Variant> name{vb::Variant(b.table.name)};
+        if (detail::Exec(h, QStringLiteral("UPDATE %1 SET seq = max(seq, %2) + 1 WHERE name = ?").arg(seq, highest), name, cache) == 0)
+            detail::Exec(h, QStringLiteral("INSERT INTO %1 (name, seq) VALUES (?, %2 + 1)").arg(seq, highest), name, cache);
+        next = detail::Scalar(h, QStringLiteral("SELECT seq FROM %1 WHERE name = ?").arg(seq), name, cache).toLong();
     } else {
         next = detail::Scalar(h, QStringLiteral("SELECT %1 + 1").arg(highest), {}, cache).toLong();
     }
@@ -1253,13 +1233,13 @@ void Recordset::Update()
                     names += QLatin1String(", ");
                     qs += QLatin1String(",");
                 }
-                names += Ident(c.originColumn);
+                names += c.quoted;
                 qs += QLatin1Char('?');
                 vals.push_back(counter ? vb::Variant(int64_t(m_pendingCounter)) : detail::ToStorage(m_buf[i], c.def.type, c.name));
             }
             if (b != 0 && !any)
                 continue; // a joined table gets a row only when one of its fields was set
-            const QString target = Qualified(m_bases[b].table.schema, m_bases[b].table.name);
+            const QString& target = m_bases[b].target;
             if (vals.empty())
                 detail::Exec(h, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target), {}, cache);
             else
@@ -1279,8 +1259,7 @@ void Recordset::Update()
         if (m_keyset) {
             if (pos > 0 && m_rowids[size_t(pos)] <= m_rowids[size_t(pos - 1)])
                 m_ascending = false;
-            // The values just written are the row's: no need to read it back.
-            m_changed[pos] = m_buf;
+            keepWritten(pos);
         } else {
             refreshRow(pos);
         }
@@ -1308,11 +1287,11 @@ void Recordset::Update()
                 if (m_dirty[i]) {
                     if (!sets.isEmpty())
                         sets += QLatin1String(", ");
-                    sets += Ident(c.originColumn) + QStringLiteral(" = ?");
+                    sets += c.quoted + QLatin1String(" = ?");
                     vals.push_back(detail::ToStorage(m_buf[i], c.def.type, c.name));
                 }
                 if (!unchanged && i < m_origRead.size() && m_origRead[i]) {
-                    same += QStringLiteral(" AND %1 IS ? COLLATE BINARY").arg(Ident(c.originColumn));
+                    same += QLatin1String(" AND ") + c.quoted + QLatin1String(" IS ? COLLATE BINARY");
                     origs.push_back(m_orig[i]);
                 }
             }
@@ -1323,7 +1302,7 @@ void Recordset::Update()
                 throw DbError(QStringLiteral("Cannot update: the joined row of '%1' does not exist.").arg(m_bases[b].alias));
             vals.push_back(vb::Variant(int64_t(key)));
             vals.insert(vals.end(), origs.begin(), origs.end());
-            const QString target = Qualified(m_bases[b].table.schema, m_bases[b].table.name);
+            const QString& target = m_bases[b].target;
             const long n = detail::Exec(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets, same), vals, cache);
             if (n == 0) {
                 const bool exists =
@@ -1345,7 +1324,7 @@ void Recordset::Update()
         if (tx)
             tx->Commit();
         if (m_keyset) {
-            m_changed[pos] = m_buf;
+            keepWritten(pos);
         } else {
             for (size_t i = 0; i < m_cols.size(); ++i)
                 m_stored[size_t(pos) * size_t(m_storedCount) + size_t(m_cols[i].slot)] = m_buf[i];
@@ -1353,6 +1332,17 @@ void Recordset::Update()
         m_lastModified = pos + 1;
     }
     CancelUpdate();
+}
+
+void Recordset::keepWritten(long pos)
+{
+    // The values just written are the row's while its page is the one held; a row past the page
+    // is read with its page when it is next looked at, so nothing is kept for it (a long run of
+    // AddNew keeps no copy of every row).
+    if (pos >= m_pageFirst && pos < m_pageFirst + m_pageCount)
+        m_changed[pos] = m_buf;
+    else
+        m_changed.erase(pos);
 }
 
 int Recordset::baseForDelete() const

@@ -203,6 +203,7 @@ private:
     long findByCopy(const QString& criteria, long from, int step);
     long long reserveCounter(int base);
     void refreshRow(long pos);
+    void keepWritten(long pos);
     int baseForDelete() const;
     long position(long long key) const;
 

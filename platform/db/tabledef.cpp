@@ -171,7 +171,7 @@ void TableDefs::Append(const TableDef& td)
     Catalog& cat = m_db->catalog();
     if (td.IsLink()) {
         LinkInfo link{td.m_name, td.m_connect, td.m_sourceTable.isEmpty() ? td.m_name : td.m_sourceTable};
-        cat.resolveLink(link); // a missing file or table is an error here, as Jet gives
+        cat.checkLink(link); // a missing file or table is an error here, as Jet gives
         cat.addLink(link);
     } else {
         QVector<FieldDef> defs;

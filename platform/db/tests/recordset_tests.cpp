@@ -249,6 +249,43 @@ TEST_F(RecordsetTest, LinkToAMissingFileIsAnErrorAndMakesNoFile)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// Links made together in one transaction (no file can be attached inside one): a missing file
+// or table is refused as outside one, nothing is written until the commit, and a rollback
+// leaves the links as they were.
+TEST_F(RecordsetTest, LinksMadeInsideATransactionAreCheckedAndWrittenTogether)
+{
+    auto link = [&](const QString& name, const QString& file, const QString& source) {
+        auto td = misc->CreateTableDef(name);
+        td->SetConnect(";DATABASE=" + file);
+        td->SetSourceTableName(source);
+        misc->TableDefs().Append(std::move(td));
+    };
+    {
+        db::Transaction tx(misc);
+        link("Comp", cvPath, "Comp");
+        link("Types", cvPath, "types"); // the source's letter case need not match
+        EXPECT_THROW(link("Nowhere", cvPath, "NoSuchTable"), db::DbError);
+        EXPECT_THROW(link("Gone", dir.filePath("gone.mdb"), "Comp"), db::DbError);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone.mdb")));
+        // Another station sees none of it yet.
+        auto other = db::Database::Open(miscPath);
+        EXPECT_FALSE(other->TableDefs().Contains("Comp"));
+        other->Close();
+        tx.Commit();
+    }
+    EXPECT_EQ(Count(*misc, "SELECT * FROM Comp"), 1);
+    EXPECT_EQ(Count(*misc, "SELECT * FROM Types WHERE TypesNo = 1"), 1);
+    EXPECT_FALSE(misc->TableDefs().Contains("Nowhere"));
+    {
+        db::Transaction tx(misc);
+        misc->TableDefs().Delete("Comp");
+        link("Comp", cvPath, "DayBook");
+        // Rolled back: the first link stands.
+    }
+    EXPECT_EQ(misc->TableDefs()["Comp"].SourceTableName(), "Comp");
+    EXPECT_EQ(Count(*misc, "SELECT * FROM Comp"), 1);
+}
+
 TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
 {
     auto td = cv->CreateTableDef("tmp_ticketdata");
