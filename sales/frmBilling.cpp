@@ -405,6 +405,7 @@ void frmBilling::buildBilling(QWidget* page)
     g->addWidget(txtBEmail, r++, 1, 1, 3);
     g->addWidget(lblCustom, r, 0);
     g->addWidget(txtCustom, r++, 1);
+    g->setRowStretch(r, 1);
     g->setColumnStretch(2, 1);
 
     auto* right = new QVBoxLayout;
@@ -599,7 +600,12 @@ void frmBilling::buildSkip(QWidget* page)
     g->addWidget(MakeLabel(page, QStringLiteral("Total Weight:")), r, 0);
     g->addWidget(row({txtSWTot}, true), r++, 1, 1, 4);
     g->addWidget(row({txtSFreeText, cmdSUpdate}), r++, 0, 1, 5);
+    g->setRowStretch(r, 1);
     g->setColumnStretch(4, 1);
+    // Lists wide enough for their entries.
+    for (QComboBox* c : {cboSType, cboSDispSite, cboSDelLorry, cboSColLorry, cboTareW, cboSW[0], cboSW[1], cboSW[2]})
+        c->setMinimumWidth(ui::TwipsToPixels(1500));
+    cboStatus->setMinimumWidth(ui::TwipsToPixels(2200));
 
     auto* right = new QVBoxLayout;
     right->addWidget(lblSNotes);

@@ -264,6 +264,26 @@ TEST_F(BillingKeysTest, HelpLineShowsEachFieldsHelp)
     }
 }
 
+// The fields of the skip tab that hide the waste search list on entry, and some that leave it.
+TEST_F(BillingKeysTest, SomeFieldsCloseTheWasteSearchOnEntry)
+{
+    f->txtSSrNo->setEnabled(true);
+    struct Case {
+        QWidget* field;
+        bool hides;
+    };
+    const Case cases[] = {{f->cboSType, true},      {f->txtSSrNo, true},  {f->chkSOnRoad, true},
+                          {f->chkSDelSmlLorry, true}, {f->txtSW2Per, true}, {f->cboSW[2], true},
+                          {f->txtSFreeText, true},  {f->txtBNotes, true}, {f->txtSDelTm, false},
+                          {f->cboSDelLorry, false}, {f->txtSW2Kg, false}, {f->txtWDesc, false}};
+    for (const Case& c : cases) {
+        focus(f->txtSDelDt);
+        f->lvwFind->show();
+        focus(c.field);
+        EXPECT_EQ(f->lvwFind->isHidden(), c.hides) << c.field->objectName().toStdString();
+    }
+}
+
 TEST_F(BillingKeysTest, EnteringAFieldSelectsItsTextWhereItShould)
 {
     struct Case {

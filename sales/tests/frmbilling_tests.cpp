@@ -242,6 +242,28 @@ TEST_F(BillingFormTest, SettingsReadAtLoad)
     }
 }
 
+// The new order's collection date: with no skip type yet and not on the road, the delivery
+// date when SetDelDate is on, else nothing (OnRd1Day does not count off the road).
+TEST_F(BillingFormTest, NewOrderCollectionDateFollowsSetDelDate)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    struct Case {
+        bool setDelDate;
+        bool onRd1Day;
+        QString collection;
+    };
+    const Case cases[] = {{true, false, today}, {false, false, QString()}, {false, true, QString()}, {true, true, today}};
+    for (const Case& c : cases) {
+        gSetDelDate = c.setDelDate;
+        gOnRd1Day = c.onRd1Day;
+        frmBilling f;
+        EXPECT_EQ(f.txtSDelDt->text(), today);
+        EXPECT_EQ(f.txtSColDt->text(), c.collection) << c.setDelDate << c.onRd1Day;
+    }
+    gSetDelDate = false;
+    gOnRd1Day = false;
+}
+
 TEST_F(BillingFormTest, RightsApplyToTheButtonsOnlyWhenLoginIsRequired)
 {
     for (int i = 0; i < 8; ++i)
@@ -446,6 +468,14 @@ TEST_F(BillingFormTest, NoticesStayOrGoWithTheirTimers)
             }
         }
     }
+
+    // Clearing the form empties the notice line; the second panel waits for its own time-out.
+    f.ShowNotice(QStringLiteral("Not Found !"), 0);
+    f.ShowNotice2(QStringLiteral("Exchange Delivery Address Different !"), 10);
+    f.ClearSection(QStringLiteral("ALL"), false);
+    EXPECT_EQ(f.lblBNotice->text(), "");
+    EXPECT_EQ(f.lblBNotice2->text(), "Exchange Delivery Address Different !");
+    EXPECT_TRUE(f.tmrNotice2->isActive());
 
     // The ticks, for real: a notice for a second goes once the second is over, and the timer
     // stops; a notice for 0 seconds outlives it.
