@@ -53,6 +53,16 @@ void frmBilling::ConnectRules()
 {
     ConnectRulesLines();
     ConnectRulesSchedule();
+    // The pictures, the permit box and the buttons follow their controls however those change
+    // (typed, picked, or an order loaded or cleared), so no caller has to remember them.
+    connect(cboStatus, &QComboBox::currentIndexChanged, this, [this] { ShowOrderStatus(); });
+    connect(cboPmtStatus, &QComboBox::currentIndexChanged, this, [this] { ShowPaymentStatus(); });
+    connect(txtGTotal, &QLineEdit::textChanged, this, [this] { ShowAccountStatus(); });
+    connect(chkSOnRoad, &QCheckBox::toggled, this, [this] { EnableOnRoadPermit(); });
+    connect(txtBCustRef, &QLineEdit::textChanged, this, [this] { EnableCustomerButtons(); });
+    connect(txtBTicket, &QLineEdit::textChanged, this, [this] {
+        cmdUpdPymt->setEnabled(!state.mbNewOrder && vb::Val(txtBTicket->text()) >= 1);
+    });
 }
 
 bool frmBilling::RefuseInput(QWidget* box, const QString& problem)

@@ -7,6 +7,9 @@
 #include "weighbridge/waste.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -81,6 +84,35 @@ TEST_F(BillingRulesTest, StatusPicturesFollowTheLists)
         EXPECT_EQ(back(f.picPmtStatus), payments[i].first) << i;
         EXPECT_EQ(f.picPmtStatus->toolTip(), payments[i].second);
     }
+}
+
+TEST_F(BillingRulesTest, PicturesFollowAnOrderShown)
+{
+    db().Execute("INSERT INTO Customers (CuRef, Account, CreditLimit) VALUES ('ACC1', True, '1000')");
+    frmBilling f;
+    // As a load shows an order: statuses, the on-road tick, the totals, the ticket.
+    OrderScreen s = f.ReadScreen();
+    s.txtBTicket = "41";
+    s.txtBCustRef = "ACC1";
+    s.cboStatus = 2;
+    s.cboPmtStatus = 2;
+    s.chkSOnRoad = true;
+    s.lblPCredLimit = "1000";
+    s.lblPBalance = "950";
+    s.txtGTotal = "75.00";
+    f.state.mbNewOrder = false;
+    f.ShowScreen(s);
+    EXPECT_EQ(f.picOrderStatus->toolTip(), " Delivered ");
+    EXPECT_EQ(f.picPmtStatus->toolTip(), " New Account Balance (\u00A3 1025) Exceeds Credit Limit (\u00A3 1000) ");
+    EXPECT_EQ(back(f.lblACType), QColor(0xFF, 0x80, 0x00));
+    EXPECT_TRUE(f.txtSOnRdPermit->isEnabled());
+    EXPECT_TRUE(f.cmdBPrevOrd->isEnabled());
+    EXPECT_TRUE(f.cmdUpdPymt->isEnabled());
+    // Choosing a payment status shows it until the totals change again.
+    pick(f.cboPmtStatus, 4);
+    EXPECT_EQ(f.picPmtStatus->toolTip(), " Fully Paid ");
+    f.txtBCustRef->clear();
+    EXPECT_FALSE(f.cmdBPrevOrd->isEnabled());
 }
 
 TEST_F(BillingRulesTest, FieldSettingsAppliedAtLoad)
@@ -387,6 +419,39 @@ TEST_F(BillingRulesTest, ImpossibleDatesAreRefused)
     f.txtSDelDt->setText("10/03/2025");
     leave(f.txtSDelDt);
     EXPECT_EQ(f.txtSColDt->text(), "10/03/2025"); // SetDelDate: no hire period yet
+    EXPECT_TRUE(sm.ok() && sm.allConsumed()) << sm.report().toStdString();
+}
+
+TEST_F(BillingRulesTest, CalendarAndDayKeys)
+{
+    ui::ScriptedModals sm;
+    frmBilling f;
+    QDate opened;
+    sm.expectForm("frmDtLu", [&opened](QDialog* d) {
+        auto* cal = d->findChild<QCalendarWidget*>("mvw");
+        opened = cal->selectedDate();
+        emit cal->clicked(QDate(2026, 3, 12));
+        return 1;
+    });
+    f.txtSColDt->setText("02/03/2026");
+    f.cmdSColDtL->click();
+    EXPECT_EQ(opened, QDate(2026, 3, 2));
+    EXPECT_EQ(f.txtSColDt->text(), "12/03/2026");
+    sm.expectForm("frmDtLu", [](QDialog*) { return 0; });
+    f.cmdDelDtL->click();
+    EXPECT_EQ(f.txtSDelDt->text(), ""); // cancelled: the box emptied
+
+    core::gF5Val = 0;
+    core::gF7Val = 3;
+    for (auto [key, days] : {std::pair{Qt::Key_F5, 0}, std::pair{Qt::Key_F7, 3}}) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(f.txtSDelDt, &release);
+        EXPECT_EQ(f.txtSDelDt->text(), QDate::currentDate().addDays(days).toString("dd/MM/yyyy"));
+    }
+    f.txtSDelDt->setText("1");
+    QKeyEvent digit(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, "1");
+    QApplication::sendEvent(f.txtSDelDt, &digit);
+    EXPECT_EQ(f.txtSDelDt->text(), "1");
     EXPECT_TRUE(sm.ok() && sm.allConsumed()) << sm.report().toStdString();
 }
 
