@@ -14,6 +14,7 @@
 #include "vb/vb.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -163,6 +164,16 @@ void frmGenInv2::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+// The title bar closes without saving anything, but not while a run is waiting for the save lock.
+void frmGenInv2::closeEvent(QCloseEvent* e)
+{
+    if (m_running) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }
 
 void frmGenInv2::EnableCustomerFilter()

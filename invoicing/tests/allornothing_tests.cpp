@@ -94,6 +94,31 @@ TEST_F(AllOrNothing, ARunWaitsForTheSaveLock)
     core::SetSystemLockQuestionDelay(0);
 }
 
+// A station killed in the middle of its run leaves nothing of it: no invoice, no line, no mark.
+// Its save lock stays behind, as a killed station's does, for the others to clear.
+TEST_F(AllOrNothing, AStationKilledHalfWayLeavesNothing)
+{
+    const QStringList before = snapshot();
+    co->closeDb();
+    for (const char* kind : {"account", "house"}) {
+        SCOPED_TRACE(kind);
+        const QString start = co->folder() + "start-" + kind;
+        QFile(start).open(QIODevice::WriteOnly);
+        QProcess p;
+        p.start(CV_INVOICING_STATION, {co->cvPath(), "STNK", kind, "01/03/2026", "31/03/2026", start, "hold"});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForReadyRead(30000));
+        EXPECT_EQ(p.readAllStandardOutput().trimmed(), "holding");
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(10000));
+    }
+    co->reopenDb();
+    core::gDB = co->dbPtr();
+    EXPECT_EQ(scalar("SELECT iD FROM LOCK").toString(), "STNK");
+    db().Execute("UPDATE LOCK SET iD = ''");
+    EXPECT_EQ(snapshot(), before);
+}
+
 // Two stations start the same run at the same moment, each in its own process on the shared
 // file, several times over: every order is invoiced once, by one of them.
 TEST_F(AllOrNothing, TwoStationsNeverInvoiceAnOrderTwice)

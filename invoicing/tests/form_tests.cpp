@@ -1,5 +1,6 @@
 // The Generate Invoices form, offscreen: what it shows when it opens, its settings, the run log
 // it loads, extends and writes back, Zap, the dates it refuses, and each generator run from it.
+#include "core/dialogs.h"
 #include "core/settings.h"
 #include "core/subsystems.h"
 #include "core/text.h"
@@ -8,6 +9,7 @@
 #include "invoicing/install.h"
 #include "ui/scripted.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -251,6 +253,94 @@ TEST_F(GenInvForm, MenuItemsOpenTheForm)
         EXPECT_TRUE(QString::fromLatin1(fileBytes()).contains("**** D U M M Y   R U N ****"));
         QFile::remove(logFile());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The date buttons open the picker on the box's date (today when it holds none); a pick replaces
+// the text and a cancel keeps it.
+TEST_F(GenInvForm, DateButtons)
+{
+    invoicing::frmGenInv2 f;
+    struct Case {
+        QLineEdit* box;
+        const char* button;
+    };
+    for (const Case& c : {Case{f.txtFrom, "cmdDFrLUp"}, Case{f.txtTo, "cmdDToLUp"}, Case{f.txtInvDt, "cmdInvDt"}}) {
+        SCOPED_TRACE(c.button);
+        c.box->setText("14/02/2026");
+        ui::ScriptedModals s;
+        s.expectForm("frmDtLu", [](QDialog* dlg) {
+            EXPECT_EQ(dlg->findChild<QCalendarWidget*>("mvw")->selectedDate(), QDate(2026, 2, 14));
+            static_cast<core::frmDtLu*>(dlg)->msGetDate = "20/02/2026";
+            return int(QDialog::Accepted);
+        });
+        s.expectForm("frmDtLu", [](QDialog*) { return int(QDialog::Rejected); });
+        s.expectForm("frmDtLu", [](QDialog* dlg) {
+            EXPECT_EQ(dlg->findChild<QCalendarWidget*>("mvw")->selectedDate(), QDate::currentDate());
+            return int(QDialog::Rejected);
+        });
+        click(&f, c.button);
+        EXPECT_EQ(c.box->text(), "20/02/2026");
+        click(&f, c.button);
+        EXPECT_EQ(c.box->text(), "20/02/2026");
+        c.box->setText("not yet");
+        click(&f, c.button);
+        EXPECT_EQ(c.box->text(), "not yet");
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    }
+}
+
+// On the demonstration company, each generator runs from the menu, dummy and real, and the
+// runs end up in GenInv.Log.
+class DemoCompany : public invtest::InvoicingTest {
+protected:
+    DemoCompany() : InvoicingTest(true) {}
+    QByteArray fileBytes()
+    {
+        QFile f(co->folder() + "GenInv.Log");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(DemoCompany, EveryGeneratorFromTheMenu)
+{
+    for (const char* ref : {"ACME01", "HILLF01", "JONESR"})
+        order({ref, "10/03/2026", "", {{"Skip hire 8yd", 180.0, 36.0}, {"Permit", 20.0, 0.0}}, "1 site road, northbridge"});
+    invoicing::Install(core::Subsystems());
+    int made = 0;
+    for (bool credit : {true, false})
+        for (bool perOrder : {false, true})
+            for (bool dummy : {true, false}) {
+                SCOPED_TRACE(QString("%1 %2 %3").arg(credit).arg(perOrder).arg(dummy).toStdString());
+                db().Execute("UPDATE So SET InvNo = 0");
+                ui::ScriptedModals m;
+                m.expectForm("frmGenInv2", [&](QDialog* d) {
+                    auto* f = static_cast<invoicing::frmGenInv2*>(d);
+                    f->txtFrom->setText("01/03/2026");
+                    f->txtTo->setText("31/03/2026");
+                    (credit ? f->optTrade : f->optHouse)->click();
+                    f->chkInvPerTkt->setChecked(perOrder);
+                    f->chkDummyR->setChecked(dummy);
+                    click(f, "cmdRun");
+                    click(f, "cmdExit");
+                    return int(QDialog::Accepted);
+                });
+                core::Subsystems().FindCommand("mnuInvGenInv2")();
+                EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+                if (!dummy)
+                    made += credit ? 2 : 1;
+                EXPECT_EQ(count("Inv_Hdr"), made);
+            }
+    const QString log = QString::fromLatin1(fileBytes());
+    EXPECT_EQ(log.count("Credit Accounts, From: 01/03/2026"), 4);
+    EXPECT_EQ(log.count("Non Trade Accounts, From: 01/03/2026"), 2);
+    EXPECT_EQ(log.count("Non-Trade Accounts, From: 01/03/2026"), 2);
+    EXPECT_EQ(log.count("DUMMY RUN") + log.count("D U M M Y"), 4);
+    // The house invoice is made out to the demonstration company's cash sales account.
+    EXPECT_EQ(scalar("SELECT Address1 FROM Inv_Hdr WHERE ACRef = 'HOUSE'").toString(), "Cash Sales");
 }
 
 } // namespace

@@ -38,6 +38,8 @@ inline double RunTime() { return vb::DateTimeToSerial(QDateTime(QDate(2026, 4, 7
 
 class InvoicingTest : public testsupport::CompanyTest {
 protected:
+    explicit InvoicingTest(bool withDemoData = false) : CompanyTest(withDemoData) {}
+
     void SetUp() override
     {
         CompanyTest::SetUp();

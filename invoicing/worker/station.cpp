@@ -1,6 +1,7 @@
 // One station of the multi-station invoicing tests: opens the company, waits for the start
 // signal (a file appearing), runs one real invoice run and prints how many invoices it made.
-//   cv_invoicing_station <cv.mdb> <station ID> account|house <from> <to> <start file>
+//   cv_invoicing_station <cv.mdb> <station ID> account|house <from> <to> <start file> [hold]
+// With "hold" the run stops at its third order, prints "holding" and waits there to be killed.
 // Exits 0 when the run went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/savelock.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 7) {
+    if (args.size() != 7 && args.size() != 8) {
         std::fprintf(stderr, "usage: cv_invoicing_station <cv.mdb> <station> account|house <from> <to> <start file>\n");
         return 2;
     }
@@ -36,7 +37,17 @@ int main(int argc, char** argv)
         p.excludePaid = false;
         const auto kind = args[3] == QLatin1String("house") ? invoicing::GeneratorKind::HouseForPeriod
                                                              : invoicing::GeneratorKind::AccountByCustomer;
-        const invoicing::RunResult r = invoicing::Generate(kind, p);
+        invoicing::Progress progress;
+        int orders = 0;
+        if (args.value(7) == QLatin1String("hold"))
+            progress.status = [&](const QString&) {
+                if (++orders == 3) {
+                    std::printf("holding\n");
+                    std::fflush(stdout);
+                    QThread::sleep(60);
+                }
+            };
+        const invoicing::RunResult r = invoicing::Generate(kind, p, progress);
         std::printf("%d\n", int(r.invoices.size()));
         core::gDB->Close();
         core::gDB.reset();
