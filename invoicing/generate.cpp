@@ -109,7 +109,8 @@ public:
 };
 
 // The orders with their price lines and customer rows, in one query: a row per price line (one
-// for an order without any), in the rule's order.
+// for an order without any), in the rule's order; a second customer row of the same reference
+// repeats each line right after itself.
 std::vector<Order> LoadOrders(db::Database& d, const Selection& s)
 {
     auto rs = d.OpenRecordset(
@@ -120,7 +121,7 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s)
                        "WHERE (So.InvNo = 0 OR So.InvNo Is Null) AND IIf(So.DDate = '' Or So.DDate Is Null, "
                        "CDate(So.[Date]), CDate(So.DDate)) BETWEEN ? AND ?")
             + s.where + QStringLiteral(" ORDER BY ") + s.orderBy + QStringLiteral(", ") + s.lineOrder
-            + QStringLiteral(", Customers.CustomersNo"),
+            + QStringLiteral(", SOItems.id, Customers.CustomersNo"),
         s.params);
     std::vector<db::Field*> f;
     for (int i = 0; i < rs->Fields().Count(); ++i)

@@ -399,3 +399,24 @@ TEST(LogFields, TicketNumbersAreGrouped)
 }
 
 } // namespace
+
+namespace {
+
+// A reference held by two customer rows: the first row is the customer, and no order or line is
+// taken twice.
+TEST_F(Runs, SecondCustomerRowOfAReference)
+{
+    customer("ACME", true, "Acme Again", "x, y", "ZZ1", Variant("OTHER"));
+    db().Execute("UPDATE SOItems SET ItemNo = 1");
+    for (GeneratorKind kind : {GeneratorKind::AccountByCustomer, GeneratorKind::AccountPerOrder}) {
+        SCOPED_TRACE(int(kind));
+        db().Execute("DELETE FROM Inv_Hdr");
+        db().Execute("DELETE FROM Inv_Items");
+        db().Execute("UPDATE So SET InvNo = 0 WHERE SoNo <> 9");
+        run(kind, kFrom, kTo, false, "ACME");
+        EXPECT_EQ(rows("SELECT DISTINCT Address1, SageACRef FROM Inv_Hdr"), QStringList({"Acme Ltd|ACME-S"}));
+        EXPECT_EQ(rows("SELECT SoNo, Amount FROM Inv_Items ORDER BY SoNo, Amount"), QStringList({"1|40", "1|150", "2|120", "3|15"}));
+    }
+}
+
+} // namespace
