@@ -36,8 +36,10 @@ build: configure
 printer: deps
 	@.ci/pdf-printer || echo "No PDF print queue: the printing tests will be skipped"
 
-test: build printer
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+# A skipped test fails the run, except the printing tests when no print queue could be made.
+test: build
+	@if .ci/pdf-printer; then allow=0; else echo "No PDF print queue: the printing tests will be skipped"; allow=1; fi; \
+	cd $(BUILD) && CV_ALLOW_SKIPS=$$allow QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \

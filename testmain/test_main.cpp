@@ -5,6 +5,7 @@
 #include "ui/guard.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     ui::Application app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // ctest counts a program that skipped its tests as passed; a skip here is a test that did not
+    // run, so it fails the run unless skips are allowed (CV_ALLOW_SKIPS=1, e.g. no print queue).
+    const int skipped = ::testing::UnitTest::GetInstance()->skipped_test_count();
+    if (rc == 0 && skipped > 0 && qEnvironmentVariableIntValue("CV_ALLOW_SKIPS") != 1) {
+        std::fprintf(stderr, "%d test(s) skipped: they did not run. Set CV_ALLOW_SKIPS=1 to accept this.\n", skipped);
+        return 1;
+    }
+    return rc;
 }

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -487,16 +488,30 @@ std::vector<Case> Cases()
 class SystemSql : public ::testing::TestWithParam<Case> {
 protected:
     // One company with the rows above, made once; every case works on a copy of its files.
+    // A stand-in table replaces the schema's table of that name, so the statements meet the
+    // columns they name whatever the schema has grown since. A set-up failure fails every case
+    // (a failed suite set-up would only skip them).
     static void SetUpTestSuite()
     {
-        s_company = new testsupport::TempCompany(false);
-        for (const char* sql : kRows)
-            s_company->db().Execute(QString::fromUtf8(sql));
-        s_company->closeDb();
-        auto misc = db::Database::Open(s_company->miscPath());
-        for (const char* sql : kMiscRows)
-            misc->Execute(QString::fromUtf8(sql));
-        misc->Close();
+        try {
+            s_company = new testsupport::TempCompany(false);
+            db::Database& cv = s_company->db();
+            const QRegularExpression create(QStringLiteral("^CREATE TABLE (\\w+) "));
+            for (const char* sql : kRows) {
+                const QString text = QString::fromUtf8(sql);
+                const QRegularExpressionMatch m = create.match(text);
+                if (m.hasMatch() && cv.TableDefs().Contains(m.captured(1)))
+                    cv.Execute(QStringLiteral("DROP TABLE [%1]").arg(m.captured(1)));
+                cv.Execute(text);
+            }
+            s_company->closeDb();
+            auto misc = db::Database::Open(s_company->miscPath());
+            for (const char* sql : kMiscRows)
+                misc->Execute(QString::fromUtf8(sql));
+            misc->Close();
+        } catch (const std::exception& e) {
+            s_setupError = e.what();
+        }
     }
     static void TearDownTestSuite()
     {
@@ -506,6 +521,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(s_setupError.empty()) << s_setupError;
         ASSERT_TRUE(m_dir.isValid());
         m_cvPath = m_dir.filePath(QStringLiteral("cv.mdb"));
         m_miscPath = m_dir.filePath(QStringLiteral("cv_misc.mdb"));
@@ -565,6 +581,7 @@ protected:
     }
 
     static testsupport::TempCompany* s_company;
+    static inline std::string s_setupError;
     QTemporaryDir m_dir;
     QString m_cvPath, m_miscPath;
     std::shared_ptr<db::Database> m_cv, m_misc;
