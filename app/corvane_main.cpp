@@ -7,6 +7,7 @@
 #include "customers/install.h"
 #include "invoicing/install.h"
 #include "maintenance/install.h"
+#include "printing/install.h"
 #include "refdata/install.h"
 #include "sales/install.h"
 #include "shell/frmMain.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     customers::Install(reg);
     weighbridge::Install(reg);
     sales::Install(reg);
+    printing::Install(reg);
     invoicing::Install(reg);
 
     auto* w = new shell::frmMain;

@@ -1,9 +1,11 @@
 // cvsetup <program folder>: lays out the demonstration installation beside the program, so the
 // first start works with no set-up. Creates what is missing and never overwrites a company's
-// files: corvane.ini, the demonstration company's databases in the program folder, and a second
+// files: corvane.ini, the text templates of Layouts, the demonstration company's databases in the
+// program folder, and a second
 // company "Second Skip Company" in the folder co1, and the small demonstration map database. The update database cv_update.mdb of each is
 // made afresh every time, from the tables of this build.
 #include "db/db.h"
+#include "printing/defaults.h"
 #include "schema/mapdb.h"
 #include "schema/schema.h"
 #include "sys/ini.h"
@@ -59,8 +61,9 @@ void demoStationDefaults(const QString& cvPath)
     cv->Close();
 }
 
-// The company's cv.mdb and cv_misc.mdb when missing; cv_update.mdb always anew.
-void makeCompany(const QString& folder, bool withDemoData)
+// The company's cv.mdb and cv_misc.mdb when missing, with what printing delivers in them;
+// cv_update.mdb always anew.
+void makeCompany(const QString& folder, const QString& programDir, bool withDemoData)
 {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
@@ -75,8 +78,10 @@ void makeCompany(const QString& folder, bool withDemoData)
         schema::CreateCompanyDatabases(folder, withDemoData);
         if (withDemoData)
             demoStationDefaults(cv);
+        printing::DeliverCompany(folder, programDir, withDemoData);
         return;
     }
+    const bool remade = !QFileInfo::exists(cv) || !QFileInfo::exists(misc);
     if (!QFileInfo::exists(cv)) {
         QStringList scripts = schema::CvFiles() + schema::BaseDataFiles();
         if (withDemoData)
@@ -86,6 +91,8 @@ void makeCompany(const QString& folder, bool withDemoData)
     if (!QFileInfo::exists(misc))
         schema::CreateDatabase(misc, schema::MiscFiles());
     schema::CreateDatabase(update, schema::CvFiles());
+    if (remade)
+        printing::DeliverCompany(folder, programDir, withDemoData);
 }
 
 } // namespace
@@ -105,8 +112,9 @@ int main(int argc, char** argv)
         if (!QFileInfo::exists(map))
             schema::CreateMapDatabase(map, true);
         writeIni(QDir(programDir).filePath("corvane.ini"), programDir);
-        makeCompany(programDir, true);
-        makeCompany(QDir(programDir).filePath("co1"), false);
+        printing::InstallLayouts(QDir(programDir).filePath("Layouts"));
+        makeCompany(programDir, programDir, true);
+        makeCompany(QDir(programDir).filePath("co1"), programDir, false);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cvsetup: %s\n", e.what());
         return 1;

@@ -4,7 +4,9 @@
 
 -- Active: the ticket number while live, minus it once the skip is back, 0 on a cleared row.
 -- Dates are text "dd/MM/yyyy"; Created and Updated are date-time values.
-CREATE TABLE So (
+-- Stored as SO, SOItems and SO_Waste (queries name them in any case): the merge-field
+-- catalogue takes the order tables by these exact names.
+CREATE TABLE SO (
   SoNo COUNTER PRIMARY KEY,
   Ty TEXT(1),
   [Date] TEXT(10),
@@ -103,7 +105,7 @@ CREATE TABLE SOItems (
 CREATE INDEX SOItemsSoNo ON SOItems (SoNo);
 
 -- Waste lines, at most three per order, LineNo 1, 2, 3. Per stays Null on line 1 (the rest).
-CREATE TABLE So_Waste (
+CREATE TABLE SO_Waste (
   SoNo LONG DEFAULT 0,
   LineNo SHORT DEFAULT 0,
   Code TEXT(10),

@@ -32,7 +32,7 @@ QStringList resources(std::initializer_list<const char*> names)
 QStringList CvFiles()
 {
     return resources({"core.sql", "shell.sql", "refdata.sql", "customers.sql", "sales.sql",
-                      "invoicing.sql", "weighbridge.sql"});
+                      "invoicing.sql", "weighbridge.sql", "printing.sql"});
 }
 
 QStringList MiscFiles() { return resources({"misc.sql"}); }

@@ -1,7 +1,7 @@
 // Corvane's table definitions and the making of a company's database files.
 //
 // The tables are Jet DDL text, one script per subsystem (core.sql, shell.sql, refdata.sql,
-// customers.sql, sales.sql, invoicing.sql, weighbridge.sql for cv.mdb; misc.sql for
+// customers.sql, sales.sql, invoicing.sql, weighbridge.sql, printing.sql for cv.mdb; misc.sql for
 // cv_misc.mdb), compiled in as Qt resources under ":/schema/". base.sql holds the rows every
 // new cv.mdb is delivered with (the "no lorry" row, the ten VAT codes and ten payment types),
 // rights.sql the catalogue of access rights (Modules);

@@ -38,9 +38,9 @@ const std::map<QString, QStringList>& CvTables()
         {"CBOHistory", {"cbo", "valu"}},
         {"Customers", {"CustomersNo", "CuRef", "CustomerRef", "AcType", "AcCustRef", "AcNomCode", "Account", "OnHold", "CreditLimit", "Bal", "PymType", "VATCode", "PrBand", "PriceBand", "UseWB", "PremiseLic", "Msg", "TxfrID", "LastSO", "Created", "Upd", "BContact", "BName", "BAdr", "BAdr1", "BAdr2", "BAdr3", "BPc", "BPcFind", "BTel", "BTelFind", "BMob", "BMobFind", "BFax", "BEmail", "BA2Z", "BDist", "BNotes", "DiffDel", "DDAdr", "DContact", "DName", "DAdr", "DAdr1", "DAdr2", "DAdr3", "DPc", "DTel", "DMob", "DFax", "DEmail", "DA2Z", "DDist", "SmLorry"}},
         {"Suppliers", {"SupplierNo", "SupplierRef", "Contact", "Name", "Adr", "Pc", "PcFind", "Tel", "TelFind", "Fax", "Mob", "MobFind", "CreditLimit", "Bal", "Msg", "TxfrID", "PrBand", "Created", "Upd"}},
-        {"So", {"SoNo", "Ty", "Date", "Active", "Cleared", "Created", "Updated", "CuRef", "BContact", "BName", "BAdr", "BPc", "BPcFind", "BA2Z", "BDist", "BTel", "BTelFind", "BFax", "BMob", "BMobFind", "BEmail", "PrBand", "DDAdr", "DContact", "DName", "DPc", "DA2Z", "DTel", "DFax", "DMob", "DEmail", "DAdr", "DDist", "DNotes", "CNotes", "Exch", "ExcSkipType", "TypesNo", "SkipSNo", "DisposalSite", "LicenseNo", "OnRoad", "OnRdPermit", "SmLorry", "DDate", "DTime", "DLorry", "CDate", "CTime", "CLorry", "ColReq", "TWRef", "TWDesc", "TWt", "Lwt", "Status", "PmtTypesNo", "Paid", "PaidDate", "PaidAmt", "PmtStatus", "Custom", "InvNo", "InvDate", "OldInvNo", "OldInvDate", "SkipPr", "CustomersNo", "CustRef"}},
+        {"SO", {"SoNo", "Ty", "Date", "Active", "Cleared", "Created", "Updated", "CuRef", "BContact", "BName", "BAdr", "BPc", "BPcFind", "BA2Z", "BDist", "BTel", "BTelFind", "BFax", "BMob", "BMobFind", "BEmail", "PrBand", "DDAdr", "DContact", "DName", "DPc", "DA2Z", "DTel", "DFax", "DMob", "DEmail", "DAdr", "DDist", "DNotes", "CNotes", "Exch", "ExcSkipType", "TypesNo", "SkipSNo", "DisposalSite", "LicenseNo", "OnRoad", "OnRdPermit", "SmLorry", "DDate", "DTime", "DLorry", "CDate", "CTime", "CLorry", "ColReq", "TWRef", "TWDesc", "TWt", "Lwt", "Status", "PmtTypesNo", "Paid", "PaidDate", "PaidAmt", "PmtStatus", "Custom", "InvNo", "InvDate", "OldInvNo", "OldInvDate", "SkipPr", "CustomersNo", "CustRef"}},
         {"SOItems", {"id", "SoNo", "ItemNo", "Type", "Description", "Qty", "Net", "VATCd", "VATRate", "VATAmt"}},
-        {"So_Waste", {"SoNo", "LineNo", "Code", "Desc", "Per", "Wt", "Net", "VATCd", "VATRate", "VATAmt"}},
+        {"SO_Waste", {"SoNo", "LineNo", "Code", "Desc", "Per", "Wt", "Net", "VATCd", "VATRate", "VATAmt"}},
         {"PrevAddr", {"CuRef", "Contact", "Company", "AddressLn1", "AddressLn2", "AddressLn3", "PostCode", "Telephone", "Fax", "Mobile"}},
         {"AddrHist", {"Ln", "Text"}},
         {"FS", {"Form", "Control", "Value", "HelpText", "ToolTip"}},
@@ -52,6 +52,7 @@ const std::map<QString, QStringList>& CvTables()
         {"WAudit", {"ID", "DateTime", "Type", "Weight", "Ticket"}},
         {"Tip_History", {"TR_ID", "CustRef", "LorryReg", "EWCCode", "SM", "1stWeight", "2ndWeight", "CarrierRef", "CarrierDtl", "Supplier", "PremiseLic", "ProdPC", "Consignment", "Location", "Hazards", "PhysicalForm", "Disposal", "TipChrg", "Count"}},
         {"EA_Hazard", {"No", "Code", "Description"}},
+        {"MM_Fields", {"Field", "Ref", "Description", "TableName", "FieldName", "DataField", "Type", "Width", "DispOrd", "DefW", "DefFmt"}},
     };
     return t;
 }
@@ -105,7 +106,7 @@ TEST(SplitStatements, EveryScriptReadsAndHoldsStatements)
 {
     for (const QString& f : schema::CvFiles() + schema::BaseDataFiles() + schema::DemoDataFiles())
         EXPECT_FALSE(schema::ReadStatements(f).isEmpty()) << f.toStdString();
-    EXPECT_TRUE(schema::ReadStatements(schema::MiscFiles().first()).isEmpty());
+    EXPECT_FALSE(schema::ReadStatements(schema::MiscFiles().first()).isEmpty());
     EXPECT_THROW(schema::ReadStatements(":/schema/none.sql"), db::DbError);
 }
 
@@ -240,7 +241,7 @@ TEST_F(CompanyFolder, MiscAndUpdateFiles)
 {
     schema::CreateCompanyDatabases(dir.path(), true);
     auto misc = Database::Open(path("cv_misc.mdb"));
-    EXPECT_TRUE(UserTables(*misc).isEmpty());
+    EXPECT_EQ(UserTables(*misc), QStringList({"cn_template", "dn_template"}));
 
     // The update source has cv.mdb's tables and columns, and no rows.
     auto cv = Database::Open(path("cv.mdb"));

@@ -1,0 +1,22 @@
+// The sample template that lists every merge field: Layouts/AllFields.Lyt in the program
+// folder, a printer block and page commands, then one line per catalogue entry (its marker, as
+// wide as the field's default width, and its description), line-numbered.
+#pragma once
+
+#include <QString>
+
+namespace printing {
+
+// The web address line 3 of the sample names.
+inline constexpr const char* kProductHomePage = "www.corvane.example";
+
+// Writes the file (the Layouts folder made when missing), makes the catalogue it lists the one
+// merges look markers up in, and says "Created <path>" (titled "Tools: Create Template - All
+// Fields"); with an empty catalogue the file ends after the sample block and nothing is said.
+// Returns the path written.
+QString CreateAllFieldsTemplate();
+
+// The field line of one catalogue entry.
+QString AllFieldsLine(const QString& ref, const QString& description, double defW);
+
+} // namespace printing

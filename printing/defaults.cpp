@@ -1,0 +1,106 @@
+#include "printing/defaults.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "printing/catalogue.h"
+#include "schema/schema.h"
+#include "sys/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+static void initPrintingResources()
+{
+    static const bool done = [] { Q_INIT_RESOURCE(printing); return true; }();
+    (void)done;
+}
+
+namespace printing {
+
+QStringList ShippedLayouts()
+{
+    return {QStringLiteral("Delivery.lyt"), QStringLiteral("Collection.lyt"), QStringLiteral("Weighbridge.lyt")};
+}
+
+QByteArray ShippedLayout(const QString& fileName)
+{
+    initPrintingResources();
+    QFile f(QStringLiteral(":/printing/layouts/") + fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::DbError(QStringLiteral("No shipped template %1").arg(fileName));
+    return f.readAll();
+}
+
+QStringList InstallLayouts(const QString& folder)
+{
+    QStringList written;
+    QDir().mkpath(folder);
+    for (const QString& name : ShippedLayouts()) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo::exists(path))
+            continue;
+        QFile f(path);
+        const QByteArray bytes = ShippedLayout(name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            throw db::DbError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+        written << path;
+    }
+    return written;
+}
+
+PrintOptions DemoPrintOptions(const QString& programFolder)
+{
+    const QDir dir(programFolder);
+    auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    PrintOptions o;
+    o.mode = QStringLiteral("T");
+    auto note = [&](NotePrintValues& v, const char* layout, const char* page, const char* notePage) {
+        v.textTemplate = at(layout);
+        v.textOutputFile = at(page);
+        v.port = QString();
+        v.topMargin = QStringLiteral("0");
+        v.leftMargin = QStringLiteral("0");
+        v.outputFile = at(notePage);
+        v.program = at("kelvry");
+        v.count = QStringLiteral("1");
+    };
+    note(o.delivery, "Layouts/Delivery.lyt", "delivery.txt", "delnote.txt");
+    note(o.collection, "Layouts/Collection.lyt", "collection.txt", "colnote.txt");
+    o.pageEject = true;
+    o.tip.templateIn = at("Layouts/Weighbridge.lyt");
+    o.tip.templateOut = at("Layouts/Weighbridge.lyt");
+    o.tip.topMargin = QStringLiteral("0");
+    o.tip.leftMargin = QStringLiteral("0");
+    o.tip.copies = QStringLiteral("1");
+    o.tip.outputFile = at("ticket.txt");
+    return o;
+}
+
+void DeliverCompany(const QString& dataFolder, const QString& programFolder, bool demo)
+{
+    const QDir dir(dataFolder);
+    const QString cvPath = dir.filePath(schema::CvFileName);
+    DeliverMergeFields(cvPath, dir.filePath(schema::MiscFileName));
+    if (!demo)
+        return;
+    // The settings store works on the program's connection: this one, for the moment.
+    auto previous = core::gDB;
+    core::gDB = db::Database::Open(sys::NativePath(cvPath));
+    try {
+        const bool configured = core::gDB->Row(QStringLiteral("SELECT * FROM Opts WHERE Stn = '#' AND Form = ?"),
+                                               {QString::fromLatin1(kPrintMode)})
+                                    .has_value();
+        QString error;
+        if (!configured && !SavePrintDefaults(DemoPrintOptions(programFolder), &error))
+            throw db::DbError(error);
+    } catch (...) {
+        core::gDB->Close();
+        core::gDB = previous;
+        throw;
+    }
+    core::gDB->Close();
+    core::gDB = previous;
+}
+
+} // namespace printing

@@ -1,0 +1,25 @@
+// The note tables of the note-printing program kelvry: just before kelvry is started for a
+// note, the order is written as the one row of the printing station's own table in the
+// company's misc database, dn_<station> for a delivery note and cn_<station> for a collection
+// note. A station's table is made from dn_template / cn_template at its first note of that kind
+// and afterwards emptied and given the new row, in one transaction, so kelvry finds the whole
+// note or the previous one, never half of one. Each station writes only its own tables.
+//
+// Every column is text. Money is "0.00" text summed in whole pence (exact at any size); the
+// collection note's Nett, VAT and gross are plain number text ("1000000.01", "250"), Null
+// when the order has no price lines.
+#pragma once
+
+#include <cstdint>
+
+namespace printing {
+
+// The delivery note of the order into dn_<gStationID>. A ticket below 1 changes nothing; an
+// order that does not exist leaves the table empty. With neither the table nor its template in
+// the misc database it says "Error: Compilation of data failed. Please contact your system
+// administrator." and writes nothing.
+void FillDeliveryNote(int32_t soNo);
+// The collection note into cn_<gStationID>, the same way.
+void FillCollectionNote(int32_t soNo);
+
+} // namespace printing

@@ -1,0 +1,223 @@
+#include "printing/printcfg.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/db.h"
+
+namespace printing {
+
+namespace {
+
+QString flag(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
+
+// Each value the save stores inside a record, with the name the message gives it.
+std::vector<std::pair<QString, const QString*>> recordValues(const PrintOptions& o)
+{
+    std::vector<std::pair<QString, const QString*>> out;
+    const std::pair<const char*, const NotePrintValues*> notes[] = {{"delivery", &o.delivery},
+                                                                     {"collection", &o.collection}};
+    for (const auto& [doc, v] : notes) {
+        const QString d = QString::fromLatin1(doc);
+        out.push_back({QStringLiteral("The %1 printer").arg(d), &v->printer});
+        out.push_back({QStringLiteral("The %1 report file").arg(d), &v->reportFile});
+        out.push_back({QStringLiteral("The %1 text template").arg(d), &v->textTemplate});
+        out.push_back({QStringLiteral("The %1 text output file").arg(d), &v->textOutputFile});
+        out.push_back({QStringLiteral("The %1 text end command").arg(d), &v->textEndCommand});
+        out.push_back({QStringLiteral("The %1 port").arg(d), &v->port});
+        out.push_back({QStringLiteral("The %1 top margin").arg(d), &v->topMargin});
+        out.push_back({QStringLiteral("The %1 left margin").arg(d), &v->leftMargin});
+        out.push_back({QStringLiteral("The %1 output file").arg(d), &v->outputFile});
+        out.push_back({QStringLiteral("The %1 printing program").arg(d), &v->program});
+        out.push_back({QStringLiteral("The %1 end command").arg(d), &v->endCommand});
+        out.push_back({QStringLiteral("The %1 count").arg(d), &v->count});
+    }
+    const TipPrintValues& t = o.tip;
+    out.push_back({QStringLiteral("The weighbridge ticket printer"), &t.printer});
+    out.push_back({QStringLiteral("The weighbridge ticket port"), &t.port});
+    out.push_back({QStringLiteral("The goods-in template"), &t.templateIn});
+    out.push_back({QStringLiteral("The goods-out template"), &t.templateOut});
+    out.push_back({QStringLiteral("The tipping invoice template"), &t.templateInvoice});
+    out.push_back({QStringLiteral("The weighbridge ticket top margin"), &t.topMargin});
+    out.push_back({QStringLiteral("The weighbridge ticket left margin"), &t.leftMargin});
+    out.push_back({QStringLiteral("The weighbridge ticket copies"), &t.copies});
+    out.push_back({QStringLiteral("The weighbridge ticket output file"), &t.outputFile});
+    out.push_back({QStringLiteral("The weighbridge ticket end command"), &t.endCommand});
+    return out;
+}
+
+bool writeKeys(const QString& station, const PrintOptions& o, int keys, QString* error)
+{
+    const QString fault = CheckPrintOptions(o);
+    if (!fault.isEmpty()) {
+        if (error)
+            *error = fault;
+        return false;
+    }
+    const auto values = ComposePrintKeys(o);
+    db::Transaction tx(*core::gDB);
+    for (int i = 0; i < keys && i < int(values.size()); ++i)
+        core::SetOpt(station, values[size_t(i)].first, values[size_t(i)].second, false);
+    tx.Commit();
+    if (error)
+        error->clear();
+    return true;
+}
+
+} // namespace
+
+QString EffectivePrintMode(const QString& stored)
+{
+    if (stored == QLatin1String("W") || stored == QLatin1String("T"))
+        return stored;
+    return QStringLiteral("S");
+}
+
+QString NoteRecordKey(const QString& document, int mode)
+{
+    const bool delivery = document == QLatin1String("D");
+    return QStringLiteral("%1%2").arg(delivery ? QLatin1String("PrnDelCfg") : QLatin1String("PrnColCfg")).arg(mode);
+}
+
+QStringList SplitRecord(const QString& value, int fields)
+{
+    QStringList out = value.split(QLatin1Char(';'));
+    while (out.size() < fields)
+        out << QString();
+    return out;
+}
+
+QString RecordField(const QString& value, int n)
+{
+    const QStringList f = value.split(QLatin1Char(';'));
+    return n >= 0 && n < f.size() ? f.at(n) : QString();
+}
+
+QString JoinRecord(const QStringList& fields)
+{
+    QString out;
+    for (const QString& f : fields)
+        out += f + QLatin1Char(';');
+    return out;
+}
+
+QString ReadPrintMode(const QString& station) { return core::GetOpt(station, QString::fromLatin1(kPrintMode)); }
+
+QString ReadPrintRecord(const QString& station, const QString& key) { return core::GetOpt(station, key); }
+
+QString ComposeReportRecord(const NotePrintValues& v)
+{
+    return JoinRecord({v.printer, QStringLiteral("PrnPort"), v.reportFile, QStringLiteral("TM"), QStringLiteral("LM"),
+                       QStringLiteral("BlankPaper"), QStringLiteral("PgEj"), QStringLiteral("CAPS"), v.count,
+                       QStringLiteral("OutputFile"), QStringLiteral("PrintExe"), QStringLiteral("EndCommand")});
+}
+
+QString ComposeTemplateRecord(const NotePrintValues& v)
+{
+    return JoinRecord({QStringLiteral("No Prn"), QStringLiteral("Port"), v.textTemplate, QStringLiteral("TM"),
+                       QStringLiteral("LM"), QStringLiteral("BlankPaper"), QStringLiteral("PgEj"), QStringLiteral("CAPS"),
+                       v.count, v.textOutputFile, QStringLiteral("PrintExe"), v.textEndCommand});
+}
+
+QString ComposeExternalRecord(const NotePrintValues& v, bool blankPaper, bool pageEject, bool capitals)
+{
+    return JoinRecord({QStringLiteral("No Prn"), v.port, QStringLiteral("No Tmpl"), v.topMargin, v.leftMargin,
+                       flag(blankPaper), flag(pageEject), flag(capitals), v.count, v.outputFile, v.program,
+                       v.endCommand});
+}
+
+QString ComposeTipRecord(const TipPrintValues& v)
+{
+    return JoinRecord({v.printer, v.port, v.templateIn, v.templateOut, v.templateInvoice, v.topMargin, v.leftMargin,
+                       QStringLiteral("BlankPaper"), QStringLiteral("PgEj"), QStringLiteral("CAPS"), v.copies,
+                       v.outputFile, QStringLiteral("PrintExe"), v.endCommand});
+}
+
+std::vector<std::pair<QString, QString>> ComposePrintKeys(const PrintOptions& o)
+{
+    auto companion = [&](const NotePrintValues& v) {
+        return JoinRecord({v.port, v.topMargin, v.leftMargin, v.program, v.outputFile, v.count, flag(o.blankPaper)});
+    };
+    return {
+        {QString::fromLatin1(kPrintMode), o.mode},
+        {QString::fromLatin1(kPrnDelCfg1), ComposeReportRecord(o.delivery)},
+        {QString::fromLatin1(kPrnColCfg1), ComposeReportRecord(o.collection)},
+        {QString::fromLatin1(kPrnDelCfg2), ComposeTemplateRecord(o.delivery)},
+        {QString::fromLatin1(kPrnColCfg2), ComposeTemplateRecord(o.collection)},
+        {QString::fromLatin1(kPrnDelCfg3), ComposeExternalRecord(o.delivery, o.blankPaper, o.pageEject, o.capitals)},
+        {QString::fromLatin1(kPrnColCfg3), ComposeExternalRecord(o.collection, o.blankPaper, o.pageEject, o.capitals)},
+        {QString::fromLatin1(kPrnTipCfg), ComposeTipRecord(o.tip)},
+        {QStringLiteral("DelNo"), o.delivery.count},
+        {QStringLiteral("ColNo"), o.collection.count},
+        {QStringLiteral("PrintCaps"), o.capitals ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("PageEject"), o.pageEject ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("PrDel"), companion(o.delivery)},
+        {QStringLiteral("PrCol"), companion(o.collection)},
+        {QStringLiteral("DComand"), o.delivery.endCommand},
+        {QStringLiteral("CComand"), o.collection.endCommand},
+    };
+}
+
+QString CheckPrintOptions(const PrintOptions& o)
+{
+    if (o.mode != QLatin1String("W") && o.mode != QLatin1String("T") && o.mode != QLatin1String("S"))
+        return QStringLiteral("The print mode must be W, T or S, not \"%1\".").arg(o.mode);
+    for (const auto& [name, value] : recordValues(o))
+        if (value->contains(QLatin1Char(';')))
+            return QStringLiteral("%1 cannot hold a \";\": \"%2\".").arg(name, *value);
+    return QString();
+}
+
+bool SavePrintOptions(const QString& station, const PrintOptions& o, QString* error)
+{
+    return writeKeys(station, o, int(ComposePrintKeys(o).size()), error);
+}
+
+bool SavePrintDefaults(const PrintOptions& o, QString* error)
+{
+    return writeKeys(QStringLiteral("#"), o, int(ComposePrintKeys(o).size()), error);
+}
+
+PrintOptions ReadPrintOptions(const QString& station)
+{
+    PrintOptions o;
+    const QString mode = ReadPrintMode(station);
+    o.mode = mode == QLatin1String("T") || mode == QLatin1String("S") ? mode : QStringLiteral("W");
+    auto readNote = [&](const QString& doc, NotePrintValues& v) {
+        const QStringList r1 = SplitRecord(ReadPrintRecord(station, NoteRecordKey(doc, 1)));
+        const QStringList r2 = SplitRecord(ReadPrintRecord(station, NoteRecordKey(doc, 2)));
+        const QStringList r3 = SplitRecord(ReadPrintRecord(station, NoteRecordKey(doc, 3)));
+        v.printer = r1[kCfgPrinter];
+        v.reportFile = r1[kCfgTemplate];
+        v.textTemplate = r2[kCfgTemplate];
+        v.textOutputFile = r2[kCfgOutputFile];
+        v.textEndCommand = r2[kCfgEndCommand];
+        v.port = r3[kCfgPort];
+        v.topMargin = r3[kCfgTopMargin];
+        v.leftMargin = r3[kCfgLeftMargin];
+        v.outputFile = r3[kCfgOutputFile];
+        v.program = r3[kCfgProgram];
+        v.endCommand = r3[kCfgEndCommand];
+        return r3;
+    };
+    const QStringList del3 = readNote(QStringLiteral("D"), o.delivery);
+    readNote(QStringLiteral("C"), o.collection);
+    o.blankPaper = del3[kCfgBlankPaper] == QLatin1String("Y");
+    o.pageEject = del3[kCfgPageEject] == QLatin1String("Y");
+    o.capitals = del3[kCfgCaps] == QLatin1String("Y");
+    o.delivery.count = core::GetOpt(station, QStringLiteral("DelNo"));
+    o.collection.count = core::GetOpt(station, QStringLiteral("ColNo"));
+    const QStringList t = SplitRecord(ReadPrintRecord(station, QString::fromLatin1(kPrnTipCfg)), kTipRecordFields);
+    o.tip.printer = t[kTipPrinter];
+    o.tip.port = t[kTipPort];
+    o.tip.templateIn = t[kTipTemplateIn];
+    o.tip.templateOut = t[kTipTemplateOut];
+    o.tip.templateInvoice = t[kTipTemplateInvoice];
+    o.tip.topMargin = t[kTipTopMargin];
+    o.tip.leftMargin = t[kTipLeftMargin];
+    o.tip.copies = t[kTipCopies];
+    o.tip.outputFile = t[kTipOutputFile];
+    o.tip.endCommand = t[kTipEndCommand];
+    return o;
+}
+
+} // namespace printing

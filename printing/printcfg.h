@@ -1,0 +1,138 @@
+// The print configuration of a station in the settings store (Opts): the print mode, the six
+// note records (delivery and collection, one per mode), the weighbridge ticket record and the
+// companion keys. A record is one text of fields each followed by ";" (13 fields for a note
+// record, 15 for the ticket record, the last always empty), with fixed placeholder words in
+// the fields its mode does not use. Fields are neither quoted nor escaped, so a value holding
+// ";" is refused before anything is written: it would shift every later field.
+//
+// A station's save writes that station's rows only. The "#" rows, which a station that has
+// never read a key starts from, change only through SavePrintDefaults (the installation's
+// defaults), never as a side effect of one station's save.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace printing {
+
+// Keys.
+inline constexpr const char* kPrintMode = "PrintMode";
+inline constexpr const char* kPrnDelCfg1 = "PrnDelCfg1"; // report file ("W")
+inline constexpr const char* kPrnDelCfg2 = "PrnDelCfg2"; // text template ("T")
+inline constexpr const char* kPrnDelCfg3 = "PrnDelCfg3"; // note-printing program ("S")
+inline constexpr const char* kPrnColCfg1 = "PrnColCfg1";
+inline constexpr const char* kPrnColCfg2 = "PrnColCfg2";
+inline constexpr const char* kPrnColCfg3 = "PrnColCfg3";
+inline constexpr const char* kPrnTipCfg = "PrnTipCfg";
+
+// Field numbers of a note record.
+enum NoteField : int {
+    kCfgPrinter = 0,
+    kCfgPort = 1,
+    kCfgTemplate = 2,
+    kCfgTopMargin = 3,
+    kCfgLeftMargin = 4,
+    kCfgBlankPaper = 5,
+    kCfgPageEject = 6,
+    kCfgCaps = 7,
+    kCfgCopies = 8,
+    kCfgOutputFile = 9,
+    kCfgProgram = 10,
+    kCfgEndCommand = 11,
+};
+inline constexpr int kNoteRecordFields = 13;
+
+// Field numbers of the weighbridge ticket record.
+enum TipField : int {
+    kTipPrinter = 0,
+    kTipPort = 1,
+    kTipTemplateIn = 2,
+    kTipTemplateOut = 3,
+    kTipTemplateInvoice = 4,
+    kTipTopMargin = 5,
+    kTipLeftMargin = 6,
+    kTipCopies = 10,
+    kTipOutputFile = 11,
+    kTipEndCommand = 13,
+};
+inline constexpr int kTipRecordFields = 15;
+
+// The mode letter a print takes: "W" and "T" as stored, every other value (none included) "S".
+QString EffectivePrintMode(const QString& stored);
+// The key of a note record: document "D" (delivery) or anything else (collection); mode 1..3.
+QString NoteRecordKey(const QString& document, int mode);
+
+// The fields of a record, at least `fields` of them: the value split at every ";", missing
+// trailing fields empty.
+QStringList SplitRecord(const QString& value, int fields = kNoteRecordFields);
+// Field n of a record; "" past its end.
+QString RecordField(const QString& value, int n);
+// Fields written each followed by ";".
+QString JoinRecord(const QStringList& fields);
+
+// Read for the station through GetOpt (a missing station row is copied from "#").
+QString ReadPrintMode(const QString& station);
+QString ReadPrintRecord(const QString& station, const QString& key);
+
+// What the Printing Options screen holds, as typed (nothing trimmed or converted).
+struct NotePrintValues {
+    QString printer; // mode "W": "<device> on <port>" or as typed
+    QString reportFile; // mode "W": .rpt path
+    QString textTemplate; // mode "T": .lyt path
+    QString textOutputFile; // mode "T"
+    QString textEndCommand; // mode "T"
+    QString port; // mode "S"
+    QString topMargin; // mode "S"
+    QString leftMargin; // mode "S"
+    QString outputFile; // mode "S"
+    QString program; // mode "S": the note-printing program
+    QString endCommand; // mode "S"
+    QString count; // copies ("No:"), every mode
+};
+
+struct TipPrintValues {
+    QString printer, port, templateIn, templateOut, templateInvoice, topMargin, leftMargin, copies,
+        outputFile, endCommand;
+};
+
+struct PrintOptions {
+    QString mode; // "W", "T" or "S"
+    NotePrintValues delivery;
+    NotePrintValues collection;
+    bool blankPaper = false; // mode "S", both notes
+    bool pageEject = false;
+    bool capitals = false;
+    TipPrintValues tip;
+};
+
+// The records of the options, in the order they are written.
+QString ComposeReportRecord(const NotePrintValues& v);
+QString ComposeTemplateRecord(const NotePrintValues& v);
+QString ComposeExternalRecord(const NotePrintValues& v, bool blankPaper, bool pageEject, bool capitals);
+QString ComposeTipRecord(const TipPrintValues& v);
+
+// Every key a save writes with its value: PrintMode, the six note records and PrnTipCfg (the
+// "record" keys), then the companion keys DelNo, ColNo, PrintCaps, PageEject, PrDel, PrCol,
+// DComand and CComand.
+std::vector<std::pair<QString, QString>> ComposePrintKeys(const PrintOptions& o);
+
+// "" when every value can be stored; otherwise the message naming the first value that holds a
+// ";" (or a mode other than W, T, S).
+QString CheckPrintOptions(const PrintOptions& o);
+
+// Writes every key into the station's rows, in one transaction. When CheckPrintOptions finds a
+// fault nothing is written, false is returned and *error (when given) holds its message.
+bool SavePrintOptions(const QString& station, const PrintOptions& o, QString* error = nullptr);
+// Writes every key into the "#" rows: the configuration a station starts from (the companion
+// counts included, so a new station's screen shows the counts its records carry). The same
+// check and result as SavePrintOptions.
+bool SavePrintDefaults(const PrintOptions& o, QString* error = nullptr);
+
+// The options as the screen shows them from the station's stored records: the fields each mode
+// reads back, the flags from PrnDelCfg3 (on only when exactly "Y"), the counts from DelNo and
+// ColNo, and the mode "T", "S", or "W" for any other value.
+PrintOptions ReadPrintOptions(const QString& station);
+
+} // namespace printing

@@ -1,0 +1,69 @@
+// The shipped templates merged with a saved order and a saved weighbridge ticket, compared byte
+// for byte with the pages kept in expected/: Windows-1252, CR LF, the printer's escape bytes.
+#include "printing_fixture.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+struct PageCase {
+    const char* layout;
+    const char* mode; // "B" the saved order, "T" the weighbridge ticket
+    const char* expected;
+};
+
+// The bytes shown so that a difference can be read: escapes and line ends spelt out.
+std::string shown(const QByteArray& bytes)
+{
+    std::string out;
+    for (const char c : bytes) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u == '\n')
+            out += "<LF>\n";
+        else if (u < 32 || u >= 127)
+            out += "<" + std::to_string(u) + ">";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+class PagesTest : public PrintingTest {};
+
+TEST_F(PagesTest, ShippedTemplatesPrintTheSavedOrderAndTicketExactly)
+{
+    const int32_t order = saveOrder();
+    const int32_t tip = saveTipTicket();
+    const PageCase cases[] = {
+        {"Delivery.lyt", "B", "delivery.txt"},
+        {"Collection.lyt", "B", "collection.txt"},
+        {"Weighbridge.lyt", "T", "weighbridge.txt"},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const QString out = file(QStringLiteral("page.txt"));
+        const int32_t ticket = QLatin1String(c.mode) == QLatin1String("T") ? tip : order;
+        ASSERT_TRUE(printing::PrintTemplate(layouts() + QLatin1String(c.layout), ticket, QLatin1String(c.mode), out));
+        const QByteArray actual = readBytes(out);
+        const QByteArray expected = readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/") + QLatin1String(c.expected));
+        if (actual != expected)
+            writeBytes(QDir::temp().filePath(QLatin1String(c.expected) + QStringLiteral(".actual")), actual);
+        EXPECT_EQ(shown(actual), shown(expected)) << "the page printed is in " << c.expected << ".actual of the temporary folder";
+    }
+}
+
+TEST_F(PagesTest, ShippedTemplatesAreTheLayoutsInstalledAndNeverOverwritten)
+{
+    // A template the user changed stays as it is when the installation runs again.
+    writeBytes(layouts() + QStringLiteral("Delivery.lyt"), "mine\r\n");
+    EXPECT_TRUE(printing::InstallLayouts(layouts()).isEmpty());
+    EXPECT_EQ(readBytes(layouts() + QStringLiteral("Delivery.lyt")), QByteArray("mine\r\n"));
+    for (const QString& name : printing::ShippedLayouts()) {
+        const QByteArray bytes = printing::ShippedLayout(name);
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << name.toStdString();
+        EXPECT_FALSE(bytes.contains("\n\n")) << name.toStdString() << ": every line ends with CR LF";
+        EXPECT_TRUE(bytes.contains("\xAB")) << name.toStdString() << ": markers in Windows-1252";
+    }
+}

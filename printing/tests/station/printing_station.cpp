@@ -1,0 +1,63 @@
+// One station of the printing tests: opens a company folder, waits for the start signal (a file
+// appearing), then merges the same ticket count times, each time from its own compile, and
+// checks that every page names its own ticket.
+//   cv_printing_station <company folder> <station ID> <ticket> <count> <start file>
+// Prints "ok <count>" and exits 0 when every page was its own; otherwise prints the first page
+// that was not and exits 1.
+#include "core/globals.h"
+#include "db/db.h"
+#include "printing/merge.h"
+#include "ui/modal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: cv_printing_station <company folder> <station> <ticket> <count> <start file>\n");
+        return 2;
+    }
+    // A box would wait for nobody: it is a failure.
+    ui::SetModalResponder([](const ui::ModalRequest& r) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(r.prompt));
+        std::exit(3);
+        return ui::ModalAnswer();
+    });
+    const QDir folder(args[1]);
+    const int ticket = args[3].toInt();
+    const int count = args[4].toInt();
+    try {
+        core::gDB = db::Database::Open(folder.filePath(QStringLiteral("cv.mdb")));
+        core::gMiscDBFile = folder.filePath(QStringLiteral("cv_misc.mdb"));
+        core::gStationID = args[2];
+        core::gAppTitle = QStringLiteral("Corvane");
+        for (int i = 0; i < 20000 && !QFileInfo::exists(args[5]); ++i)
+            QThread::msleep(1);
+        const QString expected = QStringLiteral("Ticket %1 of %2").arg(ticket).arg(args[2]);
+        for (int i = 0; i < count; ++i) {
+            printing::SetTemplateLines({QStringLiteral(".LM 0"), QStringLiteral(".TM 0"), QStringLiteral(".SI"),
+                                        QStringLiteral("Ticket «SOSoNo» of ") + args[2], QStringLiteral(".si")});
+            const QString page = printing::MergeTemplate(ticket, QStringLiteral("B"));
+            for (const QString& line : page.split(QStringLiteral("\r\n"))) {
+                if (line != expected) {
+                    std::printf("page %d: %s\n", i + 1, qPrintable(page));
+                    return 1;
+                }
+            }
+        }
+        core::gDB->Close();
+    } catch (const std::exception& e) {
+        std::printf("error: %s\n", e.what());
+        return 1;
+    }
+    std::printf("ok %d\n", count);
+    return 0;
+}
