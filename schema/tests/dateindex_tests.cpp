@@ -109,7 +109,7 @@ TEST_F(DateIndex, TypicalRangesSearchTheIndexAndGiveTheSameRows)
     for (const char* q : queries) {
         SCOPED_TRACE(q);
         const QString plan = Plan(*cv, QString::fromLatin1(q));
-        EXPECT_TRUE(plan.contains(QLatin1String("So__SoDate"))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QLatin1String("SO__SoDate"))) << plan.toStdString();
         EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
         EXPECT_EQ(Tickets(*cv, QString::fromLatin1(q)), want);
     }
@@ -167,7 +167,7 @@ TEST_F(DateIndex, SurvivesCompaction)
     db::CompactDatabase(copy, QDir(dir.path()).filePath(QStringLiteral("safety.mdb")));
     auto c = Database::Open(copy);
     EXPECT_TRUE(Plan(*c, QStringLiteral("SELECT * FROM So WHERE [Date] Between #03/01/2024# And #03/31/2024#"))
-                    .contains(QLatin1String("So__SoDate")));
+                    .contains(QLatin1String("SO__SoDate")));
     EXPECT_EQ(Rows(c->handle(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
 }
 
