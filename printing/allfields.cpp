@@ -90,7 +90,7 @@ QString CreateAllFieldsTemplate()
                                r[QStringLiteral("DefW")].toDouble());
     if (!rows.empty())
         lines << QStringLiteral(".ln");
-    WriteTextFile(path, lines.join(QStringLiteral("\r\n")));
+    WriteTextFile(path, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     if (!rows.empty())
         ui::MsgBox(QStringLiteral("Created ") + path, ui::vbOKOnly, QStringLiteral("Tools: Create Template - All Fields"));
     return path;

@@ -41,10 +41,10 @@ int main(int argc, char** argv)
         core::gAppTitle = QStringLiteral("Corvane");
         for (int i = 0; i < 20000 && !QFileInfo::exists(args[5]); ++i)
             QThread::msleep(1);
-        const QString expected = QStringLiteral("Ticket %1 of %2").arg(ticket).arg(args[2]);
+        const QString expected = QStringLiteral("%1 %2").arg(args[2]).arg(ticket);
         for (int i = 0; i < count; ++i) {
             printing::SetTemplateLines({QStringLiteral(".LM 0"), QStringLiteral(".TM 0"), QStringLiteral(".SI"),
-                                        QStringLiteral("Ticket «SOSoNo» of ") + args[2], QStringLiteral(".si")});
+                                        args[2] + QStringLiteral(" «SOSoNo»"), QStringLiteral(".si")});
             const QString page = printing::MergeTemplate(ticket, QStringLiteral("B"));
             for (const QString& line : page.split(QStringLiteral("\r\n"))) {
                 if (line != expected) {

@@ -1,0 +1,149 @@
+// The print configuration records of a station: composed, stored, read back.
+#include "core/settings.h"
+#include "printing/printcfg.h"
+#include "printing_fixture.h"
+
+#include <functional>
+
+using namespace printing;
+
+class PrintCfgTest : public PrintingTest {
+protected:
+    static PrintOptions sample()
+    {
+        PrintOptions o;
+        o.mode = QStringLiteral("S");
+        o.delivery = {QStringLiteral("Office on ipp://x"), QStringLiteral("/r/del.rpt"), QStringLiteral("/l/Del.lyt"),
+                      QStringLiteral("/o/del.txt"),         QStringLiteral("lp del"),     QStringLiteral("LPT1:"),
+                      QStringLiteral("2"),                  QStringLiteral("3"),          QStringLiteral("/o/dn.txt"),
+                      QStringLiteral("/p/kelvry"),          QStringLiteral("lp dn"),      QStringLiteral("2")};
+        o.collection = o.delivery;
+        o.collection.count = QStringLiteral("1");
+        o.collection.endCommand = QStringLiteral("lp cn");
+        o.blankPaper = true;
+        o.capitals = false;
+        o.pageEject = true;
+        o.tip = {QStringLiteral("Weigh on usb"), QStringLiteral("LPT2:"), QStringLiteral("/l/In.lyt"), QStringLiteral("/l/Out.lyt"),
+                 QStringLiteral("/l/Inv.lyt"),   QStringLiteral("1"),     QStringLiteral("4"),         QStringLiteral("3"),
+                 QStringLiteral("/o/t.txt"),     QStringLiteral("lp {file}")};
+        return o;
+    }
+    QString opt(const QString& station, const QString& key)
+    {
+        return scalar(QStringLiteral("SELECT Opts FROM Opts WHERE Stn = ? AND Form = ?"), {station, key}).toString();
+    }
+    long rowsOf(const QString& station, const QString& key)
+    {
+        return count(QStringLiteral("Opts"), QStringLiteral("Stn = ? AND Form = ?"), {station, key});
+    }
+};
+
+TEST_F(PrintCfgTest, RecordsAreComposedWithTheirPlaceholders)
+{
+    const auto keys = ComposePrintKeys(sample());
+    const std::pair<const char*, const char*> expected[] = {
+        {"PrintMode", "S"},
+        {"PrnDelCfg1", "Office on ipp://x;PrnPort;/r/del.rpt;TM;LM;BlankPaper;PgEj;CAPS;2;OutputFile;PrintExe;EndCommand;"},
+        {"PrnColCfg1", "Office on ipp://x;PrnPort;/r/del.rpt;TM;LM;BlankPaper;PgEj;CAPS;1;OutputFile;PrintExe;EndCommand;"},
+        {"PrnDelCfg2", "No Prn;Port;/l/Del.lyt;TM;LM;BlankPaper;PgEj;CAPS;2;/o/del.txt;PrintExe;lp del;"},
+        {"PrnColCfg2", "No Prn;Port;/l/Del.lyt;TM;LM;BlankPaper;PgEj;CAPS;1;/o/del.txt;PrintExe;lp del;"},
+        {"PrnDelCfg3", "No Prn;LPT1:;No Tmpl;2;3;Y;Y;N;2;/o/dn.txt;/p/kelvry;lp dn;"},
+        {"PrnColCfg3", "No Prn;LPT1:;No Tmpl;2;3;Y;Y;N;1;/o/dn.txt;/p/kelvry;lp cn;"},
+        {"PrnTipCfg", "Weigh on usb;LPT2:;/l/In.lyt;/l/Out.lyt;/l/Inv.lyt;1;4;BlankPaper;PgEj;CAPS;3;/o/t.txt;PrintExe;lp {file};"},
+        {"DelNo", "2"},
+        {"ColNo", "1"},
+        {"PrintCaps", "0"},
+        {"PageEject", "1"},
+        {"PrDel", "LPT1:;2;3;/p/kelvry;/o/dn.txt;2;Y;"},
+        {"PrCol", "LPT1:;2;3;/p/kelvry;/o/dn.txt;1;Y;"},
+        {"DComand", "lp dn"},
+        {"CComand", "lp cn"},
+    };
+    ASSERT_EQ(keys.size(), std::size(expected));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].first, QString::fromLatin1(expected[i].first));
+        EXPECT_EQ(keys[i].second, QString::fromLatin1(expected[i].second)) << expected[i].first;
+    }
+    EXPECT_EQ(SplitRecord(keys[5].second).size(), 13);
+    EXPECT_EQ(SplitRecord(keys[7].second, kTipRecordFields).size(), 15);
+}
+
+TEST_F(PrintCfgTest, ShortRecordsAndModesReadSafely)
+{
+    EXPECT_EQ(SplitRecord(QString()), QStringList(13, QString()));
+    EXPECT_EQ(RecordField(QStringLiteral("a;b;"), 1), QStringLiteral("b"));
+    EXPECT_EQ(RecordField(QStringLiteral("a;b;"), 9), QString());
+    const std::pair<const char*, const char*> modes[] = {{"W", "W"}, {"T", "T"}, {"S", "S"}, {"", "S"}, {"w", "S"}, {"X", "S"}};
+    for (const auto& [stored, used] : modes)
+        EXPECT_EQ(EffectivePrintMode(QString::fromLatin1(stored)), QString::fromLatin1(used)) << stored;
+    EXPECT_EQ(NoteRecordKey(QStringLiteral("D"), 2), QStringLiteral("PrnDelCfg2"));
+    EXPECT_EQ(NoteRecordKey(QStringLiteral("C"), 3), QStringLiteral("PrnColCfg3"));
+}
+
+TEST_F(PrintCfgTest, AStationsSaveWritesItsOwnRowsOnly)
+{
+    const QString before = opt(QStringLiteral("#"), QStringLiteral("PrnDelCfg2"));
+    ASSERT_FALSE(before.isEmpty()) << "the demonstration company brings its defaults";
+    QString error;
+    ASSERT_TRUE(SavePrintOptions(QStringLiteral("STN1"), sample(), &error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    for (const auto& [key, value] : ComposePrintKeys(sample()))
+        EXPECT_EQ(opt(QStringLiteral("STN1"), key), value) << key.toStdString();
+    EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrnDelCfg2")), before);
+    EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrintMode")), QStringLiteral("T"));
+    EXPECT_EQ(rowsOf(QStringLiteral("#"), QStringLiteral("PrDel")), 1); // the defaults' own, unchanged
+    EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrDel")), ComposePrintKeys(DemoPrintOptions(core::gAppPath))[12].second);
+
+    // A new station starts from the "#" rows, not from STN1's save.
+    const PrintOptions fresh = ReadPrintOptions(QStringLiteral("STN9"));
+    EXPECT_EQ(fresh.mode, QStringLiteral("T"));
+    EXPECT_EQ(fresh.delivery.textTemplate, core::gAppPath + QStringLiteral("Layouts/Delivery.lyt"));
+    EXPECT_EQ(fresh.delivery.count, QStringLiteral("1"));
+
+    // Read back, the station's options are what was saved.
+    const PrintOptions back = ReadPrintOptions(QStringLiteral("STN1"));
+    EXPECT_EQ(ComposePrintKeys(back), ComposePrintKeys(sample()));
+}
+
+TEST_F(PrintCfgTest, ASemicolonInAValueIsRefusedAndNothingIsWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PrintOptions&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"template path", [](PrintOptions& o) { o.delivery.textTemplate = QStringLiteral("/l/a;b.lyt"); },
+         "The delivery text template cannot hold a \";\""},
+        {"end command", [](PrintOptions& o) { o.collection.endCommand = QStringLiteral("lp x; rm y"); },
+         "The collection end command cannot hold a \";\""},
+        {"ticket output", [](PrintOptions& o) { o.tip.outputFile = QStringLiteral("t;.txt"); },
+         "The weighbridge ticket output file cannot hold a \";\""},
+        {"mode", [](PrintOptions& o) { o.mode = QStringLiteral("Q"); }, "The print mode must be W, T or S"},
+    };
+    for (const Case& c : cases) {
+        PrintOptions o = sample();
+        c.change(o);
+        QString error;
+        EXPECT_FALSE(SavePrintOptions(QStringLiteral("STN1"), o, &error)) << c.name;
+        EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.message))) << error.toStdString();
+        EXPECT_FALSE(SavePrintDefaults(o, &error)) << c.name;
+        EXPECT_EQ(count(QStringLiteral("Opts"), QStringLiteral("Stn = 'STN1'")), 0) << c.name;
+    }
+    EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrintMode")), QStringLiteral("T"));
+}
+
+TEST_F(PrintCfgTest, AStationWithoutRowsInACompanyWithoutDefaultsReadsEmpty)
+{
+    db().Execute(QStringLiteral("DELETE * FROM Opts WHERE Stn = '#'"));
+    const PrintOptions o = ReadPrintOptions(QStringLiteral("STN1"));
+    EXPECT_EQ(o.mode, QStringLiteral("W"));
+    EXPECT_TRUE(o.delivery.textTemplate.isEmpty());
+    EXPECT_FALSE(o.blankPaper);
+    EXPECT_EQ(EffectivePrintMode(ReadPrintMode(QStringLiteral("STN1"))), QStringLiteral("S"));
+    // A flag is on only when exactly "Y".
+    core::SetOpt(QStringLiteral("STN1"), QStringLiteral("PrnDelCfg3"), QStringLiteral("No Prn;;No Tmpl;0;0;y;Y;N;1;;;;"));
+    const PrintOptions f = ReadPrintOptions(QStringLiteral("STN1"));
+    EXPECT_FALSE(f.blankPaper);
+    EXPECT_TRUE(f.pageEject);
+}
