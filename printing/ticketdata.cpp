@@ -113,6 +113,13 @@ private:
 // is there.
 bool prepare(db::Database& misc, const QString& station)
 {
+    // A table without the station's columns (made by an older program) cannot keep stations
+    // apart: it is a work table, so it is made again.
+    if (db::TableDef* td = misc.TableDefs().Find(kTable)) {
+        if (!td->Fields().Contains(QString::fromLatin1(kTicketStationColumn)) ||
+            !td->Fields().Contains(QString::fromLatin1(kTicketLineColumn)))
+            misc.TableDefs().Delete(kTable);
+    }
     if (!misc.TableDefs().Find(kTable)) {
         if (!misc.TableDefs().Find(QStringLiteral("str_ticketdata")))
             return false;

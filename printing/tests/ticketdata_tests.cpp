@@ -159,6 +159,22 @@ TEST_F(TicketDataTest, StationsKeepTheirOwnRows)
     EXPECT_EQ(rows(QStringLiteral("STN2")).size(), 2u);
 }
 
+TEST_F(TicketDataTest, ATicketDataTableWithoutStationsIsMadeAgain)
+{
+    const int32_t ticket = saveOrder();
+    {
+        auto misc = db::Database::Open(co->miscPath());
+        misc->Execute(QStringLiteral("CREATE TABLE tmp_ticketdata (SO_SoNo LONG)"));
+        misc->Execute(QStringLiteral("INSERT INTO tmp_ticketdata (SO_SoNo) VALUES (99)"));
+        misc->Close();
+    }
+    CompileSOTicket(ticket);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].Text(QStringLiteral("SO_SoNo")), QString::number(ticket));
+    EXPECT_EQ(r[0].Text(QStringLiteral("CU_CuRef")), QStringLiteral("PRT01"));
+}
+
 TEST_F(TicketDataTest, WithoutEitherTableTheCompilationFailsAloud)
 {
     const int32_t ticket = saveOrder();
