@@ -73,8 +73,16 @@ int jetTypeOf(const QString& typeName)
 const std::vector<CatalogueTable>& CatalogueTables()
 {
     static const std::vector<CatalogueTable> tables = {
-        {"Comp", "CO"},  {"Customers", "CU"}, {"Lorries", "LO"},  {"Lorries2", "LO2"}, {"PmtTypes", "PT"},
-        {"SO", "SO"},    {"SOItems", "SOI"},  {"SO_Waste", "SOW"}, {"Types", "TY"},     {"Tipping", "TI"},
+        {"Comp", "CO"},
+        {"Customers", "CU"},
+        {"Lorries", "LO"},
+        {"Lorries2", "LO2"},
+        {"PmtTypes", "PT"},
+        {"SO", "SO"},
+        {"SOItems", "SOI"},
+        {"SO_Waste", "SOW"},
+        {"Types", "TY"},
+        {"Tipping", "TI"},
     };
     return tables;
 }

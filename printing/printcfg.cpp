@@ -15,7 +15,7 @@ std::vector<std::pair<QString, const QString*>> recordValues(const PrintOptions&
 {
     std::vector<std::pair<QString, const QString*>> out;
     const std::pair<const char*, const NotePrintValues*> notes[] = {{"delivery", &o.delivery},
-                                                                     {"collection", &o.collection}};
+                                                                    {"collection", &o.collection}};
     for (const auto& [doc, v] : notes) {
         const QString d = QString::fromLatin1(doc);
         out.push_back({QStringLiteral("The %1 printer").arg(d), &v->printer});

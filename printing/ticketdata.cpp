@@ -19,10 +19,14 @@ const QString kTable = QStringLiteral("tmp_ticketdata");
 const QHash<QString, QString>& supplierColumns()
 {
     static const QHash<QString, QString> map = {
-        {QStringLiteral("SUPPLIERREF"), QStringLiteral("CuRef")}, {QStringLiteral("CONTACT"), QStringLiteral("BContact")},
-        {QStringLiteral("NAME"), QStringLiteral("BName")},        {QStringLiteral("ADR"), QStringLiteral("BAdr")},
-        {QStringLiteral("PC"), QStringLiteral("BPc")},            {QStringLiteral("TEL"), QStringLiteral("BTel")},
-        {QStringLiteral("FAX"), QStringLiteral("BFax")},          {QStringLiteral("MOB"), QStringLiteral("BMob")},
+        {QStringLiteral("SUPPLIERREF"), QStringLiteral("CuRef")},
+        {QStringLiteral("CONTACT"), QStringLiteral("BContact")},
+        {QStringLiteral("NAME"), QStringLiteral("BName")},
+        {QStringLiteral("ADR"), QStringLiteral("BAdr")},
+        {QStringLiteral("PC"), QStringLiteral("BPc")},
+        {QStringLiteral("TEL"), QStringLiteral("BTel")},
+        {QStringLiteral("FAX"), QStringLiteral("BFax")},
+        {QStringLiteral("MOB"), QStringLiteral("BMob")},
     };
     return map;
 }

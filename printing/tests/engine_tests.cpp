@@ -74,7 +74,9 @@ TEST_F(EngineTest, SingleCharacterMarkersPrintDateTimeAndPrinterCodes)
     EXPECT_EQ(mergeLines({QStringLiteral(".LM 0"), QStringLiteral(".TM 0"), QStringLiteral("[«B»x«b»][«q»]"),
                           QStringLiteral(".PB 27,69"), QStringLiteral(".Pb 27,70")},
                          ticket),
-              QStringLiteral("[\x1B" "Ex\x1B" "F][]"));
+              QStringLiteral("[\x1B"
+                             "Ex\x1B"
+                             "F][]"));
 }
 
 TEST_F(EngineTest, DotCommandsSetTheLayoutWithinTheirLimits)
@@ -123,13 +125,17 @@ TEST_F(EngineTest, PrinterCodesHoldBytesOrTextAndOutliveTheTemplate)
         QString value;
     };
     const Case cases[] = {
-        {".PB 27,69", "B", QStringLiteral("\x1B" "E")},
-        {".PB 27, 69", "B", QStringLiteral("\x1B" "E")},
-        {".PB 27,300,69", "B", QStringLiteral("\x1B" "E")},
+        {".PB 27,69", "B", QStringLiteral("\x1B"
+                                          "E")},
+        {".PB 27, 69", "B", QStringLiteral("\x1B"
+                                           "E")},
+        {".PB 27,300,69", "B", QStringLiteral("\x1B"
+                                              "E")},
         {".PB 27,-1, 2.5", "B", QStringLiteral("\x1B\x02")}, // halves to even
         {".PB 27,x", "B", QString(QChar(27)) + QChar(0)},
         {".P8 Epson Generic", "8", QStringLiteral("Epson Generic")},
-        {".P1 27,80", "1", QStringLiteral("\x1B" "P")},
+        {".P1 27,80", "1", QStringLiteral("\x1B"
+                                          "P")},
         {".PA 128,163", "A", QString(QChar(0x20AC)) + QChar(0xA3)}, // bytes through Windows-1252
         {".P? 65", "?", QString()},
     };
@@ -188,8 +194,7 @@ TEST_F(EngineTest, ThePageHasItsMarginsAndItsCodes)
         {"lines past the page go on the next page",
          QStringList{QStringLiteral(".LP 6"), QStringLiteral(".TM 1"), QStringLiteral(".BM 1"), QStringLiteral(".LM 0")} + ten,
          QStringLiteral("\r\nL1\r\nL2\r\nL3\r\nL4\r\n\r\n\r\nL5\r\nL6\r\nL7\r\nL8\r\n\r\n\r\nL9\r\nL10")},
-        {"negative margins count as none", {QStringLiteral(".LM -3"), QStringLiteral(".TM -1"), QStringLiteral("x")},
-         QStringLiteral("x")},
+        {"negative margins count as none", {QStringLiteral(".LM -3"), QStringLiteral(".TM -1"), QStringLiteral("x")}, QStringLiteral("x")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mergeLines(c.lines, ticket), c.page) << c.name;
@@ -225,7 +230,8 @@ TEST_F(EngineTest, TextFilesAreWindows1252WithCrLf)
         {"two lines", QStringLiteral("a\r\nb"), QByteArray("a\r\nb\r\n")},
         {"two lines ended", QStringLiteral("a\r\nb\r\n"), QByteArray("a\r\nb\r\n")},
         {"empty", QString(), QByteArray()},
-        {"bytes", QString(QChar(27)) + QStringLiteral("E£«»€") + QChar(0x81), QByteArray("\x1B" "E\xA3\xAB\xBB\x80\x81\r\n")},
+        {"bytes", QString(QChar(27)) + QStringLiteral("E£«»€") + QChar(0x81), QByteArray("\x1B"
+                                                                                         "E\xA3\xAB\xBB\x80\x81\r\n")},
     };
     for (const Case& c : cases) {
         const QString path = file(QStringLiteral("out.txt"));

@@ -86,7 +86,8 @@ TEST_F(TemplateFaultsTest, AReadTemplateKeepsItsBytes)
 {
     const int32_t ticket = saveOrder();
     // A template saved with Windows-1252 characters, and a last line without CR LF.
-    writeBytes(file(QStringLiteral("t.lyt")), QByteArray(".TM 0\r\n.LM 0\r\n\xA3 \xAB" "CuCuRef.5\xBB \x80\r\nlast"));
+    writeBytes(file(QStringLiteral("t.lyt")), QByteArray(".TM 0\r\n.LM 0\r\n\xA3 \xAB"
+                                                         "CuCuRef.5\xBB \x80\r\nlast"));
     ASSERT_TRUE(ReadTemplate(file(QStringLiteral("t.lyt"))));
     EXPECT_EQ(Template().lines.size(), 4);
     WriteTextFile(file(QStringLiteral("out.txt")), MergeTemplate(ticket, QStringLiteral("B")));

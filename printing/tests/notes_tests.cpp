@@ -156,9 +156,7 @@ TEST_F(NotesTest, MoneyIsSummedExactlyAndLinesGoToTheirItemNumbers)
         {"lines 1 and 3, and a free text",
          {{"S", 1, "Skip", 0.1, 0.02}, {"1", 3, "Extra", 0.2, 0.04}, {"F", 2, "Anything else", 0.3, 0.06}},
          {"", "170904"},
-         {{"Item1", "Skip"}, {"Item1Net", "0.10"}, {"Item2", nullptr}, {"Item3", "Extra"}, {"Item3VAT", "0.04"},
-          {"FreeText", "Anything else"}, {"OrderNet", "0.60"}, {"OrderVAT", "0.12"}, {"OrderGross", "0.72"},
-          {"WasteRef", "170904"}},
+         {{"Item1", "Skip"}, {"Item1Net", "0.10"}, {"Item2", nullptr}, {"Item3", "Extra"}, {"Item3VAT", "0.04"}, {"FreeText", "Anything else"}, {"OrderNet", "0.60"}, {"OrderVAT", "0.12"}, {"OrderGross", "0.72"}, {"WasteRef", "170904"}},
          {{"FreeText", "Anything else"}, {"Nett", "0.6"}, {"VAT", "0.12"}, {"gross", "0.72"}}},
         {"a credit", {{"S", 1, "Refund", -12.5, -2.5}}, {}, {{"OrderGross", "-15.00"}}, {{"gross", "-15"}}},
     };

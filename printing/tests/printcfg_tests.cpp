@@ -14,9 +14,9 @@ protected:
         PrintOptions o;
         o.mode = QStringLiteral("S");
         o.delivery = {QStringLiteral("Office on ipp://x"), QStringLiteral("/r/del.rpt"), QStringLiteral("/l/Del.lyt"),
-                      QStringLiteral("/o/del.txt"),         QStringLiteral("lp del"),     QStringLiteral("LPT1:"),
-                      QStringLiteral("2"),                  QStringLiteral("3"),          QStringLiteral("/o/dn.txt"),
-                      QStringLiteral("/p/kelvry"),          QStringLiteral("lp dn"),      QStringLiteral("2")};
+                      QStringLiteral("/o/del.txt"), QStringLiteral("lp del"), QStringLiteral("LPT1:"),
+                      QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("/o/dn.txt"),
+                      QStringLiteral("/p/kelvry"), QStringLiteral("lp dn"), QStringLiteral("2")};
         o.collection = o.delivery;
         o.collection.count = QStringLiteral("1");
         o.collection.endCommand = QStringLiteral("lp cn");
@@ -24,8 +24,8 @@ protected:
         o.capitals = false;
         o.pageEject = true;
         o.tip = {QStringLiteral("Weigh on usb"), QStringLiteral("LPT2:"), QStringLiteral("/l/In.lyt"), QStringLiteral("/l/Out.lyt"),
-                 QStringLiteral("/l/Inv.lyt"),   QStringLiteral("1"),     QStringLiteral("4"),         QStringLiteral("3"),
-                 QStringLiteral("/o/t.txt"),     QStringLiteral("lp {file}")};
+                 QStringLiteral("/l/Inv.lyt"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("3"),
+                 QStringLiteral("/o/t.txt"), QStringLiteral("lp {file}")};
         return o;
     }
     QString opt(const QString& station, const QString& key)

@@ -34,12 +34,24 @@ TEST_F(TicketDataTest, AnOrderGivesOneRowPerPriceLine)
     const auto r = rows();
     ASSERT_EQ(r.size(), 3u);
     const char* const same[][2] = {
-        {"CO_Company", "Demo Skip Hire Ltd"}, {"CU_CuRef", "PRT01"},     {"CU_BName", "Other Builders"},
-        {"CU_Account", "No"},                 {"LO_Reg", "WX19 KLM"},    {"LO_OffRoad", "No"},
-        {"LO2_Reg", "YK68 PTR"},              {"PT_Desc", "Cash"},       {"SO_SoNo", "1"},
-        {"SO_Paid", "Yes"},                   {"SO_OnRoad", "No"},       {"SO_DContact", "Site Office"},
-        {"SOW_Code", "170904"},               {"TY_Desc", "6yd"},        {"SO_OrderNet", "230.1"},
-        {"SO_OrderVAT", "46.02"},             {"SO_OrderTotal", "276.12"}, {"SO_BPcFind", ""},
+        {"CO_Company", "Demo Skip Hire Ltd"},
+        {"CU_CuRef", "PRT01"},
+        {"CU_BName", "Other Builders"},
+        {"CU_Account", "No"},
+        {"LO_Reg", "WX19 KLM"},
+        {"LO_OffRoad", "No"},
+        {"LO2_Reg", "YK68 PTR"},
+        {"PT_Desc", "Cash"},
+        {"SO_SoNo", "1"},
+        {"SO_Paid", "Yes"},
+        {"SO_OnRoad", "No"},
+        {"SO_DContact", "Site Office"},
+        {"SOW_Code", "170904"},
+        {"TY_Desc", "6yd"},
+        {"SO_OrderNet", "230.1"},
+        {"SO_OrderVAT", "46.02"},
+        {"SO_OrderTotal", "276.12"},
+        {"SO_BPcFind", ""},
     };
     for (const auto& row : r)
         for (const auto& s : same)
@@ -122,7 +134,10 @@ TEST_F(TicketDataTest, AWeighbridgeTicketReadsItsOwnPartner)
         const char* tiUnits;
     };
     const Case cases[] = {
-        {"Y", "K", "HAZARDOUS", "Kg"}, {"N", "Y", "", "CuYd"}, {"y", "k", "", "CuYd"}, {"", "", "", "CuYd"},
+        {"Y", "K", "HAZARDOUS", "Kg"},
+        {"N", "Y", "", "CuYd"},
+        {"y", "k", "", "CuYd"},
+        {"", "", "", "CuYd"},
     };
     for (const Case& c : cases) {
         db().Execute(QStringLiteral("UPDATE Tipping SET Haz = ?, Units = ? WHERE ID = ?"),
