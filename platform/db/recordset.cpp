@@ -262,7 +262,11 @@ namespace {
 
 // Rows read by key at a time: at least kPage, more when a row is a few columns.
 constexpr long kPage = 256;
-constexpr long kPageCells = 8192;
+constexpr long kPageCells = 12288;
+// Statements of at most this many columns give every key at the open themselves, and the values
+// of up to this many pages past the first are kept from it.
+constexpr size_t kNarrow = 4;
+constexpr long kAheadPages = 8;
 
 long PageRows(size_t width)
 {
@@ -276,13 +280,12 @@ void CopyCell(sqlite3_stmt* s, int col, CellT& cell, std::string& arena)
     cell.storage = sqlite3_column_type(s, col);
     if (cell.storage == SQLITE_INTEGER) {
         cell.i = sqlite3_column_int64(s, col);
-        cell.d = double(cell.i);
     } else if (cell.storage == SQLITE_FLOAT) {
         cell.d = sqlite3_column_double(s, col);
     } else if (cell.storage != SQLITE_NULL) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         cell.bytes = sqlite3_column_bytes(s, col);
-        cell.off = arena.size();
+        cell.off = quint32(arena.size());
         if (cell.bytes > 0)
             arena.append(p, size_t(cell.bytes));
     }
@@ -317,11 +320,29 @@ struct Recordset::BaseTab {
 
 // One value of a page as SQLite gave it; text in the page's arena.
 struct Recordset::Cell {
+    union {
+        long long i; // SQLITE_INTEGER
+        double d = 0; // SQLITE_FLOAT
+    };
+    quint32 off = 0; // text: its bytes in the arena
+    qint32 bytes = 0;
     int storage = SQLITE_NULL;
-    long long i = 0;
-    double d = 0;
-    size_t off = 0;
-    int bytes = 0;
+
+    detail::RawValue raw(const std::string& arena) const
+    {
+        detail::RawValue r;
+        r.storage = storage;
+        if (storage == SQLITE_INTEGER) {
+            r.i = i;
+            r.d = double(i);
+        } else if (storage == SQLITE_FLOAT) {
+            r.d = d;
+        } else {
+            r.text = arena.data() + off;
+            r.bytes = bytes;
+        }
+        return r;
+    }
 };
 
 // What opening one source text needs, kept by the connection until the schema changes.
@@ -337,6 +358,13 @@ struct Recordset::Plan {
     QString pageSelect; // keyset: "SELECT rowid, <key columns> FROM <table> WHERE "
     bool findDirect = false; // every field is its base table's column of that name
     db::Fields fields; // names and shapes, without an owner
+    // Learnt at an open: the statement sorts its whole result before the first row, so the open
+    // runs the statement giving keys alone and reads values by key when they are asked for.
+    mutable bool keysFirst = false;
+    // keyset: the statement giving the keys alone, in the open's order or, when that order is the
+    // order rows are stored in, in any order (SQLite may then read a small index) to be sorted.
+    QString keySql;
+    bool sortKeys = false;
 };
 
 Recordset::Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params)
@@ -521,6 +549,20 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
         if (!c.byKey || c.name.compare(c.originColumn, Qt::CaseInsensitive) != 0)
             plan->findDirect = false;
     }
+    if (plan->keyset) {
+        const QString stored = t && !t->baseTables.isEmpty()
+                                   ? QStringLiteral(" ORDER BY %1.rowid").arg(Ident(t->baseTables[0].alias))
+                                   : QString();
+        if (byName) {
+            plan->keySql = QStringLiteral("SELECT rowid FROM %1").arg(pb[0].target);
+            plan->sortKeys = true;
+        } else if (!stored.isEmpty() && sql.endsWith(stored)) {
+            plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql.chopped(stored.size()));
+            plan->sortKeys = true;
+        } else {
+            plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql);
+        }
+    }
     if (plan->keyset)
         plan->pageSelect = QStringLiteral("SELECT rowid%1%2 FROM %3 WHERE ")
                                .arg(keyNames.isEmpty() ? QString() : QStringLiteral(", "), keyNames.join(QLatin1String(", ")),
@@ -558,7 +600,8 @@ void Recordset::open()
             auto ref = cat.resolveTable(*name, QString());
             if (!ref)
                 throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
-            sql = QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1").arg(Qualified(ref->schema, ref->name));
+            // In the order the rows are stored, as a table opens (SQLite might follow an index).
+            sql = QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1 ORDER BY rowid").arg(Qualified(ref->schema, ref->name));
             byName = true;
         } else {
             t = m_db->translateKept(m_source);
@@ -598,6 +641,9 @@ void Recordset::open()
         m_changed.clear();
         m_cells.clear();
         m_arena.clear();
+        m_aheadCells.clear();
+        m_aheadArena.clear();
+        m_aheadFirst = m_aheadCount = 0;
         m_pageFirst = -1;
         m_pageCount = 0;
         m_findCriteria.clear();
@@ -613,14 +659,25 @@ void Recordset::open()
         const long keep = m_keyset ? PageRows(nk) : 0;
         std::vector<bool> typed(m_cols.size(), false);
         sqlite3_stmt* s = st.get();
-        bool more = false;
+        const bool wide = m_keyCols.size() > kNarrow;
+        bool more = m_keyset && wide && m_storedCount == 0 && plan.keysFirst;
         m_pageStamp = Stamp{};
-        while (st.step()) {
-            // Taken inside the statement's read, so it dates the values this page holds.
-            if (m_count == 0 && m_keyset)
+        if (m_keyset && !more) {
+            m_cells.reserve(size_t(keep) * nk);
+            m_arena.reserve(size_t(keep) * nk * 8);
+        }
+        while (!more && st.step()) {
+            if (m_count == 0 && m_keyset) {
+                // Taken inside the statement's read, so it dates the values this page holds.
                 m_pageStamp = stamp();
-            if (m_keyset && m_count == keep && m_storedCount == 0) {
-                more = true; // the rest by a statement giving keys only
+                if (wide && m_storedCount == 0 && sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 0) > 0)
+                    plan.keysFirst = true;
+            }
+            // Past the first page only keys are kept: a statement of a few columns goes on giving
+            // them; a wide one stops, and a statement giving keys alone reads the rest (in stored
+            // order, from whichever index is smallest, sorted here).
+            if (m_keyset && m_count == keep && m_storedCount == 0 && wide) {
+                more = true;
                 break;
             }
             for (const BaseTab& b : m_bases)
@@ -631,6 +688,9 @@ void Recordset::open()
                     if (m_count < keep) {
                         m_cells.emplace_back();
                         CopyCell(s, c.sqlIndex, m_cells.back(), m_arena);
+                    } else if (m_count < keep * kAheadPages) {
+                        m_aheadCells.emplace_back();
+                        CopyCell(s, c.sqlIndex, m_aheadCells.back(), m_aheadArena);
                     }
                     continue;
                 }
@@ -648,6 +708,8 @@ void Recordset::open()
         if (m_keyset) {
             m_pageFirst = 0;
             m_pageCount = std::min(m_count, keep);
+            m_aheadFirst = keep;
+            m_aheadCount = nk ? long(m_aheadCells.size() / nk) : 0;
         }
         if (more) {
             st.reset();
@@ -655,14 +717,14 @@ void Recordset::open()
             std::vector<long long> keys;
             keys.reserve(size_t(m_count) * 2);
             {
-                const QString keySql = byName ? QStringLiteral("SELECT rowid FROM %1").arg(Qualified(m_bases[0].table.schema, m_bases[0].table.name))
-                                              : QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql);
-                Stmt ks(h, keySql, &m_db->stmts());
+                Stmt ks(h, plan.keySql, &m_db->stmts());
                 if (!byName)
                     ks.bindAll(m_params);
                 while (ks.step())
                     keys.push_back(sqlite3_column_int64(ks.get(), 0));
             }
+            if (plan.sortKeys)
+                std::sort(keys.begin(), keys.end());
             // Another station may have written between the two: the first rows' values count
             // only when their keys are still the first keys.
             if (keys.size() < m_rowids.size() || !std::equal(m_rowids.begin(), m_rowids.end(), keys.begin())) {
@@ -672,6 +734,9 @@ void Recordset::open()
                 m_cells.clear();
                 m_arena.clear();
             }
+            m_aheadCells.clear();
+            m_aheadArena.clear();
+            m_aheadCount = 0;
             m_rowids = std::move(keys);
             m_count = long(m_rowids.size());
         }
@@ -744,8 +809,45 @@ void Recordset::ensurePage(long pos)
     loadPage(first, std::min(rows, m_count - first));
 }
 
+bool Recordset::takeAhead(long first, long count)
+{
+    if (m_aheadCount == 0 || first < m_aheadFirst || first + count > m_aheadFirst + m_aheadCount)
+        return false;
+    const Stamp now = stamp();
+    if (!(now == m_pageStamp) || m_pageStamp.version < 0) {
+        // Written since the open: what was kept may be stale.
+        m_aheadCells.clear();
+        m_aheadArena.clear();
+        m_aheadCount = 0;
+        return false;
+    }
+    const size_t nk = m_keyCols.size();
+    m_changed.clear();
+    m_pageWidth = nk;
+    for (size_t k = 0; k < nk; ++k)
+        m_slotAt[k] = int(k);
+    m_cells.assign(m_aheadCells.begin() + (first - m_aheadFirst) * long(nk),
+                   m_aheadCells.begin() + (first - m_aheadFirst + count) * long(nk));
+    m_arena.clear();
+    for (Cell& c : m_cells)
+        if (c.storage == SQLITE_TEXT || c.storage == SQLITE_BLOB) {
+            const quint32 off = quint32(m_arena.size());
+            m_arena.append(m_aheadArena.data() + c.off, size_t(c.bytes));
+            c.off = off;
+        }
+    m_pageFirst = first;
+    m_pageCount = count;
+    return true;
+}
+
 void Recordset::loadPage(long first, long count)
 {
+    // The open's stamp still holds (m_pageStamp is the open's while its pages are taken).
+    if (takeAhead(first, count))
+        return;
+    m_aheadCells.clear();
+    m_aheadArena.clear();
+    m_aheadCount = 0;
     sqlite3* h = m_db->checkedHandle();
     const size_t nk = m_keyCols.size();
     // Only the columns asked for so far: a walk reading two fields reads two columns.
@@ -848,13 +950,7 @@ vb::Variant Recordset::cellValue(long pos, int col) const
     if (!c.byKey)
         return m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)];
     const Cell& cell = m_cells[size_t(pos - m_pageFirst) * m_pageWidth + size_t(m_slotAt[size_t(c.slot)])];
-    detail::RawValue r;
-    r.storage = cell.storage;
-    r.i = cell.i;
-    r.d = cell.d;
-    r.text = m_arena.data() + cell.off;
-    r.bytes = cell.bytes;
-    return detail::FromRaw(r, c.def.type);
+    return detail::FromRaw(cell.raw(m_arena), c.def.type);
 }
 
 std::vector<vb::Variant> Recordset::rowValues(long pos)
@@ -989,11 +1085,15 @@ vb::Variant Recordset::valueAt(int col)
     checkOpen();
     if (m_editMode != dbEditNone)
         return m_buf[size_t(col)];
-    checkCurrent();
-    auto it = m_changed.find(m_cur);
-    if (it != m_changed.end())
-        return it->second[size_t(col)];
     const Column& c = m_cols[size_t(col)];
+    if (c.byKey)
+        m_used[size_t(c.slot)] = 1; // so that a page read now reads it
+    checkCurrent();
+    if (!m_changed.empty()) {
+        auto it = m_changed.find(m_cur);
+        if (it != m_changed.end())
+            return it->second[size_t(col)];
+    }
     if (c.byKey && (!m_used[size_t(c.slot)] || m_slotAt[size_t(c.slot)] < 0)) {
         needColumn(c.slot);
         if (isDeleted(m_cur))
@@ -1135,12 +1235,7 @@ bool Recordset::editFromPage()
         if (!c.byKey)
             continue;
         const Cell& cell = m_cells[size_t(m_cur - m_pageFirst) * m_pageWidth + size_t(m_slotAt[size_t(c.slot)])];
-        detail::RawValue r;
-        r.storage = cell.storage;
-        r.i = cell.i;
-        r.d = cell.d;
-        r.text = m_arena.data() + cell.off;
-        r.bytes = cell.bytes;
+        const detail::RawValue r = cell.raw(m_arena);
         m_buf[i] = detail::FromRaw(r, c.def.type);
         m_orig[i] = detail::FromRaw(r, -1);
         m_origRead[i] = cell.storage != SQLITE_BLOB;
@@ -1427,6 +1522,9 @@ void Recordset::Close()
     m_delSorted.clear();
     m_cells.clear();
     m_arena.clear();
+    m_aheadCells.clear();
+    m_aheadArena.clear();
+    m_aheadCount = 0;
     m_changed.clear();
     m_count = m_live = 0;
     m_pageFirst = -1;

@@ -235,6 +235,14 @@ private:
     std::string m_arena; // text bytes of the cells
     std::unordered_map<long, std::vector<vb::Variant>> m_changed; // rows written here since the page was read
     Stamp m_pageStamp; // taken while the page was read
+    // Values of the rows past the first page that a narrow open stepped over anyway, every key
+    // column, dated by the open's stamp: a page read later takes them while nothing was written
+    // to the file since, and reads the table otherwise.
+    std::vector<Cell> m_aheadCells;
+    std::string m_aheadArena;
+    long m_aheadFirst = 0;
+    long m_aheadCount = 0;
+    bool takeAhead(long first, long count);
     long m_cur = -1; // -1 BOF, m_count EOF
     bool m_open = false;
     bool m_noMatch = false;

@@ -319,6 +319,26 @@ TEST_F(DynasetTest, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
     EXPECT_THROW((*rs)[name], db::DbError);
 }
 
+// A recordset of a few columns keeps values past its first page from the open; a write made
+// since by this connection (not only by another station) still shows when the walk gets there.
+TEST_F(DynasetTest, ValuesKeptFromTheOpenGiveWayToThisConnectionsWrites)
+{
+    auto rs = cv->OpenRecordset("SELECT ID, N, Label FROM Big");
+    ASSERT_EQ(rs->RecordCount(), kRows);
+    cv->Execute("UPDATE Big SET Label = 'mine' WHERE N = ?", {vb::Variant(kRows - 10)});
+    cv->Execute("DELETE FROM Big WHERE N = ?", {vb::Variant(kRows - 5)});
+    long seen = 0;
+    bool sawMine = false;
+    for (; !rs->Eof(); rs->MoveNext(), ++seen) {
+        const long n = long((*rs)["N"].toLong());
+        EXPECT_NE(n, kRows - 5);
+        if (n == kRows - 10)
+            sawMine = (*rs)["Label"].toString() == "mine";
+    }
+    EXPECT_TRUE(sawMine);
+    EXPECT_EQ(seen, kRows - 1);
+}
+
 TEST_F(DynasetTest, ConcurrentReadModifyWriteLosesNothing)
 {
     // Eight stations add one to the same row; a refused Update is tried again, any other failure
