@@ -67,3 +67,19 @@ TEST_F(PagesTest, ShippedTemplatesAreTheLayoutsInstalledAndNeverOverwritten)
         EXPECT_TRUE(bytes.contains("\xAB")) << name.toStdString() << ": markers in Windows-1252";
     }
 }
+
+TEST_F(PagesTest, TheDemonstrationRecordsPrintOutOfTheBox)
+{
+    // A station that has never printed takes the company's defaults: the text-template mode,
+    // the shipped delivery template, the page written beside the program.
+    const int32_t order = saveOrder();
+    const QString mode = printing::ReadPrintMode(QStringLiteral("NEWSTN"));
+    ASSERT_EQ(printing::EffectivePrintMode(mode), QStringLiteral("T"));
+    const QString record = printing::ReadPrintRecord(QStringLiteral("NEWSTN"), printing::NoteRecordKey(QStringLiteral("D"), 2));
+    const QString layout = printing::RecordField(record, printing::kCfgTemplate);
+    const QString page = printing::RecordField(record, printing::kCfgOutputFile);
+    EXPECT_EQ(layout, core::gAppPath + QStringLiteral("Layouts/Delivery.lyt"));
+    EXPECT_EQ(page, core::gAppPath + QStringLiteral("delivery.txt"));
+    ASSERT_TRUE(printing::PrintTemplate(layout, order, QStringLiteral("B"), page));
+    EXPECT_EQ(readBytes(page), readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/delivery.txt")));
+}
