@@ -48,3 +48,25 @@ INSERT INTO EA_Hazard ([No], Code, Description) VALUES (12, 'H11', 'Mutagenic');
 INSERT INTO EA_Hazard ([No], Code, Description) VALUES (13, 'H12', 'Releases toxic or very toxic gases in contact with water, air or an acid');
 INSERT INTO EA_Hazard ([No], Code, Description) VALUES (14, 'H13', 'Capable of yielding another hazardous substance after disposal');
 INSERT INTO EA_Hazard ([No], Code, Description) VALUES (15, 'H14', 'Ecotoxic');
+
+-- The Environment Agency's physical forms and modes of disposal (the weighbridge ticket).
+INSERT INTO EA_Physical (Code, Description) VALUES ('1', 'Solid');
+INSERT INTO EA_Physical (Code, Description) VALUES ('2', 'Liquid');
+INSERT INTO EA_Physical (Code, Description) VALUES ('3', 'Sludge');
+INSERT INTO EA_Physical (Code, Description) VALUES ('4', 'Powder');
+INSERT INTO EA_Physical (Code, Description) VALUES ('5', 'Gas');
+INSERT INTO EA_Physical (Code, Description) VALUES ('6', 'Mixed');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('D1', 'Deposit into or on to land (landfill)');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('D5', 'Specially engineered landfill');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('D9', 'Physico-chemical treatment');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('D10', 'Incineration on land');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('D13', 'Blending or mixing before disposal');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('D14', 'Repackaging before disposal');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('D15', 'Storage pending disposal');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R1', 'Use principally as a fuel');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R3', 'Recycling of organic substances');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R4', 'Recycling of metals');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R5', 'Recycling of other inorganic materials');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R10', 'Land treatment for agricultural or ecological benefit');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R12', 'Exchange of wastes for recovery');
+INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R13', 'Storage pending recovery');

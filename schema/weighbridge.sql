@@ -128,3 +128,14 @@ CREATE TABLE EA_Hazard (
   Code TEXT(10),
   Description TEXT(255)
 );
+
+-- The Environment Agency's physical forms and modes of disposal (recovery R, disposal D),
+-- delivered with the database: the ticket screen offers them for a ticket's waste.
+CREATE TABLE EA_Physical (
+  Code TEXT(10),
+  Description TEXT(100)
+);
+CREATE TABLE EA_ModeOfDisposal (
+  Code TEXT(20),
+  Description TEXT(255)
+);

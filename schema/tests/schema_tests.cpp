@@ -52,6 +52,8 @@ const std::map<QString, QStringList>& CvTables()
         {"WAudit", {"ID", "DateTime", "Type", "Weight", "Ticket"}},
         {"Tip_History", {"TR_ID", "CustRef", "LorryReg", "EWCCode", "SM", "1stWeight", "2ndWeight", "CarrierRef", "CarrierDtl", "Supplier", "PremiseLic", "ProdPC", "Consignment", "Location", "Hazards", "PhysicalForm", "Disposal", "TipChrg", "Count"}},
         {"EA_Hazard", {"No", "Code", "Description"}},
+        {"EA_Physical", {"Code", "Description"}},
+        {"EA_ModeOfDisposal", {"Code", "Description"}},
         {"MM_Fields", {"Field", "Ref", "Description", "TableName", "FieldName", "DataField", "Type", "Width", "DispOrd", "DefW", "DefFmt"}},
     };
     return t;
