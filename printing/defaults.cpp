@@ -20,7 +20,8 @@ namespace printing {
 
 QStringList ShippedLayouts()
 {
-    return {QStringLiteral("Delivery.lyt"), QStringLiteral("Collection.lyt"), QStringLiteral("Weighbridge.lyt")};
+    return {QStringLiteral("Delivery.lyt"), QStringLiteral("Collection.lyt"), QStringLiteral("Weighbridge.lyt"),
+            QStringLiteral("Ticket_kg.lyt"), QStringLiteral("Ticket_cuyd.lyt")};
 }
 
 QByteArray ShippedLayout(const QString& fileName)
