@@ -4,6 +4,7 @@
 #include "shell/frmMain.h"
 #include "ui/modal.h"
 #include "weighbridge/frmTippChrg.h"
+#include "weighbridge/frmTipping.h"
 
 namespace weighbridge {
 
@@ -16,6 +17,8 @@ void Install(core::Registry& reg)
         ui::ExecModal(&form);
     });
     reg.AddForm(QStringLiteral("frmTippChrg"), [] { return new frmTippChrg; });
+    // Modules > Tipping and the toolbar's TipSum button: one screen, brought forward when open.
+    reg.AddCommand(QStringLiteral("mnuModules_Tipping"), [] { ShowTippingForm(); });
 }
 
 } // namespace weighbridge

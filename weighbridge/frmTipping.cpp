@@ -1,0 +1,1352 @@
+#include "weighbridge/frmTipping.h"
+
+#include "core/dialogs.h"
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "report/report.h"
+#include "shell/cfgkeys.h"
+#include "shell/frmMain.h"
+#include "sys/system.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+#include "weighbridge/frmHazLookUp.h"
+#include "weighbridge/ticketlist.h"
+#include "weighbridge/ticketprint.h"
+#include "weighbridge/waste.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace weighbridge {
+
+namespace {
+
+QPointer<frmTipping> s_open;
+
+const QString kWeightPattern = QStringLiteral("0,00");
+const QString kMoneyPattern = QStringLiteral("0.00");
+const QString kKeepOnClear = QStringLiteral("txtFrom,txtDate,txtHaz,txtPartner,cboTippChrg,cboPrinter");
+const QString kHazardTip = QStringLiteral(" Hazard Code (H1 - H14) ");
+
+QLineEdit* numberBox(QWidget* parent, const QString& name, const QString& tip)
+{
+    QLineEdit* b = MakeTextBox(parent, name, 0, tip);
+    b->setAlignment(Qt::AlignRight);
+    return b;
+}
+
+QPlainTextEdit* lockedMemo(QWidget* parent, const QString& name, const QString& tip, int lines = 2)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    m->setToolTip(tip);
+    m->setReadOnly(true);
+    m->setTabChangesFocus(true);
+    m->setProperty("enterMovesOn", false);
+    m->setFixedHeight(m->fontMetrics().lineSpacing() * lines + 12);
+    return m;
+}
+
+void setComboText(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    c->setCurrentIndex(i);
+    if (i < 0)
+        c->setEditText(text);
+}
+
+void setMemo(QPlainTextEdit* m, const QString& text)
+{
+    if (m->toPlainText() != text)
+        m->setPlainText(text);
+}
+
+void setBackground(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Button, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// The BASIC shift state of a key event: 1 Shift, 2 Ctrl, 4 Alt.
+int shiftState(const QKeyEvent* k)
+{
+    int s = 0;
+    if (k->modifiers() & Qt::ShiftModifier)
+        s |= 1;
+    if (k->modifiers() & Qt::ControlModifier)
+        s |= 2;
+    if (k->modifiers() & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+bool isDateAnswer(const QString& action)
+{
+    return !action.isEmpty() && action != QLatin1String("find") && action != QLatin1String("ok") &&
+           action != QLatin1String("cancel");
+}
+
+QDate dateOf(const QString& text)
+{
+    if (const auto d = vb::ParseDate(text.trimmed()); d && !text.trimmed().isEmpty())
+        return QDate(1899, 12, 30).addDays(qint64(*d));
+    return QDate::currentDate();
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+
+int32_t ticketNumberOf(const QString& text) { return int32_t(vb::Val(QString(text).remove(QLatin1Char(',')))); }
+
+} // namespace
+
+frmTipping* frmTipping::Instance() { return s_open.data(); }
+
+frmTipping::frmTipping(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmTipping"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    s_open = this;
+    build();
+    wire();
+    open();
+}
+
+frmTipping::~frmTipping() = default;
+
+// ---- Controls ------------------------------------------------------------------------------------
+
+void frmTipping::build()
+{
+    auto* top = new QHBoxLayout;
+    txtFrom = MakeTextBox(this, QStringLiteral("txtFrom"), 10, QStringLiteral(" Start Date for Items Listed Below "));
+    txtFrom->setAlignment(Qt::AlignCenter);
+    cmdDFrLUp = MakeButton(this, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
+    optIn = new QRadioButton(QStringLiteral("I&n"), this);
+    optIn->setObjectName(QStringLiteral("optIn"));
+    optIn->setToolTip(QStringLiteral(" List Only Wastes Coming In "));
+    optOut = new QRadioButton(QStringLiteral("O&ut"), this);
+    optOut->setObjectName(QStringLiteral("optOut"));
+    optOut->setToolTip(QStringLiteral(" List only Waste Leaving the Yard "));
+    optBoth = new QRadioButton(QStringLiteral("&Both"), this);
+    optBoth->setObjectName(QStringLiteral("optBoth"));
+    optBoth->setToolTip(QStringLiteral(" List all Waste Coming In / Leaving the Yard "));
+    auto* grpList = new QButtonGroup(this);
+    for (QRadioButton* o : {optIn, optOut, optBoth})
+        grpList->addButton(o);
+    cboPRef = MakeComboBox(this, QStringLiteral("cboPRef"),
+                           QStringLiteral(" List Waste for Selected Customer / Destination Account Reference "), 10);
+    auto* fraUnits = new QGroupBox(this);
+    fraUnits->setObjectName(QStringLiteral("fraUnits"));
+    optKg = new QRadioButton(QStringLiteral("Kg"), fraUnits);
+    optKg->setObjectName(QStringLiteral("optKg"));
+    optCuYd = new QRadioButton(QStringLiteral("CuYd"), fraUnits);
+    optCuYd->setObjectName(QStringLiteral("optCuYd"));
+    for (QRadioButton* o : {optKg, optCuYd})
+        o->setToolTip(QStringLiteral(" Tipping Units / Method - By Weight (Kg) or Cubic Yards "));
+    optKg->setChecked(true);
+    auto* unitsRow = new QHBoxLayout(fraUnits);
+    unitsRow->setContentsMargins(4, 0, 4, 0);
+    unitsRow->addWidget(optKg);
+    unitsRow->addWidget(optCuYd);
+    txtMsg = MakeTextBox(this, QStringLiteral("txtMsg"), 0, QStringLiteral(" Reminder Message "));
+    txtMsg->setReadOnly(true);
+    txtMsg->setFrame(false);
+    txtMsg->setAlignment(Qt::AlignRight);
+    txtMsg->setStyleSheet(QStringLiteral("color: magenta; font-weight: bold; background: palette(button);"));
+    top->addWidget(MakeLabel(this, QStringLiteral("From:")));
+    top->addWidget(txtFrom);
+    top->addWidget(cmdDFrLUp);
+    top->addWidget(optIn);
+    top->addWidget(optOut);
+    top->addWidget(optBoth);
+    top->addWidget(cboPRef);
+    top->addWidget(fraUnits);
+    top->addWidget(txtMsg, 1);
+
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setAllColumnsShowFocus(true);
+    lvw->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Date"), QStringLiteral("I / O"), QStringLiteral("Comp."),
+                          QStringLiteral("Reg No."), QStringLiteral("Disposal Site"), QStringLiteral("EWC Codes"),
+                          QStringLiteral("Description"), QStringLiteral("1st Wt."), QStringLiteral("2nd Wt."),
+                          QStringLiteral("Nett"), QStringLiteral("Cost"), QStringLiteral("Company")});
+    for (int c : {8, 9, 10, 11})
+        lvw->headerItem()->setTextAlignment(c, Qt::AlignRight);
+
+    lvwFind = new QTreeWidget(this);
+    lvwFind->setObjectName(QStringLiteral("lvwFind"));
+    lvwFind->setRootIsDecorated(false);
+    lvwFind->setHeaderLabels({QStringLiteral("No"), QStringLiteral("EWC Codes"), QStringLiteral("Haz"),
+                              QStringLiteral("Description"), QStringLiteral("NoteID")});
+    lvwFind->hide();
+
+    picEntry = new QWidget(this);
+    picEntry->setObjectName(QStringLiteral("picEntry"));
+    auto* g = new QGridLayout(picEntry);
+    QWidget* p = picEntry;
+
+    chkGoodsOut = MakeCheckBox(p, QStringLiteral("chkGoodsOut"), QStringLiteral("0 Goods Out?"),
+                               QStringLiteral(" Tick the Box to Enter Details for Goods Leaving the Yard "));
+    chkGoodsOut->setLayoutDirection(Qt::RightToLeft);
+    txtDate = MakeTextBox(p, QStringLiteral("txtDate"), 10, QStringLiteral(" Tipping Date "));
+    txtDate->setAlignment(Qt::AlignCenter);
+    cmdDateLUp = MakeButton(p, QStringLiteral("cmdDateLUp"), QStringLiteral("..."), QStringLiteral(" Calander Popup "));
+    lblTicketNo = MakeLabel(p, QStringLiteral("New"), QStringLiteral("lblTicketNo"));
+    lblTicketNo->setToolTip(QStringLiteral(" Ticket Number "));
+    lblTicketNo->setAlignment(Qt::AlignCenter);
+    lblTicketNo->setFrameShape(QFrame::Panel);
+    lblTicketNo->setFrameShadow(QFrame::Sunken);
+    txtInvNo = MakeShowBox(p, QStringLiteral("txtInvNo"), QStringLiteral(" Invoice Number "));
+    txtInvNo->setAlignment(Qt::AlignCenter);
+    txtBal = MakeShowBox(p, QStringLiteral("txtBal"), QStringLiteral(" Current Balance "));
+    txtBal->setAlignment(Qt::AlignRight);
+    cboDisposalSite = MakeComboBox(p, QStringLiteral("cboDisposalSite"));
+
+    Label5 = MakeLabel(p, QStringLiteral("1st Wt:"), QStringLiteral("Label5"));
+    Label12 = MakeLabel(p, QStringLiteral("2nd Wt:"), QStringLiteral("Label12"));
+    txt1stWeight = numberBox(p, QStringLiteral("txt1stWeight"), QStringLiteral(" First Lorry Weight (Tare / Laden) "));
+    txt2ndWeight = numberBox(p, QStringLiteral("txt2ndWeight"), QStringLiteral(" Second Lorry Weight (Tare / Laden) "));
+    optSingle = new QRadioButton(QStringLiteral("Single"), p);
+    optSingle->setObjectName(QStringLiteral("optSingle"));
+    optMultiple = new QRadioButton(QStringLiteral("Multiple"), p);
+    optMultiple->setObjectName(QStringLiteral("optMultiple"));
+    auto* grpLoad = new QButtonGroup(this);
+    grpLoad->addButton(optSingle);
+    grpLoad->addButton(optMultiple);
+    optSingle->setChecked(true);
+    txtTWAuID = MakeTextBox(p, QStringLiteral("txtTWAuID"));
+    txtTWAudit = MakeTextBox(p, QStringLiteral("txtTWAudit"));
+    txtProdPC = MakeTextBox(p, QStringLiteral("txtProdPC"));
+    for (QWidget* w : {static_cast<QWidget*>(txtTWAuID), static_cast<QWidget*>(txtTWAudit), static_cast<QWidget*>(txtProdPC)})
+        w->hide();
+
+    lblCustRef = MakeLabel(p, QStringLiteral("3 Cust:"), QStringLiteral("lblCustRef"));
+    cboPartRef = MakeComboBox(p, QStringLiteral("cboPartRef"), QStringLiteral(" Customer / Destination Account Reference "), 10);
+    txtPartner = MakeTextBox(p, QStringLiteral("txtPartner"), 1);
+    txtPartner->setReadOnly(true);
+    txtPartner->setFocusPolicy(Qt::NoFocus);
+    txtPartner->setAlignment(Qt::AlignCenter);
+    txtPartner->setMaximumWidth(txtPartner->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
+    QFont bold = txtPartner->font();
+    bold.setBold(true);
+    txtPartner->setFont(bold);
+    txtPartner->setText(QStringLiteral("C"));
+    txtProducer = MakeTextBox(p, QStringLiteral("txtProducer"), 20, QStringLiteral(" Customer / Producer Registration Number "));
+    cmdExempt = MakeButton(p, QStringLiteral("cmdExempt"), QStringLiteral("e"), QStringLiteral(" Mark as Exempt "));
+    cmdExempt->setFont(bold);
+    cmdExempt->setMaximumWidth(cmdExempt->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
+    txtPartDtls = lockedMemo(p, QStringLiteral("txtPartDtls"), QStringLiteral(" Customer / Supplier Details "));
+    txtPartDtls->setPlaceholderText(QStringLiteral("Customer / Supplier Details"));
+    cboRegNo = MakeComboBox(p, QStringLiteral("cboRegNo"), QStringLiteral(" Lorry Registration Number "), 20);
+    cboRegNo->lineEdit()->setPlaceholderText(QStringLiteral("Veh. Reg. No"));
+    txtCarrier = MakeTextBox(p, QStringLiteral("txtCarrier"), 30,
+                             QStringLiteral("Haulier Reference / Carrier Registration Number"));
+    txtCarrier->setPlaceholderText(QStringLiteral("Haulier Ref"));
+    txtCarrierDtls = MakeTextBox(p, QStringLiteral("txtCarrierDtls"), 255,
+                                 QStringLiteral("Haulier Reference / Carrier Registration Number"));
+    txtCarrierDtls->setPlaceholderText(QStringLiteral("Hauilier / Carrier Details "));
+    txtConsignment = MakeTextBox(p, QStringLiteral("txtConsignment"), 30, QStringLiteral(" Consignment Note Number "));
+    txtSWFind = MakeTextBox(p, QStringLiteral("txtSWFind"), 0,
+                            QStringLiteral(" Enter List of Words Separated by a Space to Find EWC Waste Codes "));
+    txtSWFind->setProperty("enterMovesOn", false);
+    cboMatCode = MakeComboBox(p, QStringLiteral("cboMatCode"), QStringLiteral(" European Waste Code "), 10);
+    cmdFind = MakeButton(p, QStringLiteral("cmdFind"), QStringLiteral("..."));
+    txtMatDesc = lockedMemo(p, QStringLiteral("txtMatDesc"), QStringLiteral(" Waste Description "));
+    txtMatDesc->setPlaceholderText(QStringLiteral("Waste Description"));
+    txtHaz = MakeTextBox(p, QStringLiteral("txtHaz"));
+    txtHaz->setText(QStringLiteral("Hazardous"));
+    txtHaz->setReadOnly(true);
+    txtHaz->setFocusPolicy(Qt::NoFocus);
+    txtHaz->setAlignment(Qt::AlignCenter);
+    txtHaz->setStyleSheet(QStringLiteral("color: red; background-color: yellow;"));
+    txtHaz->hide();
+    txtHazard = MakeTextBox(p, QStringLiteral("txtHazard"), 100, kHazardTip);
+    cmdHazSelect = MakeButton(p, QStringLiteral("cmdHazSelect"), QStringLiteral("..."), QStringLiteral(" Hazard Code List "));
+    cboPhysForm = MakeComboBox(p, QStringLiteral("cboPhysForm"), QStringLiteral(" Physical Form "), 100);
+    cboDisposal = MakeComboBox(p, QStringLiteral("cboDisposal"), QStringLiteral(" Mode of Disposal "), 20);
+    cboLocation = MakeComboBox(p, QStringLiteral("cboLocation"), QStringLiteral(" Location where the waste originated from "), 100);
+    lblINett = MakeLabel(p, QStringLiteral("Nett Weight:"), QStringLiteral("lblINett"));
+    txtNettWeight = numberBox(p, QStringLiteral("txtNettWeight"), QStringLiteral(" Nett Weight of Waste "));
+    cboTippChrg = MakeComboBox(p, QStringLiteral("cboTippChrg"), QStringLiteral(" Tipping Charge Tarrif "), 20);
+    txtTipChrgDesc = lockedMemo(p, QStringLiteral("txtTipChrgDesc"), QString());
+    txtTipChrgDesc->setPlaceholderText(QStringLiteral("Tipping Charge Description"));
+    txtDocDesc = lockedMemo(p, QStringLiteral("txtDocDesc"), QString());
+    txtDocDesc->setPlaceholderText(QStringLiteral("Documentation Charge Description"));
+    txtTNett = numberBox(p, QStringLiteral("txtTNett"), QStringLiteral(" Tipping Charges "));
+    txtDNett = numberBox(p, QStringLiteral("txtDNett"), QStringLiteral(" Documentation Charges "));
+    txtVAT = numberBox(p, QStringLiteral("txtVAT"), QStringLiteral(" VAT Charged "));
+    txtVAT->setReadOnly(true);
+    txtGTotal = numberBox(p, QStringLiteral("txtGTotal"), QStringLiteral(" Total Amount Payable "));
+    txtComments = MakeTextBox(p, QStringLiteral("txtComments"), 255, QStringLiteral(" Comments/Remarks - Printed on Tickets "));
+
+    auto lbl = [p](const char* text) { return MakeLabel(p, QString::fromUtf8(text)); };
+    int r = 0;
+    g->addWidget(chkGoodsOut, r, 0, 1, 2);
+    g->addWidget(lbl("Date:"), r, 2);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(txtDate);
+    dateRow->addWidget(cmdDateLUp);
+    g->addLayout(dateRow, r, 3);
+    g->addWidget(lblTicketNo, r, 4);
+    g->addWidget(txtInvNo, r, 5);
+    g->addWidget(txtBal, r, 6);
+    g->addWidget(lbl("Disposal Site:"), r, 7);
+    g->addWidget(cboDisposalSite, r, 8, 1, 2);
+    ++r;
+    g->addWidget(Label5, r, 0);
+    g->addWidget(txt1stWeight, r, 1);
+    g->addWidget(Label12, r, 2);
+    g->addWidget(txt2ndWeight, r, 3);
+    g->addWidget(optSingle, r, 4);
+    g->addWidget(optMultiple, r, 5);
+    g->addWidget(lblINett, r, 7);
+    g->addWidget(txtNettWeight, r, 8);
+    ++r;
+    g->addWidget(lblCustRef, r, 0);
+    auto* partRow = new QHBoxLayout;
+    partRow->addWidget(cboPartRef, 1);
+    partRow->addWidget(txtPartner);
+    g->addLayout(partRow, r, 1);
+    g->addWidget(lbl("4 Lic:"), r, 2);
+    auto* prodRow = new QHBoxLayout;
+    prodRow->addWidget(txtProducer, 1);
+    prodRow->addWidget(cmdExempt);
+    g->addLayout(prodRow, r, 3);
+    g->addWidget(txtPartDtls, r, 4, 2, 3);
+    g->addWidget(lbl("O Tip Chrg:"), r, 7);
+    g->addWidget(cboTippChrg, r, 8);
+    g->addWidget(txtTipChrgDesc, r, 9, 2, 1);
+    ++r;
+    g->addWidget(lbl("5 L. Reg:"), r, 0);
+    g->addWidget(cboRegNo, r, 1);
+    g->addWidget(lbl("6 C. Reg:"), r, 2);
+    g->addWidget(txtCarrier, r, 3);
+    g->addWidget(lbl("Q Tipping:"), r, 7);
+    g->addWidget(txtTNett, r, 8);
+    ++r;
+    g->addWidget(lbl("7 Con:"), r, 0);
+    g->addWidget(txtConsignment, r, 1);
+    g->addWidget(txtCarrierDtls, r, 2, 1, 5);
+    g->addWidget(lbl("V Document:"), r, 7);
+    g->addWidget(txtDNett, r, 8);
+    g->addWidget(txtDocDesc, r, 9, 2, 1);
+    ++r;
+    g->addWidget(lbl("8 EWC:"), r, 0);
+    g->addWidget(txtSWFind, r, 1);
+    g->addWidget(lbl("9 EWC:"), r, 2);
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(cboMatCode, 1);
+    codeRow->addWidget(cmdFind);
+    g->addLayout(codeRow, r, 3);
+    g->addWidget(txtMatDesc, r, 4, 2, 2);
+    g->addWidget(txtHaz, r, 6);
+    g->addWidget(lbl("VAT:"), r, 7);
+    g->addWidget(txtVAT, r, 8);
+    ++r;
+    g->addWidget(lbl("G Haz:"), r, 0);
+    auto* hazRow = new QHBoxLayout;
+    hazRow->addWidget(txtHazard, 1);
+    hazRow->addWidget(cmdHazSelect);
+    g->addLayout(hazRow, r, 1);
+    g->addWidget(lbl("J Phy Form:"), r, 2);
+    g->addWidget(cboPhysForm, r, 3);
+    g->addWidget(lbl("TOTAL:"), r, 7);
+    g->addWidget(txtGTotal, r, 8);
+    ++r;
+    g->addWidget(lbl("K Disposal:"), r, 0);
+    g->addWidget(cboDisposal, r, 1);
+    g->addWidget(lbl("M Location:"), r, 2);
+    g->addWidget(cboLocation, r, 3);
+    g->addWidget(lbl("Comments / Remarks:"), r, 4);
+    g->addWidget(txtComments, r, 5, 1, 5);
+
+    cmdSaveNew = MakeButton(this, QStringLiteral("cmdSaveNew"), QStringLiteral("&Save"),
+                            QStringLiteral(" Save details and create another new entry "));
+    cmdEdit = MakeButton(this, QStringLiteral("cmdEdit"), QStringLiteral("&Edit"), QStringLiteral(" Edit item highlighted list item "));
+    cmdCalc = MakeButton(this, QStringLiteral("cmdCalc"), QStringLiteral("C&alculator"), QStringLiteral(" Use a Calculator "));
+    cmdDelete = MakeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"),
+                           QStringLiteral(" Delete highlighted list entry "));
+    cmdPrint = MakeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("&Print"), QStringLiteral(" Print highlighted list entry "));
+    cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("&Clear"), QStringLiteral(" Clear all fields "));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"), QStringLiteral(" Close this screen "));
+    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"),
+                              QStringLiteral(" Printer used for printing Tipping / Weigh Bridge Tickets "));
+    txtPrintCopies = MakeTextBox(this, QStringLiteral("txtPrintCopies"), 5, QStringLiteral(" Number of Copies to Print "));
+    txtPrintCopies->setAlignment(Qt::AlignCenter);
+    txtPrintCopies->setMaximumWidth(txtPrintCopies->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    txtTemplate = MakeTextBox(this, QStringLiteral("txtTemplate"), 0,
+                              QStringLiteral(" Template File to Use for Printing Waste Coming into / going out of the Yard "));
+    cmdTTmpIn = MakeButton(this, QStringLiteral("cmdTTmpIn"), QStringLiteral("..."));
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdSaveNew, cmdEdit, cmdCalc, cmdDelete, cmdPrint, cmdClear, cmdClose})
+        buttons->addWidget(b);
+    buttons->addSpacing(12);
+    buttons->addWidget(MakeLabel(this, QStringLiteral("Prn:")));
+    buttons->addWidget(cboPrinter, 2);
+    buttons->addWidget(txtPrintCopies);
+    buttons->addWidget(MakeLabel(this, QStringLiteral("Template:")));
+    buttons->addWidget(txtTemplate, 1);
+    buttons->addWidget(cmdTTmpIn);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(lvw, 1);
+    main->addWidget(lvwFind);
+    main->addWidget(picEntry);
+    main->addLayout(buttons);
+}
+
+// ---- Events ----------------------------------------------------------------------------------------
+
+void frmTipping::wire()
+{
+    ui::InstallFormBehaviour(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->objectName().isEmpty())
+            w->installEventFilter(this);
+    lblCustRef->installEventFilter(this);
+
+    connect(chkGoodsOut, &QCheckBox::toggled, this, [this] { chkGoodsOut_Click(); });
+    connect(optIn, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(0); });
+    connect(optOut, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(1); });
+    connect(optBoth, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(2); });
+    connect(optCuYd, &QRadioButton::clicked, this, [this] { SetUnitCaptions(); });
+    connect(optKg, &QRadioButton::clicked, this, [this] { SetUnitCaptions(); });
+
+    connect(cboTippChrg, &QComboBox::activated, this, [this] { applyCharge(); });
+    connect(cboPartRef, &QComboBox::activated, this, [this] { selectPartner(); });
+    connect(cboRegNo, &QComboBox::activated, this, [this] {
+        TicketEntry e = Entry();
+        RecallByLorry(e, state);
+        ShowEntry(e);
+    });
+    connect(cboMatCode, &QComboBox::activated, this, [this] { cboMatCode_Left(); });
+    connect(cboDisposalSite, &QComboBox::activated, this, [this] { cboDisposalSite_Click(); });
+    connect(cboPrinter, &QComboBox::activated, this, [this] { SavePrintSettings(); });
+    connect(cmdFind, &QPushButton::clicked, this, [this] { FindWaste(this, cboMatCode->currentText()); });
+    connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { lvwFind_Pick(); });
+    connect(cmdExempt, &QPushButton::clicked, this, [this] { cmdExempt_Click(); });
+    connect(cmdHazSelect, &QPushButton::clicked, this, [this] { cmdHazSelect_Click(); });
+    connect(cmdCalc, &QPushButton::clicked, this, [] {
+        // The desktop's calculator, whichever is there; none is no fault.
+        for (const char* program : {"gnome-calculator", "kcalc", "galculator", "xcalc"})
+            if (sys::StartProgram(QString::fromLatin1(program)))
+                return;
+    });
+    connect(cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { LoadTicket(); });
+    connect(lvw, &QTreeWidget::itemClicked, this, [this] { LoadTicket(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { ClearEntry(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(cmdTTmpIn, &QPushButton::clicked, this, [this] { cmdTTmpIn_Click(); });
+    connect(cmdDateLUp, &QPushButton::clicked, this, [this] { pickDate(txtDate, false); });
+    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom, true); });
+}
+
+bool frmTipping::eventFilter(QObject* obj, QEvent* e)
+{
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (!w)
+        return QWidget::eventFilter(obj, e);
+    switch (e->type()) {
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            break;
+        if (w == txt1stWeight)
+            weightLeft(true);
+        else if (w == txt2ndWeight)
+            weightLeft(false);
+        else if (w == txtNettWeight) {
+            if (WeightValue(txtNettWeight->text()) != state.mNettWeight)
+                state.mNettEdited = true;
+            applyCharge();
+        } else if (w == txtGTotal) {
+            if (vb::Format(ChargeValue(txtGTotal->text()), kMoneyPattern) != vb::Format(state.mTotal, kMoneyPattern))
+                state.mTotalEdited = true;
+        } else if (w == cboTippChrg)
+            applyCharge();
+        else if (w == cboPartRef)
+            selectPartner();
+        else if (w == txtProducer) {
+            if (txtConsignment->text().isEmpty()) {
+                const QString producer = txtProducer->text();
+                if (!producer.isEmpty() && producer.toUpper() != QLatin1String("EXEMPT"))
+                    txtConsignment->setText(producer.toUpper() + QLatin1Char('/'));
+                else if (producer.toUpper() == QLatin1String("EXEMPT") && !txtCarrier->text().isEmpty())
+                    txtConsignment->setText(txtCarrier->text().left(6).toUpper() + QLatin1Char('/'));
+            }
+        } else if (w == cboMatCode)
+            cboMatCode_Left();
+        else if (w == txtFrom || w == cboPRef)
+            ListTickets();
+        else if (w == txtTemplate)
+            SavePrintSettings();
+        else if (w == lvwFind)
+            lvwFind->hide();
+        break;
+    }
+    case QEvent::FocusIn:
+        if (w == cboRegNo || w == cboMatCode)
+            static_cast<QComboBox*>(w)->lineEdit()->selectAll();
+        else if (w == txtSWFind)
+            txtSWFind->selectAll();
+        else if (w == txtConsignment)
+            txtConsignment->setCursorPosition(int(txtConsignment->text().size()));
+        break;
+    case QEvent::MouseButtonRelease:
+        if (w == txtSWFind)
+            txtSWFind->selectAll();
+        else if (w == lblCustRef)
+            cboPartRef->setFocus();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (w == lblCustRef)
+            cboPartRef->setFocus();
+        break;
+    case QEvent::KeyPress:
+        if (w == lvw && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+            LoadTicket();
+            return true;
+        }
+        break;
+    case QEvent::KeyRelease:
+        keyReleased(w, static_cast<QKeyEvent*>(e));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(obj, e);
+}
+
+void frmTipping::keyReleased(QWidget* w, QKeyEvent* k)
+{
+    if (k->isAutoRepeat())
+        return;
+    const int code = ui::VbKeyCode(k);
+    const int shift = shiftState(k);
+    if (w == txtSWFind) {
+        if (code == ui::vbKeySpace)
+            FindWaste(this, txtSWFind->text());
+        else if (code == ui::vbKeyEscape) {
+            txtSWFind->clear();
+            lvwFind->hide();
+        } else
+            FocusFieldByAltKey(code, shift);
+    } else if (w == lvwFind) {
+        lvwFind->hide();
+        if (code == ui::vbKeyEscape) {
+            txtSWFind->clear();
+            txtSWFind->setFocus();
+        } else
+            FocusFieldByAltKey(code, shift);
+    } else if (w == txtDate || w == txtFrom) {
+        const QString action = FunctionKeyAction(code, shift, true);
+        if (isDateAnswer(action)) {
+            auto* box = static_cast<QLineEdit*>(w);
+            box->setText(action);
+            if (w == txtDate)
+                focusNextChild();
+            else
+                ListTickets();
+        } else if (action.isEmpty())
+            FocusFieldByAltKey(code, shift);
+    } else if (w == txtPrintCopies) {
+        SavePrintSettings();
+        FocusFieldByAltKey(code, shift);
+    } else if (w == optKg || w == optCuYd) {
+        FocusFieldByAltKey(code, shift);
+        SetUnitCaptions();
+    } else {
+        static const QList<const char*> jumpers = {
+            "cboDisposal", "cboLocation", "cboPartRef", "cboPhysForm", "cboPRef", "cboPrinter", "cboRegNo",
+            "cboTippChrg", "cboMatCode", "chkGoodsOut", "lvw", "txtCarrier", "txtCarrierDtls", "txtComments",
+            "txtConsignment", "txtDNett", "txtGTotal", "txt1stWeight", "txt2ndWeight", "txtHazard", "txtNettWeight",
+            "txtProducer", "txtTemplate", "txtTNett"};
+        for (const char* name : jumpers)
+            if (w->objectName() == QLatin1String(name)) {
+                FocusFieldByAltKey(code, shift);
+                break;
+            }
+    }
+}
+
+void frmTipping::FocusFieldByAltKey(int keyCode, int shift)
+{
+    if (shift != 4)
+        return;
+    QWidget* target = nullptr;
+    switch (keyCode) {
+    case '0': target = chkGoodsOut; break;
+    case '1': target = optKg->isChecked() ? static_cast<QWidget*>(txt1stWeight) : txtNettWeight; break;
+    case '2': target = txt2ndWeight; break;
+    case '3': target = cboPartRef; break;
+    case '4': target = txtProducer; break;
+    case '5': target = cboRegNo; break;
+    case '6': target = txtCarrier; break;
+    case '7': target = txtConsignment; break;
+    case '8': target = txtSWFind; break;
+    case '9': target = cboMatCode; break;
+    case 'G': target = txtHazard; break;
+    case 'J': target = cboPhysForm; break;
+    case 'K': target = cboDisposal; break;
+    case 'M': target = cboLocation; break;
+    case 'O': target = cboTippChrg; break;
+    case 'Q': target = txtTNett; break;
+    case 'V': target = txtDNett; break;
+    default: break;
+    }
+    if (target)
+        target->setFocus(Qt::ShortcutFocusReason);
+}
+
+// ---- Opening ---------------------------------------------------------------------------------------
+
+void frmTipping::open()
+{
+    SetHelpTopic(QStringLiteral("frmTipping"));
+    setWindowTitle(MakeCaption(QStringLiteral("Tipping")));
+    ui::WaitCursor wait;
+
+    chkGoodsOut->setChecked(SettingNumber(GetOpt(QStringLiteral("#Global"), QStringLiteral("Tipping_GoodsOut"))) == 1);
+    state.mNettEdited = false;
+
+    const QColor window = shell::ColourOfValue(shell::kColourWindowBackground);
+    const QColor face = shell::ColourOfValue(shell::kColourButtonFace);
+    const char* boxKeys[] = {"Tipping_1WBG", "Tipping_2WBG", "Tipping_NWBG", "Tipping_TABG"};
+    QLineEdit* boxes[] = {txt1stWeight, txt2ndWeight, txtNettWeight, txtGTotal};
+    for (int i = 0; i < 4; ++i) {
+        const int32_t v = shell::ColourValueOfSetting(GetOpt(QStringLiteral("#Global"), QString::fromLatin1(boxKeys[i])), 0);
+        mBoxColours[i] = v == 0 ? window : shell::ColourOfValue(v);
+        setBackground(boxes[i], mBoxColours[i]);
+    }
+    const int32_t in = shell::ColourValueOfSetting(GetOpt(QStringLiteral("#Global"), QStringLiteral("Tipping_GIC")), 0);
+    const int32_t out = shell::ColourValueOfSetting(GetOpt(QStringLiteral("#Global"), QStringLiteral("Tipping_GOC")), 0);
+    mInColour = in == 0 ? face : shell::ColourOfValue(in);
+    mOutColour = out == 0 ? face : shell::ColourOfValue(out);
+    showDirectionColours();
+
+    txtHazard->setToolTip(kHazardTip);
+    mGetTare = SettingNumber(GetOpt(QStringLiteral("#Global"), QStringLiteral("GetTare"))) == 1;
+    mGetRef = SettingNumber(GetOpt(QStringLiteral("#Global"), QStringLiteral("GetRef"))) == 1;
+    mGetLoc = SettingNumber(GetOpt(QStringLiteral("#Global"), QStringLiteral("GetLoc"))) == 1;
+
+    cboPrinter->clear();
+    cboPrinter->addItem(QString::fromLatin1(kNoPrinterEntry));
+    cboPrinter->addItems(report::PrinterNamesWithPorts());
+
+    mDefaultKg = GetOpt(QStringLiteral("#Global"), QStringLiteral("TippingUnits")) == QLatin1String("Kg");
+    optKg->setChecked(mDefaultKg);
+    optCuYd->setChecked(!mDefaultKg);
+    SetUnitCaptions();
+
+    const QString st = gStationID;
+    mPrCopies[0] = SettingInt16(GetOpt(st, QStringLiteral("TipInPrCopies")));
+    mPrCopies[1] = SettingInt16(GetOpt(st, QStringLiteral("TipOutPrCopies")));
+    mTmpl[0] = GetOpt(st, QStringLiteral("TipInTmpl")).toLower();
+    mTmpl[1] = GetOpt(st, QStringLiteral("TipOutTmpl")).toLower();
+    mPrn[0] = GetOpt(st, QStringLiteral("TipInPrn"));
+    mPrn[1] = GetOpt(st, QStringLiteral("TipOutPrn"));
+    setComboText(cboPrinter, mPrn[0]);
+    txtPrintCopies->setText(QString::number(mPrCopies[0]));
+    showTemplate(mTmpl[0]);
+
+    cboTippChrg->clear();
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT ID, Ref FROM TippChrg ORDER BY Ref"));
+        for (; !rs->Eof(); rs->MoveNext())
+            cboTippChrg->addItem((*rs)[QStringLiteral("Ref")].toString(), int((*rs)[QStringLiteral("ID")].toLong()));
+    }
+    cboPhysForm->clear();
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Description FROM EA_Physical ORDER BY Code"));
+        for (; !rs->Eof(); rs->MoveNext())
+            cboPhysForm->addItem((*rs)[QStringLiteral("Description")].toString());
+    }
+    cboDisposal->clear();
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Code FROM EA_ModeOfDisposal ORDER BY Code"));
+        for (; !rs->Eof(); rs->MoveNext())
+            cboDisposal->addItem((*rs)[QStringLiteral("Code")].toString());
+    }
+    cboDisposalSite->clear();
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT DisposalSite FROM DisposalSites"));
+        for (; !rs->Eof(); rs->MoveNext())
+            cboDisposalSite->addItem((*rs)[QStringLiteral("DisposalSite")].toString());
+    }
+    cboTippChrg->setCurrentIndex(-1);
+    cboDisposalSite->setCurrentIndex(-1);
+
+    const int16_t listType = SettingInt16(GetOpt(st, QStringLiteral("ListType")));
+    if (listType == 1)
+        optIn->setChecked(true);
+    else if (listType == 2)
+        optOut->setChecked(true);
+    else if (listType == 3)
+        optBoth->setChecked(true);
+
+    txtPrintCopies->setText(QString::number(gTipNo));
+
+    txtPartner->setText(GetOpt(st, QStringLiteral("TipPartner")));
+    SetPartnerType(txtPartner->text() == QLatin1String("C"));
+
+    cboRegNo->clear();
+    cboRegNo->addItems(TipHistoryValues(QStringLiteral("LorryReg")));
+    cboLocation->clear();
+    cboLocation->addItems(TipHistoryValues(QStringLiteral("Location")));
+    cboMatCode->clear();
+    cboMatCode->addItems(TipHistoryValues(QStringLiteral("EWCCode")));
+    for (QComboBox* c : {cboRegNo, cboLocation, cboMatCode})
+        c->setCurrentIndex(-1);
+
+    FillPartnerLists();
+
+    state.mTipInChrg = GetOpt(st, QStringLiteral("TipInChrg"));
+    state.mTipOutChrg = GetOpt(st, QStringLiteral("TipOutChrg"));
+    const int pos = int(SettingNumber(chkGoodsOut->isChecked() ? state.mTipOutChrg : state.mTipInChrg));
+    // A position past the end of the list chooses nothing.
+    cboTippChrg->setCurrentIndex(pos != 0 && pos < cboTippChrg->count() ? pos : -1);
+
+    InitListDates();
+    ListTickets();
+}
+
+void frmTipping::showDirectionColours()
+{
+    const QColor c = chkGoodsOut->isChecked() ? mOutColour : mInColour;
+    setBackground(picEntry, c);
+    setBackground(chkGoodsOut, c);
+}
+
+void frmTipping::showTemplate(const QString& path)
+{
+    txtTemplate->setText(FileNamePart(path));
+    txtTemplate->setProperty("tag", AddBackslash(PathPart(path)));
+}
+
+// ---- The screen's routines ---------------------------------------------------------------------------
+
+int frmTipping::direction() const { return chkGoodsOut->isChecked() ? 1 : 0; }
+
+void frmTipping::ListTickets()
+{
+    QString filter = cboPRef->currentText();
+    if (filter.startsWith(QLatin1String("=="))) {
+        filter.clear();
+        cboPRef->setCurrentIndex(-1);
+        cboPRef->setEditText(QString());
+    }
+    const QString inOut = optIn->isChecked() ? QStringLiteral("I") : optOut->isChecked() ? QStringLiteral("O") : QString();
+    const auto rows = ListTicketRows(txtFrom->text(), inOut, filter);
+    lvw->clear();
+    const int32_t onScreen = ticketNumberOf(lblTicketNo->text());
+    QTreeWidgetItem* selected = nullptr;
+    for (const QStringList& row : rows) {
+        auto* item = new QTreeWidgetItem(lvw, row);
+        item->setData(0, Qt::UserRole, row.value(0) + QLatin1Char('R'));
+        for (int c : {8, 9, 10, 11})
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        if (onScreen > 0 && ticketNumberOf(row.value(0)) == onScreen)
+            selected = item;
+    }
+    if (selected)
+        lvw->setCurrentItem(selected);
+    FitColumns(lvw);
+}
+
+void frmTipping::InitListDates()
+{
+    const QString inOut = optIn->isChecked() ? QStringLiteral("I") : optOut->isChecked() ? QStringLiteral("O") : QString();
+    const QString latest = LatestTicketDate(inOut);
+    txtFrom->setText(latest.isEmpty() ? today() : latest);
+    txtDate->setText(today());
+}
+
+void frmTipping::FillPartnerLists()
+{
+    const PartnerLists lists = ReadPartnerLists();
+    for (QComboBox* c : {cboPRef, cboPartRef}) {
+        c->clear();
+        for (int i = 0; i < lists.refs.size(); ++i)
+            c->addItem(lists.refs[i], lists.numbers[i]);
+        c->setCurrentIndex(-1);
+    }
+    mSupplierStart = lists.supplierStart;
+}
+
+void frmTipping::SetPartnerType(bool isCustomer)
+{
+    txtPartner->setText(isCustomer ? QStringLiteral("C") : QStringLiteral("S"));
+    setBackground(txtPartner, isCustomer ? QColor(192, 255, 255) : QColor(255, 224, 192));
+    txtPartner->setToolTip(isCustomer ? QStringLiteral(" Customer ") : QStringLiteral(" Supplier "));
+    txtPartDtls->setToolTip(isCustomer ? QStringLiteral(" Customer Details ") : QStringLiteral(" Supplier Details "));
+}
+
+void frmTipping::SetUnitCaptions()
+{
+    const bool kg = optKg->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(txt1stWeight), static_cast<QWidget*>(Label12),
+                       static_cast<QWidget*>(txt2ndWeight)}) {
+        w->setVisible(kg);
+        w->setEnabled(kg);
+    }
+    lblINett->setText(kg ? QStringLiteral("Nett Weight") : QStringLiteral("1 Waste Volume"));
+    txtNettWeight->setToolTip(kg ? QStringLiteral(" Nett Weight of Waste ") : QStringLiteral(" Volume of Waste in Cubic Yards "));
+}
+
+void frmTipping::ClearEntry()
+{
+    if (m_clearing)
+        return;
+    m_clearing = true;
+    const bool wasOut = chkGoodsOut->isChecked();
+    ClearControls(this, kKeepOnClear);
+    cboDisposalSite->setProperty("tag", QString());
+    cboDisposalSite->setToolTip(QString());
+    txtHaz->hide();
+    cmdSaveNew->setEnabled(true);
+    cmdDelete->setEnabled(true);
+    lblTicketNo->setText(QStringLiteral("New"));
+    m_clearing = false;
+    // Clearing always returns to goods in, with the box's usual reaction.
+    if (wasOut)
+        chkGoodsOut_Click();
+
+    // With cubic yards as the default neither option shows chosen.
+    optKg->setAutoExclusive(false);
+    optCuYd->setAutoExclusive(false);
+    optKg->setChecked(mDefaultKg);
+    if (mDefaultKg)
+        optCuYd->setChecked(false);
+    optKg->setAutoExclusive(true);
+    optCuYd->setAutoExclusive(true);
+    SetUnitCaptions();
+    txtHazard->setToolTip(kHazardTip);
+    const int pos = int(SettingNumber(chkGoodsOut->isChecked() ? state.mTipOutChrg : state.mTipInChrg));
+    cboTippChrg->setCurrentIndex(pos != 0 && pos < cboTippChrg->count() ? pos : -1);
+    ApplyPrintDefaults();
+    state.mNettWeight = 0;
+    state.mTotal = 0;
+    state.mNettEdited = false;
+    state.mTotalEdited = false;
+}
+
+void frmTipping::ApplyPrintDefaults()
+{
+    showTemplate(mTmpl[size_t(direction())]);
+    txtPrintCopies->setText(QString::number(gTipNo));
+    setComboText(cboPrinter, gTipPrn);
+}
+
+void frmTipping::SavePrintSettings()
+{
+    const size_t d = size_t(direction());
+    mPrCopies[d] = SettingInt16(txtPrintCopies->text());
+    mTmpl[d] = txtTemplate->property("tag").toString() + txtTemplate->text();
+    mPrn[d] = cboPrinter->currentText();
+    const QString st = gStationID;
+    SetOpt(st, QStringLiteral("TipInPrCopies"), QString::number(mPrCopies[0]));
+    SetOpt(st, QStringLiteral("TipOutPrCopies"), QString::number(mPrCopies[1]));
+    SetOpt(st, QStringLiteral("TipInTmpl"), mTmpl[0]);
+    SetOpt(st, QStringLiteral("TipOutTmpl"), mTmpl[1]);
+    SetOpt(st, QStringLiteral("TipInPrn"), mPrn[0]);
+    SetOpt(st, QStringLiteral("TipOutPrn"), mPrn[1]);
+}
+
+void frmTipping::SaveTippingSettings()
+{
+    const QString st = gStationID;
+    SetOpt(QStringLiteral("#Global"), QStringLiteral("Tipping_GoodsOut"),
+           chkGoodsOut->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SetOpt(st, QStringLiteral("ListType"),
+           optOut->isChecked() ? QStringLiteral("2") : optBoth->isChecked() ? QStringLiteral("3") : QStringLiteral("1"));
+    SetOpt(st, QStringLiteral("TippRef"), cboPRef->currentText());
+    SetOpt(st, QStringLiteral("TipInChrg"), state.mTipInChrg);
+    SetOpt(st, QStringLiteral("TipOutChrg"), state.mTipOutChrg);
+    SetOpt(st, QStringLiteral("TipInPrCopies"), QString::number(mPrCopies[0]));
+    SetOpt(st, QStringLiteral("TipOutPrCopies"), QString::number(mPrCopies[1]));
+    SetOpt(st, QStringLiteral("TipInTmpl"), mTmpl[0]);
+    SetOpt(st, QStringLiteral("TipOutTmpl"), mTmpl[1]);
+    SetOpt(st, QStringLiteral("TipInPrn"), mPrn[0]);
+    SetOpt(st, QStringLiteral("TipOutPrn"), mPrn[1]);
+    SetOpt(st, QStringLiteral("TipPartner"), txtPartner->text());
+}
+
+// ---- The entry as a value ------------------------------------------------------------------------------
+
+TicketEntry frmTipping::Entry() const
+{
+    TicketEntry e;
+    e.lblTicketNo = lblTicketNo->text();
+    e.txtDate = txtDate->text();
+    e.chkGoodsOut = chkGoodsOut->isChecked();
+    e.txtPartner = txtPartner->text();
+    e.cboPartRef = cboPartRef->currentText();
+    e.txtPartDtls = txtPartDtls->toPlainText();
+    e.txtProducer = txtProducer->text();
+    e.txtProdPC = txtProdPC->text();
+    e.cboRegNo = cboRegNo->currentText();
+    e.txtCarrier = txtCarrier->text();
+    e.txtCarrierDtls = txtCarrierDtls->text();
+    e.txtConsignment = txtConsignment->text();
+    e.optSingle = optSingle->isChecked();
+    e.optMultiple = optMultiple->isChecked();
+    e.cboLocation = cboLocation->currentText();
+    e.txtComments = txtComments->text();
+    e.cboMatCode = cboMatCode->currentText();
+    e.txtMatDesc = txtMatDesc->toPlainText();
+    e.txtHaz = !txtHaz->isHidden();
+    e.txtHazard = txtHazard->text();
+    e.cboPhysForm = cboPhysForm->currentText();
+    e.cboDisposal = cboDisposal->currentText();
+    e.optKg = optKg->isChecked();
+    e.txt1stWeight = txt1stWeight->text();
+    e.txt2ndWeight = txt2ndWeight->text();
+    e.txtNettWeight = txtNettWeight->text();
+    e.cboTippChrg = cboTippChrg->currentText();
+    const int i = cboTippChrg->currentIndex();
+    e.cboTippChrgIndex = i >= 0 && cboTippChrg->itemText(i) == e.cboTippChrg ? i : -1;
+    e.txtTipChrgDesc = txtTipChrgDesc->toPlainText();
+    e.txtTNett = txtTNett->text();
+    e.txtDocDesc = txtDocDesc->toPlainText();
+    e.txtDNett = txtDNett->text();
+    e.txtVAT = txtVAT->text();
+    e.txtGTotal = txtGTotal->text();
+    e.cboDisposalSite = cboDisposalSite->currentText();
+    e.cboDisposalSiteTag = cboDisposalSite->property("tag").toString();
+    e.txtMsg = txtMsg->text();
+    return e;
+}
+
+void frmTipping::ShowEntry(const TicketEntry& e)
+{
+    lblTicketNo->setText(e.lblTicketNo);
+    txtDate->setText(e.txtDate);
+    chkGoodsOut->setChecked(e.chkGoodsOut);
+    SetPartnerType(e.txtPartner == QLatin1String("C"));
+    setComboText(cboPartRef, e.cboPartRef);
+    setMemo(txtPartDtls, e.txtPartDtls);
+    txtProducer->setText(e.txtProducer);
+    txtProdPC->setText(e.txtProdPC);
+    setComboText(cboRegNo, e.cboRegNo);
+    txtCarrier->setText(e.txtCarrier);
+    txtCarrierDtls->setText(e.txtCarrierDtls);
+    txtConsignment->setText(e.txtConsignment);
+    if (e.optSingle)
+        optSingle->setChecked(true);
+    else if (e.optMultiple)
+        optMultiple->setChecked(true);
+    setComboText(cboLocation, e.cboLocation);
+    txtComments->setText(e.txtComments);
+    setComboText(cboMatCode, e.cboMatCode);
+    setMemo(txtMatDesc, e.txtMatDesc);
+    txtHaz->setVisible(e.txtHaz);
+    txtHazard->setText(e.txtHazard);
+    setComboText(cboPhysForm, e.cboPhysForm);
+    setComboText(cboDisposal, e.cboDisposal);
+    if (e.optKg != optKg->isChecked()) {
+        (e.optKg ? optKg : optCuYd)->setChecked(true);
+        SetUnitCaptions();
+    }
+    txt1stWeight->setText(e.txt1stWeight);
+    txt2ndWeight->setText(e.txt2ndWeight);
+    txtNettWeight->setText(e.txtNettWeight);
+    if (cboTippChrg->currentText() != e.cboTippChrg || cboTippChrg->currentIndex() != e.cboTippChrgIndex)
+        setComboText(cboTippChrg, e.cboTippChrg);
+    showCharges(e);
+    setComboText(cboDisposalSite, e.cboDisposalSite);
+    cboDisposalSite->setProperty("tag", e.cboDisposalSiteTag);
+    txtMsg->setText(e.txtMsg);
+}
+
+void frmTipping::showCharges(const TicketEntry& e)
+{
+    setComboText(cboMatCode, e.cboMatCode);
+    setMemo(txtMatDesc, e.txtMatDesc);
+    txtHaz->setVisible(e.txtHaz);
+    setMemo(txtTipChrgDesc, e.txtTipChrgDesc);
+    setMemo(txtDocDesc, e.txtDocDesc);
+    txtTNett->setText(e.txtTNett);
+    txtDNett->setText(e.txtDNett);
+    txtVAT->setText(e.txtVAT);
+    txtGTotal->setText(e.txtGTotal);
+}
+
+// ---- Handlers -------------------------------------------------------------------------------------------
+
+int16_t frmTipping::tariffId() const
+{
+    const QString text = cboTippChrg->currentText();
+    const int i = cboTippChrg->currentIndex();
+    if (i >= 0 && cboTippChrg->itemText(i) == text)
+        return int16_t(cboTippChrg->itemData(i).toInt());
+    if (!text.isEmpty())
+        for (int j = 0; j < cboTippChrg->count(); ++j)
+            if (cboTippChrg->itemText(j).compare(text, Qt::CaseInsensitive) == 0)
+                return int16_t(cboTippChrg->itemData(j).toInt());
+    return 0;
+}
+
+void frmTipping::applyCharge()
+{
+    if (state.mTotalEdited)
+        return;
+    TicketEntry e = Entry();
+    if (ApplyTippingCharge(e, state, tariffId()))
+        showCharges(e);
+}
+
+void frmTipping::chkGoodsOut_Click()
+{
+    if (m_clearing)
+        return;
+    showDirectionColours();
+    showTemplate(mTmpl[size_t(direction())]);
+    if ((optIn->isChecked() && chkGoodsOut->isChecked()) || (optOut->isChecked() && !chkGoodsOut->isChecked()))
+        optBoth->setChecked(true);
+}
+
+void frmTipping::optDirection_Click(int which)
+{
+    if (which == 0)
+        chkGoodsOut->setChecked(false);
+    else if (which == 1)
+        chkGoodsOut->setChecked(true);
+    ListTickets();
+    if (lblTicketNo->text().compare(QLatin1String("New"), Qt::CaseInsensitive) != 0 && !m_settingOptions)
+        ClearEntry();
+    if (which < 2) {
+        const size_t d = size_t(which);
+        setComboText(cboPrinter, mPrn[d]);
+        txtPrintCopies->setText(QString::number(mPrCopies[d]));
+        showTemplate(mTmpl[d]);
+    }
+}
+
+void frmTipping::weightLeft(bool first)
+{
+    QLineEdit* box = first ? txt1stWeight : txt2ndWeight;
+    if (!box->text().isEmpty())
+        box->setText(vb::Format(WeightValue(box->text()), kWeightPattern));
+    if ((!first || optKg->isChecked()) && !state.mNettEdited) {
+        TicketEntry e = Entry();
+        CalcNettWeight(e, state);
+        txt1stWeight->setText(e.txt1stWeight);
+        txt2ndWeight->setText(e.txt2ndWeight);
+        txtNettWeight->setText(e.txtNettWeight);
+    }
+    applyCharge();
+}
+
+void frmTipping::selectPartner()
+{
+    TicketEntry e = Entry();
+    int index = cboPartRef->currentIndex();
+    if (index >= 0 && cboPartRef->itemText(index) != e.cboPartRef)
+        index = -1;
+    const bool separator = e.cboPartRef.startsWith(QLatin1String("=="));
+    ApplyPartner(e, state, index, mSupplierStart, tariffId());
+    if (separator) {
+        txtMsg->clear();
+        setMemo(txtPartDtls, QString());
+        return;
+    }
+    ShowEntry(e);
+}
+
+void frmTipping::setWasteCode(const QString& code, const QString& desc, bool haz, bool fromLookup)
+{
+    if (fromLookup) {
+        setComboText(cboMatCode, code);
+        setMemo(txtMatDesc, desc);
+        txtHaz->setVisible(haz);
+    }
+    const QString now = cboMatCode->currentText();
+    if (now != state.mLastMatCode) {
+        txtHazard->clear();
+        cboPhysForm->setCurrentIndex(-1);
+        cboPhysForm->setEditText(QString());
+        cboDisposal->setCurrentIndex(-1);
+        cboDisposal->setEditText(QString());
+    }
+    state.mLastMatCode = now;
+}
+
+void frmTipping::cboMatCode_Left()
+{
+    const QString code = cboMatCode->currentText();
+    if (code.isEmpty()) {
+        setMemo(txtMatDesc, QString());
+        return;
+    }
+    const QString waste = refdata::GetWasteDesc(code);
+    if (!waste.isEmpty()) {
+        txtHaz->setVisible(waste.startsWith(QLatin1Char('Y')));
+        setMemo(txtMatDesc, waste.mid(1));
+    } else {
+        txtHaz->hide();
+        cboMatCode->setCurrentIndex(-1);
+        cboMatCode->setEditText(QString());
+    }
+    setWasteCode(QString(), QString(), false, false);
+}
+
+void frmTipping::lvwFind_Pick()
+{
+    if (QTreeWidgetItem* row = lvwFind->currentItem())
+        setWasteCode(row->text(1), row->text(3), row->text(2).toUpper() == QLatin1String("Y"), true);
+    lvwFind->hide();
+    txtSWFind->clear();
+}
+
+void frmTipping::cboDisposalSite_Click()
+{
+    cboDisposalSite->setProperty("tag", QString());
+    const QString site = cboDisposalSite->currentText();
+    if (site.isEmpty())
+        return;
+    const auto row = gDB->Row(QStringLiteral("SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = ?"), {site});
+    if (!row)
+        return;
+    const QString licence = row->Text(QStringLiteral("LicenseNo"));
+    cboDisposalSite->setProperty("tag", licence);
+    cboDisposalSite->setToolTip(QStringLiteral("License No: ") + licence);
+}
+
+void frmTipping::cmdExempt_Click()
+{
+    const QString producer = txtProducer->text();
+    if (producer.isEmpty()) {
+        txtProducer->setText(QStringLiteral("EXEMPT"));
+        mSavedProducer.clear();
+    } else if (producer != QLatin1String("EXEMPT")) {
+        mSavedProducer = producer;
+        txtProducer->setText(QStringLiteral("EXEMPT"));
+    } else {
+        txtProducer->setText(mSavedProducer);
+    }
+    if (!txtCarrier->text().isEmpty())
+        txtConsignment->setText(txtCarrier->text().left(6).toUpper() + QLatin1Char('/'));
+}
+
+void frmTipping::cmdHazSelect_Click()
+{
+    const QString codes = frmHazLookUp::StartUp(txtHazard->text(), shell::MainWindow());
+    txtHazard->setText(codes);
+    txtHazard->setToolTip(QStringLiteral(" Hazards: ") + codes + QLatin1Char(' '));
+}
+
+void frmTipping::addOrUpdateListRow(const QStringList& columns, bool isNew)
+{
+    QTreeWidgetItem* item = isNew ? nullptr : lvw->currentItem();
+    if (!isNew && !item)
+        return;
+    if (!item) {
+        item = new QTreeWidgetItem(lvw);
+        item->setData(0, Qt::UserRole, columns.value(0) + QLatin1Char('R'));
+    }
+    for (int c = 0; c < columns.size(); ++c)
+        item->setText(c, columns[c]);
+    for (int c : {8, 9, 10, 11})
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void frmTipping::LoadTicket()
+{
+    QTreeWidgetItem* row = lvw->currentItem();
+    if (!row)
+        return;
+    const int32_t number = int32_t(vb::Val(row->data(0, Qt::UserRole).toString()));
+    TicketState loaded = state;
+    const auto t = weighbridge::LoadTicket(number, loaded);
+    if (!t)
+        return;
+    // The direction's reaction may switch the list to Both; the ticket being loaded stays.
+    m_settingOptions = true;
+    ShowEntry(t->entry);
+    m_settingOptions = false;
+    state.mNettWeight = loaded.mNettWeight;
+    state.mTotal = loaded.mTotal;
+    txt1stWeight->setToolTip(t->txt1stWeightTip);
+    txt2ndWeight->setToolTip(t->txt2ndWeightTip);
+    txtBal->setText(t->txtBal);
+    txtHazard->setToolTip(t->txtHazardTip);
+    cboDisposalSite->setToolTip(t->cboDisposalSiteTip);
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i)
+        if (ticketNumberOf(lvw->topLevelItem(i)->text(0)) == number)
+            lvw->setCurrentItem(lvw->topLevelItem(i));
+}
+
+void frmTipping::cmdSaveNew_Click()
+{
+    const TicketEntry e = Entry();
+    const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
+    const SaveResult r = SaveTicket(e, state);
+    if (r.ticketNo == 0)
+        return;
+    if (r.message)
+        txtMsg->setText(*r.message);
+    addOrUpdateListRow(r.listColumns, isNew);
+    ClearEntry();
+    cboRegNo->clear();
+    cboRegNo->addItems(TicketRegistrations());
+    cboRegNo->setCurrentIndex(-1);
+    cboLocation->clear();
+    cboLocation->addItems(TicketLocations());
+    cboLocation->setCurrentIndex(-1);
+}
+
+void frmTipping::cmdDelete_Click()
+{
+    QTreeWidgetItem* row = lvw->currentItem();
+    if (!row)
+        return;
+    const int32_t number = int32_t(vb::Val(row->data(0, Qt::UserRole).toString()));
+    if (ui::MsgBox(QStringLiteral("Are you sure your want to delete this entry?"), ui::vbYesNo | ui::vbQuestion,
+                   QStringLiteral("Tipping Summary")) != ui::vbYes)
+        return;
+    const QString message = DeleteTicket(number);
+    if (gDB->Row(QStringLiteral("SELECT ID FROM Tipping WHERE ID = ?"), {number})) {
+        // Refused: the ticket is on an invoice.
+        ui::MsgBox(message, ui::vbExclamation, QStringLiteral("Tipping Summary"));
+        return;
+    }
+    if (!message.isEmpty())
+        txtMsg->setText(message);
+    ListTickets();
+}
+
+void frmTipping::cmdPrint_Click()
+{
+    // The ticket on screen is saved first and stays on screen as the saved ticket, so printing
+    // again reprints it rather than saving it a second time.
+    const TicketEntry e = Entry();
+    const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
+    const SaveResult r = SaveTicket(e, state);
+    if (r.ticketNo != 0) {
+        if (r.message)
+            txtMsg->setText(*r.message);
+        if (isNew) {
+            lblTicketNo->setText(QString::number(r.ticketNo));
+            addOrUpdateListRow(r.listColumns, true);
+            lvw->setCurrentItem(lvw->topLevelItem(lvw->topLevelItemCount() - 1));
+        } else {
+            addOrUpdateListRow(r.listColumns, false);
+        }
+    }
+    SavePrintSettings();
+
+    const QString title = AppTitle();
+    if (txtTemplate->text().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please select a template before choosing to print."), ui::vbInformation, title);
+        return;
+    }
+    QString folder = txtTemplate->property("tag").toString();
+    if (folder.isEmpty())
+        folder = AddBackslash(gReportsDir);
+    const QString path = folder + txtTemplate->text();
+    if (!FileExists(path)) {
+        ui::MsgBox(QStringLiteral("Error: Selected template doesn't exist. Re-select a template and try again."),
+                   ui::vbInformation, title);
+        return;
+    }
+    const int32_t ticketNo = ticketNumberOf(lblTicketNo->text());
+    if (ticketNo <= 0) {
+        ui::MsgBox(QStringLiteral("There is no ticket on screen to print."), ui::vbInformation, title);
+        return;
+    }
+    if (path.toUpper().endsWith(QLatin1String("RPT")))
+        PrintTicketReport(ticketNo, txtTemplate->text(), cboPrinter->currentText(), mPrCopies[size_t(direction())]);
+    else
+        PrintTicketTemplate(ticketNo, path, optKg->isChecked());
+}
+
+void frmTipping::cmdTTmpIn_Click()
+{
+    const QString path = FileDialog(QStringLiteral("RPT;LYT"), QStringLiteral("Weighbridge Ticket Template"), true, gReportsDir);
+    if (path.isEmpty())
+        return;
+    showTemplate(path);
+    SavePrintSettings();
+}
+
+void frmTipping::cmdClose_Click()
+{
+    SaveTippingSettings();
+    CloseForm(this);
+}
+
+void frmTipping::pickDate(QLineEdit* box, bool listAfter)
+{
+    const QString picked = frmDtLu::GetDate(shell::MainWindow(), dateOf(box->text()));
+    if (!picked.isEmpty())
+        box->setText(picked);
+    if (listAfter)
+        ListTickets();
+}
+
+// ---- Opening the screen ------------------------------------------------------------------------------------
+
+void ShowTippingForm()
+{
+    if (frmTipping* open = frmTipping::Instance()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
+            sub->showMaximized();
+            if (QMdiArea* area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+        } else {
+            open->showMaximized();
+            open->activateWindow();
+        }
+        return;
+    }
+    auto* form = new frmTipping;
+    if (QMdiArea* area = MainMdiArea()) {
+        QMdiSubWindow* sub = area->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    } else {
+        form->showMaximized();
+    }
+}
+
+} // namespace weighbridge

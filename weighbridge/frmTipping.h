@@ -1,0 +1,150 @@
+// Tipping: the weighbridge ticket screen, a child window of the main window. The ticket list
+// with its From date, direction and partner filters above; the entry area of one ticket below
+// (weights, partner, lorry, carrier, consignment, waste with its hazards, disposal site, tariff
+// and charges); the buttons and the print settings of the ticket's direction at the foot. The
+// ticket record routines (ticket.h) do the work on a TicketEntry read from the controls.
+#pragma once
+
+#include "weighbridge/ticket.h"
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace weighbridge {
+
+class frmTipping : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmTipping(QWidget* parent = nullptr);
+    ~frmTipping() override;
+
+    // The open screen, if any (the program keeps one).
+    static frmTipping* Instance();
+
+    // The entry area as a value, and back.
+    TicketEntry Entry() const;
+    void ShowEntry(const TicketEntry& e);
+
+    // The screen's routines.
+    void ListTickets();
+    void InitListDates();
+    void FillPartnerLists();
+    void ClearEntry();
+    void ApplyPrintDefaults();
+    void SavePrintSettings();
+    void SaveTippingSettings();
+    void SetUnitCaptions();
+    void SetPartnerType(bool isCustomer);
+    void LoadTicket();
+    void FocusFieldByAltKey(int keyCode, int shift);
+
+    // What the screen keeps beside its boxes.
+    TicketState state;
+    int mSupplierStart = 0;
+    bool mDefaultKg = true;
+    QString mLastMatCode; // the EWC code last shown
+    QString mSavedProducer; // the producer text "EXEMPT" replaced
+    bool mGetTare = false, mGetRef = false, mGetLoc = false; // read at opening; nothing here uses them
+    // Print settings of goods in [0] and goods out [1].
+    std::array<int16_t, 2> mPrCopies{};
+    std::array<QString, 2> mTmpl;
+    std::array<QString, 2> mPrn;
+    // Background colours: first, second, nett and total boxes; goods in and goods out.
+    QColor mBoxColours[4];
+    QColor mInColour, mOutColour;
+
+    // Controls, under their names.
+    QLineEdit* txtFrom;
+    QPushButton* cmdDFrLUp;
+    QRadioButton *optIn, *optOut, *optBoth;
+    QComboBox* cboPRef;
+    QRadioButton *optKg, *optCuYd;
+    QLineEdit* txtMsg;
+    QTreeWidget* lvw;
+    QTreeWidget* lvwFind;
+    QWidget* picEntry;
+    QCheckBox* chkGoodsOut;
+    QLineEdit* txtDate;
+    QPushButton* cmdDateLUp;
+    QLabel* lblTicketNo;
+    QLineEdit *txtInvNo, *txtBal;
+    QComboBox* cboDisposalSite;
+    QLabel *Label5, *Label12;
+    QLineEdit *txt1stWeight, *txt2ndWeight;
+    QRadioButton *optSingle, *optMultiple;
+    QLineEdit *txtTWAuID, *txtTWAudit, *txtProdPC;
+    QComboBox* cboPartRef;
+    QLabel* lblCustRef;
+    QLineEdit* txtPartner;
+    QLineEdit* txtProducer;
+    QPushButton* cmdExempt;
+    QPlainTextEdit* txtPartDtls;
+    QComboBox* cboRegNo;
+    QLineEdit *txtCarrier, *txtCarrierDtls, *txtConsignment, *txtSWFind;
+    QComboBox* cboMatCode;
+    QPushButton* cmdFind;
+    QPlainTextEdit* txtMatDesc;
+    QLineEdit* txtHaz;
+    QLineEdit* txtHazard;
+    QPushButton* cmdHazSelect;
+    QComboBox *cboPhysForm, *cboDisposal, *cboLocation;
+    QLineEdit* txtNettWeight;
+    QLabel* lblINett;
+    QComboBox* cboTippChrg;
+    QPlainTextEdit *txtTipChrgDesc, *txtDocDesc;
+    QLineEdit *txtTNett, *txtDNett, *txtVAT, *txtGTotal, *txtComments;
+    QPushButton *cmdSaveNew, *cmdEdit, *cmdCalc, *cmdDelete, *cmdPrint, *cmdClear, *cmdClose;
+    QComboBox* cboPrinter;
+    QLineEdit *txtPrintCopies, *txtTemplate;
+    QPushButton* cmdTTmpIn;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    void build();
+    void open();
+    void wire();
+    int direction() const; // 0 goods in, 1 goods out
+    int16_t tariffId() const;
+    void applyCharge(); // ApplyTippingCharge unless the total was typed over
+    void showCharges(const TicketEntry& e);
+    void showTemplate(const QString& path);
+    void showDirectionColours();
+    void setWasteCode(const QString& code, const QString& desc, bool haz, bool fromLookup);
+    void chkGoodsOut_Click();
+    void optDirection_Click(int which);
+    void weightLeft(bool first);
+    void selectPartner();
+    void cboMatCode_Left();
+    void lvwFind_Pick();
+    void cboDisposalSite_Click();
+    void cmdExempt_Click();
+    void cmdHazSelect_Click();
+    void cmdSaveNew_Click();
+    void cmdDelete_Click();
+    void cmdPrint_Click();
+    void cmdTTmpIn_Click();
+    void cmdClose_Click();
+    void pickDate(QLineEdit* box, bool listAfter);
+    void addOrUpdateListRow(const QStringList& columns, bool isNew);
+    void keyReleased(QWidget* w, QKeyEvent* k);
+
+    bool m_clearing = false;
+    bool m_settingOptions = false;
+};
+
+// Opens the screen maximised in the main window, or brings the open one forward.
+void ShowTippingForm();
+
+} // namespace weighbridge

@@ -1,0 +1,792 @@
+// The Tipping screen driven offscreen against a fresh company: opening with its settings, goods
+// in and goods out weighed, priced, saved, listed, reloaded, edited and deleted, the keys, the
+// settings kept on Close, and the ticket printed through the report file and the text template.
+#include "weighbridge/frmTipping.h"
+#include "weighbridge/install.h"
+#include "weighbridge/ticketprint.h"
+
+#include "wb_fixture.h"
+
+#include "core/reports.h"
+#include "core/settings.h"
+#include "core/subsystems.h"
+#include "printing/defaults.h"
+#include "printing/merge.h"
+#include "report/report.h"
+#include "sys/system.h"
+#include "vb/vb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QThread>
+#include <QUuid>
+
+using namespace weighbridge;
+using testsupport::leave;
+using testsupport::pick;
+
+namespace {
+
+void keyUp(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyRelease, qtKey, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void type(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    leave(box);
+}
+
+void typeCombo(QComboBox* c, const QString& text)
+{
+    c->setEditText(text);
+    leave(c);
+}
+
+void pickText(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    pick(c, i);
+}
+
+class TippingTest : public WeighbridgeTest {
+protected:
+    void SetUp() override
+    {
+        WeighbridgeTest::SetUp();
+        gStationID = "WB1";
+        gAppTitle = "Corvane";
+        gDataDir = co->folder();
+        gDBFile = co->cvPath();
+        gMiscDBFile = co->miscPath();
+        gReportsDir = co->folder() + "Reports";
+        QDir().mkpath(gReportsDir);
+        QFile::copy(QStringLiteral(CV_REPORTS_SOURCE_DIR) + "/wbticket.rpt", gReportsDir + "/wbticket.rpt");
+        printing::ResetTemplateState();
+        printing::DeliverCompany(co->folder(), gAppPath, false);
+
+        db().Execute("INSERT INTO Comp (Company, [1LineAddr], Telephone, WMgmtPermit) "
+                     "VALUES ('Acme Skips', '1 Yard Lane, Northtown', '01632 960000', 'EPR/AB1234')");
+        db().Execute("INSERT INTO Customers (CuRef, CustomerRef, BName, BContact, BAdr1, BPc, BTel, Bal, Msg, "
+                     "UseWB, PremiseLic) VALUES ('ACME', 'ACME', 'acme builders', 'jo bloggs', "
+                     "'12 high street, Northtown', 'NT1 2AB', '01632 960111', 0, 'Pays~ on time', True, 'wm7-abc-22')");
+        db().Execute("INSERT INTO Customers (CuRef, CustomerRef, BName, Bal, UseWB) VALUES ('BETA', 'BETA', 'Beta Ltd', 100, True)");
+        db().Execute("INSERT INTO Customers (CuRef, CustomerRef, BName, Bal, UseWB) VALUES ('HIDDEN', 'HIDDEN', 'Not on the bridge', 0, False)");
+        db().Execute("INSERT INTO Suppliers (SupplierRef, Name, Adr, Pc, Bal, Msg) "
+                     "VALUES ('SUP1', 'Supplier One', '3 Dock Road, Portside', 'PS1 1AA', -25, 'Call first')");
+        db().Execute("INSERT INTO WasteList (ID, WRef, [Desc], Haz) VALUES (1, '170904', 'Mixed construction', '')");
+        db().Execute("INSERT INTO WasteList (ID, WRef, [Desc], Haz) VALUES (2, '170605', 'Asbestos', 'Y')");
+        // Band A: 50.00 a tonne, no minimum or rounding; a 10.00 document charge; both at T1 (20 %).
+        db().Execute("INSERT INTO TippChrg (Ref, EEC, [Desc], VCd, DChrg, DVCd, DDesc, SAProRata, SBProRata) "
+                     "VALUES ('MIXED', '170904', 'Mixed waste', 'T1', 10, 'T1', 'Transfer note', 50, 80)");
+        db().Execute("INSERT INTO TippChrg (Ref, EEC, [Desc], VCd, DChrg, DVCd, DDesc, SAProRata) "
+                     "VALUES ('ASB', '170605', 'Asbestos', 'T1', 0, 'T1', '', 200)");
+        db().Execute("INSERT INTO DisposalSites (DisposalSite, LicenseNo) VALUES ('North Quarry', 'LIC-77')");
+        SetOpt("#Global", "TippingUnits", "Kg");
+        gTipNo = 1;
+    }
+    void TearDown() override
+    {
+        printing::ResetTemplateState();
+        core::gReport.reset();
+        WeighbridgeTest::TearDown();
+    }
+
+    double cuBal(const QString& ref) { return scalar("SELECT Bal FROM Customers WHERE CuRef = ?", {ref}).toDouble(); }
+    double suBal(const QString& ref) { return scalar("SELECT Bal FROM Suppliers WHERE SupplierRef = ?", {ref}).toDouble(); }
+    vb::Variant ticket(int32_t id, const QString& column)
+    {
+        return scalar("SELECT [" + column + "] FROM Tipping WHERE ID = ?", {id});
+    }
+    int32_t lastTicket() { return int32_t(scalar("SELECT Max(ID) FROM Tipping").toLong()); }
+    static int rowOf(frmTipping& f, int32_t ticketNo)
+    {
+        for (int i = 0; i < f.lvw->topLevelItemCount(); ++i)
+            if (f.lvw->topLevelItem(i)->text(0) == QString::number(ticketNo))
+                return i;
+        return -1;
+    }
+    static void clickRow(frmTipping& f, int row)
+    {
+        QTreeWidgetItem* item = f.lvw->topLevelItem(row);
+        f.lvw->setCurrentItem(item);
+        emit f.lvw->itemClicked(item, 0);
+    }
+
+    // A goods-in ticket as the operator enters it: the weights, ACME, the lorry, the waste by its
+    // code, the disposal site and the MIXED tariff.
+    static void enterGoodsIn(frmTipping& f)
+    {
+        type(f.txt1stWeight, "12340");
+        type(f.txt2ndWeight, "4120");
+        pickText(f.cboPartRef, "ACME");
+        typeCombo(f.cboRegNo, "ab12 cde");
+        type(f.txtCarrier, "cbdu123");
+        typeCombo(f.cboMatCode, "170904");
+        pickText(f.cboDisposalSite, "North Quarry");
+        pickText(f.cboTippChrg, "MIXED");
+        f.txtComments->setText("Gate 2");
+    }
+};
+
+// ---- Opening ----------------------------------------------------------------------------------------
+
+TEST_F(TippingTest, OpensWithTheListsAndTheStationsSettings)
+{
+    SetOpt("WB1", "TipInPrCopies", "2");
+    SetOpt("WB1", "TipOutPrCopies", "3");
+    SetOpt("WB1", "TipInTmpl", "/Data/Reports/WBTicket.rpt");
+    SetOpt("WB1", "TipOutTmpl", "out.lyt");
+    SetOpt("WB1", "TipInChrg", "1");
+    frmTipping f;
+    EXPECT_EQ(f.windowTitle(), "Corvane: Tipping");
+    EXPECT_EQ(gHelpTopic, "tipping");
+    EXPECT_EQ(f.lblTicketNo->text(), "New");
+    // Tariffs by Ref with their numbers; the remembered position 1 chosen.
+    ASSERT_EQ(f.cboTippChrg->count(), 2);
+    EXPECT_EQ(f.cboTippChrg->itemText(0), "ASB");
+    EXPECT_EQ(f.cboTippChrg->itemData(1).toInt(), 1);
+    EXPECT_EQ(f.cboTippChrg->currentText(), "MIXED");
+    // Customers on the weighbridge by CuRef, the separator, then the suppliers.
+    for (QComboBox* c : {f.cboPartRef, f.cboPRef}) {
+        ASSERT_EQ(c->count(), 4);
+        EXPECT_EQ(c->itemText(0), "ACME");
+        EXPECT_EQ(c->itemText(2), "== Suppliers ==");
+        EXPECT_EQ(c->itemText(3), "SUP1");
+    }
+    EXPECT_EQ(f.mSupplierStart, 3);
+    EXPECT_EQ(f.cboPhysForm->itemText(0), "Solid");
+    EXPECT_GT(f.cboDisposal->count(), 0);
+    EXPECT_EQ(f.cboDisposalSite->itemText(0), "North Quarry");
+    EXPECT_EQ(f.cboDisposalSite->currentIndex(), -1);
+    EXPECT_EQ(f.cboPrinter->itemText(0), "Do Not Print Report");
+    // The goods-in print settings, the template lower-cased with its folder in the tag; the
+    // copies box shows the station's TipNo.
+    EXPECT_EQ(f.txtTemplate->text(), "wbticket.rpt");
+    EXPECT_EQ(f.txtTemplate->property("tag").toString(), "/data/reports/");
+    EXPECT_EQ(f.mPrCopies[1], 3);
+    EXPECT_EQ(f.txtPrintCopies->text(), "1");
+    // No tickets yet: both dates are today.
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    EXPECT_EQ(f.txtFrom->text(), today);
+    EXPECT_EQ(f.txtDate->text(), today);
+    EXPECT_EQ(f.lvw->topLevelItemCount(), 0);
+}
+
+TEST_F(TippingTest, OpensInTheModeItsSettingsSay)
+{
+    struct Case {
+        const char* units;
+        const char* listType;
+        const char* goodsOut;
+        const char* partner;
+        bool kg;
+        const char* option; // the list option chosen, "" none
+        bool ticked;
+        const char* partnerType;
+    };
+    const Case cases[] = {
+        {"Kg", "1", "1", "C", true, "optIn", false, "C"}, // In unticks the box
+        {"kg", "2", "0", "", false, "optOut", true, "S"}, // "kg" is not "Kg"; Out ticks it
+        {"", "3", "1", "X", false, "optBoth", true, "S"},
+        {"Kg", "", "0", "C", true, "", false, "C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.units) + "/" + c.listType + "/" + c.goodsOut);
+        SetOpt("#Global", "TippingUnits", c.units);
+        SetOpt("#Global", "Tipping_GoodsOut", c.goodsOut);
+        SetOpt("WB1", "ListType", c.listType);
+        SetOpt("WB1", "TipPartner", c.partner);
+        frmTipping f;
+        EXPECT_EQ(f.optKg->isChecked(), c.kg);
+        EXPECT_EQ(f.txt1stWeight->isHidden(), !c.kg);
+        EXPECT_EQ(f.lblINett->text(), c.kg ? "Nett Weight" : "1 Waste Volume");
+        for (QRadioButton* o : {f.optIn, f.optOut, f.optBoth})
+            EXPECT_EQ(o->isChecked(), o->objectName() == c.option) << o->objectName().toStdString();
+        EXPECT_EQ(f.chkGoodsOut->isChecked(), c.ticked);
+        EXPECT_EQ(f.txtPartner->text(), c.partnerType);
+    }
+}
+
+// ---- Goods in: weigh, price, save, list, reload, edit, delete ------------------------------------------
+
+TEST_F(TippingTest, GoodsInTicketIsWeighedPricedSavedListedReloadedEditedAndDeleted)
+{
+    frmTipping f;
+    // The weights are shown with separators and the nett worked out.
+    type(f.txt1stWeight, "4120");
+    type(f.txt2ndWeight, "12340"); // the larger second weight swaps them
+    EXPECT_EQ(f.txt1stWeight->text(), "12,340");
+    EXPECT_EQ(f.txt2ndWeight->text(), "4,120");
+    EXPECT_EQ(f.txtNettWeight->text(), "8,220");
+
+    // The customer: goods in with no history shows the details, the producer and its prefix.
+    pickText(f.cboPartRef, "ACME");
+    EXPECT_EQ(f.txtPartner->text(), "C");
+    EXPECT_EQ(f.txtPartDtls->toPlainText(), "Acme Builders, Jo Bloggs, 12 High Street, NT1 2AB, 01632 960111");
+    EXPECT_EQ(f.txtProducer->text(), "wm7-abc-22");
+    EXPECT_EQ(f.txtConsignment->text(), "WM7-AB/");
+    EXPECT_EQ(f.txtMsg->text(), "Pays~ on time");
+
+    typeCombo(f.cboRegNo, "ab12 cde");
+    typeCombo(f.cboMatCode, "170904");
+    EXPECT_EQ(f.txtMatDesc->toPlainText(), "Mixed construction");
+    EXPECT_TRUE(f.txtHaz->isHidden());
+    pickText(f.cboDisposalSite, "North Quarry");
+    EXPECT_EQ(f.cboDisposalSite->toolTip(), "License No: LIC-77");
+
+    // The tariff prices band A for 8,220 kg: 411.00 + 10.00 document charge + VAT at 20 %.
+    pickText(f.cboTippChrg, "MIXED");
+    EXPECT_EQ(f.txtTNett->text(), "411.00");
+    EXPECT_EQ(f.txtDNett->text(), "10.00");
+    EXPECT_EQ(f.txtTipChrgDesc->toPlainText(), "Mixed waste");
+    EXPECT_EQ(f.txtDocDesc->toPlainText(), "Transfer note");
+    EXPECT_EQ(f.txtVAT->text(), "84.20");
+    EXPECT_EQ(f.txtGTotal->text(), "505.20");
+
+    testsupport::click(&f, "cmdSaveNew");
+    const int32_t id = lastTicket();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(ticket(id, "InOut").toString(), "I");
+    EXPECT_EQ(ticket(id, "PType").toString(), "C");
+    EXPECT_EQ(ticket(id, "PartnerRef").toString(), "ACME");
+    EXPECT_EQ(ticket(id, "RegNo").toString(), "AB12 CDE");
+    EXPECT_EQ(ticket(id, "RegFind").toString(), "AB12CDE");
+    EXPECT_EQ(ticket(id, "1stWeight").toDouble(), 12340);
+    EXPECT_EQ(ticket(id, "2ndWeight").toDouble(), 4120);
+    EXPECT_EQ(ticket(id, "NetWeight").toDouble(), 8220);
+    EXPECT_EQ(ticket(id, "Units").toString(), "K");
+    EXPECT_EQ(ticket(id, "ChargeRef").toString(), "MIXED");
+    EXPECT_DOUBLE_EQ(ticket(id, "TChrg").toDouble(), 411);
+    EXPECT_DOUBLE_EQ(ticket(id, "DChrg").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(ticket(id, "VATAmt").toDouble(), 84.2);
+    EXPECT_EQ(ticket(id, "SiteLicense").toString(), "LIC-77");
+    EXPECT_EQ(ticket(id, "ConsignmentNo").toString(), "WM7-AB/");
+    // Two audit rows, one per weight; the balance moved by the charges; the history written.
+    EXPECT_EQ(count("WAudit", "Ticket = ? AND Type = 'M'", {id}), 2);
+    EXPECT_EQ(scalar("SELECT Weight FROM WAudit WHERE ID = ?", {ticket(id, "LWAudit")}).toLong(), 12340);
+    EXPECT_EQ(scalar("SELECT Weight FROM WAudit WHERE ID = ?", {ticket(id, "TWAudit")}).toLong(), 4120);
+    EXPECT_NEAR(cuBal("ACME"), 505.2, 1e-9);
+    EXPECT_EQ(scalar("SELECT TR_ID FROM Tip_History WHERE CustRef = 'ACME' AND LorryReg = 'ab12cde'").toLong(), id);
+    EXPECT_EQ(scalar("SELECT [Count] FROM Tip_History WHERE CustRef = 'ACME'").toLong(), 1);
+
+    // Save clears the entry back to a new goods-in ticket and lists the saved one.
+    EXPECT_EQ(f.lblTicketNo->text(), "New");
+    EXPECT_TRUE(f.txt1stWeight->text().isEmpty());
+    EXPECT_EQ(f.cboRegNo->findText("AB12 CDE"), 0);
+    const int row = rowOf(f, id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(testsupport::cell(&f, row, 2), "In");
+    EXPECT_EQ(testsupport::cell(&f, row, 11), "505.20");
+
+    // The list filled afresh shows the stored row.
+    f.ListTickets();
+    const QStringList expected = {QString::number(id), f.txtDate->text(), "In", "ACME", "AB12 CDE", "North Quarry",
+                                  "170904", "Mixed construction", "12,340", "4,120", "8,220", "505.20",
+                                  "Acme Builders, Jo Bloggs, 12 High Street, NT1 2AB, 01632 960111"};
+    for (int c = 0; c < expected.size(); ++c)
+        EXPECT_EQ(testsupport::cell(&f, rowOf(f, id), c), expected[c]) << c;
+
+    // Reloaded by a click on its row.
+    clickRow(f, rowOf(f, id));
+    EXPECT_EQ(f.lblTicketNo->text(), QString::number(id));
+    EXPECT_EQ(f.txt1stWeight->text(), "12,340");
+    EXPECT_EQ(f.txtGTotal->text(), "505.20");
+    EXPECT_EQ(f.txtBal->text(), "£ 505.20");
+    EXPECT_TRUE(f.txt1stWeight->toolTip().startsWith(" Manual: "));
+    EXPECT_TRUE(f.txt1stWeight->toolTip().endsWith(" : 12340 Kg "));
+    EXPECT_EQ(f.cboDisposalSite->property("tag").toString(), "LIC-77");
+
+    // Edited: only the second weight changes; the charge is not worked out again for a loaded
+    // ticket whose tariff is the same, so the operator types the new tipping charge.
+    type(f.txt2ndWeight, "3120");
+    EXPECT_EQ(f.txtNettWeight->text(), "9,220");
+    EXPECT_EQ(f.txtTNett->text(), "411.00");
+    type(f.txtTNett, "461.00");
+    f.txtVAT->setText("94.20");
+    testsupport::click(&f, "cmdSaveNew");
+    EXPECT_EQ(count("Tipping"), 1);
+    EXPECT_EQ(ticket(id, "2ndWeight").toDouble(), 3120);
+    EXPECT_EQ(count("WAudit", "Ticket = ?", {id}), 3);
+    EXPECT_NEAR(cuBal("ACME"), 505.2 + 60, 1e-9);
+    EXPECT_EQ(scalar("SELECT [Count] FROM Tip_History WHERE CustRef = 'ACME'").toLong(), 2);
+
+    // Deleting asks first; No keeps it, Yes deletes it and gives the charges back.
+    f.ListTickets();
+    testsupport::selectLine(&f, rowOf(f, id));
+    {
+        ui::ScriptedModals m;
+        m.expectMsg("Are you sure your want to delete this entry?", ui::vbNo, "Tipping Summary",
+                    ui::vbYesNo | ui::vbQuestion);
+        testsupport::click(&f, "cmdDelete");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    EXPECT_EQ(count("Tipping"), 1);
+    {
+        ui::ScriptedModals m;
+        m.expectMsg("Are you sure your want to delete this entry?", ui::vbYes, "Tipping Summary");
+        testsupport::click(&f, "cmdDelete");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    EXPECT_EQ(count("Tipping"), 0);
+    EXPECT_NEAR(cuBal("ACME"), 0, 1e-9);
+    EXPECT_EQ(f.lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(count("WAudit"), 3); // the audit trail stays
+}
+
+TEST_F(TippingTest, AnInvoicedTicketIsNotDeleted)
+{
+    frmTipping f;
+    enterGoodsIn(f);
+    testsupport::click(&f, "cmdSaveNew");
+    const int32_t id = lastTicket();
+    db().Execute("UPDATE Tipping SET InvNo = 42 WHERE ID = ?", {id});
+    const double before = cuBal("ACME");
+    testsupport::selectLine(&f, rowOf(f, id));
+    ui::ScriptedModals m;
+    m.expectMsg("Are you sure your want to delete this entry?", ui::vbYes, "Tipping Summary");
+    m.expectMsg("invoice 42", ui::vbOK, "Tipping Summary");
+    testsupport::click(&f, "cmdDelete");
+    EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    EXPECT_EQ(count("Tipping"), 1);
+    EXPECT_EQ(cuBal("ACME"), before);
+}
+
+// ---- Goods out with a supplier ----------------------------------------------------------------------
+
+TEST_F(TippingTest, GoodsOutTicketForASupplier)
+{
+    frmTipping f;
+    f.optOut->setChecked(true);
+    EXPECT_TRUE(f.chkGoodsOut->isChecked());
+    type(f.txt1stWeight, "15000");
+    type(f.txt2ndWeight, "9000");
+    pickText(f.cboPartRef, "SUP1");
+    EXPECT_EQ(f.txtPartner->text(), "S");
+    EXPECT_EQ(f.txtPartDtls->toPlainText(), "Supplier One, 3 Dock Road, PS1 1AA");
+    EXPECT_EQ(f.txtMsg->text(), "Call first");
+    typeCombo(f.cboRegNo, "YK68 PTR");
+    // A tariff on an empty waste brings its own code, description and hazard marker.
+    pickText(f.cboTippChrg, "ASB");
+    EXPECT_EQ(f.cboMatCode->currentText(), "170605");
+    EXPECT_EQ(f.txtMatDesc->toPlainText(), "Asbestos");
+    EXPECT_FALSE(f.txtHaz->isHidden());
+    EXPECT_EQ(f.txtTNett->text(), "1200.00");
+    EXPECT_EQ(f.txtGTotal->text(), "1440.00");
+    testsupport::click(&f, "cmdSaveNew");
+    const int32_t id = lastTicket();
+    EXPECT_EQ(ticket(id, "InOut").toString(), "O");
+    EXPECT_EQ(ticket(id, "PType").toString(), "S");
+    EXPECT_EQ(ticket(id, "Haz").toString(), "Y");
+    EXPECT_EQ(ticket(id, "NetWeight").toDouble(), 6000);
+    EXPECT_NEAR(suBal("SUP1"), -25 + 1440, 1e-9);
+    EXPECT_EQ(count("WAudit", "Ticket = ?", {id}), 2);
+    // Clear goes back to goods in, which switches the Out list to Both.
+    EXPECT_FALSE(f.chkGoodsOut->isChecked());
+    EXPECT_TRUE(f.optBoth->isChecked());
+    EXPECT_EQ(testsupport::cell(&f, rowOf(f, id), 2), "Out");
+
+    // Reloading it ticks goods out again.
+    clickRow(f, rowOf(f, id));
+    EXPECT_TRUE(f.chkGoodsOut->isChecked());
+    EXPECT_EQ(f.txtPartner->text(), "S");
+    EXPECT_EQ(f.txtBal->text(), "£ 1,415.00");
+}
+
+// ---- Entry rules ---------------------------------------------------------------------------------------
+
+TEST_F(TippingTest, TypedNettAndTotalStopTheWorkingOut)
+{
+    frmTipping f;
+    pickText(f.cboTippChrg, "MIXED");
+    type(f.txt1stWeight, "3000");
+    type(f.txt2ndWeight, "1000");
+    EXPECT_EQ(f.txtNettWeight->text(), "2,000");
+    EXPECT_EQ(f.txtGTotal->text(), "132.00");
+    // Leaving the boxes unchanged sets nothing.
+    leave(f.txtNettWeight);
+    leave(f.txtGTotal);
+    EXPECT_FALSE(f.state.mNettEdited);
+    EXPECT_FALSE(f.state.mTotalEdited);
+    type(f.txtNettWeight, "2500");
+    EXPECT_TRUE(f.state.mNettEdited);
+    EXPECT_EQ(f.txtGTotal->text(), "162.00");
+    type(f.txt2ndWeight, "500");
+    EXPECT_EQ(f.txtNettWeight->text(), "2500"); // kept
+    type(f.txtGTotal, "150.00");
+    EXPECT_TRUE(f.state.mTotalEdited);
+    pickText(f.cboTippChrg, "ASB");
+    EXPECT_EQ(f.txtGTotal->text(), "150.00");
+    testsupport::click(&f, "cmdClear");
+    EXPECT_FALSE(f.state.mNettEdited);
+    EXPECT_FALSE(f.state.mTotalEdited);
+}
+
+TEST_F(TippingTest, ProducerWasteCodeAndExemption)
+{
+    frmTipping f;
+    struct Case {
+        const char* producer;
+        const char* carrier;
+        const char* consignmentBefore;
+        const char* consignmentAfter;
+    };
+    const Case cases[] = {
+        {"tk55px", "", "", "TK55PX/"},
+        {"EXEMPT", "hauls99north", "", "HAULS9/"},
+        {"tk55px", "", "KEEP/1", "KEEP/1"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.producer);
+        f.txtCarrier->setText(c.carrier);
+        f.txtConsignment->setText(c.consignmentBefore);
+        type(f.txtProducer, c.producer);
+        EXPECT_EQ(f.txtConsignment->text(), c.consignmentAfter);
+    }
+    f.txtCarrier->clear();
+    f.txtProducer->setText("ab12");
+    testsupport::click(&f, "cmdExempt");
+    EXPECT_EQ(f.txtProducer->text(), "EXEMPT");
+    testsupport::click(&f, "cmdExempt");
+    EXPECT_EQ(f.txtProducer->text(), "ab12");
+
+    // A code not in the list is removed; another code empties the hazards, form and disposal.
+    typeCombo(f.cboMatCode, "999999");
+    EXPECT_TRUE(f.cboMatCode->currentText().isEmpty());
+    typeCombo(f.cboMatCode, "170605");
+    EXPECT_FALSE(f.txtHaz->isHidden());
+    f.txtHazard->setText("H5");
+    f.cboPhysForm->setEditText("Solid");
+    leave(f.cboMatCode);
+    EXPECT_EQ(f.txtHazard->text(), "H5");
+    typeCombo(f.cboMatCode, "170904");
+    EXPECT_TRUE(f.txtHazard->text().isEmpty());
+    EXPECT_TRUE(f.cboPhysForm->currentText().isEmpty());
+    EXPECT_TRUE(f.txtHaz->isHidden());
+
+    // The word search lists the matches; a click takes the code.
+    f.txtSWFind->setText("asbestos ");
+    keyUp(f.txtSWFind, Qt::Key_Space);
+    ASSERT_EQ(f.lvwFind->topLevelItemCount(), 1);
+    EXPECT_FALSE(f.lvwFind->isHidden());
+    f.lvwFind->setCurrentItem(f.lvwFind->topLevelItem(0));
+    emit f.lvwFind->itemClicked(f.lvwFind->topLevelItem(0), 0);
+    EXPECT_EQ(f.cboMatCode->currentText(), "170605");
+    EXPECT_TRUE(f.lvwFind->isHidden());
+    EXPECT_TRUE(f.txtSWFind->text().isEmpty());
+}
+
+TEST_F(TippingTest, KeysJumpAndDateKeysFillTheDate)
+{
+    frmTipping f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    struct Jump {
+        int key;
+        QWidget* target;
+    };
+    const Jump jumps[] = {{Qt::Key_0, f.chkGoodsOut}, {Qt::Key_1, f.txt1stWeight}, {Qt::Key_3, f.cboPartRef},
+                          {Qt::Key_8, f.txtSWFind},   {Qt::Key_G, f.txtHazard},    {Qt::Key_O, f.cboTippChrg},
+                          {Qt::Key_V, f.txtDNett}};
+    for (const Jump& j : jumps) {
+        f.txtComments->setFocus();
+        keyUp(f.txtComments, j.key, Qt::AltModifier);
+        EXPECT_TRUE(j.target->hasFocus()) << j.target->objectName().toStdString();
+    }
+    // Without exactly Alt nothing moves.
+    f.txtComments->setFocus();
+    keyUp(f.txtComments, Qt::Key_3, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(f.txtComments->hasFocus());
+    // Alt+1 goes to the nett box in cubic yards.
+    f.optCuYd->click();
+    EXPECT_TRUE(f.txt1stWeight->isHidden());
+    keyUp(f.txtComments, Qt::Key_1, Qt::AltModifier);
+    EXPECT_TRUE(f.txtNettWeight->hasFocus());
+
+    // F5 puts today plus the station's offset into the ticket date; F3, F10 and Esc leave it.
+    gF5Val = 2;
+    for (int key : {Qt::Key_F3, Qt::Key_F10, Qt::Key_Escape}) {
+        f.txtDate->setText("01/01/2025");
+        keyUp(f.txtDate, key);
+        EXPECT_EQ(f.txtDate->text(), "01/01/2025");
+    }
+    keyUp(f.txtDate, Qt::Key_F5);
+    EXPECT_EQ(f.txtDate->text(), QDate::currentDate().addDays(2).toString("dd/MM/yyyy"));
+}
+
+TEST_F(TippingTest, ListFiltersByDirectionPartnerAndDate)
+{
+    db().Execute("INSERT INTO Tipping (ID, [Date], InOut, PartnerRef, [1stWeight], Units, NetWeight) "
+                 "VALUES (1, '01/03/2025', 'I', 'ACME', 500, 'K', 500)");
+    db().Execute("INSERT INTO Tipping (ID, [Date], InOut, PartnerRef, [1stWeight], Units, NetWeight) "
+                 "VALUES (2, '05/03/2025', 'O', 'ACME', 0, 'Y', 12.5)");
+    db().Execute("INSERT INTO Tipping (ID, [Date], InOut, PartnerRef) VALUES (40000, '06/03/2025', 'I', 'BETA')");
+    SetOpt("WB1", "ListType", "1");
+    frmTipping f;
+    // The From date opens at the latest goods-in ticket.
+    EXPECT_EQ(f.txtFrom->text(), "06/03/2025");
+    struct Case {
+        const char* option;
+        const char* from;
+        const char* partner;
+        QStringList tickets;
+    };
+    const Case cases[] = {
+        {"optIn", "", "", {"1", "40000"}},
+        {"optIn", "02/03/2025", "", {"40000"}},
+        {"optBoth", "", "", {"1", "2", "40000"}},
+        {"optBoth", "", "ACME", {"1", "2"}},
+        {"optOut", "01/03/2025", "ACME", {"2"}},
+        {"optBoth", "", "== Suppliers ==", {"1", "2", "40000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.from + " " + c.partner);
+        f.findChild<QRadioButton*>(c.option)->setChecked(true);
+        f.txtFrom->setText(c.from);
+        typeCombo(f.cboPRef, c.partner);
+        QStringList shown;
+        for (int i = 0; i < f.lvw->topLevelItemCount(); ++i)
+            shown << f.lvw->topLevelItem(i)->text(0);
+        EXPECT_EQ(shown, c.tickets);
+    }
+    EXPECT_TRUE(f.cboPRef->currentText().isEmpty());
+    // Weights "0,000", empty when 0; a volume with one decimal.
+    EXPECT_EQ(testsupport::cell(&f, 0, 8), "0,500");
+    EXPECT_EQ(testsupport::cell(&f, 1, 8), "");
+    EXPECT_EQ(testsupport::cell(&f, 1, 10), "12.5");
+}
+
+TEST_F(TippingTest, CloseKeepsTheSettingsAndTheNextOpeningRestoresThem)
+{
+    {
+        auto* f = new frmTipping;
+        f->optOut->setChecked(true);
+        f->txtPrintCopies->setText("3");
+        keyUp(f->txtPrintCopies, Qt::Key_3); // kept for goods out at once
+        EXPECT_EQ(GetOpt("WB1", "TipOutPrCopies"), "3");
+        typeCombo(f->cboPRef, "ACME");
+        f->SetPartnerType(false);
+        testsupport::click(f, "cmdClose");
+    }
+    EXPECT_EQ(GetOpt("#Global", "Tipping_GoodsOut"), "1");
+    EXPECT_EQ(GetOpt("WB1", "ListType"), "2");
+    EXPECT_EQ(GetOpt("WB1", "TippRef"), "ACME");
+    EXPECT_EQ(GetOpt("WB1", "TipPartner"), "S");
+    frmTipping g;
+    EXPECT_TRUE(g.optOut->isChecked());
+    EXPECT_TRUE(g.chkGoodsOut->isChecked());
+    EXPECT_EQ(g.txtPartner->text(), "S");
+    EXPECT_TRUE(g.cboPRef->currentText().isEmpty());
+    EXPECT_EQ(g.mPrCopies[1], 3);
+}
+
+TEST_F(TippingTest, MenuAndToolbarOpenOneScreen)
+{
+    weighbridge::Install(core::Subsystems());
+    EXPECT_TRUE(core::Subsystems().HasCommand("mnuModules_Tipping"));
+    core::Subsystems().FindCommand("mnuModules_Tipping")();
+    frmTipping* first = frmTipping::Instance();
+    ASSERT_NE(first, nullptr);
+    core::Subsystems().FindCommand("mnuModules_Tipping")();
+    EXPECT_EQ(frmTipping::Instance(), first);
+    delete first;
+}
+
+// ---- Printing ------------------------------------------------------------------------------------------
+
+// The cups-pdf queue as the printer list shows it, "" when none is reachable.
+QString pdfPrinterEntry()
+{
+    for (const QString& p : report::PrinterNamesWithPorts())
+        if (p.endsWith(" on cups-pdf:/"))
+            return p;
+    return QString();
+}
+
+TEST_F(TippingTest, PrintSavesTheNewTicketOnceAndPrintsTheReportFile)
+{
+    frmTipping f;
+    enterGoodsIn(f);
+    const QString printer = pdfPrinterEntry();
+    f.txtTemplate->setText("wbticket.rpt");
+    f.txtTemplate->setProperty("tag", QString("/somewhere/else/")); // the Reports folder's file is printed
+    // The template is checked where it was chosen from.
+    {
+        ui::ScriptedModals m;
+        m.expectMsg("Error: Selected template doesn't exist. Re-select a template and try again.", ui::vbOK, "Corvane",
+                    ui::vbInformation);
+        testsupport::click(&f, "cmdPrint");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    // The first Print saved the ticket and the screen holds it.
+    const int32_t id = lastTicket();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(f.lblTicketNo->text(), QString::number(id));
+    EXPECT_EQ(f.lvw->currentItem()->text(0), QString::number(id));
+    const double balance = cuBal("ACME");
+    EXPECT_NEAR(balance, 505.2, 1e-9);
+
+    f.txtTemplate->setProperty("tag", gReportsDir + "/");
+    f.cboPrinter->setEditText(printer.isEmpty() ? "Nowhere on LPT9:" : printer);
+    f.txtPrintCopies->setText("2");
+    {
+        ui::ScriptedModals m;
+        if (printer.isEmpty())
+            m.expectMsg("There is no printer \"Nowhere on LPT9:\"", ui::vbOK, "Print Weighbridge Ticket");
+        testsupport::click(&f, "cmdPrint");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    // Printing again neither adds a ticket nor moves the balance.
+    EXPECT_EQ(count("Tipping"), 1);
+    EXPECT_EQ(count("WAudit"), 2);
+    EXPECT_NEAR(cuBal("ACME"), balance, 1e-9);
+    EXPECT_EQ(GetOpt("WB1", "TipInPrCopies"), "2");
+    EXPECT_EQ(GetOpt("WB1", "TipInTmpl"), gReportsDir + "/wbticket.rpt");
+
+    // The ticket data of this station and the report over it.
+    {
+        auto misc = db::Database::Open(co->miscPath());
+        EXPECT_EQ(misc->Value("SELECT TI_ID FROM tmp_ticketdata WHERE Stn = 'WB1'").toLong(), id);
+    }
+    ASSERT_TRUE(core::gReport);
+    const auto doc = core::gReport->Run();
+    ASSERT_EQ(doc->pageCount(), 1);
+    const QStringList texts = doc->pages[0].texts("D");
+    for (const QString& t : {QString::number(id), QString("Acme Skips"), QString("AB12 CDE"), QString("12,340"),
+                             QString("8,220.0"), QString("505.20"), QString("Goods In"), QString("Gate 2")})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join(" | ").toStdString();
+    const QString pdf = co->folder() + "ticket.pdf";
+    core::gReport->ExportPdf(pdf);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    if (!printer.isEmpty()) {
+        // The queue writes the job: two copies of a one-page ticket.
+        const QString home = QDir::homePath() + "/PDF";
+        bool found = false;
+        for (int i = 0; i < 300 && !found; ++i) {
+            for (const QFileInfo& fi : QDir(home).entryInfoList({"*Weighbridge*Ticket*.pdf"}, QDir::Files, QDir::Time))
+                if (fi.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+                    found = true;
+            if (!found)
+                QThread::msleep(100);
+        }
+        EXPECT_TRUE(found) << "no PDF in " << home.toStdString();
+    }
+}
+
+TEST_F(TippingTest, ReportPrintingThatPrintsNothing)
+{
+    frmTipping f;
+    enterGoodsIn(f);
+    testsupport::click(&f, "cmdSaveNew");
+    const int32_t id = lastTicket();
+    struct Case {
+        const char* file;
+        const char* printer;
+        int copies;
+        const char* message; // "" for none
+    };
+    const Case cases[] = {
+        {"missing.rpt", "Do Not Print Report", 1, "Missing Template, "},
+        {"wbticket.rpt", "Do Not Print Report", 1, ""},
+        {"wbticket.rpt", "Nowhere on LPT9:", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        core::gReport.reset();
+        ui::ScriptedModals m;
+        if (*c.message)
+            m.expectMsg(c.message, ui::vbOK, "Print Weighbridge Ticket", ui::vbExclamation);
+        PrintTicketReport(id, c.file, c.printer, c.copies);
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+        EXPECT_FALSE(core::gReport);
+    }
+    // A damaged report file is told, not a crash.
+    QFile bad(gReportsDir + "/bad.rpt");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("band nonsense here\n");
+    bad.close();
+    ui::ScriptedModals m;
+    m.expectMsg("bad.rpt", ui::vbOK, "Print Weighbridge Ticket");
+    PrintTicketReport(id, "bad.rpt", "Nowhere on LPT9:", 1);
+    EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+}
+
+TEST_F(TippingTest, TemplatePathFollowsTheUnits)
+{
+    EXPECT_EQ(UnitTemplatePath("/t/ticket_cuyd.lyt", true), "/t/ticket_kg.lyt");
+    EXPECT_EQ(UnitTemplatePath("/t/ticket_kg.lyt", false), "/t/ticket_cuyd.lyt");
+    EXPECT_EQ(UnitTemplatePath("/t/ticket.lyt", false), "/t/ticket.lyt");
+    EXPECT_EQ(UnitTemplatePath("/t/Ticket_KG.lyt", false), "/t/Ticket_KG.lyt");
+    EXPECT_EQ(TicketPrintCommand("copy {file} {port}", "/tk/out.txt", "LPT1:"),
+              (QStringList{"copy", "/tk/out.txt", "LPT1:"}));
+    EXPECT_EQ(TicketPrintCommand("lp -d \"{port}\" -- {file}", "/tk/my out.txt", "Office Laser"),
+              (QStringList{"lp", "-d", "Office Laser", "--", "/tk/my out.txt"}));
+    EXPECT_EQ(TicketPrintCommand("lpr", "/x", "y"), QStringList{"lpr"});
+}
+
+TEST_F(TippingTest, PrintThroughATextTemplateAndThePrintCommand)
+{
+    const QString layouts = gAppPath + "Layouts/";
+    printing::InstallLayouts(layouts);
+    const QString out = co->folder() + "ticket.txt";
+    QList<sys::Launch> launched;
+    const auto previous = sys::SetLaunchHook([&](const sys::Launch& l) {
+        launched << l;
+        return true;
+    });
+    frmTipping f;
+    enterGoodsIn(f);
+    f.txtTemplate->setText("Ticket_cuyd.lyt");
+    f.txtTemplate->setProperty("tag", layouts);
+
+    // A station whose print record is short is told so; the ticket is saved all the same.
+    SetOpt("WB1", "PrnTipCfg", "Printer;LPT1:;");
+    {
+        ui::ScriptedModals m;
+        m.expectMsg("print settings", ui::vbOK, "Print Weighbridge Ticket");
+        testsupport::click(&f, "cmdPrint");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    EXPECT_TRUE(launched.isEmpty());
+    const int32_t id = lastTicket();
+    EXPECT_EQ(f.lblTicketNo->text(), QString::number(id));
+
+    QStringList cfg(15);
+    cfg[1] = "Office Laser";
+    cfg[11] = out;
+    cfg[13] = "lp -d {port} {file}";
+    SetOpt("WB1", "PrnTipCfg", cfg.join(";"));
+    {
+        ui::ScriptedModals m;
+        testsupport::click(&f, "cmdPrint");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    sys::SetLaunchHook(previous);
+    EXPECT_EQ(count("Tipping"), 1);
+    // The Kg variant was merged into the output file and the command started once, no shell.
+    QFile page(out);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = vb::FromCp1252(page.readAll());
+    EXPECT_TRUE(text.contains(QString::number(id))) << text.toStdString();
+    EXPECT_TRUE(text.contains("AB12 CDE")) << text.toStdString();
+    EXPECT_TRUE(text.contains("First weight:       12340 Kg")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Cubic Yards")) << text.toStdString();
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_EQ(launched[0].kind, sys::Launch::Program);
+    EXPECT_EQ(launched[0].program, "lp");
+    EXPECT_EQ(launched[0].arguments, (QStringList{"-d", "Office Laser", out}));
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "weighbridge/ticketlist.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "db/quoting.h"
+#include "vb/vb.h"
+
+namespace weighbridge {
+
+using core::gDB;
+
+namespace {
+
+QString cellText(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); }
+double cellNumber(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble(); }
+
+QString listWeight(double kg) { return kg > 0 ? vb::Format(kg, QStringLiteral("0,000")) : QString(); }
+
+QStringList column(const QString& sql)
+{
+    QStringList values;
+    auto rs = gDB->OpenRecordset(sql);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const vb::Variant v = (*rs)[0].Value();
+        if (!v.isNull() && !v.isEmpty())
+            values << v.toString();
+    }
+    return values;
+}
+
+} // namespace
+
+std::vector<QStringList> ListTicketRows(const QString& fromDate, const QString& inOut, const QString& partner)
+{
+    QStringList conditions;
+    std::vector<vb::Variant> params;
+    // A From date that is no date lists every date, as an empty one does.
+    if (const auto from = vb::ParseDate(fromDate.trimmed()); from && !fromDate.trimmed().isEmpty())
+        conditions << QStringLiteral("CDate(\"\" & [Date]) >= ") +
+                          db::SqlDateLiteral(QDate(1899, 12, 30).addDays(qint64(*from)));
+    if (!inOut.isEmpty()) {
+        conditions << QStringLiteral("InOut = ?");
+        params.push_back(inOut);
+    }
+    if (!partner.isEmpty()) {
+        conditions << QStringLiteral("PartnerRef = ?");
+        params.push_back(partner);
+    }
+    QString sql = QStringLiteral("SELECT * FROM Tipping");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ID");
+
+    std::vector<QStringList> rows;
+    auto rs = gDB->OpenRecordset(sql, params);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        auto v = [&](const char* name) { return (*rs)[QString::fromLatin1(name)].Value(); };
+        const bool kg = cellText(v("Units")) == QLatin1String("K");
+        const double nett = cellNumber(v("NetWeight"));
+        QString nettShown;
+        if (nett > 0)
+            nettShown = kg ? vb::Format(nett, QStringLiteral("0,000")) : vb::Format(nett, QStringLiteral("0.0"));
+        rows.push_back({cellText(v("ID")),
+                        cellText(v("Date")),
+                        cellText(v("InOut")) == QLatin1String("I") ? QStringLiteral("In") : QStringLiteral("Out"),
+                        cellText(v("PartnerRef")),
+                        cellText(v("RegNo")),
+                        cellText(v("DisposalSite")),
+                        cellText(v("MatCode")),
+                        cellText(v("MatDesc")).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')),
+                        listWeight(cellNumber(v("1stWeight"))),
+                        listWeight(cellNumber(v("2ndWeight"))),
+                        nettShown,
+                        vb::Format(cellNumber(v("TChrg")) + cellNumber(v("DChrg")) + cellNumber(v("VATAmt")),
+                                   QStringLiteral("0.00")),
+                        cellText(v("PartnerDtl"))});
+    }
+    return rows;
+}
+
+QString LatestTicketDate(const QString& inOut)
+{
+    const vb::Variant d =
+        inOut.isEmpty()
+            ? gDB->Value(QStringLiteral("SELECT TOP 1 [Date] FROM Tipping ORDER BY ID DESC"))
+            : gDB->Value(QStringLiteral("SELECT TOP 1 [Date] FROM Tipping WHERE InOut = ? ORDER BY ID DESC"), {inOut});
+    return cellText(d);
+}
+
+PartnerLists ReadPartnerLists()
+{
+    PartnerLists lists;
+    auto cu = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE UseWB ORDER BY CuRef"));
+    for (; !cu->Eof(); cu->MoveNext()) {
+        const vb::Variant ref = (*cu)[QStringLiteral("CuRef")].Value();
+        if (ref.isNull())
+            continue;
+        lists.refs << ref.toString();
+        lists.numbers << int32_t((*cu)[QStringLiteral("CustomersNo")].toLong());
+    }
+    lists.refs << QString::fromLatin1(kSupplierSeparator);
+    lists.numbers << 0;
+    lists.supplierStart = int(lists.refs.size());
+    auto su = gDB->OpenRecordset(QStringLiteral("SELECT SupplierNo, SupplierRef FROM Suppliers ORDER BY SupplierNo"));
+    for (; !su->Eof(); su->MoveNext()) {
+        const vb::Variant ref = (*su)[QStringLiteral("SupplierRef")].Value();
+        if (ref.isNull())
+            continue;
+        lists.refs << ref.toString();
+        lists.numbers << int32_t((*su)[QStringLiteral("SupplierNo")].toLong());
+    }
+    return lists;
+}
+
+QStringList TipHistoryValues(const QString& columnName)
+{
+    const QString c = db::SqlNamePart(columnName);
+    return column(QStringLiteral("SELECT DISTINCT %1 FROM Tip_History ORDER BY %1").arg(c));
+}
+
+QStringList TicketRegistrations()
+{
+    QStringList regs;
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT DISTINCT RegFind, RegNo FROM Tipping ORDER BY RegFind"));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const vb::Variant v = (*rs)[QStringLiteral("RegNo")].Value();
+        if (!v.isNull() && !v.isEmpty())
+            regs << v.toString();
+    }
+    return regs;
+}
+
+QStringList TicketLocations() { return column(QStringLiteral("SELECT DISTINCT Location FROM Tipping ORDER BY Location")); }
+
+} // namespace weighbridge

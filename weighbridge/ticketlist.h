@@ -1,0 +1,40 @@
+// The ticket screen's lists read from the database: the tickets of a direction and partner from
+// a date on, the date the list opens at, the two partner lists and the history lists.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace weighbridge {
+
+// The ticket list's lines, in ticket-number order: the thirteen columns of TicketListColumns
+// from the stored rows (weights "0,000" and left out when not above 0; the nett "0.0" for cubic
+// yards). inOut "I" or "O" lists that direction, "" both; fromDate "dd/mm/yyyy" lists the
+// tickets dated from that day on ("", or a text that is no date, lists every date); partner ""
+// lists every partner.
+std::vector<QStringList> ListTicketRows(const QString& fromDate, const QString& inOut, const QString& partner);
+
+// The Date of the highest-numbered ticket of the direction ("" both); "" when there is none.
+QString LatestTicketDate(const QString& inOut);
+
+// The partner lists: customers marked for the weighbridge by CuRef, "== Suppliers ==", then the
+// suppliers in SupplierNo order; each entry's number (CustomersNo, SupplierNo; 0 for the
+// separator). supplierStart is the position of the first supplier.
+struct PartnerLists {
+    QStringList refs;
+    QList<int32_t> numbers;
+    int supplierStart = 0;
+};
+inline constexpr const char* kSupplierSeparator = "== Suppliers ==";
+PartnerLists ReadPartnerLists();
+
+// The distinct values of a Tip_History column ("LorryReg", "Location", "EWCCode"), sorted.
+QStringList TipHistoryValues(const QString& column);
+// After a save the registration and location lists come from the tickets themselves.
+QStringList TicketRegistrations();
+QStringList TicketLocations();
+
+} // namespace weighbridge

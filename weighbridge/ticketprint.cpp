@@ -1,0 +1,109 @@
+#include "weighbridge/ticketprint.h"
+
+#include "core/files.h"
+#include "core/globals.h"
+#include "core/reports.h"
+#include "core/settings.h"
+#include "printing/merge.h"
+#include "printing/ticketdata.h"
+#include "report/report.h"
+#include "sys/paths.h"
+#include "sys/system.h"
+#include "ui/modal.h"
+
+#include <QProcess>
+
+namespace weighbridge {
+
+namespace {
+
+const QString kPrintTitle = QStringLiteral("Print Weighbridge Ticket");
+
+// A text for the report's formula language.
+QString formulaText(const QString& text) { return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+} // namespace
+
+void PrintTicketReport(int32_t ticketNo, const QString& fileName, const QString& printer, int copies)
+{
+    const QString path = core::AddBackslash(core::gReportsDir) + fileName;
+    if (!core::FileExists(path)) {
+        ui::MsgBox(QStringLiteral("Missing Template, ") + path + QStringLiteral(" !"), ui::vbExclamation, kPrintTitle);
+        return;
+    }
+    if (copies <= 0 || printer.compare(QLatin1String(kNoPrinterEntry), Qt::CaseInsensitive) == 0)
+        return;
+    printing::CompileTipTicket(ticketNo);
+    try {
+        core::gReport = core::ReportApp().OpenReport(sys::NativePath(path), 1);
+        // Every table, Comp included, is read from the misc database, where the ticket data is.
+        core::gReport->SetAllTableLocations(core::gMiscDBFile);
+        // The ticket data holds a row set per station: this station's is printed.
+        core::gReport->SetFormula(QStringLiteral("STATION"), formulaText(core::gStationID));
+        core::gReport->DiscardSavedData();
+        const QString device = report::FindPrinterWithPort(printer);
+        if (device.isEmpty()) {
+            ui::MsgBox(QStringLiteral("There is no printer \"%1\": choose one from the list.").arg(printer),
+                       ui::vbExclamation, kPrintTitle);
+            return;
+        }
+        core::gReport->Print(device, copies);
+    } catch (const report::ReportError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation, kPrintTitle);
+    }
+}
+
+QString UnitTemplatePath(const QString& path, bool kg)
+{
+    QString p = path;
+    if (kg)
+        p.replace(QLatin1String("_cuyd"), QLatin1String("_kg"));
+    else
+        p.replace(QLatin1String("_kg"), QLatin1String("_cuyd"));
+    return p;
+}
+
+QStringList TicketPrintCommand(const QString& command, const QString& file, const QString& port)
+{
+    // Split first, then fill in: a file name with blanks stays one argument.
+    QStringList args = QProcess::splitCommand(command);
+    for (QString& a : args) {
+        a.replace(QLatin1String("{file}"), file);
+        a.replace(QLatin1String("{port}"), port);
+    }
+    return args;
+}
+
+void PrintTicketTemplate(int32_t ticketNo, const QString& templatePath, bool kg)
+{
+    const QStringList record = core::GetOpt(core::gStationID, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
+    if (record.size() < kTipCfgFields) {
+        ui::MsgBox(QStringLiteral("The weighbridge ticket print settings of this station are incomplete. "
+                                  "Set them in Settings > Printing Options and print again."),
+                   ui::vbExclamation, kPrintTitle);
+        return;
+    }
+    if (!printing::ReadTemplate(UnitTemplatePath(templatePath, kg)))
+        return;
+    QString page;
+    try {
+        page = printing::MergeTemplate(ticketNo, QStringLiteral("T"));
+    } catch (const printing::TemplateError& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, kPrintTitle);
+        return;
+    }
+    const QString output = record[kTipCfgOutputFile].trimmed();
+    const QString command = record[kTipCfgCommand].trimmed();
+    try {
+        printing::WriteTextFile(output, page);
+    } catch (const printing::TemplateError&) {
+        return; // no output file: nothing to send to the printer
+    }
+    if (command.isEmpty() || output.isEmpty() || !core::FileExists(output))
+        return;
+    const QStringList args = TicketPrintCommand(command, sys::NativePath(output), record[kTipCfgPort].trimmed());
+    if (!args.isEmpty())
+        sys::StartProgram(args.first(), args.mid(1));
+}
+
+} // namespace weighbridge

@@ -1,0 +1,43 @@
+// Printing a weighbridge ticket: through a report file of the Reports folder on a printer
+// chosen by name, or through a text template merged with the ticket's data into the output file
+// of the station's weighbridge print record and sent on by its print command.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace weighbridge {
+
+// The printer-list entry that prints nothing.
+inline constexpr const char* kNoPrinterEntry = "Do Not Print Report";
+
+// Fields of the station's weighbridge print record (PrnTipCfg) the ticket screen reads.
+inline constexpr int kTipCfgPort = 1;
+inline constexpr int kTipCfgOutputFile = 11;
+inline constexpr int kTipCfgCommand = 13;
+inline constexpr int kTipCfgFields = 14; // fewer cannot be read
+
+// Compiles the ticket's data and prints the report file fileName of the Reports folder (the
+// folder it was chosen from plays no part) with every table read from the misc database, on
+// the printer whose "<device> on <port>" is printer (without regard to case), copies times.
+// Nothing is printed for copies of 0 or less or for the "Do Not Print Report" entry. A missing
+// file, a printer that is not there and a fault of the report are each told in a message box
+// titled "Print Weighbridge Ticket"; nothing prints then.
+void PrintTicketReport(int32_t ticketNo, const QString& fileName, const QString& printer, int copies);
+
+// A text template's path switched to the units: "_cuyd" becomes "_kg" for kilograms, "_kg"
+// becomes "_cuyd" for cubic yards (case matters); other paths unchanged.
+QString UnitTemplatePath(const QString& path, bool kg);
+
+// Merges the template (its unit variant) with the ticket's data, writes the page to the output
+// file of the station's print record and starts its print command once, "{file}" and "{port}"
+// replaced in its arguments; the command is split into a program and its arguments and never
+// runs through a shell. A record of fewer than 14 fields is told in a message box and nothing
+// happens; an empty output path, a file that could not be written or an empty command runs
+// nothing and says nothing.
+void PrintTicketTemplate(int32_t ticketNo, const QString& templatePath, bool kg);
+
+// The command's program and arguments with the placeholders replaced.
+QStringList TicketPrintCommand(const QString& command, const QString& file, const QString& port);
+
+} // namespace weighbridge
