@@ -7,9 +7,11 @@
 
 #include "wb_fixture.h"
 
+#include "core/dialogs.h"
 #include "core/reports.h"
 #include "core/settings.h"
 #include "core/subsystems.h"
+#include "shell/frmMain.h"
 #include "printing/defaults.h"
 #include "printing/merge.h"
 #include "report/report.h"
@@ -23,6 +25,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QThread>
@@ -487,6 +492,67 @@ TEST_F(TippingTest, ProducerWasteCodeAndExemption)
     EXPECT_TRUE(f.txtSWFind->text().isEmpty());
 }
 
+TEST_F(TippingTest, PickersAndPartnerChoices)
+{
+    db().Execute("INSERT INTO Tipping (ID, [Date], InOut, PartnerRef) VALUES (7, '20/02/2024', 'I', 'ACME')");
+    frmTipping f;
+    // The hazard picker's codes go into the box and its hover text.
+    {
+        ui::ScriptedModals m;
+        m.expectForm("frmHazLookUp", [](QDialog* dlg) {
+            auto* list = dlg->findChild<QTreeWidget*>("lvwHazards");
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(1) == "H5" || list->topLevelItem(i)->text(1) == "H14")
+                    list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            dlg->findChild<QPushButton*>("cmdSave")->click();
+            return dlg->result();
+        });
+        testsupport::click(&f, "cmdHazSelect");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    EXPECT_EQ(f.txtHazard->text(), "H5, H14");
+    EXPECT_EQ(f.txtHazard->toolTip(), " Hazards: H5, H14 ");
+
+    // The From date's picker lists again, also when cancelled.
+    f.txtFrom->setText("01/01/2025");
+    f.ListTickets();
+    EXPECT_EQ(f.lvw->topLevelItemCount(), 0);
+    {
+        ui::ScriptedModals m;
+        m.expectForm("frmDtLu", [](QDialog* dlg) {
+            static_cast<frmDtLu*>(dlg)->msGetDate = "01/02/2024";
+            return int(QDialog::Accepted);
+        });
+        testsupport::click(&f, "cmdDFrLUp");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    EXPECT_EQ(f.txtFrom->text(), "01/02/2024");
+    EXPECT_EQ(f.lvw->topLevelItemCount(), 1);
+
+    // The template chooser keeps the file and its folder for the direction on screen.
+    const QString chosen = gReportsDir + "/wbticket.rpt";
+    {
+        ui::ScriptedModals m;
+        m.expectFile("Weighbridge Ticket Template", chosen);
+        testsupport::click(&f, "cmdTTmpIn");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+    }
+    EXPECT_EQ(f.txtTemplate->text(), "wbticket.rpt");
+    EXPECT_EQ(f.txtTemplate->property("tag").toString(), gReportsDir + "/");
+    EXPECT_EQ(GetOpt("WB1", "TipInTmpl"), chosen);
+
+    // The separator changes neither the type nor the charges; a typed reference is a customer.
+    pickText(f.cboPartRef, "SUP1");
+    EXPECT_EQ(f.txtPartner->text(), "S");
+    pickText(f.cboPartRef, "== Suppliers ==");
+    EXPECT_EQ(f.txtPartner->text(), "S");
+    EXPECT_TRUE(f.txtPartDtls->toPlainText().isEmpty());
+    typeCombo(f.cboPartRef, "sup1");
+    EXPECT_EQ(f.txtPartner->text(), "C");
+    EXPECT_EQ(f.cboPartRef->currentText(), "SUP1");
+    EXPECT_TRUE(f.txtPartDtls->toPlainText().isEmpty()); // no customer SUP1
+}
+
 TEST_F(TippingTest, KeysJumpAndDateKeysFillTheDate)
 {
     frmTipping f;
@@ -591,16 +657,48 @@ TEST_F(TippingTest, CloseKeepsTheSettingsAndTheNextOpeningRestoresThem)
     EXPECT_EQ(g.mPrCopies[1], 3);
 }
 
-TEST_F(TippingTest, MenuAndToolbarOpenOneScreen)
+TEST_F(TippingTest, MenuAndToolbarOpenOneMaximisedScreen)
 {
     weighbridge::Install(core::Subsystems());
-    EXPECT_TRUE(core::Subsystems().HasCommand("mnuModules_Tipping"));
-    core::Subsystems().FindCommand("mnuModules_Tipping")();
-    frmTipping* first = frmTipping::Instance();
-    ASSERT_NE(first, nullptr);
-    core::Subsystems().FindCommand("mnuModules_Tipping")();
-    EXPECT_EQ(frmTipping::Instance(), first);
-    delete first;
+    auto w = std::make_unique<shell::frmMain>();
+    shell::SetMainWindow(w.get());
+    w->RefreshCommandStates();
+    w->show();
+    const auto screens = [&] {
+        QList<QMdiSubWindow*> l;
+        for (QMdiSubWindow* s : w->mdiArea()->subWindowList())
+            if (qobject_cast<frmTipping*>(s->widget()) && !s->isHidden())
+                l << s;
+        return l;
+    };
+    QAction* item = w->menuControl("mnuModules_Tipping");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(w->toolbarButton("TipSum")->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(screens().size(), 1);
+    EXPECT_TRUE(screens().first()->isMaximized());
+    QPointer<frmTipping> first = frmTipping::Instance();
+    ASSERT_FALSE(first.isNull());
+
+    // Another child in front: the toolbar button closes it and brings the open screen forward.
+    auto* other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = w->mdiArea()->addSubWindow(other);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    w->mdiArea()->setActiveSubWindow(sub);
+    w->tbrMain_ButtonClick("TipSum");
+    QApplication::processEvents();
+    ASSERT_EQ(screens().size(), 1);
+    EXPECT_EQ(screens().first()->widget(), first.data());
+    EXPECT_EQ(w->mdiArea()->activeSubWindow(), screens().first());
+
+    core::Subsystems().ClearCommands();
+    w.reset();
+    shell::SetMainWindow(nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // ---- Printing ------------------------------------------------------------------------------------------
