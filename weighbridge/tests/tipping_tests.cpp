@@ -762,7 +762,7 @@ TEST_F(TippingTest, PrintSavesTheNewTicketOnceAndPrintsTheReportFile)
     ASSERT_EQ(doc->pageCount(), 1);
     const QStringList texts = doc->pages[0].texts("D");
     for (const QString& t : {QString::number(id), QString("Acme Skips"), QString("AB12 CDE"), QString("12,340"),
-                             QString("8,220.0"), QString("505.20"), QString("Goods In"), QString("Gate 2")})
+                             QString("8,220"), QString("505.20"), QString("Goods In"), QString("Gate 2")})
         EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join(" | ").toStdString();
     const QString pdf = co->folder() + "ticket.pdf";
     core::gReport->ExportPdf(pdf);
