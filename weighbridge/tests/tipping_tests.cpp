@@ -771,15 +771,16 @@ TEST_F(TippingTest, PrintSavesTheNewTicketOnceAndPrintsTheReportFile)
     if (!printer.isEmpty()) {
         // The queue writes the job: two copies of a one-page ticket.
         const QString home = QDir::homePath() + "/PDF";
-        bool found = false;
-        for (int i = 0; i < 300 && !found; ++i) {
+        QString found;
+        for (int i = 0; i < 300 && found.isEmpty(); ++i) {
             for (const QFileInfo& fi : QDir(home).entryInfoList({"*Weighbridge*Ticket*.pdf"}, QDir::Files, QDir::Time))
-                if (fi.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
-                    found = true;
-            if (!found)
+                if (fi.size() > 0 && fi.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+                    found = fi.filePath();
+            if (found.isEmpty())
                 QThread::msleep(100);
         }
-        EXPECT_TRUE(found) << "no PDF in " << home.toStdString();
+        EXPECT_FALSE(found.isEmpty()) << "no PDF in " << home.toStdString();
+        QFile::remove(found);
     }
 }
 
