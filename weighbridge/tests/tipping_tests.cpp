@@ -410,6 +410,47 @@ TEST_F(TippingTest, GoodsOutTicketForASupplier)
 
 // ---- Entry rules ---------------------------------------------------------------------------------------
 
+TEST_F(TippingTest, ClearReturnsToANewGoodsInTicket)
+{
+    SetOpt("#Global", "TippingUnits", "CuYd");
+    SetOpt("WB1", "TipInTmpl", "/t/in.lyt");
+    SetOpt("WB1", "TipOutTmpl", "/t/out.rpt");
+    gTipNo = 4;
+    gTipPrn = "Do Not Print Report";
+    frmTipping f;
+    // A goods-in volume ticket saved with the second tariff of the list (MIXED).
+    type(f.txtNettWeight, "12.5");
+    pickText(f.cboPartRef, "BETA");
+    pickText(f.cboTippChrg, "MIXED");
+    testsupport::click(&f, "cmdSaveNew");
+    const int32_t id = lastTicket();
+    EXPECT_EQ(ticket(id, "Units").toString(), "Y");
+    EXPECT_EQ(ticket(id, "NetWeight").toDouble(), 12.5);
+    EXPECT_EQ(f.state.mTipInChrg, "1");
+
+    // A goods-out entry cleared: goods in, the goods-in tariff and template, the station's copies
+    // and printer, and with cubic yards as the default neither unit chosen.
+    f.chkGoodsOut->setChecked(true);
+    EXPECT_EQ(f.txtTemplate->text(), "out.rpt");
+    f.optKg->setChecked(true);
+    f.SetUnitCaptions();
+    typeCombo(f.cboRegNo, "XY1");
+    f.cboTippChrg->setCurrentIndex(-1);
+    testsupport::click(&f, "cmdClear");
+    EXPECT_EQ(f.lblTicketNo->text(), "New");
+    EXPECT_FALSE(f.chkGoodsOut->isChecked());
+    EXPECT_TRUE(f.cboRegNo->currentText().isEmpty());
+    EXPECT_EQ(f.cboTippChrg->currentText(), "MIXED");
+    EXPECT_EQ(f.txtTemplate->text(), "in.lyt");
+    EXPECT_EQ(f.txtTemplate->property("tag").toString(), "/t/");
+    EXPECT_EQ(f.txtPrintCopies->text(), "4");
+    EXPECT_EQ(f.cboPrinter->currentText(), "Do Not Print Report");
+    EXPECT_FALSE(f.optKg->isChecked());
+    EXPECT_FALSE(f.optCuYd->isChecked());
+    EXPECT_TRUE(f.txt1stWeight->isHidden());
+    EXPECT_EQ(f.lblINett->text(), "1 Waste Volume");
+}
+
 TEST_F(TippingTest, TypedNettAndTotalStopTheWorkingOut)
 {
     frmTipping f;
