@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "db/db.h"
 #include "invoicing/generator.h"
+#include "invoicing/rebuild.h"
 #include "vb/vb.h"
 
 #include <QHash>
@@ -118,7 +119,9 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s)
                        "SOItems.id, SOItems.Description, SOItems.Net, SOItems.VatAmt, Customers.CuRef, Customers.BName, "
                        "Customers.BAdr, Customers.BPc, Customers.AcCustRef, Customers.Account "
                        "FROM (So LEFT JOIN SOItems ON SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef "
-                       "WHERE (So.InvNo = 0 OR So.InvNo Is Null) AND IIf(So.DDate = '' Or So.DDate Is Null, "
+                       "WHERE (So.InvNo = 0 OR So.InvNo Is Null")
+            + (s.alsoInvoice != 0 ? QStringLiteral(" OR So.InvNo = %1").arg(s.alsoInvoice) : QString())
+            + QStringLiteral(") AND IIf(So.DDate = '' Or So.DDate Is Null, "
                        "CDate(So.[Date]), CDate(So.DDate)) BETWEEN ? AND ?")
             + s.where + QStringLiteral(" ORDER BY ") + s.orderBy + QStringLiteral(", ") + s.lineOrder
             + QStringLiteral(", SOItems.id, Customers.CustomersNo"),
@@ -175,8 +178,31 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s)
 
 RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& progress)
 {
-    db::Database& d = *core::gDB;
     const std::unique_ptr<Generator> gen = MakeGenerator(kind);
+    if (!DateOf(params.from) || !DateOf(params.to)) {
+        RunResult result;
+        result.ran = gen->RanWithoutPeriod();
+        return result;
+    }
+    // The lock first and the transaction inside it: the transaction ends before the lock is let go.
+    std::optional<SaveLockHold> lock;
+    std::optional<db::Transaction> tx;
+    if (!params.dummy) {
+        lock.emplace();
+        tx.emplace(*core::gDB);
+    }
+    RunResult result = Run(*gen, params, progress);
+    if (tx)
+        tx->Commit();
+    return result;
+}
+
+namespace detail {
+
+RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
+{
+    db::Database& d = *core::gDB;
+    Generator* gen = &g;
     RunResult result;
     const auto from = DateOf(params.from);
     const auto to = DateOf(params.to);
@@ -194,16 +220,10 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
     c.customLabel = GlobalSetting(QStringLiteral("CustomLabel"));
     c.houseRef = core::gDefNonAcCuRef.isEmpty() ? QStringLiteral("HOUSE") : core::gDefNonAcCuRef;
 
-    // The lock first and the transaction inside it: the transaction ends before the lock is let go.
-    std::optional<SaveLockHold> lock;
-    std::optional<db::Transaction> tx;
-    if (!params.dummy) {
-        lock.emplace();
-        tx.emplace(d);
-    }
     gen->Prepare(c);
 
     Selection s = gen->Select(c);
+    s.alsoInvoice = gen->Target();
     s.params.insert(s.params.begin(), {vb::Variant::fromDate(std::floor(*from)), vb::Variant::fromDate(std::floor(*to))});
     // The orders are read inside the transaction: no other station can take them from here on.
     const std::vector<Order> orders = LoadOrders(d, s);
@@ -216,12 +236,13 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
         return result;
     }
     gen->LogStart(log, c);
-    int32_t next = params.dummy ? NextInvoiceNumber(d) : 0;
+    int32_t next = params.dummy && gen->Target() == 0 ? NextInvoiceNumber(d) : 0;
     InvoiceWriter writer(d);
     Invoice inv;
     bool open = false;
     QString key;
     double grand = 0;
+    int invoices = 0; // a run onto one number counts an invoice per break too
     int done = 0;
     std::vector<int32_t> toMark; // the orders of the open invoice, marked when it closes
     auto closeInvoice = [&](bool last) {
@@ -239,8 +260,16 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
                 closeInvoice(false);
             inv = Invoice();
             inv.header = gen->Header(o, c);
-            inv.number = params.dummy ? next++ : writer.AddHeader(inv.header);
-            result.invoices.push_back(inv.number);
+            if (gen->Target() != 0) {
+                inv.number = gen->Target();
+                if (!params.dummy)
+                    writer.RewriteHeader(inv.number, inv.header);
+            } else {
+                inv.number = params.dummy ? next++ : writer.AddHeader(inv.header);
+            }
+            ++invoices;
+            if (result.invoices.empty() || result.invoices.back() != inv.number)
+                result.invoices.push_back(inv.number);
             gen->LogOpen(log, c, inv);
             open = true;
             key = k;
@@ -265,11 +294,134 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
     }
     if (open)
         closeInvoice(true);
-    gen->LogEnd(log, c, int(result.invoices.size()), grand);
-    if (tx)
-        tx->Commit();
+    gen->LogEnd(log, c, invoices, grand);
     result.ran = true;
     result.log = log.lines();
+    return result;
+}
+
+} // namespace detail
+
+std::optional<LoadedInvoice> FindInvoiceToRebuild(int32_t number)
+{
+    if (number <= 0)
+        return std::nullopt;
+    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT Inv_Hdr.InvoiceDate, Customers.BName, Inv_Hdr.ACRef FROM Inv_Hdr "
+                                                     "INNER JOIN Customers ON Inv_Hdr.ACRef = Customers.CuRef "
+                                                     "WHERE InvoiceNumber = ?"),
+                                      {vb::Variant(number)});
+    if (rs->Eof())
+        return std::nullopt;
+    return LoadedInvoice{Text(rs->Fields()[2].Value()), Text(rs->Fields()[0].Value()), Text(rs->Fields()[1].Value())};
+}
+
+RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress)
+{
+    const int32_t n = params.number;
+    if (n <= 0)
+        throw RunRefused(QStringLiteral("Choose the invoice to recreate !"));
+    // Without a period or a customer the run would strip the invoice and put nothing, or every
+    // customer's orders, back on it.
+    if (params.from.trimmed().isEmpty() || params.to.trimmed().isEmpty())
+        throw RunRefused(QStringLiteral("Enter the period to recreate the invoice from, From: and To: !"));
+    for (const QString& t : {params.from, params.to, params.invoiceDate})
+        if (!t.trimmed().isEmpty() && !vb::IsDate(t.trimmed()))
+            throw RunRefused(QStringLiteral("%1 is not a date !").arg(t.trimmed()));
+    if (params.customer.trimmed().isEmpty())
+        throw RunRefused(QStringLiteral("Enter the customer of the invoice !"));
+
+    db::Database& d = *core::gDB;
+    std::optional<SaveLockHold> lock;
+    std::optional<db::Transaction> tx;
+    if (!params.dummy) {
+        lock.emplace();
+        tx.emplace(d);
+    }
+    if (d.Value(QStringLiteral("SELECT Count(*) FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(n)}, vb::Variant(0)).toLong() == 0)
+        throw RunRefused(QStringLiteral("Invoice %1 is not on file !").arg(n));
+
+    const double now = params.now != 0 ? params.now : vb::Now();
+    QStringList log;
+    log << QString() << QString(60, QLatin1Char('='))
+        << vb::FormatDate(now, QStringLiteral("Ddd dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" Inv: ") + QString::number(n)
+            + QStringLiteral(" ") + params.loaded.invoiceDate + QStringLiteral(" ") + params.loaded.acRef + QStringLiteral(": ")
+            + params.loaded.name
+        << QStringLiteral("      Clearing Tickets Previously Associated with this Invoice.");
+
+    QStringList tickets;
+    {
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT SoNo FROM So WHERE InvNo = ? ORDER BY SoNo"), {vb::Variant(n)});
+        for (; !rs->Eof(); rs->MoveNext())
+            tickets << QString::number(rs->Fields()[0].toLong());
+    }
+    // What was paid on each order's lines, in line order, to be put on its new lines.
+    struct Paid {
+        vb::Variant amount, writeOff;
+    };
+    std::vector<std::pair<int32_t, std::vector<Paid>>> paid;
+    if (!params.dummy) {
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT SoNo, AmtPaid, WriteOffBal FROM Inv_Items WHERE InvoiceNumber = ? "
+                                                 "ORDER BY SoNo, ItemNo"),
+                                  {vb::Variant(n)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const auto soNo = int32_t(rs->Fields()[0].isNull() ? 0 : rs->Fields()[0].toLong());
+            if (paid.empty() || paid.back().first != soNo)
+                paid.push_back({soNo, {}});
+            paid.back().second.push_back({rs->Fields()[1].Value(), rs->Fields()[2].Value()});
+        }
+        d.Execute(QStringLiteral("UPDATE So SET OldInvNo = InvNo, OldInvDate = Nz(InvDate, ''), InvNo = 0, InvDate = '' "
+                                 "WHERE InvNo = ?"),
+                  {vb::Variant(n)});
+        d.Execute(QStringLiteral("DELETE FROM Inv_Items WHERE InvoiceNumber = ?"), {vb::Variant(n)});
+    }
+
+    RunParams rp;
+    rp.from = params.from;
+    rp.to = params.to;
+    rp.invoiceDate = params.invoiceDate;
+    rp.customer = params.customer;
+    rp.excludePaid = false;
+    rp.dummy = params.dummy;
+    rp.now = now;
+    // The house account reference exactly, case and all, makes the house invoice.
+    const auto gen = MakeRebuildGenerator(params.customer == core::gDefNonAcCuRef, n);
+    RunResult result = Run(*gen, rp, progress);
+
+    for (const auto& [soNo, lines] : paid) {
+        std::vector<int> items;
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT ItemNo FROM Inv_Items WHERE InvoiceNumber = ? AND SoNo = ? ORDER BY ItemNo"),
+                                  {vb::Variant(n), vb::Variant(soNo)});
+        for (; !rs->Eof(); rs->MoveNext())
+            items.push_back(int(rs->Fields()[0].toLong()));
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const bool hasPayment = Money(lines[k].amount) != 0 || (!lines[k].writeOff.isNull() && lines[k].writeOff.toBool());
+            if (k >= items.size()) {
+                if (hasPayment)
+                    throw RunRefused(QStringLiteral("Ticket %1 has a payment on invoice %2 and would no longer be on it: "
+                                                    "the invoice was not recreated !")
+                                         .arg(soNo)
+                                         .arg(n));
+                continue;
+            }
+            d.Execute(QStringLiteral("UPDATE Inv_Items SET AmtPaid = ?, WriteOffBal = ? WHERE InvoiceNumber = ? AND ItemNo = ?"),
+                      {lines[k].amount, lines[k].writeOff.isNull() ? vb::Variant(false) : lines[k].writeOff, vb::Variant(n),
+                       vb::Variant(items[k])});
+        }
+    }
+    if (tx)
+        tx->Commit();
+
+    QStringList genLog = result.log;
+    if (params.dummy)
+        log << QStringLiteral("Dummy Run: ");
+    if (!tickets.isEmpty()) {
+        if (!params.dummy)
+            log << QString();
+        log << QStringLiteral("Removing Tickets: ") + tickets.join(QStringLiteral(", "));
+    } else if (params.dummy && !genLog.isEmpty() && genLog.first().isEmpty()) {
+        genLog.removeFirst(); // "Dummy Run: " ends with no line break of its own
+    }
+    result.log = log + genLog;
     return result;
 }
 

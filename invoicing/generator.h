@@ -61,6 +61,7 @@ struct Selection {
     std::vector<vb::Variant> params;
     QString orderBy;
     QString lineOrder; // the order of an order's price lines (a column of SOItems)
+    int32_t alsoInvoice = 0; // orders already on this invoice are taken too (0: none)
 };
 
 class Log {
@@ -76,6 +77,8 @@ class Generator {
 public:
     virtual ~Generator() = default;
 
+    // The existing invoice the run writes onto (its header rewritten in place), 0 for new invoices.
+    virtual int32_t Target() const { return 0; }
     // Whether a run with a period that is not two dates still counts as a run.
     virtual bool RanWithoutPeriod() const = 0;
     // Checks made before anything is read or written; throws RunRefused.
@@ -103,6 +106,11 @@ public:
 };
 
 std::unique_ptr<Generator> MakeGenerator(GeneratorKind kind);
+// The house or the account run again onto invoice number.
+std::unique_ptr<Generator> MakeRebuildGenerator(bool house, int32_t number);
+
+// The run itself; a real run's caller holds the save lock and the transaction.
+RunResult Run(Generator& gen, const RunParams& params, const Progress& progress);
 
 // ---- shared by the rules ----
 

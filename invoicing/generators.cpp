@@ -397,7 +397,7 @@ public:
 
     std::optional<QString> Notice(const Order& o, const Invoice&, int) const override { return o.cuRef; }
 
-private:
+protected:
     static inline const QString kTimeMask = QStringLiteral("Ddd dd/MM/yyyy hh:mm:ss");
     static QString columns()
     {
@@ -442,7 +442,86 @@ protected:
     }
 };
 
+// ---- The house and the account run again onto an existing invoice ------------------------------
+// They take the orders still on the invoice as well as those without one, rewrite the header of
+// the number in place and write no custom text.
+
+class RebuildHouse : public HouseForPeriod {
+public:
+    explicit RebuildHouse(int32_t number) : m_number(number) {}
+    int32_t Target() const override { return m_number; }
+
+    InvoiceLine Line(const Order& o, const PriceLine& p, int lineOfOrder, const Context& c) const override
+    {
+        InvoiceLine l = HouseForPeriod::Line(o, p, lineOfOrder, c);
+        l.custom.reset();
+        return l;
+    }
+
+    void LogNothing(Log& log, const Context& c) const override
+    {
+        log.add(QString());
+        log.add(rule('='));
+        log.add(RunTime(c, kTimeMask));
+        log.add(heading(c));
+        log.add((c.params.dummy ? QStringLiteral("Dummy Run: ") : QString()) + QStringLiteral("Nothing to Invoice !"));
+        log.add(rule('-'));
+    }
+
+private:
+    int32_t m_number;
+};
+
+class RebuildAccount : public AccountByCustomer {
+public:
+    explicit RebuildAccount(int32_t number) : m_number(number) {}
+    int32_t Target() const override { return m_number; }
+
+    // Every order of the customer in the period, paid or not, on account or not.
+    Selection Select(const Context& c) const override
+    {
+        Selection s;
+        s.where = QStringLiteral(" AND So.CuRef = ?");
+        s.params.emplace_back(c.params.customer);
+        s.orderBy = QStringLiteral("So.CuRef, So.SoNo");
+        s.lineOrder = QStringLiteral("SOItems.ItemNo");
+        return s;
+    }
+
+    bool Takes(const Order& o) const override { return o.customer.has_value(); }
+
+    // Made out to the order's billing name and address.
+    InvoiceHeader Header(const Order& o, const Context& c) const override
+    {
+        InvoiceHeader h;
+        h.invoiceDate = c.invoiceDateText;
+        h.address[0] = o.bName;
+        FillAddressLines(h, AddressParts(o.bAdr));
+        h.postCode = o.bPc;
+        h.acRef = o.cuRef;
+        h.sageAcRef = o.customer && !o.customer->acCustRef.isEmpty() ? o.customer->acCustRef : o.cuRef;
+        return h;
+    }
+
+    InvoiceLine Line(const Order& o, const PriceLine& p, int lineOfOrder, const Context& c) const override
+    {
+        InvoiceLine l = AccountByCustomer::Line(o, p, lineOfOrder, c);
+        l.custom.reset();
+        return l;
+    }
+
+private:
+    int32_t m_number;
+};
+
 } // namespace
+
+std::unique_ptr<Generator> MakeRebuildGenerator(bool house, int32_t number)
+{
+    if (house)
+        return std::make_unique<RebuildHouse>(number);
+    return std::make_unique<RebuildAccount>(number);
+}
 
 std::unique_ptr<Generator> MakeGenerator(GeneratorKind kind)
 {

@@ -41,6 +41,18 @@ int32_t InvoiceWriter::AddHeader(const InvoiceHeader& h)
     return number;
 }
 
+void InvoiceWriter::RewriteHeader(int32_t number, const InvoiceHeader& h)
+{
+    const long n = m_db.Execute(QStringLiteral("UPDATE Inv_Hdr SET InvoiceDate = ?, Address1 = ?, Address2 = ?, Address3 = ?, "
+                                               "Address4 = ?, Address5 = ?, PostCode = ?, ACRef = ?, SageACRef = ?, CompLink = 1 "
+                                               "WHERE InvoiceNumber = ?"),
+                                {vb::Variant(h.invoiceDate), vb::Variant(h.address[0]), vb::Variant(h.address[1]),
+                                 vb::Variant(h.address[2]), vb::Variant(h.address[3]), vb::Variant(h.address[4]),
+                                 vb::Variant(h.postCode), vb::Variant(h.acRef), vb::Variant(h.sageAcRef), vb::Variant(number)});
+    if (n != 1)
+        throw db::DbError(QStringLiteral("Invoice %1 is no longer on file: nothing was written.").arg(number));
+}
+
 void InvoiceWriter::AddLine(int32_t number, int itemNo, const InvoiceLine& l)
 {
     // One statement the connection keeps prepared: a run writes thousands of lines.

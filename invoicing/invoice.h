@@ -46,6 +46,9 @@ public:
 
     // Adds the header and returns the number its counter gave it.
     int32_t AddHeader(const InvoiceHeader& header);
+    // Writes the header over the existing one of number (its other columns kept); a number no
+    // longer on file is an error.
+    void RewriteHeader(int32_t number, const InvoiceHeader& header);
     // Adds a line to invoice number; itemNo counts from 1 within the invoice.
     void AddLine(int32_t number, int itemNo, const InvoiceLine& line);
     // Marks the orders invoiced. Only an order that is still not invoiced is marked: one that

@@ -1,0 +1,84 @@
+#include "invoicing/frmInvLUp.h"
+
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace invoicing {
+
+namespace {
+
+QString Text(const vb::Variant& v) { return v.isNullOrEmpty() ? QString() : v.toString(); }
+
+} // namespace
+
+frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmInvLUp"));
+    setWindowTitle(QStringLiteral("Invoices"));
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setHeaderLabels({QStringLiteral("Inv No."), QStringLiteral("Date"), QStringLiteral("A/C"), QStringLiteral("Address")});
+    cmdSelect = core::MakeButton(this, QStringLiteral("cmdSelect"), QStringLiteral("Select"));
+    cmdCancel = core::MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&ancel"));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lvw, 0, 0, 1, 3);
+    grid->setColumnStretch(0, 1);
+    grid->addWidget(cmdSelect, 1, 1);
+    grid->addWidget(cmdCancel, 1, 2);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    resize(ui::TwipsToPixels(7000), ui::TwipsToPixels(4500));
+
+    connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        m_chosen = 0;
+        reject();
+    });
+
+    // Form_Load
+    ui::WaitCursor wait;
+    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, Address1, Address2 FROM Inv_Hdr "
+                                                      "ORDER BY InvoiceNumber DESC"));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString number = Text(rs->Fields()[0].Value());
+        const QString date = Text(rs->Fields()[1].Value());
+        // A stored date that is none is shown as it is stored.
+        const auto serial = date.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(date);
+        auto* item = new QTreeWidgetItem(lvw);
+        item->setText(0, number);
+        item->setData(0, Qt::UserRole, number + QStringLiteral("I"));
+        item->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : date);
+        item->setText(2, Text(rs->Fields()[2].Value()));
+        item->setText(3, core::ProperCase(Text(rs->Fields()[3].Value()) + QStringLiteral(", ") + Text(rs->Fields()[4].Value())));
+    }
+    core::FitColumns(lvw);
+}
+
+void frmInvLUp::cmdSelect_Click()
+{
+    QTreeWidgetItem* item = lvw->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    m_chosen = int32_t(std::nearbyint(vb::Val(item->text(0))));
+    accept();
+}
+
+int32_t frmInvLUp::GetInvoice(QWidget* owner)
+{
+    frmInvLUp form(owner);
+    core::CentreWindow(&form);
+    ui::ExecModal(&form);
+    return form.chosen();
+}
+
+} // namespace invoicing

@@ -1,0 +1,32 @@
+// Invoices: a small modal list of every invoice, newest first, handing back the number chosen.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+class QPushButton;
+class QTreeWidget;
+
+namespace invoicing {
+
+class frmInvLUp : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmInvLUp(QWidget* owner = nullptr);
+
+    // Shows a new picker over owner (or alone) and returns the chosen number, 0 when cancelled.
+    static int32_t GetInvoice(QWidget* owner = nullptr);
+
+    QTreeWidget* lvw;
+    QPushButton* cmdSelect;
+    QPushButton* cmdCancel;
+
+    int32_t chosen() const { return m_chosen; }
+
+private:
+    void cmdSelect_Click();
+
+    int32_t m_chosen = 0;
+};
+
+} // namespace invoicing

@@ -1,0 +1,260 @@
+#include "invoicing/frmInvRebuild.h"
+
+#include "core/dbhelpers.h"
+#include "core/dialogs.h"
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "db/db.h"
+#include "invoicing/frmInvLUp.h"
+#include "shell/frmMain.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace core;
+
+namespace invoicing {
+
+namespace {
+
+const QString kSubject = QStringLiteral("Recreate an Invoice");
+
+int32_t NumberIn(const QString& text) { return int32_t(std::nearbyint(vb::Val(text))); }
+
+} // namespace
+
+frmInvRebuild::frmInvRebuild(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmInvRebuild"));
+
+    auto* fraSelect = new QGroupBox(QStringLiteral(" Select "), this);
+    txtInvNo = MakeTextBox(fraSelect, QStringLiteral("txtInvNo"), 0, QStringLiteral(" Invoice Number to be Re-created "));
+    txtInvNo->setAlignment(Qt::AlignCenter);
+    cmdInvLU = MakeButton(fraSelect, QStringLiteral("cmdInvLU"), QStringLiteral("..."));
+    cboRef = MakeComboBox(fraSelect, QStringLiteral("cboRef"), QStringLiteral(" Customer Account Reference "), 10);
+    txtCustName = MakeShowBox(fraSelect, QStringLiteral("txtCustName"), QStringLiteral(" Customer Name "));
+    txtCustName->setFrame(false);
+    txtFrom = MakeTextBox(fraSelect, QStringLiteral("txtFrom"), 10);
+    cmdDFrLUp = MakeButton(fraSelect, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
+    txtTo = MakeTextBox(fraSelect, QStringLiteral("txtTo"), 10);
+    cmdDToLUp = MakeButton(fraSelect, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    chkDummyR = MakeCheckBox(fraSelect, QStringLiteral("chkDummyR"), QStringLiteral("Dummy Run:"));
+    auto* sel = new QGridLayout(fraSelect);
+    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("Inv:")), 0, 0);
+    sel->addWidget(txtInvNo, 0, 1);
+    sel->addWidget(cmdInvLU, 0, 2);
+    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("Customer:")), 1, 0);
+    sel->addWidget(cboRef, 1, 1, 1, 2);
+    sel->addWidget(txtCustName, 1, 3, 1, 3);
+    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("From:")), 2, 0);
+    sel->addWidget(txtFrom, 2, 1);
+    sel->addWidget(cmdDFrLUp, 2, 2);
+    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("To:")), 2, 3);
+    sel->addWidget(txtTo, 2, 4);
+    sel->addWidget(cmdDToLUp, 2, 5);
+    sel->addWidget(chkDummyR, 3, 1);
+
+    auto* fraRun = new QGroupBox(this);
+    txtInvDt = MakeTextBox(fraRun, QStringLiteral("txtInvDt"), 10);
+    cmdInvDt = MakeButton(fraRun, QStringLiteral("cmdInvDt"), QStringLiteral("..."));
+    cmdDel = MakeButton(fraRun, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
+    txtDisp = MakeShowBox(fraRun, QStringLiteral("txtDisp"), QStringLiteral(" Weigh Bridge Ticket Being Processed "));
+    txtDisp->setFrame(false);
+    cmdRun = MakeButton(fraRun, QStringLiteral("cmdRun"), QStringLiteral("&Generate"));
+    cmdHelp = MakeButton(fraRun, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdExit = MakeButton(fraRun, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
+    auto* run = new QGridLayout(fraRun);
+    run->addWidget(MakeLabel(fraRun, QStringLiteral("Inv Date:")), 0, 0);
+    run->addWidget(txtInvDt, 0, 1);
+    run->addWidget(cmdInvDt, 0, 2);
+    run->addWidget(cmdDel, 0, 3);
+    run->addWidget(txtDisp, 1, 0, 1, 4);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdRun, cmdHelp, cmdExit})
+        buttons->addWidget(b);
+    run->addLayout(buttons, 2, 0, 1, 4);
+
+    txtLog = new QPlainTextEdit(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    txtLog->setFont(mono);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(fraSelect);
+    top->addWidget(fraRun);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addWidget(txtLog, 1);
+    resize(ui::TwipsToPixels(11500), ui::TwipsToPixels(8000));
+
+    connect(txtInvNo, &QLineEdit::textEdited, this, [this] { LoadInvoiceToRebuild(); });
+    connect(cmdInvLU, &QPushButton::clicked, this, [this] { cmdInvLU_Click(); });
+    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
+    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
+    connect(cmdInvDt, &QPushButton::clicked, this, [this] { pickDate(txtInvDt); });
+    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+
+    // Form_Load
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Recreate an  Invoices")));
+    ui::WaitCursor wait;
+    m_noRunYet = true;
+    m_logPath = gDataDir + QStringLiteral("InvRebuild.Log");
+    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers ORDER BY CuRef"));
+        FillComboFromRecordset(cboRef, rs.get(), QStringLiteral("CuRef"), QString(), QStringLiteral("CustomersNo"), false);
+        cboRef->setCurrentIndex(-1);
+    }
+    cmdRun->setEnabled(false);
+    if (FileExists(m_logPath))
+        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
+}
+
+void frmInvRebuild::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        cmdExit_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmInvRebuild::LoadInvoiceToRebuild()
+{
+    const int32_t n = NumberIn(txtInvNo->text());
+    cmdRun->setEnabled(false);
+    cboRef->setEditText(QString());
+    txtInvDt->clear();
+    txtCustName->clear();
+    txtCustName->setToolTip(QString());
+    m_loaded = LoadedInvoice();
+    if (n <= 0)
+        return;
+    ui::WaitCursor wait;
+    const auto found = FindInvoiceToRebuild(n);
+    if (!found)
+        return;
+    cmdRun->setEnabled(true);
+    cboRef->setEditText(found->acRef);
+    txtInvDt->setText(found->invoiceDate);
+    txtCustName->setText(found->name);
+    txtCustName->setToolTip(QStringLiteral(" ") + found->name + QStringLiteral(" "));
+    m_loaded = {cboRef->currentText(), txtInvDt->text(), txtCustName->text()};
+}
+
+void frmInvRebuild::cmdInvLU_Click()
+{
+    const int32_t n = frmInvLUp::GetInvoice();
+    if (n <= 0)
+        return;
+    txtInvNo->setText(QString::number(n));
+    LoadInvoiceToRebuild();
+}
+
+void frmInvRebuild::pickDate(QLineEdit* box)
+{
+    const auto serial = vb::ParseDate(box->text());
+    const QDate start = serial && !box->text().trimmed().isEmpty() ? vb::SerialToDate(*serial) : QDate::currentDate();
+    const QString picked = frmDtLu::GetDate(shell::MainWindow(), start);
+    if (!picked.isEmpty())
+        box->setText(picked);
+}
+
+void frmInvRebuild::cmdRun_Click()
+{
+    // A date that cannot be one is refused before anything runs.
+    for (auto [box, label] : {std::pair{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}) {
+        const QString text = box->text().trimmed();
+        if (!text.isEmpty() && !vb::IsDate(text)) {
+            ui::MsgBox(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(label), text), ui::vbExclamation, kSubject);
+            box->setFocus();
+            return;
+        }
+    }
+    RebuildParams p;
+    p.number = NumberIn(txtInvNo->text());
+    p.from = txtFrom->text();
+    p.to = txtTo->text();
+    p.invoiceDate = txtInvDt->text();
+    p.customer = cboRef->currentText();
+    p.dummy = chkDummyR->isChecked();
+    p.loaded = m_loaded;
+    Progress progress;
+    progress.notice = [this](const QString& text) {
+        txtDisp->setText(text);
+        txtDisp->repaint();
+    };
+    RunResult result;
+    {
+        ui::WaitCursor wait;
+        try {
+            result = RebuildInvoice(p, progress);
+        } catch (const RunRefused& e) {
+            wait.restore();
+            ui::MsgBox(e.text(), ui::vbExclamation, kSubject);
+            return;
+        }
+    }
+    QString text = txtLog->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    text += result.log.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    txtLog->setPlainText(text);
+    if (result.ran)
+        m_noRunYet = false;
+    txtLog->setFocus();
+    txtLog->moveCursor(QTextCursor::End);
+}
+
+void frmInvRebuild::cmdDel_Click()
+{
+    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
+                   kSubject)
+        != ui::vbOK)
+        return;
+    if (!FileExists(m_logPath))
+        return;
+    QFile::remove(m_logPath);
+    if (FileExists(m_logPath))
+        txtDisp->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
+    else
+        txtDisp->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
+    txtLog->clear();
+    txtDisp->setToolTip(QStringLiteral(" ") + txtDisp->text() + QStringLiteral(" "));
+}
+
+void frmInvRebuild::SaveRebuildLog()
+{
+    if (!m_noRunYet)
+        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+}
+
+void frmInvRebuild::cmdExit_Click()
+{
+    SaveRebuildLog();
+    accept();
+}
+
+} // namespace invoicing
