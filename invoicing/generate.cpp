@@ -174,12 +174,57 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s)
     return orders;
 }
 
+// The weighbridge tickets of customer partners not yet invoiced, with a net weight, each as an
+// order of one line, with the partner's customer row.
+std::vector<Order> LoadTickets(db::Database& d, const Selection& s)
+{
+    auto rs = d.OpenRecordset(
+        QStringLiteral("SELECT Tipping.ID, Tipping.[Date], Tipping.InOut, Tipping.PartnerRef, Tipping.MatCode, Tipping.MatDesc, "
+                       "Tipping.DocDesc, Tipping.RegNo, Tipping.TChrg, Tipping.DChrg, Tipping.VATAmt, Customers.CuRef, "
+                       "Customers.BName, Customers.BAdr1, Customers.BAdr2, Customers.BAdr3, Customers.BPc, Customers.AcCustRef "
+                       "FROM Tipping LEFT JOIN Customers ON Customers.CuRef = Tipping.PartnerRef "
+                       "WHERE Tipping.InvNo < 1 AND Tipping.PartnerRef <> '' AND Tipping.NetWeight > 0 AND Tipping.PType = 'C'")
+            + s.where + QStringLiteral(" ORDER BY Tipping.InOut, Tipping.PartnerRef, Tipping.ID, Customers.CustomersNo"),
+        s.params);
+    std::vector<Order> tickets;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        auto v = [&](int i) { return Text(rs->Fields()[i].Value()); };
+        const auto id = int32_t(rs->Fields()[0].toLong());
+        if (!tickets.empty() && tickets.back().soNo == id)
+            continue; // a second customer row of the same reference
+        Order t;
+        t.soNo = id;
+        t.date = v(1);
+        t.delDate = t.date;
+        t.inOut = v(2);
+        t.cuRef = v(3);
+        QString text = t.date + (t.inOut == QLatin1String("I") ? QStringLiteral(" Goods In: ") : QStringLiteral(" Goods Out: "))
+            + v(4) + QStringLiteral(", ") + v(5);
+        if (!v(6).isEmpty())
+            text += QStringLiteral(", ") + v(6);
+        text += QStringLiteral(", ") + v(7).toUpper();
+        if (!rs->Fields()[11].isNull()) {
+            Customer c;
+            c.cuRef = v(11);
+            c.bName = v(12);
+            for (int i = 0; i < 3; ++i)
+                c.bAdrLines[i] = v(13 + i);
+            c.bPc = v(16);
+            c.acCustRef = v(17);
+            t.customer = std::move(c);
+        }
+        t.lines.push_back({text, Money(rs->Fields()[8].Value()) + Money(rs->Fields()[9].Value()), Money(rs->Fields()[10].Value())});
+        tickets.push_back(std::move(t));
+    }
+    return tickets;
+}
+
 } // namespace
 
 RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& progress)
 {
     const std::unique_ptr<Generator> gen = MakeGenerator(kind);
-    if (!DateOf(params.from) || !DateOf(params.to)) {
+    if (gen->NeedsPeriod() && (!DateOf(params.from) || !DateOf(params.to))) {
         RunResult result;
         result.ran = gen->RanWithoutPeriod();
         return result;
@@ -206,7 +251,7 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     RunResult result;
     const auto from = DateOf(params.from);
     const auto to = DateOf(params.to);
-    if (!from || !to) {
+    if (gen->NeedsPeriod() && (!from || !to)) {
         result.ran = gen->RanWithoutPeriod();
         return result;
     }
@@ -224,9 +269,10 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
 
     Selection s = gen->Select(c);
     s.alsoInvoice = gen->Target();
-    s.params.insert(s.params.begin(), {vb::Variant::fromDate(std::floor(*from)), vb::Variant::fromDate(std::floor(*to))});
+    if (gen->NeedsPeriod())
+        s.params.insert(s.params.begin(), {vb::Variant::fromDate(std::floor(*from)), vb::Variant::fromDate(std::floor(*to))});
     // The orders are read inside the transaction: no other station can take them from here on.
-    const std::vector<Order> orders = LoadOrders(d, s);
+    const std::vector<Order> orders = s.tickets ? LoadTickets(d, s) : LoadOrders(d, s);
 
     Log log;
     if (orders.empty()) {
@@ -246,7 +292,7 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     int done = 0;
     std::vector<int32_t> toMark; // the orders of the open invoice, marked when it closes
     auto closeInvoice = [&](bool last) {
-        if (!params.dummy)
+        if (!params.dummy && !toMark.empty())
             writer.MarkOrders(toMark, inv.number, gen->MarkDate(c));
         toMark.clear();
         gen->LogClose(log, c, inv, last);
@@ -282,11 +328,15 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
             ++inv.lines;
             inv.total += p.net + p.vat;
             grand += p.net + p.vat;
-            if (!params.dummy)
+            if (!params.dummy) {
                 writer.AddLine(inv.number, inv.lines, gen->Line(o, p, lineOfOrder, c));
+                if (s.tickets)
+                    writer.MarkTicket(o.soNo, inv.number, inv.lines, gen->MarkDate(c));
+            }
             gen->LogLine(log, c, inv, o, p, lineOfOrder);
         }
-        toMark.push_back(o.soNo);
+        if (!s.tickets)
+            toMark.push_back(o.soNo);
         if (progress.notice)
             if (const auto n = gen->Notice(o, inv, done))
                 progress.notice(*n);

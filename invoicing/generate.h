@@ -22,6 +22,7 @@ enum class GeneratorKind {
     AccountPerOrder, // one invoice per order of a credit-account customer
     HouseForPeriod, // one invoice to the house account for every non-account order
     HousePerOrder, // one invoice per non-account order, made out to its customer
+    Tickets, // weighbridge tickets of customer partners: one invoice per direction and partner
 };
 
 // Credit A/C or House A/C, and one invoice per order or not.
@@ -35,6 +36,7 @@ struct RunParams {
     bool excludePaid = true;
     bool dummy = false;
     double now = 0; // the time of the run as a date serial; 0 takes the clock
+    QString direction; // weighbridge tickets: "I" goods in, "O" goods out, "" both
 };
 
 struct RunResult {

@@ -24,6 +24,7 @@ struct PriceLine {
 
 struct Customer {
     QString cuRef, bName, bAdr, bPc, acCustRef;
+    QString bAdrLines[3]; // BAdr1 .. BAdr3
     bool account = false;
 };
 
@@ -33,6 +34,7 @@ struct Order {
     QString date; // the order date as stored
     QString delDate; // the delivery date, or the order date when there is none, as text
     QString bName, bAdr, bPc, dAdr, custom;
+    QString inOut; // a weighbridge ticket's direction, "I" or "O"
     std::optional<Customer> customer;
     std::vector<PriceLine> lines;
 };
@@ -62,6 +64,7 @@ struct Selection {
     QString orderBy;
     QString lineOrder; // the order of an order's price lines (a column of SOItems)
     int32_t alsoInvoice = 0; // orders already on this invoice are taken too (0: none)
+    bool tickets = false; // weighbridge tickets (Tipping) instead of orders, each one line, marked with it
 };
 
 class Log {
@@ -79,6 +82,8 @@ public:
 
     // The existing invoice the run writes onto (its header rewritten in place), 0 for new invoices.
     virtual int32_t Target() const { return 0; }
+    // Whether the run needs both dates of the period (orders) or takes an open limit (tickets).
+    virtual bool NeedsPeriod() const { return true; }
     // Whether a run with a period that is not two dates still counts as a run.
     virtual bool RanWithoutPeriod() const = 0;
     // Checks made before anything is read or written; throws RunRefused.

@@ -5,6 +5,8 @@
 #include "invoicing/generator.h"
 #include "vb/vb.h"
 
+#include <cmath>
+
 namespace invoicing::detail {
 
 namespace {
@@ -514,6 +516,154 @@ private:
     int32_t m_number;
 };
 
+// ---- Weighbridge tickets of customer partners: an invoice per direction and partner ------------
+
+class TicketRun : public Generator {
+public:
+    bool NeedsPeriod() const override { return false; }
+    bool RanWithoutPeriod() const override { return true; }
+
+    // A limit that is typed must be a date.
+    void Prepare(const Context& c) override
+    {
+        for (const QString& t : {c.params.from, c.params.to})
+            if (!t.trimmed().isEmpty() && !vb::IsDate(t.trimmed()))
+                throw RunRefused(QStringLiteral("%1 is not a date !").arg(t.trimmed()));
+    }
+
+    Selection Select(const Context& c) const override
+    {
+        Selection s;
+        s.tickets = true;
+        if (!c.params.from.trimmed().isEmpty()) {
+            s.where += QStringLiteral(" AND CDate(Tipping.[Date]) >= ?");
+            s.params.push_back(vb::Variant::fromDate(std::floor(*vb::ParseDate(c.params.from.trimmed()))));
+        }
+        if (!c.params.to.trimmed().isEmpty()) {
+            s.where += QStringLiteral(" AND CDate(Tipping.[Date]) <= ?");
+            s.params.push_back(vb::Variant::fromDate(std::floor(*vb::ParseDate(c.params.to.trimmed()))));
+        }
+        if (!c.params.direction.isEmpty()) {
+            s.where += QStringLiteral(" AND Tipping.InOut = ?");
+            s.params.emplace_back(c.params.direction);
+            if (!c.params.customer.isEmpty()) {
+                s.where += QStringLiteral(" AND Tipping.PartnerRef = ?");
+                s.params.emplace_back(c.params.customer);
+            }
+        }
+        return s;
+    }
+
+    QString InvoiceKey(const Order& o) const override { return o.inOut + o.cuRef; }
+
+    InvoiceHeader Header(const Order& o, const Context& c) const override
+    {
+        InvoiceHeader h;
+        h.invoiceDate = c.todayText;
+        if (o.customer) {
+            h.address[0] = o.customer->bName;
+            for (int i = 0; i < 3; ++i)
+                h.address[i + 1] = o.customer->bAdrLines[i];
+            h.postCode = o.customer->bPc;
+        }
+        h.acRef = o.cuRef;
+        h.sageAcRef = o.customer && !o.customer->acCustRef.isEmpty() ? o.customer->acCustRef : o.cuRef;
+        return h;
+    }
+
+    InvoiceLine Line(const Order& o, const PriceLine& p, int, const Context& c) const override
+    {
+        InvoiceLine l;
+        l.date = c.todayText;
+        l.skip = QStringLiteral("WBridge");
+        l.soNo = o.soNo;
+        l.address = p.description;
+        l.amount = p.net;
+        l.vat = p.vat;
+        return l;
+    }
+
+    QString MarkDate(const Context& c) const override { return c.todayText; }
+
+    void LogNothing(Log& log, const Context& c) const override
+    {
+        const QString columns = columnLine(c);
+        log.add(QString());
+        log.add(QString(columns.size(), QLatin1Char('=')));
+        log.add(QString());
+        log.add(description(c));
+        log.add((c.params.dummy ? QStringLiteral("Dummy Run: ") : QString()) + QStringLiteral("Nothing to Invoice !"));
+    }
+
+    void LogStart(Log& log, const Context& c) const override
+    {
+        const QString columns = columnLine(c);
+        log.add(QString());
+        log.add(QString(columns.size(), QLatin1Char('=')));
+        log.add(QString());
+        log.add(description(c));
+        log.add(columns);
+        log.add(QString(columns.size(), QLatin1Char('-')));
+    }
+
+    void LogLine(Log& log, const Context&, const Invoice& inv, const Order& o, const PriceLine& p, int) const override
+    {
+        log.add(PadLeft(QString::number(inv.number), 6) + QStringLiteral(" ") + PadLeft(QString::number(inv.lines), 3)
+                + (o.inOut == QLatin1String("I") ? QStringLiteral("  GI") : QStringLiteral("  GO")) + QStringLiteral("  ")
+                + PadRight(o.cuRef, 10) + PadLeft(QString::number(o.soNo), 8) + QStringLiteral(" ") + o.date
+                + QStringLiteral(" ") + PadLeft(Amount(p.net + p.vat), 10));
+    }
+
+    void LogClose(Log& log, const Context&, const Invoice& inv, bool last) const override
+    {
+        if (!last) {
+            if (inv.total > 0)
+                log.add(PadLeft(QStringLiteral("Invoice %1 Total: %2").arg(inv.number).arg(Amount(inv.total)), 55));
+            log.add(QString());
+        } else if (inv.total > 0 && inv.lines >= 2) {
+            log.add(PadLeft(QStringLiteral("Invoice %1 Total: ").arg(inv.number), 45) + PadLeft(Amount(inv.total), 10));
+        }
+    }
+
+    void LogEnd(Log& log, const Context&, int invoices, double grandTotal) const override
+    {
+        log.add(PadLeft(QStringLiteral("Generated %1 %2, Grand Total: ")
+                            .arg(invoices)
+                            .arg(invoices > 1 ? QStringLiteral("Invoices") : QStringLiteral("Invoice")),
+                        45)
+                + PadLeft(Amount(grandTotal), 10));
+    }
+
+    std::optional<QString> Notice(const Order& o, const Invoice& inv, int done) const override
+    {
+        return QStringLiteral(" %1.  %2, %3").arg(done + 1).arg(o.cuRef).arg(inv.number);
+    }
+
+private:
+    static QString columnLine(const Context& c)
+    {
+        return QStringLiteral(" InvNo Itm Type Ref        Ticket    Date        Amount   ")
+            + RunTime(c, QStringLiteral("Ddd dd/MM/yyyy hh:mm:ss"));
+    }
+    static QString description(const Context& c)
+    {
+        QString d;
+        if (!c.params.from.isEmpty())
+            d += QStringLiteral("From: ") + c.params.from;
+        if (!c.params.to.isEmpty())
+            d += QStringLiteral(", To: ") + c.params.to;
+        if (c.params.direction == QLatin1String("I"))
+            d += QStringLiteral(", Type: Goods In");
+        else if (c.params.direction == QLatin1String("O"))
+            d += QStringLiteral(", Type: Goods Out");
+        else
+            return d + QStringLiteral(", Type: Goods In & Out");
+        if (!c.params.customer.isEmpty())
+            d += QStringLiteral(", Ref: ") + c.params.customer;
+        return d;
+    }
+};
+
 } // namespace
 
 std::unique_ptr<Generator> MakeRebuildGenerator(bool house, int32_t number)
@@ -534,6 +684,8 @@ std::unique_ptr<Generator> MakeGenerator(GeneratorKind kind)
         return std::make_unique<HouseForPeriod>();
     case GeneratorKind::HousePerOrder:
         return std::make_unique<HousePerOrder>();
+    case GeneratorKind::Tickets:
+        return std::make_unique<TicketRun>();
     }
     return nullptr;
 }

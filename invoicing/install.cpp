@@ -1,6 +1,7 @@
 #include "invoicing/install.h"
 
 #include "invoicing/frmGenInv2.h"
+#include "invoicing/frmGenTInv.h"
 #include "invoicing/frmInvRebuild.h"
 #include "shell/frmMain.h"
 #include "ui/modal.h"
@@ -16,6 +17,10 @@ void Install(core::Registry& reg)
     };
     reg.AddCommand(QStringLiteral("mnuInvGenInv2"), generate);
     reg.AddCommand(QStringLiteral("mnuInv_GenInv2"), generate);
+    reg.AddCommand(QStringLiteral("mnuInv_InvTip"), [] {
+        frmGenTInv form(shell::MainWindow());
+        ui::ExecModal(&form);
+    });
     reg.AddCommand(QStringLiteral("mnuInv_Rebuild"), [] {
         frmInvRebuild form(shell::MainWindow());
         ui::ExecModal(&form);

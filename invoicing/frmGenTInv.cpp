@@ -1,0 +1,276 @@
+#include "invoicing/frmGenTInv.h"
+
+#include "core/dbhelpers.h"
+#include "core/dialogs.h"
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/db.h"
+#include "invoicing/generate.h"
+#include "shell/frmMain.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace core;
+
+namespace invoicing {
+
+namespace {
+
+const QString kGlobal = QStringLiteral("#Global");
+
+} // namespace
+
+frmGenTInv::frmGenTInv(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmGenTInv"));
+
+    auto* Frame1 = new QGroupBox(QStringLiteral(" Select "), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    txtFrom = MakeTextBox(Frame1, QStringLiteral("txtFrom"), 10);
+    cmdDFrLUp = MakeButton(Frame1, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
+    txtTo = MakeTextBox(Frame1, QStringLiteral("txtTo"), 10);
+    cmdDToLUp = MakeButton(Frame1, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    optIn = new QRadioButton(QStringLiteral("In"), Frame1);
+    optIn->setObjectName(QStringLiteral("optIn"));
+    optIn->setToolTip(QStringLiteral(" List Only Wastes Coming In "));
+    optOut = new QRadioButton(QStringLiteral("Out"), Frame1);
+    optOut->setObjectName(QStringLiteral("optOut"));
+    optOut->setToolTip(QStringLiteral(" List only Waste Leaving the Yard "));
+    optBoth = new QRadioButton(QStringLiteral("Both"), Frame1);
+    optBoth->setObjectName(QStringLiteral("optBoth"));
+    optBoth->setToolTip(QStringLiteral(" List all Waste Coming In / Leaving the Yard "));
+    lblRef = MakeLabel(Frame1, QStringLiteral("Customer / Waste Stn:"), QStringLiteral("lblRef"));
+    cboRef = MakeComboBox(Frame1, QStringLiteral("cboRef"), QStringLiteral(" Customer / Destination Account Reference "), 10);
+    chkDummyR = MakeCheckBox(Frame1, QStringLiteral("chkDummyR"), QStringLiteral("Dummy Run"));
+    auto* sel = new QGridLayout(Frame1);
+    sel->addWidget(MakeLabel(Frame1, QStringLiteral("From:")), 0, 0);
+    sel->addWidget(txtFrom, 0, 1);
+    sel->addWidget(cmdDFrLUp, 0, 2);
+    sel->addWidget(MakeLabel(Frame1, QStringLiteral("To:")), 0, 3);
+    sel->addWidget(txtTo, 0, 4);
+    sel->addWidget(cmdDToLUp, 0, 5);
+    sel->addWidget(optIn, 1, 1);
+    sel->addWidget(optOut, 1, 2, 1, 2);
+    sel->addWidget(optBoth, 1, 4);
+    sel->addWidget(lblRef, 2, 0);
+    sel->addWidget(cboRef, 2, 1, 1, 3);
+    sel->addWidget(chkDummyR, 3, 1, 1, 2);
+
+    auto* Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    cmdRun = MakeButton(Frame2, QStringLiteral("cmdRun"), QStringLiteral("&Generate"));
+    cmdHelp = MakeButton(Frame2, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdDel = MakeButton(Frame2, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
+    cmdExit = MakeButton(Frame2, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
+    txtDisp = MakeShowBox(Frame2, QStringLiteral("txtDisp"), QStringLiteral(" Weigh Bridge Ticket Being Processed "));
+    txtDisp->setFrame(false);
+    auto* run = new QGridLayout(Frame2);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdRun, cmdHelp, cmdDel, cmdExit})
+        buttons->addWidget(b);
+    run->addLayout(buttons, 0, 0);
+    run->addWidget(txtDisp, 1, 0);
+
+    txtLog = new QPlainTextEdit(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    txtLog->setFont(mono);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Frame1);
+    top->addWidget(Frame2);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addWidget(txtLog, 1);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    resize(ui::TwipsToPixels(10000), ui::TwipsToPixels(7500));
+
+    connect(optIn, &QRadioButton::clicked, this, [this] { optIn_Click(); });
+    connect(optOut, &QRadioButton::clicked, this, [this] { optOut_Click(); });
+    connect(optBoth, &QRadioButton::clicked, this, [this] { optBoth_Click(); });
+    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
+    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
+    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+
+    // Form_Load
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Generate Invoices for Weighbridge Tickets")));
+    m_ran = false;
+    m_logPath = gDataDir + QStringLiteral("GenTipInv.Log");
+    txtFrom->setText(GetOpt(kGlobal, QStringLiteral("GenTInvFrom")));
+    txtTo->setText(GetOpt(kGlobal, QStringLiteral("GenTInvTo")));
+    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
+    const int type = int(std::nearbyint(vb::Val(GetOpt(kGlobal, QStringLiteral("GenTInvType")))));
+    if (type == 2) {
+        optOut->setChecked(true);
+        optOut_Click();
+    } else if (type == 3) {
+        optBoth->setChecked(true);
+        optBoth_Click();
+    } else {
+        optIn->setChecked(true);
+        optIn_Click();
+    }
+    if (FileExists(m_logPath))
+        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
+}
+
+void frmGenTInv::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        cmdExit_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmGenTInv::optIn_Click()
+{
+    if (m_direction != 1)
+        LoadPartnerList(QStringLiteral("In"));
+    m_direction = 1;
+}
+
+void frmGenTInv::optOut_Click()
+{
+    if (m_direction != 2)
+        LoadPartnerList(QStringLiteral("Out"));
+    m_direction = 2;
+}
+
+void frmGenTInv::optBoth_Click()
+{
+    m_direction = 3;
+    cboRef->clear();
+    cboRef->setEditText(QString());
+}
+
+void frmGenTInv::LoadPartnerList(const QString& direction)
+{
+    ui::WaitCursor wait;
+    txtDisp->setText(QStringLiteral("Loading Reference List ..."));
+    cboRef->clear();
+    if (direction == QLatin1String("In")) {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers ORDER BY CuRef"));
+        FillComboFromRecordset(cboRef, rs.get(), QStringLiteral("CuRef"), QString(), QStringLiteral("CustomersNo"), true);
+    } else {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT SupplierNo, SupplierRef FROM Suppliers ORDER BY SupplierRef"));
+        FillComboFromRecordset(cboRef, rs.get(), QStringLiteral("SupplierRef"), QString(), QStringLiteral("SupplierNo"), true);
+    }
+    cboRef->setCurrentIndex(-1);
+    txtDisp->clear();
+}
+
+void frmGenTInv::pickDate(QLineEdit* box)
+{
+    const auto serial = vb::ParseDate(box->text());
+    const QDate start = serial && !box->text().trimmed().isEmpty() ? vb::SerialToDate(*serial) : QDate::currentDate();
+    const QString picked = frmDtLu::GetDate(shell::MainWindow(), start);
+    if (!picked.isEmpty())
+        box->setText(picked);
+}
+
+void frmGenTInv::cmdRun_Click()
+{
+    // A limit that cannot be a date is refused before anything runs.
+    for (auto [box, label] : {std::pair{txtFrom, "From:"}, {txtTo, "To:"}}) {
+        const QString text = box->text().trimmed();
+        if (!text.isEmpty() && !vb::IsDate(text)) {
+            ui::MsgBox(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(label), text), ui::vbExclamation,
+                       QStringLiteral("Generate Tipping Invoices"));
+            box->setFocus();
+            return;
+        }
+    }
+    RunParams p;
+    p.from = txtFrom->text();
+    p.to = txtTo->text();
+    p.direction = optBoth->isChecked() ? QString() : optOut->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
+    p.customer = optBoth->isChecked() ? QString() : cboRef->currentText();
+    p.dummy = chkDummyR->isChecked();
+    Progress progress;
+    progress.notice = [this](const QString& text) {
+        txtDisp->setText(text);
+        txtDisp->repaint();
+    };
+    RunResult result;
+    {
+        ui::WaitCursor wait;
+        try {
+            result = Generate(GeneratorKind::Tickets, p, progress);
+        } catch (const RunRefused& e) {
+            wait.restore();
+            ui::MsgBox(e.text(), ui::vbExclamation, QStringLiteral("Generate Tipping Invoices"));
+            return;
+        }
+    }
+    QString text = txtLog->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    text += result.log.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    txtLog->setPlainText(text);
+    if (!result.invoices.empty())
+        m_ran = true;
+    txtDisp->clear();
+    txtLog->setFocus();
+    txtLog->moveCursor(QTextCursor::End);
+}
+
+void frmGenTInv::cmdDel_Click()
+{
+    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
+                   QStringLiteral("Generate Tipping Invoices"))
+        != ui::vbOK)
+        return;
+    if (!FileExists(m_logPath))
+        return;
+    QFile::remove(m_logPath);
+    txtLog->clear();
+    if (FileExists(m_logPath))
+        txtDisp->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
+    else
+        txtDisp->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
+    txtDisp->setToolTip(QStringLiteral(" ") + txtDisp->text() + QStringLiteral(" "));
+}
+
+void frmGenTInv::SaveTipInvSettings()
+{
+    SetOpt(kGlobal, QStringLiteral("GenTInvFrom"), txtFrom->text());
+    SetOpt(kGlobal, QStringLiteral("GenTInvTo"), txtTo->text());
+    SetOpt(kGlobal, QStringLiteral("GenTInvType"),
+           optBoth->isChecked() ? QStringLiteral("3") : optOut->isChecked() ? QStringLiteral("2") : QStringLiteral("1"));
+    if (m_ran)
+        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+}
+
+void frmGenTInv::cmdExit_Click()
+{
+    SaveTipInvSettings();
+    accept();
+}
+
+} // namespace invoicing

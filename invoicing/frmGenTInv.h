@@ -1,0 +1,62 @@
+// Generate Invoices for Weighbridge Tickets: the tickets of customer partners not yet invoiced,
+// of a date range and a direction, optionally of one partner, become one invoice per direction
+// and partner. The run log GenTipInv.Log of the company data folder is loaded when the form
+// opens and written back by Close after a run that found tickets.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace invoicing {
+
+class frmGenTInv : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmGenTInv(QWidget* owner = nullptr);
+
+    QLineEdit* txtFrom;
+    QPushButton* cmdDFrLUp;
+    QLineEdit* txtTo;
+    QPushButton* cmdDToLUp;
+    QRadioButton* optIn;
+    QRadioButton* optOut;
+    QRadioButton* optBoth;
+    QLabel* lblRef;
+    QComboBox* cboRef;
+    QCheckBox* chkDummyR;
+    QPushButton* cmdRun;
+    QPushButton* cmdHelp;
+    QPushButton* cmdDel;
+    QPushButton* cmdExit;
+    QLineEdit* txtDisp;
+    QPlainTextEdit* txtLog;
+
+    QString logPath() const { return m_logPath; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void optIn_Click();
+    void optOut_Click();
+    void optBoth_Click();
+    void LoadPartnerList(const QString& direction);
+    void pickDate(QLineEdit* box);
+    void cmdRun_Click();
+    void cmdDel_Click();
+    void cmdExit_Click();
+    void SaveTipInvSettings();
+
+    QString m_logPath;
+    bool m_ran = false;
+    int m_direction = 0; // 1 In, 2 Out, 3 Both
+};
+
+} // namespace invoicing
