@@ -389,6 +389,10 @@ RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress)
     }
     if (d.Value(QStringLiteral("SELECT Count(*) FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(n)}, vb::Variant(0)).toLong() == 0)
         throw RunRefused(QStringLiteral("Invoice %1 is not on file !").arg(n));
+    // Recreating deletes every line of the number: the lines of weighbridge tickets would go while
+    // the tickets stay marked with it.
+    if (d.Value(QStringLiteral("SELECT Count(*) FROM Tipping WHERE InvNo = ?"), {vb::Variant(n)}, vb::Variant(0)).toLong() != 0)
+        throw RunRefused(QStringLiteral("Invoice %1 holds weighbridge tickets and cannot be recreated from orders !").arg(n));
 
     const double now = params.now != 0 ? params.now : vb::Now();
     QStringList log;

@@ -33,7 +33,7 @@ struct RebuildParams {
 };
 
 // Throws RunRefused, before anything is written, for a missing period, customer or invoice, for
-// text that is not a date, and when a payment would be lost; db::DbError rolls everything back.
+// text that is not a date, for an invoice of weighbridge tickets, and when a payment would be lost; db::DbError rolls everything back.
 RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress = {});
 
 } // namespace invoicing
