@@ -1,0 +1,344 @@
+// kelvry over a fresh company: the command line, the station's print record, the note rows in
+// the misc database and the note files the layouts write.
+#include "db/db.h"
+#include "kelvry/layouts.h"
+#include "kelvry/startup.h"
+#include "printing/printdb.h"
+#include "testsupport/company_test.h"
+#include "ui/scripted.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace kelvry;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QString kTitle = QStringLiteral("kelvry Ver 0.1.0");
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class KelvryTest : public testsupport::CompanyTest {
+protected:
+    KelvryTest() : CompanyTest(true) {}
+
+    QString out(const QString& name = QStringLiteral("note.txt")) const { return co->folder() + name; }
+
+    // The station's record: printer;port;;top;left;blank paper;eject;capitals;copies;output;program;end;
+    void setRecord(const QString& key, const QString& top, const QString& left, bool blank, bool eject, bool caps,
+                   const QString& output, const QString& endCommand = QString(), const QString& station = QStringLiteral("STN1"))
+    {
+        const QString yn[2] = {QStringLiteral("N"), QStringLiteral("Y")};
+        const QString record = QStringList({QStringLiteral("Epson FX"), QStringLiteral("LPT1"), QString(), top, left, yn[blank],
+                                            yn[eject], yn[caps], QStringLiteral("1"), output, QStringLiteral("kelvry"), endCommand, QString()})
+                                   .join(QLatin1Char(';'));
+        db().Execute(QStringLiteral("DELETE FROM Opts WHERE Stn = ? AND Form = ?"), {station, key});
+        db().Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES (?, ?, ?)"), {station, key, record});
+    }
+
+    // One row in prefix + station, made from the template as corvane's document printing does.
+    void saveNoteRow(const QString& prefix, const std::vector<std::pair<QString, QString>>& values,
+                     const QString& station = QStringLiteral("STN1"))
+    {
+        auto misc = db::Database::Open(co->miscPath());
+        const QString table = printing::StationTable(prefix, station);
+        if (!misc->TableDefs().Find(table))
+            printing::CreateTableLike(*misc, prefix + QStringLiteral("template"), table);
+        misc->Execute(QStringLiteral("DELETE FROM ") + table);
+        QStringList names, marks;
+        std::vector<vb::Variant> params;
+        for (const auto& [name, value] : values) {
+            names << db::SqlName(name);
+            marks << QStringLiteral("?");
+            params.emplace_back(value);
+        }
+        misc->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                      params);
+        misc->Close();
+    }
+
+    static std::vector<std::pair<QString, QString>> deliveryRow()
+    {
+        return {{"Name", "Site Office"},       {"Company", "Other Builders"},
+                {"Address", "Plot 7, Canal Wharf, Canal Road, Northbridge, Westshire, a long way out"},
+                {"PostCode", "NB2 4LP"},       {"Telephone", "01632 960777"},
+                {"Mobile", "07700 900777"},    {"Paid", "Paid"},
+                {"OnRoad", "On Road"},         {"OnRdPermit", "P-77"},
+                {"SmallLorry", ""},            {"Account", "Account"},
+                {"Skip", "6yd"},               {"Serial", "S123"},
+                {"PaymentTy", "Cash"},         {"Exch", ""},
+                {"WasteRef", "170904"},        {"WasteDesc", "Mixed construction and demolition wastes"},
+                {"Notes", "Place on the drive\r\ngate code 1234"},
+                {"Ticket", "1001"},            {"TicketDate", "01/06/2026"},
+                {"Date", "10/06/2026"},        {"Time", "am"},
+                {"Registration", "WX19 KLM"},  {"Driver", "Joe Bloggs"},
+                {"Customer", "PRT01"},         {"FreeText", ""},
+                {"Item1", "6 Yard Builders Skip"}, {"Item1Net", "205.00"},
+                {"Item2", ""},                 {"Item2Net", ""},
+                {"Item3", "Mattress disposal"}, {"Item3Net", "25"},
+                {"OrderNet", "230.00"},        {"OrderVAT", "46.00"},
+                {"DeliveryA2Z", "NB 12"}};
+    }
+
+    static std::vector<std::pair<QString, QString>> collectionRow()
+    {
+        return {{"Customer", "PRT01"},         {"Company", "Other Builders"},
+                {"Address", "Plot 7, Canal Wharf, Canal Road, Northbridge"},
+                {"PostCode", "NB2 4LP"},       {"Telephone", "01632 960777"},
+                {"Mobile", ""},                {"OnRoad", "On Road"},
+                {"OnRdPermit", ""},            {"SmallLorry", "Small Lorry"},
+                {"Description", "6 Yard Skip"}, {"Exch", "Exch 998 / 8yd"},
+                {"WasteRef", ""},              {"WasteDesc", ""},
+                {"Notes", "Behind the gate\r\nRing first"},
+                {"Ticket", "1001"},            {"Date", "24/06/2026"},
+                {"Registration", "YK68 PTR"},  {"Driver", "Sam Driver"}};
+    }
+
+    // kelvry with this argument text; the boxes it shows are the test's script.
+    int run(const QString& arguments, ui::ScriptedModals& modals)
+    {
+        const int status = RunKelvry(QStringLiteral("kelvry"), QStringLiteral("0.1.0"), arguments);
+        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+        EXPECT_TRUE(modals.allConsumed()) << modals.report().toStdString();
+        return status;
+    }
+    QString args(const QString& document, const QString& site = QStringLiteral("SITE01")) const
+    {
+        return co->folder() + QStringLiteral(";STN1;") + document + QLatin1Char(';') + site;
+    }
+};
+
+TEST(KelvryText, OverlayTextAndTakeLine)
+{
+    const QString spaces(80, QLatin1Char(' '));
+    QString line = OverlayText(spaces, 56, QStringLiteral("ABC"));
+    EXPECT_EQ(line.size(), 81);
+    EXPECT_EQ(line.mid(56, 3), QStringLiteral("ABC"));
+    line = OverlayText(line, 10, QStringLiteral("XY"));
+    EXPECT_EQ(line.mid(57, 3), QStringLiteral("ABC"));
+    line = OverlayText(OverlayText(spaces, 3, QStringLiteral("ABCDEFGHIJ")), 5, QStringLiteral("xyz"));
+    EXPECT_EQ(line.mid(3, 11), QStringLiteral("ABxyzEFGHIJ"));
+    EXPECT_EQ(OverlayText(spaces, -4, QStringLiteral("AB")).left(2), QStringLiteral("AB")); // never before the line
+
+    struct Case {
+        int width;
+        QString text, piece, rest;
+    } cases[] = {
+        {40, "12 High Street", "12 High Street", ""},
+        {40, QString(50, QLatin1Char('x')), QString(40, QLatin1Char('x')), QString(10, QLatin1Char('x'))},
+        {40, "", "", ""},
+        {10, "ABCD EFGHIJKL", "ABCD", "EFGHIJKL"},
+        {4, " ABCDEFGH", "ABCD", "EFGH"},
+        {0, " as is ", "as is", " as is "},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        EXPECT_EQ(TakeLine(c.width, text), c.piece) << c.text.toStdString();
+        EXPECT_EQ(text, c.rest) << c.text.toStdString();
+    }
+}
+
+TEST(KelvryText, MoneyMarginsAndDates)
+{
+    EXPECT_EQ(MoneyText(QStringLiteral("12.5")), QStringLiteral("   12.50"));
+    EXPECT_EQ(MoneyText(QString()), QStringLiteral("    0.00"));
+    EXPECT_EQ(MoneyText(QStringLiteral("123456.7")), QStringLiteral("123456.70")); // wider: whole
+    EXPECT_EQ(MarginValue(QStringLiteral("2.5")), 2);
+    EXPECT_EQ(MarginValue(QStringLiteral("3.5")), 4);
+    EXPECT_EQ(MarginValue(QStringLiteral("x")), 0);
+    EXPECT_EQ(MarginValue(QString()), 0);
+    EXPECT_THROW(MarginValue(QStringLiteral("40000")), NoteError);
+    EXPECT_EQ(DayDateText(QStringLiteral("10/06/2026")), QStringLiteral("Wed 10/06/2026"));
+    EXPECT_EQ(DayDateText(QStringLiteral("soon")), QStringLiteral("soon"));
+}
+
+TEST_F(KelvryTest, GetNoteOptCopiesTheDefaultRowOnlyWhenThereIsOne)
+{
+    db().Execute(QStringLiteral("DELETE FROM Opts WHERE Form IN ('KTestA', 'KTestB')"));
+    db().Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'KTestA', 'a;b')"));
+    EXPECT_EQ(GetNoteOpt(db(), QStringLiteral("STN1"), QStringLiteral("KTestA")), QStringLiteral("a;b"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Opts FROM Opts WHERE Stn = 'STN1' AND Form = 'KTestA'")).toString(),
+              QStringLiteral("a;b"));
+    EXPECT_EQ(GetNoteOpt(db(), QStringLiteral("STN1"), QStringLiteral("KTestB")), QString());
+    EXPECT_EQ(count(QStringLiteral("Opts"), QStringLiteral("Form = 'KTestB'")), 0);
+}
+
+TEST_F(KelvryTest, TheCommandLineGivesUsageOrANamedError)
+{
+    const QString noMisc = co->folder() + QStringLiteral("nomisc");
+    ASSERT_TRUE(QDir().mkpath(noMisc));
+    ASSERT_TRUE(QFile::copy(co->cvPath(), noMisc + QStringLiteral("/cv.mdb")));
+    const QString missing = co->folder() + QStringLiteral("nowhere");
+    struct Case {
+        QString arguments;
+        int status;
+        QString text; // contained in the box
+        QString title;
+    } cases[] = {
+        {"", kExitUsage, "Usage:\r\nkelvry <DatabaseLocation>;<StationID>;<DocumentType>\r\n\r\nParameters:\r\n<DatabaseLocation>"
+                         " - database location (for both the system and mailmerge databases)\r\n<StationID>              "
+                         " - station identifier of the system printing (used to get configuration)\r\n<DocumentType>     "
+                         " - single letter flag to indicate document to print (d = delivery note, c = collection note)\r\n\r\n"
+                         "e.g.: kelvry E:\\CV\\Company1;PC01;C",
+         "Help: " + kTitle},
+        {"/?", kExitUsage, "Usage:", "Help: " + kTitle},
+        {"--help", kExitUsage, "Usage:", "Help: " + kTitle},
+        {"onlyafolder", kExitError, "<DatabaseLocation>;<StationID>;<DocumentType>", "Error: " + kTitle},
+        {co->folder() + ";STN1' OR 'x;D;", kExitError, "The station ID \"STN1' OR 'x\"", "Error: " + kTitle},
+        {missing + ";STN1;D;", kExitError,
+         "File, " + missing + "/cv.mdb NOT Found !\r\nFile, " + missing + "/cv_misc.mdb NOT Found !\r\n", "Error: " + kTitle},
+        {noMisc + ";STN1;D;", kExitError, "File, " + noMisc + "/cv_misc.mdb NOT Found !\r\n", "Error: " + kTitle},
+        {co->folder() + ";STN1;D;", kExitError, "The print setting PrnDelCfg3 of station STN1 is incomplete", "Error: " + kTitle},
+    };
+    db().Execute(QStringLiteral("DELETE FROM Opts WHERE Form = 'PrnDelCfg3'"));
+    db().Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('STN1', 'PrnDelCfg3', 'Epson;LPT1;;0;0')"));
+    for (const Case& c : cases) {
+        ui::ScriptedModals modals;
+        modals.expectMsg(c.text, ui::vbOK, c.title);
+        EXPECT_EQ(run(c.arguments, modals), c.status) << c.arguments.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
+TEST_F(KelvryTest, WithoutAnOutputFileOrANoteTableNothingIsWritten)
+{
+    QFile keep(out());
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("old note");
+    keep.close();
+    const QString marker = co->folder() + QStringLiteral("ran");
+    const QString command = QStringLiteral("touch '%1'").arg(marker);
+    ui::ScriptedModals modals;
+    // no dn_STN1 table yet: the old file stays and the command does not run
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), command);
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    // a note row but no output file set
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, QString(), command);
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    QThread::msleep(300);
+    EXPECT_EQ(ReadBytes(out()), QByteArray("old note"));
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+// The expected pages are the layouts' lines as a printer receives them.
+TEST_F(KelvryTest, TheStandardDeliveryNotePage)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    setRecord(QStringLiteral("PrnDelCfg3"), "1", "2", true, true, false, out());
+    ui::ScriptedModals modals;
+    ASSERT_EQ(run(args(QStringLiteral("d")), modals), kExitDone);
+    const QByteArray bytes = ReadBytes(out());
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 1 + 25 + 1) << bytes.toStdString(); // top margin, 25 page lines, nothing after
+    EXPECT_TRUE(bytes.endsWith(QByteArray(83 - 80, ' ') + "\x0c\r\n")) << "the form feed ends the last line";
+    // Each text at left margin 2 + column: (page line, print position from 1, text).
+    struct At {
+        int line, position;
+        const char* text;
+    } expected[] = {
+        {1, 4, "Demo Skip Hire Ltd"},  {1, 54, "Tel:"},         {1, 59, "01632 960100"},
+        {3, 47, "VAT Reg No:"},        {5, 48, "Waste Stn:"},   {6, 45, "Waste Permit:"},
+        {8, 4, "Deliver To:"},         {8, 47, "Invoice No:"},  {8, 59, "1001"},
+        {9, 6, "Site Office / Other Builders"}, {9, 53, "Date:"}, {9, 59, "Mon 01/06/2026"},
+        {10, 6, "Plot 7, Canal Wharf, Canal Road,"}, {10, 47, "Deliver On:"}, {10, 59, "Wed 10/06/2026"},
+        {11, 6, "Northbridge, Westshire, a long way out"}, {11, 59, "am"},
+        {12, 6, "NB2 4LP, 01632 960777, 07700 900777"}, {12, 52, "Lorry:"}, {12, 59, "WX19 KLM"},
+        {13, 51, "Driver:"},           {13, 59, "Joe Bloggs"},  {14, 49, "Cust Ref:"}, {14, 59, "PRT01"},
+        {15, 7, "Paid, On Road [P-77], Account"},
+        {16, 6, " Skip: 6yd, S123, Cash"},
+        {17, 6, "Waste: 170904: Mixed construction and demolition wastes"},
+        {19, 6, "Place on the drive, gate code 1234"},
+        {21, 37, "6 Yard Builders Skip:"}, {21, 59, "  205.00"},
+        {22, 40, "Mattress disposal:"}, {22, 59, "   25.00"},
+        {23, 6, " Sign: .  .  .  .  .  .  .  ."}, {23, 54, "Net:"}, {23, 59, "  230.00"},
+        {24, 54, "VAT:"},              {24, 59, "   46.00"},
+        {25, 6, "Print: .  .  .  .  .  .  .  ."}, {25, 52, "Total:"}, {25, 59, "  276.00"},
+    };
+    EXPECT_EQ(lines[0], QByteArray("\r"));
+    for (const At& a : expected)
+        EXPECT_EQ(lines[a.line].mid(a.position - 1, qstrlen(a.text)), QByteArray(a.text)) << "line " << a.line;
+    for (int n : {7, 18, 20})
+        EXPECT_EQ(lines[n], QByteArray("  \r")) << n;
+EXPECT_EQ(bytes, ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/delivery.txt")));
+}
+
+TEST_F(KelvryTest, TheStandardCollectionNotePage)
+{
+    saveNoteRow(QStringLiteral("cn_"), collectionRow());
+    setRecord(QStringLiteral("PrnColCfg3"), "0", "0", false, false, true, out());
+    ui::ScriptedModals modals;
+    ASSERT_EQ(run(args(QStringLiteral("c")), modals), kExitDone);
+    const QByteArray bytes = ReadBytes(out());
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 28 + 1) << bytes.toStdString();
+    struct At {
+        int line, position;
+        const char* text;
+    } expected[] = {
+        {8, 2, "Collect From:"},        {8, 49, "Ticket:"},      {8, 57, "1001"},
+        {9, 4, "PRT01 / OTHER BUILDERS"}, {9, 51, "Date:"},      {9, 57, "Wed 24/06/2026"},
+        {10, 4, "PLOT 7, CANAL WHARF, CANAL ROAD,"}, {10, 50, "Lorry:"}, {10, 57, "YK68 PTR"},
+        {11, 4, "NORTHBRIDGE"},         {11, 49, "Driver:"},     {11, 57, "Sam Driver"},
+        {12, 4, "NB2 4LP, 01632 960777"}, {12, 47, "Cust Ref:"}, {12, 57, "PRT01"},
+        {14, 4, "ON ROAD [], SMALL LORRY"},
+        {16, 4, " Skip: 6 YARD SKIP EXCH 998 / 8YD"},
+        {17, 4, "Waste: :"},
+        {19, 4, "Notes: BEHIND THE GATE, RING FIRST"},
+        {21, 5, "Txfr: DemoSkip Unit 4 Riverside Estate, Mill Lane, Northbridge,\r"},
+        {22, 11, "Westshire, NB4 7QT\r"},
+        {25, 4, " Sign: .  .  .  .  .  .  .  .  .  .  ."},
+        {28, 4, "Print: .  .  .  .  .  .  .  .  .  .  ."},
+    };
+    for (const At& a : expected)
+        EXPECT_EQ(lines[a.line - 1].mid(a.position - 1, qstrlen(a.text)), QByteArray(a.text)) << "line " << a.line;
+    for (int n : {1, 7, 13, 15, 23, 24, 26, 27})
+        EXPECT_EQ(lines[n - 1], QByteArray("\r")) << n;
+EXPECT_EQ(bytes, ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/collection.txt")));
+}
+
+TEST_F(KelvryTest, WithoutACompanyRowTheCollectionNoteTakesTheGlobalWasteNumber)
+{
+    db().Execute(QStringLiteral("DELETE FROM Comp"));
+    db().Execute(QStringLiteral("DELETE FROM Opts WHERE Form = 'WTxfrID'"));
+    db().Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'WTxfrID', 'WT-42')"));
+    saveNoteRow(QStringLiteral("cn_"), collectionRow());
+    setRecord(QStringLiteral("PrnColCfg3"), "0", "0", true, false, false, out());
+    ui::ScriptedModals modals;
+    ASSERT_EQ(run(args(QStringLiteral("C")), modals), kExitDone);
+    const QList<QByteArray> lines = ReadBytes(out()).split('\n');
+    ASSERT_GE(lines.size(), 22);
+    EXPECT_EQ(lines[4].mid(45), QByteArray("Waste Stn: WT-42\r"));
+    EXPECT_EQ(lines[20], QByteArray("    Txfr: Unknown\r"));
+    EXPECT_EQ(lines[21], QByteArray("\r"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Opts FROM Opts WHERE Stn = '#Global' AND Form = 'WTxfrID'")).toString(),
+              QStringLiteral("WT-42"));
+}
+
+TEST_F(KelvryTest, TheEndCommandRunsOnTheWrittenNote)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    const QString copy = co->folder() + QStringLiteral("printed.txt");
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(),
+              QStringLiteral("cp '%1' '%2'").arg(out(), copy));
+    ui::ScriptedModals modals;
+    ASSERT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    QElapsedTimer t;
+    t.start();
+    while (ReadBytes(copy).size() < ReadBytes(out()).size() && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(ReadBytes(out()).isEmpty());
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(out()));
+}
