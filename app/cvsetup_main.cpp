@@ -95,6 +95,20 @@ void makeCompany(const QString& folder, const QString& programDir, bool withDemo
         printing::DeliverCompany(folder, programDir, withDemoData);
 }
 
+// The backup file list of System Backup when missing: the two companies' databases, named
+// relative to the program folder.
+void writeBackupList(const QString& programDir)
+{
+    const QString path = QDir(programDir).filePath("cv.lst");
+    if (QFileInfo::exists(path))
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write("cv.mdb, Demonstration company\r\ncv_misc.mdb\r\nco1\\cv.mdb, Second Skip Company\r\n"
+                "co1\\cv_misc.mdb\r\n") < 0)
+        throw std::runtime_error(QStringLiteral("cannot write %1").arg(path).toStdString());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +129,7 @@ int main(int argc, char** argv)
         printing::InstallLayouts(QDir(programDir).filePath("Layouts"));
         makeCompany(programDir, programDir, true);
         makeCompany(QDir(programDir).filePath("co1"), programDir, false);
+        writeBackupList(programDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cvsetup: %s\n", e.what());
         return 1;

@@ -1,7 +1,13 @@
 #include "maintenance/install.h"
 
 #include "core/subsystems.h"
+#include "maintenance/compactcompany.h"
+#include "maintenance/devtools.h"
+#include "maintenance/frmBackup.h"
+#include "maintenance/menulist.h"
 #include "maintenance/orderdates.h"
+#include "maintenance/rebuilds.h"
+#include "shell/frmMain.h"
 #include "shell/station.h"
 
 using namespace core;
@@ -11,6 +17,15 @@ namespace maintenance {
 void Install(core::Registry& reg)
 {
     reg.Set(shell::kFixOrderDates, &FixOrderDates);
+    reg.Set(shell::kCompactCompanyDB, &CompactCompanyDB);
+    reg.Set(shell::kRecalcBalances, &RecalcBalances);
+    reg.Set(shell::kRebuildPrevAddresses, &RebuildPrevAddresses);
+    // The main window has closed the active child.
+    reg.AddCommand(QStringLiteral("mnuTools_Backup"), [] { frmBackup::ShowForm(); });
+    reg.AddCommand(QStringLiteral("mnuTools_CL2Demo"), &CopyLiveToDemo);
+    reg.AddCommand(QStringLiteral("mnuDev_Modules"), [] { frmModsList::ShowForm(); });
+    reg.AddCommand(QStringLiteral("mnuDev_ZeroLen"), &SetAllowZeroLength);
+    reg.AddCommand(QStringLiteral("mnuDev_ExMenu"), &ExportMenus);
 }
 
 } // namespace maintenance

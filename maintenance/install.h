@@ -1,12 +1,13 @@
 // The maintenance tools' part of the wiring: the order-date fix that shutdown and database
-// maintenance run.
+// maintenance run, and the Tools menu's maintenance commands.
 #pragma once
 
 #include "core/subsystems.h"
 
 namespace maintenance {
 
-// Hook FixOrderDates.
+// Hooks FixOrderDates, CompactCompanyDB, RecalcBalances, RebuildPrevAddresses; commands
+// mnuTools_Backup, mnuTools_CL2Demo, mnuDev_Modules, mnuDev_ZeroLen, mnuDev_ExMenu.
 void Install(core::Registry& reg);
 
 } // namespace maintenance

@@ -1,0 +1,334 @@
+#include "maintenance/frmBackup.h"
+
+#include "core/compact.h"
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/loadsettings.h"
+#include "core/settings.h"
+#include "core/winapi.h"
+#include "db/db.h"
+#include "maintenance/backup.h"
+#include "maintenance/windowoff.h"
+#include "shell/frmMain.h"
+#include "shell/station.h"
+#include "sys/paths.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace core;
+
+namespace maintenance {
+
+namespace {
+
+QPointer<frmBackup> g_instance;
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+void setPanel5(const QString& text)
+{
+    if (auto set = core::Subsystems().Get(kSetStatusPanel))
+        set(5, text);
+}
+
+int windowPos(const QString& key)
+{
+    const int twips = int(vb::Val(GetOpt(gStationID, key)));
+    return ui::TwipsToPixels(twips == 0 ? 200 : twips);
+}
+
+} // namespace
+
+frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("System Backup")));
+    setModal(false);
+
+    txtLog = new QPlainTextEdit(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setReadOnly(true);
+    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtLog->setMinimumSize(480, 260);
+    cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdBak = MakeButton(this, QStringLiteral("cmdBak"), QStringLiteral("&Backup"));
+    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("C&lose"));
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdOK->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHelp);
+    buttons->addStretch();
+    buttons->addWidget(cmdBak);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtLog);
+    layout->addLayout(buttons);
+
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    connect(cmdBak, &QPushButton::clicked, this, &frmBackup::RunBackup);
+    connect(cmdOK, &QPushButton::clicked, this, &frmBackup::saveAndClose);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmBackup::saveAndClose);
+
+    move(windowPos(QStringLiteral("BakWinLeft")), windowPos(QStringLiteral("BakWinTop")));
+
+    const QString others = shell::OtherStations();
+    if (others.isEmpty())
+        txtLog->setPlainText(QStringLiteral("Click the Backup Button to Start the Backup Process."));
+    else
+        txtLog->setPlainText(QStringLiteral("Please make sure users on following work stations are logged off!\n\n") +
+                             others);
+}
+
+frmBackup::~frmBackup()
+{
+    ReleaseBackupLock();
+}
+
+frmBackup* frmBackup::Instance()
+{
+    if (!g_instance)
+        g_instance = new frmBackup();
+    return g_instance;
+}
+
+void frmBackup::ShowForm()
+{
+    frmBackup* f = Instance();
+    f->show();
+    f->raise();
+    f->activateWindow();
+}
+
+bool frmBackup::uploaderRunning() const
+{
+    return !m_uploader.isNull();
+}
+
+void frmBackup::append(const QString& text)
+{
+    txtLog->setPlainText(txtLog->toPlainText() + text);
+    txtLog->moveCursor(QTextCursor::End);
+}
+
+bool frmBackup::TakeBackupLock()
+{
+    if (m_lockFd >= 0)
+        return true;
+    const QString path = AddBackslash(gDataDir) + QStringLiteral("cv.lck");
+    // Held exclusively for the run: another station's (or window's) attempt fails until it is
+    // released; a lock left by a station that died goes with its process.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    m_lockPath = path;
+    return true;
+}
+
+void frmBackup::ReleaseBackupLock()
+{
+    if (m_lockFd < 0)
+        return;
+    // Deleted while still held, so no other run can take the old file in between.
+    QFile::remove(m_lockPath);
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    m_lockPath.clear();
+}
+
+void frmBackup::RunBackup()
+{
+    cmdBak->setEnabled(false);
+    txtLog->setPlainText(now() + QStringLiteral(" Backup Started, Checking all users are logged off"));
+
+    if (!TakeBackupLock()) {
+        ui::MsgBox(QStringLiteral("System Lock failed, try again later."), ui::vbExclamation | ui::vbOKOnly, AppTitle());
+        return;
+    }
+    // The lock goes however the run ends.
+    struct Release {
+        frmBackup* f;
+        ~Release() { f->ReleaseBackupLock(); }
+    } release{this};
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(m_running);
+
+    const QString others = shell::OtherStations();
+    if (!others.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please retry after other users (on %1) have been logged out of the system.").arg(others),
+                   ui::vbRetryCancel | ui::vbQuestion, AppTitle());
+        return;
+    }
+
+    append(QStringLiteral("\nOK - all users logged off"));
+    ui::WaitCursor wait;
+    {
+        // Nothing may use the database while its connection is closed: no events run until it is
+        // open again, and the main window is off meanwhile.
+        MainWindowOff off;
+        if (gDB)
+            gDB->Close();
+        gDB.reset();
+        if (gCompactDB) {
+            append(QStringLiteral("\nCompressing data file to free space"));
+            int16_t result = 0;
+            try {
+                result = DBCompact(gDBFile, false, false);
+            } catch (const std::exception& e) {
+                qWarning("Backup: compaction failed: %s", e.what());
+                result = 0;
+            }
+            append(result == 1 ? QStringLiteral("\nOK - data file compressed")
+                               : QStringLiteral("\nError encountered whilst compressing data file"));
+        }
+        gDB = db::Database::Open(gDBFile);
+    }
+    ui::DoEvents();
+
+    // No folder set would mean the root folder.
+    if (gBakUpDir.trimmed().isEmpty()) {
+        append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup FAILED: no backup folder is set"));
+        ui::MsgBox(QStringLiteral("No backup folder is set: set one in Settings > Configuration, Station Specific."),
+                   ui::vbExclamation | ui::vbOKOnly, AppTitle());
+        return;
+    }
+    const QString folder = AddBackslash(gBakUpDir);
+    const int16_t number = NextBackupNumber(gBakUpCopies, StoredBackupNumber());
+    if (!DirExists(folder))
+        QDir().mkdir(sys::NativePath(folder));
+    const QString archive = BackupArchivePath(folder, BackupPrefix(gCoShortName), number);
+    const QString listFile = AddBackslash(gDataLocation) + QStringLiteral("cv.lst");
+
+    append(QStringLiteral("\n\nBackup Folder: ") + folder);
+    append(QStringLiteral("\n\nOpening files list, ") + listFile);
+
+    QString error;
+    const std::vector<BackupEntry> entries = ReadBackupList(listFile, ProgramFolder(), &error);
+    for (const BackupEntry& e : entries) {
+        setPanel5(QStringLiteral("Backing up: ") + e.shown);
+        append(QStringLiteral("\nBacking up: ") + e.shown);
+        ui::DoEvents();
+    }
+    if (error.isEmpty())
+        error = WriteVerifiedArchive(archive, entries);
+    wait.restore();
+    setPanel5(SupportLine());
+    if (!error.isEmpty()) {
+        // The earlier generations are as they were; no uploader for an archive that is not there.
+        append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup FAILED: ") + error);
+        ui::MsgBox(error, ui::vbOKOnly, QString());
+        return;
+    }
+    append(QStringLiteral("\nBackup File, ") + archive + QStringLiteral(" created successfully...."));
+    StoreBackupNumber(number);
+
+    const QString settingsFile =
+        IniRead(QStringLiteral("Application"), QStringLiteral("BackupINI"), ProgramFolder() + QStringLiteral("corvane.ini"));
+    if (settingsFile.isEmpty() || !FileExists(settingsFile)) {
+        append(QStringLiteral("\n\n") + now() + QStringLiteral(" Skipping Online Backup....Cannot find Settings File."));
+    } else if (GetOpt(gStationID, QStringLiteral("OffSiteBakup")) != QLatin1String("False")) {
+        const QString uploader = ProgramFolder() + QStringLiteral("ostrel.exe");
+        if (FileExists(uploader)) {
+            const QString argument = QStringLiteral("u;") + gSiteCode + QLatin1Char(';') + settingsFile +
+                                     QStringLiteral(";Corvane Backup;") + archive;
+            append(QStringLiteral("\n\n") + now() + QStringLiteral(" Starting Remote Off-site Backup ..."));
+            if (IsDeveloperMode())
+                append(QStringLiteral("\nCommand: ") + uploader + QLatin1Char(' ') + argument);
+            startUploader(sys::NativePath(uploader), argument);
+        } else {
+            append(QStringLiteral("\nMissing Remote Backup System Files - Off Site Backup NOT Done !"));
+            ui::MsgBox(QStringLiteral("Missing Remote Backup System Files !\nOff Site Backup NOT Done !"),
+                       ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Off Site Backup"));
+        }
+    }
+
+    append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup Completed."));
+    cmdCancel->setEnabled(false);
+    cmdOK->setEnabled(true);
+}
+
+void frmBackup::startUploader(const QString& program, const QString& argument)
+{
+    // Its one argument is the command line's text after the program. Not waited for; its ending
+    // is logged (in the window while it is open, and in the program's log).
+    auto* p = new QProcess(qApp);
+    m_uploader = p;
+    QPointer<frmBackup> self(this);
+    auto log = [self](const QString& line) {
+        if (self)
+            self->append(QStringLiteral("\n") + now() + QLatin1Char(' ') + line);
+        qInfo("Backup: %s", qPrintable(line));
+    };
+    connect(p, &QProcess::finished, p, [p, log](int code, QProcess::ExitStatus status) {
+        log(status == QProcess::NormalExit ? QStringLiteral("Off-site Backup ended with exit status %1").arg(code)
+                                           : QStringLiteral("Off-site Backup ended abnormally"));
+        p->deleteLater();
+    });
+    connect(p, &QProcess::errorOccurred, p, [p, log](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        log(QStringLiteral("Off-site Backup could not be started: ") + p->errorString());
+        p->deleteLater();
+    });
+    p->start(program, {argument});
+}
+
+void frmBackup::saveAndClose()
+{
+    if (m_running)
+        return;
+    SetOpt(gStationID, QStringLiteral("BakWinTop"), QString::number(ui::PixelsToTwips(y())));
+    SetOpt(gStationID, QStringLiteral("BakWinLeft"), QString::number(ui::PixelsToTwips(x())));
+    close();
+}
+
+void frmBackup::reject()
+{
+    saveAndClose();
+}
+
+void frmBackup::closeEvent(QCloseEvent* e)
+{
+    // A run is never left half way. Closed, the form goes: a second run needs it opened afresh.
+    if (m_running) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    hide();
+    deleteLater();
+}
+
+} // namespace maintenance

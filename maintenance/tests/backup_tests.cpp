@@ -1,0 +1,363 @@
+#include "maintenance/backup.h"
+#include "maintenance/frmBackup.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/winapi.h"
+#include "db/db.h"
+#include "sys/settings.h"
+#include "testsupport/company_test.h"
+#include "ui/scripted.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <zip.h>
+
+using namespace core;
+using maintenance::frmBackup;
+
+namespace {
+
+// Unpacks every entry of the archive into folder, as a user restoring by hand would.
+bool unzipInto(const QString& archivePath, const QString& folder)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return false;
+    bool ok = true;
+    for (zip_int64_t i = 0; ok && i < zip_get_num_entries(z, 0); ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+        QFile out(folder + QLatin1Char('/') + name);
+        QDir().mkpath(QFileInfo(out).absolutePath());
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        ok = f && out.open(QIODevice::WriteOnly);
+        char buf[8192];
+        zip_int64_t n = 0;
+        while (ok && (n = zip_fread(f, buf, sizeof buf)) > 0)
+            ok = out.write(buf, n) == n;
+        ok = ok && n == 0;
+        if (f)
+            zip_fclose(f);
+    }
+    zip_discard(z);
+    return ok;
+}
+
+QStringList entryNames(const QString& archivePath)
+{
+    QStringList names;
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return {QStringLiteral("<does not open>")};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    zip_discard(z);
+    names.sort();
+    return names;
+}
+
+// SQLite's own check of the file, on a connection of the database layer (the schema's indexes use
+// its functions).
+QString integrityCheck(const QString& dbFile)
+{
+    auto d = db::Database::Open(dbFile);
+    sqlite3_stmt* st = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(d->handle(), "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else
+        result = QStringLiteral("<%1>").arg(QString::fromUtf8(sqlite3_errmsg(d->handle())));
+    sqlite3_finalize(st);
+    d->Close();
+    return result;
+}
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+class BackupTest : public testsupport::CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        sys::SetSettingsFolder(m_settings.path());
+        gStationID = QStringLiteral("STN1");
+        gDataDir = co->folder();
+        gDBFile = co->cvPath();
+        gMiscDBFile = co->miscPath();
+        gDataLocation = co->folder();
+        gCoShortName = QStringLiteral("North Yard");
+        gBakUpDir = co->folder() + QStringLiteral("bak");
+        gBakUpCopies = 2;
+        writeFile(co->folder() + QStringLiteral("cv.lst"), "cv.mdb, the company database\r\ncv_misc.mdb\r\n\r\n");
+    }
+    void TearDown() override
+    {
+        sys::SetSettingsFolder(QString());
+        CompanyTest::TearDown();
+    }
+
+    QString archive(int n) const { return gBakUpDir + QStringLiteral("/northyard%1.crb").arg(n, 2, 10, QLatin1Char('0')); }
+
+    // One run in a freshly opened form, as the user opens the form, clicks Backup and reads the log.
+    // lockOfAnother: cv.lck is another run's, so this run must leave it where it is.
+    QString run(ui::ScriptedModals* expect = nullptr, bool lockOfAnother = false)
+    {
+        std::optional<ui::ScriptedModals> none;
+        if (!expect)
+            none.emplace();
+        ui::ScriptedModals& script = expect ? *expect : *none;
+        auto* form = new frmBackup();
+        testsupport::click(form, "cmdBak");
+        const QString log = form->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
+        m_closeAllowed = form->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled();
+        m_backupAllowed = form->findChild<QPushButton*>(QStringLiteral("cmdBak"))->isEnabled();
+        waitForUploader(form);
+        m_finalLog = form->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
+        delete form;
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+        EXPECT_EQ(QFileInfo::exists(co->folder() + QStringLiteral("cv.lck")), lockOfAnother) << "the lock file";
+        return log;
+    }
+    void waitForUploader(frmBackup* form)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (form->uploaderRunning() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    void addOrder(int soNo) { gDB->Execute(QStringLiteral("INSERT INTO So (SoNo) VALUES (?)"), {soNo}); }
+
+    QTemporaryDir m_settings;
+    bool m_closeAllowed = false;
+    bool m_backupAllowed = true;
+    QString m_finalLog;
+};
+
+TEST_F(BackupTest, NamesAndGenerationNumbers)
+{
+    EXPECT_EQ(maintenance::BackupPrefix("North Yard"), "northyard");
+    EXPECT_EQ(maintenance::BackupPrefix(""), "cv");
+    EXPECT_EQ(maintenance::BackupArchivePath("/b", "cv", 3), "/b/cv03.crb");
+    EXPECT_EQ(maintenance::BackupArchivePath("/b/", "cv", 100), "/b/cv100.crb");
+    struct Case {
+        int16_t copies, stored, next;
+    };
+    for (const Case& c : {Case{1, 7, 1}, Case{3, 0, 1}, Case{3, 2, 3}, Case{3, 3, 1}, Case{5, 5, 1}, Case{5, 9, 1},
+                          Case{0, 0, 1}, Case{-2, 4, 1}})
+        EXPECT_EQ(maintenance::NextBackupNumber(c.copies, c.stored), c.next) << c.copies << " " << c.stored;
+}
+
+// Two generations kept: the third run replaces the first, only after the new archive has been
+// checked, and the newest archive holds the data as it was at its run.
+TEST_F(BackupTest, ThirdRunWithTwoKeptLeavesTwoTheNewestComplete)
+{
+    gCompactDB = true;
+    for (int runNo = 1; runNo <= 3; ++runNo) {
+        addOrder(1000 + runNo);
+        const QString log = run();
+        EXPECT_TRUE(log.contains("OK - data file compressed")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Backing up: cv.mdb\nBacking up: cv_misc.mdb")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Backup File, " + archive(runNo == 3 ? 1 : runNo) + " created successfully...."))
+            << log.toStdString();
+        EXPECT_TRUE(log.endsWith(" Backup Completed.")) << log.toStdString();
+        EXPECT_TRUE(m_closeAllowed);
+        EXPECT_TRUE(gDB && gDB->IsOpen()) << "the company database is open again";
+    }
+    EXPECT_EQ(QDir(gBakUpDir).entryList(QDir::Files, QDir::Name), QStringList({"northyard01.crb", "northyard02.crb"}));
+    EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "1");
+    for (int n : {1, 2})
+        EXPECT_EQ(entryNames(archive(n)), QStringList({"cv.mdb", "cv_misc.mdb"}));
+
+    QTemporaryDir restored;
+    ASSERT_TRUE(unzipInto(archive(1), restored.path()));
+    auto copy = db::Database::Open(restored.path() + "/cv.mdb");
+    EXPECT_EQ(copy->Value("SELECT Count(*) FROM So WHERE SoNo IN (1001, 1002, 1003)").toLong(), 3);
+}
+
+// Restoring by hand: the archive unpacked into an empty data folder gives a company database
+// that opens and passes SQLite's integrity check, and the misc database beside it.
+TEST_F(BackupTest, ArchiveRestoresToADatabaseThatPassesTheIntegrityCheck)
+{
+    addOrder(4711);
+    run();
+    QTemporaryDir restored;
+    ASSERT_TRUE(unzipInto(archive(1), restored.path()));
+    for (const char* file : {"/cv.mdb", "/cv_misc.mdb"})
+        EXPECT_EQ(integrityCheck(restored.path() + file), "ok") << file;
+    auto copy = db::Database::Open(restored.path() + "/cv.mdb");
+    EXPECT_EQ(copy->Value("SELECT Count(*) FROM So WHERE SoNo = 4711").toLong(), 1);
+}
+
+// A run that cannot build its archive reports it, keeps the generations there are, stores no
+// number and starts no uploader.
+TEST_F(BackupTest, FailedArchiveKeepsTheOldGenerations)
+{
+    run();
+    const QByteArray first = [&] {
+        QFile f(archive(1));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    struct Case {
+        const char* list;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cv.mdb\r\nnot_there.mdb\r\n", "not_there.mdb: file not found"},
+        {"cv.mdb\r\n..\\elsewhere.mdb\r\n", "The backup file list names a file outside the program folder"},
+    };
+    writeFile(co->folder() + "corvane.ini", "[Application]\r\nBackupINI=" + co->folder().toUtf8() + "offsite.ini\r\n");
+    writeFile(co->folder() + "offsite.ini", "x");
+    writeFile(co->folder() + "ostrel.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/uploaded\"\n");
+    QFile::setPermissions(co->folder() + "ostrel.exe", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    for (const Case& c : cases) {
+        sys::SaveSetting("CV", "Config", "LastBackupNumber", "1");
+        writeFile(co->folder() + "cv.lst", c.list);
+        ui::ScriptedModals script;
+        script.expectMsg(c.error);
+        const QString log = run(&script);
+        EXPECT_TRUE(log.contains(QString(" Backup FAILED: ") + c.error)) << log.toStdString();
+        EXPECT_FALSE(log.contains("created successfully")) << log.toStdString();
+        EXPECT_FALSE(m_closeAllowed);
+        EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "1") << c.list;
+        EXPECT_EQ(QDir(gBakUpDir).entryList(QDir::Files), QStringList({"northyard01.crb"})) << c.list;
+        QFile f(archive(1));
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll(), first) << "generation 1 untouched";
+        EXPECT_FALSE(QFileInfo::exists(co->folder() + "uploaded")) << "no uploader after a failure";
+    }
+}
+
+// Another station logged on, or another run holding the lock file: the run refuses, changes
+// nothing and leaves no lock file of its own.
+TEST_F(BackupTest, RefusedWhileAnotherStationIsOnOrTheLockIsHeld)
+{
+    struct Case {
+        const char* name;
+        bool otherStation;
+        bool lockHeld;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"station logged on", true, false, "Please retry after other users (on YARD2) have been logged out of the system."},
+        {"lock held", false, true, "System Lock failed, try again later."},
+    };
+    for (const Case& c : cases) {
+        gDB->Execute("DELETE FROM Connections");
+        gDB->Execute("INSERT INTO Connections (StnID) VALUES ('STN1')");
+        if (c.otherStation)
+            gDB->Execute("INSERT INTO Connections (StnID) VALUES ('YARD2')");
+        int held = -1;
+        if (c.lockHeld) {
+            held = ::open(QFile::encodeName(co->folder() + "cv.lck").constData(), O_WRONLY | O_CREAT, 0644);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        ui::ScriptedModals script;
+        script.expectMsg(c.message, c.otherStation ? ui::vbCancel : ui::vbOK, core::AppTitle());
+        const QString log = run(&script, c.lockHeld);
+        EXPECT_TRUE(log.endsWith("Backup Started, Checking all users are logged off")) << c.name << log.toStdString();
+        EXPECT_FALSE(m_backupAllowed) << c.name;
+        EXPECT_FALSE(m_closeAllowed) << c.name;
+        EXPECT_FALSE(QDir(gBakUpDir).exists()) << c.name;
+        EXPECT_TRUE(gDB->IsOpen()) << c.name;
+        if (held >= 0) {
+            ::close(held);
+            QFile::remove(co->folder() + "cv.lck");
+        }
+    }
+}
+
+// The off-site step: the uploader is started with the archive in its argument list and its
+// exit status logged; switched off, without a settings file or without the uploader, the
+// backup itself still completes.
+TEST_F(BackupTest, OffSiteUploader)
+{
+    gSiteCode = "HSTR01";
+    const QString settingsFile = co->folder() + "offsite.ini";
+    writeFile(settingsFile, "[x]\r\n");
+    struct Case {
+        const char* name;
+        const char* offSite; // OffSiteBakup, nullptr: not set
+        bool iniSet;
+        bool uploader;
+        const char* expectLine; // "" none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"uploads", nullptr, true, true, " Starting Remote Off-site Backup ...", nullptr},
+        {"switched off", "False", true, true, "", nullptr},
+        {"no settings file", "True", false, true, " Skipping Online Backup....Cannot find Settings File.", nullptr},
+        {"no uploader", "True", true, false, "\nMissing Remote Backup System Files - Off Site Backup NOT Done !",
+         "Missing Remote Backup System Files !\nOff Site Backup NOT Done !"},
+    };
+    const QString uploader = co->folder() + "ostrel.exe";
+    const QString argsFile = co->folder() + "args.txt";
+    for (const Case& c : cases) {
+        QFile::remove(argsFile);
+        QFile::remove(uploader);
+        if (c.uploader) {
+            writeFile(uploader, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\nexit 3\n");
+            QFile::setPermissions(uploader, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        gDB->Execute("DELETE FROM Opts WHERE Form = 'OffSiteBakup'");
+        if (c.offSite)
+            core::SetOpt(gStationID, "OffSiteBakup", c.offSite);
+        core::IniWrite("Application", "BackupINI", c.iniSet ? settingsFile : co->folder() + "missing.ini",
+                       co->folder() + "corvane.ini");
+        ui::ScriptedModals script;
+        if (c.message)
+            script.expectMsg(c.message, ui::vbOK, "Off Site Backup");
+        const QString log = run(&script);
+        const QString completed = log.mid(log.lastIndexOf("created successfully...."));
+        if (*c.expectLine)
+            EXPECT_TRUE(completed.contains(c.expectLine)) << c.name << log.toStdString();
+        else
+            EXPECT_TRUE(completed.contains(QRegularExpression("created successfully....\n\n[^\n]* Backup Completed.$")))
+                << c.name << log.toStdString();
+        if (QString(c.name) == "uploads") {
+            QFile args(argsFile);
+            ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << "the uploader did not run";
+            const QString archivePath = archive(int(maintenance::StoredBackupNumber()));
+            EXPECT_EQ(QString::fromUtf8(args.readAll()),
+                      "u;HSTR01;" + settingsFile + ";Corvane Backup;" + archivePath + "\n");
+            EXPECT_TRUE(m_finalLog.contains("Off-site Backup ended with exit status 3")) << m_finalLog.toStdString();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(argsFile)) << c.name;
+        }
+    }
+}
+
+TEST_F(BackupTest, FormOpensWithItsStartTextOrTheStationsToLogOff)
+{
+    gDB->Execute("INSERT INTO Connections (StnID) VALUES ('STN1')");
+    {
+        frmBackup form;
+        EXPECT_EQ(form.findChild<QPlainTextEdit*>("txtLog")->toPlainText(),
+                  "Click the Backup Button to Start the Backup Process.");
+        EXPECT_FALSE(form.findChild<QPushButton*>("cmdOK")->isEnabled());
+    }
+    gDB->Execute("INSERT INTO Connections (StnID) VALUES ('YARD2')");
+    gDB->Execute("INSERT INTO Connections (StnID) VALUES ('OFFICE3')");
+    frmBackup form;
+    EXPECT_EQ(form.findChild<QPlainTextEdit*>("txtLog")->toPlainText(),
+              "Please make sure users on following work stations are logged off!\n\nYARD2, OFFICE3");
+}
+
+} // namespace
