@@ -7,6 +7,7 @@
 #include "maintenance/menulist.h"
 #include "maintenance/orderdates.h"
 #include "maintenance/rebuilds.h"
+#include "maintenance/updatedb.h"
 #include "shell/frmMain.h"
 #include "shell/station.h"
 
@@ -20,6 +21,7 @@ void Install(core::Registry& reg)
     reg.Set(shell::kCompactCompanyDB, &CompactCompanyDB);
     reg.Set(shell::kRecalcBalances, &RecalcBalances);
     reg.Set(shell::kRebuildPrevAddresses, &RebuildPrevAddresses);
+    reg.Set(shell::kUpdateDatabase, &UpdateDatabase);
     // The main window has closed the active child.
     reg.AddCommand(QStringLiteral("mnuTools_Backup"), [] { frmBackup::ShowForm(); });
     reg.AddCommand(QStringLiteral("mnuTools_CL2Demo"), &CopyLiveToDemo);

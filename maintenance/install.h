@@ -6,8 +6,8 @@
 
 namespace maintenance {
 
-// Hooks FixOrderDates, CompactCompanyDB, RecalcBalances, RebuildPrevAddresses; commands
-// mnuTools_Backup, mnuTools_CL2Demo, mnuDev_Modules, mnuDev_ZeroLen, mnuDev_ExMenu.
+// Hooks FixOrderDates, CompactCompanyDB, RecalcBalances, RebuildPrevAddresses, UpdateDatabase;
+// commands mnuTools_Backup, mnuTools_CL2Demo, mnuDev_Modules, mnuDev_ZeroLen, mnuDev_ExMenu.
 void Install(core::Registry& reg);
 
 } // namespace maintenance

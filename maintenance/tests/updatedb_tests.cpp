@@ -1,0 +1,117 @@
+#include "maintenance/updatedb.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "testsupport/company_test.h"
+#include "ui/scripted.h"
+#include "vb/vb.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace core;
+
+namespace {
+
+class UpdateDatabaseTest : public testsupport::CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        gDataDir = co->folder();
+        gDBFile = co->cvPath();
+    }
+    // The update itself runs with the program's connection closed, as the menu runs it.
+    void update(ui::ScriptedModals& script)
+    {
+        gDB.reset();
+        co->closeDb();
+        maintenance::UpdateDatabase();
+        co->reopenDb();
+        gDB = co->dbPtr();
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    }
+    QStringList fields(db::Database& d, const QString& table)
+    {
+        QStringList out;
+        d.TableDefs().Refresh();
+        for (db::Field& f : d.TableDefs()[table].Fields())
+            out << f.Name();
+        return out;
+    }
+    QString log() { return vb::ReadTextFile(co->folder() + "db_update.log").value_or("<missing>"); }
+    QStringList copies() { return QDir(co->folder()).entryList({"cv_before_update_*.mdb"}, QDir::Files); }
+};
+
+// Tables and fields the update database has are made; fields it lacks are deleted, and when one
+// of them holds data a copy of the database comes first and the user is told where it is.
+TEST_F(UpdateDatabaseTest, CreatesMissingDeletesSurplusAndCopiesBeforeDeletingData)
+{
+    {
+        auto src = db::Database::Open(co->updatePath());
+        src->Execute("CREATE TABLE NewTable (Code TEXT(12), Qty LONG, Notes MEMO)");
+        src->Execute("CREATE TABLE MSysConf (X LONG)");
+        src->Execute("ALTER TABLE Lorries ADD COLUMN Colour TEXT(20)");
+        src->Execute("ALTER TABLE Customers ADD COLUMN custref2 TEXT(10)");
+        src->Close();
+    }
+    db().Execute("ALTER TABLE Customers ADD COLUMN CUSTREF2 TEXT(10)"); // the same field, other case
+    db().Execute("ALTER TABLE Lorries ADD COLUMN Unused TEXT(5)");
+    db().Execute("ALTER TABLE PmtTypes ADD COLUMN OldNote TEXT(30)");
+    db().Execute("UPDATE PmtTypes SET OldNote = 'keep me'");
+    db().Execute("CREATE TABLE LocalOnly (Y LONG)");
+    const long types = count("PmtTypes");
+    ASSERT_GT(types, 0);
+
+    ui::ScriptedModals script;
+    script.expectMsg("Fields that held data have been deleted from " + co->cvPath(), ui::vbOK, "Update Database");
+    update(script);
+
+    EXPECT_EQ(fields(db(), "NewTable"), QStringList({"Code", "Qty", "Notes"}));
+    EXPECT_EQ(db().TableDefs()["NewTable"].Fields()["Code"].Size(), 12);
+    EXPECT_TRUE(fields(db(), "Lorries").contains("Colour"));
+    EXPECT_FALSE(fields(db(), "Lorries").contains("Unused"));
+    EXPECT_FALSE(fields(db(), "PmtTypes").contains("OldNote"));
+    EXPECT_TRUE(fields(db(), "Customers").contains("CUSTREF2")) << "kept as cv.mdb spells it";
+    EXPECT_FALSE(fields(db(), "Customers").contains("custref2"));
+    EXPECT_TRUE(db().TableDefs().Contains("LocalOnly")) << "a table only cv.mdb has stays";
+    EXPECT_FALSE(db().TableDefs().Contains("MSysConf"));
+
+    ASSERT_EQ(copies().size(), 1);
+    auto copy = db::Database::Open(co->folder() + copies().first());
+    EXPECT_EQ(copy->Value("SELECT Count(*) FROM PmtTypes WHERE OldNote = 'keep me'").toLong(), types)
+        << "the copy holds the data as it was";
+    copy->Close();
+
+    const QString text = log();
+    EXPECT_TRUE(text.startsWith(QString(72, '-') + "\n")) << text.left(100).toStdString();
+    for (const QString& l : QStringList{" Discovered Table Name: NewTable\n", " Checking for table in " + co->cvPath() + "\n",
+                             " Table, NewTable created in " + co->cvPath() + "\n",
+                             " Table, Lorries found in " + co->cvPath() + "\n", " Now checking fields in table, Lorries\n",
+                             QString(" Field, Reg found in Lorries\n"), QString(" Field, Colour created in Lorries\n"),
+                             QString(" Field, Unused deleted from Lorries\n"), QString(" Field, custref2 found in Customers\n"),
+                             QString(" Field, OldNote deleted from PmtTypes\n"),
+                             " Fields holding data were deleted; the database as it was is in " + co->folder() +
+                                 copies().first() + "\n"})
+        EXPECT_TRUE(text.contains(l)) << l.toStdString();
+    EXPECT_FALSE(text.contains("MSysConf"));
+}
+
+TEST_F(UpdateDatabaseTest, NoCopyWhenNothingHoldingDataGoesAndFatalWhenAFileIsMissing)
+{
+    db().Execute("ALTER TABLE Lorries ADD COLUMN Unused TEXT(5)");
+    ui::ScriptedModals quiet;
+    update(quiet);
+    EXPECT_FALSE(fields(db(), "Lorries").contains("Unused"));
+    EXPECT_TRUE(copies().isEmpty());
+
+    QFile::remove(co->updatePath());
+    const QString m = "Fatal Error: Update Source, " + co->folder() + "cv_update.mdb NOT Found.";
+    ui::ScriptedModals script;
+    script.expectMsg(m, ui::vbOK, "Update Database", ui::vbExclamation);
+    update(script);
+    EXPECT_TRUE(log().endsWith(" " + m + "\n")) << log().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+// Tools > Update Database: brings the tables and fields of the company database cv.mdb into line
+// with the update database cv_update.mdb delivered with a new version: missing tables and fields
+// are created (name, type and size), fields the update database lacks are deleted. Every step
+// goes to db_update.log in the program folder. Before a field that holds data is deleted, a copy
+// of cv.mdb as it was is made in the company data folder, and the user is told where it is.
+#pragma once
+
+#include <QString>
+
+namespace maintenance {
+
+// The caller has closed gDB. The changes are made in one transaction.
+void UpdateDatabase();
+
+// The name of the copy made before fields holding data are deleted:
+// "<data folder>cv_before_update_<yyyyMMdd_hhmmss>.mdb".
+QString UpdateSafetyCopyName(const QString& dataDir);
+
+} // namespace maintenance
