@@ -1,12 +1,15 @@
 #include "maintenance/install.h"
 
+#include "core/dialogs.h"
 #include "core/subsystems.h"
+#include "ui/ui.h"
 #include "maintenance/compactcompany.h"
 #include "maintenance/devtools.h"
 #include "maintenance/frmBackup.h"
 #include "maintenance/menulist.h"
 #include "maintenance/orderdates.h"
 #include "maintenance/rebuilds.h"
+#include "maintenance/repairs.h"
 #include "maintenance/updatedb.h"
 #include "shell/frmMain.h"
 #include "shell/station.h"
@@ -28,6 +31,16 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuDev_Modules"), [] { frmModsList::ShowForm(); });
     reg.AddCommand(QStringLiteral("mnuDev_ZeroLen"), &SetAllowZeroLength);
     reg.AddCommand(QStringLiteral("mnuDev_ExMenu"), &ExportMenus);
+    reg.AddCommand(QStringLiteral("mnuDev_Test"), &FixOrderCustRefs);
+    reg.AddCommand(QStringLiteral("mnuDev_FixCu"), [] {
+        ui::WaitCursor wait;
+        frmShowMsg::StartUp(QStringLiteral("Running Customer Fix, Please Wait...."), QStringLiteral("Message"),
+                            shell::MainWindow());
+        struct Close {
+            ~Close() { frmShowMsg::ShutDown(); }
+        } close;
+        FixCustomers();
+    });
 }
 
 } // namespace maintenance

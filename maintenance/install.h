@@ -7,7 +7,8 @@
 namespace maintenance {
 
 // Hooks FixOrderDates, CompactCompanyDB, RecalcBalances, RebuildPrevAddresses, UpdateDatabase;
-// commands mnuTools_Backup, mnuTools_CL2Demo, mnuDev_Modules, mnuDev_ZeroLen, mnuDev_ExMenu.
+// commands mnuTools_Backup, mnuTools_CL2Demo, mnuDev_Modules, mnuDev_ZeroLen, mnuDev_ExMenu,
+// mnuDev_Test, mnuDev_FixCu.
 void Install(core::Registry& reg);
 
 } // namespace maintenance

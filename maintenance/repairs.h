@@ -1,0 +1,33 @@
+// Customer data repairs of the developer menu. Fix Customers removes customers without a billing
+// address and those whose billing address repeats another's (after asking, and never one that
+// has orders), replaces the first apostrophe of billing addresses by "~", and gives every order
+// with a house reference ("H_...") a customer of its own, found by billing address or made for
+// it, under the reference "H_<customer number>"; orders and invoices under a rewritten reference
+// move with it. Test (FixOrderCustRefs) fills in missing order references from the customer
+// number.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace maintenance {
+
+// Counts of the last step of FixCustomers.
+struct HouseOrderCounts {
+    int created = 0;
+    int updated = 0;
+    int errors = 0;
+};
+
+void FixCustomers();
+// The step that links the "H_" orders; each order's change in one transaction.
+HouseOrderCounts LinkHouseOrders();
+// Deletes the customers whose billing address (compared without case) repeats another's and
+// that have no orders, after asking; reports how many went.
+void DeleteDuplicateCustomers();
+void FixOrderCustRefs();
+
+// Whether any order carries the customer's number or reference (CuRef or CustRef).
+bool HasOrders(int32_t customersNo, const QString& cuRef);
+
+} // namespace maintenance
