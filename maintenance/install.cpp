@@ -2,10 +2,12 @@
 
 #include "core/dialogs.h"
 #include "core/subsystems.h"
+#include "ui/modal.h"
 #include "ui/ui.h"
 #include "maintenance/compactcompany.h"
 #include "maintenance/devtools.h"
 #include "maintenance/frmBackup.h"
+#include "maintenance/frmFix_01.h"
 #include "maintenance/menulist.h"
 #include "maintenance/orderdates.h"
 #include "maintenance/rebuilds.h"
@@ -32,6 +34,13 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuDev_ZeroLen"), &SetAllowZeroLength);
     reg.AddCommand(QStringLiteral("mnuDev_ExMenu"), &ExportMenus);
     reg.AddCommand(QStringLiteral("mnuDev_Test"), &FixOrderCustRefs);
+    for (const auto& [control, mode] : {std::pair{"mnu_DevCuRef", 1}, std::pair{"mnu_DevCuRef2", 2}}) {
+        reg.AddCommand(QString::fromLatin1(control), [mode = mode] {
+            gFixMode = int16_t(mode);
+            frmFix_01 form(shell::MainWindow());
+            ui::ExecModal(&form);
+        });
+    }
     reg.AddCommand(QStringLiteral("mnuDev_FixCu"), [] {
         ui::WaitCursor wait;
         frmShowMsg::StartUp(QStringLiteral("Running Customer Fix, Please Wait...."), QStringLiteral("Message"),

@@ -1,0 +1,56 @@
+// The account reference fix (Dev > Cust Ref: Remove Spaces, Dev > Cust Ref 2: Remove H_*),
+// dialog "Data Fix". Mode 1 removes spaces from the references of customers, orders and invoices
+// and upper-cases them, filling in empty account types; mode 2 gives each house-reference
+// customer ("H_...") a reference made from its billing address, then puts a space after a
+// leading house number in every reference, logging to FixLog.txt in the program folder.
+//
+// A customer's reference is only rewritten to one no other customer holds, and its orders
+// (So.CuRef, So.CustRef) and invoices (Inv_Hdr.ACRef) move with it in the same transaction; an
+// order or invoice reference that belongs to a customer is only changed with that customer.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace maintenance {
+
+// The mode the developer menu sets before it shows the dialog: 1 or 2.
+extern int16_t gFixMode;
+
+// The text with a space after a leading house number ("12A Road" -> "12 A Road"; "-" and "/"
+// may be part of the number); anything else unchanged.
+QString SpaceAfterNumber(const QString& text);
+
+class frmFix_01 : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmFix_01(QWidget* parent = nullptr);
+
+    void FixCuRefSpaces();
+    void FixHouseCuRefs();
+
+private:
+    // Rewrites customer customersNo's reference from old to new with its orders and invoices, in
+    // one transaction; false (nothing changed) when another customer holds the new one.
+    bool moveReference(int32_t customersNo, const QString& oldRef, const QString& newRef);
+    // Whether a customer has that reference (without case).
+    bool customerHolds(const QString& ref);
+    void logLine(const QString& line);
+    void separateNumbers();
+
+    QLineEdit* txtT1;
+    QLineEdit* txtT2;
+    QLineEdit* txtT3;
+    QPlainTextEdit* txtLog;
+    QPushButton* cmdOK;
+    QPushButton* cmdClose;
+    QString m_logFile;
+    QString m_log;
+};
+
+} // namespace maintenance
