@@ -6,6 +6,7 @@
 #include "ui/ui.h"
 #include "maintenance/compactcompany.h"
 #include "maintenance/devtools.h"
+#include "maintenance/docdb.h"
 #include "maintenance/frmBackup.h"
 #include "maintenance/frmFix_01.h"
 #include "maintenance/menulist.h"
@@ -34,6 +35,10 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuDev_ZeroLen"), &SetAllowZeroLength);
     reg.AddCommand(QStringLiteral("mnuDev_ExMenu"), &ExportMenus);
     reg.AddCommand(QStringLiteral("mnuDev_Test"), &FixOrderCustRefs);
+    reg.AddCommand(QStringLiteral("mnuDev_DocDB"), [] {
+        frmDocDB form(shell::MainWindow());
+        ui::ExecModal(&form);
+    });
     for (const auto& [control, mode] : {std::pair{"mnu_DevCuRef", 1}, std::pair{"mnu_DevCuRef2", 2}}) {
         reg.AddCommand(QString::fromLatin1(control), [mode = mode] {
             gFixMode = int16_t(mode);

@@ -8,7 +8,7 @@ namespace maintenance {
 
 // Hooks FixOrderDates, CompactCompanyDB, RecalcBalances, RebuildPrevAddresses, UpdateDatabase;
 // commands mnuTools_Backup, mnuTools_CL2Demo, mnuDev_Modules, mnuDev_ZeroLen, mnuDev_ExMenu,
-// mnuDev_Test, mnuDev_FixCu, mnu_DevCuRef, mnu_DevCuRef2.
+// mnuDev_Test, mnuDev_FixCu, mnu_DevCuRef, mnu_DevCuRef2, mnuDev_DocDB.
 void Install(core::Registry& reg);
 
 } // namespace maintenance
