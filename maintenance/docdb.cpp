@@ -13,11 +13,13 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <stdexcept>
 
 using namespace core;
@@ -226,7 +228,20 @@ frmDocDB::frmDocDB(QWidget* parent) : QDialog(parent)
             OpenInNotepad(report);
         accept();
     });
+    txtDB1->installEventFilter(this);
+    txtDB2->installEventFilter(this);
     MakeFixedDialog(this);
+}
+
+bool frmDocDB::eventFilter(QObject* watched, QEvent* event)
+{
+    // A path box entered has its whole text selected, ready to be typed over; after the focus
+    // change itself, which would place the cursor.
+    if (event->type() == QEvent::FocusIn && (watched == txtDB1 || watched == txtDB2)) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmDocDB::browse(QLineEdit* box)

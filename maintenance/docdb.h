@@ -24,6 +24,7 @@ public:
 
 protected:
     void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void browse(QLineEdit* box);

@@ -7,6 +7,7 @@
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -110,6 +111,9 @@ TEST_F(DocDbTest, FormRemembersItsChoicesAndGenerates)
     {
         maintenance::frmDocDB form;
         EXPECT_EQ(testsupport::txt(&form, "txtDB1")->text(), db1);
+        testsupport::enter(testsupport::txt(&form, "txtDB2"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testsupport::txt(&form, "txtDB2")->selectedText(), db2) << "entered, the path is selected";
         testsupport::txt(&form, "txtTables")->setText("Skips");
         testsupport::click(&form, "cmdGenerate");
     }
