@@ -74,6 +74,10 @@ void makeCompany(const QString& folder, const QString& programDir, bool withDemo
 
     if (QFileInfo::exists(update) && !QFile::remove(update))
         throw std::runtime_error(QStringLiteral("cannot replace %1").arg(update).toStdString());
+    // A set-up stopped while creating a file leaves it empty; an empty file holds no company.
+    for (const QString& file : {cv, misc})
+        if (QFileInfo::exists(file) && QFileInfo(file).size() == 0 && !QFile::remove(file))
+            throw std::runtime_error(QStringLiteral("cannot replace %1").arg(file).toStdString());
     if (!QFileInfo::exists(cv) && !QFileInfo::exists(misc)) {
         schema::CreateCompanyDatabases(folder, withDemoData);
         if (withDemoData)
