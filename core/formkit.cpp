@@ -159,6 +159,17 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name)
     return l;
 }
 
+QPlainTextEdit* MakeLogBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(name);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    box->setFont(mono);
+    return box;
+}
+
 QLabel* MakeSearchedLabel(QWidget* parent, const QString& text, bool bold)
 {
     QLabel* l = MakeLabel(parent, text);

@@ -18,6 +18,7 @@ class QComboBox;
 class QDialog;
 class QIcon;
 class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -51,6 +52,8 @@ QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& cap
 // A button that Enter in a box never presses.
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip = QString());
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name = QString());
+// A run log: plain text in a fixed-width font, lines never wrapped, so columns line up.
+QPlainTextEdit* MakeLogBox(QWidget* parent, const QString& name);
 // The caption of a field that Find searches: dark blue (and bold where the form says so).
 QLabel* MakeSearchedLabel(QWidget* parent, const QString& text, bool bold);
 // Up-down arrows beside a number box: each click moves its number by 1 within min..max. The

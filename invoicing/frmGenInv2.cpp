@@ -99,12 +99,7 @@ frmGenInv2::frmGenInv2(QWidget* owner) : QDialog(owner)
     lblStatus = MakeLabel(this, QString(), QStringLiteral("lblStatus"));
     lblStatus->setAlignment(Qt::AlignCenter);
     lblStatus->setStyleSheet(QStringLiteral("color: blue"));
-    txtLog = new QPlainTextEdit(this);
-    txtLog->setObjectName(QStringLiteral("txtLog"));
-    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono(QStringLiteral("Monospace"));
-    mono.setStyleHint(QFont::TypeWriter);
-    txtLog->setFont(mono);
+    txtLog = MakeLogBox(this, QStringLiteral("txtLog"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(fraSelect);

@@ -90,12 +90,7 @@ frmGenTInv::frmGenTInv(QWidget* owner) : QDialog(owner)
     run->addLayout(buttons, 0, 0);
     run->addWidget(txtDisp, 1, 0);
 
-    txtLog = new QPlainTextEdit(this);
-    txtLog->setObjectName(QStringLiteral("txtLog"));
-    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono(QStringLiteral("Monospace"));
-    mono.setStyleHint(QFont::TypeWriter);
-    txtLog->setFont(mono);
+    txtLog = MakeLogBox(this, QStringLiteral("txtLog"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1);

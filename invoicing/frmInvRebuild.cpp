@@ -90,12 +90,7 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : QDialog(owner)
         buttons->addWidget(b);
     run->addLayout(buttons, 2, 0, 1, 4);
 
-    txtLog = new QPlainTextEdit(this);
-    txtLog->setObjectName(QStringLiteral("txtLog"));
-    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono(QStringLiteral("Monospace"));
-    mono.setStyleHint(QFont::TypeWriter);
-    txtLog->setFont(mono);
+    txtLog = MakeLogBox(this, QStringLiteral("txtLog"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(fraSelect);
