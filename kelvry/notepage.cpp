@@ -169,6 +169,8 @@ QByteArray NoteBytes(const Page& page, int last, const NoteSettings& s, EjectAt 
         out += margin + vb::RTrim(lines[i]) + QStringLiteral("\r\n");
     if (s.pageEject && eject == EjectAt::OwnLine)
         out += QChar(12) + QStringLiteral("\r\n");
+    if (eject == EjectAt::OwnLineAlways)
+        out += (s.pageEject ? QString(QChar(12)) : QString()) + QStringLiteral("\r\n");
     return vb::ToCp1252(out);
 }
 

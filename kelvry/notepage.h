@@ -83,8 +83,9 @@ struct Page {
 
 // The layout's own part: fills the page from the note row and returns its last line.
 using LayoutBody = std::function<int(const db::RowValues& row, const NoteSettings& s, const CompanyTexts& c, Page& page)>;
-// Whether the page eject goes at the end of the last line or on a line of its own.
-enum class EjectAt { LastLine, OwnLine };
+// Whether the page eject goes at the end of the last line or on a line of its own; with
+// OwnLineAlways that line is written empty when the eject is off.
+enum class EjectAt { LastLine, OwnLine, OwnLineAlways };
 
 // The frame every layout runs: print record, company, output file from the note table named
 // prefix + station, then the end command.

@@ -83,12 +83,11 @@ int RunKelvry(const QString& program, const QString& version, const QString& arg
         run.station = station;
         run.cv = db::Database::Open(cvPath);
         run.misc = db::Database::Open(miscPath);
+        const bool collection = document == QLatin1String("C");
         if (site == QLatin1String("PLRN01"))
-            return ErrorBox(QStringLiteral("The note layouts of site PLRN01 are not part of this kelvry."), title);
-        if (document == QLatin1String("C"))
-            PrintCollectionNote(run);
+            collection ? PrintCustomCollectionNote(run) : PrintCustomDeliveryNote(run);
         else
-            PrintDeliveryNote(run);
+            collection ? PrintCollectionNote(run) : PrintDeliveryNote(run);
         run.misc->Close();
         run.cv->Close();
     } catch (const NoteError& e) {

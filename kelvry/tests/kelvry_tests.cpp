@@ -342,3 +342,207 @@ TEST_F(KelvryTest, TheEndCommandRunsOnTheWrittenNote)
     EXPECT_FALSE(ReadBytes(out()).isEmpty());
     EXPECT_EQ(ReadBytes(copy), ReadBytes(out()));
 }
+
+// Site PLRN01's delivery note keeps every text at its print position whatever the left margin;
+// capitals touch only the note row's texts.
+TEST_F(KelvryTest, ThePlrn01DeliveryNotePage)
+{
+    auto row = deliveryRow();
+    row.emplace_back(QStringLiteral("SkipDesc"), QStringLiteral("6 Yard Builders Skip"));
+    saveNoteRow(QStringLiteral("dn_"), row);
+    struct At {
+        int line, position;
+        const char* text;
+        bool fromRow; // upper-cased with capitals on
+    } expected[] = {
+        {7, 7, "Deliver To:\r", false},
+        {8, 13, "Site Office / Other Builders", true}, {8, 55, "Invoice No: ", false}, {8, 67, "1001", true},
+        {9, 13, "Plot 7, Canal Wharf, Canal Road,", true}, {9, 61, "Date: ", false}, {9, 67, "Mon 01/06/2026", false},
+        {10, 13, "Northbridge, Westshire, a long way out", true}, {10, 55, "Deliver On: ", false}, {10, 67, "Wed 10/06/2026", false},
+        {11, 13, "NB2 4LP, 01632 960777, 07700 900777", true}, {11, 61, "Time: ", false}, {11, 67, "am", true},
+        {12, 60, "Lorry: ", false}, {12, 67, "WX19 KLM", true},
+        {13, 7, "Skip: ", false}, {13, 13, "6 Yard Builders Skip, Account, Paid, Cash", true},
+        {13, 59, "Driver: ", false}, {13, 67, "Joe Bloggs", true},
+        {14, 57, "Cust Ref: ", false}, {14, 67, "PRT01", true},
+        {15, 19, "On Road [P-77], NB 12", true},
+        {17, 45, "6 Yard Builders Skip: ", true}, {17, 67, "  205.00", false},
+        {18, 48, "Mattress disposal: ", true}, {18, 67, "   25.00", false},
+        {19, 62, "Net: ", false}, {19, 67, "  230.00", false},
+        {20, 62, "VAT: ", false}, {20, 67, "   46.00", false},
+        {21, 60, "Total: ", false}, {21, 67, "  276.00", false},
+    };
+    const At header[] = {
+        {1, 19, "Demo Skip Hire Ltd", false}, {1, 63, "Tel: 01632 960100", false},
+        {2, 63, "Fax:", false}, {3, 56, "VAT Reg No:", false}, {4, 56, "Co. Reg No:", false},
+        {5, 57, "Waste Stn:", false}, {6, 54, "Waste Permit:", false},
+    };
+    struct Case {
+        int top, left;
+        bool blank, eject, caps;
+        const char* file; // expected bytes, or nullptr
+    } cases[] = {
+        {1, 6, true, true, false, "plrn01_delivery.txt"},
+        {0, 0, false, false, true, nullptr},
+        {2, 3, true, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        setRecord(QStringLiteral("PrnDelCfg3"), QString::number(c.top), QString::number(c.left), c.blank, c.eject, c.caps, out());
+        ui::ScriptedModals modals;
+        ASSERT_EQ(run(args(QStringLiteral("d"), QStringLiteral("plrn01")), modals), kExitDone);
+        const QByteArray bytes = ReadBytes(out());
+        const QList<QByteArray> lines = bytes.split('\n').mid(c.top);
+        ASSERT_EQ(lines.size(), 21 + 1) << bytes.toStdString(); // page lines 1 to 21, nothing after
+        for (const At& a : expected) {
+            const QByteArray text = c.caps && a.fromRow ? QByteArray(a.text).toUpper() : QByteArray(a.text);
+            EXPECT_EQ(lines[a.line - 1].mid(a.position - 1, text.size()), text) << "line " << a.line;
+        }
+        for (const At& a : header)
+            EXPECT_EQ(lines[a.line - 1].mid(a.position - 1, qstrlen(a.text)), c.blank ? QByteArray(a.text) : QByteArray())
+                << "line " << a.line;
+        EXPECT_EQ(lines[15], QByteArray(c.left, ' ') + "\r"); // line 16 stays blank
+        const QByteArray totalEnd = c.eject ? QByteArray(c.left + 82 - 74, ' ') + "\x0c\r" : QByteArray("\r");
+        EXPECT_TRUE(lines[20].endsWith("  276.00" + totalEnd)) << lines[20].toStdString();
+        if (c.file) {
+            EXPECT_EQ(bytes, ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/") + QLatin1String(c.file)));
+        }
+    }
+}
+
+// The PLRN01 delivery note's variations: customer lines moving up, free text, blank amounts, a
+// total wider than its column and a left margin it has no room for.
+TEST_F(KelvryTest, ThePlrn01DeliveryNoteVariations)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, QString>> changes;
+        QString left;
+        std::vector<std::pair<int, QByteArray>> lines; // page line, whole text from print position 1
+        int status = kExitDone;
+    } cases[] = {
+        {"no name or company",
+         {{"Name", ""}, {"Company", ""}},
+         "0",
+         {{8, QByteArray(12, ' ') + "Plot 7, Canal Wharf, Canal Road," + QByteArray(10, ' ') + "Invoice No: 1001\r"},
+          {10, QByteArray(12, ' ') + "NB2 4LP, 01632 960777, 07700 900777" + QByteArray(7, ' ') + "Deliver On: Wed 10/06/2026\r"},
+          {11, QByteArray(60, ' ') + "Time: am\r"}}},
+        {"company alone", {{"Name", ""}}, "0", {{8, QByteArray(12, ' ') + " / Other Builders" + QByteArray(25, ' ') + "Invoice No: 1001\r"}}},
+        {"free text, blank amounts",
+         {{"FreeText", "See attached"}, {"OrderNet", ""}, {"OrderVAT", ""}},
+         "2",
+         {{17, QByteArray(61, ' ') + "Net:\r"}, {18, QByteArray(61, ' ') + "VAT:\r"}, {19, QByteArray(59, ' ') + "Total:     0.00\r"}}},
+        {"wide total shown whole",
+         {{"FreeText", "x"}, {"OrderNet", "1234567.5"}, {"OrderVAT", "0"}},
+         "0",
+         {{19, QByteArray(59, ' ') + "Total: 1234567.50\r"}}},
+        {"margin too wide", {}, "7", {}, kExitError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto row = deliveryRow();
+        for (const auto& [name, value] : c.changes)
+            for (auto& field : row)
+                if (field.first == name)
+                    field.second = value;
+        saveNoteRow(QStringLiteral("dn_"), row);
+        QFile::remove(out());
+        setRecord(QStringLiteral("PrnDelCfg3"), "0", c.left, false, false, false, out());
+        ui::ScriptedModals modals;
+        if (c.status == kExitError)
+            modals.expectMsg(QStringLiteral("The left margin 7 of the print setting PrnDelCfg3 must lie between 0 and 6"), ui::vbOK,
+                             "Error: " + kTitle);
+        ASSERT_EQ(run(args(QStringLiteral("D"), QStringLiteral("PLRN01")), modals), c.status);
+        const QList<QByteArray> lines = ReadBytes(out()).split('\n');
+        if (c.status == kExitError) {
+            EXPECT_FALSE(QFileInfo::exists(out()));
+        }
+        for (const auto& [line, text] : c.lines) {
+            ASSERT_GE(lines.size(), line);
+            EXPECT_EQ(lines[line - 1], text) << "line " << line;
+        }
+    }
+}
+
+// Site PLRN01's collection note: the customer block keeps its print positions whatever the left
+// margin, the header and the right-hand fields move with it, the eject has a line of its own.
+TEST_F(KelvryTest, ThePlrn01CollectionNotePage)
+{
+    saveNoteRow(QStringLiteral("cn_"), collectionRow());
+    struct At {
+        int line, position; // position from 1; with moves, plus the left margin
+        const char* text;
+        bool moves, fromRow;
+    } expected[] = {
+        {8, 10, "Ticket: ", false, false}, {8, 18, "PRT01 / Other Builders Exch 998 / 8yd", false, true},
+        {9, 12, "Cust: ", false, false}, {9, 18, "Plot 7, Canal Wharf, Canal Road,", false, true},
+        {10, 18, "Northbridge, NB2 4LP, 01632 960777\r", false, true},
+        {11, 62, "SITE\r", true, false},
+        {12, 18, "On Road [], Small Lorry", false, true}, {12, 57, "DemoSkip\r", true, false},
+        {14, 49, "Lorry: ", true, false}, {14, 56, "YK68 PTR\r", true, true},
+        {15, 50, "Skip: ", true, false}, {15, 56, "6 Yard Skip\r", true, true},
+        {21, 7, "Trns Stat: X\r", false, false},
+        {22, 7, "Land Fill:\r", false, false},
+        {24, 7, "Disp Site: DemoSkip Unit 4 Riverside Estate, Mill Lane, Northbridge, Westshire, NB4 7QT\r", false, false},
+        {25, 6, "Txfr St No: ", false, false},
+        {27, 18, ":\r", false, false},
+        {28, 18, "Behind the gate; Ring first\r", false, true},
+    };
+    struct Case {
+        int top, left;
+        bool blank, eject, caps;
+        const char* file;
+    } cases[] = {
+        {0, 5, true, true, false, "plrn01_collection.txt"},
+        {1, 0, false, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        setRecord(QStringLiteral("PrnColCfg3"), QString::number(c.top), QString::number(c.left), c.blank, c.eject, c.caps, out());
+        ui::ScriptedModals modals;
+        ASSERT_EQ(run(args(QStringLiteral("c"), QStringLiteral("Plrn01")), modals), kExitDone);
+        const QByteArray bytes = ReadBytes(out());
+        const QList<QByteArray> lines = bytes.split('\n').mid(c.top);
+        ASSERT_EQ(lines.size(), 28 + 1 + 1) << bytes.toStdString(); // page lines, the eject's own line
+        for (const At& a : expected) {
+            const QByteArray text = c.caps && a.fromRow ? QByteArray(a.text).toUpper() : QByteArray(a.text);
+            const int position = a.position + (a.moves ? c.left : 0);
+            EXPECT_EQ(lines[a.line - 1].mid(position - 1, text.size()), text) << "line " << a.line;
+        }
+        if (c.blank) {
+            EXPECT_EQ(lines[0].mid(c.left + 1, 19), QByteArray("Demo Skip Hire Ltd "));
+            EXPECT_EQ(lines[4].mid(c.left + 45, 11), QByteArray("Waste Stn: "));
+        } else {
+            for (int n = 1; n <= 6; ++n)
+                EXPECT_EQ(lines[n - 1], QByteArray(c.left, ' ') + "\r") << n;
+        }
+        for (int n : {7, 13, 16, 17, 18, 19, 20, 23, 26})
+            EXPECT_EQ(lines[n - 1], QByteArray(c.left, ' ') + "\r") << n;
+        EXPECT_EQ(lines[28], c.eject ? QByteArray("\x0c\r") : QByteArray("\r"));
+        EXPECT_EQ(lines[29], QByteArray());
+        if (c.file) {
+            EXPECT_EQ(bytes, ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/") + QLatin1String(c.file)));
+        }
+    }
+}
+
+TEST_F(KelvryTest, ThePlrn01CollectionNoteWithoutACompanyRow)
+{
+    db().Execute(QStringLiteral("DELETE FROM Comp"));
+    db().Execute(QStringLiteral("DELETE FROM Opts WHERE Form = 'WTxfrID'"));
+    db().Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'WTxfrID', 'WT-42')"));
+    auto row = collectionRow();
+    for (auto& field : row)
+        if (field.first == QLatin1String("Company") || field.first == QLatin1String("Exch"))
+            field.second.clear();
+    saveNoteRow(QStringLiteral("cn_"), row);
+    setRecord(QStringLiteral("PrnColCfg3"), "0", "0", true, false, false, out());
+    ui::ScriptedModals modals;
+    ASSERT_EQ(run(args(QStringLiteral("C"), QStringLiteral("PLRN01")), modals), kExitDone);
+    const QList<QByteArray> lines = ReadBytes(out()).split('\n');
+    ASSERT_EQ(lines.size(), 30);
+    EXPECT_EQ(lines[4].mid(45), QByteArray("Waste Stn: WT-42\r"));
+    EXPECT_EQ(lines[7], QByteArray("         Ticket: PRT01\r"));
+    EXPECT_EQ(lines[11].mid(56), QByteArray("Unknown\r"));
+    EXPECT_EQ(lines[23], QByteArray("      Disp Site: Unknown\r"));
+    EXPECT_EQ(lines[24], QByteArray("     Txfr St No: WT-42\r"));
+}
