@@ -1,0 +1,56 @@
+// From a saved order to the printed note: corvane saves the order and writes the station's note
+// row, then kelvry prints that row in each layout, byte for byte as expected.
+#include "kelvry/startup.h"
+#include "printing/notes.h"
+#include "printing/tests/printing_fixture.h"
+#include "ui/scripted.h"
+
+namespace {
+
+class KelvryChainTest : public PrintingTest {
+protected:
+    // The station's external record: printer;port;;top;left;blank paper;eject;capitals;copies;output;program;end;
+    void setRecord(const QString& key, const QString& output)
+    {
+        const QString record = QStringList({QStringLiteral("Epson FX"), QStringLiteral("LPT1"), QString(), QStringLiteral("1"),
+                                            QStringLiteral("2"), QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("N"),
+                                            QStringLiteral("1"), output, QStringLiteral("kelvry"), QString(), QString()})
+                                   .join(QLatin1Char(';'));
+        db().Execute(QStringLiteral("DELETE FROM Opts WHERE Stn = 'STN1' AND Form = ?"), {key});
+        db().Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('STN1', ?, ?)"), {key, record});
+    }
+};
+
+TEST_F(KelvryChainTest, ASavedOrderPrintsAsTheExpectedNotes)
+{
+    const int32_t ticket = saveOrder();
+    // Dates the pages show, fixed so they do not depend on the day the test runs.
+    db().Execute(QStringLiteral("UPDATE SO SET DDate = '10/06/2026', [CDate] = '24/06/2026' WHERE SoNo = ?"), {ticket});
+    printing::FillDeliveryNote(ticket);
+    printing::FillCollectionNote(ticket);
+
+    struct Case {
+        const char* document;
+        const char* site;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"D", "SITE01", "PrnDelCfg3", "chain_delivery.txt"},
+        {"C", "SITE01", "PrnColCfg3", "chain_collection.txt"},
+        {"D", "PLRN01", "PrnDelCfg3", "chain_plrn01_delivery.txt"},
+        {"C", "PLRN01", "PrnColCfg3", "chain_plrn01_collection.txt"},
+    };
+    for (const Case& c : cases) {
+        const QString out = file(QString::fromLatin1(c.expected));
+        setRecord(QString::fromLatin1(c.key), out);
+        ui::ScriptedModals modals;
+        const QString args = co->folder() + QStringLiteral(";STN1;") + QLatin1String(c.document) + QLatin1Char(';') +
+                             QLatin1String(c.site);
+        ASSERT_EQ(kelvry::RunKelvry(QStringLiteral("kelvry"), QStringLiteral("0.1.0"), args), kelvry::kExitDone) << c.expected;
+        EXPECT_TRUE(modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(readBytes(out), readBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/") + QLatin1String(c.expected)))
+            << c.expected;
+    }
+}
+
+} // namespace
