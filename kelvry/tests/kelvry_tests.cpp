@@ -343,6 +343,61 @@ TEST_F(KelvryTest, TheEndCommandRunsOnTheWrittenNote)
     EXPECT_EQ(ReadBytes(copy), ReadBytes(out()));
 }
 
+// Stations whose records name one output file (a station's record is copied from the "#" row)
+// each write their own, and the end command prints the file its own station wrote.
+TEST_F(KelvryTest, StationsSharingAnOutputFileEachWriteTheirOwn)
+{
+    const QString copy = co->folder() + QStringLiteral("printed.txt");
+    const QString command = QStringLiteral("cp '%1' '%2'").arg(out(QStringLiteral("shared note.txt")), copy);
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(QStringLiteral("shared note.txt")), command);
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    {
+        ui::ScriptedModals modals;
+        ASSERT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    }
+    // Alone, the station keeps the file its record names.
+    QElapsedTimer t;
+    t.start();
+    while (ReadBytes(copy).isEmpty() && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(ReadBytes(out(QStringLiteral("shared note.txt"))).isEmpty());
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(out(QStringLiteral("shared note.txt"))));
+    QFile::remove(copy);
+    QFile::remove(out(QStringLiteral("shared note.txt")));
+
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(QStringLiteral("shared note.txt")), command,
+              QStringLiteral("STN2"));
+    {
+        ui::ScriptedModals modals;
+        ASSERT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    }
+    t.restart();
+    while (ReadBytes(copy).isEmpty() && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("shared note.txt"))));
+    EXPECT_FALSE(ReadBytes(out(QStringLiteral("shared note_STN1.txt"))).isEmpty());
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(out(QStringLiteral("shared note_STN1.txt"))));
+}
+
+TEST(KelvryText, TheEndCommandFollowsTheFileWritten)
+{
+    const QString from = QStringLiteral("/tmp/dn.txt"), to = QStringLiteral("/tmp/dn_PC1.txt");
+    const struct {
+        const char* command;
+        const char* expected;
+    } cases[] = {
+        {"lp -d q -o raw /tmp/dn.txt", "lp -d q -o raw '/tmp/dn_PC1.txt'"},
+        {"lp -o raw '/tmp/dn.txt' && rm \"/tmp/dn.txt\"", "lp -o raw '/tmp/dn_PC1.txt' && rm '/tmp/dn_PC1.txt'"},
+        {"print-notes", "print-notes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandForFile(QLatin1String(c.command), from, to), QLatin1String(c.expected)) << c.command;
+    EXPECT_EQ(CommandForFile(QStringLiteral("lp /tmp/dn.txt"), from, from), QStringLiteral("lp /tmp/dn.txt"));
+    EXPECT_EQ(CommandForFile(QStringLiteral("lp x"), from, QStringLiteral("/tmp/o'brien.txt")), QStringLiteral("lp x"));
+    EXPECT_EQ(CommandForFile(QStringLiteral("lp /tmp/dn.txt"), from, QStringLiteral("/tmp/o'b.txt")),
+              QStringLiteral("lp '/tmp/o'\\''b.txt'"));
+}
+
 // Site PLRN01's delivery note keeps every text at its print position whatever the left margin;
 // capitals touch only the note row's texts.
 TEST_F(KelvryTest, ThePlrn01DeliveryNotePage)
