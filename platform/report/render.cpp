@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QLibrary>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -128,19 +129,46 @@ QStringList PrinterNames() { return QPrinterInfo::availablePrinterNames(); }
 
 namespace {
 
+// libcups is opened when the ports are first asked for: linked, it and the libraries it
+// needs (TLS, Kerberos, Avahi) would be loaded and bound at every start of the program.
+struct CupsCalls {
+    decltype(&cupsGetDests2) getDests = nullptr;
+    decltype(&cupsGetOption) getOption = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    bool ok() const { return getDests && getOption && freeDests; }
+};
+
+const CupsCalls& Cups()
+{
+    static const CupsCalls calls = [] {
+        CupsCalls c;
+        QLibrary lib(QStringLiteral("cups"), 2);
+        if (lib.load()) {
+            c.getDests = reinterpret_cast<decltype(&cupsGetDests2)>(lib.resolve("cupsGetDests2"));
+            c.getOption = reinterpret_cast<decltype(&cupsGetOption)>(lib.resolve("cupsGetOption"));
+            c.freeDests = reinterpret_cast<decltype(&cupsFreeDests)>(lib.resolve("cupsFreeDests"));
+        }
+        return c;
+    }();
+    return calls;
+}
+
 // The device address of each CUPS queue, by queue name.
 QHash<QString, QString> deviceUris()
 {
     QHash<QString, QString> out;
+    const CupsCalls& cups = Cups();
+    if (!cups.ok())
+        return out;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int n = cups.getDests(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < n; ++i) {
         if (dests[i].instance)
             continue;
-        const char* uri = cupsGetOption("device-uri", dests[i].num_options, dests[i].options);
+        const char* uri = cups.getOption("device-uri", dests[i].num_options, dests[i].options);
         out.insert(QString::fromUtf8(dests[i].name), uri ? QString::fromUtf8(uri) : QString());
     }
-    cupsFreeDests(n, dests);
+    cups.freeDests(n, dests);
     return out;
 }
 
