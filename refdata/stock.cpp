@@ -7,6 +7,8 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
+#include <cstdlib>
+
 using namespace core;
 
 namespace refdata {
@@ -91,38 +93,51 @@ QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool 
 
 void SkipOut(int32_t soNo, const QString& calledBy)
 {
+    db::Transaction tx(*gDB);
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (rs->Eof())
         return;
+    // A skip already out (a reprint, a second marking) is not moved again.
+    const bool move = !IsSkipOutStatus(int((*rs)["Status"].toLong()));
     rs->Edit();
     (*rs)["Status"] = vb::Variant(15);
     (*rs)["Active"] = (*rs)["SoNo"].Value();
     (*rs)["Updated"] = vb::Variant::fromDate(vb::Now());
     rs->Update();
 
-    const QString typeDesc = GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
-    AdjustSkipStock(typeDesc, QStringLiteral("OUT"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
+    if (move) {
+        const QString typeDesc = GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
+        AdjustSkipStock(typeDesc, QStringLiteral("OUT"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
+    }
+    tx.Commit();
 }
 
 void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy)
 {
+    db::Transaction tx(*gDB);
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (rs->Eof())
         return;
+    // Only a skip that is out comes back: a second marking, or an order never delivered,
+    // moves nothing.
+    const bool move = IsSkipOutStatus(int((*rs)["Status"].toLong()));
     rs->Edit();
     (*rs)["Status"] = vb::Variant(25);
     if (!collectionDate.isEmpty())
         (*rs)["CDate"] = vb::Variant(collectionDate);
 
-    const QString typeDesc = GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
-    AdjustSkipStock(typeDesc, QStringLiteral("IN"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
+    if (move) {
+        const QString typeDesc = GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
+        AdjustSkipStock(typeDesc, QStringLiteral("IN"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
+    }
 
-    // The stored value negated, whatever its sign: a second call makes it positive again.
+    // A collected order's Active is negative, however often it is marked.
     const vb::Variant active = (*rs)["Active"].Value();
     if (!active.isNullOrEmpty())
-        (*rs)["Active"] = vb::Variant(-active.toLong());
+        (*rs)["Active"] = vb::Variant(-std::abs(active.toLong()));
     (*rs)["Updated"] = vb::Variant::fromDate(vb::Now());
     rs->Update();
+    tx.Commit();
 }
 
 void RecountSkips()

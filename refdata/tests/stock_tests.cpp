@@ -90,18 +90,50 @@ TEST_F(StockTest, SkipOutMarksDeliveredAndLogsOneOutLine)
     EXPECT_EQ(f.mid(1), (QStringList{"OUT", "8yd", "501", "10", "2", "1", "9", "3", "1", "frmBilling"}));
 }
 
-TEST_F(StockTest, SkipOutTwiceMovesTwoSkips)
+TEST_F(StockTest, SkipOutTwiceMovesOneSkip)
 {
     addOrder(502, 4, false, 10);
     SkipOut(502, "");
     SkipOut(502, "");
 
-    EXPECT_EQ(counts(), (TypeCounts{8, 2, 3}));
+    EXPECT_EQ(counts(), (TypeCounts{9, 2, 2}));
     const QStringList moves = moveLines();
-    ASSERT_EQ(moves.size(), 2);
+    ASSERT_EQ(moves.size(), 1);
     // An empty caller leaves out the last field and its comma.
     EXPECT_EQ(moves[0].section(',', 1), "OUT,8yd,502,10,2,1,9,2,2");
-    EXPECT_EQ(moves[1].section(',', 1), "OUT,8yd,502,9,2,2,8,2,3");
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 502").toInt(), 15);
+}
+
+TEST_F(StockTest, ASkipMovesOnlyWhenTheStoredStatusCrossesOutOrIn)
+{
+    struct Case {
+        int status;
+        bool collect; // SkipIn, else SkipOut
+        TypeCounts after;
+    };
+    const Case cases[] = {
+        {5, false, {9, 2, 2}}, // ordered -> delivered: out
+        {15, false, {10, 2, 1}}, // already out
+        {20, false, {10, 2, 1}}, // collection assigned: still out
+        {25, false, {9, 2, 2}}, // collected, delivered again: out
+        {15, true, {11, 2, 0}}, // delivered -> collected: in
+        {20, true, {11, 2, 0}},
+        {25, true, {10, 2, 1}}, // already collected
+        {30, true, {10, 2, 1}},
+        {10, true, {10, 2, 1}}, // never delivered: nothing to bring back
+    };
+    int soNo = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << (c.collect ? " in" : " out"));
+        db().Execute("UPDATE Types SET InYard = 10, OnRoad = 2, OffRoad = 1 WHERE TypesNo = 4");
+        addOrder(++soNo, 4, false, c.status);
+        if (c.collect)
+            SkipIn(soNo, "", "");
+        else
+            SkipOut(soNo, "");
+        EXPECT_EQ(counts(), c.after);
+        EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = ?", {soNo}).toInt(), c.collect ? 25 : 15);
+    }
 }
 
 TEST_F(StockTest, SkipInMarksCollectedStoresDateAndNegatesActive)
@@ -120,7 +152,7 @@ TEST_F(StockTest, SkipInMarksCollectedStoresDateAndNegatesActive)
     EXPECT_EQ(moves[0].section(',', 1), "IN,8yd,503,10,2,1,11,1,1,frmSORecs");
 }
 
-TEST_F(StockTest, SkipInWithoutDateKeepsCDateAndASecondCallFlipsActiveBack)
+TEST_F(StockTest, SkipInTwiceKeepsCDateMovesOnceAndActiveStaysNegative)
 {
     addOrder(504, 4, false, 15, "03/03/2026");
     SkipIn(504, "", "");
@@ -128,9 +160,9 @@ TEST_F(StockTest, SkipInWithoutDateKeepsCDateAndASecondCallFlipsActiveBack)
 
     auto so = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 504");
     EXPECT_EQ((*so)["CDate"].toString(), "03/03/2026");
-    EXPECT_EQ((*so)["Active"].toLong(), 504);
-    EXPECT_EQ(counts(), (TypeCounts{12, 2, -1})); // counts are not bounded
-    EXPECT_EQ(moveLines().size(), 2);
+    EXPECT_EQ((*so)["Active"].toLong(), -504);
+    EXPECT_EQ(counts(), (TypeCounts{11, 2, 0}));
+    EXPECT_EQ(moveLines().size(), 1);
 }
 
 TEST_F(StockTest, MissingTicketChangesAndLogsNothing)
