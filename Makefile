@@ -57,9 +57,10 @@ asan: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench corvane_bench_invoicing
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench corvane_bench_invoicing corvane_bench_despatch
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_invoicing
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_despatch
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/platform/reportbench
 
 clean:

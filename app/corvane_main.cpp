@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "customers/install.h"
+#include "despatch/install.h"
 #include "invoicing/install.h"
 #include "maintenance/install.h"
 #include "printing/install.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     sales::Install(reg);
     printing::Install(reg);
     invoicing::Install(reg);
+    despatch::Install(reg);
 
     auto* w = new shell::frmMain;
     shell::SetMainWindow(w);

@@ -1,6 +1,7 @@
 #include "bench/generator.h"
 
 #include "db/database.h"
+#include "db/transaction.h"
 #include "schema/schema.h"
 #include "vb/vb.h"
 
@@ -571,6 +572,23 @@ void MakeLargeCompany(const QString& folder, const CompanySize& size, unsigned s
         throw;
     }
     company->Close();
+}
+
+void MakeOrdersLive(db::Database& company, int live, const QDate& today)
+{
+    const int last = int(company.Value(QStringLiteral("SELECT Max(SoNo) FROM So")).toLong());
+    static const int kStatus[] = {5, 10, 15, 20, 15, 10, 15, 20};
+    db::Transaction tx(company);
+    for (int soNo = std::max(1, last - live + 1); soNo <= last; ++soNo) {
+        const int status = kStatus[soNo % 8];
+        const int day = soNo % 15 - 7;
+        const bool out = status >= 15;
+        const int colReq = !out ? 0 : soNo % 7 == 0 ? 2 : soNo % 3 == 0 ? 1 : 0;
+        company.Execute(QStringLiteral("UPDATE So SET Status = ?, Active = ?, DDate = ?, [CDate] = ?, ColReq = ? WHERE SoNo = ?"),
+                        {Variant(status), Variant(soNo), Variant(DateText(today.addDays(out ? day - 10 : day))),
+                         Variant(out ? DateText(today.addDays(day)) : QString()), Variant(colReq), Variant(soNo)});
+    }
+    tx.Commit();
 }
 
 } // namespace bench

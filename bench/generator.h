@@ -44,6 +44,11 @@ inline constexpr int kStopCount = 7;
 // may exist yet) and fills cv.mdb. Throws db::DbError on failure.
 void MakeLargeCompany(const QString& folder, const CompanySize& size = {}, unsigned seed = 1);
 
+// Makes the last `live` orders (by ticket) open work on the day given, the way a busy yard's
+// schedule looks: deliveries ordered or assigned within a week either side of that day, and
+// skips out with a collection due within a week either side, some asked for more than once.
+void MakeOrdersLive(db::Database& company, int live, const QDate& today);
+
 // Made-up order rows as business code would save them: the columns of OrderColumns() in that
 // order (Created and Updated as dates, yes/no columns as booleans). SoNo is not among them.
 const QStringList& OrderColumns();

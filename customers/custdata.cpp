@@ -614,7 +614,7 @@ QString MapRouteUrl(const QString& address)
     };
     const QString zoom = encode(gMapZoom);
     if (gMapRoute == QLatin1String("Y"))
-        return gIniMapURL + QStringLiteral("&saddr=") + encode(gBasePC) + QStringLiteral("&daddr=") + encode(address) +
+        return gIniMapURL + QStringLiteral("&saddr=") + encode(gBasePC.trimmed()) + QStringLiteral("&daddr=") + encode(address) +
                QStringLiteral("&z=") + zoom;
     return gIniMapURL + QStringLiteral("&q=") + encode(address) + QStringLiteral("&z=") + zoom;
 }

@@ -87,6 +87,9 @@ CREATE INDEX SoCustRef ON So (CustRef);
 CREATE INDEX SoCreated ON So (Created);
 -- The order date's value, not its text: date ranges and date order on [Date] search this index.
 CREATE INDEX SoDate ON So (CDate([Date]));
+-- Despatch: the schedule reads these columns of every order; the index holds them all, so the
+-- read never touches the wide order rows.
+CREATE INDEX SoSchedule ON So (Status, DDate, [CDate], [Date], ColReq);
 
 -- Price lines, at most four per order; Type is one of "123456789ADOS", or "F" on a
 -- free-text order's one line, whose Description is the order's free text (up to 150).

@@ -374,6 +374,16 @@ TEST(CustText, MapAddressAndLink)
     EXPECT_EQ(MapRouteUrl("1 High St,Town & Co,UK"), "https://maps.example/maps?hl=en&q=1+High+St%2cTown+%26+Co%2cUK&z=14");
     gMapRoute = "Y";
     EXPECT_EQ(MapRouteUrl("AB1 2CD,UK"), "https://maps.example/maps?hl=en&saddr=LS1+1AA&daddr=AB1+2CD%2cUK&z=14");
+    // The route starts at the yard's postcode without its outer blanks; every blank is a "+",
+    // every comma "%2c", and anything else that could end or bend the address is encoded.
+    gBasePC = "  LS1 1AA ";
+    gMapZoom = "";
+    EXPECT_EQ(MapRouteUrl("Unit 3/4,  Yard #2, Sōmewhere?x=1"),
+              "https://maps.example/maps?hl=en&saddr=LS1+1AA&daddr=Unit+3%2F4%2c++Yard+%232%2c+S%C5%8Dmewhere%3Fx%3D1&z=");
+    for (const char* route : {"N", "", "y"}) {
+        gMapRoute = route;
+        EXPECT_EQ(MapRouteUrl("AB1 2CD,UK"), "https://maps.example/maps?hl=en&q=AB1+2CD%2cUK&z=") << route;
+    }
     ResetProgramState();
 }
 

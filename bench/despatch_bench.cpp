@@ -1,0 +1,252 @@
+// corvane_bench_despatch: the despatch schedule of a large company (100,000 orders, of which the
+// last 2,000 are open work), built through the program's own routine and, for comparison, by the
+// same SELECT and INSERTs run through SQLite's C API. Targets: the build and the list read
+// within 3x of raw SQLite; the Despatch Manager opened (build, read and list filled) under 0.5 s.
+//
+//   corvane_bench_despatch [--company DIR] [--reps N]
+//
+// The company is made in DIR unless it is already there from an earlier run; its last 2,000
+// orders are made live around the day of the run.
+#include "bench/generator.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "despatch/frmMgrScr.h"
+#include "despatch/joblist.h"
+#include "despatch/jobs.h"
+#include "schema/schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+using vb::Variant;
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Die(const QString& what)
+{
+    std::fprintf(stderr, "corvane_bench_despatch: %s\n", qPrintable(what));
+    std::exit(2);
+}
+
+void Exec(sqlite3* db, const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK)
+        Die(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(err)));
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        Die(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
+    return st;
+}
+
+QString Text(sqlite3_stmt* st, int c)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+}
+
+std::vector<double> Measure(int reps, const std::function<void()>& work)
+{
+    std::vector<double> secs;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = Clock::now();
+        work();
+        secs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return secs;
+}
+double Min(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+QString Ms(double s) { return QString::number(s * 1000, 'f', 1) + QStringLiteral(" ms"); }
+
+int gFailures = 0;
+
+void Row(const QString& work, const std::vector<double>& layer, const std::vector<double>& raw, double target, double limit)
+{
+    const double rMin = Min(layer) / Min(raw), rMed = Median(layer) / Median(raw);
+    const bool ok = rMin <= target && rMed <= target && Median(layer) <= limit;
+    gFailures += ok ? 0 : 1;
+    std::printf("%-52s %10s %10s %10s %10s %6.1fx %6.1fx %4.0fx %6s  %s\n", qPrintable(work), qPrintable(Ms(Min(layer))),
+                qPrintable(Ms(Median(layer))), qPrintable(Ms(Min(raw))), qPrintable(Ms(Median(raw))), rMin, rMed, target,
+                qPrintable(Ms(limit)), ok ? "PASS" : "FAIL");
+}
+
+// The same work through the C API: the orders' dates read, the same schedule rules, the table
+// made again and filled by one prepared INSERT ... SELECT per job, in one transaction.
+void RawBuild(sqlite3* h, const QDate& today)
+{
+    Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
+    std::vector<despatch::OrderDates> orders;
+    {
+        sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            orders.push_back({int32_t(sqlite3_column_int(st, 0)), Text(st, 1), Text(st, 2), Text(st, 3),
+                              sqlite3_column_int(st, 4), sqlite3_column_int(st, 5)});
+        sqlite3_finalize(st);
+    }
+    const auto jobs = despatch::ScheduleJobs(orders, today);
+    Exec(h, QStringLiteral("DROP TABLE IF EXISTS RAW_DM"));
+    Exec(h, QStringLiteral("CREATE TABLE RAW_DM AS SELECT * FROM So WHERE 0"));
+    QStringList rest;
+    {
+        sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT * FROM So WHERE 0"));
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const QString n = QString::fromUtf8(sqlite3_column_name(st, i));
+            if (n.compare(QLatin1String("Active"), Qt::CaseInsensitive) && n.compare(QLatin1String("BPcFind"), Qt::CaseInsensitive) &&
+                n.compare(QLatin1String("DDate"), Qt::CaseInsensitive))
+                rest << QLatin1Char('"') + n + QLatin1Char('"');
+        }
+        sqlite3_finalize(st);
+    }
+    auto insert = [&](const char* date) {
+        return Prepare(h, QStringLiteral("INSERT INTO RAW_DM (Active, BPcFind, DDate, %1) SELECT ?, ?, %2, %1 FROM So WHERE SoNo = ?")
+                              .arg(rest.join(QStringLiteral(", ")), QLatin1String(date)));
+    };
+    sqlite3_stmt* del = insert("DDate");
+    sqlite3_stmt* col = insert("\"CDate\"");
+    sqlite3_stmt* sep = Prepare(h, QStringLiteral("INSERT INTO RAW_DM (Active, Ty) VALUES (?, 'S')"));
+    for (const despatch::Job& j : jobs) {
+        sqlite3_stmt* st = j.kind == 'S' ? sep : j.kind == 'D' ? del
+                                                               : col;
+        sqlite3_bind_int(st, 1, j.seq);
+        if (j.kind != 'S') {
+            const char kind[2] = {j.kind, 0};
+            sqlite3_bind_text(st, 2, kind, 1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 3, j.soNo);
+        }
+        if (sqlite3_step(st) != SQLITE_DONE)
+            Die(QString::fromUtf8(sqlite3_errmsg(h)));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(del);
+    sqlite3_finalize(col);
+    sqlite3_finalize(sep);
+    Exec(h, QStringLiteral("COMMIT"));
+}
+
+// The list's read through the C API: the rows in schedule order with the order's delivery date,
+// and the skip type and lorry of each.
+long RawRead(sqlite3* h)
+{
+    long n = 0;
+    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT RAW_DM.Ty, RAW_DM.Active, RAW_DM.BPcFind, RAW_DM.ColReq, RAW_DM.DDate, "
+                                                 "RAW_DM.SoNo, RAW_DM.TypesNo, RAW_DM.DLorry, RAW_DM.CLorry, RAW_DM.Status, "
+                                                 "RAW_DM.DA2Z, RAW_DM.DPc, RAW_DM.DAdr, So.DDate FROM RAW_DM LEFT JOIN So ON "
+                                                 "RAW_DM.SoNo = So.SoNo ORDER BY RAW_DM.Active"));
+    sqlite3_stmt* type = Prepare(h, QStringLiteral("SELECT \"Desc\" FROM Types WHERE TypesNo = ?"));
+    sqlite3_stmt* lorry = Prepare(h, QStringLiteral("SELECT Reg FROM Lorries WHERE LorriesNo = ?"));
+    QString sink;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 14; ++c)
+            sink = Text(st, c);
+        for (auto [q, c] : {std::pair{type, 6}, std::pair{lorry, 7}}) {
+            sqlite3_bind_int(q, 1, sqlite3_column_int(st, c));
+            if (sqlite3_step(q) == SQLITE_ROW)
+                sink = Text(q, 0);
+            sqlite3_reset(q);
+        }
+        ++n;
+    }
+    sqlite3_finalize(st);
+    sqlite3_finalize(type);
+    sqlite3_finalize(lorry);
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-despatch-company"));
+    int reps = 5;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--company"))
+            folder = args[i + 1];
+        else if (args[i] == QLatin1String("--reps"))
+            reps = std::max(1, args[i + 1].toInt());
+        else
+            Die(QStringLiteral("unknown argument %1").arg(args[i]));
+    }
+    folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString cv = QDir(folder).filePath(schema::CvFileName);
+    const int kLive = 2000;
+    if (!QFileInfo::exists(cv)) {
+        QDir(folder).removeRecursively();
+        try {
+            bench::MakeLargeCompany(folder, {20000, 100000, 0});
+        } catch (const db::DbError& e) {
+            Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
+        }
+    }
+
+    const QDate today = QDate::currentDate();
+    core::gDB = db::Database::Open(cv);
+    // The live orders' dates follow the day the benchmark runs, so every run has the same schedule.
+    bench::MakeOrdersLive(*core::gDB, kLive, today);
+    core::gStationID = QStringLiteral("BENCH");
+    core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
+    db::Database& d = *core::gDB;
+    const long orders = long(d.Value(QStringLiteral("SELECT Count(*) FROM So")).toLong());
+    const long live = long(d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE Status < 25")).toLong());
+
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(cv.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        Die(QStringLiteral("cannot open %1").arg(cv));
+    sqlite3_busy_timeout(raw, 5000);
+
+    std::printf("Despatch schedule: %ld orders, %ld live, today %s\n", orders, live, qPrintable(today.toString(QStringLiteral("dd/MM/yyyy"))));
+    std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s\n", "work", "layer min", "layer med", "raw min", "raw med", "min", "med",
+                "target", "limit");
+
+    long layerRows = 0, rawRows = 0;
+    const auto build = Measure(reps, [&] { despatch::BuildDespatchList(today); });
+    const auto rawBuild = Measure(reps, [&] { RawBuild(raw, today); });
+    const long jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM DM_BENCH")).toLong());
+    const long rawJobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM RAW_DM")).toLong());
+    Row(QStringLiteral("build the job list (%1 rows)").arg(jobs), build, rawBuild, 3, 0.5);
+
+    const auto both = Measure(reps, [&] {
+        despatch::BuildDespatchList(today);
+        layerRows = long(despatch::ReadJobRows().size());
+    });
+    const auto rawBoth = Measure(reps, [&] {
+        RawBuild(raw, today);
+        rawRows = RawRead(raw);
+    });
+    Row(QStringLiteral("build and read the list"), both, rawBoth, 3, 0.5);
+
+    // The whole opening as the user has it: the form built, the schedule built, the list filled.
+    const auto open = Measure(reps, [&] {
+        despatch::frmMgrScr form;
+        if (form.lvw->topLevelItemCount() != jobs)
+            Die(QStringLiteral("the list shows %1 rows, the table holds %2").arg(form.lvw->topLevelItemCount()).arg(jobs));
+    });
+    std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s  %s\n", "open the Despatch Manager (list filled)", qPrintable(Ms(Min(open))),
+                qPrintable(Ms(Median(open))), "-", "-", "-", "-", "-", "500 ms", Median(open) <= 0.5 ? "PASS" : "FAIL");
+    gFailures += Median(open) <= 0.5 ? 0 : 1;
+
+    if (jobs != rawJobs || layerRows != rawRows)
+        Die(QStringLiteral("different results: %1/%2 rows, %3/%4 read").arg(jobs).arg(rawJobs).arg(layerRows).arg(rawRows));
+    d.Execute(QStringLiteral("DROP TABLE RAW_DM"));
+    sqlite3_close(raw);
+    core::gDB->Close();
+    core::gDB.reset();
+    return gFailures ? 1 : 0;
+}

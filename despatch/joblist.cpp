@@ -1,0 +1,236 @@
+#include "despatch/joblist.h"
+
+#include "core/dbhelpers.h"
+#include "core/globals.h"
+#include "db/db.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace core;
+
+namespace despatch {
+
+namespace {
+
+// A stored date as the days of the serial date (whole days since 30/12/1899).
+int SerialDay(double serial) { return int(std::floor(serial)); }
+
+struct Entry {
+    int32_t soNo;
+    char kind;
+    int status;
+    int colReq;
+    QString text; // the job's date text as stored: DDate, or CDate on a collection
+    std::optional<int> day; // that text as a day; nothing when empty or unreadable
+    bool unreadable;
+    int32_t seq = 0;
+};
+
+// "dd/MM/yyyy" read without the general parser: nearly every stored date has that form.
+std::optional<int> PlainDay(const QString& t)
+{
+    if (t.size() != 10 || t[2] != QLatin1Char('/') || t[5] != QLatin1Char('/'))
+        return std::nullopt;
+    int n[8];
+    for (int i = 0, k = 0; i < 10; ++i) {
+        if (i == 2 || i == 5)
+            continue;
+        const ushort c = t[i].unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n[k++] = c - '0';
+    }
+    const QDate d(n[4] * 1000 + n[5] * 100 + n[6] * 10 + n[7], n[2] * 10 + n[3], n[0] * 10 + n[1]);
+    if (!d.isValid())
+        return std::nullopt;
+    return SerialDay(vb::DateToSerial(d));
+}
+
+} // namespace
+
+QString JobTableName() { return QStringLiteral("DM_") + db::SqlNamePart(gStationID); }
+
+std::optional<int> DayOf(const QString& text, bool* unreadable)
+{
+    if (unreadable)
+        *unreadable = false;
+    if (const auto d = PlainDay(text))
+        return d;
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    if (const auto serial = vb::ParseDate(text))
+        return SerialDay(*serial);
+    if (unreadable)
+        *unreadable = true;
+    return std::nullopt;
+}
+
+bool JobDateUnreadable(const QString& text)
+{
+    bool unreadable = false;
+    DayOf(text, &unreadable);
+    return unreadable;
+}
+
+std::vector<Job> ScheduleJobs(const std::vector<OrderDates>& orders, const QDate& todayDate)
+{
+    const int today = SerialDay(vb::DateToSerial(todayDate));
+    std::vector<Entry> entries;
+    for (const OrderDates& o : orders) {
+        // Delivery: every order not yet delivered, and any whose delivery date (the order date
+        // when it has none) is today or later. An unreadable date lists the job to be seen to.
+        bool badDelivery = false;
+        const QString deliveryText = o.dDate.trimmed().isEmpty() ? o.date : o.dDate;
+        const auto deliveryDay = DayOf(deliveryText, &badDelivery);
+        if (o.status < 15 || badDelivery || (deliveryDay && *deliveryDay >= today)) {
+            bool bad = false;
+            const auto day = DayOf(o.dDate, &bad);
+            entries.push_back({o.soNo, 'D', o.status, o.colReq, o.dDate, day, bad});
+        }
+        // Collection: delivered orders collected today or later; no collection date, no job.
+        bool badCollection = false;
+        const auto collectionDay = DayOf(o.cDate, &badCollection);
+        if (o.status >= 15 && (badCollection || (collectionDay && *collectionDay >= today)))
+            entries.push_back({o.soNo, 'C', o.status, o.colReq, o.cDate, collectionDay, badCollection});
+    }
+
+    int32_t counter = 1;
+    // One numbering pass: the unnumbered entries the filter takes, in the order given.
+    auto pass = [&](const std::function<bool(const Entry&)>& take,
+                    const std::function<bool(const Entry*, const Entry*)>& before) {
+        std::vector<Entry*> picked;
+        for (Entry& e : entries)
+            if (e.seq == 0 && take(e))
+                picked.push_back(&e);
+        std::stable_sort(picked.begin(), picked.end(), before);
+        for (Entry* e : picked)
+            e->seq = counter++;
+    };
+    // Dated before undated or unreadable, then by day.
+    auto byDay = [](const Entry* a, const Entry* b) -> int {
+        if (a->day.has_value() != b->day.has_value())
+            return a->day.has_value() ? -1 : 1;
+        if (a->day && *a->day != *b->day)
+            return *a->day < *b->day ? -1 : 1;
+        return 0;
+    };
+    auto thenTicket = [](int c, const Entry* a, const Entry* b) { return c != 0 ? c < 0 : a->soNo < b->soNo; };
+
+    // a: open deliveries due today or earlier, by date.
+    pass([&](const Entry& e) { return e.kind == 'D' && e.status <= 10 && e.day && *e.day <= today; },
+         [&](const Entry* a, const Entry* b) { return thenTicket(byDay(a, b), a, b); });
+    // b: the other open deliveries, by ticket.
+    pass([](const Entry& e) { return e.kind == 'D' && e.status <= 10; },
+         [](const Entry* a, const Entry* b) { return a->soNo < b->soNo; });
+    // c: collections asked for more than once, most requests first.
+    pass([](const Entry& e) { return e.kind == 'C' && e.status <= 20 && e.colReq > 1; },
+         [&](const Entry* a, const Entry* b) {
+             if (a->colReq != b->colReq)
+                 return a->colReq > b->colReq;
+             return thenTicket(byDay(a, b), a, b);
+         });
+    // d: collections due today or earlier, at most one request.
+    pass([&](const Entry& e) { return e.kind == 'C' && e.status <= 20 && e.colReq < 2 && e.day && *e.day <= today; },
+         [&](const Entry* a, const Entry* b) {
+             if (a->colReq != b->colReq)
+                 return a->colReq < b->colReq;
+             return thenTicket(byDay(a, b), a, b);
+         });
+    const int32_t separator = counter + 1;
+    counter += 2;
+    // e: the remaining dated jobs, by date.
+    pass([](const Entry& e) { return e.day.has_value(); },
+         [&](const Entry* a, const Entry* b) { return thenTicket(byDay(a, b), a, b); });
+    // f: jobs without a date (or with one that cannot be read), by the date text.
+    pass([](const Entry&) { return true; }, [](const Entry* a, const Entry* b) {
+        const int c = a->text.compare(b->text, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a->soNo < b->soNo; });
+
+    std::vector<Job> jobs;
+    jobs.reserve(entries.size() + 1);
+    for (const Entry& e : entries)
+        jobs.push_back({e.soNo, e.kind, e.seq});
+    jobs.push_back({0, 'S', separator});
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.seq < b.seq; });
+    return jobs;
+}
+
+void BuildDespatchList(const QDate& todayIn)
+{
+    const QDate today = todayIn.isValid() ? todayIn : QDate::currentDate();
+    ui::WaitCursor wait;
+    const QString table = JobTableName();
+
+    db::Transaction tx(gDB);
+    std::vector<OrderDates> orders;
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So"));
+        db::Fields& f = rs->Fields();
+        orders.reserve(size_t(std::max<long>(0, rs->RecordCount())));
+        auto text = [](db::Field& field) {
+            const vb::Variant v = field.Value();
+            return v.isNullOrEmpty() ? QString() : v.toString();
+        };
+        for (; !rs->Eof(); rs->MoveNext())
+            orders.push_back({int32_t(f[0].toLong()), text(f[1]), text(f[2]), text(f[3]), int(f[4].toLong()),
+                              int(f[5].toLong())});
+    }
+    const std::vector<Job> jobs = ScheduleJobs(orders, today);
+
+    if (RecordsetOpens(*gDB, table))
+        gDB->Execute(QStringLiteral("DROP TABLE ") + table);
+    // Every column of So, with its type, and no rows.
+    gDB->Execute(QStringLiteral("SELECT * INTO ") + table + QStringLiteral(" FROM So WHERE SoNo = 0"));
+
+    // The columns copied as they are: all but the job's kind, number and date.
+    QStringList rest;
+    {
+        auto cols = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = 0"));
+        for (int i = 0; i < cols->Fields().Count(); ++i) {
+            const QString name = cols->Fields()[i].Name();
+            if (name.compare(QLatin1String("Active"), Qt::CaseInsensitive) != 0 &&
+                name.compare(QLatin1String("BPcFind"), Qt::CaseInsensitive) != 0 &&
+                name.compare(QLatin1String("DDate"), Qt::CaseInsensitive) != 0)
+                rest << db::SqlName(name);
+        }
+    }
+    // The jobs of each kind are copied a few hundred at a time (the tickets named in the
+    // statement, as checked whole numbers), then numbered one by one through an index on the
+    // ticket, which goes with the table at the next drop.
+    for (const char kind : {'D', 'C'}) {
+        QStringList tickets;
+        auto flush = [&] {
+            if (tickets.isEmpty())
+                return;
+            gDB->Execute(QStringLiteral("INSERT INTO %1 (Active, BPcFind, DDate, %2) SELECT 0 AS Active, '%3' AS BPcFind, "
+                                        "%4 AS DDate, %2 FROM So WHERE SoNo IN (%5)")
+                             .arg(table, rest.join(QStringLiteral(", ")), QString(QLatin1Char(kind)),
+                                  kind == 'D' ? QStringLiteral("[DDate]") : QStringLiteral("[CDate]"),
+                                  tickets.join(QLatin1Char(','))));
+            tickets.clear();
+        };
+        for (const Job& j : jobs) {
+            if (j.kind != kind)
+                continue;
+            tickets << db::SqlLong(j.soNo);
+            if (tickets.size() == 500)
+                flush();
+        }
+        flush();
+    }
+    gDB->Execute(QStringLiteral("CREATE INDEX JobTicket ON %1 (SoNo)").arg(table));
+    const QString number = QStringLiteral("UPDATE %1 SET Active = ? WHERE SoNo = ? AND BPcFind = ?").arg(table);
+    for (const Job& j : jobs) {
+        if (j.kind == 'S')
+            gDB->Execute(QStringLiteral("INSERT INTO %1 (Active, Ty) VALUES (?, 'S')").arg(table), {vb::Variant(j.seq)});
+        else
+            gDB->Execute(number, {vb::Variant(j.seq), vb::Variant(j.soNo), vb::Variant(QString(QLatin1Char(j.kind)))});
+    }
+    tx.Commit();
+}
+
+} // namespace despatch

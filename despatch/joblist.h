@@ -1,0 +1,58 @@
+// The despatch job list: a station's schedule of delivery and collection jobs, rebuilt from the
+// sales orders into the table DM_<station> of the company database at every refresh of the
+// Despatch Manager, which is its only reader.
+//
+// Each row is a copy of one So row standing for a delivery job or a collection job. Four
+// columns mean something else in this table: BPcFind is the job kind ("D" or "C"), Active the
+// row's position in the schedule, DDate the job's date (the order's CDate on a collection job),
+// and Ty is "S" on the one separator row, which has nothing else set. The separator divides the
+// jobs that need attention now (open deliveries, collections asked for more than once,
+// collections due) from the rest (later and finished jobs, then jobs without a date); the number
+// just below the separator's is given to no row.
+//
+// Dates are read in C++ rather than by the database: a date text that cannot be read stops
+// nothing; its job is listed (see JobDateUnreadable) and the rest of the schedule builds.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace despatch {
+
+// "DM_" and the station ID (gStationID); DbError when the ID cannot name a table.
+QString JobTableName();
+
+// Rebuilds DM_<station> for gStationID in one transaction, so nobody ever reads it half built.
+// today: the day the schedule is for (the current date when not valid).
+void BuildDespatchList(const QDate& today = QDate());
+
+// ---- The schedule's rules, on the columns they look at (also used by the benchmark) -----------
+
+// What the build reads of one order.
+struct OrderDates {
+    int32_t soNo = 0;
+    QString date, dDate, cDate; // the stored texts (Null as "")
+    int status = 0;
+    int colReq = 0; // Null as 0
+};
+
+struct Job {
+    int32_t soNo = 0;
+    char kind = 'D'; // 'D' delivery, 'C' collection, 'S' the separator
+    int32_t seq = 0; // position in the schedule
+};
+
+// The jobs of the orders in schedule order, separator included, with their numbers.
+std::vector<Job> ScheduleJobs(const std::vector<OrderDates>& orders, const QDate& today);
+
+// A date text as a day: "dd/MM/yyyy" quickly, any other text the way CDate reads it. Nothing for
+// an empty (or blank) text; unreadable is set for a text that is no date.
+std::optional<int> DayOf(const QString& text, bool* unreadable = nullptr);
+
+// True when a job's date text (the Date column of the schedule) holds something that is no date.
+bool JobDateUnreadable(const QString& text);
+
+} // namespace despatch

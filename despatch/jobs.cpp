@@ -1,0 +1,203 @@
+#include "despatch/jobs.h"
+
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "despatch/joblist.h"
+#include "refdata/lookups.h"
+#include "vb/vb.h"
+
+#include <QHash>
+
+using namespace core;
+
+namespace despatch {
+
+const QStringList& JobColumnHeaders()
+{
+    static const QStringList headers = {QStringLiteral("Ty"), QStringLiteral("Req."), QStringLiteral("Date"),
+                                        QStringLiteral("Out"), QStringLiteral("Ticket"), QStringLiteral("Skip"),
+                                        QStringLiteral("Lorry"), QStringLiteral("Status"), QStringLiteral("Map Ref"),
+                                        QStringLiteral("Address")};
+    return headers;
+}
+
+std::vector<JobRow> ReadJobRows()
+{
+    std::vector<JobRow> rows;
+    // The look-ups repeat across the list: each skip type and lorry is read once.
+    QHash<int32_t, QString> types, lorries;
+    auto typeDesc = [&](int32_t n) {
+        auto it = types.find(n);
+        if (it == types.end())
+            it = types.insert(n, refdata::GetTypeDesc(n));
+        return *it;
+    };
+    auto lorryReg = [&](int32_t n) {
+        auto it = lorries.find(n);
+        if (it == lorries.end())
+            it = lorries.insert(n, refdata::GetLorryReg(n));
+        return *it;
+    };
+    const int today = int(vb::DateToSerial(QDate::currentDate()));
+
+    // The order's own delivery date comes along for the days out: on a collection job the
+    // table's DDate holds the collection date.
+    const QString t = JobTableName();
+    auto rs = gDB->OpenRecordset(
+        QStringLiteral("SELECT %1.Ty, %1.Active, %1.BPcFind, %1.ColReq, %1.DDate, %1.SoNo, %1.TypesNo, %1.DLorry, "
+                       "%1.CLorry, %1.Status, %1.DA2Z, %1.DPc, %1.DAdr, So.DDate AS OrderDDate "
+                       "FROM %1 LEFT JOIN So ON %1.SoNo = So.SoNo ORDER BY %1.Active")
+            .arg(t));
+    db::Fields& f = rs->Fields();
+    auto text = [](db::Field& field) {
+        const vb::Variant v = field.Value();
+        return v.isNullOrEmpty() ? QString() : v.toString();
+    };
+    rows.reserve(size_t(std::max<long>(0, rs->RecordCount())));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        JobRow r;
+        r.seq = int32_t(f[1].toLong());
+        if (text(f[0]) == QLatin1String("S")) {
+            r.separator = true;
+            r.ty = r.req = QString(15, QLatin1Char('.'));
+            r.date = r.out = r.ticket = r.skip = r.lorry = r.status = r.mapRef = QString(30, QLatin1Char('.'));
+            r.address = QString(80, QLatin1Char('.'));
+            rows.push_back(r);
+            continue;
+        }
+        r.ty = text(f[2]);
+        const QString colReq = text(f[3]);
+        r.req = (r.ty == QLatin1String("D") || vb::Val(colReq) == 0) ? QStringLiteral(" - ") : colReq;
+        r.date = text(f[4]);
+        r.dateUnreadable = JobDateUnreadable(r.date);
+        const int32_t soNo = int32_t(f[5].toLong());
+        const auto delivered = DayOf(text(f[13]));
+        const int days = delivered ? today - *delivered : 0;
+        r.out = days > 0 ? QString::number(days) : QStringLiteral(" ");
+        r.ticket = QString::number(soNo);
+        r.skip = typeDesc(int32_t(f[6].toLong()));
+        r.lorry = lorryReg(int32_t((r.ty == QLatin1String("D") ? f[7] : f[8]).toLong()));
+        r.status = refdata::StatusShortName(int16_t(f[9].toLong()));
+        r.mapRef = text(f[10]);
+        const QString pc = text(f[11]).trimmed();
+        r.address = (pc.isEmpty() ? QString() : pc + QStringLiteral(", ")) + ProperCase(text(f[12]).trimmed());
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+int NumericStatus(const QString& statusText)
+{
+    static const QHash<QString, int> codes = {{QStringLiteral("ORDERED"), 5}, {QStringLiteral("DEL ASGN"), 10}, {QStringLiteral("DELIVERED"), 15}, {QStringLiteral("COL ASGN"), 20}, {QStringLiteral("COLLECTED"), 25}, {QStringLiteral("CLOSED"), 30}};
+    return codes.value(statusText.toUpper(), 0);
+}
+
+QString JobIconKey(const JobRow& row)
+{
+    if (row.separator)
+        return QString();
+    const int status = NumericStatus(row.status);
+    const double req = vb::Val(row.req);
+    if (row.ty == QLatin1String("C")) {
+        if (status == 25)
+            return QStringLiteral("Col");
+        if (status < 20 && req > 1)
+            return QStringLiteral("Cr1+");
+        if (status < 20 && (!row.date.isEmpty() || req == 1))
+            return QStringLiteral("Cr1");
+        if (status == 20)
+            return QStringLiteral("ColAgn");
+        if (status == 30)
+            return QStringLiteral("CClosed");
+        return QStringLiteral("CPend");
+    }
+    if (status == 5)
+        return QStringLiteral("Ord");
+    if (status == 10)
+        return QStringLiteral("DelAgn");
+    if (status >= 15 && status <= 29)
+        return QStringLiteral("Delvrd");
+    if (status == 30)
+        return QStringLiteral("DClosed");
+    return QString();
+}
+
+UpdateResult UpdateJobs(const JobEdit& edit, const std::vector<int32_t>& tickets)
+{
+    UpdateResult result;
+    // The dates are checked before anything is written: one bad date would fail every job.
+    auto readDate = [&](const QString& typed, const char* message, QString& out) {
+        if (typed.trimmed().isEmpty())
+            return;
+        const auto serial = vb::ParseDate(typed.trimmed());
+        if (!serial)
+            result.message += QLatin1String(message);
+        else
+            out = vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy"));
+    };
+    readDate(edit.delDate, "Invalid Delivery Date; ", result.delDate);
+    readDate(edit.colDate, "Invalid Collection Date; ", result.colDate);
+    if (!result.message.isEmpty())
+        return result;
+
+    QStringList sets;
+    std::vector<vb::Variant> params;
+    if (!result.delDate.isEmpty()) {
+        sets << QStringLiteral("DDate = ?");
+        params.emplace_back(result.delDate);
+    }
+    if (!result.colDate.isEmpty()) {
+        sets << QStringLiteral("[CDate] = ?");
+        params.emplace_back(result.colDate);
+    }
+    if (!edit.delLorry.isEmpty()) {
+        sets << QStringLiteral("DLorry = ?");
+        params.emplace_back(refdata::GetLorryNo(edit.delLorry));
+    }
+    if (!edit.colLorry.isEmpty()) {
+        sets << QStringLiteral("CLorry = ?");
+        params.emplace_back(refdata::GetLorryNo(edit.colLorry));
+    }
+    if (edit.statusIndex >= 0) {
+        sets << QStringLiteral("Status = ?");
+        params.emplace_back(edit.statusIndex * 5 + 5);
+    }
+    sets << QStringLiteral("Updated = ?");
+    params.push_back(vb::Variant::fromDate(vb::Now()));
+    const QString sql = QStringLiteral("UPDATE So SET %1 WHERE SoNo = ?").arg(sets.join(QStringLiteral(", ")));
+
+    SetSystemLock(gStationID);
+    try {
+        db::Transaction tx(gDB);
+        for (const int32_t soNo : tickets) {
+            std::vector<vb::Variant> p = params;
+            p.emplace_back(soNo);
+            gDB->Execute(sql, p);
+        }
+        tx.Commit();
+    } catch (...) {
+        ClearSystemLock(gStationID);
+        throw;
+    }
+    ClearSystemLock(gStationID);
+    return result;
+}
+
+void ApplyEditToRow(JobRow& row, const JobEdit& edit, const UpdateResult& result)
+{
+    const bool delivery = row.ty == QLatin1String("D");
+    const QString date = delivery ? result.delDate : result.colDate;
+    const QString lorry = delivery ? edit.delLorry : edit.colLorry;
+    if (!date.isEmpty()) {
+        row.date = date;
+        row.dateUnreadable = false;
+    }
+    if (!lorry.isEmpty())
+        row.lorry = lorry;
+    if (edit.statusIndex >= 0)
+        row.status = refdata::StatusShortName(int16_t(edit.statusIndex * 5 + 5));
+}
+
+} // namespace despatch

@@ -1,0 +1,57 @@
+#include "despatch/printjobs.h"
+
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "db/db.h"
+#if __has_include("printing/dispatch.h") // TEMP until the print dispatch is in main
+#include "printing/dispatch.h"
+#define CV_HAVE_DISPATCH 1
+#endif
+#include "refdata/stock.h"
+
+using namespace core;
+
+namespace despatch {
+
+bool MarkOnPrint(const PrintJob& job)
+{
+    const bool collection = job.kind == 'C';
+    if (collection ? !gSetColOnPrint : !gSetDelOnPrint)
+        return false;
+    const vb::Variant status = gDB->Value(QStringLiteral("SELECT Status FROM So WHERE SoNo = ?"), {vb::Variant(job.soNo)});
+    if (status.isEmpty())
+        return false;
+    const int code = int(status.toLong());
+    // Collected: only a skip that is out comes back. Delivered: only one still in the yard goes.
+    if (collection ? !refdata::IsSkipOutStatus(code) : code >= refdata::kFirstOutStatus)
+        return false;
+
+    SetSystemLock(gStationID);
+    try {
+        db::Transaction tx(gDB);
+        if (collection)
+            refdata::SkipIn(job.soNo, QString(), QString());
+        else
+            refdata::SkipOut(job.soNo, QString());
+        tx.Commit();
+    } catch (...) {
+        ClearSystemLock(gStationID);
+        throw;
+    }
+    ClearSystemLock(gStationID);
+    return true;
+}
+
+void PrintJobs(const std::vector<PrintJob>& jobs)
+{
+    for (const PrintJob& job : jobs) {
+        if (job.soNo < 1)
+            continue;
+        MarkOnPrint(job);
+#ifdef CV_HAVE_DISPATCH
+        printing::PrintTicket(job.soNo, job.kind == 'C' ? QStringLiteral("C") : QStringLiteral("D"));
+#endif
+    }
+}
+
+} // namespace despatch

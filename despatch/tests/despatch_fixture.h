@@ -1,0 +1,52 @@
+// A company with a station, two skip types and two lorries, and orders written as the order
+// form saves them, for the despatch tests.
+#pragma once
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "testsupport/company_test.h"
+#include "vb/vb.h"
+
+#include <QDate>
+
+namespace despatch_test {
+
+// A date text "dd/MM/yyyy" days from today.
+inline QString Day(int fromToday)
+{
+    return QDate::currentDate().addDays(fromToday).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+struct OrderSpec {
+    int soNo;
+    int status;
+    QString dDate, cDate;
+    int colReq = 0;
+    QString date = QString(); // order date; today when empty
+};
+
+class DespatchTest : public testsupport::CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        core::gStationID = QStringLiteral("STN1");
+        core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
+        db().Execute("INSERT INTO Types (TypesNo, [Desc], Description, InYard, OnRoad, OffRoad) VALUES (1, '6yd', 'Six yard skip', 10, 0, 0)");
+        db().Execute("INSERT INTO Types (TypesNo, [Desc], Description, InYard, OnRoad, OffRoad) VALUES (2, '8yd', 'Eight yard skip', 10, 0, 0)");
+        db().Execute("INSERT INTO Lorries (LorriesNo, Reg, [Name], OffRoad) VALUES (2, 'AB12 CDE', 'Jim', False)");
+        db().Execute("INSERT INTO Lorries (LorriesNo, Reg, [Name], OffRoad) VALUES (3, 'XY34 ZZZ', 'Bob', False)");
+        db().Execute("INSERT INTO Lorries (LorriesNo, Reg, [Name], OffRoad) VALUES (4, 'OFF 1', 'Off', True)");
+    }
+
+    void addOrder(const OrderSpec& o)
+    {
+        db().Execute("INSERT INTO So (SoNo, Ty, [Date], Active, CuRef, DDate, [CDate], Status, ColReq, TypesNo, DLorry, "
+                     "CLorry, DAdr, DPc, DA2Z, BPcFind, Created, Updated) VALUES (?, 'N', ?, ?, 'CUST1', ?, ?, ?, ?, 1, 2, 1, "
+                     "'12 high street, leeds', 'LS1 1AA', 'P12', 'LS11AA', ?, ?)",
+                     {o.soNo, o.date.isEmpty() ? Day(0) : o.date, o.status >= 25 ? -o.soNo : o.soNo, o.dDate, o.cDate,
+                      o.status, o.colReq, vb::Variant::fromDate(vb::Now() - 1), vb::Variant::fromDate(vb::Now() - 1)});
+    }
+};
+
+} // namespace despatch_test

@@ -1,0 +1,161 @@
+// Job updates written to the ticked orders, the state icons and status names, and marking orders
+// delivered or collected when their notes print: So, the skip stock and the goods log.
+#include "despatch/jobs.h"
+#include "despatch/printjobs.h"
+#include "despatch_fixture.h"
+
+#include "core/savelock.h"
+#include "refdata/stock.h"
+
+#include <QFile>
+
+using namespace despatch;
+using namespace despatch_test;
+
+namespace {
+
+class JobsTest : public DespatchTest {
+protected:
+    QString col(int soNo, const char* column)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM So WHERE SoNo = ?").arg(QLatin1String(column)), {soNo}).toString();
+    }
+    double updated(int soNo) { return scalar("SELECT Updated FROM So WHERE SoNo = ?", {soNo}).toDouble(); }
+};
+
+TEST_F(JobsTest, UpdateWritesEveryTickedOrderAtOnce)
+{
+    addOrder({1, 5, Day(1), ""});
+    addOrder({2, 5, Day(2), ""});
+    addOrder({3, 5, Day(3), ""});
+    const double before = updated(1), before3 = updated(3);
+
+    // A lorry alone: both orders get it and a new Updated; nothing else changes.
+    UpdateResult r = UpdateJobs({"", "", "XY34 ZZZ", "", -1}, {1, 2});
+    EXPECT_TRUE(r.message.isEmpty());
+    for (int so : {1, 2}) {
+        EXPECT_EQ(col(so, "DLorry"), "3");
+        EXPECT_GT(updated(so), before);
+        EXPECT_EQ(col(so, "Status"), "5");
+        EXPECT_EQ(col(so, "DDate"), Day(so));
+    }
+    EXPECT_EQ(col(3, "DLorry"), "2");
+    EXPECT_EQ(updated(3), before3);
+
+    // Dates are stored as dates whatever form they were typed in; a status and a collection lorry;
+    // an unknown registration is no lorry (0).
+    r = UpdateJobs({" 1/2/27 ", "3-2-2027", "NOBODY", "AB12 CDE", 1}, {3});
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_EQ(r.delDate, "01/02/2027");
+    EXPECT_EQ(col(3, "DDate"), "01/02/2027");
+    EXPECT_EQ(col(3, "CDate"), "03/02/2027");
+    EXPECT_EQ(col(3, "DLorry"), "0");
+    EXPECT_EQ(col(3, "CLorry"), "2");
+    EXPECT_EQ(col(3, "Status"), "10");
+    // The save lock is free again.
+    EXPECT_TRUE(scalar("SELECT iD FROM [LOCK]").toString().isEmpty());
+}
+
+TEST_F(JobsTest, AnUnreadableDateWritesNothing)
+{
+    addOrder({1, 5, Day(1), ""});
+    addOrder({2, 5, Day(2), ""});
+    const double before[] = {0, updated(1), updated(2)};
+    struct Case {
+        const char* del;
+        const char* col;
+        const char* message;
+    };
+    const Case cases[] = {{"", "31/02/2024", "Invalid Collection Date; "},
+                          {"soon", "", "Invalid Delivery Date; "},
+                          {"32/1/2027", "x", "Invalid Delivery Date; Invalid Collection Date; "}};
+    for (const Case& c : cases) {
+        const UpdateResult r = UpdateJobs({c.del, c.col, "AB12 CDE", "", 2}, {1, 2});
+        EXPECT_EQ(r.message, c.message);
+        for (int so : {1, 2}) {
+            EXPECT_EQ(col(so, "Status"), "5");
+            EXPECT_EQ(updated(so), before[so]);
+        }
+    }
+}
+
+TEST(JobRules, StatusNamesAndIcons)
+{
+    const std::pair<const char*, int> names[] = {{"Ordered", 5}, {"del asgn", 10}, {"DELIVERED", 15}, {"Col Asgn", 20}, {"Collected", 25}, {"Closed", 30}, {"Delivery Assigned", 0}, {"", 0}};
+    for (const auto& [text, code] : names)
+        EXPECT_EQ(NumericStatus(text), code) << text;
+
+    struct Case {
+        const char* ty;
+        const char* status;
+        const char* req;
+        const char* date;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"C", "Collected", "3", "01/01/2027", "Col"},
+        {"C", "Delivered", "3", "01/01/2027", "Cr1+"},
+        {"C", "Delivered", " - ", "01/01/2027", "Cr1"},
+        {"C", "Delivered", "1", "", "Cr1"},
+        {"C", "Col Asgn", "3", "01/01/2027", "ColAgn"},
+        {"C", "Closed", " - ", "", "CClosed"},
+        {"C", "Delivered", " - ", "", "CPend"},
+        {"D", "Ordered", " - ", "", "Ord"},
+        {"D", "Del Asgn", " - ", "", "DelAgn"},
+        {"D", "Collected", " - ", "", "Delvrd"},
+        {"D", "Closed", " - ", "", "DClosed"},
+        {"D", "", " - ", "", ""},
+    };
+    for (const Case& c : cases) {
+        JobRow row;
+        row.ty = c.ty;
+        row.status = c.status;
+        row.req = c.req;
+        row.date = c.date;
+        EXPECT_EQ(JobIconKey(row), c.icon) << c.ty << " " << c.status << " " << c.req;
+    }
+}
+
+TEST_F(JobsTest, PrintMarksOnlyARealChange)
+{
+    QFile::remove(refdata::GoodsLogPath());
+    struct Case {
+        char kind;
+        int status;
+        bool setDel, setCol;
+        bool changed;
+        int statusAfter;
+        int inYard; // type 1's yard count after, from 10
+    };
+    const Case cases[] = {
+        {'D', 5, true, false, true, 15, 9}, // delivered: the skip leaves the yard
+        {'D', 15, true, false, false, 15, 10}, // already delivered: a reprint moves nothing
+        {'D', 5, false, true, false, 5, 10}, // the setting is off
+        {'C', 20, false, true, true, 25, 11}, // collected: the skip comes back
+        {'C', 25, true, true, false, 25, 10}, // already collected: stays collected, not live
+        {'C', 15, true, false, false, 15, 10}, // collection setting off
+    };
+    int soNo = 0;
+    for (const Case& c : cases) {
+        ++soNo;
+        db().Execute("UPDATE Types SET InYard = 10 WHERE TypesNo = 1");
+        addOrder({soNo, c.status, Day(0), Day(0)});
+        core::gSetDelOnPrint = c.setDel;
+        core::gSetColOnPrint = c.setCol;
+        EXPECT_EQ(MarkOnPrint({c.kind, soNo}), c.changed) << soNo;
+        EXPECT_EQ(col(soNo, "Status").toInt(), c.statusAfter) << soNo;
+        EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(), c.inYard) << soNo;
+        // Active: the ticket while live, negated once collected, never back to live by a print.
+        EXPECT_EQ(col(soNo, "Active").toInt(), c.statusAfter >= 25 ? -soNo : soNo) << soNo;
+    }
+    // The two moves are in the goods log.
+    QFile log(refdata::GoodsLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_EQ(text.count(",OUT,6yd,1,"), 1);
+    EXPECT_EQ(text.count(",IN,6yd,4,"), 1);
+    EXPECT_EQ(text.count(",6yd,"), 2);
+    core::gSetDelOnPrint = core::gSetColOnPrint = false;
+}
+
+} // namespace
