@@ -3,10 +3,6 @@
 #include "core/globals.h"
 #include "core/savelock.h"
 #include "db/db.h"
-#if __has_include("printing/dispatch.h") // TEMP until the print dispatch is in main
-#include "printing/dispatch.h"
-#define CV_HAVE_DISPATCH 1
-#endif
 #include "refdata/stock.h"
 
 using namespace core;
@@ -40,18 +36,6 @@ bool MarkOnPrint(const PrintJob& job)
     }
     ClearSystemLock(gStationID);
     return true;
-}
-
-void PrintJobs(const std::vector<PrintJob>& jobs)
-{
-    for (const PrintJob& job : jobs) {
-        if (job.soNo < 1)
-            continue;
-        MarkOnPrint(job);
-#ifdef CV_HAVE_DISPATCH
-        printing::PrintTicket(job.soNo, job.kind == 'C' ? QStringLiteral("C") : QStringLiteral("D"));
-#endif
-    }
 }
 
 } // namespace despatch

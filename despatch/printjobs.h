@@ -20,8 +20,4 @@ struct PrintJob {
 // Under the save lock, in one transaction. True when the order was changed.
 bool MarkOnPrint(const PrintJob& job);
 
-// For each job in turn: MarkOnPrint, then its note printed in the station's print mode. Printing
-// problems are reported by the printing and the next job goes on.
-void PrintJobs(const std::vector<PrintJob>& jobs);
-
 } // namespace despatch
