@@ -6,11 +6,11 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "customers/frmFind.h"
+#include "customers/frmSORecs.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
 #include "refdata/vat.h"
-#include "shell/commands.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -138,9 +138,6 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     fraButtons = new QGroupBox(this);
     fraButtons->setObjectName(QStringLiteral("fraButtons"));
     cmdHistory = MakeButton(fraButtons, QStringLiteral("cmdHistory"), QStringLiteral("H&istory"));
-    // The order history window comes with a later part of the program.
-    cmdHistory->setEnabled(false);
-    cmdHistory->setToolTip(QString::fromLatin1(shell::kNotAvailableTip));
     cmdOkay = MakeButton(fraButtons, QStringLiteral("cmdOkay"), QStringLiteral("&Save"));
     cmdClear = MakeButton(fraButtons, QStringLiteral("cmdClear"), QStringLiteral("Cl&ear"));
     cmdCancel = MakeButton(fraButtons, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
@@ -282,6 +279,8 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { CloseForm(this); });
     connect(cmdDel, &QPushButton::clicked, this, [this] { DeleteCustomer(); });
+    connect(cmdHistory, &QPushButton::clicked, this,
+            [this] { ShowCustomerHistory(int32_t(vb::Val(txtCustNo->text())), cboCustRef->currentText()); });
     connect(cmdBMap, &QPushButton::clicked, this, [this] { showMap(txtBPc, txtBAdr1, txtBAdr2, txtBAdr3); });
     connect(cmdDMap, &QPushButton::clicked, this, [this] { showMap(txtDPc, txtDAdr1, txtDAdr2, txtDAdr3); });
 }

@@ -6,6 +6,7 @@
 #include "customers/frmAccount.h"
 #include "customers/frmCust.h"
 #include "customers/frmEnGrid.h"
+#include "customers/frmSORecs.h"
 #include "customers/frmSupplier.h"
 #include "customers/mapref.h"
 #include "shell/cfgkeys.h"
@@ -27,6 +28,8 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuModules_Cust"), [] { ShowCustomerForm(); });
     reg.AddCommand(QStringLiteral("mnuModules_Supp"), [] { ShowSupplierForm(); });
     reg.AddCommand(QStringLiteral("mnuTools_AccMark"), [] { ShowAccountForm(); });
+    // The menu and the toolbar's OvrView button close the active child first.
+    reg.AddCommand(QStringLiteral("mnuModules_Overview"), [] { ShowSkipsOverview(); });
     reg.Set(kPostcodeToGrid, &PostcodeToGrid);
     reg.Set(shell::kMapReference, &MapReference);
     reg.Set(shell::kMapBooks, &ListMapBooks);

@@ -103,8 +103,7 @@ TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
     EXPECT_EQ(f.windowTitle(), "Corvane: Customers");
     EXPECT_EQ(gHelpTopic, "cust");
     EXPECT_EQ(f.cboPrBand->currentText(), "A");
-    EXPECT_FALSE(f.cmdHistory->isEnabled());
-    EXPECT_EQ(f.cmdHistory->toolTip(), shell::kNotAvailableTip);
+    EXPECT_TRUE(f.cmdHistory->isEnabled());
     EXPECT_GT(f.cboPType->count(), 0);
 
     // A new reference with a quote: the account code starts as the reference.

@@ -1,0 +1,377 @@
+// The customer history and the skips overview driven offscreen on a fresh company: the lists,
+// the details panel, sorting, the notes, marking a skip collected, and the ways they open.
+#include "customers/frmCust.h"
+#include "customers/frmSORecs.h"
+#include "customers/install.h"
+#include "customers/sorecs.h"
+
+#include "cust_fixture.h"
+
+#include "core/globals.h"
+#include "refdata/stock.h"
+#include "shell/commands.h"
+#include "shell/frmMain.h"
+#include "ui/scripted.h"
+#include "vb/vb.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace customers;
+using testsupport::click;
+
+namespace {
+
+QString daysAgo(int n) { return QDate::currentDate().addDays(-n).toString(QStringLiteral("dd/MM/yyyy")); }
+
+class SORecsTest : public CustomersTest {
+protected:
+    void SetUp() override
+    {
+        CustomersTest::SetUp();
+        gSetColOnPrint = false;
+        gOrderStatusList = QLatin1String(kOrderStatusList);
+        db().Execute("INSERT INTO Types (TypesNo, [Desc], Description, InYard, OnRoad, OffRoad, Stock) "
+                     "VALUES (4, '8yd', '8 Yard Skip', 10, 2, 1, 13)");
+        db().Execute("INSERT INTO Types (TypesNo, [Desc], Description, InYard, OnRoad, OffRoad, Stock) "
+                     "VALUES (6, '6yd', '6 Yard Skip', 5, 0, 3, 8)");
+        db().Execute("INSERT INTO Lorries (LorriesNo, Reg) VALUES (2, 'WX19 KLM')");
+        db().Execute("INSERT INTO Lorries (LorriesNo, Reg) VALUES (3, 'YK68 PTR')");
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmSORecs"))
+                w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gHistoryMode.clear();
+        CustomersTest::TearDown();
+    }
+
+    void addCustomer(const QString& ref, bool account, double balance)
+    {
+        db().Execute("INSERT INTO Customers (CuRef, Account, Bal) VALUES (?, ?, ?)", {ref, account, balance});
+    }
+    void addOrder(int soNo, const QString& cuRef, int status, int typesNo, const QString& dAdr, const QString& dDate,
+                  int exch = 0)
+    {
+        db().Execute("INSERT INTO So (SoNo, CuRef, Status, TypesNo, DAdr, DPc, DDate, Exch, Active, OnRoad) "
+                     "VALUES (?, ?, ?, ?, ?, 'NB2 4LP', ?, ?, ?, False)",
+                     {soNo, cuRef, status, typesNo, dAdr, dDate, exch, soNo});
+    }
+
+    // The overview as the toolbar opens it, without the main window.
+    frmSORecs* overview()
+    {
+        ShowSkipsOverview();
+        frmSORecs* f = OpenSORecs();
+        EXPECT_NE(f, nullptr);
+        return f;
+    }
+    static QStringList column(frmSORecs* f, int col)
+    {
+        QStringList out;
+        for (int i = 0; i < f->lvw->topLevelItemCount(); ++i)
+            out << f->lvw->topLevelItem(i)->text(col);
+        return out;
+    }
+    static void choose(QComboBox* c, const QString& text)
+    {
+        c->setCurrentIndex(c->findText(text));
+        emit c->activated(c->currentIndex());
+    }
+    long inYard(int typesNo = 4) { return scalar("SELECT InYard FROM Types WHERE TypesNo = ?", {typesNo}).toLong(); }
+};
+
+TEST_F(SORecsTest, HistoryListsTheCustomersOrdersNewestFirstFromTheCustomerForm)
+{
+    addCustomer("ACME", true, 1234.5);
+    addOrder(101, "ACME", 25, 4, "1 High St, Northbridge, Shire", daysAgo(30));
+    addOrder(102, "ACME", 15, 6, "Plot 7, Canal Wharf, Canal Road", daysAgo(3), 101);
+    addOrder(103, "ACME", 5, 4, "Yard", "");
+    addOrder(104, "OTHER", 15, 4, "Elsewhere, Town", daysAgo(1));
+
+    // The History button of the customer form, with a customer shown.
+    frmCust cust;
+    cust.cboCustRef->setEditText("ACME");
+    cust.LookUpCustomerRef();
+    ASSERT_FALSE(cust.txtCustNo->text().isEmpty());
+    click(&cust, "cmdHistory");
+
+    frmSORecs* f = OpenSORecs();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->IsOverview());
+    EXPECT_EQ(f->windowTitle(), "Corvane: ACME:- History");
+    EXPECT_EQ(gHelpTopic, "sorecs");
+    EXPECT_FALSE(f->cmdCol->isVisibleTo(f));
+    EXPECT_FALSE(f->cboSType->isVisibleTo(f));
+    EXPECT_TRUE(f->cmdPrnCol->isVisibleTo(f));
+    EXPECT_EQ(f->lvw->toolTip(), " List of Previous Orders ");
+    EXPECT_EQ(column(f, 0), (QStringList{"103", "102", "101"}));
+    EXPECT_EQ(column(f, 1), (QStringList{"", "ex", ""}));
+    EXPECT_EQ(column(f, 2), (QStringList{"Yard, ", "Plot 7, Canal Wharf", "1 High St, Northbridge"}));
+    EXPECT_EQ(column(f, 4), (QStringList{"", "3", "30"}));
+    EXPECT_EQ(f->lblListItems->text(), "3 Records");
+    // The newest order's details.
+    EXPECT_EQ(f->lblSONO->text(), "103");
+    EXPECT_EQ(f->lblType->text(), "Trade");
+    EXPECT_EQ(f->txtCuBal->text(), "\u00A3 1,234.50");
+
+    // A second history refills the open window and keeps its caption.
+    addCustomer("BOB", false, 0);
+    addOrder(105, "BOB", 15, 4, "5 Low Rd", daysAgo(2));
+    ShowCustomerHistory(int32_t(scalar("SELECT CustomersNo FROM Customers WHERE CuRef = 'BOB'").toLong()), "BOB");
+    EXPECT_EQ(OpenSORecs(), f);
+    EXPECT_EQ(f->windowTitle(), "Corvane: ACME:- History");
+    EXPECT_EQ(column(f, 0), QStringList{"105"});
+    EXPECT_EQ(f->lblSONO->text(), "105");
+    EXPECT_EQ(f->lblType->text(), "Cash A/C");
+    EXPECT_EQ(f->txtCuBal->text(), "Nil");
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Customer number 0 opens nothing.
+    ShowCustomerHistory(0, "ACME");
+    EXPECT_EQ(OpenSORecs(), nullptr);
+}
+
+TEST_F(SORecsTest, DetailsPanelShowsTheOrderAsTheOfficeReadsIt)
+{
+    addCustomer("ACME", true, -12.5);
+    db().Execute("INSERT INTO So (SoNo, CuRef, Status, TypesNo, SkipSNo, BName, BContact, BAdr, BPc, BTel, BMob, DAdr, DPc, "
+                 "DTel, DMob, DDate, DTime, DLorry, [CDate], CTime, CLorry, PaidAmt, PaidDate, InvNo, InvDate, CNotes, Exch) "
+                 "VALUES (120, 'ACME', 15, 6, 'S-77', 'Acme Ltd', 'Jo Bloggs', ' 4 Mill Row, Eastside ', 'NB3 8RJ', "
+                 "'01632 960555', '07700 900555', 'Plot 7, Canal Wharf, Canal Road, Northbridge, Shire, which is a long way out', "
+                 "'NB2 4LP', '01632 960777', '07700 900777', '10/06/2026', 'AM', 2, '24/06/2026', 'PM', 3, 1250.5, "
+                 "'01/06/2026', 77, '30/06/2026', 'Gate code 1234', 0)");
+    db().Execute("INSERT INTO SOItems (SoNo, Net, VATAmt) VALUES (120, 1000.10, 200.02)");
+    db().Execute("INSERT INTO SOItems (SoNo, Net, VATAmt) VALUES (120, 25, Null)");
+    struct Case {
+        const char* what;
+        const char* update; // applied to order 130 before it is shown
+        const char* control;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"name and contact", "BName = 'Acme Ltd', BContact = 'Jo Bloggs'", "lblCompany", "Acme Ltd, Jo Bloggs"},
+        {"contact equal but for case", "BName = 'Acme Ltd', BContact = 'ACME LTD'", "lblCompany", "Acme Ltd"},
+        {"contact alone", "BName = '', BContact = 'Jo Bloggs'", "lblCompany", "Jo Bloggs"},
+        {"exchange of a ticket with an address", "Exch = 120", "lblExchange",
+         "Exchanged with: 120, 6yd, Plot 7, Canal Wharf, Canal Road, Northbridge, Shir"},
+        {"exchange of a ticket without one", "Exch = 131", "lblExchange", "Exchanged with: 131, 8yd"},
+        {"exchange of a missing ticket", "Exch = 999", "lblExchange", "Exchanged with: 999"},
+        {"no exchange", "Exch = 0", "lblExchange", ""},
+        {"no price lines: no cost", "Exch = 0", "txtTCost", ""},
+        {"no billing address", "BAdr = ''", "lblBAdr", ""},
+    };
+    addOrder(131, "ACME", 15, 4, "", "");
+
+    ShowSkipsOverview();
+    frmSORecs* f = OpenSORecs();
+    ASSERT_NE(f, nullptr);
+    f->ShowOrderDetails("120");
+    const std::pair<const char*, const char*> shown[] = {
+        {"lblSONO", "120"},
+        {"lblAcRef", "ACME"},
+        {"lblType", "Trade"},
+        {"lblBAdr", "4 Mill Row, Eastside, NB3 8RJ"},
+        {"lblBTel", "01632 960555"},
+        {"lblBMob", "07700 900555"},
+        {"lblDAdr", "Plot 7, Canal Wharf, Canal Road, Northbridge, Shire, which is a long way out, NB2 4LP"},
+        {"lblTel", "01632 960777"},
+        {"lblMob", "07700 900777"},
+        {"lblSkipType", "6yd"},
+        {"lblSkip", "S-77"},
+        {"lblStatus", "Delivered"},
+        {"lblInvNo", "77"},
+        {"lblInvDate", "30/06/2026"},
+    };
+    for (const auto& [name, text] : shown)
+        EXPECT_EQ(f->findChild<QLabel*>(name)->text(), text) << name;
+    const std::pair<const char*, const char*> boxes[] = {
+        {"txtCuBal", "\u00A3 -12.50"}, {"txtDDate", "10/06/2026"}, {"txtDTime", "AM"},
+        {"txtDLorry", "WX19 KLM"},     {"txtCDate", "24/06/2026"}, {"txtCTime", "PM"},
+        {"txtCLorry", "YK68 PTR"},     {"txtTCost", "1,225.12"},   {"txtAmtPaid", "1,250.50"},
+        {"txtDPaid", "01/06/2026"},
+    };
+    for (const auto& [name, text] : boxes)
+        EXPECT_EQ(f->findChild<QLineEdit*>(name)->text(), QString::fromUtf8(text)) << name;
+    EXPECT_EQ(f->txtBNotes->toPlainText(), "Gate code 1234");
+
+    addOrder(130, "ACME", 15, 4, "Site", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().Execute(QStringLiteral("UPDATE So SET %1 WHERE SoNo = 130").arg(QString::fromLatin1(c.update)));
+        f->ShowOrderDetails("130");
+        QWidget* w = f->findChild<QWidget*>(c.control);
+        const QString text = qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QLineEdit*>(w)->text();
+        EXPECT_EQ(text, QString::fromUtf8(c.shown));
+    }
+
+    // A ticket that does not exist leaves the panel as it was.
+    f->ShowOrderDetails("5000");
+    EXPECT_EQ(f->lblSONO->text(), "130");
+}
+
+TEST_F(SORecsTest, OverviewListsDeliveredSkipsSortsAndMarksOneCollectedOnce)
+{
+    addCustomer("ACME", true, 0);
+    addOrder(201, "ACME", 15, 4, "1 High St, Northbridge", daysAgo(12));
+    addOrder(202, "ACME", 20, 4, "2 High St, Northbridge", daysAgo(11)); // collection assigned
+    addOrder(203, "ACME", 15, 6, "3 Low Rd, Eastside", daysAgo(5));
+    addOrder(204, "ACME", 15, 4, "", daysAgo(4)); // no delivery address: counted, not listed
+    addOrder(205, "ACME", 15, 4, "Single", daysAgo(20));
+    addOrder(206, "ACME", 25, 4, "6 High St", daysAgo(9));
+
+    frmSORecs* f = overview();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->IsOverview());
+    EXPECT_EQ(f->windowTitle(), "Corvane: Skips Overview");
+    EXPECT_EQ(f->lvw->toolTip(), " List of Skips Not Yet Collected ");
+    EXPECT_TRUE(f->cmdCol->isVisibleTo(f));
+    EXPECT_EQ(f->lvw->topLevelItemCount(), 0); // empty until a type is chosen
+    EXPECT_EQ(f->cboSType->itemText(0), "ALL");
+    EXPECT_EQ(f->cboSType->count(), 3);
+
+    choose(f->cboSType, "ALL");
+    EXPECT_EQ(column(f, 0), (QStringList{"201", "203", "205"}));
+    EXPECT_EQ(column(f, 2), (QStringList{"1 High St, Northbridge", "3 Low Rd, Eastside", "Single, "}));
+    EXPECT_EQ(f->lblListItems->text(), "4 Records");
+    EXPECT_EQ(f->lblSONO->text(), "201");
+    EXPECT_EQ(f->lblDaysOut->text(), "12");
+
+    choose(f->cboSType, "6yd");
+    EXPECT_EQ(column(f, 0), QStringList{"203"});
+    EXPECT_EQ(f->lblListItems->text(), "1 Records");
+    db().Execute("DELETE FROM So WHERE TypesNo = 6");
+    choose(f->cboSType, "6yd");
+    EXPECT_EQ(f->lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(f->lblListItems->text(), "No Records Found.");
+    EXPECT_EQ(f->lblSONO->text(), "203"); // the panel keeps what it showed
+
+    // Sorting by text: the Days header twice gives ascending, then descending; a refill keeps it.
+    choose(f->cboSType, "ALL");
+    f->lvw->header()->sectionClicked(4);
+    EXPECT_EQ(column(f, 4), (QStringList{"12", "20"}));
+    f->lvw->header()->sectionClicked(4);
+    EXPECT_EQ(column(f, 4), (QStringList{"20", "12"}));
+    choose(f->cboSType, "ALL");
+    EXPECT_EQ(column(f, 0), (QStringList{"205", "201"}));
+
+    // Marking the selected skip collected with an empty date: collected, the date kept, the row
+    // blue and still listed; a second marking moves no second skip.
+    db().Execute("UPDATE So SET [CDate] = '01/01/2026' WHERE SoNo = 205");
+    const long yard = inYard();
+    f->lvw->setCurrentItem(f->lvw->topLevelItem(0));
+    emit f->lvw->itemClicked(f->lvw->topLevelItem(0), 0);
+    ASSERT_EQ(f->lblSONO->text(), "205");
+    click(f, "cmdCol");
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 205").toInt(), 25);
+    EXPECT_EQ(scalar("SELECT [CDate] FROM So WHERE SoNo = 205").toString(), "01/01/2026");
+    EXPECT_EQ(f->lblStatus->text(), "Collected");
+    EXPECT_EQ(f->lvw->topLevelItem(0)->foreground(0).color(), QColor(0, 0, 255));
+    EXPECT_EQ(f->lvw->topLevelItemCount(), 2);
+    EXPECT_EQ(inYard(), yard + 1);
+    f->txtSColDt->setText("14/06/2026");
+    click(f, "cmdCol");
+    EXPECT_EQ(inYard(), yard + 1);
+    EXPECT_EQ(scalar("SELECT [CDate] FROM So WHERE SoNo = 205").toString(), "14/06/2026");
+    EXPECT_EQ(f->txtSColDt->text(), "");
+
+    // A collection date that is no date is told and nothing is stored.
+    f->ShowOrderDetails("201");
+    f->txtSColDt->setText("31/02/20x");
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("is not a date", ui::vbOK);
+        click(f, "cmdCol");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 201").toInt(), 15);
+
+    // The date button: a picked date replaces the box, a cancelled picker empties it.
+    {
+        ui::ScriptedModals modals;
+        modals.expectForm("frmDtLu", [](QDialog* d) {
+            d->reject();
+            return int(QDialog::Rejected);
+        });
+        click(f, "cmdSColDtL");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(f->txtSColDt->text(), "");
+}
+
+TEST_F(SORecsTest, NotesAreStoredAndPrintCollectionMarksFirstWhenTheOptionIsOn)
+{
+    addCustomer("ACME", true, 0);
+    addOrder(301, "ACME", 15, 4, "1 High St", daysAgo(2));
+    frmSORecs* f = overview();
+    ASSERT_NE(f, nullptr);
+    choose(f->cboSType, "ALL");
+
+    f->txtBNotes->setPlainText("Ring before collecting");
+    click(f, "cmdUpdNotes");
+    EXPECT_EQ(scalar("SELECT CNotes FROM So WHERE SoNo = 301").toString(), "Ring before collecting");
+
+    QList<std::pair<int32_t, QString>> printed;
+    core::Subsystems().Set(kPrintTicket, [&printed](int32_t t, const QString& d) { printed.append({t, d}); });
+    const long yard = inYard();
+    for (bool setColOnPrint : {false, true}) {
+        SCOPED_TRACE(setColOnPrint);
+        gSetColOnPrint = setColOnPrint;
+        click(f, "cmdPrnCol");
+        EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 301").toInt(), setColOnPrint ? 25 : 15);
+        EXPECT_EQ(inYard(), yard + (setColOnPrint ? 1 : 0));
+    }
+    // Esc presses Print Collection: the collection note again, the skip not moved again.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f, &esc);
+    EXPECT_EQ(inYard(), yard + 1);
+    const QList<std::pair<int32_t, QString>> expected{{301, "C"}, {301, "C"}, {301, "C"}};
+    EXPECT_EQ(printed, expected);
+    core::Subsystems().Unset(kPrintTicket);
+}
+
+TEST_F(SORecsTest, ModulesOverviewAndTheToolbarButtonOpenOneOverview)
+{
+    shell::frmMain w;
+    shell::SetMainWindow(&w);
+    customers::Install(core::Subsystems());
+    w.RefreshCommandStates();
+    EXPECT_TRUE(w.menuControl("mnuModules_Overview")->isEnabled());
+    EXPECT_TRUE(w.toolbarButton("OvrView")->isEnabled());
+    w.show();
+    auto overviews = [&w] {
+        int n = 0;
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (auto* f = qobject_cast<frmSORecs*>(sub->widget()); f && f->IsOverview())
+                ++n;
+        return n;
+    };
+    w.menuControl("mnuModules_Overview")->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(overviews(), 1);
+    EXPECT_TRUE(w.mdiArea()->subWindowList().first()->isMaximized());
+    w.tbrMain_ButtonClick("OvrView");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(overviews(), 1);
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::Subsystems().ClearCommands();
+    shell::SetMainWindow(nullptr);
+}
+
+} // namespace
