@@ -1,0 +1,234 @@
+// The Printing Options dialog driven offscreen: what it shows of a station's records, the mode
+// frames, Save and Cancel, the browse buttons, a value that cannot be stored, and the menu.
+#include "printing/frmPrnOptions.h"
+#include "printing/install.h"
+
+#include "printing_fixture.h"
+
+#include "core/formkit.h"
+#include "core/settings.h"
+#include "shell/commands.h"
+#include "shell/frmMain.h"
+#include "ui/scripted.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace printing;
+
+namespace {
+
+const char* const kStation = "STN1";
+
+class PrnOptionsTest : public PrintingTest {
+protected:
+    void SetUp() override
+    {
+        PrintingTest::SetUp();
+        // A company without print defaults: nothing but what a test stores.
+        db().Execute("DELETE FROM Opts WHERE Stn IN ('#', 'STN1')");
+    }
+    QString opt(const QString& station, const QString& key)
+    {
+        return scalar("SELECT Opts FROM Opts WHERE Stn = ? AND Form = ?", {station, key}).toString();
+    }
+    long optRows() { return count("Opts"); }
+    QString allOpts()
+    {
+        QString out;
+        // A read makes a missing row, empty: only the values count.
+        auto rs = db().OpenRecordset("SELECT Stn, Form, Opts FROM Opts WHERE Nz(Opts, '') <> '' ORDER BY Stn, Form");
+        for (; !rs->Eof(); rs->MoveNext())
+            out += (*rs)["Stn"].toString() + "|" + (*rs)["Form"].toString() + "|" + (*rs)["Opts"].toString() + "\n";
+        return out;
+    }
+    static QList<QWidget*> frameControls(QGroupBox* frame) { return frame->findChildren<QWidget*>(); }
+};
+
+TEST_F(PrnOptionsTest, AStationWithoutSettingsShowsEmptyBoxesAndTheReportFrame)
+{
+    frmPrnOptions f;
+    EXPECT_EQ(f.windowTitle(), "Printing Options");
+    EXPECT_EQ(core::gHelpTopic, "prnoptions");
+    EXPECT_TRUE(f.optP1->isChecked());
+    EXPECT_FALSE(f.optP2->isChecked() || f.optP3->isChecked());
+    for (QLineEdit* box : f.findChildren<QLineEdit*>()) {
+        if (!box->parent()->inherits("QComboBox")) {
+            EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+        }
+    }
+    for (QComboBox* c : f.findChildren<QComboBox*>())
+        EXPECT_EQ(c->currentText(), "") << c->objectName().toStdString();
+    for (QCheckBox* c : f.findChildren<QCheckBox*>())
+        EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
+    // No parallel port opens here: each port list holds only its empty entry.
+    for (QComboBox* ports : {f.cboDPort3, f.cboCPort3, f.cboTipPort}) {
+        EXPECT_EQ(ports->count(), 1 + OpenablePrinterPorts().size());
+        EXPECT_EQ(ports->itemText(0), "");
+    }
+    // Only the selected mode's frame takes input; the copies, tipping and buttons always do.
+    for (QWidget* w : frameControls(f.fraP1))
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    for (QGroupBox* frame : {f.fraP2, f.fraP3})
+        for (QWidget* w : frameControls(frame))
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.txtDNo, f.txtCNo, f.fraTip, f.txtTipCmd, f.optP2, f.optP3, f.cmdSave,
+                                                      f.cmdCancel, f.cmdHelp})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+
+    // Selecting "Set Text" enables its frame, end-command buttons and flags, and leaves the
+    // values of the frames it disables alone.
+    f.txtDTmp->setText("del.rpt");
+    f.optP3->click();
+    for (QWidget* w : frameControls(f.fraP3))
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(f.txtDTmp->isEnabled());
+    EXPECT_EQ(f.txtDTmp->text(), "del.rpt");
+    EXPECT_FALSE(f.optP1->isChecked());
+}
+
+TEST_F(PrnOptionsTest, SaveWritesEveryRecordOfTheStationFromEveryFrame)
+{
+    // Stored values, one not in any list, are shown as stored.
+    core::SetOpt(kStation, "PrintMode", "T", false);
+    core::SetOpt(kStation, "PrnDelCfg1", "Office Laser on lp9;PrnPort;/r/del.rpt;TM;LM;BlankPaper;PgEj;CAPS;2;OutputFile;PrintExe;EndCommand;", false);
+    core::SetOpt(kStation, "PrnDelCfg3", "No Prn;LPT3:;No Tmpl;4;6;Y;N;Y;2;/t/d.txt;/bin/kelvry;lp -d x;", false);
+    core::SetOpt(kStation, "PrnColCfg3", "No Prn;;No Tmpl;1;2;N;Y;N;1;;;;", false);
+    core::SetOpt(kStation, "PrnTipCfg", "Tip Printer;LPT2:;in.rpt;out.lyt;inv.rpt;3;5;BlankPaper;PgEj;CAPS;2;/t/tip.txt;PrintExe;lp;", false);
+    core::SetOpt(kStation, "DelNo", "2", false);
+    core::SetOpt(kStation, "ColNo", "1", false);
+
+    frmPrnOptions f;
+    EXPECT_TRUE(f.optP2->isChecked());
+    const std::pair<QWidget*, const char*> shown[] = {
+        {f.cboPSOPrnD, "Office Laser on lp9"}, {f.txtDTmp, "/r/del.rpt"}, {f.cboDPort3, "LPT3:"},
+        {f.txtDTM3, "4"},      {f.txtDLM3, "6"},      {f.txtDFile3, "/t/d.txt"},
+        {f.txtDExe3, "/bin/kelvry"}, {f.txtDComand3, "lp -d x"}, {f.txtCTM3, "1"},
+        {f.cboTipPrn, "Tip Printer"}, {f.cboTipPort, "LPT2:"}, {f.txtTTmpOut, "out.lyt"},
+        {f.txtTipNo, "2"},     {f.txtTipCmd, "lp"},   {f.txtDNo, "2"},
+        {f.txtCNo, "1"},
+    };
+    for (const auto& [w, text] : shown)
+        EXPECT_EQ(core::ControlText(w), text) << w->objectName().toStdString();
+    // The flags come from the delivery record only.
+    EXPECT_TRUE(f.chkPBlankP->isChecked());
+    EXPECT_FALSE(f.chkPageEject->isChecked());
+    EXPECT_TRUE(f.chkPCaps->isChecked());
+
+    // Edits in the selected frame and in the disabled ones are all written.
+    f.txtDTmp2->setText("/l/Delivery.lyt");
+    f.txtDFile2->setText("/t/dn.txt");
+    f.txtDComand2->setText("lp -d yard /t/dn.txt");
+    f.txtCTmp2->setText("/l/Collection.lyt");
+    f.cboPSOPrnC->setEditText("Back Office on lp1");
+    f.txtCTmp->setText("/r/col.rpt");
+    f.txtCExe3->setText("/bin/kelvry");
+    f.chkPageEject->setChecked(true);
+    f.txtCNo->setText("3");
+    f.txtTipLM->setText("7");
+    f.cmdSave->click();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+
+    const std::pair<const char*, const char*> stored[] = {
+        {"PrintMode", "T"},
+        {"PrnDelCfg1", "Office Laser on lp9;PrnPort;/r/del.rpt;TM;LM;BlankPaper;PgEj;CAPS;2;OutputFile;PrintExe;EndCommand;"},
+        {"PrnColCfg1", "Back Office on lp1;PrnPort;/r/col.rpt;TM;LM;BlankPaper;PgEj;CAPS;3;OutputFile;PrintExe;EndCommand;"},
+        {"PrnDelCfg2", "No Prn;Port;/l/Delivery.lyt;TM;LM;BlankPaper;PgEj;CAPS;2;/t/dn.txt;PrintExe;lp -d yard /t/dn.txt;"},
+        {"PrnColCfg2", "No Prn;Port;/l/Collection.lyt;TM;LM;BlankPaper;PgEj;CAPS;3;;PrintExe;;"},
+        {"PrnDelCfg3", "No Prn;LPT3:;No Tmpl;4;6;Y;Y;Y;2;/t/d.txt;/bin/kelvry;lp -d x;"},
+        {"PrnColCfg3", "No Prn;;No Tmpl;1;2;Y;Y;Y;3;;/bin/kelvry;;"},
+        {"PrnTipCfg", "Tip Printer;LPT2:;in.rpt;out.lyt;inv.rpt;3;7;BlankPaper;PgEj;CAPS;2;/t/tip.txt;PrintExe;lp;"},
+        {"DelNo", "2"},
+        {"ColNo", "3"},
+        {"PrintCaps", "1"},
+        {"PageEject", "1"},
+        {"DComand", "lp -d x"},
+        {"CComand", ""},
+    };
+    for (const auto& [key, value] : stored)
+        EXPECT_EQ(opt(kStation, key), value) << key;
+    // The defaults every new station starts from are not this station's to change.
+    EXPECT_EQ(count("Opts", "Stn = '#' AND Form LIKE 'Prn*' AND Nz(Opts, '') <> ''"), 0);
+}
+
+TEST_F(PrnOptionsTest, AValueHoldingASemicolonIsRefusedAndNothingIsWrittenUntilItIsMended)
+{
+    core::SetOpt(kStation, "PrnDelCfg3", "No Prn;LPT1:;No Tmpl;4;6;Y;N;Y;2;/t/d.txt;/bin/kelvry;lp;", false);
+    const QString before = allOpts();
+    frmPrnOptions f;
+    f.txtDComand3->setText("lp -d a; rm -rf /");
+    f.txtDFile3->setText("/t/other.txt");
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("The delivery end command cannot hold a \";\"", ui::vbOK, "Corvane: Printing Options");
+        f.cmdSave->click();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(allOpts(), before);
+    EXPECT_EQ(f.result(), 0); // still open
+
+    f.txtDComand3->setText("lp -d a");
+    f.cmdSave->click();
+    EXPECT_EQ(opt(kStation, "PrnDelCfg3"), "No Prn;LPT1:;No Tmpl;4;6;Y;N;Y;;/t/other.txt;/bin/kelvry;lp -d a;");
+}
+
+TEST_F(PrnOptionsTest, CancelAndBrowsing)
+{
+    core::SetOpt(kStation, "PrnDelCfg2", "No Prn;Port;/l/Delivery.lyt;TM;LM;BlankPaper;PgEj;CAPS;1;/t/dn.txt;PrintExe;lp;", false);
+    const QString before = allOpts();
+    frmPrnOptions f;
+    struct Case {
+        QPushButton* button;
+        QLineEdit* box;
+        const char* title;
+        const char* picked; // "" cancels
+        const char* after;
+    };
+    const Case cases[] = {
+        {f.cmdDTmp2, f.txtDTmp2, "Select Delivery Note Template", "", "/l/Delivery.lyt"},
+        {f.cmdDTmp2, f.txtDTmp2, "Select Delivery Note Template", "/other/Del2.lyt", "/other/Del2.lyt"},
+        {f.cmdCBFile3, f.txtCFile3, "Locate Collection Output File", "/t/cn.txt", "/t/cn.txt"},
+        {f.cmdTTmpIn, f.txtTTmpIn, "Select Tipping Ticket (IN) Template", "/r/tip.rpt", "/r/tip.rpt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ui::ScriptedModals modals;
+        modals.expectFile(c.title, c.picked);
+        c.button->setEnabled(true);
+        c.button->click();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(c.box->text(), c.after);
+    }
+    f.cmdCancel->click();
+    EXPECT_EQ(f.result(), int(QDialog::Rejected));
+    EXPECT_EQ(allOpts(), before);
+}
+
+TEST_F(PrnOptionsTest, SettingsMenuOpensItModallyOverTheMainWindow)
+{
+    shell::frmMain w;
+    shell::SetMainWindow(&w);
+    printing::Install(core::Subsystems());
+    w.RefreshCommandStates();
+    EXPECT_TRUE(w.menuControl("mnuCfg_PrnOpt")->isEnabled());
+    {
+        ui::ScriptedModals modals;
+        modals.expectForm("frmPrnOptions", [&w](QDialog* d) {
+            EXPECT_EQ(d->parentWidget(), &w);
+            d->findChild<QLineEdit*>("txtDNo")->setText("4");
+            d->findChild<QPushButton*>("cmdSave")->click();
+            return d->result();
+        });
+        w.menuControl("mnuCfg_PrnOpt")->trigger();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(opt(kStation, "DelNo"), "4");
+    core::Subsystems().ClearCommands();
+    shell::SetMainWindow(nullptr);
+}
+
+} // namespace
