@@ -20,7 +20,7 @@ namespace printing {
 
 QStringList ShippedLayouts()
 {
-    return {QStringLiteral("Delivery.lyt"), QStringLiteral("Collection.lyt"), QStringLiteral("Weighbridge.lyt"),
+    return {QStringLiteral("Default.lyt"), QStringLiteral("Delivery.lyt"), QStringLiteral("Collection.lyt"), QStringLiteral("Weighbridge.lyt"),
             QStringLiteral("Ticket_kg.lyt"), QStringLiteral("Ticket_cuyd.lyt")};
 }
 

@@ -1,7 +1,12 @@
 #include "printing/install.h"
 
+#include "core/formkit.h"
 #include "printing/allfields.h"
 #include "printing/catalogue.h"
+#include "printing/frmEditor.h"
+#include "printing/frmPrnOptions.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
 
 namespace printing {
 
@@ -9,6 +14,14 @@ void Install(core::Registry& reg)
 {
     reg.AddCommand(QStringLiteral("mnuDEV_ReBMMF"), [] { RebuildMergeFields(); });
     reg.AddCommand(QStringLiteral("mnuTools_Tmpl"), [] { CreateAllFieldsTemplate(); });
+    // Opened through the Settings gate "PrnOpt", modal over the main window.
+    reg.AddCommand(QStringLiteral("mnuCfg_PrnOpt"), [] {
+        frmPrnOptions form(shell::MainWindow());
+        core::CentreWindow(&form);
+        ui::ExecModal(&form);
+    });
+    // The menu closes the active child first; the editor is a window of its own, not waited for.
+    reg.AddCommand(QStringLiteral("mnuTools_TEd"), [] { ShowTemplateEditor(); });
 }
 
 } // namespace printing

@@ -70,3 +70,8 @@ INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R5', 'Recycling of ot
 INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R10', 'Land treatment for agricultural or ecological benefit');
 INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R12', 'Exchange of wastes for recovery');
 INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('R13', 'Storage pending recovery');
+
+-- Printer drivers of the Template Editor: the common dot-matrix command sets.
+INSERT INTO DOS_Prn (ID, S_Name, F_Name, ESCCodes) VALUES (1, 'EPSON', 'Epson ESC/P (FX, LX, LQ)', '27,64;12;27,50;27,80;15;18;27,69;27,70;27,87,1;27,87,0');
+INSERT INTO DOS_Prn (ID, S_Name, F_Name, ESCCodes) VALUES (2, 'IBMPRO', 'IBM Proprinter', ';12;27,50;18;15;18;27,69;27,70;27,87,1;27,87,0');
+INSERT INTO DOS_Prn (ID, S_Name, F_Name, ESCCodes) VALUES (3, 'TEXT', 'Plain Text (no codes)', ';12;;;;;;;;');

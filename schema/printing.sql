@@ -16,3 +16,15 @@ CREATE TABLE MM_Fields (
   DefFmt TEXT(20)
 );
 CREATE INDEX MM_FieldsDispOrd ON MM_Fields (DispOrd);
+
+-- Document printing (cv.mdb): the printer drivers the Template Editor writes a template's
+-- printer block from. S_Name and F_Name are the printer's short and full names; ESCCodes holds
+-- up to ten ";"-separated byte lists (reset, form feed, 6 lines per inch, 10 characters per
+-- inch, condensed on, off, bold on, off, double width on, off), an empty one where the printer
+-- has no such code.
+CREATE TABLE DOS_Prn (
+  ID COUNTER PRIMARY KEY,
+  S_Name TEXT(50),
+  F_Name TEXT(100),
+  ESCCodes TEXT(255)
+);

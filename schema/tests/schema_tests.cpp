@@ -54,6 +54,7 @@ const std::map<QString, QStringList>& CvTables()
         {"EA_Hazard", {"No", "Code", "Description"}},
         {"EA_Physical", {"Code", "Description"}},
         {"EA_ModeOfDisposal", {"Code", "Description"}},
+        {"DOS_Prn", {"ID", "S_Name", "F_Name", "ESCCodes"}},
         {"MM_Fields", {"Field", "Ref", "Description", "TableName", "FieldName", "DataField", "Type", "Width", "DispOrd", "DefW", "DefFmt"}},
     };
     return t;
