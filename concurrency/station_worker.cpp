@@ -8,14 +8,18 @@
 // saveso:   count new sales orders for customer MULTI through the order save, each delivered
 //           with one 10.00 price line; every seventh is refused part way (a paid date longer
 //           than its column). Prints each ticket saved, one per line, then "refused <n>".
+// savefree: count free-text orders for customer MULTI through the free-text order save, each of
+//           10.00 at a VAT rate of 0; prints each ticket saved, one per line, then "refused 0".
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/savelock.h"
 #include "db/db.h"
+#include "freetext/ftorder.h"
 #include "refdata/customercache.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
 #include "sales/saveso.h"
+#include "ui/ui.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -89,6 +93,36 @@ int main(int argc, char** argv)
                 }
             }
             std::printf("refused %d\n", refused);
+        } else if (mode == QLatin1String("savefree")) {
+            SetSystemLockQuestionDelay(600000);
+            gStationID = station;
+            gDefNonAcCuRef = QStringLiteral("HOUSE");
+            // The other station's saves change the customer's stamp: its user says go on.
+            ui::SetModalResponder([](const ui::ModalRequest& r) {
+                ui::ModalAnswer a;
+                if (r.prompt.startsWith(QStringLiteral("Customer has been modified by another user")))
+                    a.button = ui::vbYes;
+                else
+                    std::fprintf(stderr, "unexpected box: %s\n", qPrintable(r.prompt));
+                return a;
+            });
+            for (int i = 0; i < count; ++i) {
+                freetext::FreeTextScreen s;
+                freetext::FreeTextState st;
+                st.newCustomer = false;
+                s.txtBCustRef = QStringLiteral("MULTI");
+                s.txtBUpd = gDB->Value(QStringLiteral("SELECT Upd FROM Customers WHERE CuRef = 'MULTI'")).toString();
+                s.txtBContactName = QStringLiteral("%1-%2").arg(station).arg(i);
+                s.txtPDesc = QStringLiteral("Bags of sand");
+                s.txtPNTot = QStringLiteral("10.00");
+                s.cboVATCd = QStringLiteral("T0");
+                freetext::CalcFreeTextTotals(s);
+                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(s, st, false);
+                if (!out.saved)
+                    throw std::runtime_error("a free-text save was refused");
+                std::printf("%d\n", out.ticket);
+            }
+            std::printf("refused 0\n");
         } else if (mode == QLatin1String("insert")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int acknowledged = 0;

@@ -54,6 +54,45 @@ protected:
         }
     }
 
+    // Starts one order-saving station per mode (STN1, STN2 ...), lets them go at once and
+    // returns each one's output lines.
+    std::vector<QStringList> runOrderStations(const QStringList& modes, int count)
+    {
+        const QString start = co.folder() + QStringLiteral("go");
+        std::vector<std::unique_ptr<QProcess>> procs;
+        for (int i = 0; i < modes.size(); ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(CV_STATION_WORKER),
+                     {co.cvPath(), QStringLiteral("STN%1").arg(i + 1), modes[i], QString::number(count), start});
+            EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+            procs.push_back(std::move(p));
+        }
+        QFile go(start);
+        EXPECT_TRUE(go.open(QIODevice::WriteOnly));
+        go.close();
+        std::vector<QStringList> out;
+        for (auto& p : procs) {
+            EXPECT_TRUE(p->waitForFinished(300000)) << "a station did not finish";
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+            out.push_back(QString::fromLatin1(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
+        }
+        return out;
+    }
+    // The tickets a station printed (all lines but the last): each given once, and each row holding
+    // this station's order, not another's written over it. Returns how many.
+    long checkTickets(const QStringList& lines, int station, QSet<long>& tickets)
+    {
+        long saved = 0;
+        for (const QString& line : lines.mid(0, lines.size() - 1)) {
+            const long ticket = line.toLong();
+            EXPECT_FALSE(tickets.contains(ticket)) << "ticket " << ticket << " given twice";
+            tickets.insert(ticket);
+            const QString contact = scalar(QStringLiteral("SELECT BContact FROM So WHERE SoNo = %1").arg(ticket)).toString();
+            EXPECT_TRUE(contact.startsWith(QStringLiteral("STN%1-").arg(station + 1))) << ticket << " " << contact.toStdString();
+            ++saved;
+        }
+        return saved;
+    }
     vb::Variant scalar(const QString& sql)
     {
         auto rs = co.db().OpenRecordset(sql);
@@ -142,37 +181,14 @@ TEST_F(Stations, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)
     for (int i = 1; i <= 20; ++i)
         co.db().Execute("INSERT INTO So (SoNo, Cleared, Active) VALUES (?, 'Y', 0)", {vb::Variant(i * 3)});
 
-    const QString start = co.folder() + QStringLiteral("go");
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(CV_STATION_WORKER),
-                 {co.cvPath(), QStringLiteral("STN%1").arg(i + 1), QStringLiteral("saveso"), QString::number(kOrders), start});
-        ASSERT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
-        procs.push_back(std::move(p));
-    }
-    QFile go(start);
-    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-    go.close();
-
+    const auto output = runOrderStations({QStringLiteral("saveso"), QStringLiteral("saveso")}, kOrders);
     QSet<long> tickets;
     long saved = 0;
-    for (int i = 0; i < 2; ++i) {
-        QProcess& p = *procs[size_t(i)];
-        ASSERT_TRUE(p.waitForFinished(300000)) << "a station did not finish";
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (int i = 0; i < int(output.size()); ++i) {
+        const QStringList& lines = output[size_t(i)];
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.last(), QStringLiteral("refused %1").arg(kRefusedEach));
-        for (const QString& line : lines.mid(0, lines.size() - 1)) {
-            const long ticket = line.toLong();
-            EXPECT_FALSE(tickets.contains(ticket)) << "ticket " << ticket << " given twice";
-            tickets.insert(ticket);
-            // The row holds this station's order, not another's written over it.
-            const QString contact = scalar(QStringLiteral("SELECT BContact FROM So WHERE SoNo = %1").arg(ticket)).toString();
-            EXPECT_TRUE(contact.startsWith(QStringLiteral("STN%1-").arg(i + 1))) << ticket << " " << contact.toStdString();
-            ++saved;
-        }
+        saved += checkTickets(lines, i, tickets);
     }
     const long expected = 2 * (kOrders - kRefusedEach);
     EXPECT_EQ(saved, expected);
@@ -185,6 +201,38 @@ TEST_F(Stations, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)
     EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 3").toLong(), 1000 - expected);
     EXPECT_EQ(scalar("SELECT OffRoad FROM Types WHERE TypesNo = 3").toLong(), expected);
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), ""); // released, failed saves included
+}
+
+TEST_F(Stations, AFreeTextAndASalesOrderStationShareTheRetiredTicketsWithoutALostUpdate)
+{
+    constexpr int kOrders = 100;
+    constexpr int kRefusedSales = kOrders / 7;
+    co.db().Execute("INSERT INTO Customers (CuRef, Bal, Upd) VALUES ('MULTI', 0, '01/01/2026 08:00')");
+    co.db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad) VALUES (3, '6yd', 1000, 0, 0)");
+    // Tickets the sales order form retired (Active 0: either station may take them) and tickets the
+    // free-text form retired (Active kept: only the free-text save takes them).
+    for (int i = 1; i <= 20; ++i)
+        co.db().Execute("INSERT INTO So (SoNo, Cleared, Active, Ty) VALUES (?, 'Y', ?, 'N')",
+                        {vb::Variant(i * 3), vb::Variant(i % 2 ? 0 : i * 3)});
+
+    const auto output = runOrderStations({QStringLiteral("saveso"), QStringLiteral("savefree")}, kOrders);
+    ASSERT_EQ(output.size(), 2u);
+    QSet<long> tickets;
+    const long sales = checkTickets(output[0], 0, tickets);
+    const long freeText = checkTickets(output[1], 1, tickets);
+    EXPECT_EQ(sales, kOrders - kRefusedSales);
+    EXPECT_EQ(freeText, kOrders);
+    for (const QString& line : output[0].mid(0, output[0].size() - 1)) {
+        const long ticket = line.toLong();
+        const bool freeTextRetired = ticket <= 60 && (ticket / 3) % 2 == 0;
+        EXPECT_FALSE(freeTextRetired) << "the sales save took ticket " << ticket << " which the free-text form retired";
+    }
+    EXPECT_EQ(scalar("SELECT Count(*) FROM So WHERE Cleared = 'Y'").toLong(), 0);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM So").toLong(), sales + freeText);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM SOItems WHERE [Type] = 'F'").toLong(), freeText);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM So WHERE Ty = 'N'").toLong(), sales);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(), 10.0 * (sales + freeText));
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
 }
 
 TEST(SaveLockTable, ANewCompanyHasTheOneFreeRow)

@@ -1,0 +1,148 @@
+#include "freetext/ftlookups.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "customers/custdata.h"
+#include "customers/frmFind.h"
+#include "customers/mapref.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
+#include "refdata/lookups.h"
+#include "sales/frmSO.h"
+#include "sales/orderscreen.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QRegularExpression>
+
+using namespace core;
+using customers::gFindRs;
+
+namespace freetext {
+
+namespace {
+
+// A ticket typed as a whole number; nullopt for anything else.
+std::optional<int32_t> wholeTicket(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    return int32_t(t.toInt());
+}
+
+std::unique_ptr<db::Recordset> openOrder(int32_t ticket)
+{
+    return gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
+}
+
+} // namespace
+
+FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st)
+{
+    FindResult r;
+    // The free-text form has no e-mail box: the last search field stays empty.
+    const auto search = customers::CustomerSearch({s.txtBCustRef, s.txtBContactName, s.txtBCompany, s.txtBPostCode,
+                                                   s.txtBAddress1, s.txtBTelephone, s.txtBMobile, QString()});
+    if (!search)
+        return r;
+    r.searched = true;
+    auto rs = customers::OpenSearch(*search);
+    if (rs->Eof()) {
+        r.notice = kNotFound;
+        if (gFindRs) {
+            ClearFreeTextSection(s, st, QStringLiteral("ALL"), false);
+            gFindRs.reset();
+            r.formCleared = true;
+        }
+        return r;
+    }
+    r.found = true;
+    if (rs->RecordCount() == 1) {
+        r.notice = LoadFreeTextCustomer(s, *rs);
+        st.newCustomer = false;
+        gFindRs.reset();
+        return r;
+    }
+    gFindRs = customers::OpenSearch(*search);
+    if (customers::PickFindResult(search->header)) {
+        r.notice = LoadFreeTextCustomer(s, *gFindRs);
+        st.newCustomer = false;
+    }
+    return r;
+}
+
+Duplicate DuplicateLastOrder(FreeTextScreen& s, FreeTextState& st)
+{
+    const auto customer = gDB->Row(QStringLiteral("SELECT CuRef, LastSO FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
+    const int32_t last = customer ? int32_t(vb::CLng(vb::Val((*customer)["LastSO"].toString()))) : 0;
+    if (last <= 0)
+        return Duplicate::NotFound;
+    auto so = openOrder(last);
+    if (so->Eof())
+        return Duplicate::Gone;
+    LoadFreeTextOrder(s, st, *so, false);
+    return Duplicate::Duplicated;
+}
+
+int32_t PickCustomerOrder(const QString& cuRef)
+{
+    if (refdata::GetCustomerNo(cuRef) <= 0)
+        return -1;
+    sales::gPickedSkipText.clear();
+    return sales::PickPreviousOrder(cuRef, 0);
+}
+
+ExchangeResult CheckExchangeTicket(FreeTextScreen& s)
+{
+    ExchangeResult r;
+    if (s.txtBExchSO.isEmpty())
+        return r;
+    r.checked = true;
+    const auto ticket = wholeTicket(s.txtBExchSO);
+    if (!ticket)
+        return r;
+    auto so = openOrder(*ticket);
+    if (so->Eof())
+        return r;
+    r.found = true;
+    s.txtBSkip = refdata::GetTypeDesc(int32_t((*so)["TypesNo"].toLong()));
+    const vb::Variant dpc = (*so)["DPc"].Value();
+    // Exact: a postcode typed in other letters is another text on the notes.
+    if (!dpc.isNull() && dpc.toString() != s.txtBPostCode)
+        r.notice2 = QStringLiteral("Exchange Delivery Address Different !");
+    return r;
+}
+
+TicketEntry EnterTicket(FreeTextScreen& s, FreeTextState& st)
+{
+    const int32_t n = int32_t(vb::CLng(vb::Val(s.txtBTicket)));
+    auto so = openOrder(n);
+    if (so->Eof())
+        return TicketEntry::Unchanged;
+    if ((*so)["Ty"].toString() == QLatin1String("N")) {
+        ui::MsgBox(SalesOrderTicketMessage(n), ui::vbInformation, AppTitle());
+        ClearFreeTextSection(s, st, QStringLiteral("ALL"), false);
+        return TicketEntry::SalesOrder;
+    }
+    LoadFreeTextOrder(s, st, *so, true);
+    st.newCustomer = false;
+    st.newOrder = false;
+    return TicketEntry::Loaded;
+}
+
+bool LookUpPostcode(FreeTextScreen& s)
+{
+    s.txtBPostCode = s.txtBPostCode.toUpper();
+    if (s.txtBPostCode == s.lblBPostCodeDisp)
+        return false;
+    s.lblBPostCodeDisp = s.txtBPostCode;
+    // MapReference leaves no distance behind for a postcode it cannot place.
+    s.txtBAtoZ = customers::MapReference(s.txtBPostCode);
+    sales::gBDist = gDist;
+    s.lblBSlDist = DistanceText(sales::gBDist);
+    return true;
+}
+
+} // namespace freetext

@@ -1,0 +1,600 @@
+#include "freetext/ftorder.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "customers/custdata.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
+#include "refdata/lookups.h"
+#include "refdata/vat.h"
+#include "sales/custonform.h"
+#include "sales/fieldsettings.h"
+#include "sales/orderscreen.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <utility>
+#include <vector>
+
+using namespace core;
+
+namespace freetext {
+
+namespace {
+
+using Column = std::pair<const char*, vb::Variant>;
+
+void write(db::Recordset& rs, const std::vector<Column>& columns)
+{
+    for (const auto& [name, value] : columns)
+        rs[QLatin1String(name)] = value;
+}
+
+QString text(db::Recordset& rs, const char* column)
+{
+    return rs[QLatin1String(column)].toString();
+}
+
+QString currency(double amount)
+{
+    return vb::Format(amount, QStringLiteral("Currency"));
+}
+
+QString today()
+{
+    return vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy"));
+}
+
+int32_t ticketOf(const FreeTextScreen& s)
+{
+    return int32_t(vb::CLng(vb::Val(s.txtBTicket)));
+}
+
+int32_t paymentTypeOf(const FreeTextScreen& s)
+{
+    return s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(s.cboPType);
+}
+
+// The delivery address as the order row keeps it: line 1, then each further line that is not
+// empty after ", ".
+QString deliveryAddress(const FreeTextScreen& s)
+{
+    QString joined = s.txtBAddress1;
+    for (const QString& line : {s.cboBAddress2, s.cboBAddress3})
+        if (!line.isEmpty())
+            joined += QStringLiteral(", ") + line;
+    return joined;
+}
+
+void showAddress(FreeTextScreen& s, const QString& stored)
+{
+    const auto lines = customers::SplitAddress(stored);
+    s.txtBAddress1 = lines[0];
+    s.cboBAddress2 = lines[1];
+    s.cboBAddress3 = lines[2];
+}
+
+// What a stored order has put on its customer's balance: its lines' totals less what was paid.
+double bookedAmount(int32_t ticket)
+{
+    const auto items = gDB->Row(QStringLiteral("SELECT Sum(Round(Net + VATAmt, 2)) AS Total FROM SOItems WHERE SoNo = ?"),
+                                {vb::Variant(ticket)});
+    const auto order = gDB->Row(QStringLiteral("SELECT PaidAmt FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    const double total = items ? (*items)["Total"].toDouble() : 0;
+    const double paid = order ? (*order)["PaidAmt"].toDouble() : 0;
+    return vb::Round(total - paid, 2);
+}
+
+// A retired row taken over for a new order starts as a new row would: every column but the
+// ticket number back to its default, so nothing of the old order (type, status, dates, invoice)
+// stays with the new one.
+void forgetFormerOrder(db::Recordset& rs)
+{
+    db::Fields& fields = rs.Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        db::Field& f = fields[i];
+        if (f.Name().compare(QLatin1String("SoNo"), Qt::CaseInsensitive) == 0)
+            continue;
+        vb::Variant value = f.DefaultValue();
+        if (value.isNullOrEmpty() && f.Type() == db::dbBoolean)
+            value = vb::Variant(false);
+        rs[f.Name()] = value;
+    }
+}
+
+// The order row the save writes: the one of the ticket on screen, a retired one, or a new one.
+// nullptr after refusing a ticket that holds a skip-hire order.
+std::unique_ptr<db::Recordset> orderRow(const FreeTextScreen& s, bool& existing)
+{
+    const int32_t asked = ticketOf(s);
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"), {vb::Variant(asked)});
+    // A retired ticket still in the ticket box is no order any more: the save makes a new one.
+    existing = !rs->Eof() && (*rs)["Cleared"].toString().trimmed() != QLatin1String("Y");
+    if (existing) {
+        if ((*rs)["Ty"].toString() == QLatin1String("N")) {
+            ui::MsgBox(SalesOrderTicketMessage(asked), ui::vbInformation, AppTitle());
+            return nullptr;
+        }
+        rs->Edit();
+        return rs;
+    }
+    rs = gDB->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM So WHERE Cleared = 'Y' ORDER BY SoNo"));
+    if (rs->Eof()) {
+        rs->AddNew();
+    } else {
+        rs->Edit();
+        forgetFormerOrder(*rs);
+        (*rs)["Cleared"] = vb::Variant(QStringLiteral(" "));
+    }
+    (*rs)["Date"] = vb::Variant(today());
+    (*rs)["Active"] = (*rs)["SoNo"].Value();
+    return rs;
+}
+
+// The customer checks before the lock: true to go on saving; isNew says whether the reference
+// has no customer yet.
+bool customerMaySave(const FreeTextScreen& s, const FreeTextState& st, bool& isNew)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT Upd FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
+    isNew = !row;
+    if (!row)
+        return true;
+    if (st.newCustomer) {
+        ui::MsgBox(QStringLiteral("Customer reference already exists, please select a different reference !"), ui::vbExclamation,
+                   AppTitle());
+        return false;
+    }
+    // Any change of the stamp since the load is another station's save.
+    if ((*row)["Upd"].toString() == s.txtBUpd)
+        return true;
+    return ui::MsgBox(QStringLiteral("Customer has been modified by another user, Continue and save ?"),
+                      ui::vbYesNo | ui::vbExclamation, AppTitle())
+        == ui::vbYes;
+}
+
+struct Saved {
+    int32_t ticket = 0;
+    QString upd; // the customer's new stamp when it was written
+};
+
+std::optional<Saved> saveUnderLock(FreeTextScreen& s, FreeTextState& st, bool isNew)
+{
+    bool existing = false;
+    auto rs = orderRow(s, existing);
+    if (!rs)
+        return std::nullopt;
+    Saved out;
+    if (isNew)
+        st.updCust = false;
+    if (isNew || st.updCust)
+        out.upd = SaveFreeTextCustomer(s, isNew);
+
+    const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
+    const double before = existing ? bookedAmount(ticket) : 0;
+    GatherFreeTextOrder(s, *rs);
+    s.txtBTicket = QString::number(ticket);
+    rs->Update();
+    rs->Close();
+    SaveFreeTextItem(s);
+
+    // The balance moves by what the order owes now less what it owed as stored, both read under
+    // the lock, so a change another station saved meanwhile is not counted twice.
+    const double change = vb::Round(bookedAmount(ticket) - before, 2);
+    if (change != 0)
+        refdata::AdjustCustomerBalance(s.txtBCustRef, change);
+
+    auto cust = gDB->OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"),
+                                   {vb::Variant(s.txtBCustRef)});
+    if (!cust->Eof()) {
+        cust->Edit();
+        write(*cust, {{"LastSO", vb::Variant(int64_t(ticket))}, {"BNotes", vb::Variant(s.txtCNotes)}});
+        cust->Update();
+    }
+    out.ticket = ticket;
+    return out;
+}
+
+} // namespace
+
+// ---- The customer ------------------------------------------------------------------------------
+
+QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& c)
+{
+    s.txtBUpd = text(c, "Upd");
+    s.txtBCustRef = text(c, "CuRef");
+    const bool account = c["Account"].toBool();
+    const bool onHold = c["OnHold"].toBool();
+    sales::gCustOnHold = onHold;
+    QString notice;
+    if (account) {
+        s.txtBContactName = text(c, "BContact");
+        s.txtBCompany = text(c, "BName");
+        s.txtBPostCode = text(c, "BPc");
+        s.lblBPostCodeDisp = s.txtBPostCode;
+        if (!c["BAdr"].isNull())
+            showAddress(s, text(c, "BAdr"));
+        s.txtBTelephone = text(c, "BTel");
+        s.txtBMobile = text(c, "BMob");
+        s.txtBFax = text(c, "BFax");
+        s.txtBAtoZ = text(c, "BA2Z");
+        sales::gBDist = c["BDist"].toDouble();
+        s.lblBSlDist = DistanceText(sales::gBDist);
+        s.txtCNotes = text(c, "BNotes");
+        s.lblACType = QStringLiteral("CREDIT ACCOUNT");
+        const QString limit = text(c, "CreditLimit");
+        s.lblPCredLimit = limit.isEmpty() ? QStringLiteral("N/A") : currency(vb::Val(limit));
+        s.lblOnHold = onHold;
+        notice = sales::SkipsOutText(s.txtBCustRef);
+    } else {
+        s.lblACType = QStringLiteral("CASH ACCOUNT");
+        s.lblOnHold = false;
+        s.lblPCredLimit = QStringLiteral(" - ");
+    }
+    // The figures are the loaded customer's, cash or credit: the status pictures read them.
+    s.lblPBalance = currency(c["Bal"].toDouble());
+    s.lblPNomCode = text(c, "AcNomCode");
+    const int32_t pymType = int32_t(c["PymType"].toLong());
+    if (pymType > 0)
+        s.cboPType = refdata::GetPmtTypeDesc(pymType);
+    return notice;
+}
+
+QString SaveFreeTextCustomer(const FreeTextScreen& s, bool isNew)
+{
+    const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
+    // A reference another station added meanwhile is edited, never added twice.
+    if (rs->Eof()) {
+        rs->AddNew();
+        write(*rs, {{"CuRef", vb::Variant(s.txtBCustRef)}, {"Created", vb::Variant(stamp)}});
+    } else {
+        Q_UNUSED(isNew);
+        rs->Edit();
+    }
+    const vb::Variant address(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
+    const vb::Variant distance(sales::gBDist);
+    // The free-text order has one address: the customer's delivery details are its billing ones.
+    write(*rs, {{"Upd", vb::Variant(stamp)},
+                {"PymType", vb::Variant(int64_t(paymentTypeOf(s)))},
+                {"BContact", vb::Variant(s.txtBContactName)},
+                {"BName", vb::Variant(s.txtBCompany)},
+                {"BPc", vb::Variant(s.txtBPostCode)},
+                {"BA2Z", vb::Variant(s.txtBAtoZ)},
+                {"BDist", distance},
+                {"BAdr", address},
+                {"BNotes", vb::Variant(s.txtCNotes)},
+                {"BTel", vb::Variant(s.txtBTelephone)},
+                {"BMob", vb::Variant(s.txtBMobile)},
+                {"BFax", vb::Variant(s.txtBFax)},
+                {"DContact", vb::Variant(s.txtBContactName)},
+                {"DName", vb::Variant(s.txtBCompany)},
+                {"DPc", vb::Variant(s.txtBPostCode)},
+                {"DA2Z", vb::Variant(s.txtBAtoZ)},
+                {"DDist", distance},
+                {"DAdr", address},
+                {"DTel", vb::Variant(s.txtBTelephone)},
+                {"DMob", vb::Variant(s.txtBMobile)},
+                {"DFax", vb::Variant(s.txtBFax)}});
+    customers::KeepSearchCopies(*rs);
+    rs->Update();
+    rs->Close();
+    sales::AddAddrHist(2, s.cboBAddress2);
+    sales::AddAddrHist(3, s.cboBAddress3);
+    return stamp;
+}
+
+AccountPicture ShowFreeTextAccountStatus(const FreeTextScreen& s)
+{
+    AccountPicture p;
+    p.picture = {QStringLiteral("gry"), QStringLiteral(" Account Status ")};
+    const bool account = refdata::GetCustomerAccount(s.txtBCustRef);
+    const bool onHold = account && sales::gCustOnHold;
+    if (onHold)
+        p.picture = {QStringLiteral("red"), QStringLiteral(" Account on Hold ")};
+    if (s.chkPPaid) {
+        p.picture = {QStringLiteral("grn"), QStringLiteral(" Order Paid ")};
+        return p;
+    }
+    if (!account)
+        return p;
+    const double limit = vb::Round(ValMoney(s.lblPCredLimit), 0);
+    if (limit <= 0)
+        return p;
+    const double balance = vb::Round(ValMoney(s.lblPBalance) + ValMoney(s.txtGTotal), 0);
+    if (limit < balance && !onHold) {
+        p.picture = {QStringLiteral("org"), QStringLiteral(" Account Balance (\u00A3 ") + vb::CStr(balance)
+                                                + QStringLiteral(") Exceeds Credit Limit (\u00A3 ") + vb::CStr(limit)
+                                                + QStringLiteral(") ")};
+        p.overLimit = true;
+    }
+    return p;
+}
+
+StatusPicture DeliveryPicture()
+{
+    return {QStringLiteral("gry"), QStringLiteral(" On Order ")};
+}
+
+StatusPicture CollectionPicture()
+{
+    return {QStringLiteral("gry"), QStringLiteral(" Collection Status ")};
+}
+
+// ---- The order ---------------------------------------------------------------------------------
+
+void GatherFreeTextOrder(const FreeTextScreen& s, db::Recordset& rs)
+{
+    const vb::Variant distance(sales::gBDist);
+    write(rs, {{"CuRef", vb::Variant(s.txtBCustRef)},
+               {"Exch", vb::Variant(vb::CLng(vb::Val(s.txtBExchSO)))},
+               {"ExcSkipType", vb::Variant(s.txtBSkip)},
+               {"BContact", vb::Variant(s.txtBContactName)},
+               {"BName", vb::Variant(s.txtBCompany)},
+               {"BPc", vb::Variant(s.txtBPostCode)},
+               {"BA2Z", vb::Variant(s.txtBAtoZ)},
+               {"BDist", distance},
+               {"BAdr", vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3))},
+               {"BTel", vb::Variant(s.txtBTelephone)},
+               {"BFax", vb::Variant(s.txtBFax)},
+               {"BMob", vb::Variant(s.txtBMobile)},
+               {"DNotes", vb::Variant(s.txtBNotes)},
+               {"CNotes", vb::Variant(s.txtCNotes)},
+               {"DContact", vb::Variant(s.txtBContactName)},
+               {"DName", vb::Variant(s.txtBCompany)},
+               {"DPc", vb::Variant(s.txtBPostCode)},
+               {"DA2Z", vb::Variant(s.txtBAtoZ)},
+               {"DDist", distance},
+               {"DAdr", vb::Variant(deliveryAddress(s))},
+               {"DTel", vb::Variant(s.txtBTelephone)},
+               {"DFax", vb::Variant(s.txtBFax)},
+               {"DMob", vb::Variant(s.txtBMobile)},
+               {"PmtTypesNo", vb::Variant(int64_t(paymentTypeOf(s)))},
+               {"Paid", vb::Variant(s.chkPPaid)},
+               {"PaidDate", vb::Variant(s.txtPPaidDt)},
+               {"PaidAmt", vb::Variant(ValMoney(s.lblPPaidAmount))}});
+    customers::KeepSearchCopies(rs);
+}
+
+void SaveFreeTextItem(const FreeTextScreen& s)
+{
+    const int32_t ticket = ticketOf(s);
+    if (ticket <= 0)
+        return;
+    // Every earlier line of the ticket goes, those another form wrote included.
+    gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+    gDB->Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
+                                "VALUES (?, 1, 'F', ?, 1, ?, ?, ?, ?)"),
+                 {vb::Variant(ticket), vb::Variant(s.txtPDesc), vb::Variant(vb::Val(s.txtPNTot)), vb::Variant(s.cboVATCd),
+                  vb::Variant(refdata::GetVATRate(s.cboVATCd)), vb::Variant(vb::Val(s.txtPVTot))});
+}
+
+FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& state, bool clearAfter)
+{
+    ui::WaitCursor wait;
+    FreeTextSaveResult out;
+    bool isNew = false;
+    if (!customerMaySave(screen, state, isNew))
+        return out;
+
+    // The work is done on copies: a save that fails or is refused leaves the form as it was.
+    FreeTextScreen s = screen;
+    FreeTextState st = state;
+    std::optional<Saved> saved;
+    SetSystemLock(gStationID);
+    try {
+        db::Transaction tx(*gDB);
+        saved = saveUnderLock(s, st, isNew);
+        if (saved)
+            tx.Commit();
+    } catch (...) {
+        ClearSystemLock(gStationID);
+        throw;
+    }
+    ClearSystemLock(gStationID);
+    if (!saved)
+        return out;
+
+    // The customer is on file now and the order has its row: a second save is an edit of both.
+    st.newCustomer = false;
+    st.newOrder = false;
+    if (!saved->upd.isEmpty())
+        s.txtBUpd = saved->upd;
+    screen = s;
+    state = st;
+    out.saved = true;
+    out.ticket = saved->ticket;
+    out.statusPanel = QStringLiteral("SO: ") + QString::number(saved->ticket);
+    out.notice = QStringLiteral("Saved!");
+    if (clearAfter)
+        ClearFreeTextSection(screen, state, QStringLiteral("ALL"), false);
+    return out;
+}
+
+void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
+    if (rs->Eof())
+        return;
+    s.txtBCustRef = text(*rs, "CuRef");
+    s.txtBUpd = text(*rs, "Upd");
+    s.txtCNotes = text(*rs, "BNotes");
+    s.lblPBalance = currency((*rs)["Bal"].toDouble());
+    s.lblPCredLimit = currency(vb::Val(text(*rs, "CreditLimit")));
+    // The account shown is this order's customer's, not the one on the form before.
+    const bool account = (*rs)["Account"].toBool();
+    sales::gCustOnHold = (*rs)["OnHold"].toBool();
+    s.lblACType = account ? QStringLiteral("CREDIT ACCOUNT") : QStringLiteral("CASH ACCOUNT");
+    s.lblOnHold = account && sales::gCustOnHold;
+    s.lblPNomCode = text(*rs, "AcNomCode");
+}
+
+void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket)
+{
+    Q_UNUSED(st);
+    if (setTicket)
+        s.txtBTicket = text(so, "SoNo");
+    if (so["Exch"].toLong() > 0) {
+        s.txtBExchSO = text(so, "Exch");
+        s.txtBSkip = text(so, "ExcSkipType");
+    }
+    LoadFreeTextCustomerBalance(s, text(so, "CuRef"));
+    s.txtBContactName = text(so, "BContact");
+    s.txtBCompany = text(so, "BName");
+    s.txtBPostCode = text(so, "BPc");
+    s.lblBPostCodeDisp = s.txtBPostCode;
+    s.txtBAtoZ = text(so, "BA2Z");
+    sales::gBDist = so["BDist"].toDouble();
+    s.lblBSlDist = DistanceText(sales::gBDist);
+    showAddress(s, text(so, "BAdr"));
+    s.txtBTelephone = text(so, "BTel");
+    s.txtBMobile = text(so, "BMob");
+    s.txtBFax = text(so, "BFax");
+    s.txtBNotes = text(so, "DNotes");
+    s.cboPType = refdata::GetPmtTypeDesc(int32_t(so["PmtTypesNo"].toLong()));
+    s.chkPPaid = so["Paid"].toBool();
+
+    auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {so["SoNo"].Value()});
+    for (; !items->Eof(); items->MoveNext()) {
+        s.cboPCd = text(*items, "Type");
+        s.txtPDesc = text(*items, "Description");
+        s.txtPNTot = vb::Format((*items)["Net"].toDouble(), QStringLiteral("0.00"));
+        const QString code = text(*items, "VATCd");
+        s.cboVATCd = code.isEmpty() ? QStringLiteral("T0") : code;
+        s.txtPVTot = text(*items, "VATAmt");
+    }
+    CalcFreeTextTotals(s);
+    s.txtPPaidDt = text(so, "PaidDate");
+    s.lblPPaidAmount = so["PaidAmt"].isNull() ? QString() : currency(so["PaidAmt"].toDouble());
+    if (vb::Val(text(so, "InvNo")) > 0) {
+        s.lblPInvNo = text(so, "InvNo");
+        s.lblPInvDate = text(so, "InvDate");
+    } else {
+        s.lblPInvNo.clear();
+        s.lblPInvDate.clear();
+    }
+}
+
+void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& section, bool keepTicket)
+{
+    const QChar letter = sales::SectionLetter(section);
+    auto selected = [&](const char* name) { return letter.isNull() || QChar::fromLatin1(name[3]).toUpper() == letter; };
+    // Text boxes and the combos that take typing; drop-down lists keep their choice.
+    const std::pair<const char*, QString*> texts[] = {
+        {"txtBTicket", &s.txtBTicket},       {"txtBCustRef", &s.txtBCustRef},     {"txtBUpd", &s.txtBUpd},
+        {"txtBContactName", &s.txtBContactName}, {"txtBCompany", &s.txtBCompany}, {"txtBPostCode", &s.txtBPostCode},
+        {"txtBAddress1", &s.txtBAddress1},   {"cboBAddress2", &s.cboBAddress2},   {"cboBAddress3", &s.cboBAddress3},
+        {"txtBTelephone", &s.txtBTelephone}, {"txtBMobile", &s.txtBMobile},       {"txtBFax", &s.txtBFax},
+        {"txtBAtoZ", &s.txtBAtoZ},           {"txtBExchSO", &s.txtBExchSO},       {"txtBSkip", &s.txtBSkip},
+        {"txtCNotes", &s.txtCNotes},         {"txtBNotes", &s.txtBNotes},         {"cboPCd", &s.cboPCd},
+        {"txtPDesc", &s.txtPDesc},           {"txtPNTot", &s.txtPNTot},           {"txtPVTot", &s.txtPVTot},
+        {"txtGTotal", &s.txtGTotal},         {"txtPPaidDt", &s.txtPPaidDt},
+    };
+    for (const auto& [name, value] : texts)
+        if (selected(name) && !(keepTicket && value == &s.txtBTicket))
+            value->clear();
+    if (selected("chkPPaid"))
+        SetFreeTextPaid(s, false);
+    if (selected("chkUpdCust")) {
+        s.chkUpdCust = false;
+        st.updCust = false;
+    }
+    if (letter.isNull() || letter == QLatin1Char('B')) {
+        // The postcode went: so did its look-up.
+        s.lblBPostCodeDisp.clear();
+        s.lblBSlDist.clear();
+        sales::gBDist = 0;
+    }
+    if (letter.isNull()) {
+        // No customer is loaded any more: its account and the order's invoice go too.
+        s.lblACType = QStringLiteral("CASH ACCOUNT");
+        s.lblOnHold = false;
+        for (QString* label : {&s.lblPCredLimit, &s.lblPBalance, &s.lblPNomCode, &s.lblPInvNo, &s.lblPInvDate})
+            label->clear();
+        sales::gCustOnHold = false;
+    }
+    s.lblSSkipInfo.clear();
+    s.txtBCustRef = gDefNonAcCuRef;
+    st.newOrder = true;
+}
+
+void CalcFreeTextTotals(FreeTextScreen& s)
+{
+    const double net = vb::Val(s.txtPNTot);
+    const double vat = refdata::GetVATRate(s.cboVATCd) / 100.0 * net;
+    s.txtPVTot = vb::Format(vat, QStringLiteral("0.00"));
+    s.txtGTotal = vb::Format(net + vat, QStringLiteral("0.00"));
+}
+
+void SetFreeTextPaid(FreeTextScreen& s, bool paid)
+{
+    s.chkPPaid = paid;
+    if (paid) {
+        s.lblPPaidAmount = s.txtGTotal;
+        if (s.txtPPaidDt.isEmpty())
+            s.txtPPaidDt = today();
+    } else {
+        s.lblPPaidAmount.clear();
+        s.txtPPaidDt.clear();
+    }
+}
+
+int CharactersLeft(const QString& description)
+{
+    return kDescriptionLength - int(description.size());
+}
+
+ClearOutcome ClearFreeTextOrder(FreeTextScreen& screen, FreeTextState& state)
+{
+    const int32_t ticket = ticketOf(screen);
+    FreeTextScreen s = screen;
+    FreeTextState st = state;
+    ClearOutcome outcome = ClearOutcome::NoTicket;
+    SetSystemLock(gStationID);
+    try {
+        db::Transaction tx(*gDB);
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
+        if (!rs->Eof() && (*rs)["Cleared"].toString().trimmed() == QLatin1String("Y")) {
+            outcome = ClearOutcome::NoTicket; // retired already: nothing booked to take back
+        } else if (!rs->Eof() && vb::Val(text(*rs, "InvNo")) > 0) {
+            outcome = ClearOutcome::Invoiced;
+        } else if (!rs->Eof()) {
+            const QString cuRef = text(*rs, "CuRef");
+            const double booked = bookedAmount(ticket);
+            if (booked != 0)
+                refdata::AdjustCustomerBalance(cuRef, -booked);
+            gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+            ClearFreeTextSection(s, st, QStringLiteral("ALL"), true);
+            rs->Edit();
+            (*rs)["Cleared"] = vb::Variant(QStringLiteral("Y"));
+            GatherFreeTextOrder(s, *rs);
+            rs->Update();
+            outcome = ClearOutcome::Cleared;
+        }
+        rs->Close();
+        tx.Commit();
+    } catch (...) {
+        ClearSystemLock(gStationID);
+        throw;
+    }
+    ClearSystemLock(gStationID);
+    if (outcome == ClearOutcome::Cleared) {
+        screen = s;
+        state = st;
+    }
+    return outcome;
+}
+
+QString SalesOrderTicketMessage(int32_t ticket)
+{
+    return QStringLiteral("Ticket %1 is Sales Order, please use the Sales Order option from the 'Windows' Menu.").arg(ticket);
+}
+
+void ShowMarkDelColNotice(const QString& which)
+{
+    ui::MsgBox(which == QLatin1String("Del") ? QStringLiteral("Marking Record as Being Delivered.")
+                                             : QStringLiteral("Marking Record as Being Collected."),
+               ui::vbOKOnly, QStringLiteral("MarkDelCol"));
+}
+
+} // namespace freetext

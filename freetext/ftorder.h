@@ -1,0 +1,171 @@
+// The free-text order: a sales order row (So) whose price is one SOItems line of type "F", taken
+// on the free-text order form for goods and services other than skip hire. This is the order as
+// a value (each field under its control's name) with the routines that load, save, total and
+// clear it and its customer, so the rules run and are tested without widgets.
+//
+// What the free-text order shares with the sales order form is called there, not copied: the
+// skips-out notice, the address history, the search copies, the customer balance change, the
+// save lock. Each difference from the sales order form is written once, here.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace db {
+class Recordset;
+}
+
+namespace freetext {
+
+inline constexpr int kDescriptionLength = 150; // txtPDesc
+
+struct FreeTextScreen {
+    // Billing tab.
+    QString txtBTicket; // "" for a new order
+    QString txtBCustRef;
+    QString txtBUpd; // hidden: the customer's Upd as loaded
+    QString txtBContactName;
+    QString txtBCompany;
+    QString txtBPostCode;
+    QString lblBPostCodeDisp;
+    QString txtBAddress1;
+    QString cboBAddress2;
+    QString cboBAddress3;
+    QString txtBTelephone;
+    QString txtBMobile;
+    QString txtBFax;
+    QString txtBAtoZ;
+    QString lblBSlDist;
+    QString txtBExchSO;
+    QString txtBSkip;
+    QString txtCNotes; // the customer's notes
+    QString txtBNotes; // the order's notes
+    // Details tab.
+    QString cboPCd; // product code text ("Free Text" on a new form)
+    QString txtPDesc;
+    QString txtPNTot;
+    QString cboVATCd;
+    QString txtPVTot;
+    QString txtGTotal;
+    QString cboPType; // payment type description, "" for none
+    bool chkPPaid = false;
+    QString txtPPaidDt;
+    QString lblPPaidAmount;
+    QString lblACType;
+    bool lblOnHold = false; // shown
+    QString lblPCredLimit;
+    QString lblPBalance;
+    QString lblPNomCode;
+    QString lblPInvNo;
+    QString lblPInvDate;
+    QString lblSSkipInfo;
+    // Outside the tabs.
+    bool chkUpdCust = false;
+
+    bool operator==(const FreeTextScreen&) const = default;
+};
+
+// What the form knows about the order on screen besides its fields.
+struct FreeTextState {
+    bool newCustomer = true; // the reference was not loaded from Customers
+    bool newOrder = true; // no stored row yet
+    bool updCust = false; // the Upd Cust request
+    double oldTotal = 0; // total and paid amount as stored (loaded or last saved)
+    double oldPaid = 0;
+};
+
+// ---- The customer ------------------------------------------------------------------------------
+
+// Fills the billing side from the current row of a Customers recordset. A credit account brings
+// its contact, address, telephones and notes; a cash customer only its account figures (the
+// typed contact and address stay). Sets gCustOnHold and, for a credit account, gBDist. Returns
+// the skips-out notice ("" for none), to be shown until the next notice.
+QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& customer);
+
+// Writes the customer on the form into Customers (added when isNew or when no row has the
+// reference), its delivery details the billing ones, and keeps the address texts in AddrHist.
+// Returns the Upd stamp written. Runs inside the caller's transaction.
+QString SaveFreeTextCustomer(const FreeTextScreen& s, bool isNew);
+
+// The status pictures beside the action buttons: the file name stem of the picture in the
+// program's "i" folder ("gry", "red", "grn", "org") and its tooltip.
+struct StatusPicture {
+    QString name;
+    QString tip;
+    bool operator==(const StatusPicture&) const = default;
+};
+struct AccountPicture {
+    StatusPicture picture;
+    bool overLimit = false; // lblACType orange
+};
+// The account or payment picture from the figures on screen: those of the customer loaded.
+AccountPicture ShowFreeTextAccountStatus(const FreeTextScreen& s);
+// The delivery and collection pictures: a free-text order records neither.
+StatusPicture DeliveryPicture();
+StatusPicture CollectionPicture();
+
+// ---- The order ---------------------------------------------------------------------------------
+
+struct FreeTextSaveResult {
+    bool saved = false; // false: refused (its message shown), nothing written
+    int32_t ticket = 0;
+    QString statusPanel; // "SO: <ticket>"
+    QString notice; // "Saved!"
+};
+
+// Saves the order on screen under the system save lock, in one transaction. Refusals (a taken
+// reference for a new customer, a customer changed meanwhile and not confirmed, a ticket that
+// holds a skip-hire order) are asked or said through the modal seam and write nothing. On
+// success the screen shows the ticket used, the state describes the stored row (so saving again
+// moves the balance only by what changed) and the customer counts as loaded; with clearAfter the
+// form is then emptied.
+FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& s, FreeTextState& st, bool clearAfter);
+
+// Copies the form into the current row of an So recordset being edited or added (not stored).
+void GatherFreeTextOrder(const FreeTextScreen& s, db::Recordset& so);
+
+// Replaces every price line of the ticket on screen by its one free-text line.
+void SaveFreeTextItem(const FreeTextScreen& s);
+
+// Fills the form from the current row of an So recordset and its price line; with setTicket the
+// ticket box gets the row's SoNo. Remembers the total and paid amount as stored.
+void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket);
+
+// The reference, Upd, notes, balance, credit limit and account of the customer with that
+// reference (gCustOnHold too); nothing changes when there is none.
+void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef);
+
+// Clears one section ("BIL", "DEL", "SKI", "PAY"; anything else the whole form) by the fourth
+// letter of each control's name; the ticket kept when asked. The reference goes back to the
+// default non-account one and the order counts as new.
+void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& section, bool keepTicket);
+
+// VAT (rate of the code times the net amount) and total, shown as "0.00".
+void CalcFreeTextTotals(FreeTextScreen& s);
+
+// The Paid tick: ticked, the paid amount becomes the total and an empty paid date today;
+// unticked, both are emptied.
+void SetFreeTextPaid(FreeTextScreen& s, bool paid);
+
+// "Characters Left": the room left in the free text.
+int CharactersLeft(const QString& description);
+
+enum class ClearOutcome { Cleared,
+                          NoTicket,
+                          Invoiced };
+// Retires the order in the ticket box for reuse, under the save lock in one transaction: the
+// balance the order booked (total less paid) is taken back off the customer, its price line
+// deleted, the emptied form written into the row with Cleared "Y" (Active and Date kept). An
+// invoiced order is refused, as its line belongs to the invoice. On Cleared the form is empty
+// but for the ticket number.
+ClearOutcome ClearFreeTextOrder(FreeTextScreen& s, FreeTextState& st);
+
+// The answer to a ticket that holds a skip-hire order ("Ty" "N"): the free-text form neither
+// loads nor saves one.
+QString SalesOrderTicketMessage(int32_t ticket);
+
+// The message shown before a note is printed when printing marks orders delivered ("Del") or
+// collected ("Col").
+void ShowMarkDelColNotice(const QString& which);
+
+} // namespace freetext

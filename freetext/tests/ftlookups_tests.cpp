@@ -1,0 +1,230 @@
+// The free-text order look-ups on a fresh demonstration company: the customer found by each
+// search field (one hit, several through the picker, none), the last order duplicated, a ticket
+// entered, the exchanged order checked and the postcode's distance.
+#include "freetext/ftlookups.h"
+#include "freetext/tests/freetext_fixture.h"
+
+#include "core/globals.h"
+#include "customers/mapref.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace freetext;
+
+TEST_F(FreeTextTest, FindSearchesTheFirstFilledFieldByItsStart)
+{
+    db().Execute("INSERT INTO Customers (CuRef, Account, BContact, BName, BTel, BTelFind) "
+                 "VALUES ('GRANT1', True, 'Gregory Grant', 'O''Brien & Sons', '01632 111', '01632111')");
+    using S = FreeTextScreen;
+    const struct {
+        const char* name;
+        QString S::*field;
+        const char* typed;
+        const char* found;
+    } cases[] = {
+        {"reference by its start", &S::txtBCustRef, "OAK", "OAKWOOD"},
+        {"reference in small letters", &S::txtBCustRef, "jonesr", "JONESR"},
+        {"contact", &S::txtBContactName, "Lucy G", "OAKWOOD"},
+        {"company with a quote", &S::txtBCompany, "O'Brien", "GRANT1"},
+        {"postcode without its blank", &S::txtBPostCode, "nb1 2ab", "ACME01"},
+        {"address line", &S::txtBAddress1, "Hill Farm", "HILLF01"},
+        {"telephone by its digits", &S::txtBTelephone, "(01632) 960-345", "HILLF01"},
+        {"mobile by its digits", &S::txtBMobile, "07700 900 456", "JONESR"},
+        {"nothing like it", &S::txtBContactName, "Zebedee", ""},
+        {"a quote that matches nothing", &S::txtBCustRef, "X' OR '1'='1", ""},
+    };
+    for (const auto& c : cases) {
+        FreeTextScreen s;
+        s.*(c.field) = QString::fromLatin1(c.typed);
+        FreeTextState st;
+        ui::ScriptedModals none;
+        const FindResult r = FindFreeTextCustomer(s, st);
+        EXPECT_TRUE(none.ok()) << c.name << none.report().toStdString();
+        EXPECT_TRUE(r.searched) << c.name;
+        const QString found = QString::fromLatin1(c.found);
+        EXPECT_EQ(r.found, !found.isEmpty()) << c.name;
+        if (found.isEmpty()) {
+            EXPECT_EQ(r.notice, "Not Found !") << c.name;
+            EXPECT_TRUE(st.newCustomer) << c.name;
+        } else {
+            EXPECT_EQ(s.txtBCustRef, found) << c.name;
+            EXPECT_FALSE(st.newCustomer) << c.name;
+        }
+    }
+    FreeTextScreen empty;
+    FreeTextState st;
+    EXPECT_FALSE(FindFreeTextCustomer(empty, st).searched);
+}
+
+TEST_F(FreeTextTest, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
+{
+    FreeTextScreen s;
+    s.txtBPostCode = QStringLiteral("NB");
+    FreeTextState st;
+    ui::ScriptedModals modals;
+    modals.expectForm(QStringLiteral("frmFind"), [](QDialog* d) {
+        auto* l = d->findChild<QTreeWidget*>(QStringLiteral("lvw"));
+        EXPECT_EQ(l->topLevelItemCount(), 4);
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            if (l->topLevelItem(i)->text(0) == QStringLiteral("NB95HF"))
+                l->setCurrentItem(l->topLevelItem(i));
+        d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        return 1;
+    });
+    FindResult r = FindFreeTextCustomer(s, st);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(s.txtBCustRef, "HILLF01");
+    EXPECT_EQ(s.txtBContactName, "Mary Hill");
+    EXPECT_TRUE(customers::gFindRs != nullptr);
+
+    // Closed without a choice: the form stays as it was, still counting as found.
+    FreeTextScreen t = s;
+    t.txtBCustRef.clear();
+    t.txtBContactName.clear();
+    t.txtBCompany.clear();
+    t.txtBPostCode = QStringLiteral("NB");
+    modals.expectForm(QStringLiteral("frmFind"), [](QDialog* d) {
+        d->reject();
+        return 0;
+    });
+    const FreeTextScreen before = t;
+    r = FindFreeTextCustomer(t, st);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(t, before);
+
+    // The next miss while those picker rows are open empties the form.
+    t.txtBPostCode = QStringLiteral("ZZ9");
+    r = FindFreeTextCustomer(t, st);
+    EXPECT_FALSE(r.found);
+    EXPECT_TRUE(r.formCleared);
+    EXPECT_EQ(t.txtBCustRef, "HOUSE");
+    EXPECT_EQ(t.txtBPostCode, "");
+    EXPECT_TRUE(customers::gFindRs == nullptr);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+}
+
+TEST_F(FreeTextTest, DuplicateLastOrderCopiesItWithoutItsTicket)
+{
+    FreeTextScreen s = newFreeText();
+    FreeTextState st;
+    const int32_t ticket = save(s, st);
+
+    FreeTextScreen fresh;
+    fresh.txtBCustRef = QStringLiteral("FT01");
+    FreeTextState freshState;
+    EXPECT_EQ(DuplicateLastOrder(fresh, freshState), Duplicate::Duplicated);
+    EXPECT_EQ(fresh.txtBTicket, "");
+    EXPECT_EQ(fresh.txtPDesc, "Sand, 2 bulk bags");
+    EXPECT_EQ(fresh.txtGTotal, "120.00");
+    fresh.txtBUpd = s.txtBUpd;
+    freshState.newCustomer = false;
+    EXPECT_GT(save(fresh, freshState), ticket);
+    EXPECT_EQ(balance("FT01"), 240.0);
+
+    FreeTextScreen none;
+    none.txtBCustRef = QStringLiteral("JONESR"); // LastSO 0
+    EXPECT_EQ(DuplicateLastOrder(none, freshState), Duplicate::NotFound);
+    db().Execute("UPDATE Customers SET LastSO = 99999 WHERE CuRef = 'JONESR'");
+    EXPECT_EQ(DuplicateLastOrder(none, freshState), Duplicate::Gone);
+}
+
+TEST_F(FreeTextTest, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
+{
+    const int32_t skip = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    const int32_t untyped = addOrder(QString(), QStringLiteral("ACME01"), 0, QStringLiteral(" "));
+    db().Execute("UPDATE So SET Ty = NULL, BContact = 'Someone' WHERE SoNo = ?", {vb::Variant(untyped)});
+
+    for (const char* typed : {"", "0", "99999", "abc"}) {
+        FreeTextScreen s = newFreeText();
+        s.txtBTicket = QString::fromLatin1(typed);
+        const FreeTextScreen before = s;
+        FreeTextState st;
+        EXPECT_EQ(EnterTicket(s, st), TicketEntry::Unchanged) << typed;
+        EXPECT_EQ(s, before) << typed;
+    }
+
+    FreeTextScreen s = newFreeText();
+    s.txtBTicket = QString::number(untyped);
+    FreeTextState st;
+    EXPECT_EQ(EnterTicket(s, st), TicketEntry::Loaded);
+    EXPECT_EQ(s.txtBContactName, "Someone");
+    EXPECT_EQ(s.txtBCustRef, "ACME01");
+    EXPECT_FALSE(st.newCustomer);
+
+    s.txtBTicket = QString::number(skip);
+    ui::ScriptedModals modals;
+    modals.expectMsg(QStringLiteral("Ticket %1 is Sales Order, please use the Sales Order option from the 'Windows' Menu.").arg(skip),
+                     ui::vbOK, QStringLiteral("Corvane"));
+    EXPECT_EQ(EnterTicket(s, st), TicketEntry::SalesOrder);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(s.txtBTicket, "");
+    EXPECT_EQ(s.txtBContactName, "");
+    EXPECT_EQ(s.txtBCustRef, "HOUSE");
+}
+
+TEST_F(FreeTextTest, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostcode)
+{
+    const int32_t other = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" ")); // DPc NB1 2AB
+    const int32_t same = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    db().Execute("UPDATE So SET DPc = 'NB4 1FT', TypesNo = 5 WHERE SoNo = ?", {vb::Variant(same)});
+    const int32_t noPostcode = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    db().Execute("UPDATE So SET DPc = NULL WHERE SoNo = ?", {vb::Variant(noPostcode)});
+    const struct {
+        QString typed;
+        bool checked, found;
+        const char* skip;
+        const char* notice2;
+    } cases[] = {
+        {QString(), false, false, "", ""},
+        {QString::number(other), true, true, "6yd", "Exchange Delivery Address Different !"},
+        {QString::number(same), true, true, "12yd", ""},
+        {QString::number(noPostcode), true, true, "6yd", ""},
+        {QStringLiteral("99999"), true, false, "", ""},
+        {QStringLiteral("1 OR 1=1"), true, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        FreeTextScreen s = newFreeText();
+        s.txtBExchSO = c.typed;
+        const ExchangeResult r = CheckExchangeTicket(s);
+        EXPECT_EQ(r.checked, c.checked) << c.typed.toStdString();
+        EXPECT_EQ(r.found, c.found) << c.typed.toStdString();
+        EXPECT_EQ(s.txtBSkip, c.skip) << c.typed.toStdString();
+        EXPECT_EQ(r.notice2, c.notice2) << c.typed.toStdString();
+    }
+}
+
+TEST_F(FreeTextTest, PreviousOrdersOfAReferenceThatIsNoCustomerShowNoPicker)
+{
+    ui::ScriptedModals none;
+    EXPECT_EQ(PickCustomerOrder(QStringLiteral("NOBODY")), -1);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+}
+
+TEST_F(FreeTextTest, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
+{
+    gDist = 0;
+    core::gMapFile.clear(); // no map database: nothing is placed
+    for (const char* typed : {"", "zz9 9zz"}) {
+        FreeTextScreen s;
+        s.txtBPostCode = QString::fromLatin1(typed);
+        s.lblBPostCodeDisp = QStringLiteral("NB1 2AB");
+        s.txtBAtoZ = QStringLiteral("NB 12 C3");
+        sales::gBDist = 14.5;
+        EXPECT_TRUE(LookUpPostcode(s)) << typed;
+        EXPECT_EQ(s.txtBPostCode, QString::fromLatin1(typed).toUpper());
+        EXPECT_EQ(s.lblBPostCodeDisp, s.txtBPostCode);
+        EXPECT_EQ(sales::gBDist, 0.0) << typed;
+        EXPECT_EQ(s.lblBSlDist, "") << typed;
+        EXPECT_EQ(s.txtBAtoZ, "") << typed;
+    }
+    // Unchanged since the last look-up: nothing looked up again.
+    FreeTextScreen s;
+    s.txtBPostCode = QStringLiteral("nb1 2ab");
+    s.lblBPostCodeDisp = QStringLiteral("NB1 2AB");
+    s.txtBAtoZ = QStringLiteral("kept");
+    EXPECT_FALSE(LookUpPostcode(s));
+    EXPECT_EQ(s.txtBPostCode, "NB1 2AB");
+    EXPECT_EQ(s.txtBAtoZ, "kept");
+}

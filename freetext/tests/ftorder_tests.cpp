@@ -1,0 +1,596 @@
+// The free-text order and its customer on a fresh demonstration company: the customer loaded
+// (credit and cash) and saved, the status pictures, the order saved into its own, a retired or a
+// new row with its one "F" line, the balance, the refusals, the load, the totals, the clearing of
+// sections and the retiring of an order.
+#include "freetext/tests/freetext_fixture.h"
+
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "sales/saveso.h"
+#include "vb/vb.h"
+
+#include <QDate>
+
+using namespace freetext;
+
+namespace {
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+std::unique_ptr<db::Recordset> customerRow(const QString& cuRef)
+{
+    return core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
+}
+
+std::unique_ptr<db::Recordset> orderRow(int32_t ticket)
+{
+    return core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+}
+
+} // namespace
+
+// ---- The customer ------------------------------------------------------------------------------
+
+TEST_F(FreeTextTest, ACreditCustomerBringsItsDetailsACashCustomerOnlyItsAccount)
+{
+    const int32_t mini = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    db().Execute("UPDATE So SET TypesNo = 0 WHERE SoNo = ?", {vb::Variant(mini)});
+    const int32_t six = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 25, QStringLiteral(" ")); // back in the yard
+    db().Execute("UPDATE Customers SET Bal = 321.5, BNotes = 'Side gate' WHERE CuRef = 'ACME01'");
+
+    FreeTextScreen s = newFreeText(QString());
+    auto acme = customerRow(QStringLiteral("ACME01"));
+    const QString notice = LoadFreeTextCustomer(s, *acme);
+    EXPECT_EQ(s.txtBCustRef, "ACME01");
+    EXPECT_EQ(s.txtBUpd, "08/01/2024 09:15");
+    EXPECT_EQ(s.txtBContactName, "Peter Shaw");
+    EXPECT_EQ(s.txtBCompany, "Acme Building Services Ltd");
+    EXPECT_EQ(s.txtBPostCode, "NB1 2AB");
+    EXPECT_EQ(s.lblBPostCodeDisp, "NB1 2AB");
+    EXPECT_EQ(s.txtBAddress1, "12 Station Road");
+    EXPECT_EQ(s.cboBAddress2, "Northbridge");
+    EXPECT_EQ(s.cboBAddress3, "Westshire");
+    EXPECT_EQ(s.txtBTelephone, "01632 960234");
+    EXPECT_EQ(s.txtCNotes, "Side gate");
+    EXPECT_EQ(s.lblACType, "CREDIT ACCOUNT");
+    EXPECT_EQ(s.lblPCredLimit, "\u00A32,500.00");
+    EXPECT_EQ(s.lblPBalance, "\u00A3321.50");
+    EXPECT_EQ(s.lblPNomCode, "4000");
+    EXPECT_EQ(s.cboPType, "Account");
+    EXPECT_FALSE(s.lblOnHold);
+    EXPECT_EQ(notice, QStringLiteral("2 Skip(s) out:  - , %1 | 6yd, %2 ").arg(mini).arg(six));
+
+    // A cash customer: the typed contact and address stay; the account figures are its own.
+    FreeTextScreen typed = newFreeText(QString());
+    FreeTextScreen cash = typed;
+    auto jones = customerRow(QStringLiteral("JONESR"));
+    EXPECT_EQ(LoadFreeTextCustomer(cash, *jones), "");
+    EXPECT_EQ(cash.txtBCustRef, "JONESR");
+    EXPECT_EQ(cash.txtBUpd, "02/02/2024 14:05");
+    EXPECT_EQ(cash.lblACType, "CASH ACCOUNT");
+    EXPECT_EQ(cash.lblPCredLimit, " - ");
+    EXPECT_EQ(cash.cboPType, "Cash");
+    EXPECT_EQ(cash.lblPBalance, "\u00A30.00");
+    for (auto field : {&FreeTextScreen::txtBContactName, &FreeTextScreen::txtBCompany, &FreeTextScreen::txtBPostCode,
+                       &FreeTextScreen::txtBAddress1, &FreeTextScreen::txtBTelephone, &FreeTextScreen::txtCNotes})
+        EXPECT_EQ(cash.*field, typed.*field);
+}
+
+TEST_F(FreeTextTest, AccountPictureFromTheFiguresOnScreen)
+{
+    struct Case {
+        const char* name;
+        const char* cuRef;
+        bool onHold;
+        const char* limit;
+        const char* balance;
+        const char* total;
+        bool paid;
+        const char* picture;
+        const char* tip;
+        bool orange;
+    } cases[] = {
+        {"within limit", "ACME01", false, "\u00A3500.00", "\u00A3400.00", "60.00", false, "gry", " Account Status ", false},
+        {"over limit", "ACME01", false, "\u00A3500.00", "\u00A3450.00", "60.00", false, "org",
+         " Account Balance (\u00A3 510) Exceeds Credit Limit (\u00A3 500) ", true},
+        {"over limit but paid", "ACME01", false, "\u00A3500.00", "\u00A3450.00", "60.00", true, "grn", " Order Paid ", false},
+        {"on hold", "ACME01", true, "\u00A3500.00", "\u00A3450.00", "60.00", false, "red", " Account on Hold ", false},
+        {"no limit", "ACME01", false, "N/A", "\u00A39,000.00", "60.00", false, "gry", " Account Status ", false},
+        {"cash customer", "JONESR", false, " - ", "\u00A39,000.00", "60.00", false, "gry", " Account Status ", false},
+        {"cash customer on hold", "JONESR", true, " - ", "\u00A30.00", "60.00", false, "gry", " Account Status ", false},
+    };
+    for (const Case& c : cases) {
+        FreeTextScreen s;
+        s.txtBCustRef = QString::fromUtf8(c.cuRef);
+        sales::gCustOnHold = c.onHold;
+        s.lblPCredLimit = QString::fromUtf8(c.limit);
+        s.lblPBalance = QString::fromUtf8(c.balance);
+        s.txtGTotal = QString::fromUtf8(c.total);
+        s.chkPPaid = c.paid;
+        const AccountPicture p = ShowFreeTextAccountStatus(s);
+        EXPECT_EQ(p.picture.name, c.picture) << c.name;
+        EXPECT_EQ(p.picture.tip, QString::fromUtf8(c.tip)) << c.name;
+        EXPECT_EQ(p.overLimit, c.orange) << c.name;
+    }
+    EXPECT_EQ(DeliveryPicture(), (StatusPicture{"gry", " On Order "}));
+    EXPECT_EQ(CollectionPicture(), (StatusPicture{"gry", " Collection Status "}));
+}
+
+TEST_F(FreeTextTest, TheAccountPictureIsTheLoadedCustomersNeverThePreviousOnes)
+{
+    // An over-limit customer on hold, then a credit customer well within its limit.
+    db().Execute("UPDATE Customers SET Bal = 9000 WHERE CuRef = 'OAKWOOD'");
+    FreeTextScreen s = newFreeText(QString());
+    auto oak = customerRow(QStringLiteral("OAKWOOD"));
+    LoadFreeTextCustomer(s, *oak);
+    EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "red");
+    auto acme = customerRow(QStringLiteral("ACME01"));
+    LoadFreeTextCustomer(s, *acme);
+    EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "gry");
+    EXPECT_EQ(s.lblPBalance, "\u00A30.00");
+
+    // A cash customer after an over-limit credit one shows neither its hold nor its balance.
+    db().Execute("UPDATE Customers SET Bal = 2400, OnHold = False WHERE CuRef = 'OAKWOOD'");
+    auto oakAgain = customerRow(QStringLiteral("OAKWOOD"));
+    LoadFreeTextCustomer(s, *oakAgain);
+    EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "org");
+    auto jones = customerRow(QStringLiteral("JONESR"));
+    LoadFreeTextCustomer(s, *jones);
+    EXPECT_FALSE(sales::gCustOnHold);
+    EXPECT_EQ(s.lblPBalance, "\u00A30.00");
+    EXPECT_EQ(s.lblPNomCode, "");
+    EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "gry");
+}
+
+TEST_F(FreeTextTest, CustomerSavedWithTheBillingDetailsAsDeliveryAndTheAddressHistory)
+{
+    FreeTextScreen s = newFreeText(QStringLiteral("NEWCU"));
+    sales::gBDist = 12.5;
+    {
+        db::Transaction tx(db());
+        const QString stamp = SaveFreeTextCustomer(s, true);
+        EXPECT_EQ(stamp.size(), 16); // dd/MM/yyyy hh:mm
+        tx.Commit();
+    }
+    auto c = customerRow(QStringLiteral("NEWCU"));
+    ASSERT_FALSE(c->Eof());
+    const std::pair<const char*, QString> expected[] = {
+        {"BContact", "Fay Turner"},   {"BName", "Turner Joinery"},  {"BPc", "NB4 1FT"},
+        {"BPcFind", "NB41FT"},        {"BAdr", "9 Kiln Lane, Westgate, Northbridge"},
+        {"BTel", "01632 960-777"},    {"BTelFind", "01632960777"},  {"BMob", "07700 900 777"},
+        {"BMobFind", "07700900777"},  {"BNotes", "Pays on the day"}, {"DContact", "Fay Turner"},
+        {"DName", "Turner Joinery"},  {"DPc", "NB4 1FT"},            {"DAdr", "9 Kiln Lane, Westgate, Northbridge"},
+        {"DTel", "01632 960-777"},    {"DMob", "07700 900 777"},     {"PymType", "0"},
+        {"BDist", "12.5"},            {"DDist", "12.5"},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ((*c)[QLatin1String(column)].toString(), value) << column;
+    EXPECT_EQ((*c)["Created"].toString(), (*c)["Upd"].toString());
+
+    // Saved again with the same town: one history row per text.
+    s.cboPType = QStringLiteral("Card");
+    s.txtBAddress1 = QStringLiteral("10 Kiln Lane");
+    {
+        db::Transaction tx(db());
+        SaveFreeTextCustomer(s, false);
+        tx.Commit();
+    }
+    EXPECT_EQ(count("Customers", "CuRef = 'NEWCU'"), 1);
+    EXPECT_EQ(number("SELECT PymType FROM Customers WHERE CuRef = 'NEWCU'"), 3);
+    EXPECT_EQ(count("AddrHist", "Ln = 2 AND [Text] = 'Westgate'"), 1);
+    EXPECT_EQ(count("AddrHist", "Ln = 3 AND [Text] = 'Northbridge'"), 1);
+}
+
+// ---- Saving ------------------------------------------------------------------------------------
+
+TEST_F(FreeTextTest, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCustomer)
+{
+    FreeTextScreen s = newFreeText();
+    s.cboPType = QStringLiteral("Cheque");
+    s.txtBExchSO = QStringLiteral("7");
+    s.txtBSkip = QStringLiteral("6yd");
+    FreeTextState st;
+    ui::ScriptedModals none;
+    const FreeTextSaveResult r = SaveFreeTextOrder(s, st, false);
+    ASSERT_TRUE(r.saved);
+    EXPECT_EQ(r.notice, "Saved!");
+    EXPECT_EQ(r.statusPanel, QStringLiteral("SO: %1").arg(r.ticket));
+    EXPECT_EQ(s.txtBTicket, QString::number(r.ticket));
+
+    auto so = orderRow(r.ticket);
+    ASSERT_FALSE(so->Eof());
+    const std::pair<const char*, QString> expected[] = {
+        {"Date", today()},
+        {"Active", QString::number(r.ticket)},
+        {"Ty", ""},
+        {"Status", "0"},
+        {"CuRef", "FT01"},
+        {"Exch", "7"},
+        {"ExcSkipType", "6yd"},
+        {"BContact", "Fay Turner"},
+        {"BName", "Turner Joinery"},
+        {"BPc", "NB4 1FT"},
+        {"BPcFind", "NB41FT"},
+        {"BAdr", "9 Kiln Lane, Westgate, Northbridge"},
+        {"BTelFind", "01632960777"},
+        {"BMobFind", "07700900777"},
+        {"DNotes", "Leave by the gate"},
+        {"CNotes", "Pays on the day"},
+        {"DContact", "Fay Turner"},
+        {"DPc", "NB4 1FT"},
+        {"DAdr", "9 Kiln Lane, Westgate, Northbridge"},
+        {"DTel", "01632 960-777"},
+        {"PmtTypesNo", "2"},
+        {"Paid", "False"},
+        {"PaidAmt", "0"},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ((*so)[QLatin1String(column)].toString(), value) << column;
+
+    EXPECT_EQ(count("SOItems", "SoNo = ?", {vb::Variant(r.ticket)}), 1);
+    auto line = core::gDB->Row("SELECT * FROM SOItems WHERE SoNo = ?", {vb::Variant(r.ticket)});
+    EXPECT_EQ((*line)["ItemNo"].toLong(), 1);
+    EXPECT_EQ((*line)["Type"].toString(), "F");
+    EXPECT_EQ((*line)["Description"].toString(), "Sand, 2 bulk bags");
+    EXPECT_EQ((*line)["Qty"].toLong(), 1);
+    EXPECT_EQ((*line)["Net"].toDouble(), 100.0);
+    EXPECT_EQ((*line)["VATCd"].toString(), "T1");
+    EXPECT_EQ((*line)["VATRate"].toDouble(), 20.0);
+    EXPECT_EQ((*line)["VATAmt"].toDouble(), 20.0);
+
+    EXPECT_EQ(balance("FT01"), 120.0);
+    EXPECT_EQ(number("SELECT LastSO FROM Customers WHERE CuRef = 'FT01'"), r.ticket);
+    EXPECT_EQ(count("AddrHist", "Ln = 2 AND [Text] = 'Westgate'"), 1);
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+
+    // Saved again as it stands: not refused (the customer is on file now) and nothing booked
+    // twice. Then paid: the balance comes down by what was paid.
+    EXPECT_FALSE(st.newCustomer);
+    EXPECT_EQ(save(s, st), r.ticket);
+    EXPECT_EQ(balance("FT01"), 120.0);
+    SetFreeTextPaid(s, true);
+    EXPECT_EQ(s.lblPPaidAmount, "120.00");
+    EXPECT_EQ(s.txtPPaidDt, today());
+    EXPECT_EQ(save(s, st), r.ticket);
+    EXPECT_EQ(balance("FT01"), 0.0);
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_EQ(count("SOItems"), 1);
+}
+
+TEST_F(FreeTextTest, AddressLinesJoinedForTheBillingAndTheDeliveryAddress)
+{
+    struct Case {
+        const char* l1;
+        const char* l2;
+        const char* l3;
+        const char* bAdr;
+        const char* dAdr;
+    } cases[] = {
+        {"1 High St", "Newtown", "Kent", "1 High St, Newtown, Kent", "1 High St, Newtown, Kent"},
+        {"1 High St", "", "Kent", "1 High St, Kent", "1 High St, Kent"},
+        {"1 High St", "Newtown", "", "1 High St, Newtown, ", "1 High St, Newtown"},
+        {"", "Newtown", "Kent", "Newtown, Kent", ", Newtown, Kent"},
+    };
+    for (const Case& c : cases) {
+        FreeTextScreen s = newFreeText(QStringLiteral("HOUSE"));
+        s.txtBAddress1 = QString::fromLatin1(c.l1);
+        s.cboBAddress2 = QString::fromLatin1(c.l2);
+        s.cboBAddress3 = QString::fromLatin1(c.l3);
+        FreeTextState st;
+        st.newCustomer = false;
+        s.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'HOUSE'");
+        const int32_t ticket = save(s, st);
+        auto so = orderRow(ticket);
+        EXPECT_EQ((*so)["BAdr"].toString(), c.bAdr) << c.l1 << "|" << c.l2 << "|" << c.l3;
+        EXPECT_EQ((*so)["DAdr"].toString(), c.dAdr) << c.l1 << "|" << c.l2 << "|" << c.l3;
+    }
+}
+
+TEST_F(FreeTextTest, ARetiredRowIsTakenLowestFirstAndForgetsItsFormerOrder)
+{
+    // A skip order retired by the sales order form (Active 0) and a later retired free-text row.
+    const int32_t skip = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 25, QStringLiteral("Y"), 0);
+    db().Execute("UPDATE So SET InvNo = 41, InvDate = '03/03/2026', Updated = 46000, PaidAmt = 9, Paid = True, "
+                 "OnRoad = True WHERE SoNo = ?",
+                 {vb::Variant(skip)});
+    const int32_t retired = addOrder(QString(), QStringLiteral("HOUSE"), 0, QStringLiteral("Y"));
+    const int32_t live = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+
+    FreeTextScreen s = newFreeText();
+    s.txtBTicket = QStringLiteral("999"); // no such row: a new order all the same
+    FreeTextState st;
+    EXPECT_EQ(save(s, st), skip);
+    EXPECT_EQ(s.txtBTicket, QString::number(skip));
+    auto so = orderRow(skip);
+    const std::pair<const char*, QString> expected[] = {
+        {"Ty", ""},        {"Status", "0"},       {"Cleared", " "},   {"Active", QString::number(skip)},
+        {"Date", today()}, {"DDate", ""},          {"CDate", ""},      {"InvNo", "0"},
+        {"InvDate", ""},   {"Updated", ""},        {"OnRoad", "False"}, {"TypesNo", "0"},
+        {"CuRef", "FT01"}, {"Paid", "False"},      {"PaidAmt", "0"},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ((*so)[QLatin1String(column)].toString(), value) << column;
+    EXPECT_EQ(text("SELECT [Type] FROM SOItems WHERE SoNo = ?", {vb::Variant(skip)}), "F");
+    EXPECT_EQ(count("SOItems", "SoNo = ?", {vb::Variant(skip)}), 1);
+
+    // The next takes the retired free-text row, whatever its Active; a live row never.
+    FreeTextScreen next = newFreeText();
+    FreeTextState nextState;
+    nextState.newCustomer = false;
+    next.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'FT01'");
+    EXPECT_EQ(save(next, nextState), retired);
+    FreeTextScreen third = next;
+    third.txtBTicket.clear();
+    FreeTextState thirdState = nextState;
+    const int32_t fresh = save(third, thirdState);
+    EXPECT_GT(fresh, live);
+    EXPECT_EQ(balance("FT01"), 360.0);
+}
+
+TEST_F(FreeTextTest, RefusedSavesWriteNothing)
+{
+    const int32_t skipOrder = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    struct Case {
+        const char* name;
+        std::function<void(FreeTextScreen&, FreeTextState&)> set;
+        const char* message;
+        int answer;
+    } cases[] = {
+        {"a new customer under a taken reference",
+         [](FreeTextScreen& s, FreeTextState& st) {
+             s.txtBCustRef = "ACME01";
+             st.newCustomer = true;
+         },
+         "Customer reference already exists, please select a different reference !", ui::vbOK},
+        {"a customer saved elsewhere since the load, not confirmed",
+         [](FreeTextScreen& s, FreeTextState& st) {
+             s.txtBCustRef = "ACME01";
+             s.txtBUpd = "07/01/2024 10:00";
+             st.newCustomer = false;
+         },
+         "Customer has been modified by another user, Continue and save ?", ui::vbNo},
+        {"a customer never loaded, not confirmed",
+         [](FreeTextScreen& s, FreeTextState& st) {
+             s.txtBCustRef = "ACME01";
+             s.txtBUpd.clear();
+             st.newCustomer = false;
+         },
+         "Customer has been modified by another user, Continue and save ?", ui::vbNo},
+        {"a ticket that holds a skip-hire order",
+         [skipOrder](FreeTextScreen& s, FreeTextState& st) {
+             s.txtBTicket = QString::number(skipOrder);
+             st.newCustomer = true;
+         },
+         "is Sales Order, please use the Sales Order option from the 'Windows' Menu.", ui::vbOK},
+    };
+    const long orders = count("So"), lines = count("SOItems"), customers = count("Customers");
+    for (const Case& c : cases) {
+        FreeTextScreen s = newFreeText();
+        FreeTextState st;
+        c.set(s, st);
+        const FreeTextScreen before = s;
+        ui::ScriptedModals modals;
+        modals.expectMsg(QString::fromLatin1(c.message), c.answer, QStringLiteral("Corvane"));
+        EXPECT_FALSE(SaveFreeTextOrder(s, st, true).saved) << c.name;
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << c.name << modals.report().toStdString();
+        EXPECT_EQ(s, before) << c.name;
+        EXPECT_EQ(count("So"), orders) << c.name;
+        EXPECT_EQ(count("SOItems"), lines) << c.name;
+        EXPECT_EQ(count("Customers"), customers) << c.name;
+        EXPECT_EQ(balance("ACME01"), 0.0) << c.name;
+        EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "") << c.name;
+    }
+
+    // Confirmed, the changed customer's order is saved, the customer left as it is.
+    FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
+    s.txtBUpd = QStringLiteral("07/01/2024 10:00");
+    FreeTextState st;
+    st.newCustomer = false;
+    ui::ScriptedModals yes;
+    yes.expectMsg(QStringLiteral("Customer has been modified by another user"), ui::vbYes);
+    EXPECT_TRUE(SaveFreeTextOrder(s, st, false).saved);
+    EXPECT_EQ(text("SELECT BContact FROM Customers WHERE CuRef = 'ACME01'"), "Peter Shaw");
+    EXPECT_EQ(balance("ACME01"), 120.0);
+}
+
+TEST_F(FreeTextTest, ASaveThatClearsLeavesANewOrderOnScreen)
+{
+    FreeTextScreen s = newFreeText();
+    FreeTextState st;
+    const int32_t ticket = save(s, st, true);
+    EXPECT_GT(ticket, 0);
+    EXPECT_EQ(s.txtBTicket, "");
+    EXPECT_EQ(s.txtBCustRef, "HOUSE");
+    EXPECT_EQ(s.txtPDesc, "");
+    EXPECT_TRUE(st.newOrder);
+}
+
+// ---- Loading, totals, clearing -----------------------------------------------------------------
+
+TEST_F(FreeTextTest, AnOrderLoadsAsItWasSaved)
+{
+    FreeTextScreen saved = newFreeText();
+    saved.cboPType = QStringLiteral("Card");
+    SetFreeTextPaid(saved, true);
+    saved.txtBExchSO = QStringLiteral("12");
+    saved.txtBSkip = QStringLiteral("8yd");
+    FreeTextState st;
+    const int32_t ticket = save(saved, st);
+    db().Execute("UPDATE So SET InvNo = 77, InvDate = '31/05/2026' WHERE SoNo = ?", {vb::Variant(ticket)});
+
+    FreeTextScreen s;
+    FreeTextState loaded;
+    auto so = orderRow(ticket);
+    LoadFreeTextOrder(s, loaded, *so, true);
+    EXPECT_EQ(s.txtBTicket, QString::number(ticket));
+    for (auto field : {&FreeTextScreen::txtBCustRef, &FreeTextScreen::txtBUpd, &FreeTextScreen::txtBContactName,
+                       &FreeTextScreen::txtBCompany, &FreeTextScreen::txtBPostCode, &FreeTextScreen::txtBAddress1,
+                       &FreeTextScreen::cboBAddress2, &FreeTextScreen::cboBAddress3, &FreeTextScreen::txtBTelephone,
+                       &FreeTextScreen::txtBMobile, &FreeTextScreen::txtBNotes, &FreeTextScreen::txtCNotes,
+                       &FreeTextScreen::txtBExchSO, &FreeTextScreen::txtBSkip, &FreeTextScreen::txtPDesc,
+                       &FreeTextScreen::txtPNTot, &FreeTextScreen::cboVATCd, &FreeTextScreen::txtPVTot,
+                       &FreeTextScreen::txtGTotal, &FreeTextScreen::cboPType, &FreeTextScreen::txtPPaidDt})
+        EXPECT_EQ(s.*field, saved.*field);
+    EXPECT_TRUE(s.chkPPaid);
+    EXPECT_EQ(s.cboPCd, "F");
+    EXPECT_EQ(s.lblPPaidAmount, "\u00A3120.00");
+    EXPECT_EQ(s.lblPBalance, "\u00A30.00");
+    EXPECT_EQ(s.lblPInvNo, "77");
+    EXPECT_EQ(s.lblPInvDate, "31/05/2026");
+
+    // Without its ticket number the load is a copy for a new order; an empty VAT code reads T0.
+    db().Execute("UPDATE SOItems SET VATCd = '' WHERE SoNo = ?", {vb::Variant(ticket)});
+    db().Execute("UPDATE So SET InvNo = 0 WHERE SoNo = ?", {vb::Variant(ticket)});
+    FreeTextScreen copy;
+    auto again = orderRow(ticket);
+    LoadFreeTextOrder(copy, loaded, *again, false);
+    EXPECT_EQ(copy.txtBTicket, "");
+    EXPECT_EQ(copy.cboVATCd, "T0");
+    EXPECT_EQ(copy.txtPVTot, "0.00");
+    EXPECT_EQ(copy.txtGTotal, "100.00");
+    EXPECT_EQ(copy.lblPInvNo, "");
+}
+
+TEST_F(FreeTextTest, APaidAmountWithThousandsIsReadInFull)
+{
+    FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
+    s.txtPNTot = QStringLiteral("1500");
+    CalcFreeTextTotals(s);
+    SetFreeTextPaid(s, true);
+    FreeTextState st;
+    st.newCustomer = false;
+    s.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'ACME01'");
+    const int32_t ticket = save(s, st);
+    EXPECT_EQ(number("SELECT PaidAmt FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), 1800.0);
+
+    FreeTextScreen loaded;
+    FreeTextState ls;
+    ls.newCustomer = false; // as the ticket entry leaves it
+    auto so = orderRow(ticket);
+    LoadFreeTextOrder(loaded, ls, *so, true);
+    EXPECT_EQ(loaded.lblPPaidAmount, "\u00A31,800.00");
+    EXPECT_EQ(save(loaded, ls), ticket);
+    EXPECT_EQ(number("SELECT PaidAmt FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), 1800.0);
+    EXPECT_EQ(balance("ACME01"), 0.0);
+}
+
+TEST_F(FreeTextTest, TotalsFromTheNetAmountAndTheCodesRate)
+{
+    db().Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATCode = 'T8'");
+    struct Case {
+        const char* net;
+        const char* code;
+        const char* vat;
+        const char* total;
+    } cases[] = {
+        {"100", "T8", "17.50", "117.50"}, {"100", "T1", "20.00", "120.00"}, {"100", "ZZ", "0.00", "100.00"},
+        {"", "T1", "0.00", "0.00"},       {"12.34abc", "T5", "0.62", "12.96"},
+    };
+    for (const Case& c : cases) {
+        FreeTextScreen s;
+        s.txtPNTot = QString::fromLatin1(c.net);
+        s.cboVATCd = QString::fromLatin1(c.code);
+        CalcFreeTextTotals(s);
+        EXPECT_EQ(s.txtPVTot, c.vat) << c.net << " " << c.code;
+        EXPECT_EQ(s.txtGTotal, c.total) << c.net << " " << c.code;
+    }
+    EXPECT_EQ(CharactersLeft(QString()), 150);
+    EXPECT_EQ(CharactersLeft(QString(150, QLatin1Char('x'))), 0);
+}
+
+TEST_F(FreeTextTest, ClearingASectionOrTheWholeForm)
+{
+    core::gDefNonAcCuRef = QStringLiteral("CASHSALE");
+    FreeTextScreen filled = newFreeText();
+    filled.txtBTicket = QStringLiteral("42");
+    filled.txtBExchSO = QStringLiteral("7");
+    SetFreeTextPaid(filled, true);
+    filled.chkUpdCust = true;
+
+    FreeTextScreen all = filled;
+    FreeTextState st;
+    st.newOrder = false;
+    st.updCust = true;
+    ClearFreeTextSection(all, st, QStringLiteral("ALL"), true);
+    EXPECT_EQ(all.txtBTicket, "42");
+    EXPECT_EQ(all.txtBCustRef, "CASHSALE");
+    for (auto field : {&FreeTextScreen::txtBContactName, &FreeTextScreen::txtBCompany, &FreeTextScreen::txtBPostCode,
+                       &FreeTextScreen::txtBAddress1, &FreeTextScreen::cboBAddress2, &FreeTextScreen::cboBAddress3,
+                       &FreeTextScreen::txtBTelephone, &FreeTextScreen::txtBMobile, &FreeTextScreen::txtBExchSO,
+                       &FreeTextScreen::txtCNotes, &FreeTextScreen::txtBNotes, &FreeTextScreen::txtPDesc,
+                       &FreeTextScreen::txtPNTot, &FreeTextScreen::txtPVTot, &FreeTextScreen::txtGTotal,
+                       &FreeTextScreen::txtPPaidDt, &FreeTextScreen::lblPPaidAmount})
+        EXPECT_EQ(all.*field, "");
+    EXPECT_EQ(all.cboVATCd, "T1"); // a drop-down list keeps its choice
+    EXPECT_FALSE(all.chkPPaid);
+    EXPECT_FALSE(all.chkUpdCust);
+    EXPECT_FALSE(st.updCust);
+    EXPECT_TRUE(st.newOrder);
+
+    FreeTextScreen pay = filled;
+    FreeTextState payState;
+    payState.newOrder = false;
+    ClearFreeTextSection(pay, payState, QStringLiteral("PAY"), false);
+    EXPECT_FALSE(pay.chkPPaid);
+    EXPECT_EQ(pay.txtPNTot, "");
+    EXPECT_EQ(pay.txtPDesc, "");
+    EXPECT_EQ(pay.txtPPaidDt, "");
+    EXPECT_EQ(pay.txtBContactName, "Fay Turner");
+    EXPECT_EQ(pay.txtBTicket, "42");
+    EXPECT_EQ(pay.txtBExchSO, "7");
+    EXPECT_EQ(pay.txtBCustRef, "CASHSALE");
+    EXPECT_TRUE(pay.chkUpdCust);
+    EXPECT_TRUE(payState.newOrder);
+}
+
+// ---- Retiring an order and the two forms' shared retired rows ----------------------------------
+
+TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSaveReusesIt)
+{
+    FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
+    s.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'ACME01'");
+    FreeTextState st;
+    st.newCustomer = false;
+    const int32_t ticket = save(s, st);
+    EXPECT_EQ(balance("ACME01"), 120.0);
+    const QString date = text("SELECT [Date] FROM So WHERE SoNo = ?", {vb::Variant(ticket)});
+
+    EXPECT_EQ(ClearFreeTextOrder(s, st), ClearOutcome::Cleared);
+    EXPECT_EQ(s.txtBTicket, QString::number(ticket));
+    EXPECT_EQ(s.txtPDesc, "");
+    EXPECT_EQ(s.txtBCustRef, "HOUSE");
+    EXPECT_EQ(balance("ACME01"), 0.0);
+    EXPECT_EQ(count("SOItems", "SoNo = ?", {vb::Variant(ticket)}), 0);
+    auto so = orderRow(ticket);
+    EXPECT_EQ((*so)["Cleared"].toString(), "Y");
+    EXPECT_EQ((*so)["Active"].toLong(), ticket);
+    EXPECT_EQ((*so)["Date"].toString(), date);
+    EXPECT_EQ((*so)["BContact"].toString(), "");
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+    // Cleared twice takes nothing back twice.
+    EXPECT_EQ(ClearFreeTextOrder(s, st), ClearOutcome::NoTicket);
+    EXPECT_EQ(balance("ACME01"), 0.0);
+
+    // The sales order save passes over a row the free-text form retired ...
+    sales::OrderScreen order = newOrder();
+    sales::OrderState orderState;
+    sales::SaveSO(order, orderState);
+    EXPECT_NE(vb::Val(order.txtBTicket), ticket);
+    // ... which the next free-text order takes.
+    FreeTextScreen next = newFreeText(QStringLiteral("NEW02"));
+    FreeTextState nextState;
+    EXPECT_EQ(save(next, nextState), ticket);
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), " ");
+
+    // An invoiced order is not cleared: its line belongs to the invoice.
+    db().Execute("UPDATE So SET InvNo = 5 WHERE SoNo = ?", {vb::Variant(ticket)});
+    EXPECT_EQ(ClearFreeTextOrder(next, nextState), ClearOutcome::Invoiced);
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), " ");
+    EXPECT_EQ(balance("NEW02"), 120.0);
+    EXPECT_EQ(next.txtPDesc, "Sand, 2 bulk bags");
+}
