@@ -23,12 +23,12 @@ namespace freetext {
 
 namespace {
 
-using Column = std::pair<const char*, vb::Variant>;
+using Column = std::pair<QString, vb::Variant>;
 
 void write(db::Recordset& rs, const std::vector<Column>& columns)
 {
     for (const auto& [name, value] : columns)
-        rs[QLatin1String(name)] = value;
+        rs[name] = value;
 }
 
 QString text(db::Recordset& rs, const char* column)
@@ -67,12 +67,41 @@ QString deliveryAddress(const FreeTextScreen& s)
     return joined;
 }
 
-void showAddress(FreeTextScreen& s, const QString& stored)
+// The contact details of the form, as the customer's and the order's billing columns ("B...")
+// and, the free-text order having one address, their delivery columns ("D...") too.
+const std::pair<const char*, QString FreeTextScreen::*> kContact[] = {
+    {"Contact", &FreeTextScreen::txtBContactName}, {"Name", &FreeTextScreen::txtBCompany},
+    {"Pc", &FreeTextScreen::txtBPostCode},         {"A2Z", &FreeTextScreen::txtBAtoZ},
+    {"Tel", &FreeTextScreen::txtBTelephone},       {"Mob", &FreeTextScreen::txtBMobile},
+    {"Fax", &FreeTextScreen::txtBFax},
+};
+
+std::vector<Column> contactColumns(const FreeTextScreen& s)
 {
-    const auto lines = customers::SplitAddress(stored);
-    s.txtBAddress1 = lines[0];
-    s.cboBAddress2 = lines[1];
-    s.cboBAddress3 = lines[2];
+    std::vector<Column> columns;
+    for (const QString& side : {QStringLiteral("B"), QStringLiteral("D")}) {
+        for (const auto& [name, field] : kContact)
+            columns.push_back({side + QLatin1String(name), vb::Variant(s.*field)});
+        columns.push_back({side + QStringLiteral("Dist"), vb::Variant(sales::gBDist)});
+    }
+    return columns;
+}
+
+// The billing contact details, address and distance of a Customers or So row onto the form; a
+// Null address keeps the lines on the form when keepAddress is set, else empties them.
+void readContact(FreeTextScreen& s, db::Recordset& rs, bool keepAddress)
+{
+    for (const auto& [name, field] : kContact)
+        s.*field = rs[QLatin1Char('B') + QLatin1String(name)].toString();
+    s.lblBPostCodeDisp = s.txtBPostCode;
+    if (!(keepAddress && rs["BAdr"].isNull())) {
+        const auto lines = customers::SplitAddress(rs["BAdr"].toString());
+        s.txtBAddress1 = lines[0];
+        s.cboBAddress2 = lines[1];
+        s.cboBAddress3 = lines[2];
+    }
+    sales::gBDist = rs["BDist"].toDouble();
+    s.lblBSlDist = DistanceText(sales::gBDist);
 }
 
 // What a stored order has put on its customer's balance: its lines' totals less what was paid.
@@ -208,18 +237,7 @@ QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& c)
     sales::gCustOnHold = onHold;
     QString notice;
     if (account) {
-        s.txtBContactName = text(c, "BContact");
-        s.txtBCompany = text(c, "BName");
-        s.txtBPostCode = text(c, "BPc");
-        s.lblBPostCodeDisp = s.txtBPostCode;
-        if (!c["BAdr"].isNull())
-            showAddress(s, text(c, "BAdr"));
-        s.txtBTelephone = text(c, "BTel");
-        s.txtBMobile = text(c, "BMob");
-        s.txtBFax = text(c, "BFax");
-        s.txtBAtoZ = text(c, "BA2Z");
-        sales::gBDist = c["BDist"].toDouble();
-        s.lblBSlDist = DistanceText(sales::gBDist);
+        readContact(s, c, true);
         s.txtCNotes = text(c, "BNotes");
         s.lblACType = QStringLiteral("CREDIT ACCOUNT");
         const QString limit = text(c, "CreditLimit");
@@ -253,29 +271,12 @@ QString SaveFreeTextCustomer(const FreeTextScreen& s, bool isNew)
         rs->Edit();
     }
     const vb::Variant address(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
-    const vb::Variant distance(sales::gBDist);
-    // The free-text order has one address: the customer's delivery details are its billing ones.
     write(*rs, {{"Upd", vb::Variant(stamp)},
                 {"PymType", vb::Variant(int64_t(paymentTypeOf(s)))},
-                {"BContact", vb::Variant(s.txtBContactName)},
-                {"BName", vb::Variant(s.txtBCompany)},
-                {"BPc", vb::Variant(s.txtBPostCode)},
-                {"BA2Z", vb::Variant(s.txtBAtoZ)},
-                {"BDist", distance},
                 {"BAdr", address},
                 {"BNotes", vb::Variant(s.txtCNotes)},
-                {"BTel", vb::Variant(s.txtBTelephone)},
-                {"BMob", vb::Variant(s.txtBMobile)},
-                {"BFax", vb::Variant(s.txtBFax)},
-                {"DContact", vb::Variant(s.txtBContactName)},
-                {"DName", vb::Variant(s.txtBCompany)},
-                {"DPc", vb::Variant(s.txtBPostCode)},
-                {"DA2Z", vb::Variant(s.txtBAtoZ)},
-                {"DDist", distance},
-                {"DAdr", address},
-                {"DTel", vb::Variant(s.txtBTelephone)},
-                {"DMob", vb::Variant(s.txtBMobile)},
-                {"DFax", vb::Variant(s.txtBFax)}});
+                {"DAdr", address}});
+    write(*rs, contactColumns(s));
     customers::KeepSearchCopies(*rs);
     rs->Update();
     rs->Close();
@@ -325,34 +326,18 @@ StatusPicture CollectionPicture()
 
 void GatherFreeTextOrder(const FreeTextScreen& s, db::Recordset& rs)
 {
-    const vb::Variant distance(sales::gBDist);
     write(rs, {{"CuRef", vb::Variant(s.txtBCustRef)},
                {"Exch", vb::Variant(vb::CLng(vb::Val(s.txtBExchSO)))},
                {"ExcSkipType", vb::Variant(s.txtBSkip)},
-               {"BContact", vb::Variant(s.txtBContactName)},
-               {"BName", vb::Variant(s.txtBCompany)},
-               {"BPc", vb::Variant(s.txtBPostCode)},
-               {"BA2Z", vb::Variant(s.txtBAtoZ)},
-               {"BDist", distance},
                {"BAdr", vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3))},
-               {"BTel", vb::Variant(s.txtBTelephone)},
-               {"BFax", vb::Variant(s.txtBFax)},
-               {"BMob", vb::Variant(s.txtBMobile)},
+               {"DAdr", vb::Variant(deliveryAddress(s))},
                {"DNotes", vb::Variant(s.txtBNotes)},
                {"CNotes", vb::Variant(s.txtCNotes)},
-               {"DContact", vb::Variant(s.txtBContactName)},
-               {"DName", vb::Variant(s.txtBCompany)},
-               {"DPc", vb::Variant(s.txtBPostCode)},
-               {"DA2Z", vb::Variant(s.txtBAtoZ)},
-               {"DDist", distance},
-               {"DAdr", vb::Variant(deliveryAddress(s))},
-               {"DTel", vb::Variant(s.txtBTelephone)},
-               {"DFax", vb::Variant(s.txtBFax)},
-               {"DMob", vb::Variant(s.txtBMobile)},
                {"PmtTypesNo", vb::Variant(int64_t(paymentTypeOf(s)))},
                {"Paid", vb::Variant(s.chkPPaid)},
                {"PaidDate", vb::Variant(s.txtPPaidDt)},
                {"PaidAmt", vb::Variant(ValMoney(s.lblPPaidAmount))}});
+    write(rs, contactColumns(s));
     customers::KeepSearchCopies(rs);
 }
 
@@ -439,17 +424,7 @@ void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, 
         s.txtBSkip = text(so, "ExcSkipType");
     }
     LoadFreeTextCustomerBalance(s, text(so, "CuRef"));
-    s.txtBContactName = text(so, "BContact");
-    s.txtBCompany = text(so, "BName");
-    s.txtBPostCode = text(so, "BPc");
-    s.lblBPostCodeDisp = s.txtBPostCode;
-    s.txtBAtoZ = text(so, "BA2Z");
-    sales::gBDist = so["BDist"].toDouble();
-    s.lblBSlDist = DistanceText(sales::gBDist);
-    showAddress(s, text(so, "BAdr"));
-    s.txtBTelephone = text(so, "BTel");
-    s.txtBMobile = text(so, "BMob");
-    s.txtBFax = text(so, "BFax");
+    readContact(s, so, false);
     s.txtBNotes = text(so, "DNotes");
     s.cboPType = refdata::GetPmtTypeDesc(int32_t(so["PmtTypesNo"].toLong()));
     s.chkPPaid = so["Paid"].toBool();
@@ -478,17 +453,17 @@ void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, 
 void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& section, bool keepTicket)
 {
     const QChar letter = sales::SectionLetter(section);
-    auto selected = [&](const char* name) { return letter.isNull() || QChar::fromLatin1(name[3]).toUpper() == letter; };
-    // Text boxes and the combos that take typing; drop-down lists keep their choice.
+    auto selected = [letter](const char* name) { return sales::InClearedSection(name, letter); };
+    // Text boxes and the combos that take typing, by name; drop-down lists keep their choice.
     const std::pair<const char*, QString*> texts[] = {
-        {"txtBTicket", &s.txtBTicket},       {"txtBCustRef", &s.txtBCustRef},     {"txtBUpd", &s.txtBUpd},
-        {"txtBContactName", &s.txtBContactName}, {"txtBCompany", &s.txtBCompany}, {"txtBPostCode", &s.txtBPostCode},
-        {"txtBAddress1", &s.txtBAddress1},   {"cboBAddress2", &s.cboBAddress2},   {"cboBAddress3", &s.cboBAddress3},
-        {"txtBTelephone", &s.txtBTelephone}, {"txtBMobile", &s.txtBMobile},       {"txtBFax", &s.txtBFax},
-        {"txtBAtoZ", &s.txtBAtoZ},           {"txtBExchSO", &s.txtBExchSO},       {"txtBSkip", &s.txtBSkip},
-        {"txtCNotes", &s.txtCNotes},         {"txtBNotes", &s.txtBNotes},         {"cboPCd", &s.cboPCd},
-        {"txtPDesc", &s.txtPDesc},           {"txtPNTot", &s.txtPNTot},           {"txtPVTot", &s.txtPVTot},
-        {"txtGTotal", &s.txtGTotal},         {"txtPPaidDt", &s.txtPPaidDt},
+        {"cboBAddress2", &s.cboBAddress2}, {"cboBAddress3", &s.cboBAddress3},     {"cboPCd", &s.cboPCd},
+        {"txtBAddress1", &s.txtBAddress1}, {"txtBAtoZ", &s.txtBAtoZ},             {"txtBCompany", &s.txtBCompany},
+        {"txtBContactName", &s.txtBContactName}, {"txtBCustRef", &s.txtBCustRef}, {"txtBExchSO", &s.txtBExchSO},
+        {"txtBFax", &s.txtBFax},           {"txtBMobile", &s.txtBMobile},         {"txtBNotes", &s.txtBNotes},
+        {"txtBPostCode", &s.txtBPostCode}, {"txtBSkip", &s.txtBSkip},             {"txtBTelephone", &s.txtBTelephone},
+        {"txtBTicket", &s.txtBTicket},     {"txtBUpd", &s.txtBUpd},               {"txtCNotes", &s.txtCNotes},
+        {"txtGTotal", &s.txtGTotal},       {"txtPDesc", &s.txtPDesc},             {"txtPNTot", &s.txtPNTot},
+        {"txtPPaidDt", &s.txtPPaidDt},     {"txtPVTot", &s.txtPVTot},
     };
     for (const auto& [name, value] : texts)
         if (selected(name) && !(keepTicket && value == &s.txtBTicket))

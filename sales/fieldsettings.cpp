@@ -114,12 +114,15 @@ QChar SectionLetter(const QString& section)
     return QChar();
 }
 
+bool InClearedSection(const char* controlName, QChar letter)
+{
+    return letter.isNull() || QChar::fromLatin1(controlName[3]).toUpper() == letter;
+}
+
 void ClearSection(OrderScreen& s, OrderState& st, const QString& section, bool keepTicket, const QDate& today)
 {
     const QChar letter = SectionLetter(section);
-    auto selected = [&](const char* name) {
-        return letter.isNull() || QChar::fromLatin1(name[3]).toUpper() == letter;
-    };
+    auto selected = [letter](const char* name) { return InClearedSection(name, letter); };
     // The data-entry controls: text boxes and editable combos emptied, ticks cleared.
     const std::pair<const char*, QString*> texts[] = {
         {"txtBTicket", &s.txtBTicket},

@@ -37,6 +37,9 @@ void ApplyFieldSettings(QWidget* form, const QString& formName, QTabWidget* tabs
 // The section letter of a ClearSection code: "BIL" B, "DEL" D, "SKI" S, "PAY" P; anything else
 // (ALL) clears every section: QChar().
 QChar SectionLetter(const QString& section);
+// Whether clearing the section of that letter (QChar() for all) clears the control of that name:
+// the fourth character of the name, after its three-letter type, names its section.
+bool InClearedSection(const char* controlName, QChar letter);
 
 // The order on screen back to a new, empty order: the section's fields emptied (the ticket kept
 // when asked), the labels of the order emptied, delivery date today, collection date defaulted,

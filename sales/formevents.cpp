@@ -1,7 +1,17 @@
 #include "sales/formevents.h"
 
+#include "core/formkit.h"
+
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace sales {
 
@@ -50,6 +60,64 @@ void OnFieldLeave(QWidget* w, std::function<void()> fn)
 void OnFieldEnter(QWidget* w, std::function<void()> fn)
 {
     OnFormEvent(w, QEvent::FocusIn, [fn = std::move(fn)](QEvent*) { fn(); });
+}
+
+QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, const QString& tip)
+{
+    auto* e = new QPlainTextEdit(parent);
+    e->setObjectName(name);
+    if (!tip.isEmpty())
+        e->setToolTip(tip);
+    e->setTabChangesFocus(true);
+    e->setProperty("maxLength", maxLength);
+    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, maxLength] {
+        const QString t = e->toPlainText();
+        if (t.size() <= maxLength)
+            return;
+        QTextCursor c = e->textCursor();
+        const int pos = std::min<int>(c.position(), maxLength);
+        QSignalBlocker block(e);
+        e->setPlainText(t.left(maxLength));
+        c = e->textCursor();
+        c.setPosition(pos);
+        e->setTextCursor(c);
+        emit e->textChanged();
+    });
+    return e;
+}
+
+QString ScreenText(const QWidget* w)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    return core::ControlText(w);
+}
+
+void ShowScreenText(QWidget* w, const QString& text)
+{
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(text);
+        return;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable()) {
+        c->setCurrentIndex(text.isEmpty() ? -1 : c->findText(text, Qt::MatchFixedString));
+        return;
+    }
+    core::SetControlText(w, text);
+}
+
+void ShowTimedNotice(QLabel* panel, QTimer* timer, const QString& text, int seconds)
+{
+    if (text.isEmpty())
+        return;
+    panel->setText(text);
+    if (seconds >= 1) {
+        // The interval is a 16-bit count of milliseconds.
+        timer->setInterval(std::min(seconds, 32) * 1000);
+        timer->start();
+    } else {
+        timer->stop();
+    }
 }
 
 } // namespace sales

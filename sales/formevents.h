@@ -1,10 +1,15 @@
-// Small event hooks of the order form's rule handlers: run a function when a control is left or
+// Small event hooks of the order forms' rule handlers: run a function when a control is left or
 // entered, or on one kind of its events. Leaving for a popup or another window does not count.
+// And the control helpers both order forms (sales and free-text) build and bind their fields with.
 #pragma once
 
 #include <QEvent>
+#include <QString>
 #include <functional>
 
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
 class QWidget;
 
 namespace sales {
@@ -12,5 +17,18 @@ namespace sales {
 void OnFormEvent(QWidget* w, QEvent::Type type, std::function<void(QEvent*)> fn);
 void OnFieldLeave(QWidget* w, std::function<void()> fn);
 void OnFieldEnter(QWidget* w, std::function<void()> fn);
+
+// A several-line text box that Tab leaves and that holds at most maxLength characters (a longer
+// paste is cut there, the cursor kept).
+QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, const QString& tip = QString());
+
+// A control's text as the order on screen holds it (a drop-down list: its chosen entry), and back
+// (a drop-down list chooses the entry of that text, none for "").
+QString ScreenText(const QWidget* w);
+void ShowScreenText(QWidget* w, const QString& text);
+
+// A notice line: a non-empty text shown, its timer started for that many seconds (at most 32) or,
+// with 0, stopped so the text stays until the next notice. An empty text changes nothing.
+void ShowTimedNotice(QLabel* panel, QTimer* timer, const QString& text, int seconds);
 
 } // namespace sales

@@ -10,6 +10,7 @@
 #include "refdata/lookups.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
+#include "sales/formevents.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -81,30 +82,6 @@ void setBold(QWidget* w, double points = 0)
 }
 
 // A text box of several lines that keeps at most maxLength characters.
-QPlainTextEdit* makeMemo(QWidget* parent, const QString& name, int maxLength, const QString& tip = QString())
-{
-    auto* e = new QPlainTextEdit(parent);
-    e->setObjectName(name);
-    if (!tip.isEmpty())
-        e->setToolTip(tip);
-    e->setTabChangesFocus(true);
-    e->setProperty("maxLength", maxLength);
-    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, maxLength] {
-        const QString t = e->toPlainText();
-        if (t.size() <= maxLength)
-            return;
-        QTextCursor c = e->textCursor();
-        const int pos = std::min<int>(c.position(), maxLength);
-        QSignalBlocker block(e);
-        e->setPlainText(t.left(maxLength));
-        c = e->textCursor();
-        c.setPosition(pos);
-        e->setTextCursor(c);
-        emit e->textChanged();
-    });
-    return e;
-}
-
 QLineEdit* makeLocked(QWidget* parent, const QString& name, const QString& tip = QString())
 {
     QLineEdit* e = MakeTextBox(parent, name, 0, tip);
@@ -142,27 +119,6 @@ QWidget* row(std::initializer_list<QWidget*> widgets, bool stretch = false)
     return w;
 }
 
-// A control's text as the order on screen holds it.
-QString textOf(const QWidget* w)
-{
-    if (auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    return ControlText(w);
-}
-
-void showText(QWidget* w, const QString& text)
-{
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-        l->setText(text);
-        return;
-    }
-    if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable()) {
-        c->setCurrentIndex(text.isEmpty() ? -1 : c->findText(text, Qt::MatchFixedString));
-        return;
-    }
-    SetControlText(w, text);
-}
-
 // The one binding table: each control of the order on screen and its member of OrderScreen.
 struct ScreenField {
     QWidget* control;
@@ -193,7 +149,7 @@ frmBilling::frmBilling(QWidget* parent) : QWidget(parent)
     }
 
     // Outside the tabs.
-    txtBNotes = makeMemo(this, QStringLiteral("txtBNotes"), 225, QStringLiteral(" Notes for Printing on Driver Tickets "));
+    txtBNotes = MakeMemo(this, QStringLiteral("txtBNotes"), 225, QStringLiteral(" Notes for Printing on Driver Tickets "));
     lblFieldHelp = MakeLabel(this, QString(), QStringLiteral("lblFieldHelp"));
     setTextColour(lblFieldHelp, kDarkBlue);
     {
@@ -328,7 +284,7 @@ void frmBilling::buildBilling(QWidget* page)
     lblBFax = MakeLabel(page, QStringLiteral("Fax:"), QStringLiteral("lblBFax"));
     txtBFax = MakeTextBox(page, QStringLiteral("txtBFax"), 20, QStringLiteral(" Fax Number "));
     lblBAtoZ = MakeLabel(page, QStringLiteral("A to Z Ref:"), QStringLiteral("lblBAtoZ"));
-    txtBAtoZ = makeMemo(page, QStringLiteral("txtBAtoZ"), 50, QStringLiteral(" Map Page Reference - Determined from Post Code "));
+    txtBAtoZ = MakeMemo(page, QStringLiteral("txtBAtoZ"), 50, QStringLiteral(" Map Page Reference - Determined from Post Code "));
     txtBAtoZ->setMaximumHeight(ui::TwipsToPixels(600));
     lblBEmail = blueLabel(page, QStringLiteral("Email:"), QStringLiteral("lblBEmail"));
     txtBEmail = MakeTextBox(page, QStringLiteral("txtBEmail"), 60);
@@ -358,7 +314,7 @@ void frmBilling::buildBilling(QWidget* page)
     }
 
     lblCNotes = MakeLabel(page, QStringLiteral("Notes: (Max. 255 Characters)"), QStringLiteral("lblCNotes"));
-    txtCNotes = makeMemo(page, QStringLiteral("txtCNotes"), 255,
+    txtCNotes = MakeMemo(page, QStringLiteral("txtCNotes"), 255,
                          QStringLiteral(" Private Notes for Office Use Only - Not Printed on Tickets "));
     cmdNoteCopy = MakeButton(page, QStringLiteral("cmdNoteCopy"), QStringLiteral("Copy"), QStringLiteral("Copy Notes"));
     cmdNotesPaste = MakeButton(page, QStringLiteral("cmdNotesPaste"), QStringLiteral("Paste"), QStringLiteral("Paste Notes"));
@@ -441,7 +397,7 @@ void frmBilling::buildDelivery(QWidget* page)
     txtDTelephone = MakeTextBox(page, QStringLiteral("txtDTelephone"), 20);
     txtDMobile = MakeTextBox(page, QStringLiteral("txtDMobile"), 20);
     txtDFax = MakeTextBox(page, QStringLiteral("txtDFax"), 20);
-    txtDAtoZ = makeMemo(page, QStringLiteral("txtDAtoZ"), 50);
+    txtDAtoZ = MakeMemo(page, QStringLiteral("txtDAtoZ"), 50);
     txtDAtoZ->setMaximumHeight(ui::TwipsToPixels(600));
     txtDEmail = MakeTextBox(page, QStringLiteral("txtDEmail"), 60);
     lblDSlDist = MakeLabel(page, QString(), QStringLiteral("lblDSlDist"));
@@ -1191,32 +1147,14 @@ void frmBilling::sstBilling_Click()
 
 // ---- Notices -------------------------------------------------------------------------------------
 
-namespace {
-
-void showOn(QLabel* panel, QTimer* timer, const QString& text, int seconds)
-{
-    if (text.isEmpty())
-        return;
-    panel->setText(text);
-    if (seconds >= 1) {
-        // The interval is a 16-bit count of milliseconds.
-        timer->setInterval(std::min(seconds, 32) * 1000);
-        timer->start();
-    } else {
-        timer->stop();
-    }
-}
-
-} // namespace
-
 void frmBilling::ShowNotice(const QString& text, int seconds)
 {
-    showOn(lblBNotice, tmrNotice, text, seconds);
+    ShowTimedNotice(lblBNotice, tmrNotice, text, seconds);
 }
 
 void frmBilling::ShowNotice2(const QString& text, int seconds)
 {
-    showOn(lblBNotice2, tmrNotice2, text, seconds);
+    ShowTimedNotice(lblBNotice2, tmrNotice2, text, seconds);
 }
 
 void frmBilling::tmrNotice_Timer()
@@ -1390,7 +1328,7 @@ OrderScreen frmBilling::ReadScreen() const
     for (const ScreenField& b : screenFields(*this)) {
         switch (b.as) {
         case ScreenField::As::Text:
-            textMember(b, s) = textOf(b.control);
+            textMember(b, s) = ScreenText(b.control);
             break;
         case ScreenField::As::Tick:
             s.*std::get<bool OrderScreen::*>(b.member) = static_cast<const QCheckBox*>(b.control)->isChecked();
@@ -1416,8 +1354,8 @@ void frmBilling::ShowScreen(const OrderScreen& screen)
         case ScreenField::As::Text:
             // A box already showing its value is left alone, so the caret of the box being
             // typed in stays where it is.
-            if (textOf(b.control) != textMember(b, s))
-                showText(b.control, textMember(b, s));
+            if (ScreenText(b.control) != textMember(b, s))
+                ShowScreenText(b.control, textMember(b, s));
             break;
         case ScreenField::As::Tick:
             static_cast<QCheckBox*>(b.control)->setChecked(s.*std::get<bool OrderScreen::*>(b.member));
