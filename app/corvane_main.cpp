@@ -10,6 +10,7 @@
 #include "maintenance/install.h"
 #include "printing/install.h"
 #include "refdata/install.h"
+#include "reports/install.h"
 #include "sales/install.h"
 #include "shell/frmMain.h"
 #include "shell/install.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     printing::Install(reg);
     invoicing::Install(reg);
     despatch::Install(reg);
+    reports::Install(reg);
 
     auto* w = new shell::frmMain;
     shell::SetMainWindow(w);

@@ -1,0 +1,114 @@
+#include "reports/common.h"
+
+#include "core/dialogs.h"
+#include "core/files.h"
+#include "core/globals.h"
+#include "db/db.h"
+#include "report/report.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "vb/vb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace core;
+
+namespace reports {
+
+void AddPrinters(QComboBox* combo)
+{
+    combo->addItems(report::PrinterNames());
+}
+
+std::optional<QDate> ReadDate(const QString& text)
+{
+    const auto serial = vb::ParseDate(text.trimmed());
+    if (!serial)
+        return std::nullopt;
+    return vb::SerialToDate(*serial);
+}
+
+std::optional<QDate> CheckedDate(QLineEdit* box, const QString& field, const QString& title)
+{
+    if (const auto d = ReadDate(box->text()))
+        return d;
+    ui::MsgBox(QStringLiteral("The %1 date \"%2\" is not a date. Enter a date as dd/mm/yyyy.").arg(field, box->text()),
+               ui::vbExclamation, title);
+    box->setFocus();
+    return std::nullopt;
+}
+
+void PickDate(QLineEdit* box, bool emptyOnCancel)
+{
+    const QDate start = ReadDate(box->text()).value_or(QDate::currentDate());
+    const QString picked = frmDtLu::GetDate(shell::MainWindow(), start);
+    if (!picked.isEmpty() || emptyOnCancel)
+        box->setText(picked);
+}
+
+QString FormulaString(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QString DayText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString StationRows()
+{
+    return gStationID;
+}
+
+void RunStationReport(const QString& fileName, const QString& tableDatabase, QList<FormulaSetting> formulas,
+                      bool preview, const QString& printerName)
+{
+    formulas.append({QStringLiteral("STATION"), FormulaString(StationRows())});
+    RunReportFile(AddBackslash(gReportsDir) + fileName, tableDatabase, formulas, preview, printerName);
+}
+
+bool TickedUnlessFalse(const QString& stored)
+{
+    return stored != QLatin1String("False");
+}
+
+QString TrueFalse(bool ticked)
+{
+    return ticked ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+void EnsureTable(db::Database& database, const QString& table, const QString& ddl)
+{
+    if (!database.TableDefs().Contains(table))
+        database.Execute(ddl);
+}
+
+void EnsureOrderCopyTable(const QString& table, const QString& extraColumns)
+{
+    db::Database& d = *gDB;
+    const QString name = db::SqlName(table);
+    d.TableDefs().Refresh();
+    if (db::TableDef* copy = d.TableDefs().Find(table)) {
+        bool whole = copy->Fields().Contains(QStringLiteral("Stn"));
+        for (db::Field& f : d.TableDefs()[QStringLiteral("So")].Fields())
+            whole = whole && copy->Fields().Contains(f.Name());
+        if (whole)
+            return;
+        d.Execute(QStringLiteral("DROP TABLE ") + name);
+    }
+    d.Execute(QStringLiteral("SELECT * INTO ") + name + QStringLiteral(" FROM [So] WHERE False"));
+    d.Execute(QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" DROP COLUMN DAdr"));
+    d.Execute(QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD COLUMN DAdr MEMO"));
+    for (const QString& column : extraColumns.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        d.Execute(QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD COLUMN ") + column);
+    d.Execute(QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD COLUMN Stn TEXT(50)"));
+    d.Execute(QStringLiteral("CREATE INDEX ") + db::SqlName(table + QStringLiteral("Stn")) + QStringLiteral(" ON ") +
+              name + QStringLiteral(" (Stn, SoNo)"));
+    d.TableDefs().Refresh();
+}
+
+} // namespace reports

@@ -1,0 +1,60 @@
+// What the report dialogs share: the printer list, date boxes read as dates, formula texts, the
+// report run over a station's rows, the yes/no setting texts, and the work tables, which every
+// station fills with rows of its own (column Stn) so that two stations never mix their reports.
+#pragma once
+
+#include "core/reports.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace db {
+class Database;
+}
+
+namespace reports {
+
+// Adds the device name of every printer, in the system's order.
+void AddPrinters(QComboBox* combo);
+
+// A day-first date text as a date; nothing when it is not one.
+std::optional<QDate> ReadDate(const QString& text);
+// The box's date; when it holds none, a message names the field, the box gets the focus and
+// nothing is returned.
+std::optional<QDate> CheckedDate(QLineEdit* box, const QString& field, const QString& title);
+// The date picker over the main window, starting on the box's date (today when none); the box
+// takes the pick. A cancelled pick empties the box with emptyOnCancel, else leaves it alone.
+void PickDate(QLineEdit* box, bool emptyOnCancel);
+
+// A text as a formula text: between double quotes, a quote inside doubled.
+QString FormulaString(const QString& text);
+// "DD/MM/YYYY".
+QString DayText(const QDate& d);
+
+// Runs a report file of the Reports folder over one database, with the station's rows only
+// (formula STATION), previewing or printing on the printer named.
+void RunStationReport(const QString& fileName, const QString& tableDatabase, QList<core::FormulaSetting> formulas,
+                      bool preview, const QString& printerName);
+
+// The station value under which this station's work rows are kept.
+QString StationRows();
+
+// Settings texts of check boxes: "False" alone unticks; a box is stored "True" or "False".
+bool TickedUnlessFalse(const QString& stored);
+QString TrueFalse(bool ticked);
+
+// Makes the work table when the database lacks it (ddl: its CREATE TABLE statement).
+void EnsureTable(db::Database& database, const QString& table, const QString& ddl);
+
+// A work table of the company database holding copies of So rows: every So column, then
+// extraColumns (Jet DDL, ", "-separated) and Stn. Made again when So has gained a column it
+// lacks. DAdr becomes a long text, as the details written there outgrow an address.
+void EnsureOrderCopyTable(const QString& table, const QString& extraColumns);
+
+} // namespace reports

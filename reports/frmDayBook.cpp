@@ -1,0 +1,218 @@
+#include "reports/frmDayBook.h"
+
+#include "core/dbhelpers.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/db.h"
+#include "reports/common.h"
+#include "reports/daybook.h"
+#include "shell/frmMain.h"
+#include "ui/ui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace core;
+
+namespace reports {
+
+namespace {
+
+QPointer<frmDayBook> gInstance;
+
+struct BoxSetting {
+    const char* key;
+    QCheckBox* frmDayBook::*box;
+};
+constexpr BoxSetting kBoxes[] = {
+    {"DayBookContact", &frmDayBook::chkContact}, {"DayBookBAdr", &frmDayBook::chkBAdr},
+    {"DayBookAdr", &frmDayBook::chkAdr},         {"DayBookTel", &frmDayBook::chkTel},
+    {"DayBookNotes", &frmDayBook::chkNotes},     {"DayBookItmNo", &frmDayBook::chkItmNo},
+    {"DayBookPVue", &frmDayBook::chkPreview},
+};
+
+} // namespace
+
+frmDayBook::frmDayBook(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmDayBook"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Day Book")));
+
+    auto* frame = new QGroupBox(this);
+    txtFrom = MakeTextBox(frame, QStringLiteral("txtFrom"), 10);
+    txtTo = MakeTextBox(frame, QStringLiteral("txtTo"), 10);
+    cmdDFrLUp = MakeButton(frame, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
+    cmdDToLUp = MakeButton(frame, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    cboPrinter = MakeComboBox(frame, QStringLiteral("cboPrinter"));
+    cboSkip = MakeComboBox(frame, QStringLiteral("cboSkip"), QStringLiteral(" Skip / Container Type "));
+    cboLorry = MakeComboBox(frame, QStringLiteral("cboLorry"), QStringLiteral(" Delivery Lorry "));
+    chkContact = MakeCheckBox(frame, QStringLiteral("chkContact"), QStringLiteral("Contact"),
+                              QStringLiteral(" List Contact & Company Details "));
+    chkBAdr = MakeCheckBox(frame, QStringLiteral("chkBAdr"), QStringLiteral("Billing Address"));
+    chkAdr = MakeCheckBox(frame, QStringLiteral("chkAdr"), QStringLiteral("Delivery Address"),
+                          QStringLiteral(" List Delivery Address Details "));
+    chkTel = MakeCheckBox(frame, QStringLiteral("chkTel"), QStringLiteral("Tel Nos"), QStringLiteral(" List Tel Numbers "));
+    chkNotes = MakeCheckBox(frame, QStringLiteral("chkNotes"), QStringLiteral("Notes"));
+    chkItmNo = MakeCheckBox(frame, QStringLiteral("chkItmNo"), QStringLiteral("Item No"));
+    cmdHelp = MakeButton(frame, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    chkPreview = MakeCheckBox(frame, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
+    cmdRep = MakeButton(frame, QStringLiteral("cmdRep"), QStringLiteral("&Report"));
+    cmdBrowse = MakeButton(frame, QStringLiteral("cmdBrowse"), QStringLiteral("&Browse"));
+    cmdClose = MakeButton(frame, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
+
+    auto* g = new QGridLayout(frame);
+    g->addWidget(MakeLabel(frame, QStringLiteral("From:"), QStringLiteral("Label1")), 0, 0);
+    g->addWidget(txtFrom, 0, 1);
+    g->addWidget(cmdDFrLUp, 0, 2);
+    g->addWidget(MakeLabel(frame, QStringLiteral("To:"), QStringLiteral("Label2")), 1, 0);
+    g->addWidget(txtTo, 1, 1);
+    g->addWidget(cmdDToLUp, 1, 2);
+    g->addWidget(MakeLabel(frame, QStringLiteral("Printer:"), QStringLiteral("Label5")), 2, 0);
+    g->addWidget(cboPrinter, 2, 1, 1, 2);
+    g->addWidget(MakeLabel(frame, QStringLiteral("Skip:"), QStringLiteral("Label3")), 0, 3);
+    g->addWidget(cboSkip, 0, 4);
+    g->addWidget(MakeLabel(frame, QStringLiteral("Lorry:"), QStringLiteral("Label4")), 1, 3);
+    g->addWidget(cboLorry, 1, 4);
+    int row = 2;
+    for (QCheckBox* b : {chkContact, chkBAdr, chkAdr, chkTel, chkNotes, chkItmNo})
+        g->addWidget(b, row++, 4);
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdHelp, chkPreview, cmdRep, cmdBrowse, cmdClose})
+        buttons->addWidget(w);
+    g->addLayout(buttons, row, 0, 1, 5);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(frame);
+    MakeFixedDialog(this);
+
+    // Loading.
+    txtFrom->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    txtTo->setText(txtFrom->text());
+    for (const BoxSetting& s : kBoxes)
+        (this->*s.box)->setChecked(TickedUnlessFalse(GetOpt(gStationID, QString::fromLatin1(s.key))));
+    cboPrinter->setEditText(GetOpt(gStationID, QStringLiteral("DayBookPrn")));
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
+        FillComboFromRecordset(cboSkip, rs.get(), QStringLiteral("Desc"), QString(), QStringLiteral("TypesNo"), true);
+        auto lorries = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries WHERE NOT OffRoad ORDER BY Reg"));
+        FillComboFromRecordset(cboLorry, lorries.get(), QStringLiteral("Reg"), QString(), QStringLiteral("LorriesNo"), true);
+    }
+    cboSkip->setCurrentIndex(-1);
+    cboSkip->setEditText(QString());
+    cboLorry->setCurrentIndex(-1);
+    cboLorry->setEditText(QString());
+    const QString printer = cboPrinter->currentText();
+    AddPrinters(cboPrinter);
+    cboPrinter->setEditText(printer);
+
+    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { PickDate(txtFrom, true); });
+    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { PickDate(txtTo, true); });
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] { Browse(); });
+    connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::InstallFormBehaviour(this);
+}
+
+frmDayBook* frmDayBook::Instance()
+{
+    return gInstance;
+}
+
+void frmDayBook::ShowModeless()
+{
+    if (!gInstance) {
+        gInstance = new frmDayBook(shell::MainWindow());
+        gInstance->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    CentreWindow(gInstance);
+    gInstance->show();
+    gInstance->raise();
+}
+
+void frmDayBook::ShowModal()
+{
+    if (gInstance)
+        gInstance->close();
+    frmDayBook form(shell::MainWindow());
+    gInstance = &form;
+    ui::ExecModal(&form);
+}
+
+bool frmDayBook::MakeDayBook()
+{
+    const auto from = CheckedDate(txtFrom, QStringLiteral("From"), QStringLiteral("Day Book"));
+    if (!from)
+        return false;
+    const auto to = CheckedDate(txtTo, QStringLiteral("To"), QStringLiteral("Day Book"));
+    if (!to)
+        return false;
+    BuildDayBookTable({*from, *to, cboSkip->currentText(), cboLorry->currentText(), chkContact->isChecked(),
+                       chkBAdr->isChecked(), chkAdr->isChecked(), chkTel->isChecked()});
+    return true;
+}
+
+void frmDayBook::Browse()
+{
+    ui::WaitCursor wait;
+    if (!MakeDayBook())
+        return;
+    const DayBookPageChoice page{txtFrom->text(), txtTo->text(), *ReadDate(txtFrom->text()), *ReadDate(txtTo->text()),
+                                 cboSkip->currentText().trimmed(), cboLorry->currentText().trimmed(),
+                                 chkItmNo->isChecked(), chkNotes->isChecked()};
+    if (WriteDayBookHtml(page).isEmpty()) {
+        wait.restore();
+        ui::MsgBox(QStringLiteral("No Enteries found between %1 and %2 !").arg(txtFrom->text(), txtTo->text()),
+                   ui::vbInformation, QStringLiteral("Day Book"));
+    }
+    reject();
+}
+
+void frmDayBook::Report()
+{
+    {
+        ui::WaitCursor wait;
+        if (!MakeDayBook())
+            return;
+    }
+    RunDayBookReport();
+}
+
+void frmDayBook::RunDayBookReport()
+{
+    const QString file = gSiteCode == QLatin1String("HSTR01") ? QStringLiteral("daybook_hst.rpt") : QStringLiteral("daybook.rpt");
+    const QString criteria = QStringLiteral("From: ") + DayText(*ReadDate(txtFrom->text())) + QStringLiteral(" to ") +
+                             DayText(*ReadDate(txtTo->text()));
+    RunStationReport(file, gDBFile,
+                     {{QStringLiteral("CRITERIA"), FormulaString(criteria)},
+                      {QStringLiteral("SHOWITMMO"), FormulaString(chkItmNo->isChecked() ? "YES" : "NO")},
+                      {QStringLiteral("SHOWNOTES"), FormulaString(chkNotes->isChecked() ? "YES" : "NO")}},
+                     chkPreview->isChecked(), cboPrinter->currentText());
+}
+
+void frmDayBook::SaveSettings()
+{
+    for (const BoxSetting& s : kBoxes)
+        SetOpt(gStationID, QString::fromLatin1(s.key), TrueFalse((this->*s.box)->isChecked()));
+    SetOpt(gStationID, QStringLiteral("DayBookPrn"), cboPrinter->currentText());
+}
+
+void frmDayBook::done(int r)
+{
+    if (!m_saved) {
+        m_saved = true;
+        SaveSettings();
+    }
+    QDialog::done(r);
+}
+
+} // namespace reports

@@ -1,0 +1,47 @@
+// The Day Book dialog: a range of days, an optional skip type and lorry, the parts of the
+// details text, and Browse (the HTML page; the dialog then closes) or Report (daybook.rpt,
+// previewed or printed; the dialog stays). Its choices are kept per station and saved whenever
+// it closes. One instance at a time: the menu shows it modeless, the toolbar modally.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace reports {
+
+class frmDayBook : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmDayBook(QWidget* owner = nullptr);
+
+    // The open instance, nullptr when none.
+    static frmDayBook* Instance();
+    // The menu's way: the instance shown modeless. The toolbar's: shown modally over the owner.
+    static void ShowModeless();
+    static void ShowModal();
+
+    // Builds the station's DayBook rows from the boxes; false (with a message) when a date box
+    // holds no date.
+    bool MakeDayBook();
+    void Browse();
+    void Report();
+    void RunDayBookReport();
+    void SaveSettings();
+
+    void done(int r) override;
+
+    QLineEdit *txtFrom, *txtTo;
+    QPushButton *cmdDFrLUp, *cmdDToLUp;
+    QComboBox *cboPrinter, *cboSkip, *cboLorry;
+    QCheckBox *chkContact, *chkBAdr, *chkAdr, *chkTel, *chkNotes, *chkItmNo, *chkPreview;
+    QPushButton *cmdHelp, *cmdRep, *cmdBrowse, *cmdClose;
+
+private:
+    bool m_saved = false;
+};
+
+} // namespace reports

@@ -1,0 +1,45 @@
+// Orders paid and not paid: a range of delivery dates, paid / unpaid / both, the parts of the
+// details text, and Browse (the HTML page) or Report (orderpaid.rpt). The choices, but for the
+// last date, are kept per station and saved whenever the dialog closes.
+#pragma once
+
+#include "reports/ordnp.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace reports {
+
+class frmRepPaid : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmRepPaid(QWidget* owner = nullptr);
+
+    PaidChoice Paid() const;
+    // Fills empty date boxes (the first of the month, today) and builds the station's OrdNP
+    // rows; false (with a message) when a date box holds no date.
+    bool BuildOrdNPTable();
+    void Browse();
+    void Report();
+    void RunOrdPaidReport();
+    void SaveSettings();
+
+    void done(int r) override;
+
+    QLineEdit *txtFrom, *txtTo;
+    QPushButton *cmdDFrLUp, *cmdDToLUp;
+    QRadioButton *optYes, *optNo, *optBoth;
+    QComboBox* cboPrinter;
+    QCheckBox *chkContact, *chkAdr, *chkTel, *chkPreview;
+    QPushButton *cmdHelp, *cmdRep, *cmdBrowse, *cmdClose;
+
+private:
+    bool m_saved = false;
+};
+
+} // namespace reports

@@ -1,0 +1,160 @@
+#include "reports/frmSONotInv.h"
+
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "refdata/customercache.h"
+#include "reports/common.h"
+#include "reports/sonotinv.h"
+#include "ui/ui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QKeyEvent>
+
+using namespace core;
+
+namespace reports {
+
+frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmSONotInv"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Sales Orders Not Yet Invoiced")));
+
+    auto* frame = new QGroupBox(QStringLiteral(" Select "), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    txtFrom = MakeTextBox(frame, QStringLiteral("txtFrom"), 10);
+    txtTo = MakeTextBox(frame, QStringLiteral("txtTo"), 10);
+    cmdDFrLUp = MakeButton(frame, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
+    cmdDToLUp = MakeButton(frame, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    lblRef = MakeLabel(frame, QStringLiteral("Customer Ref:"), QStringLiteral("lblRef"));
+    cboRef = MakeComboBox(frame, QStringLiteral("cboRef"), QStringLiteral(" Customer / Destination Account Reference "));
+    chkShowBlank = MakeCheckBox(frame, QStringLiteral("chkShowBlank"), QStringLiteral("No Dates"),
+                                QStringLiteral(" Tick to view tickets with no delivery dates "));
+    optTrade = new QRadioButton(QStringLiteral("Credit A/C"), frame);
+    optTrade->setObjectName(QStringLiteral("optTrade"));
+    optHouse = new QRadioButton(QStringLiteral("House A/C"), frame);
+    optHouse->setObjectName(QStringLiteral("optHouse"));
+    cmdHelp = MakeButton(frame, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdRun = MakeButton(frame, QStringLiteral("cmdRun"), QStringLiteral("&OK"));
+    cmdExit = MakeButton(frame, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
+    cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("&Zap Log"), QStringLiteral(" Clear Log Display "));
+    txtLog = MakeLogBox(this, QStringLiteral("txtLog"));
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setPointSizeF(8.25);
+    txtLog->setFont(courier);
+    txtLog->setReadOnly(true);
+
+    auto* g = new QGridLayout(frame);
+    g->addWidget(MakeLabel(frame, QStringLiteral("From:"), QStringLiteral("Label1")), 0, 0);
+    g->addWidget(MakeLabel(frame, QStringLiteral("To:"), QStringLiteral("Label2")), 0, 2);
+    g->addWidget(lblRef, 0, 4);
+    g->addWidget(txtFrom, 1, 0);
+    g->addWidget(cmdDFrLUp, 1, 1);
+    g->addWidget(txtTo, 1, 2);
+    g->addWidget(cmdDToLUp, 1, 3);
+    g->addWidget(cboRef, 1, 4);
+    g->addWidget(chkShowBlank, 1, 5);
+    g->addWidget(optTrade, 2, 0, 1, 2);
+    g->addWidget(optHouse, 2, 2, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHelp);
+    buttons->addWidget(cmdRun);
+    buttons->addWidget(cmdExit);
+    g->addLayout(buttons, 3, 0, 1, 6);
+    auto* top = new QHBoxLayout;
+    top->addWidget(frame, 1);
+    top->addWidget(cmdClear, 0, Qt::AlignTop);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top);
+    outer->addWidget(txtLog, 1);
+    resize(ui::TwipsToPixels(11000), ui::TwipsToPixels(7000));
+
+    txtFrom->setText(GetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvFrom")));
+    txtTo->setText(GetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvTo")));
+    refdata::ListCustomerRefs(this, cboRef);
+    cboRef->setCurrentIndex(-1);
+    cboRef->setEditText(QString());
+    optTrade->setChecked(true);
+
+    auto pick = [](QLineEdit* box) { PickDate(box, false); };
+    connect(cmdDFrLUp, &QPushButton::clicked, this, [this, pick] { pick(txtFrom); });
+    connect(cmdDToLUp, &QPushButton::clicked, this, [this, pick] { pick(txtTo); });
+    connect(optTrade, &QRadioButton::clicked, this, [this] { SetRefEnabled(); });
+    connect(optHouse, &QRadioButton::clicked, this, [this] { SetRefEnabled(); });
+    connect(cmdRun, &QPushButton::clicked, this, [this] { Run(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { txtLog->clear(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] {
+        SaveSONotInvParams();
+        accept();
+    });
+    ui::InstallFormBehaviour(this);
+}
+
+void frmSONotInv::SetRefEnabled()
+{
+    lblRef->setEnabled(optTrade->isChecked());
+    cboRef->setEnabled(optTrade->isChecked());
+}
+
+void frmSONotInv::SaveSONotInvParams()
+{
+    SetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvFrom"), txtFrom->text());
+    SetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvTo"), txtTo->text());
+}
+
+void frmSONotInv::Run()
+{
+    const QString title = QStringLiteral("Sales Orders Not Yet Invoiced");
+    SONotInvChoice c;
+    c.fromText = txtFrom->text();
+    c.toText = txtTo->text();
+    if (!c.fromText.isEmpty() && !(c.from = CheckedDate(txtFrom, QStringLiteral("From"), title)))
+        return;
+    if (!c.toText.isEmpty() && !(c.to = CheckedDate(txtTo, QStringLiteral("To"), title)))
+        return;
+    c.ref = cboRef->currentText();
+    c.house = !optTrade->isChecked();
+    c.showBlank = chkShowBlank->isChecked();
+
+    cmdRun->setEnabled(false);
+    ui::WaitCursor wait;
+    struct Enable {
+        QPushButton* b;
+        ~Enable() { b->setEnabled(true); }
+    } enable{cmdRun};
+    const QString block = SONotInvListing(c, [] { ui::DoEvents(); });
+    txtLog->moveCursor(QTextCursor::End);
+    txtLog->insertPlainText(block);
+    txtLog->setFocus();
+    txtLog->moveCursor(QTextCursor::End);
+    txtLog->ensureCursorVisible();
+}
+
+} // namespace reports
+
+namespace reports {
+
+void frmSONotInv::keyPressEvent(QKeyEvent* e)
+{
+    // Zap Log is the cancel button: Esc empties the log and keeps the form open.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        cmdClear->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+} // namespace reports

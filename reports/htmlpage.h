@@ -1,0 +1,41 @@
+// The frame of the program's HTML pages: one file per station, "DB_<station>.htm" in the program
+// folder, with the style sheet cvdb.css and the script cv.js beside it, the company's name and
+// address at the top, one table per group, and the version footer. The Day Book page and the
+// orders paid and not paid page are written on it; a later page of the same station replaces an
+// earlier one. Every value taken from data goes through Esc.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace reports {
+
+// A value made safe for the page: &, <, >, quotes escaped.
+QString Esc(const QString& value);
+// As Esc, with each space written as "&nbsp;".
+QString EscNbsp(const QString& value);
+
+// " CLASS='even'" for an even row number, "" for an odd one.
+QString RowClass(int rowNo);
+// The page's head line: HTML, head, style sheet and script, title "<station>: <title>", body.
+QString HtmlPageHead(const QString& styleSheet, const QString& title);
+
+class HtmlPage {
+public:
+    // Starts the page: the head line with the page's title text and the company block.
+    explicit HtmlPage(const QString& title);
+
+    void Line(const QString& line) { m_lines.append(line); }
+    // Ends the last table with the version footer (footerText inside its DIV), writes the file
+    // and opens it in the default browser. Returns the file's path.
+    QString Finish(const QString& footerText);
+
+    // The station's page file.
+    static QString PagePath();
+    const QStringList& Lines() const { return m_lines; }
+
+private:
+    QStringList m_lines;
+};
+
+} // namespace reports

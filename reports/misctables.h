@@ -1,0 +1,70 @@
+// The report tables of the misc database (cv_misc.mdb) and the routines that fill them: the
+// Invoice List (InvList), the weekly customer balance (rptWeekCustBal) and the VAT report
+// (rptVATReport). Each station writes rows of its own (column Stn; the reports select them), in
+// one transaction, so stations running the same report at once never mix or lose rows. SortNo
+// keeps the order the rows were chosen in.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace db {
+class Database;
+}
+
+namespace reports {
+
+// ---- Invoice List ----
+
+enum class PeriodMode { CurrentMonth, SpecificMonth, Custom };
+
+// The position 0..11 of the month whose English name starts with the text's first three
+// letters (any case); 0 for any other text.
+int MonthNameToIndex(const QString& monthName);
+// The first and last day of a period; today decides the current month.
+std::pair<QDate, QDate> PeriodRange(PeriodMode mode, int monthIndex, int year, const QDate& from, const QDate& to,
+                                    const QDate& today);
+
+// Invoices dated in the range, whether or not their customer exists.
+long CountInvoices(const QDate& from, const QDate& to);
+// Replaces this station's InvList rows with the invoices dated in the range, once each, in the
+// order the order text names ("Account Reference", "Invoice Number", else by date). BName is
+// the customer's name (empty when no customer has the reference); Total the lines' amount plus
+// VAT rounded to 2 places, Null without lines. Returns the rows written.
+long BuildInvList(const QDate& from, const QDate& to, const QString& orderBy);
+
+// ---- Weekly customer balance ----
+
+struct WeekCustBalChoice {
+    QDate from, to; // order dates, both included
+    QString cuFrom, cuTo; // customer references, both included
+    bool includePaid = false;
+};
+
+// Replaces this station's rptWeekCustBal rows with the chosen orders in order-date order.
+// Returns the rows written; with none, the table keeps this station's earlier rows.
+long BuildWeekCustBal(const WeekCustBalChoice& c);
+
+// ---- VAT report ----
+
+// The payment type a text chooses: "ALL" (any case) all orders (nullopt inside), "UNASSIGNED"
+// the orders without one (0), else the payment type of that name. A text that names no payment
+// type is none of these: nullopt.
+std::optional<std::optional<int>> PaymentTypeFilter(const QString& text);
+// The report's PMTTYPE-CRITERIA text for the box's text (case counts).
+QString PaymentTypeCriteria(const QString& text);
+
+// Replaces this station's rptVATReport rows with the orders dated in the range of the chosen
+// payment type (nullopt: all), in ticket order. Returns the rows written; with none, the table
+// keeps this station's earlier rows.
+long BuildVatReport(const QDate& from, const QDate& to, std::optional<int> pmtTypesNo);
+
+// ---- The tables ----
+
+// Opens the misc database (gMiscDBFile) with the report table made when missing.
+std::shared_ptr<db::Database> OpenMiscTable(const QString& table);
+
+} // namespace reports

@@ -1,0 +1,168 @@
+#include "reports/ordnp.h"
+
+#include "core/dates.h"
+#include "core/files.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "reports/common.h"
+#include "reports/htmlpage.h"
+#include "vb/vb.h"
+
+#include <QHash>
+
+using namespace core;
+using vb::Variant;
+
+namespace reports {
+
+long BuildOrdNPTable(const OrdNPChoice& c)
+{
+    EnsureOrderCopyTable(QStringLiteral("OrdNP"), QString());
+    const QString stn = StationRows();
+    db::Transaction tx(gDB);
+    gDB->Execute(QStringLiteral("DELETE FROM OrdNP WHERE Stn = ?"), {stn});
+    QString sql = QStringLiteral("INSERT INTO OrdNP SELECT *, ? AS Stn FROM [So] WHERE CDate([DDate]) >= ? AND CDate([DDate]) <= ?");
+    if (c.paid == PaidChoice::Paid)
+        sql += QStringLiteral(" AND [Paid]");
+    else if (c.paid == PaidChoice::Unpaid)
+        sql += QStringLiteral(" AND NOT [Paid]");
+    gDB->Execute(sql, {stn, Variant::fromDate(vb::DateToSerial(c.from)), Variant::fromDate(vb::DateToSerial(c.to))});
+    const long rows = gDB->Execute(QStringLiteral("UPDATE OrdNP SET BPcFind = 'D', Active = 0 WHERE Stn = ?"), {stn});
+
+    QHash<int64_t, double> values;
+    auto totals = gDB->OpenRecordset(
+        QStringLiteral("SELECT SoNo, Sum(Net) AS N, Sum(VATAmt) AS V FROM SOItems WHERE SoNo IN "
+                       "(SELECT SoNo FROM OrdNP WHERE Stn = ?) GROUP BY SoNo"),
+        {stn});
+    for (; !totals->Eof(); totals->MoveNext())
+        values.insert((*totals)[0].toLong(), (*totals)[1].toDouble() + (*totals)[2].toDouble());
+    QHash<int64_t, QString> regs;
+    auto lorries = gDB->OpenRecordset(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
+    for (; !lorries->Eof(); lorries->MoveNext())
+        regs.insert((*lorries)[0].toLong(), (*lorries)[1].toString());
+
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Types.[Desc] AS TypeDesc, OrdNP.* FROM (OrdNP INNER JOIN Types "
+                                                "ON OrdNP.TypesNo = Types.TypesNo) WHERE OrdNP.Stn = ?"),
+                                 {stn});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        auto text = [&](const char* column) { return vb::LTrim((*rs)[QLatin1String(column)].toString()); };
+        const int64_t soNo = (*rs)[QStringLiteral("SoNo")].toLong();
+        const int64_t lorry = (*rs)[QStringLiteral("DLorry")].toLong();
+        QString details;
+        auto add = [&](const char* column) { details = JoinNonEmpty(details, text(column), QStringLiteral(", ")); };
+        if (c.contact) {
+            add("DContact");
+            add("DName");
+        }
+        if (c.address) {
+            add("DAdr");
+            add("DPc");
+        }
+        if (c.tel) {
+            add("DTel");
+            add("DMob");
+        }
+        gDB->Execute(QStringLiteral("UPDATE OrdNP SET SkipPr = ?, BTelFind = ?, BMobFind = ?, DAdr = ?, CustomersNo = 1 "
+                                    "WHERE Stn = ? AND SoNo = ?"),
+                     {values.value(soNo, 0.0), lorry > 0 ? regs.value(lorry) : QString(),
+                      (*rs)[QStringLiteral("TypeDesc")].toString(), ProperCase(details), stn, soNo});
+    }
+    tx.Commit();
+    return rows;
+}
+
+namespace {
+
+QString Money(double v, const char* mask)
+{
+    return vb::Format(v, QString::fromLatin1(mask));
+}
+
+QString HtmlTotalRow(const QString& label, double sum, double paid, double outstanding)
+{
+    QString t = QStringLiteral("<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>") +
+                (label.isEmpty() ? QStringLiteral("Total:") : label) + QStringLiteral("</TD><TD CLASS='total'>&pound;&nbsp;") +
+                Money(sum, "#,###.00") + QStringLiteral("</TD><TD CLASS='total'> Paid: &pound; ") + Money(paid, "#,###.00");
+    if (outstanding > 0)
+        t += QStringLiteral(" Outstanding: &pound; ") + Money(outstanding, "#,###.00");
+    return t + QStringLiteral("</TD></TR>");
+}
+
+QString Weekday(const QDate& d)
+{
+    return d.isValid() ? vb::FormatDate(vb::DateToSerial(d), QStringLiteral("Ddd")) : QString();
+}
+
+} // namespace
+
+QString WriteOrdNPHtml(const OrdNPPageChoice& c)
+{
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM OrdNP WHERE Stn = ? ORDER BY SoNo"), {StationRows()});
+    if (rs->Eof())
+        return QString();
+
+    static const char* const selections[] = {"", "Paid", "Unpaid", "Paid and Unpaid"};
+    const QString selection = QString::fromLatin1(selections[int(c.paid)]);
+    HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"));
+    auto titleAndHeader = [&](const QString& reg) {
+        return QStringLiteral("<DIV CLASS='title'>List of ") + selection + QStringLiteral(" Orders: ") + Weekday(c.from) +
+               QLatin1Char(' ') + Esc(c.fromText) + QStringLiteral(" - ") + Weekday(c.to) + QLatin1Char(' ') + Esc(c.toText) +
+               (reg.isEmpty() ? QStringLiteral(" No Lorry") : QLatin1Char(' ') + Esc(reg)) +
+               QStringLiteral("</DIV><TABLE CLASS='db'><TR><TH ALIGN='right'>No</TH><TH>Srv</TH><TH ALIGN='center'>Ticket</TH>"
+                              "<TH>Date</TH><TH>Skip</TH><TH ALIGN='center'>Price</TH><TH>Details</TH></TR>");
+    };
+
+    int rowNo = 0;
+    double sum = 0, paid = 0, grand = 0, grandPaid = 0;
+    QString group = (*rs)[QStringLiteral("BTelFind")].toString().trimmed();
+    page.Line(titleAndHeader(group));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        auto text = [&](const char* column) { return (*rs)[QLatin1String(column)].toString(); };
+        ++rowNo;
+        const QString reg = text("BTelFind").trimmed();
+        if (reg != group) {
+            page.Line(HtmlTotalRow(QString(), sum, paid, 0) + QStringLiteral("</TABLE><BR><BR>"));
+            grand += sum;
+            grandPaid += paid;
+            sum = paid = 0;
+            group = reg;
+            page.Line(titleAndHeader(group));
+        }
+        const QString cls = RowClass(rowNo);
+        const bool delivery = text("BPcFind") == QLatin1String("D");
+        const double value = vb::Val(text("SkipPr"));
+        QString priceClass = cls;
+        QString marker = QStringLiteral(" &nbsp;");
+        if (delivery && value > 0) {
+            sum += value;
+            if ((*rs)[QStringLiteral("Paid")].toBool()) {
+                paid += value;
+                priceClass = QStringLiteral(" CLASS='paid'");
+                marker = QStringLiteral(" p");
+            } else {
+                priceClass = QStringLiteral(" CLASS='notpaid'");
+            }
+        }
+        const auto ddate = ReadDate(text("DDate"));
+        QString row = QStringLiteral("<TR><TD ALIGN='right'%1>%2</TD>").arg(cls).arg(rowNo);
+        row += QStringLiteral("<TD%1>").arg(cls) + (delivery ? QStringLiteral("Del") : QStringLiteral("Col")) + QStringLiteral("</TD>");
+        row += QStringLiteral("<TD ALIGN='right'%1>%2</TD>").arg(cls, Esc(text("SoNo")));
+        row += QStringLiteral("<TD ALIGN='center'%1>").arg(cls) + (ddate ? Weekday(*ddate) : QString()) +
+               QStringLiteral("&nbsp;") + (ddate ? DayText(*ddate) : Esc(text("DDate"))) + QStringLiteral("</TD>");
+        row += QStringLiteral("<TD%1>").arg(cls) + EscNbsp(text("BMobFind").trimmed()) + QStringLiteral("</TD>");
+        row += QStringLiteral("<TD ALIGN='right'%1>&pound;&nbsp;").arg(priceClass) + Money(value, "#.00") + marker +
+               QStringLiteral("</TD>");
+        row += QStringLiteral("<TD%1>").arg(cls) + Esc(text("DAdr")) + QStringLiteral("</TD></TR>");
+        page.Line(row);
+    }
+    grand += sum;
+    grandPaid += paid;
+    page.Line(HtmlTotalRow(QString(), sum, paid, 0));
+    page.Line(HtmlTotalRow(QStringLiteral("Grand Totals:"), grand, grandPaid, grand - grandPaid));
+    return page.Finish(QStringLiteral("<A HREF='http://www.corvane.example'>") + QString::fromLatin1(kProductName) +
+                       QStringLiteral("</A>, Ver ") + Esc(AppVersion()) + QStringLiteral(", ") +
+                       OwnerNotice(QString::fromLatin1(kOwnerNoticeHtml)));
+}
+
+} // namespace reports

@@ -1,0 +1,41 @@
+// Orders paid and not paid: the orders delivered in a range, chosen by payment, each with its
+// value with VAT, kept per station in the work table OrdNP of the company database (every So
+// column and Stn), shown as an HTML page grouped by lorry or printed through orderpaid.rpt.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace reports {
+
+enum class PaidChoice { None, // no option chosen: paid and unpaid alike
+                        Paid,
+                        Unpaid,
+                        Both };
+
+struct OrdNPChoice {
+    QDate from, to; // delivery dates, both included
+    PaidChoice paid = PaidChoice::None;
+    bool contact = true; // the parts of the details text
+    bool address = true;
+    bool tel = true;
+};
+
+// Replaces this station's rows of OrdNP with the orders delivered in the range of that payment.
+// Rows of a known skip type carry the value with VAT (SkipPr), the delivery lorry's registration
+// (BTelFind), the skip type's name (BMobFind), the details (DAdr) and CustomersNo 1; every row
+// has BPcFind "D" and Active 0. Returns the rows written.
+long BuildOrdNPTable(const OrdNPChoice& c);
+
+struct OrdNPPageChoice {
+    QString fromText, toText; // as on the form
+    QDate from, to;
+    PaidChoice paid = PaidChoice::None;
+};
+
+// Writes this station's OrdNP rows in ticket order as the page, a group wherever the lorry
+// changes, with paid and outstanding totals, and opens it in the browser. Returns the page's
+// path, or "" when there are no rows.
+QString WriteOrdNPHtml(const OrdNPPageChoice& c);
+
+} // namespace reports

@@ -1,0 +1,108 @@
+#include "reports/sonotinv.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "core/winapi.h"
+#include "db/db.h"
+#include "vb/vb.h"
+
+#include <QHash>
+
+using namespace core;
+using vb::Variant;
+
+namespace reports {
+
+QString SONotInvHeader()
+{
+    return QStringLiteral("      Customer    Ticket   Date     Skip       Status         Amount Delivery Address") +
+           QString(10, QLatin1Char(' '));
+}
+
+QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yield)
+{
+    // Orders of customers of the chosen kind; a reference that two customers share lists each
+    // order once.
+    QString where = QStringLiteral(" WHERE (InvNo < 1 OR InvNo Is Null) AND SO.CuRef IN (SELECT CuRef FROM Customers "
+                                   "WHERE %1Account)")
+                        .arg(c.house ? QStringLiteral("NOT ") : QString());
+    std::vector<Variant> params;
+    const QString dayOf = QStringLiteral("CDate(IIf([DDate] = '' Or [DDate] Is Null, [Date], [DDate]))");
+    QString d;
+    if (c.from) {
+        where += QStringLiteral(" AND ") + dayOf + QStringLiteral(" >= ?");
+        params.push_back(Variant::fromDate(vb::DateToSerial(*c.from)));
+        d = QStringLiteral("From: ") + c.fromText;
+    } else {
+        d = QStringLiteral("From: Start");
+    }
+    if (c.to) {
+        where += QStringLiteral(" AND ") + dayOf + QStringLiteral(" <= ?");
+        params.push_back(Variant::fromDate(vb::DateToSerial(*c.to)));
+        d += QStringLiteral(", To: ") + c.toText;
+    } else {
+        d += QStringLiteral(", To: End");
+    }
+    const QString ref = c.ref.toUpper();
+    if (!ref.isEmpty()) {
+        where += QStringLiteral(" AND SO.CuRef = ?");
+        params.push_back(ref);
+        d += QStringLiteral(", Ref: ") + ref;
+    }
+    if (c.showBlank) {
+        d += QStringLiteral(", Show Tickets With Blank Del Dates");
+    } else {
+        where += QStringLiteral(" AND NOT ([DDate] = '' OR [DDate] Is Null)");
+        d += QStringLiteral(", Don't Show Blank Del Dates");
+    }
+    const QString sql = QStringLiteral("SELECT SoNo, CuRef, DDate, TypesNo, Status, BAdr FROM SO") + where +
+                        QStringLiteral(" ORDER BY SO.CuRef, SoNo");
+
+    QString out;
+    if (IsDeveloperMode())
+        out += QLatin1Char('\n') + sql;
+    const QString h = SONotInvHeader();
+    auto rs = gDB->OpenRecordset(sql, params);
+    out += QLatin1Char('\n') + QString(h.size(), QLatin1Char('=')) + QStringLiteral("\n\n") + d + QLatin1Char('\n');
+    if (rs->Eof())
+        return out + QStringLiteral("Nothing to Invoice !\n");
+
+    // The values and skip names of all the orders at once.
+    QHash<int64_t, double> values;
+    auto totals = gDB->OpenRecordset(QStringLiteral("SELECT SoNo, Sum(Net) AS N, Sum(VATAmt) AS V FROM SOItems WHERE "
+                                                    "SoNo IN (SELECT SoNo FROM SO") +
+                                         where + QStringLiteral(") GROUP BY SoNo"),
+                                     params);
+    for (; !totals->Eof(); totals->MoveNext())
+        values.insert((*totals)[0].toLong(), (*totals)[1].toDouble() + (*totals)[2].toDouble());
+    QHash<int64_t, QString> skips;
+    auto types = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
+    for (; !types->Eof(); types->MoveNext())
+        skips.insert((*types)[0].toLong(), (*types)[1].toString());
+
+    out += h + QLatin1Char('\n') + QString(h.size(), QLatin1Char('-')) + QLatin1Char('\n');
+    QString previous = QStringLiteral("#");
+    int n = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        ++n;
+        const int64_t soNo = (*rs)[0].toLong();
+        const QString cuRef = (*rs)[1].toString();
+        const QString ticket = vb::Format(double(soNo), QStringLiteral("#,###"));
+        QString line = PadLeft(QString::number(n), 4) + QStringLiteral(". ");
+        line += cuRef == previous ? PadLeft(ticket, 18) : PadRight(cuRef, 10) + PadLeft(ticket, 8);
+        const int64_t typesNo = (*rs)[3].toLong();
+        line += QLatin1Char(' ') + PadRight((*rs)[2].toString(), 10) + QLatin1Char(' ') +
+                PadRight(typesNo > 0 ? skips.value(typesNo) : QString(), 10) + QLatin1Char(' ') +
+                PadRight(StatusLongName(int((*rs)[4].toLong())), 10) + QLatin1Char(' ') +
+                PadLeft(vb::Format(values.value(soNo, 0.0), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
+                PadRight(ProperCase((*rs)[5].toString()), 25) + QLatin1Char(' ');
+        out += line + QLatin1Char('\n');
+        previous = cuRef;
+        if (yield && n % 100 == 0)
+            yield();
+    }
+    return out;
+}
+
+} // namespace reports

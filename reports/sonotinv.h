@@ -1,0 +1,27 @@
+// Orders not yet invoiced: a fixed-width listing, one line per order grouped by customer, of
+// the orders of credit-account or house customers that carry no invoice number.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace reports {
+
+struct SONotInvChoice {
+    std::optional<QDate> from, to; // delivery dates (the order date for an order without one); none: open
+    QString fromText, toText; // as typed, for the description line
+    QString ref; // one customer's reference; "" for all
+    bool house = false; // house customers instead of credit-account ones
+    bool showBlank = false; // also orders without a delivery date
+};
+
+// The listing's column header: 95 characters.
+QString SONotInvHeader();
+
+// The block a run adds to the log: a rule, the description, the header and the lines, or
+// "Nothing to Invoice !". yield runs every few lines so the window stays live.
+QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yield = {});
+
+} // namespace reports

@@ -1,0 +1,154 @@
+#include "reports/daybook.h"
+#include "reports/htmlpage.h"
+#include "reports/tests/fixture.h"
+
+using namespace reports;
+using namespace reports::testing;
+
+namespace {
+
+class DayBookTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        addOrders();
+    }
+    DayBookChoice march() { return {QDate(2024, 3, 1), QDate(2024, 3, 31), "", "", true, true, true, true}; }
+    QStringList dayBook(const QString& station = "ST1")
+    {
+        return rows("SELECT SoNo, BPcFind, DDate, SkipPr, BTelFind, BMobFind, DBLink FROM DayBook WHERE Stn = ? "
+                    "ORDER BY BPcFind DESC, SoNo",
+                    {station});
+    }
+};
+
+TEST_F(DayBookTest, DeliveriesAndCollectionsOfTheRangeWithValuesAndLorries)
+{
+    EXPECT_EQ(BuildDayBookTable(march()), 5);
+    EXPECT_EQ(dayBook(), QStringList({
+                             "1|D|02/03/2024|120|AB12 CDE|6yd|1",
+                             "2|D|04/03/2024|96|AB12 CDE|8 yd|1",
+                             "3|D|10/3/2024|0||6yd|1",
+                             "1|C|05/03/2024|120|XY34 ZZZ|6yd|1",
+                             // a skip type that no longer exists: the order's own values stay
+                             "4|C|03/03/2024|7.5|OWN|own|1",
+                         }));
+}
+
+TEST_F(DayBookTest, SkipAndLorryFilters)
+{
+    struct Case {
+        const char* skip;
+        const char* lorry;
+        QStringList rows;
+    } cases[] = {
+        {"8 yd", "", {"2|D"}},
+        {"", "AB12 CDE", {"1|D", "2|D", "4|C"}},
+        {" 6yd ", "XY34 ZZZ", {"1|C"}},
+        {"nothing", "", {}},
+        {"", "NO SUCH", {}},
+    };
+    for (const Case& c : cases) {
+        DayBookChoice choice = march();
+        choice.skip = c.skip;
+        choice.lorry = c.lorry;
+        BuildDayBookTable(choice);
+        EXPECT_EQ(rows("SELECT SoNo, BPcFind FROM DayBook ORDER BY BPcFind DESC, SoNo"), c.rows)
+            << c.skip << " / " << c.lorry;
+    }
+}
+
+TEST_F(DayBookTest, EachStationKeepsItsOwnRows)
+{
+    BuildDayBookTable(march());
+    core::gStationID = "ST2";
+    BuildDayBookTable({QDate(2024, 2, 1), QDate(2024, 2, 29), "", "", true, true, true, true});
+    EXPECT_EQ(dayBook("ST2"), QStringList({"4|D|20/02/2024|7.5|OWN|own|1"}));
+    EXPECT_EQ(dayBook("ST1").size(), 5);
+    // A range the wrong way round leaves the station with nothing, the other station untouched.
+    BuildDayBookTable({QDate(2024, 2, 29), QDate(2024, 2, 1), "", "", true, true, true, true});
+    EXPECT_TRUE(dayBook("ST2").isEmpty());
+    EXPECT_EQ(dayBook("ST1").size(), 5);
+}
+
+TEST(DayBookDetails, PartsOfTheDetailsText)
+{
+    const OrderParties o{"acme SITE", "bob jones", "Acme", "Acc Dept", "9 office rd", " LS9 9ZZ",
+                         "1 high st, leeds", "LS1 1AA", "0113 000", "07700 1"};
+    const OrderParties same{"", "", "billing name", "BILLING NAME", "1 High St,Leeds", "LS1", "1 HIGH ST LEEDS", "LS1",
+                            "", ""};
+    struct Case {
+        const OrderParties& o;
+        bool contact, bAdr, adr, tel;
+        const char* text;
+    } cases[] = {
+        {o, true, true, true, true,
+         "Acme Site, Bob Jones, B: 9 Office Rd, LS9 9ZZ, D: 1 High St, Leeds, LS1 1AA, 0113 000, 07700 1"},
+        {o, false, false, true, false, "D: 1 High St, Leeds, LS1 1AA"},
+        {o, true, false, false, false, "Acme Site, Bob Jones"},
+        // no delivery name or contact: the billing pair; a contact equal to the name is left out
+        {same, true, true, true, false, "Billing Name, 1 High St Leeds, LS1"},
+        {same, false, true, false, false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DayBookDetails(c.o, {{}, {}, "", "", c.contact, c.bAdr, c.adr, c.tel}), c.text) << c.text;
+}
+
+TEST_F(DayBookTest, PageGroupsByLorryWithTotals)
+{
+    exec("UPDATE So SET Exch = 77 WHERE SoNo = 2");
+    exec("UPDATE So SET TypesNo = 1 WHERE SoNo = 4"); // its collection by AB12 CDE on 03/03
+    BuildDayBookTable(march());
+    const QString path = WriteDayBookHtml({"1/3/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "", "", true, true});
+    ASSERT_EQ(launched, QStringList({pageUrl(path)}));
+    EXPECT_TRUE(path.endsWith("/DB_ST1.htm"));
+    const QStringList lines = readFile(path).split("\r\n");
+    const QStringList titles = lines.filter("<DIV CLASS='title'>");
+    ASSERT_EQ(titles.size(), 3);
+    EXPECT_TRUE(titles[0].startsWith("<DIV CLASS='title'>Day Book: Fri 1/3/2024 - Sun 31/03/2024 No Lorry</DIV>"));
+    EXPECT_TRUE(titles[1].contains(" AB12 CDE</DIV>"));
+    EXPECT_TRUE(titles[2].contains(" XY34 ZZZ</DIV>"));
+    // Rows counted over the page: the No Lorry delivery is row 1, the AB12 CDE rows 2 to 4.
+    EXPECT_EQ(lines.filter("<TD ALIGN='right'>1</TD><TD ALIGN='right'>3</TD><TD>Del</TD>").size(), 1);
+    EXPECT_EQ(lines.filter("<TD ALIGN='right' CLASS='even'>2</TD><TD ALIGN='right' CLASS='even'>1</TD>").size(), 1);
+    EXPECT_EQ(lines.filter("<TD CLASS='even'>EX<br />77</TD>").size(), 1);
+    EXPECT_EQ(lines.filter("<TD ALIGN='right' CLASS='paid'>&pound;&nbsp;120.00 p</TD>").size(), 1);
+    EXPECT_EQ(lines.filter("<TD ALIGN='right' CLASS='notpaid'>&pound;&nbsp;96.00 &nbsp;</TD>").size(), 1);
+    EXPECT_EQ(lines.filter("<TD CLASS='even'>8&nbsp;yd</TD>").size(), 1);
+    // Values from the orders are escaped; order 1's notes follow its delivery and its collection.
+    EXPECT_EQ(lines.filter("Notes: Gate &lt;code&gt; &amp; key</TD></TR>").size(), 2);
+    EXPECT_EQ(lines.filter("<code>").size(), 0);
+    const QStringList totals = lines.filter("CLASS='total'");
+    ASSERT_EQ(totals.size(), 4);
+    EXPECT_TRUE(totals[0].contains("'right' CLASS='total'>Total:</TD><TD CLASS='total'>&pound;&nbsp;.00</TD><TD "
+                                   "CLASS='total'> Paid: &pound; .00</TD></TR></TABLE><BR><BR>"));
+    EXPECT_TRUE(totals[1].contains(">Total:</TD><TD CLASS='total'>&pound;&nbsp;216.00</TD><TD CLASS='total'> Paid: "
+                                   "&pound; 120.00</TD></TR></TABLE><BR><BR>"));
+    EXPECT_TRUE(totals[2].startsWith("<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Total:</TD><TD "
+                                     "CLASS='total'>&pound;&nbsp;.00"));
+    EXPECT_EQ(totals[3], "<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Grand Totals:</TD><TD "
+                         "CLASS='total'>&pound;&nbsp;216.00</TD><TD CLASS='total'> Paid: &pound; 120.00</TD></TR>");
+    EXPECT_TRUE(lines.filter("</BODY></HTML>").value(0).startsWith("</TABLE><DIV CLASS='copy'>Ver "));
+}
+
+TEST_F(DayBookTest, PageWithoutItemNumbersNotesOrRows)
+{
+    BuildDayBookTable(march());
+    core::gSiteCode = "HSTR01";
+    const QString path = WriteDayBookHtml({"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "6yd", "",
+                                           false, false});
+    const QString page = readFile(path);
+    EXPECT_FALSE(page.contains("<TH ALIGN='right'>No</TH>"));
+    EXPECT_FALSE(page.contains("Notes:"));
+    EXPECT_TRUE(page.contains(" No Lorry [6yd]</DIV>"));
+    EXPECT_TRUE(page.contains("<TH ALIGN='center'>Tip</TH><TH ALIGN='center'>&pound;</TH><TH ALIGN='center'>E/P</TH>"));
+    EXPECT_TRUE(page.contains("<TR><TD COLSPAN='4' ALIGN='right' CLASS='total'>Grand Totals:"));
+
+    BuildDayBookTable({QDate(2025, 1, 1), QDate(2025, 1, 31), "", "", true, true, true, true});
+    launched.clear();
+    EXPECT_EQ(WriteDayBookHtml({"01/01/2025", "31/01/2025", QDate(2025, 1, 1), QDate(2025, 1, 31), "", "", true, true}), "");
+    EXPECT_TRUE(launched.isEmpty());
+}
+
+} // namespace

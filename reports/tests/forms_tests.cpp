@@ -1,0 +1,273 @@
+#include "core/dates.h"
+#include "reports/frmDayBook.h"
+#include "reports/frmInvLstRpt.h"
+#include "reports/frmRepPaid.h"
+#include "reports/frmSONotInv.h"
+#include "reports/frmWkCustBalRpt.h"
+#include "reports/install.h"
+#include "reports/tests/fixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using namespace reports;
+using namespace reports::testing;
+using core::GetOpt;
+using core::SetOpt;
+using testsupport::click;
+
+namespace {
+
+class FormsTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        addOrders();
+        addInvoices();
+    }
+    // Expects the preview of a report, and closes it.
+    void expectPreview() { modals.expectForm("frmRViewer", [](QDialog*) { return 0; }); }
+    void checkModals() { EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString(); }
+    QString formula(const char* name) { return core::gReport->FormulaText(name); }
+    ui::ScriptedModals modals;
+};
+
+TEST_F(FormsTest, DayBookRemembersItsChoicesPerStation)
+{
+    {
+        frmDayBook form;
+        for (QCheckBox* b : {form.chkContact, form.chkBAdr, form.chkAdr, form.chkTel, form.chkNotes, form.chkItmNo,
+                             form.chkPreview})
+            EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+        EXPECT_EQ(form.cboPrinter->currentText(), "");
+        EXPECT_EQ(form.txtFrom->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        EXPECT_EQ(form.cboLorry->count(), 3); // the "no lorry" row and two on the road
+        EXPECT_EQ(form.cboSkip->currentText(), "");
+        form.chkNotes->setChecked(false);
+        form.txtFrom->setText("01/01/2030");
+        form.txtTo->setText("02/01/2030");
+        modals.expectMsg("No Enteries found between 01/01/2030 and 02/01/2030 !", ui::vbOK, "Day Book");
+        click(&form, "cmdBrowse");
+        EXPECT_FALSE(form.isVisible());
+    }
+    checkModals();
+    EXPECT_EQ(GetOpt("ST1", "DayBookNotes"), "False");
+    EXPECT_EQ(GetOpt("ST1", "DayBookItmNo"), "True");
+    SetOpt("ST1", "DayBookTel", "false");
+    frmDayBook again;
+    EXPECT_FALSE(again.chkNotes->isChecked());
+    EXPECT_TRUE(again.chkTel->isChecked());
+}
+
+TEST_F(FormsTest, DayBookBrowsesAndReports)
+{
+    frmDayBook form;
+    form.txtFrom->setText("1/3/2024");
+    form.txtTo->setText("31/03/2024");
+    form.chkItmNo->setChecked(false);
+    struct Case {
+        const char* siteCode;
+        const char* file;
+    } cases[] = {{"", "daybook.rpt"}, {"HSTR01", "daybook_hst.rpt"}, {"hstr01", "daybook.rpt"}};
+    for (const Case& c : cases) {
+        core::gSiteCode = c.siteCode;
+        expectPreview();
+        click(&form, "cmdRep");
+        EXPECT_TRUE(core::gReport->FileName().endsWith(QString("/") + c.file)) << c.siteCode;
+        EXPECT_EQ(formula("CRITERIA"), "\"From: 01/03/2024 to 31/03/2024\"");
+        EXPECT_EQ(formula("SHOWITMMO"), "\"NO\"");
+        EXPECT_EQ(formula("SHOWNOTES"), "\"YES\"");
+        EXPECT_EQ(formula("STATION"), "\"ST1\"");
+        EXPECT_TRUE(core::gReport->Run()->pages[0].texts("GH1").contains("AB12 CDE"));
+    }
+    checkModals();
+
+    form.txtTo->setText("32/03/2024");
+    modals.expectMsg("The To date \"32/03/2024\" is not a date.", ui::vbOK, "Day Book");
+    click(&form, "cmdBrowse");
+    checkModals();
+    EXPECT_TRUE(launched.isEmpty());
+
+    form.txtTo->setText("31/03/2024");
+    click(&form, "cmdBrowse");
+    EXPECT_EQ(launched, QStringList({pageUrl(core::gAppPath + "DB_ST1.htm")}));
+}
+
+TEST_F(FormsTest, InvoiceListChoicesAndRun)
+{
+    {
+        frmInvLstRpt form;
+        const QDate today = QDate::currentDate();
+        EXPECT_TRUE(form.optCustom->isChecked());
+        EXPECT_EQ(form.dtFrom->date(), QDate(today.year(), today.month(), 1));
+        EXPECT_EQ(form.dtTo->date(), QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
+        EXPECT_EQ(form.cboOrdBy->currentText(), "");
+        EXPECT_FALSE(form.chkPreview->isChecked());
+        EXPECT_EQ(form.cboYear->count(), 6);
+        EXPECT_EQ(form.cboYear->itemText(0), QString::number(today.year()));
+
+        form.optCurMth->click();
+        form.cboPrinter->setEditText("Office");
+        form.cboOrdBy->setEditText("Invoice Number");
+        modals.expectMsg("There is no data to report on. Refine your criteria and try again.", ui::vbOK, "Invoice List");
+        click(&form, "cmdRep");
+        checkModals();
+        EXPECT_EQ(GetOpt("#Global", "InvList"), "C;;;Office;N;Invoice Number");
+
+        form.optCustom->click();
+        form.dtFrom->setDate(QDate(2024, 3, 1));
+        form.dtTo->setDate(QDate(2024, 3, 31));
+        form.chkPreview->setChecked(true);
+        expectPreview();
+        click(&form, "cmdRep");
+        checkModals();
+        EXPECT_EQ(formula("DATE-CRITERIA"), "\"From: 01/03/2024 to 31/03/2024\"");
+        EXPECT_EQ(core::gReport->Run()->pages[0].texts("RF"), QStringList({"Invoices:", "4", "Total:", "186.00"}));
+    }
+    SetOpt("#Global", "InvList", "S;Mar;2019;Office;Y;Account Reference");
+    frmInvLstRpt form;
+    EXPECT_TRUE(form.optSpfMth->isChecked());
+    EXPECT_EQ(form.cboMonth->currentText(), "March");
+    EXPECT_EQ(form.cboYear->currentText(), "2019");
+    EXPECT_TRUE(form.chkPreview->isChecked());
+    form.cboOrdBy->setEditText("Invoice Date");
+    form.optCurMth->click();
+    EXPECT_EQ(form.cboOrdBy->currentText(), "Account Reference");
+    form.optSpfMth->click();
+    form.cboYear->setEditText("twenty");
+    modals.expectMsg("Choose a month from the list and enter a year", ui::vbOK, "Invoice List");
+    click(&form, "cmdRep");
+    checkModals();
+}
+
+TEST_F(FormsTest, VatReportRefusesAnUnknownPaymentType)
+{
+    frmVATReport form;
+    EXPECT_EQ(form.cboPmtType->itemText(0), "ALL");
+    EXPECT_EQ(form.cboPmtType->itemText(1), "Unassigned");
+    EXPECT_EQ(form.cboPmtType->currentText(), "");
+    EXPECT_EQ(form.txtDtFrom->text(), QDate::currentDate().addDays(-7).toString("dd/MM/yyyy"));
+    for (const char* text : {"", "Bitcoin"}) {
+        form.cboPmtType->setEditText(text);
+        modals.expectMsg(QString("\"%1\" is not a payment type.").arg(text), ui::vbOK, "VAT Report");
+        click(&form, "cmdRep");
+    }
+    checkModals();
+    EXPECT_EQ(GetOpt("ST1", "VATRPT-PARAMS"), form.txtDtFrom->text() + ";" + form.txtDtTo->text() + ";Bitcoin;;N;N;");
+
+    form.txtDtFrom->setText("01/03/2024");
+    form.txtDtTo->setText("31/03/2024");
+    form.cboPmtType->setEditText("Card");
+    form.chkSummary->setChecked(true);
+    form.chkPreview->setChecked(true);
+    expectPreview();
+    click(&form, "cmdRep");
+    checkModals();
+    EXPECT_TRUE(core::gReport->FileName().endsWith("/vatreport-sum.rpt"));
+    EXPECT_EQ(formula("PMTTYPE-CRITERIA"), "\"Showing tickets assigend to Card\"");
+    EXPECT_EQ(core::gReport->Run()->pages[0].texts("RF"), QStringList({"All methods", "1", "80.00", "16.00", "96.00"}));
+    frmVATReport again;
+    EXPECT_EQ(again.cboPmtType->currentText(), "Card");
+    EXPECT_TRUE(again.chkSummary->isChecked());
+    EXPECT_EQ(again.txtDtFrom->text(), "01/03/2024");
+}
+
+TEST_F(FormsTest, WeeklyBalanceReport)
+{
+    frmWkCustBalRpt form;
+    EXPECT_EQ(form.txtCuTo->text(), "ZZZZZZZZZZ");
+    EXPECT_EQ(form.txtCUFrom->text(), "");
+    form.txtDtFrom->setText("01/03/2024");
+    form.txtDtTo->setText("31/03/2024");
+    form.chkPreview->setChecked(true);
+    expectPreview();
+    click(&form, "cmdRep");
+    checkModals();
+    EXPECT_EQ(GetOpt("ST1", "WCBRPT-PARAMS"), "01/03/2024;31/03/2024;;ZZZZZZZZZZ;N;;Y;");
+    EXPECT_EQ(formula("CUST-CRITERIA"), "\"Customer(s) | From: * to ZZZZZZZZZZ\"");
+    EXPECT_EQ(formula("PAID-CRITERIA"), "\"\"");
+    EXPECT_EQ(core::gReport->Run()->pages[0].texts("RF"), QStringList({"Total:", "108.00"}));
+}
+
+TEST_F(FormsTest, OrdersNotPaidFillsItsDatesAndSavesOnClose)
+{
+    SetOpt("ST1", "RepOrdNPPaidN", "Y");
+    SetOpt("ST1", "RepOrdNPAdr", "false");
+    {
+        frmRepPaid form;
+        EXPECT_TRUE(form.optNo->isChecked());
+        EXPECT_TRUE(form.chkAdr->isChecked());
+        form.txtTo->clear();
+        modals.expectMsg("No Enteries found between ", ui::vbOK, "Day Book");
+        click(&form, "cmdBrowse");
+        checkModals();
+        EXPECT_EQ(form.txtFrom->text(), core::FirstOfMonth());
+        EXPECT_EQ(form.txtTo->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        form.txtFrom->setText("01/03/2024");
+        form.txtTo->setText("31/03/2024");
+        click(&form, "cmdBrowse");
+        EXPECT_EQ(launched, QStringList({pageUrl(core::gAppPath + "DB_ST1.htm")}));
+        form.chkPreview->setChecked(true);
+        expectPreview();
+        click(&form, "cmdRep");
+        checkModals();
+        EXPECT_EQ(formula("REPTITLE"), "\"List of Unpaid Orders\"");
+        EXPECT_EQ(core::gReport->Run()->pages[0].texts("RF").mid(1, 1), QStringList({"96.00"}));
+        form.optBoth->setChecked(true);
+        form.reject();
+    }
+    EXPECT_EQ(GetOpt("ST1", "RepOrdNPFrom"), "01/03/2024");
+    EXPECT_EQ(GetOpt("ST1", "RepOrdNPPaidB"), "Y");
+    EXPECT_EQ(GetOpt("ST1", "RepOrdNPPaidN"), "N");
+    EXPECT_EQ(GetOpt("ST1", "RepOrdNPAdr"), "True");
+}
+
+TEST_F(FormsTest, OrdersNotInvoicedLogsEachRun)
+{
+    SetOpt("#Global", "SONotInvFrom", "01/03/2024");
+    {
+        frmSONotInv form;
+        EXPECT_EQ(form.txtFrom->text(), "01/03/2024");
+        EXPECT_TRUE(form.optTrade->isChecked());
+        form.optHouse->click();
+        EXPECT_FALSE(form.cboRef->isEnabled());
+        click(&form, "cmdRun");
+        click(&form, "cmdRun");
+        EXPECT_EQ(form.txtLog->toPlainText().count("HOUSE1"), 2);
+        EXPECT_TRUE(form.cmdRun->isEnabled());
+        click(&form, "cmdClear");
+        EXPECT_EQ(form.txtLog->toPlainText(), "");
+        form.txtFrom->setText("02/03/2024");
+        form.reject(); // the close box keeps the stored dates
+    }
+    EXPECT_EQ(GetOpt("#Global", "SONotInvFrom"), "01/03/2024");
+    frmSONotInv form;
+    form.txtFrom->setText("not a date");
+    modals.expectMsg("The From date \"not a date\" is not a date.");
+    click(&form, "cmdRun");
+    checkModals();
+    form.txtTo->setText("31/03/2024");
+    click(&form, "cmdExit");
+    EXPECT_EQ(GetOpt("#Global", "SONotInvTo"), "31/03/2024");
+}
+
+TEST_F(FormsTest, CommandsOfTheMainWindow)
+{
+    core::Registry reg;
+    Install(reg);
+    for (const char* name : {"mnuRptInvLst", "mnuReports_DB", "DayBook", "mnuReports_OrdNP", "mnuInv_SONotInv",
+                             "mnuReportWeekCustBal", "mnuReportVATReport"})
+        EXPECT_TRUE(reg.HasCommand(name)) << name;
+    modals.expectForm("frmDayBook", [](QDialog* d) {
+        EXPECT_EQ(frmDayBook::Instance(), d);
+        return 0;
+    });
+    reg.FindCommand("DayBook")();
+    checkModals();
+    EXPECT_EQ(frmDayBook::Instance(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "reports/ordnp.h"
+#include "reports/tests/fixture.h"
+
+using namespace reports;
+using namespace reports::testing;
+
+namespace {
+
+class OrdNPTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        addOrders();
+    }
+    OrdNPChoice march(PaidChoice paid) { return {QDate(2024, 3, 1), QDate(2024, 3, 31), paid, true, true, true}; }
+};
+
+TEST_F(OrdNPTest, OrdersDeliveredInTheRangeByPayment)
+{
+    struct Case {
+        PaidChoice paid;
+        QStringList rows;
+    } cases[] = {
+        {PaidChoice::Paid, {"1|D|0|120|AB12 CDE|6yd|1"}},
+        {PaidChoice::Unpaid, {"2|D|0|96|AB12 CDE|8 yd|1", "3|D|0|0||6yd|1"}},
+        {PaidChoice::Both, {"1|D|0|120|AB12 CDE|6yd|1", "2|D|0|96|AB12 CDE|8 yd|1", "3|D|0|0||6yd|1"}},
+        {PaidChoice::None, {"1|D|0|120|AB12 CDE|6yd|1", "2|D|0|96|AB12 CDE|8 yd|1", "3|D|0|0||6yd|1"}},
+    };
+    for (const Case& c : cases) {
+        BuildOrdNPTable(march(c.paid));
+        EXPECT_EQ(rows("SELECT SoNo, BPcFind, Active, SkipPr, BTelFind, BMobFind, CustomersNo FROM OrdNP WHERE Stn = 'ST1' "
+                       "ORDER BY SoNo"),
+                  c.rows)
+            << int(c.paid);
+    }
+    // The details: contact, name, address and postcode, telephones, all in proper case.
+    EXPECT_EQ(scalar("SELECT DAdr FROM OrdNP WHERE SoNo = 1").toString(),
+              "Bob Jones, Acme Site, 1 High St, Leeds, Ls1 1Aa, 0113 000");
+    // An order of an unknown skip type keeps its own values.
+    BuildOrdNPTable({QDate(2024, 2, 1), QDate(2024, 2, 29), PaidChoice::Both, true, true, true});
+    EXPECT_EQ(rows("SELECT SoNo, BPcFind, SkipPr, BTelFind, BMobFind, DAdr FROM OrdNP"),
+              QStringList({"4|D|7.5|OWN|own|Own Address"}));
+}
+
+TEST_F(OrdNPTest, PageInTicketOrderWithOutstandingTotal)
+{
+    exec("UPDATE So SET DLorry = 3 WHERE SoNo = 2");
+    exec("UPDATE So SET DLorry = 2, DDate = '06/03/2024', TypesNo = 1 WHERE SoNo = 4");
+    BuildOrdNPTable(march(PaidChoice::Both));
+    const QString path =
+        WriteOrdNPHtml({"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both});
+    ASSERT_EQ(launched, QStringList({pageUrl(path)}));
+    const QStringList lines = readFile(path).split("\r\n");
+    // Tickets 1 (AB12), 2 (XY34), 3 (none), 4 (AB12 again): four groups, the lorry of ticket 1 twice.
+    const QStringList titles = lines.filter("<DIV CLASS='title'>");
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_TRUE(titles[0].startsWith("<DIV CLASS='title'>List of Paid and Unpaid Orders: Fri 01/03/2024 - Sun "
+                                     "31/03/2024 AB12 CDE</DIV>"));
+    EXPECT_TRUE(titles[2].contains(" No Lorry</DIV>"));
+    EXPECT_TRUE(titles[3].contains(" AB12 CDE</DIV>"));
+    EXPECT_EQ(lines.filter("<TD ALIGN='right' CLASS='paid'>&pound;&nbsp;120.00 p</TD>").size(), 1);
+    EXPECT_EQ(lines.filter("<TD ALIGN='right' CLASS='even'>&pound;&nbsp;.00 &nbsp;</TD>").size(), 0);
+    EXPECT_EQ(lines.filter("<TD ALIGN='right'>&pound;&nbsp;.00 &nbsp;</TD>").size(), 1);
+    const QStringList totals = lines.filter("CLASS='total'");
+    ASSERT_EQ(totals.size(), 5);
+    EXPECT_FALSE(totals[0].contains("Outstanding"));
+    EXPECT_EQ(totals[4], "<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Grand Totals:</TD><TD CLASS='total'>"
+                         "&pound;&nbsp;312.00</TD><TD CLASS='total'> Paid: &pound; 120.00 Outstanding: &pound; "
+                         "192.00</TD></TR>");
+    EXPECT_TRUE(lines.filter("</BODY></HTML>").value(0).contains("</A>, Ver "));
+}
+
+} // namespace

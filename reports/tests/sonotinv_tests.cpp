@@ -1,0 +1,67 @@
+#include "core/text.h"
+#include "reports/sonotinv.h"
+#include "reports/tests/fixture.h"
+
+using namespace reports;
+using namespace reports::testing;
+using core::PadLeft;
+using core::PadRight;
+
+namespace {
+
+class SONotInvTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        addOrders();
+        exec("UPDATE So SET BAdr = '9 office rd, a very long street name' WHERE SoNo = 1");
+        order(6, "12/03/2024", "ACME", "", 0, "", 0, 2, false, 0, 0, 5);
+    }
+    static QString line(int n, const QString& ref, int ticket, const QString& date, const QString& skip,
+                        const QString& status, const QString& amount, const QString& address)
+    {
+        const QString t = QString::number(ticket);
+        return PadLeft(QString::number(n), 4) + ". " + (ref.isEmpty() ? PadLeft(t, 18) : PadRight(ref, 10) + PadLeft(t, 8)) +
+               " " + PadRight(date, 10) + " " + PadRight(skip, 10) + " " + PadRight(status, 10) + " " + PadLeft(amount, 10) +
+               " " + PadRight(address, 25) + " ";
+    }
+    static QString block(const QString& description, const QStringList& lines)
+    {
+        const QString h = SONotInvHeader();
+        return "\n" + QString(95, '=') + "\n\n" + description + "\n" + h + "\n" + QString(95, '-') + "\n" + lines.join("\n") + "\n";
+    }
+};
+
+TEST_F(SONotInvTest, ListingsOfOrdersNotInvoiced)
+{
+    EXPECT_EQ(SONotInvHeader().size(), 95);
+    SONotInvChoice credit;
+    EXPECT_EQ(SONotInvListing(credit),
+              block("From: Start, To: End, Don't Show Blank Del Dates",
+                    {line(1, "ACME", 1, "02/03/2024", "6yd", "Collected", "120.00", "9 Office Rd, A Very Long"),
+                     line(2, "", 2, "04/03/2024", "8 yd", "Delivered", "96.00", ""),
+                     // a reference two customers share: its order once
+                     line(3, "DUP", 4, "20/02/2024", "", "Collection", "96.00", "")}));
+
+    SONotInvChoice march{QDate(2024, 3, 1), QDate(2024, 3, 31), "01/03/2024", "31/03/2024", "acme", false, true};
+    EXPECT_EQ(SONotInvListing(march),
+              block("From: 01/03/2024, To: 31/03/2024, Ref: ACME, Show Tickets With Blank Del Dates",
+                    {line(1, "ACME", 1, "02/03/2024", "6yd", "Collected", "120.00", "9 Office Rd, A Very Long"),
+                     line(2, "", 2, "04/03/2024", "8 yd", "Delivered", "96.00", ""),
+                     line(3, "", 6, "", "8 yd", "Ordered", ".00", "")}));
+
+    SONotInvChoice house;
+    house.house = true;
+    house.from = QDate(2024, 3, 10);
+    house.fromText = "10/03/2024";
+    EXPECT_EQ(SONotInvListing(house),
+              block("From: 10/03/2024, To: End, Don't Show Blank Del Dates",
+                    {line(1, "HOUSE1", 3, "10/3/2024", "6yd", "Delivery A", ".00", "Flat 2, The Mews")}));
+
+    house.ref = "ACME";
+    EXPECT_EQ(SONotInvListing(house), "\n" + QString(95, '=') + "\n\nFrom: 10/03/2024, To: End, Ref: ACME, Don't Show "
+                                                                 "Blank Del Dates\nNothing to Invoice !\n");
+}
+
+} // namespace
