@@ -149,17 +149,17 @@ long BuildWeekCustBal(const WeekCustBalChoice& c)
 
 // ---- VAT report ----
 
-std::optional<std::optional<int>> PaymentTypeFilter(const QString& text)
+std::optional<int> PaymentTypeFilter(const QString& text)
 {
     const QString upper = text.toUpper();
     if (upper == QLatin1String("ALL"))
-        return std::optional<int>();
+        return kAllPaymentTypes;
     if (upper == QLatin1String("UNASSIGNED"))
-        return std::optional<int>(0);
+        return 0;
     const int32_t no = refdata::GetPmtTypeNo(text);
     if (no <= 0)
         return std::nullopt;
-    return std::optional<int>(no);
+    return int(no);
 }
 
 QString PaymentTypeCriteria(const QString& text)
@@ -171,14 +171,14 @@ QString PaymentTypeCriteria(const QString& text)
     return QStringLiteral("Showing tickets assigend to ") + text;
 }
 
-long BuildVatReport(const QDate& from, const QDate& to, std::optional<int> pmtTypesNo)
+long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo)
 {
     QString sql = QStringLiteral("SELECT SoNo, [Date], BAdr, PmtTypesNo, Paid FROM [So] WHERE CDate([Date]) >= ? AND "
                                  "CDate([Date]) <= ?");
     std::vector<Variant> params{DateValue(from), DateValue(to)};
-    if (pmtTypesNo) {
+    if (pmtTypesNo != kAllPaymentTypes) {
         sql += QStringLiteral(" AND PmtTypesNo = ?");
-        params.push_back(*pmtTypesNo);
+        params.push_back(pmtTypesNo);
     }
     auto rs = gDB->OpenRecordset(sql + QStringLiteral(" ORDER BY SoNo"), params);
     if (rs->Eof())

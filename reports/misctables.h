@@ -50,17 +50,19 @@ long BuildWeekCustBal(const WeekCustBalChoice& c);
 
 // ---- VAT report ----
 
-// The payment type a text chooses: "ALL" (any case) all orders (nullopt inside), "UNASSIGNED"
-// the orders without one (0), else the payment type of that name. A text that names no payment
-// type is none of these: nullopt.
-std::optional<std::optional<int>> PaymentTypeFilter(const QString& text);
+// Every payment type, for the VAT report's filter.
+inline constexpr int kAllPaymentTypes = -1;
+// The payment type a text chooses: "ALL" (any case) kAllPaymentTypes, "UNASSIGNED" the orders
+// without one (0), else the payment type of that name. A text that names no payment type is
+// none of these: nothing.
+std::optional<int> PaymentTypeFilter(const QString& text);
 // The report's PMTTYPE-CRITERIA text for the box's text (case counts).
 QString PaymentTypeCriteria(const QString& text);
 
 // Replaces this station's rptVATReport rows with the orders dated in the range of the chosen
-// payment type (nullopt: all), in ticket order. Returns the rows written; with none, the table
-// keeps this station's earlier rows.
-long BuildVatReport(const QDate& from, const QDate& to, std::optional<int> pmtTypesNo);
+// payment type (or kAllPaymentTypes), in ticket order. Returns the rows written; with none, the
+// table keeps this station's earlier rows.
+long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo);
 
 // ---- The tables ----
 

@@ -76,11 +76,11 @@ TEST_F(MiscTablesTest, PaymentTypeChoices)
     struct Case {
         const char* text;
         bool known;
-        int pmtType; // -1: every payment type
+        int pmtType;
         const char* criteria;
     } cases[] = {
-        {"ALL", true, -1, "Showing ALL Payment Methods including Unassigned Tickets"},
-        {"all", true, -1, "Showing tickets assigend to all"},
+        {"ALL", true, kAllPaymentTypes, "Showing ALL Payment Methods including Unassigned Tickets"},
+        {"all", true, kAllPaymentTypes, "Showing tickets assigend to all"},
         {"Unassigned", true, 0, "Showing tickets with no Payment Method assigned"},
         {"UNASSIGNED", true, 0, "Showing tickets assigend to UNASSIGNED"},
         {"Card", true, 3, "Showing tickets assigend to Card"},
@@ -92,7 +92,7 @@ TEST_F(MiscTablesTest, PaymentTypeChoices)
         const auto filter = PaymentTypeFilter(c.text);
         ASSERT_EQ(filter.has_value(), c.known) << c.text;
         if (c.known) {
-            EXPECT_EQ(filter->value_or(-1), c.pmtType) << c.text;
+            EXPECT_EQ(*filter, c.pmtType) << c.text;
         }
         EXPECT_EQ(PaymentTypeCriteria(c.text), c.criteria);
     }
@@ -101,7 +101,7 @@ TEST_F(MiscTablesTest, PaymentTypeChoices)
 TEST_F(MiscTablesTest, VatRowsAndTheSummaryByPaymentType)
 {
     exec("UPDATE So SET BAdr = '9 Office Rd' WHERE SoNo = 1");
-    EXPECT_EQ(BuildVatReport(mar1, mar31, std::nullopt), 4);
+    EXPECT_EQ(BuildVatReport(mar1, mar31, kAllPaymentTypes), 4);
     EXPECT_EQ(rows(*misc, "SELECT OrderDate, Ticket, Address, Net, VAT, Total, Method, Paid FROM rptVATReport "
                           "WHERE Stn = 'ST1' ORDER BY SortNo"),
               QStringList({"01/03/2024|1|9 Office Rd|100|20|120|Cash|Y", "03/03/2024|2||80|16|96|Card|N",
