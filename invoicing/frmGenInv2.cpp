@@ -42,15 +42,12 @@ QString Today() { return vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy"
 
 } // namespace
 
-frmGenInv2::frmGenInv2(QWidget* owner) : QDialog(owner)
+frmGenInv2::frmGenInv2(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenInv2"), kSubject)
 {
-    setObjectName(QStringLiteral("frmGenInv2"));
 
     auto* fraSelect = new QGroupBox(QStringLiteral(" Select "), this);
-    txtFrom = MakeTextBox(fraSelect, QStringLiteral("txtFrom"), 10);
-    cmdDFrLUp = MakeButton(fraSelect, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    txtTo = MakeTextBox(fraSelect, QStringLiteral("txtTo"), 10);
-    cmdDToLUp = MakeButton(fraSelect, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    txtFrom = MakeDateBox(fraSelect, QStringLiteral("txtFrom"), QStringLiteral("cmdDFrLUp"), cmdDFrLUp);
+    txtTo = MakeDateBox(fraSelect, QStringLiteral("txtTo"), QStringLiteral("cmdDToLUp"), cmdDToLUp);
     optTrade = new QRadioButton(QStringLiteral("Credit A/C"), fraSelect);
     optTrade->setObjectName(QStringLiteral("optTrade"));
     optHouse = new QRadioButton(QStringLiteral("House A/C"), fraSelect);
@@ -78,14 +75,12 @@ frmGenInv2::frmGenInv2(QWidget* owner) : QDialog(owner)
     sel->addWidget(chkInvPerTkt, 4, 1);
 
     auto* fraRun = new QGroupBox(this);
-    txtInvDt = MakeTextBox(fraRun, QStringLiteral("txtInvDt"), 10);
-    cmdInvDt = MakeButton(fraRun, QStringLiteral("cmdInvDt"), QStringLiteral("..."));
+    txtInvDt = MakeDateBox(fraRun, QStringLiteral("txtInvDt"), QStringLiteral("cmdInvDt"), cmdInvDt);
     cmdRun = MakeButton(fraRun, QStringLiteral("cmdRun"), QStringLiteral("&Generate"));
     cmdDel = MakeButton(fraRun, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
     cmdHelp = MakeButton(fraRun, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     cmdExit = MakeButton(fraRun, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
-    txtDisp = MakeShowBox(fraRun, QStringLiteral("txtDisp"), QStringLiteral(" Weigh Bridge Ticket Being Processed "));
-    txtDisp->setFrame(false);
+    MakeLog(fraRun);
     auto* run = new QGridLayout(fraRun);
     run->addWidget(MakeLabel(fraRun, QStringLiteral("Inv Date:")), 0, 0);
     run->addWidget(txtInvDt, 0, 1);
@@ -99,7 +94,6 @@ frmGenInv2::frmGenInv2(QWidget* owner) : QDialog(owner)
     lblStatus = MakeLabel(this, QString(), QStringLiteral("lblStatus"));
     lblStatus->setAlignment(Qt::AlignCenter);
     lblStatus->setStyleSheet(QStringLiteral("color: blue"));
-    txtLog = MakeLogBox(this, QStringLiteral("txtLog"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(fraSelect);
@@ -112,11 +106,8 @@ frmGenInv2::frmGenInv2(QWidget* owner) : QDialog(owner)
 
     connect(optTrade, &QRadioButton::clicked, this, [this] { EnableCustomerFilter(); });
     connect(optHouse, &QRadioButton::clicked, this, [this] { EnableCustomerFilter(); });
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
-    connect(cmdInvDt, &QPushButton::clicked, this, [this] { pickDate(txtInvDt); });
     connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { ZapLog(); });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
@@ -125,7 +116,6 @@ frmGenInv2::frmGenInv2(QWidget* owner) : QDialog(owner)
     setWindowTitle(MakeCaption(kSubject));
     ui::WaitCursor wait;
     m_noRunYet = true;
-    m_logPath = gDataDir + QStringLiteral("GenInv.Log");
     txtFrom->setText(GetOpt(kGlobal, QStringLiteral("GenInv2From")));
     txtTo->setText(GetOpt(kGlobal, QStringLiteral("GenInv2To")));
     const QDate today = QDate::currentDate();
@@ -141,24 +131,13 @@ frmGenInv2::frmGenInv2(QWidget* owner) : QDialog(owner)
     chkExclPaid->setChecked(true);
     EnableCustomerFilter();
     txtInvDt->setText(Today());
-    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
     chkInvPerTkt->setChecked(SettingFlag(GetOpt(kGlobal, QStringLiteral("GenInv2InvPerTkt"))));
     {
         auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE Account ORDER BY CuRef"));
         FillComboFromRecordset(cboRef, rs.get(), QStringLiteral("CuRef"), QString(), QStringLiteral("CustomersNo"), true);
         cboRef->setCurrentIndex(-1);
     }
-    if (FileExists(m_logPath))
-        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
-}
-
-void frmGenInv2::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        cmdExit_Click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    OpenLogFile(QStringLiteral("GenInv.Log"));
 }
 
 // The title bar closes without saving anything, but not while a run is waiting for the save lock.
@@ -177,30 +156,14 @@ void frmGenInv2::EnableCustomerFilter()
     cboRef->setEnabled(optTrade->isChecked());
 }
 
-void frmGenInv2::pickDate(QLineEdit* box)
-{
-    // A box that holds no date opens the picker on today.
-    const auto serial = vb::ParseDate(box->text());
-    const QDate start = serial && !box->text().trimmed().isEmpty() ? vb::SerialToDate(*serial) : QDate::currentDate();
-    const QString picked = frmDtLu::GetDate(shell::MainWindow(), start);
-    if (!picked.isEmpty())
-        box->setText(picked);
-}
-
 void frmGenInv2::cmdRun_Click()
 {
     if (m_running)
         return;
     // A date that cannot be one is refused before anything runs; empty period boxes leave the
     // generators to do nothing, as they always have.
-    for (auto [box, label] : {std::pair{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}) {
-        const QString text = box->text().trimmed();
-        if (!text.isEmpty() && !vb::IsDate(text)) {
-            ui::MsgBox(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(label), text), ui::vbExclamation, kSubject);
-            box->setFocus();
-            return;
-        }
-    }
+    if (!DatesAreDates({{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}))
+        return;
     RunParams p;
     p.from = txtFrom->text();
     p.to = txtTo->text();
@@ -242,36 +205,14 @@ void frmGenInv2::cmdRun_Click()
             return;
         }
     }
-    if (!result.log.isEmpty()) {
-        QString text = txtLog->toPlainText();
-        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-            text += QLatin1Char('\n');
-        text += result.log.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        txtLog->setPlainText(text);
-    }
+    if (!result.log.isEmpty())
+        AppendLog(result.log);
     if (result.ran)
         m_noRunYet = false;
     if (kind == GeneratorKind::AccountByCustomer || kind == GeneratorKind::HouseForPeriod) {
         txtLog->setFocus();
         txtLog->moveCursor(QTextCursor::End);
     }
-}
-
-void frmGenInv2::cmdDel_Click()
-{
-    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
-                   kSubject)
-        != ui::vbOK)
-        return;
-    if (!FileExists(m_logPath))
-        return;
-    QFile::remove(m_logPath);
-    if (FileExists(m_logPath))
-        txtDisp->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
-    else
-        txtDisp->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
-    txtLog->clear();
-    txtDisp->setToolTip(QStringLiteral(" ") + txtDisp->text() + QStringLiteral(" "));
 }
 
 void frmGenInv2::SaveGenInvSettings()
@@ -289,7 +230,7 @@ void frmGenInv2::cmdExit_Click()
         return;
     SaveGenInvSettings();
     if (!m_noRunYet)
-        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+        WriteLogFile();
     accept();
 }
 

@@ -5,19 +5,16 @@
 // when it opens and writes back when it is closed with Close after a run.
 #pragma once
 
-#include <QDialog>
+#include "invoicing/runform.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace invoicing {
 
-class frmGenInv2 : public QDialog {
+class frmGenInv2 : public RunForm {
     Q_OBJECT
 public:
     explicit frmGenInv2(QWidget* owner = nullptr);
@@ -39,25 +36,17 @@ public:
     QPushButton* cmdDel;
     QPushButton* cmdHelp;
     QPushButton* cmdExit;
-    QLineEdit* txtDisp;
     QLabel* lblStatus;
-    QPlainTextEdit* txtLog;
-
-    QString logPath() const { return m_logPath; }
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void EnableCustomerFilter();
-    void pickDate(QLineEdit* box);
     void cmdRun_Click();
-    void cmdDel_Click();
-    void cmdExit_Click();
+    void cmdExit_Click() override;
     void SaveGenInvSettings();
 
-    QString m_logPath;
     bool m_noRunYet = true;
     bool m_running = false;
 };

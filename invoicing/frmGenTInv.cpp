@@ -39,16 +39,14 @@ const QString kGlobal = QStringLiteral("#Global");
 
 } // namespace
 
-frmGenTInv::frmGenTInv(QWidget* owner) : QDialog(owner)
+frmGenTInv::frmGenTInv(QWidget* owner)
+    : RunForm(owner, QStringLiteral("frmGenTInv"), QStringLiteral("Generate Tipping Invoices"))
 {
-    setObjectName(QStringLiteral("frmGenTInv"));
 
     auto* Frame1 = new QGroupBox(QStringLiteral(" Select "), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    txtFrom = MakeTextBox(Frame1, QStringLiteral("txtFrom"), 10);
-    cmdDFrLUp = MakeButton(Frame1, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    txtTo = MakeTextBox(Frame1, QStringLiteral("txtTo"), 10);
-    cmdDToLUp = MakeButton(Frame1, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    txtFrom = MakeDateBox(Frame1, QStringLiteral("txtFrom"), QStringLiteral("cmdDFrLUp"), cmdDFrLUp);
+    txtTo = MakeDateBox(Frame1, QStringLiteral("txtTo"), QStringLiteral("cmdDToLUp"), cmdDToLUp);
     optIn = new QRadioButton(QStringLiteral("In"), Frame1);
     optIn->setObjectName(QStringLiteral("optIn"));
     optIn->setToolTip(QStringLiteral(" List Only Wastes Coming In "));
@@ -81,16 +79,13 @@ frmGenTInv::frmGenTInv(QWidget* owner) : QDialog(owner)
     cmdHelp = MakeButton(Frame2, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     cmdDel = MakeButton(Frame2, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
     cmdExit = MakeButton(Frame2, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
-    txtDisp = MakeShowBox(Frame2, QStringLiteral("txtDisp"), QStringLiteral(" Weigh Bridge Ticket Being Processed "));
-    txtDisp->setFrame(false);
+    MakeLog(Frame2);
     auto* run = new QGridLayout(Frame2);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {cmdRun, cmdHelp, cmdDel, cmdExit})
         buttons->addWidget(b);
     run->addLayout(buttons, 0, 0);
     run->addWidget(txtDisp, 1, 0);
-
-    txtLog = MakeLogBox(this, QStringLiteral("txtLog"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1);
@@ -104,10 +99,8 @@ frmGenTInv::frmGenTInv(QWidget* owner) : QDialog(owner)
     connect(optIn, &QRadioButton::clicked, this, [this] { optIn_Click(); });
     connect(optOut, &QRadioButton::clicked, this, [this] { optOut_Click(); });
     connect(optBoth, &QRadioButton::clicked, this, [this] { optBoth_Click(); });
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
     connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { ZapLog(); });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
@@ -115,10 +108,8 @@ frmGenTInv::frmGenTInv(QWidget* owner) : QDialog(owner)
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Generate Invoices for Weighbridge Tickets")));
     m_ran = false;
-    m_logPath = gDataDir + QStringLiteral("GenTipInv.Log");
     txtFrom->setText(GetOpt(kGlobal, QStringLiteral("GenTInvFrom")));
     txtTo->setText(GetOpt(kGlobal, QStringLiteral("GenTInvTo")));
-    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
     const int type = int(std::nearbyint(vb::Val(GetOpt(kGlobal, QStringLiteral("GenTInvType")))));
     if (type == 2) {
         optOut->setChecked(true);
@@ -130,17 +121,7 @@ frmGenTInv::frmGenTInv(QWidget* owner) : QDialog(owner)
         optIn->setChecked(true);
         optIn_Click();
     }
-    if (FileExists(m_logPath))
-        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
-}
-
-void frmGenTInv::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        cmdExit_Click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    OpenLogFile(QStringLiteral("GenTipInv.Log"));
 }
 
 void frmGenTInv::optIn_Click()
@@ -180,27 +161,11 @@ void frmGenTInv::LoadPartnerList(const QString& direction)
     txtDisp->clear();
 }
 
-void frmGenTInv::pickDate(QLineEdit* box)
-{
-    const auto serial = vb::ParseDate(box->text());
-    const QDate start = serial && !box->text().trimmed().isEmpty() ? vb::SerialToDate(*serial) : QDate::currentDate();
-    const QString picked = frmDtLu::GetDate(shell::MainWindow(), start);
-    if (!picked.isEmpty())
-        box->setText(picked);
-}
-
 void frmGenTInv::cmdRun_Click()
 {
     // A limit that cannot be a date is refused before anything runs.
-    for (auto [box, label] : {std::pair{txtFrom, "From:"}, {txtTo, "To:"}}) {
-        const QString text = box->text().trimmed();
-        if (!text.isEmpty() && !vb::IsDate(text)) {
-            ui::MsgBox(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(label), text), ui::vbExclamation,
-                       QStringLiteral("Generate Tipping Invoices"));
-            box->setFocus();
-            return;
-        }
-    }
+    if (!DatesAreDates({{txtFrom, "From:"}, {txtTo, "To:"}}))
+        return;
     RunParams p;
     p.from = txtFrom->text();
     p.to = txtTo->text();
@@ -219,37 +184,16 @@ void frmGenTInv::cmdRun_Click()
             result = Generate(GeneratorKind::Tickets, p, progress);
         } catch (const RunRefused& e) {
             wait.restore();
-            ui::MsgBox(e.text(), ui::vbExclamation, QStringLiteral("Generate Tipping Invoices"));
+            ui::MsgBox(e.text(), ui::vbExclamation, m_subject);
             return;
         }
     }
-    QString text = txtLog->toPlainText();
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    text += result.log.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    txtLog->setPlainText(text);
+    AppendLog(result.log);
     if (!result.invoices.empty())
         m_ran = true;
     txtDisp->clear();
     txtLog->setFocus();
     txtLog->moveCursor(QTextCursor::End);
-}
-
-void frmGenTInv::cmdDel_Click()
-{
-    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
-                   QStringLiteral("Generate Tipping Invoices"))
-        != ui::vbOK)
-        return;
-    if (!FileExists(m_logPath))
-        return;
-    QFile::remove(m_logPath);
-    txtLog->clear();
-    if (FileExists(m_logPath))
-        txtDisp->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
-    else
-        txtDisp->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
-    txtDisp->setToolTip(QStringLiteral(" ") + txtDisp->text() + QStringLiteral(" "));
 }
 
 void frmGenTInv::SaveTipInvSettings()
@@ -259,7 +203,7 @@ void frmGenTInv::SaveTipInvSettings()
     SetOpt(kGlobal, QStringLiteral("GenTInvType"),
            optBoth->isChecked() ? QStringLiteral("3") : optOut->isChecked() ? QStringLiteral("2") : QStringLiteral("1"));
     if (m_ran)
-        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+        WriteLogFile();
 }
 
 void frmGenTInv::cmdExit_Click()

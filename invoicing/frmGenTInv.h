@@ -4,19 +4,16 @@
 // opens and written back by Close after a run that found tickets.
 #pragma once
 
-#include <QDialog>
+#include "invoicing/runform.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace invoicing {
 
-class frmGenTInv : public QDialog {
+class frmGenTInv : public RunForm {
     Q_OBJECT
 public:
     explicit frmGenTInv(QWidget* owner = nullptr);
@@ -35,26 +32,16 @@ public:
     QPushButton* cmdHelp;
     QPushButton* cmdDel;
     QPushButton* cmdExit;
-    QLineEdit* txtDisp;
-    QPlainTextEdit* txtLog;
-
-    QString logPath() const { return m_logPath; }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void optIn_Click();
     void optOut_Click();
     void optBoth_Click();
     void LoadPartnerList(const QString& direction);
-    void pickDate(QLineEdit* box);
     void cmdRun_Click();
-    void cmdDel_Click();
-    void cmdExit_Click();
+    void cmdExit_Click() override;
     void SaveTipInvSettings();
 
-    QString m_logPath;
     bool m_ran = false;
     int m_direction = 0; // 1 In, 2 Out, 3 Both
 };

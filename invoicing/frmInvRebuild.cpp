@@ -39,9 +39,8 @@ int32_t NumberIn(const QString& text) { return int32_t(std::nearbyint(vb::Val(te
 
 } // namespace
 
-frmInvRebuild::frmInvRebuild(QWidget* owner) : QDialog(owner)
+frmInvRebuild::frmInvRebuild(QWidget* owner) : RunForm(owner, QStringLiteral("frmInvRebuild"), kSubject)
 {
-    setObjectName(QStringLiteral("frmInvRebuild"));
 
     auto* fraSelect = new QGroupBox(QStringLiteral(" Select "), this);
     txtInvNo = MakeTextBox(fraSelect, QStringLiteral("txtInvNo"), 0, QStringLiteral(" Invoice Number to be Re-created "));
@@ -50,10 +49,8 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : QDialog(owner)
     cboRef = MakeComboBox(fraSelect, QStringLiteral("cboRef"), QStringLiteral(" Customer Account Reference "), 10);
     txtCustName = MakeShowBox(fraSelect, QStringLiteral("txtCustName"), QStringLiteral(" Customer Name "));
     txtCustName->setFrame(false);
-    txtFrom = MakeTextBox(fraSelect, QStringLiteral("txtFrom"), 10);
-    cmdDFrLUp = MakeButton(fraSelect, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    txtTo = MakeTextBox(fraSelect, QStringLiteral("txtTo"), 10);
-    cmdDToLUp = MakeButton(fraSelect, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    txtFrom = MakeDateBox(fraSelect, QStringLiteral("txtFrom"), QStringLiteral("cmdDFrLUp"), cmdDFrLUp);
+    txtTo = MakeDateBox(fraSelect, QStringLiteral("txtTo"), QStringLiteral("cmdDToLUp"), cmdDToLUp);
     chkDummyR = MakeCheckBox(fraSelect, QStringLiteral("chkDummyR"), QStringLiteral("Dummy Run:"));
     auto* sel = new QGridLayout(fraSelect);
     sel->addWidget(MakeLabel(fraSelect, QStringLiteral("Inv:")), 0, 0);
@@ -71,11 +68,9 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : QDialog(owner)
     sel->addWidget(chkDummyR, 3, 1);
 
     auto* fraRun = new QGroupBox(this);
-    txtInvDt = MakeTextBox(fraRun, QStringLiteral("txtInvDt"), 10);
-    cmdInvDt = MakeButton(fraRun, QStringLiteral("cmdInvDt"), QStringLiteral("..."));
+    txtInvDt = MakeDateBox(fraRun, QStringLiteral("txtInvDt"), QStringLiteral("cmdInvDt"), cmdInvDt);
     cmdDel = MakeButton(fraRun, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
-    txtDisp = MakeShowBox(fraRun, QStringLiteral("txtDisp"), QStringLiteral(" Weigh Bridge Ticket Being Processed "));
-    txtDisp->setFrame(false);
+    MakeLog(fraRun);
     cmdRun = MakeButton(fraRun, QStringLiteral("cmdRun"), QStringLiteral("&Generate"));
     cmdHelp = MakeButton(fraRun, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     cmdExit = MakeButton(fraRun, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
@@ -90,8 +85,6 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : QDialog(owner)
         buttons->addWidget(b);
     run->addLayout(buttons, 2, 0, 1, 4);
 
-    txtLog = MakeLogBox(this, QStringLiteral("txtLog"));
-
     auto* top = new QHBoxLayout;
     top->addWidget(fraSelect);
     top->addWidget(fraRun);
@@ -102,11 +95,8 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : QDialog(owner)
 
     connect(txtInvNo, &QLineEdit::textEdited, this, [this] { LoadInvoiceToRebuild(); });
     connect(cmdInvLU, &QPushButton::clicked, this, [this] { cmdInvLU_Click(); });
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
-    connect(cmdInvDt, &QPushButton::clicked, this, [this] { pickDate(txtInvDt); });
     connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { ZapLog(); });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
@@ -115,25 +105,13 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : QDialog(owner)
     setWindowTitle(MakeCaption(QStringLiteral("Recreate an  Invoices")));
     ui::WaitCursor wait;
     m_noRunYet = true;
-    m_logPath = gDataDir + QStringLiteral("InvRebuild.Log");
-    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
     {
         auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers ORDER BY CuRef"));
         FillComboFromRecordset(cboRef, rs.get(), QStringLiteral("CuRef"), QString(), QStringLiteral("CustomersNo"), false);
         cboRef->setCurrentIndex(-1);
     }
     cmdRun->setEnabled(false);
-    if (FileExists(m_logPath))
-        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
-}
-
-void frmInvRebuild::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        cmdExit_Click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    OpenLogFile(QStringLiteral("InvRebuild.Log"));
 }
 
 void frmInvRebuild::LoadInvoiceToRebuild()
@@ -168,26 +146,11 @@ void frmInvRebuild::cmdInvLU_Click()
     LoadInvoiceToRebuild();
 }
 
-void frmInvRebuild::pickDate(QLineEdit* box)
-{
-    const auto serial = vb::ParseDate(box->text());
-    const QDate start = serial && !box->text().trimmed().isEmpty() ? vb::SerialToDate(*serial) : QDate::currentDate();
-    const QString picked = frmDtLu::GetDate(shell::MainWindow(), start);
-    if (!picked.isEmpty())
-        box->setText(picked);
-}
-
 void frmInvRebuild::cmdRun_Click()
 {
     // A date that cannot be one is refused before anything runs.
-    for (auto [box, label] : {std::pair{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}) {
-        const QString text = box->text().trimmed();
-        if (!text.isEmpty() && !vb::IsDate(text)) {
-            ui::MsgBox(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(label), text), ui::vbExclamation, kSubject);
-            box->setFocus();
-            return;
-        }
-    }
+    if (!DatesAreDates({{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}))
+        return;
     RebuildParams p;
     p.number = NumberIn(txtInvNo->text());
     p.from = txtFrom->text();
@@ -212,38 +175,17 @@ void frmInvRebuild::cmdRun_Click()
             return;
         }
     }
-    QString text = txtLog->toPlainText();
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    text += result.log.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    txtLog->setPlainText(text);
+    AppendLog(result.log);
     if (result.ran)
         m_noRunYet = false;
     txtLog->setFocus();
     txtLog->moveCursor(QTextCursor::End);
 }
 
-void frmInvRebuild::cmdDel_Click()
-{
-    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
-                   kSubject)
-        != ui::vbOK)
-        return;
-    if (!FileExists(m_logPath))
-        return;
-    QFile::remove(m_logPath);
-    if (FileExists(m_logPath))
-        txtDisp->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
-    else
-        txtDisp->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
-    txtLog->clear();
-    txtDisp->setToolTip(QStringLiteral(" ") + txtDisp->text() + QStringLiteral(" "));
-}
-
 void frmInvRebuild::SaveRebuildLog()
 {
     if (!m_noRunYet)
-        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+        WriteLogFile();
 }
 
 void frmInvRebuild::cmdExit_Click()

@@ -5,17 +5,14 @@
 
 #include "invoicing/rebuild.h"
 
-#include <QDialog>
+#include "invoicing/runform.h"
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace invoicing {
 
-class frmInvRebuild : public QDialog {
+class frmInvRebuild : public RunForm {
     Q_OBJECT
 public:
     explicit frmInvRebuild(QWidget* owner = nullptr);
@@ -32,27 +29,17 @@ public:
     QLineEdit* txtInvDt;
     QPushButton* cmdInvDt;
     QPushButton* cmdDel;
-    QLineEdit* txtDisp;
     QPushButton* cmdRun;
     QPushButton* cmdHelp;
     QPushButton* cmdExit;
-    QPlainTextEdit* txtLog;
-
-    QString logPath() const { return m_logPath; }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void LoadInvoiceToRebuild();
     void cmdInvLU_Click();
-    void pickDate(QLineEdit* box);
     void cmdRun_Click();
-    void cmdDel_Click();
-    void cmdExit_Click();
+    void cmdExit_Click() override;
     void SaveRebuildLog();
 
-    QString m_logPath;
     bool m_noRunYet = true;
     LoadedInvoice m_loaded;
 };

@@ -112,18 +112,24 @@ public:
 // The orders with their price lines and customer rows, in one query: a row per price line (one
 // for an order without any), in the rule's order; a second customer row of the same reference
 // repeats each line right after itself.
-std::vector<Order> LoadOrders(db::Database& d, const Selection& s)
+std::vector<Order> LoadOrders(db::Database& d, const Selection& s, bool period)
 {
+    QStringList shared;
+    if (!s.invoicedToo)
+        shared << QStringLiteral("(So.InvNo = 0 OR So.InvNo Is Null")
+                + (s.alsoInvoice != 0 ? QStringLiteral(" OR So.InvNo = %1").arg(s.alsoInvoice) : QString()) + QLatin1Char(')');
+    if (period)
+        shared << QStringLiteral("IIf(So.DDate = '' Or So.DDate Is Null, CDate(So.[Date]), CDate(So.DDate)) BETWEEN ? AND ?");
+    QString where = shared.join(QLatin1String(" AND ")) + s.where;
+    if (shared.isEmpty() && where.startsWith(QLatin1String(" AND ")))
+        where = where.mid(5);
     auto rs = d.OpenRecordset(
         QStringLiteral("SELECT So.SoNo, So.CuRef, So.[Date], So.DDate, So.BName, So.BAdr, So.BPc, So.DAdr, So.Custom, "
                        "SOItems.id, SOItems.Description, SOItems.Net, SOItems.VatAmt, Customers.CuRef, Customers.BName, "
-                       "Customers.BAdr, Customers.BPc, Customers.AcCustRef, Customers.Account "
+                       "Customers.BAdr, Customers.BPc, Customers.AcCustRef, Customers.Account, So.DPc, So.InvNo "
                        "FROM (So LEFT JOIN SOItems ON SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef "
-                       "WHERE (So.InvNo = 0 OR So.InvNo Is Null")
-            + (s.alsoInvoice != 0 ? QStringLiteral(" OR So.InvNo = %1").arg(s.alsoInvoice) : QString())
-            + QStringLiteral(") AND IIf(So.DDate = '' Or So.DDate Is Null, "
-                       "CDate(So.[Date]), CDate(So.DDate)) BETWEEN ? AND ?")
-            + s.where + QStringLiteral(" ORDER BY ") + s.orderBy + QStringLiteral(", ") + s.lineOrder
+                       "WHERE ")
+            + where + QStringLiteral(" ORDER BY ") + s.orderBy + QStringLiteral(", ") + s.lineOrder
             + QStringLiteral(", SOItems.id, Customers.CustomersNo"),
         s.params);
     std::vector<db::Field*> f;
@@ -138,6 +144,9 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s)
             Order o;
             o.soNo = soNo;
             o.cuRef = Text(f[1]->Value());
+            o.orderCuRef = o.cuRef;
+            o.dPc = Text(f[19]->Value());
+            o.invNo = f[20]->isNull() ? 0 : int32_t(f[20]->toLong());
             o.date = Text(f[2]->Value());
             const QString dd = Text(f[3]->Value());
             if (dd.isEmpty()) {
@@ -272,7 +281,7 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     if (gen->NeedsPeriod())
         s.params.insert(s.params.begin(), {vb::Variant::fromDate(std::floor(*from)), vb::Variant::fromDate(std::floor(*to))});
     // The orders are read inside the transaction: no other station can take them from here on.
-    const std::vector<Order> orders = s.tickets ? LoadTickets(d, s) : LoadOrders(d, s);
+    const std::vector<Order> orders = s.tickets ? LoadTickets(d, s) : LoadOrders(d, s, gen->NeedsPeriod());
 
     Log log;
     if (orders.empty()) {
@@ -322,6 +331,9 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
         }
         if (progress.status)
             progress.status(OrderProgress(o, inv.number));
+        // Re-invoiced: off its old invoice first, in the same transaction as the new one.
+        if (!params.dummy && s.invoicedToo && o.invNo > 0)
+            writer.TakeOrderOff(o.soNo, o.invNo);
         int lineOfOrder = 0;
         for (const PriceLine& p : o.lines) {
             ++lineOfOrder;

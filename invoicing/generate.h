@@ -23,6 +23,8 @@ enum class GeneratorKind {
     HouseForPeriod, // one invoice to the house account for every non-account order
     HousePerOrder, // one invoice per non-account order, made out to its customer
     Tickets, // weighbridge tickets of customer partners: one invoice per direction and partner
+    AccountByDelivery, // as AccountByCustomer, the lines in order of delivery postcode and address
+    DeliverySites, // the chosen orders: one invoice per customer and delivery postcode
 };
 
 // Credit A/C or House A/C, and one invoice per order or not.
@@ -37,6 +39,10 @@ struct RunParams {
     bool dummy = false;
     double now = 0; // the time of the run as a date serial; 0 takes the clock
     QString direction; // weighbridge tickets: "I" goods in, "O" goods out, "" both
+    // DeliverySites: the orders to invoice (the period and customer above only head the log),
+    // and whether orders already invoiced may be invoiced again (taken off their old invoice).
+    std::vector<int32_t> orders;
+    bool reinvoice = false;
 };
 
 struct RunResult {
@@ -50,6 +56,11 @@ struct Progress {
     std::function<void(const QString&)> status;
     std::function<void(const QString&)> notice;
 };
+
+// Why a run of chosen orders that are already invoiced is refused unless re-invoicing is asked for.
+inline const QString kAlreadyInvoiced = QStringLiteral(
+    "Some Tickets has already been invoiced, if you are sure you want to re-invoice these tickets, tick the Reinvoice "
+    "option and try again.");
 
 // A run refused before anything was written; the text is for the user.
 class RunRefused : public std::runtime_error {

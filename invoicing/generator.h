@@ -31,6 +31,9 @@ struct Customer {
 struct Order {
     int32_t soNo = 0;
     QString cuRef; // the customer row's reference when there is one, else the order's
+    QString orderCuRef; // the order's own reference as stored
+    int32_t invNo = 0; // the invoice the order is on, 0 for none
+    QString dPc; // the delivery postcode
     QString date; // the order date as stored
     QString delDate; // the delivery date, or the order date when there is none, as text
     QString bName, bAdr, bPc, dAdr, custom;
@@ -64,6 +67,7 @@ struct Selection {
     QString orderBy;
     QString lineOrder; // the order of an order's price lines (a column of SOItems)
     int32_t alsoInvoice = 0; // orders already on this invoice are taken too (0: none)
+    bool invoicedToo = false; // orders on any invoice are taken too (re-invoicing)
     bool tickets = false; // weighbridge tickets (Tipping) instead of orders, each one line, marked with it
 };
 

@@ -5,6 +5,7 @@
 #include "invoicing/generator.h"
 #include "vb/vb.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace invoicing::detail {
@@ -258,6 +259,137 @@ private:
     {
         return QStringLiteral("Credit Accounts, From: ") + c.params.from + QStringLiteral(", To: ") + c.params.to
             + RefPart(c.params.customer) + QStringLiteral(", Inv Date: ") + c.invoiceDateText;
+    }
+};
+
+// ---- As by customer, each invoice's orders in order of delivery postcode and address ------------
+
+class AccountByDelivery : public AccountByCustomer {
+public:
+    Selection Select(const Context& c) const override
+    {
+        Selection s = AccountByCustomer::Select(c);
+        s.orderBy = QStringLiteral("So.CuRef, So.DPc, So.DAdr, So.SoNo");
+        return s;
+    }
+};
+
+// ---- The chosen orders: one invoice per customer and delivery postcode -----------------------
+// Orders already invoiced are taken only when re-invoicing is asked for; each is then taken off
+// its old invoice in the same run.
+
+class DeliverySites : public Generator {
+public:
+    bool NeedsPeriod() const override { return false; }
+    bool RanWithoutPeriod() const override { return true; }
+
+    void Prepare(const Context& c) override
+    {
+        const std::vector<int32_t>& orders = c.params.orders;
+        if (orders.empty())
+            throw RunRefused(QStringLiteral("Tick the orders to invoice !"));
+        if (c.params.reinvoice)
+            return;
+        // Judged on the orders as they are now: an order invoiced since it was listed, here or at
+        // another station, is refused like one listed as invoiced.
+        constexpr size_t kBatch = 256;
+        for (size_t from = 0; from < orders.size(); from += kBatch) {
+            const size_t n = std::min(kBatch, orders.size() - from);
+            std::vector<vb::Variant> params(orders.begin() + long(from), orders.begin() + long(from + n));
+            const QString marks = QStringLiteral("?, ").repeated(int(n) - 1) + QStringLiteral("?");
+            if (core::gDB->Value(QStringLiteral("SELECT Count(*) FROM So WHERE InvNo > 0 AND SoNo IN (%1)").arg(marks), params,
+                                 vb::Variant(0))
+                    .toLong()
+                > 0)
+                throw RunRefused(kAlreadyInvoiced);
+        }
+    }
+
+    Selection Select(const Context& c) const override
+    {
+        Selection s;
+        s.invoicedToo = c.params.reinvoice;
+        QStringList marks;
+        for (const int32_t soNo : c.params.orders) {
+            marks << QStringLiteral("?");
+            s.params.emplace_back(soNo);
+        }
+        s.where = QStringLiteral(" AND So.SoNo IN (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+        // The order the orders were listed in.
+        s.orderBy = QStringLiteral("So.CuRef, So.DPc, LCase(So.DAdr), So.SoNo");
+        s.lineOrder = QStringLiteral("SOItems.id");
+        return s;
+    }
+
+    // An order without price lines would make an invoice without lines: it is left as it is.
+    bool Takes(const Order& o) const override { return !o.lines.empty(); }
+
+    QString InvoiceKey(const Order& o) const override
+    {
+        return core::StripChars(o.orderCuRef + o.dPc.left(10), QStringLiteral(" "), QStringLiteral("U"));
+    }
+
+    // The five address lines are the first five parts of the order's billing address.
+    InvoiceHeader Header(const Order& o, const Context& c) const override
+    {
+        InvoiceHeader h;
+        h.invoiceDate = c.invoiceDateText;
+        const QStringList parts = ProperCase(o.bAdr).split(QLatin1Char(','));
+        for (int i = 0; i < 5 && i < parts.size(); ++i)
+            h.address[i] = parts[i];
+        h.postCode = o.bPc;
+        h.acRef = o.orderCuRef;
+        h.sageAcRef = o.customer ? o.customer->acCustRef : QString();
+        h.custom = o.custom.isEmpty() ? QString() : c.customLabel + o.custom;
+        h.status = 5; // outstanding
+        return h;
+    }
+
+    InvoiceLine Line(const Order& o, const PriceLine& p, int lineOfOrder, const Context&) const override
+    {
+        InvoiceLine l;
+        l.date = o.date;
+        l.skip = lineOfOrder == 1 ? p.description : QString();
+        l.soNo = o.soNo;
+        l.address = lineOfOrder == 1 ? ProperCase(o.dAdr) : p.description;
+        l.amount = p.net;
+        l.vat = p.vat;
+        l.custom = o.custom;
+        return l;
+    }
+
+    QString MarkDate(const Context& c) const override { return c.invoiceDateText; }
+
+    void LogNothing(Log& log, const Context& c) const override { LogStart(log, c); }
+
+    void LogStart(Log& log, const Context& c) const override
+    {
+        log.add(QString(70, QLatin1Char('=')));
+        log.add(RunTime(c, QStringLiteral("dd/MM/yyyy hh:mm"))
+                + (c.params.dummy ? QString(20, QLatin1Char(' ')) + QStringLiteral("D U M M Y   R U N") : QString()));
+        log.add(QStringLiteral("Paramters, From: ") + c.params.from + QStringLiteral(" to ") + c.params.to
+                + QStringLiteral(" | Customer: ") + c.params.customer);
+        log.add(QString(70, QLatin1Char('-')));
+        log.add(QString());
+        log.add(kColumns);
+    }
+
+    void LogLine(Log& log, const Context&, const Invoice& inv, const Order& o, const PriceLine& p,
+                 int lineOfOrder) const override
+    {
+        log.add(QStringLiteral(" ") + PadRight(o.orderCuRef, 10) + QStringLiteral(" ") + PadLeft(QString::number(inv.number), 6)
+                + QStringLiteral(" ") + PadLeft(QString::number(inv.lines), 3) + PadLeft(Ticket(o.soNo), 9) + QStringLiteral(" ")
+                + o.date + QStringLiteral(" ") + PadRight(lineOfOrder == 1 ? p.description : QString(), 20)
+                + QStringLiteral("  ") + PadLeft(Amount(p.net + p.vat), 10) + QStringLiteral(" ")
+                + (lineOfOrder == 1 ? ProperCase(o.dAdr) : p.description));
+    }
+
+    void LogClose(Log& log, const Context& c, const Invoice& inv, bool last) const override
+    {
+        if (inv.lines >= 2 && inv.total > 0)
+            log.add(PadLeft(QStringLiteral("# Invoice %1 %2 Total: %3").arg(inv.number).arg(c.invoiceDateText, Amount(inv.total)), 74));
+        if (!last)
+            log.add(QString());
     }
 };
 
@@ -686,6 +818,10 @@ std::unique_ptr<Generator> MakeGenerator(GeneratorKind kind)
         return std::make_unique<HousePerOrder>();
     case GeneratorKind::Tickets:
         return std::make_unique<TicketRun>();
+    case GeneratorKind::AccountByDelivery:
+        return std::make_unique<AccountByDelivery>();
+    case GeneratorKind::DeliverySites:
+        return std::make_unique<DeliverySites>();
     }
     return nullptr;
 }

@@ -1,6 +1,8 @@
 #include "invoicing/install.h"
 
 #include "invoicing/frmGenInv2.h"
+#include "invoicing/frmGenInv3.h"
+#include "invoicing/frmGenInv4.h"
 #include "invoicing/frmGenTInv.h"
 #include "invoicing/frmInvRebuild.h"
 #include "shell/frmMain.h"
@@ -17,6 +19,14 @@ void Install(core::Registry& reg)
     };
     reg.AddCommand(QStringLiteral("mnuInvGenInv2"), generate);
     reg.AddCommand(QStringLiteral("mnuInv_GenInv2"), generate);
+    reg.AddCommand(QStringLiteral("mnuInv_GenInv3"), [] {
+        frmGenInv3 form(shell::MainWindow());
+        ui::ExecModal(&form);
+    });
+    reg.AddCommand(QStringLiteral("mnuInvoicingNew"), [] {
+        frmGenInv4 form(shell::MainWindow());
+        ui::ExecModal(&form);
+    });
     reg.AddCommand(QStringLiteral("mnuInv_InvTip"), [] {
         frmGenTInv form(shell::MainWindow());
         ui::ExecModal(&form);

@@ -37,6 +37,8 @@ int32_t InvoiceWriter::AddHeader(const InvoiceHeader& h)
         rs[QStringLiteral("Custom")] = *h.custom;
     if (h.soNo != 0)
         rs[QStringLiteral("SoNo")] = vb::Variant(h.soNo);
+    if (h.status)
+        rs[QStringLiteral("Status")] = vb::Variant(*h.status);
     rs.Update();
     return number;
 }
@@ -81,6 +83,18 @@ void InvoiceWriter::MarkOrders(const std::vector<int32_t>& soNos, int32_t number
         if (marked != long(n))
             throw db::DbError(QStringLiteral("An order has been invoiced by another station: nothing was invoiced."));
     }
+}
+
+void InvoiceWriter::TakeOrderOff(int32_t soNo, int32_t number)
+{
+    const long moved = m_db.Execute(QStringLiteral("UPDATE So SET OldInvNo = InvNo, OldInvDate = Nz(InvDate, ''), InvNo = 0, "
+                                                   "InvDate = '' WHERE SoNo = ? AND InvNo = ?"),
+                                    {vb::Variant(soNo), vb::Variant(number)});
+    if (moved != 1)
+        throw db::DbError(QStringLiteral("Ticket %1 is no longer on invoice %2: nothing was invoiced.").arg(soNo).arg(number));
+    m_db.Execute(QStringLiteral("UPDATE Inv_Items SET InvoiceNumber = -InvoiceNumber, OldInvNo = InvoiceNumber "
+                                "WHERE InvoiceNumber = ? AND SoNo = ?"),
+                 {vb::Variant(number), vb::Variant(soNo)});
 }
 
 void InvoiceWriter::MarkTicket(int32_t ticket, int32_t number, int itemNo, const QString& invDate)

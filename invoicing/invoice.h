@@ -25,6 +25,7 @@ struct InvoiceHeader {
     QString sageAcRef; // the customer's reference in the accounts package
     std::optional<QString> custom; // left unset when there is none
     int32_t soNo = 0; // the order of a one-order invoice; 0 leaves the column alone
+    std::optional<int> status; // the payment status; left at the column's default when unset
 };
 
 struct InvoiceLine {
@@ -55,6 +56,10 @@ public:
     // another station has invoiced meanwhile is an error, so no order is ever invoiced twice.
     void MarkOrders(const std::vector<int32_t>& soNos, int32_t number, const QString& invDate);
     void MarkOrder(int32_t soNo, int32_t number, const QString& invDate) { MarkOrders({soNo}, number, invDate); }
+    // Takes an order off invoice number: its lines there are kept negated with their old number,
+    // and the order keeps that number and date as its old ones and counts as not invoiced. An
+    // order no longer on that invoice is an error.
+    void TakeOrderOff(int32_t soNo, int32_t number);
     // Marks a weighbridge ticket with its invoice and its line on it, on the same terms.
     void MarkTicket(int32_t ticket, int32_t number, int itemNo, const QString& invDate);
 

@@ -1,6 +1,6 @@
 // One station of the multi-station invoicing tests: opens the company, waits for the start
 // signal (a file appearing), runs one real invoice run and prints how many invoices it made.
-//   cv_invoicing_station <cv.mdb> <station ID> account|house <from> <to> <start file> [hold]
+//   cv_invoicing_station <cv.mdb> <station ID> account|house|sites <from> <to> <start file> [hold]
 // With "hold" the run stops at its third order, prints "holding" and waits there to be killed.
 // Exits 0 when the run went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 7 && args.size() != 8) {
-        std::fprintf(stderr, "usage: cv_invoicing_station <cv.mdb> <station> account|house <from> <to> <start file>\n");
+        std::fprintf(stderr, "usage: cv_invoicing_station <cv.mdb> <station> account|house|sites <from> <to> <start file>\n");
         return 2;
     }
     try {
@@ -35,8 +35,15 @@ int main(int argc, char** argv)
         p.from = args[4];
         p.to = args[5];
         p.excludePaid = false;
-        const auto kind = args[3] == QLatin1String("house") ? invoicing::GeneratorKind::HouseForPeriod
-                                                             : invoicing::GeneratorKind::AccountByCustomer;
+        auto kind = args[3] == QLatin1String("house") ? invoicing::GeneratorKind::HouseForPeriod
+                                                       : invoicing::GeneratorKind::AccountByCustomer;
+        // "sites": every live order chosen, as ticked in the list of Invoice by Del. Addr.
+        if (args[3] == QLatin1String("sites")) {
+            kind = invoicing::GeneratorKind::DeliverySites;
+            auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT SoNo FROM So WHERE Active > 0 ORDER BY SoNo"));
+            for (; !rs->Eof(); rs->MoveNext())
+                p.orders.push_back(int32_t(rs->Fields()[0].toLong()));
+        }
         invoicing::Progress progress;
         int orders = 0;
         if (args.value(7) == QLatin1String("hold"))
@@ -47,7 +54,13 @@ int main(int argc, char** argv)
                     QThread::sleep(60);
                 }
             };
-        const invoicing::RunResult r = invoicing::Generate(kind, p, progress);
+        invoicing::RunResult r;
+        try {
+            r = invoicing::Generate(kind, p, progress);
+        } catch (const invoicing::RunRefused&) {
+            std::printf("refused\n");
+            return 0;
+        }
         std::printf("%d\n", int(r.invoices.size()));
         core::gDB->Close();
         core::gDB.reset();

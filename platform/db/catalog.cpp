@@ -82,6 +82,7 @@ void Catalog::bumpCatalogueVersion()
     // The file's user version counts catalogue changes, so other connections see them cheaply.
     const long long v = detail::Scalar(handle(), QStringLiteral("PRAGMA main.user_version")).toLong();
     detail::Exec(handle(), QStringLiteral("PRAGMA main.user_version = %1").arg(v + 1));
+    ++m_db.m_schemaVersion; // a change made here: the caches are checked again even inside a transaction
 }
 
 QString Catalog::stampSql()

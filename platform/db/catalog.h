@@ -79,6 +79,13 @@ public:
     // Links followed while translating the last statement (so DROP TABLE of a link drops the link).
     std::vector<std::pair<TableRef, QString>> linksFollowed;
     void forgetAttachments() { m_attached.clear(); }
+    QStringList attachedAliases() const
+    {
+        QStringList aliases;
+        for (const auto& [path, alias] : m_attached)
+            aliases << alias;
+        return aliases;
+    }
 
 private:
     sqlite3* handle() const;

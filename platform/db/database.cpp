@@ -134,9 +134,27 @@ void Database::clearCaches()
     m_cookies = -1;
 }
 
+// Whether this connection holds the write lock on every file it has open: no other connection
+// can then change a schema or the catalogue until the transaction ends.
+bool Database::holdsWriteLock()
+{
+    sqlite3* h = m_db;
+    if (sqlite3_get_autocommit(h) || sqlite3_txn_state(h, "main") != SQLITE_TXN_WRITE)
+        return false;
+    for (const QString& alias : catalog().attachedAliases())
+        if (sqlite3_txn_state(h, alias.toUtf8().constData()) != SQLITE_TXN_WRITE)
+            return false;
+    return true;
+}
+
 void Database::checkCaches()
 {
     sqlite3* h = checkedHandle();
+    // Checked once already in this write transaction, with no change of tables or links made here
+    // since: nothing can have changed.
+    if (m_checkedInWrite && m_schemaVersion == m_cachedSchemaVersion && !sqlite3_get_autocommit(h))
+        return;
+    m_checkedInWrite = false;
     Catalog& cat = catalog();
     if (m_stampSql.isEmpty())
         m_stampSql = cat.stampSql();
@@ -155,6 +173,7 @@ void Database::checkCaches()
         m_catalogueVersion = version;
         m_cachedSchemaVersion = m_schemaVersion;
     }
+    m_checkedInWrite = holdsWriteLock();
 }
 
 Translated Database::translate(const QString& jetSql)

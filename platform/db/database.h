@@ -95,6 +95,7 @@ private:
     detail::StmtCache& stmts();
     // Drops what was learnt of the schema when this or another connection changed it.
     void checkCaches();
+    bool holdsWriteLock();
     void clearCaches();
     long runSelectInto(const Translated& t, const std::vector<vb::Variant>& params);
     long runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params);
@@ -102,6 +103,8 @@ private:
     QString m_path;
     long m_schemaVersion = 0; // moves on with every change of tables or links made here
     long m_savepointSeq = 0; // names of nested transactions
+    // The caches were checked in the write transaction now open (reset whenever one begins or ends).
+    bool m_checkedInWrite = false;
     sqlite3* m_db = nullptr;
     std::unique_ptr<detail::StmtCache> m_stmts;
     std::unique_ptr<Catalog> m_catalog;

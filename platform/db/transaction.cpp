@@ -11,6 +11,7 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     sqlite3* h = db.checkedHandle();
     if (sqlite3_get_autocommit(h)) {
+        db.m_checkedInWrite = false;
         detail::Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         m_savepoint = QStringLiteral("cv_tx%1").arg(++db.m_savepointSeq);
@@ -38,6 +39,8 @@ void Transaction::Commit()
     // transaction open, so the destructor can still roll it back.
     detail::Exec(h, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
     m_done = true;
+    if (m_savepoint.isEmpty())
+        m_db.m_checkedInWrite = false;
 }
 
 void Transaction::Rollback()
@@ -45,6 +48,8 @@ void Transaction::Rollback()
     if (m_done)
         return;
     m_done = true;
+    if (m_savepoint.isEmpty())
+        m_db.m_checkedInWrite = false;
     sqlite3* h = m_db.handle();
     if (!h || sqlite3_get_autocommit(h))
         return; // closed, or SQLite already rolled back after an error

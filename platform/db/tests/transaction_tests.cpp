@@ -75,3 +75,45 @@ TEST_F(TransactionTest, WritePathsWaitForAnotherStationsWrite)
     }
     EXPECT_EQ(Count(*cv, "SELECT * FROM SoCopy"), 4);
 }
+
+// A write transaction lets the connection skip its schema check once it has made one, since no
+// other connection can change the file meanwhile; changes made elsewhere before or between
+// transactions, and this connection's own inside one, must still be seen.
+TEST_F(TransactionTest, SchemaChangesAreSeenAroundAndInsideAWriteTransaction)
+{
+    auto other = db::Database::Open(cvPath);
+    auto columns = [&] { return cv->OpenRecordset("SELECT * FROM Types WHERE TypesNo = 1")->Fields().Count(); };
+    const int before = columns();
+
+    // Another connection's change between two of this connection's transactions.
+    {
+        db::Transaction tx(cv);
+        EXPECT_EQ(columns(), before);
+        tx.Commit();
+    }
+    other->Execute("ALTER TABLE Types ADD COLUMN Extra LONG");
+    {
+        db::Transaction tx(cv);
+        EXPECT_EQ(columns(), before + 1);
+        cv->Execute("UPDATE Types SET Extra = 7 WHERE TypesNo = 1");
+        // This connection's own changes inside the transaction: a column, then a catalogue default.
+        cv->Execute("ALTER TABLE Types ADD COLUMN Mine TEXT(10)");
+        EXPECT_EQ(columns(), before + 2);
+        cv->Execute("UPDATE Types SET Mine = 'x' WHERE TypesNo = 1");
+        cv->TableDefs()["Types"].Fields()["Mine"].SetDefaultValue(vb::Variant(QStringLiteral("fresh")));
+        auto add = cv->OpenRecordset("Types");
+        add->AddNew();
+        EXPECT_EQ((*add)["Mine"].toString(), "fresh");
+        add->CancelUpdate();
+        EXPECT_EQ(cv->Value("SELECT Mine FROM Types WHERE TypesNo = 1").toString(), "x");
+        // Rolled back with the rest.
+    }
+    EXPECT_EQ(columns(), before + 1);
+    EXPECT_THROW(cv->OpenRecordset("SELECT Mine FROM Types"), db::DbError);
+    EXPECT_EQ(cv->Value("SELECT Extra FROM Types WHERE TypesNo = 1", {}, vb::Variant(0)).toLong(), 0);
+
+    // Outside any transaction another connection's change is seen at once.
+    other->Execute("ALTER TABLE Types DROP COLUMN Extra");
+    EXPECT_EQ(columns(), before);
+    EXPECT_THROW(cv->Execute("UPDATE Types SET Extra = 1"), db::DbError);
+}

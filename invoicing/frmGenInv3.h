@@ -1,0 +1,46 @@
+// Invoice Account Tickets: account customers invoiced one invoice each for a period, as Generate
+// Invoices does, with each invoice's lines in order of the orders' delivery postcode and address.
+// Its runs go to the run log GenInv.Log that Generate Invoices keeps too.
+#pragma once
+
+#include "invoicing/runform.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace invoicing {
+
+class frmGenInv3 : public RunForm {
+    Q_OBJECT
+public:
+    explicit frmGenInv3(QWidget* owner = nullptr);
+
+    QLineEdit* txtFrom;
+    QPushButton* cmdDFrLUp;
+    QLineEdit* txtTo;
+    QPushButton* cmdDToLUp;
+    QLabel* lblRef;
+    QComboBox* cboRef;
+    QCheckBox* chkExclPaid;
+    QCheckBox* chkDummyR;
+    QLineEdit* txtInvDt;
+    QPushButton* cmdInvDt;
+    QPushButton* cmdRun;
+    QPushButton* cmdDel;
+    QPushButton* cmdHelp;
+    QPushButton* cmdExit;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void InvoiceAccountOrdersByDelivery();
+    void cmdExit_Click() override;
+    void SaveAccTicketSettings();
+
+    bool m_noRunYet = true;
+    bool m_running = false;
+};
+
+} // namespace invoicing

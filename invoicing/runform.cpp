@@ -1,0 +1,110 @@
+#include "invoicing/runform.h"
+
+#include "core/dialogs.h"
+#include "core/files.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "shell/frmMain.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace invoicing {
+
+RunForm::RunForm(QWidget* owner, const QString& name, const QString& subject) : QDialog(owner), m_subject(subject)
+{
+    setObjectName(name);
+}
+
+QLineEdit* RunForm::MakeDateBox(QWidget* parent, const QString& boxName, const QString& buttonName, QPushButton*& button)
+{
+    QLineEdit* box = core::MakeTextBox(parent, boxName, 10);
+    button = core::MakeButton(parent, buttonName, QStringLiteral("..."));
+    connect(button, &QPushButton::clicked, this, [box] { PickDate(box); });
+    return box;
+}
+
+void RunForm::PickDate(QLineEdit* box)
+{
+    const auto serial = vb::ParseDate(box->text());
+    const QDate start = serial && !box->text().trimmed().isEmpty() ? vb::SerialToDate(*serial) : QDate::currentDate();
+    const QString picked = core::frmDtLu::GetDate(shell::MainWindow(), start);
+    if (!picked.isEmpty())
+        box->setText(picked);
+}
+
+bool RunForm::DatesAreDates(std::initializer_list<std::pair<QLineEdit*, const char*>> boxes)
+{
+    for (auto [box, label] : boxes) {
+        const QString text = box->text().trimmed();
+        if (!text.isEmpty() && !vb::IsDate(text)) {
+            ui::MsgBox(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(label), text), ui::vbExclamation, m_subject);
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void RunForm::MakeLog(QWidget* noticeParent)
+{
+    txtDisp = core::MakeShowBox(noticeParent, QStringLiteral("txtDisp"), QStringLiteral(" Weigh Bridge Ticket Being Processed "));
+    txtDisp->setFrame(false);
+    txtLog = core::MakeLogBox(this, QStringLiteral("txtLog"));
+}
+
+void RunForm::OpenLogFile(const QString& fileName)
+{
+    m_logPath = core::gDataDir + fileName;
+    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
+    if (core::FileExists(m_logPath))
+        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
+}
+
+void RunForm::AppendLog(const QStringList& lines)
+{
+    QString text = txtLog->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    text += lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    txtLog->setPlainText(text);
+}
+
+void RunForm::WriteLogFile()
+{
+    vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+}
+
+void RunForm::ZapLog()
+{
+    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
+                   m_subject)
+        != ui::vbOK)
+        return;
+    if (!core::FileExists(m_logPath))
+        return;
+    QFile::remove(m_logPath);
+    if (core::FileExists(m_logPath))
+        txtDisp->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
+    else
+        txtDisp->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
+    txtLog->clear();
+    txtDisp->setToolTip(QStringLiteral(" ") + txtDisp->text() + QStringLiteral(" "));
+}
+
+void RunForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        cmdExit_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+} // namespace invoicing

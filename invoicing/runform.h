@@ -1,0 +1,57 @@
+// What the invoice-run forms share: the period and invoice-date boxes with their "..." pickers,
+// the check that a typed date is one, the run-log box with its file in the company data folder
+// (loaded when the form opens, appended to by each run, deleted by Zap), and Esc as Close.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <initializer_list>
+#include <utility>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace invoicing {
+
+class RunForm : public QDialog {
+    Q_OBJECT
+public:
+    QPlainTextEdit* txtLog = nullptr;
+    QLineEdit* txtDisp = nullptr; // the notice line
+
+    QString logPath() const { return m_logPath; }
+
+protected:
+    // subject titles the form's messages.
+    RunForm(QWidget* owner, const QString& name, const QString& subject);
+
+    // A date box and its "..." button, which opens the date picker on the box's date (today
+    // when it holds none) and puts the picked date in the box; cancelled, the box is kept.
+    QLineEdit* MakeDateBox(QWidget* parent, const QString& boxName, const QString& buttonName, QPushButton*& button);
+    static void PickDate(QLineEdit* box);
+    // False, after a message naming it, when a box holds text that is not a date (the box then
+    // has the focus); empty boxes pass.
+    bool DatesAreDates(std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
+
+    // The log box and the notice line, and the log file fileName of the company data folder
+    // loaded into the box when it exists.
+    void MakeLog(QWidget* noticeParent);
+    void OpenLogFile(const QString& fileName);
+    void AppendLog(const QStringList& lines);
+    void WriteLogFile();
+    // Zap: the log file deleted after an OK/Cancel question, the box emptied, the outcome on
+    // the notice line.
+    void ZapLog();
+
+    void keyPressEvent(QKeyEvent* e) override;
+    virtual void cmdExit_Click() = 0;
+
+    QString m_subject;
+
+private:
+    QString m_logPath;
+};
+
+} // namespace invoicing
