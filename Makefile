@@ -11,7 +11,7 @@ JOBS  ?= $(shell nproc)
 BENCH_BUILD ?= build-release
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
-           cups cups-client cups-pdf libcups2-dev
+           cups cups-client cups-pdf libcups2-dev poppler-utils
 
 .PHONY: all deps configure build printer test run asan bench clean
 

@@ -4,7 +4,8 @@
 
 namespace invoicing {
 
-// Commands mnuInvGenInv2 and mnuInv_GenInv2 (Generate Invoices).
+// The Invoices menu commands: generating, re-building, printing, exporting, browsing and paying
+// invoices.
 void Install(core::Registry& reg);
 
 } // namespace invoicing

@@ -1,0 +1,231 @@
+#include "invoicing/export.h"
+
+#include "core/text.h"
+#include "db/db.h"
+#include "vb/vb.h"
+
+#include <QSaveFile>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace invoicing {
+
+namespace {
+
+const QString kColumns = QStringLiteral("   Invoice    Date    Customer   Details                   Nett       VAT");
+
+struct Item {
+    int itemNo = 0;
+    QString skip;
+    QString details;
+    double amount = 0;
+    double vat = 0;
+};
+
+struct Invoice {
+    int32_t number = 0;
+    QString date;
+    QString sageAcRef;
+    QString acRef;
+    std::vector<Item> items;
+};
+
+// A whole invoice number typed into a range box; nothing when the text is not one.
+std::optional<int64_t> RangeNumber(const QString& text)
+{
+    const auto n = db::ParseWholeNumber(text);
+    if (!n || *n < 0 || *n > INT32_MAX)
+        return std::nullopt;
+    return n;
+}
+
+QString LogDate(const QString& stored)
+{
+    const auto serial = vb::ParseDate(stored);
+    return serial ? vb::FormatDate(*serial, QStringLiteral("dd/mm/yyyy")) : stored;
+}
+
+} // namespace
+
+// The value with each line break (CR LF, CR or LF) made one blank.
+static QString OneLine(const QString& value)
+{
+    QString v = value;
+    v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
+}
+
+QString ImportField(const QString& value, bool* changed)
+{
+    const QString v = OneLine(value);
+    if (changed && v != value)
+        *changed = true;
+    if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')))
+        return QLatin1Char('"') + QString(v).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return v;
+}
+
+QString ExportDetails(const QString& sageAcRef, const QString& skip, const QString& date, const QString& address)
+{
+    const QString comma = QStringLiteral(",");
+    return QStringList{sageAcRef, skip, date, core::Token(address, 1, comma), core::Token(address, 2, comma),
+                       core::Token(address, 3, comma)}
+        .join(QLatin1Char(' '));
+}
+
+std::pair<int32_t, int32_t> ExportRange(db::Database& database, bool newOnly)
+{
+    const auto row = database.Row(QStringLiteral("SELECT Min(InvoiceNumber) AS Lo, Max(InvoiceNumber) AS Hi FROM Inv_Hdr")
+                                  + (newOnly ? QStringLiteral(" WHERE NOT Exported") : QString()));
+    if (!row || (*row)[QStringLiteral("Lo")].isNull())
+        return {0, 0};
+    return {int32_t((*row)[QStringLiteral("Lo")].toLong()), int32_t((*row)[QStringLiteral("Hi")].toLong())};
+}
+
+ExportResult ExportInvoices(db::Database& database, const ExportRequest& request)
+{
+    ExportResult result;
+    QString rangeText = vb::FormatDate(request.now, QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(" Inv: ")
+        + request.from + QStringLiteral(" - ") + request.to;
+
+    // The range: whole numbers only. In New ONLY mode an empty box leaves that side open.
+    const QString from = request.from.trimmed();
+    const QString to = request.to.trimmed();
+    if (!request.newOnly && (from.isEmpty() || to.isEmpty())) {
+        result.outcome = ExportResult::BadRange;
+        result.message = QStringLiteral("No Invoice Range Specified. Please enter a range of invoices to re-export.");
+        return result;
+    }
+    std::vector<vb::Variant> params;
+    QStringList where;
+    for (const auto& [text, cond] : {std::pair{from, QStringLiteral("InvoiceNumber >= ?")},
+                                     std::pair{to, QStringLiteral("InvoiceNumber <= ?")}}) {
+        if (text.isEmpty())
+            continue;
+        const auto n = RangeNumber(text);
+        if (!n) {
+            result.outcome = ExportResult::BadRange;
+            result.message = QStringLiteral("%1 is not an invoice number !").arg(text);
+            return result;
+        }
+        where << cond;
+        params.emplace_back(*n);
+    }
+    if (request.newOnly) {
+        rangeText += QStringLiteral(" New Only ");
+        where << QStringLiteral("NOT Exported");
+    } else {
+        rangeText += QStringLiteral(" Re-export");
+    }
+
+    // Everything is read first: the file is then written without holding the database.
+    std::vector<Invoice> invoices;
+    {
+        auto rs = database.OpenRecordset(QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, ACRef FROM Inv_Hdr")
+                                             + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
+                                             + QStringLiteral(" ORDER BY InvoiceNumber"),
+                                         params);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            Invoice inv;
+            inv.number = int32_t(rs->Fields()[0].toLong());
+            inv.date = rs->Fields()[1].toString();
+            inv.sageAcRef = rs->Fields()[2].toString();
+            inv.acRef = rs->Fields()[3].toString();
+            invoices.push_back(inv);
+        }
+    }
+    if (invoices.empty()) {
+        result.outcome = ExportResult::NoInvoices;
+        return result;
+    }
+    for (Invoice& inv : invoices) {
+        auto rs = database.OpenRecordset(
+            QStringLiteral("SELECT ItemNo, Skip, [Date], Address, Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ? ORDER BY ItemNo"),
+            {vb::Variant(inv.number)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            Item it;
+            it.itemNo = rs->Fields()[0].toInt();
+            it.skip = rs->Fields()[1].toString();
+            it.details = ExportDetails(inv.sageAcRef, it.skip, rs->Fields()[2].toString(), rs->Fields()[3].toString());
+            it.amount = rs->Fields()[4].toDouble();
+            it.vat = rs->Fields()[5].toDouble();
+            inv.items.push_back(it);
+        }
+    }
+
+    result.log << QString(kColumns.size(), QLatin1Char('=')) << rangeText + QStringLiteral(" ") + request.logPath << kColumns;
+    QSaveFile file(request.file);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.outcome = ExportResult::Failed;
+        result.message = QStringLiteral("The export file %1 cannot be written: %2").arg(request.file, file.errorString());
+        result.log << QStringLiteral("Export failed: nothing exported.");
+        return result;
+    }
+    QStringList changedNotes;
+    int count = 0;
+    for (const Invoice& inv : invoices) {
+        for (const Item& it : inv.items) {
+            bool changed = false;
+            const QString line = QStringList{QStringLiteral("SI"), ImportField(inv.sageAcRef, &changed),
+                                             ImportField(request.nominal, &changed), QStringLiteral("0"),
+                                             ImportField(inv.date, &changed), QString::number(inv.number),
+                                             ImportField(it.details, &changed), vb::CStr(it.amount), QStringLiteral("T1"),
+                                             vb::CStr(it.vat)}
+                                     .join(QLatin1Char(','));
+            file.write(vb::ToCp1252(line) + "\r\n");
+            ++count;
+            result.log << core::PadLeft(vb::Format(double(inv.number), QStringLiteral("#,###")), 10) + QStringLiteral(" ")
+                    + LogDate(inv.date) + QStringLiteral(" ") + core::PadRight(inv.sageAcRef, 10) + QStringLiteral(" ")
+                    + core::PadRight(OneLine(it.details), 20) + QStringLiteral(" ")
+                    + core::PadLeft(vb::Format(it.amount, QStringLiteral("#,###.00")), 10)
+                    + core::PadLeft(vb::Format(it.vat, QStringLiteral("#,###.00")), 10);
+            if (changed)
+                changedNotes << QStringLiteral("Invoice %1 item %2: a line break in a value was written as a blank.")
+                                    .arg(inv.number)
+                                    .arg(it.itemNo);
+            const QString status = QStringLiteral("%1. %2 / %3%4, %5").arg(count).arg(inv.number).arg(inv.acRef).arg(it.itemNo).arg(it.skip);
+            if (request.progress && request.progress(status)) {
+                file.cancelWriting();
+                result.outcome = ExportResult::Cancelled;
+                result.lines = count;
+                result.log << changedNotes << QStringLiteral("Export cancelled: no invoice marked exported, the file not replaced.");
+                return result;
+            }
+        }
+    }
+    result.log << changedNotes;
+
+    db::Transaction t(database);
+    for (const Invoice& inv : invoices) {
+        const long marked = database.Execute(
+            QStringLiteral("UPDATE Inv_Hdr SET Exported = True WHERE InvoiceNumber = ?")
+                + (request.newOnly ? QStringLiteral(" AND NOT Exported") : QString()),
+            {vb::Variant(inv.number)});
+        if (marked != 1) {
+            file.cancelWriting();
+            result.outcome = ExportResult::Conflict;
+            result.message = QStringLiteral("Invoice %1 has been exported by another station meanwhile: nothing has been exported. "
+                                            "Please run the export again.")
+                                 .arg(inv.number);
+            result.log << QStringLiteral("Export stopped: invoice %1 exported by another station meanwhile; nothing exported.")
+                              .arg(inv.number);
+            return result;
+        }
+    }
+    if (!file.commit()) {
+        result.outcome = ExportResult::Failed;
+        result.message = QStringLiteral("The export file %1 cannot be written: %2").arg(request.file, file.errorString());
+        result.log << QStringLiteral("Export failed: nothing exported.");
+        return result;
+    }
+    t.Commit();
+    result.outcome = ExportResult::Exported;
+    result.invoices = int(invoices.size());
+    result.lines = count;
+    return result;
+}
+
+} // namespace invoicing

@@ -1,0 +1,295 @@
+#include "invoicing/frmExpInv.h"
+
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "db/db.h"
+#include "invoicing/export.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace invoicing {
+
+namespace {
+
+const QString kSubject = QStringLiteral("Export Invoices");
+const QString kGlobal = QStringLiteral("#Global");
+
+QString Flag(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
+
+} // namespace
+
+frmExpInv::frmExpInv(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmExpInv"));
+    auto* fra = new QGroupBox(QStringLiteral(" Invoice Range "), this);
+    txtInvFrom = MakeTextBox(fra, QStringLiteral("txtInvFrom"));
+    txtInvFrom->setAlignment(Qt::AlignRight);
+    txtInvTo = MakeTextBox(fra, QStringLiteral("txtInvTo"));
+    txtInvTo->setAlignment(Qt::AlignRight);
+    optPrnNEW = new QRadioButton(QStringLiteral("New ONLY"), fra);
+    optPrnNEW->setObjectName(QStringLiteral("optPrnNEW"));
+    optPrnReprint = new QRadioButton(QStringLiteral("Re-export"), fra);
+    optPrnReprint->setObjectName(QStringLiteral("optPrnReprint"));
+    lblLInvNo = MakeLabel(fra, QStringLiteral("N/A"), QStringLiteral("lblLInvNo"));
+    lblHInvNo = MakeLabel(fra, QStringLiteral("N/A"), QStringLiteral("lblHInvNo"));
+    txtFilename = MakeTextBox(fra, QStringLiteral("txtFilename"));
+    cmdBrowse = MakeButton(fra, QStringLiteral("cmdBrowse"), QStringLiteral("..."));
+    cmdDel = MakeButton(fra, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
+    chkExpPayments = MakeCheckBox(fra, QStringLiteral("chkExpPayments"), QStringLiteral("Export Payments"),
+                                  QStringLiteral(" Export Payment Details to Sage "));
+    chkLumpSum = MakeCheckBox(fra, QStringLiteral("chkLumpSum"), QStringLiteral("Lump Sum"),
+                              QStringLiteral(" Export All Payments as a Single Lump Sum ? "));
+    lblStatus = MakeLabel(fra, QString(), QStringLiteral("lblStatus"));
+    lblStatus->setAlignment(Qt::AlignCenter);
+    lblStatus->setStyleSheet(QStringLiteral("color: blue; font-weight: bold"));
+    cmdHelp = MakeButton(fra, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    cmdRun = MakeButton(fra, QStringLiteral("cmdRun"), QStringLiteral("&Export"));
+    cmdCancel = MakeButton(fra, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdCancel->setEnabled(false);
+    cmdExit = MakeButton(fra, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
+    txtLog = MakeLogBox(this, QStringLiteral("txtLog"));
+
+    auto* g = new QGridLayout(fra);
+    g->addWidget(MakeLabel(fra, QStringLiteral("From:"), QStringLiteral("lblInvFrom")), 0, 0);
+    g->addWidget(txtInvFrom, 0, 1);
+    g->addWidget(MakeLabel(fra, QStringLiteral("To:"), QStringLiteral("lblInvTo")), 0, 2);
+    g->addWidget(txtInvTo, 0, 3);
+    g->addWidget(optPrnNEW, 0, 4);
+    g->addWidget(optPrnReprint, 0, 5);
+    g->addWidget(MakeLabel(fra, QStringLiteral("Lowest Invoice No:"), QStringLiteral("Label3")), 1, 0, 1, 2);
+    g->addWidget(lblLInvNo, 1, 2);
+    g->addWidget(MakeLabel(fra, QStringLiteral("Highest Invoice No:"), QStringLiteral("Label4")), 1, 3, 1, 2);
+    g->addWidget(lblHInvNo, 1, 5);
+    g->addWidget(MakeLabel(fra, QStringLiteral("File:"), QStringLiteral("Label5")), 2, 0);
+    g->addWidget(txtFilename, 2, 1, 1, 4);
+    g->addWidget(cmdBrowse, 2, 5);
+    g->addWidget(chkExpPayments, 3, 1, 1, 2);
+    g->addWidget(chkLumpSum, 3, 3, 1, 2);
+    g->addWidget(cmdDel, 3, 5);
+    g->addWidget(lblStatus, 4, 0, 1, 6);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdHelp, cmdRun, cmdCancel, cmdExit})
+        buttons->addWidget(b);
+    g->addLayout(buttons, 5, 0, 1, 6);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(fra);
+    all->addWidget(txtLog, 1);
+    resize(ui::TwipsToPixels(10000), ui::TwipsToPixels(7500));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    connect(optPrnNEW, &QRadioButton::clicked, this, [this] { GetExpInvRange(true); });
+    connect(optPrnReprint, &QRadioButton::clicked, this, [this] { GetExpInvRange(true); });
+    connect(chkExpPayments, &QCheckBox::clicked, this, [this] { chkLumpSum->setEnabled(chkExpPayments->isChecked()); });
+    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::InstallFormBehaviour(this); // boxes select their whole text on entry
+
+    // Form_Load
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(kSubject));
+    const bool payments = vb::Val(GetOpt(kGlobal, QStringLiteral("ExportPayments"))) != 0;
+    chkExpPayments->setVisible(payments);
+    chkLumpSum->setVisible(payments);
+    chkExpPayments->setChecked(vb::Val(GetOpt(kGlobal, QStringLiteral("ExpInvPayments"))) != 0);
+    chkLumpSum->setChecked(vb::Val(GetOpt(kGlobal, QStringLiteral("ExpInvLumpSum"))) != 0);
+    chkLumpSum->setEnabled(chkExpPayments->isChecked());
+    m_logPath = gDataDir + QStringLiteral("ExpInv.Log");
+    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
+    if (FileExists(m_logPath))
+        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
+    QString file = GetOpt(kGlobal, QStringLiteral("ExportFile"));
+    if (file.isEmpty())
+        file = GetOpt(gStationID, QStringLiteral("ExportFile"));
+    txtFilename->setText(file);
+    GetExpInvRange(false);
+    m_cancel = false;
+}
+
+void frmExpInv::keyPressEvent(QKeyEvent* e)
+{
+    // Esc is the Cancel button's: it stops a run and never closes the form.
+    if (e->key() == Qt::Key_Escape) {
+        if (cmdCancel->isEnabled())
+            cmdCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmExpInv::closeEvent(QCloseEvent* e)
+{
+    if (m_running) {
+        e->ignore();
+        return;
+    }
+    SaveLog();
+    QDialog::closeEvent(e);
+}
+
+void frmExpInv::GetExpInvRange(bool forced)
+{
+    if (forced || (m_lowest == 0 && m_highest == 0)) {
+        const auto [lo, hi] = ExportRange(*gDB, optPrnNEW->isChecked());
+        m_lowest = lo;
+        m_highest = hi;
+    }
+    lblLInvNo->setText(vb::Format(double(m_lowest), QStringLiteral("#,###")));
+    lblHInvNo->setText(vb::Format(double(m_highest), QStringLiteral("#,###")));
+    if (vb::Val(txtInvFrom->text()) == 0)
+        txtInvFrom->setText(QString::number(m_lowest));
+    if (vb::Val(txtInvTo->text()) == 0)
+        txtInvTo->setText(QString::number(m_highest));
+}
+
+void frmExpInv::setRunning(bool running)
+{
+    // While a run goes on only Cancel is live: no second run, no closing, no Zap or Browse.
+    m_running = running;
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdRun, cmdExit, cmdDel, cmdBrowse, txtInvFrom, txtInvTo,
+                                                      optPrnNEW, optPrnReprint, txtFilename})
+        w->setEnabled(!running);
+    cmdCancel->setEnabled(running);
+}
+
+void frmExpInv::cmdRun_Click()
+{
+    if (m_running)
+        return;
+    if (txtFilename->text().isEmpty()) {
+        lblStatus->setText(QStringLiteral("Missing Export File Name !"));
+        txtFilename->setFocus();
+        return;
+    }
+    ExportInvoices();
+    SetOpt(kGlobal, QStringLiteral("ExportFile"), txtFilename->text());
+    GetExpInvRange(true);
+}
+
+void frmExpInv::ExportInvoices()
+{
+    ExportRequest r;
+    r.from = txtInvFrom->text();
+    r.to = txtInvTo->text();
+    r.newOnly = optPrnNEW->isChecked();
+    r.file = txtFilename->text();
+    r.nominal = gAcNomCode;
+    r.logPath = m_logPath;
+    r.now = vb::Now();
+    r.progress = [this](const QString& status) {
+        lblStatus->setText(status);
+        ui::DoEvents(); // Cancel is seen here
+        return m_cancel;
+    };
+    m_cancel = false;
+    setRunning(true);
+    ExportResult result;
+    {
+        ui::WaitCursor wait;
+        lblStatus->setText(QStringLiteral("Exporting ...."));
+        struct Done {
+            frmExpInv* f;
+            ~Done()
+            {
+                f->setRunning(false);
+                f->m_cancel = false;
+            }
+        } done{this};
+        result = invoicing::ExportInvoices(*gDB, r);
+    }
+    switch (result.outcome) {
+    case ExportResult::BadRange:
+        lblStatus->clear();
+        ui::MsgBox(result.message, ui::vbInformation, gAppTitle);
+        return;
+    case ExportResult::NoInvoices:
+        lblStatus->setText(QStringLiteral("No Invoices Exported !"));
+        return;
+    case ExportResult::Exported:
+        lblStatus->setText(QStringLiteral("Exported: %1 Invoices").arg(result.invoices));
+        break;
+    case ExportResult::Cancelled:
+        lblStatus->setText(QStringLiteral("Export Cancelled: No Invoices Exported !"));
+        break;
+    case ExportResult::Conflict:
+    case ExportResult::Failed:
+        lblStatus->setText(QStringLiteral("No Invoices Exported !"));
+        break;
+    }
+    m_ran = true;
+    QString text = txtLog->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    txtLog->setPlainText(text + result.log.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    txtLog->moveCursor(QTextCursor::End);
+    if (!result.message.isEmpty())
+        ui::MsgBox(result.message, ui::vbExclamation, MakeCaption(kSubject));
+}
+
+void frmExpInv::SaveLog()
+{
+    if (m_ran)
+        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+}
+
+void frmExpInv::cmdExit_Click()
+{
+    if (m_running)
+        return;
+    SaveLog();
+    SetOpt(kGlobal, QStringLiteral("ExpInvPayments"), Flag(chkExpPayments));
+    SetOpt(kGlobal, QStringLiteral("ExpInvLumpSum"), Flag(chkLumpSum));
+    m_ran = false; // written: the close that follows has nothing more to write
+    accept();
+}
+
+void frmExpInv::cmdDel_Click()
+{
+    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
+                   kSubject)
+        != ui::vbOK)
+        return;
+    if (!FileExists(m_logPath))
+        return;
+    QFile::remove(m_logPath);
+    if (FileExists(m_logPath))
+        lblStatus->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
+    else
+        lblStatus->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
+    txtLog->clear();
+}
+
+void frmExpInv::cmdBrowse_Click()
+{
+    const QString path = ui::GetSaveFileName(QStringLiteral("Select file to Export to"), PathPart(txtFilename->text()),
+                                             QStringLiteral("Comma Seperated File (*.csv)|*.csv"));
+    if (!path.isEmpty())
+        txtFilename->setText(path);
+}
+
+} // namespace invoicing

@@ -1,0 +1,65 @@
+// Export Invoices: the invoices of a number range, new ones only or all of them again, written
+// into the accounts package's import file and marked exported. Each run is added to the run log
+// ExpInv.Log of the company data folder, which the form loads when it opens and writes back when
+// it is closed after a run, by its Close button or its close box.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace invoicing {
+
+class frmExpInv : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmExpInv(QWidget* owner = nullptr);
+
+    QLineEdit* txtInvFrom;
+    QLineEdit* txtInvTo;
+    QRadioButton* optPrnNEW;
+    QRadioButton* optPrnReprint;
+    QLabel* lblLInvNo;
+    QLabel* lblHInvNo;
+    QLineEdit* txtFilename;
+    QPushButton* cmdBrowse;
+    QPushButton* cmdDel;
+    QCheckBox* chkExpPayments;
+    QCheckBox* chkLumpSum;
+    QLabel* lblStatus;
+    QPushButton* cmdHelp;
+    QPushButton* cmdRun;
+    QPushButton* cmdCancel;
+    QPushButton* cmdExit;
+    QPlainTextEdit* txtLog;
+
+    QString logPath() const { return m_logPath; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void GetExpInvRange(bool forced);
+    void ExportInvoices();
+    void cmdRun_Click();
+    void cmdDel_Click();
+    void cmdBrowse_Click();
+    void cmdExit_Click();
+    void SaveLog();
+    void setRunning(bool running);
+
+    QString m_logPath;
+    bool m_ran = false;
+    bool m_running = false;
+    bool m_cancel = false;
+    int32_t m_lowest = 0;
+    int32_t m_highest = 0;
+};
+
+} // namespace invoicing

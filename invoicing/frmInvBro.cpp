@@ -1,0 +1,171 @@
+#include "invoicing/frmInvBro.h"
+
+#include "core/dialogs.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "db/db.h"
+#include "invoicing/invtickets.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace core;
+
+namespace invoicing {
+
+namespace {
+
+enum Column { colInv, colInvDate, colAc, colTicket, colDelDate, colDetails, colAmount, colPaid, colPrinted, colExported };
+
+} // namespace
+
+frmInvBro::frmInvBro(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmInvBro"));
+    txtInv = MakeTextBox(this, QStringLiteral("txtInv"), 0, QStringLiteral(" 1st Invoice number to inlude in list "));
+    txtInv->setAlignment(Qt::AlignCenter);
+    chkHo = MakeCheckBox(this, QStringLiteral("chkHo"), QStringLiteral("&House"),
+                         QStringLiteral(" Tick to Include HOUSE Account Invoices in List "));
+    chkPaid = MakeCheckBox(this, QStringLiteral("chkPaid"), QStringLiteral("&Paid"),
+                           QStringLiteral(" Tick to Include Paid Invoices in List "));
+    cboAcc = MakeComboBox(this, QStringLiteral("cboAcc"), QStringLiteral(" Select an Account Ref to View (Blank = All) "));
+    txtDt = MakeTextBox(this, QStringLiteral("txtDt"), 10, QStringLiteral(" Select Earliest Date of Invoice "));
+    cmdDt = MakeButton(this, QStringLiteral("cmdDt"), QStringLiteral("&D"), QStringLiteral(" Invoice Date Calendar "));
+    cmdView = MakeButton(this, QStringLiteral("cmdView"), QStringLiteral("&View"));
+    cmdRInv = MakeButton(this, QStringLiteral("cmdRInv"), QStringLiteral("D&e Inv"),
+                         QStringLiteral(" Remove highlighted ticket from Invoice "));
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setAllColumnsShowFocus(true);
+    lvw->setHeaderLabels({QStringLiteral("Inv No"), QStringLiteral("Inv Date"), QStringLiteral("A/C"), QStringLiteral("Ticket"),
+                          QStringLiteral("Del Date"), QStringLiteral("Details"), QStringLiteral("Amount"),
+                          QStringLiteral("Paid"), QStringLiteral("Printed"), QStringLiteral("Exported")});
+    lblResults = MakeLabel(this, QString(), QStringLiteral("lblResults"));
+    lblResults->setStyleSheet(QStringLiteral("color: blue"));
+    cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(MakeLabel(this, QStringLiteral("1st Inv:"), QStringLiteral("lblInv")));
+    top->addWidget(txtInv);
+    top->addWidget(chkHo);
+    top->addWidget(chkPaid);
+    top->addWidget(cboAcc, 1);
+    top->addWidget(txtDt);
+    top->addWidget(cmdDt);
+    top->addWidget(cmdView);
+    top->addWidget(cmdRInv);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblResults, 1);
+    bottom->addWidget(cmdExit);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addWidget(lvw, 1);
+    all->addLayout(bottom);
+    resize(ui::TwipsToPixels(12500), ui::TwipsToPixels(7000));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    connect(chkHo, &QCheckBox::clicked, this, [this] { cboAcc->setEnabled(!chkHo->isChecked()); });
+    connect(cmdDt, &QPushButton::clicked, this, [this] { cmdDt_Click(); });
+    connect(cmdView, &QPushButton::clicked, this, [this] { LoadInvTickets(); });
+    connect(cmdRInv, &QPushButton::clicked, this, [this] { cmdRInv_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
+
+    // Form_Load
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Browse Invoiced Tickets")));
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT DISTINCT SageACRef FROM Inv_Hdr ORDER BY SageACRef"));
+    if (!rs->Eof())
+        cboAcc->addItem(QString());
+    for (; !rs->Eof(); rs->MoveNext())
+        cboAcc->addItem(rs->Fields()[0].toString().trimmed());
+    cboAcc->setEditText(QString());
+}
+
+void frmInvBro::cmdDt_Click()
+{
+    const auto serial = vb::ParseDate(txtDt->text().trimmed());
+    const QDate start = !txtDt->text().trimmed().isEmpty() && serial ? vb::SerialToDate(*serial) : QDate::currentDate();
+    txtDt->setText(frmDtLu::GetDate(shell::MainWindow(), start));
+}
+
+void frmInvBro::LoadInvTickets()
+{
+    ui::WaitCursor wait;
+    lblResults->setText(QStringLiteral("Processing ..."));
+    ui::DoEvents();
+    lvw->clear();
+    TicketFilter f;
+    f.firstInvoice = txtInv->text();
+    f.withPaid = chkPaid->isChecked();
+    f.withHouse = chkHo->isChecked();
+    f.account = cboAcc->isEnabled() ? cboAcc->currentText() : QString();
+    f.earliest = txtDt->text();
+    std::vector<TicketRow> rows;
+    try {
+        rows = ListInvoicedTickets(*gDB, f, gDefNonAcCuRef);
+    } catch (const std::invalid_argument&) {
+        wait.restore();
+        lblResults->clear();
+        ui::MsgBox(txtDt->text().trimmed() + QStringLiteral(" is not a date !"), ui::vbExclamation,
+                   MakeCaption(QStringLiteral("Browse Invoiced Tickets")));
+        txtDt->setFocus();
+        return;
+    }
+    if (rows.empty()) {
+        lblResults->setText(QStringLiteral("No matching records found !"));
+        return;
+    }
+    lblResults->setText(QStringLiteral("Found ") + vb::Format(double(rows.size()), QStringLiteral("#,###,0"))
+                        + QStringLiteral(" matching records !"));
+    int key = 0;
+    for (const TicketRow& r : rows) {
+        auto* it = new QTreeWidgetItem(lvw);
+        it->setText(colInv, QString::number(r.invoice));
+        it->setText(colInvDate, r.invoiceDate);
+        it->setText(colAc, r.account);
+        it->setText(colTicket, QString::number(r.ticket));
+        it->setText(colDelDate, r.date);
+        it->setText(colDetails, TicketDetails(r.skip, r.address));
+        it->setText(colAmount, vb::Format(r.amount, QStringLiteral("#.00")));
+        it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
+        it->setText(colPaid, InvoiceStatusText(r.status));
+        it->setText(colPrinted, r.printed ? QStringLiteral("Yes") : QString());
+        it->setText(colExported, r.exported ? QStringLiteral("Yes") : QString());
+        it->setData(colInv, Qt::UserRole, QStringLiteral("i%1").arg(++key));
+    }
+    FitColumns(lvw);
+}
+
+void frmInvBro::cmdRInv_Click()
+{
+    QTreeWidgetItem* row = lvw->currentItem();
+    if (!row)
+        return;
+    const int32_t invoice = int32_t(vb::Val(row->text(colInv)));
+    const int32_t ticket = int32_t(vb::Val(row->text(colTicket)));
+    if (invoice > 0
+        && ui::MsgBox(QStringLiteral("OK to Remove Ticket %1 from Invoice %2 ?").arg(ticket).arg(invoice),
+                      ui::vbOKCancel | ui::vbExclamation, QStringLiteral("Remove Ticket from Invoice"))
+            == ui::vbOK) {
+        DeInvoiceTicket(*gDB, QStringLiteral("R"), invoice, ticket);
+        row->setText(colInv, QString());
+        row->setText(colInvDate, QStringLiteral("Removed"));
+    }
+    lvw->setFocus();
+}
+
+} // namespace invoicing

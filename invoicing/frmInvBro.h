@@ -1,0 +1,41 @@
+// Browse Invoiced Tickets: the lines of invoices, one row per ticket line, filtered by a first
+// invoice number, an account, an earliest invoice date, and whether paid invoices and the house
+// account's are included; "De Inv" takes the highlighted ticket off its invoice (invtickets.h).
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace invoicing {
+
+class frmInvBro : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmInvBro(QWidget* owner = nullptr);
+
+    QLineEdit* txtInv;
+    QCheckBox* chkHo;
+    QCheckBox* chkPaid;
+    QComboBox* cboAcc;
+    QLineEdit* txtDt;
+    QPushButton* cmdDt;
+    QPushButton* cmdView;
+    QPushButton* cmdRInv;
+    QTreeWidget* lvw;
+    QLabel* lblResults;
+    QPushButton* cmdExit;
+
+    void LoadInvTickets();
+
+private:
+    void cmdDt_Click();
+    void cmdRInv_Click();
+};
+
+} // namespace invoicing

@@ -1,0 +1,269 @@
+#include "invoicing/frmInvPay.h"
+
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "invoicing/payments.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace invoicing {
+
+namespace {
+
+enum Column { colInv, colDate, colAc, colTickets, colDetails, colAmount, colPrinted, colExported, colPaid, colPaidDate };
+
+QPointer<frmInvPay> gShared;
+
+QString YesIf(bool b) { return b ? QStringLiteral("Yes") : QString(); }
+
+} // namespace
+
+frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmInvPay"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    dtFrom = new QDateEdit(this);
+    dtFrom->setObjectName(QStringLiteral("dtFrom"));
+    dtTo = new QDateEdit(this);
+    dtTo->setObjectName(QStringLiteral("dtTo"));
+    for (QDateEdit* d : {dtFrom, dtTo}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+    }
+    cboACFrom = MakeComboBox(this, QStringLiteral("cboACFrom"));
+    cboACTo = MakeComboBox(this, QStringLiteral("cboACTo"));
+    chkShowPaid = MakeCheckBox(this, QStringLiteral("chkShowPaid"), QStringLiteral("Show Paid"));
+    cmdList = MakeButton(this, QStringLiteral("cmdList"), QStringLiteral("&List"));
+    cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
+    cmdMark = MakeButton(this, QStringLiteral("cmdMark"), QStringLiteral("&Mark as Paid"));
+    chkRefresh = MakeCheckBox(this, QStringLiteral("chkRefresh"), QStringLiteral("Refr. List"));
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setHeaderLabels({QStringLiteral("Inv No"), QStringLiteral("Inv Date"), QStringLiteral("A/C"), QStringLiteral("Tickets"),
+                          QStringLiteral("Details"), QStringLiteral("Amount"), QStringLiteral("Printed"),
+                          QStringLiteral("Exported"), QStringLiteral("Paid"), QStringLiteral("Paid Date")});
+    cmdAll = MakeButton(this, QStringLiteral("cmdAll"), QStringLiteral("All"));
+    cmdSwap = MakeButton(this, QStringLiteral("cmdSwap"), QStringLiteral("Swap"));
+    cmdNone = MakeButton(this, QStringLiteral("cmdNone"), QStringLiteral("None"));
+    lblResults = MakeLabel(this, QString(), QStringLiteral("lblResults"));
+    lblResults->setStyleSheet(QStringLiteral("color: blue"));
+    cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
+
+    auto* g = new QGridLayout;
+    g->addWidget(MakeLabel(this, QStringLiteral("Date Range"), QStringLiteral("Label1")), 0, 0);
+    g->addWidget(MakeLabel(this, QStringLiteral("From"), QStringLiteral("Label3")), 0, 1);
+    g->addWidget(dtFrom, 0, 2);
+    g->addWidget(MakeLabel(this, QStringLiteral("To"), QStringLiteral("Label4")), 0, 3);
+    g->addWidget(dtTo, 0, 4);
+    g->addWidget(chkShowPaid, 0, 5);
+    g->addWidget(cmdList, 0, 6);
+    g->addWidget(cmdClear, 0, 7);
+    g->addWidget(MakeLabel(this, QStringLiteral("A/C Range"), QStringLiteral("Label2")), 1, 0);
+    g->addWidget(MakeLabel(this, QStringLiteral("From"), QStringLiteral("Label5")), 1, 1);
+    g->addWidget(cboACFrom, 1, 2);
+    g->addWidget(MakeLabel(this, QStringLiteral("To"), QStringLiteral("Label6")), 1, 3);
+    g->addWidget(cboACTo, 1, 4);
+    g->addWidget(chkRefresh, 1, 5);
+    g->addWidget(cmdMark, 1, 6, 1, 2);
+    auto* bottom = new QHBoxLayout;
+    for (QPushButton* b : {cmdAll, cmdSwap, cmdNone})
+        bottom->addWidget(b);
+    bottom->addWidget(lblResults, 1);
+    bottom->addWidget(cmdExit);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(g);
+    all->addWidget(lvw, 1);
+    all->addLayout(bottom);
+    resize(ui::TwipsToPixels(12000), ui::TwipsToPixels(6500));
+
+    connect(cmdList, &QPushButton::clicked, this, [this] { LoadPayInvList(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] {
+        lvw->clear();
+        ShowSelCount();
+        fillAccounts();
+        setDates();
+    });
+    connect(cmdMark, &QPushButton::clicked, this, [this] { cmdMark_Click(); });
+    connect(lvw, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+        if (m_filling || column != colInv)
+            return;
+        // A paid invoice cannot be ticked.
+        if (isPaid(row) && row->checkState(colInv) == Qt::Checked)
+            tick(row, false);
+        ShowSelCount();
+    });
+    const auto each = [this](auto change) {
+        for (int i = 0; i < lvw->topLevelItemCount(); ++i)
+            change(lvw->topLevelItem(i));
+        ShowSelCount();
+    };
+    connect(cmdAll, &QPushButton::clicked, this, [this, each] {
+        each([this](QTreeWidgetItem* r) { tick(r, !isPaid(r)); });
+    });
+    connect(cmdNone, &QPushButton::clicked, this, [this, each] { each([this](QTreeWidgetItem* r) { tick(r, false); }); });
+    connect(cmdSwap, &QPushButton::clicked, this, [this, each] {
+        each([this](QTreeWidgetItem* r) {
+            if (!isPaid(r))
+                tick(r, r->checkState(colInv) != Qt::Checked);
+        });
+    });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { CloseForm(this); });
+
+    // Form_Load
+    SetHelpTopic(objectName());
+    setWindowTitle(QStringLiteral("Pay Invoices"));
+    cmdMark->setEnabled(false);
+    chkRefresh->setEnabled(false);
+    fillAccounts();
+    setDates();
+}
+
+frmInvPay* frmInvPay::Show()
+{
+    if (!gShared) {
+        gShared = new frmInvPay;
+        if (QMdiArea* area = MainMdiArea())
+            area->addSubWindow(gShared)->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    gShared->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(gShared->parentWidget()))
+        sub->show();
+    return gShared;
+}
+
+void frmInvPay::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        cmdExit->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool frmInvPay::isPaid(const QTreeWidgetItem* row)
+{
+    return row->text(colPaid).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+}
+
+void frmInvPay::tick(QTreeWidgetItem* row, bool on)
+{
+    const bool was = m_filling;
+    m_filling = true;
+    row->setCheckState(colInv, on ? Qt::Checked : Qt::Unchecked);
+    m_filling = was;
+}
+
+void frmInvPay::fillAccounts()
+{
+    const QStringList refs = InvoiceAccountRefs(*gDB);
+    for (QComboBox* c : {cboACFrom, cboACTo}) {
+        c->clear();
+        if (!refs.isEmpty()) {
+            c->addItem(QString());
+            c->addItems(refs);
+        }
+        c->setEditText(QString());
+    }
+}
+
+void frmInvPay::setDates()
+{
+    const auto [from, to] = UnpaidInvoiceDates(*gDB, QDate::currentDate());
+    dtFrom->setDate(from);
+    dtTo->setDate(to);
+}
+
+void frmInvPay::LoadPayInvList()
+{
+    ui::WaitCursor wait;
+    lblResults->setText(QStringLiteral("Processing ..."));
+    ui::DoEvents();
+    PayListFilter f;
+    f.from = dtFrom->date();
+    f.to = dtTo->date();
+    f.acFrom = cboACFrom->currentText();
+    f.acTo = cboACTo->currentText();
+    f.showPaid = chkShowPaid->isChecked();
+    const std::vector<PayListRow> rows = ListPayInvoices(*gDB, f);
+    m_filling = true;
+    lvw->clear();
+    for (const PayListRow& r : rows) {
+        auto* it = new QTreeWidgetItem(lvw);
+        it->setText(colInv, QString::number(r.number));
+        it->setText(colDate, r.date);
+        it->setText(colAc, r.acRef);
+        it->setText(colTickets, QString::number(r.tickets));
+        it->setText(colDetails, r.details);
+        it->setText(colAmount, vb::Format(r.amount, QStringLiteral("#0.00")));
+        it->setText(colPrinted, YesIf(r.printed));
+        it->setText(colExported, YesIf(r.exported));
+        it->setText(colPaid, YesIf(r.paid));
+        it->setText(colPaidDate, r.paidDate);
+        for (int c : {colTickets, colPrinted, colExported, colPaid})
+            it->setTextAlignment(c, Qt::AlignCenter);
+        it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
+        it->setCheckState(colInv, Qt::Unchecked);
+    }
+    m_filling = false;
+    FitColumns(lvw);
+    ShowSelCount();
+}
+
+void frmInvPay::ShowSelCount()
+{
+    lblResults->clear();
+    int n = 0;
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i)
+        if (lvw->topLevelItem(i)->checkState(colInv) == Qt::Checked)
+            ++n;
+    if (n > 0)
+        lblResults->setText(QStringLiteral("%1 Invoice(s) selected.").arg(n));
+    cmdMark->setEnabled(n > 0);
+    chkRefresh->setEnabled(n > 0);
+}
+
+void frmInvPay::cmdMark_Click()
+{
+    std::vector<int32_t> numbers;
+    std::vector<QTreeWidgetItem*> ticked;
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* r = lvw->topLevelItem(i);
+        if (r->checkState(colInv) == Qt::Checked) {
+            numbers.push_back(int32_t(vb::Val(r->text(colInv))));
+            ticked.push_back(r);
+        }
+    }
+    if (numbers.empty())
+        return;
+    {
+        ui::WaitCursor wait;
+        MarkInvoicesPaid(*gDB, numbers, vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy")), gStationID);
+    }
+    for (QTreeWidgetItem* r : ticked) {
+        r->setText(colPaid, QStringLiteral("Yes"));
+        tick(r, false);
+    }
+    ShowSelCount();
+    if (chkRefresh->isChecked())
+        LoadPayInvList();
+}
+
+} // namespace invoicing

@@ -1,0 +1,469 @@
+#include "invoicing/frmPrnInv.h"
+
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/reports.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "refdata/totals.h"
+#include "report/report.h"
+#include "sys/paths.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace invoicing {
+
+namespace {
+
+const QString kSubject = QStringLiteral("Print Invoices");
+const QString kGlobal = QStringLiteral("#Global");
+const QString kParams = QStringLiteral("PrnInvParams");
+const QString kNoneSelected = QStringLiteral(" No Invoices Selected for Printing ");
+
+enum Column { colInv, colDate, colItems, colTrade, colRef, colAmount, colPrinted, colPosted };
+
+// The template box shows the file name; the folder is kept beside it (up to the last ":" or
+// separator, "\" counting as one).
+std::pair<QString, QString> SplitTemplate(const QString& path)
+{
+    const QString p = sys::FromWindowsSeparators(path);
+    const int cut = std::max(p.lastIndexOf(QLatin1Char('/')), p.lastIndexOf(QLatin1Char(':')));
+    return {p.left(cut + 1), p.mid(cut + 1)};
+}
+
+} // namespace
+
+QString InvoicePdfPath(const QString& folder, int32_t number)
+{
+    const QString base = folder.isEmpty() ? AddBackslash(gAppPath) : folder;
+    return base + QStringLiteral("corvane-%1.pdf").arg(number);
+}
+
+frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmPrnInv"));
+    auto* fra = new QGroupBox(QStringLiteral(" Invoice Range "), this);
+    txtInvFrom = MakeTextBox(fra, QStringLiteral("txtInvFrom"));
+    txtInvTo = MakeTextBox(fra, QStringLiteral("txtInvTo"));
+    txtCopies = MakeTextBox(fra, QStringLiteral("txtCopies"));
+    for (QLineEdit* box : {txtInvFrom, txtInvTo, txtCopies})
+        box->setAlignment(Qt::AlignCenter);
+    cboPrinter = MakeComboBox(fra, QStringLiteral("cboPrinter"));
+    txtTemplate = MakeTextBox(fra, QStringLiteral("txtTemplate"));
+    cmdTmplBrow = MakeButton(fra, QStringLiteral("cmdTmplBrow"), QStringLiteral("..."));
+    optPrnNEW = new QRadioButton(QStringLiteral("New ONLY"), fra);
+    optPrnNEW->setObjectName(QStringLiteral("optPrnNEW"));
+    optPrnNEW->setToolTip(QStringLiteral(" Do not print invoices that have been printed already "));
+    optPrnReprint = new QRadioButton(QStringLiteral("Re-print"), fra);
+    optPrnReprint->setObjectName(QStringLiteral("optPrnReprint"));
+    optPrnReprint->setToolTip(QStringLiteral(" Include invoices that may have been printed already "));
+    chkNonAcc = MakeCheckBox(fra, QStringLiteral("chkNonAcc"), QStringLiteral("Non-Account"),
+                             QStringLiteral(" Tick to Print Non-Account Invoices   "));
+    chkPDF = MakeCheckBox(fra, QStringLiteral("chkPDF"), QStringLiteral("Generate PDF copies"));
+    txtPDFOutput = MakeTextBox(fra, QStringLiteral("txtPDFOutput"));
+    cmdPDFLocBrw = MakeButton(fra, QStringLiteral("cmdPDFLocBrw"), QStringLiteral("..."));
+    cmdDel = MakeButton(fra, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
+    lblLInvNo = MakeLabel(fra, QStringLiteral("N/A"), QStringLiteral("lblLInvNo"));
+    lblHInvNo = MakeLabel(fra, QStringLiteral("N/A"), QStringLiteral("lblHInvNo"));
+    lblInvCount = MakeLabel(fra, QStringLiteral("N/A"), QStringLiteral("lblInvCount"));
+    lblStatus = MakeLabel(fra, QString(), QStringLiteral("lblStatus"));
+    lblStatus->setAlignment(Qt::AlignCenter);
+    lblStatus->setStyleSheet(QStringLiteral("color: blue"));
+
+    auto* g = new QGridLayout(fra);
+    g->addWidget(MakeLabel(fra, QStringLiteral("From:"), QStringLiteral("lblInvFrom")), 0, 0);
+    g->addWidget(txtInvFrom, 0, 1);
+    g->addWidget(MakeLabel(fra, QStringLiteral("To:"), QStringLiteral("lblInvTo")), 0, 2);
+    g->addWidget(txtInvTo, 0, 3);
+    g->addWidget(MakeLabel(fra, QStringLiteral("Copies:"), QStringLiteral("Label5")), 0, 4);
+    g->addWidget(txtCopies, 0, 5);
+    g->addWidget(MakeLabel(fra, QStringLiteral("Printer:"), QStringLiteral("Label1")), 1, 0);
+    g->addWidget(cboPrinter, 1, 1, 1, 5);
+    g->addWidget(MakeLabel(fra, QStringLiteral("Template:"), QStringLiteral("Label6")), 2, 0);
+    g->addWidget(txtTemplate, 2, 1, 1, 4);
+    g->addWidget(cmdTmplBrow, 2, 5);
+    g->addWidget(optPrnNEW, 3, 1);
+    g->addWidget(optPrnReprint, 3, 2, 1, 2);
+    g->addWidget(chkNonAcc, 3, 4, 1, 2);
+    g->addWidget(chkPDF, 4, 1, 1, 2);
+    g->addWidget(txtPDFOutput, 4, 3, 1, 2);
+    g->addWidget(cmdPDFLocBrw, 4, 5);
+    g->addWidget(MakeLabel(fra, QStringLiteral("Lowest Invoice No:"), QStringLiteral("Label3")), 0, 6);
+    g->addWidget(lblLInvNo, 0, 7);
+    g->addWidget(MakeLabel(fra, QStringLiteral("Highest Invoice No:"), QStringLiteral("Label4")), 1, 6);
+    g->addWidget(lblHInvNo, 1, 7);
+    g->addWidget(MakeLabel(fra, QStringLiteral("Total No:"), QStringLiteral("Label2")), 2, 6);
+    g->addWidget(lblInvCount, 2, 7);
+    g->addWidget(cmdDel, 3, 7);
+    g->addWidget(lblStatus, 5, 0, 1, 8);
+
+    ssT = new QTabWidget(this);
+    ssT->setObjectName(QStringLiteral("ssT"));
+    lvw = new QTreeWidget(ssT);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setHeaderLabels({QStringLiteral("Inv"), QStringLiteral("Date"), QStringLiteral("Items"), QStringLiteral("Trade"),
+                          QStringLiteral("Ref"), QStringLiteral("Amount"), QStringLiteral("Printed"),
+                          QStringLiteral("Posted")});
+    txtLog = MakeLogBox(ssT, QStringLiteral("txtLog"));
+    ssT->addTab(lvw, QStringLiteral("View"));
+    ssT->addTab(txtLog, QStringLiteral("Log"));
+
+    cmdSwap = MakeButton(this, QStringLiteral("cmdSwap"), QStringLiteral("&Swap"), QStringLiteral(" Swap Invoice Selection "));
+    cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("&Clear"), QStringLiteral(" Clear Invoice Selection "));
+    cmdRun = MakeButton(this, QStringLiteral("cmdRun"), QStringLiteral("&Print"), QStringLiteral(" Print Selected Invoices "));
+    cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdSwap, cmdClear, cmdRun, cmdExit})
+        buttons->addWidget(b);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(fra);
+    all->addWidget(ssT, 1);
+    all->addLayout(buttons);
+    resize(ui::TwipsToPixels(11500), ui::TwipsToPixels(8500));
+
+    connect(chkNonAcc, &QCheckBox::clicked, this, [this] {
+        GetPrnInvRange();
+        LoadPrnInvList();
+    });
+    connect(optPrnNEW, &QRadioButton::clicked, this, [this] {
+        GetPrnInvRange();
+        setRangeBoxes();
+        LoadPrnInvList();
+    });
+    connect(optPrnReprint, &QRadioButton::clicked, this, [this] {
+        GetPrnInvRange();
+        txtInvFrom->setFocus();
+        LoadPrnInvList();
+    });
+    connect(lvw, &QTreeWidget::itemChanged, this, [this] {
+        if (!m_filling)
+            countTicks();
+    });
+    connect(cmdSwap, &QPushButton::clicked, this, [this] {
+        m_filling = true;
+        for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = lvw->topLevelItem(i);
+            it->setCheckState(colInv, it->checkState(colInv) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        }
+        m_filling = false;
+        countTicks();
+    });
+    connect(cmdClear, &QPushButton::clicked, this, [this] {
+        m_filling = true;
+        for (int i = 0; i < lvw->topLevelItemCount(); ++i)
+            lvw->topLevelItem(i)->setCheckState(colInv, Qt::Unchecked);
+        m_filling = false;
+        m_selected = 0;
+        lvw->setToolTip(kNoneSelected);
+    });
+    connect(chkPDF, &QCheckBox::toggled, this, [this](bool on) {
+        txtPDFOutput->setEnabled(on);
+        cmdPDFLocBrw->setEnabled(on);
+    });
+    connect(cmdPDFLocBrw, &QPushButton::clicked, this,
+            [this] { txtPDFOutput->setText(BrowseFolder(this, QStringLiteral("Select PDF Folder"))); });
+    connect(cmdTmplBrow, &QPushButton::clicked, this, [this] {
+        const QString path = FileDialog(QStringLiteral("RPT"), QStringLiteral("Select Invoice Template"), true, gAppPath);
+        if (path.isEmpty())
+            return;
+        const auto [folder, name] = SplitTemplate(path);
+        m_templateFolder = folder;
+        txtTemplate->setText(name);
+        txtTemplate->setToolTip(m_templateFolder);
+    });
+    connect(ssT, &QTabWidget::currentChanged, this, [this](int tab) { cmdDel->setEnabled(tab == 1); });
+    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    ui::InstallFormBehaviour(this); // Enter moves on, boxes select their whole text on entry
+    for (QLineEdit* box : {txtInvFrom, txtInvTo})
+        box->installEventFilter(this);
+
+    // Form_Load
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(kSubject));
+    optPrnNEW->setChecked(true);
+    txtCopies->setText(QStringLiteral("1"));
+    txtPDFOutput->setEnabled(false);
+    cmdPDFLocBrw->setEnabled(false);
+    cmdDel->setEnabled(false);
+    m_handled = false;
+    m_logPath = gDataDir + QStringLiteral("PrintInv.Log");
+    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
+    const QStringList fields = GetOpt(kGlobal, kParams).split(QLatin1Char(';'));
+    const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
+    cboPrinter->addItems(report::PrinterNames());
+    cboPrinter->setEditText(field(4));
+    if (field(2) == QLatin1String("Y"))
+        chkPDF->setChecked(true);
+    txtPDFOutput->setText(field(3));
+    if (!field(6).isEmpty()) {
+        const auto [folder, name] = SplitTemplate(field(6));
+        m_templateFolder = folder;
+        txtTemplate->setText(name);
+    } else {
+        txtTemplate->setText(QStringLiteral("invoice.rpt"));
+        m_templateFolder = AddBackslash(gAppPath) + QStringLiteral("reports/");
+    }
+    txtTemplate->setToolTip(m_templateFolder);
+    GetPrnInvRange();
+    setRangeBoxes();
+    if (FileExists(m_logPath))
+        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
+    LoadPrnInvList();
+}
+
+void frmPrnInv::setRangeBoxes()
+{
+    txtInvFrom->setText(QString::number(m_lowest));
+    txtInvTo->setText(QString::number(m_highest));
+}
+
+bool frmPrnInv::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && e->type() == QEvent::FocusIn)
+        m_focusText = box->text();
+    else if (box && e->type() == QEvent::FocusOut && box->text() != m_focusText)
+        LoadPrnInvList();
+    return QDialog::eventFilter(watched, e);
+}
+
+void frmPrnInv::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        cmdExit_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmPrnInv::closeEvent(QCloseEvent* e)
+{
+    SaveLog();
+    QDialog::closeEvent(e);
+}
+
+void frmPrnInv::GetPrnInvRange()
+{
+    ui::WaitCursor wait;
+    const QString kind = chkNonAcc->isChecked() ? QStringLiteral("Nz(SageACRef, '') = ?") : QStringLiteral("Nz(SageACRef, '') <> ?");
+    const QString order = optPrnNEW->isChecked() ? QStringLiteral(" AND NOT Printed") : QString();
+    const auto row = gDB->Row(QStringLiteral("SELECT Min(InvoiceNumber) AS Lo, Max(InvoiceNumber) AS Hi, Count(*) AS N FROM Inv_Hdr WHERE ")
+                                  + kind + order,
+                              {gDefNonAcCuRef});
+    if (!row || (*row)[QStringLiteral("N")].toLong() == 0) {
+        m_lowest = m_highest = 0;
+        lblLInvNo->setText(QStringLiteral("Nil"));
+        lblHInvNo->setText(QStringLiteral("Nil"));
+        lblInvCount->clear();
+        return;
+    }
+    m_lowest = int32_t((*row)[QStringLiteral("Lo")].toLong());
+    m_highest = int32_t((*row)[QStringLiteral("Hi")].toLong());
+    const auto dateOf = [](int32_t n) {
+        return gDB->Value(QStringLiteral("SELECT InvoiceDate FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(n)}).toString();
+    };
+    lblLInvNo->setText(QString::number(m_lowest) + QStringLiteral(" ") + dateOf(m_lowest));
+    lblHInvNo->setText(QString::number(m_highest) + QStringLiteral(" ") + dateOf(m_highest));
+    lblInvCount->setText(QString::number((*row)[QStringLiteral("N")].toLong()));
+}
+
+void frmPrnInv::LoadPrnInvList()
+{
+    ui::WaitCursor wait;
+    QString sql = QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, ACRef, Printed, Exported FROM Inv_Hdr WHERE ")
+        + (chkNonAcc->isChecked() ? QStringLiteral("Nz(SageACRef, '') = ?") : QStringLiteral("Nz(SageACRef, '') <> ?"));
+    std::vector<vb::Variant> params{gDefNonAcCuRef};
+    // A box that does not start with a number leaves its side of the range open.
+    const double from = vb::Val(txtInvFrom->text());
+    const double to = vb::Val(txtInvTo->text());
+    if (from > 0) {
+        sql += QStringLiteral(" AND InvoiceNumber >= ?");
+        params.emplace_back(from);
+    }
+    if (to > 0) {
+        sql += QStringLiteral(" AND InvoiceNumber <= ?");
+        params.emplace_back(to);
+    }
+    if (optPrnNEW->isChecked())
+        sql += QStringLiteral(" AND NOT Printed");
+    sql += QStringLiteral(" ORDER BY InvoiceNumber");
+
+    m_filling = true;
+    lvw->clear();
+    const bool tick = optPrnNEW->isChecked() && !chkNonAcc->isChecked();
+    int added = 0;
+    auto rs = gDB->OpenRecordset(sql, params);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const int32_t n = int32_t(rs->Fields()[0].toLong());
+        const QStringList totals = refdata::GetInvoiceTotals(n).split(QLatin1Char(';'));
+        const QString sage = rs->Fields()[2].toString();
+        const QString acRef = rs->Fields()[3].toString();
+        auto* it = new QTreeWidgetItem(lvw);
+        it->setText(colInv, QString::number(n));
+        it->setText(colDate, rs->Fields()[1].toString());
+        it->setText(colItems, totals.value(0));
+        it->setText(colTrade, sage == gDefNonAcCuRef ? QString() : QStringLiteral("Y"));
+        it->setText(colRef, sage == acRef ? sage : sage + QStringLiteral(" / ") + acRef);
+        it->setText(colAmount, totals.value(1));
+        it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
+        it->setText(colPrinted, rs->Fields()[4].toBool() ? QStringLiteral("Y") : QString());
+        it->setText(colPosted, rs->Fields()[5].toBool() ? QStringLiteral("Y") : QString());
+        it->setCheckState(colInv, tick ? Qt::Checked : Qt::Unchecked);
+        ++added;
+    }
+    m_filling = false;
+    FitColumns(lvw);
+    m_selected = tick ? added : 0;
+    showSelected(tick);
+}
+
+void frmPrnInv::countTicks()
+{
+    m_selected = 0;
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i)
+        if (lvw->topLevelItem(i)->checkState(colInv) == Qt::Checked)
+            ++m_selected;
+    showSelected(false);
+}
+
+void frmPrnInv::showSelected(bool alwaysCount)
+{
+    if (m_selected > 0 || alwaysCount)
+        lvw->setToolTip(QStringLiteral(" %1 Invoices Selected for Printing ").arg(m_selected));
+    else
+        lvw->setToolTip(kNoneSelected);
+}
+
+void frmPrnInv::appendLog(const QString& line)
+{
+    txtLog->setPlainText(txtLog->toPlainText() + QLatin1Char('\n') + line);
+}
+
+void frmPrnInv::PrintOneInvoice(int32_t number, const QString& reportFile, bool pdf, const QString& pdfFolder)
+{
+    if (txtCopies->text().isEmpty())
+        txtCopies->setText(QStringLiteral("1"));
+    const int copies = vb::CInt(vb::Val(txtCopies->text()));
+    RunReportFile(sys::NativePath(reportFile), gDBFile, {{QStringLiteral("INVOICENUMBER"), QString::number(number)}}, false,
+                  cboPrinter->currentText(), copies,
+                  pdf ? sys::NativePath(InvoicePdfPath(pdfFolder, number)) : QString());
+}
+
+void frmPrnInv::cmdRun_Click()
+{
+    struct Params {
+        frmPrnInv* f;
+        ~Params() { f->SaveParams(); } // also after a Cancel or a failed print
+    } params{this};
+    if (optPrnReprint->isChecked() && m_selected > 3
+        && ui::MsgBox(QStringLiteral("Are you sure you want to re-print %1 invoices ?").arg(m_selected),
+                      ui::vbOKCancel | ui::vbExclamation, kSubject)
+            != ui::vbOK)
+        return;
+    appendLog(vb::FormatDate(vb::Now(), QStringLiteral("Ddd dd/MM/yyyy hh:mm")) + QStringLiteral(" Inv: ") + txtInvFrom->text()
+              + QStringLiteral(" - ") + txtInvTo->text() + QStringLiteral(" ")
+              + (optPrnNEW->isChecked() ? QStringLiteral("New Inv") : QStringLiteral("RePrint")) + QStringLiteral(" ")
+              + (chkNonAcc->isChecked() ? QStringLiteral("Non Acc") : QStringLiteral("On Acc")) + QStringLiteral(", ")
+              + cboPrinter->currentText() + QStringLiteral(", ") + m_templateFolder + txtTemplate->text());
+    const QString reportFile = AddBackslash(m_templateFolder) + txtTemplate->text();
+    ui::WaitCursor wait;
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = lvw->topLevelItem(i);
+        if (it->checkState(colInv) != Qt::Checked)
+            continue;
+        m_handled = true;
+        const int32_t n = int32_t(vb::Val(it->text(colInv)));
+        if (gDB->Value(QStringLiteral("SELECT Count(*) FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(n)}).toLong() > 0) {
+            appendLog(PadLeft(QStringLiteral("Print Inv: "), 26) + QString::number(n));
+            lblStatus->setText(QStringLiteral("Printing Invoice: %1").arg(n));
+            try {
+                PrintOneInvoice(n, reportFile, chkPDF->isChecked(), txtPDFOutput->text());
+            } catch (const report::ReportError& e) {
+                // The run stops at this invoice, which stays unprinted; those before it are.
+                wait.restore();
+                appendLog(PadLeft(QStringLiteral("Failed: "), 26) + QString::number(n));
+                countTicks();
+                ui::MsgBox(e.message(), ui::vbExclamation, kSubject);
+                return;
+            }
+            gDB->Execute(QStringLiteral("UPDATE Inv_Hdr SET Printed = True WHERE InvoiceNumber = ?"), {vb::Variant(n)});
+        }
+        m_filling = true;
+        it->setCheckState(colInv, Qt::Unchecked);
+        it->setText(colPrinted, QStringLiteral("Y"));
+        m_filling = false;
+    }
+    m_selected = 0;
+    lvw->setToolTip(kNoneSelected);
+}
+
+void frmPrnInv::SaveParams()
+{
+    const QStringList fields{txtInvFrom->text(),
+                             txtInvTo->text(),
+                             chkPDF->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"),
+                             txtPDFOutput->text(),
+                             cboPrinter->currentText(),
+                             vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ")
+                                 + vb::FormatDate(vb::Now(), QStringLiteral("hh:mm")),
+                             m_templateFolder + txtTemplate->text()};
+    SetOpt(kGlobal, kParams, fields.join(QLatin1Char(';')) + QLatin1Char(';'));
+}
+
+void frmPrnInv::SaveLog()
+{
+    if (m_handled)
+        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+}
+
+void frmPrnInv::cmdExit_Click()
+{
+    SaveLog();
+    m_handled = false; // written: the close that follows has nothing more to write
+    accept();
+}
+
+void frmPrnInv::cmdDel_Click()
+{
+    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
+                   kSubject)
+        != ui::vbOK)
+        return;
+    if (!FileExists(m_logPath))
+        return;
+    QFile::remove(m_logPath);
+    if (FileExists(m_logPath))
+        lblStatus->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
+    else
+        lblStatus->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
+    txtLog->clear();
+}
+
+} // namespace invoicing

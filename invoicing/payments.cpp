@@ -1,0 +1,127 @@
+#include "invoicing/payments.h"
+
+#include "core/savelock.h"
+#include "db/db.h"
+#include "vb/vb.h"
+
+#include <QStringList>
+
+namespace invoicing {
+
+namespace {
+
+// The payment status code of an order or invoice paid in full.
+constexpr int kStatusPaid = 25;
+
+} // namespace
+
+std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFilter& filter)
+{
+    // A line whose AmtPaid is Null owes its whole amount; a line without an amount owes nothing.
+    QString sql = QStringLiteral(
+        "SELECT ih.InvoiceNumber, ih.InvoiceDate, ih.ACRef, "
+        "(SELECT COUNT(ii.SoNo) FROM Inv_Items ii WHERE ii.InvoiceNumber = ih.InvoiceNumber) AS Tickets, "
+        "ih.Address1, ih.Address2, "
+        "(SELECT Round(SUM((Nz(ii.Amount, 0) + Nz(ii.VAT, 0)) - Nz(ii.AmtPaid, 0)), 2) FROM Inv_Items ii "
+        "WHERE ii.InvoiceNumber = ih.InvoiceNumber) AS Amount, "
+        "ih.Printed, ih.Exported, ih.Paid, ih.PaidDate FROM Inv_Hdr ih "
+        "WHERE CDate(ih.InvoiceDate) BETWEEN ? AND ? ");
+    std::vector<vb::Variant> params{vb::Variant::fromDate(vb::DateToSerial(filter.from)),
+                                    vb::Variant::fromDate(vb::DateToSerial(filter.to))};
+    if (!(filter.acFrom + filter.acTo).isEmpty()) {
+        sql += QStringLiteral("AND Nz(ih.ACRef, '') >= ? AND Nz(ih.ACRef, '') <= ? ");
+        params.emplace_back(filter.acFrom);
+        params.emplace_back(filter.acTo);
+    }
+    if (!filter.showPaid)
+        sql += QStringLiteral("AND NOT ih.Paid ");
+    sql += QStringLiteral("ORDER BY ih.InvoiceNumber, CDate(ih.InvoiceDate)");
+
+    std::vector<PayListRow> rows;
+    auto rs = database.OpenRecordset(sql, params);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        PayListRow r;
+        r.number = int32_t(rs->Fields()[QStringLiteral("InvoiceNumber")].toLong());
+        r.date = rs->Fields()[QStringLiteral("InvoiceDate")].toString();
+        r.acRef = rs->Fields()[QStringLiteral("ACRef")].toString();
+        r.tickets = rs->Fields()[QStringLiteral("Tickets")].toInt();
+        r.details = rs->Fields()[QStringLiteral("Address1")].toString() + QStringLiteral(", ")
+            + rs->Fields()[QStringLiteral("Address2")].toString();
+        r.amount = rs->Fields()[QStringLiteral("Amount")].toDouble();
+        r.printed = rs->Fields()[QStringLiteral("Printed")].toBool();
+        r.exported = rs->Fields()[QStringLiteral("Exported")].toBool();
+        r.paid = rs->Fields()[QStringLiteral("Paid")].toBool();
+        r.paidDate = rs->Fields()[QStringLiteral("PaidDate")].toString();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+QStringList InvoiceAccountRefs(db::Database& database)
+{
+    QStringList refs;
+    auto rs = database.OpenRecordset(QStringLiteral("SELECT DISTINCT ACRef FROM Inv_Hdr ORDER BY ACRef"));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString ref = rs->Fields()[0].toString().trimmed();
+        if (!refs.contains(ref))
+            refs << ref;
+    }
+    return refs;
+}
+
+std::pair<QDate, QDate> UnpaidInvoiceDates(db::Database& database, const QDate& today)
+{
+    const QDate none = today.addDays(-7);
+    const auto date = [&](const QString& order) {
+        const vb::Variant v = database.Value(
+            QStringLiteral("SELECT TOP 1 CDate(InvoiceDate) FROM Inv_Hdr WHERE NOT Paid ORDER BY CDate(InvoiceDate) ")
+            + order);
+        return v.isNull() || v.isEmpty() ? none : vb::SerialToDate(v.toDouble());
+    };
+    return {date(QStringLiteral("ASC")), date(QStringLiteral("DESC"))};
+}
+
+void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& numbers, const QString& date,
+                      const QString& station)
+{
+    if (numbers.empty())
+        return;
+    core::SetSystemLock(database, station);
+    struct Unlock {
+        db::Database& d;
+        const QString& s;
+        ~Unlock() { core::ClearSystemLock(d, s); }
+    } unlock{database, station};
+
+    db::Transaction t(database);
+    for (const int32_t number : numbers) {
+        std::vector<int32_t> tickets;
+        {
+            auto rs = database.OpenRecordset(
+                QStringLiteral("SELECT DISTINCT SoNo FROM Inv_Items WHERE InvoiceNumber = ?"), {vb::Variant(number)});
+            for (; !rs->Eof(); rs->MoveNext())
+                tickets.push_back(int32_t(rs->Fields()[0].toLong()));
+        }
+        for (const int32_t ticket : tickets) {
+            if (ticket == 0)
+                continue;
+            // Only the order invoiced on this invoice: a weighbridge ticket's number may well be
+            // an unrelated order's, and that order is not paid by this invoice.
+            const double value = vb::Round(
+                database.Value(QStringLiteral("SELECT SUM(Net + VATAmt) FROM SOItems WHERE SoNo = ?"),
+                               {vb::Variant(ticket)}, vb::Variant(0.0))
+                    .toDouble(),
+                2);
+            database.Execute(QStringLiteral("UPDATE So SET Paid = True, PaidAmt = ?, PaidDate = ?, PmtStatus = ? "
+                                            "WHERE SoNo = ? AND InvNo = ?"),
+                             {vb::Variant(value), date, vb::Variant(kStatusPaid), vb::Variant(ticket), vb::Variant(number)});
+        }
+        database.Execute(QStringLiteral("UPDATE Inv_Items SET AmtPaid = Nz(Amount, 0) + Nz(VAT, 0) WHERE InvoiceNumber = ?"),
+                         {vb::Variant(number)});
+        database.Execute(QStringLiteral("UPDATE Inv_Hdr SET Paid = True, PaidDate = ?, Status = ? WHERE InvoiceNumber = ?"),
+                         {date, vb::Variant(kStatusPaid), vb::Variant(number)});
+    }
+    t.Commit();
+}
+
+} // namespace invoicing

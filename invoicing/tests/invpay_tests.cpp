@@ -1,0 +1,199 @@
+// Pay Invoices: the outstanding invoices of a date and account range, marking invoices paid (the
+// orders of their tickets, never a weighbridge ticket's namesake order; every line; the header's
+// paid mark and status), all or nothing under the save lock; and the window, offscreen.
+#include "invoicing/frmInvPay.h"
+#include "invoicing/payments.h"
+#include "out_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <sqlite3.h>
+
+using namespace invtest;
+using vb::Variant;
+
+namespace {
+
+class PayTest : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        customer("ACME", true, "Acme Ltd", "1 Road, Town", "NB1 1AA", Variant(""));
+        customer("BETA", true, "Beta Ltd", "2 Road, Town", "NB2 2AA", Variant(""));
+        // Order 1 is not invoiced; its number is also weighbridge ticket 1's.
+        unrelated = order({"ACME", "10/02/2026", "", {{"Skip hire", 90.0, 18.0}}});
+        first = order({"ACME", "10/03/2026", "", {{"Skip hire", 100.0, 20.0}, {"Tonnage", 30.0, 6.0}}});
+        second = order({"ACME", "11/03/2026", "", {{"Skip hire", 80.0, 16.0}}});
+        orders = run(invoicing::GeneratorKind::AccountByCustomer, "01/03/2026", "31/03/2026").invoices.at(0);
+        db().Execute("INSERT INTO Tipping ([Date], InOut, PType, PartnerRef, NetWeight, TChrg, DChrg, VATAmt) "
+                     "VALUES ('12/03/2026', 'I', 'C', 'BETA', 1000, 40, 0, 8)");
+        EXPECT_EQ(scalar("SELECT Max(ID) FROM Tipping").toInt(), unrelated);
+        invoicing::RunParams p;
+        p.from = "01/03/2026";
+        p.to = "31/03/2026";
+        p.invoiceDate = "31/03/2026";
+        p.now = RunTime();
+        tickets = invoicing::Generate(invoicing::GeneratorKind::Tickets, p).invoices.at(0);
+    }
+
+    QStringList paidMarks()
+    {
+        return rows("SELECT SoNo, Paid, PaidAmt, PaidDate, PmtStatus FROM So ORDER BY SoNo")
+            + rows("SELECT InvoiceNumber, SoNo, Skip, AmtPaid FROM Inv_Items ORDER BY InvoiceNumber, ItemNo")
+            + rows("SELECT InvoiceNumber, Paid, PaidDate, Status FROM Inv_Hdr ORDER BY InvoiceNumber")
+            + rows("SELECT * FROM LOCK");
+    }
+
+    int unrelated = 0, first = 0, second = 0, orders = 0, tickets = 0;
+};
+
+TEST_F(PayTest, MarksTheOrdersOfSalesLinesAndTheLinesOfWeighbridgeTickets)
+{
+    invoicing::MarkInvoicesPaid(db(), {orders, tickets}, "20/04/2026", "STN1");
+    const QString o = QString::number(orders), t = QString::number(tickets);
+    EXPECT_EQ(paidMarks(),
+              (QStringList{
+                  // The order that shares its number with the weighbridge ticket is not paid.
+                  QString("%1|False|0|<null>|0").arg(unrelated),
+                  QString("%1|True|156|20/04/2026|25").arg(first),
+                  QString("%1|True|96|20/04/2026|25").arg(second),
+                  o + QString("|%1|Skip hire|120").arg(first),
+                  o + QString("|%1||36").arg(first), // the order's further lines carry no skip
+                  o + QString("|%1|Skip hire|96").arg(second),
+                  t + QString("|%1|WBridge|48").arg(unrelated),
+                  o + "|True|20/04/2026|25",
+                  t + "|True|20/04/2026|25",
+                  "",
+              }));
+}
+
+TEST_F(PayTest, PaysAllOrNothing)
+{
+    // The second invoice's header refuses the write: the first invoice's marks go too.
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           QString("CREATE TRIGGER refuse BEFORE UPDATE ON Inv_Hdr WHEN OLD.InvoiceNumber = %1 "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                               .arg(tickets)
+                               .toUtf8(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QStringList before = paidMarks();
+    EXPECT_ANY_THROW(invoicing::MarkInvoicesPaid(db(), {orders, tickets}, "20/04/2026", "STN1"));
+    EXPECT_EQ(paidMarks(), before); // the save lock freed as well
+}
+
+class PayList : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        invoice({201, "03/02/2026", "ACME-S", "ACME", {{11, "Skip", "01/02/2026", "A", 100, 20}, {12, "Skip", "01/02/2026", "B", 50, 10}}});
+        invoice({202, "05/02/2026", "BETA", "BETA", {{13, "Skip", "01/02/2026", "C", 50, 10}}, true, true, "Beta Ltd"});
+        invoice({203, "02/05/2026", "HOUSE", "CASH", {{14, "Skip", "01/05/2026", "D", 10, 2}}});
+        invoice({204, "04/02/2026", "ZED", "ZED", {{15, "Skip", "01/02/2026", "E", 10, 2}}});
+        invoice({205, "04/02/2026", "EMPTY", "EMPTY", {}});
+        // A paid amount never written counts as nothing paid; 204 is paid.
+        db().Execute("UPDATE Inv_Items SET AmtPaid = Null WHERE InvoiceNumber = 202");
+        db().Execute("UPDATE Inv_Items SET AmtPaid = 10 WHERE InvoiceNumber = 201 AND ItemNo = 2");
+        db().Execute("UPDATE Inv_Hdr SET Paid = True, PaidDate = '06/02/2026' WHERE InvoiceNumber = 204");
+    }
+};
+
+TEST_F(PayList, ListsByDateAndCustomerReference)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool showPaid;
+        const char* listed;
+    } cases[] = {
+        {"", "", false, "201 2 170.00 ; 202 1 60.00 ; 205 0 0.00"},
+        {"", "", true, "201 2 170.00 ; 202 1 60.00 ; 204 1 12.00 ; 205 0 0.00"},
+        // The range is on the reference the list shows (ACRef), not the accounts reference.
+        {"ACME", "ACME", false, "201 2 170.00"},
+        {"ACME", "BETA", false, "201 2 170.00 ; 202 1 60.00"},
+        {"ACME", "", false, ""},
+        {"", "BETA", false, "201 2 170.00 ; 202 1 60.00"},
+        {"O'BRIEN", "O'BRIEN", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        invoicing::PayListFilter f;
+        // The 1st to the 5th of February, not the 2nd of May.
+        f.from = QDate(2026, 2, 1);
+        f.to = QDate(2026, 2, 5);
+        f.acFrom = c.from;
+        f.acTo = c.to;
+        f.showPaid = c.showPaid;
+        QStringList listed;
+        for (const auto& r : invoicing::ListPayInvoices(db(), f))
+            listed << QString("%1 %2 %3").arg(r.number).arg(r.tickets).arg(vb::Format(r.amount, "#0.00"));
+        EXPECT_EQ(listed.join(" ; "), c.listed);
+    }
+    EXPECT_EQ(invoicing::InvoiceAccountRefs(db()), (QStringList{"ACME", "BETA", "CASH", "EMPTY", "ZED"}));
+    EXPECT_EQ(invoicing::UnpaidInvoiceDates(db(), QDate(2026, 6, 1)),
+              std::make_pair(QDate(2026, 2, 3), QDate(2026, 5, 2)));
+    db().Execute("UPDATE Inv_Hdr SET Paid = True");
+    EXPECT_EQ(invoicing::UnpaidInvoiceDates(db(), QDate(2026, 6, 1)),
+              std::make_pair(QDate(2026, 5, 25), QDate(2026, 5, 25)));
+}
+
+TEST_F(PayList, TheWindowTicksOnlyUnpaidInvoicesAndMarksThem)
+{
+    invoicing::frmInvPay f;
+    EXPECT_EQ(f.windowTitle(), "Pay Invoices");
+    EXPECT_EQ(f.dtFrom->date(), QDate(2026, 2, 3));
+    EXPECT_EQ(f.dtTo->date(), QDate(2026, 5, 2));
+    ASSERT_EQ(f.cboACFrom->count(), 6);
+    EXPECT_EQ(f.cboACFrom->itemText(0), "");
+    f.dtTo->setDate(QDate(2026, 2, 28));
+    f.chkShowPaid->setChecked(true);
+    f.cmdList->click();
+    QTreeWidget* l = f.lvw;
+    ASSERT_EQ(l->topLevelItemCount(), 4);
+    EXPECT_EQ(l->topLevelItem(2)->text(0), "204");
+    EXPECT_EQ(l->topLevelItem(2)->text(8), "Yes");
+    EXPECT_EQ(l->topLevelItem(1)->text(4), "Beta Ltd, 1 Road");
+    EXPECT_EQ(l->topLevelItem(1)->text(6), "Yes");
+    EXPECT_FALSE(f.cmdMark->isEnabled());
+
+    // The paid invoice cannot be ticked by hand, by All or by Swap.
+    l->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(l->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(f.lblResults->text(), "");
+    f.cmdAll->click();
+    EXPECT_EQ(f.lblResults->text(), "3 Invoice(s) selected.");
+    EXPECT_EQ(l->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    f.cmdSwap->click();
+    EXPECT_EQ(l->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(f.cmdMark->isEnabled());
+    l->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    l->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(f.cmdMark->isEnabled());
+    EXPECT_TRUE(f.chkRefresh->isEnabled());
+
+    f.cmdMark->click();
+    EXPECT_EQ(marked("Paid"), (QList<int>{201, 202, 204}));
+    EXPECT_EQ(rows("SELECT InvoiceNumber, ItemNo, AmtPaid FROM Inv_Items WHERE InvoiceNumber IN (201, 202) ORDER BY 1, 2"),
+              (QStringList{"201|1|120", "201|2|60", "202|1|60"}));
+    // The rows show paid, unticked, their old amount until the list is read again.
+    EXPECT_EQ(l->topLevelItem(0)->text(8), "Yes");
+    EXPECT_EQ(l->topLevelItem(0)->text(5), "170.00");
+    EXPECT_EQ(l->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(f.lblResults->text(), "");
+    EXPECT_FALSE(f.cmdMark->isEnabled());
+
+    // With "Refr. List" the list is read again after marking.
+    f.chkShowPaid->setChecked(false);
+    l->topLevelItem(3)->setCheckState(0, Qt::Checked);
+    f.chkRefresh->setChecked(true);
+    f.cmdMark->click();
+    EXPECT_EQ(l->topLevelItemCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// Print Invoices: the list and its ticks, the range boxes, the re-print question, a print run on
+// a PDF print queue with PDF copies and the printed marks, a failed print, the run log however
+// the form is closed; and the shipped invoice report's text.
+#include "core/reports.h"
+#include "core/settings.h"
+#include "invoicing/frmPrnInv.h"
+#include "out_fixture.h"
+#include "report/report.h"
+#include "ui/scripted.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace invtest;
+
+namespace {
+
+// The first print queue that writes PDF files (cups-pdf), "" when none is reachable.
+QString PdfQueue()
+{
+    const QStringList names = report::PrinterNames();
+    const QStringList withPorts = report::PrinterNamesWithPorts();
+    for (int i = 0; i < names.size() && i < withPorts.size(); ++i)
+        if (withPorts[i].endsWith(" on cups-pdf:/"))
+            return names[i];
+    return QString();
+}
+
+// The text of a PDF file as pdftotext reads it; "" when the tool is not installed.
+QString PdfText(const QString& path)
+{
+    const QString tool = QStandardPaths::findExecutable("pdftotext");
+    if (tool.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(tool, {"-layout", path, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PrintTest : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        db().Execute("INSERT INTO Comp (Company, Address1, Address2, PostCode, Telephone, VATRegNo, CoRegNo, InvFooter) VALUES "
+                     "('Demo Skip Hire Ltd', 'Unit 4 Riverside Estate', 'Northbridge', 'NB4 7QT', '01632 960100', "
+                     "'GB 123 4567 89', '01234567', 'Thank you for your business.')");
+        invoice({120, "07/03/2026", "ACME-S", "ACME",
+                 {{11, "Skip hire, 8yd", "02/03/2026", "1 High St, Northbridge", 125.5, 25.1},
+                  {12, "Tonnage", "03/03/2026", "1 High St, Northbridge", 100, 20}}});
+        invoice({121, "08/03/2026", "HOUSE", "CASH", {{13, "Mini", "04/03/2026", "Yard", 50, 10}}, false, false, "Cash Sales"});
+        invoice({122, "09/03/2026", "BETA", "BETA", {{14, "Midi", "05/03/2026", "2 Road", 80, 16}}, false, true, "Beta Ltd"});
+        invoice({123, "10/03/2026", "HOUSE", "CASH", {{15, "Maxi", "06/03/2026", "Yard", 90, 18}}, false, false, "Cash Sales"});
+        invoice({124, "11/03/2026", "ACME-S", "ACME", {{16, "Skip", "07/03/2026", "Depot", 10, 2}}});
+        invoice({126, "12/03/2026", "ACME-S", "ACME", {{17, "Skip", "08/03/2026", "Depot", 10, 2}}, true});
+        // The invoice report where the form looks first: the program folder's "reports".
+        QDir(co->folder()).mkpath("reports");
+        QFile::copy(QStringLiteral(CV_REPORTS_SOURCE_DIR) + "/invoice.rpt", co->folder() + "reports/invoice.rpt");
+    }
+
+    static QStringList shown(invoicing::frmPrnInv& f)
+    {
+        QStringList out;
+        for (int i = 0; i < f.lvw->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = f.lvw->topLevelItem(i);
+            QStringList cols{it->checkState(0) == Qt::Checked ? "[x]" : "[ ]"};
+            for (int c = 0; c < 8; ++c)
+                cols << it->text(c);
+            out << cols.join("|");
+        }
+        return out;
+    }
+    QString logFile() { return co->folder() + "PrintInv.Log"; }
+};
+
+TEST_F(PrintTest, ListsNewAccountInvoicesTicked)
+{
+    core::SetOpt("#Global", "PrnInvParams", "1;2;N;/pdf/;Some Printer;01/01/2026 at 10:00;/tmp/tpl/my.rpt");
+    invoicing::frmPrnInv f;
+    EXPECT_EQ(f.windowTitle(), "Corvane: Print Invoices");
+    EXPECT_EQ(f.txtInvFrom->text(), "120");
+    EXPECT_EQ(f.txtInvTo->text(), "124");
+    EXPECT_EQ(f.lblLInvNo->text(), "120 07/03/2026");
+    EXPECT_EQ(f.lblHInvNo->text(), "124 11/03/2026");
+    EXPECT_EQ(f.lblInvCount->text(), "3");
+    EXPECT_EQ(f.txtCopies->text(), "1");
+    EXPECT_EQ(f.cboPrinter->currentText(), "Some Printer");
+    EXPECT_FALSE(f.chkPDF->isChecked());
+    EXPECT_FALSE(f.txtPDFOutput->isEnabled());
+    EXPECT_EQ(f.txtPDFOutput->text(), "/pdf/");
+    EXPECT_EQ(f.txtTemplate->text(), "my.rpt");
+    EXPECT_EQ(f.templateFolder(), "/tmp/tpl/");
+    EXPECT_EQ(shown(f), (QStringList{"[x]|120|07/03/2026|2|Y|ACME-S / ACME|270.60||",
+                                     "[x]|122|09/03/2026|1|Y|BETA|96.00||Y",
+                                     "[x]|124|11/03/2026|1|Y|ACME-S / ACME|12.00||"}));
+    EXPECT_EQ(f.lvw->toolTip(), " 3 Invoices Selected for Printing ");
+
+    // House invoices: none ticked; the range boxes stay.
+    f.chkNonAcc->click();
+    EXPECT_EQ(shown(f), (QStringList{"[ ]|121|08/03/2026|1||HOUSE / CASH|60.00||", "[ ]|123|10/03/2026|1||HOUSE / CASH|108.00||"}));
+    EXPECT_EQ(f.lvw->toolTip(), " No Invoices Selected for Printing ");
+    EXPECT_EQ(f.txtInvFrom->text(), "120");
+    f.chkNonAcc->click();
+
+    // The From box: a leading number bounds the list; no number leaves it open.
+    f.optPrnReprint->click();
+    const std::pair<const char*, int> froms[] = {{"124x", 2}, {"abc", 4}, {"0", 4}, {"", 4}, {"121", 3}};
+    f.txtInvTo->setText("126");
+    for (const auto& [from, rows] : froms) {
+        testsupport::enter(f.txtInvFrom);
+        f.txtInvFrom->setText(from);
+        testsupport::leave(f.txtInvFrom);
+        EXPECT_EQ(f.lvw->topLevelItemCount(), rows) << from;
+    }
+    // A tick by hand is counted.
+    f.lvw->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(f.selectedCount(), 1);
+    EXPECT_EQ(f.lvw->toolTip(), " 1 Invoices Selected for Printing ");
+    f.cmdSwap->click();
+    EXPECT_EQ(f.selectedCount(), 2);
+    f.cmdClear->click();
+    EXPECT_EQ(f.lvw->toolTip(), " No Invoices Selected for Printing ");
+    // Zap only on the Log tab.
+    EXPECT_FALSE(f.cmdDel->isEnabled());
+    f.ssT->setCurrentIndex(1);
+    EXPECT_TRUE(f.cmdDel->isEnabled());
+}
+
+TEST_F(PrintTest, AReprintOfMoreThanThreeAsksFirst)
+{
+    invoicing::frmPrnInv f;
+    f.txtInvFrom->setText("");
+    f.txtInvTo->setText("");
+    f.optPrnReprint->click();
+    f.cmdSwap->click();
+    ASSERT_EQ(f.selectedCount(), 4);
+    {
+        ui::ScriptedModals boxes;
+        boxes.expectMsg("Are you sure you want to re-print 4 invoices ?", ui::vbCancel, "Print Invoices",
+                        ui::vbOKCancel | ui::vbExclamation);
+        f.cmdRun->click();
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+    EXPECT_EQ(f.txtLog->toPlainText(), "");
+    EXPECT_EQ(marked("Printed"), QList<int>{126});
+    EXPECT_TRUE(core::GetOpt("#Global", "PrnInvParams").startsWith(";;N;;;"));
+    EXPECT_TRUE(core::GetOpt("#Global", "PrnInvParams").endsWith(";" + co->folder() + "reports/invoice.rpt;"));
+    f.close();
+    EXPECT_FALSE(QFile::exists(logFile()));
+}
+
+TEST_F(PrintTest, AFailedPrintStopsAtItsInvoice)
+{
+    invoicing::frmPrnInv f;
+    f.cboPrinter->setEditText("No Such Printer 1234");
+    {
+        ui::ScriptedModals boxes;
+        boxes.expectMsg("there is no printer named \"No Such Printer 1234\"", ui::vbOK, "Print Invoices");
+        f.cmdRun->click();
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+    EXPECT_EQ(marked("Printed"), QList<int>{126});
+    EXPECT_EQ(f.selectedCount(), 3);
+    const QStringList log = f.txtLog->toPlainText().split('\n');
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_TRUE(log[1].endsWith(" Inv: 120 - 124 New Inv On Acc, No Such Printer 1234, " + co->folder() + "reports/invoice.rpt"));
+    EXPECT_EQ(log[2], "               Print Inv: 120");
+    EXPECT_EQ(log[3], "                  Failed: 120");
+    // The run met a ticked invoice: its lines reach the log file, also through the close box.
+    f.close();
+    EXPECT_EQ(vb::ReadTextFile(logFile()).value_or(""), f.txtLog->toPlainText());
+}
+
+TEST_F(PrintTest, PrintsTheTickedInvoicesWithPdfCopies)
+{
+    const QString queue = PdfQueue();
+    if (queue.isEmpty())
+        GTEST_SKIP() << "no cups-pdf print queue is reachable: start cupsd and add one (make printer)";
+    const QString pdfDir = co->folder() + "pdf/";
+    QDir().mkpath(pdfDir);
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Close button");
+        QFile::remove(logFile());
+        db().Execute("UPDATE Inv_Hdr SET Printed = False WHERE InvoiceNumber <> 126");
+        invoicing::frmPrnInv f;
+        f.cboPrinter->setEditText(queue.toLower());
+        f.txtCopies->clear();
+        f.chkPDF->setChecked(true);
+        EXPECT_TRUE(f.txtPDFOutput->isEnabled());
+        f.txtPDFOutput->setText(pdfDir);
+        {
+            ui::ScriptedModals boxes; // no box expected
+            f.cmdRun->click();
+            EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        }
+        EXPECT_EQ(f.txtCopies->text(), "1");
+        EXPECT_EQ(marked("Printed"), (QList<int>{120, 122, 124, 126}));
+        EXPECT_EQ(shown(f), (QStringList{"[ ]|120|07/03/2026|2|Y|ACME-S / ACME|270.60|Y|",
+                                         "[ ]|122|09/03/2026|1|Y|BETA|96.00|Y|Y",
+                                         "[ ]|124|11/03/2026|1|Y|ACME-S / ACME|12.00|Y|"}));
+        EXPECT_EQ(f.lvw->toolTip(), " No Invoices Selected for Printing ");
+        for (int n : {120, 122, 124})
+            EXPECT_TRUE(bytes(pdfDir + QString("corvane-%1.pdf").arg(n)).startsWith("%PDF")) << n;
+        EXPECT_EQ(core::GetOpt("#Global", "PrnInvParams").section(';', 0, 4), "120;124;Y;" + pdfDir + ";" + queue.toLower());
+        const QString shownLog = f.txtLog->toPlainText();
+        EXPECT_TRUE(shownLog.endsWith("Print Inv: 120\n               Print Inv: 122\n               Print Inv: 124"));
+        if (closeBox)
+            f.close();
+        else
+            f.cmdExit->click();
+        EXPECT_EQ(vb::ReadTextFile(logFile()).value_or(""), shownLog);
+    }
+    const QString text = PdfText(pdfDir + "corvane-120.pdf");
+    if (!text.isEmpty()) {
+        for (const char* want : {"Demo Skip Hire Ltd", "VAT Reg No: GB 123 4567 89", "INVOICE", "Acme Ltd", "270.60"})
+            EXPECT_TRUE(text.contains(want)) << want;
+    }
+}
+
+TEST_F(PrintTest, TheInvoiceReportShowsWhatAnInvoiceNeeds)
+{
+    // Invoice 120 with a line taken off it, which the invoice no longer shows.
+    db().Execute("INSERT INTO Inv_Items (InvoiceNumber, ItemNo, Skip, Amount, VAT, OldInvNo) VALUES (-120, 3, 'Gone', 999, 1, 120)");
+    auto r = report::Report::Open(co->folder() + "reports/invoice.rpt");
+    r->SetAllTableLocations(co->cvPath());
+    ASSERT_TRUE(r->SetFormula("INVOICENUMBER", "120"));
+    const auto doc = r->Run();
+    ASSERT_EQ(doc->pageCount(), 1);
+    const report::Page& page = doc->pages[0];
+    const QStringList head = page.texts("RH");
+    for (const char* want : {"Demo Skip Hire Ltd", "Unit 4 Riverside Estate", "NB4 7QT", "01632 960100",
+                             "VAT Reg No: GB 123 4567 89", "INVOICE", "120", "07/03/2026", "ACME-S", "Acme Ltd", "1 Road",
+                             "NB1 1AA"})
+        EXPECT_TRUE(head.contains(want)) << want;
+    EXPECT_EQ(page.texts("D"), (QStringList{"02/03/2026", "11", "Skip hire, 8yd: 1 High St, Northbridge", "125.50", "25.10",
+                                            "150.60", "03/03/2026", "12", "Tonnage: 1 High St, Northbridge", "100.00",
+                                            "20.00", "120.00"}));
+    const QStringList foot = page.texts("RF");
+    for (const char* want : {"Net amount:", "225.50", "VAT:", "45.10", "Invoice total (GBP):", "270.60",
+                             "Thank you for your business."})
+        EXPECT_TRUE(foot.contains(want)) << want;
+    EXPECT_TRUE(foot.join(" ").contains("Terms: payment is due within 30 days"));
+
+    // Its PDF copy carries the same text.
+    const QString pdf = co->folder() + "invoice-120.pdf";
+    r->ExportPdf(pdf);
+    ASSERT_TRUE(bytes(pdf).startsWith("%PDF"));
+    const QString text = PdfText(pdf);
+    if (!text.isEmpty()) {
+        for (const char* want : {"Demo Skip Hire Ltd", "VAT Reg No: GB 123 4567 89", "Acme Ltd", "Skip hire, 8yd", "270.60"})
+            EXPECT_TRUE(text.contains(want)) << want;
+    }
+}
+
+} // namespace
