@@ -56,7 +56,8 @@ PrintOptions DemoPrintOptions(const QString& programFolder)
     auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
     PrintOptions o;
     o.mode = QStringLiteral("T");
-    auto note = [&](NotePrintValues& v, const char* layout, const char* page, const char* notePage) {
+    auto note = [&](NotePrintValues& v, const char* layout, const char* page, const char* notePage, const char* report) {
+        v.reportFile = at(report); // no printer named: the report mode previews
         v.textTemplate = at(layout);
         v.textOutputFile = at(page);
         v.port = QString();
@@ -66,8 +67,8 @@ PrintOptions DemoPrintOptions(const QString& programFolder)
         v.program = at("kelvry");
         v.count = QStringLiteral("1");
     };
-    note(o.delivery, "Layouts/Delivery.lyt", "delivery.txt", "delnote.txt");
-    note(o.collection, "Layouts/Collection.lyt", "collection.txt", "colnote.txt");
+    note(o.delivery, "Layouts/Delivery.lyt", "delivery.txt", "delnote.txt", "Reports/delivery.rpt");
+    note(o.collection, "Layouts/Collection.lyt", "collection.txt", "colnote.txt", "Reports/collection.rpt");
     o.pageEject = true;
     o.tip.templateIn = at("Layouts/Weighbridge.lyt");
     o.tip.templateOut = at("Layouts/Weighbridge.lyt");

@@ -250,36 +250,45 @@ void collectionRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     }
 }
 
-void fillNote(int32_t soNo, const QString& prefix, void (*build)(const db::RowValues&, int32_t, NoteRow&))
+bool fillNote(int32_t soNo, const QString& prefix, void (*build)(const db::RowValues&, int32_t, NoteRow&))
 {
-    if (soNo < 1)
-        return;
     const QString table = StationTable(prefix, core::gStationID);
     const QString templateTable = prefix + QStringLiteral("template");
     auto misc = OpenMisc();
     bool failed = false;
-    {
+    bool written = false;
+    try {
         db::Transaction tx(*misc);
-        if (!prepareStationTable(*misc, table, templateTable)) {
+        if (soNo < 1) {
+            // No order: the station's previous note must not be printed in its place.
+            if (misc->TableDefs().Find(table))
+                misc->Execute(QStringLiteral("DELETE * FROM ") + table);
+            tx.Commit();
+        } else if (!prepareStationTable(*misc, table, templateTable)) {
             failed = true;
         } else {
             if (const auto so = core::gDB->Row(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {soNo})) {
                 NoteRow row;
                 build(*so, soNo, row);
                 row.write(*misc, table);
+                written = true;
             }
             tx.Commit();
         }
+    } catch (...) {
+        misc->Close();
+        throw;
     }
     misc->Close();
     if (failed)
         ui::MsgBox(QString::fromLatin1(kCompileFailed), ui::vbCritical | ui::vbOKOnly, core::gAppTitle);
+    return written;
 }
 
 } // namespace
 
-void FillDeliveryNote(int32_t soNo) { fillNote(soNo, QStringLiteral("dn_"), &deliveryRow); }
+bool FillDeliveryNote(int32_t soNo) { return fillNote(soNo, QStringLiteral("dn_"), &deliveryRow); }
 
-void FillCollectionNote(int32_t soNo) { fillNote(soNo, QStringLiteral("cn_"), &collectionRow); }
+bool FillCollectionNote(int32_t soNo) { return fillNote(soNo, QStringLiteral("cn_"), &collectionRow); }
 
 } // namespace printing

@@ -14,12 +14,13 @@
 
 namespace printing {
 
-// The delivery note of the order into dn_<gStationID>. A ticket below 1 changes nothing; an
-// order that does not exist leaves the table empty. With neither the table nor its template in
-// the misc database it says "Error: Compilation of data failed. Please contact your system
-// administrator." and writes nothing.
-void FillDeliveryNote(int32_t soNo);
+// The delivery note of the order into dn_<gStationID>; true when the order's row was written.
+// A ticket below 1 or an order that does not exist leaves the table empty, so the station's
+// previous note is never printed in its place. With neither the table nor its template in the
+// misc database it says "Error: Compilation of data failed. Please contact your system
+// administrator." and writes nothing. A failed write throws, with the table as it was.
+bool FillDeliveryNote(int32_t soNo);
 // The collection note into cn_<gStationID>, the same way.
-void FillCollectionNote(int32_t soNo);
+bool FillCollectionNote(int32_t soNo);
 
 } // namespace printing

@@ -340,9 +340,13 @@ public:
     void cmdBDupLastOrd_Click();
     void cmdBExchange_Click();
     void cmdDPrevAdr_Click();
-    // Runs the definition of action button index (0..7): the save, clear ticket, clear form and
-    // close parts. F10 and Esc run indexes 0 and 5.
+    // Runs the definition of action button index (0..7): password, save, print the notes, clear
+    // ticket, clear form and close, in that order. F10 and Esc run indexes 0 and 5.
     void cmdB_Click(int index);
+    // The print steps of a definition (frmBilling_buttons.cpp). When the ticket on screen is
+    // marked delivered or collected, the form takes the status stored, so a later save starts
+    // from it.
+    void cmdB_PrintNotes(bool delivery, bool collection, bool exchange);
     bool mbOrderBusy = false; // a find, load or save of this form is running
     OrderScreen mShownOrder; // the order as last loaded, saved or cleared: edits since are unsaved
 

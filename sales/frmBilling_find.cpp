@@ -1,7 +1,8 @@
 // The top of the Sales Order Entry form: a ticket typed in, tickets and customers found from the
 // first filled billing field, the customer's previous orders, the last order duplicated, the
-// exchanged ticket and a previous delivery address chosen, and the action buttons' save, clear
-// and close. While one of these loads or saves, a second click or key is dropped.
+// exchanged ticket and a previous delivery address chosen, and the action buttons' definitions
+// run (their print steps are in frmBilling_buttons.cpp). While one of these loads or saves, a
+// second click or key is dropped.
 #include "sales/frmBilling.h"
 
 #include "core/dates.h"
@@ -13,6 +14,7 @@
 #include "customers/mapref.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
+#include "sales/buttondefs.h"
 #include "sales/custonform.h"
 #include "sales/fieldsettings.h"
 #include "sales/frmFindSO.h"
@@ -408,13 +410,20 @@ void frmBilling::cmdB_Click(int index)
     const QString def = msButtonDef[size_t(index)] + QStringLiteral(";;;;;;;;;;;");
     auto flag = [&def](int n) { return vb::Val(Field(def, n)) != 0; };
 
-    // A password in the definition must be typed (exactly, letter case counting).
+    // A password in the definition must be typed (letter case counting), into a masked box.
     const QString password = Field(def, 1);
-    if ((password + QLatin1Char('#')).trimmed().size() > 1) {
+    if (!password.trimmed().isEmpty()) {
         wait.restore();
         const QString typed = shell::frmPwd::GetPwd(nullptr);
-        if (typed.trimmed() + QLatin1Char('#') != password + QLatin1Char('#'))
+        QString nowStored;
+        if (!ButtonPasswordMatches(index, password, typed, &nowStored))
             return;
+        // An old clear-text password is a hash from now on, here too.
+        if (nowStored != password) {
+            QStringList fields = msButtonDef[size_t(index)].split(QLatin1Char(';'));
+            fields[1] = nowStored;
+            msButtonDef[size_t(index)] = fields.join(QLatin1Char(';'));
+        }
     }
     const bool close = flag(2);
     bool clear = flag(3);
@@ -456,12 +465,19 @@ void frmBilling::cmdB_Click(int index)
         }
     }
 
+    if (printing)
+        cmdB_PrintNotes(flag(5), flag(6), flag(7));
+
     if (clearTicket) {
         OrderScreen s = ReadScreen();
-        if (ClearTicket(s, state)) {
+        QString refusal;
+        if (ClearTicket(s, state, &refusal)) {
             ShowScreen(s);
             ClearSection(QStringLiteral("ALL"), true);
             mShownOrder = ReadScreen();
+        } else if (!refusal.isEmpty()) {
+            ui::MsgBox(refusal, ui::vbExclamation, QStringLiteral("Sales Orders"));
+            clear = false;
         }
     }
     if (clear) {

@@ -145,17 +145,21 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=? ORDER BY SoNo"), {vb::Variant(asked)});
     trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s)").arg(sql).arg(rs->RecordCount()));
 
-    // A retired ticket still in the ticket box is no order any more: the save makes a new one.
-    const bool existing = !rs->Eof() && !((*rs)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*rs)["Active"].toLong() == 0);
+    // A retired ticket still in the ticket box is no order any more: the save makes a new order
+    // in that very row, which so stops being retired.
+    const bool retired = !rs->Eof() && IsRetired(*rs);
+    const bool existing = !rs->Eof() && !retired;
     const double now = vb::Now();
     QString step;
     if (!existing) {
         trace(QStringLiteral("SaveSO(): new sales order ...."));
-        const QString clearedSql = QStringLiteral("SELECT TOP 1 * FROM So WHERE Active = 0 AND Cleared='Y'");
-        rs = gDB->OpenRecordset(clearedSql);
-        trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s) - checking for any cleared records")
-                  .arg(clearedSql)
-                  .arg(rs->RecordCount()));
+        if (!retired) {
+            const QString clearedSql = QStringLiteral("SELECT TOP 1 * FROM So WHERE Active = 0 AND Cleared='Y'");
+            rs = gDB->OpenRecordset(clearedSql);
+            trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s) - checking for any cleared records")
+                      .arg(clearedSql)
+                      .arg(rs->RecordCount()));
+        }
         if (rs->Eof()) {
             rs->AddNew();
             (*rs)["Date"] = v(today());
@@ -389,13 +393,43 @@ SaveOutcome SaveSO(OrderScreen& screen, OrderState& state)
     return out;
 }
 
-bool ClearTicket(OrderScreen& s, OrderState& st)
+bool IsRetired(db::Recordset& rs)
 {
+    return rs["Cleared"].toString().trimmed() == QLatin1String("Y") && rs["Active"].toLong() == 0;
+}
+
+bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
+{
+    if (refusal)
+        refusal->clear();
     const int32_t ticket = ticketOf(s);
     db::Transaction tx(*gDB);
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=?"), {vb::Variant(ticket)});
     if (rs->Eof())
         return false;
+    auto refuse = [&](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
+    // Retired already: what it booked has been given back once.
+    if (IsRetired(*rs))
+        return refuse(QStringLiteral("Ticket %1 has already been cleared.").arg(ticket));
+    // The invoice bills this order: the row must stay what the invoice was made from.
+    const int64_t invNo = (*rs)["InvNo"].toLong();
+    if (invNo > 0)
+        return refuse(QStringLiteral("Ticket %1 is on invoice %2 and can not be cleared.").arg(ticket).arg(invNo));
+
+    // Give back what the order booked when it was saved: its total less the amount paid on the
+    // customer's balance, and its skip when the skip is out.
+    const double total = gDB->Value(QStringLiteral("SELECT Sum(Net + VATAmt) FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)}).toDouble();
+    const double booked = vb::Round(total - (*rs)["PaidAmt"].toDouble(), 2);
+    if (booked != 0)
+        refdata::AdjustCustomerBalance((*rs)["CuRef"].toString(), -booked);
+    if (refdata::IsSkipOutStatus(int((*rs)["Status"].toLong())))
+        refdata::AdjustSkipStock(refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong())), QStringLiteral("IN"), (*rs)["OnRoad"].toBool(),
+                                 ticket, QStringLiteral("frmBilling"));
+
     OrderScreen blank = s;
     OrderState blankState = st;
     ClearSection(blank, blankState, QStringLiteral("ALL"), true, QDate::currentDate());

@@ -40,9 +40,15 @@ void SaveSOItems(const OrderScreen& s);
 // Replaces the waste lines of the ticket in the ticket box.
 void SaveWasteLines(const OrderScreen& s);
 
-// Retires the ticket in the ticket box for reuse: the form emptied but for the ticket number,
-// the emptied form gathered into the row with Cleared "Y" and Active 0. False (nothing written,
-// screen unchanged) when the ticket has no row.
-bool ClearTicket(OrderScreen& s, OrderState& st);
+// Retires the ticket in the ticket box for reuse: what the order booked is given back (its
+// total less the amount paid off the customer's balance; its skip into the yard when the skip
+// is out), the form emptied but for the ticket number, and the emptied form gathered into the
+// row with Cleared "Y" and Active 0, all in one transaction. False, with nothing written and
+// the screen unchanged, when the ticket has no row, or (with *refusal saying why) when it is
+// already retired or is on an invoice, which bills the order as it stands.
+bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal = nullptr);
+
+// Whether the current row of an So recordset is a retired ticket (Cleared "Y", Active 0).
+bool IsRetired(db::Recordset& rs);
 
 } // namespace sales

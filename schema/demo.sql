@@ -108,6 +108,10 @@ INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'Distance', 'Units=Miles;F
 -- The order form's action buttons: caption;password;close;clear form;save;print delivery;
 -- print collection;print exchange;clear ticket. Buttons without a definition are hidden.
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B0_Cfg', 'Sa&ve;;0;0;1;0;0;0;0');
+-- The print buttons: save, then the delivery note, the collection note, or both for an exchange.
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B1_Cfg', 'Del&ivery;;0;0;1;1;0;0;0');
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B2_Cfg', 'Collec&tion;;0;0;1;0;1;0;0');
+INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B3_Cfg', 'Ex&change;;0;0;1;0;0;1;0');
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B5_Cfg', 'C&ancel;;0;1;0;0;0;0;0');
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B6_Cfg', 'C&lose;;1;0;0;0;0;0;0');
 INSERT INTO Opts (Stn, Form, Opts) VALUES ('#Global', 'B7_Cfg', 'Cl&ear;;0;1;0;0;0;0;1');

@@ -12,6 +12,9 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
+
 namespace sys {
 
 namespace {
@@ -102,6 +105,32 @@ bool StartProgram(const QString& program, const QStringList& arguments)
     if (hook())
         return hook()(l);
     return QProcess::startDetached(program, arguments);
+}
+
+bool StartProgram(const QString& program, const QStringList& arguments, qint64* pid)
+{
+    *pid = 0;
+    Launch l;
+    l.kind = Launch::Program;
+    l.program = program;
+    l.arguments = arguments;
+    if (hook())
+        return hook()(l);
+    return QProcess::startDetached(program, arguments, QString(), pid);
+}
+
+bool ProcessRunning(qint64 pid)
+{
+    // Signal 0 only asks whether the process is there. A detached child is reaped by init; where
+    // nothing reaps it, a finished one stays a zombie ("Z" in its stat line) and counts as ended.
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) != "Z";
 }
 
 QString ShellQuote(const QString& text)

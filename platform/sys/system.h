@@ -36,6 +36,10 @@ LaunchHook SetLaunchHook(LaunchHook hook); // returns the previous hook
 
 // Starts a program with an argument list, not waiting for it. False when it could not start.
 bool StartProgram(const QString& program, const QStringList& arguments = QStringList());
+// The same, giving the started process's id in *pid (0 when the launch hook answered).
+bool StartProgram(const QString& program, const QStringList& arguments, qint64* pid);
+// Whether the process of that id (from StartProgram) is still running.
+bool ProcessRunning(qint64 pid);
 
 // A text quoted for /bin/sh: in single quotes, an embedded quote as '\''.
 QString ShellQuote(const QString& text);

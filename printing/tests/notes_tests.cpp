@@ -208,9 +208,10 @@ TEST_F(NotesTest, TheStationTableIsMadeOnceAndHoldsOnlyTheLastNote)
     EXPECT_TRUE(miscHas(QStringLiteral("dn_STN1")));
     FillDeliveryNote(second);
     EXPECT_EQ(noteRow(QStringLiteral("dn_STN1"))->Text(QStringLiteral("Ticket")), QString::number(second));
-    FillDeliveryNote(0); // keeps the row
-    EXPECT_EQ(noteRow(QStringLiteral("dn_STN1"))->Text(QStringLiteral("Ticket")), QString::number(second));
-    FillDeliveryNote(4711); // no such order: emptied, nothing said
+    EXPECT_FALSE(FillDeliveryNote(0)); // no order: the previous note is not left behind
+    EXPECT_FALSE(noteRow(QStringLiteral("dn_STN1")));
+    EXPECT_TRUE(FillDeliveryNote(second));
+    EXPECT_FALSE(FillDeliveryNote(4711)); // no such order: emptied, nothing said
     EXPECT_FALSE(noteRow(QStringLiteral("dn_STN1")));
     // Another station has a table of its own.
     core::gStationID = QStringLiteral("STN2");

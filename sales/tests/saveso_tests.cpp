@@ -272,6 +272,92 @@ TEST_F(SaveSOTest, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
     EXPECT_EQ(none.txtBTicket, "999");
 }
 
+TEST_F(SaveSOTest, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
+{
+    struct Case {
+        int status; // list position
+        bool onRoad;
+        const char* paid;
+        double balance; // NEW01's balance after the clear
+        const char* stock; // 6yd after the clear
+    } cases[] = {
+        {0, false, "", 0, "20/0/0"}, // ordered: nothing out
+        {2, true, "46.00", 0, "20/0/0"}, // delivered on the road: the skip comes back
+        {2, false, "246.00", 0, "20/0/0"},
+        {4, false, "100.00", 0, "20/0/0"}, // collected: out and in again already
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        db().Execute("UPDATE Types SET InYard = 20, OnRoad = 0, OffRoad = 0 WHERE [Desc] = '6yd'");
+        db().Execute("UPDATE Customers SET Bal = 0 WHERE CuRef = 'NEW01'");
+        OrderScreen s = newOrder();
+        s.cboStatus = c.status;
+        s.chkSOnRoad = c.onRoad;
+        s.txtPPaidAmount = c.paid;
+        OrderState st;
+        const int32_t ticket = save(s, st).ticket;
+        QString refusal;
+        ASSERT_TRUE(ClearTicket(s, st, &refusal));
+        EXPECT_EQ(refusal, "");
+        EXPECT_DOUBLE_EQ(bal("NEW01"), c.balance);
+        EXPECT_EQ(stock("6yd"), c.stock);
+        // Retired once: a second clear gives nothing back again.
+        EXPECT_FALSE(ClearTicket(s, st, &refusal));
+        EXPECT_EQ(refusal, QStringLiteral("Ticket %1 has already been cleared.").arg(ticket));
+        EXPECT_DOUBLE_EQ(bal("NEW01"), c.balance);
+        EXPECT_EQ(stock("6yd"), c.stock);
+        // Saved again under the retired number, the row is an order once more.
+        OrderScreen again = newOrder();
+        again.txtBTicket = s.txtBTicket;
+        OrderState againState;
+        EXPECT_EQ(save(again, againState).ticket, ticket);
+        EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket}), " ");
+        EXPECT_EQ(number("SELECT Active FROM So WHERE SoNo = ?", {ticket}), ticket);
+        ASSERT_TRUE(ClearTicket(again, againState));
+    }
+
+    // An invoiced order is refused: nothing given back, nothing written, the screen kept.
+    OrderScreen s = newOrder();
+    s.cboStatus = 2;
+    OrderState st;
+    db().Execute("UPDATE Customers SET Bal = 0 WHERE CuRef = 'NEW01'");
+    const int32_t ticket = save(s, st).ticket;
+    db().Execute("UPDATE So SET InvNo = 88 WHERE SoNo = ?", {ticket});
+    const QString before = stock("6yd");
+    const QString cleared = text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket});
+    const OrderScreen shown = s;
+    QString refusal;
+    EXPECT_FALSE(ClearTicket(s, st, &refusal));
+    EXPECT_EQ(refusal, QStringLiteral("Ticket %1 is on invoice 88 and can not be cleared.").arg(ticket));
+    EXPECT_EQ(s, shown);
+    EXPECT_DOUBLE_EQ(bal("NEW01"), 246);
+    EXPECT_EQ(stock("6yd"), before);
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket}), cleared);
+    EXPECT_EQ(number("SELECT Active FROM So WHERE SoNo = ?", {ticket}), ticket);
+}
+
+TEST_F(SaveSOTest, ASaveUnderARetiredTicketTakesThatTicketNotTheFirstRetired)
+{
+    OrderState st;
+    OrderScreen a = newOrder();
+    const int32_t first = save(a, st).ticket;
+    OrderScreen b = newOrder();
+    OrderState stB;
+    const int32_t second = save(b, stB).ticket;
+    ASSERT_TRUE(ClearTicket(a, st));
+    ASSERT_TRUE(ClearTicket(b, stB));
+    OrderScreen next = newOrder("NEXT1");
+    next.txtBTicket = QString::number(second);
+    OrderState nextState;
+    EXPECT_EQ(save(next, nextState).ticket, second);
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {second}), " ");
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {first}), "Y");
+    // A new order without a number takes the lowest retired ticket.
+    OrderScreen fresh = newOrder("NEXT1");
+    OrderState freshState;
+    EXPECT_EQ(save(fresh, freshState).ticket, first);
+}
+
 TEST_F(SaveSOTest, PriceAndWasteLinesAsTheFormHoldsThem)
 {
     db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (40, 'ACME01', 40)");

@@ -1,0 +1,247 @@
+#include "printing/dispatch.h"
+
+#include "core/files.h"
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/reports.h"
+#include "db/db.h"
+#include "printing/merge.h"
+#include "printing/notes.h"
+#include "printing/printcfg.h"
+#include "report/report.h"
+#include "sys/paths.h"
+#include "sys/system.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QProcess>
+
+namespace printing {
+
+namespace {
+
+int s_readerWaitMs = 20000;
+
+// The note-printing program last started for each station, by process id.
+QHash<QString, qint64>& noteReaders()
+{
+    static QHash<QString, qint64> readers;
+    return readers;
+}
+
+QString printingTitle() { return core::MakeCaption(QStringLiteral("Printing"), true); }
+
+// The notes a document asks for, delivery first.
+QStringList notesOf(const QString& document)
+{
+    QStringList notes;
+    if (document == QLatin1String("D") || document == QLatin1String("B"))
+        notes << QStringLiteral("D");
+    if (document == QLatin1String("C") || document == QLatin1String("B"))
+        notes << QStringLiteral("C");
+    return notes;
+}
+
+QString noteName(const QString& note)
+{
+    return note == QLatin1String("D") ? QStringLiteral("delivery note") : QStringLiteral("collection note");
+}
+
+bool orderExists(int32_t ticket)
+{
+    return ticket > 0 && core::gDB->Row(QStringLiteral("SELECT SoNo FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)}).has_value();
+}
+
+// A ticket that is no order prints nothing; one above 0 is reported.
+void reportNoOrder(int32_t ticket)
+{
+    if (ticket > 0)
+        ui::MsgBox(QStringLiteral("There is no sales order %1: nothing was printed.").arg(ticket), ui::vbExclamation, printingTitle());
+}
+
+void reportNotWritten(int32_t ticket, const QString& note, const QString& why)
+{
+    ui::MsgBox(QStringLiteral("The %1 of ticket %2 could not be prepared:\r\n%3\r\nNothing was printed.").arg(noteName(note)).arg(ticket).arg(why),
+               ui::vbExclamation, printingTitle());
+}
+
+// Waits until the note-printing program last started for this station has ended. False, after
+// telling the user, when it is still running at the deadline.
+bool waitForNoteReader()
+{
+    auto& readers = noteReaders();
+    const auto it = readers.constFind(core::gStationID);
+    if (it == readers.constEnd())
+        return true;
+    const qint64 pid = *it;
+    QDeadlineTimer deadline(s_readerWaitMs);
+    while (sys::ProcessRunning(pid)) {
+        if (deadline.hasExpired()) {
+            ui::MsgBox(QStringLiteral("The previous note of this station is still being printed.\r\n"
+                                      "Nothing was printed: try again when it has finished."),
+                       ui::vbExclamation, printingTitle());
+            return false;
+        }
+        ui::Wait(50);
+    }
+    readers.remove(core::gStationID);
+    return true;
+}
+
+// Refills the station's note table for the note. False, after telling the user where needed,
+// when there is no order or the row could not be written.
+bool fillNoteTable(int32_t ticket, const QString& note)
+{
+    if (!waitForNoteReader())
+        return false;
+    bool written = false;
+    try {
+        written = note == QLatin1String("D") ? FillDeliveryNote(ticket) : FillCollectionNote(ticket);
+    } catch (const std::exception& e) {
+        reportNotWritten(ticket, note, QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!written && !orderExists(ticket))
+        reportNoOrder(ticket);
+    return written;
+}
+
+bool reportNote(int32_t ticket, const QString& note)
+{
+    const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 1)));
+    // 0, empty or no number: one copy.
+    const double asked = vb::Round(vb::Val(record[kCfgCopies]));
+    const int copies = asked < 1 ? 1 : asked > 99 ? 99 : int(asked);
+    const QString file = record[kCfgTemplate];
+    const QString path = sys::NativePath(file);
+    if (file.right(3).toUpper() != QLatin1String("RPT") || !core::FileExists(path)) {
+        ui::MsgBox(QStringLiteral("Template can't be found or is of wrong file type."), ui::vbExclamation | ui::vbOKOnly, printingTitle());
+        return false;
+    }
+    if (!orderExists(ticket)) {
+        reportNoOrder(ticket);
+        return false;
+    }
+    const QString stored = record[kCfgPrinter].trimmed();
+    const bool preview = stored.isEmpty();
+    const QString device = preview ? QString() : NotePrinterDevice(stored);
+    if (!preview && device.isEmpty()) {
+        ui::MsgBox(QStringLiteral("The printer \"%1\" of this station's %2 is not installed on this computer: nothing was printed.\r\n"
+                                  "Choose a printer in Settings, Printing Options.")
+                       .arg(stored, noteName(note)),
+                   ui::vbExclamation, printingTitle());
+        return false;
+    }
+    try {
+        core::RunReportFile(path, core::gDBFile, {{QStringLiteral("TICKETNUMBER"), QString::number(ticket)}}, preview, device, copies);
+    } catch (const report::ReportError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation, printingTitle());
+        return false;
+    }
+    return true;
+}
+
+bool templateNote(int32_t ticket, const QString& note)
+{
+    if (!fillNoteTable(ticket, note))
+        return false;
+    const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 2)));
+    const QString endCommand = record[kCfgEndCommand];
+    const QString output = record[kCfgOutputFile];
+    if (!ReadTemplate(record[kCfgTemplate]))
+        return false; // ReadTemplate has said why; no earlier template is printed instead
+    try {
+        const QString page = MergeTemplate(ticket, QStringLiteral("B"));
+        WriteTextFile(output.isEmpty() ? output : sys::NativePath(output), page);
+    } catch (const std::exception& e) {
+        reportNotWritten(ticket, note, QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (endCommand.trimmed().isEmpty())
+        return true;
+    const QStringList args = QProcess::splitCommand(endCommand);
+    if (args.isEmpty() || !sys::StartProgram(args.first(), args.mid(1))) {
+        ui::MsgBox(QStringLiteral("The end command of this station's %1 could not be started:\r\n%2").arg(noteName(note), endCommand),
+                   ui::vbExclamation, printingTitle());
+        return false;
+    }
+    return true;
+}
+
+bool externalNote(int32_t ticket, const QString& note)
+{
+    if (!fillNoteTable(ticket, note))
+        return false;
+    const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 3)));
+    const QString program = record[kCfgProgram];
+    const QString path = sys::NativePath(program);
+    if (program.isEmpty() || !core::FileExists(path)) {
+        ui::MsgBox(QStringLiteral("Please set location of printing program in\r\nSettings, Printing Options"), ui::vbExclamation | ui::vbOKOnly,
+                   core::gAppTitle + (note == QLatin1String("D") ? QStringLiteral(": Print Delivery Ticket") : QStringLiteral(": Print Collection Note")));
+        return false;
+    }
+    const QString argument = core::gDataDir + QLatin1Char(';') + core::gStationID + QLatin1Char(';') + note + QLatin1Char(';') + core::gSiteCode;
+    qint64 pid = 0;
+    if (!sys::StartProgram(path, {argument}, &pid)) {
+        ui::MsgBox(QStringLiteral("The printing program %1 could not be started.").arg(program), ui::vbExclamation, printingTitle());
+        return false;
+    }
+    if (pid > 0)
+        noteReaders().insert(core::gStationID, pid);
+    return true;
+}
+
+bool eachNote(int32_t ticket, const QString& document, bool (*print)(int32_t, const QString&))
+{
+    bool all = true;
+    for (const QString& note : notesOf(document))
+        all = print(ticket, note) && all;
+    return all;
+}
+
+} // namespace
+
+QString NotePrinterDevice(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    for (const QString& device : report::PrinterNames()) {
+        if (text.compare(device, Qt::CaseInsensitive) == 0)
+            return device;
+        if (text.startsWith(device + QStringLiteral(" on "), Qt::CaseInsensitive))
+            return device;
+    }
+    return QString();
+}
+
+int SetNoteReaderWait(int milliseconds)
+{
+    const int previous = s_readerWaitMs;
+    s_readerWaitMs = milliseconds;
+    return previous;
+}
+
+bool PrintTicket(int32_t ticket, const QString& document)
+{
+    const QString mode = EffectivePrintMode(ReadPrintMode(core::gStationID));
+    if (mode == QLatin1String("W"))
+        return PrintTicketViaReport(ticket, document);
+    if (mode == QLatin1String("T"))
+        return PrintTicketTemplate(ticket, document);
+    return PrintTicketExternal(ticket, document);
+}
+
+bool PrintTicketViaReport(int32_t ticket, const QString& document)
+{
+    if (document == QLatin1String("B"))
+        return eachNote(ticket, document, &reportNote);
+    // Any other letter prints the note it names, the collection note for anything but "D".
+    return reportNote(ticket, document == QLatin1String("D") ? document : QStringLiteral("C"));
+}
+
+bool PrintTicketTemplate(int32_t ticket, const QString& document) { return eachNote(ticket, document, &templateNote); }
+
+bool PrintTicketExternal(int32_t ticket, const QString& document) { return eachNote(ticket, document, &externalNote); }
+
+} // namespace printing

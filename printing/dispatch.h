@@ -1,0 +1,44 @@
+// Printing a sales order's delivery or collection note in the station's print mode: every screen
+// that prints these notes (the order forms' buttons, despatch, customer history) calls
+// PrintTicket. The mode is the station's PrintMode, read afresh at every call:
+// - "W": the report file of PrnDelCfg1 / PrnColCfg1 run over the company database (the ticket
+//   number as the formula TICKETNUMBER), printed on the record's printer, or previewed when
+//   the record names no printer. A printer name that matches no installed printer is reported
+//   and nothing prints.
+// - "T": the station's note table refilled, the template of PrnDelCfg2 / PrnColCfg2 merged with
+//   the ticket data and written to the record's output file, then its end command started
+//   with an argument list (split as a command line, no shell, nothing replaced in it).
+// - anything else: the station's note table refilled and the note-printing program of
+//   PrnDelCfg3 / PrnColCfg3 started with "<data folder>;<station>;D|C;<site code>".
+//
+// A ticket below 1 or one with no order prints nothing and leaves the station's note tables
+// empty. When the note row or the ticket data cannot be written the user is told and nothing
+// is started. The note tables are not rewritten while the note-printing program last started
+// for this station is still running (it may not have read its row yet): the print waits for it
+// a while, and if it is still running then, says so and prints nothing.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace printing {
+
+// document: "D" delivery note, "C" collection note, "B" both (delivery first). True when every
+// note asked for was handed to its printer (printed, previewed, written or its program
+// started); false when something was reported instead.
+bool PrintTicket(int32_t ticket, const QString& document);
+
+// The three modes, called by PrintTicket.
+bool PrintTicketViaReport(int32_t ticket, const QString& document);
+bool PrintTicketTemplate(int32_t ticket, const QString& document);
+bool PrintTicketExternal(int32_t ticket, const QString& document);
+
+// The installed printer a stored printer text names: its device name as the whole text, or
+// followed by " on <port>" (letter case ignored); "" when no installed printer matches.
+QString NotePrinterDevice(const QString& stored);
+
+// How long a print waits for the note-printing program last started for this station (20 s
+// unless set; tests shorten it). Returns the previous value.
+int SetNoteReaderWait(int milliseconds);
+
+} // namespace printing

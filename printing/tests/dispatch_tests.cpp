@@ -1,0 +1,322 @@
+// Printing a ticket's notes in the station's print mode: the report file, the text template
+// with its end command, and the note-printing program, with what each does when a ticket, a
+// file or a printer is missing or the note cannot be written.
+#include "core/formhelpers.h"
+#include "core/reports.h"
+#include "core/settings.h"
+#include "printing/dispatch.h"
+#include "printing/printdb.h"
+#include "printing_fixture.h"
+#include "sys/system.h"
+#include "ui/scripted.h"
+#include "ui/ui.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+using namespace printing;
+
+namespace {
+
+class DispatchTest : public PrintingTest {
+protected:
+    void SetUp() override
+    {
+        PrintingTest::SetUp();
+        core::gSiteCode = QStringLiteral("SITE01");
+        m_previousHook = sys::SetLaunchHook([this](const sys::Launch& l) {
+            launched << l;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        sys::SetLaunchHook(m_previousHook);
+        SetNoteReaderWait(20000);
+        PrintingTest::TearDown();
+    }
+
+    // A station record of 13 fields with the given ones set.
+    void setRecord(const char* key, std::initializer_list<std::pair<int, QString>> fields)
+    {
+        QStringList f(kNoteRecordFields);
+        for (const auto& [n, value] : fields)
+            f[n] = value;
+        core::SetOpt(QStringLiteral("STN1"), QString::fromLatin1(key), JoinRecord(f.mid(0, kNoteRecordFields - 1)));
+    }
+    void setMode(const QString& mode) { core::SetOpt(QStringLiteral("STN1"), QString::fromLatin1(kPrintMode), mode); }
+
+    // An executable file that stands for the note-printing program.
+    QString program(const QString& name, const QByteArray& script = "#!/bin/sh\nexit 0\n")
+    {
+        const QString path = file(name);
+        writeBytes(path, script);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    QString noteTicket(const QString& table)
+    {
+        auto misc = db::Database::Open(co->miscPath());
+        QString ticket;
+        if (misc->TableDefs().Find(table))
+            if (auto row = misc->Row(QStringLiteral("SELECT * FROM ") + table))
+                ticket = row->Text(QStringLiteral("Ticket"));
+        misc->Close();
+        return ticket;
+    }
+
+    QString page(const QString& path) { return vb::FromCp1252(readBytes(path)); }
+
+    QList<sys::Launch> launched;
+
+private:
+    sys::LaunchHook m_previousHook;
+};
+
+TEST_F(DispatchTest, TemplateModeMergesEachNoteAndStartsItsEndCommandWithoutAShell)
+{
+    const int32_t ticket = saveOrder();
+    setMode(QStringLiteral("T"));
+    const QString folder = file(QStringLiteral("out put/"));
+    QDir().mkpath(folder);
+    setRecord("PrnDelCfg2", {{kCfgTemplate, layouts() + QStringLiteral("Delivery.lyt")},
+                             {kCfgOutputFile, folder + QStringLiteral("delivery.txt")},
+                             {kCfgEndCommand, QStringLiteral("lp -d notes -o raw \"") + folder + QStringLiteral("delivery.txt\"")}});
+    setRecord("PrnColCfg2", {{kCfgTemplate, layouts() + QStringLiteral("Collection.lyt")},
+                             {kCfgOutputFile, folder + QStringLiteral("collection.txt")},
+                             {kCfgEndCommand, QStringLiteral("notify-print $HOME")}});
+
+    ui::ScriptedModals modals;
+    EXPECT_TRUE(PrintTicket(ticket, QStringLiteral("B")));
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+
+    // Both pages written, delivery first, each from its own template, with the order on it.
+    const QString delivery = page(folder + QStringLiteral("delivery.txt"));
+    const QString collection = page(folder + QStringLiteral("collection.txt"));
+    for (const QString& p : {delivery, collection}) {
+        EXPECT_TRUE(p.contains(QString::number(ticket))) << p.toStdString();
+        EXPECT_TRUE(p.contains(QStringLiteral("Canal Wharf"))) << p.toStdString();
+    }
+    EXPECT_NE(delivery, collection);
+    ASSERT_EQ(launched.size(), 2);
+    EXPECT_EQ(launched[0].kind, sys::Launch::Program);
+    EXPECT_EQ(launched[0].program, QStringLiteral("lp"));
+    EXPECT_EQ(launched[0].arguments, (QStringList{"-d", "notes", "-o", "raw", folder + "delivery.txt"}));
+    // Nothing is replaced and no shell is put in between.
+    EXPECT_EQ(launched[1].program, QStringLiteral("notify-print"));
+    EXPECT_EQ(launched[1].arguments, QStringList{"$HOME"});
+    // The note tables were refilled on the way.
+    EXPECT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(ticket));
+    EXPECT_EQ(noteTicket(QStringLiteral("cn_STN1")), QString::number(ticket));
+
+    // A missing template is reported by the template reader; its note is skipped, never merged
+    // with the template read before, and the other note still prints.
+    launched.clear();
+    QFile::remove(folder + QStringLiteral("delivery.txt"));
+    setRecord("PrnDelCfg2", {{kCfgTemplate, layouts() + QStringLiteral("Gone.lyt")}, {kCfgOutputFile, folder + QStringLiteral("delivery.txt")}});
+    modals.expectMsg(QStringLiteral("Can not find Template File"));
+    EXPECT_FALSE(PrintTicket(ticket, QStringLiteral("B")));
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("delivery.txt")));
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_EQ(launched[0].program, QStringLiteral("notify-print"));
+}
+
+TEST_F(DispatchTest, ExternalModeFillsTheNoteTableThenStartsTheProgramOncePerNote)
+{
+    const int32_t ticket = saveOrder();
+    const QString kelvry = program(QStringLiteral("kelvry"));
+    // A station without a print mode prints through the note-printing program.
+    db().Execute(QStringLiteral("DELETE FROM Opts WHERE Form = 'PrintMode'"));
+    setRecord("PrnDelCfg3", {{kCfgProgram, kelvry}, {kCfgCopies, QStringLiteral("3")}});
+    setRecord("PrnColCfg3", {{kCfgProgram, kelvry}});
+
+    ui::ScriptedModals modals;
+    EXPECT_TRUE(PrintTicket(ticket, QStringLiteral("B")));
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    ASSERT_EQ(launched.size(), 2); // once per note, whatever the copies
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(launched[i].program, kelvry);
+        EXPECT_EQ(launched[i].arguments, QStringList{co->folder() + (i == 0 ? ";STN1;D;SITE01" : ";STN1;C;SITE01")});
+    }
+    EXPECT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(ticket));
+    EXPECT_EQ(noteTicket(QStringLiteral("cn_STN1")), QString::number(ticket));
+
+    // A collection program that is not there: the delivery note is started, the collection
+    // note's table is refilled and the user told where to set the program.
+    launched.clear();
+    const int32_t second = saveOrder();
+    setRecord("PrnColCfg3", {{kCfgProgram, file(QStringLiteral("nowhere/kelvry"))}});
+    modals.expectMsg(QStringLiteral("Please set location of printing program in\r\nSettings, Printing Options"), ui::vbOK,
+                     QStringLiteral("Corvane: Print Collection Note"), ui::vbExclamation);
+    EXPECT_FALSE(PrintTicket(second, QStringLiteral("B")));
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_EQ(launched[0].arguments, QStringList{co->folder() + ";STN1;D;SITE01"});
+    EXPECT_EQ(noteTicket(QStringLiteral("cn_STN1")), QString::number(second));
+}
+
+TEST_F(DispatchTest, NoOrderOrANoteThatCannotBeWrittenPrintsNothing)
+{
+    const int32_t ticket = saveOrder();
+    const QString kelvry = program(QStringLiteral("kelvry"));
+    const QString out = file(QStringLiteral("delivery.txt"));
+    setRecord("PrnDelCfg3", {{kCfgProgram, kelvry}});
+    setRecord("PrnDelCfg2", {{kCfgTemplate, layouts() + QStringLiteral("Delivery.lyt")}, {kCfgOutputFile, out},
+                             {kCfgEndCommand, QStringLiteral("lp delivery.txt")}});
+    struct Case {
+        const char* mode;
+        int32_t ticket; // -1: the saved one, with a note table that refuses its row
+        const char* message; // nullptr: none
+    } cases[] = {
+        {"S", 0, nullptr},
+        {"T", 0, nullptr},
+        {"S", 4711, "There is no sales order 4711: nothing was printed."},
+        {"T", 4711, "There is no sales order 4711: nothing was printed."},
+        {"S", -1, "The delivery note of ticket"},
+        {"T", -1, "The delivery note of ticket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.ticket));
+        setMode(QString::fromLatin1(c.mode));
+        // A note of the saved order is left from an earlier print.
+        launched.clear();
+        ASSERT_TRUE(PrintTicket(ticket, QStringLiteral("D")));
+        ASSERT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(ticket));
+        QFile::remove(out);
+        launched.clear();
+        int32_t asked = c.ticket;
+        if (asked < 0) {
+            // The table was changed by hand: a column the note does not fill may not be empty.
+            asked = ticket;
+            auto misc = db::Database::Open(co->miscPath());
+            misc->TableDefs().Delete(QStringLiteral("dn_STN1"));
+            auto td = misc->CreateTableDef(QStringLiteral("dn_STN1"));
+            td->Fields().Append(td->CreateField(QStringLiteral("Ticket"), db::dbText, 10));
+            db::Field blocker = td->CreateField(QStringLiteral("Blocker"), db::dbText, 5);
+            blocker.SetRequired(true);
+            td->Fields().Append(blocker);
+            misc->TableDefs().Append(std::move(td));
+            misc->Close();
+        }
+        ui::ScriptedModals modals;
+        if (c.message)
+            modals.expectMsg(QString::fromLatin1(c.message));
+        EXPECT_FALSE(PrintTicket(asked, QStringLiteral("D")));
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_TRUE(launched.isEmpty());
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString()); // no earlier note left to print
+        if (c.ticket < 0) {
+            auto misc = db::Database::Open(co->miscPath());
+            misc->TableDefs().Delete(QStringLiteral("dn_STN1"));
+            misc->Close();
+        }
+    }
+}
+
+TEST_F(DispatchTest, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForTheStation)
+{
+    sys::SetLaunchHook(nullptr); // real processes
+    const int32_t first = saveOrder();
+    const int32_t second = saveOrder();
+    const QString log = file(QStringLiteral("runs.log"));
+    // The program notes when it starts and ends, taking a second in between as a slow print would.
+    const QString kelvry = program(QStringLiteral("slowprint"), QByteArray("#!/bin/sh\necho \"start $1\" >> '") + log.toUtf8() +
+                                                                     "'\nsleep 1\necho end >> '" + log.toUtf8() + "'\n");
+    setMode(QStringLiteral("S"));
+    setRecord("PrnDelCfg3", {{kCfgProgram, kelvry}});
+
+    ui::ScriptedModals modals;
+    ASSERT_TRUE(PrintTicket(first, QStringLiteral("D")));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(PrintTicket(second, QStringLiteral("D")));
+    EXPECT_GE(clock.elapsed(), 500); // it waited for the first run
+    for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 2; ++i)
+        ui::Wait(50);
+    const QStringList runs = QString::fromUtf8(readBytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(runs.size(), 4) << runs.join(" | ").toStdString();
+    EXPECT_TRUE(runs[0].startsWith("start ") && runs[1] == "end" && runs[2].startsWith("start ") && runs[3] == "end")
+        << runs.join(" | ").toStdString();
+    EXPECT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(second));
+
+    // A run that does not end in time: the user is told and the table keeps the note it reads.
+    SetNoteReaderWait(200);
+    ASSERT_TRUE(PrintTicket(first, QStringLiteral("D")));
+    modals.expectMsg(QStringLiteral("The previous note of this station is still being printed."));
+    EXPECT_FALSE(PrintTicket(second, QStringLiteral("D")));
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(first));
+    SetNoteReaderWait(20000);
+    for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 3; ++i)
+        ui::Wait(50);
+}
+
+TEST_F(DispatchTest, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinter)
+{
+    const int32_t ticket = saveOrder();
+    const int32_t other = saveOrder();
+    setMode(QStringLiteral("W"));
+    const QString reports = QStringLiteral(CV_REPORTS_SOURCE_DIR "/");
+    const QString printers = report::PrinterNamesWithPorts().value(0);
+
+    // A printer name that matches no installed printer prints nothing anywhere.
+    for (const char* key : {"PrnDelCfg1", "PrnColCfg1"})
+        setRecord(key, {{kCfgPrinter, QStringLiteral("Nowhere on lpt9:")},
+                        {kCfgTemplate, reports + (key[3] == 'D' ? "delivery.rpt" : "collection.rpt")}});
+    core::gReport.reset();
+    ui::ScriptedModals modals;
+    modals.expectMsg(QStringLiteral("The printer \"Nowhere on lpt9:\" of this station's delivery note is not installed"), ui::vbOK,
+                     core::MakeCaption(QStringLiteral("Printing"), true), ui::vbExclamation);
+    modals.expectMsg(QStringLiteral("The printer \"Nowhere on lpt9:\" of this station's collection note is not installed"));
+    EXPECT_FALSE(PrintTicket(ticket, QStringLiteral("B")));
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_FALSE(core::gReport);
+
+    // A report file that is missing or not a report file.
+    for (const QString& bad : {reports + "missing.rpt", layouts() + "Delivery.lyt", QString()}) {
+        setRecord("PrnDelCfg1", {{kCfgTemplate, bad}});
+        modals.expectMsg(QStringLiteral("Template can't be found or is of wrong file type."), ui::vbOK,
+                         core::MakeCaption(QStringLiteral("Printing"), true), ui::vbExclamation);
+        EXPECT_FALSE(PrintTicket(ticket, QStringLiteral("D")));
+    }
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+
+    // No printer named: the note is previewed, the report over the company database showing
+    // this ticket and no other.
+    for (const char* name : {"delivery.rpt", "collection.rpt"}) {
+        SCOPED_TRACE(name);
+        setRecord(name[0] == 'd' ? "PrnDelCfg1" : "PrnColCfg1", {{kCfgTemplate, reports + QString::fromLatin1(name)}});
+        QStringList shown;
+        modals.expectForm(QStringLiteral("frmRViewer"), [&](QDialog*) {
+            const auto doc = core::gReport->Run();
+            for (const auto& p : doc->pages)
+                shown += p.texts();
+            return 0;
+        });
+        EXPECT_TRUE(PrintTicket(ticket, name[0] == 'd' ? QStringLiteral("D") : QStringLiteral("C")));
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        const QString all = shown.join(QLatin1Char('|'));
+        EXPECT_TRUE(shown.contains(QString::number(ticket))) << all.toStdString();
+        EXPECT_FALSE(shown.contains(QString::number(other))) << all.toStdString();
+        for (const char* text : {"Plot 7, Canal Wharf, Canal Road, Northbridge", "NB2 4LP", "6yd"})
+            EXPECT_TRUE(all.contains(QString::fromLatin1(text))) << text << " in " << all.toStdString();
+        // The report's output as a file.
+        const QString pdf = file(QString::fromLatin1(name) + QStringLiteral(".pdf"));
+        core::gReport->ExportPdf(pdf);
+        EXPECT_GT(QFileInfo(pdf).size(), 0);
+    }
+
+    // The printer is found by its device name at the start of the stored text.
+    if (!printers.isEmpty()) {
+        const QString device = printers.section(QStringLiteral(" on "), 0, 0);
+        EXPECT_EQ(NotePrinterDevice(printers.toUpper()), device);
+        EXPECT_EQ(NotePrinterDevice(device), device);
+    }
+    EXPECT_EQ(NotePrinterDevice(QStringLiteral("Nowhere on lpt9:")), QString());
+    EXPECT_EQ(NotePrinterDevice(QString()), QString());
+}
+
+} // namespace

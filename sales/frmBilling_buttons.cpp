@@ -1,0 +1,80 @@
+// The action buttons' print steps: the delivery note of the ticket on screen, the collection
+// note of this ticket or of the exchanged one, each order marked delivered or collected first
+// when the company's options say so. Marking an order whose skip is already there moves nothing,
+// so printing a note again leaves the stock alone.
+#include "sales/frmBilling.h"
+
+#include "core/globals.h"
+#include "core/dates.h"
+#include "db/db.h"
+#include "printing/dispatch.h"
+#include "refdata/lookups.h"
+#include "refdata/stock.h"
+#include "sales/indicators.h"
+#include "vb/vb.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace core;
+
+namespace sales {
+
+void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
+{
+    const auto ticket = int32_t(vb::CLng(vb::Val(txtBTicket->text())));
+    const auto exchanged = int32_t(vb::CLng(vb::Val(txtBExchSO->text())));
+    // The exchanged order's status as it was before this click marks anything.
+    const bool exchangedCollected = exchanged > 0 && refdata::GetOrderStatusName(exchanged).toUpper() == QLatin1String("COLLECTED");
+    const QString kind = exchange ? QStringLiteral("Exchange ") : QString();
+    bool markedThis = false;
+    bool markedExchanged = false;
+
+    if (delivery || exchange) {
+        TraceOrder(QStringLiteral("Printing Delivery Note"));
+        lblFieldHelp->setText(QStringLiteral("Printing ") + kind + QStringLiteral("Delivery Ticket ..."));
+        if (ticket > 0) {
+            if (gSetDelOnPrint) {
+                refdata::SkipOut(ticket, QString());
+                markedThis = true;
+            }
+            printing::PrintTicket(ticket, QStringLiteral("D"));
+        }
+        if (exchanged > 0 && !exchangedCollected && gSetColOnPrint) {
+            refdata::SkipIn(exchanged, QString(), QString());
+            markedExchanged = true;
+        }
+    }
+    if (collection || exchange) {
+        TraceOrder(QStringLiteral("printing collection note"));
+        lblFieldHelp->setText(QStringLiteral("Printing ") + kind + QStringLiteral("Collection Note ..."));
+        if (exchange && exchanged > 0) {
+            if (gSetColOnPrint && !exchangedCollected && !markedExchanged)
+                refdata::SkipIn(exchanged, QString(), QString());
+            printing::PrintTicket(exchanged, QStringLiteral("C"));
+        } else if (ticket > 0) {
+            if (gSetColOnPrint) {
+                refdata::SkipIn(ticket, QString(), QString());
+                markedThis = true;
+            }
+            printing::PrintTicket(ticket, QStringLiteral("C"));
+        }
+    }
+    if (markedThis) {
+        // The order as stored now: its status on the form and as the one a save starts from.
+        const auto row = gDB->Row(QStringLiteral("SELECT Status FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
+        if (row) {
+            const int status = int((*row)[QStringLiteral("Status")].toLong());
+            state.mLoadedStatus = int16_t(status);
+            const int position = StatusIndexConv(status, true);
+            const bool unchanged = mShownOrder.cboStatus == cboStatus->currentIndex();
+            cboStatus->setCurrentIndex(position);
+            if (unchanged)
+                mShownOrder.cboStatus = position;
+            ShowOrderStatus();
+        }
+    }
+}
+
+} // namespace sales

@@ -1,0 +1,56 @@
+// "Configuration: Sales Order Buttons": the eight button definitions of the order forms, one
+// tab each ("B1" edits button 0 ... "B8" button 7): caption, password (a masked box) and the
+// seven actions. "Sa&ve" writes all eight "#Global" definitions at once; "C&lose" discards the
+// edits. A password box left as loaded keeps the stored password; emptied, the button has none;
+// anything typed is stored as its hash.
+#pragma once
+
+#include "sales/buttondefs.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace sales {
+
+class frmButtons : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmButtons(QWidget* parent = nullptr);
+
+    QTabWidget* sstCFG = nullptr;
+    std::array<QLineEdit*, kButtonCount> txtCaption{};
+    std::array<QLineEdit*, kButtonCount> txtPwd{};
+    std::array<QCheckBox*, kButtonCount> chkClose{};
+    std::array<QCheckBox*, kButtonCount> chkCancel{};
+    std::array<QCheckBox*, kButtonCount> chkSave{};
+    std::array<QCheckBox*, kButtonCount> chkPDel{};
+    std::array<QCheckBox*, kButtonCount> chkPCol{};
+    std::array<QCheckBox*, kButtonCount> chkPTxfr{};
+    std::array<QCheckBox*, kButtonCount> chkClr{};
+    QPushButton* cmdPvue = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+    void Form_Load();
+    void cmdSave_Click();
+    void cmdClose_Click();
+    void sstCFG_Click();
+    // What the tabs hold, as definitions to store (passwords as they will be stored).
+    std::vector<ButtonDef> Definitions() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::array<QString, kButtonCount> m_loadedPassword; // the stored password fields
+};
+
+// Shows the dialog modally over the main window.
+void ShowButtonsConfig();
+
+} // namespace sales
