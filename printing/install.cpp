@@ -1,8 +1,10 @@
 #include "printing/install.h"
 
 #include "core/formkit.h"
+#include "customers/frmSORecs.h"
 #include "printing/allfields.h"
 #include "printing/catalogue.h"
+#include "printing/dispatch.h"
 #include "printing/frmEditor.h"
 #include "printing/frmPrnOptions.h"
 #include "shell/frmMain.h"
@@ -22,6 +24,8 @@ void Install(core::Registry& reg)
     });
     // The menu closes the active child first; the editor is a window of its own, not waited for.
     reg.AddCommand(QStringLiteral("mnuTools_TEd"), [] { ShowTemplateEditor(); });
+    // The customer history prints its notes here.
+    reg.Set(customers::kPrintTicket, [](int32_t ticket, const QString& document) { PrintTicket(ticket, document); });
 }
 
 } // namespace printing
