@@ -1,5 +1,6 @@
 #include "reports/install.h"
 
+#include "core/formkit.h"
 #include "reports/frmDayBook.h"
 #include "reports/frmInvLstRpt.h"
 #include "reports/frmRepPaid.h"
@@ -10,12 +11,15 @@
 
 namespace reports {
 
+using core::CentreWindow;
+
 void Install(core::Registry& reg)
 {
     // A new window each time, owned by the main window and not modal.
     reg.AddCommand(QStringLiteral("mnuRptInvLst"), [] {
         auto* form = new frmInvLstRpt(shell::MainWindow());
         form->setAttribute(Qt::WA_DeleteOnClose);
+        CentreWindow(form);
         form->show();
     });
     reg.AddCommand(QStringLiteral("mnuReports_DB"), [] { frmDayBook::ShowModeless(); });

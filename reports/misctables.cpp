@@ -171,6 +171,20 @@ QString PaymentTypeCriteria(const QString& text)
     return QStringLiteral("Showing tickets assigend to ") + text;
 }
 
+namespace {
+
+// The payment type's name; an order whose payment type no longer exists says so, rather than
+// passing for one without a payment type.
+QString PaymentMethod(int32_t pmtTypesNo)
+{
+    const QString desc = refdata::GetPmtTypeDesc(pmtTypesNo);
+    if (desc.isEmpty() && pmtTypesNo > 0)
+        return QStringLiteral("Unknown payment type %1").arg(pmtTypesNo);
+    return desc;
+}
+
+} // namespace
+
 long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo)
 {
     QString sql = QStringLiteral("SELECT SoNo, [Date], BAdr, PmtTypesNo, Paid FROM [So] WHERE CDate([Date]) >= ? AND "
@@ -199,7 +213,7 @@ long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo)
                                      "Method, Paid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {stn, int64_t(++n), orderDate ? DateValue(*orderDate) : Variant::null(), soNo,
                        (*rs)[QStringLiteral("BAdr")].Value(), net, vat, net + vat,
-                       refdata::GetPmtTypeDesc(int32_t((*rs)[QStringLiteral("PmtTypesNo")].toLong())),
+                       PaymentMethod(int32_t((*rs)[QStringLiteral("PmtTypesNo")].toLong())),
                        (*rs)[QStringLiteral("Paid")].toBool() ? QStringLiteral("Y") : QStringLiteral("N")});
     }
     tx.Commit();

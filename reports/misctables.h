@@ -60,7 +60,8 @@ std::optional<int> PaymentTypeFilter(const QString& text);
 QString PaymentTypeCriteria(const QString& text);
 
 // Replaces this station's rptVATReport rows with the orders dated in the range of the chosen
-// payment type (or kAllPaymentTypes), in ticket order. Returns the rows written; with none, the
+// payment type (or kAllPaymentTypes), in ticket order. Method is the payment type's name, ""
+// for none, "Unknown payment type <n>" for a number no payment type has. Returns the rows written; with none, the
 // table keeps this station's earlier rows.
 long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo);
 

@@ -101,11 +101,13 @@ TEST_F(MiscTablesTest, PaymentTypeChoices)
 TEST_F(MiscTablesTest, VatRowsAndTheSummaryByPaymentType)
 {
     exec("UPDATE So SET BAdr = '9 Office Rd' WHERE SoNo = 1");
-    EXPECT_EQ(BuildVatReport(mar1, mar31, kAllPaymentTypes), 4);
+    exec("UPDATE So SET [Date] = '20/03/2024' WHERE SoNo = 4"); // of a payment type since removed
+    EXPECT_EQ(BuildVatReport(mar1, mar31, kAllPaymentTypes), 5);
     EXPECT_EQ(rows(*misc, "SELECT OrderDate, Ticket, Address, Net, VAT, Total, Method, Paid FROM rptVATReport "
                           "WHERE Stn = 'ST1' ORDER BY SortNo"),
               QStringList({"01/03/2024|1|9 Office Rd|100|20|120|Cash|Y", "03/03/2024|2||80|16|96|Card|N",
-                           "10/03/2024|3|flat 2, the mews|0|0|0||N", "05/03/2024|5||10|2|12||N"}));
+                           "10/03/2024|3|flat 2, the mews|0|0|0||N", "20/03/2024|4||80|16|96|Unknown payment type 99|N",
+                           "05/03/2024|5||10|2|12||N"}));
 
     // The summary report sums each payment type.
     auto r = report::Report::Open(QStringLiteral(CV_REPORTS_SOURCE_DIR) + "/vatreport-sum.rpt");
@@ -115,15 +117,15 @@ TEST_F(MiscTablesTest, VatRowsAndTheSummaryByPaymentType)
     ASSERT_EQ(doc->pageCount(), 1);
     EXPECT_EQ(doc->pages[0].texts("GF1"),
               QStringList({"Card", "1", "80.00", "16.00", "96.00", "Cash", "1", "100.00", "20.00", "120.00", "Unassigned",
-                           "2", "10.00", "2.00", "12.00"}));
-    EXPECT_EQ(doc->pages[0].texts("RF"), QStringList({"All methods", "4", "190.00", "38.00", "228.00"}));
+                           "2", "10.00", "2.00", "12.00", "Unknown payment type 99", "1", "80.00", "16.00", "96.00"}));
+    EXPECT_EQ(doc->pages[0].texts("RF"), QStringList({"All methods", "5", "270.00", "54.00", "324.00"}));
 
     // One payment type, and another station's run beside this one's.
     core::gStationID = "ST2";
     EXPECT_EQ(BuildVatReport(mar1, mar31, 0), 2);
     EXPECT_EQ(BuildVatReport(QDate(2030, 1, 1), mar31, 3), 0);
     EXPECT_EQ(rows(*misc, "SELECT Stn, Count(*) FROM rptVATReport GROUP BY Stn ORDER BY Stn"),
-              QStringList({"ST1|4", "ST2|2"}));
+              QStringList({"ST1|5", "ST2|2"}));
 }
 
 } // namespace
