@@ -9,7 +9,10 @@
 #include "ui/modal.h"
 #include "vb/vb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLineEdit>
 
 using namespace core;
@@ -59,6 +62,26 @@ QString DayText(const QDate& d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+QString DaysAgo(int days)
+{
+    return DayText(QDate::currentDate().addDays(-days));
+}
+
+QString YesNoFlag(bool on)
+{
+    return on ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+QHBoxLayout* ReportButtonRow(QCheckBox* preview, QPushButton* report, QPushButton* close)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(preview);
+    row->addStretch();
+    row->addWidget(report);
+    row->addWidget(close);
+    return row;
+}
+
 QString StationRows()
 {
     return gStationID;
@@ -79,6 +102,26 @@ bool TickedUnlessFalse(const QString& stored)
 QString TrueFalse(bool ticked)
 {
     return ticked ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QHash<int64_t, double> OrderValues(const QString& soNosSql, const std::vector<vb::Variant>& params)
+{
+    QHash<int64_t, double> values;
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT SoNo, Sum(Net) AS N, Sum(VATAmt) AS V FROM SOItems WHERE SoNo IN (") +
+                                     soNosSql + QStringLiteral(") GROUP BY SoNo"),
+                                 params);
+    for (; !rs->Eof(); rs->MoveNext())
+        values.insert((*rs)[0].toLong(), (*rs)[1].toDouble() + (*rs)[2].toDouble());
+    return values;
+}
+
+QHash<int64_t, QString> LorryRegistrations()
+{
+    QHash<int64_t, QString> regs;
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
+    for (; !rs->Eof(); rs->MoveNext())
+        regs.insert((*rs)[0].toLong(), (*rs)[1].toString());
+    return regs;
 }
 
 void EnsureTable(db::Database& database, const QString& table, const QString& ddl)

@@ -5,12 +5,19 @@
 
 #include "core/reports.h"
 
+#include "vb/variant.h"
+
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
+class QPushButton;
 class QLineEdit;
 class QWidget;
 
@@ -45,9 +52,22 @@ void RunStationReport(const QString& fileName, const QString& tableDatabase, QLi
 // The station value under which this station's work rows are kept.
 QString StationRows();
 
+// The day so many days before today, "DD/MM/YYYY".
+QString DaysAgo(int days);
+// "Y" or "N".
+QString YesNoFlag(bool on);
+// The bottom row of a report dialog: Preview on the left, Report and Close on the right.
+QHBoxLayout* ReportButtonRow(QCheckBox* preview, QPushButton* report, QPushButton* close);
+
 // Settings texts of check boxes: "False" alone unticks; a box is stored "True" or "False".
 bool TickedUnlessFalse(const QString& stored);
 QString TrueFalse(bool ticked);
+
+// The value with VAT (net plus VAT of the price lines) of each order the SQL text selects (one
+// column, SoNo), read at once; an order without lines is absent.
+QHash<int64_t, double> OrderValues(const QString& soNosSql, const std::vector<vb::Variant>& params);
+// Every lorry's registration by its number.
+QHash<int64_t, QString> LorryRegistrations();
 
 // Makes the work table when the database lacks it (ddl: its CREATE TABLE statement).
 void EnsureTable(db::Database& database, const QString& table, const QString& ddl);

@@ -115,17 +115,8 @@ long BuildDayBookTable(const DayBookChoice& c)
                  {stn});
 
     // Values, lorries and details of the rows of a known skip type.
-    QHash<int64_t, double> values;
-    auto totals = gDB->OpenRecordset(
-        QStringLiteral("SELECT SoNo, Sum(Net) AS N, Sum(VATAmt) AS V FROM SOItems WHERE SoNo IN "
-                       "(SELECT SoNo FROM DayBook WHERE Stn = ?) GROUP BY SoNo"),
-        {stn});
-    for (; !totals->Eof(); totals->MoveNext())
-        values.insert((*totals)[0].toLong(), (*totals)[1].toDouble() + (*totals)[2].toDouble());
-    QHash<int64_t, QString> regs;
-    auto lorries = gDB->OpenRecordset(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
-    for (; !lorries->Eof(); lorries->MoveNext())
-        regs.insert((*lorries)[0].toLong(), (*lorries)[1].toString());
+    const auto values = OrderValues(QStringLiteral("SELECT SoNo FROM DayBook WHERE Stn = ?"), {stn});
+    const auto regs = LorryRegistrations();
 
     auto rs = gDB->OpenRecordset(
         QStringLiteral("SELECT Types.[Desc] AS TypeDesc, DayBook.* FROM (DayBook INNER JOIN Types ON "
@@ -151,22 +142,12 @@ long BuildDayBookTable(const DayBookChoice& c)
 
 namespace {
 
-QString Money(double v, const char* mask)
-{
-    return vb::Format(v, QString::fromLatin1(mask));
-}
-
 QString DayBookTotalRow(const QString& label, double sum, double paid, bool itemNo)
 {
     return QStringLiteral("<TR><TD COLSPAN='%1' ALIGN='right' CLASS='total'>").arg(itemNo ? 5 : 4) +
            (label.isEmpty() ? QStringLiteral("Total:") : label) + QStringLiteral("</TD><TD CLASS='total'>&pound;&nbsp;") +
-           Money(sum, "#,###.00") + QStringLiteral("</TD><TD CLASS='total'> Paid: &pound; ") + Money(paid, "#,###.00") +
+           PageMoney(sum, "#,###.00") + QStringLiteral("</TD><TD CLASS='total'> Paid: &pound; ") + PageMoney(paid, "#,###.00") +
            QStringLiteral("</TD></TR>");
-}
-
-QString Weekday(const QDate& d)
-{
-    return d.isValid() ? vb::FormatDate(vb::DateToSerial(d), QStringLiteral("Ddd")) : QString();
 }
 
 } // namespace
@@ -181,8 +162,8 @@ QString WriteDayBookHtml(const DayBookPageChoice& c)
     const bool hst = gSiteCode == QLatin1String("HSTR01");
     HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"));
     auto titleAndHeader = [&](const QString& reg) {
-        QString t = QStringLiteral("<DIV CLASS='title'>Day Book: ") + Weekday(c.from) + QLatin1Char(' ') + Esc(c.fromText) +
-                    QStringLiteral(" - ") + Weekday(c.to) + QLatin1Char(' ') + Esc(c.toText);
+        QString t = QStringLiteral("<DIV CLASS='title'>Day Book: ") + PageWeekday(c.from) + QLatin1Char(' ') + Esc(c.fromText) +
+                    QStringLiteral(" - ") + PageWeekday(c.to) + QLatin1Char(' ') + Esc(c.toText);
         t += reg.isEmpty() ? QStringLiteral(" No Lorry") : QLatin1Char(' ') + Esc(reg);
         if (!c.skip.isEmpty() || !c.lorry.isEmpty())
             t += QStringLiteral(" [") + Esc(JoinNonEmpty(c.skip, c.lorry, QStringLiteral(", "))) + QLatin1Char(']');
@@ -237,11 +218,11 @@ QString WriteDayBookHtml(const DayBookPageChoice& c)
                (delivery ? (exch > 0 ? QStringLiteral("EX<br />") + QString::number(exch) : QStringLiteral("Del"))
                          : QStringLiteral("Col")) +
                QStringLiteral("</TD>");
-        row += QStringLiteral("<TD ALIGN='center'%1>").arg(cls) + (ddate ? Weekday(*ddate) : QString()) +
+        row += QStringLiteral("<TD ALIGN='center'%1>").arg(cls) + (ddate ? PageWeekday(*ddate) : QString()) +
                QStringLiteral("&nbsp;") + (ddate ? DayText(*ddate) : Esc(text("DDate"))) + QStringLiteral("</TD>");
         row += QStringLiteral("<TD%1>").arg(cls) + EscNbsp(text("BMobFind").trimmed()) + QStringLiteral("</TD>");
         row += QStringLiteral("<TD ALIGN='right'%1>").arg(priceClass) +
-               (delivery ? QStringLiteral("&pound;&nbsp;") + Money(value, "#.00") + marker : QStringLiteral("&nbsp;")) +
+               (delivery ? QStringLiteral("&pound;&nbsp;") + PageMoney(value, "#.00") + marker : QStringLiteral("&nbsp;")) +
                QStringLiteral("</TD>");
         row += QStringLiteral("<TD%1>").arg(cls) + Esc(text("DAdr")) + QStringLiteral("</TD>");
         if (hst)

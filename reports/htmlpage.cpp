@@ -25,6 +25,16 @@ QString EscNbsp(const QString& value)
     return Esc(value).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
 }
 
+QString PageMoney(double value, const char* mask)
+{
+    return vb::Format(value, QString::fromLatin1(mask));
+}
+
+QString PageWeekday(const QDate& d)
+{
+    return d.isValid() ? vb::FormatDate(vb::DateToSerial(d), QStringLiteral("Ddd")) : QString();
+}
+
 QString RowClass(int rowNo)
 {
     return rowNo % 2 == 0 ? QStringLiteral(" CLASS='even'") : QString();

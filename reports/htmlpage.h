@@ -5,6 +5,7 @@
 // earlier one. Every value taken from data goes through Esc.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,11 @@ namespace reports {
 QString Esc(const QString& value);
 // As Esc, with each space written as "&nbsp;".
 QString EscNbsp(const QString& value);
+
+// A number as the pages show it, by a Format mask ("#.00", "#,###.00").
+QString PageMoney(double value, const char* mask);
+// The abbreviated weekday ("Fri"); "" for no date.
+QString PageWeekday(const QDate& d);
 
 // " CLASS='even'" for an even row number, "" for an odd one.
 QString RowClass(int rowNo);

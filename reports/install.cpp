@@ -5,6 +5,7 @@
 #include "reports/frmInvLstRpt.h"
 #include "reports/frmRepPaid.h"
 #include "reports/frmSONotInv.h"
+#include "reports/frmVATReport.h"
 #include "reports/frmWkCustBalRpt.h"
 #include "shell/frmMain.h"
 #include "ui/modal.h"

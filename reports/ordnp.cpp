@@ -30,17 +30,8 @@ long BuildOrdNPTable(const OrdNPChoice& c)
     gDB->Execute(sql, {stn, Variant::fromDate(vb::DateToSerial(c.from)), Variant::fromDate(vb::DateToSerial(c.to))});
     const long rows = gDB->Execute(QStringLiteral("UPDATE OrdNP SET BPcFind = 'D', Active = 0 WHERE Stn = ?"), {stn});
 
-    QHash<int64_t, double> values;
-    auto totals = gDB->OpenRecordset(
-        QStringLiteral("SELECT SoNo, Sum(Net) AS N, Sum(VATAmt) AS V FROM SOItems WHERE SoNo IN "
-                       "(SELECT SoNo FROM OrdNP WHERE Stn = ?) GROUP BY SoNo"),
-        {stn});
-    for (; !totals->Eof(); totals->MoveNext())
-        values.insert((*totals)[0].toLong(), (*totals)[1].toDouble() + (*totals)[2].toDouble());
-    QHash<int64_t, QString> regs;
-    auto lorries = gDB->OpenRecordset(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
-    for (; !lorries->Eof(); lorries->MoveNext())
-        regs.insert((*lorries)[0].toLong(), (*lorries)[1].toString());
+    const auto values = OrderValues(QStringLiteral("SELECT SoNo FROM OrdNP WHERE Stn = ?"), {stn});
+    const auto regs = LorryRegistrations();
 
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Types.[Desc] AS TypeDesc, OrdNP.* FROM (OrdNP INNER JOIN Types "
                                                 "ON OrdNP.TypesNo = Types.TypesNo) WHERE OrdNP.Stn = ?"),
@@ -74,24 +65,14 @@ long BuildOrdNPTable(const OrdNPChoice& c)
 
 namespace {
 
-QString Money(double v, const char* mask)
-{
-    return vb::Format(v, QString::fromLatin1(mask));
-}
-
 QString HtmlTotalRow(const QString& label, double sum, double paid, double outstanding)
 {
     QString t = QStringLiteral("<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>") +
                 (label.isEmpty() ? QStringLiteral("Total:") : label) + QStringLiteral("</TD><TD CLASS='total'>&pound;&nbsp;") +
-                Money(sum, "#,###.00") + QStringLiteral("</TD><TD CLASS='total'> Paid: &pound; ") + Money(paid, "#,###.00");
+                PageMoney(sum, "#,###.00") + QStringLiteral("</TD><TD CLASS='total'> Paid: &pound; ") + PageMoney(paid, "#,###.00");
     if (outstanding > 0)
-        t += QStringLiteral(" Outstanding: &pound; ") + Money(outstanding, "#,###.00");
+        t += QStringLiteral(" Outstanding: &pound; ") + PageMoney(outstanding, "#,###.00");
     return t + QStringLiteral("</TD></TR>");
-}
-
-QString Weekday(const QDate& d)
-{
-    return d.isValid() ? vb::FormatDate(vb::DateToSerial(d), QStringLiteral("Ddd")) : QString();
 }
 
 } // namespace
@@ -106,8 +87,8 @@ QString WriteOrdNPHtml(const OrdNPPageChoice& c)
     const QString selection = QString::fromLatin1(selections[int(c.paid)]);
     HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"));
     auto titleAndHeader = [&](const QString& reg) {
-        return QStringLiteral("<DIV CLASS='title'>List of ") + selection + QStringLiteral(" Orders: ") + Weekday(c.from) +
-               QLatin1Char(' ') + Esc(c.fromText) + QStringLiteral(" - ") + Weekday(c.to) + QLatin1Char(' ') + Esc(c.toText) +
+        return QStringLiteral("<DIV CLASS='title'>List of ") + selection + QStringLiteral(" Orders: ") + PageWeekday(c.from) +
+               QLatin1Char(' ') + Esc(c.fromText) + QStringLiteral(" - ") + PageWeekday(c.to) + QLatin1Char(' ') + Esc(c.toText) +
                (reg.isEmpty() ? QStringLiteral(" No Lorry") : QLatin1Char(' ') + Esc(reg)) +
                QStringLiteral("</DIV><TABLE CLASS='db'><TR><TH ALIGN='right'>No</TH><TH>Srv</TH><TH ALIGN='center'>Ticket</TH>"
                               "<TH>Date</TH><TH>Skip</TH><TH ALIGN='center'>Price</TH><TH>Details</TH></TR>");
@@ -148,10 +129,10 @@ QString WriteOrdNPHtml(const OrdNPPageChoice& c)
         QString row = QStringLiteral("<TR><TD ALIGN='right'%1>%2</TD>").arg(cls).arg(rowNo);
         row += QStringLiteral("<TD%1>").arg(cls) + (delivery ? QStringLiteral("Del") : QStringLiteral("Col")) + QStringLiteral("</TD>");
         row += QStringLiteral("<TD ALIGN='right'%1>%2</TD>").arg(cls, Esc(text("SoNo")));
-        row += QStringLiteral("<TD ALIGN='center'%1>").arg(cls) + (ddate ? Weekday(*ddate) : QString()) +
+        row += QStringLiteral("<TD ALIGN='center'%1>").arg(cls) + (ddate ? PageWeekday(*ddate) : QString()) +
                QStringLiteral("&nbsp;") + (ddate ? DayText(*ddate) : Esc(text("DDate"))) + QStringLiteral("</TD>");
         row += QStringLiteral("<TD%1>").arg(cls) + EscNbsp(text("BMobFind").trimmed()) + QStringLiteral("</TD>");
-        row += QStringLiteral("<TD ALIGN='right'%1>&pound;&nbsp;").arg(priceClass) + Money(value, "#.00") + marker +
+        row += QStringLiteral("<TD ALIGN='right'%1>&pound;&nbsp;").arg(priceClass) + PageMoney(value, "#.00") + marker +
                QStringLiteral("</TD>");
         row += QStringLiteral("<TD%1>").arg(cls) + Esc(text("DAdr")) + QStringLiteral("</TD></TR>");
         page.Line(row);

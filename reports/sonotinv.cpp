@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/winapi.h"
 #include "db/db.h"
+#include "reports/common.h"
 #include "vb/vb.h"
 
 #include <QHash>
@@ -69,13 +70,7 @@ QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yi
         return out + QStringLiteral("Nothing to Invoice !\n");
 
     // The values and skip names of all the orders at once.
-    QHash<int64_t, double> values;
-    auto totals = gDB->OpenRecordset(QStringLiteral("SELECT SoNo, Sum(Net) AS N, Sum(VATAmt) AS V FROM SOItems WHERE "
-                                                    "SoNo IN (SELECT SoNo FROM SO") +
-                                         where + QStringLiteral(") GROUP BY SoNo"),
-                                     params);
-    for (; !totals->Eof(); totals->MoveNext())
-        values.insert((*totals)[0].toLong(), (*totals)[1].toDouble() + (*totals)[2].toDouble());
+    const auto values = OrderValues(QStringLiteral("SELECT SoNo FROM SO") + where, params);
     QHash<int64_t, QString> skips;
     auto types = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
     for (; !types->Eof(); types->MoveNext())

@@ -3,6 +3,7 @@
 #include "reports/frmInvLstRpt.h"
 #include "reports/frmRepPaid.h"
 #include "reports/frmSONotInv.h"
+#include "reports/frmVATReport.h"
 #include "reports/frmWkCustBalRpt.h"
 #include "reports/install.h"
 #include "reports/tests/fixture.h"

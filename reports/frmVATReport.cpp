@@ -1,0 +1,125 @@
+#include "reports/frmVATReport.h"
+
+#include "core/dbhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "reports/common.h"
+#include "reports/misctables.h"
+#include "ui/ui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace core;
+
+namespace reports {
+
+frmVATReport::frmVATReport(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmVATReport"));
+    setWindowTitle(QStringLiteral("VAT Report"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    txtDtFrom = MakeTextBox(this, QStringLiteral("txtDtFrom"), 10);
+    txtDtTo = MakeTextBox(this, QStringLiteral("txtDtTo"), 10);
+    cmdDFrLUp = MakeButton(this, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
+    cmdDToLUp = MakeButton(this, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    cboPmtType = MakeComboBox(this, QStringLiteral("cboPmtType"));
+    chkSummary = MakeCheckBox(this, QStringLiteral("chkSummary"), QStringLiteral("Summary"));
+    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"));
+    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
+    cmdRep = MakeButton(this, QStringLiteral("cmdRep"), QStringLiteral("&Report"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
+
+    auto* g = new QGridLayout(this);
+    g->addWidget(MakeLabel(this, QStringLiteral("Dates")), 0, 0);
+    g->addWidget(MakeLabel(this, QStringLiteral("From:")), 1, 0);
+    g->addWidget(txtDtFrom, 1, 1);
+    g->addWidget(cmdDFrLUp, 1, 2);
+    g->addWidget(MakeLabel(this, QStringLiteral("To:")), 2, 0);
+    g->addWidget(txtDtTo, 2, 1);
+    g->addWidget(cmdDToLUp, 2, 2);
+    g->addWidget(MakeLabel(this, QStringLiteral("Payment Types")), 0, 3);
+    g->addWidget(cboPmtType, 1, 3);
+    g->addWidget(chkSummary, 2, 3);
+    g->addWidget(MakeLabel(this, QStringLiteral("Printer:")), 3, 0);
+    g->addWidget(cboPrinter, 3, 1, 1, 3);
+    g->addLayout(ReportButtonRow(chkPreview, cmdRep, cmdClose), 4, 0, 1, 4);
+
+    AddPrinters(cboPrinter);
+    cboPmtType->addItem(QStringLiteral("ALL"));
+    cboPmtType->addItem(QStringLiteral("Unassigned"));
+    {
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM PmtTypes WHERE [Desc] <> 'Unused' ORDER BY PmtTypesNo"));
+        FillComboFromRecordset(cboPmtType, rs.get(), QStringLiteral("Desc"), QString(), QStringLiteral("PmtTypesNo"), false);
+    }
+    txtDtFrom->setText(DaysAgo(7));
+    txtDtTo->setText(DaysAgo(0));
+    const QString stored = GetOpt(gStationID, QStringLiteral("VATRPT-PARAMS"));
+    if (stored.isEmpty()) {
+        cboPmtType->setEditText(QString());
+        cboPrinter->setEditText(QString());
+    } else {
+        if (!Field(stored, 0).isEmpty()) {
+            txtDtFrom->setText(Field(stored, 0));
+            txtDtTo->setText(Field(stored, 1));
+        }
+        cboPmtType->setEditText(Field(stored, 2));
+        cboPrinter->setEditText(Field(stored, 3));
+        chkPreview->setChecked(Field(stored, 4) == QLatin1String("Y"));
+        chkSummary->setChecked(Field(stored, 5) == QLatin1String("Y"));
+    }
+
+    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { PickDate(txtDtFrom, false); });
+    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { PickDate(txtDtTo, false); });
+    connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::InstallFormBehaviour(this);
+}
+
+QString frmVATReport::ParamsText() const
+{
+    return txtDtFrom->text() + QLatin1Char(';') + txtDtTo->text() + QLatin1Char(';') + cboPmtType->currentText() +
+           QLatin1Char(';') + cboPrinter->currentText() + QLatin1Char(';') + YesNoFlag(chkPreview->isChecked()) +
+           QLatin1Char(';') + YesNoFlag(chkSummary->isChecked()) + QLatin1Char(';');
+}
+
+void frmVATReport::Report()
+{
+    ui::WaitCursor wait;
+    SetOpt(gStationID, QStringLiteral("VATRPT-PARAMS"), ParamsText());
+    const QString title = windowTitle();
+    const QString pmtText = cboPmtType->currentText();
+    const auto filter = PaymentTypeFilter(pmtText);
+    if (!filter) {
+        wait.restore();
+        ui::MsgBox(QStringLiteral("\"%1\" is not a payment type. Choose ALL, Unassigned or a payment type from the list.")
+                       .arg(pmtText),
+                   ui::vbExclamation, title);
+        cboPmtType->setFocus();
+        return;
+    }
+    const auto from = CheckedDate(txtDtFrom, QStringLiteral("From"), title);
+    if (!from)
+        return;
+    const auto to = CheckedDate(txtDtTo, QStringLiteral("To"), title);
+    if (!to)
+        return;
+    if (BuildVatReport(*from, *to, *filter) == 0)
+        return;
+    RunStationReport(chkSummary->isChecked() ? QStringLiteral("vatreport-sum.rpt") : QStringLiteral("vatreport.rpt"),
+                     gMiscDBFile,
+                     {{QStringLiteral("DATE-CRITERIA"),
+                       FormulaString(QStringLiteral("From: ") + DayText(*from) + QStringLiteral(" to ") + DayText(*to))},
+                      {QStringLiteral("PMTTYPE-CRITERIA"), FormulaString(PaymentTypeCriteria(pmtText))}},
+                     chkPreview->isChecked(), cboPrinter->currentText());
+}
+
+} // namespace reports
