@@ -134,15 +134,25 @@ void EnsureOrderCopyTable(const QString& table, const QString& extraColumns)
 {
     db::Database& d = *gDB;
     const QString name = db::SqlName(table);
-    d.TableDefs().Refresh();
-    if (db::TableDef* copy = d.TableDefs().Find(table)) {
-        bool whole = copy->Fields().Contains(QStringLiteral("Stn"));
+    auto whole = [&](db::TableDef* copy) {
+        if (!copy || !copy->Fields().Contains(QStringLiteral("Stn")))
+            return false;
         for (db::Field& f : d.TableDefs()[QStringLiteral("So")].Fields())
-            whole = whole && copy->Fields().Contains(f.Name());
-        if (whole)
-            return;
+            if (!copy->Fields().Contains(f.Name()))
+                return false;
+        return true;
+    };
+    d.TableDefs().Refresh();
+    if (whole(d.TableDefs().Find(table)))
+        return;
+    // Made under the write lock, so that two stations' first runs make it once.
+    db::Transaction tx(d);
+    d.TableDefs().Refresh();
+    db::TableDef* copy = d.TableDefs().Find(table);
+    if (whole(copy))
+        return;
+    if (copy)
         d.Execute(QStringLiteral("DROP TABLE ") + name);
-    }
     d.Execute(QStringLiteral("SELECT * INTO ") + name + QStringLiteral(" FROM [So] WHERE False"));
     d.Execute(QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" DROP COLUMN DAdr"));
     d.Execute(QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD COLUMN DAdr MEMO"));
@@ -151,6 +161,7 @@ void EnsureOrderCopyTable(const QString& table, const QString& extraColumns)
     d.Execute(QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD COLUMN Stn TEXT(50)"));
     d.Execute(QStringLiteral("CREATE INDEX ") + db::SqlName(table + QStringLiteral("Stn")) + QStringLiteral(" ON ") +
               name + QStringLiteral(" (Stn, SoNo)"));
+    tx.Commit();
     d.TableDefs().Refresh();
 }
 

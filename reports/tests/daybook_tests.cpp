@@ -72,6 +72,21 @@ TEST_F(DayBookTest, EachStationKeepsItsOwnRows)
     EXPECT_EQ(dayBook("ST1").size(), 5);
 }
 
+TEST_F(DayBookTest, TableMadeAgainWhenItNoLongerFits)
+{
+    // A table of the old shape, without the station column, and later a column the orders gained.
+    exec("SELECT * INTO DayBook FROM So");
+    EXPECT_EQ(BuildDayBookTable(march()), 5);
+    exec("ALTER TABLE So ADD COLUMN Extra TEXT(5)");
+    exec("UPDATE So SET Extra = 'x' WHERE SoNo = 2");
+    EXPECT_EQ(BuildDayBookTable(march()), 5);
+    EXPECT_EQ(scalar("SELECT Extra FROM DayBook WHERE SoNo = 2").toString(), "x");
+    // Details longer than an address fit.
+    exec("UPDATE So SET DAdr = ? WHERE SoNo = 2", {QString(250, 'a')});
+    BuildDayBookTable(march());
+    EXPECT_GT(scalar("SELECT Len(DAdr) FROM DayBook WHERE SoNo = 2").toLong(), 255);
+}
+
 TEST(DayBookDetails, PartsOfTheDetailsText)
 {
     const OrderParties o{"acme SITE", "bob jones", "Acme", "Acc Dept", "9 office rd", " LS9 9ZZ",
