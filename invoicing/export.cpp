@@ -46,10 +46,8 @@ QString LogDate(const QString& stored)
     return serial ? vb::FormatDate(*serial, QStringLiteral("dd/mm/yyyy")) : stored;
 }
 
-} // namespace
-
 // The value with each line break (CR LF, CR or LF) made one blank.
-static QString OneLine(const QString& value)
+QString OneLine(const QString& value)
 {
     QString v = value;
     v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -57,6 +55,8 @@ static QString OneLine(const QString& value)
     v.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return v;
 }
+
+} // namespace
 
 QString ImportField(const QString& value, bool* changed)
 {

@@ -203,4 +203,18 @@ TEST_F(ExportForm, RefusesAnEmptyFileNameAndABadRange)
     EXPECT_EQ(core::GetOpt("#Global", "ExportFile"), file);
 }
 
+TEST_F(ExportForm, WithNoInvoicesTheRangeIsZeroAndNothingIsExported)
+{
+    db().Execute("DELETE FROM Inv_Hdr");
+    core::SetOpt("#Global", "ExportFile", file);
+    invoicing::frmExpInv f;
+    EXPECT_EQ(f.lblLInvNo->text(), "");
+    EXPECT_EQ(f.lblHInvNo->text(), "");
+    EXPECT_EQ(f.txtInvFrom->text(), "0");
+    EXPECT_EQ(f.txtInvTo->text(), "0");
+    f.cmdRun->click();
+    EXPECT_EQ(f.lblStatus->text(), "No Invoices Exported !");
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 } // namespace

@@ -137,6 +137,24 @@ TEST_F(PrintTest, ListsNewAccountInvoicesTicked)
     EXPECT_TRUE(f.cmdDel->isEnabled());
 }
 
+TEST_F(PrintTest, WithNoInvoicesOfTheKindTheRangeReadsNil)
+{
+    db().Execute("UPDATE Inv_Hdr SET Printed = True");
+    invoicing::frmPrnInv f;
+    EXPECT_EQ(f.lblLInvNo->text(), "Nil");
+    EXPECT_EQ(f.lblHInvNo->text(), "Nil");
+    EXPECT_EQ(f.lblInvCount->text(), "");
+    EXPECT_EQ(f.txtInvFrom->text(), "0");
+    EXPECT_EQ(f.txtInvTo->text(), "0");
+    EXPECT_EQ(f.lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(f.lvw->toolTip(), " 0 Invoices Selected for Printing ");
+    // Nothing ticked: Print only adds its run line, which no log file keeps.
+    f.cmdRun->click();
+    EXPECT_EQ(f.txtLog->toPlainText().count('\n'), 1);
+    f.close();
+    EXPECT_FALSE(QFile::exists(logFile()));
+}
+
 TEST_F(PrintTest, AReprintOfMoreThanThreeAsksFirst)
 {
     invoicing::frmPrnInv f;
