@@ -204,6 +204,72 @@ TEST_F(BillingButtonsTest, AnOrderSavedAndPrintedInEachModeMovesItsSkipOnce)
     }
 }
 
+TEST_F(BillingButtonsTest, TheExchangeButtonPrintsBothNotesAndCollectsTheExchangedSkipOnce)
+{
+    const QString kelvry = co->folder() + QStringLiteral("kelvry");
+    QFile k(kelvry);
+    ASSERT_TRUE(k.open(QIODevice::WriteOnly));
+    k.close();
+    setStation("PrintMode", "S");
+    setStation("PrnDelCfg3", record({{printing::kCfgProgram, kelvry}}));
+    setStation("PrnColCfg3", record({{printing::kCfgProgram, kelvry}}));
+    setButton(3, "Ex&change;;0;0;1;0;0;1;0");
+    auto noteTicket = [&](const char* table) {
+        auto misc = db::Database::Open(co->miscPath());
+        const QString t = misc->Value(QStringLiteral("SELECT Ticket FROM ") + QLatin1String(table)).toString();
+        misc->Close();
+        return t;
+    };
+    auto documents = [&] {
+        QStringList d;
+        for (const sys::Launch& l : launched)
+            d << l.arguments.value(0).section(';', 2, 2);
+        return d;
+    };
+    const QString start = stock("6yd");
+
+    // The skip out at a site, delivered by an earlier order.
+    frmBilling first;
+    typeOrder(first, "EXA1");
+    first.cboStatus->setCurrentIndex(2);
+    userClick(first.cmdB[0]);
+    const int32_t exchanged = first.txtBTicket->text().toInt();
+    ASSERT_EQ(status(exchanged), 15);
+    const QString oneOut = stock("6yd");
+    ASSERT_NE(oneOut, start);
+
+    // The new order exchanges it: delivered and the delivery note printed, the old skip
+    // collected and its collection note printed; pressed again, nothing moves again.
+    frmBilling f;
+    typeOrder(f, "EXA2");
+    f.txtBExchSO->setText(QString::number(exchanged));
+    for (int i = 0; i < 2; ++i) {
+        launched.clear();
+        userClick(f.cmdB[3]);
+        const int32_t ticket = f.txtBTicket->text().toInt();
+        ASSERT_GT(ticket, 0);
+        EXPECT_EQ(documents(), (QStringList{"D", "C"}));
+        EXPECT_EQ(noteTicket("dn_STN1"), QString::number(ticket));
+        EXPECT_EQ(noteTicket("cn_STN1"), QString::number(exchanged));
+        EXPECT_EQ(status(ticket), 15);
+        EXPECT_EQ(status(exchanged), 25);
+        EXPECT_EQ(stock("6yd"), oneOut); // one skip out, one back
+    }
+
+    // Without an exchanged ticket both notes are this order's.
+    frmBilling alone;
+    typeOrder(alone, "EXA3");
+    launched.clear();
+    userClick(alone.cmdB[3]);
+    const int32_t ticket = alone.txtBTicket->text().toInt();
+    EXPECT_EQ(documents(), (QStringList{"D", "C"}));
+    EXPECT_EQ(noteTicket("dn_STN1"), QString::number(ticket));
+    EXPECT_EQ(noteTicket("cn_STN1"), QString::number(ticket));
+    EXPECT_EQ(status(ticket), 25);
+    EXPECT_EQ(alone.cboStatus->currentText(), "Collected");
+    EXPECT_EQ(stock("6yd"), oneOut);
+}
+
 TEST_F(BillingButtonsTest, PasswordsAreTypedMaskedAndAnOldOneBecomesAHash)
 {
     setButton(4, "Ali&gn;Boss;0;1;0;0;0;0;0");
