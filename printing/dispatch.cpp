@@ -8,6 +8,7 @@
 #include "printing/merge.h"
 #include "printing/notes.h"
 #include "printing/printcfg.h"
+#include "printing/printdb.h"
 #include "report/report.h"
 #include "sys/paths.h"
 #include "sys/system.h"
@@ -15,8 +16,10 @@
 #include "vb/vb.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 
 namespace printing {
 
@@ -108,6 +111,14 @@ bool fillNoteTable(int32_t ticket, const QString& note)
     return written;
 }
 
+bool ticketDataTableExists()
+{
+    auto misc = OpenMisc();
+    const bool exists = misc->TableDefs().Find(QStringLiteral("tmp_ticketdata")) != nullptr;
+    misc->Close();
+    return exists;
+}
+
 bool reportNote(int32_t ticket, const QString& note)
 {
     const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 1)));
@@ -134,6 +145,14 @@ bool reportNote(int32_t ticket, const QString& note)
                    ui::vbExclamation, printingTitle());
         return false;
     }
+    // The viewer is used with the normal pointer, whatever hourglass the caller shows.
+    const bool pointer = preview && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (pointer)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto restore = qScopeGuard([pointer] {
+        if (pointer)
+            QGuiApplication::restoreOverrideCursor();
+    });
     try {
         core::RunReportFile(path, core::gDBFile, {{QStringLiteral("TICKETNUMBER"), QString::number(ticket)}}, preview, device, copies);
     } catch (const report::ReportError& e) {
@@ -154,6 +173,9 @@ bool templateNote(int32_t ticket, const QString& note)
         return false; // ReadTemplate has said why; no earlier template is printed instead
     try {
         const QString page = MergeTemplate(ticket, QStringLiteral("B"));
+        // Without its ticket-data table the compile has said so and the page holds no order.
+        if (!ticketDataTableExists())
+            return false;
         WriteTextFile(output.isEmpty() ? output : sys::NativePath(output), page);
     } catch (const std::exception& e) {
         reportNotWritten(ticket, note, QString::fromUtf8(e.what()));

@@ -121,6 +121,21 @@ TEST_F(DispatchTest, TemplateModeMergesEachNoteAndStartsItsEndCommandWithoutAShe
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("delivery.txt")));
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].program, QStringLiteral("notify-print"));
+
+    // Ticket data that cannot be compiled: told, nothing written, no end command.
+    launched.clear();
+    QFile::remove(folder + QStringLiteral("collection.txt"));
+    {
+        auto misc = db::Database::Open(co->miscPath());
+        misc->TableDefs().Delete(QStringLiteral("tmp_ticketdata"));
+        misc->TableDefs().Delete(QStringLiteral("str_ticketdata"));
+        misc->Close();
+    }
+    modals.expectMsg(QStringLiteral("Error: Compilation of data failed. Please contact your system administrator."));
+    EXPECT_FALSE(PrintTicket(ticket, QStringLiteral("C")));
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("collection.txt")));
+    EXPECT_TRUE(launched.isEmpty());
 }
 
 TEST_F(DispatchTest, ExternalModeFillsTheNoteTableThenStartsTheProgramOncePerNote)
