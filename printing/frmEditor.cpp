@@ -193,7 +193,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent)
     connect(item(file, "Open", "Open"), &QAction::triggered, this, [this] { OpenTemplate(); });
     connect(item(file, "Save", "Save"), &QAction::triggered, this, [this] { SaveTemplateFile(false); });
     connect(item(file, "SaveAs", "Save As"), &QAction::triggered, this, [this] { SaveTemplateFile(true); });
-    connect(item(file, "DotCmd", "Dot Commands"), &QAction::triggered, this, [] { LoadPrinterCodes(); });
+    connect(item(file, "DotCmd", "Dot Commands"), &QAction::triggered, this, [this] { ReadDotCommands(); });
     connect(item(file, "Preview", "Preview"), &QAction::triggered, this, [this] { PreviewTemplate(); });
     connect(item(file, "Template", "Template"), &QAction::triggered, this, [this] { PreviewTemplate(); });
     connect(item(file, "Exit", "Exit"), &QAction::triggered, this, [this] { ExitEditor(); });
@@ -255,7 +255,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent)
             else if (key == QLatin1String("PREVIEW") || key == QLatin1String("TMPL"))
                 PreviewTemplate();
             else if (key == QLatin1String("DOTCMD"))
-                LoadPrinterCodes();
+                ReadDotCommands();
             else if (key == QLatin1String("HELP"))
                 showEditorHelp();
             else if (key == QLatin1String("EXIT"))
@@ -548,6 +548,14 @@ void frmEditor::PreviewTemplate()
     } catch (const TemplateError& e) {
         ui::MsgBox(QString::fromStdString(e.what()), ui::vbExclamation, boxTitle(QStringLiteral("Preview")));
     }
+}
+
+void frmEditor::ReadDotCommands()
+{
+    // The text as it stands, not as it was last copied, and shown at once, as the button says.
+    copyTextToTemplate();
+    LoadPrinterCodes();
+    ShowDotCommands();
 }
 
 void frmEditor::ShowDotCommands()

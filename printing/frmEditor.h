@@ -55,6 +55,8 @@ public:
     void UsePrinterDriver();
     void PreviewTemplate();
     void ShowDotCommands();
+    // Reads the dot commands of the text and shows the layout values.
+    void ReadDotCommands();
     void BiggerFont();
     void SmallerFont();
     void RunTemplateTest();

@@ -219,7 +219,7 @@ TEST_F(EditorTest, PreviewMergesTheTicketAndSaveNeverWritesTheMergedPage)
     ASSERT_TRUE(editor->InPreview());
     EXPECT_TRUE(text().contains("[PRT01]")) << text().toStdString();
     EXPECT_EQ(vb::FromCp1252(readBytes(core::gAppPath + "Preview.txt")).replace("\r\n", "\n").trimmed(), text().trimmed());
-    for (const char* key : {"New", "Open", "Save", "SaveAs", "Preview"})
+    for (const char* key : {"New", "Open", "Save", "SaveAs", "Preview", "DOTCMD"})
         EXPECT_FALSE(editor->toolbarButton(key)->isEnabled()) << key;
     EXPECT_TRUE(editor->toolbarButton("TMPL")->isEnabled());
     EXPECT_FALSE(editor->menuItem("Save")->isEnabled());
@@ -280,6 +280,13 @@ TEST_F(EditorTest, SaveWritesLinesInPlaceOrUnderAChosenNameAndKeepsTheTextWhenCa
     editor->toolbarButton("UnDo")->trigger();
     EXPECT_EQ(text(), ".LM 3\nLine two\n");
     EXPECT_EQ(editor->CurrentFile(), mine);
+    // .CMD reads the text as it stands and shows it.
+    setText(".LM 7\n.LP 40\n");
+    editor->toolbarButton("DOTCMD")->trigger();
+    EXPECT_EQ(editor->panel("lm")->text(), "LM: 7");
+    EXPECT_EQ(editor->panel("pl")->text(), "PL: 40");
+    EXPECT_EQ(editor->panel("fn")->text(), mine);
+    setText(".LM 3\nLine two\n");
 
     // Save As: a cancelled dialog or a declined overwrite keeps the text and its file.
     setText("kept\nno end");
