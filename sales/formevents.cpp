@@ -1,8 +1,12 @@
 #include "sales/formevents.h"
 
+#include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "ui/ui.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -104,6 +108,24 @@ void ShowScreenText(QWidget* w, const QString& text)
         return;
     }
     core::SetControlText(w, text);
+}
+
+bool RetypeAsCapital(QWidget* box, const QKeyEvent* key)
+{
+    if (key->text().size() != 1)
+        return false;
+    const QChar c = key->text().at(0);
+    if (c < QLatin1Char('a') || c > QLatin1Char('z'))
+        return false;
+    QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), QString(c.toUpper()), key->isAutoRepeat(), ushort(key->count()));
+    QApplication::sendEvent(box, &upper);
+    return true;
+}
+
+QString OrderKeyWord(const QKeyEvent* key)
+{
+    const int shift = (key->modifiers() & Qt::ShiftModifier) ? 1 : 0;
+    return core::FunctionKeyAction(ui::VbKeyCode(key), shift, false).toUpper();
 }
 
 void ShowTimedNotice(QLabel* panel, QTimer* timer, const QString& text, int seconds)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
@@ -26,6 +27,13 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, co
 // (a drop-down list chooses the entry of that text, none for "").
 QString ScreenText(const QWidget* w);
 void ShowScreenText(QWidget* w, const QString& text);
+
+// A small letter a to z typed into a box that takes capitals: sent to the box again as its
+// capital. True when it was (the caller drops the small letter).
+bool RetypeAsCapital(QWidget* box, const QKeyEvent* key);
+// What a released key does on the order forms' fields: "FIND" (F3), "OK" (F10), "CANCEL" (Esc),
+// "" for any other key.
+QString OrderKeyWord(const QKeyEvent* key);
 
 // A notice line: a non-empty text shown, its timer started for that many seconds (at most 32) or,
 // with 0, stopped so the text stays until the next notice. An empty text changes nothing.

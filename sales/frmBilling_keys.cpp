@@ -6,6 +6,7 @@
 #include "sales/frmBilling.h"
 
 #include "core/formhelpers.h"
+#include "sales/formevents.h"
 #include "ui/ui.h"
 
 #include <QAbstractButton>
@@ -232,16 +233,7 @@ bool frmBilling::fieldEvent(QObject* watched, QEvent* event)
             // Enter itself is spent: no line break, no default button.
             return true;
         }
-        if (enter == Enter::NextCapitals && key->text().size() == 1) {
-            const QChar c = key->text().at(0);
-            if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
-                QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), QString(c.toUpper()), key->isAutoRepeat(),
-                                ushort(key->count()));
-                QApplication::sendEvent(w, &upper);
-                return true;
-            }
-        }
-        return false;
+        return enter == Enter::NextCapitals && RetypeAsCapital(w, key);
     }
 
     if (event->type() == QEvent::KeyRelease) {
@@ -249,8 +241,7 @@ bool frmBilling::fieldEvent(QObject* watched, QEvent* event)
         const auto keys = Keys(w->property(kKeys).toInt());
         if (keys == Keys::None || key->isAutoRepeat())
             return false;
-        const int shift = (key->modifiers() & Qt::ShiftModifier) ? 1 : 0;
-        const QString word = FunctionKeyAction(ui::VbKeyCode(key), shift, false).toUpper();
+        const QString word = OrderKeyWord(key);
         // F10 and Esc run their buttons only as far as this user may press them.
         const auto run = [this](int index) {
             QPushButton* b = cmdB[size_t(index)];

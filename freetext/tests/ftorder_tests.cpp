@@ -398,6 +398,26 @@ TEST_F(FreeTextTest, RefusedSavesWriteNothing)
     EXPECT_EQ(balance("ACME01"), 120.0);
 }
 
+TEST_F(FreeTextTest, TheSaveWaitsForTheLockAnotherStationHolds)
+{
+    core::SetSystemLockQuestionDelay(50);
+    db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
+    FreeTextScreen s = newFreeText();
+    FreeTextState st;
+    {
+        ui::ScriptedModals modals;
+        // Another station is saving: nothing is written while it holds the lock; taken over, the
+        // order is saved.
+        modals.expectMsg(QStringLiteral("Waiting for a Lock Release from Station 'STN9'"), ui::vbNo);
+        modals.expectMsg(QStringLiteral("Clear Lock Anyway ?"), ui::vbYes);
+        EXPECT_TRUE(SaveFreeTextOrder(s, st, false).saved);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    core::SetSystemLockQuestionDelay(0);
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+}
+
 TEST_F(FreeTextTest, ASaveThatClearsLeavesANewOrderOnScreen)
 {
     FreeTextScreen s = newFreeText();
