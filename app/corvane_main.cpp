@@ -6,6 +6,7 @@
 #include "core/subsystems.h"
 #include "customers/install.h"
 #include "despatch/install.h"
+#include "freetext/install.h"
 #include "invoicing/install.h"
 #include "maintenance/install.h"
 #include "printing/install.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     weighbridge::Install(reg);
     sales::Install(reg);
     printing::Install(reg);
+    freetext::Install(reg);
     invoicing::Install(reg);
     despatch::Install(reg);
     reports::Install(reg);

@@ -1,0 +1,431 @@
+// The free-text order form driven offscreen on a fresh demonstration company: its opening, an
+// order taken for a new and for an existing customer through the configured buttons, printing
+// (and a refused save that prints nothing), button passwords, the password-guarded Clear, the
+// keys, the Paid tick, and the menu and toolbar that open it.
+#include "freetext/frmBFreeTxt.h"
+#include "freetext/install.h"
+#include "freetext/tests/freetext_fixture.h"
+
+#include "core/formhelpers.h"
+#include "core/globals.h"
+#include "core/passwords.h"
+#include "core/settings.h"
+#include "core/subsystems.h"
+#include "db/db.h"
+#include "printing/defaults.h"
+#include "printing/printcfg.h"
+#include "sales/buttondefs.h"
+#include "shell/frmMain.h"
+#include "sys/system.h"
+#include "ui/ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <sodium.h>
+
+using namespace core;
+using namespace freetext;
+using testsupport::leave;
+using testsupport::userClick;
+
+namespace {
+
+class FreeTextFormTest : public FreeTextTest {
+protected:
+    void SetUp() override
+    {
+        FreeTextTest::SetUp();
+        SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+        gLoginRequired = false;
+        gUserRights = QString(17, QLatin1Char('a')) + QLatin1Char('A'); // right 18
+        gSetDelOnPrint = false;
+        gSetColOnPrint = false;
+        // Save; Save and print the delivery note; the exchange notes (password); Cancel; Close.
+        define(0, "Sa&ve;;0;0;1;0;0;0;0");
+        define(1, "Del&ivery;;0;0;1;1;0;0;0");
+        define(3, "Ex&change;" + sales::PasswordToStore(QString(), QStringLiteral("Swap")) + ";0;0;1;0;0;1;0");
+        define(5, "C&ancel;;0;1;0;0;0;0;0");
+        define(6, "C&lose;   ;1;0;0;0;0;0;0");
+        // The notes print through the station's note-printing program, whose starts are recorded.
+        gDBFile = co->cvPath();
+        gMiscDBFile = co->miscPath();
+        printing::DeliverCompany(co->folder(), gAppPath, true);
+        const QString program = co->folder() + QStringLiteral("notes.sh");
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 0\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QStringList record(printing::kNoteRecordFields - 1);
+        record[printing::kCfgProgram] = program;
+        for (const char* key : {"PrnDelCfg3", "PrnColCfg3"})
+            SetOpt(gStationID, QString::fromLatin1(key), printing::JoinRecord(record));
+        SetOpt(gStationID, QString::fromLatin1(printing::kPrintMode), QStringLiteral("S"));
+        m_previousLaunch = sys::SetLaunchHook([this](const sys::Launch& l) {
+            printed << l.arguments.join(QLatin1Char(' ')).section(QLatin1Char(';'), 2, 2);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        sys::SetLaunchHook(m_previousLaunch);
+        SetPasswordHashCost(0, 0);
+        gUserRights.clear();
+        FreeTextTest::TearDown();
+    }
+    static void define(int n, const QString& value)
+    {
+        SetOpt(QStringLiteral("#Global"), QStringLiteral("B%1_Cfg").arg(n), value);
+    }
+    // Typing a box's text and leaving it, as the user does.
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->setText(text);
+        leave(box);
+    }
+    static void key(QWidget* w, int qtKey)
+    {
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+    static void fillOrder(frmBFreeTxt& f)
+    {
+        f.txtBContactName->setText(QStringLiteral("Fay Turner"));
+        f.txtBAddress1->setText(QStringLiteral("9 Kiln Lane"));
+        f.cboBAddress2->setEditText(QStringLiteral("Westgate"));
+        f.txtPDesc->setPlainText(QStringLiteral("Sand, 2 bulk bags"));
+        type(f.txtPNTot, QStringLiteral("100"));
+    }
+    static auto password(const QString& typed)
+    {
+        return [typed](QDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(typed);
+            d->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+            return 1;
+        };
+    }
+    // The ticket of the note last handed to the note-printing program, from its note table.
+    QString noteTicket(const char* table)
+    {
+        auto misc = db::Database::Open(co->miscPath());
+        const auto row = misc->Row(QStringLiteral("SELECT * FROM ") + QLatin1String(table) + QStringLiteral("STN1"));
+        const QString ticket = row ? row->Text(QStringLiteral("Ticket")) : QString();
+        misc->Close();
+        return ticket;
+    }
+
+    QStringList printed; // "D" or "C" per note handed to the program
+    sys::LaunchHook m_previousLaunch;
+};
+
+} // namespace
+
+TEST_F(FreeTextFormTest, OpensAsANewOrderWithTheConfiguredButtons)
+{
+    define(2, QString()); // an empty definition: no caption
+    frmBFreeTxt f;
+    EXPECT_EQ(f.windowTitle(), MakeCaption(QStringLiteral("Sales Orders (Free Text)")));
+    EXPECT_EQ(gHelpTopic, "bfreetxt");
+    const char* captions[] = {"Sa&ve", "Del&ivery", "", "Ex&change", "", "C&ancel", "C&lose"};
+    for (int i = 0; i < kActionButtons; ++i)
+        EXPECT_EQ(f.cmdB[size_t(i)]->text(), captions[i]) << i;
+    EXPECT_EQ(f.txtBCustRef->text(), "HOUSE");
+    EXPECT_TRUE(f.cmdBDupLastOrd->isEnabled());
+    EXPECT_TRUE(f.cmdBClear->isEnabled());
+    EXPECT_FALSE(f.sstBilling->isTabVisible(2));
+    EXPECT_EQ(f.sstBilling->tabText(1), "&Details");
+    EXPECT_FALSE(f.cboPrBand->isEnabled());
+    EXPECT_EQ(f.cboPrBand->currentText(), "A");
+    EXPECT_EQ(f.cboVATCd->currentText(), "T1");
+    EXPECT_EQ(f.cboPType->currentIndex(), -1);
+    EXPECT_EQ(f.cboPCd->currentText(), "Free Text");
+    EXPECT_EQ(f.lblChrCount->text(), "150");
+    EXPECT_EQ(f.picPaidStatus->property("picture").toString(), "gry");
+    EXPECT_EQ(f.picDelStatus->toolTip(), " On Order ");
+    EXPECT_EQ(f.lblBNotice->font().pointSizeF(), 10.0);
+
+    // Without right 18 Clear is off; with price bands on, the band can be chosen.
+    gUserRights.clear();
+    SetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands"), QStringLiteral("1"));
+    frmBFreeTxt g;
+    EXPECT_FALSE(g.cmdBClear->isEnabled());
+    EXPECT_TRUE(g.cboPrBand->isEnabled());
+
+    // An empty reference turns the customer buttons off.
+    g.txtBCustRef->clear();
+    EXPECT_FALSE(g.cmdBDupLastOrd->isEnabled());
+    EXPECT_FALSE(g.cmdBPrevOrd->isEnabled());
+}
+
+TEST_F(FreeTextFormTest, AnOrderForANewCustomerSavedAndFoundAgain)
+{
+    frmBFreeTxt f;
+    f.show();
+    // A new reference: leaving the box finds nobody.
+    type(f.txtBCustRef, QStringLiteral("FT01"));
+    EXPECT_EQ(f.lblBNotice->text(), "Not Found !");
+    EXPECT_TRUE(f.txtBCustRef->isEnabled());
+    fillOrder(f);
+    EXPECT_EQ(f.txtPVTot->text(), "20.00");
+    EXPECT_EQ(f.txtGTotal->text(), "120.00");
+    EXPECT_EQ(f.lblChrCount->text(), "133");
+
+    // Save only: saved, then the form is emptied for the next order.
+    userClick(f.cmdB[0]);
+    const int32_t ticket = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    EXPECT_EQ(text("SELECT CuRef FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), "FT01");
+    EXPECT_EQ(text("SELECT [Type] FROM SOItems WHERE SoNo = ?", {vb::Variant(ticket)}), "F");
+    EXPECT_EQ(balance("FT01"), 120.0);
+    EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    EXPECT_EQ(f.txtBCustRef->text(), "HOUSE");
+    EXPECT_EQ(f.txtPDesc->toPlainText(), "");
+
+    // Found again by its ticket number: loaded, the reference locked.
+    type(f.txtBTicket, QString::number(ticket));
+    EXPECT_EQ(f.txtBCustRef->text(), "FT01");
+    EXPECT_FALSE(f.txtBCustRef->isEnabled());
+    EXPECT_EQ(f.txtPDesc->toPlainText(), "Sand, 2 bulk bags");
+    EXPECT_EQ(f.txtGTotal->text(), "120.00");
+    // Paid and saved again: the balance comes down, nothing is asked.
+    f.sstBilling->setCurrentIndex(1);
+    f.chkPPaid->click();
+    EXPECT_EQ(f.lblPPaidAmount->text(), "120.00");
+    EXPECT_EQ(f.txtPPaidDt->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(f.picPaidStatus->property("picture").toString(), "grn");
+    ui::ScriptedModals none;
+    userClick(f.cmdB[0]);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(balance("FT01"), 0.0);
+    EXPECT_EQ(count("So"), 1);
+}
+
+TEST_F(FreeTextFormTest, AnExistingCustomerFoundPrintedAndARefusedSavePrintsNothing)
+{
+    frmBFreeTxt f;
+    f.show();
+    // Typed over the default reference but never found: the save is refused and nothing prints.
+    f.txtBCustRef->setText(QStringLiteral("ACME01"));
+    fillOrder(f);
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg(QStringLiteral("Customer reference already exists, please select a different reference !"));
+        userClick(f.cmdB[1]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(count("So"), 0);
+    EXPECT_TRUE(printed.isEmpty());
+
+    // Found: the credit customer's details come in and the reference is locked.
+    f.txtBCustRef->setText(QString());
+    f.txtBContactName->setText(QStringLiteral("Peter"));
+    userClick(f.cmdBFind);
+    EXPECT_EQ(f.txtBCustRef->text(), "ACME01");
+    EXPECT_FALSE(f.txtBCustRef->isEnabled());
+    EXPECT_EQ(f.lblACType->text(), "CREDIT ACCOUNT");
+    EXPECT_EQ(f.txtBPostCode->text(), "NB1 2AB");
+
+    // Save and print the delivery note: the marking message first, then the note.
+    gSetDelOnPrint = true;
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg(QStringLiteral("Marking Record as Being Delivered."), ui::vbOK, QStringLiteral("MarkDelCol"));
+        userClick(f.cmdB[1]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    const int32_t ticket = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    EXPECT_EQ(printed, QStringList{"D"});
+    EXPECT_EQ(noteTicket("dn_"), QString::number(ticket));
+    EXPECT_EQ(f.txtBTicket->text(), QString::number(ticket)); // the order stays on the form
+    EXPECT_EQ(balance("ACME01"), 120.0);
+
+    // The exchange button asks its password: a wrong letter case does nothing, silently; the
+    // right one with blanks around prints the delivery note and the exchanged ticket's note.
+    {
+        ui::ScriptedModals modals;
+        modals.expectForm(QStringLiteral("frmPwd"), password(QStringLiteral("swap")));
+        userClick(f.cmdB[3]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    const int32_t exchanged = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    f.txtBExchSO->setText(QString::number(exchanged));
+    gSetDelOnPrint = false;
+    {
+        ui::ScriptedModals modals;
+        modals.expectForm(QStringLiteral("frmPwd"), password(QStringLiteral("  Swap ")));
+        userClick(f.cmdB[3]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(printed, (QStringList{"D", "D", "C"}));
+    EXPECT_EQ(noteTicket("dn_"), QString::number(ticket));
+    EXPECT_EQ(noteTicket("cn_"), QString::number(exchanged));
+    EXPECT_EQ(count("So"), 2); // the order saved again, not a new one
+    EXPECT_EQ(text("SELECT Exch FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), QString::number(exchanged));
+
+    // Cancel empties the form; with the reference emptied, a save button saves nothing.
+    userClick(f.cmdB[5]);
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    EXPECT_TRUE(f.txtBCustRef->isEnabled());
+    f.txtBCustRef->clear();
+    fillOrder(f);
+    userClick(f.cmdB[1]);
+    EXPECT_EQ(count("So"), 2);
+    EXPECT_EQ(printed.size(), 3);
+}
+
+TEST_F(FreeTextFormTest, ClearAsksThePasswordAndRetiresTheOrder)
+{
+    frmBFreeTxt f;
+    f.show();
+    {
+        ui::ScriptedModals none; // no ticket on screen: no prompt
+        userClick(f.cmdBClear);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    type(f.txtBCustRef, QStringLiteral("FT02"));
+    fillOrder(f);
+    userClick(f.cmdB[0]);
+    const int32_t ticket = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    type(f.txtBTicket, QString::number(ticket));
+    ASSERT_EQ(balance("FT02"), 120.0);
+
+    const auto refused = [&](const QString& typed) {
+        ui::ScriptedModals modals;
+        modals.expectForm(QStringLiteral("frmPwd"), password(typed));
+        modals.expectMsg(QStringLiteral("Password Incorrect!"), ui::vbOK, QStringLiteral("Security"));
+        userClick(f.cmdBClear);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << typed.toStdString() << modals.report().toStdString();
+    };
+    refused(QStringLiteral("anything")); // no clear password set: every answer refused
+    SetOpt(QStringLiteral("#"), QStringLiteral("ClearPWD"), HashStoredPassword(QStringLiteral("Pw 1")));
+    refused(QStringLiteral(" Pw 1")); // exactly, blanks counting
+    refused(QStringLiteral("pw 1"));
+    {
+        ui::ScriptedModals modals; // the prompt closed: nothing, silently
+        modals.expectForm(QStringLiteral("frmPwd"), [](QDialog* d) {
+            d->reject();
+            return 0;
+        });
+        userClick(f.cmdBClear);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_NE(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), "Y");
+
+    {
+        ui::ScriptedModals modals;
+        modals.expectForm(QStringLiteral("frmPwd"), password(QStringLiteral("Pw 1")));
+        userClick(f.cmdBClear);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), "Y");
+    EXPECT_EQ(count("SOItems", "SoNo = ?", {vb::Variant(ticket)}), 0);
+    EXPECT_EQ(balance("FT02"), 0.0);
+    EXPECT_EQ(f.txtBTicket->text(), QString::number(ticket));
+    EXPECT_EQ(f.txtBContactName->text(), "");
+    EXPECT_EQ(f.txtBCustRef->text(), "HOUSE");
+    EXPECT_TRUE(f.txtBCustRef->isEnabled());
+}
+
+TEST_F(FreeTextFormTest, KeysPressTheButtonsAndFind)
+{
+    frmBFreeTxt f;
+    f.show();
+    f.txtBCustRef->setText(QString());
+    f.txtBContactName->setText(QStringLiteral("Mary"));
+    key(f.txtBTicket, Qt::Key_F3); // Find, from any field with the order keys
+    EXPECT_EQ(f.txtBCustRef->text(), "HILLF01");
+    EXPECT_FALSE(f.txtBCustRef->isEnabled());
+    fillOrder(f);
+    key(f.txtBTelephone, Qt::Key_F10); // button 0: save (and clear)
+    EXPECT_EQ(count("So", "CuRef = 'HILLF01'"), 1);
+    EXPECT_EQ(f.txtBCustRef->text(), "HOUSE");
+    f.txtBContactName->setText(QStringLiteral("Someone"));
+    key(f.txtBContactName, Qt::Key_Escape); // button 5: cancel
+    EXPECT_EQ(f.txtBContactName->text(), "");
+    // Not from a box without the order keys.
+    f.txtPNTot->setText(QStringLiteral("5"));
+    key(f.txtPNTot, Qt::Key_F10);
+    EXPECT_EQ(count("So"), 1);
+    // Amount boxes take numbers only; the reference box takes capitals.
+    f.txtPNTot->clear();
+    f.txtPNTot->setFocus();
+    for (const char* k : {"1", "x", "2", ".", "5"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(k));
+        QApplication::sendEvent(f.txtPNTot, &press);
+    }
+    EXPECT_EQ(f.txtPNTot->text(), "12.5");
+    f.txtBCustRef->setEnabled(true);
+    f.txtBCustRef->clear();
+    f.txtBCustRef->setFocus();
+    QKeyEvent small(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(f.txtBCustRef, &small);
+    EXPECT_EQ(f.txtBCustRef->text(), "A");
+}
+
+TEST_F(FreeTextFormTest, PaidTickKeepsADateAlreadyThere)
+{
+    frmBFreeTxt f;
+    fillOrder(f);
+    f.txtPPaidDt->setText(QStringLiteral("01/03/2026"));
+    f.chkPPaid->click();
+    EXPECT_EQ(f.txtPPaidDt->text(), "01/03/2026");
+    EXPECT_EQ(f.lblPPaidAmount->text(), "120.00");
+    f.chkPPaid->click();
+    EXPECT_EQ(f.txtPPaidDt->text(), "");
+    EXPECT_EQ(f.lblPPaidAmount->text(), "");
+    EXPECT_EQ(f.picPaidStatus->property("picture").toString(), "gry");
+}
+
+TEST_F(FreeTextFormTest, MenuAndToolbarOpenTheOneForm)
+{
+    gDBFile = co->cvPath();
+    freetext::Install(core::Subsystems());
+    auto w = std::make_unique<shell::frmMain>();
+    shell::SetMainWindow(w.get());
+    w->RefreshCommandStates();
+    w->show();
+    const auto forms = [&] {
+        QList<QMdiSubWindow*> l;
+        for (QMdiSubWindow* s : w->mdiArea()->subWindowList())
+            if (qobject_cast<frmBFreeTxt*>(s->widget()) && !s->isHidden())
+                l << s;
+        return l;
+    };
+    QAction* item = w->menuControl(QStringLiteral("mnuModules_FreeText"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(forms().size(), 1);
+    w->tbrMain_ButtonClick(QStringLiteral("FreeTxt"));
+    QApplication::processEvents();
+    ASSERT_EQ(forms().size(), 1);
+
+    // A save shows its ticket in the status bar; the close button closes the form.
+    auto* f = qobject_cast<frmBFreeTxt*>(forms().first()->widget());
+    type(f->txtBCustRef, QStringLiteral("FT03"));
+    fillOrder(*f);
+    userClick(f->cmdB[0]);
+    const int32_t ticket = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    EXPECT_EQ(w->panel(3)->text(), QStringLiteral("SO: %1").arg(ticket));
+    userClick(f->cmdB[6]);
+    QApplication::processEvents();
+    EXPECT_TRUE(forms().isEmpty());
+    shell::SetMainWindow(nullptr);
+}
