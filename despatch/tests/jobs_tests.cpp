@@ -8,6 +8,7 @@
 #include "refdata/stock.h"
 
 #include <QFile>
+#include <QTimer>
 
 using namespace despatch;
 using namespace despatch_test;
@@ -54,6 +55,24 @@ TEST_F(JobsTest, UpdateWritesEveryTickedOrderAtOnce)
     EXPECT_EQ(col(3, "Status"), "10");
     // The save lock is free again.
     EXPECT_TRUE(scalar("SELECT iD FROM [LOCK]").toString().isEmpty());
+}
+
+// Another station saving holds the save lock: the update waits for it, then writes.
+TEST_F(JobsTest, UpdateWaitsForTheSaveLock)
+{
+    addOrder({1, 5, Day(1), ""});
+    db().Execute("UPDATE [LOCK] SET iD = 'OTHER'");
+    core::SetSystemLockQuestionDelay(60000);
+    QString seenWhileWaiting;
+    QTimer::singleShot(300, [&] {
+        seenWhileWaiting = col(1, "DLorry");
+        db().Execute("UPDATE [LOCK] SET iD = ''");
+    });
+    UpdateJobs({"", "", "XY34 ZZZ", "", -1}, {1});
+    EXPECT_EQ(seenWhileWaiting, "2");
+    EXPECT_EQ(col(1, "DLorry"), "3");
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+    core::SetSystemLockQuestionDelay(0);
 }
 
 TEST_F(JobsTest, AnUnreadableDateWritesNothing)
