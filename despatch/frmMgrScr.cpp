@@ -312,7 +312,10 @@ void frmMgrScr::RefreshJobSchedule()
                 txtBar->setText(QString(p > 100 ? 1 : 101 - p, QLatin1Char('|')) + QLatin1Char(' ') +
                                 vb::Format(row.seq, QStringLiteral("0,#")));
                 m_bulk = false;
+                QPointer<frmMgrScr> alive(this);
                 QApplication::processEvents();
+                if (!alive)
+                    return; // closed and gone meanwhile
                 m_bulk = true;
             }
         }
