@@ -158,7 +158,7 @@ frmMgrScr::frmMgrScr(QWidget* parent) : QWidget(parent)
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { RefreshJobSchedule(); });
     connect(chkAutoRefresh, &QCheckBox::clicked, this, [this] { chkAutoRefresh_Click(); });
     connect(cmdUpdateTicket, &QPushButton::clicked, this, [this] { cmdUpdateTicket_Click(); });
-    cmdPrint->setEnabled(false); // until the notes' print is in
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
     connect(lvw, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { lvw_ItemCheck(item, column); });
     connect(lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvw_ItemClick(item); });
@@ -459,6 +459,18 @@ void frmMgrScr::cmdUpdateTicket_Click()
     cboColLorry->setCurrentIndex(-1);
     cboColLorry->setEditText(QString());
     cboJobStatus->setCurrentIndex(-1);
+}
+
+void frmMgrScr::cmdPrint_Click()
+{
+    std::vector<PrintJob> jobs;
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lvw->topLevelItem(i);
+        if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState(0) == Qt::Checked)
+            jobs.push_back({item->text(1) == QLatin1String("C") ? 'C' : 'D', int32_t(vb::Val(item->text(5)))});
+    }
+    // The rows stay ticked and the list as it is: the new statuses show at the next refresh.
+    PrintJobs(jobs);
 }
 
 void ShowDespatchManager()

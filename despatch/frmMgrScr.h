@@ -64,6 +64,7 @@ private:
     void lvw_ItemCheck(QTreeWidgetItem* item, int column);
     void lvw_ItemClick(QTreeWidgetItem* item);
     void cmdUpdateTicket_Click();
+    void cmdPrint_Click();
     void setPanel(const QString& text);
     void setPanelTip(const QString& tip);
     void showRow(QTreeWidgetItem* item, const JobRow& row);

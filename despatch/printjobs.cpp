@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/savelock.h"
 #include "db/db.h"
+#include "printing/dispatch.h"
 #include "refdata/stock.h"
 
 using namespace core;
@@ -36,6 +37,16 @@ bool MarkOnPrint(const PrintJob& job)
     }
     ClearSystemLock(gStationID);
     return true;
+}
+
+void PrintJobs(const std::vector<PrintJob>& jobs)
+{
+    for (const PrintJob& job : jobs) {
+        if (job.soNo < 1)
+            continue;
+        MarkOnPrint(job);
+        printing::PrintTicket(job.soNo, job.kind == 'C' ? QStringLiteral("C") : QStringLiteral("D"));
+    }
 }
 
 } // namespace despatch

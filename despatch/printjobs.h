@@ -20,4 +20,9 @@ struct PrintJob {
 // Under the save lock, in one transaction. True when the order was changed.
 bool MarkOnPrint(const PrintJob& job);
 
+// For each job in turn: MarkOnPrint, then its note printed in the station's print mode. Printing
+// problems are reported by the printing and the next job goes on; a job without a ticket (0) is
+// passed over.
+void PrintJobs(const std::vector<PrintJob>& jobs);
+
 } // namespace despatch
