@@ -12,6 +12,9 @@ BENCH_BUILD ?= build-release
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
            cups cups-client cups-pdf libcups2-dev poppler-utils
+# LibreOffice's headless converter, without what it recommends (about 30 s to install): the
+# spreadsheet tests open the workbooks the program writes with it.
+PACKAGES_NO_RECOMMENDS = libreoffice-calc-nogui
 
 .PHONY: all deps configure build printer test run asan bench clean
 
@@ -24,6 +27,13 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+	@missing=""; for p in $(PACKAGES_NO_RECOMMENDS); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
 configure: deps

@@ -51,11 +51,12 @@ void writeIni(const QString& iniFile, const QString& programDir)
         put("Locations", "Map File", kDemoMapFile);
 }
 
-// The demonstration opens maximised with the thought for the day on every new station: the
-// defaults ("#" rows) that a station's first start copies.
+// The demonstration opens maximised with the thought for the day on every new station (the
+// defaults, "#" rows, that a station's first start copies) and has its weighbridge tickets.
 void demoStationDefaults(const QString& cvPath)
 {
     auto cv = db::Database::Open(cvPath);
+    schema::RunScripts(*cv, schema::DemoTicketFiles());
     for (const char* key : {"FullScreen", "ShowTFTD"}) {
         cv->Execute(QStringLiteral("DELETE FROM Opts WHERE Stn = '#' AND Form = ?"), {QString::fromLatin1(key)});
         cv->Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', ?, 'True')"),

@@ -1,8 +1,12 @@
 #include "core/dbhelpers.h"
 
 #include "core/files.h"
+#include "core/globals.h"
 #include "db/db.h"
+#include "db/quoting.h"
+#include "sheet/sheet.h"
 #include "sys/paths.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <QComboBox>
@@ -165,12 +169,40 @@ int16_t ProbeDbPassword(const QString& dbPath)
     }
 }
 
-bool ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath)
+bool ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath,
+                        const QString& where, const std::vector<vb::Variant>& params)
 {
-    Q_UNUSED(dbPath);
-    Q_UNUSED(table);
-    Q_UNUSED(sheetPath);
-    return false;
+    try {
+        auto database = db::Database::Open(sys::NativePath(dbPath));
+        auto rs = database->OpenRecordset(QStringLiteral("SELECT * FROM ") + db::SqlName(table) +
+                                              (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                                          params);
+        auto book = sheet::Workbook::New(table);
+        sheet::Worksheet& ws = book->Sheet(table);
+        const int columns = rs->Fields().Count();
+        for (int c = 0; c < columns; ++c)
+            ws.SetText(1, c + 1, rs->Fields()[c].Name());
+        int row = 1;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            ++row;
+            for (int c = 0; c < columns; ++c) {
+                const vb::Variant v = rs->Fields()[c].Value();
+                if (v.type() == vb::VarType::Long || v.type() == vb::VarType::Double)
+                    ws.SetNumber(row, c + 1, v.toDouble());
+                else if (!v.isNull())
+                    ws.SetText(row, c + 1, v.toString());
+            }
+        }
+        rs.reset();
+        database->Close();
+        book->SaveAs(sheetPath);
+        return true;
+    } catch (const std::exception& e) {
+        ui::MsgBox(QStringLiteral("The spreadsheet ") + sheetPath + QStringLiteral(" was not written:\r\n") +
+                       QString::fromUtf8(e.what()),
+                   ui::vbExclamation, gAppTitle);
+        return false;
+    }
 }
 
 } // namespace core

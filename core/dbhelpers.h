@@ -3,8 +3,11 @@
 // whether a file opens without knowing its password.
 #pragma once
 
+#include "vb/variant.h"
+
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class QComboBox;
 namespace db {
@@ -47,7 +50,11 @@ void FillComboFromRecordset(QComboBox* combo, db::Recordset* rs, const QString& 
 // 0: the file opens with a probe password (so it needs none); 1: it does not open; 7: no such file.
 int16_t ProbeDbPassword(const QString& dbPath);
 
-// The tipping report's "Excel" option ends here: it writes nothing and returns false.
-bool ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath);
+// Writes the rows of a table of the database file to a new workbook (replacing sheetPath) on
+// one sheet named after the table: the field names in row 1, then one row per record, numbers
+// as numbers and everything else as text. With where, only the rows it selects (bound params).
+// False, with a message box saying why, when the table or the file cannot be read or written.
+bool ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath,
+                        const QString& where = QString(), const std::vector<vb::Variant>& params = {});
 
 } // namespace core

@@ -15,6 +15,22 @@ namespace core {
 std::unique_ptr<report::Application> gReportApp;
 std::shared_ptr<report::Report> gReport;
 
+namespace {
+
+void setFormulas(report::Report& r, const QList<FormulaSetting>& formulas)
+{
+    for (const QString& field : r.FormulaNames()) {
+        const QString key = report::FormulaKey(field);
+        for (const FormulaSetting& f : formulas)
+            if (report::FormulaKey(f.name) == key) {
+                r.SetFormula(field, f.text);
+                break;
+            }
+    }
+}
+
+} // namespace
+
 report::Application& ReportApp()
 {
     if (!gReportApp) {
@@ -33,14 +49,7 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
     gReport = ReportApp().OpenReport(reportFile, 1);
     for (const QString& table : gReport->TableNames())
         gReport->SetTableLocation(table, tableDatabase);
-    for (const QString& field : gReport->FormulaNames()) {
-        const QString key = report::FormulaKey(field);
-        for (const FormulaSetting& f : formulas)
-            if (report::FormulaKey(f.name) == key) {
-                gReport->SetFormula(field, f.text);
-                break;
-            }
-    }
+    setFormulas(*gReport, formulas);
     gReport->DiscardSavedData();
 
     if (preview) {
@@ -56,7 +65,8 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
         gReport->ExportPdf(pdfFile);
 }
 
-void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterName)
+void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterName,
+               const QList<FormulaSetting>& formulas)
 {
     const QString path = AddBackslash(gReportsDir) + ReportFile;
     if (!QFileInfo::exists(path)) {
@@ -70,6 +80,7 @@ void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterNa
         gReport->SetTableLocation(table, t == QLatin1String("COMP") || t == QLatin1String("WASTELIST") ? gDBFile
                                                                                                        : gMiscDBFile);
     }
+    setFormulas(*gReport, formulas);
     gReport->DiscardSavedData();
     // The engine has no further yes/no option to switch on here.
     if (PrinterName.isEmpty() || Preview) {

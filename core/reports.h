@@ -41,8 +41,9 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
 // database, and previews it (Preview, or PrinterName empty) or prints it on the printer whose
 // "<device> on <port>" is PrinterName (without regard to case). A missing file is reported by a
 // message box and nothing else happens; any other fault, an unknown printer among them, is a
-// report::ReportError.
-void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterName);
+// report::ReportError. The formulas named are set as RunReportFile sets them.
+void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterName,
+               const QList<FormulaSetting>& formulas = {});
 
 // The Dev menu's sample: previews sample.rpt of the Reports folder over the company database;
 // a fault is shown in a message box.

@@ -92,7 +92,8 @@ CREATE INDEX SoDate ON So (CDate([Date]));
 CREATE INDEX SoSchedule ON So (Status, DDate, [CDate], [Date], ColReq);
 
 -- Price lines, at most four per order; Type is one of "123456789ADOS", or "F" on a
--- free-text order's one line, whose Description is the order's free text (up to 150).
+-- free-text order's one line, whose Description is the order's free text (up to 150), or "W"
+-- on a weighbridge entry's tipping and document charges.
 CREATE TABLE SOItems (
   id COUNTER PRIMARY KEY,
   SoNo LONG DEFAULT 0,

@@ -38,6 +38,7 @@ QStringList CvFiles()
 QStringList MiscFiles() { return resources({"misc.sql"}); }
 QStringList BaseDataFiles() { return resources({"base.sql", "rights.sql"}); }
 QStringList DemoDataFiles() { return resources({"demo.sql"}); }
+QStringList DemoTicketFiles() { return resources({"demo_tickets.sql"}); }
 
 QStringList SplitStatements(const QString& text)
 {

@@ -31,6 +31,7 @@ QStringList CvFiles(); // tables of cv.mdb, and of cv_update.mdb
 QStringList MiscFiles(); // tables of cv_misc.mdb
 QStringList BaseDataFiles(); // rows of every new cv.mdb
 QStringList DemoDataFiles(); // rows of the demonstration company's cv.mdb
+QStringList DemoTicketFiles(); // the demonstration installation's weighbridge tickets (cv.mdb)
 
 // The statements of a script text, without their ";" and comments; empty ones dropped.
 QStringList SplitStatements(const QString& text);

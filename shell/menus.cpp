@@ -76,6 +76,7 @@ QList<MenuDef> buildMenus()
                                                     {"mnuReports_ByDByD", "Deliveries && Collections by Driver by Day", "", CC, ""},
                                                     {"mnuReports_EAWR", "Environment Agency Waste Return", "", CC, ""},
                                                     {"mnuReports_Tipping", "&Weighbridge Tipping", "", CC, ""},
+                                                    {"mnuReports_TipSum", "Tipping &Summary", "", CC, ""},
                                                     {"mnuReportsSOL", "Skips Out List", "", mfNone, ""},
                                                     {"mnuReports_Out", "Skips Hired &Out", "Ctrl+O", CC, ""},
                                                     {"mnuReports_Diary", "&Diary Schedule", "Ctrl+D", CC, ""},

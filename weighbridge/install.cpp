@@ -5,6 +5,8 @@
 #include "ui/modal.h"
 #include "weighbridge/frmTippChrg.h"
 #include "weighbridge/frmTipping.h"
+#include "weighbridge/frmWBEntry.h"
+#include "weighbridge/wbreportforms.h"
 
 namespace weighbridge {
 
@@ -19,6 +21,12 @@ void Install(core::Registry& reg)
     reg.AddForm(QStringLiteral("frmTippChrg"), [] { return new frmTippChrg; });
     // Modules > Tipping and the toolbar's TipSum button: one screen, brought forward when open.
     reg.AddCommand(QStringLiteral("mnuModules_Tipping"), [] { ShowTippingForm(); });
+    // Modules > Weigh Bridge Entries: one screen, brought forward when open.
+    reg.AddCommand(QStringLiteral("mnuModules_WeighB"), [] { ShowWBEntryForm(); });
+    // The weighbridge reports: a new dialog each time, modal over the main window.
+    reg.AddCommand(QStringLiteral("mnuReports_EAWR"), [] { ShowEAWR(); });
+    reg.AddCommand(QStringLiteral("mnuReports_TipSum"), [] { ShowTipSumReport(); });
+    reg.AddCommand(QStringLiteral("mnuReports_Tipping"), [] { ShowTippingReport(); });
 }
 
 } // namespace weighbridge

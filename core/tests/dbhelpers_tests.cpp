@@ -1,4 +1,5 @@
 #include "core/dbhelpers.h"
+#include "sheet/sheet.h"
 #include "db/db.h"
 #include "testsupport/company_fixture.h"
 #include "ui/scripted.h"
@@ -155,10 +156,34 @@ TEST_F(DbHelpers, ProbeAndExport)
     EXPECT_EQ(ProbeDbPassword(co.cvPath()), 0) << "open elsewhere too";
     EXPECT_EQ(ProbeDbPassword(junk), 1);
 
-    ui::ScriptedModals modals; // any box would fail the test
+    ui::ScriptedModals modals; // any box but the one expected would fail the test
     const QString sheet = co.folder() + "tipping.xlsx";
-    EXPECT_FALSE(ExportTableToExcel(co.miscPath(), "R_Tipp", sheet));
-    EXPECT_FALSE(QFileInfo::exists(sheet));
+    auto misc = db::Database::Open(co.miscPath());
+    misc->Execute("CREATE TABLE R_Tipp (Stn TEXT(50), ID LONG, MatCode TEXT(10), NetWeight DOUBLE, [Date] TEXT(10))");
+    misc->Execute("INSERT INTO R_Tipp VALUES ('ST1', 7, '170101', 2350.5, '03/02/2024')");
+    misc->Execute("INSERT INTO R_Tipp VALUES ('ST2', 8, '170504', 900, '04/02/2024')");
+    misc->Execute("INSERT INTO R_Tipp (Stn, ID) VALUES ('ST1', 9)");
+    misc->Close();
+    ASSERT_TRUE(ExportTableToExcel(co.miscPath(), "R_Tipp", sheet, "Stn = ?", {vb::Variant(QString("ST1"))}));
+    auto book = sheet::Workbook::Open(sheet);
+    auto& ws = book->Sheet("R_Tipp");
+    const QStringList header{"Stn", "ID", "MatCode", "NetWeight", "Date"};
+    for (int c = 0; c < header.size(); ++c)
+        EXPECT_EQ(ws.Text(1, c + 1), header[c]);
+    EXPECT_EQ(ws.Text(2, 1), "ST1");
+    EXPECT_EQ(ws.Number(2, 2), 7);
+    EXPECT_EQ(ws.Text(2, 3), "170101");
+    EXPECT_EQ(ws.Number(2, 4), 2350.5);
+    EXPECT_EQ(ws.Text(2, 5), "03/02/2024");
+    EXPECT_EQ(ws.Number(3, 2), 9);
+    EXPECT_EQ(ws.Text(3, 3), "") << "Null stays an empty cell";
+    EXPECT_EQ(ws.LastRow(), 3) << "the other station's row is not exported";
+
+    // A table that is not there: a message, no file.
+    const QString none = co.folder() + "none.xlsx";
+    modals.expectMsg("was not written");
+    EXPECT_FALSE(ExportTableToExcel(co.miscPath(), "No_Such_Table", none));
+    EXPECT_FALSE(QFileInfo::exists(none));
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 

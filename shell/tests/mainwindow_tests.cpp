@@ -142,6 +142,7 @@ const char* const kMenuTree[] = {
     "mnuReports_ByDByD|Deliveries && Collections by Driver by Day||",
     "mnuReports_EAWR|Environment Agency Waste Return||",
     "mnuReports_Tipping|&Weighbridge Tipping||",
+    "mnuReports_TipSum|Tipping &Summary||",
     "mnuReportsSOL|Skips Out List||",
     "mnuReports_Out|Skips Hired &Out|Ctrl+O|",
     "mnuReports_Diary|&Diary Schedule|Ctrl+D|",
@@ -678,7 +679,7 @@ TEST_F(MainWindowTest, ItemsCloseTheActiveChildAsDesigned)
             ++checkedItems;
         }
     }
-    EXPECT_EQ(checkedItems, 84 - 6 - 3); // the items, less the separators and the three skipped
+    EXPECT_EQ(checkedItems, 85 - 6 - 3); // the items, less the separators and the three skipped
     EXPECT_TRUE(script.ok()) << script.report().toStdString();
 }
 

@@ -1,0 +1,80 @@
+#include "core/orderrow.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "vb/vb.h"
+
+namespace core {
+
+namespace {
+
+// The columns of the order row that only describe the order a ticket held before: a cleared
+// ticket taken over for a new order starts without them.
+void forgetFormerOrder(db::Recordset& rs)
+{
+    rs["InvNo"] = vb::Variant(0);
+    rs["InvDate"] = vb::Variant::null();
+    rs["OldInvNo"] = vb::Variant(0);
+    rs["OldInvDate"] = vb::Variant::null();
+    rs["SkipPr"] = vb::Variant(0.0);
+    rs["CustomersNo"] = vb::Variant(0);
+    rs["CustRef"] = vb::Variant::null();
+}
+
+} // namespace
+
+bool IsRetiredOrder(db::Recordset& rs)
+{
+    return rs["Cleared"].toString().trimmed() == QLatin1String("Y") && rs["Active"].toLong() == 0;
+}
+
+OrderRow TakeOrderRow(int32_t asked, const QString& date, const std::function<void(const QString&)>& traceTo)
+{
+    auto trace = [&](const QString& line) {
+        if (traceTo)
+            traceTo(line);
+    };
+    const QString sql = QStringLiteral("SELECT * FROM SO WHERE SoNo=%1 ORDER BY SoNo").arg(asked);
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=? ORDER BY SoNo"), {vb::Variant(asked)});
+    trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s)").arg(sql).arg(rs->RecordCount()));
+
+    // A retired ticket still in the ticket box is no order any more: the save makes a new order
+    // in that very row, which so stops being retired.
+    const bool retired = !rs->Eof() && IsRetiredOrder(*rs);
+    const bool existing = !rs->Eof() && !retired;
+    const double now = vb::Now();
+    QString step;
+    if (!existing) {
+        trace(QStringLiteral("SaveSO(): new sales order ...."));
+        if (!retired) {
+            const QString clearedSql = QStringLiteral("SELECT TOP 1 * FROM So WHERE Active = 0 AND Cleared='Y'");
+            rs = gDB->OpenRecordset(clearedSql);
+            trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s) - checking for any cleared records")
+                      .arg(clearedSql)
+                      .arg(rs->RecordCount()));
+        }
+        if (rs->Eof()) {
+            rs->AddNew();
+            (*rs)["Date"] = vb::Variant(date);
+            (*rs)["Active"] = (*rs)["SoNo"].Value();
+            step = QStringLiteral("SaveSO(): creating a new record ....");
+        } else {
+            rs->Edit();
+            (*rs)["Date"] = vb::Variant(date);
+            (*rs)["Active"] = (*rs)["SoNo"].Value();
+            (*rs)["Cleared"] = vb::Variant(QStringLiteral(" "));
+            (*rs)["Updated"] = vb::Variant::fromDate(now);
+            forgetFormerOrder(*rs);
+            step = QStringLiteral("SaveSO(): editing cleared record ....");
+        }
+        (*rs)["Created"] = vb::Variant::fromDate(now);
+    } else {
+        rs->Edit();
+        (*rs)["Updated"] = vb::Variant::fromDate(now);
+        step = QStringLiteral("SaveSO(): editing existing order");
+    }
+    trace(step);
+    return {std::move(rs), existing};
+}
+
+} // namespace core

@@ -1,0 +1,319 @@
+// The weighbridge entry: its band charge, its checks, its save into a sales order row under the
+// save lock, and the screen driven from its menu command on the demonstration company.
+#include "core/settings.h"
+#include "core/subsystems.h"
+#include "weighbridge/frmWBEntry.h"
+#include "weighbridge/install.h"
+#include "weighbridge/wbentry.h"
+#include "wb_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace weighbridge;
+
+namespace {
+
+// A waste record with band rates A, B, C, the minimum weight and the two thresholds.
+QString record(double a, double b, double c, double minKg, double down, double up, double docNet = 0)
+{
+    QStringList f(kWasteItemFields);
+    f[kWiID] = "1";
+    f[kWiWRef] = "170504";
+    f[kWiDocNet] = QString::number(docNet);
+    f[kWiSellA] = QString::number(a);
+    f[kWiSellB] = QString::number(b);
+    f[kWiSellC] = QString::number(c);
+    f[kWiSellMnW] = QString::number(minKg);
+    f[kWiSellRD] = QString::number(down);
+    f[kWiSellRU] = QString::number(up);
+    return f.join(';') + ';';
+}
+
+TEST(WBEntryCharge, BandRatesThresholdsAndMinimum)
+{
+    struct Case {
+        double kg;
+        QString band;
+        QString rec;
+        double net;
+    };
+    const std::vector<Case> cases{
+        {2350, "A", record(50, 60, 70, 0, 0, 0), 150.0},     // a part-tonne rounds up when RU is 0
+        {2080, "A", record(50, 60, 70, 0, 100, 500), 100.0}, // dropped at or below RD
+        {2080, "A", record(50, 60, 70, 0, 100, 0), 100.0},   // a dropped part stays dropped
+        {2300, "A", record(50, 60, 70, 0, 100, 0), 150.0},
+        {2600, "A", record(50, 60, 70, 0, 100, 500), 150.0},
+        {2300, "A", record(50, 60, 70, 0, 100, 500), 115.0}, // between the thresholds: as weighed
+        {400, "A", record(50, 60, 70, 1000, 0, 500), 50.0},  // the minimum weight
+        {3000, "A", record(50, 60, 70, 0, 0, 0), 150.0},
+        {1240, "A", record(47.5, 0, 0, 0, 0, 900), 58.9},
+        {1000, "C", record(50, 60, 70, 0, 0, 0), 70.0},
+        {1000, "B", record(50, 60, 70, 0, 0, 0), 60.0},
+        {1000, "", record(50, 60, 70, 0, 0, 0), 50.0},
+        {1000, "b", record(50, 60, 70, 0, 0, 0), 50.0}, // the band is compared exactly
+        {0, "A", record(50, 60, 70, 1000, 0, 0), 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(TippingCharge(c.kg, c.band, c.rec), c.net, 1e-9) << c.kg << " band " << c.band.toStdString();
+    EXPECT_EQ(MoneyText(0.5), ".50");
+    EXPECT_EQ(MoneyText(1234.5), "1,234.50");
+    EXPECT_EQ(MoneyText(0), "");
+    EXPECT_EQ(WasteWeightText("1,500", "4200"), "2,700");
+    EXPECT_EQ(WasteWeightText("1500", "1000"), "");
+}
+
+class WBEntryTest : public WeighbridgeTest {
+protected:
+    WBEntryTest() : WeighbridgeTest(true) {}
+    void SetUp() override
+    {
+        WeighbridgeTest::SetUp();
+        gStationID = "WB1";
+        gAppTitle = "Corvane";
+        gWSellA = 50;
+        gWSellB = 60;
+        gWSellC = 70;
+        gWSellMnW = 1000;
+        gWSellRD = 100;
+        gWSellRU = 500;
+        gWDCNet = 12.5;
+        gWDCVATCd = "T1";
+        gWVATCd = "T1";
+    }
+
+    // Every row of a query, each value as its text.
+    std::vector<QStringList> rows(const QString& sql, const std::vector<vb::Variant>& params = {})
+    {
+        std::vector<QStringList> out;
+        auto rs = db().OpenRecordset(sql, params);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList line;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                line << rs->Fields()[i].Value().toString();
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    // A complete entry for a customer.
+    WBEntry entry(const QString& customer)
+    {
+        WBEntry e;
+        e.cboCuRef = customer;
+        e.cboSType = "2yd";
+        e.cboSW = "170504";
+        e.txtDesc = "Soil and stones";
+        e.txtSDelDt = "05/03/2024";
+        e.txtSTareWeight = "1,500";
+        e.txtSLadenWeight = "4200";
+        e.txtSWasteWt = "2,700";
+        e.txtSFreeText = "Garden soil";
+        e.chkCharges = true;
+        e.cboVATCd = "T1";
+        e.txtNet = "150.00";
+        e.txtVAT = "30.00";
+        e.chkDocChrg = true;
+        e.cboDCVatCd = "T1";
+        e.txtDCNet = "12.50";
+        e.txtDCVAT = "2.50";
+        e.txtGT = "195.00";
+        return e;
+    }
+};
+
+TEST_F(WBEntryTest, ChecksInOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WBEntry&)> change;
+        int code;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"complete, account customer, unpaid", [](WBEntry&) {}, 0, ""},
+        {"no customer and no type", [](WBEntry& e) { e.cboCuRef = " "; e.cboSType = ""; }, 1, "Customer Reference is Blank"},
+        {"no type", [](WBEntry& e) { e.cboSType = ""; }, 2, "Type (Skip / Container) is Blank"},
+        {"no waste", [](WBEntry& e) { e.cboSW = ""; }, 3, "Waste Reference Code is Blank"},
+        {"no date", [](WBEntry& e) { e.txtSDelDt = ""; e.txtSWasteWt = ""; }, 4, "Date is Blank"},
+        {"a date that cannot be", [](WBEntry& e) { e.txtSDelDt = "31/02/2024"; }, 4, "31/02/2024 is not a date !"},
+        {"no waste weight", [](WBEntry& e) { e.txtSWasteWt = ""; }, 5, "Waste Weight is Zero"},
+        {"unpaid without an account", [](WBEntry& e) { e.cboCuRef = "JONESR"; }, 6, "Non Account Customer, Order MUST be Set to Paid!"},
+        {"paid without an account", [](WBEntry& e) { e.cboCuRef = "JONESR"; e.chkPaid = true; }, 0, ""},
+        {"no charges", [](WBEntry& e) { e.cboCuRef = "JONESR"; e.chkCharges = false; }, 0, ""},
+        {"nothing to pay", [](WBEntry& e) { e.cboCuRef = "JONESR"; e.txtGT = ""; }, 0, ""},
+        {"an unknown customer", [](WBEntry& e) { e.cboCuRef = "NOBODY"; }, 6, "Non Account Customer, Order MUST be Set to Paid!"},
+    };
+    for (const Case& c : cases) {
+        WBEntry e = entry("ACME01");
+        c.change(e);
+        QString message = "unchanged";
+        EXPECT_EQ(ValidateWBEntry(e, message), c.code) << c.name;
+        EXPECT_EQ(message, c.message) << c.name;
+    }
+}
+
+// A save makes a new row (or takes the lowest retired one) of type "W" with what the entry
+// shows; saving again with the number it got rewrites that row; a sales order's number in the
+// ticket box is refused; the save lock is free afterwards.
+TEST_F(WBEntryTest, SavesIntoItsOwnRowUnderTheLock)
+{
+    WBEntry e = entry("ACME01");
+    const int32_t first = SaveWBEntry(e);
+    ASSERT_GT(first, 0);
+    const auto row = db().Row("SELECT * FROM So WHERE SoNo = ?", {vb::Variant(first)});
+    ASSERT_TRUE(row);
+    const QStringList texts{"Ty", "CuRef", "Date", "DDate", "BName", "DName", "BPc", "DAdr", "TWRef", "TWDesc", "DNotes", "PrBand", "Cleared"};
+    const QStringList expected{"W", "ACME01", "05/03/2024", "05/03/2024", "Acme Building Services Ltd", "Acme Building Services Ltd",
+                               "NB1 2AB", "12 Station Road, Northbridge, Westshire", "170504", "Soil and stones", "Garden soil", "A", ""};
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ((*row)[texts[i]].toString().trimmed(), expected[i]) << texts[i].toStdString();
+    EXPECT_EQ((*row)["Status"].toLong(), kWBEntryStatus);
+    EXPECT_EQ((*row)["Active"].toLong(), first);
+    EXPECT_EQ((*row)["TypesNo"].toLong(), 1);
+    EXPECT_EQ((*row)["TWt"].toLong(), 1500);
+    EXPECT_EQ((*row)["Lwt"].toLong(), 4200);
+    EXPECT_FALSE((*row)["Paid"].toBool());
+    EXPECT_EQ(rows("SELECT LineNo, Code, Wt, Net, VATCd, VATAmt FROM SO_Waste WHERE SoNo = ?", {vb::Variant(first)}),
+              (std::vector<QStringList>{{"1", "170504", "2700", "150", "T1", "30"}}));
+    EXPECT_EQ(rows("SELECT ItemNo, Type, Description, Net, VATCd, VATRate, VATAmt FROM SOItems WHERE SoNo = ? ORDER BY ItemNo",
+                   {vb::Variant(first)}),
+              (std::vector<QStringList>{{"1", "W", "Tipping: 170504 Soil and stones", "150", "T1", "20", "30"},
+                                        {"2", "W", "Document charge", "12.5", "T1", "20", "2.5"}}));
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString().trimmed(), "");
+
+    // Saved again under its number: the same row, its lines replaced.
+    e.txtBTicket = QString::number(first);
+    e.chkPaid = true;
+    e.chkDocChrg = false;
+    EXPECT_EQ(SaveWBEntry(e), first);
+    EXPECT_EQ(count("So", "Ty = 'W'"), 1);
+    EXPECT_TRUE(scalar("SELECT Paid FROM So WHERE SoNo = ?", {vb::Variant(first)}).toBool());
+    EXPECT_EQ(count("SOItems", "SoNo = ?", {vb::Variant(first)}), 1);
+
+    // Two retired rows: the lower is taken over, its old lines gone, its date the entry's.
+    db().Execute("INSERT INTO So (Ty, [Date], Active, Cleared, CuRef, InvNo) VALUES ('N', '01/01/2024', 0, 'Y', '', 77)");
+    const int32_t low = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    db().Execute("INSERT INTO So (Ty, [Date], Active, Cleared, CuRef) VALUES ('N', '01/01/2024', 0, 'Y', '')");
+    db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net) VALUES (?, 1, '1', 'old line', 99)", {vb::Variant(low)});
+    e.txtBTicket = "";
+    EXPECT_EQ(SaveWBEntry(e), low);
+    EXPECT_EQ(rows("SELECT Ty, Active, Cleared, [Date], InvNo FROM So WHERE SoNo = ?", {vb::Variant(low)}),
+              (std::vector<QStringList>{{"W", QString::number(low), " ", "05/03/2024", "0"}}));
+    EXPECT_EQ(count("SOItems", "SoNo = ? AND Description = 'old line'", {vb::Variant(low)}), 0);
+
+    // A skip-hire order's number: refused, nothing written.
+    db().Execute("INSERT INTO So (Ty, [Date], Active, Cleared, CuRef) VALUES ('N', '02/02/2024', 0, ' ', 'HILLF01')");
+    const int32_t order = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    db().Execute("UPDATE So SET Active = SoNo WHERE SoNo = ?", {vb::Variant(order)});
+    e.txtBTicket = QString::number(order);
+    const long before = count("So");
+    try {
+        SaveWBEntry(e);
+        ADD_FAILURE() << "saved over an order";
+    } catch (const RefusedTicket& r) {
+        EXPECT_EQ(r.message(), QString("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(order));
+    }
+    EXPECT_EQ(count("So"), before);
+    EXPECT_EQ(scalar("SELECT CuRef FROM So WHERE SoNo = ?", {vb::Variant(order)}).toString(), "HILLF01");
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString().trimmed(), "");
+}
+
+void leave(QWidget* w)
+{
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(w, &out);
+}
+
+// The screen from the menu: the customer panel, the waste picked by search, the weights and
+// the band charge worked out, the Paid check, the save and a second save of the same entry.
+TEST_F(WBEntryTest, ScreenSavesALoadAsAnOrder)
+{
+    SetOpt("WB1", "WBE_Charges", "1");
+    SetOpt("WB1", "WBE_AutoCalc", "1");
+    SetOpt("#Global", "PriceBands", "1");
+    weighbridge::Install(core::Subsystems());
+    core::Subsystems().FindCommand("mnuModules_WeighB")();
+    frmWBEntry* f = frmWBEntry::Instance();
+    ASSERT_TRUE(f);
+    core::Subsystems().FindCommand("mnuModules_WeighB")();
+    EXPECT_EQ(frmWBEntry::Instance(), f) << "one screen at a time";
+    EXPECT_EQ(f->windowTitle(), "Corvane: Weigh Bridge Entries");
+    EXPECT_TRUE(f->chkCharges->isChecked());
+    EXPECT_EQ(f->cboPrBand->count(), 3);
+    EXPECT_EQ(f->cboVATCd->count(), 10);
+
+    f->cboCuRef->setEditText("OAKWOOD");
+    leave(f->cboCuRef);
+    EXPECT_EQ(f->picPaidStatus->property("picture").toString(), "red");
+    EXPECT_EQ(f->picPaidStatus->toolTip(), " Account On Hold ");
+    f->cboCuRef->setEditText("JONESR");
+    leave(f->cboCuRef);
+    EXPECT_EQ(f->txtCuDetails->toPlainText(), "Robert Jones\n27 Orchard Close, Northbridge\nNB3 8RJ\n\nTel: 01632 960456\nMob: 07700 900456");
+    EXPECT_EQ(f->picPaidStatus->property("picture").toString(), "gry");
+    EXPECT_EQ(f->txtACBal->text(), "");
+
+    f->cboSType->setEditText("2yd");
+    f->txtSDelDt->setText("05/03/2024");
+    f->txtSWFind->setText("17 soil");
+    f->SearchWaste(f->txtSWFind->text());
+    ASSERT_TRUE(f->lvwFind->isVisibleTo(f));
+    EXPECT_EQ(f->lblFound->text(), "1");
+    f->lvwFind->setCurrentItem(f->lvwFind->topLevelItem(0));
+    emit f->lvwFind->itemClicked(f->lvwFind->topLevelItem(0), 0);
+    EXPECT_FALSE(f->lvwFind->isVisibleTo(f));
+    EXPECT_EQ(f->cboSW_0->currentText(), "170504");
+    EXPECT_EQ(f->txtDesc->toPlainText(), "Soil and stones other than those mentioned in 17 05 03");
+    EXPECT_FALSE(f->chkDocChrg->isChecked());
+    f->SearchWaste("nothing-like-this");
+    EXPECT_EQ(f->lblFound->text(), "Nil");
+
+    f->txtSTareWeight->setText("1500");
+    leave(f->txtSTareWeight);
+    EXPECT_EQ(f->txtSTareWeight->text(), "1,500");
+    f->txtSLadenWeight->setText("3800");
+    leave(f->txtSLadenWeight);
+    EXPECT_EQ(f->txtSWasteWt->text(), "2,300");
+    EXPECT_EQ(f->txtNet->text(), "115.00"); // 2,300 kg between the thresholds at 50.00
+    EXPECT_EQ(f->txtVAT->text(), "23.00");
+    EXPECT_EQ(f->txtGT->text(), "138.00");
+    f->chkDocChrg->click();
+    EXPECT_EQ(f->txtDCNet->text(), "12.50");
+    EXPECT_EQ(f->txtDCVAT->text(), "2.50");
+    EXPECT_EQ(f->txtGT->text(), "153.00");
+
+    testsupport::click(f, "cmdSave");
+    EXPECT_EQ(f->lblErr->text(), "Non Account Customer, Order MUST be Set to Paid!");
+    EXPECT_EQ(count("So", "Ty = 'W'"), 0);
+    f->chkPaid->setChecked(true);
+    testsupport::click(f, "cmdSave");
+    EXPECT_EQ(f->lblErr->text(), "");
+    const QString ticket = f->txtBTicket->text();
+    EXPECT_EQ(f->txtLastTicket->text(), ticket);
+    EXPECT_EQ(rows("SELECT CuRef, Ty, Paid, TWt, Lwt FROM So WHERE SoNo = ?", {vb::Variant(ticket.toInt())}),
+              (std::vector<QStringList>{{"JONESR", "W", "True", "1500", "3800"}}));
+    EXPECT_EQ(scalar("SELECT Sum(Net + VATAmt) FROM SOItems WHERE SoNo = ?", {vb::Variant(ticket.toInt())}).toDouble(), 153.0);
+    testsupport::click(f, "cmdSave");
+    EXPECT_EQ(count("So", "Ty = 'W'"), 1) << "a second save updates the same row";
+
+    testsupport::click(f, "cmdClear");
+    EXPECT_EQ(f->txtBTicket->text(), "");
+    EXPECT_EQ(f->cboCuRef->currentText(), "JONESR");
+    EXPECT_EQ(f->txtNet->text(), "");
+    EXPECT_FALSE(f->chkDocChrg->isChecked());
+    f->chkCharges->click();
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmWBEntry::Instance(), nullptr);
+    EXPECT_EQ(GetOpt("WB1", "WBE_Charges"), "0");
+    EXPECT_EQ(GetOpt("#", "WBE_AutoCalc"), "1");
+}
+
+} // namespace

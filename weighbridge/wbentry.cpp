@@ -1,0 +1,220 @@
+#include "weighbridge/wbentry.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/orderrow.h"
+#include "core/savelock.h"
+#include "db/db.h"
+#include "db/quoting.h"
+#include "db/transaction.h"
+#include "refdata/customercache.h"
+#include "refdata/lookups.h"
+#include "refdata/vat.h"
+#include "vb/vb.h"
+
+#include <QStringList>
+#include <cmath>
+
+using namespace core;
+
+namespace weighbridge {
+
+namespace {
+
+vb::Variant v(const QString& text)
+{
+    return vb::Variant(text);
+}
+
+double recordField(const QString& record, int field)
+{
+    const QStringList parts = record.split(QLatin1Char(';'));
+    return field < parts.size() ? vb::Val(parts[field]) : 0.0;
+}
+
+double weightOf(const QString& text)
+{
+    QString t = text;
+    return vb::Val(t.remove(QLatin1Char(',')));
+}
+
+// The entry's date when the box holds one, else today; as a row's Date text.
+QString entryDate(const QString& text)
+{
+    const auto serial = text.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(text.trimmed());
+    return vb::FormatDate(serial ? std::floor(*serial) : vb::Today(), QStringLiteral("dd/MM/yyyy"));
+}
+
+int32_t saveUnderLock(const WBEntry& e)
+{
+    const int32_t asked = int32_t(db::ParseWholeNumber(e.txtBTicket).value_or(0));
+    if (asked > 0) {
+        // Only the entry's own row is written again: an order of another kind keeps what it holds.
+        const auto row = gDB->Row(QStringLiteral("SELECT Ty, Cleared, Active FROM So WHERE SoNo = ?"), {vb::Variant(asked)});
+        const bool retired = row && (*row)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*row)["Active"].toLong() == 0;
+        if (row && !retired && (*row)["Ty"].toString() != kWBEntryType)
+            throw RefusedTicket(QStringLiteral("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(asked));
+    }
+    OrderRow order = TakeOrderRow(asked, entryDate(e.txtSDelDt));
+    db::Recordset& rs = *order.rs;
+
+    refdata::LoadCustomerRecord(e.cboCuRef.trimmed());
+    auto c = [](const char* name) { return v(refdata::CustomerField(QString::fromLatin1(name))); };
+    auto number = [](const char* name) { return vb::Variant(vb::Val(refdata::CustomerField(QString::fromLatin1(name)))); };
+    rs["Ty"] = v(kWBEntryType);
+    rs["Status"] = vb::Variant(int(kWBEntryStatus));
+    rs["CuRef"] = v(e.cboCuRef.trimmed());
+    rs["Exch"] = vb::Variant(0);
+    rs["ExcSkipType"] = v(QString());
+    rs["BContact"] = c("BContact");
+    rs["BName"] = c("BName");
+    rs["BPc"] = c("BPC");
+    rs["BPCFind"] = c("BPCFind");
+    rs["BA2Z"] = c("BA2Z");
+    rs["BDist"] = number("BDist");
+    rs["BAdr"] = c("BAdr");
+    rs["BTel"] = c("BTel");
+    rs["BTelFind"] = c("BTelFind");
+    rs["BFax"] = c("BFax");
+    rs["BMob"] = c("BMob");
+    rs["BMobFind"] = c("BMobFind");
+    rs["DDAdr"] = vb::Variant(false);
+    rs["CNotes"] = v(QString());
+    rs["DContact"] = c("BContact");
+    rs["DName"] = c("BName");
+    rs["DPc"] = c("BPC");
+    rs["DA2Z"] = c("BA2Z");
+    rs["DDist"] = number("BDist");
+    rs["DAdr"] = c("BAdr");
+    rs["DTel"] = c("BTel");
+    rs["DFax"] = c("BFax");
+    rs["DMob"] = c("BMob");
+    rs["TypesNo"] = vb::Variant(refdata::GetTypeNo(e.cboSType.trimmed()));
+    rs["SkipSNo"] = v(QString());
+    rs["OnRoad"] = vb::Variant(false);
+    rs["SmLorry"] = vb::Variant(false);
+    rs["DDate"] = v(e.txtSDelDt);
+    // The comments and waste details: the order row's notes.
+    rs["DNotes"] = v(e.txtSFreeText.left(225));
+    rs["PrBand"] = v(e.cboPrBand.left(1));
+    rs["TWRef"] = v(e.cboSW.trimmed().left(20));
+    rs["TWDesc"] = v(e.txtDesc.left(50));
+    rs["TWt"] = vb::Variant(int64_t(std::llround(weightOf(e.txtSTareWeight))));
+    rs["Lwt"] = vb::Variant(int64_t(std::llround(weightOf(e.txtSLadenWeight))));
+    rs["Paid"] = vb::Variant(e.chkPaid);
+    const int32_t ticket = int32_t(rs["SoNo"].toLong());
+    rs.Update();
+
+    // The waste line and the charge lines replace whatever the row held before.
+    gDB->Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
+    gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+    const double net = e.chkCharges ? ValMoney(e.txtNet) : 0;
+    const double vat = e.chkCharges ? ValMoney(e.txtVAT) : 0;
+    gDB->Execute(QStringLiteral("INSERT INTO SO_Waste (SoNo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
+                                "VALUES (?, 1, ?, ?, Null, ?, ?, ?, ?, ?)"),
+                 {vb::Variant(ticket), v(e.cboSW.trimmed().left(10)), v(e.txtDesc.left(255)),
+                  vb::Variant(int64_t(std::llround(weightOf(e.txtSWasteWt)))), vb::Variant(net), v(e.cboVATCd),
+                  vb::Variant(refdata::VATRateOf(e.cboVATCd)), vb::Variant(vat)});
+    int16_t item = 0;
+    auto addCharge = [&](const QString& description, double amount, const QString& code, double tax) {
+        gDB->Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
+                                    "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
+                     {vb::Variant(ticket), vb::Variant(int(++item)), v(kWBEntryType), v(description.left(150)),
+                      vb::Variant(amount), v(code), vb::Variant(refdata::VATRateOf(code)), vb::Variant(tax)});
+    };
+    if (e.chkCharges && (net != 0 || vat != 0))
+        addCharge(QStringLiteral("Tipping: ") + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, e.cboVATCd, vat);
+    const double docNet = ValMoney(e.txtDCNet);
+    const double docVat = ValMoney(e.txtDCVAT);
+    if (e.chkCharges && e.chkDocChrg && (docNet != 0 || docVat != 0))
+        addCharge(QStringLiteral("Document charge"), docNet, e.cboDCVatCd, docVat);
+    return ticket;
+}
+
+} // namespace
+
+QString WeightText(double kg)
+{
+    return kg == 0 ? QString() : vb::Format(kg, QStringLiteral("#,#"));
+}
+
+QString MoneyText(double amount)
+{
+    return amount == 0 ? QString() : vb::Format(amount, QStringLiteral("#,#.00"));
+}
+
+double TippingCharge(double wasteKg, const QString& band, const QString& wasteRecord)
+{
+    const double w = std::floor(wasteKg);
+    if (w <= 0)
+        return 0;
+    const int rateField = band == QLatin1String("B") ? 7 : band == QLatin1String("C") ? 8 : 6;
+    const double rate = recordField(wasteRecord, rateField);
+    const double minimum = recordField(wasteRecord, 9);
+    const double roundDown = recordField(wasteRecord, 10);
+    const double roundUp = recordField(wasteRecord, 11);
+    double part = std::fmod(w, 1000.0);
+    const double tonnes = w - part;
+    if (part > 0) {
+        if (part <= roundDown)
+            part = 0;
+        if (part > 0 && part >= roundUp)
+            part = 1000;
+    }
+    double chargeable = tonnes + part;
+    if (chargeable < minimum)
+        chargeable = minimum;
+    return vb::Round(chargeable * rate, 2) / 1000.0;
+}
+
+QString WasteWeightText(const QString& tare, const QString& laden)
+{
+    const double kg = ValMoney(laden) - ValMoney(tare);
+    return kg > 0 ? WeightText(kg) : QString();
+}
+
+int16_t ValidateWBEntry(const WBEntry& e, QString& message)
+{
+    struct Check {
+        bool failing;
+        QString text;
+    };
+    const QString date = e.txtSDelDt.trimmed();
+    const bool unpaid = e.chkCharges && ValMoney(e.txtGT) != 0 && !e.chkPaid;
+    const Check checks[] = {
+        {e.cboCuRef.trimmed().isEmpty(), QStringLiteral("Customer Reference is Blank")},
+        {e.cboSType.trimmed().isEmpty(), QStringLiteral("Type (Skip / Container) is Blank")},
+        {e.cboSW.trimmed().isEmpty(), QStringLiteral("Waste Reference Code is Blank")},
+        {date.isEmpty(), QStringLiteral("Date is Blank")},
+        {!vb::IsDate(date), date + QStringLiteral(" is not a date !")},
+        {e.txtSWasteWt.trimmed().isEmpty(), QStringLiteral("Waste Weight is Zero")},
+        {unpaid && !refdata::GetCustomerAccount(e.cboCuRef.trimmed()), QStringLiteral("Non Account Customer, Order MUST be Set to Paid!")},
+    };
+    // Codes 1 to 6; a date that cannot be is refused under the date's code.
+    static const int16_t codes[] = {1, 2, 3, 4, 4, 5, 6};
+    for (size_t i = 0; i < std::size(checks); ++i)
+        if (checks[i].failing) {
+            message = checks[i].text;
+            return codes[i];
+        }
+    message.clear();
+    return 0;
+}
+
+int32_t SaveWBEntry(const WBEntry& e)
+{
+    SetSystemLock(gStationID);
+    int32_t ticket = 0;
+    try {
+        db::Transaction tx(*gDB);
+        ticket = saveUnderLock(e);
+        tx.Commit();
+    } catch (...) {
+        ClearSystemLock(gStationID);
+        throw;
+    }
+    ClearSystemLock(gStationID);
+    return ticket;
+}
+
+} // namespace weighbridge

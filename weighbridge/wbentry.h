@@ -1,0 +1,83 @@
+// The weighbridge entry: a load brought in over the weighbridge for a customer, priced by the
+// band rates of the "#Global" weighbridge settings, and saved as a sales order row. The screen
+// (frmWBEntry) holds its values in a WBEntry; these routines check, price and save it.
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <cstdint>
+#include <exception>
+
+namespace weighbridge {
+
+// What the screen shows, box by box, as text.
+struct WBEntry {
+    QString txtBTicket; // the entry's own order row once saved; "" for a new entry
+    QString cboCuRef;
+    QString cboPrBand = QStringLiteral("A");
+    QString cboSType;
+    QString txtSDelDt;
+    QString txtVReg;
+    QString txtOp;
+    QString cboSW; // waste code
+    QString txtDesc;
+    QString txtSTareWeight;
+    QString txtSLadenWeight;
+    QString txtSWasteWt;
+    bool chkPaid = false;
+    QString txtSFreeText;
+    bool chkCharges = false;
+    bool chkDocChrg = false;
+    QString cboVATCd;
+    QString txtNet;
+    QString txtVAT;
+    QString cboDCVatCd;
+    QString txtDCNet;
+    QString txtDCVAT;
+    QString txtGT;
+};
+
+// The order type and status of an entry's row: a load already in, nothing left to deliver or
+// collect.
+inline const QString kWBEntryType = QStringLiteral("W");
+inline constexpr int16_t kWBEntryStatus = 30;
+
+// "#,#": thousands separators, no decimals, "" for 0. "#,#.00": two decimals, "" for 0.
+QString WeightText(double kg);
+QString MoneyText(double amount);
+
+// The net tipping charge of a waste weight (whole kg) at the band's rate per tonne of the waste
+// record (fields 6, 7, 8 for bands A, B and C; any other band text is A): the part-tonne dropped
+// when at or below the round-down threshold (field 10), else made a whole tonne when at or above
+// the round-up threshold (field 11, 0 rounding every part-tonne up), the minimum weight (field 9)
+// charged at least; weight times rate rounded half to even to pennies, per 1000 kg. 0 for no
+// weight.
+double TippingCharge(double wasteKg, const QString& band, const QString& wasteRecord);
+
+// Waste weight of the tare and laden boxes: laden less tare, "" unless above 0.
+QString WasteWeightText(const QString& tare, const QString& laden);
+
+// The first failing check (1 customer, 2 type, 3 waste, 4 date empty or not a date, 5 weight,
+// 6 unpaid load of a customer without an account) with its message; 0 and "" when the entry may
+// be saved.
+int16_t ValidateWBEntry(const WBEntry& e, QString& message);
+
+// Saves the entry under the save lock in one transaction: its own row when the ticket box holds
+// a weighbridge entry, else the lowest retired row or a new one (a ticket box naming an order of
+// another kind is refused with RefusedTicket, nothing written). The row gets the customer's
+// details, type and status, date, weights, waste code and paid mark; the waste line and the
+// tipping and document charges replace any lines the row had. Returns the ticket number, which
+// the caller puts into the ticket box so that the next save updates the same row.
+class RefusedTicket : public std::exception {
+public:
+    explicit RefusedTicket(QString message) : m_message(std::move(message)), m_bytes(m_message.toUtf8()) {}
+    const char* what() const noexcept override { return m_bytes.constData(); }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+    QByteArray m_bytes;
+};
+int32_t SaveWBEntry(const WBEntry& e);
+
+} // namespace weighbridge

@@ -1,0 +1,59 @@
+// The weighbridge reports' work: the tickets of a period copied into a report work table of the
+// misc database, the tipping summary worked out from them, the Environment Agency's workbook
+// filled from the waste return's copy, and the report files run over them.
+//
+// Work tables (cv_misc.mdb): R_Tipp (tipping report) and R_EAWR (waste return) hold a copy of
+// every Tipping column, TipSum the summary; each row carries the station (Stn) that ran the
+// report. A run replaces only its own station's rows, so two stations running a report at once
+// each get their own; the report files select the rows of the station set in their STATION
+// formula. A work table missing, or left in another shape by an older version, is made afresh.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace weighbridge {
+
+enum class TicketDirection { In, Out, Both };
+
+// The tickets a report lists: dates (dd/mm/yyyy, "" for no limit) and direction; partner
+// ("" for all) narrows In or Out to one PartnerRef.
+struct TicketSelection {
+    QString from;
+    QString to;
+    TicketDirection direction = TicketDirection::Both;
+    QString partner;
+};
+
+// The printer entry of the waste return's list that prints nothing.
+inline const QString kDoNotPrint = QStringLiteral("Do Not Print Report");
+
+// The message for a date box holding text that is not a date ("" when it is empty or a date).
+QString DateProblem(const QString& label, const QString& text);
+
+// Replaces the station's rows of work table R_Tipp or R_EAWR with the selected tickets, in one
+// transaction. Returns the number of tickets copied.
+int CopyTicketsForReport(const QString& table, const TicketSelection& selection, const QString& station);
+
+// Replaces the station's rows of TipSum with the tickets from..to (both dates required, both
+// inclusive), one row per date, direction, partner, waste code and units: the loads, their nett
+// weight and charges summed. Returns the number of rows written.
+int CopyTipSum(const QString& from, const QString& to, const QString& station);
+
+// The waste return's workbook: a copy of templatePath at newPath whose sheet "Consignment"
+// holds the station's R_EAWR rows from row 7 down (by date, then ticket), bordered thinly from
+// column B to K. Faults the user can mend (no template, the file there without overwrite, a
+// copy that failed, no sheet "Consignment") are shown as warnings and nothing more is written.
+// True when the workbook was written.
+bool WriteEAWRWorkbook(const QString& templatePath, const QString& newPath, bool overwrite, const QString& station);
+
+// Runs a weighbridge report file over the station's rows (formula STATION) through the report
+// runner, with STARTDATE and ENDDATE set when given; the printer entry "Do Not Print Report"
+// without preview runs nothing.
+void RunWeighbridgeReport(const QString& reportFile, bool preview, const QString& printer, const QString& station,
+                          const std::optional<std::pair<QString, QString>>& dates = std::nullopt);
+
+// The "<device> on <port>" entry of the printer whose device name this is ("" when none has it).
+QString PrinterEntryOfDevice(const QString& device);
+
+} // namespace weighbridge
