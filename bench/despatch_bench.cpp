@@ -216,6 +216,9 @@ int main(int argc, char** argv)
                 "target", "limit");
 
     long layerRows = 0, rawRows = 0;
+    // One untimed run of each side first, so neither pays for a cold cache in the figures.
+    despatch::BuildDespatchList(today);
+    RawBuild(raw, today);
     const auto build = Measure(reps, [&] { despatch::BuildDespatchList(today); });
     const auto rawBuild = Measure(reps, [&] { RawBuild(raw, today); });
     const long jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM DM_BENCH")).toLong());
