@@ -34,7 +34,12 @@ QString gHistoryMode;
 
 namespace {
 
-enum Col { colTicket, colEx, colAddress, colDelDate, colDays, colCount };
+enum Col { colTicket,
+           colEx,
+           colAddress,
+           colDelDate,
+           colDays,
+           colCount };
 
 QLabel* valueLabel(QWidget* parent, const char* name)
 {

@@ -55,11 +55,24 @@ const DriverCode kDriverCodes[] = {
 
 // The printer-code list: the named entries first, then one per other code character.
 const char* const kNamedCodes[] = {
-    "1: 10 Characters Per Inch", "6: 6 Lines per Inch", "B: Bold Print On", "b: Bold Print Off",
-    "C: Condensed Print On", "c: Condensed Print Off", "D: Current Date", "F: Form Feed / Page Eject",
-    "L: Set Lower Mode Case On", "l: Set Lower Case Mode Off", "R: Reset Printer", "T: Current Time",
-    "U: Set UPPER Case On", "u: Set upper Case Off", "V: Set FirstCase Capital On", "v: Set FirstCase Capital Off",
-    "W: Double Width Print On", "w: Double Width Print Off",
+    "1: 10 Characters Per Inch",
+    "6: 6 Lines per Inch",
+    "B: Bold Print On",
+    "b: Bold Print Off",
+    "C: Condensed Print On",
+    "c: Condensed Print Off",
+    "D: Current Date",
+    "F: Form Feed / Page Eject",
+    "L: Set Lower Mode Case On",
+    "l: Set Lower Case Mode Off",
+    "R: Reset Printer",
+    "T: Current Time",
+    "U: Set UPPER Case On",
+    "u: Set upper Case Off",
+    "V: Set FirstCase Capital On",
+    "v: Set FirstCase Capital Off",
+    "W: Double Width Print On",
+    "w: Double Width Print Off",
 };
 const QString kNamedChars = QStringLiteral("1689BbCcDFLlRTUuVvWw");
 
@@ -363,8 +376,7 @@ bool frmEditor::discardQuestion(const QString& subject)
     if (text().isEmpty())
         return true;
     return ui::MsgBox(QStringLiteral("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?"),
-                      ui::vbExclamation | ui::vbYesNo, boxTitle(subject))
-           == ui::vbYes;
+                      ui::vbExclamation | ui::vbYesNo, boxTitle(subject)) == ui::vbYes;
 }
 
 bool frmEditor::unsaved() const
@@ -442,10 +454,8 @@ void frmEditor::SaveTemplateFile(bool saveAs)
         // A cancelled dialog or a declined overwrite leaves the editor as it was.
         if (target.isEmpty())
             return;
-        if (FileExists(target)
-            && ui::MsgBox(QStringLiteral("Overwrite Existing File, ") + target + QStringLiteral(" ?"),
-                          ui::vbExclamation | ui::vbYesNo, boxTitle(subject))
-                   != ui::vbYes)
+        if (FileExists(target) && ui::MsgBox(QStringLiteral("Overwrite Existing File, ") + target + QStringLiteral(" ?"),
+                                             ui::vbExclamation | ui::vbYesNo, boxTitle(subject)) != ui::vbYes)
             return;
     }
     QString content = text();
@@ -505,10 +515,7 @@ void frmEditor::UsePrinterDriver()
     const QString fName = driver->Text(QStringLiteral("F_Name"));
     const QString block = PrinterBlock(sName, fName, driver->Text(QStringLiteral("ESCCodes")));
     const QString current = PrinterCode(QStringLiteral("9"));
-    if (!current.isEmpty() && current != sName
-        && ui::MsgBox(QStringLiteral("Replace Existing (%1) Printer with %2 ?").arg(current, sName), ui::vbOKCancel,
-                      boxTitle(QStringLiteral("Use - New Printer Driver")))
-               != ui::vbOK)
+    if (!current.isEmpty() && current != sName && ui::MsgBox(QStringLiteral("Replace Existing (%1) Printer with %2 ?").arg(current, sName), ui::vbOKCancel, boxTitle(QStringLiteral("Use - New Printer Driver"))) != ui::vbOK)
         return;
     DefinePrinterCode(QStringLiteral(".P8 ") + sName);
     DefinePrinterCode(QStringLiteral(".P9 ") + fName);
@@ -628,10 +635,7 @@ void frmEditor::ExitEditor()
 void frmEditor::closeEvent(QCloseEvent* e)
 {
     // The close box asks before unsaved changes are lost; Exit has asked already.
-    if (!m_closing && unsaved()
-        && ui::MsgBox(QStringLiteral("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?"),
-                      ui::vbExclamation | ui::vbYesNo, boxTitle(QStringLiteral("Exit")))
-               != ui::vbYes) {
+    if (!m_closing && unsaved() && ui::MsgBox(QStringLiteral("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?"), ui::vbExclamation | ui::vbYesNo, boxTitle(QStringLiteral("Exit"))) != ui::vbYes) {
         e->ignore();
         return;
     }

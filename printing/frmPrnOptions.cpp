@@ -330,7 +330,9 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
 
 void frmPrnOptions::showOptions(const PrintOptions& o)
 {
-    (o.mode == QLatin1String("T") ? optP2 : o.mode == QLatin1String("S") ? optP3 : optP1)->setChecked(true);
+    (o.mode == QLatin1String("T") ? optP2 : o.mode == QLatin1String("S") ? optP3
+                                                                         : optP1)
+        ->setChecked(true);
     txtDNo->setText(o.delivery.count);
     txtCNo->setText(o.collection.count);
     setListText(cboPSOPrnD, o.delivery.printer);
@@ -373,7 +375,8 @@ void frmPrnOptions::showOptions(const PrintOptions& o)
 PrintOptions frmPrnOptions::Values() const
 {
     PrintOptions o;
-    o.mode = optP3->isChecked() ? QStringLiteral("S") : optP2->isChecked() ? QStringLiteral("T") : QStringLiteral("W");
+    o.mode = optP3->isChecked() ? QStringLiteral("S") : optP2->isChecked() ? QStringLiteral("T")
+                                                                           : QStringLiteral("W");
     o.delivery.count = txtDNo->text();
     o.collection.count = txtCNo->text();
     o.delivery.printer = cboPSOPrnD->currentText();

@@ -200,9 +200,15 @@ TEST_F(SORecsTest, DetailsPanelShowsTheOrderAsTheOfficeReadsIt)
     for (const auto& [name, text] : shown)
         EXPECT_EQ(f->findChild<QLabel*>(name)->text(), text) << name;
     const std::pair<const char*, const char*> boxes[] = {
-        {"txtCuBal", "\u00A3 -12.50"}, {"txtDDate", "10/06/2026"}, {"txtDTime", "AM"},
-        {"txtDLorry", "WX19 KLM"},     {"txtCDate", "24/06/2026"}, {"txtCTime", "PM"},
-        {"txtCLorry", "YK68 PTR"},     {"txtTCost", "1,225.12"},   {"txtAmtPaid", "1,250.50"},
+        {"txtCuBal", "\u00A3 -12.50"},
+        {"txtDDate", "10/06/2026"},
+        {"txtDTime", "AM"},
+        {"txtDLorry", "WX19 KLM"},
+        {"txtCDate", "24/06/2026"},
+        {"txtCTime", "PM"},
+        {"txtCLorry", "YK68 PTR"},
+        {"txtTCost", "1,225.12"},
+        {"txtAmtPaid", "1,250.50"},
         {"txtDPaid", "01/06/2026"},
     };
     for (const auto& [name, text] : boxes)

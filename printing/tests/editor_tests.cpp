@@ -70,9 +70,7 @@ TEST_F(EditorTest, OpensWithItsListsStatusBarAndLayoutValuesFromTheToolsMenu)
 {
     EXPECT_EQ(editor->windowTitle(), "Corvane: Template Editor");
     EXPECT_EQ(core::gHelpTopic, "editor");
-    const std::pair<const char*, const char*> panels[] = {{"tm", "TM"}, {"bm", "BM"}, {"lm", "LM"}, {"rm", "RM"},
-                                                          {"df", "DF"}, {"pl", "PL"}, {"pr", "Pr"},
-                                                          {"fn", "Template File Name"}};
+    const std::pair<const char*, const char*> panels[] = {{"tm", "TM"}, {"bm", "BM"}, {"lm", "LM"}, {"rm", "RM"}, {"df", "DF"}, {"pl", "PL"}, {"pr", "Pr"}, {"fn", "Template File Name"}};
     for (const auto& [key, shown] : panels)
         EXPECT_EQ(editor->panel(key)->text(), shown) << key;
     const Layout& l = Template().layout;
@@ -243,7 +241,8 @@ TEST_F(EditorTest, PreviewMergesTheTicketAndSaveNeverWritesTheMergedPage)
         editor->SaveTemplateFile(false);
         expectModals(modals);
     }
-    EXPECT_EQ(readBytes(path), QByteArray("[\xAB" "CuCuRef.5\xBB]\r\n"));
+    EXPECT_EQ(readBytes(path), QByteArray("[\xAB"
+                                          "CuCuRef.5\xBB]\r\n"));
     EXPECT_FALSE(editor->InPreview());
 }
 
@@ -253,8 +252,7 @@ TEST_F(EditorTest, SaveWritesLinesInPlaceOrUnderAChosenNameAndKeepsTheTextWhenCa
         const char* file;
         bool asks;
     };
-    const Name names[] = {{"", true}, {"/x/NoName.Lyt", true}, {"/x/Default.lyt", true}, {"/x/T.LYT", true},
-                          {"/x/AULT.LYT", true}, {"/x/MYDEFAULT.LYT", false}, {"/x/Skip.lyt", false}};
+    const Name names[] = {{"", true}, {"/x/NoName.Lyt", true}, {"/x/Default.lyt", true}, {"/x/T.LYT", true}, {"/x/AULT.LYT", true}, {"/x/MYDEFAULT.LYT", false}, {"/x/Skip.lyt", false}};
     for (const Name& n : names)
         EXPECT_EQ(SaveAsksForName(n.file), n.asks) << n.file;
 

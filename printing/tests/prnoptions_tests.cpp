@@ -105,11 +105,21 @@ TEST_F(PrnOptionsTest, SaveWritesEveryRecordOfTheStationFromEveryFrame)
     frmPrnOptions f;
     EXPECT_TRUE(f.optP2->isChecked());
     const std::pair<QWidget*, const char*> shown[] = {
-        {f.cboPSOPrnD, "Office Laser on lp9"}, {f.txtDTmp, "/r/del.rpt"}, {f.cboDPort3, "LPT3:"},
-        {f.txtDTM3, "4"},      {f.txtDLM3, "6"},      {f.txtDFile3, "/t/d.txt"},
-        {f.txtDExe3, "/bin/kelvry"}, {f.txtDComand3, "lp -d x"}, {f.txtCTM3, "1"},
-        {f.cboTipPrn, "Tip Printer"}, {f.cboTipPort, "LPT2:"}, {f.txtTTmpOut, "out.lyt"},
-        {f.txtTipNo, "2"},     {f.txtTipCmd, "lp"},   {f.txtDNo, "2"},
+        {f.cboPSOPrnD, "Office Laser on lp9"},
+        {f.txtDTmp, "/r/del.rpt"},
+        {f.cboDPort3, "LPT3:"},
+        {f.txtDTM3, "4"},
+        {f.txtDLM3, "6"},
+        {f.txtDFile3, "/t/d.txt"},
+        {f.txtDExe3, "/bin/kelvry"},
+        {f.txtDComand3, "lp -d x"},
+        {f.txtCTM3, "1"},
+        {f.cboTipPrn, "Tip Printer"},
+        {f.cboTipPort, "LPT2:"},
+        {f.txtTTmpOut, "out.lyt"},
+        {f.txtTipNo, "2"},
+        {f.txtTipCmd, "lp"},
+        {f.txtDNo, "2"},
         {f.txtCNo, "1"},
     };
     for (const auto& [w, text] : shown)
