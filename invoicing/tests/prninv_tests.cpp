@@ -19,7 +19,9 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QThread>
 #include <QTreeWidget>
+#include <QUuid>
 
 using namespace invtest;
 
@@ -34,6 +36,18 @@ QString PdfQueue()
         if (withPorts[i].endsWith(" on cups-pdf:/"))
             return names[i];
     return QString();
+}
+
+// Where cups-pdf writes a job of this user: the "Out" folder of its configuration.
+QString CupsPdfFolder()
+{
+    QString out = "${HOME}/PDF";
+    QFile conf("/etc/cups/cups-pdf.conf");
+    if (conf.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(conf.readAll()).split('\n'))
+            if (line.startsWith("Out "))
+                out = line.mid(4).trimmed();
+    return out.replace("${HOME}", QDir::homePath());
 }
 
 // The text of a PDF file as pdftotext reads it; "" when the tool is not installed.
@@ -205,6 +219,10 @@ TEST_F(PrintTest, PrintsTheTickedInvoicesWithPdfCopies)
     const QString queue = PdfQueue();
     if (queue.isEmpty())
         GTEST_SKIP() << "no cups-pdf print queue is reachable: start cupsd and add one (make printer)";
+    // A title of its own names the print jobs' output files of this run.
+    const QString token = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString tpl = co->folder() + "reports/invoice.rpt";
+    writeBytes(tpl, bytes(tpl).replace("report \"Invoice\"", "report \"Invoice " + token.toLatin1() + "\""));
     const QString pdfDir = co->folder() + "pdf/";
     QDir().mkpath(pdfDir);
     for (const bool closeBox : {true, false}) {
@@ -239,6 +257,22 @@ TEST_F(PrintTest, PrintsTheTickedInvoicesWithPdfCopies)
             f.cmdExit->click();
         EXPECT_EQ(vb::ReadTextFile(logFile()).value_or(""), shownLog);
     }
+    // The queue printed one job per invoice and copy: 6 one-page jobs.
+    const QDir out(CupsPdfFolder());
+    QFileInfoList jobs;
+    for (int i = 0; i < 600 && jobs.size() < 6; ++i) {
+        jobs = out.entryInfoList({"*" + token + "*.pdf"}, QDir::Files);
+        if (jobs.size() < 6)
+            QThread::msleep(100);
+    }
+    EXPECT_EQ(jobs.size(), 6) << out.path().toStdString();
+    for (const QFileInfo& job : jobs) {
+        for (int i = 0; i < 100 && !bytes(job.filePath()).contains("%%EOF"); ++i)
+            QThread::msleep(100);
+        EXPECT_TRUE(bytes(job.filePath()).startsWith("%PDF")) << job.filePath().toStdString();
+        QFile::remove(job.filePath());
+    }
+
     const QString text = PdfText(pdfDir + "corvane-120.pdf");
     if (!text.isEmpty()) {
         for (const char* want : {"Demo Skip Hire Ltd", "VAT Reg No: GB 123 4567 89", "INVOICE", "Acme Ltd", "270.60"})
