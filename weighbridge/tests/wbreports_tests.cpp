@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QThread>
 
 using namespace weighbridge;
 using testsupport::click;
@@ -429,6 +430,49 @@ TEST_F(WbReportsTest, TipSumDialogRunsFromTheMenu)
     EXPECT_EQ(core::gReport->FormulaText("STARTDATE"), "\"05/03/2024\"");
     EXPECT_EQ(GetOpt("WB1", "TipSumDtls"), "False");
     EXPECT_EQ(GetOpt("WB1", "TipSumPVue"), "True");
+}
+
+// The four reports print on a printer chosen by "<device> on <port>" (the summary's by its
+// device name): on the PDF queue when there is one, each job written as a file; a printer that
+// is not there is an error, never a print elsewhere.
+TEST_F(WbReportsTest, ReportsPrintOnTheChosenPrinter)
+{
+    CopyTicketsForReport("R_Tipp", {"", "", TicketDirection::Both, ""}, "WB1");
+    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, ""}, "WB1");
+    CopyTipSum("05/03/2024", "14/03/2024", "WB1");
+    const std::pair<QString, QString> period{"05/03/2024", "14/03/2024"};
+    QString pdf;
+    for (const QString& p : report::PrinterNamesWithPorts())
+        if (p.endsWith(" on cups-pdf:/"))
+            pdf = p;
+    ui::ScriptedModals m; // no viewer, no box
+    if (pdf.isEmpty()) {
+        EXPECT_THROW(RunWeighbridgeReport("tipping.rpt", false, "Nowhere on LPT9:", "WB1"), report::ReportError);
+        EXPECT_TRUE(m.ok()) << m.report().toStdString();
+        return;
+    }
+    const QString device = pdf.section(" on ", 0, 0);
+    EXPECT_EQ(PrinterEntryOfDevice(device.toLower()), pdf);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    RunWeighbridgeReport("tipping.rpt", false, pdf, "WB1");
+    RunWeighbridgeReport("eawr.rpt", false, pdf.toUpper(), "WB1");
+    RunWeighbridgeReport("tipsum_s.rpt", false, PrinterEntryOfDevice(device), "WB1", period);
+    EXPECT_THROW(RunWeighbridgeReport("tipsum_d.rpt", false, "Nowhere on LPT9:", "WB1", period), report::ReportError);
+    EXPECT_TRUE(m.ok()) << m.report().toStdString();
+    // The queue writes each job as a PDF named after the report's title.
+    const QString home = QDir::homePath() + "/PDF";
+    for (const char* title : {"*Weighbridge*Tipping*", "*Environment*Agency*", "*Tipping*Summary*"}) {
+        QString found;
+        for (int i = 0; i < 300 && found.isEmpty(); ++i) {
+            for (const QFileInfo& fi : QDir(home).entryInfoList({QString(title) + ".pdf"}, QDir::Files, QDir::Time))
+                if (fi.size() > 0 && fi.lastModified() >= start)
+                    found = fi.filePath();
+            if (found.isEmpty())
+                QThread::msleep(100);
+        }
+        EXPECT_FALSE(found.isEmpty()) << title << " in " << home.toStdString();
+        QFile::remove(found);
+    }
 }
 
 } // namespace
