@@ -157,6 +157,8 @@ QString PadRight(const QString& text, int width, const QString& pad)
 {
     if (width <= 0)
         return QString();
+    if (pad.size() <= 1 && width <= 2048) // one pad character: no repeated text to build
+        return text.size() >= width ? text.left(width) : text + QString(width - text.size(), pad.isEmpty() ? u' ' : pad[0]);
     const QString p = pad.isEmpty() ? QStringLiteral(" ") : pad;
     return (text + RepeatText(p, width)).left(width);
 }
@@ -165,6 +167,8 @@ QString PadLeft(const QString& text, int width, const QString& pad)
 {
     if (width <= 0)
         return QString();
+    if (pad.size() <= 1 && width <= 2048)
+        return text.size() >= width ? text.right(width) : QString(width - text.size(), pad.isEmpty() ? u' ' : pad[0]) + text;
     const QString p = pad.isEmpty() ? QStringLiteral(" ") : pad;
     return (RepeatText(p, width) + text).right(width);
 }

@@ -22,6 +22,27 @@ const QString kColumns = QStringLiteral(
 
 QString RunTime(const Context& c, const QString& mask) { return vb::FormatDate(c.now, mask); }
 
+// PadRight and PadLeft with blanks, appended to out.
+void AppendPadRight(QString& out, const QString& text, int width)
+{
+    if (text.size() >= width) {
+        out += QStringView(text).left(width);
+    } else {
+        out += text;
+        out.resize(out.size() + width - text.size(), u' ');
+    }
+}
+
+void AppendPadLeft(QString& out, const QString& text, int width)
+{
+    if (text.size() >= width) {
+        out += QStringView(text).right(width);
+    } else {
+        out.resize(out.size() + width - text.size(), u' ');
+        out += text;
+    }
+}
+
 QString RefPart(const QString& ref) { return ref.isEmpty() ? QString() : QStringLiteral(", Ref: ") + ref; }
 
 // Orders of credit-account customers, or of the others.
@@ -209,19 +230,39 @@ public:
         log.add(rule('-'));
     }
 
+    // Built in one string: a run writes a line per price line.
     void LogLine(Log& log, const Context&, const Invoice& inv, const Order& o, const PriceLine& p,
                  int lineOfOrder) const override
     {
-        const QString tail = PadRight(p.description, 20) + QStringLiteral("  ") + PadLeft(Amount(p.net + p.vat), 10);
-        const QString order = PadLeft(Ticket(o.soNo), 9) + QStringLiteral(" ") + o.delDate + QStringLiteral(" ") + tail
-            + QStringLiteral(" ") + ProperCase(o.dAdr);
-        if (inv.lines == 1)
-            log.add(QStringLiteral(" ") + PadRight(o.cuRef, 10) + QStringLiteral(" ") + PadLeft(QString::number(inv.number), 6)
-                    + QStringLiteral(" ") + PadLeft(QStringLiteral("1"), 3) + order);
-        else if (lineOfOrder == 1)
-            log.add(QString(18, QLatin1Char(' ')) + PadLeft(QString::number(inv.lines), 3) + order);
-        else
-            log.add(QString(18, QLatin1Char(' ')) + PadLeft(QString::number(inv.lines), 3) + QString(21, QLatin1Char(' ')) + tail);
+        QString line;
+        line.reserve(160);
+        if (inv.lines == 1) {
+            line += u' ';
+            AppendPadRight(line, o.cuRef, 10);
+            line += u' ';
+            AppendPadLeft(line, QString::number(inv.number), 6);
+            line += QStringLiteral("   1");
+        } else {
+            line.resize(18, u' ');
+            AppendPadLeft(line, QString::number(inv.lines), 3);
+        }
+        const bool order = inv.lines == 1 || lineOfOrder == 1;
+        if (order) {
+            AppendPadLeft(line, Ticket(o.soNo), 9);
+            line += u' ';
+            line += o.delDate;
+            line += u' ';
+        } else {
+            line.resize(line.size() + 21, u' ');
+        }
+        AppendPadRight(line, p.description, 20);
+        line += QStringLiteral("  ");
+        AppendPadLeft(line, Amount(p.net + p.vat), 10);
+        if (order) {
+            line += u' ';
+            line += ProperCase(o.dAdr);
+        }
+        log.add(line);
     }
 
     void LogClose(Log& log, const Context& c, const Invoice& inv, bool last) const override

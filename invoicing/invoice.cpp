@@ -19,28 +19,31 @@ InvoiceWriter::~InvoiceWriter() = default;
 
 int32_t InvoiceWriter::AddHeader(const InvoiceHeader& h)
 {
-    if (!m_headers)
-        m_headers = m_db.OpenRecordset(kHeaderSource);
-    db::Recordset& rs = *m_headers;
-    rs.AddNew();
-    const auto number = int32_t(rs[QStringLiteral("InvoiceNumber")].toLong());
-    rs[QStringLiteral("InvoiceDate")] = h.invoiceDate;
-    static const QString names[5] = {QStringLiteral("Address1"), QStringLiteral("Address2"), QStringLiteral("Address3"),
-                                     QStringLiteral("Address4"), QStringLiteral("Address5")};
-    for (int i = 0; i < 5; ++i)
-        rs[names[i]] = h.address[i];
-    rs[QStringLiteral("PostCode")] = h.postCode;
-    rs[QStringLiteral("ACRef")] = h.acRef;
-    rs[QStringLiteral("SageACRef")] = h.sageAcRef;
-    rs[QStringLiteral("CompLink")] = vb::Variant(1);
-    if (h.custom)
-        rs[QStringLiteral("Custom")] = *h.custom;
-    if (h.soNo != 0)
-        rs[QStringLiteral("SoNo")] = vb::Variant(h.soNo);
-    if (h.status)
-        rs[QStringLiteral("Status")] = vb::Variant(*h.status);
-    rs.Update();
-    return number;
+    // One of a few statements the connection keeps prepared: a run writes thousands of headers.
+    // The columns a header leaves unset keep their defaults.
+    QString columns = QStringLiteral("InvoiceDate, Address1, Address2, Address3, Address4, Address5, PostCode, ACRef, SageACRef, CompLink");
+    std::vector<vb::Variant> values{vb::Variant(h.invoiceDate), vb::Variant(h.address[0]), vb::Variant(h.address[1]),
+                                    vb::Variant(h.address[2]),  vb::Variant(h.address[3]), vb::Variant(h.address[4]),
+                                    vb::Variant(h.postCode),    vb::Variant(h.acRef),      vb::Variant(h.sageAcRef),
+                                    vb::Variant(1)};
+    if (h.custom) {
+        columns += QStringLiteral(", Custom");
+        values.emplace_back(*h.custom);
+    }
+    if (h.soNo != 0) {
+        columns += QStringLiteral(", SoNo");
+        values.emplace_back(h.soNo);
+    }
+    if (h.status) {
+        columns += QStringLiteral(", Status");
+        values.emplace_back(*h.status);
+    }
+    m_db.Execute(QStringLiteral("INSERT INTO Inv_Hdr (%1) VALUES (%2)")
+                     .arg(columns, QStringLiteral("?, ").repeated(int(values.size()) - 1) + QStringLiteral("?")),
+                 values);
+    // The counter numbers a new header above every one on file; the caller's transaction keeps
+    // other stations from adding one meanwhile.
+    return int32_t(m_db.Value(QStringLiteral("SELECT Max(InvoiceNumber) FROM Inv_Hdr")).toLong());
 }
 
 void InvoiceWriter::RewriteHeader(int32_t number, const InvoiceHeader& h)

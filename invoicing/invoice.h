@@ -45,7 +45,7 @@ public:
     InvoiceWriter(const InvoiceWriter&) = delete;
     InvoiceWriter& operator=(const InvoiceWriter&) = delete;
 
-    // Adds the header and returns the number its counter gave it.
+    // Adds the header and returns the number its counter gave it (inside the caller's transaction).
     int32_t AddHeader(const InvoiceHeader& header);
     // Writes the header over the existing one of number (its other columns kept); a number no
     // longer on file is an error.
@@ -65,7 +65,6 @@ public:
 
 private:
     db::Database& m_db;
-    std::unique_ptr<db::Recordset> m_headers;
 };
 
 // The number the counter will give the next header, found without writing anything (a dummy

@@ -134,6 +134,23 @@ std::optional<double> ParseDate(const QString& input, bool* yearFromClock)
     if (s.isEmpty())
         return std::nullopt;
 
+    // The form dates are stored in, dd/MM/yyyy, read at once when it holds a day-first date.
+    if (s.size() == 10 && s[2] == u'/' && s[5] == u'/') {
+        int v[8];
+        int k = 0;
+        for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            v[k++] = c - u'0';
+        }
+        if (k == 8) {
+            const QDate d(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
+            if (d.isValid() && d.year() >= 1000)
+                return DateToSerial(d);
+        }
+    }
+
     // The time of day, when there is one: h:mm[:ss] [AM|PM].
     static const QRegularExpression timeRe(
         QStringLiteral(R"((?<![0-9])(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\s*([AaPp])\.?(?:[Mm]\.?)?(?![A-Za-z]))?)"));

@@ -650,6 +650,17 @@ QString formatText(const QString& s, const QString& mask)
 
 QString FormatDate(double serial, const QString& mask)
 {
+    // The form dates are stored in, written at once.
+    if (mask == QLatin1String("dd/MM/yyyy")) {
+        const QDate d = SerialToDate(serial);
+        if (d.isValid() && d.year() >= 1000 && d.year() <= 9999) {
+            const int y = d.year(), m = d.month(), day = d.day();
+            const char16_t out[10] = {char16_t(u'0' + day / 10), char16_t(u'0' + day % 10), u'/', char16_t(u'0' + m / 10),
+                                      char16_t(u'0' + m % 10), u'/', char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10),
+                                      char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10)};
+            return QString(reinterpret_cast<const QChar*>(out), 10);
+        }
+    }
     if (mask.isEmpty() || mask.trimmed().compare("General Date", Qt::CaseInsensitive) == 0)
         return generalDate(serial);
     const QString named = namedDateMask(mask);

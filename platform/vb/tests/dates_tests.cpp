@@ -186,3 +186,23 @@ TEST(DateSerial, WallClockSurvivesTheSpringGap)
 }
 
 } // namespace
+
+// Stored dates, dd/MM/yyyy, are read by a quick path: it must give what the general reading of
+// the same date written with "-" gives, for every day of two centuries and for texts it must
+// leave to the general reading (impossible day-first, so month first, or no date at all).
+TEST(ParseDate, StoredFormReadsAsTheGeneralReading)
+{
+    for (QDate d(1900, 1, 1); d <= QDate(2100, 12, 31); d = d.addDays(1)) {
+        const QString text = d.toString(QStringLiteral("dd/MM/yyyy"));
+        const auto quick = vb::ParseDate(text);
+        ASSERT_TRUE(quick.has_value()) << text.toStdString();
+        ASSERT_EQ(*quick, *vb::ParseDate(d.toString(QStringLiteral("dd-MM-yyyy")))) << text.toStdString();
+        ASSERT_EQ(*quick, vb::DateToSerial(d));
+    }
+    for (const char* text : {"02/13/2024", "12/25/2026", "31/02/2024", "00/01/2024", "29/02/2023", "05/03/0999", "0a/03/2024"}) {
+        SCOPED_TRACE(text);
+        QString general = QString::fromLatin1(text);
+        general.replace(QLatin1Char('/'), QLatin1Char('-'));
+        EXPECT_EQ(vb::ParseDate(text), vb::ParseDate(general));
+    }
+}

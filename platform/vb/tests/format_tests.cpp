@@ -1,6 +1,7 @@
 #include "vb/vb.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -170,3 +171,17 @@ TEST(Format, VariantsPickNumberOrDate)
 }
 
 } // namespace
+
+// dd/MM/yyyy, the stored form, is written by a quick path: it must write what the general mask
+// writer does (the same mask with a literal after it), whole days, times of day and days before
+// the epoch alike.
+TEST(Format, StoredDateFormIsTheGeneralOne)
+{
+    std::vector<double> serials{0, 0.5, -0.25, -1.5, -657434, 2958465.99, 1.0 / 86400};
+    for (double s = -40000; s < 80000; s += 7.3)
+        serials.push_back(s);
+    for (double s : serials) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(vb::FormatDate(s, "dd/MM/yyyy") + " ", vb::FormatDate(s, "dd/MM/yyyy "));
+    }
+}
