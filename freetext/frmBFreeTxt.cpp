@@ -663,6 +663,10 @@ void frmBFreeTxt::cmdBClear_Click()
     }
     FreeTextScreen s = ReadScreen();
     const ClearOutcome outcome = ClearFreeTextOrder(s, state);
+    if (outcome == ClearOutcome::SalesOrder) {
+        ui::MsgBox(SalesOrderTicketMessage(int32_t(vb::CLng(vb::Val(txtBTicket->text())))), ui::vbInformation, AppTitle());
+        return;
+    }
     if (outcome == ClearOutcome::Invoiced) {
         ui::MsgBox(QStringLiteral("This ticket has already been invoiced (") + lblPInvNo->text() + QStringLiteral("), and can not be cleared !"),
                    ui::vbExclamation, AppTitle());

@@ -531,6 +531,8 @@ ClearOutcome ClearFreeTextOrder(FreeTextScreen& screen, FreeTextState& state)
         auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
         if (!rs->Eof() && (*rs)["Cleared"].toString().trimmed() == QLatin1String("Y")) {
             outcome = ClearOutcome::NoTicket; // retired already: nothing booked to take back
+        } else if (!rs->Eof() && text(*rs, "Ty") == QLatin1String("N")) {
+            outcome = ClearOutcome::SalesOrder;
         } else if (!rs->Eof() && vb::Val(text(*rs, "InvNo")) > 0) {
             outcome = ClearOutcome::Invoiced;
         } else if (!rs->Eof()) {

@@ -152,12 +152,13 @@ int CharactersLeft(const QString& description);
 
 enum class ClearOutcome { Cleared,
                           NoTicket,
-                          Invoiced };
+                          Invoiced,
+                          SalesOrder };
 // Retires the order in the ticket box for reuse, under the save lock in one transaction: the
 // balance the order booked (total less paid) is taken back off the customer, its price line
 // deleted, the emptied form written into the row with Cleared "Y" (Active and Date kept). An
-// invoiced order is refused, as its line belongs to the invoice. On Cleared the form is empty
-// but for the ticket number.
+// invoiced order is refused, as its line belongs to the invoice, and so is a skip-hire order
+// (the sales order form retires those). On Cleared the form is empty but for the ticket number.
 ClearOutcome ClearFreeTextOrder(FreeTextScreen& s, FreeTextState& st);
 
 // The answer to a ticket that holds a skip-hire order ("Ty" "N"): the free-text form neither

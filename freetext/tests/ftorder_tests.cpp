@@ -613,4 +613,12 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
     EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), " ");
     EXPECT_EQ(balance("NEW02"), 120.0);
     EXPECT_EQ(next.txtPDesc, "Sand, 2 bulk bags");
+
+    // A skip-hire order is the sales order form's to retire.
+    FreeTextScreen skip = newFreeText();
+    skip.txtBTicket = order.txtBTicket;
+    FreeTextState skipState;
+    EXPECT_EQ(ClearFreeTextOrder(skip, skipState), ClearOutcome::SalesOrder);
+    EXPECT_NE(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(vb::Val(order.txtBTicket))}), "Y");
+    EXPECT_EQ(skip.txtPDesc, "Sand, 2 bulk bags");
 }
