@@ -1,0 +1,296 @@
+#include "despatch/collect.h"
+
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "refdata/customercache.h"
+#include "refdata/lookups.h"
+#include "refdata/stock.h"
+#include "refdata/totals.h"
+#include "vb/vb.h"
+
+#include <cstdlib>
+
+using namespace core;
+
+namespace despatch {
+
+namespace {
+
+const QString kDateMask = QStringLiteral("dd/MM/yyyy");
+const QString kCaller = QStringLiteral("frmCollect");
+
+QString StampText(const vb::Variant& v)
+{
+    if (v.isNullOrEmpty())
+        return QString();
+    const double serial = v.toDateSerial();
+    if (serial == 0)
+        return QString();
+    return vb::FormatDate(serial, QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+// Releases the save lock however the save ends.
+class SaveLock {
+public:
+    SaveLock() { SetSystemLock(gStationID); }
+    ~SaveLock()
+    {
+        try {
+            ClearSystemLock(gStationID);
+        } catch (...) {
+            // The save's own outcome is what the caller hears of.
+        }
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+};
+
+} // namespace
+
+OrderQuery CollectionSearch(const CollectionSearchBoxes& boxes)
+{
+    struct Field {
+        QString value;
+        const char* column;
+    };
+    QString postCode = boxes.postCode;
+    postCode.remove(QLatin1Char(' '));
+    const Field fields[] = {
+        {boxes.custRef, "CuRef"},
+        {boxes.contact, "DContact"},
+        {boxes.company, "DName"},
+        {postCode, "BPcFind"},
+        {boxes.address1, "DAdr"},
+        {DigitsOnly(boxes.telephone), "BTelFind"},
+        {DigitsOnly(boxes.mobile), "BMobFind"},
+    };
+    // The first box that is not empty decides; an emptied postcode or number still decides,
+    // as the box itself was not empty.
+    const QString typed[] = {boxes.custRef, boxes.contact, boxes.company, boxes.postCode, boxes.address1,
+                             boxes.telephone, boxes.mobile};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        if (typed[i].isEmpty())
+            continue;
+        const QString col = QLatin1String(fields[i].column);
+        const QString& v = fields[i].value;
+        OrderQuery q;
+        q.sql = QStringLiteral("SELECT * FROM So WHERE Left(%1, ?) = ? ORDER BY %1, SoNo DESC").arg(col);
+        q.params = {vb::Variant(int(v.size())), vb::Variant(v)};
+        return q;
+    }
+    return {};
+}
+
+std::vector<int32_t> QueryTickets(const OrderQuery& query)
+{
+    std::vector<int32_t> tickets;
+    if (query.sql.isEmpty())
+        return tickets;
+    auto rs = gDB->OpenRecordset(query.sql, query.params);
+    for (; !rs->Eof(); rs->MoveNext())
+        tickets.push_back(int32_t((*rs)["SoNo"].toLong()));
+    return tickets;
+}
+
+std::vector<PickerRow> PickerRows(const OrderQuery& query)
+{
+    std::vector<PickerRow> rows;
+    if (query.sql.isEmpty())
+        return rows;
+    auto rs = gDB->OpenRecordset(query.sql, query.params);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        PickerRow r;
+        r.soNo = int32_t((*rs)["SoNo"].toLong());
+        r.date = (*rs)["Date"].toString();
+        r.skip = refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
+        r.address = JoinNonEmpty((*rs)["DPc"].toString(), (*rs)["DAdr"].toString(), QStringLiteral(", "));
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+int32_t TicketFromText(const QString& text)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    return ok && n > 0 && n <= INT32_MAX ? int32_t(n) : 0;
+}
+
+std::optional<LoadedCollection> LoadCollectionOrder(int32_t soNo)
+{
+    if (soNo <= 0)
+        return std::nullopt;
+    auto row = gDB->Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    if (!row)
+        return std::nullopt;
+    const auto& r = *row;
+    LoadedCollection out;
+    CollectionOrder& o = out.values;
+    o.ticket = QString::number(soNo);
+    o.custRef = r["CuRef"].toString();
+    o.contact = r["DContact"].toString();
+    o.company = r["DName"].toString();
+    o.postCode = r["DPc"].toString();
+    const QString adr = r["DAdr"].toString();
+    const QString sep = QStringLiteral(", ");
+    o.address1 = Token(adr, 1, sep);
+    o.address2 = Token(adr, 2, sep);
+    o.address3 = Token(adr, 3, sep);
+    o.telephone = r["DTel"].toString();
+    o.mobile = r["DMob"].toString();
+    o.delDate = r["DDate"].toString();
+    o.delTime = r["DTime"].toString();
+    o.delLorry = refdata::GetLorryReg(int32_t(r["DLorry"].toLong()));
+    o.colDate = r["CDate"].toString();
+    o.colTime = r["CTime"].toString();
+    o.colLorry = refdata::GetLorryReg(int32_t(r["CLorry"].toLong()));
+    o.colReq = r["ColReq"].toString();
+    o.status = int(r["Status"].toLong());
+    o.paidAmt = r["PaidAmt"].toString();
+    o.paidDate = r["PaidDate"].toString();
+    o.paid = r["Paid"].toBool();
+    o.pmtStatus = int(r["PmtStatus"].toLong());
+    o.pmtType = refdata::GetPmtTypeDesc(int32_t(r["PmtTypesNo"].toLong()));
+    const QString created = StampText(r["Created"]);
+    const QString updated = StampText(r["Updated"]);
+    if (!created.isEmpty())
+        o.createdUpdated = QStringLiteral("Cr: ") + created;
+    if (!updated.isEmpty())
+        o.createdUpdated += (created.isEmpty() ? QStringLiteral("Up: ") : QStringLiteral(", Up: ")) + updated;
+
+    out.loaded.soNo = soNo;
+    out.loaded.status = o.status;
+    out.loaded.paidAmt = r["PaidAmt"].toDouble();
+    out.loaded.orderValue = refdata::GetOrderTotals(soNo, true);
+    return out;
+}
+
+QString OrderValueText(double value)
+{
+    return QStringLiteral("£ ") + vb::Variant(value).toString();
+}
+
+int PaymentStatusFromAmount(const QString& amountText, double orderValue)
+{
+    const double paid = vb::Val(amountText);
+    if (paid == 0)
+        return 5;
+    return paid == orderValue ? 25 : 15;
+}
+
+int DerivePaymentStatus(const QString& amountText, double orderValue)
+{
+    const double paid = vb::Val(amountText);
+    if (paid >= orderValue)
+        return 25;
+    return paid > 0 ? 15 : 5;
+}
+
+void Pickup(QString& colReq, QString& colDate, const QDate& today)
+{
+    colReq = vb::Variant(vb::Val(colReq) + 1).toString();
+    const QString todayText = today.toString(kDateMask);
+    if (colDate.isEmpty()) {
+        colDate = todayText;
+        return;
+    }
+    const auto serial = vb::ParseDate(colDate);
+    if (serial && vb::SerialToDate(*serial) > today)
+        colDate = todayText;
+}
+
+StatusSquare OrderStatusSquare(int code)
+{
+    switch (code) {
+    case 10:
+        return {QColor(192, 255, 192), QStringLiteral(" Delivery Assigned ")};
+    case 15:
+        return {QColor(0, 192, 0), QStringLiteral(" Delivered ")};
+    case 20:
+        return {QColor(255, 255, 128), QStringLiteral(" Collection Assigned ")};
+    case 25:
+        return {QColor(192, 192, 0), QStringLiteral(" Collected ")};
+    case 30:
+        return {QColor(128, 0, 128), QStringLiteral(" Close ")};
+    default:
+        return {QColor(192, 192, 192), QStringLiteral(" Ordered ")};
+    }
+}
+
+StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace)
+{
+    switch (code) {
+    case 5:
+        return {QColor(0, 0, 255), QStringLiteral(" Outstanding ")};
+    case 10:
+        return {QColor(0, 0, 0), QStringLiteral(" Payment Written Off ")};
+    case 15:
+        return {QColor(255, 0, 255), QStringLiteral(" Part Paid ")};
+    case 20:
+        return {QColor(255, 255, 255), QStringLiteral(" Paid with Part Written Off ")};
+    case 25:
+        return {QColor(0, 255, 0), QStringLiteral(" Paid ")};
+    default:
+        return {buttonFace, QStringLiteral(" Outstanding ")};
+    }
+}
+
+bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today)
+{
+    if (values.ticket.trimmed().isEmpty() || loaded.soNo <= 0)
+        return false;
+    const QString todayText = (today.isValid() ? today : QDate::currentDate()).toString(kDateMask);
+    const int status = values.status;
+    QString delDate = values.delDate;
+    if (!vb::IsDate(delDate) && status <= 15)
+        delDate = todayText;
+    QString colDate = values.colDate;
+    if (!vb::IsDate(colDate) && status >= 20 && status <= 25)
+        colDate = todayText;
+    QString adr = values.address1.isEmpty() ? QString() : values.address1 + QStringLiteral(", ");
+    if (!values.address2.isEmpty())
+        adr += values.address2 + QStringLiteral(", ");
+    adr += values.address3;
+    QString amountText = values.paidAmt;
+    amountText.remove(QStringLiteral("£"));
+    const double paidAmt = vb::Val(amountText);
+
+    SaveLock lock;
+    db::Transaction tx(*gDB);
+    auto row = gDB->Row(QStringLiteral("SELECT CuRef, TypesNo, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)});
+    if (!row)
+        return false;
+    gDB->Execute(QStringLiteral("UPDATE So SET DContact = ?, DName = ?, DPc = ?, DAdr = ?, DTel = ?, DMob = ?, ColReq = ?, "
+                                "Status = ?, DDate = ?, DTime = ?, DLorry = ?, [CDate] = ?, CTime = ?, CLorry = ?, "
+                                "PmtStatus = ?, PaidAmt = ?, PaidDate = ?, Paid = ?, Updated = ? WHERE SoNo = ?"),
+                 {vb::Variant(values.contact), vb::Variant(values.company), vb::Variant(values.postCode), vb::Variant(adr),
+                  vb::Variant(values.telephone), vb::Variant(values.mobile), vb::Variant(vb::Val(values.colReq)),
+                  vb::Variant(status), vb::Variant(delDate), vb::Variant(values.delTime),
+                  vb::Variant(refdata::GetLorryNo(values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
+                  vb::Variant(refdata::GetLorryNo(values.colLorry)), vb::Variant(values.pmtStatus), vb::Variant(paidAmt),
+                  vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant::fromDate(vb::Now()),
+                  vb::Variant(loaded.soNo)});
+
+    // The balance belongs to the order's customer, whatever the reference box says.
+    const double change = vb::Round(loaded.paidAmt - paidAmt, 2);
+    if (change != 0)
+        refdata::AdjustCustomerBalance((*row)["CuRef"].toString(), change);
+
+    // The skip moves only when the status crosses between out of the yard and in it; the
+    // status the user chose is kept.
+    const bool wasOut = refdata::IsSkipOutStatus(loaded.status);
+    const bool isOut = refdata::IsSkipOutStatus(status);
+    if (status != loaded.status && wasOut != isOut) {
+        const QString type = refdata::GetTypeDesc(int32_t((*row)["TypesNo"].toLong()));
+        refdata::AdjustSkipStock(type, isOut ? QStringLiteral("OUT") : QStringLiteral("IN"), (*row)["OnRoad"].toBool(),
+                                 loaded.soNo, kCaller);
+        const int64_t active = isOut ? loaded.soNo : -int64_t(loaded.soNo);
+        gDB->Execute(QStringLiteral("UPDATE So SET Active = ? WHERE SoNo = ?"), {vb::Variant(active), vb::Variant(loaded.soNo)});
+    }
+    tx.Commit();
+    return true;
+}
+
+} // namespace despatch

@@ -1,0 +1,101 @@
+// The Collections form's work without widgets: the order searches, the order as the form shows
+// it, the payment and pickup rules, the coloured status squares, and the collection save.
+#pragma once
+
+#include "vb/variant.h"
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace despatch {
+
+// The search boxes, in the order they decide the search.
+struct CollectionSearchBoxes {
+    QString custRef, contact, company, postCode, address1, telephone, mobile;
+};
+
+// A query on So and its bound values; sql is empty when there is nothing to search.
+struct OrderQuery {
+    QString sql;
+    std::vector<vb::Variant> params;
+};
+
+// The query of the first search box that is not empty: the orders whose column begins with the
+// typed text (the postcode without spaces, the numbers as digits only), in order of that column
+// and then by falling ticket number.
+OrderQuery CollectionSearch(const CollectionSearchBoxes& boxes);
+
+// The tickets a query returns, in its order.
+std::vector<int32_t> QueryTickets(const OrderQuery& query);
+
+// One row of the order picker.
+struct PickerRow {
+    int32_t soNo = 0;
+    QString date, skip, address;
+};
+std::vector<PickerRow> PickerRows(const OrderQuery& query);
+
+// What the form shows of an order, box by box, and the order's values it keeps for the save.
+struct CollectionOrder {
+    QString ticket, custRef, contact, company, postCode, address1, address2, address3, telephone, mobile;
+    QString delDate, delTime, delLorry, colDate, colTime, colLorry, colReq;
+    int status = 0; // order status code, 0 for none
+    QString paidAmt, paidDate;
+    bool paid = false;
+    int pmtStatus = 0; // payment status code, 0 for none
+    QString pmtType;
+    QString createdUpdated; // "Cr: ..., Up: ..."
+};
+
+// The order as it was loaded: the save writes this order, whatever the Ticket box holds by then.
+struct LoadedOrder {
+    int32_t soNo = 0;
+    int status = 0;
+    double paidAmt = 0;
+    double orderValue = 0; // total with VAT
+};
+
+struct LoadedCollection {
+    CollectionOrder values;
+    LoadedOrder loaded;
+};
+std::optional<LoadedCollection> LoadCollectionOrder(int32_t soNo);
+
+// The ticket typed into the Ticket box, 0 when it is not a whole number.
+int32_t TicketFromText(const QString& text);
+
+// "£ 120", "£ 123.5": the order value as a plain number.
+QString OrderValueText(double value);
+
+// Payment status from the amount when the Amount box is left: 0 Outstanding, the order value
+// Paid, anything else Part Paid.
+int PaymentStatusFromAmount(const QString& amountText, double orderValue);
+// Payment status when the Paid tick changes: paid at least the value Paid, above 0 Part Paid,
+// else Outstanding.
+int DerivePaymentStatus(const QString& amountText, double orderValue);
+
+// A customer's call asking for collection: one more request; an empty or later collection
+// date becomes today (an earlier one stays).
+void Pickup(QString& colReq, QString& colDate, const QDate& today);
+
+struct StatusSquare {
+    QColor colour;
+    QString tip;
+};
+StatusSquare OrderStatusSquare(int code);
+// buttonFace: the colour for a code outside the list.
+StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace);
+
+// Writes the form's values into the loaded order under the save lock, in one transaction: the
+// boxes, the delivery and collection dates defaulted to today by the status, the change of the
+// amount paid on the order's customer's balance, and the skip moved into or out of the yard when
+// the status really changes between out (Delivered, Collection Assigned) and in. The status the
+// user chose stands. Returns false (writing nothing) when no order is loaded, the Ticket box is
+// empty or the order is gone.
+bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today = QDate());
+
+} // namespace despatch

@@ -1,0 +1,81 @@
+#include "despatch/frmSOLUp.h"
+
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "sales/frmSO.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace despatch {
+
+frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmSOLUp"));
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Sales Order Lookup")));
+
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Skip"), QStringLiteral("D. Address")});
+    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
+    cmdSelect = MakeButton(this, QStringLiteral("cmdSelect"), QStringLiteral("Select"));
+    cmdSelect->setDefault(true);
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSelect);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lvw);
+    layout->addLayout(buttons);
+    MakeFixedDialog(this);
+
+    for (const PickerRow& r : PickerRows(query)) {
+        auto* line = new QTreeWidgetItem(lvw);
+        line->setText(0, QString::number(r.soNo));
+        line->setData(0, Qt::UserRole, QString::number(r.soNo) + QStringLiteral("SO"));
+        line->setText(1, r.date);
+        line->setText(2, r.skip);
+        line->setText(3, r.address);
+    }
+    FitColumns(lvw);
+    CentreWindow(this);
+
+    connect(cmdSelect, &QPushButton::clicked, this, [this] { choose(); });
+    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
+        lvw->setCurrentItem(line);
+        choose();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        sales::gPickedSoNo = 0;
+        reject();
+    });
+}
+
+void frmSOLUp::choose()
+{
+    if (QTreeWidgetItem* line = lvw->currentItem(); line && line->isSelected())
+        sales::gPickedSoNo = int32_t(vb::Val(line->data(0, Qt::UserRole).toString()));
+    accept();
+}
+
+int32_t PickCollectionOrder(const OrderQuery& query)
+{
+    sales::gPickedSoNo = 0;
+    frmSOLUp picker(shell::MainWindow(), query);
+    ui::ExecModal(&picker);
+    return sales::gPickedSoNo;
+}
+
+} // namespace despatch

@@ -1,0 +1,33 @@
+// Sales Order Lookup: the picker of the Collections search when several orders match. It lists
+// the orders of its query; Select or a double click hands back the chosen ticket through
+// sales::gPickedSoNo, Cancel hands back 0, and closing the window leaves the caller's value.
+#pragma once
+
+#include "despatch/collect.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+
+namespace despatch {
+
+class frmSOLUp : public QDialog {
+    Q_OBJECT
+public:
+    // query: the orders listed, in its order.
+    frmSOLUp(QWidget* owner, const OrderQuery& query);
+
+    QTreeWidget* lvw;
+    QPushButton* cmdSelect;
+    QPushButton* cmdCancel;
+
+private:
+    void choose();
+};
+
+// Sets gPickedSoNo to 0, shows the picker modally over the main window and returns the ticket
+// chosen, 0 for none.
+int32_t PickCollectionOrder(const OrderQuery& query);
+
+} // namespace despatch
