@@ -159,7 +159,8 @@ long RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::opt
         where += QStringLiteral(" AND %1 <= '%2'").arg(SortableDate("DDate"), to->toString(QStringLiteral("yyyyMMdd")));
     QHash<int, double> values;
     sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, Sum(Net), Sum(VATAmt) FROM SOItems WHERE SoNo IN (SELECT SoNo "
-                                                 "FROM So%1) GROUP BY SoNo").arg(where));
+                                                 "FROM So%1) GROUP BY SoNo")
+                                      .arg(where));
     while (sqlite3_step(st) == SQLITE_ROW)
         values.insert(sqlite3_column_int(st, 0), sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2));
     sqlite3_finalize(st);

@@ -34,9 +34,12 @@ struct BoxSetting {
     QCheckBox* frmDayBook::*box;
 };
 constexpr BoxSetting kBoxes[] = {
-    {"DayBookContact", &frmDayBook::chkContact}, {"DayBookBAdr", &frmDayBook::chkBAdr},
-    {"DayBookAdr", &frmDayBook::chkAdr},         {"DayBookTel", &frmDayBook::chkTel},
-    {"DayBookNotes", &frmDayBook::chkNotes},     {"DayBookItmNo", &frmDayBook::chkItmNo},
+    {"DayBookContact", &frmDayBook::chkContact},
+    {"DayBookBAdr", &frmDayBook::chkBAdr},
+    {"DayBookAdr", &frmDayBook::chkAdr},
+    {"DayBookTel", &frmDayBook::chkTel},
+    {"DayBookNotes", &frmDayBook::chkNotes},
+    {"DayBookItmNo", &frmDayBook::chkItmNo},
     {"DayBookPVue", &frmDayBook::chkPreview},
 };
 

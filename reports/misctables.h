@@ -19,7 +19,9 @@ namespace reports {
 
 // ---- Invoice List ----
 
-enum class PeriodMode { CurrentMonth, SpecificMonth, Custom };
+enum class PeriodMode { CurrentMonth,
+                        SpecificMonth,
+                        Custom };
 
 // The position 0..11 of the month whose English name starts with the text's first three
 // letters (any case); 0 for any other text.

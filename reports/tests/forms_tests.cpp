@@ -30,7 +30,10 @@ protected:
         addInvoices();
     }
     // Expects the preview of a report, and closes it.
-    void expectPreview() { modals.expectForm("frmRViewer", [](QDialog*) { return 0; }); }
+    void expectPreview()
+    {
+        modals.expectForm("frmRViewer", [](QDialog*) { return 0; });
+    }
     void checkModals() { EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString(); }
     QString formula(const char* name) { return core::gReport->FormulaText(name); }
     ui::ScriptedModals modals;
@@ -84,6 +87,13 @@ TEST_F(FormsTest, DayBookBrowsesAndReports)
         EXPECT_EQ(formula("STATION"), "\"ST1\"");
         EXPECT_TRUE(core::gReport->Run()->pages[0].texts("GH1").contains("AB12 CDE"));
     }
+    checkModals();
+
+    // Printing on a printer that does not exist prints nothing and says so.
+    form.chkPreview->setChecked(false);
+    form.cboPrinter->setEditText("Nowhere");
+    modals.expectMsg("there is no printer named \"Nowhere\"");
+    testsupport::userClick(form.cmdRep);
     checkModals();
 
     form.txtTo->setText("32/03/2024");

@@ -61,7 +61,7 @@ TEST_F(SONotInvTest, ListingsOfOrdersNotInvoiced)
 
     house.ref = "ACME";
     EXPECT_EQ(SONotInvListing(house), "\n" + QString(95, '=') + "\n\nFrom: 10/03/2024, To: End, Ref: ACME, Don't Show "
-                                                                 "Blank Del Dates\nNothing to Invoice !\n");
+                                                                "Blank Del Dates\nNothing to Invoice !\n");
 }
 
 } // namespace
