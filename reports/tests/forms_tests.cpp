@@ -86,6 +86,7 @@ TEST_F(FormsTest, DayBookBrowsesAndReports)
         EXPECT_EQ(formula("SHOWNOTES"), "\"YES\"");
         EXPECT_EQ(formula("STATION"), "\"ST1\"");
         EXPECT_TRUE(core::gReport->Run()->pages[0].texts("GH1").contains("AB12 CDE"));
+        EXPECT_TRUE(core::gReport->Run()->pages[0].texts("D").join("|").contains("1 High St, Leeds, LS1 1AA, 0113 000   Notes: Gate <code> & key"));
     }
     checkModals();
 
