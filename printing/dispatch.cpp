@@ -27,7 +27,8 @@ namespace {
 
 int s_readerWaitMs = 20000;
 
-// The note-printing program last started for each station, by process id.
+// The note-printing program last started for each station's note table (station and note
+// letter), by process id.
 QHash<QString, qint64>& noteReaders()
 {
     static QHash<QString, qint64> readers;
@@ -70,12 +71,14 @@ void reportNotWritten(int32_t ticket, const QString& note, const QString& why)
                ui::vbExclamation, printingTitle());
 }
 
-// Waits until the note-printing program last started for this station has ended. False, after
-// telling the user, when it is still running at the deadline.
-bool waitForNoteReader()
+QString readerKey(const QString& note) { return core::gStationID + QLatin1Char(';') + note; }
+
+// Waits until the note-printing program last started on this station's table of the note has
+// ended. False, after telling the user, when it is still running at the deadline.
+bool waitForNoteReader(const QString& note)
 {
     auto& readers = noteReaders();
-    const auto it = readers.constFind(core::gStationID);
+    const auto it = readers.constFind(readerKey(note));
     if (it == readers.constEnd())
         return true;
     const qint64 pid = *it;
@@ -89,7 +92,7 @@ bool waitForNoteReader()
         }
         ui::Wait(50);
     }
-    readers.remove(core::gStationID);
+    readers.remove(readerKey(note));
     return true;
 }
 
@@ -97,7 +100,7 @@ bool waitForNoteReader()
 // when there is no order or the row could not be written.
 bool fillNoteTable(int32_t ticket, const QString& note)
 {
-    if (!waitForNoteReader())
+    if (!waitForNoteReader(note))
         return false;
     bool written = false;
     try {
@@ -211,7 +214,7 @@ bool externalNote(int32_t ticket, const QString& note)
         return false;
     }
     if (pid > 0)
-        noteReaders().insert(core::gStationID, pid);
+        noteReaders().insert(readerKey(note), pid);
     return true;
 }
 

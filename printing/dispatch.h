@@ -13,7 +13,7 @@
 //
 // A ticket below 1 or one with no order prints nothing and leaves the station's note tables
 // empty. When the note row or the ticket data cannot be written the user is told and nothing
-// is started. The note tables are not rewritten while the note-printing program last started
+// is started. A note table is not rewritten while the note-printing program last started on it
 // for this station is still running (it may not have read its row yet): the print waits for it
 // a while, and if it is still running then, says so and prints nothing.
 #pragma once

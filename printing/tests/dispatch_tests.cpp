@@ -267,6 +267,17 @@ TEST_F(DispatchTest, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForTheStat
     SetNoteReaderWait(20000);
     for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 3; ++i)
         ui::Wait(50);
+
+    // The collection note has a table of its own: a delivery note being printed does not hold
+    // it up.
+    setRecord("PrnColCfg3", {{kCfgProgram, kelvry}});
+    ASSERT_TRUE(PrintTicket(first, QStringLiteral("D")));
+    clock.restart();
+    ASSERT_TRUE(PrintTicket(second, QStringLiteral("C")));
+    EXPECT_LT(clock.elapsed(), 700);
+    EXPECT_EQ(noteTicket(QStringLiteral("cn_STN1")), QString::number(second));
+    for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 5; ++i)
+        ui::Wait(50);
 }
 
 TEST_F(DispatchTest, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinter)
