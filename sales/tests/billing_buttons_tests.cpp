@@ -7,11 +7,13 @@
 #include "core/passwords.h"
 #include "core/reports.h"
 #include "core/settings.h"
+#include "core/subsystems.h"
 #include "printing/defaults.h"
 #include "printing/printcfg.h"
 #include "sales/buttondefs.h"
 #include "sales/frmBilling.h"
 #include "sales/frmButtons.h"
+#include "sales/install.h"
 #include "sys/system.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
@@ -374,6 +376,21 @@ TEST_F(BillingButtonsTest, TheConfigurationDialogShowsEditsAndSavesTheEightDefin
     EXPECT_TRUE(StoredPasswordMatches(b2.password, "Yard Boss"));
     EXPECT_FALSE(GetOptFrom(db(), "#Global", "B2_Cfg").contains("Yard Boss"));
     EXPECT_EQ(count("Opts", "Stn = '#' AND Form LIKE 'B?_Cfg' AND Opts <> ''"), 0); // never the "#" rows
+
+    // The Settings menu item opens it modally; Close there changes nothing.
+    Registry reg;
+    sales::Install(reg);
+    ASSERT_TRUE(reg.HasCommand("mnuCfg_SalesButtonsConfig"));
+    {
+        ui::ScriptedModals menu;
+        menu.expectForm("frmButtons", [](QDialog* dlg) {
+            EXPECT_EQ(dlg->findChild<QLineEdit*>("txtCaption_2")->text(), "Collec&tion");
+            dlg->findChild<QPushButton*>("cmdClose")->click();
+            return dlg->result();
+        });
+        reg.FindCommand("mnuCfg_SalesButtonsConfig")();
+        EXPECT_TRUE(menu.ok() && menu.allConsumed()) << menu.report().toStdString();
+    }
 
     // Opened again: the stored password stays as it is unless the box is changed; a ";" in a
     // caption is refused with nothing written.
