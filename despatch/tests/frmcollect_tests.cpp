@@ -1,0 +1,159 @@
+// The Collections form driven offscreen: a search through the picker, the order as shown, the
+// payment rules, Pickup, F10 after another ticket was typed, and the menu command.
+#include "despatch/frmCollect.h"
+#include "despatch/frmSOLUp.h"
+#include "despatch/install.h"
+#include "despatch_fixture.h"
+
+#include "core/subsystems.h"
+#include "sales/frmSO.h"
+#include "shell/frmMain.h"
+#include "ui/scripted.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QAction>
+#include <QTreeWidget>
+
+using namespace despatch;
+using namespace despatch_test;
+
+namespace {
+
+class CollectFormTest : public DespatchTest {
+protected:
+    void SetUp() override
+    {
+        DespatchTest::SetUp();
+        core::gPaymentStatusList = QStringLiteral("Outstanding;Written Off;Part Paid;Paid with Part Written Off;Paid");
+        db().Execute("INSERT INTO Customers (CustomersNo, CuRef, Bal) VALUES (1, 'ABX', 500)");
+        addOrder({1, 15, Day(-5), ""});
+        addOrder({2, 15, Day(-5), ""});
+        db().Execute("UPDATE So SET CuRef = 'ABX', DContact = 'Jo' WHERE SoNo IN (1, 2)");
+        db().Execute("INSERT INTO SOItems (SoNo, ItemNo, Net, VATAmt) VALUES (2, 1, 100, 20)");
+    }
+    static void key(QWidget* w, int k)
+    {
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    }
+    double bal() { return scalar("SELECT Bal FROM Customers WHERE CuRef = 'ABX'").toDouble(); }
+};
+
+TEST_F(CollectFormTest, FindPickShowPaySave)
+{
+    frmCollect f;
+    EXPECT_EQ(f.windowTitle(), "Corvane: Collections");
+    EXPECT_EQ(f.cboSDelLorry->count(), 3); // no lorry and the two on the road, not the one off it
+    EXPECT_EQ(f.picOrderStatus->toolTip(), " Ordered ");
+
+    f.txtBCustRef->setText("AB");
+    ui::ScriptedModals modals;
+    modals.expectForm("frmSOLUp", [](QDialog* d) {
+        auto* p = qobject_cast<frmSOLUp*>(d);
+        EXPECT_EQ(p->lvw->topLevelItem(0)->text(0), "2"); // falling ticket within one reference
+        p->lvw->setCurrentItem(p->lvw->topLevelItem(0));
+        p->cmdSelect->click();
+        return p->result();
+    });
+    key(f.txtBCustRef, Qt::Key_F3);
+    EXPECT_TRUE(modals.ok()) << modals.failures().join("\n").toStdString();
+    EXPECT_EQ(f.txtBTicket->text(), "2");
+    EXPECT_EQ(f.txtBAddress1->text(), "12 high street");
+    EXPECT_EQ(f.cboBAddress2->currentText(), "leeds");
+    EXPECT_EQ(f.cboStatus->currentText(), "Delivered");
+    EXPECT_EQ(f.picOrderStatus->toolTip(), " Delivered ");
+    EXPECT_EQ(f.lblOrdValue->text(), "£ 120");
+    EXPECT_TRUE(f.lblUpdCre->text().startsWith("Cr: ")) << f.lblUpdCre->text().toStdString();
+
+    // Ticking Paid with an empty amount offers the order value and today.
+    f.txtPPaidAmt->clear();
+    f.chkPPaid->click();
+    EXPECT_EQ(f.txtPPaidAmt->text(), "120.00");
+    EXPECT_EQ(f.txtPPaidDt->text(), Day(0));
+    EXPECT_EQ(f.cboPmtStatus->currentText(), "Paid");
+    EXPECT_EQ(f.picPmtStatus->toolTip(), " Paid ");
+
+    // Pickup: one more request, today's collection date.
+    f.cmdPU->click();
+    EXPECT_EQ(f.txtReq->text(), "1");
+    EXPECT_EQ(f.txtSColDt->text(), Day(0));
+    f.cboStatus->setCurrentIndex(4); // Collected
+    EXPECT_EQ(f.picOrderStatus->toolTip(), " Collected ");
+
+    // Another ticket typed, then F10: the loaded order is the one written.
+    const auto yard = scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong();
+    f.txtBTicket->setText("1");
+    key(f.txtBTicket, Qt::Key_F10);
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 2").toLong(), 25);
+    EXPECT_EQ(scalar("SELECT PaidAmt FROM So WHERE SoNo = 2").toDouble(), 120);
+    EXPECT_EQ(scalar("SELECT ColReq FROM So WHERE SoNo = 2").toLong(), 1);
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 1").toLong(), 15);
+    EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(), yard + 1);
+    EXPECT_EQ(bal(), 380);
+    // The form is empty again; a ticket typed and saved at once writes nothing.
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    EXPECT_EQ(f.cboStatus->currentText(), "");
+    f.txtBTicket->setText("1");
+    f.SaveCollection();
+    EXPECT_EQ(scalar("SELECT DContact FROM So WHERE SoNo = 1").toString(), "Jo");
+}
+
+TEST_F(CollectFormTest, AmountRulesTicketLookUpAndDateKeys)
+{
+    frmCollect f;
+    f.txtBTicket->setText("2");
+    f.LookUpTicket();
+    ASSERT_EQ(f.Loaded().soNo, 2);
+    struct Case {
+        const char* amount;
+        const char* status;
+    };
+    for (const Case& c : {Case{"50", "Part Paid"}, Case{"0", "Outstanding"}, Case{"120", "Paid"}, Case{"150", "Part Paid"}}) {
+        f.txtPPaidAmt->setText(c.amount);
+        f.txtPPaidAmt->setFocus();
+        f.txtPPaidAmt->clearFocus();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(f.txtPPaidAmt, &out);
+        EXPECT_EQ(f.cboPmtStatus->currentText(), c.status) << c.amount;
+    }
+    core::gF6Val = 1;
+    key(f.txtSColDt, Qt::Key_F6);
+    EXPECT_EQ(f.txtSColDt->text(), Day(1));
+    key(f.txtBAddress1, Qt::Key_Escape);
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    EXPECT_EQ(f.picPmtStatus->toolTip(), " Outstanding ");
+}
+
+TEST_F(CollectFormTest, MenuAndToolbarShowOneCollectionsForm)
+{
+    shell::frmMain w;
+    shell::SetMainWindow(&w);
+    despatch::Install(core::Subsystems());
+    w.RefreshCommandStates();
+    EXPECT_TRUE(w.menuControl("mnuModules_Col")->isEnabled());
+    EXPECT_TRUE(w.toolbarButton("Collect")->isEnabled());
+    w.show();
+    w.menuControl("mnuModules_Col")->trigger();
+    w.menuControl("mnuModules_Col")->trigger();
+    w.tbrMain_ButtonClick("Collect");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int n = 0;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == "frmCollect" && !sub->isHidden())
+            ++n;
+    EXPECT_EQ(n, 1);
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::Subsystems().ClearCommands();
+    shell::SetMainWindow(nullptr);
+}
+
+} // namespace
