@@ -22,6 +22,7 @@
 #include "ui/ui.h"
 
 #include <QApplication>
+#include <sqlite3.h>
 #include <QFileInfo>
 #include <QThread>
 #include <cstdio>
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     const int count = args[4].toInt();
     try {
         gDB = db::Database::Open(path);
+        // A loaded test machine can keep a station from the write lock for longer than the
+        // program's 5 s; these runs look for lost updates, not for that wait.
+        sqlite3_busy_timeout(gDB->handle(), 120000);
         for (int i = 0; i < 10000 && !QFileInfo::exists(startFile); ++i)
             QThread::msleep(1);
         if (mode == QLatin1String("savelock")) {
