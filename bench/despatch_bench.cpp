@@ -7,6 +7,7 @@
 //
 // The company is made in DIR unless it is already there from an earlier run; its last 2,000
 // orders are made live around the day of the run.
+#include "bench/benchkit.h"
 #include "bench/generator.h"
 
 #include "core/globals.h"
@@ -28,63 +29,8 @@
 namespace {
 
 using vb::Variant;
-using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void Die(const QString& what)
-{
-    std::fprintf(stderr, "corvane_bench_despatch: %s\n", qPrintable(what));
-    std::exit(2);
-}
-
-void Exec(sqlite3* db, const QString& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK)
-        Die(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(err)));
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const QString& sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        Die(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
-    return st;
-}
-
-QString Text(sqlite3_stmt* st, int c)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-}
-
-std::vector<double> Measure(int reps, const std::function<void()>& work)
-{
-    std::vector<double> secs;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        work();
-        secs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return secs;
-}
-double Min(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-QString Ms(double s) { return QString::number(s * 1000, 'f', 1) + QStringLiteral(" ms"); }
-
-int gFailures = 0;
-
-void Row(const QString& work, const std::vector<double>& layer, const std::vector<double>& raw, double target, double limit)
-{
-    const double rMin = Min(layer) / Min(raw), rMed = Median(layer) / Median(raw);
-    const bool ok = rMin <= target && rMed <= target && Median(layer) <= limit;
-    gFailures += ok ? 0 : 1;
-    std::printf("%-52s %10s %10s %10s %10s %6.1fx %6.1fx %4.0fx %6s  %s\n", qPrintable(work), qPrintable(Ms(Min(layer))),
-                qPrintable(Ms(Median(layer))), qPrintable(Ms(Min(raw))), qPrintable(Ms(Median(raw))), rMin, rMed, target,
-                qPrintable(Ms(limit)), ok ? "PASS" : "FAIL");
-}
+using namespace benchkit;
 
 // The same work through the C API: the orders' dates read, the same schedule rules, the table
 // made again and filled by one prepared INSERT ... SELECT per job, in one transaction.
@@ -172,6 +118,7 @@ long RawRead(sqlite3* h)
 
 int main(int argc, char** argv)
 {
+    gProgram = "corvane_bench_despatch";
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-despatch-company"));

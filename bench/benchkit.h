@@ -1,0 +1,77 @@
+// What the raw-SQLite benchmarks share: running and preparing statements through the C API,
+// timing repeated work, and the table row each comparison prints.
+#pragma once
+
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace benchkit {
+
+using Clock = std::chrono::steady_clock;
+
+// The program's name in its error messages; each benchmark sets it first.
+inline const char* gProgram = "corvane_bench";
+inline int gFailures = 0;
+
+[[noreturn]] inline void Die(const QString& what)
+{
+    std::fprintf(stderr, "%s: %s\n", gProgram, qPrintable(what));
+    std::exit(2);
+}
+
+inline void Exec(sqlite3* db, const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK)
+        Die(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(err)));
+}
+
+inline sqlite3_stmt* Prepare(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        Die(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
+    return st;
+}
+
+inline QString Text(sqlite3_stmt* st, int c)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+}
+
+inline std::vector<double> Measure(int reps, const std::function<void()>& work)
+{
+    std::vector<double> secs;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = Clock::now();
+        work();
+        secs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return secs;
+}
+inline double Min(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+inline QString Ms(double s) { return QString::number(s * 1000, 'f', 1) + QStringLiteral(" ms"); }
+
+
+inline void Row(const QString& work, const std::vector<double>& layer, const std::vector<double>& raw, double target, double limit)
+{
+    const double rMin = Min(layer) / Min(raw), rMed = Median(layer) / Median(raw);
+    const bool ok = rMin <= target && rMed <= target && Median(layer) <= limit;
+    gFailures += ok ? 0 : 1;
+    std::printf("%-52s %10s %10s %10s %10s %6.1fx %6.1fx %4.0fx %6s  %s\n", qPrintable(work), qPrintable(Ms(Min(layer))),
+                qPrintable(Ms(Median(layer))), qPrintable(Ms(Min(raw))), qPrintable(Ms(Median(raw))), rMin, rMed, target,
+                qPrintable(Ms(limit)), ok ? "PASS" : "FAIL");
+}
+
+} // namespace benchkit
