@@ -74,22 +74,7 @@ frmGenInv2::frmGenInv2(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
     sel->addWidget(chkDummyR, 3, 4);
     sel->addWidget(chkInvPerTkt, 4, 1);
 
-    auto* fraRun = new QGroupBox(this);
-    txtInvDt = MakeDateBox(fraRun, QStringLiteral("txtInvDt"), QStringLiteral("cmdInvDt"), cmdInvDt);
-    cmdRun = MakeButton(fraRun, QStringLiteral("cmdRun"), QStringLiteral("&Generate"));
-    cmdDel = MakeButton(fraRun, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
-    cmdHelp = MakeButton(fraRun, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
-    cmdExit = MakeButton(fraRun, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
-    MakeLog(fraRun);
-    auto* run = new QGridLayout(fraRun);
-    run->addWidget(MakeLabel(fraRun, QStringLiteral("Inv Date:")), 0, 0);
-    run->addWidget(txtInvDt, 0, 1);
-    run->addWidget(cmdInvDt, 0, 2);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdRun, cmdDel, cmdHelp, cmdExit})
-        buttons->addWidget(b);
-    run->addLayout(buttons, 1, 0, 1, 3);
-    run->addWidget(txtDisp, 2, 0, 1, 3);
+    QGroupBox* fraRun = MakeRunFrame(txtInvDt, cmdInvDt, cmdRun, cmdDel, cmdHelp, cmdExit);
 
     lblStatus = MakeLabel(this, QString(), QStringLiteral("lblStatus"));
     lblStatus->setAlignment(Qt::AlignCenter);

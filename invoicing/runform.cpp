@@ -9,7 +9,11 @@
 #include "vb/vb.h"
 
 #include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,6 +109,28 @@ void RunForm::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+QGroupBox* RunForm::MakeRunFrame(QLineEdit*& invDate, QPushButton*& invDateButton, QPushButton*& run, QPushButton*& zap,
+                                 QPushButton*& help, QPushButton*& close)
+{
+    auto* frame = new QGroupBox(this);
+    invDate = MakeDateBox(frame, QStringLiteral("txtInvDt"), QStringLiteral("cmdInvDt"), invDateButton);
+    run = core::MakeButton(frame, QStringLiteral("cmdRun"), QStringLiteral("&Generate"));
+    zap = core::MakeButton(frame, QStringLiteral("cmdDel"), QStringLiteral("&Zap"), QStringLiteral(" Zap / Delete Log File "));
+    help = core::MakeButton(frame, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    close = core::MakeButton(frame, QStringLiteral("cmdExit"), QStringLiteral("C&lose"));
+    MakeLog(frame);
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(core::MakeLabel(frame, QStringLiteral("Inv Date:")), 0, 0);
+    grid->addWidget(invDate, 0, 1);
+    grid->addWidget(invDateButton, 0, 2);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {run, zap, help, close})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->addWidget(txtDisp, 2, 0, 1, 3);
+    return frame;
 }
 
 } // namespace invoicing

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,6 +39,10 @@ protected:
     // The log box and the notice line, and the log file fileName of the company data folder
     // loaded into the box when it exists.
     void MakeLog(QWidget* noticeParent);
+    // The frame of the generate forms: the invoice date with its picker, Generate, Zap, Help
+    // and Close in a row, the log box and the notice line.
+    QGroupBox* MakeRunFrame(QLineEdit*& invDate, QPushButton*& invDateButton, QPushButton*& run, QPushButton*& zap,
+                            QPushButton*& help, QPushButton*& close);
     void OpenLogFile(const QString& fileName);
     void AppendLog(const QStringList& lines);
     void WriteLogFile();
