@@ -196,18 +196,9 @@ QString WriteDayBookHtml(const DayBookPageChoice& c)
         const QString cls = RowClass(rowNo);
         const bool delivery = text("BPcFind") == QLatin1String("D");
         const double value = vb::Val(text("SkipPr"));
-        QString priceClass = cls;
-        QString marker = QStringLiteral(" &nbsp;");
-        if (delivery && value > 0) {
-            sum += value;
-            if ((*rs)[QStringLiteral("Paid")].toBool()) {
-                paid += value;
-                priceClass = QStringLiteral(" CLASS='paid'");
-                marker = QStringLiteral(" p");
-            } else {
-                priceClass = QStringLiteral(" CLASS='notpaid'");
-            }
-        }
+        const PriceCell price = TallyPrice(delivery, value, (*rs)[QStringLiteral("Paid")].toBool(), cls, sum, paid);
+        const QString& priceClass = price.cls;
+        const QString& marker = price.marker;
         const auto ddate = ReadDate(text("DDate"));
         const int64_t exch = (*rs)[QStringLiteral("Exch")].toLong();
         QString row = QStringLiteral("<TR>");

@@ -40,6 +40,17 @@ QString RowClass(int rowNo)
     return rowNo % 2 == 0 ? QStringLiteral(" CLASS='even'") : QString();
 }
 
+PriceCell TallyPrice(bool delivery, double value, bool paid, const QString& rowClass, double& sum, double& paidSum)
+{
+    if (!delivery || value <= 0)
+        return {rowClass, QStringLiteral(" &nbsp;")};
+    sum += value;
+    if (!paid)
+        return {QStringLiteral(" CLASS='notpaid'"), QStringLiteral(" &nbsp;")};
+    paidSum += value;
+    return {QStringLiteral(" CLASS='paid'"), QStringLiteral(" p")};
+}
+
 QString HtmlPageHead(const QString& styleSheet, const QString& title)
 {
     return QStringLiteral("<HTML> <HEAD> <!--// ") + Esc(QString::fromLatin1(kProductName)) +

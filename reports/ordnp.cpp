@@ -113,18 +113,9 @@ QString WriteOrdNPHtml(const OrdNPPageChoice& c)
         const QString cls = RowClass(rowNo);
         const bool delivery = text("BPcFind") == QLatin1String("D");
         const double value = vb::Val(text("SkipPr"));
-        QString priceClass = cls;
-        QString marker = QStringLiteral(" &nbsp;");
-        if (delivery && value > 0) {
-            sum += value;
-            if ((*rs)[QStringLiteral("Paid")].toBool()) {
-                paid += value;
-                priceClass = QStringLiteral(" CLASS='paid'");
-                marker = QStringLiteral(" p");
-            } else {
-                priceClass = QStringLiteral(" CLASS='notpaid'");
-            }
-        }
+        const PriceCell price = TallyPrice(delivery, value, (*rs)[QStringLiteral("Paid")].toBool(), cls, sum, paid);
+        const QString& priceClass = price.cls;
+        const QString& marker = price.marker;
         const auto ddate = ReadDate(text("DDate"));
         QString row = QStringLiteral("<TR><TD ALIGN='right'%1>%2</TD>").arg(cls).arg(rowNo);
         row += QStringLiteral("<TD%1>").arg(cls) + (delivery ? QStringLiteral("Del") : QStringLiteral("Col")) + QStringLiteral("</TD>");
