@@ -1,6 +1,7 @@
 #include "freetext/install.h"
 
 #include "freetext/frmBFreeTxt.h"
+#include "freetext/frmQuikUpd.h"
 
 namespace freetext {
 
@@ -8,6 +9,8 @@ void Install(core::Registry& reg)
 {
     // The menu closes the active child first; the toolbar's Text button runs the same command.
     reg.AddCommand(QStringLiteral("mnuModules_FreeText"), [] { ShowFreeTextForm(); });
+    // The menu closes the active child first; the item is created hidden and disabled.
+    reg.AddCommand(QStringLiteral("mnuModulesQuickUpdate"), [] { ShowQuickUpdate(); });
 }
 
 } // namespace freetext
