@@ -125,16 +125,6 @@ frmGenInv2::frmGenInv2(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
     OpenLogFile(QStringLiteral("GenInv.Log"));
 }
 
-// The title bar closes without saving anything, but not while a run is waiting for the save lock.
-void frmGenInv2::closeEvent(QCloseEvent* e)
-{
-    if (m_running) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
 void frmGenInv2::EnableCustomerFilter()
 {
     lblRef->setEnabled(optTrade->isChecked());

@@ -39,7 +39,6 @@ public:
     QLabel* lblStatus;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void EnableCustomerFilter();
@@ -48,7 +47,6 @@ private:
     void SaveGenInvSettings();
 
     bool m_noRunYet = true;
-    bool m_running = false;
 };
 
 } // namespace invoicing

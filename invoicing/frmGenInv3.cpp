@@ -89,16 +89,6 @@ frmGenInv3::frmGenInv3(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
     OpenLogFile(QStringLiteral("GenInv.Log"));
 }
 
-// The title bar closes without saving anything, but not while a run is waiting for the save lock.
-void frmGenInv3::closeEvent(QCloseEvent* e)
-{
-    if (m_running) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
 void frmGenInv3::InvoiceAccountOrdersByDelivery()
 {
     if (m_running || !DatesAreDates({{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}))

@@ -32,7 +32,6 @@ public:
     QPushButton* cmdExit;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void InvoiceAccountOrdersByDelivery();
@@ -40,7 +39,6 @@ private:
     void SaveAccTicketSettings();
 
     bool m_noRunYet = true;
-    bool m_running = false;
 };
 
 } // namespace invoicing

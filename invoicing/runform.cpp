@@ -8,6 +8,7 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -131,6 +132,15 @@ QGroupBox* RunForm::MakeRunFrame(QLineEdit*& invDate, QPushButton*& invDateButto
     grid->addLayout(buttons, 1, 0, 1, 3);
     grid->addWidget(txtDisp, 2, 0, 1, 3);
     return frame;
+}
+
+void RunForm::closeEvent(QCloseEvent* e)
+{
+    if (m_running) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }
 
 } // namespace invoicing

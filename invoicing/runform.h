@@ -51,9 +51,13 @@ protected:
     void ZapLog();
 
     void keyPressEvent(QKeyEvent* e) override;
+    // The title bar closes without saving anything, but not while a run is waiting for the
+    // save lock (m_running).
+    void closeEvent(QCloseEvent* e) override;
     virtual void cmdExit_Click() = 0;
 
     QString m_subject;
+    bool m_running = false;
 
 private:
     QString m_logPath;
