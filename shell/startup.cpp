@@ -270,11 +270,26 @@ void LinkMiscTables(bool replace)
         return;
     }
     auto misc = db::Database::Open(gMiscDBFile);
-    // The links are made together: one write of the file rather than four per link.
-    db::Transaction tx(misc);
-    for (const char* table : {"Comp", "Lorries", "Lorries2", "Types"})
-        AttachTable(*misc, gDBFile, QString::fromLatin1(table), replace);
-    tx.Commit();
+    // A link that already names this company file's table, which is there, is kept as it is:
+    // making it again wrote cv_misc.mdb at every start and read the company file's schema twice.
+    const QString connect = QStringLiteral(";DATABASE=") + gDBFile;
+    QStringList stale;
+    for (const char* name : {"Comp", "Lorries", "Lorries2", "Types"}) {
+        const QString table = QString::fromLatin1(name);
+        const db::TableDef* link = misc->TableDefs().Find(table);
+        const bool current = link && link->Connect() == connect &&
+                             link->SourceTableName().compare(table, Qt::CaseInsensitive) == 0 && gDB &&
+                             gDB->TableDefs().Find(table);
+        if (!link || (replace && !current))
+            stale << table;
+    }
+    if (!stale.isEmpty()) {
+        // The links are made together: one write of the file rather than four per link.
+        db::Transaction tx(misc);
+        for (const QString& table : stale)
+            AttachTable(*misc, gDBFile, table, replace);
+        tx.Commit();
+    }
     misc->Close();
 }
 

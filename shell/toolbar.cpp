@@ -148,12 +148,20 @@ void draw(QPainter& p, const QString& k)
     } else if (k == "Help") {
         p.setBrush(kBlue);
         p.drawEllipse(QPointF(16, 16), 13, 13);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(20);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, S, S), Qt::AlignCenter, QStringLiteral("?"));
+        // The question mark is drawn, not typeset: a bold face at this size was a font of
+        // its own to load at every start.
+        QPainterPath hook;
+        const QRectF bowl(11, 6.5, 10, 10);
+        hook.arcMoveTo(bowl, 160);
+        hook.arcTo(bowl, 160, -220);
+        hook.lineTo(16, 18.5);
+        hook.lineTo(16, 20);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(hook);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(16, 24.5), 2, 2);
     } else if (k == "Exit") {
         p.setBrush(QColor(150, 100, 60));
         p.drawRect(QRectF(7, 3, 16, 26));

@@ -1,9 +1,12 @@
 #include "paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <dirent.h>
 
 namespace sys {
 
@@ -25,6 +28,26 @@ QString joinParts(const QStringList& parts, qsizetype count)
     return joined;
 }
 
+// The entry of a folder whose name equals the part but for case; of several, the first in
+// name order. Read straight from the folder: a missing file is looked for in folders such as
+// /etc, and listing those through QDir (sorted, with file details) was the cost of the lookup.
+QString caseMatchIn(const QString& folder, const QString& part)
+{
+    DIR* d = ::opendir(QFile::encodeName(folder).constData());
+    if (!d)
+        return QString();
+    QString best;
+    while (const dirent* e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        if (name.compare(part, Qt::CaseInsensitive) == 0 && (best.isNull() || name < best))
+            best = name;
+    }
+    ::closedir(d);
+    return best;
+}
+
 } // namespace
 
 QString ResolvePathCase(const QString& path)
@@ -42,18 +65,10 @@ QString ResolvePathCase(const QString& path)
                                                    : (folder.endsWith(QLatin1Char('/')) ? folder + part : folder + QLatin1Char('/') + part);
         if (QFileInfo::exists(candidate))
             continue;
-        const QStringList entries = QDir(here).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        bool found = false;
-        for (const QString& e : entries) {
-            if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                parts[i] = e;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
+        const QString match = caseMatchIn(here, part);
+        if (match.isNull())
             break; // nothing below a missing component can exist
+        parts[i] = match;
     }
     return parts.join(QLatin1Char('/'));
 }

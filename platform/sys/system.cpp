@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QNetworkInformation>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QSysInfo>
@@ -51,16 +50,9 @@ QString HostComputerName()
 
 bool IsOnline()
 {
-    // The platform's own view first (NetworkManager), when it has one and it knows.
-    if (QCoreApplication::instance()) {
-        static const bool loaded = QNetworkInformation::loadBackendByFeatures(
-            QNetworkInformation::Feature::Reachability);
-        if (loaded && QNetworkInformation::instance()) {
-            const auto r = QNetworkInformation::instance()->reachability();
-            if (r != QNetworkInformation::Reachability::Unknown)
-                return r != QNetworkInformation::Reachability::Disconnected;
-        }
-    }
+    // An interface with a routable address is what "online" meant to the old check. The
+    // platform's network-information plugins are not asked: loading them (D-Bus, GIO) cost
+    // more of the start-up than everything else the shell does before its window.
     return interfaceUp();
 }
 

@@ -11,8 +11,8 @@ namespace sys {
 // The host name up to its first "." (the short name a Windows computer name corresponds to).
 QString HostComputerName();
 
-// True when a network interface other than loopback is up with an address, or when the
-// platform's network information reports a connection of any kind. No host is contacted.
+// True when a network interface other than loopback is up and running with an address that is
+// neither loopback nor link-local. No host is contacted.
 bool IsOnline();
 
 // Executable file names of the running processes (from /proc: the name of the program file, or

@@ -188,6 +188,45 @@ TEST_F(StartupTest, MainOpensTheDemonstrationCompanyEndToEnd)
     EXPECT_FALSE(window->isMaximized());
 }
 
+TEST_F(StartupTest, MiscLinksAreLeftAloneWhileCurrentAndFollowAnotherCompanyFile)
+{
+    ui::ScriptedModals script;
+    runMain(script);
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto connects = [] {
+        QStringList out;
+        auto misc = db::Database::Open(gMiscDBFile);
+        for (const char* t : {"Comp", "Lorries", "Lorries2", "Types"}) {
+            db::TableDef* td = misc->TableDefs().Find(t);
+            out << (td ? td->Connect() : QString());
+        }
+        return out;
+    };
+    const QString demoConnect = ";DATABASE=" + gDBFile;
+    EXPECT_EQ(connects(), QStringList(4, demoConnect));
+
+    // Current links: the file is not written again.
+    const QByteArray before = bytes(gMiscDBFile);
+    shell::LinkMiscTables(true);
+    EXPECT_EQ(bytes(gMiscDBFile), before);
+
+    // Another company file: every link is made again and reads that file.
+    const QString co1 = addCompany(1, "First Skips", "co1");
+    gDBFile = co1 + "cv.mdb";
+    {
+        auto other = db::Database::Open(gDBFile);
+        other->Execute("DELETE FROM Lorries");
+    }
+    shell::LinkMiscTables(true);
+    EXPECT_EQ(connects(), QStringList(4, ";DATABASE=" + gDBFile));
+    auto misc = db::Database::Open(gMiscDBFile);
+    EXPECT_EQ(count(*misc, "SELECT Count(*) FROM Lorries"), 0);
+    EXPECT_GT(count(*gDB, "SELECT Count(*) FROM Lorries"), 0);
+}
+
 TEST_F(StartupTest, FullScreenOnlyForExactlyTrue)
 {
     ui::ScriptedModals first;

@@ -62,6 +62,9 @@ TEST(Paths, ResolvePathCaseFindsTheStoredSpelling)
     QTemporaryDir tmp;
     ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("Data/Company1")));
     writeBytes(tmp.filePath(QStringLiteral("Data/Company1/cv.mdb")), "x");
+    // Two spellings of one name: the first in name order is the one taken, every time.
+    writeBytes(tmp.filePath(QStringLiteral("Data/Company1/notes.TXT")), "x");
+    writeBytes(tmp.filePath(QStringLiteral("Data/Company1/NOTES.txt")), "x");
     const QString root = tmp.path();
 
     struct Case {
@@ -75,6 +78,7 @@ TEST(Paths, ResolvePathCaseFindsTheStoredSpelling)
         {root + "/data/company1/new.txt", root + "/Data/Company1/new.txt"}, // only the folders exist
         {root + "/nowhere/Data", root + "/nowhere/Data"},
         {root + "/data/", root + "/Data/"},
+        {root + "/data/company1/Notes.txt", root + "/Data/Company1/NOTES.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sys::NativePath(c.in), c.out) << c.in.toStdString();
