@@ -203,7 +203,8 @@ void frmSplash::Form_Resize()
     if (w > 2 * at.x() && h > 2 * at.y())
         imgBackG->setGeometry(at.x(), at.y(), w - 2 * at.x(), h - 2 * at.y());
 
-    lblTFTD->setGeometry(tw(150), tw(60), std::max(w - tw(300), 0), lblTFTD->sizeHint().height());
+    // An empty thought is not measured: its font would be loaded for nothing at every start.
+    lblTFTD->setGeometry(tw(150), tw(60), std::max(w - tw(300), 0), lblTFTD->text().isEmpty() ? 0 : lblTFTD->sizeHint().height());
 
     const QWidget* main = window();
     const int mainTwips = ui::PixelsToTwips(main ? main->height() : h);

@@ -39,6 +39,7 @@ void ShowTFTD()
             if (frmSplash* s = frmSplash::Instance()) {
                 s->lblTFTD->setText((*rs)["F1"].isNull() ? QString() : (*rs)["F1"].toString().trimmed());
                 s->lblTFTD->setToolTip(QString(" Thought for the Day (%1) ").arg(n));
+                s->Form_Resize(); // the line's height follows its text
             }
         }
     }

@@ -108,6 +108,7 @@ TEST_F(Splash, ThoughtForTheDayAdvancesAndWraps)
         SetOpt(gStationID, "TFTD", c.stored);
         ShowTFTD();
         EXPECT_EQ(s->lblTFTD->text(), c.shown) << c.stored.toStdString();
+        EXPECT_GE(s->lblTFTD->height(), s->lblTFTD->fontMetrics().height()); // tall enough to read
         EXPECT_EQ(GetOpt(gStationID, "TFTD"), c.next);
         EXPECT_EQ(GetOptFrom(*gDB, "#", "TFTD"), c.next); // the default moves on too
     }
