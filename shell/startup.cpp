@@ -251,8 +251,38 @@ void OpenCompanyDB()
     gDB = db::Database::Open(gDBFile); // an earlier connection is released by the replacement
 }
 
+namespace {
+
+// Whether Lorries2 already is what a copy of Lorries would make: the same columns of the same
+// types and the same rows in the same order.
+bool lorriesCopyCurrent()
+{
+    if (!RecordsetOpens(*gDB, QStringLiteral("Lorries2")))
+        return false;
+    auto from = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries"));
+    auto copy = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries2"));
+    db::Fields& a = from->Fields();
+    db::Fields& b = copy->Fields();
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a[i].Name() != b[i].Name() || a[i].Type() != b[i].Type())
+            return false;
+    for (; !from->Eof() && !copy->Eof(); from->MoveNext(), copy->MoveNext())
+        for (int i = 0; i < a.Count(); ++i)
+            if (!(a[i].Value() == b[i].Value()))
+                return false;
+    return from->Eof() && copy->Eof();
+}
+
+} // namespace
+
 void RebuildLorries2()
 {
+    // An unchanged copy is left alone: every start of every station wrote the company file
+    // for nothing (a write waits for the disk, and on a shared folder for the network).
+    if (lorriesCopyCurrent())
+        return;
     // Drop and copy in one transaction: other stations see the old copy until the new one is
     // complete, and a failed copy leaves the old one in place.
     db::Transaction tx(gDB);

@@ -571,6 +571,41 @@ TEST_F(StartupTest, FailedLorryCopyKeepsTheOldCopy)
     EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Lorries2"), before);
 }
 
+TEST_F(StartupTest, LorryCopyIsMadeAgainOnlyWhenLorriesDiffers)
+{
+    gDB = db::Database::Open(prog + "cv.mdb");
+    auto bytes = [this] {
+        QFile f(prog + "cv.mdb");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto same = [this] {
+        return count(*gDB, "SELECT Count(*) FROM Lorries") == count(*gDB, "SELECT Count(*) FROM Lorries2") &&
+               count(*gDB, "SELECT Count(*) FROM Lorries AS a INNER JOIN Lorries2 AS b ON a.LorriesNo = b.LorriesNo "
+                           "WHERE a.Reg & '|' & a.[In] & '|' & a.[Name] & '|' & a.OffRoad & '|' & a.CompLink = "
+                           "b.Reg & '|' & b.[In] & '|' & b.[Name] & '|' & b.OffRoad & '|' & b.CompLink") ==
+                   count(*gDB, "SELECT Count(*) FROM Lorries");
+    };
+    shell::RebuildLorries2();
+    ASSERT_TRUE(same());
+
+    // Unchanged: the company file is not written.
+    const QByteArray before = bytes();
+    shell::RebuildLorries2();
+    EXPECT_EQ(bytes(), before);
+
+    const char* changes[] = {
+        "UPDATE Lorries SET OffRoad = Not OffRoad WHERE LorriesNo = 1",
+        "INSERT INTO Lorries (LorriesNo, Reg) VALUES (20, 'NEW 2')",
+        "DELETE FROM Lorries WHERE LorriesNo = 20",
+        "UPDATE Lorries SET [Name] = Null",
+    };
+    for (const char* change : changes) {
+        gDB->Execute(change);
+        shell::RebuildLorries2();
+        EXPECT_TRUE(same()) << change;
+    }
+}
+
 // ---- comp_update.sql --------------------------------------------------------------------------
 
 class CompUpdateTest : public StartupTest {
