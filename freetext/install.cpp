@@ -1,5 +1,6 @@
 #include "freetext/install.h"
 
+#include "freetext/frmBEdit.h"
 #include "freetext/frmBFreeTxt.h"
 #include "freetext/frmQuikUpd.h"
 
@@ -11,6 +12,8 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuModules_FreeText"), [] { ShowFreeTextForm(); });
     // The menu closes the active child first; the item is created hidden and disabled.
     reg.AddCommand(QStringLiteral("mnuModulesQuickUpdate"), [] { ShowQuickUpdate(); });
+    // The menu leaves the active child open; the toolbar's Batch button closes it first.
+    reg.AddCommand(QStringLiteral("mnuModules_Batch"), [] { ShowBatchEdit(); });
 }
 
 } // namespace freetext

@@ -1,0 +1,114 @@
+#include "freetext/batchedit.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "ui/modal.h"
+#include "vb/vb.h"
+
+#include <QHash>
+
+using namespace core;
+
+namespace freetext {
+
+namespace {
+
+// The date an order is due for delivery, and the date it was collected: an empty one (or Null)
+// falls back to the order date.
+const QString kDeliveryDate = QStringLiteral("CDate(IIf(So.DDate = '' Or So.DDate Is Null, So.[Date], So.DDate))");
+const QString kCollectionDate = QStringLiteral("CDate(IIf(So.[CDate] = '' Or So.[CDate] Is Null, So.[Date], So.[CDate]))");
+
+const QString kDeliveries = QStringLiteral("(So.Status <= 15 AND ") + kDeliveryDate + QStringLiteral(" Between ? And ?)");
+const QString kCollections = QStringLiteral("(So.Status = 25 AND ") + kCollectionDate + QStringLiteral(" Between ? And ?)");
+
+// A number's name looked up once per load.
+class NameCache {
+public:
+    explicit NameCache(QString (*lookUp)(int32_t)) : m_lookUp(lookUp) {}
+    QString operator()(int32_t n)
+    {
+        auto it = m_names.constFind(n);
+        if (it == m_names.constEnd())
+            it = m_names.insert(n, m_lookUp(n));
+        return *it;
+    }
+
+private:
+    QString (*m_lookUp)(int32_t);
+    QHash<int32_t, QString> m_names;
+};
+
+QString TypeShortName(int32_t typesNo) { return refdata::GetTypeDesc(typesNo); }
+
+} // namespace
+
+QString BatchAddress(const QString& dAdr, const QString& dPc)
+{
+    const int cut = dAdr.indexOf(QLatin1String(", "));
+    return (cut < 0 ? dAdr : dAdr.left(cut)) + QStringLiteral(", ") + dPc;
+}
+
+std::vector<BatchRow> LoadBatchRows(BatchSelection selection, const QDate& from, const QDate& to)
+{
+    const vb::Variant first = vb::Variant::fromDate(vb::DateToSerial(from));
+    const vb::Variant last = vb::Variant::fromDate(vb::DateToSerial(to));
+    QString where;
+    std::vector<vb::Variant> params{first, last};
+    switch (selection) {
+    case BatchSelection::Deliveries:
+        where = kDeliveries;
+        break;
+    case BatchSelection::Collections:
+        where = kCollections;
+        break;
+    case BatchSelection::Both:
+        where = kDeliveries + QStringLiteral(" OR ") + kCollections;
+        params = {first, last, first, last};
+        break;
+    }
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, "
+                                                "So.DLorry, So.CLorry FROM So WHERE ")
+                                     + where + QStringLiteral(" ORDER BY So.SoNo"),
+                                 params);
+    db::Fields& f = rs->Fields();
+    enum { SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry };
+    NameCache skip(&TypeShortName);
+    NameCache lorry(&refdata::GetLorryReg);
+    std::vector<BatchRow> rows;
+    rows.reserve(size_t(rs->RecordCount()));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        BatchRow r;
+        r.soNo = int32_t(f[SoNo].toLong());
+        r.cells[bcTicket] = QString::number(r.soNo);
+        r.cells[bcAddress] = BatchAddress(f[DAdr].toString(), f[DPc].toString());
+        r.cells[bcTel] = f[DTel].toString();
+        r.cells[bcSkip] = skip(int32_t(f[TypesNo].toLong()));
+        r.cells[bcPrice] = f[SkipPr].toString();
+        r.cells[bcOnRoad] = f[OnRoad].toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+        r.cells[bcDelLorry] = lorry(int32_t(f[DLorry].toLong()));
+        r.cells[bcColLorry] = lorry(int32_t(f[CLorry].toLong()));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+QString NotADateMessage(const QString& boxName, const QString& text)
+{
+    return QStringLiteral("The %1 date \"%2\" is not a date. Enter it as dd/mm/yyyy.").arg(boxName, text.trimmed());
+}
+
+std::optional<QDate> ReadBatchDate(const QString& text, const QString& boxName)
+{
+    if (text.trimmed().isEmpty())
+        return QDate();
+    const auto serial = vb::ParseDate(text);
+    // A time alone reads as a fraction of day 0: no date either.
+    if (!serial || (*serial >= 0 && *serial < 1)) {
+        ui::MsgBox(NotADateMessage(boxName, text), ui::vbExclamation);
+        return std::nullopt;
+    }
+    return vb::SerialToDate(*serial);
+}
+
+} // namespace freetext

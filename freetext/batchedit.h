@@ -1,0 +1,44 @@
+// Batch edit's rows without widgets: the orders due for delivery, collected, or both, in a date
+// range, each as the eight cells the grid shows, and the reading of its two date boxes.
+//
+// The range is compared with each order's delivery or collection date, the order date standing
+// in for an empty one:
+//   Deliveries   status 15 or below (Ordered, Delivery Assigned, Delivered), by delivery date;
+//   Collections  status 25 (Collected), by collection date;
+//   Both         every order of either kind together.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace freetext {
+
+enum class BatchSelection { Deliveries, Collections, Both };
+
+// The grid's columns, left to right.
+enum BatchColumn { bcTicket, bcAddress, bcTel, bcSkip, bcPrice, bcOnRoad, bcDelLorry, bcColLorry, kBatchColumns };
+
+struct BatchRow {
+    int32_t soNo = 0;
+    std::array<QString, kBatchColumns> cells;
+};
+
+// The orders of the selection whose date lies from..to (both days included), in ticket order.
+std::vector<BatchRow> LoadBatchRows(BatchSelection selection, const QDate& from, const QDate& to);
+
+// The "Address" cell: the delivery address up to its first ", " (all of it when there is none),
+// then ", " and the postcode.
+QString BatchAddress(const QString& dAdr, const QString& dPc);
+
+// A date box's text read day first. Empty text gives an invalid date and no message; text that is
+// no date gives nullopt after a message naming the box ("start" or "end").
+std::optional<QDate> ReadBatchDate(const QString& text, const QString& boxName);
+
+// The message a box holding no date gives.
+QString NotADateMessage(const QString& boxName, const QString& text);
+
+} // namespace freetext

@@ -1,0 +1,290 @@
+#include "freetext/frmBEdit.h"
+
+#include "core/dialogs.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "printing/dispatch.h"
+#include "shell/frmMain.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace core;
+
+namespace freetext {
+
+namespace {
+
+QPointer<frmBEdit> s_form;
+
+struct GridColumn {
+    const char* header;
+    int twips;
+    Qt::Alignment align;
+};
+const GridColumn kColumns[kBatchColumns] = {
+    {"Ticket", 1000, Qt::AlignHCenter},
+    {"Address", 3000, Qt::AlignLeft},
+    {"Tel", 1500, Qt::AlignLeft},
+    {"Skip", 1000, Qt::AlignHCenter},
+    {"Price", 1000, Qt::AlignRight},
+    {"On Road?", 1000, Qt::AlignHCenter},
+    {"Del. Lorry", 1000, Qt::AlignHCenter},
+    {"Col. Lorry", 1000, Qt::AlignHCenter},
+};
+
+} // namespace
+
+frmBEdit::frmBEdit()
+{
+    setObjectName(QStringLiteral("frmBEdit"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(QStringLiteral("Batch Edit")));
+
+    txtStartDt = MakeTextBox(this, QStringLiteral("txtStartDt"), 0, QStringLiteral(" Start Date (dd/mm/yyyy) "));
+    txtEndDt = MakeTextBox(this, QStringLiteral("txtEndDt"), 0, QStringLiteral(" End Date (dd/mm/yyyy) "));
+    cmdStartDt = MakeButton(this, QStringLiteral("cmdStartDt"), QStringLiteral("..."));
+    cmdEndDt = MakeButton(this, QStringLiteral("cmdEndDt"), QStringLiteral("..."));
+    cmdRun = MakeButton(this, QStringLiteral("cmdRun"), QStringLiteral(">"));
+    for (QPushButton* b : {cmdStartDt, cmdEndDt, cmdRun})
+        b->setFixedWidth(ui::TwipsToPixels(400));
+    optDel = new QRadioButton(QStringLiteral("Deliveries"), this);
+    optDel->setObjectName(QStringLiteral("optDel"));
+    optCol = new QRadioButton(QStringLiteral("Collections"), this);
+    optCol->setObjectName(QStringLiteral("optCol"));
+    optBoth = new QRadioButton(QStringLiteral("Both"), this);
+    optBoth->setObjectName(QStringLiteral("optBoth"));
+    optDel->setChecked(true);
+
+    grid = new QTableWidget(this);
+    grid->setObjectName(QStringLiteral("grid"));
+    lblReadOnly = MakeLabel(this, QStringLiteral("Read only: orders are changed on the order forms."), QStringLiteral("lblReadOnly"));
+    lblRecs = MakeLabel(this, QString(), QStringLiteral("lblRecs"));
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setTextVisible(false);
+    pb->setRange(0, 1);
+    pb->setValue(0);
+    cmdPrnCol = MakeButton(this, QStringLiteral("cmdPrnCol"), QStringLiteral("Print Collection"),
+                           QStringLiteral(" Print the collection notes of the selected orders "));
+    cmdPrnDel = MakeButton(this, QStringLiteral("cmdPrnDel"), QStringLiteral("Print Delivery"),
+                           QStringLiteral(" Print the delivery notes of the selected orders "));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
+    SetupBatchGrid();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(MakeLabel(this, QStringLiteral("Start Date:")));
+    top->addWidget(txtStartDt);
+    top->addWidget(cmdStartDt);
+    top->addSpacing(ui::TwipsToPixels(200));
+    top->addWidget(MakeLabel(this, QStringLiteral("End Date:")));
+    top->addWidget(txtEndDt);
+    top->addWidget(cmdEndDt);
+    top->addWidget(cmdRun);
+    top->addStretch();
+    top->addWidget(optDel);
+    top->addWidget(optCol);
+    top->addWidget(optBoth);
+    auto* prints = new QVBoxLayout;
+    auto* printButtons = new QHBoxLayout;
+    printButtons->addWidget(cmdPrnCol);
+    printButtons->addWidget(cmdPrnDel);
+    prints->addLayout(printButtons);
+    prints->addWidget(lblRecs);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(prints);
+    bottom->addStretch();
+    bottom->addWidget(pb, 0, Qt::AlignTop);
+    bottom->addWidget(cmdClose, 0, Qt::AlignTop);
+    auto* content = new QVBoxLayout;
+    content->addLayout(top);
+    content->addWidget(grid);
+    content->addWidget(lblReadOnly);
+    content->addLayout(bottom);
+    // Resizing the window leaves the controls where they are: the room grows below and right.
+    auto* outer = new QGridLayout(this);
+    outer->addLayout(content, 0, 0);
+    outer->setRowStretch(1, 1);
+    outer->setColumnStretch(1, 1);
+
+    connect(cmdRun, &QPushButton::clicked, this, [this] { LoadBatchGrid(); });
+    for (QRadioButton* o : {optDel, optCol, optBoth})
+        connect(o, &QRadioButton::clicked, this, [this] { LoadBatchGrid(); });
+    connect(cmdStartDt, &QPushButton::clicked, this, [this] { pickDate(txtStartDt); });
+    connect(cmdEndDt, &QPushButton::clicked, this, [this] { pickDate(txtEndDt); });
+    connect(cmdPrnCol, &QPushButton::clicked, this, [this] { printSelected(QStringLiteral("C")); });
+    connect(cmdPrnDel, &QPushButton::clicked, this, [this] { printSelected(QStringLiteral("D")); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+    selectionChanged();
+}
+
+void frmBEdit::SetupBatchGrid()
+{
+    grid->setColumnCount(kBatchColumns);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setWordWrap(false);
+    int width = 0;
+    for (int c = 0; c < kBatchColumns; ++c) {
+        auto* head = new QTableWidgetItem(QString::fromLatin1(kColumns[c].header));
+        head->setTextAlignment(kColumns[c].align | Qt::AlignVCenter);
+        grid->setHorizontalHeaderItem(c, head);
+        grid->setColumnWidth(c, ui::TwipsToPixels(kColumns[c].twips));
+        width += grid->columnWidth(c);
+    }
+    grid->setMinimumSize(width + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth(),
+                         ui::TwipsToPixels(5000));
+}
+
+BatchSelection frmBEdit::Selection() const
+{
+    if (optCol->isChecked())
+        return BatchSelection::Collections;
+    if (optBoth->isChecked())
+        return BatchSelection::Both;
+    return BatchSelection::Deliveries;
+}
+
+void frmBEdit::LoadBatchGrid()
+{
+    if (txtStartDt->text().trimmed().isEmpty() || txtEndDt->text().trimmed().isEmpty())
+        return;
+    const auto from = ReadBatchDate(txtStartDt->text(), QStringLiteral("start"));
+    if (!from) {
+        txtStartDt->setFocus();
+        return;
+    }
+    const auto to = ReadBatchDate(txtEndDt->text(), QStringLiteral("end"));
+    if (!to) {
+        txtEndDt->setFocus();
+        return;
+    }
+    const uint64_t load = ++m_load;
+    std::vector<BatchRow> rows;
+    {
+        ui::WaitCursor wait;
+        rows = LoadBatchRows(Selection(), *from, *to);
+    }
+    const int n = int(rows.size());
+    grid->clearContents();
+    grid->setRowCount(0);
+    selectionChanged();
+    lblRecs->setText(QString::number(n));
+    if (n == 0)
+        return;
+
+    enableSelections(false);
+    pb->setRange(0, n);
+    pb->setValue(0);
+    grid->setRowCount(n);
+    QPointer<frmBEdit> alive(this);
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < kBatchColumns; ++c) {
+            auto* item = new QTableWidgetItem(rows[size_t(r)].cells[size_t(c)]);
+            item->setTextAlignment(kColumns[c].align | Qt::AlignVCenter);
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            grid->setItem(r, c, item);
+        }
+        pb->setValue(r + 1);
+        // The window stays live while the rows go in.
+        ui::DoEvents();
+        if (!alive || load != m_load)
+            return;
+    }
+    enableSelections(true);
+    pb->setValue(0);
+}
+
+std::vector<int32_t> frmBEdit::SelectedTickets() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : grid->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<int32_t> tickets;
+    for (int r : rows)
+        if (const QTableWidgetItem* item = grid->item(r, bcTicket))
+            tickets.push_back(int32_t(item->text().toLong()));
+    return tickets;
+}
+
+void frmBEdit::printSelected(const QString& document)
+{
+    const std::vector<int32_t> tickets = SelectedTickets();
+    ui::WaitCursor wait;
+    for (int32_t t : tickets)
+        printing::PrintTicket(t, document);
+}
+
+void frmBEdit::pickDate(QLineEdit* box)
+{
+    // The picker opens on the box's date, or on today when the box holds none.
+    const auto serial = vb::ParseDate(box->text());
+    const QDate start = serial && *serial >= 1 ? vb::SerialToDate(*serial) : QDate::currentDate();
+    box->setText(frmDtLu::GetDate(shell::MainWindow(), start));
+}
+
+void frmBEdit::enableSelections(bool on)
+{
+    for (QRadioButton* o : {optDel, optCol, optBoth})
+        o->setEnabled(on);
+}
+
+void frmBEdit::selectionChanged()
+{
+    const bool any = grid->selectionModel() && grid->selectionModel()->hasSelection();
+    cmdPrnCol->setEnabled(any);
+    cmdPrnDel->setEnabled(any);
+}
+
+void frmBEdit::closeEvent(QCloseEvent* e)
+{
+    ++m_load; // a fill under way stops
+    QWidget::closeEvent(e);
+}
+
+void ShowBatchEdit()
+{
+    // A form closed a moment ago (its deletion still pending) is not reused.
+    auto* shown = s_form ? qobject_cast<QMdiSubWindow*>(s_form->parentWidget()) : nullptr;
+    if (s_form && !(shown ? shown->isHidden() : s_form->isHidden())) {
+        if (shown) {
+            if (QMdiArea* area = shown->mdiArea())
+                area->setActiveSubWindow(shown);
+        } else {
+            s_form->activateWindow();
+        }
+        return;
+    }
+    auto* form = new frmBEdit;
+    s_form = form;
+    if (QMdiArea* area = MainMdiArea()) {
+        QMdiSubWindow* sub = area->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    } else {
+        form->show();
+    }
+}
+
+} // namespace freetext

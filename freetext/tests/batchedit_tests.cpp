@@ -1,0 +1,535 @@
+// Batch Edit on a fresh demonstration company: the orders each selection lists over a small set
+// of orders (and the cells shown), an empty range, date boxes holding no date, the read-only
+// grid, the date pickers, printing the selected rows' notes, a load started while another fills,
+// and the Modules menu item (leaves the active child open) against the toolbar's Batch button
+// (closes it first).
+#include "freetext/batchedit.h"
+#include "freetext/frmBEdit.h"
+#include "freetext/install.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/subsystems.h"
+#include "db/db.h"
+#include "db/transaction.h"
+#include "printing/defaults.h"
+#include "printing/printcfg.h"
+#include "shell/frmMain.h"
+#include "sys/system.h"
+#include "testsupport/company_test.h"
+#include "ui/scripted.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace core;
+using namespace freetext;
+
+namespace {
+
+class BatchEditTest : public testsupport::CompanyTest {
+protected:
+    BatchEditTest() : CompanyTest(true) {}
+
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        gAppTitle = QStringLiteral("Corvane");
+        gStationID = QStringLiteral("STN1");
+    }
+
+    struct Order {
+        int32_t soNo;
+        int status;
+        const char* date;
+        vb::Variant dDate;
+        vb::Variant cDate;
+        const char* dAdr = "";
+        const char* dPc = "";
+        const char* dTel = "";
+        int typesNo = 0;
+        double skipPr = 0;
+        bool onRoad = false;
+        int dLorry = 0;
+        int cLorry = 0;
+    };
+    void add(const std::vector<Order>& orders)
+    {
+        db::Transaction tr(db());
+        for (const Order& o : orders)
+            db().Execute(QStringLiteral("INSERT INTO So (SoNo, Ty, Status, [Date], DDate, [CDate], DAdr, DPc, DTel, TypesNo, SkipPr, "
+                                        "OnRoad, DLorry, CLorry) VALUES (?, 'N', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {vb::Variant(o.soNo), vb::Variant(o.status), vb::Variant(o.date), o.dDate, o.cDate,
+                          vb::Variant(o.dAdr), vb::Variant(o.dPc), vb::Variant(o.dTel), vb::Variant(o.typesNo),
+                          vb::Variant(o.skipPr), vb::Variant(o.onRoad), vb::Variant(o.dLorry), vb::Variant(o.cLorry)});
+        tr.Commit();
+    }
+
+    // The orders of March 2026 and around it. An empty date stands in for a missing one; Null too.
+    void addMarch()
+    {
+        const vb::Variant none = vb::Variant::null();
+        add({
+            {1, 5, "01/02/2026", "05/03/2026", "", "12 High Street, Town", "AB1 2CD", "01632 960111", 3, 205, true, 2, 0},
+            {2, 10, "10/03/2026", "", "", "", "NB1 1AA"}, // no delivery date: the order date decides
+            {3, 15, "01/03/2026", "31/03/2026", "", "The Yard", "NB2 2BB", "", 1, 120, false, 3, 0}, // the last day
+            {4, 15, "01/03/2026", "01/04/2026", ""}, // a day late
+            {5, 20, "01/03/2026", "05/03/2026", "20/03/2026"}, // collection assigned: neither
+            {6, 25, "01/02/2026", "20/02/2026", "15/03/2026", "3 Mill Row, Eastside, Northbridge", "NB3 8RJ", "07700 900555", 6,
+             117.5, true, 4, 3},
+            {7, 25, "01/03/2026", "28/02/2026", ""}, // collected, no collection date: the order date decides
+            {8, 25, "28/02/2026", "05/03/2026", ""}, // ... and here it lies before the range
+            {9, 30, "01/03/2026", "05/03/2026", "15/03/2026"}, // closed
+            {10, 25, "01/03/2026", "05/03/2026", "15/04/2026"}, // collected after the range
+            {11, 5, "01/03/2026", "28/02/2026", "10/03/2026"}, // ordered, due before the range
+            {12, 10, "12/03/2026", none, none}, // Null dates
+        });
+    }
+
+    static std::vector<int32_t> tickets(const std::vector<BatchRow>& rows)
+    {
+        std::vector<int32_t> out;
+        for (const BatchRow& r : rows)
+            out.push_back(r.soNo);
+        return out;
+    }
+    static QString joined(const BatchRow& r)
+    {
+        QStringList cells;
+        for (const QString& c : r.cells)
+            cells << c;
+        return cells.join(QLatin1Char('|'));
+    }
+    static QStringList shown(const frmBEdit& f)
+    {
+        QStringList out;
+        for (int r = 0; r < f.grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < f.grid->columnCount(); ++c)
+                cells << (f.grid->item(r, c) ? f.grid->item(r, c)->text() : QStringLiteral("<none>"));
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    static QStringList shownTickets(const frmBEdit& f)
+    {
+        QStringList out;
+        for (int r = 0; r < f.grid->rowCount(); ++r)
+            out << f.grid->item(r, bcTicket)->text();
+        return out;
+    }
+    static void setRange(frmBEdit& f, const char* from, const char* to)
+    {
+        f.txtStartDt->setText(QString::fromLatin1(from));
+        f.txtEndDt->setText(QString::fromLatin1(to));
+    }
+};
+
+const QDate kFirst(2026, 3, 1), kLast(2026, 3, 31);
+
+TEST_F(BatchEditTest, EachSelectionListsItsOrdersInTicketOrder)
+{
+    addMarch();
+    struct Case {
+        BatchSelection selection;
+        std::vector<int32_t> tickets;
+    };
+    const Case cases[] = {
+        {BatchSelection::Deliveries, {1, 2, 3, 12}},
+        {BatchSelection::Collections, {6, 7}},
+        // Both: the deliveries and the collections together.
+        {BatchSelection::Both, {1, 2, 3, 6, 7, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.selection));
+        EXPECT_EQ(tickets(LoadBatchRows(c.selection, kFirst, kLast)), c.tickets);
+    }
+    // One day: the range includes both ends.
+    EXPECT_EQ(tickets(LoadBatchRows(BatchSelection::Both, QDate(2026, 3, 31), QDate(2026, 3, 31))), std::vector<int32_t>{3});
+    EXPECT_EQ(tickets(LoadBatchRows(BatchSelection::Both, QDate(2026, 3, 1), QDate(2026, 3, 1))), std::vector<int32_t>{7});
+    // A range with no orders, and one the wrong way round.
+    EXPECT_TRUE(LoadBatchRows(BatchSelection::Both, QDate(2027, 1, 1), QDate(2027, 1, 31)).empty());
+    EXPECT_TRUE(LoadBatchRows(BatchSelection::Both, kLast, kFirst).empty());
+
+    // The cells: the address up to its first ", " with the postcode; names for the skip type and
+    // lorries (none for 0); the price as stored; the on-road mark.
+    const auto both = LoadBatchRows(BatchSelection::Both, kFirst, kLast);
+    ASSERT_EQ(both.size(), 6u);
+    EXPECT_EQ(joined(both[0]), "1|12 High Street, AB1 2CD|01632 960111|6yd|205|Yes|WX19 KLM|");
+    EXPECT_EQ(joined(both[1]), "2|, NB1 1AA|||0|No||");
+    EXPECT_EQ(joined(both[2]), "3|The Yard, NB2 2BB||2yd|120|No|YK68 PTR|");
+    EXPECT_EQ(joined(both[3]), "6|3 Mill Row, NB3 8RJ|07700 900555|RoRo 20yd|117.5|Yes|BD21 HXN|YK68 PTR");
+    EXPECT_EQ(joined(both[5]), "12|, |||0|No||");
+}
+
+TEST_F(BatchEditTest, DateBoxesAreReadDayFirstAndNonDatesGiveAMessage)
+{
+    struct Case {
+        const char* text;
+        bool refused;
+        QDate date; // invalid for an empty box
+    };
+    const Case cases[] = {
+        {"", false, QDate()},
+        {"   ", false, QDate()},
+        {"05/03/2026", false, QDate(2026, 3, 5)},
+        {" 5/3/26 ", false, QDate(2026, 3, 5)},
+        {"31/12/2026", false, QDate(2026, 12, 31)},
+        {"29/02/2028", false, QDate(2028, 2, 29)},
+        {"31/02/2026", true, {}},
+        {"29/02/2026", true, {}},
+        {"32/01/2026", true, {}},
+        {"13/13/2026", true, {}},
+        {"00/01/2026", true, {}},
+        {"10:30", true, {}},
+        {"March", true, {}},
+        {"05/03/2026' OR 1=1", true, {}},
+        {"#03/05/2026#", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui::ScriptedModals modals;
+        if (c.refused)
+            modals.expectMsg(NotADateMessage(QStringLiteral("start"), QString::fromLatin1(c.text)));
+        const auto date = ReadBatchDate(QString::fromLatin1(c.text), QStringLiteral("start"));
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        ASSERT_EQ(date.has_value(), !c.refused);
+        if (date) {
+            EXPECT_EQ(*date, c.date);
+        }
+    }
+    EXPECT_EQ(NotADateMessage(QStringLiteral("end"), QStringLiteral(" 31/02/2026 ")),
+              "The end date \"31/02/2026\" is not a date. Enter it as dd/mm/yyyy.");
+}
+
+TEST_F(BatchEditTest, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverEdits)
+{
+    addMarch();
+    frmBEdit f;
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Corvane: Batch Edit");
+    EXPECT_EQ(gHelpTopic, "bedit");
+    EXPECT_EQ(f.txtStartDt->text(), "");
+    EXPECT_EQ(f.txtEndDt->text(), "");
+    EXPECT_TRUE(f.optDel->isChecked());
+    EXPECT_EQ(f.grid->rowCount(), 0);
+    ASSERT_EQ(f.grid->columnCount(), 8);
+    QStringList headers;
+    for (int c = 0; c < 8; ++c)
+        headers << f.grid->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, QStringList({"Ticket", "Address", "Tel", "Skip", "Price", "On Road?", "Del. Lorry", "Col. Lorry"}));
+    EXPECT_TRUE(f.lblReadOnly->isVisible());
+    EXPECT_TRUE(f.lblReadOnly->text().startsWith("Read only"));
+
+    ui::ScriptedModals none;
+    // With a date box empty neither ">" nor a selection loads.
+    f.txtStartDt->setText(QStringLiteral("01/03/2026"));
+    f.cmdRun->click();
+    f.optBoth->click();
+    EXPECT_EQ(f.grid->rowCount(), 0);
+    EXPECT_EQ(f.lblRecs->text(), "");
+
+    // Choosing a selection reloads at once.
+    f.txtEndDt->setText(QStringLiteral("31/03/2026"));
+    struct Step {
+        QAbstractButton* press;
+        QStringList tickets;
+    };
+    const Step steps[] = {
+        {f.cmdRun, {"1", "2", "3", "6", "7", "12"}}, // Both, chosen above
+        {f.optCol, {"6", "7"}},
+        {f.optDel, {"1", "2", "3", "12"}},
+        {f.optBoth, {"1", "2", "3", "6", "7", "12"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.press->objectName().toStdString());
+        s.press->click();
+        EXPECT_EQ(shownTickets(f), s.tickets);
+        EXPECT_EQ(f.lblRecs->text(), QString::number(s.tickets.size()));
+        EXPECT_TRUE(f.optDel->isEnabled() && f.optCol->isEnabled() && f.optBoth->isEnabled());
+        EXPECT_EQ(f.pb->value(), 0);
+    }
+    const QStringList rows = shown(f);
+    EXPECT_EQ(rows[0], "1|12 High Street, AB1 2CD|01632 960111|6yd|205|Yes|WX19 KLM|");
+    EXPECT_EQ(rows[3], "6|3 Mill Row, NB3 8RJ|07700 900555|RoRo 20yd|117.5|Yes|BD21 HXN|YK68 PTR");
+    EXPECT_EQ(f.grid->item(0, bcTicket)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    EXPECT_EQ(f.grid->item(0, bcAddress)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    EXPECT_EQ(f.grid->item(0, bcPrice)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+
+    // Read-only: no cell takes an editor, by double click or otherwise.
+    EXPECT_EQ(f.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    f.grid->setCurrentCell(1, bcTel);
+    const QRect cell = f.grid->visualItemRect(f.grid->item(1, bcTel));
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(cell.center()), f.grid->viewport()->mapToGlobal(QPointF(cell.center())),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.grid->viewport(), &dbl);
+    f.grid->editItem(f.grid->item(1, bcTel));
+    QApplication::processEvents();
+    EXPECT_TRUE(f.grid->findChildren<QLineEdit*>().isEmpty());
+    EXPECT_FALSE(f.grid->item(1, bcTel)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(shown(f), rows);
+
+    // A range with no orders empties the grid and the count.
+    setRange(f, "01/01/2027", "31/01/2027");
+    f.cmdRun->click();
+    EXPECT_EQ(f.grid->rowCount(), 0);
+    EXPECT_EQ(f.lblRecs->text(), "0");
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+
+    // A box holding no date: a message, the box gets the focus, and the grid stays as it was.
+    setRange(f, "01/03/2026", "31/03/2026");
+    f.cmdRun->click();
+    ASSERT_EQ(f.grid->rowCount(), 6);
+    struct Bad {
+        const char* from;
+        const char* to;
+        const char* message;
+        QLineEdit* box;
+    };
+    for (const Bad& b : {Bad{"31/02/2026", "31/03/2026", "The start date \"31/02/2026\" is not a date.", f.txtStartDt},
+                         Bad{"01/03/2026", "3l/03/2026", "The end date \"3l/03/2026\" is not a date.", f.txtEndDt}}) {
+        SCOPED_TRACE(b.message);
+        setRange(f, b.from, b.to);
+        for (QAbstractButton* press : {static_cast<QAbstractButton*>(f.cmdRun), static_cast<QAbstractButton*>(f.optCol)}) {
+            ui::ScriptedModals modals;
+            modals.expectMsg(QString::fromLatin1(b.message));
+            press->click();
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_EQ(shownTickets(f).size(), 6);
+            EXPECT_EQ(QApplication::focusWidget(), b.box);
+        }
+    }
+}
+
+TEST_F(BatchEditTest, DatePickersFillTheBoxAndCancellingEmptiesIt)
+{
+    addMarch();
+    frmBEdit f;
+    f.show();
+    QDate opened;
+    auto pick = [&opened](const QDate& day) {
+        return [&opened, day](QDialog* d) {
+            auto* cal = d->findChild<QCalendarWidget*>(QStringLiteral("mvw"));
+            opened = cal->selectedDate();
+            if (!day.isValid())
+                return 0;
+            emit cal->clicked(day);
+            return 1;
+        };
+    };
+    ui::ScriptedModals modals;
+    // An empty box, and one holding no date, open on today.
+    modals.expectForm(QStringLiteral("frmDtLu"), pick(QDate(2026, 3, 1)));
+    f.cmdStartDt->click();
+    EXPECT_EQ(opened, QDate::currentDate());
+    EXPECT_EQ(f.txtStartDt->text(), "01/03/2026");
+    f.txtEndDt->setText(QStringLiteral("30/02/2026"));
+    modals.expectForm(QStringLiteral("frmDtLu"), pick(QDate(2026, 3, 31)));
+    f.cmdEndDt->click();
+    EXPECT_EQ(opened, QDate::currentDate());
+    EXPECT_EQ(f.txtEndDt->text(), "31/03/2026");
+    f.cmdRun->click();
+    EXPECT_EQ(f.grid->rowCount(), 4);
+    // A box's date is where the picker opens; cancelling empties the box, and ">" then does nothing.
+    modals.expectForm(QStringLiteral("frmDtLu"), pick(QDate()));
+    f.cmdEndDt->click();
+    EXPECT_EQ(opened, QDate(2026, 3, 31));
+    EXPECT_EQ(f.txtEndDt->text(), "");
+    f.optCol->click();
+    EXPECT_EQ(f.grid->rowCount(), 4);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+}
+
+TEST_F(BatchEditTest, PrintButtonsPrintTheNotesOfTheSelectedRows)
+{
+    addMarch();
+    // The notes go to the station's note-printing program; each start records the note's kind
+    // and the ticket in the station's note table at that moment.
+    gDBFile = co->cvPath();
+    gMiscDBFile = co->miscPath();
+    printing::DeliverCompany(co->folder(), gAppPath, true);
+    const QString program = co->folder() + QStringLiteral("notes.sh");
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 0\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QStringList record(printing::kNoteRecordFields - 1);
+    record[printing::kCfgProgram] = program;
+    for (const char* key : {"PrnDelCfg3", "PrnColCfg3"})
+        SetOpt(gStationID, QString::fromLatin1(key), printing::JoinRecord(record));
+    SetOpt(gStationID, QString::fromLatin1(printing::kPrintMode), QStringLiteral("S"));
+    QStringList printed;
+    const auto previous = sys::SetLaunchHook([&](const sys::Launch& l) {
+        const QString kind = l.arguments.join(QLatin1Char(' ')).section(QLatin1Char(';'), 2, 2);
+        auto misc = db::Database::Open(co->miscPath());
+        const QString table = (kind == QLatin1String("D") ? QStringLiteral("dn_") : QStringLiteral("cn_")) + gStationID;
+        printed << kind + misc->Value(QStringLiteral("SELECT Ticket FROM ") + table).toString();
+        misc->Close();
+        return true;
+    });
+
+    frmBEdit f;
+    f.show();
+    EXPECT_FALSE(f.cmdPrnDel->isEnabled());
+    EXPECT_FALSE(f.cmdPrnCol->isEnabled());
+    setRange(f, "01/03/2026", "31/03/2026");
+    f.optBoth->click();
+    ASSERT_EQ(f.grid->rowCount(), 6);
+    f.grid->selectRow(3);
+    f.grid->selectionModel()->select(f.grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(f.SelectedTickets(), (std::vector<int32_t>{1, 6}));
+    ASSERT_TRUE(f.cmdPrnDel->isEnabled());
+    ui::ScriptedModals none;
+    f.cmdPrnDel->click();
+    f.cmdPrnCol->click();
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(printed, QStringList({"D1", "D6", "C1", "C6"}));
+    // A new load leaves nothing selected.
+    f.optCol->click();
+    EXPECT_FALSE(f.cmdPrnDel->isEnabled());
+    sys::SetLaunchHook(previous);
+}
+
+TEST_F(BatchEditTest, ALoadStartedWhileAnotherFillsReplacesItAndClosingStopsIt)
+{
+    // 400 deliveries in March, one a day in April.
+    std::vector<Order> orders;
+    for (int t = 1; t <= 400; ++t)
+        orders.push_back({t, 15, "01/03/2026", vb::Variant(QStringLiteral("%1/03/2026").arg(1 + t % 31, 2, 10, QLatin1Char('0'))), ""});
+    for (int t = 401; t <= 430; ++t)
+        orders.push_back({t, 15, "01/03/2026", vb::Variant(QStringLiteral("%1/04/2026").arg(t - 400, 2, 10, QLatin1Char('0'))), ""});
+    add(orders);
+
+    frmBEdit f;
+    f.show();
+    setRange(f, "01/03/2026", "31/03/2026");
+    // While the March rows go in, the window stays live: the selections are off, the progress
+    // bar moves, and a load of April started then takes over the grid.
+    int seenProgress = -1;
+    bool selectionsOff = false;
+    QTimer::singleShot(0, &f, [&] {
+        seenProgress = f.pb->value();
+        selectionsOff = !f.optBoth->isEnabled();
+        setRange(f, "01/04/2026", "30/04/2026");
+        f.cmdRun->click();
+    });
+    f.cmdRun->click();
+    EXPECT_GT(seenProgress, 0);
+    EXPECT_TRUE(selectionsOff);
+    QStringList april;
+    for (int t = 401; t <= 430; ++t)
+        april << QString::number(t);
+    EXPECT_EQ(shownTickets(f), april);
+    EXPECT_EQ(f.lblRecs->text(), "30");
+    EXPECT_TRUE(f.optBoth->isEnabled());
+    EXPECT_EQ(f.pb->value(), 0);
+
+    // Closing the window while it fills ends the fill.
+    auto* closing = new frmBEdit;
+    QPointer<frmBEdit> alive(closing);
+    closing->show();
+    setRange(*closing, "01/03/2026", "31/03/2026");
+    int rowsWhenClosed = -1;
+    QTimer::singleShot(0, closing, [&] {
+        rowsWhenClosed = closing->grid->rowCount();
+        closing->close();
+    });
+    closing->cmdRun->click();
+    EXPECT_EQ(rowsWhenClosed, 400);
+    if (alive) {
+        EXPECT_FALSE(alive->isVisible());
+        EXPECT_FALSE(alive->optDel->isEnabled()); // stopped before the end
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(BatchEditTest, MenuLeavesTheActiveChildOpenAndTheToolbarClosesItFirst)
+{
+    addMarch();
+    freetext::Install(core::Subsystems());
+    auto w = std::make_unique<shell::frmMain>();
+    shell::SetMainWindow(w.get());
+    w->RefreshCommandStates();
+    w->show();
+    QAction* item = w->menuControl(QStringLiteral("mnuModules_Batch"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Batch Data Entry");
+    EXPECT_TRUE(item->isEnabled());
+    ASSERT_NE(w->toolbarButton(QStringLiteral("Batch")), nullptr);
+    EXPECT_TRUE(w->toolbarButton(QStringLiteral("Batch"))->isEnabled());
+
+    auto openChild = [&] {
+        auto* child = new QWidget;
+        child->setObjectName(QStringLiteral("frmChild"));
+        QPointer<QMdiSubWindow> sub = w->mdiArea()->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        w->mdiArea()->setActiveSubWindow(sub);
+        return sub;
+    };
+    auto forms = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<frmBEdit*> out;
+        for (QMdiSubWindow* sub : w->mdiArea()->subWindowList())
+            if (auto* f = qobject_cast<frmBEdit*>(sub->widget()); f && !sub->isHidden())
+                out << f;
+        return out;
+    };
+
+    // The menu shows the form beside the open child.
+    QPointer<QMdiSubWindow> child = openChild();
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(forms().size(), 1);
+    EXPECT_TRUE(child && !child->isHidden());
+    EXPECT_EQ(gHelpTopic, "bedit");
+    frmBEdit* first = forms().front();
+    setRange(*first, "01/03/2026", "31/03/2026");
+    first->cmdRun->click();
+    EXPECT_EQ(first->grid->rowCount(), 4);
+    // A second time it brings the same form forward, its rows kept.
+    w->mdiArea()->setActiveSubWindow(child);
+    item->trigger();
+    ASSERT_EQ(forms().size(), 1);
+    EXPECT_EQ(forms().front(), first);
+    EXPECT_EQ(first->grid->rowCount(), 4);
+    EXPECT_TRUE(child && !child->isHidden());
+
+    // The toolbar button closes the active child first: the other window ...
+    w->mdiArea()->setActiveSubWindow(child);
+    w->tbrMain_ButtonClick(QStringLiteral("Batch"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!child || child->isHidden());
+    ASSERT_EQ(forms().size(), 1);
+    EXPECT_EQ(forms().front()->grid->rowCount(), 4);
+    // ... or the form itself, which then opens afresh.
+    w->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms().front()->parentWidget()));
+    w->tbrMain_ButtonClick(QStringLiteral("Batch"));
+    ASSERT_EQ(forms().size(), 1);
+    EXPECT_EQ(forms().front()->grid->rowCount(), 0);
+    EXPECT_EQ(forms().front()->txtStartDt->text(), "");
+    EXPECT_EQ(gHelpTopic, "bedit");
+
+    for (QMdiSubWindow* sub : w->mdiArea()->subWindowList())
+        sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell::SetMainWindow(nullptr);
+}
+
+} // namespace
