@@ -67,12 +67,13 @@ asan: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench corvane_bench_invoicing corvane_bench_despatch corvane_bench_reports corvane_bench_batchedit
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench corvane_bench_invoicing corvane_bench_despatch corvane_bench_reports corvane_bench_batchedit corvane_bench_tickets
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_invoicing
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_despatch
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_reports
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_batchedit
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_tickets
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/platform/reportbench
 
 clean:

@@ -3,6 +3,7 @@
 #include "freetext/frmBEdit.h"
 #include "freetext/frmBFreeTxt.h"
 #include "freetext/frmQuikUpd.h"
+#include "freetext/frmTBrowse.h"
 
 namespace freetext {
 
@@ -14,6 +15,8 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuModulesQuickUpdate"), [] { ShowQuickUpdate(); });
     // The menu leaves the active child open; the toolbar's Batch button closes it first.
     reg.AddCommand(QStringLiteral("mnuModules_Batch"), [] { ShowBatchEdit(); });
+    // The menu closes the active child first; the toolbar's Tickets button runs the same command.
+    reg.AddCommand(QStringLiteral("mnuModules_Tickets"), [] { ShowTicketBrowser(); });
 }
 
 } // namespace freetext

@@ -1,0 +1,196 @@
+// corvane_bench_tickets: the ticket browser on a large company (100,000 orders). The listing of a
+// month by collection, delivery and order date through the program's own routine against the same
+// query run through SQLite's C API (the same rows read, the same title case applied): within 3x
+// and under 0.3 s. Then the browser window itself: a month listed, and every order listed, with the
+// longest time the window went without handling its events while the list filled (under 0.3 s).
+//
+//   corvane_bench_tickets [--company DIR] [--reps N]
+#include "bench/benchkit.h"
+#include "bench/generator.h"
+
+#include "core/globals.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "freetext/frmTBrowse.h"
+#include "freetext/tickets.h"
+#include "schema/schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+using namespace benchkit;
+using freetext::TicketDates;
+
+// A stored "dd/MM/yyyy" text as "yyyyMMdd", so that raw SQL compares it as a date.
+QString SortableDate(const char* column)
+{
+    return QStringLiteral("(substr(%1, 7, 4) || substr(%1, 4, 2) || substr(%1, 1, 2))").arg(QLatin1String(column));
+}
+
+QString RawCondition(TicketDates dates)
+{
+    const QString order = SortableDate("\"Date\"") + QStringLiteral(" BETWEEN ?3 AND ?4");
+    if (dates == TicketDates::Ticket)
+        return order;
+    const char* column = dates == TicketDates::Collection ? "\"CDate\"" : "DDate";
+    return QStringLiteral("(%1 BETWEEN ?1 AND ?2) OR ((%2 IS NULL OR %2 = '') AND %3)")
+        .arg(SortableDate(column), QLatin1String(column), order);
+}
+
+// The same listing through the C API: the orders of the range in ticket order, their four
+// columns read and the names title-cased as the list shows them.
+long RawListing(sqlite3* h, TicketDates dates, const QDate& from, const QDate& to)
+{
+    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, \"Date\", BContact, BName FROM So WHERE %1 ORDER BY SoNo")
+                                      .arg(RawCondition(dates)));
+    const QByteArray f = from.toString(QStringLiteral("yyyyMMdd")).toUtf8(), t = to.toString(QStringLiteral("yyyyMMdd")).toUtf8();
+    for (int i : {1, 3})
+        sqlite3_bind_text(st, i, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+    for (int i : {2, 4})
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    long n = 0;
+    QString sink;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sink = QString::number(sqlite3_column_int(st, 0));
+        sink = Text(st, 1);
+        for (int c : {2, 3}) {
+            const QString s = Text(st, c);
+            sink = s.isEmpty() ? QStringLiteral("-") : core::ProperCase(s);
+        }
+        ++n;
+    }
+    sqlite3_finalize(st);
+    return n;
+}
+
+// How long a click on the window's button takes, and the longest stretch in it during which the
+// window handled no events (a timer asks every 5 ms).
+struct Responsiveness {
+    double total = 0;
+    double longestFreeze = 0;
+};
+
+Responsiveness TimeClick(QPushButton* button)
+{
+    QElapsedTimer clock;
+    double last = 0, longest = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e9;
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    probe.start();
+    clock.start();
+    button->click();
+    const double end = clock.nsecsElapsed() / 1e9;
+    probe.stop();
+    return {end, std::max(longest, end - last)};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gProgram = "corvane_bench_tickets";
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-tickets-company"));
+    int reps = 5;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--company"))
+            folder = args[i + 1];
+        else if (args[i] == QLatin1String("--reps"))
+            reps = std::max(1, args[i + 1].toInt());
+        else
+            Die(QStringLiteral("unknown argument %1").arg(args[i]));
+    }
+    folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString cv = QDir(folder).filePath(schema::CvFileName);
+    if (!QFileInfo::exists(cv)) {
+        QDir(folder).removeRecursively();
+        try {
+            bench::MakeLargeCompany(folder);
+        } catch (const db::DbError& e) {
+            Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
+        }
+    }
+    core::gDB = db::Database::Open(cv);
+    core::gStationID = QStringLiteral("BENCH");
+    db::Database& d = *core::gDB;
+
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(cv.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        Die(QStringLiteral("cannot open %1").arg(cv));
+
+    const QDate to(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1);
+    const QDate from = to.addMonths(-1), last = to.addDays(-1);
+    const long orders = long(d.Value(QStringLiteral("SELECT Count(*) FROM So")).toLong());
+    std::printf("Ticket browser: %ld orders; the month %s to %s\n", orders, qPrintable(from.toString(QStringLiteral("dd/MM/yyyy"))),
+                qPrintable(last.toString(QStringLiteral("dd/MM/yyyy"))));
+    std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s\n", "work", "layer min", "layer med", "raw min", "raw med", "min", "med",
+                "target", "limit");
+
+    const std::pair<TicketDates, const char*> kinds[] = {
+        {TicketDates::Collection, "collection"}, {TicketDates::Delivery, "delivery"}, {TicketDates::Ticket, "order"}};
+    for (const auto& [dates, name] : kinds) {
+        freetext::TicketFilter f;
+        f.from = from;
+        f.to = last;
+        f.dates = dates;
+        long rows = 0, rawRows = 0;
+        // One untimed run of each side first, so neither pays for a cold cache in the figures.
+        freetext::ReadAll(*freetext::TicketListing::Filtered(f));
+        RawListing(raw, dates, from, last);
+        const auto layer = Measure(reps, [&] { rows = long(freetext::ReadAll(*freetext::TicketListing::Filtered(f)).size()); });
+        const auto rawTimes = Measure(reps, [&] { rawRows = RawListing(raw, dates, from, last); });
+        Row(QStringLiteral("a month by %1 date (%2 rows)").arg(QLatin1String(name)).arg(rows), layer, rawTimes, 3, 0.3);
+        if (rows != rawRows)
+            Die(QStringLiteral("different listings by %1 date: %2 rows, raw %3").arg(QLatin1String(name)).arg(rows).arg(rawRows));
+    }
+
+    // The window as the user has it.
+    freetext::frmTBrowse form;
+    form.show();
+    form.optCol->setChecked(true);
+    form.txtFrom->setText(from.toString(QStringLiteral("dd/MM/yyyy")));
+    form.txtTo->setText(last.toString(QStringLiteral("dd/MM/yyyy")));
+    for (QPushButton* button : {form.cmdRefresh, form.cmdShowAll}) {
+        const bool all = button == form.cmdShowAll;
+        std::vector<double> totals, freezes;
+        TimeClick(button);
+        for (int i = 0; i < reps; ++i) {
+            const Responsiveness r = TimeClick(button);
+            totals.push_back(r.total);
+            freezes.push_back(r.longestFreeze);
+        }
+        const long listed = form.lvw->topLevelItemCount();
+        if (all && listed != orders)
+            Die(QStringLiteral("Show All listed %1 of %2 orders").arg(listed).arg(orders));
+        const bool ok = Median(freezes) <= 0.3 && (all || Median(totals) <= 0.3);
+        gFailures += ok ? 0 : 1;
+        std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s  %s\n",
+                    qPrintable(QStringLiteral("window: %1 (%2 rows), total").arg(all ? QStringLiteral("Show All") : QStringLiteral("a month")).arg(listed)),
+                    qPrintable(Ms(Min(totals))), qPrintable(Ms(Median(totals))), "-", "-", "-", "-", "-",
+                    all ? "-" : "300 ms", ok ? "PASS" : "FAIL");
+        std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s\n", "  longest time without handling events",
+                    qPrintable(Ms(Min(freezes))), qPrintable(Ms(Median(freezes))), "-", "-", "-", "-", "-", "300 ms");
+    }
+
+    sqlite3_close(raw);
+    core::gDB->Close();
+    core::gDB.reset();
+    return gFailures ? 1 : 0;
+}

@@ -1,0 +1,422 @@
+#include "freetext/frmTBrowse.h"
+
+#include "core/dbhelpers.h"
+#include "core/dialogs.h"
+#include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "db/db.h"
+#include "shell/frmMain.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace freetext {
+
+namespace {
+
+enum Column { colTicket, colDate, colContact, colCompany };
+
+const QString kCaption = QStringLiteral("Browse Tickets");
+
+// Rows put into the list between two looks at the window's events: small enough that a batch
+// never holds the window up noticeably, large enough that the list fills quickly.
+constexpr int kBatchRows = 500;
+constexpr int kEventsEveryMs = 40;
+
+QPointer<frmTBrowse> s_openForm;
+
+QLabel* DetailLabel(QWidget* parent, const QString& name)
+{
+    QLabel* l = MakeLabel(parent, QString(), name);
+    // Names and addresses are shown as stored, "&" and "<" included.
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+frmTBrowse::frmTBrowse(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmTBrowse"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    s_openForm = this;
+
+    fraFilter = new QGroupBox(QStringLiteral(" Filter "), this);
+    fraFilter->setObjectName(QStringLiteral("fraFilter"));
+    cboLorry = MakeComboBox(fraFilter, QStringLiteral("cboLorry"), QStringLiteral("Limit list for the specified Lorry"));
+    cboSkip = MakeComboBox(fraFilter, QStringLiteral("cboSkip"), QStringLiteral("Limit list for the specified Skip Type"));
+    chkOnRoad = MakeCheckBox(fraFilter, QStringLiteral("chkOnRoad"), QStringLiteral("On Road"),
+                             QStringLiteral("Show all tickets that are flagged as on the road"));
+    chkSmLorry = MakeCheckBox(fraFilter, QStringLiteral("chkSmLorry"), QStringLiteral("Small Lorry"),
+                              QStringLiteral("Show all tickets that required a Small Lorry for delivery or collection"));
+    chkPaid = MakeCheckBox(fraFilter, QStringLiteral("chkPaid"), QStringLiteral("Paid"),
+                           QStringLiteral("Show all tickets that have been paid"));
+    txtFrom = MakeTextBox(fraFilter, QStringLiteral("txtFrom"), 10);
+    cmdDFrLUp = MakeButton(fraFilter, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
+    txtTo = MakeTextBox(fraFilter, QStringLiteral("txtTo"), 10);
+    cmdDToLUp = MakeButton(fraFilter, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    for (QPushButton* b : {cmdDFrLUp, cmdDToLUp})
+        b->setFixedWidth(ui::TwipsToPixels(330));
+    optCol = new QRadioButton(QStringLiteral("Collection"), fraFilter);
+    optCol->setObjectName(QStringLiteral("optCol"));
+    optCol->setToolTip(QStringLiteral(" use Collection Dates "));
+    optDel = new QRadioButton(QStringLiteral("Delivery"), fraFilter);
+    optDel->setObjectName(QStringLiteral("optDel"));
+    optDel->setToolTip(QStringLiteral(" Use Delivery Dates "));
+    optTkt = new QRadioButton(QStringLiteral("Ticket"), fraFilter);
+    optTkt->setObjectName(QStringLiteral("optTkt"));
+    optTkt->setToolTip(QStringLiteral(" Use Ticket Dates the Tickets were Created "));
+    auto* dateKinds = new QButtonGroup(this);
+    for (QRadioButton* o : {optCol, optDel, optTkt})
+        dateKinds->addButton(o);
+    cmdRefresh = MakeButton(fraFilter, QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh"),
+                            QStringLiteral("Refresh the list of Tickets"));
+    cmdShowAll = MakeButton(fraFilter, QStringLiteral("cmdShowAll"), QStringLiteral("Show &All"),
+                            QStringLiteral("Show all tickets (all above options will be ignored)"));
+
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setRootIsDecorated(false);
+    lvw->setAllColumnsShowFocus(true);
+    lvw->setUniformRowHeights(true);
+    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvw->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Contact"), QStringLiteral("Company")});
+    lvw->setMinimumSize(ui::TwipsToPixels(6500), ui::TwipsToPixels(3500));
+
+    txtRecs = MakeShowBox(this, QStringLiteral("txtRecs"), QStringLiteral(" Number of Records Listed "));
+    txtRecs->setFrame(false);
+    txtRecs->setAlignment(Qt::AlignLeft);
+    {
+        QPalette p = txtRecs->palette();
+        p.setColor(QPalette::Base, palette().color(QPalette::Button));
+        p.setColor(QPalette::Text, Qt::blue);
+        txtRecs->setPalette(p);
+        txtRecs->setAutoFillBackground(true);
+    }
+
+    lblSONO = DetailLabel(this, QStringLiteral("lblSONO"));
+    lblTicketDt = DetailLabel(this, QStringLiteral("lblTicketDt"));
+    lblCompany = DetailLabel(this, QStringLiteral("lblCompany"));
+    lblDAdr = DetailLabel(this, QStringLiteral("lblDAdr"));
+    lblBAdr = DetailLabel(this, QStringLiteral("lblBAdr"));
+    lblTel = DetailLabel(this, QStringLiteral("lblTel"));
+    lblMob = DetailLabel(this, QStringLiteral("lblMob"));
+    lblBTel = DetailLabel(this, QStringLiteral("lblBTel"));
+    lblBMob = DetailLabel(this, QStringLiteral("lblBMob"));
+    lblSkipType = DetailLabel(this, QStringLiteral("lblSkipType"));
+    lblSkip = DetailLabel(this, QStringLiteral("lblSkip"));
+    lblDDate = DetailLabel(this, QStringLiteral("lblDDate"));
+    cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+
+    // The filter frame.
+    auto* filter = new QGridLayout(fraFilter);
+    filter->addWidget(MakeLabel(fraFilter, QStringLiteral("Lorry:")), 0, 0);
+    filter->addWidget(cboLorry, 0, 1, 1, 2);
+    filter->addWidget(MakeLabel(fraFilter, QStringLiteral("Skip:")), 0, 3);
+    filter->addWidget(cboSkip, 0, 4, 1, 2);
+    auto* flags = new QHBoxLayout;
+    flags->addWidget(chkOnRoad);
+    flags->addWidget(chkSmLorry);
+    flags->addWidget(chkPaid);
+    flags->addStretch();
+    filter->addLayout(flags, 0, 6, 1, 3);
+    filter->addWidget(MakeLabel(fraFilter, QStringLiteral("Date Range:")), 1, 0);
+    auto* range = new QHBoxLayout;
+    range->addWidget(MakeLabel(fraFilter, QStringLiteral("From:")));
+    range->addWidget(txtFrom);
+    range->addWidget(cmdDFrLUp);
+    range->addSpacing(ui::TwipsToPixels(120));
+    range->addWidget(MakeLabel(fraFilter, QStringLiteral("To:")));
+    range->addWidget(txtTo);
+    range->addWidget(cmdDToLUp);
+    range->addStretch();
+    filter->addLayout(range, 1, 1, 1, 5);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(optCol);
+    kinds->addWidget(optDel);
+    kinds->addWidget(optTkt);
+    kinds->addStretch();
+    filter->addLayout(kinds, 1, 6, 1, 3);
+    auto* run = new QHBoxLayout;
+    run->addStretch();
+    run->addWidget(cmdRefresh);
+    run->addWidget(cmdShowAll);
+    filter->addLayout(run, 2, 0, 1, 9);
+
+    // The details of the picked ticket, caption beside each label.
+    auto* details = new QGridLayout;
+    const auto detail = [&](int row, int col, const char* caption, QLabel* label, int span = 1) {
+        details->addWidget(MakeLabel(this, QString::fromLatin1(caption)), row, col * 2);
+        details->addWidget(label, row, col * 2 + 1, 1, span);
+    };
+    detail(0, 0, "SO No.:", lblSONO);
+    detail(0, 1, "Ticket Date:", lblTicketDt);
+    detail(0, 2, "Delivered:", lblDDate);
+    detail(1, 0, "Company:", lblCompany, 5);
+    detail(2, 0, "Delivery Address:", lblDAdr, 5);
+    detail(3, 0, "Billing Address:", lblBAdr, 5);
+    detail(4, 0, "Del Tel:", lblTel);
+    detail(4, 1, "Del Mob:", lblMob);
+    detail(4, 2, "Skip Type:", lblSkipType);
+    detail(5, 0, "Bill. Tel:", lblBTel);
+    detail(5, 1, "Bill. Mob:", lblBMob);
+    detail(5, 2, "Skip:", lblSkip);
+    for (int c : {1, 3, 5})
+        details->setColumnStretch(c, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(txtRecs);
+    bottom->addStretch();
+    bottom->addWidget(cmdClose);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(fraFilter);
+    all->addWidget(lvw, 1);
+    all->addLayout(details);
+    all->addLayout(bottom);
+
+    txtFrom->installEventFilter(this);
+    txtTo->installEventFilter(this);
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+    connect(cmdShowAll, &QPushButton::clicked, this, [this] { cmdShowAll_Click(); });
+    connect(lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvw_ItemClick(item); });
+    // The arrow keys pick a row as a click does (a click has its own signal).
+    connect(lvw, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && lvw->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+            lvw_ItemClick(item);
+    });
+    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { cmdDFrLUp_Click(); });
+    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { cmdDToLUp_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+
+    Form_Load();
+}
+
+frmTBrowse::~frmTBrowse()
+{
+    if (s_openForm == this)
+        s_openForm = nullptr;
+}
+
+void frmTBrowse::Form_Load()
+{
+    SetHelpTopic(objectName());
+    setWindowTitle(MakeCaption(kCaption));
+    optCol->setChecked(true);
+    auto lorries = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries WHERE NOT OffRoad ORDER BY LorriesNo"));
+    FillComboFromRecordset(cboLorry, lorries.get(), QStringLiteral("Reg"), QString(), QStringLiteral("LorriesNo"), true);
+    auto types = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
+    FillComboFromRecordset(cboSkip, types.get(), QStringLiteral("Desc"), QString(), QStringLiteral("TypesNo"), true);
+    // Any lorry and any type until one is chosen.
+    for (QComboBox* c : {cboLorry, cboSkip}) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+}
+
+void frmTBrowse::closeEvent(QCloseEvent* event)
+{
+    ++m_listingSeq; // a listing still filling stops
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && s_openForm == this)
+        s_openForm = nullptr;
+}
+
+bool frmTBrowse::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == txtFrom || watched == txtTo)) {
+        // After the click that gave the focus has placed the cursor.
+        QPointer<QLineEdit> box = static_cast<QLineEdit*>(watched);
+        QTimer::singleShot(0, box, [box] {
+            if (box && box->hasFocus())
+                box->selectAll();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::optional<TicketFilter> frmTBrowse::readFilter()
+{
+    TicketFilter f;
+    if (!txtFrom->text().isEmpty()) {
+        if (txtTo->text().isEmpty())
+            txtTo->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        for (auto [box, name] : {std::pair{txtFrom, "From"}, std::pair{txtTo, "To"}}) {
+            if (!ReadTicketDate(box->text())) {
+                ui::MsgBox(NotATicketDateMessage(QLatin1String(name), box->text()), ui::vbExclamation, MakeCaption(kCaption));
+                box->setFocus();
+                box->selectAll();
+                return std::nullopt;
+            }
+        }
+        f.from = ReadTicketDate(txtFrom->text());
+        f.to = *ReadTicketDate(txtTo->text());
+    }
+    f.dates = optDel->isChecked() ? TicketDates::Delivery : optTkt->isChecked() ? TicketDates::Ticket : TicketDates::Collection;
+    f.lorry = cboLorry->currentText();
+    f.skip = cboSkip->currentText();
+    f.onRoad = chkOnRoad->isChecked();
+    f.smLorry = chkSmLorry->isChecked();
+    f.paid = chkPaid->isChecked();
+    return f;
+}
+
+void frmTBrowse::cmdRefresh_Click()
+{
+    ++m_listingSeq; // a listing still filling stops here
+    lvw->clear();
+    const auto filter = readFilter(); // its message without the hourglass
+    if (!filter)
+        return;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    ui::WaitCursor wait;
+    QPointer<frmTBrowse> self(this);
+    ui::DoEvents();
+    if (!self)
+        return;
+    sinceEvents.restart();
+    auto listing = TicketListing::Filtered(*filter);
+    fillList(*listing, sinceEvents);
+}
+
+void frmTBrowse::cmdShowAll_Click()
+{
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    ui::WaitCursor wait;
+    ++m_listingSeq;
+    lvw->clear();
+    auto listing = TicketListing::All();
+    fillList(*listing, sinceEvents);
+}
+
+void frmTBrowse::fillList(TicketListing& listing, QElapsedTimer& sinceEvents)
+{
+    const int seq = ++m_listingSeq;
+    const long rows = listing.count();
+    if (rows > 0) {
+        txtRecs->setText(vb::Format(double(rows), QStringLiteral("#,###")));
+        lvw->setToolTip(QStringLiteral(" ") + vb::Format(double(rows), QStringLiteral("#,0")) + QStringLiteral(" Records "));
+    } else {
+        txtRecs->clear();
+    }
+    QPointer<frmTBrowse> self(this);
+    bool fitted = false;
+    while (!listing.done()) {
+        QList<QTreeWidgetItem*> items;
+        for (const TicketLine& t : listing.next(kBatchRows)) {
+            auto* item = new QTreeWidgetItem;
+            item->setText(colTicket, QString::number(t.soNo));
+            item->setText(colDate, t.date);
+            item->setText(colContact, t.contact);
+            item->setText(colCompany, t.company);
+            items << item;
+        }
+        lvw->addTopLevelItems(items);
+        if (!fitted) {
+            // The first rows decide the column widths, so the list reads well while it fills.
+            FitColumns(lvw);
+            fitted = true;
+        }
+        if (sinceEvents.elapsed() >= kEventsEveryMs) {
+            ui::DoEvents();
+            if (!self || m_listingSeq != seq)
+                return;
+            sinceEvents.restart();
+        }
+    }
+    FitColumns(lvw);
+}
+
+void frmTBrowse::lvw_ItemClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    // A ticket that has gone since the listing leaves the details as they were.
+    if (const auto d = ReadTicketDetails(int32_t(item->text(colTicket).toLong())))
+        showDetails(*d);
+}
+
+void frmTBrowse::showDetails(const TicketDetails& d)
+{
+    lblSONO->setText(d.soNo);
+    lblTicketDt->setText(d.ticketDate);
+    lblCompany->setText(d.company);
+    lblDAdr->setText(d.deliveryAddress);
+    lblBAdr->setText(d.billingAddress);
+    lblTel->setText(d.delTel);
+    lblMob->setText(d.delMob);
+    lblBTel->setText(d.billTel);
+    lblBMob->setText(d.billMob);
+    lblSkipType->setText(d.skipType);
+    lblSkip->setText(d.skipType);
+    lblDDate->setText(d.delivered);
+}
+
+void frmTBrowse::pickDate(QLineEdit* box, const QString& boxName)
+{
+    QDate start = QDate::currentDate();
+    if (!box->text().isEmpty()) {
+        if (const auto d = ReadTicketDate(box->text()))
+            start = *d;
+        else
+            ui::MsgBox(NotATicketDateMessage(boxName, box->text()), ui::vbExclamation, MakeCaption(kCaption));
+    }
+    box->setText(frmDtLu::GetDate(shell::MainWindow(), start));
+}
+
+void frmTBrowse::cmdDFrLUp_Click()
+{
+    pickDate(txtFrom, QStringLiteral("From"));
+}
+
+void frmTBrowse::cmdDToLUp_Click()
+{
+    pickDate(txtTo, QStringLiteral("To"));
+}
+
+void ShowTicketBrowser()
+{
+    if (s_openForm) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(s_openForm->parentWidget())) {
+            if (QMdiArea* area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+        }
+        s_openForm->activateWindow();
+        return;
+    }
+    auto* form = new frmTBrowse;
+    if (QMdiArea* area = MainMdiArea()) {
+        QMdiSubWindow* sub = area->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    } else {
+        form->show();
+    }
+}
+
+} // namespace freetext

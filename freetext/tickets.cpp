@@ -1,0 +1,179 @@
+#include "freetext/tickets.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "refdata/lookups.h"
+#include "vb/vb.h"
+
+#include <algorithm>
+#include <climits>
+
+using namespace core;
+using vb::Variant;
+
+namespace freetext {
+
+namespace {
+
+Variant DateValue(const QDate& d)
+{
+    return Variant::fromDate(vb::DateToSerial(d));
+}
+
+// A stored date column in the range, or, when it holds no date, the order date in the range.
+// Written as two plain column ranges (not one CDate of an IIf) so that each stored text is read
+// by the quick dd/MM/yyyy reader and the order date's range can use its index.
+QString DateOrOrderDate(const char* column)
+{
+    return QStringLiteral("((CDate([%1]) >= ? AND CDate([%1]) <= ?) OR (([%1] Is Null OR [%1] = '') AND "
+                          "CDate([Date]) >= ? AND CDate([Date]) <= ?))")
+        .arg(QLatin1String(column));
+}
+
+QString DashWhenEmpty(const Variant& v, bool nullAsDash)
+{
+    if (v.isNull() && !nullAsDash)
+        return QString();
+    const QString text = v.toString();
+    return text.isEmpty() ? QStringLiteral("-") : ProperCase(text);
+}
+
+// Title case without the blanks around it, then ", " and the postcode; "" without an address.
+QString AddressLine(const QString& address, const QString& postcode)
+{
+    const QString a = vb::Trim(ProperCase(address));
+    return a.isEmpty() ? QString() : a + QStringLiteral(", ") + postcode;
+}
+
+} // namespace
+
+std::optional<QDate> ReadTicketDate(const QString& text)
+{
+    bool yearFromClock = false;
+    const auto serial = vb::ParseDate(text.trimmed(), &yearFromClock);
+    if (!serial)
+        return std::nullopt;
+    return vb::SerialToDate(*serial);
+}
+
+QString NotATicketDateMessage(const QString& box, const QString& text)
+{
+    return QStringLiteral("The %1 date \"%2\" is not a date. Enter a date as dd/mm/yyyy.").arg(box, text);
+}
+
+TicketListing::TicketListing(std::unique_ptr<db::Recordset> rs, bool nullAsDash)
+    : m_rs(std::move(rs)), m_nullAsDash(nullAsDash)
+{
+}
+
+TicketListing::~TicketListing() = default;
+
+std::unique_ptr<TicketListing> TicketListing::Filtered(const TicketFilter& f)
+{
+    QString where;
+    std::vector<Variant> params;
+    if (f.from) {
+        const Variant from = DateValue(*f.from), to = DateValue(f.to);
+        switch (f.dates) {
+        case TicketDates::Collection:
+            where = AndJoin(where, DateOrOrderDate("CDate"));
+            params.insert(params.end(), {from, to, from, to});
+            break;
+        case TicketDates::Delivery:
+            where = AndJoin(where, DateOrOrderDate("DDate"));
+            params.insert(params.end(), {from, to, from, to});
+            break;
+        case TicketDates::Ticket:
+            where = AndJoin(where, QStringLiteral("(CDate([Date]) >= ? AND CDate([Date]) <= ?)"));
+            params.insert(params.end(), {from, to});
+            break;
+        }
+    }
+    if (!f.lorry.isEmpty()) {
+        // 0 when no lorry has the registration.
+        const int32_t lorry = refdata::GetLorryNo(f.lorry);
+        where = AndJoin(where, QStringLiteral("((DLorry = ?) OR (CLorry = ?))"));
+        params.insert(params.end(), {Variant(lorry), Variant(lorry)});
+    }
+    if (!f.skip.isEmpty()) {
+        where = AndJoin(where, QStringLiteral("(TypesNo = ?)"));
+        params.emplace_back(refdata::GetTypeNo(f.skip));
+    }
+    if (f.onRoad)
+        where = AndJoin(where, QStringLiteral("(OnRoad = True)"));
+    if (f.smLorry)
+        where = AndJoin(where, QStringLiteral("(SmLorry = True)"));
+    if (f.paid)
+        where = AndJoin(where, QStringLiteral("(Paid = True)"));
+
+    QString sql = QStringLiteral("SELECT SoNo, [Date], BContact, BName FROM So");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY SoNo");
+    return std::unique_ptr<TicketListing>(new TicketListing(gDB->OpenRecordset(sql, params), true));
+}
+
+std::unique_ptr<TicketListing> TicketListing::All()
+{
+    return std::unique_ptr<TicketListing>(
+        new TicketListing(gDB->OpenRecordset(QStringLiteral("SELECT SoNo, [Date], BContact, BName FROM So ORDER BY SoNo")),
+                          false));
+}
+
+long TicketListing::count() const
+{
+    return m_rs->RecordCount();
+}
+
+bool TicketListing::done() const
+{
+    return m_rs->Eof();
+}
+
+std::vector<TicketLine> TicketListing::next(int n)
+{
+    std::vector<TicketLine> out;
+    out.reserve(size_t(std::max(0, n)));
+    db::Recordset& rs = *m_rs;
+    for (; out.size() < size_t(std::max(0, n)) && !rs.Eof(); rs.MoveNext()) {
+        TicketLine line;
+        line.soNo = int32_t(rs[0].toLong());
+        line.date = rs[1].toString();
+        line.contact = DashWhenEmpty(rs[2].Value(), m_nullAsDash);
+        line.company = DashWhenEmpty(rs[3].Value(), m_nullAsDash);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+std::vector<TicketLine> ReadAll(TicketListing& listing)
+{
+    return listing.next(int(std::min<long>(listing.count(), INT32_MAX)));
+}
+
+std::optional<TicketDetails> ReadTicketDetails(int32_t soNo)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT SoNo, [Date], BName, BAdr, BPc, DAdr, DPc, DTel, DMob, BTel, BMob, "
+                                             "TypesNo, DDate FROM So WHERE SoNo = ?"),
+                              {Variant(soNo)});
+    if (!row)
+        return std::nullopt;
+    auto text = [&](const char* column) { return (*row)[QLatin1String(column)].toString(); };
+    TicketDetails d;
+    d.soNo = text("SoNo");
+    d.ticketDate = text("Date");
+    d.company = ProperCase(text("BName"));
+    d.deliveryAddress = AddressLine(text("DAdr"), text("DPc"));
+    d.billingAddress = AddressLine(text("BAdr"), text("BPc"));
+    d.delTel = text("DTel");
+    d.delMob = text("DMob");
+    d.billTel = text("BTel");
+    d.billMob = text("BMob");
+    d.skipType = refdata::GetTypeDesc(int32_t((*row)["TypesNo"].toLong()));
+    d.delivered = text("DDate");
+    return d;
+}
+
+} // namespace freetext

@@ -1,0 +1,92 @@
+// The ticket browser's routines, without widgets: the orders that pass a filter of date range,
+// lorry, skip type and yes/no flags (or every order), read a batch at a time so that a window can
+// stay responsive while a long listing fills, and the details of one ticket. Nothing is written.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Recordset;
+}
+
+namespace freetext {
+
+// Which date of an order the range applies to.
+enum class TicketDates {
+    Collection, // the collection date, or the order date when there is none
+    Delivery, // the delivery date, or the order date when there is none
+    Ticket, // the order date
+};
+
+struct TicketFilter {
+    std::optional<QDate> from; // no date condition without it
+    QDate to; // the last day of the range (used with from)
+    TicketDates dates = TicketDates::Collection;
+    QString lorry; // a registration; "" for any lorry
+    QString skip; // a skip type's short name; "" for any type
+    bool onRoad = false; // ticked: only orders with the flag set (unticked asks nothing)
+    bool smLorry = false;
+    bool paid = false;
+};
+
+// A date box's text read day first ("dd/mm/yyyy" as the date picker writes it); nullopt when the
+// text is not a date.
+std::optional<QDate> ReadTicketDate(const QString& text);
+// The message for a date box whose text is not a date; box names it ("From", "To").
+QString NotATicketDateMessage(const QString& box, const QString& text);
+
+// One listed order as the list shows it.
+struct TicketLine {
+    int32_t soNo = 0;
+    QString date; // the order date as stored
+    QString contact; // title case; "-" when empty
+    QString company;
+};
+
+// An open listing, read a batch at a time in ticket order.
+class TicketListing {
+public:
+    ~TicketListing();
+    TicketListing(const TicketListing&) = delete;
+    TicketListing& operator=(const TicketListing&) = delete;
+
+    // The orders that pass the filter.
+    static std::unique_ptr<TicketListing> Filtered(const TicketFilter& filter);
+    // Every order; a contact or company that holds no value at all lists as "", not "-".
+    static std::unique_ptr<TicketListing> All();
+
+    long count() const; // rows of the whole listing
+    bool done() const;
+    // Up to n further lines.
+    std::vector<TicketLine> next(int n);
+
+private:
+    TicketListing(std::unique_ptr<db::Recordset> rs, bool nullAsDash);
+    std::unique_ptr<db::Recordset> m_rs;
+    bool m_nullAsDash;
+};
+
+// Every line of a listing at once.
+std::vector<TicketLine> ReadAll(TicketListing& listing);
+
+// The details of one order as the detail labels show them.
+struct TicketDetails {
+    QString soNo;
+    QString ticketDate; // as stored
+    QString company; // title case
+    QString deliveryAddress; // title case and trimmed, ", " and the postcode; "" without an address
+    QString billingAddress;
+    QString delTel, delMob, billTel, billMob;
+    QString skipType; // the skip type's short name
+    QString delivered; // the delivery date as stored
+};
+
+// nullopt when the order does not exist (any more).
+std::optional<TicketDetails> ReadTicketDetails(int32_t soNo);
+
+} // namespace freetext
