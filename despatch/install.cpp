@@ -2,6 +2,7 @@
 
 #include "despatch/frmCollect.h"
 #include "despatch/frmMgrScr.h"
+#include "despatch/frmRptDelByDay.h"
 #include "despatch/frmRptSOL.h"
 
 namespace despatch {
@@ -12,6 +13,8 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuModules_Despatch"), [] { ShowDespatchManager(); });
     // The Collect toolbar button runs the same command; the menu item leaves the active child open.
     reg.AddCommand(QStringLiteral("mnuModules_Col"), [] { ShowCollections(); });
+    // The menu closes the active child first; the dialog is modal over the main window.
+    reg.AddCommand(QStringLiteral("mnuReports_ByDByD"), [] { ShowDriversByDay(); });
     // A new dialog each time, modal over the main window; the active child stays open.
     reg.AddCommand(QStringLiteral("mnuReportsSOL"), [] { ShowSkipsOutList(); });
 }

@@ -127,6 +127,8 @@ void PrintDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
 
 QStringList PrinterNames() { return QPrinterInfo::availablePrinterNames(); }
 
+QString DefaultPrinter() { return QPrinterInfo::defaultPrinterName(); }
+
 namespace {
 
 // libcups is opened when the ports are first asked for: linked, it and the libraries it

@@ -88,6 +88,8 @@ QStringList PrinterNamesWithPorts();
 QString FindPrinter(const QString& name);
 // The first printer whose "<device name> on <port>" equals text without regard to case; "".
 QString FindPrinterWithPort(const QString& text);
+// The device name of the system's default printer; "" when there is none.
+QString DefaultPrinter();
 
 // ---- Report files --------------------------------------------------------------------------------
 struct Definition;

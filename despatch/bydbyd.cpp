@@ -1,0 +1,117 @@
+#include "despatch/bydbyd.h"
+
+#include "core/dialogs.h"
+#include "core/files.h"
+#include "core/globals.h"
+#include "core/reports.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "db/transaction.h"
+#include "reports/common.h"
+#include "vb/vb.h"
+
+using namespace core;
+using vb::Variant;
+
+namespace despatch {
+
+namespace {
+
+const QString kTable = QStringLiteral("R_DrvDay");
+
+const QString& Ddl()
+{
+    static const QString ddl = QStringLiteral(
+        "CREATE TABLE R_DrvDay (Stn TEXT(50), SortNo LONG, Ticket LONG, [Date] DATETIME, [Time] TEXT(15), "
+        "Details MEMO, Registration TEXT(20), Driver TEXT(50), Skip TEXT(10), [Type] TEXT(1))");
+    return ddl;
+}
+
+// One side of the jobs: its date, time and lorry columns, the statuses it takes and its type.
+struct JobSide {
+    const char* date;
+    const char* time;
+    const char* lorry;
+    const char* status;
+    const char* type;
+};
+
+constexpr JobSide kDeliveries{"DDate", "DTime", "DLorry", "<= 15", "D"};
+constexpr JobSide kCollections{"CDate", "CTime", "CLorry", "> 15", "C"};
+
+// The jobs of one side in the range, by job date then ticket. The job date is the side's date
+// column read as a date, or the undated day when the column is empty. The customer is not
+// joined: an order whose customer row is gone is still a job for the lorry.
+QString JobsSql(const JobSide& side)
+{
+    const QString jobDate = QStringLiteral("IIf([%1] = '' Or [%1] Is Null, ?, CDate([%1]))").arg(QLatin1String(side.date));
+    return QStringLiteral("SELECT So.SoNo, %1 AS JobDate, So.%2, So.DAdr, So.DPc, Lorries.Reg, Lorries.[Name], Types.[Desc] "
+                          "FROM (So INNER JOIN Types ON So.TypesNo = Types.TypesNo) "
+                          "INNER JOIN Lorries ON So.%3 = Lorries.LorriesNo "
+                          "WHERE %1 Between ? And ? AND So.Status %4 ORDER BY %1, So.SoNo")
+        .arg(jobDate, QLatin1String(side.time), QLatin1String(side.lorry), QLatin1String(side.status));
+}
+
+} // namespace
+
+long BuildDrvDayTable(const QDate& from, const QDate& to, const QDate& today)
+{
+    const Variant undated = Variant::fromDate(vb::DateToSerial(today.addDays(50)));
+    const Variant first = Variant::fromDate(vb::DateToSerial(from));
+    const Variant last = Variant::fromDate(vb::DateToSerial(to));
+    const QString stn = reports::StationRows();
+
+    auto misc = db::Database::Open(gMiscDBFile);
+    reports::EnsureTable(*misc, kTable, Ddl());
+    db::Transaction tx(*misc);
+    misc->Execute(QStringLiteral("DELETE FROM R_DrvDay WHERE Stn = ?"), {stn});
+    long n = 0;
+    for (const JobSide* side : {&kDeliveries, &kCollections}) {
+        auto rs = gDB->OpenRecordset(JobsSql(*side), {undated, undated, first, last, undated});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString driver = (*rs)[6].toString();
+            const bool noLorry = driver.isEmpty();
+            const QString details = ProperCase((*rs)[3].toString()) + QLatin1Char(',') + (*rs)[4].toString().toUpper();
+            ++n;
+            misc->Execute(QStringLiteral("INSERT INTO R_DrvDay (Stn, SortNo, Ticket, [Date], [Time], Details, Registration, "
+                                         "Driver, Skip, [Type]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {stn, int64_t(n), (*rs)[0].Value(), (*rs)[1].Value(), (*rs)[2].Value(), details,
+                           noLorry ? QStringLiteral("No Lorry Assigned") : (*rs)[5].toString(),
+                           noLorry ? QStringLiteral("Unknown") : driver, (*rs)[7].Value(), QString::fromLatin1(side->type)});
+        }
+    }
+    tx.Commit();
+    return n;
+}
+
+QString DrvDayCriteria(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("From: ") + reports::DayText(from) + QStringLiteral(" to ") + reports::DayText(to);
+}
+
+void RunDrvDayReport(const QDate& from, const QDate& to, bool preview, const QString& printerName)
+{
+    gReport = ReportApp().OpenReport(AddBackslash(gReportsDir) + QStringLiteral("drvbydate.rpt"), 1);
+    // The company row comes from the company database, the jobs from the misc database.
+    for (const QString& table : gReport->TableNames())
+        gReport->SetTableLocation(table, table.toUpper() == QLatin1String("COMP") ? gDBFile : gMiscDBFile);
+    for (const QString& formula : gReport->FormulaNames()) {
+        const QString key = report::FormulaKey(formula);
+        if (key == QLatin1String("CRITERIA"))
+            gReport->SetFormula(formula, reports::FormulaString(DrvDayCriteria(from, to)));
+        else if (key == QLatin1String("STATION"))
+            gReport->SetFormula(formula, reports::FormulaString(reports::StationRows()));
+    }
+    gReport->DiscardSavedData();
+    if (preview) {
+        gReport->Run(); // a fault shows before the viewer opens
+        frmRViewer::Preview();
+        return;
+    }
+    QString device = report::FindPrinter(printerName);
+    if (device.isEmpty())
+        device = report::DefaultPrinter();
+    gReport->Print(device);
+}
+
+} // namespace despatch

@@ -1,0 +1,28 @@
+// The drivers-by-day report: the delivery and collection jobs of a range of days with their
+// time, address, skip type, lorry and driver, copied into the misc database's work table
+// R_DrvDay for drvbydate.rpt. Each station writes rows of its own (column Stn; the report
+// selects them), so two stations running the report at once never mix their lists.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace despatch {
+
+// Replaces this station's R_DrvDay rows with the jobs whose job date lies from..to (both
+// included): first the deliveries (status up to Delivered) by delivery date, then the
+// collections (status above it) by collection date, each in date order, then ticket order. A job
+// without a date is dated today plus 50 days, so it sorts after the dated ones. A job is listed
+// whether or not its customer reference has a customer row; one whose skip type or lorry number
+// has no row is not. Returns the rows written.
+long BuildDrvDayTable(const QDate& from, const QDate& to, const QDate& today = QDate::currentDate());
+
+// The report's range text: "From: DD/MM/YYYY to DD/MM/YYYY".
+QString DrvDayCriteria(const QDate& from, const QDate& to);
+
+// Runs drvbydate.rpt of the Reports folder over this station's rows, the company row read from
+// the company database: previewed, or printed without a prompt on the printer of that device
+// name (any case), on the system's default printer when no printer has the name.
+void RunDrvDayReport(const QDate& from, const QDate& to, bool preview, const QString& printerName);
+
+} // namespace despatch
