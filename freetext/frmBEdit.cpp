@@ -113,14 +113,17 @@ frmBEdit::frmBEdit()
     bottom->addStretch();
     bottom->addWidget(pb, 0, Qt::AlignTop);
     bottom->addWidget(cmdClose, 0, Qt::AlignTop);
-    auto* content = new QVBoxLayout;
+    // Resizing the window leaves the controls where they are: the room grows below and right.
+    auto* panel = new QWidget(this);
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* content = new QVBoxLayout(panel);
+    content->setContentsMargins(0, 0, 0, 0);
     content->addLayout(top);
     content->addWidget(grid);
     content->addWidget(lblReadOnly);
     content->addLayout(bottom);
-    // Resizing the window leaves the controls where they are: the room grows below and right.
     auto* outer = new QGridLayout(this);
-    outer->addLayout(content, 0, 0);
+    outer->addWidget(panel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     outer->setRowStretch(1, 1);
     outer->setColumnStretch(1, 1);
 
@@ -144,6 +147,7 @@ void frmBEdit::SetupBatchGrid()
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setWordWrap(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     int width = 0;
     for (int c = 0; c < kBatchColumns; ++c) {
         auto* head = new QTableWidgetItem(QString::fromLatin1(kColumns[c].header));
@@ -211,6 +215,9 @@ void frmBEdit::LoadBatchGrid()
         if (!alive || load != m_load)
             return;
     }
+    // A column whose texts are wider than its design width grows to show them whole.
+    for (int c = 0; c < kBatchColumns; ++c)
+        grid->setColumnWidth(c, std::max(ui::TwipsToPixels(kColumns[c].twips), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c)));
     enableSelections(true);
     pb->setValue(0);
 }

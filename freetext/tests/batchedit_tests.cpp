@@ -269,6 +269,14 @@ TEST_F(BatchEditTest, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverEdits
     EXPECT_EQ(f.grid->item(0, bcTicket)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
     EXPECT_EQ(f.grid->item(0, bcAddress)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
     EXPECT_EQ(f.grid->item(0, bcPrice)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    // Registrations show whole; a larger window leaves the controls where they were.
+    EXPECT_GE(f.grid->columnWidth(bcDelLorry), f.grid->fontMetrics().horizontalAdvance(QStringLiteral("BD21 HXN")));
+    QApplication::processEvents();
+    const QRect gridAt = f.grid->geometry(), closeAt = f.cmdClose->geometry();
+    f.resize(f.width() + 300, f.height() + 200);
+    QApplication::processEvents();
+    EXPECT_EQ(f.grid->geometry(), gridAt);
+    EXPECT_EQ(f.cmdClose->geometry(), closeAt);
 
     // Read-only: no cell takes an editor, by double click or otherwise.
     EXPECT_EQ(f.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
