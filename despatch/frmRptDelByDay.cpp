@@ -49,6 +49,8 @@ frmRptDelByDay::frmRptDelByDay(QWidget* owner) : QDialog(owner)
     chkPreview->setLayoutDirection(Qt::RightToLeft); // the caption before the box
     cmdRun = MakeButton(this, QStringLiteral("cmdRun"), QStringLiteral("&Run"));
     cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
+    for (QPushButton* b : {cmdDFrLUp, cmdDToLUp})
+        b->setFixedWidth(ui::TwipsToPixels(375));
 
     auto* g = new QGridLayout(this);
     g->addWidget(MakeLabel(this, QStringLiteral("From")), 0, 1);
