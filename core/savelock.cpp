@@ -177,4 +177,19 @@ void ClearSystemLock(db::Database& database, const QString& station)
     }
 }
 
+SystemLockScope::SystemLockScope()
+{
+    SetSystemLock(gStationID);
+}
+
+SystemLockScope::~SystemLockScope()
+{
+    try {
+        ClearSystemLock(gStationID);
+    } catch (...) {
+        // The save's own outcome is what the caller hears of; a row left holding this station's
+        // ID is taken as its own by its next save.
+    }
+}
+
 } // namespace core

@@ -26,6 +26,16 @@ void SetSystemLock(db::Database& database, const QString& station);
 void ClearSystemLock(const QString& station);
 void ClearSystemLock(db::Database& database, const QString& station);
 
+// The lock held by gStationID for the length of a scope (taken on gDB), released however the
+// scope ends.
+class SystemLockScope {
+public:
+    SystemLockScope();
+    ~SystemLockScope();
+    SystemLockScope(const SystemLockScope&) = delete;
+    SystemLockScope& operator=(const SystemLockScope&) = delete;
+};
+
 // How long a wait goes on (in milliseconds) before the question, and again after each answer
 // that keeps waiting: 6000. Tests shorten it; 0 or less brings the default back.
 int SystemLockQuestionDelay();

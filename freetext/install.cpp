@@ -2,6 +2,7 @@
 
 #include "freetext/frmBEdit.h"
 #include "freetext/frmBFreeTxt.h"
+#include "freetext/frmPOBatch.h"
 #include "freetext/frmQuikUpd.h"
 #include "freetext/frmTBrowse.h"
 
@@ -11,6 +12,8 @@ void Install(core::Registry& reg)
 {
     // The menu closes the active child first; the toolbar's Text button runs the same command.
     reg.AddCommand(QStringLiteral("mnuModules_FreeText"), [] { ShowFreeTextForm(); });
+    // The menu closes the active child first.
+    reg.AddCommand(QStringLiteral("mnuModulesPOBatch"), [] { ShowPOBatch(); });
     // The menu closes the active child first; the item is created hidden and disabled.
     reg.AddCommand(QStringLiteral("mnuModulesQuickUpdate"), [] { ShowQuickUpdate(); });
     // The menu leaves the active child open; the toolbar's Batch button closes it first.

@@ -1,0 +1,160 @@
+#include "freetext/pobatch.h"
+
+#include "core/globals.h"
+#include "core/savelock.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "db/transaction.h"
+#include "ui/modal.h"
+#include "ui/ui.h"
+#include "vb/vb.h"
+
+#include <QStringList>
+#include <cmath>
+
+using namespace core;
+
+namespace freetext {
+
+namespace {
+
+const QString kParamsKey = QStringLiteral("POBEParams");
+const QString kDateMask = QStringLiteral("dd/MM/yyyy");
+
+// A stored date re-written day first; a text that is no date stays as it is.
+QString Reformatted(const QString& text)
+{
+    if (const auto serial = vb::ParseDate(text.trimmed()); serial && !text.trimmed().isEmpty())
+        return vb::FormatDate(*serial, kDateMask);
+    return text;
+}
+
+} // namespace
+
+POBatchParams RestorePOBatchParams(const QDate& today)
+{
+    const QString stored = GetOpt(gStationID, kParamsKey);
+    const QStringList fields = stored.split(QLatin1Char(';'));
+    const auto field = [&](int i) { return stored.isEmpty() ? QString() : fields.value(i); };
+
+    POBatchParams p;
+    p.custRef = field(0);
+    p.startDate = today.addDays(-7).toString(kDateMask);
+    p.endDate = today.toString(kDateMask);
+    if (!field(1).isEmpty()) {
+        p.startDate = Reformatted(field(1));
+        p.endDate = Reformatted(field(2));
+    }
+    p.blanksOnly = field(3) == QLatin1String("Y");
+    return p;
+}
+
+void StorePOBatchParams(const POBatchParams& params)
+{
+    const QString value = QStringList{params.custRef, params.startDate, params.endDate,
+                                      params.blanksOnly ? QStringLiteral("Y") : QStringLiteral("N")}
+                              .join(QLatin1Char(';'))
+        + QLatin1Char(';');
+    SetOpt(gStationID, kParamsKey, value);
+}
+
+QString POSiteKey(const QString& postCode, const QString& address)
+{
+    return StripChars(postCode + address.left(10), QStringLiteral(" "), QStringLiteral("U"));
+}
+
+std::optional<double> ReadPODate(const QString& label, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        if (const auto serial = vb::ParseDate(t))
+            return *serial;
+    }
+    ui::MsgBox(QStringLiteral("%1 '%2' is not a date, please enter it as dd/mm/yyyy !").arg(label, t), ui::vbExclamation);
+    return std::nullopt;
+}
+
+std::vector<POLine> ListPOOrders(const QString& custRef, double start, double end, bool blanksOnly, int limit)
+{
+    // The order date is stored as text; CDate reads it as the date the range is compared with.
+    QString sql = QStringLiteral("SELECT TOP %1 [Custom], [SoNo], [Date], [DPc], [DAdr] FROM [SO] "
+                                 "WHERE CuRef = ? AND CDate([Date]) Between ? And ?")
+                      .arg(limit);
+    if (blanksOnly)
+        sql += QStringLiteral(" AND ([Custom] = '' OR [Custom] Is Null)");
+    sql += QStringLiteral(" ORDER BY [DPc], [DAdr], [SoNo]");
+    auto rs = gDB->OpenRecordset(sql, {vb::Variant(custRef), vb::Variant::fromDate(std::floor(start)),
+                                       vb::Variant::fromDate(std::floor(end))});
+    std::vector<POLine> lines;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        POLine l;
+        l.soNo = int32_t((*rs)["SoNo"].toLong());
+        l.delPostCode = (*rs)["DPc"].toString();
+        l.delAddress = (*rs)["DAdr"].toString();
+        l.orderDate = Reformatted((*rs)["Date"].toString());
+        l.poDetails = (*rs)["Custom"].toString();
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+POLoadResult LoadPOList(const POBatchParams& params)
+{
+    POLoadResult r;
+    const auto start = ReadPODate(QStringLiteral("Start Date"), params.startDate);
+    if (!start) {
+        r.outcome = POLoad::BadStart;
+        return r;
+    }
+    const auto end = ReadPODate(QStringLiteral("End Date"), params.endDate);
+    if (!end) {
+        r.outcome = POLoad::BadEnd;
+        return r;
+    }
+    StorePOBatchParams(params);
+    r.lines = ListPOOrders(params.custRef, *start, *end, params.blanksOnly);
+    if (int(r.lines.size()) > kMaxPOLines) {
+        r.lines.clear();
+        r.outcome = POLoad::TooMany;
+        ui::MsgBox(QStringLiteral("More than %1 orders match: please choose a shorter date range.").arg(kMaxPOLines),
+                   ui::vbExclamation);
+    }
+    return r;
+}
+
+int FillDownPO(std::vector<POLine>& lines, int row, const QString& text)
+{
+    const int n = int(lines.size());
+    if (row < 0 || row >= n)
+        return row;
+    lines[size_t(row)].poDetails = text;
+    const QString site = POSiteKey(lines[size_t(row)].delPostCode, lines[size_t(row)].delAddress);
+    int next = row + 1;
+    for (; next < n; ++next) {
+        POLine& l = lines[size_t(next)];
+        if (POSiteKey(l.delPostCode, l.delAddress) != site)
+            break;
+        l.poDetails = text;
+    }
+    return next < n ? next : n - 1;
+}
+
+int SavePOLines(const std::vector<POLine>& lines)
+{
+    ui::WaitCursor wait;
+    SystemLockScope lock;
+    db::Transaction tx(*gDB);
+    int written = 0;
+    for (const POLine& l : lines) {
+        if (l.soNo == 0 || l.poDetails.isEmpty())
+            continue;
+        gDB->Execute(QStringLiteral("UPDATE [SO] SET [Custom] = ? WHERE [SoNo] = ?"),
+                     {vb::Variant(l.poDetails), vb::Variant(l.soNo)});
+        ++written;
+    }
+    tx.Commit();
+    return written;
+}
+
+} // namespace freetext

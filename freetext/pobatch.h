@@ -1,0 +1,73 @@
+// PO batch entry: a customer's purchase-order text (So.Custom, shown as "PO Details") typed once
+// per delivery site and saved for many orders at once. These routines hold the list parameters,
+// load the list, fill a text down over a site and save the list; frmPOBatch shows them.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace freetext {
+
+// The list parameters, kept per station under POBEParams as "<reference>;<start>;<end>;<Y|N>;".
+struct POBatchParams {
+    QString custRef; // as typed
+    QString startDate; // the date boxes' texts, day first
+    QString endDate;
+    bool blanksOnly = false;
+};
+
+// What the form opens with: the station's stored parameters, each stored date re-written
+// "dd/MM/yyyy"; without any, an empty reference and today - 7 .. today.
+POBatchParams RestorePOBatchParams(const QDate& today = QDate::currentDate());
+void StorePOBatchParams(const POBatchParams& params);
+
+// One order of the list.
+struct POLine {
+    int32_t soNo = 0;
+    QString delPostCode;
+    QString delAddress;
+    QString orderDate; // "dd/MM/yyyy"
+    QString poDetails;
+};
+
+// The most orders the list holds.
+inline constexpr int kMaxPOLines = 32766;
+
+// The delivery site of an order: the postcode and the first 10 characters of the address,
+// blanks removed, upper-cased. Orders with equal keys are at the same site.
+QString POSiteKey(const QString& postCode, const QString& address);
+
+// A date box's text as a date serial; nullopt, after a message naming the box, when the text is
+// no date (an empty box, 31/02/2026, letters).
+std::optional<double> ReadPODate(const QString& label, const QString& text);
+
+// The customer's orders dated start..end (serials, both days included) by site (postcode, then
+// address) and ticket, at most limit of them; blanksOnly keeps those without PO text. The
+// reference matches as typed, so "" lists the orders without one.
+std::vector<POLine> ListPOOrders(const QString& custRef, double start, double end, bool blanksOnly,
+                                 int limit = kMaxPOLines + 1);
+
+enum class POLoad { Loaded, BadStart, BadEnd, TooMany };
+struct POLoadResult {
+    POLoad outcome = POLoad::Loaded;
+    std::vector<POLine> lines;
+};
+// Loading the list: both dates are checked first (a bad one gives its message and nothing else
+// happens); then the parameters are stored for the station and the orders listed. More than
+// kMaxPOLines orders are refused with a message and list nothing.
+POLoadResult LoadPOList(const POBatchParams& params);
+
+// Puts text into line row's PO details and fills it down over the lines that follow while they
+// are at the same site. Returns the line to make current: the first line after those filled, or
+// the last line when they reach the end.
+int FillDownPO(std::vector<POLine>& lines, int row, const QString& text);
+
+// Writes the PO details of every line that has a ticket and text, under the system save lock
+// and in one transaction; lines without text leave their order's stored text alone. Returns the
+// number of lines written.
+int SavePOLines(const std::vector<POLine>& lines);
+
+} // namespace freetext
