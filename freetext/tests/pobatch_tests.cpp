@@ -186,6 +186,33 @@ TEST_F(POBatchTest, ADateThatIsNoDateGivesAMessageAndLoadsNothing)
     EXPECT_EQ(count("So"), 13);
 }
 
+TEST_F(POBatchTest, AListLongerThanTheFormHoldsIsRefusedWithAMessage)
+{
+    const auto addBig = [&](int from, int to) {
+        db::Transaction tr(db());
+        for (int t = from; t <= to; ++t)
+            db().Execute(QStringLiteral("INSERT INTO So (SoNo, CuRef, [Date], DPc) VALUES (?, 'BIG', '15/02/2026', 'AB1 2CD')"),
+                         {vb::Variant(t)});
+        tr.Commit();
+    };
+    const POBatchParams big{QStringLiteral("BIG"), QStringLiteral("01/02/2026"), QStringLiteral("28/02/2026"), false};
+    addBig(1, kMaxPOLines);
+    {
+        ui::ScriptedModals none;
+        const POLoadResult r = LoadPOList(big);
+        EXPECT_EQ(r.outcome, POLoad::Loaded);
+        EXPECT_EQ(int(r.lines.size()), kMaxPOLines);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    addBig(kMaxPOLines + 1, kMaxPOLines + 1);
+    ui::ScriptedModals modals;
+    modals.expectMsg(QStringLiteral("More than 32766 orders match: please choose a shorter date range."));
+    const POLoadResult r = LoadPOList(big);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(r.outcome, POLoad::TooMany);
+    EXPECT_TRUE(r.lines.empty());
+}
+
 TEST_F(POBatchTest, TextFillsDownOverTheRowsOfOneSite)
 {
     EXPECT_EQ(POSiteKey(QStringLiteral("AB1 2CD"), QStringLiteral("12 High Street, Town")), "AB12CD12HIGHST");
