@@ -1,5 +1,7 @@
 #include "freetext/pobatch.h"
 
+#include "freetext/batchedit.h"
+
 #include "core/globals.h"
 #include "core/savelock.h"
 #include "core/settings.h"
@@ -64,14 +66,12 @@ QString POSiteKey(const QString& postCode, const QString& address)
     return StripChars(postCode + address.left(10), QStringLiteral(" "), QStringLiteral("U"));
 }
 
-std::optional<double> ReadPODate(const QString& label, const QString& text)
+std::optional<double> ReadPODate(const QString& boxName, const QString& text)
 {
-    const QString t = text.trimmed();
-    if (!t.isEmpty()) {
-        if (const auto serial = vb::ParseDate(t))
-            return *serial;
-    }
-    ui::MsgBox(QStringLiteral("%1 '%2' is not a date, please enter it as dd/mm/yyyy !").arg(label, t), ui::vbExclamation);
+    // A time alone reads as a fraction of day 0: no date either.
+    if (const auto serial = vb::ParseDate(text.trimmed()); serial && !text.trimmed().isEmpty() && !(*serial >= 0 && *serial < 1))
+        return std::floor(*serial);
+    ui::MsgBox(NotADateMessage(boxName, text), ui::vbExclamation);
     return std::nullopt;
 }
 
@@ -84,8 +84,7 @@ std::vector<POLine> ListPOOrders(const QString& custRef, double start, double en
     if (blanksOnly)
         sql += QStringLiteral(" AND ([Custom] = '' OR [Custom] Is Null)");
     sql += QStringLiteral(" ORDER BY [DPc], [DAdr], [SoNo]");
-    auto rs = gDB->OpenRecordset(sql, {vb::Variant(custRef), vb::Variant::fromDate(std::floor(start)),
-                                       vb::Variant::fromDate(std::floor(end))});
+    auto rs = gDB->OpenRecordset(sql, {vb::Variant(custRef), vb::Variant::fromDate(start), vb::Variant::fromDate(end)});
     std::vector<POLine> lines;
     for (; !rs->Eof(); rs->MoveNext()) {
         POLine l;
@@ -102,12 +101,12 @@ std::vector<POLine> ListPOOrders(const QString& custRef, double start, double en
 POLoadResult LoadPOList(const POBatchParams& params)
 {
     POLoadResult r;
-    const auto start = ReadPODate(QStringLiteral("Start Date"), params.startDate);
+    const auto start = ReadPODate(QStringLiteral("start"), params.startDate);
     if (!start) {
         r.outcome = POLoad::BadStart;
         return r;
     }
-    const auto end = ReadPODate(QStringLiteral("End Date"), params.endDate);
+    const auto end = ReadPODate(QStringLiteral("end"), params.endDate);
     if (!end) {
         r.outcome = POLoad::BadEnd;
         return r;

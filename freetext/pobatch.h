@@ -40,11 +40,11 @@ inline constexpr int kMaxPOLines = 32766;
 // blanks removed, upper-cased. Orders with equal keys are at the same site.
 QString POSiteKey(const QString& postCode, const QString& address);
 
-// A date box's text as a date serial; nullopt, after a message naming the box, when the text is
-// no date (an empty box, 31/02/2026, letters).
-std::optional<double> ReadPODate(const QString& label, const QString& text);
+// A date box's text as the serial of its day; nullopt, after the batch forms' message naming the
+// box ("start" or "end"), when the text is no date (an empty box, 31/02/2026, a time, letters).
+std::optional<double> ReadPODate(const QString& boxName, const QString& text);
 
-// The customer's orders dated start..end (serials, both days included) by site (postcode, then
+// The customer's orders dated start..end (serials of days, both included) by site (postcode, then
 // address) and ticket, at most limit of them; blanksOnly keeps those without PO text. The
 // reference matches as typed, so "" lists the orders without one.
 std::vector<POLine> ListPOOrders(const QString& custRef, double start, double end, bool blanksOnly,

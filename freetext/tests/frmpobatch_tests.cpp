@@ -374,9 +374,9 @@ TEST_F(POBatchFormTest, AnImpossibleDateGivesAMessageAndTheDateButtonsPick)
         bool startBox;
     };
     const Case cases[] = {
-        {"31/02/2026", "28/02/2026", "Start Date '31/02/2026' is not a date, please enter it as dd/mm/yyyy !", true},
-        {"01/02/2026", "30/02/2026", "End Date '30/02/2026' is not a date", false},
-        {"01/02/2026", "", "End Date '' is not a date", false},
+        {"31/02/2026", "28/02/2026", "The start date \"31/02/2026\" is not a date. Enter it as dd/mm/yyyy.", true},
+        {"01/02/2026", "30/02/2026", "The end date \"30/02/2026\" is not a date.", false},
+        {"01/02/2026", "", "The end date \"\" is not a date.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + ".." + c.end);

@@ -163,12 +163,13 @@ TEST_F(POBatchTest, ADateThatIsNoDateGivesAMessageAndLoadsNothing)
         const char* message;
     };
     const Case cases[] = {
-        {"31/02/2026", "28/02/2026", POLoad::BadStart, "Start Date '31/02/2026' is not a date"},
-        {"01/02/2026", "29/02/2026", POLoad::BadEnd, "End Date '29/02/2026' is not a date"},
-        {"32/01/2026", "28/02/2026", POLoad::BadStart, "Start Date '32/01/2026' is not a date"},
-        {"01/02/2026", "2026-13-01", POLoad::BadEnd, "End Date '2026-13-01' is not a date"},
-        {"soon", "28/02/2026", POLoad::BadStart, "Start Date 'soon' is not a date"},
-        {"01/02/2026", "", POLoad::BadEnd, "End Date '' is not a date"},
+        {"31/02/2026", "28/02/2026", POLoad::BadStart, "The start date \"31/02/2026\" is not a date. Enter it as dd/mm/yyyy."},
+        {"01/02/2026", "29/02/2026", POLoad::BadEnd, "The end date \"29/02/2026\" is not a date."},
+        {"32/01/2026", "28/02/2026", POLoad::BadStart, "The start date \"32/01/2026\""},
+        {"01/02/2026", "2026-13-01", POLoad::BadEnd, "The end date \"2026-13-01\""},
+        {"soon", "28/02/2026", POLoad::BadStart, "The start date \"soon\""},
+        {"10:30", "28/02/2026", POLoad::BadStart, "The start date \"10:30\""},
+        {"01/02/2026", "", POLoad::BadEnd, "The end date \"\" is not a date."},
         {"01/02/2026", "28/02/2026'; DELETE FROM So", POLoad::BadEnd, "is not a date"},
     };
     for (const Case& c : cases) {
