@@ -2,6 +2,7 @@
 // last 2,000 are open work), built through the program's own routine and, for comparison, by the
 // same SELECT and INSERTs run through SQLite's C API. Targets: the build and the list read
 // within 3x of raw SQLite; the Despatch Manager opened (build, read and list filled) under 0.5 s.
+// The diary work table of the same company likewise (within 3x, under 0.5 s).
 //
 //   corvane_bench_despatch [--company DIR] [--reps N]
 //
@@ -12,6 +13,7 @@
 
 #include "core/globals.h"
 #include "db/db.h"
+#include "despatch/diary.h"
 #include "despatch/frmMgrScr.h"
 #include "despatch/joblist.h"
 #include "despatch/jobs.h"
@@ -114,6 +116,73 @@ long RawRead(sqlite3* h)
     return n;
 }
 
+// The diary work table through the C API: the same types and orders read, the same rules, the
+// table made again in the misc database from the template and filled by one prepared INSERT per
+// row, in one transaction. Returns the rows written.
+long RawDiary(sqlite3* cv, sqlite3* misc, const QDate& today)
+{
+    std::vector<despatch::DiaryType> types;
+    {
+        sqlite3_stmt* st = Prepare(cv, QStringLiteral("SELECT \"Desc\", InYard, OnRoad, OffRoad FROM Types"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            types.push_back({Text(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3)});
+        sqlite3_finalize(st);
+    }
+    std::vector<despatch::DiaryOrder> orders;
+    {
+        sqlite3_stmt* st = Prepare(cv, QStringLiteral(
+            "SELECT SoNo, BName, DPc, DA2Z, DDist, DLorry, SmLorry, CLorry, Paid, Status, Types.\"Desc\", DDate, \"CDate\", "
+            "So.OnRoad, Lorries.Reg, Lorries2.Reg FROM So, Types, Lorries, Lorries2 WHERE Active > -1 AND Status <> 25 AND "
+            "So.TypesNo = Types.TypesNo AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo ORDER BY SoNo"));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            despatch::DiaryOrder o;
+            o.soNo = sqlite3_column_int(st, 0);
+            o.name = Text(st, 1);
+            o.postcode = Text(st, 2);
+            o.mapRef = Text(st, 3);
+            o.dist = sqlite3_column_double(st, 4);
+            o.dLorry = sqlite3_column_int(st, 5);
+            o.smallLorry = sqlite3_column_int(st, 6) != 0;
+            o.cLorry = sqlite3_column_int(st, 7);
+            o.paid = sqlite3_column_int(st, 8) != 0;
+            o.status = sqlite3_column_int(st, 9);
+            o.skip = Text(st, 10);
+            o.dDate = Text(st, 11);
+            o.cDate = Text(st, 12);
+            o.onRoad = sqlite3_column_int(st, 13) != 0;
+            o.delReg = Text(st, 14);
+            o.colReg = Text(st, 15);
+            orders.push_back(std::move(o));
+        }
+        sqlite3_finalize(st);
+    }
+    const auto rows = despatch::DiaryRows(despatch::DiaryKind::Diary, types, orders, today);
+    Exec(misc, QStringLiteral("BEGIN IMMEDIATE"));
+    Exec(misc, QStringLiteral("DROP TABLE IF EXISTS RAW_DD"));
+    Exec(misc, QStringLiteral("CREATE TABLE RAW_DD AS SELECT * FROM company.DiaryTmp WHERE 0"));
+    QString sql = QStringLiteral("INSERT INTO RAW_DD (SkipType, \"Day\"");
+    for (int c = 0; c < despatch::kDiaryColumns; ++c)
+        sql += QStringLiteral(", %1, %2").arg(QLatin1String(despatch::kDiaryCountColumns[c]), QLatin1String(despatch::kDiaryDetailColumns[c]));
+    sql += QStringLiteral(") VALUES (?, ?") + QStringLiteral(", ?, ?").repeated(despatch::kDiaryColumns) + QLatin1Char(')');
+    sqlite3_stmt* ins = Prepare(misc, sql);
+    for (const despatch::DiaryRow& r : rows) {
+        const QByteArray type = r.skipType.toUtf8();
+        sqlite3_bind_text(ins, 1, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(ins, 2, r.day);
+        for (int c = 0; c < despatch::kDiaryColumns; ++c) {
+            const QByteArray details = r.details[c].toUtf8();
+            sqlite3_bind_int64(ins, 3 + 2 * c, r.counts[c]);
+            sqlite3_bind_text(ins, 4 + 2 * c, details.constData(), int(details.size()), SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(ins) != SQLITE_DONE)
+            Die(QString::fromUtf8(sqlite3_errmsg(misc)));
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    Exec(misc, QStringLiteral("COMMIT"));
+    return long(rows.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,6 +263,41 @@ int main(int argc, char** argv)
 
     if (jobs != rawJobs || layerRows != rawRows)
         Die(QStringLiteral("different results: %1/%2 rows, %3/%4 read").arg(jobs).arg(rawJobs).arg(layerRows).arg(rawRows));
+
+    // The schedule diary's work table, in the misc database; a company made before the template
+    // existed gets it from the schema.
+    core::gDBFile = cv;
+    core::gMiscDBFile = QDir(folder).filePath(schema::MiscFileName);
+    if (!d.TableDefs().Find(QStringLiteral("DiaryTmp")))
+        for (const QString& statement : schema::ReadStatements(QStringLiteral(":/schema/sales.sql")))
+            if (statement.startsWith(QLatin1String("CREATE TABLE DiaryTmp")))
+                d.Execute(statement);
+    sqlite3* rawMisc = nullptr;
+    if (sqlite3_open_v2(core::gMiscDBFile.toUtf8().constData(), &rawMisc, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        Die(QStringLiteral("cannot open %1").arg(core::gMiscDBFile));
+    sqlite3_busy_timeout(rawMisc, 5000);
+    {
+        sqlite3_stmt* attach = Prepare(rawMisc, QStringLiteral("ATTACH DATABASE ? AS company"));
+        const QByteArray path = cv.toUtf8();
+        sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        sqlite3_step(attach);
+        sqlite3_finalize(attach);
+    }
+    long diaryRows = 0;
+    despatch::BuildDiaryData(today);
+    RawDiary(raw, rawMisc, today);
+    const auto diary = Measure(reps, [&] { despatch::BuildDiaryData(today); });
+    const auto rawDiary = Measure(reps, [&] { diaryRows = RawDiary(raw, rawMisc, today); });
+    {
+        auto misc = db::Database::Open(core::gMiscDBFile);
+        const long layerDiary = long(misc->Value(QStringLiteral("SELECT Count(*) FROM DD_BENCH")).toLong());
+        if (layerDiary != diaryRows)
+            Die(QStringLiteral("different diary tables: %1/%2 rows").arg(layerDiary).arg(diaryRows));
+        misc->Close();
+    }
+    Row(QStringLiteral("build the diary work table (%1 rows)").arg(diaryRows), diary, rawDiary, 3, 0.5);
+    Exec(rawMisc, QStringLiteral("DROP TABLE RAW_DD"));
+    sqlite3_close(rawMisc);
     d.Execute(QStringLiteral("DROP TABLE RAW_DM"));
     sqlite3_close(raw);
     core::gDB->Close();

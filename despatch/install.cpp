@@ -1,9 +1,12 @@
 #include "despatch/install.h"
 
+#include "despatch/diary.h"
+#include "despatch/diarypage.h"
 #include "despatch/frmCollect.h"
 #include "despatch/frmMgrScr.h"
 #include "despatch/frmRptDelByDay.h"
 #include "despatch/frmRptSOL.h"
+#include "shell/frmMain.h"
 
 namespace despatch {
 
@@ -17,6 +20,14 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuReports_ByDByD"), [] { ShowDriversByDay(); });
     // A new dialog each time, modal over the main window; the active child stays open.
     reg.AddCommand(QStringLiteral("mnuReportsSOL"), [] { ShowSkipsOutList(); });
+    // Reports > Diary Schedule and Skips Hired Out (and their toolbar buttons): the main window
+    // runs the builder, then the page writer, then opens the page.
+    reg.Set(shell::kBuildScheduleData, [](const QString& kind) {
+        return kind == QLatin1String("Diary") ? BuildDiaryData() : BuildHiredOutData();
+    });
+    reg.Set(shell::kWriteDiaryPage, [](const QString& kind) {
+        WriteDiaryPage(kind == QLatin1String("Diary") ? DiaryPage::Diary : DiaryPage::Out);
+    });
 }
 
 } // namespace despatch

@@ -160,3 +160,24 @@ CREATE INDEX FSForm ON FS (Form);
 CREATE TABLE WasteTxfr (
   EEC TEXT(10)
 );
+
+-- ---- Despatch: the diary work table's template ----
+-- The structure of each station's diary work table DD_<station> of cv_misc.mdb, which the
+-- schedule diary and skips-hired-out runs make as an empty copy of it; it holds no rows.
+CREATE TABLE DiaryTmp (
+  SkipType TEXT(50),
+  [Day] LONG DEFAULT 0,
+  DelCount LONG DEFAULT 0,
+  DelCountNL LONG DEFAULT 0,
+  ColCount LONG DEFAULT 0,
+  ColCountNL LONG DEFAULT 0,
+  ColCountOR LONG DEFAULT 0,
+  ColCountORNL LONG DEFAULT 0,
+  DelDetails MEMO,
+  DelDetailsNL MEMO,
+  ColDetails MEMO,
+  ColDetailsNL MEMO,
+  ColDetailsOR MEMO,
+  ColDetailsORNL MEMO,
+  RecNo LONG DEFAULT 0
+);

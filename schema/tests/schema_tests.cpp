@@ -55,6 +55,7 @@ const std::map<QString, QStringList>& CvTables()
         {"EA_Physical", {"Code", "Description"}},
         {"EA_ModeOfDisposal", {"Code", "Description"}},
         {"DOS_Prn", {"ID", "S_Name", "F_Name", "ESCCodes"}},
+        {"DiaryTmp", {"SkipType", "Day", "DelCount", "DelCountNL", "ColCount", "ColCountNL", "ColCountOR", "ColCountORNL", "DelDetails", "DelDetailsNL", "ColDetails", "ColDetailsNL", "ColDetailsOR", "ColDetailsORNL", "RecNo"}},
         {"MM_Fields", {"Field", "Ref", "Description", "TableName", "FieldName", "DataField", "Type", "Width", "DispOrd", "DefW", "DefFmt"}},
     };
     return t;
