@@ -108,10 +108,7 @@ void RunDrvDayReport(const QDate& from, const QDate& to, bool preview, const QSt
         frmRViewer::Preview();
         return;
     }
-    QString device = report::FindPrinter(printerName);
-    if (device.isEmpty())
-        device = report::DefaultPrinter();
-    gReport->Print(device);
+    gReport->Print(report::PrinterOrDefault(printerName));
 }
 
 } // namespace despatch

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "report/report.h"
 #include "reports/common.h"
 #include "shell/frmMain.h"
 #include "ui/modal.h"
@@ -104,8 +105,10 @@ void frmRptSOL::cmdRep_Click()
     BuildSkipsOutList(Choice());
     SetOpt(gStationID, kParams, ParamsText());
     wait.restore();
+    // A printer name that matches none prints on the default printer.
     reports::RunStationReport(QStringLiteral("skipsoutlist.rpt"), gMiscDBFile, {}, chkPreview->isChecked(),
-                              cboPrinter->currentText());
+                              chkPreview->isChecked() ? cboPrinter->currentText()
+                                                      : report::PrinterOrDefault(cboPrinter->currentText()));
 }
 
 void ShowSkipsOutList()

@@ -195,6 +195,12 @@ QString FindPrinter(const QString& name)
     return QString();
 }
 
+QString PrinterOrDefault(const QString& name)
+{
+    const QString found = FindPrinter(name);
+    return found.isEmpty() ? DefaultPrinter() : found;
+}
+
 QString FindPrinterWithPort(const QString& text)
 {
     if (text.isEmpty())

@@ -86,6 +86,8 @@ QStringList PrinterNames();
 QStringList PrinterNamesWithPorts();
 // The first printer whose device name equals name without regard to case; "" when none.
 QString FindPrinter(const QString& name);
+// FindPrinter's printer, or the system's default printer when none matches.
+QString PrinterOrDefault(const QString& name);
 // The first printer whose "<device name> on <port>" equals text without regard to case; "".
 QString FindPrinterWithPort(const QString& text);
 // The device name of the system's default printer; "" when there is none.
