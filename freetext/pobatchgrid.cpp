@@ -35,6 +35,9 @@ void SetupFlexGrid(QTableWidget* grid, const std::vector<GridColumn>& columns)
     grid->setRowCount(0);
     grid->setColumnCount(int(columns.size()));
     grid->verticalHeader()->hide();
+    // Rows of one line of text, as a flex grid's.
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

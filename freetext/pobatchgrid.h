@@ -1,6 +1,6 @@
-// The grid of the batch forms: a table with one header row and no fixed columns, columns of
-// given widths (twips) and alignments; a borderless editor laid over one cell at a time; and the
-// "..." buttons that put a picked date into the box beside them.
+// The flex grid of PO batch entry, kept apart from the form: a table with one header row and no
+// fixed columns, columns of given widths (twips) and alignments; a borderless editor laid over
+// one cell at a time; and the "..." buttons that put a picked date into the box beside them.
 #pragma once
 
 #include <QObject>

@@ -273,15 +273,16 @@ TEST_F(POBatchFormTest, TypedTextsFillDownAndTheOneStillInTheEditorIsSaved)
     EXPECT_EQ(form->grid->currentRow(), 5);
 
     // The last row: typed, and Save clicked with the editor still open. The text is saved with
-    // the rest and the form closes.
+    // the rest and the form closes. The editor takes no more than the column holds.
     doubleClickCell(6, frmPOBatch::colPODetails);
     ASSERT_TRUE(form->txtEdit->isVisible());
-    type(form->txtEdit, "LAST");
+    type(form->txtEdit, "LAST-ORDER-OF-THE-MONTH");
+    EXPECT_EQ(form->txtEdit->text(), "LAST-ORDER-OF-T");
     pressWithFocus(form->cmdSave);
     QApplication::processEvents();
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
     EXPECT_TRUE(form.isNull() || !form->isVisible());
-    EXPECT_EQ(allPO(), QStringList({"NEW", "NEW", "NEW", "LAST", "NEW", "<Null>", "PO-77", "<Null>", "<Null>", "<Null>",
+    EXPECT_EQ(allPO(), QStringList({"NEW", "NEW", "NEW", "LAST-ORDER-OF-T", "NEW", "<Null>", "PO-77", "<Null>", "<Null>", "<Null>",
                                     "<Null>", "PO-B", "<Null>"}));
     EXPECT_EQ(lockHolder(), "");
 
