@@ -132,7 +132,7 @@ long RawDiary(sqlite3* cv, sqlite3* misc, const QDate& today)
     {
         sqlite3_stmt* st = Prepare(cv, QStringLiteral(
             "SELECT SoNo, BName, DPc, DA2Z, DDist, DLorry, SmLorry, CLorry, Paid, Status, Types.\"Desc\", DDate, \"CDate\", "
-            "So.OnRoad, Lorries.Reg, Lorries2.Reg FROM So, Types, Lorries, Lorries2 WHERE Active > -1 AND Status <> 25 AND "
+            "So.OnRoad, Lorries.Reg, Lorries2.Reg FROM So, Types, Lorries, Lorries2 WHERE Active > -1 AND Status <= 15 AND "
             "So.TypesNo = Types.TypesNo AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo ORDER BY SoNo"));
         while (sqlite3_step(st) == SQLITE_ROW) {
             despatch::DiaryOrder o;
@@ -268,10 +268,7 @@ int main(int argc, char** argv)
     // existed gets it from the schema.
     core::gDBFile = cv;
     core::gMiscDBFile = QDir(folder).filePath(schema::MiscFileName);
-    if (!d.TableDefs().Find(QStringLiteral("DiaryTmp")))
-        for (const QString& statement : schema::ReadStatements(QStringLiteral(":/schema/sales.sql")))
-            if (statement.startsWith(QLatin1String("CREATE TABLE DiaryTmp")))
-                d.Execute(statement);
+    despatch::EnsureDiaryTemplate(d);
     sqlite3* rawMisc = nullptr;
     if (sqlite3_open_v2(core::gMiscDBFile.toUtf8().constData(), &rawMisc, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         Die(QStringLiteral("cannot open %1").arg(core::gMiscDBFile));

@@ -4,6 +4,7 @@
 #include "db/db.h"
 #include "db/transaction.h"
 #include "despatch/joblist.h"
+#include "schema/schema.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -139,6 +140,7 @@ bool Build(DiaryKind kind, const QDate& todayIn)
     const QString table = DiaryTableName();
     const QString cvIn = QStringLiteral(" IN ") + db::SqlText(gDBFile);
 
+    EnsureDiaryTemplate(*gDB);
     auto misc = db::Database::Open(gMiscDBFile);
     // The template's file is attached before the transaction begins, which SQLite requires.
     misc->Value(QStringLiteral("SELECT COUNT(*) FROM DiaryTmp") + cvIn + QStringLiteral(" WHERE False"));
@@ -152,17 +154,21 @@ bool Build(DiaryKind kind, const QDate& todayIn)
                              (*rs)[QStringLiteral("OnRoad")].toLong(), (*rs)[QStringLiteral("OffRoad")].toLong()});
     }
 
+    // The live orders (not back in the yard) whose skip type and lorries exist. Only orders up to
+    // Delivered can give an entry, so only those are read; any other order still makes the
+    // diary's result true.
+    const QString live = QStringLiteral(" FROM So, Types, Lorries, Lorries2 WHERE Active > -1 AND So.TypesNo = Types.TypesNo "
+                                        "AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo");
     std::vector<DiaryOrder> orders;
+    bool anyOrder = false;
     if (!types.empty()) {
         ui::DoEvents();
         auto rs = gDB->OpenRecordset(
             QStringLiteral("SELECT SoNo, BName, DPc, DA2Z, DDist, DLorry, SmLorry, CLorry, Paid, Status, [Desc], DDate, [CDate], "
-                           "So.OnRoad, Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg FROM So, Types, Lorries, Lorries2 "
-                           "WHERE Active > -1 AND ") +
-                (kind == DiaryKind::Diary ? QStringLiteral("Status <> ?") : QStringLiteral("Status = ?")) +
-                QStringLiteral(" AND So.TypesNo = Types.TypesNo AND So.DLorry = Lorries.LorriesNo "
-                               "AND So.CLorry = Lorries2.LorriesNo ORDER BY SoNo"),
-            {Variant(int64_t(DiaryOrderStatus(kind)))});
+                           "So.OnRoad, Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg") +
+                live + (kind == DiaryKind::Diary ? QStringLiteral(" AND Status <= ?") : QStringLiteral(" AND Status = ?")) +
+                QStringLiteral(" ORDER BY SoNo"),
+            {Variant(int64_t(kStatusDelivered))});
         db::Fields& f = rs->Fields();
         orders.reserve(size_t(std::max<long>(0, rs->RecordCount())));
         for (; !rs->Eof(); rs->MoveNext()) {
@@ -185,6 +191,11 @@ bool Build(DiaryKind kind, const QDate& todayIn)
             o.colReg = Text(f[15].Value());
             orders.push_back(std::move(o));
         }
+        anyOrder = !orders.empty();
+        if (!anyOrder && kind == DiaryKind::Diary)
+            anyOrder = !gDB->Value(QStringLiteral("SELECT TOP 1 SoNo") + live + QStringLiteral(" AND Status <> ?"),
+                                   {Variant(int64_t(kStatusCollected))})
+                            .isNullOrEmpty();
     }
     const std::vector<DiaryRow> rows = DiaryRows(kind, types, orders, today);
 
@@ -206,18 +217,30 @@ bool Build(DiaryKind kind, const QDate& todayIn)
                    ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Skips Hired Out"));
         return false;
     }
-    return !orders.empty();
+    return anyOrder;
 }
 
 } // namespace
 
 QString DiaryTableName() { return QStringLiteral("DD_") + db::SqlNamePart(gStationID); }
 
+void EnsureDiaryTemplate(db::Database& company)
+{
+    const QString name = QStringLiteral("DiaryTmp");
+    if (company.TableDefs().Find(name))
+        return;
+    db::Transaction tx(company);
+    if (company.TableDefs().Find(name))
+        return; // another station made it meanwhile
+    for (const QString& statement : schema::ReadStatements(QStringLiteral(":/schema/sales.sql")))
+        if (statement.startsWith(QStringLiteral("CREATE TABLE ") + name + QLatin1Char(' ')))
+            company.Execute(statement);
+    tx.Commit();
+}
+
 bool BuildDiaryData(const QDate& today) { return Build(DiaryKind::Diary, today); }
 
 bool BuildHiredOutData(const QDate& today) { return Build(DiaryKind::HiredOut, today); }
-
-int DiaryOrderStatus(DiaryKind kind) { return kind == DiaryKind::Diary ? kStatusCollected : kStatusDelivered; }
 
 std::vector<DiaryRow> DiaryRows(DiaryKind kind, const std::vector<DiaryType>& types, const std::vector<DiaryOrder>& orders,
                                 const QDate& todayDate)

@@ -24,6 +24,10 @@
 #include <limits>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace despatch {
 
 // The Day of a stock row.
@@ -34,6 +38,10 @@ inline constexpr int kDiaryLastDay = 35;
 
 // "DD_" and the station ID (gStationID); DbError when the ID cannot name a table.
 QString DiaryTableName();
+
+// Makes the template DiaryTmp in the company database from the program's own schema when a
+// company made before it lacks it. The builders call it first.
+void EnsureDiaryTemplate(db::Database& company);
 
 // Rebuilds DD_<station> for the schedule diary: deliveries of Ordered orders and collections of
 // orders not yet past Delivered, from kDiaryFirstDay to kDiaryLastDay days around today. True
@@ -79,8 +87,6 @@ struct DiaryRow {
     QString details[kDiaryColumns];
 };
 
-// The orders a kind reads: the status they must not have (Diary) or must have (HiredOut).
-int DiaryOrderStatus(DiaryKind kind);
 // The rows of the work table: the types' stock rows in the order given, then the day rows in
 // the order the orders (taken in the order given) first need them.
 std::vector<DiaryRow> DiaryRows(DiaryKind kind, const std::vector<DiaryType>& types, const std::vector<DiaryOrder>& orders,

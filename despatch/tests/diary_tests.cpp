@@ -217,8 +217,12 @@ TEST_F(DiaryTest, EachStationBuildsItsOwnTable)
 {
     add({1, 5, 1, Day(1)});
     add({2, 15, 2, Day(-3)});
+    // A company made before the template existed gets it on the first run.
+    db().Execute("DROP TABLE DiaryTmp");
     core::gStationID = "STN1";
     ASSERT_TRUE(BuildDiaryData());
+    EXPECT_EQ(db().TableDefs()["DiaryTmp"].Fields().Count(), 15);
+    EXPECT_EQ(count("DiaryTmp"), 0);
     core::gStationID = "STN2";
     ASSERT_TRUE(BuildHiredOutData());
     EXPECT_EQ(rows("DD_STN1"), (QStringList{"6yd|" + Stock() + "|10|0|0|0|0|0", "6yd|1|0|1|0|0|0|0",
