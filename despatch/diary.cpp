@@ -87,10 +87,11 @@ public:
         r.counts[ColCol] = t.offRoad;
         m_rows.push_back(std::move(r));
     }
-    // Day rows only: the stock rows are never looked up.
+    // Day rows only: the stock rows are never looked up. Type names match without regard to case,
+    // as the page orders them, so one day never gets two cells in a row.
     void Add(const QString& skipType, int32_t day, Column column, const QString& entry)
     {
-        const QString key = skipType + QChar(0) + QString::number(day);
+        const QString key = skipType.toCaseFolded() + QChar(0) + QString::number(day);
         auto it = m_dayRows.constFind(key);
         size_t at;
         if (it == m_dayRows.constEnd()) {

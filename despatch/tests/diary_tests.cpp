@@ -213,6 +213,23 @@ TEST_F(DiaryTest, SeparatorsInValuesNeverShiftTheFields)
     EXPECT_EQ(loose[1].ticket, "8 c");
 }
 
+// Types whose names differ only in case share a day's row, as the page lists them together.
+TEST(DiaryRules, TypeNamesMatchWithoutCase)
+{
+    std::vector<DiaryOrder> orders(2);
+    for (int i = 0; i < 2; ++i) {
+        orders[size_t(i)].soNo = i + 1;
+        orders[size_t(i)].status = 5;
+        orders[size_t(i)].dDate = "06/02/2024";
+        orders[size_t(i)].skip = i == 0 ? "8yd" : "8YD";
+    }
+    const auto rows = DiaryRows(DiaryKind::Diary, {{"8yd", 1, 0, 0}, {"8YD", 2, 0, 0}}, orders, QDate(2024, 2, 7));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].day, -1);
+    EXPECT_EQ(rows[2].counts[1], 2);
+    EXPECT_EQ(SplitDiaryEntries(rows[2].details[1]).size(), 2u);
+}
+
 TEST_F(DiaryTest, EachStationBuildsItsOwnTable)
 {
     add({1, 5, 1, Day(1)});
