@@ -369,7 +369,7 @@ void WriteTicketDetails(QIODevice& page)
         "WHERE Active > -1 AND So.TypesNo = Types.TypesNo AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo "
         "AND So.PmtTypesNo = PmtTypes.PmtTypesNo ORDER BY SoNo"));
     ui::WaitCursor wait;
-    // C2BConfirmed, PhoneIn and PaidText are shown when the company's order table has them.
+    // C2BConfirmed, PhoneIn and PaidText: a company not yet brought up to date lacks them.
     auto v = [&](const char* name) {
         db::Field* field = rs->Fields().Find(QLatin1String(name));
         return field ? field->Value() : Variant();

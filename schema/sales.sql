@@ -75,7 +75,11 @@ CREATE TABLE SO (
   OldInvDate TEXT(10),
   SkipPr DOUBLE DEFAULT 0,
   CustomersNo LONG DEFAULT 0,
-  CustRef TEXT(10)
+  CustRef TEXT(10),
+  -- Follow-up and payment notes the diary pages show; nothing in the program writes them.
+  C2BConfirmed YESNO,
+  PhoneIn LONG,
+  PaidText TEXT(50)
 );
 CREATE INDEX SoCuRef ON So (CuRef);
 CREATE INDEX SoActive ON So (Active);

@@ -280,10 +280,6 @@ TEST_F(DiaryTest, PageEscapesEveryValueFromTheData)
 
 TEST_F(DiaryTest, TicketDetailsShowEachLiveTicket)
 {
-    // The follow-up and payment text columns are shown when the order table has them.
-    db().Execute("ALTER TABLE So ADD COLUMN C2BConfirmed YESNO");
-    db().Execute("ALTER TABLE So ADD COLUMN PhoneIn LONG");
-    db().Execute("ALTER TABLE So ADD COLUMN PaidText TEXT(50)");
     core::gDistUnit = "M";
     add({61, 15, 2, "05/02/2024", QString(), 2, 3, true, "Ann", "P1", 0, true, true});
     add({62, 5, 1, "06/02/2024", "09/02/2024"});
