@@ -2,6 +2,8 @@
 #include "reports/htmlpage.h"
 #include "reports/tests/fixture.h"
 
+#include <QRegularExpression>
+
 using namespace reports;
 using namespace reports::testing;
 
@@ -145,6 +147,18 @@ TEST_F(DayBookTest, PageGroupsByLorryWithTotals)
     EXPECT_EQ(totals[3], "<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Grand Totals:</TD><TD "
                          "CLASS='total'>&pound;&nbsp;216.00</TD><TD CLASS='total'> Paid: &pound; 120.00</TD></TR>");
     EXPECT_TRUE(lines.filter("</BODY></HTML>").value(0).startsWith("</TABLE><DIV CLASS='copy'>Ver "));
+
+    // The style sheet the page names is shipped, and styles every class the page uses.
+    const QString page = lines.join("\n");
+    const QRegularExpression sheet("HREF='([^']*)'");
+    ASSERT_TRUE(sheet.match(page).captured(1).endsWith("/cvdb.css"));
+    const QString css = readFile(CV_REPORT_PAGE_FILES "/cvdb.css");
+    ASSERT_FALSE(css.isEmpty());
+    auto classes = QRegularExpression("CLASS='([a-z]+)'").globalMatch(page);
+    while (classes.hasNext()) {
+        const QString c = classes.next().captured(1);
+        EXPECT_TRUE(css.contains("." + c + " ") || css.contains("." + c + ",")) << c.toStdString();
+    }
 }
 
 TEST_F(DayBookTest, PageWithoutItemNumbersNotesOrRows)
