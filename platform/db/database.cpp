@@ -89,10 +89,12 @@ void Database::configure()
 
 void Database::Close()
 {
+    ++m_cacheGeneration;
     m_tableDefs.reset();
     m_catalog.reset();
     m_translations.clear();
     m_plans.clear();
+    m_rowShapes.clear();
     m_stmts.reset(); // finalises the kept statements before the handle goes
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -124,8 +126,10 @@ detail::StmtCache& Database::stmts()
 
 void Database::clearCaches()
 {
+    ++m_cacheGeneration;
     m_translations.clear();
     m_plans.clear();
+    m_rowShapes.clear();
     if (m_catalog)
         m_catalog->clearCache();
     // A kept statement reports its old columns until it is stepped: prepare them afresh.

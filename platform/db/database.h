@@ -10,12 +10,15 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -23,7 +26,30 @@ class Catalog;
 struct Translated;
 namespace detail {
 class StmtCache;
-}
+struct RowShape;
+} // namespace detail
+
+// The current row of Database::ReadRows, valid only inside the call that gives it. Columns count
+// from 0 in the order the SELECT names them.
+class RowView {
+public:
+    int Count() const;
+    QString Name(int col) const;
+    // What a recordset field on the same column gives.
+    vb::Variant Value(int col) const;
+    bool IsNull(int col) const;
+    // Value's text, number or yes/no; Null reads as "", 0 and False.
+    QString Text(int col) const;
+    double Number(int col) const;
+    int64_t Long(int col) const;
+    bool Bool(int col) const;
+
+private:
+    friend class Database;
+    RowView(sqlite3_stmt* st, const detail::RowShape& shape) : m_st(st), m_shape(shape) {}
+    sqlite3_stmt* m_st;
+    const detail::RowShape& m_shape;
+};
 
 // One row's values by column name (letter case ignored), in column order.
 class RowValues {
@@ -41,6 +67,28 @@ public:
 private:
     QStringList m_names;
     std::vector<vb::Variant> m_values;
+};
+
+// A data statement (INSERT, UPDATE or DELETE) translated and prepared once and run again and again
+// with new values, for loops that write thousands of rows: each run binds and steps, with no look-up
+// of the text. It follows schema changes as Execute does. Made by Database::Prepare; it keeps its
+// connection open while it lives.
+class Command {
+public:
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+    // Runs the statement with these values and returns the rows it affected.
+    long Execute(const std::vector<vb::Variant>& params);
+
+private:
+    friend class Database;
+    Command(std::shared_ptr<Database> db, const QString& jetSql);
+    void prepare();
+    std::shared_ptr<Database> m_db;
+    QString m_jetSql;
+    sqlite3_stmt* m_stmt = nullptr;
+    long m_generation = -1; // the connection's cache generation the statement was prepared in
 };
 
 // One thread at a time uses a Database and its recordsets (each thread opens its own).
@@ -69,6 +117,14 @@ public:
     vb::Variant Value(const QString& jetSql, const std::vector<vb::Variant>& params = {},
                       const vb::Variant& fallback = vb::Variant());
     std::optional<RowValues> Row(const QString& jetSql, const std::vector<vb::Variant>& params = {});
+    // A data statement kept prepared for many runs (see Command). Refuses any other kind of
+    // statement, and Jet SQL that does not translate, at once.
+    std::unique_ptr<Command> Prepare(const QString& jetSql);
+    // Reads the rows of a SELECT once through, in order, calling each for every row: no copy of
+    // the rows is made and no statement stays open after the call. For long single passes where a
+    // recordset's keys, pages and edits are not wanted. Throws what each throws.
+    void ReadRows(const QString& jetSql, const std::vector<vb::Variant>& params,
+                  const std::function<void(const RowView&)>& each);
     // The tables and links of this file (refreshed on every call).
     db::TableDefs& TableDefs();
     // A new, unappended table definition (append it through TableDefs().Append).
@@ -81,6 +137,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class Command;
     friend class TableDefs;
     friend class TableDef;
     friend class Catalog;
@@ -103,6 +160,7 @@ private:
     QString m_path;
     long m_schemaVersion = 0; // moves on with every change of tables or links made here
     long m_savepointSeq = 0; // names of nested transactions
+    long m_cacheGeneration = 0; // moves on whenever the caches are dropped (kept commands prepare again)
     // The caches were checked in the write transaction now open (reset whenever one begins or ends).
     bool m_checkedInWrite = false;
     sqlite3* m_db = nullptr;
@@ -112,6 +170,7 @@ private:
     // changes made here stay as they were when they were filled.
     QHash<QString, std::shared_ptr<const Translated>> m_translations;
     QHash<QString, std::shared_ptr<const Recordset::Plan>> m_plans;
+    QHash<QString, std::shared_ptr<const detail::RowShape>> m_rowShapes; // ReadRows, per Jet text
     long long m_cookies = -1;
     long long m_catalogueVersion = -1;
     long m_cachedSchemaVersion = -1;

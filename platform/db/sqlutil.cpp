@@ -108,43 +108,53 @@ Stmt::~Stmt()
         sqlite3_finalize(m_stmt);
 }
 
-void Stmt::bind(int index1, const vb::Variant& v)
+void Bind(sqlite3* db, sqlite3_stmt* st, int index1, const vb::Variant& v, const QString& sql)
 {
     int rc = SQLITE_OK;
     switch (v.type()) {
     case vb::VarType::Empty:
     case vb::VarType::Null:
-        rc = sqlite3_bind_null(m_stmt, index1);
+        rc = sqlite3_bind_null(st, index1);
         break;
     case vb::VarType::Boolean:
-        rc = sqlite3_bind_int64(m_stmt, index1, v.toBool() ? 1 : 0);
+        rc = sqlite3_bind_int64(st, index1, v.toBool() ? 1 : 0);
         break;
     case vb::VarType::Long:
-        rc = sqlite3_bind_int64(m_stmt, index1, v.toLong());
+        rc = sqlite3_bind_int64(st, index1, v.toLong());
         break;
     case vb::VarType::Double:
-        rc = sqlite3_bind_double(m_stmt, index1, v.toDouble());
+        rc = sqlite3_bind_double(st, index1, v.toDouble());
         break;
     case vb::VarType::Date:
-        rc = sqlite3_bind_double(m_stmt, index1, v.toDateSerial());
+        rc = sqlite3_bind_double(st, index1, v.toDateSerial());
         break;
     case vb::VarType::Text: {
         const QByteArray u = v.toString().toUtf8();
-        rc = sqlite3_bind_text(m_stmt, index1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(st, index1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         break;
     }
     }
     if (rc != SQLITE_OK)
-        Fail(m_db, QStringLiteral("Cannot bind parameter %1").arg(index1), m_sql);
+        Fail(db, QStringLiteral("Cannot bind parameter %1").arg(index1), sql);
+}
+
+void BindAll(sqlite3* db, sqlite3_stmt* st, const std::vector<vb::Variant>& params, const QString& sql)
+{
+    const int n = sqlite3_bind_parameter_count(st);
+    if (int(params.size()) != n)
+        throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(n).arg(params.size()), sql);
+    for (int i = 0; i < n; ++i)
+        Bind(db, st, i + 1, params[size_t(i)], sql);
+}
+
+void Stmt::bind(int index1, const vb::Variant& v)
+{
+    Bind(m_db, m_stmt, index1, v, m_sql);
 }
 
 void Stmt::bindAll(const std::vector<vb::Variant>& params)
 {
-    const int n = sqlite3_bind_parameter_count(m_stmt);
-    if (int(params.size()) != n)
-        throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(n).arg(params.size()), m_sql);
-    for (int i = 0; i < n; ++i)
-        bind(i + 1, params[size_t(i)]);
+    BindAll(m_db, m_stmt, params, m_sql);
 }
 
 bool Stmt::step()

@@ -62,6 +62,11 @@ private:
     StmtCache* m_cache = nullptr;
 };
 
+// Binds a value to parameter index1 of st as Stmt::bind does; sql names the statement in errors.
+void Bind(sqlite3* db, sqlite3_stmt* st, int index1, const vb::Variant& v, const QString& sql);
+// Binds every parameter of st from params; a count that differs from the statement's is an error.
+void BindAll(sqlite3* db, sqlite3_stmt* st, const std::vector<vb::Variant>& params, const QString& sql);
+
 // Runs SQL without result rows (one statement), returning sqlite3_changes.
 long Exec(sqlite3* db, const QString& sql, const std::vector<vb::Variant>& params = {}, StmtCache* cache = nullptr);
 // The first column of the first row, Null when there is none.
