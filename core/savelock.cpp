@@ -140,6 +140,11 @@ void SetSystemLock(db::Database& database, const QString& station)
     }
 }
 
+bool ReleaseSystemLockWith(db::Database& database, const QString& station)
+{
+    return releaseFrom(database, station);
+}
+
 void ClearSystemLock(const QString& station)
 {
     ClearSystemLock(companyDb(), station);

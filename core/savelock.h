@@ -36,6 +36,11 @@ public:
     SystemLockScope& operator=(const SystemLockScope&) = delete;
 };
 
+// Frees the lock when it is still the station's, inside the transaction the caller holds open on
+// database: the lock is then let go exactly when that transaction commits, with no write of its
+// own. Returns false, writing nothing, when the station no longer holds it.
+bool ReleaseSystemLockWith(db::Database& database, const QString& station);
+
 // How long a wait goes on (in milliseconds) before the question, and again after each answer
 // that keeps waiting: 6000. Tests shorten it; 0 or less brings the default back.
 int SystemLockQuestionDelay();

@@ -10,6 +10,7 @@
 #include "vb/vb.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace invoicing {
@@ -100,6 +101,8 @@ public:
     SaveLockHold() { core::SetSystemLock(*core::gDB, core::gStationID); }
     ~SaveLockHold()
     {
+        if (m_released)
+            return;
         try {
             core::ClearSystemLock(*core::gDB, core::gStationID);
         } catch (...) {
@@ -107,11 +110,26 @@ public:
     }
     SaveLockHold(const SaveLockHold&) = delete;
     SaveLockHold& operator=(const SaveLockHold&) = delete;
+
+    // Commits the run's transaction with the lock's release in it: the run's rows and the free
+    // lock become visible together, at the cost of one write to the file instead of two. A
+    // failed commit rolls both back, and the lock is then cleared on its own as before.
+    void CommitWith(db::Transaction& tx)
+    {
+        const bool freed = core::ReleaseSystemLockWith(*core::gDB, core::gStationID);
+        tx.Commit();
+        m_released = freed;
+    }
+
+private:
+    bool m_released = false;
 };
 
-// The orders with their price lines and customer rows, in one query: a row per price line (one
-// for an order without any), in the rule's order; a second customer row of the same reference
-// repeats each line right after itself.
+// The orders with their price lines and customer rows, in one query: a row per price line and
+// customer row of the order's reference (one for an order without either). The rows come in the
+// rule's order of orders, which ends with the order number, so an order's rows come together;
+// its lines are put in the rule's line order here, which spares the query a sort of every row,
+// and its customer is the first row of the reference, as a look-up by reference finds it.
 std::vector<Order> LoadOrders(db::Database& d, const Selection& s, bool period)
 {
     QStringList shared;
@@ -123,63 +141,88 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s, bool period)
     QString where = shared.join(QLatin1String(" AND ")) + s.where;
     if (shared.isEmpty() && where.startsWith(QLatin1String(" AND ")))
         where = where.mid(5);
-    auto rs = d.OpenRecordset(
+    const QString sql =
         QStringLiteral("SELECT So.SoNo, So.CuRef, So.[Date], So.DDate, So.BName, So.BAdr, So.BPc, So.DAdr, So.Custom, "
                        "SOItems.id, SOItems.Description, SOItems.Net, SOItems.VatAmt, Customers.CuRef, Customers.BName, "
-                       "Customers.BAdr, Customers.BPc, Customers.AcCustRef, Customers.Account, So.DPc, So.InvNo "
-                       "FROM (So LEFT JOIN SOItems ON SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef "
-                       "WHERE ")
-            + where + QStringLiteral(" ORDER BY ") + s.orderBy + QStringLiteral(", ") + s.lineOrder
-            + QStringLiteral(", SOItems.id, Customers.CustomersNo"),
-        s.params);
-    std::vector<db::Field*> f;
-    for (int i = 0; i < rs->Fields().Count(); ++i)
-        f.push_back(&rs->Fields()[i]);
+                       "Customers.BAdr, Customers.BPc, Customers.AcCustRef, Customers.Account, So.DPc, So.InvNo, "
+                       "Customers.CustomersNo, ")
+        + s.lineOrder
+        + QStringLiteral(" FROM (So LEFT JOIN SOItems ON SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef "
+                         "WHERE ")
+        + where + QStringLiteral(" ORDER BY ") + s.orderBy;
+
+    // The lines of the order being read, with their place in the rule's line order.
+    struct Pending {
+        bool keyNull; // Null comes first, as SQL sorts it
+        double key;
+        int64_t id;
+        PriceLine line;
+    };
+    std::vector<Pending> pending;
+    int64_t customerNo = 0;
     std::vector<Order> orders;
-    vb::Variant lastLine;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const auto soNo = int32_t(f[0]->toLong());
-        const vb::Variant line = f[9]->Value();
+    auto finish = [&] {
+        if (orders.empty())
+            return;
+        std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+            if (a.keyNull != b.keyNull)
+                return a.keyNull;
+            if (a.key != b.key)
+                return a.key < b.key;
+            return a.id < b.id;
+        });
+        std::vector<PriceLine>& lines = orders.back().lines;
+        for (size_t i = 0; i < pending.size(); ++i)
+            if (i == 0 || pending[i].id != pending[i - 1].id) // the same line beside another customer row
+                lines.push_back(std::move(pending[i].line));
+        pending.clear();
+    };
+    // Straight from the statement: a run reads thousands of rows once, in order.
+    d.ReadRows(sql, s.params, [&](const db::RowView& r) {
+        const auto soNo = int32_t(r.Long(0));
         if (orders.empty() || orders.back().soNo != soNo) {
+            finish();
             Order o;
             o.soNo = soNo;
-            o.cuRef = Text(f[1]->Value());
+            o.cuRef = r.Text(1);
             o.orderCuRef = o.cuRef;
-            o.dPc = Text(f[19]->Value());
-            o.invNo = f[20]->isNull() ? 0 : int32_t(f[20]->toLong());
-            o.date = Text(f[2]->Value());
-            const QString dd = Text(f[3]->Value());
+            o.dPc = r.Text(19);
+            o.invNo = int32_t(r.Long(20));
+            o.date = r.Text(2);
+            const QString dd = r.Text(3);
             if (dd.isEmpty()) {
                 o.delDate = o.date;
             } else {
                 const auto serial = vb::ParseDate(dd);
                 o.delDate = serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : dd;
             }
-            o.bName = Text(f[4]->Value());
-            o.bAdr = Text(f[5]->Value());
-            o.bPc = Text(f[6]->Value());
-            o.dAdr = Text(f[7]->Value());
-            o.custom = Text(f[8]->Value());
-            // The first customer row of the reference, as a look-up by reference finds it.
-            if (!f[13]->isNull()) {
-                Customer c;
-                c.cuRef = Text(f[13]->Value());
-                c.bName = Text(f[14]->Value());
-                c.bAdr = Text(f[15]->Value());
-                c.bPc = Text(f[16]->Value());
-                c.acCustRef = Text(f[17]->Value());
-                c.account = f[18]->toBool();
-                o.cuRef = c.cuRef;
-                o.customer = std::move(c);
-            }
+            o.bName = r.Text(4);
+            o.bAdr = r.Text(5);
+            o.bPc = r.Text(6);
+            o.dAdr = r.Text(7);
+            o.custom = r.Text(8);
             orders.push_back(std::move(o));
-        } else if (line.isNull() || (!lastLine.isNull() && line.toLong() == lastLine.toLong())) {
-            continue; // the same line again, beside a second customer row of the same reference
         }
-        lastLine = line;
-        if (!line.isNull())
-            orders.back().lines.push_back({Text(f[10]->Value()), Money(f[11]->Value()), Money(f[12]->Value())});
-    }
+        Order& o = orders.back();
+        if (!r.IsNull(13) && (!o.customer || r.Long(21) < customerNo)) {
+            Customer c;
+            c.cuRef = r.Text(13);
+            c.bName = r.Text(14);
+            c.bAdr = r.Text(15);
+            c.bPc = r.Text(16);
+            c.acCustRef = r.Text(17);
+            c.account = r.Bool(18);
+            o.cuRef = c.cuRef;
+            o.customer = std::move(c);
+            customerNo = r.Long(21);
+        }
+        if (!r.IsNull(9)) {
+            const int64_t id = r.Long(9);
+            if (pending.empty() || pending.back().id != id)
+                pending.push_back({r.IsNull(22), r.Number(22), id, {r.Text(10), r.Number(11), r.Number(12)}});
+        }
+    });
+    finish();
     return orders;
 }
 
@@ -238,7 +281,7 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
         result.ran = gen->RanWithoutPeriod();
         return result;
     }
-    // The lock first and the transaction inside it: the transaction ends before the lock is let go.
+    // The lock first and the transaction inside it: the lock is let go with the transaction's commit.
     std::optional<SaveLockHold> lock;
     std::optional<db::Transaction> tx;
     if (!params.dummy) {
@@ -247,7 +290,7 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
     }
     RunResult result = Run(*gen, params, progress);
     if (tx)
-        tx->Commit();
+        lock->CommitWith(*tx);
     return result;
 }
 

@@ -19,31 +19,44 @@ InvoiceWriter::~InvoiceWriter() = default;
 
 int32_t InvoiceWriter::AddHeader(const InvoiceHeader& h)
 {
-    // One of a few statements the connection keeps prepared: a run writes thousands of headers.
     // The columns a header leaves unset keep their defaults.
-    QString columns = QStringLiteral("InvoiceDate, Address1, Address2, Address3, Address4, Address5, PostCode, ACRef, SageACRef, CompLink");
     std::vector<vb::Variant> values{vb::Variant(h.invoiceDate), vb::Variant(h.address[0]), vb::Variant(h.address[1]),
                                     vb::Variant(h.address[2]),  vb::Variant(h.address[3]), vb::Variant(h.address[4]),
                                     vb::Variant(h.postCode),    vb::Variant(h.acRef),      vb::Variant(h.sageAcRef),
                                     vb::Variant(1)};
+    int shape = 0;
     if (h.custom) {
-        columns += QStringLiteral(", Custom");
         values.emplace_back(*h.custom);
+        shape |= 1;
     }
     if (h.soNo != 0) {
-        columns += QStringLiteral(", SoNo");
         values.emplace_back(h.soNo);
+        shape |= 2;
     }
     if (h.status) {
-        columns += QStringLiteral(", Status");
         values.emplace_back(*h.status);
+        shape |= 4;
     }
-    m_db.Execute(QStringLiteral("INSERT INTO Inv_Hdr (%1) VALUES (%2)")
-                     .arg(columns, QStringLiteral("?, ").repeated(int(values.size()) - 1) + QStringLiteral("?")),
-                 values);
+    std::unique_ptr<db::Command>& kept = m_headers[shape];
+    if (!kept) {
+        QString columns =
+            QStringLiteral("InvoiceDate, Address1, Address2, Address3, Address4, Address5, PostCode, ACRef, SageACRef, CompLink");
+        if (shape & 1)
+            columns += QStringLiteral(", Custom");
+        if (shape & 2)
+            columns += QStringLiteral(", SoNo");
+        if (shape & 4)
+            columns += QStringLiteral(", Status");
+        kept = m_db.Prepare(QStringLiteral("INSERT INTO Inv_Hdr (%1) VALUES (%2)")
+                                .arg(columns, QStringLiteral("?, ").repeated(int(values.size()) - 1) + QStringLiteral("?")));
+    }
+    kept->Execute(values);
     // The counter numbers a new header above every one on file; the caller's transaction keeps
     // other stations from adding one meanwhile.
-    return int32_t(m_db.Value(QStringLiteral("SELECT Max(InvoiceNumber) FROM Inv_Hdr")).toLong());
+    int32_t number = 0;
+    m_db.ReadRows(QStringLiteral("SELECT Max(InvoiceNumber) FROM Inv_Hdr"), {},
+                  [&](const db::RowView& r) { number = int32_t(r.Long(0)); });
+    return number;
 }
 
 void InvoiceWriter::RewriteHeader(int32_t number, const InvoiceHeader& h)
@@ -60,29 +73,30 @@ void InvoiceWriter::RewriteHeader(int32_t number, const InvoiceHeader& h)
 
 void InvoiceWriter::AddLine(int32_t number, int itemNo, const InvoiceLine& l)
 {
-    // One statement the connection keeps prepared: a run writes thousands of lines.
-    m_db.Execute(QStringLiteral("INSERT INTO Inv_Items (InvoiceNumber, ItemNo, [Date], Skip, SoNo, Address, Amount, VAT, Custom) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {vb::Variant(number), vb::Variant(itemNo), vb::Variant(l.date), vb::Variant(l.skip), vb::Variant(l.soNo),
-                  vb::Variant(l.address), vb::Variant(l.amount), vb::Variant(l.vat),
-                  l.custom ? vb::Variant(*l.custom) : vb::Variant::null()});
+    if (!m_line)
+        m_line = m_db.Prepare(QStringLiteral("INSERT INTO Inv_Items (InvoiceNumber, ItemNo, [Date], Skip, SoNo, Address, Amount, "
+                                             "VAT, Custom) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    m_line->Execute({vb::Variant(number), vb::Variant(itemNo), vb::Variant(l.date), vb::Variant(l.skip), vb::Variant(l.soNo),
+                     vb::Variant(l.address), vb::Variant(l.amount), vb::Variant(l.vat),
+                     l.custom ? vb::Variant(*l.custom) : vb::Variant::null()});
 }
 
 void InvoiceWriter::MarkOrders(const std::vector<int32_t>& soNos, int32_t number, const QString& invDate)
 {
-    // In batches of at most 64: few statements, each kept prepared by the connection. The test of
-    // InvNo goes through Nz so that the orders are found by their ticket numbers, not through the
-    // index of InvNo, which would read every order not yet invoiced.
+    // In batches of at most 64: few statements, each kept prepared. The test of InvNo goes through
+    // Nz so that the orders are found by their ticket numbers, not through the index of InvNo,
+    // which would read every order not yet invoiced.
     constexpr size_t kBatch = 64;
     for (size_t from = 0; from < soNos.size(); from += kBatch) {
         const size_t n = std::min(kBatch, soNos.size() - from);
         std::vector<vb::Variant> params{vb::Variant(number), vb::Variant(invDate)};
         for (size_t i = 0; i < n; ++i)
             params.emplace_back(soNos[from + i]);
-        const QString marks = QStringLiteral("?, ").repeated(int(n) - 1) + QStringLiteral("?");
-        const long marked = m_db.Execute(QStringLiteral("UPDATE So SET InvNo = ?, InvDate = ? WHERE SoNo IN (%1) AND Nz(InvNo, 0) = 0")
-                                             .arg(marks),
-                                         params);
+        std::unique_ptr<db::Command>& kept = m_marks[n];
+        if (!kept)
+            kept = m_db.Prepare(QStringLiteral("UPDATE So SET InvNo = ?, InvDate = ? WHERE SoNo IN (%1) AND Nz(InvNo, 0) = 0")
+                                    .arg(QStringLiteral("?, ").repeated(int(n) - 1) + QStringLiteral("?")));
+        const long marked = kept->Execute(params);
         if (marked != long(n))
             throw db::DbError(QStringLiteral("An order has been invoiced by another station: nothing was invoiced."));
     }

@@ -6,11 +6,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace db {
+class Command;
 class Database;
 class Recordset;
 } // namespace db
@@ -65,6 +67,11 @@ public:
 
 private:
     db::Database& m_db;
+    // The statements a run repeats, prepared at their first use: a header per set of columns
+    // given, a line, and a mark per number of orders marked at once.
+    std::unique_ptr<db::Command> m_headers[8];
+    std::unique_ptr<db::Command> m_line;
+    std::map<size_t, std::unique_ptr<db::Command>> m_marks;
 };
 
 // The number the counter will give the next header, found without writing anything (a dummy

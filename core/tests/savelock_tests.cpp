@@ -184,3 +184,36 @@ TEST_F(SaveLock, TakeOverReplacesOnlyTheHolderAgreedTo)
 }
 
 } // namespace
+
+// Released inside a transaction, the lock is free exactly when that transaction commits: other
+// stations see it held until then, and a rollback keeps it held. Only the station's own lock is
+// released, and a station's ID compares exactly.
+TEST_F(SaveLock, ReleaseWithATransactionFreesTheLockAtItsCommit)
+{
+    ui::ScriptedModals modals; // nothing may be shown
+    gDB = a;
+    SetSystemLock("PCA");
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        db::Transaction tx(*a);
+        a->Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES ('PCA', 'run', 'x')");
+        EXPECT_TRUE(ReleaseSystemLockWith(*a, "PCA"));
+        EXPECT_EQ(b->Value("SELECT iD FROM [LOCK]").toString(), "PCA");
+        if (commit)
+            tx.Commit();
+        else
+            tx.Rollback();
+        EXPECT_EQ(b->Value("SELECT iD FROM [LOCK]").toString(), commit ? "" : "PCA");
+        EXPECT_EQ(b->Value("SELECT Count(*) FROM Opts WHERE Form = 'run'").toLong(), commit ? 1 : 0);
+    }
+
+    for (const char* other : {"PCB", "pca"}) {
+        SCOPED_TRACE(other);
+        setHolder(other);
+        db::Transaction tx(*a);
+        EXPECT_FALSE(ReleaseSystemLockWith(*a, "PCA"));
+        tx.Commit();
+        EXPECT_EQ(lockRows(), QStringList{other});
+    }
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}

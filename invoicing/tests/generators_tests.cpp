@@ -420,3 +420,41 @@ TEST_F(Runs, SecondCustomerRowOfAReference)
 }
 
 } // namespace
+
+namespace {
+
+// An order's price lines come in the run's line order whatever order they were entered in: by
+// line number (an unnumbered line first, equal numbers in the order entered), or as entered.
+TEST_F(Runs, PriceLinesInTheRunsLineOrder)
+{
+    const std::vector<Line> entered{{"A", 1.0, 0.0}, {"B", 2.0, 0.0}, {"C", 3.0, 0.0}, {"D", 4.0, 0.0}};
+    const int account = order({"BETA", "16/03/2026", "", entered});
+    const int house = order({"CASH", "16/03/2026", "", entered});
+    for (const int soNo : {account, house}) {
+        const std::pair<const char*, Variant> numbers[] = {{"A", Variant(3)}, {"B", Variant::null()}, {"C", Variant(1)}, {"D", Variant(3)}};
+        for (const auto& [desc, itemNo] : numbers)
+            db().Execute("UPDATE SOItems SET ItemNo = ? WHERE SoNo = ? AND Description = ?", {itemNo, Variant(soNo), Variant(desc)});
+    }
+    struct Case {
+        GeneratorKind kind;
+        int soNo;
+        QStringList amounts; // of the order's lines in invoice order
+    };
+    const QStringList byNumber{"2", "3", "1", "4"}, asEntered{"1", "2", "3", "4"};
+    const Case cases[] = {
+        {GeneratorKind::AccountByCustomer, account, byNumber},
+        {GeneratorKind::AccountPerOrder, account, asEntered},
+        {GeneratorKind::HouseForPeriod, house, byNumber},
+        {GeneratorKind::HousePerOrder, house, asEntered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        db().Execute("DELETE FROM Inv_Hdr");
+        db().Execute("DELETE FROM Inv_Items");
+        db().Execute("UPDATE So SET InvNo = 0 WHERE SoNo <> 9");
+        run(c.kind, kFrom, kTo);
+        EXPECT_EQ(rows("SELECT Amount FROM Inv_Items WHERE SoNo = ? ORDER BY InvoiceNumber, ItemNo", {Variant(c.soNo)}), c.amounts);
+    }
+}
+
+} // namespace
