@@ -255,6 +255,37 @@ TEST_F(TicketBrowserTest, FromWithoutToRunsUpToToday)
     EXPECT_EQ(tickets(f), QStringLiteral("1,2,6,%1").arg(now));
 }
 
+// A delivery or collection date with no value at all is no date: the order date counts.
+TEST_F(TicketBrowserTest, DateWithNoValueAtAllCountsAsNone)
+{
+    const int32_t t = add({"03/03/2026", nullptr, nullptr, 0, 0, 0, false, false, false, "x", "x"});
+    frmTBrowse f;
+    f.txtFrom->setText(QStringLiteral("03/03/2026"));
+    f.txtTo->setText(QStringLiteral("03/03/2026"));
+    for (QRadioButton* o : {f.optCol, f.optDel}) {
+        SCOPED_TRACE(o->objectName().toStdString());
+        o->setChecked(true);
+        f.cmdRefresh->click();
+        EXPECT_EQ(tickets(f), QString::number(t));
+    }
+}
+
+// The date boxes select their whole text when they get the focus.
+TEST_F(TicketBrowserTest, DateBoxSelectsItsTextOnFocus)
+{
+    frmTBrowse f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    for (QLineEdit* box : {f.txtFrom, f.txtTo}) {
+        box->setText(QStringLiteral("01/03/2026"));
+        box->deselect();
+        f.cmdRefresh->setFocus();
+        box->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), "01/03/2026") << box->objectName().toStdString();
+    }
+}
+
 TEST_F(TicketBrowserTest, PickedTicketShowsItsDetails)
 {
     frmTBrowse f;
