@@ -6,6 +6,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "freetext/batchedit.h"
 #include "shell/frmMain.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
@@ -261,19 +262,22 @@ bool frmTBrowse::eventFilter(QObject* watched, QEvent* event)
 std::optional<TicketFilter> frmTBrowse::readFilter()
 {
     TicketFilter f;
-    if (!txtFrom->text().isEmpty()) {
-        if (txtTo->text().isEmpty())
+    // A blank box counts as empty.
+    if (!txtFrom->text().trimmed().isEmpty()) {
+        if (txtTo->text().trimmed().isEmpty())
             txtTo->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        for (auto [box, name] : {std::pair{txtFrom, "From"}, std::pair{txtTo, "To"}}) {
-            if (!ReadTicketDate(box->text())) {
-                ui::MsgBox(NotATicketDateMessage(QLatin1String(name), box->text()), ui::vbExclamation, MakeCaption(kCaption));
-                box->setFocus();
-                box->selectAll();
+        std::optional<QDate> read[2];
+        QLineEdit* boxes[2] = {txtFrom, txtTo};
+        for (int i = 0; i < 2; ++i) {
+            read[i] = ReadBatchDate(boxes[i]->text(), i == 0 ? QStringLiteral("From") : QStringLiteral("To"));
+            if (!read[i]) {
+                boxes[i]->setFocus();
+                boxes[i]->selectAll();
                 return std::nullopt;
             }
         }
-        f.from = ReadTicketDate(txtFrom->text());
-        f.to = *ReadTicketDate(txtTo->text());
+        f.from = *read[0];
+        f.to = *read[1];
     }
     f.dates = optDel->isChecked() ? TicketDates::Delivery : optTkt->isChecked() ? TicketDates::Ticket : TicketDates::Collection;
     f.lorry = cboLorry->currentText();
@@ -379,14 +383,9 @@ void frmTBrowse::showDetails(const TicketDetails& d)
 
 void frmTBrowse::pickDate(QLineEdit* box, const QString& boxName)
 {
-    QDate start = QDate::currentDate();
-    if (!box->text().isEmpty()) {
-        if (const auto d = ReadTicketDate(box->text()))
-            start = *d;
-        else
-            ui::MsgBox(NotATicketDateMessage(boxName, box->text()), ui::vbExclamation, MakeCaption(kCaption));
-    }
-    box->setText(frmDtLu::GetDate(shell::MainWindow(), start));
+    // An empty box, or one holding no date (after the message), opens on today.
+    const QDate start = ReadBatchDate(box->text(), boxName).value_or(QDate());
+    box->setText(frmDtLu::GetDate(shell::MainWindow(), start.isValid() ? start : QDate::currentDate()));
 }
 
 void frmTBrowse::cmdDFrLUp_Click()

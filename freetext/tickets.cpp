@@ -49,20 +49,6 @@ QString AddressLine(const QString& address, const QString& postcode)
 
 } // namespace
 
-std::optional<QDate> ReadTicketDate(const QString& text)
-{
-    bool yearFromClock = false;
-    const auto serial = vb::ParseDate(text.trimmed(), &yearFromClock);
-    if (!serial)
-        return std::nullopt;
-    return vb::SerialToDate(*serial);
-}
-
-QString NotATicketDateMessage(const QString& box, const QString& text)
-{
-    return QStringLiteral("The %1 date \"%2\" is not a date. Enter a date as dd/mm/yyyy.").arg(box, text);
-}
-
 TicketListing::TicketListing(std::unique_ptr<db::Recordset> rs, bool nullAsDash)
     : m_rs(std::move(rs)), m_nullAsDash(nullAsDash)
 {

@@ -34,12 +34,6 @@ struct TicketFilter {
     bool paid = false;
 };
 
-// A date box's text read day first ("dd/mm/yyyy" as the date picker writes it); nullopt when the
-// text is not a date.
-std::optional<QDate> ReadTicketDate(const QString& text);
-// The message for a date box whose text is not a date; box names it ("From", "To").
-QString NotATicketDateMessage(const QString& box, const QString& text);
-
 // One listed order as the list shows it.
 struct TicketLine {
     int32_t soNo = 0;

@@ -2,6 +2,7 @@
 // flag and "Show All" lists (and how), the count and tooltip, the details of a picked ticket,
 // date boxes holding no date, the date picker, and the Modules menu item and toolbar button.
 #include "freetext/frmTBrowse.h"
+#include "freetext/batchedit.h"
 #include "freetext/install.h"
 
 #include "core/formhelpers.h"
@@ -325,16 +326,18 @@ TEST_F(TicketBrowserTest, DateBoxWithoutADateGivesAMessage)
     struct Case {
         const char* from;
         const char* to;
-        const char* message; // "" for none
+        const char* box; // the box the message names; "" for no message
         const char* want;
     };
     const Case cases[] = {
-        {"31/02/2026", "31/03/2026", "The From date \"31/02/2026\" is not a date. Enter a date as dd/mm/yyyy.", ""},
-        {"soon", "", "The From date \"soon\" is not a date. Enter a date as dd/mm/yyyy.", ""},
-        {"01/03/2026", "32/03/2026", "The To date \"32/03/2026\" is not a date. Enter a date as dd/mm/yyyy.", ""},
-        {"01/03/2026", "13/13/2026", "The To date \"13/13/2026\" is not a date. Enter a date as dd/mm/yyyy.", ""},
-        // To is not read without From.
+        {"31/02/2026", "31/03/2026", "From", ""},
+        {"soon", "", "From", ""},
+        {"10:30", "31/03/2026", "From", ""}, // a time alone is no date
+        {"01/03/2026", "32/03/2026", "To", ""},
+        {"01/03/2026", "13/13/2026", "To", ""},
+        // To is not read without From; a blank From is empty.
         {"", "99/99/9999", "", "1,2,3,4,5,6"},
+        {"   ", "99/99/9999", "", "1,2,3,4,5,6"},
     };
     frmTBrowse f;
     f.show();
@@ -345,8 +348,10 @@ TEST_F(TicketBrowserTest, DateBoxWithoutADateGivesAMessage)
         f.txtFrom->setText(QString::fromUtf8(c.from));
         f.txtTo->setText(QString::fromUtf8(c.to));
         ui::ScriptedModals modals;
-        if (*c.message)
-            modals.expectMsg(QString::fromUtf8(c.message), ui::vbOK, MakeCaption(QStringLiteral("Browse Tickets")));
+        if (*c.box) {
+            const QString text = QString::fromUtf8(QLatin1String(c.box) == QLatin1String("From") ? c.from : c.to);
+            modals.expectMsg(NotADateMessage(QString::fromUtf8(c.box), text));
+        }
         f.cmdRefresh->click();
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_EQ(tickets(f), c.want);
@@ -388,8 +393,8 @@ TEST_F(TicketBrowserTest, DatePickerFillsOrEmptiesItsBox)
         EXPECT_EQ(opened, QDate::currentDate());
         // Not a date: a message, then the picker on today.
         c.box->setText(QStringLiteral("30/02/2026"));
-        modals.expectMsg(QStringLiteral("The %1 date \"30/02/2026\" is not a date. Enter a date as dd/mm/yyyy.")
-                             .arg(c.box == f.txtFrom ? QStringLiteral("From") : QStringLiteral("To")));
+        modals.expectMsg(NotADateMessage(c.box == f.txtFrom ? QStringLiteral("From") : QStringLiteral("To"),
+                                         QStringLiteral("30/02/2026")));
         modals.expectForm(QStringLiteral("frmDtLu"), [&](QDialog* d) {
             opened = d->findChild<QCalendarWidget*>(QStringLiteral("mvw"))->selectedDate();
             static_cast<frmDtLu*>(d)->msGetDate = QStringLiteral("01/03/2026");
