@@ -199,6 +199,42 @@ QMdiArea* MainMdiArea()
     return nullptr;
 }
 
+QMdiSubWindow* ShowChildForm(QWidget* form, const ChildWindow& how)
+{
+    QMdiArea* area = MainMdiArea();
+    QMdiSubWindow* sub = area ? area->addSubWindow(form) : nullptr;
+    QWidget* window = sub ? static_cast<QWidget*>(sub) : form;
+    if (sub)
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (sub && !how.minimizeButton)
+        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinimizeButtonHint);
+    if (how.maximized)
+        window->showMaximized();
+    else
+        window->show();
+    return sub;
+}
+
+bool BringChildForward(QWidget* form, bool maximized)
+{
+    if (!form)
+        return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (sub ? sub->isHidden() : form->isHidden())
+        return false;
+    if (sub) {
+        if (maximized)
+            sub->showMaximized();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    } else {
+        if (maximized)
+            form->showMaximized();
+        form->activateWindow();
+    }
+    return true;
+}
+
 void CloseActiveChild()
 {
     QMdiArea* area = MainMdiArea();

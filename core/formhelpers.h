@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 namespace core {
@@ -55,6 +56,20 @@ void FillCombo(QComboBox* combo, const QString& list);
 // top-level main window whose central widget is an MDI area is used.
 void SetMainMdiArea(QMdiArea* area);
 QMdiArea* MainMdiArea();
+
+// How a child form shows in the main window.
+struct ChildWindow {
+    bool maximized = false;
+    bool minimizeButton = true;
+};
+// Puts a new form into the main window's MDI area as a child window and shows it (a window of
+// its own when there is no main window); a closed child window goes with its form. The child
+// window; nullptr without an MDI area.
+QMdiSubWindow* ShowChildForm(QWidget* form, const ChildWindow& how = {});
+// A single-instance form: brings it forward (maximised again when it opens maximised) and
+// answers true when it is open; false when there is none, or its window was closed a moment
+// ago and waits hidden for its deletion, so that a new one is made.
+bool BringChildForward(QWidget* form, bool maximized = false);
 
 // Closes the main window's active child (its own close handling runs) unless it is the splash
 // screen frmSplash. Nothing happens with no child open.

@@ -506,14 +506,7 @@ void frmCust::showMap(QLineEdit* postcode, QLineEdit* line1, QLineEdit* line2, Q
 
 void ShowCustomerForm()
 {
-    auto* form = new frmCust;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinimizeButtonHint);
-        sub->showMaximized();
-    } else {
-        form->showMaximized();
-    }
+    ShowChildForm(new frmCust, {.maximized = true, .minimizeButton = false});
 }
 
 } // namespace customers

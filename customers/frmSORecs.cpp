@@ -385,19 +385,10 @@ namespace {
 
 frmSORecs* openWindow()
 {
-    if (frmSORecs* open = OpenSORecs()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
-            sub->mdiArea()->setActiveSubWindow(sub);
+    if (frmSORecs* open = OpenSORecs(); BringChildForward(open))
         return open;
-    }
     auto* form = new frmSORecs;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        form->showMaximized();
-    }
+    ShowChildForm(form, {.maximized = true});
     return form;
 }
 

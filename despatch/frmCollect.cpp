@@ -414,26 +414,11 @@ void frmCollect::pickDate(QLineEdit* box)
 
 void ShowCollections()
 {
-    // A form closed a moment ago (its deletion still pending) is not reused.
-    auto* shown = s_form ? qobject_cast<QMdiSubWindow*>(s_form->parentWidget()) : nullptr;
-    if (s_form && !(shown ? shown->isHidden() : s_form->isHidden())) {
-        if (shown) {
-            if (QMdiArea* area = shown->mdiArea())
-                area->setActiveSubWindow(shown);
-        } else {
-            s_form->activateWindow();
-        }
+    if (BringChildForward(s_form))
         return;
-    }
     auto* form = new frmCollect;
     s_form = form;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    } else {
-        form->show();
-    }
+    ShowChildForm(form);
 }
 
 } // namespace despatch

@@ -475,27 +475,11 @@ void frmMgrScr::cmdPrint_Click()
 
 void ShowDespatchManager()
 {
-    if (s_form) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(s_form->parentWidget())) {
-            sub->showMaximized();
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        } else {
-            s_form->showMaximized();
-            s_form->activateWindow();
-        }
+    if (BringChildForward(s_form, true))
         return;
-    }
     auto* form = new frmMgrScr;
     s_form = form;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinimizeButtonHint);
-        sub->showMaximized();
-    } else {
-        form->showMaximized();
-    }
+    ShowChildForm(form, {.maximized = true, .minimizeButton = false});
 }
 
 } // namespace despatch

@@ -883,22 +883,9 @@ bool frmBFreeTxt::eventFilter(QObject* watched, QEvent* event)
 
 void ShowFreeTextForm()
 {
-    if (s_openForm) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(s_openForm->parentWidget())) {
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        }
-        s_openForm->activateWindow();
+    if (BringChildForward(s_openForm))
         return;
-    }
-    auto* form = new frmBFreeTxt;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    } else {
-        form->show();
-    }
+    ShowChildForm(new frmBFreeTxt);
 }
 
 } // namespace freetext

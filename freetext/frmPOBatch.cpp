@@ -262,23 +262,11 @@ bool frmPOBatch::eventFilter(QObject* watched, QEvent* event)
 
 void ShowPOBatch()
 {
-    if (frmPOBatch* open = frmPOBatch::Instance()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        }
-        open->activateWindow();
+    if (BringChildForward(frmPOBatch::Instance()))
         return;
-    }
     auto* form = new frmPOBatch;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    } else {
+    if (!ShowChildForm(form))
         form->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-    }
 }
 
 } // namespace freetext

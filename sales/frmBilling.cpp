@@ -1379,25 +1379,9 @@ void frmBilling::ShowScreen(const OrderScreen& screen)
 
 void ShowBillingForm()
 {
-    if (s_openForm) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(s_openForm->parentWidget())) {
-            sub->showMaximized();
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        } else {
-            s_openForm->showMaximized();
-            s_openForm->activateWindow();
-        }
+    if (BringChildForward(s_openForm, true))
         return;
-    }
-    auto* form = new frmBilling;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinimizeButtonHint);
-        sub->showMaximized();
-    } else {
-        form->showMaximized();
-    }
+    ShowChildForm(new frmBilling, {.maximized = true, .minimizeButton = false});
 }
 
 } // namespace sales

@@ -1328,25 +1328,9 @@ void frmTipping::pickDate(QLineEdit* box, bool listAfter)
 
 void ShowTippingForm()
 {
-    if (frmTipping* open = frmTipping::Instance()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
-            sub->showMaximized();
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        } else {
-            open->showMaximized();
-            open->activateWindow();
-        }
+    if (BringChildForward(frmTipping::Instance(), true))
         return;
-    }
-    auto* form = new frmTipping;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        form->showMaximized();
-    }
+    ShowChildForm(new frmTipping, {.maximized = true});
 }
 
 } // namespace weighbridge

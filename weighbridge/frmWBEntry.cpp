@@ -644,23 +644,9 @@ void frmWBEntry::SaveWBEntry()
 
 void ShowWBEntryForm()
 {
-    if (frmWBEntry* open = frmWBEntry::Instance()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        } else {
-            open->activateWindow();
-        }
+    if (BringChildForward(frmWBEntry::Instance()))
         return;
-    }
-    auto* form = new frmWBEntry;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    } else {
-        form->show();
-    }
+    ShowChildForm(new frmWBEntry);
 }
 
 } // namespace weighbridge

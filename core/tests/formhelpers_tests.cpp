@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -295,6 +296,39 @@ TEST_F(FormHelpersTest, CloseActiveChildKeepsTheSplashScreen)
     CloseActiveChild();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(mdi->subWindowList().size(), 2);
+}
+
+TEST_F(FormHelpersTest, SingleChildFormsComeForwardUntilClosed)
+{
+    QMainWindow main;
+    auto* mdi = new QMdiArea(&main);
+    main.setCentralWidget(mdi);
+    SetMainMdiArea(mdi);
+    main.show();
+
+    QPointer<QWidget> first = new QWidget;
+    QMdiSubWindow* firstSub = ShowChildForm(first, {.maximized = true, .minimizeButton = false});
+    ASSERT_TRUE(firstSub);
+    EXPECT_TRUE(firstSub->isMaximized());
+    EXPECT_FALSE(firstSub->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QPointer<QWidget> other = new QWidget;
+    QMdiSubWindow* otherSub = ShowChildForm(other);
+    EXPECT_EQ(mdi->activeSubWindow(), otherSub);
+
+    // Open: brought forward, maximised again.
+    firstSub->showNormal();
+    EXPECT_TRUE(BringChildForward(first, true));
+    EXPECT_EQ(mdi->activeSubWindow(), firstSub);
+    EXPECT_TRUE(firstSub->isMaximized());
+
+    // Closed a moment ago, its deletion still pending: not brought forward, a new one is made.
+    firstSub->close();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(BringChildForward(first));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(BringChildForward(first));
+    SetMainMdiArea(nullptr);
 }
 
 TEST_F(FormHelpersTest, LaunchersOpenOneMoreWindowEachTime)
