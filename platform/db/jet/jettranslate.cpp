@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace db {
 
@@ -285,6 +286,7 @@ private:
 
     Em column(const Expr& e, Scope* sc);
     Em func(const Expr& e, Scope* sc);
+    Em switchOf(const Expr& e, Scope* sc);
     Em compare(const QString& op, Em l, Em r);
     Em expr(const ExprP& e, Scope* sc);
     Em toDate(const Em& e)
@@ -392,6 +394,8 @@ Em Emitter::column(const Expr& e, Scope* sc)
 
 Em Emitter::func(const Expr& e, Scope* sc)
 {
+    if (e.text == QLatin1String("switch") && !e.star)
+        return switchOf(e, sc);
     auto it = functions().constFind(e.text);
     if (it == functions().constEnd())
         fail(QStringLiteral("Undefined function '%1' in expression").arg(e.text));
@@ -432,6 +436,33 @@ Em Emitter::func(const Expr& e, Scope* sc)
         break;
     }
     }
+    return out;
+}
+
+// Switch(condition1, value1, condition2, value2, ...): the value of the first true condition, Null
+// when none is. Each condition is true as IIf takes it; a value is worked out only when chosen.
+Em Emitter::switchOf(const Expr& e, Scope* sc)
+{
+    if (e.args.size() < 2 || e.args.size() % 2 != 0)
+        fail(QStringLiteral("Wrong number of arguments used with function '%1'").arg(e.text));
+    Em out;
+    QString sql = QStringLiteral("CASE");
+    bool first = true;
+    for (int i = 0; i < e.args.size(); i += 2) {
+        const Em cond = expr(e.args[i], sc);
+        const Em value = expr(e.args[i + 1], sc);
+        // A comparison or yes/no value is 1, 0 or Null already; anything else is read as IIf reads it.
+        sql += QStringLiteral(" WHEN ") + (cond.ty == Ty::Bool ? operand(cond) : QStringLiteral("jet_iif(%1, 1, 0)").arg(cond.sql)) + QStringLiteral(" THEN ") + operand(value);
+        if (first) {
+            out.ty = value.ty;
+            first = false;
+        } else if (out.ty != value.ty) {
+            out.ty = out.ty == Ty::Null ? value.ty : (value.ty == Ty::Null ? out.ty : Ty::Unknown);
+        }
+        out.mayBeDate = out.mayBeDate || value.ty == Ty::Date || value.mayBeDate;
+    }
+    out.mayBeDate = out.mayBeDate && out.ty != Ty::Date;
+    out.sql = sql + QStringLiteral(" END");
     return out;
 }
 
@@ -919,7 +950,8 @@ Translated Emitter::run(const Statement& st)
         }
         out.kind = StatementKind::Dml;
         const QVector<ColumnMeta> cols = m_cat.columns(out.target);
-        QStringList names, values;
+        QStringList names;
+        std::vector<int> types;
         for (int i = 0; i < st.values.size(); ++i) {
             int type = -1;
             if (!st.columns.isEmpty()) {
@@ -937,13 +969,24 @@ Translated Emitter::run(const Statement& st)
             } else if (i < cols.size()) {
                 type = cols[i].type;
             }
-            Scope none;
-            values << forColumn(expr(st.values[i], &none), type).sql;
+            types.push_back(type);
         }
+        QStringList rows;
+        auto addRow = [&](const QVector<ExprP>& row) {
+            QStringList values;
+            for (int i = 0; i < row.size(); ++i) {
+                Scope none;
+                values << forColumn(expr(row[i], &none), types[size_t(i)]).sql;
+            }
+            rows << QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        };
+        addRow(st.values);
+        for (const QVector<ExprP>& row : st.moreValues)
+            addRow(row);
         out.sql = QStringLiteral("INSERT INTO ") + quoteTable(out.target);
         if (!names.isEmpty())
             out.sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
-        out.sql += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        out.sql += QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
         break;
     }
     case Statement::Update: {

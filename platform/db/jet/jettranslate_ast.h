@@ -117,6 +117,7 @@ struct Statement {
     int tablePos = 0;
     QStringList columns; // Insert column list
     QVector<ExprP> values; // Insert ... VALUES
+    QVector<QVector<ExprP>> moreValues; // Insert ... VALUES (...), (...): the rows after the first
     QVector<SourceP> sources; // Update: the table and its joins; Delete: the table
     QVector<std::pair<ExprP, ExprP>> sets;
     ExprP where;

@@ -771,6 +771,18 @@ private:
             expectOp(")");
             if (!st.columns.isEmpty() && st.columns.size() != st.values.size())
                 fail(QStringLiteral("Number of query values and destination fields are not the same"));
+            // Further rows, each of as many values: several rows added by one statement.
+            while (acceptOp(",")) {
+                expectOp("(");
+                QVector<ExprP> row;
+                do {
+                    row.push_back(expr());
+                } while (acceptOp(","));
+                expectOp(")");
+                if (row.size() != st.values.size())
+                    fail(QStringLiteral("Number of query values and destination fields are not the same"));
+                st.moreValues.push_back(row);
+            }
         } else if (peek().isWord("SELECT")) {
             st.select = selectStatement();
             if (st.select->into)

@@ -306,6 +306,32 @@ TEST_F(Translate, SelectsGiveJetAnswers)
     }
 }
 
+// Switch gives the value of its first true condition, each condition read as IIf reads it, and
+// Null when none is; in an UPDATE each row gets its own value.
+TEST_F(Translate, SwitchChoosesTheFirstTrueCondition)
+{
+    EXPECT_EQ(query("SELECT Switch(LorriesNo = 1, 'one', LorriesNo = 3, 'three') FROM Lorries ORDER BY LorriesNo"), "one;NULL;three");
+    EXPECT_EQ(query("SELECT Switch(OffRoad, 'off', True, 'on') FROM Lorries ORDER BY LorriesNo"), "on;off;on");
+    EXPECT_EQ(query("SELECT Switch('0', 'a', 'True', 'b', True, 'c')"), "b");
+    EXPECT_EQ(query("SELECT Switch(LorriesNo > 1, LorriesNo * 10, LorriesNo > 0, LorriesNo) FROM Lorries ORDER BY LorriesNo"), "1;20;30");
+    EXPECT_EQ(query("SELECT Reg FROM Lorries WHERE Switch(LorriesNo = ?, 'y', LorriesNo = ?, 'y') = 'Y' ORDER BY LorriesNo", {"3", "1"}),
+              "AB12;EF56");
+    EXPECT_EQ(execute("UPDATE Lorries SET Reg = Switch(LorriesNo = ?, ?, LorriesNo = ?, ?) WHERE LorriesNo IN (?, ?)", {"3", "THREE", "2", "TWO", "2", "3"}), 2);
+    EXPECT_EQ(query("SELECT Reg FROM Lorries ORDER BY LorriesNo"), "AB12;TWO;THREE");
+    for (const char* bad : {"SELECT Switch() FROM Lorries", "SELECT Switch(OffRoad) FROM Lorries", "SELECT Switch(OffRoad, 1, True) FROM Lorries"})
+        EXPECT_THROW(TranslateJet(QString::fromUtf8(bad), *cat), DbError) << bad;
+}
+
+// INSERT ... VALUES with several rows adds them all, each value made ready for its column.
+TEST_F(Translate, InsertOfSeveralRows)
+{
+    EXPECT_EQ(execute("INSERT INTO Lorries (Reg, OffRoad) VALUES ('GH78', True), (?, False), ('KL90', ?)", {"IJ12", "-1"}), 3);
+    EXPECT_EQ(query("SELECT Reg, OffRoad FROM Lorries WHERE LorriesNo > 3 ORDER BY LorriesNo"), "GH78|1;IJ12|0;KL90|1");
+    for (const char* bad : {"INSERT INTO Lorries (Reg, OffRoad) VALUES ('A', 1), ('B')", "INSERT INTO Lorries (Reg) VALUES ('A'), ('B', 1)",
+                            "INSERT INTO Lorries (Reg) VALUES ('A'),", "INSERT INTO Lorries (Reg) VALUES ('A') ('B')"})
+        EXPECT_THROW(TranslateJet(QString::fromUtf8(bad), *cat), DbError) << bad;
+}
+
 TEST_F(Translate, DateFunctionsUseToday)
 {
     const QString today = QDate::currentDate().addDays(-4).toString("dd/MM/yyyy");
