@@ -342,11 +342,15 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     double grand = 0;
     int invoices = 0; // a run onto one number counts an invoice per break too
     int done = 0;
-    std::vector<int32_t> toMark; // the orders of the open invoice, marked when it closes
+    // The orders taken and their invoices, marked all together once every invoice is written.
+    std::vector<InvoiceWriter::OrderMark> marks;
+    // The lines of the invoices closed, written a few invoices at a time and at the end.
+    std::vector<InvoiceWriter::NumberedLine> lines;
     auto closeInvoice = [&](bool last) {
-        if (!params.dummy && !toMark.empty())
-            writer.MarkOrders(toMark, inv.number, gen->MarkDate(c));
-        toMark.clear();
+        if (last || lines.size() >= 32) {
+            writer.AddLines(lines);
+            lines.clear();
+        }
         gen->LogClose(log, c, inv, last);
     };
     for (const Order& o : orders) {
@@ -384,14 +388,14 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
             inv.total += p.net + p.vat;
             grand += p.net + p.vat;
             if (!params.dummy) {
-                writer.AddLine(inv.number, inv.lines, gen->Line(o, p, lineOfOrder, c));
+                lines.push_back({inv.number, inv.lines, gen->Line(o, p, lineOfOrder, c)});
                 if (s.tickets)
                     writer.MarkTicket(o.soNo, inv.number, inv.lines, gen->MarkDate(c));
             }
             gen->LogLine(log, c, inv, o, p, lineOfOrder);
         }
         if (!s.tickets)
-            toMark.push_back(o.soNo);
+            marks.push_back({o.soNo, inv.number});
         if (progress.notice)
             if (const auto n = gen->Notice(o, inv, done))
                 progress.notice(*n);
@@ -399,6 +403,8 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     }
     if (open)
         closeInvoice(true);
+    if (!params.dummy && !marks.empty())
+        writer.MarkOrders(std::move(marks), gen->MarkDate(c));
     gen->LogEnd(log, c, invoices, grand);
     result.ran = true;
     result.log = log.lines();

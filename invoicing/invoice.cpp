@@ -73,31 +73,68 @@ void InvoiceWriter::RewriteHeader(int32_t number, const InvoiceHeader& h)
 
 void InvoiceWriter::AddLine(int32_t number, int itemNo, const InvoiceLine& l)
 {
-    if (!m_line)
-        m_line = m_db.Prepare(QStringLiteral("INSERT INTO Inv_Items (InvoiceNumber, ItemNo, [Date], Skip, SoNo, Address, Amount, "
-                                             "VAT, Custom) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    m_line->Execute({vb::Variant(number), vb::Variant(itemNo), vb::Variant(l.date), vb::Variant(l.skip), vb::Variant(l.soNo),
-                     vb::Variant(l.address), vb::Variant(l.amount), vb::Variant(l.vat),
-                     l.custom ? vb::Variant(*l.custom) : vb::Variant::null()});
+    AddLines({{number, itemNo, l}});
+}
+
+void InvoiceWriter::AddLines(const std::vector<NumberedLine>& lines)
+{
+    // Up to 32 rows to a statement: each statement is checked and journalled as a whole, so
+    // fewer statements write the same rows with less work.
+    constexpr size_t kBatch = 32;
+    for (size_t from = 0; from < lines.size(); from += kBatch) {
+        const size_t n = std::min(kBatch, lines.size() - from);
+        std::vector<vb::Variant> params;
+        params.reserve(9 * n);
+        for (size_t i = from; i < from + n; ++i) {
+            const InvoiceLine& l = lines[i].line;
+            params.insert(params.end(), {vb::Variant(lines[i].number), vb::Variant(lines[i].itemNo), vb::Variant(l.date), vb::Variant(l.skip),
+                                         vb::Variant(l.soNo), vb::Variant(l.address), vb::Variant(l.amount), vb::Variant(l.vat),
+                                         l.custom ? vb::Variant(*l.custom) : vb::Variant::null()});
+        }
+        std::unique_ptr<db::Command>& kept = m_lines[n];
+        if (!kept)
+            kept = m_db.Prepare(QStringLiteral("INSERT INTO Inv_Items (InvoiceNumber, ItemNo, [Date], Skip, SoNo, Address, Amount, VAT, "
+                                               "Custom) VALUES %1")
+                                    .arg(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?), ").repeated(int(n) - 1)
+                                         + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+        kept->Execute(params);
+    }
 }
 
 void InvoiceWriter::MarkOrders(const std::vector<int32_t>& soNos, int32_t number, const QString& invDate)
 {
-    // In batches of at most 64: few statements, each kept prepared. The test of InvNo goes through
-    // Nz so that the orders are found by their ticket numbers, not through the index of InvNo,
-    // which would read every order not yet invoiced.
+    std::vector<OrderMark> marks;
+    marks.reserve(soNos.size());
+    for (const int32_t soNo : soNos)
+        marks.push_back({soNo, number});
+    MarkOrders(std::move(marks), invDate);
+}
+
+void InvoiceWriter::MarkOrders(std::vector<OrderMark> marks, const QString& invDate)
+{
+    // In ticket order, at most 64 at a time whatever their invoices, each order given its own
+    // number: few statements, each kept prepared, and each page of orders written once. The test
+    // of InvNo goes through Nz so that the orders are found by their ticket numbers, not through
+    // the index of InvNo, which would read every order not yet invoiced.
+    std::sort(marks.begin(), marks.end(), [](const OrderMark& a, const OrderMark& b) { return a.soNo < b.soNo; });
     constexpr size_t kBatch = 64;
-    for (size_t from = 0; from < soNos.size(); from += kBatch) {
-        const size_t n = std::min(kBatch, soNos.size() - from);
-        std::vector<vb::Variant> params{vb::Variant(number), vb::Variant(invDate)};
+    for (size_t from = 0; from < marks.size(); from += kBatch) {
+        const size_t n = std::min(kBatch, marks.size() - from);
+        std::vector<vb::Variant> params;
+        params.reserve(3 * n + 1);
+        for (size_t i = 0; i < n; ++i) {
+            params.emplace_back(marks[from + i].soNo);
+            params.emplace_back(marks[from + i].number);
+        }
+        params.emplace_back(invDate);
         for (size_t i = 0; i < n; ++i)
-            params.emplace_back(soNos[from + i]);
+            params.emplace_back(marks[from + i].soNo);
         std::unique_ptr<db::Command>& kept = m_marks[n];
         if (!kept)
-            kept = m_db.Prepare(QStringLiteral("UPDATE So SET InvNo = ?, InvDate = ? WHERE SoNo IN (%1) AND Nz(InvNo, 0) = 0")
-                                    .arg(QStringLiteral("?, ").repeated(int(n) - 1) + QStringLiteral("?")));
-        const long marked = kept->Execute(params);
-        if (marked != long(n))
+            kept = m_db.Prepare(QStringLiteral("UPDATE So SET InvNo = Switch(%1), InvDate = ? WHERE SoNo IN (%2) AND Nz(InvNo, 0) = 0")
+                                    .arg(QStringLiteral("SoNo = ?, ?, ").repeated(int(n) - 1) + QStringLiteral("SoNo = ?, ?"),
+                                         QStringLiteral("?, ").repeated(int(n) - 1) + QStringLiteral("?")));
+        if (kept->Execute(params) != long(n))
             throw db::DbError(QStringLiteral("An order has been invoiced by another station: nothing was invoiced."));
     }
 }

@@ -54,9 +54,22 @@ public:
     void RewriteHeader(int32_t number, const InvoiceHeader& header);
     // Adds a line to invoice number; itemNo counts from 1 within the invoice.
     void AddLine(int32_t number, int itemNo, const InvoiceLine& line);
+    // Adds lines, each to its invoice with its own ItemNo, several to a statement.
+    struct NumberedLine {
+        int32_t number;
+        int itemNo;
+        InvoiceLine line;
+    };
+    void AddLines(const std::vector<NumberedLine>& lines);
     // Marks the orders invoiced. Only an order that is still not invoiced is marked: one that
     // another station has invoiced meanwhile is an error, so no order is ever invoiced twice.
     void MarkOrders(const std::vector<int32_t>& soNos, int32_t number, const QString& invDate);
+    // The same for the orders of several invoices at once, each with its own invoice's number.
+    struct OrderMark {
+        int32_t soNo;
+        int32_t number;
+    };
+    void MarkOrders(std::vector<OrderMark> marks, const QString& invDate);
     void MarkOrder(int32_t soNo, int32_t number, const QString& invDate) { MarkOrders({soNo}, number, invDate); }
     // Takes an order off invoice number: its lines there are kept negated with their old number,
     // and the order keeps that number and date as its old ones and counts as not invoiced. An
@@ -68,9 +81,9 @@ public:
 private:
     db::Database& m_db;
     // The statements a run repeats, prepared at their first use: a header per set of columns
-    // given, a line, and a mark per number of orders marked at once.
+    // given, and lines and marks per number of rows written at once.
     std::unique_ptr<db::Command> m_headers[8];
-    std::unique_ptr<db::Command> m_line;
+    std::map<size_t, std::unique_ptr<db::Command>> m_lines;
     std::map<size_t, std::unique_ptr<db::Command>> m_marks;
 };
 

@@ -3,6 +3,8 @@
 #include "inv_fixture.h"
 #include "invoicing/invoice.h"
 
+#include <algorithm>
+
 using namespace invtest;
 using vb::Variant;
 
@@ -104,6 +106,82 @@ TEST_F(Record, ManyOrdersMarkedTogether)
     soNos.erase(soNos.begin() + 100);
     w.MarkOrders(soNos, 7, "31/03/2026");
     EXPECT_EQ(count("So", "InvNo = 7 AND InvDate = '31/03/2026'"), 149);
+}
+
+} // namespace
+
+namespace {
+
+// The orders of several invoices marked together, in any order given: each takes its own
+// invoice's number; one already invoiced among them fails the whole marking.
+TEST_F(Record, OrdersOfSeveralInvoicesMarkedTogether)
+{
+    customer("ACME", true, "Acme Ltd", "", "", Variant(""));
+    std::vector<invoicing::InvoiceWriter::OrderMark> marks;
+    for (int i = 0; i < 150; ++i)
+        marks.push_back({order({"ACME", "01/03/2026", "", {}}), 100 + (i * 7) % 13});
+    std::reverse(marks.begin(), marks.end());
+    const int32_t taken = marks[40].soNo;
+    db().Execute("UPDATE So SET InvNo = 3 WHERE SoNo = ?", {Variant(taken)});
+    invoicing::InvoiceWriter w(db());
+    {
+        db::Transaction tx(db());
+        EXPECT_THROW(w.MarkOrders(marks, "31/03/2026"), db::DbError);
+    }
+    EXPECT_EQ(count("So", "InvNo >= 100"), 0);
+    marks.erase(marks.begin() + 40);
+    w.MarkOrders(marks, "31/03/2026");
+    std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.soNo < b.soNo; });
+    QStringList expected;
+    for (const auto& m : marks)
+        expected << QString("%1|%2|31/03/2026").arg(m.soNo).arg(m.number);
+    EXPECT_EQ(rows("SELECT SoNo, InvNo, InvDate FROM So WHERE SoNo <> ? ORDER BY SoNo", {Variant(taken)}), expected);
+}
+
+} // namespace
+
+namespace {
+
+// Lines of several invoices written together, more than one statement takes: each row as given;
+// a value the file refuses anywhere among them fails the whole writing.
+TEST_F(Record, LinesOfSeveralInvoicesWrittenTogether)
+{
+    std::vector<invoicing::InvoiceWriter::NumberedLine> lines;
+    QStringList expected;
+    for (int i = 0; i < 70; ++i) {
+        invoicing::InvoiceLine l;
+        l.date = "05/03/2026";
+        l.skip = i % 2 ? QString() : QString("Skip %1").arg(i);
+        l.soNo = 100 + i;
+        l.address = QString("Line %1").arg(i);
+        l.amount = i + 0.5;
+        l.vat = i % 3;
+        if (i % 5 == 0)
+            l.custom = QString("PO%1").arg(i);
+        const int32_t number = 1 + i / 25;
+        lines.push_back({number, i % 25 + 1, l});
+        expected << QString("%1|%2|05/03/2026|%3|%4|Line %5|%6|%7|%8")
+                        .arg(number)
+                        .arg(i % 25 + 1)
+                        .arg(l.skip)
+                        .arg(l.soNo)
+                        .arg(i)
+                        .arg(vb::CStr(l.amount))
+                        .arg(i % 3)
+                        .arg(l.custom ? *l.custom : QString("<null>"));
+    }
+    invoicing::InvoiceWriter w(db());
+    auto refused = lines;
+    refused[50].line.address = QString(256, 'x'); // Address holds 255
+    {
+        db::Transaction tx(db());
+        EXPECT_THROW(w.AddLines(refused), db::DbError);
+    }
+    EXPECT_EQ(count("Inv_Items"), 0);
+    w.AddLines(lines);
+    EXPECT_EQ(rows("SELECT InvoiceNumber, ItemNo, [Date], Skip, SoNo, Address, Amount, VAT, Custom FROM Inv_Items "
+                   "ORDER BY InvoiceNumber, ItemNo"),
+              expected);
 }
 
 } // namespace
