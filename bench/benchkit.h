@@ -2,7 +2,11 @@
 // timing repeated work, and the table row each comparison prints.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +27,27 @@ inline int gFailures = 0;
 {
     std::fprintf(stderr, "%s: %s\n", gProgram, qPrintable(what));
     std::exit(2);
+}
+
+// A benchmark's command line: --company <folder> (by default the folder named beside the
+// build's bench folder) and --reps <n>.
+struct Options {
+    QString company;
+    int reps = 5;
+};
+inline Options ReadOptions(const QStringList& args, const QString& defaultCompany)
+{
+    Options o{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../") + defaultCompany)};
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--company"))
+            o.company = args[i + 1];
+        else if (args[i] == QLatin1String("--reps"))
+            o.reps = std::max(1, args[i + 1].toInt());
+        else
+            Die(QStringLiteral("unknown argument %1").arg(args[i]));
+    }
+    o.company = QDir::cleanPath(QFileInfo(o.company).absoluteFilePath());
+    return o;
 }
 
 inline void Exec(sqlite3* db, const QString& sql)

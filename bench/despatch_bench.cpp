@@ -190,26 +190,14 @@ int main(int argc, char** argv)
     gProgram = "corvane_bench_despatch";
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-despatch-company"));
-    int reps = 5;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--company"))
-            folder = args[i + 1];
-        else if (args[i] == QLatin1String("--reps"))
-            reps = std::max(1, args[i + 1].toInt());
-        else
-            Die(QStringLiteral("unknown argument %1").arg(args[i]));
-    }
-    folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QString cv = QDir(folder).filePath(schema::CvFileName);
+    const Options options = ReadOptions(args, QStringLiteral("bench-despatch-company"));
+    const int reps = options.reps;
     const int kLive = 2000;
-    if (!QFileInfo::exists(cv)) {
-        QDir(folder).removeRecursively();
-        try {
-            bench::MakeLargeCompany(folder, {20000, 100000, 0});
-        } catch (const db::DbError& e) {
-            Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
-        }
+    QString cv;
+    try {
+        cv = bench::LargeCompanyFile(options.company, {20000, 100000, 0});
+    } catch (const db::DbError& e) {
+        Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
     }
 
     const QDate today = QDate::currentDate();
@@ -267,7 +255,7 @@ int main(int argc, char** argv)
     // The schedule diary's work table, in the misc database; a company made before the template
     // existed gets it from the schema.
     core::gDBFile = cv;
-    core::gMiscDBFile = QDir(folder).filePath(schema::MiscFileName);
+    core::gMiscDBFile = QDir(options.company).filePath(schema::MiscFileName);
     despatch::EnsureDiaryTemplate(d);
     sqlite3* rawMisc = nullptr;
     if (sqlite3_open_v2(core::gMiscDBFile.toUtf8().constData(), &rawMisc, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)

@@ -6,6 +6,7 @@
 #include "vb/vb.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <cmath>
 #include <random>
@@ -429,6 +430,16 @@ struct Invoiceable {
 };
 
 } // namespace
+
+QString LargeCompanyFile(const QString& folder, const CompanySize& size)
+{
+    const QString cv = QDir(folder).filePath(schema::CvFileName);
+    if (!QFileInfo::exists(cv)) {
+        QDir(folder).removeRecursively();
+        MakeLargeCompany(folder, size);
+    }
+    return cv;
+}
 
 void MakeLargeCompany(const QString& folder, const CompanySize& size, unsigned seed)
 {

@@ -43,6 +43,8 @@ inline constexpr int kStopCount = 7;
 // Makes cv.mdb, cv_misc.mdb and cv_update.mdb in folder (created when missing; none of the three
 // may exist yet) and fills cv.mdb. Throws db::DbError on failure.
 void MakeLargeCompany(const QString& folder, const CompanySize& size = {}, unsigned seed = 1);
+// The company file in folder, the large company made there first when the folder has none.
+QString LargeCompanyFile(const QString& folder, const CompanySize& size = {});
 
 // Makes the last `live` orders (by ticket) open work on the day given, the way a busy yard's
 // schedule looks: deliveries ordered or assigned within a week either side of that day, and

@@ -107,25 +107,13 @@ int main(int argc, char** argv)
     gProgram = "corvane_bench_tickets";
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-tickets-company"));
-    int reps = 5;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--company"))
-            folder = args[i + 1];
-        else if (args[i] == QLatin1String("--reps"))
-            reps = std::max(1, args[i + 1].toInt());
-        else
-            Die(QStringLiteral("unknown argument %1").arg(args[i]));
-    }
-    folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QString cv = QDir(folder).filePath(schema::CvFileName);
-    if (!QFileInfo::exists(cv)) {
-        QDir(folder).removeRecursively();
-        try {
-            bench::MakeLargeCompany(folder);
-        } catch (const db::DbError& e) {
-            Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
-        }
+    const Options options = ReadOptions(args, QStringLiteral("bench-tickets-company"));
+    const int reps = options.reps;
+    QString cv;
+    try {
+        cv = bench::LargeCompanyFile(options.company);
+    } catch (const db::DbError& e) {
+        Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
     }
     core::gDB = db::Database::Open(cv);
     core::gStationID = QStringLiteral("BENCH");

@@ -400,22 +400,9 @@ void frmTBrowse::cmdDToLUp_Click()
 
 void ShowTicketBrowser()
 {
-    if (s_openForm) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(s_openForm->parentWidget())) {
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        }
-        s_openForm->activateWindow();
+    if (BringChildForward(s_openForm))
         return;
-    }
-    auto* form = new frmTBrowse;
-    if (QMdiArea* area = MainMdiArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    } else {
-        form->show();
-    }
+    ShowChildForm(new frmTBrowse);
 }
 
 } // namespace freetext
