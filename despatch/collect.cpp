@@ -31,22 +31,6 @@ QString StampText(const vb::Variant& v)
     return vb::FormatDate(serial, QStringLiteral("dd/MM/yyyy hh:mm"));
 }
 
-// Releases the save lock however the save ends.
-class SaveLock {
-public:
-    SaveLock() { SetSystemLock(gStationID); }
-    ~SaveLock()
-    {
-        try {
-            ClearSystemLock(gStationID);
-        } catch (...) {
-            // The save's own outcome is what the caller hears of.
-        }
-    }
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-};
-
 } // namespace
 
 OrderQuery CollectionSearch(const CollectionSearchBoxes& boxes)
@@ -257,7 +241,7 @@ bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loade
     amountText.remove(QStringLiteral("£"));
     const double paidAmt = vb::Val(amountText);
 
-    SaveLock lock;
+    SystemLockScope lock;
     db::Transaction tx(*gDB);
     auto row = gDB->Row(QStringLiteral("SELECT CuRef, TypesNo, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)});
     if (!row)

@@ -168,8 +168,8 @@ UpdateResult UpdateJobs(const JobEdit& edit, const std::vector<int32_t>& tickets
     params.push_back(vb::Variant::fromDate(vb::Now()));
     const QString sql = QStringLiteral("UPDATE So SET %1 WHERE SoNo = ?").arg(sets.join(QStringLiteral(", ")));
 
-    SetSystemLock(gStationID);
-    try {
+    {
+        SystemLockScope lock;
         db::Transaction tx(gDB);
         for (const int32_t soNo : tickets) {
             std::vector<vb::Variant> p = params;
@@ -177,11 +177,7 @@ UpdateResult UpdateJobs(const JobEdit& edit, const std::vector<int32_t>& tickets
             gDB->Execute(sql, p);
         }
         tx.Commit();
-    } catch (...) {
-        ClearSystemLock(gStationID);
-        throw;
     }
-    ClearSystemLock(gStationID);
     return result;
 }
 

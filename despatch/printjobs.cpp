@@ -23,19 +23,13 @@ bool MarkOnPrint(const PrintJob& job)
     if (collection ? !refdata::IsSkipOutStatus(code) : code >= refdata::kFirstOutStatus)
         return false;
 
-    SetSystemLock(gStationID);
-    try {
-        db::Transaction tx(gDB);
-        if (collection)
-            refdata::SkipIn(job.soNo, QString(), QString());
-        else
-            refdata::SkipOut(job.soNo, QString());
-        tx.Commit();
-    } catch (...) {
-        ClearSystemLock(gStationID);
-        throw;
-    }
-    ClearSystemLock(gStationID);
+    SystemLockScope lock;
+    db::Transaction tx(gDB);
+    if (collection)
+        refdata::SkipIn(job.soNo, QString(), QString());
+    else
+        refdata::SkipOut(job.soNo, QString());
+    tx.Commit();
     return true;
 }
 

@@ -325,17 +325,13 @@ SaveOutcome SaveSO(OrderScreen& screen, OrderState& state)
     // The work is done on copies: a save that fails leaves the form as it was.
     OrderScreen s = screen;
     OrderState st = state;
-    SetSystemLock(gStationID);
     SaveOutcome out;
-    try {
+    {
+        SystemLockScope lock;
         db::Transaction tx(*gDB);
         out = saveUnderLock(s, st);
         tx.Commit();
-    } catch (...) {
-        ClearSystemLock(gStationID);
-        throw;
     }
-    ClearSystemLock(gStationID);
     screen = s;
     state = st;
     wait.restore();

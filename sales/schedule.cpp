@@ -105,19 +105,6 @@ void cmdPU_Click(OrderScreen& s, const QDate& today)
         s.txtSColDt = todayText;
 }
 
-namespace {
-
-// The save lock for the length of a scope, released also when a write fails.
-class SaveLock {
-public:
-    SaveLock() { core::SetSystemLock(core::gStationID); }
-    ~SaveLock() { core::ClearSystemLock(core::gStationID); }
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-};
-
-} // namespace
-
 bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
 {
     const double ticket = vb::Val(s.txtBTicket);
@@ -131,7 +118,7 @@ bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
     }
     bool saved = false;
     {
-        SaveLock lock;
+        core::SystemLockScope lock;
         db::Transaction tx(core::gDB);
         auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"),
                                            {vb::Variant(int32_t(ticket))});

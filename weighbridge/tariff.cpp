@@ -1,10 +1,10 @@
 #include "weighbridge/tariff.h"
 
 #include "core/globals.h"
+#include "core/savelock.h"
 #include "db/db.h"
 #include "refdata/vat.h"
 #include "vb/vb.h"
-#include "weighbridge/savescope.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -71,7 +71,7 @@ std::optional<Tariff> LoadTariff(int32_t id)
 
 int32_t SaveTariff(const Tariff& t)
 {
-    SaveLockScope lock;
+    core::SystemLockScope lock;
     db::Transaction tx(core::gDB);
     auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?"), {t.id});
     if (rs->Eof())

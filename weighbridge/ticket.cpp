@@ -2,11 +2,11 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/savelock.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
 #include "vb/vb.h"
-#include "weighbridge/savescope.h"
 #include "weighbridge/tariff.h"
 
 #include <QDateTime>
@@ -135,7 +135,7 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
     const double charges = EntryCharges(e);
     const QString table = partnerTable(e.txtPartner);
 
-    SaveLockScope lock;
+    core::SystemLockScope lock;
     db::Transaction tx(gDB);
 
     double oldCharges = 0;
@@ -324,7 +324,7 @@ std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s)
 
 QString DeleteTicket(int32_t ticketNo)
 {
-    SaveLockScope lock;
+    core::SystemLockScope lock;
     db::Transaction tx(gDB);
     const auto row = gDB->Row(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketNo});
     if (!row)

@@ -203,17 +203,10 @@ int16_t ValidateWBEntry(const WBEntry& e, QString& message)
 
 int32_t SaveWBEntry(const WBEntry& e)
 {
-    SetSystemLock(gStationID);
-    int32_t ticket = 0;
-    try {
-        db::Transaction tx(*gDB);
-        ticket = saveUnderLock(e);
-        tx.Commit();
-    } catch (...) {
-        ClearSystemLock(gStationID);
-        throw;
-    }
-    ClearSystemLock(gStationID);
+    SystemLockScope lock;
+    db::Transaction tx(*gDB);
+    const int32_t ticket = saveUnderLock(e);
+    tx.Commit();
     return ticket;
 }
 
