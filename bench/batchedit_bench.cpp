@@ -148,20 +148,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const Options options = ReadOptions(args, QStringLiteral("bench-batchedit-company"));
     const int reps = options.reps;
-    QString cv;
-    try {
-        cv = bench::LargeCompanyFile(options.company);
-    } catch (const db::DbError& e) {
-        Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
-    }
-    core::gDB = db::Database::Open(cv);
-    core::gStationID = QStringLiteral("BENCH");
+    const QString cv = OpenLargeCompany(options.company);
     core::gAppTitle = QStringLiteral("Corvane");
 
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(cv.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        Die(QStringLiteral("cannot open %1").arg(cv));
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3* raw = OpenRaw(cv);
 
     // The last month of the company's orders, when deliveries and collections are both under way.
     const QDate from(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1);

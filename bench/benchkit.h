@@ -2,6 +2,10 @@
 // timing repeated work, and the table row each comparison prints.
 #pragma once
 
+#include "bench/generator.h"
+#include "core/globals.h"
+#include "db/db.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +52,31 @@ inline Options ReadOptions(const QStringList& args, const QString& defaultCompan
     }
     o.company = QDir::cleanPath(QFileInfo(o.company).absoluteFilePath());
     return o;
+}
+
+// A raw connection to file, waiting up to 5 s for another's lock as the layer does.
+inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY)
+{
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &raw, flags, nullptr) != SQLITE_OK)
+        Die(QStringLiteral("cannot open %1").arg(file));
+    sqlite3_busy_timeout(raw, 5000);
+    return raw;
+}
+
+// The large company in folder (made first when missing) opened as the program's database for
+// station "BENCH"; a company that cannot be made ends the benchmark with the message.
+inline QString OpenLargeCompany(const QString& folder, const bench::CompanySize& size = {})
+{
+    QString cv;
+    try {
+        cv = bench::LargeCompanyFile(folder, size);
+    } catch (const db::DbError& e) {
+        Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
+    }
+    core::gDB = db::Database::Open(cv);
+    core::gStationID = QStringLiteral("BENCH");
+    return cv;
 }
 
 inline void Exec(sqlite3* db, const QString& sql)

@@ -193,27 +193,17 @@ int main(int argc, char** argv)
     const Options options = ReadOptions(args, QStringLiteral("bench-despatch-company"));
     const int reps = options.reps;
     const int kLive = 2000;
-    QString cv;
-    try {
-        cv = bench::LargeCompanyFile(options.company, {20000, 100000, 0});
-    } catch (const db::DbError& e) {
-        Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
-    }
+    const QString cv = OpenLargeCompany(options.company, {20000, 100000, 0});
 
     const QDate today = QDate::currentDate();
-    core::gDB = db::Database::Open(cv);
     // The live orders' dates follow the day the benchmark runs, so every run has the same schedule.
     bench::MakeOrdersLive(*core::gDB, kLive, today);
-    core::gStationID = QStringLiteral("BENCH");
     core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
     db::Database& d = *core::gDB;
     const long orders = long(d.Value(QStringLiteral("SELECT Count(*) FROM So")).toLong());
     const long live = long(d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE Status < 25")).toLong());
 
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(cv.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        Die(QStringLiteral("cannot open %1").arg(cv));
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READWRITE);
 
     std::printf("Despatch schedule: %ld orders, %ld live, today %s\n", orders, live, qPrintable(today.toString(QStringLiteral("dd/MM/yyyy"))));
     std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s\n", "work", "layer min", "layer med", "raw min", "raw med", "min", "med",

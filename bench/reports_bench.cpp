@@ -146,21 +146,11 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const Options options = ReadOptions(args, QStringLiteral("bench-reports-company"));
     const int reps = options.reps;
-    QString cv;
-    try {
-        cv = bench::LargeCompanyFile(options.company);
-    } catch (const db::DbError& e) {
-        Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
-    }
-    core::gDB = db::Database::Open(cv);
-    core::gStationID = QStringLiteral("BENCH");
+    const QString cv = OpenLargeCompany(options.company);
     core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
     db::Database& d = *core::gDB;
 
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(cv.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        Die(QStringLiteral("cannot open %1").arg(cv));
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READWRITE);
 
     const QDate to(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1);
     const QDate from = to.addMonths(-1), last = to.addDays(-1);

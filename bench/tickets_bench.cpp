@@ -109,19 +109,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const Options options = ReadOptions(args, QStringLiteral("bench-tickets-company"));
     const int reps = options.reps;
-    QString cv;
-    try {
-        cv = bench::LargeCompanyFile(options.company);
-    } catch (const db::DbError& e) {
-        Die(QStringLiteral("cannot make the company: %1").arg(e.message()));
-    }
-    core::gDB = db::Database::Open(cv);
-    core::gStationID = QStringLiteral("BENCH");
+    const QString cv = OpenLargeCompany(options.company);
     db::Database& d = *core::gDB;
 
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(cv.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        Die(QStringLiteral("cannot open %1").arg(cv));
+    sqlite3* raw = OpenRaw(cv);
 
     const QDate to(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1);
     const QDate from = to.addMonths(-1), last = to.addDays(-1);
