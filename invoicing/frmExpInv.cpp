@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "db/db.h"
 #include "invoicing/export.h"
+#include "invoicing/runform.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -270,18 +271,9 @@ void frmExpInv::cmdExit_Click()
 
 void frmExpInv::cmdDel_Click()
 {
-    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
-                   kSubject)
-        != ui::vbOK)
-        return;
-    if (!FileExists(m_logPath))
-        return;
-    QFile::remove(m_logPath);
-    if (FileExists(m_logPath))
-        lblStatus->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
-    else
-        lblStatus->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
-    txtLog->clear();
+    const QString notice = ZapLogFile(m_logPath, kSubject, txtLog);
+    if (!notice.isEmpty())
+        lblStatus->setText(notice);
 }
 
 void frmExpInv::cmdBrowse_Click()

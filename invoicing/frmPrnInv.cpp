@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "invoicing/runform.h"
 #include "refdata/totals.h"
 #include "report/report.h"
 #include "sys/paths.h"
@@ -452,18 +453,9 @@ void frmPrnInv::cmdExit_Click()
 
 void frmPrnInv::cmdDel_Click()
 {
-    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
-                   kSubject)
-        != ui::vbOK)
-        return;
-    if (!FileExists(m_logPath))
-        return;
-    QFile::remove(m_logPath);
-    if (FileExists(m_logPath))
-        lblStatus->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
-    else
-        lblStatus->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
-    txtLog->clear();
+    const QString notice = ZapLogFile(m_logPath, kSubject, txtLog);
+    if (!notice.isEmpty())
+        lblStatus->setText(notice);
 }
 
 } // namespace invoicing

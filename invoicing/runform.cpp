@@ -86,21 +86,27 @@ void RunForm::WriteLogFile()
     vb::WriteTextFile(m_logPath, txtLog->toPlainText());
 }
 
+QString ZapLogFile(const QString& path, const QString& subject, QPlainTextEdit* log)
+{
+    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + path + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
+                   subject)
+        != ui::vbOK)
+        return QString();
+    if (!core::FileExists(path))
+        return QString();
+    QFile::remove(path);
+    log->clear();
+    return core::FileExists(path) ? QStringLiteral("Error Deleting Log File, ") + path
+                                  : QStringLiteral("Log File, ") + path + QStringLiteral(" Deleted !");
+}
+
 void RunForm::ZapLog()
 {
-    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + m_logPath + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
-                   m_subject)
-        != ui::vbOK)
+    const QString notice = ZapLogFile(m_logPath, m_subject, txtLog);
+    if (notice.isEmpty())
         return;
-    if (!core::FileExists(m_logPath))
-        return;
-    QFile::remove(m_logPath);
-    if (core::FileExists(m_logPath))
-        txtDisp->setText(QStringLiteral("Error Deleting Log File, ") + m_logPath);
-    else
-        txtDisp->setText(QStringLiteral("Log File, ") + m_logPath + QStringLiteral(" Deleted !"));
-    txtLog->clear();
-    txtDisp->setToolTip(QStringLiteral(" ") + txtDisp->text() + QStringLiteral(" "));
+    txtDisp->setText(notice);
+    txtDisp->setToolTip(QStringLiteral(" ") + notice + QStringLiteral(" "));
 }
 
 void RunForm::keyPressEvent(QKeyEvent* e)

@@ -16,6 +16,10 @@ class QWidget;
 
 namespace invoicing {
 
+// Zap: after an OK/Cancel question titled subject, the log file at path is deleted and the log
+// box emptied. The outcome for the form's notice line; "" when cancelled or there was no file.
+QString ZapLogFile(const QString& path, const QString& subject, QPlainTextEdit* log);
+
 class RunForm : public QDialog {
     Q_OBJECT
 public:

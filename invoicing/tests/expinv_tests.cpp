@@ -203,6 +203,33 @@ TEST_F(ExportForm, RefusesAnEmptyFileNameAndABadRange)
     EXPECT_EQ(core::GetOpt("#Global", "ExportFile"), file);
 }
 
+TEST_F(ExportForm, ZapDeletesTheLogOnlyWhenAgreed)
+{
+    const QString log = co->folder() + "ExpInv.Log";
+    vb::WriteTextFile(log, "An earlier export\n");
+    invoicing::frmExpInv f;
+    const QString question = "Delete Log File, " + log + " ?";
+    f.lblStatus->clear();
+    {
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(question, ui::vbCancel, "Export Invoices", ui::vbOKCancel | ui::vbExclamation);
+        f.cmdDel->click();
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(log));
+    EXPECT_FALSE(f.txtLog->toPlainText().isEmpty());
+    EXPECT_TRUE(f.lblStatus->text().isEmpty());
+    {
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(question, ui::vbOK, "Export Invoices");
+        f.cmdDel->click();
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_TRUE(f.txtLog->toPlainText().isEmpty());
+    EXPECT_EQ(f.lblStatus->text(), "Log File, " + log + " Deleted !");
+}
+
 TEST_F(ExportForm, WithNoInvoicesTheRangeIsZeroAndNothingIsExported)
 {
     db().Execute("DELETE FROM Inv_Hdr");
