@@ -3,9 +3,11 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -644,6 +647,110 @@ void Bindings::Write(db::Recordset& rs) const
             v = vb::Variant(int64_t(vb::CLng(v.toDouble())));
         rs[b.column] = v;
     }
+}
+
+// ---- Unsaved changes --------------------------------------------------------------------------
+
+namespace {
+
+std::vector<QPointer<QWidget>> guarded(const std::vector<QWidget*>& controls)
+{
+    std::vector<QPointer<QWidget>> list;
+    for (QWidget* w : controls)
+        if (w)
+            list.emplace_back(w);
+    return list;
+}
+
+std::vector<QWidget*> boundControls(const Bindings& bindings)
+{
+    std::vector<QWidget*> list;
+    for (const Binding& b : bindings.list())
+        list.push_back(b.control);
+    return list;
+}
+
+} // namespace
+
+UnsavedChanges::UnsavedChanges(QWidget* form, std::vector<QWidget*> controls, std::function<bool()> save,
+                               const QString& what, const QString& subject)
+    : QObject(form), m_form(form), m_controls(guarded(controls)), m_save(std::move(save)), m_what(what),
+      m_subject(subject)
+{
+    form->installEventFilter(this);
+    Remember();
+}
+
+UnsavedChanges::UnsavedChanges(QWidget* form, const Bindings& bindings, std::function<bool()> save,
+                               const QString& what, const QString& subject)
+    : UnsavedChanges(form, boundControls(bindings), std::move(save), what, subject)
+{
+}
+
+QStringList UnsavedChanges::Snapshot(const std::vector<QPointer<QWidget>>& controls)
+{
+    QStringList texts;
+    for (const QPointer<QWidget>& w : controls) {
+        if (!w)
+            texts << QString();
+        else if (auto* b = qobject_cast<const QAbstractButton*>(w.data()); b && b->isCheckable())
+            texts << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        else
+            texts << ControlText(w);
+    }
+    return texts;
+}
+
+void UnsavedChanges::Remember()
+{
+    m_remembered = Snapshot(m_controls);
+}
+
+bool UnsavedChanges::Changed() const
+{
+    return Snapshot(m_controls) != m_remembered;
+}
+
+QString UnsavedChanges::Question() const
+{
+    return QStringLiteral("The changes to %1 are not saved !\r\nSave them first ?").arg(m_what);
+}
+
+bool UnsavedChanges::MayClose()
+{
+    if (m_asking || !Changed())
+        return true;
+    m_asking = true;
+    const int answer = ui::MsgBox(Question(), ui::vbYesNoCancel | ui::vbQuestion, titleFor(m_subject));
+    bool close = false;
+    if (answer == ui::vbNo) {
+        close = true;
+    } else if (answer == ui::vbYes && m_save) {
+        // A failed save is reported here and keeps the form open with what it shows.
+        bool saved = false;
+        ui::Guard(QStringLiteral("Save"), [&] { saved = m_save(); });
+        close = saved;
+    }
+    if (close)
+        Remember();
+    m_asking = false;
+    return close;
+}
+
+bool UnsavedChanges::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form) {
+        if (event->type() == QEvent::Close && !MayClose()) {
+            event->ignore();
+            return true;
+        }
+        // Esc that no control took closes a dialog (reject), with no close event on the way.
+        if (event->type() == QEvent::KeyPress && qobject_cast<QDialog*>(m_form) &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !MayClose())
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace core

@@ -7,6 +7,8 @@
 // blanks are removed) is refused with a message naming the field; an empty box is 0.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -169,5 +171,48 @@ private:
 QString ControlText(const QWidget* control);
 // Puts text into a control as the bindings show it (caret at the start).
 void SetControlText(QWidget* control, const QString& text);
+
+// ---- Unsaved changes --------------------------------------------------------------------------
+
+// Remembers what a form's data controls show when its record was last loaded, saved or cleared
+// (Remember), and asks before the form closes showing anything else: "Yes" saves first (a save
+// that is refused or fails keeps the form open), "No" discards, "Cancel" keeps the form as it
+// is. The window's close box and every close() of the form ask by themselves (an MDI child
+// window closes its form); a form whose Esc or Close clears it first calls MayClose() itself.
+// On a dialog, Esc reaching the dialog asks too.
+class UnsavedChanges : public QObject {
+public:
+    // save: the form's own save (validation included); true when the record was stored.
+    // what names the record in the question ("the order on screen"); subject titles it.
+    UnsavedChanges(QWidget* form, std::vector<QWidget*> controls, std::function<bool()> save, const QString& what,
+                   const QString& subject);
+    UnsavedChanges(QWidget* form, const Bindings& bindings, std::function<bool()> save, const QString& what,
+                   const QString& subject);
+
+    // The controls as they show now are the record as stored.
+    void Remember();
+    // True when a control shows something else than when last remembered.
+    bool Changed() const;
+    // True when the form may close: nothing changed, saved at Yes, or discarded at No (the
+    // changes then count as remembered, so the close that follows asks no more).
+    bool MayClose();
+    // The question asked.
+    QString Question() const;
+
+    // The state of a list of controls as compared: their texts, a check box as "1" or "0".
+    static QStringList Snapshot(const std::vector<QPointer<QWidget>>& controls);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_form;
+    std::vector<QPointer<QWidget>> m_controls;
+    std::function<bool()> m_save;
+    QString m_what;
+    QString m_subject;
+    QStringList m_remembered;
+    bool m_asking = false;
+};
 
 } // namespace core

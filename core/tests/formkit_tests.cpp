@@ -53,3 +53,146 @@ TEST(FormKit, ConfirmAsksYesNoUnderTheTitle)
 }
 
 } // namespace
+
+// ---- Unsaved changes ---------------------------------------------------------------------------
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// A dialog of three data controls guarded against closing with changes; its save stores the
+// box's text unless told to refuse or to fail.
+struct GuardedForm {
+    QDialog dialog;
+    QLineEdit* name = MakeTextBox(&dialog, "txtName");
+    QPlainTextEdit* notes = new QPlainTextEdit(&dialog);
+    QCheckBox* paid = MakeCheckBox(&dialog, "chkPaid");
+    enum class Save { Stores, Refuses, Throws } save = Save::Stores;
+    QString stored;
+    int saves = 0;
+    UnsavedChanges* guard = nullptr;
+
+    GuardedForm()
+    {
+        auto* l = new QVBoxLayout(&dialog);
+        for (QWidget* w : std::initializer_list<QWidget*>{name, notes, paid})
+            l->addWidget(w);
+        guard = new UnsavedChanges(&dialog, {name, notes, paid}, [this] {
+            ++saves;
+            if (save == Save::Throws)
+                throw std::runtime_error("disk full");
+            if (save == Save::Refuses)
+                return false;
+            stored = name->text();
+            return true; }, "the lorry", "Lorries");
+    }
+};
+
+TEST(UnsavedChanges, ClosingWithChangesAsksAndDoesAsAnswered)
+{
+    ui::EnsureApplication();
+    gAppTitle = "Corvane";
+    struct Case {
+        const char* name;
+        std::function<void(GuardedForm&)> edit;
+        int answer; // 0: no question expected
+        GuardedForm::Save save;
+        bool closes;
+        int saves;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"unchanged", [](GuardedForm&) {}, 0, GuardedForm::Save::Stores, true, 0, ""},
+        {"typed then put back", [](GuardedForm& f) { f.name->setText("x"); f.name->setText("AB12"); }, 0,
+         GuardedForm::Save::Stores, true, 0, ""},
+        {"yes saves and closes", [](GuardedForm& f) { f.name->setText("CD34"); }, ui::vbYes, GuardedForm::Save::Stores,
+         true, 1, "CD34"},
+        {"no discards and closes", [](GuardedForm& f) { f.notes->setPlainText("dent"); }, ui::vbNo,
+         GuardedForm::Save::Stores, true, 0, ""},
+        {"cancel stays", [](GuardedForm& f) { f.paid->setChecked(true); }, ui::vbCancel, GuardedForm::Save::Stores,
+         false, 0, ""},
+        {"refused save stays", [](GuardedForm& f) { f.name->setText("CD34"); }, ui::vbYes, GuardedForm::Save::Refuses,
+         false, 1, ""},
+    };
+    for (const Case& c : cases) {
+        for (const bool byEsc : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byEsc ? " (Esc)" : " (close)"));
+            GuardedForm f;
+            f.save = c.save;
+            f.name->setText("AB12");
+            f.guard->Remember();
+            f.dialog.show();
+            c.edit(f);
+            ui::ScriptedModals modals;
+            if (c.answer)
+                modals.expectMsg("The changes to the lorry are not saved !", c.answer, "Corvane: Lorries",
+                                 ui::vbYesNoCancel | ui::vbQuestion);
+            if (byEsc) {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&f.dialog, &esc);
+            } else {
+                f.dialog.close();
+            }
+            EXPECT_EQ(!f.dialog.isVisible(), c.closes);
+            EXPECT_EQ(f.saves, c.saves);
+            EXPECT_EQ(f.stored, QString(c.stored));
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+    }
+    gAppTitle.clear();
+}
+
+TEST(UnsavedChanges, AFailedSaveIsReportedAndTheFormStaysOpen)
+{
+    ui::EnsureApplication();
+    GuardedForm f;
+    f.save = GuardedForm::Save::Throws;
+    f.dialog.show();
+    f.name->setText("CD34");
+    ui::ScriptedModals modals;
+    modals.expectMsg("are not saved", ui::vbYes).expectMsg("disk full");
+    f.dialog.close();
+    EXPECT_TRUE(f.dialog.isVisible());
+    EXPECT_TRUE(f.guard->Changed());
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+}
+
+TEST(UnsavedChanges, TheChildWindowsCloseBoxAsks)
+{
+    ui::EnsureApplication();
+    QMdiArea area;
+    auto* form = new QWidget;
+    auto* box = MakeTextBox(form, "txtName");
+    int saves = 0;
+    auto* guard = new UnsavedChanges(form, {box}, [&] { ++saves; return true; }, "the order on screen", "Sales Orders");
+    QMdiSubWindow* sub = area.addSubWindow(form);
+    area.show();
+    sub->show();
+    box->setText("typed");
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("The changes to the order on screen are not saved !", ui::vbCancel);
+        sub->close();
+        EXPECT_TRUE(sub->isVisible());
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("are not saved", ui::vbNo);
+        sub->close();
+        EXPECT_FALSE(guard->Changed()); // discarded: a second close asks no more
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(area.subWindowList().isEmpty() || !sub->isVisible());
+}
+
+} // namespace
