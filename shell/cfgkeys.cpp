@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 using namespace core;
@@ -282,12 +283,17 @@ bool MapBookTicked(const QString& stored, const QString& area)
     return stored.contains(area);
 }
 
-QString MakeMapBookList(const QList<MapBookRow>& rows)
+QString MakeMapBookList(const QList<MapBookRow>& rows, const QString& kept)
 {
     QString s;
     for (const MapBookRow& r : rows)
         if (r.ticked)
             s += r.area + QLatin1Char(';');
+    for (const QString& area : kept.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const bool listed = std::any_of(rows.begin(), rows.end(), [&](const MapBookRow& r) { return r.area == area; });
+        if (!listed)
+            s += area + QLatin1Char(';');
+    }
     return s;
 }
 

@@ -3,8 +3,9 @@
 // mirror keys; the manager-password gate keys; and the rules of the composite values (distance,
 // toolbar buttons, map books, map zoom, base postcode, the tab shown).
 //
-// The dialog reads every key with GetOpt and writes it with SetOpt, station keys for gStationID
-// and company-wide keys for "#Global"; a key with alsoDefault is copied into its "#" row as well.
+// The dialog reads every key as stored (the station's row, else its "#" row, adding none) and
+// writes with SetOpt only the keys whose value the user changed, station keys for gStationID and
+// company-wide keys for "#Global"; a key with alsoDefault is copied into its "#" row as well.
 #pragma once
 
 #include "core/subsystems.h"
@@ -58,8 +59,8 @@ const CfgKey* FindConfigKey(const QString& key);
 // The company row: each column of Comp the dialog touches, its box, and the "#Global" mirror
 // key the company save also writes (no "#" copy), in the order the mirror keys are written.
 // Columns without a mirror key have mirrorKey "". cut > 0: the column keeps only that many
-// characters (the mirror key keeps the whole text). fromKey: the dialog shows the key, not the
-// column.
+// characters (the mirror key keeps the whole text). fromKey: the dialog shows the mirror key
+// when it holds the column's text in full, else the column.
 struct CompanyField {
     const char* column;
     const char* control;
@@ -117,13 +118,14 @@ struct MenuButtonRow {
 QString MakeMenuButtons(const QList<MenuButtonRow>& rows);
 
 // Map books: ticked when the book's area occurs anywhere in the stored text; the stored text
-// is each ticked area followed by ";", in list order.
+// is each ticked area followed by ";", in list order, then each area of kept (the text stored
+// before) that no row lists, so books this station's map file lacks stay chosen.
 bool MapBookTicked(const QString& stored, const QString& area);
 struct MapBookRow {
     QString area;
     bool ticked;
 };
-QString MakeMapBookList(const QList<MapBookRow>& rows);
+QString MakeMapBookList(const QList<MapBookRow>& rows, const QString& kept = QString());
 
 // Colours: a stored colour value (BGR for a plain colour; the system colours are negative, the
 // high bit set and the system colour's number below). 0 stands for "the default".

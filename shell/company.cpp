@@ -7,11 +7,18 @@
 #include "shell/cfgkeys.h"
 #include "vb/vb.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
 using namespace core;
 
 namespace shell {
 
 namespace {
+
+constexpr int kVatRateRole = Qt::UserRole + 1;
 
 db::Database& database()
 {
@@ -89,7 +96,11 @@ void WriteCompanyDetails(const CompanyTexts& texts)
 
 QString FormatVatRate(double rate)
 {
-    return rate == 0 ? QString() : vb::Format(rate, QStringLiteral("#.00"));
+    if (rate == 0)
+        return QString();
+    // Two decimals, or as many as the rate needs, so the box saves back the rate stored.
+    const QString twoPlaces = vb::Format(rate, QStringLiteral("#.00"));
+    return vb::Val(twoPlaces) == rate ? twoPlaces : vb::CStr(rate);
 }
 
 VatLines ReadVatLines()
@@ -128,6 +139,54 @@ QStringList VatCodeList()
     for (; !rs->Eof(); rs->MoveNext())
         codes << textOf(*rs, QStringLiteral("VATCode"));
     return codes;
+}
+
+namespace {
+
+// Draws each entry of a VAT code list as its code and rate; the entry's text stays the code.
+class VatRateDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = VatListEntryText(index);
+    }
+};
+
+} // namespace
+
+QString VatRateText(double rate)
+{
+    return vb::CStr(vb::Round(rate, 4)) + QLatin1Char('%');
+}
+
+QString VatListEntryText(const QModelIndex& entry)
+{
+    const QString code = entry.data(Qt::DisplayRole).toString();
+    const QVariant rate = entry.data(kVatRateRole);
+    return rate.isValid() ? code + QStringLiteral("  ") + VatRateText(rate.toDouble()) : code;
+}
+
+void FillVatCodeList(QComboBox* combo)
+{
+    combo->clear();
+    int widest = 0;
+    const QFontMetrics fm(combo->font());
+    auto rs = database().OpenRecordset(QStringLiteral("SELECT VATCode, VATRate FROM VAT ORDER BY VATNo"));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString code = textOf(*rs, QStringLiteral("VATCode"));
+        const double rate = (*rs)["VATRate"].isNull() ? 0.0 : (*rs)["VATRate"].toDouble();
+        combo->addItem(code);
+        combo->setItemData(combo->count() - 1, rate, kVatRateRole);
+        widest = std::max(widest, fm.horizontalAdvance(code + QStringLiteral("  ") + VatRateText(rate)));
+    }
+    if (!dynamic_cast<VatRateDelegate*>(combo->view()->itemDelegate()))
+        combo->view()->setItemDelegate(new VatRateDelegate(combo->view()));
+    // The drop-down is wide enough for the rates even where the box holds only a code.
+    combo->view()->setMinimumWidth(widest + fm.horizontalAdvance(QStringLiteral("xxxx")));
 }
 
 // ---- Payment types --------------------------------------------------------------------------

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <array>
 
+class QComboBox;
+class QModelIndex;
+
 namespace shell {
 
 // Address lines and postcode as one line: the non-empty texts joined with ", " (a line of
@@ -48,6 +51,13 @@ VatLines ReadVatLines();
 void WriteVatLines(const VatLines& lines);
 // VATCode of every VAT row in VATNo order (the VAT code boxes' list).
 QStringList VatCodeList();
+// Empties a VAT code box and lists every VAT row's code in VATNo order, each shown in the
+// drop-down with its rate ("T1  20%"); the box's text, and what a form stores, stays the code.
+void FillVatCodeList(QComboBox* combo);
+// The rate text a VAT code list shows beside a code: "20%", "17.5%".
+QString VatRateText(double rate);
+// What the drop-down of a box FillVatCodeList filled shows for an entry: "T1  20%".
+QString VatListEntryText(const QModelIndex& entry);
 
 // ---- Payment types --------------------------------------------------------------------------
 struct PmtTypeLine {

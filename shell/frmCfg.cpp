@@ -14,6 +14,7 @@
 #include "shell/security.h"
 #include "shell/tftd.h"
 #include "shell/users.h"
+#include "db/db.h"
 #include "db/transaction.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -31,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -65,6 +67,18 @@ constexpr TabDef kTabs[9] = {
 QString scopeOf(const CfgKey& k)
 {
     return k.scope == CfgScope::Station ? gStationID : QStringLiteral("#Global");
+}
+
+// The value a key holds for the station: its own row, else its "#" row, else "". Unlike GetOpt
+// it adds no rows, so opening the dialog leaves the settings store as it was.
+QString storedOpt(const QString& station, const QString& key)
+{
+    for (const QString& stn : {station, QStringLiteral("#")}) {
+        const auto row = gDB->Row(QStringLiteral("SELECT Opts FROM Opts WHERE Stn = ? AND Form = ?"), {stn, key});
+        if (row)
+            return row->Text(QStringLiteral("Opts"));
+    }
+    return QString();
 }
 
 QString helpTopicOf(const QString& caption)
@@ -549,8 +563,13 @@ void frmCfg::setBoxText(const QString& control, const QString& text)
 {
     QWidget* w = findChild<QWidget*>(control);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        // A stored text longer than the box's limit is shown whole, so saving keeps it.
+        if (text.size() > e->maxLength())
+            e->setMaxLength(int(text.size()));
         e->setText(text);
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->lineEdit() && text.size() > c->lineEdit()->maxLength())
+            c->lineEdit()->setMaxLength(int(text.size()));
         c->setCurrentIndex(c->findText(text));
         c->setEditText(text);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
@@ -567,7 +586,7 @@ void frmCfg::loadKey(const char* key)
     const CfgKey* k = FindConfigKey(key);
     if (!k)
         return;
-    const QString text = GetOpt(scopeOf(*k), k->key);
+    const QString text = storedOpt(scopeOf(*k), k->key);
     if (IsTickEncoding(k->encoding)) {
         box(k->control)->setChecked(CfgTicked(k->encoding, text));
         return;
@@ -585,6 +604,7 @@ void frmCfg::loadKey(const char* key)
         break;
     }
     case CfgEncoding::MapBookList:
+        m_mapBookListStored = text;
         for (int i = 0; i < lvwMapBk->topLevelItemCount(); ++i) {
             QTreeWidgetItem* it = lvwMapBk->topLevelItem(i);
             it->setCheckState(0, MapBookTicked(text, it->text(1)) ? Qt::Checked : Qt::Unchecked);
@@ -617,8 +637,7 @@ void frmCfg::Form_Load()
     loadKey("DefPaymentType");
 
     LoadCompanyDetails();
-    for (const char* k : {"WTxfrID", "WMgmtPermit", "BasePC"})
-        loadKey(k);
+    loadKey("BasePC");
     txtBasePC_Change(); // also when the text loaded is the one the box had
 
     for (const char* k : {"Tipping_1WBG", "Tipping_2WBG", "Tipping_NWBG", "Tipping_TABG", "Tipping_GIC", "Tipping_GOC"})
@@ -631,8 +650,7 @@ void frmCfg::Form_Load()
         loadKey(k);
 
     auto* vatCodes = findChild<QComboBox*>("cboGOnRdVCd");
-    vatCodes->clear();
-    vatCodes->addItems(VatCodeList());
+    FillVatCodeList(vatCodes);
     loadKey("OnRdCertNet");
     loadKey("OnRdCertVATCd");
 
@@ -658,7 +676,7 @@ void frmCfg::Form_Load()
     LoadToolbarList();
     loadKey("MenuButtons");
 
-    for (const char* k : {"PrintInvAddr", "PrintInvFooter", "InvFooter", "IncPaidTikGenInv"})
+    for (const char* k : {"PrintInvAddr", "PrintInvFooter", "IncPaidTikGenInv"})
         loadKey(k);
 
     for (int t = 0; t < 9; ++t)
@@ -667,6 +685,34 @@ void frmCfg::Form_Load()
 
     loadKey("CfgTabNo");
     gHelpTopic = helpTopicOf(sstCFG->tabText(sstCFG->currentIndex()));
+    rememberLoaded();
+}
+
+CompanyTexts frmCfg::companyBoxes() const
+{
+    CompanyTexts texts;
+    for (const CompanyField& f : CompanyFields())
+        texts[f.column] = boxText(f.control);
+    return texts;
+}
+
+void frmCfg::rememberLoaded()
+{
+    for (const CfgKey& k : ConfigKeys())
+        m_loadedKeys[k.key] = shownText(k);
+    // The gates as stored, whatever the Security box shows.
+    for (const GateKey& g : GateKeys())
+        m_loadedGates[g.key] = CfgTickText(CfgEncoding::Gate, CfgTicked(CfgEncoding::Gate, storedOpt(QStringLiteral("#Global"), g.key)));
+    for (const NumberBox& b : kNumberBoxes)
+        m_loadedNumbers[b.control] = boxText(b.control);
+    for (int n = 1; n <= 10; ++n)
+        m_loadedNumbers[QStringLiteral("txtVATRate%1").arg(n)] = boxText(QStringLiteral("txtVATRate%1").arg(n));
+    m_loadedCompany = companyBoxes();
+    for (int n = 1; n <= 10; ++n) {
+        m_loadedVat[size_t(n - 1)] = {m_vatPresent[n - 1], boxText(QStringLiteral("txtVATCode%1").arg(n)),
+                                      boxText(QStringLiteral("txtVATRate%1").arg(n))};
+        m_loadedPmt[size_t(n - 1)] = {m_pmtPresent[n - 1], boxText(QStringLiteral("txtPType%1").arg(n))};
+    }
 }
 
 void frmCfg::LoadCompanyDetails()
@@ -674,9 +720,17 @@ void frmCfg::LoadCompanyDetails()
     CompanyTexts texts;
     if (!ReadCompanyRow(&texts))
         return;
-    for (const CompanyField& f : CompanyFields())
-        if (!f.fromKey)
-            setBoxText(f.control, texts.value(f.column));
+    for (const CompanyField& f : CompanyFields()) {
+        QString shown = texts.value(f.column);
+        // The column keeps only the first characters; the mirror key the whole text, when it
+        // still agrees with the column.
+        if (f.fromKey) {
+            const QString whole = storedOpt(QStringLiteral("#Global"), f.mirrorKey);
+            if (whole.size() > shown.size() && whole.left(f.cut) == shown)
+                shown = whole;
+        }
+        setBoxText(f.control, shown);
+    }
 }
 
 void frmCfg::LoadVatAndPaymentTypes()
@@ -750,14 +804,14 @@ void frmCfg::SetSecurityBoxes()
         if (secure)
             c->setChecked(false);
         else
-            c->setChecked(CfgTicked(CfgEncoding::Gate, GetOpt(QStringLiteral("#Global"), g.key)));
+            c->setChecked(CfgTicked(CfgEncoding::Gate, storedOpt(QStringLiteral("#Global"), g.key)));
         c->setEnabled(!secure);
     }
 }
 
 // ---- Saving ---------------------------------------------------------------------------------
 
-void frmCfg::saveKey(const CfgKey& k)
+QString frmCfg::keyText(const CfgKey& k) const
 {
     QString value;
     if (IsTickEncoding(k.encoding)) {
@@ -774,9 +828,7 @@ void frmCfg::saveKey(const CfgKey& k)
             value = NormaliseMapZoom(boxText(k.control));
             break;
         case CfgEncoding::BasePostcode:
-            // The box shows what is stored: the company postcode when it was left blank.
-            setBoxText(k.control, NormaliseBasePostcode(boxText(k.control), boxText(QStringLiteral("txtPostCode"))));
-            value = boxText(k.control);
+            value = NormaliseBasePostcode(boxText(k.control), boxText(QStringLiteral("txtPostCode")));
             break;
         case CfgEncoding::MapBookList: {
             QList<MapBookRow> rows;
@@ -784,7 +836,7 @@ void frmCfg::saveKey(const CfgKey& k)
                 QTreeWidgetItem* it = lvwMapBk->topLevelItem(i);
                 rows.append({it->text(1), it->checkState(0) == Qt::Checked});
             }
-            value = MakeMapBookList(rows);
+            value = MakeMapBookList(rows, m_mapBookListStored);
             break;
         }
         case CfgEncoding::MenuButtons: {
@@ -804,15 +856,34 @@ void frmCfg::saveKey(const CfgKey& k)
             break;
         }
     }
-    SetOpt(scopeOf(k), k.key, value, k.alsoDefault);
+    return value;
+}
+
+QString frmCfg::shownText(const CfgKey& k) const
+{
+    // The boxes whose text Save normalises: what the user sees tells whether it changed.
+    if (k.encoding == CfgEncoding::BasePostcode || k.encoding == CfgEncoding::MapZoom)
+        return boxText(k.control);
+    return keyText(k);
+}
+
+void frmCfg::saveKey(const CfgKey& k)
+{
+    const bool changed = shownText(k) != m_loadedKeys.value(k.key) || m_touched.contains(QString::fromLatin1(k.control));
+    const QString value = keyText(k);
+    // The box shows what is stored: the company postcode when it was left blank.
+    if (k.encoding == CfgEncoding::BasePostcode)
+        setBoxText(k.control, value);
+    if (changed)
+        SetOpt(scopeOf(k), k.key, value, k.alsoDefault);
 }
 
 bool frmCfg::checkNumberBoxes()
 {
     auto check = [this](const QString& control, FieldKind kind, const QString& field) {
         auto* e = findChild<QLineEdit*>(control);
-        if (!e)
-            return true;
+        if (!e || e->text() == m_loadedNumbers.value(control))
+            return true; // left as loaded: stored again as it was
         const std::optional<double> v = BoxNumber(e->text(), kind);
         if (!v) {
             // The box's tab comes to the front, so the user sees what is refused.
@@ -849,9 +920,11 @@ void frmCfg::cmdSave_Click()
         for (const CfgKey& k : ConfigKeys()) {
             saveKey(k);
             if (k.key == QLatin1String("SecType") && !chkSecurity->isChecked()) {
-                for (const GateKey& g : GateKeys())
-                    SetOpt(QStringLiteral("#Global"), g.key, CfgTickText(CfgEncoding::Gate, box(g.box)->isChecked()),
-                           false);
+                for (const GateKey& g : GateKeys()) {
+                    const QString gate = CfgTickText(CfgEncoding::Gate, box(g.box)->isChecked());
+                    if (gate != m_loadedGates.value(g.key))
+                        SetOpt(QStringLiteral("#Global"), g.key, gate, false);
+                }
             }
         }
         SaveVatAndPaymentTypes();
@@ -861,14 +934,23 @@ void frmCfg::cmdSave_Click()
         w->ApplyToolbarButtons();
     LoadSettings();
     wait.restore();
+    if (frmMain* w = MainWindow())
+        w->statusBar()->showMessage(QStringLiteral("System Configuration saved."), 10000);
     accept();
 }
 
 void frmCfg::SaveCompanyDetails()
 {
+    const CompanyTexts boxes = companyBoxes();
+    if (boxes == m_loadedCompany)
+        return;
+    // A column the user left alone keeps what is stored now; the cut columns take their box,
+    // which holds the whole text the mirror key keeps.
     CompanyTexts texts;
+    ReadCompanyRow(&texts);
     for (const CompanyField& f : CompanyFields())
-        texts[f.column] = boxText(f.control);
+        if (f.cut > 0 || boxes.value(f.column) != m_loadedCompany.value(f.column))
+            texts[f.column] = boxes.value(f.column);
     WriteCompanyDetails(texts);
 }
 
@@ -877,15 +959,16 @@ void frmCfg::SaveVatAndPaymentTypes()
     VatLines vat;
     for (int n = 1; n <= 10; ++n) {
         VatLine& l = vat[size_t(n - 1)];
-        l.present = m_vatPresent[n - 1];
+        const VatLine& loaded = m_loadedVat[size_t(n - 1)];
         l.code = boxText(QStringLiteral("txtVATCode%1").arg(n));
         l.rate = boxText(QStringLiteral("txtVATRate%1").arg(n));
+        l.present = m_vatPresent[n - 1] && (l.code != loaded.code || l.rate != loaded.rate);
     }
     WriteVatLines(vat);
     PmtTypeLines pmt;
     for (int n = 1; n <= 10; ++n) {
-        pmt[size_t(n - 1)].present = m_pmtPresent[n - 1];
         pmt[size_t(n - 1)].desc = boxText(QStringLiteral("txtPType%1").arg(n));
+        pmt[size_t(n - 1)].present = m_pmtPresent[n - 1] && pmt[size_t(n - 1)].desc != m_loadedPmt[size_t(n - 1)].desc;
     }
     WritePaymentTypes(pmt);
 }
@@ -955,6 +1038,8 @@ void frmCfg::txtBasePC_Change()
 
 void frmCfg::colourBox_MouseDown(CfgColourBox* b, Qt::MouseButton button)
 {
+    if (button == Qt::LeftButton || button == Qt::RightButton)
+        m_touched.insert(b->objectName());
     if (button == Qt::LeftButton) {
         bool ok = false;
         const QColor chosen = ui::GetColor(ColourOfValue(b->value()), &ok);

@@ -1,13 +1,18 @@
 // System Configuration: the company details and document texts, the VAT codes and payment
 // types, the company-wide options, this station's options, the map books and the toolbar
 // buttons, on nine tabs (sstCFG). Nothing is written while it is open except what the Security
-// and TFTD boxes do at once; Save writes everything, reloads the settings and the toolbar and
-// closes; Cancel keeps only the tab shown. Every control is found under its own objectName; the
-// keys each one edits are in cfgkeys.h.
+// and TFTD boxes do at once (loading adds no settings rows either); Save writes every value the
+// user changed, and nothing else, reloads the settings and the toolbar and closes; Cancel keeps
+// only the tab shown. Every control is found under its own objectName; the keys each one edits
+// are in cfgkeys.h.
 #pragma once
+
+#include "shell/company.h"
 
 #include <QDialog>
 #include <QFrame>
+#include <QHash>
+#include <QSet>
 #include <cstdint>
 #include <functional>
 
@@ -79,7 +84,16 @@ private:
 
     void Form_Load();
     void loadKey(const char* key);
+    // What Save stores for the key, from its control(s) as they stand.
+    QString keyText(const CfgKey& key) const;
+    // What tells whether the user changed the key: keyText, or the box as typed where Save
+    // normalises it.
+    QString shownText(const CfgKey& key) const;
     void saveKey(const CfgKey& key);
+    // What every control would save, taken once the dialog has loaded: Save writes only what
+    // differs from it, so an unchanged dialog writes nothing.
+    void rememberLoaded();
+    CompanyTexts companyBoxes() const;
     // Refuses (with a message naming the field) a number box holding no number; else puts the
     // number read into each number box.
     bool checkNumberBoxes();
@@ -112,6 +126,14 @@ private:
     QPushButton* cmdHelp = nullptr;
     bool m_vatPresent[10] = {};
     bool m_pmtPresent[10] = {};
+    QString m_mapBookListStored;
+    QHash<QString, QString> m_loadedKeys;
+    QSet<QString> m_touched; // colour boxes the user set, stored even when the colour shown is the same
+    QHash<QString, QString> m_loadedGates;
+    QHash<QString, QString> m_loadedNumbers;
+    CompanyTexts m_loadedCompany;
+    VatLines m_loadedVat;
+    PmtTypeLines m_loadedPmt;
 };
 
 } // namespace shell

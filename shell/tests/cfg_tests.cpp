@@ -7,7 +7,9 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "core/winapi.h"
+#include "core/loadsettings.h"
 #include "db/database.h"
+#include "db/quoting.h"
 #include "shell/cfgkeys.h"
 #include "shell/commands.h"
 #include "shell/company.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -128,6 +132,9 @@ TEST(CfgEncodings, ToolbarAndMapBookValues)
     EXPECT_TRUE(MapBookTicked("Northampton;", "North")) << "a plain text search";
     EXPECT_FALSE(MapBookTicked("North;", "East"));
     EXPECT_EQ(MakeMapBookList({{"A", true}, {"B", false}, {"C", true}}), "A;C;");
+    // Books this station's map file does not list stay chosen; a listed one follows its tick.
+    EXPECT_EQ(MakeMapBookList({{"A", true}, {"B", false}}, "B;NB;WS;"), "A;NB;WS;");
+    EXPECT_EQ(MakeMapBookList({}, "NB;WS;"), "NB;WS;");
 }
 
 TEST(CfgEncodings, EveryKeyIsListedOnceWithAControl)
@@ -152,6 +159,7 @@ TEST(CfgEncodings, EveryKeyIsListedOnceWithAControl)
 
 class CfgDialog : public testsupport::CompanyTest {
 protected:
+    explicit CfgDialog(bool withDemoData = false) : CompanyTest(withDemoData) {}
     void SetUp() override
     {
         CompanyTest::SetUp();
@@ -478,13 +486,23 @@ TEST_F(CfgDialog, EmptyAndUnexpectedValuesShowAsTheirEncodingsSay)
         setText(d, "txtMapZoom", "letters");
         d.cmdSave_Click();
     }
-    EXPECT_EQ(opt("#Global", "PrIncVAT"), "0");
+    // What the user left alone is stored as it was, however it reads; what was typed is stored
+    // in its encoding.
+    EXPECT_EQ(opt("#Global", "PrIncVAT"), "True");
     EXPECT_EQ(opt("#Global", "SOLogging"), "0");
     EXPECT_EQ(opt("#Global", "Distance"), "Units=Miles;FudgeFactor=1.25;");
-    EXPECT_EQ(opt(gStationID, "CompactDB"), "True");
+    EXPECT_EQ(opt(gStationID, "CompactDB"), "");
     EXPECT_EQ(opt(gStationID, "MapZoom"), "1");
-    EXPECT_EQ(opt("#Global", "Tipping_GIC"), QString::number(kColourButtonFace));
-    EXPECT_EQ(opt(gStationID, "MenuButtons"), QString(20, 'Y'));
+    EXPECT_EQ(opt("#Global", "Tipping_GIC"), "");
+    EXPECT_EQ(opt(gStationID, "MenuButtons"), "");
+    {
+        frmCfg d;
+        ctl<QCheckBox>(d, "chkPrIncVAT")->setChecked(true);
+        ctl<QCheckBox>(d, "chkDBCompact")->setChecked(false);
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(opt("#Global", "PrIncVAT"), "1");
+    EXPECT_EQ(opt(gStationID, "CompactDB"), "False");
 
     SetOpt("#Global", "Distance", "");
     frmCfg d;
@@ -503,7 +521,11 @@ TEST_F(CfgDialog, ListsTabSavesVatLinesIntoTheirOwnRowsAndPaymentTypes)
         EXPECT_EQ(text(d, "txtVATRate2"), "17.50");
         EXPECT_EQ(text(d, "txtPType4"), "Account");
         EXPECT_EQ(ctl<QComboBox>(d, "cboGDefPmtType")->count(), 10);
-        EXPECT_EQ(ctl<QComboBox>(d, "cboGOnRdVCd")->itemText(1), "T1");
+        auto* onRoadCode = ctl<QComboBox>(d, "cboGOnRdVCd");
+        EXPECT_EQ(onRoadCode->itemText(1), "T1");
+        // The list shows each code with its rate; the box and what is stored keep the code.
+        EXPECT_EQ(VatListEntryText(onRoadCode->model()->index(1, 0)), "T1  17.5%");
+        EXPECT_EQ(VatListEntryText(onRoadCode->model()->index(5, 0)), "T5  5%");
         setText(d, "txtVATCode1", "Z0");
         setText(d, "txtPType10", "Voucher");
         d.cmdSave_Click();
@@ -669,6 +691,7 @@ TEST_F(CfgDialog, OpenedFromTheMainWindowAndSaveAppliesTheToolbar)
     });
     OpenManagedForm("Config");
     EXPECT_TRUE(modals->allConsumed());
+    EXPECT_EQ(w->statusBar()->currentMessage(), "System Configuration saved.");
     EXPECT_FALSE(w->toolbarButton("Cust")->isVisible());
     EXPECT_TRUE(w->toolbarButton("SO")->isVisible());
     SetMainWindow(nullptr);
@@ -752,6 +775,136 @@ TEST_F(CfgDialog, FrameTitlesShowTheirTexts)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(shown(f->title()).trimmed(), title) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- What is stored stays stored ------------------------------------------------------------
+
+// The demonstration company at a running station (its settings loaded once, as at start-up) and
+// with no map file: the dialog opened and saved must leave it as it was.
+class CfgStoredData : public CfgDialog {
+protected:
+    CfgStoredData() : CfgDialog(true) {}
+    void SetUp() override
+    {
+        CfgDialog::SetUp();
+        core::Subsystems().Unset(kMapBooks); // no map file at this station
+        LoadSettings();
+    }
+
+    // Every row of every table of the company database, and corvane.ini, as text.
+    QStringList everything()
+    {
+        QStringList out;
+        for (auto& t : co->db().TableDefs()) {
+            if (t->IsLink() || t->Name().startsWith("MSys", Qt::CaseInsensitive))
+                continue;
+            co->db().ReadRows("SELECT * FROM " + db::SqlName(t->Name()), {}, [&](const db::RowView& r) {
+                QStringList cells;
+                for (int c = 0; c < r.Count(); ++c)
+                    cells << r.Name(c) + "=" + (r.IsNull(c) ? QString("<null>") : r.Text(c));
+                out << t->Name() + ": " + cells.join("|");
+            });
+        }
+        out.sort();
+        QFile ini(gIniFile);
+        if (ini.open(QIODevice::ReadOnly))
+            out << "ini: " + QString::fromUtf8(ini.readAll());
+        return out;
+    }
+    static QStringList changes(const QStringList& before, const QStringList& after)
+    {
+        QStringList out;
+        for (const QString& l : before)
+            if (!after.contains(l))
+                out << "- " + l;
+        for (const QString& l : after)
+            if (!before.contains(l))
+                out << "+ " + l;
+        return out;
+    }
+};
+
+TEST_F(CfgStoredData, OpenedAndSavedUnchangedLeavesEveryTableAndTheIniAsTheyWere)
+{
+    co->db().Execute("UPDATE VAT SET VATRate = 12.345 WHERE VATNo = 4"); // more places than the box shows
+    co->db().Execute("UPDATE Comp SET DelTerms = ? ", {QString("Line one\r\nLine two")});
+    const QStringList before = everything();
+    {
+        frmCfg d;
+        // The company tab shows what the row holds, not the empty mirror keys.
+        EXPECT_EQ(text(d, "txtCWSTId"), "WTS/NB/0001");
+        EXPECT_EQ(text(d, "txtCWMP"), "EPR/DS1234AB");
+        EXPECT_EQ(text(d, "txtInvFooter"), "Payment due within 30 days. Bank: Northbridge Bank, sort code 00-00-00, account 12345678.");
+        d.cmdSave_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(changes(before, everything()), QStringList());
+
+    // Only the backup folder set: that one row changes, the bank details stay.
+    {
+        frmCfg d;
+        setText(d, "txtBakUpLoc", "/srv/backups");
+        d.cmdSave_Click();
+    }
+    EXPECT_EQ(changes(before, everything()),
+              QStringList({"- Opts: Stn=" + gStationID + "|Form=BakUpDir|Opts=", "+ Opts: Stn=" + gStationID + "|Form=BakUpDir|Opts=/srv/backups"}));
+    EXPECT_EQ(value("SELECT InvFooter FROM Comp"), "Payment due within 30 days. Bank: Northbridge Bank, sort code 00-00-00, account 12345678.");
+    EXPECT_EQ(opt("#Global", "MapBookList"), "NB;WS;");
+}
+
+// Each company box shows what is stored for it: the column, or for the two cut columns the whole
+// text of the mirror key when it still agrees with the column.
+TEST_F(CfgStoredData, EachCompanyBoxShowsWhatIsStored)
+{
+    const QString permit = "EPR/AB1234CD/LONG-PERMIT-NUMBER";
+    struct Case {
+        const char* column;
+        QString columnText;
+        const char* key; // "" for none
+        QString keyText;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"InvFooter", "Footer in the row", "InvFooter", "", "Footer in the row"},
+        {"InvFooter", "Footer in the row", "InvFooter", "An older footer", "Footer in the row"},
+        {"WTxfrID", "WTS/NB/0001", "WTxfrID", "", "WTS/NB/0001"},
+        {"WMgmtPermit", permit.left(20), "WMgmtPermit", permit, permit},
+        {"WMgmtPermit", "EPR/ZZ9999", "WMgmtPermit", permit, "EPR/ZZ9999"}, // the key no longer agrees
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " / " + c.keyText.toStdString());
+        co->db().Execute(QString("UPDATE Comp SET [%1] = ?").arg(c.column), {c.columnText});
+        if (*c.key)
+            SetOpt("#Global", c.key, c.keyText);
+        const QStringList before = everything();
+        const CompanyField* field = nullptr;
+        for (const CompanyField& f : CompanyFields())
+            if (QLatin1String(f.column) == QLatin1String(c.column))
+                field = &f;
+        ASSERT_NE(field, nullptr);
+        frmCfg d;
+        EXPECT_EQ(text(d, field->control), c.shown);
+        d.cmdSave_Click();
+        EXPECT_EQ(changes(before, everything()), QStringList());
+    }
+}
+
+// A changed company box writes its column; the columns the user left alone keep what is stored
+// at that moment, even when another station changed them after the dialog opened.
+TEST_F(CfgStoredData, ACompanySaveWritesOnlyTheChangedColumns)
+{
+    frmCfg d;
+    setText(d, "txtTelephone", "01632 960999");
+    co->db().Execute("UPDATE Comp SET Fax = '01632 960777'"); // another station, meanwhile
+    d.cmdSave_Click();
+    EXPECT_EQ(value("SELECT Telephone FROM Comp"), "01632 960999");
+    EXPECT_EQ(value("SELECT Fax FROM Comp"), "01632 960777");
+    EXPECT_EQ(value("SELECT WTxfrID FROM Comp"), "WTS/NB/0001");
+    EXPECT_EQ(opt("#Global", "CoTel"), "01632 960999");
 }
 
 } // namespace

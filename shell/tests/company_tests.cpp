@@ -68,6 +68,7 @@ TEST(VatRateFormat, TwoDecimalsAndEmptyForZero)
     EXPECT_EQ(FormatVatRate(0.5), ".50");
     EXPECT_EQ(FormatVatRate(20), "20.00");
     EXPECT_EQ(FormatVatRate(0), "");
+    EXPECT_EQ(FormatVatRate(12.345), "12.345") << "no more places dropped than the rate has";
 }
 
 TEST_F(CompanyTest, SaveAddsTheRowWritesColumnsMirrorKeysAndCutsTheTwoIds)
