@@ -10,6 +10,10 @@
 //           than its column). Prints each ticket saved, one per line, then "refused <n>".
 // savefree: count free-text orders for customer MULTI through the free-text order save, each of
 //           10.00 at a VAT rate of 0; prints each ticket saved, one per line, then "refused 0".
+// rewrite:  a station logged on (its Connections row) that, until "<start file>.stop" appears or
+//           count transactions are in, gives every order BDist = k and an address of a length
+//           that changes with k, and adds row N = k to Writes, one transaction per k = 1, 2 ...
+//           A moment apart; prints how many transactions committed.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/savelock.h"
@@ -127,6 +131,21 @@ int main(int argc, char** argv)
                 std::printf("%d\n", out.ticket);
             }
             std::printf("refused 0\n");
+        } else if (mode == QLatin1String("rewrite")) {
+            gDB->Execute(QStringLiteral("INSERT INTO Connections (StnID) VALUES (?)"), {vb::Variant(station)});
+            const QString stop = startFile + QStringLiteral(".stop");
+            int committed = 0;
+            while (committed < count && !QFileInfo::exists(stop)) {
+                const int k = committed + 1;
+                db::Transaction tx(*gDB);
+                gDB->Execute(QStringLiteral("UPDATE So SET BDist = ?, BAdr = ?"),
+                             {vb::Variant(k), vb::Variant(QString((k * 37) % 250, QLatin1Char('a' + k % 26)))});
+                gDB->Execute(QStringLiteral("INSERT INTO Writes (N) VALUES (?)"), {vb::Variant(k)});
+                tx.Commit();
+                committed = k;
+                QThread::msleep(5); // a station between two saves
+            }
+            std::printf("%d\n", committed);
         } else if (mode == QLatin1String("insert")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int acknowledged = 0;

@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "core/files.h"
+#include "db/db.h"
 #include "sys/paths.h"
 #include "sys/settings.h"
 #include "vb/vb.h"
@@ -11,6 +12,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sqlite3.h>
 #include <zip.h>
 
 namespace maintenance {
@@ -89,9 +92,10 @@ std::vector<BackupEntry> ReadBackupList(const QString& listFile, const QString& 
         const QString line = in.readLine();
         if (line.trimmed().isEmpty())
             continue;
-        const QString first = line.section(QLatin1Char(','), 0, 0);
+        // Trimmed once: the name shown is the name used.
+        const QString first = line.section(QLatin1Char(','), 0, 0).trimmed();
         BackupEntry e;
-        e.shown = first.trimmed();
+        e.shown = first;
         e.entryName = sys::FromWindowsSeparators(e.shown);
         if (outsideFolder(e.entryName)) {
             *error = QStringLiteral("The backup file list names a file outside the program folder: %1").arg(e.shown);
@@ -146,55 +150,145 @@ QString VerifyArchive(const QString& archivePath, const std::vector<std::pair<QS
     return problem;
 }
 
-QString WriteVerifiedArchive(const QString& archivePath, const std::vector<BackupEntry>& entries)
+QString BackupWorkFolder(const QString& folder, const QString& prefix)
 {
-    const QString temp = archivePath + QStringLiteral(".new");
-    QFile::remove(temp);
+    return core::AddBackslash(folder) + prefix + QStringLiteral(".crb.work");
+}
+
+void RemoveBackupLeftovers(const QString& folder, const QString& prefix)
+{
+    QDir(sys::NativePath(BackupWorkFolder(folder, prefix))).removeRecursively();
+    QDir dir(sys::NativePath(folder));
+    const QStringList stale = dir.entryList({prefix + QStringLiteral("*.crb.new*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : stale)
+        dir.remove(name);
+}
+
+namespace {
+
+bool isSqliteFile(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+QString sqliteText(sqlite3* h)
+{
+    return QString::fromUtf8(sqlite3_errmsg(h));
+}
+
+QString snapshotDatabase(const QString& file, const QString& snapshot)
+{
+    try {
+        auto source = db::Database::Open(file);
+        // One read transaction for the whole copy: every page from the same committed state.
+        // Starting it waits (with the connection's busy wait) while a writer commits.
+        sqlite3* target = nullptr;
+        QString error;
+        if (sqlite3_exec(source->handle(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+            error = sqliteText(source->handle());
+        } else if (sqlite3_open_v2(QFile::encodeName(snapshot).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            error = target ? sqliteText(target) : QStringLiteral("out of memory");
+        } else if (sqlite3_backup* b = sqlite3_backup_init(target, "main", source->handle(), "main")) {
+            const int rc = sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE)
+                error = sqliteText(target);
+        } else {
+            error = sqliteText(target);
+        }
+        sqlite3_close(target);
+        sqlite3_exec(source->handle(), "COMMIT", nullptr, nullptr, nullptr);
+        source->Close();
+        return error;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
+
+QString SnapshotFile(const QString& file, const QString& snapshot)
+{
+    QFile::remove(snapshot);
+    if (isSqliteFile(file))
+        return snapshotDatabase(file, snapshot);
+    QFile source(file);
+    if (!source.copy(snapshot))
+        return source.errorString();
+    return QString();
+}
+
+QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
+                             const std::vector<BackupEntry>& entries,
+                             const std::function<void(const BackupEntry&)>& onEntry)
+{
+    const QString work = sys::NativePath(workFolder);
+    struct RemoveWork {
+        QString folder;
+        ~RemoveWork() { QDir(folder).removeRecursively(); }
+    } removeWork{work};
+    QDir(work).removeRecursively();
+    if (!QDir().mkpath(work))
+        return QStringLiteral("Cannot make the folder %1").arg(workFolder);
+
+    // Each distinct entry copied once; a name listed twice is one entry.
+    std::map<QString, QString> snapshots; // entry name -> its copy
+    for (const BackupEntry& e : entries) {
+        if (onEntry)
+            onEntry(e);
+        if (!QFileInfo(e.file).isFile())
+            return QStringLiteral("%1: file not found").arg(e.shown);
+        if (snapshots.count(e.entryName))
+            continue;
+        const QString copy = work + QStringLiteral("/%1.snap").arg(snapshots.size());
+        const QString problem = SnapshotFile(e.file, copy);
+        if (!problem.isEmpty())
+            return QStringLiteral("%1: %2").arg(e.shown, problem);
+        snapshots[e.entryName] = copy;
+    }
+
+    const QString temp = work + QStringLiteral("/archive.crb");
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         return zipErrorText(code);
-    auto fail = [&](const QString& why) {
-        zip_discard(archive);
-        QFile::remove(temp);
-        return why;
-    };
-    for (const BackupEntry& e : entries) {
-        if (!QFileInfo(e.file).isFile())
-            return fail(QStringLiteral("%1: file not found").arg(e.shown));
-        zip_source_t* source = zip_source_file(archive, QFile::encodeName(e.file).constData(), 0, -1);
-        if (!source)
-            return fail(QStringLiteral("%1: %2").arg(e.shown, archiveErrorText(archive)));
-        if (zip_file_add(archive, e.entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    for (const auto& [name, copy] : snapshots) {
+        zip_source_t* source = zip_source_file(archive, QFile::encodeName(copy).constData(), 0, -1);
+        if (!source) {
+            const QString why = QStringLiteral("%1: %2").arg(name, archiveErrorText(archive));
+            zip_discard(archive);
+            return why;
+        }
+        if (zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             zip_source_free(source);
-            return fail(QStringLiteral("%1: %2").arg(e.shown, archiveErrorText(archive)));
+            const QString why = QStringLiteral("%1: %2").arg(name, archiveErrorText(archive));
+            zip_discard(archive);
+            return why;
         }
     }
-    if (zip_close(archive) != 0)
-        return fail(archiveErrorText(archive));
-
-    // Sizes as the files stand now: nobody else is logged on, so they have not moved since.
-    std::vector<std::pair<QString, qint64>> expected;
-    for (const BackupEntry& e : entries)
-        expected.emplace_back(e.entryName, QFileInfo(e.file).size());
-    // A name listed twice is one entry.
-    std::sort(expected.begin(), expected.end());
-    expected.erase(std::unique(expected.begin(), expected.end(),
-                               [](const auto& a, const auto& b) { return a.first == b.first; }),
-                   expected.end());
-    const QString problem = VerifyArchive(temp, expected);
-    if (!problem.isEmpty()) {
-        QFile::remove(temp);
-        return problem;
+    if (zip_close(archive) != 0) {
+        const QString why = archiveErrorText(archive);
+        zip_discard(archive);
+        return why;
     }
+
+    // Checked against the copies it was made from, which nobody else writes.
+    std::vector<std::pair<QString, qint64>> expected;
+    for (const auto& [name, copy] : snapshots)
+        expected.emplace_back(name, QFileInfo(copy).size());
+    const QString problem = VerifyArchive(temp, expected);
+    if (!problem.isEmpty())
+        return problem;
     // Only now does the generation this run replaces go: the rename puts the new one in its place
     // in one step.
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(archivePath).toStdString(), ec);
-    if (ec) {
-        QFile::remove(temp);
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                            QFile::encodeName(sys::NativePath(archivePath)).toStdString(), ec);
+    if (ec)
         return QStringLiteral("Cannot write %1: %2").arg(archivePath, QString::fromStdString(ec.message()));
-    }
     return QString();
 }
 

@@ -1,12 +1,16 @@
 // System Backup's routines: the archive's name and generation number, the backup file list, and
-// the archive itself (a zip made through libzip). A new generation is written beside the old one
-// under a temporary name, opened again and checked entry by entry, and only then put in place of
-// the generation it replaces, so a failed run never costs the last good backup.
+// the archive itself (a zip made through libzip). Every file is first copied as it stands at one
+// moment (a database through SQLite's online backup inside one read transaction, so other
+// stations may go on working and the copy holds one committed state); the archive is built from
+// those copies in a work folder, opened again and checked against them entry by entry, and only
+// then put in place of the generation it replaces, so a failed run never costs the last good
+// backup.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace maintenance {
@@ -24,9 +28,9 @@ QString BackupArchivePath(const QString& folder, const QString& prefix, int numb
 int16_t StoredBackupNumber();
 void StoreBackupNumber(int number);
 
-// One file of the backup file list: the name shown (the line's first field, trimmed), the
+// One file of the backup file list: the name (the line's first field, trimmed) as shown, the
 // name inside the archive (that name with "/" between folders) and the file on disk (the
-// program folder and the first field as written).
+// program folder and that same name).
 struct BackupEntry {
     QString shown;
     QString entryName;
@@ -38,11 +42,26 @@ struct BackupEntry {
 // result is empty. A list that cannot be read gives an error too.
 std::vector<BackupEntry> ReadBackupList(const QString& listFile, const QString& programFolder, QString* error);
 
-// Writes the archive of entries to archivePath: built as "<archivePath>.new", opened again and
-// checked (every entry there, of its file's size, its data read back whole), then moved over
-// archivePath. Returns "" on success, else the reason, with archivePath untouched and no
-// temporary file left.
-QString WriteVerifiedArchive(const QString& archivePath, const std::vector<BackupEntry>& entries);
+// The folder a run works in, beside the archives: "<archivePath's folder><prefix>.crb.work".
+QString BackupWorkFolder(const QString& folder, const QString& prefix);
+
+// Removes what a run that was killed part way left in folder: its work folder and the temporary
+// archives of earlier versions ("<prefix><nn>.crb.new..."). Call it holding the backup lock.
+void RemoveBackupLeftovers(const QString& folder, const QString& prefix);
+
+// Copies file to snapshot as one consistent state: an SQLite database through the online backup
+// in one read transaction (writers of other stations wait for that moment, not for the archive),
+// any other file byte for byte. Returns "" or what went wrong.
+QString SnapshotFile(const QString& file, const QString& snapshot);
+
+// Writes the archive of entries to archivePath: each entry's snapshot taken into workFolder
+// (onEntry told first), the archive built there, opened again and checked against the snapshots
+// (every entry there, of its snapshot's size, its data read back whole), then moved over
+// archivePath. Returns "" on success, else the reason, with archivePath untouched; workFolder is
+// removed either way.
+QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
+                             const std::vector<BackupEntry>& entries,
+                             const std::function<void(const BackupEntry&)>& onEntry = {});
 
 // The check on its own: "" when the archive opens, holds exactly the expected entry names
 // with the given sizes and every entry reads back whole; else what is wrong.

@@ -169,6 +169,26 @@ void frmBackup::RunBackup()
 {
     cmdBak->setEnabled(false);
     txtLog->setPlainText(now() + QStringLiteral(" Backup Started, Checking all users are logged off"));
+    auto failed = [this](const QString& error) {
+        append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup FAILED: ") + error);
+        ui::MsgBox(error, ui::vbOKOnly, QString());
+    };
+
+    // What the run needs is checked before anything is done. No folder set would mean the root
+    // folder.
+    if (gBakUpDir.trimmed().isEmpty()) {
+        append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup FAILED: no backup folder is set"));
+        ui::MsgBox(QStringLiteral("No backup folder is set: set one in Settings > Configuration, Station Specific."),
+                   ui::vbExclamation | ui::vbOKOnly, AppTitle());
+        return;
+    }
+    const QString listFile = AddBackslash(gDataLocation) + QStringLiteral("cv.lst");
+    QString error;
+    const std::vector<BackupEntry> entries = ReadBackupList(listFile, ProgramFolder(), &error);
+    if (!error.isEmpty()) {
+        failed(error);
+        return;
+    }
 
     if (!TakeBackupLock()) {
         ui::MsgBox(QStringLiteral("System Lock failed, try again later."), ui::vbExclamation | ui::vbOKOnly, AppTitle());
@@ -185,70 +205,61 @@ void frmBackup::RunBackup()
         ~Running() { flag = false; }
     } running(m_running);
 
+    // The archive is made from a snapshot of each file, so other stations may go on working; only
+    // the compaction needs the file to itself.
     const QString others = shell::OtherStations();
-    if (!others.isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please retry after other users (on %1) have been logged out of the system.").arg(others),
-                   ui::vbRetryCancel | ui::vbQuestion, AppTitle());
-        return;
-    }
-
-    append(QStringLiteral("\nOK - all users logged off"));
+    if (others.isEmpty())
+        append(QStringLiteral("\nOK - all users logged off"));
+    else
+        append(QStringLiteral("\nUsers on %1 are logged on: they may go on working while the backup is made").arg(others));
     ui::WaitCursor wait;
-    {
+    if (gCompactDB && !others.isEmpty()) {
+        append(QStringLiteral("\nData file not compressed: other users are logged on"));
+    } else if (gCompactDB) {
         // Nothing may use the database while its connection is closed: no events run until it is
         // open again, and the main window is off meanwhile.
         MainWindowOff off;
-        if (gDB)
-            gDB->Close();
-        gDB.reset();
-        if (gCompactDB) {
-            append(QStringLiteral("\nCompressing data file to free space"));
-            int16_t result = 0;
-            try {
-                result = DBCompact(gDBFile, false, false);
-            } catch (const std::exception& e) {
-                qWarning("Backup: compaction failed: %s", e.what());
-                result = 0;
-            }
-            append(result == 1 ? QStringLiteral("\nOK - data file compressed")
-                               : QStringLiteral("\nError encountered whilst compressing data file"));
+        append(QStringLiteral("\nCompressing data file to free space"));
+        int16_t result = 0;
+        try {
+            result = DBCompact(gDBFile, false, false);
+        } catch (const std::exception& e) {
+            qWarning("Backup: compaction failed: %s", e.what());
+            result = 0;
         }
-        gDB = db::Database::Open(gDBFile);
+        append(result == 1 ? QStringLiteral("\nOK - data file compressed")
+                           : QStringLiteral("\nError encountered whilst compressing data file"));
+        try {
+            if (!gDB)
+                gDB = db::Database::Open(gDBFile);
+        } catch (const std::exception& e) {
+            qWarning("Backup: cannot open %s again: %s", qPrintable(gDBFile), e.what());
+        }
     }
     ui::DoEvents();
 
-    // No folder set would mean the root folder.
-    if (gBakUpDir.trimmed().isEmpty()) {
-        append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup FAILED: no backup folder is set"));
-        ui::MsgBox(QStringLiteral("No backup folder is set: set one in Settings > Configuration, Station Specific."),
-                   ui::vbExclamation | ui::vbOKOnly, AppTitle());
-        return;
-    }
     const QString folder = AddBackslash(gBakUpDir);
+    const QString prefix = BackupPrefix(gCoShortName);
     const int16_t number = NextBackupNumber(gBakUpCopies, StoredBackupNumber());
     if (!DirExists(folder))
         QDir().mkdir(sys::NativePath(folder));
-    const QString archive = BackupArchivePath(folder, BackupPrefix(gCoShortName), number);
-    const QString listFile = AddBackslash(gDataLocation) + QStringLiteral("cv.lst");
+    // A run killed part way left its work behind; the lock says no other run is using it.
+    RemoveBackupLeftovers(folder, prefix);
+    const QString archive = BackupArchivePath(folder, prefix, number);
 
     append(QStringLiteral("\n\nBackup Folder: ") + folder);
     append(QStringLiteral("\n\nOpening files list, ") + listFile);
 
-    QString error;
-    const std::vector<BackupEntry> entries = ReadBackupList(listFile, ProgramFolder(), &error);
-    for (const BackupEntry& e : entries) {
+    error = WriteVerifiedArchive(archive, BackupWorkFolder(folder, prefix), entries, [this](const BackupEntry& e) {
         setPanel5(QStringLiteral("Backing up: ") + e.shown);
         append(QStringLiteral("\nBacking up: ") + e.shown);
         ui::DoEvents();
-    }
-    if (error.isEmpty())
-        error = WriteVerifiedArchive(archive, entries);
+    });
     wait.restore();
     setPanel5(SupportLine());
     if (!error.isEmpty()) {
         // The earlier generations are as they were; no uploader for an archive that is not there.
-        append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup FAILED: ") + error);
-        ui::MsgBox(error, ui::vbOKOnly, QString());
+        failed(error);
         return;
     }
     append(QStringLiteral("\nBackup File, ") + archive + QStringLiteral(" created successfully...."));

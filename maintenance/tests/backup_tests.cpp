@@ -245,43 +245,117 @@ TEST_F(BackupTest, FailedArchiveKeepsTheOldGenerations)
     }
 }
 
-// Another station logged on, or another run holding the lock file: the run refuses, changes
-// nothing and leaves no lock file of its own.
-TEST_F(BackupTest, RefusedWhileAnotherStationIsOnOrTheLockIsHeld)
+// Another run holding the lock file: the run refuses, changes nothing and leaves the lock file
+// where it is.
+TEST_F(BackupTest, RefusedWhileAnotherRunHoldsTheLock)
 {
+    const int held = ::open(QFile::encodeName(co->folder() + "cv.lck").constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    ui::ScriptedModals script;
+    script.expectMsg("System Lock failed, try again later.", ui::vbOK, core::AppTitle());
+    const QString log = run(&script, true);
+    EXPECT_TRUE(log.endsWith("Backup Started, Checking all users are logged off")) << log.toStdString();
+    EXPECT_FALSE(m_backupAllowed);
+    EXPECT_FALSE(m_closeAllowed);
+    EXPECT_FALSE(QDir(gBakUpDir).exists());
+    EXPECT_TRUE(gDB->IsOpen());
+    ::close(held);
+}
+
+// Another station logged on goes on working: the backup is made from a snapshot, and only the
+// compaction, which needs the file to itself, is left out.
+TEST_F(BackupTest, AnotherStationLoggedOnIsBackedUpWithoutCompaction)
+{
+    gCompactDB = true;
+    gDB->Execute("INSERT INTO Connections (StnID) VALUES ('STN1')");
+    gDB->Execute("INSERT INTO Connections (StnID) VALUES ('YARD2')");
+    addOrder(5150);
+    const QString log = run();
+    EXPECT_TRUE(log.contains("\nUsers on YARD2 are logged on: they may go on working while the backup is made"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("\nData file not compressed: other users are logged on")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Compressing")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Backup File, " + archive(1) + " created successfully....")) << log.toStdString();
+    EXPECT_TRUE(m_closeAllowed);
+    QTemporaryDir restored;
+    ASSERT_TRUE(unzipInto(archive(1), restored.path()));
+    EXPECT_EQ(db::Database::Open(restored.path() + "/cv.mdb")->Value("SELECT Count(*) FROM So WHERE SoNo = 5150").toLong(), 1);
+}
+
+// What the run needs (a backup folder, a readable list naming files inside the program folder)
+// is checked before anything is done: no compaction, no lock file, no backup folder made.
+TEST_F(BackupTest, MissingFolderOrBadListStopsTheRunBeforeItStarts)
+{
+    gCompactDB = true;
     struct Case {
         const char* name;
-        bool otherStation;
-        bool lockHeld;
+        bool folderSet;
+        const char* list; // nullptr: no cv.lst
         const char* message;
     };
     const Case cases[] = {
-        {"station logged on", true, false, "Please retry after other users (on YARD2) have been logged out of the system."},
-        {"lock held", false, true, "System Lock failed, try again later."},
+        {"no folder", false, "cv.mdb\r\n", "No backup folder is set: set one in Settings > Configuration, Station Specific."},
+        {"no list", true, nullptr, "Cannot open the backup file list"},
+        {"outside", true, "cv.mdb\r\n../x.mdb\r\n", "The backup file list names a file outside the program folder: ../x.mdb"},
     };
-    for (const Case& c : cases) {
-        gDB->Execute("DELETE FROM Connections");
-        gDB->Execute("INSERT INTO Connections (StnID) VALUES ('STN1')");
-        if (c.otherStation)
-            gDB->Execute("INSERT INTO Connections (StnID) VALUES ('YARD2')");
-        int held = -1;
-        if (c.lockHeld) {
-            held = ::open(QFile::encodeName(co->folder() + "cv.lck").constData(), O_WRONLY | O_CREAT, 0644);
-            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-        }
-        ui::ScriptedModals script;
-        script.expectMsg(c.message, c.otherStation ? ui::vbCancel : ui::vbOK, core::AppTitle());
-        const QString log = run(&script, c.lockHeld);
-        EXPECT_TRUE(log.endsWith("Backup Started, Checking all users are logged off")) << c.name << log.toStdString();
-        EXPECT_FALSE(m_backupAllowed) << c.name;
-        EXPECT_FALSE(m_closeAllowed) << c.name;
-        EXPECT_FALSE(QDir(gBakUpDir).exists()) << c.name;
-        EXPECT_TRUE(gDB->IsOpen()) << c.name;
-        if (held >= 0) {
-            ::close(held);
-            QFile::remove(co->folder() + "cv.lck");
-        }
+    // Free pages, which a compaction would give back.
+    {
+        db::Transaction tx(*gDB);
+        for (int i = 0; i < 200; ++i)
+            gDB->Execute("INSERT INTO Customers (CuRef, BAdr) VALUES (?, ?)", {QString("F%1").arg(i), QString(200, 'x')});
+        tx.Commit();
     }
+    gDB->Execute("DELETE FROM Customers WHERE CuRef Like 'F*'");
+    auto freePages = [] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(gDB->handle(), "PRAGMA freelist_count", -1, &st, nullptr);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    ASSERT_GT(freePages(), 0);
+    const QString folder = gBakUpDir;
+    for (const Case& c : cases) {
+        gBakUpDir = c.folderSet ? folder : QString();
+        QFile::remove(co->folder() + "cv.lst");
+        if (c.list)
+            writeFile(co->folder() + "cv.lst", c.list);
+        ui::ScriptedModals script;
+        script.expectMsg(c.message);
+        const QString log = run(&script);
+        EXPECT_TRUE(log.contains(" Backup FAILED: ")) << c.name << log.toStdString();
+        EXPECT_FALSE(log.contains("Compressing")) << c.name << log.toStdString();
+        EXPECT_FALSE(log.contains("logged on")) << c.name << log.toStdString();
+        EXPECT_GT(freePages(), 0) << c.name << ": compacted";
+        EXPECT_FALSE(QDir(folder).exists()) << c.name;
+        EXPECT_TRUE(gDB->IsOpen()) << c.name;
+    }
+}
+
+// A list name with blanks around it, or before its comma, is trimmed once: the name shown is the
+// file archived.
+TEST_F(BackupTest, ListNamesAreTrimmedOnceForShowingAndReading)
+{
+    writeFile(co->folder() + "cv.lst", " cv.mdb\r\ncv_misc.mdb ,the misc database\r\n\t cv.mdb , twice\r\n");
+    const QString log = run();
+    EXPECT_TRUE(log.contains("Backing up: cv.mdb\nBacking up: cv_misc.mdb\nBacking up: cv.mdb\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("created successfully")) << log.toStdString();
+    EXPECT_EQ(entryNames(archive(1)), QStringList({"cv.mdb", "cv_misc.mdb"}));
+}
+
+// What a run killed part way leaves in the backup folder (its work folder, a temporary archive of
+// an earlier version) is removed by the next run; other files there are not touched.
+TEST_F(BackupTest, LeftoversOfAKilledRunAreRemovedByTheNext)
+{
+    QDir().mkpath(gBakUpDir + "/northyard.crb.work");
+    writeFile(gBakUpDir + "/northyard.crb.work/0.snap", "half a database");
+    writeFile(gBakUpDir + "/northyard.crb.work/archive.crb.kR3xQ1", "half an archive");
+    writeFile(gBakUpDir + "/northyard02.crb.new.Zx81aB", "half an archive");
+    writeFile(gBakUpDir + "/northyard01.crb.new", "half an archive");
+    writeFile(gBakUpDir + "/notes.txt", "kept");
+    run();
+    EXPECT_EQ(QDir(gBakUpDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"northyard01.crb", "notes.txt"}));
 }
 
 // The off-site step: the uploader is started with the archive in its argument list and its

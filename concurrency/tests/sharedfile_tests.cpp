@@ -1,0 +1,148 @@
+// One company file shared by station processes while one station does long work on it: a backup
+// taken while another station writes, writers that wait for each other.
+#include "core/globals.h"
+#include "db/db.h"
+#include "maintenance/frmBackup.h"
+#include "sys/settings.h"
+#include "testsupport/company_test.h"
+#include "ui/scripted.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace core;
+
+namespace {
+
+// Unpacks the archive's entry into folder; false when it is not there whole.
+bool unzipEntry(const QString& archivePath, const char* entry, const QString& folder)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return false;
+    zip_file_t* f = zip_fopen(z, entry, 0);
+    QFile out(folder + QLatin1Char('/') + QLatin1String(entry));
+    bool ok = f && out.open(QIODevice::WriteOnly);
+    char buf[8192];
+    zip_int64_t n = 0;
+    while (ok && (n = zip_fread(f, buf, sizeof buf)) > 0)
+        ok = out.write(buf, n) == n;
+    ok = ok && n == 0;
+    if (f)
+        zip_fclose(f);
+    zip_discard(z);
+    return ok;
+}
+
+class SharedFile : public testsupport::CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        sys::SetSettingsFolder(m_settings.path());
+        gStationID = QStringLiteral("STN1");
+        gDataDir = co->folder();
+        gDBFile = co->cvPath();
+        gMiscDBFile = co->miscPath();
+        gDataLocation = co->folder();
+        gBakUpDir = co->folder() + QStringLiteral("bak");
+        gBakUpCopies = 1;
+        QFile list(co->folder() + QStringLiteral("cv.lst"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("cv.mdb\r\ncv_misc.mdb\r\n");
+    }
+    void TearDown() override
+    {
+        for (auto& p : m_stations) {
+            p->kill();
+            p->waitForFinished();
+        }
+        sys::SetSettingsFolder(QString());
+        CompanyTest::TearDown();
+    }
+
+    // A station process of the worker program, started at once.
+    QProcess& startStation(const QString& station, const QString& mode, int count)
+    {
+        const QString start = co->folder() + QStringLiteral("go");
+        QFile(start).open(QIODevice::WriteOnly);
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(CV_STATION_WORKER), {co->cvPath(), station, mode, QString::number(count), start});
+        EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+        m_stations.push_back(std::move(p));
+        return *m_stations.back();
+    }
+    // Tells the stations that loop until told to stop, and waits for them; each must end well.
+    void stopStations()
+    {
+        QFile(co->folder() + QStringLiteral("go.stop")).open(QIODevice::WriteOnly);
+        for (auto& p : m_stations) {
+            EXPECT_TRUE(p->waitForFinished(60000)) << "a station did not finish";
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        }
+    }
+    void waitForRows(const QString& table, long rows)
+    {
+        for (int i = 0; i < 2000 && count(table) < rows; ++i)
+            QThread::msleep(10);
+        ASSERT_GE(count(table), rows) << "the station did not start writing";
+    }
+
+    QTemporaryDir m_settings;
+    std::vector<std::unique_ptr<QProcess>> m_stations;
+};
+
+// A station logged on rewrites every order in each transaction (and the file grows) while the
+// backup runs again and again: every archive restores to exactly one committed state, and no run
+// is refused for the writer.
+TEST_F(SharedFile, BackupUnderAConstantWriterRestoresToOneCommittedState)
+{
+    constexpr int kOrders = 5000, kRuns = 20;
+    {
+        db::Transaction tx(db());
+        auto insert = db().Prepare(QStringLiteral("INSERT INTO So (SoNo, BDist) VALUES (?, 0)"));
+        for (int i = 1; i <= kOrders; ++i)
+            insert->Execute({vb::Variant(i)});
+        tx.Commit();
+    }
+    db().Execute(QStringLiteral("CREATE TABLE Writes (N LONG)"));
+    db().Execute(QStringLiteral("INSERT INTO Connections (StnID) VALUES ('STN1')"));
+    startStation(QStringLiteral("YARD2"), QStringLiteral("rewrite"), 1000000);
+    waitForRows(QStringLiteral("Writes"), 3);
+
+    QSet<long> states;
+    for (int run = 0; run < kRuns; ++run) {
+        ui::ScriptedModals none;
+        auto* form = new maintenance::frmBackup();
+        testsupport::click(form, "cmdBak");
+        const QString log = form->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
+        delete form;
+        EXPECT_TRUE(none.ok() && none.allConsumed()) << none.report().toStdString();
+        ASSERT_TRUE(log.contains(QStringLiteral("created successfully"))) << run << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Users on YARD2 are logged on"))) << log.toStdString();
+
+        QTemporaryDir restored;
+        ASSERT_TRUE(unzipEntry(gBakUpDir + QStringLiteral("/cv01.crb"), "cv.mdb", restored.path()));
+        auto copy = db::Database::Open(restored.path() + QStringLiteral("/cv.mdb"));
+        EXPECT_EQ(copy->Value(QStringLiteral("SELECT Count(*) FROM (SELECT DISTINCT BDist, BAdr FROM So) AS States")).toLong(), 1)
+            << "run " << run << ": orders from more than one committed state";
+        const long state = copy->Value(QStringLiteral("SELECT Max(BDist) FROM So")).toLong();
+        EXPECT_EQ(copy->Value(QStringLiteral("SELECT Count(*) FROM Writes")).toLong(), state) << run;
+        EXPECT_EQ(copy->Value(QStringLiteral("SELECT Count(*) FROM So")).toLong(), kOrders) << run;
+        states.insert(state);
+        copy->Close();
+    }
+    stopStations();
+    EXPECT_GT(states.size(), 1) << "the writer did not write during the backups";
+}
+
+} // namespace
