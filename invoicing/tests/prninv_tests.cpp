@@ -50,12 +50,16 @@ QString CupsPdfFolder()
     return out.replace("${HOME}", QDir::homePath());
 }
 
-// The text of a PDF file as pdftotext reads it; "" when the tool is not installed.
+// Whether pdftotext is there to read the PDF files back (make test installs it).
+bool HavePdfText()
+{
+    return !QStandardPaths::findExecutable("pdftotext").isEmpty();
+}
+
+// The text of a PDF file as pdftotext reads it.
 QString PdfText(const QString& path)
 {
     const QString tool = QStandardPaths::findExecutable("pdftotext");
-    if (tool.isEmpty())
-        return QString();
     QProcess p;
     p.start(tool, {"-layout", path, "-"});
     p.waitForFinished(30000);
@@ -273,11 +277,11 @@ TEST_F(PrintTest, PrintsTheTickedInvoicesWithPdfCopies)
         QFile::remove(job.filePath());
     }
 
+    if (!HavePdfText())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the PDF's text was not checked";
     const QString text = PdfText(pdfDir + "corvane-120.pdf");
-    if (!text.isEmpty()) {
-        for (const char* want : {"Demo Skip Hire Ltd", "VAT Reg No: GB 123 4567 89", "INVOICE", "Acme Ltd", "270.60"})
-            EXPECT_TRUE(text.contains(want)) << want;
-    }
+    for (const char* want : {"Demo Skip Hire Ltd", "VAT Reg No: GB 123 4567 89", "INVOICE", "Acme Ltd", "270.60"})
+        EXPECT_TRUE(text.contains(want)) << want;
 }
 
 TEST_F(PrintTest, TheInvoiceReportShowsWhatAnInvoiceNeeds)
@@ -308,11 +312,11 @@ TEST_F(PrintTest, TheInvoiceReportShowsWhatAnInvoiceNeeds)
     const QString pdf = co->folder() + "invoice-120.pdf";
     r->ExportPdf(pdf);
     ASSERT_TRUE(bytes(pdf).startsWith("%PDF"));
+    if (!HavePdfText())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the PDF's text was not checked";
     const QString text = PdfText(pdf);
-    if (!text.isEmpty()) {
-        for (const char* want : {"Demo Skip Hire Ltd", "VAT Reg No: GB 123 4567 89", "Acme Ltd", "Skip hire, 8yd", "270.60"})
-            EXPECT_TRUE(text.contains(want)) << want;
-    }
+    for (const char* want : {"Demo Skip Hire Ltd", "VAT Reg No: GB 123 4567 89", "Acme Ltd", "Skip hire, 8yd", "270.60"})
+        EXPECT_TRUE(text.contains(want)) << want;
 }
 
 } // namespace

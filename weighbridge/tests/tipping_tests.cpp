@@ -809,20 +809,20 @@ TEST_F(TippingTest, PrintSavesTheNewTicketOnceAndPrintsTheReportFile)
     core::gReport->ExportPdf(pdf);
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 
-    if (!printer.isEmpty()) {
-        // The queue writes the job: two copies of a one-page ticket.
-        const QString home = QDir::homePath() + "/PDF";
-        QString found;
-        for (int i = 0; i < 300 && found.isEmpty(); ++i) {
-            for (const QFileInfo& fi : QDir(home).entryInfoList({"*Weighbridge*Ticket*.pdf"}, QDir::Files, QDir::Time))
-                if (fi.size() > 0 && fi.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
-                    found = fi.filePath();
-            if (found.isEmpty())
-                QThread::msleep(100);
-        }
-        EXPECT_FALSE(found.isEmpty()) << "no PDF in " << home.toStdString();
-        QFile::remove(found);
+    if (printer.isEmpty())
+        GTEST_SKIP() << "no cups-pdf print queue is reachable: the ticket was not printed (make printer)";
+    // The queue writes the job: two copies of a one-page ticket.
+    const QString home = QDir::homePath() + "/PDF";
+    QString found;
+    for (int i = 0; i < 300 && found.isEmpty(); ++i) {
+        for (const QFileInfo& fi : QDir(home).entryInfoList({"*Weighbridge*Ticket*.pdf"}, QDir::Files, QDir::Time))
+            if (fi.size() > 0 && fi.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+                found = fi.filePath();
+        if (found.isEmpty())
+            QThread::msleep(100);
     }
+    EXPECT_FALSE(found.isEmpty()) << "no PDF in " << home.toStdString();
+    QFile::remove(found);
 }
 
 TEST_F(TippingTest, ReportPrintingThatPrintsNothing)

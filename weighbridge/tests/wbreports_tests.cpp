@@ -449,7 +449,7 @@ TEST_F(WbReportsTest, ReportsPrintOnTheChosenPrinter)
     if (pdf.isEmpty()) {
         EXPECT_THROW(RunWeighbridgeReport("tipping.rpt", false, "Nowhere on LPT9:", "WB1"), report::ReportError);
         EXPECT_TRUE(m.ok()) << m.report().toStdString();
-        return;
+        GTEST_SKIP() << "no cups-pdf print queue is reachable: the reports were not printed (make printer)";
     }
     const QString device = pdf.section(" on ", 0, 0);
     EXPECT_EQ(PrinterEntryOfDevice(device.toLower()), pdf);
