@@ -4,6 +4,7 @@
 #include "db/db.h"
 #include "vb/vb.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,7 @@ struct Item {
     QString details;
     double amount = 0;
     double vat = 0;
+    QString nominal;
 };
 
 struct Invoice {
@@ -28,6 +30,7 @@ struct Invoice {
     QString date;
     QString sageAcRef;
     QString acRef;
+    bool exported = false;
     std::vector<Item> items;
 };
 
@@ -56,15 +59,54 @@ QString OneLine(const QString& value)
     return v;
 }
 
+// The notes of the log for a line whose values had to change.
+QStringList ChangeNotes(int32_t invoice, int itemNo, unsigned changes)
+{
+    const struct {
+        FieldChange change;
+        const char* what;
+    } notes[] = {
+        {kLineBreak, "a line break in a value was written as a blank"},
+        {kControl, "control characters in a value were left out"},
+        {kFormula, "a value starting with = + - or @ was written after an apostrophe"},
+        {kNotWindows1252, "letters the export file cannot hold were written as ?"},
+    };
+    QStringList out;
+    for (const auto& n : notes)
+        if (changes & n.change)
+            out << QStringLiteral("Invoice %1 item %2: %3.").arg(invoice).arg(itemNo).arg(QLatin1String(n.what));
+    return out;
+}
+
 } // namespace
 
-QString ImportField(const QString& value, bool* changed)
+QString ImportField(const QString& value, unsigned* changes)
 {
-    const QString v = OneLine(value);
-    if (changed && v != value)
-        *changed = true;
+    unsigned done = 0;
+    QString v = OneLine(value);
+    if (v != value)
+        done |= kLineBreak;
+    if (v.contains(QLatin1Char('\t'))) {
+        v.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        done |= kLineBreak;
+    }
+    const qsizetype before = v.size();
+    v.removeIf([](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); });
+    if (v.size() != before)
+        done |= kControl;
+    if (vb::ToCp1252(v).count('?') != v.count(QLatin1Char('?')))
+        done |= kNotWindows1252;
+    // A spreadsheet runs a field that starts like a formula, blanks before it or not; the
+    // apostrophe makes it text.
+    const qsizetype first = v.indexOf(QRegularExpression(QStringLiteral("[^ ]")));
+    if (first >= 0 && QStringLiteral("=+-@").contains(v.at(first))) {
+        v.prepend(QLatin1Char('\''));
+        done |= kFormula;
+    }
+    if (changes)
+        *changes |= done;
     if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')))
-        return QLatin1Char('"') + QString(v).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return QLatin1Char('"') + v.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
     return v;
 }
 
@@ -124,7 +166,7 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
     // Everything is read first: the file is then written without holding the database.
     std::vector<Invoice> invoices;
     {
-        auto rs = database.OpenRecordset(QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, ACRef FROM Inv_Hdr")
+        auto rs = database.OpenRecordset(QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, ACRef, Exported FROM Inv_Hdr")
                                              + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
                                              + QStringLiteral(" ORDER BY InvoiceNumber"),
                                          params);
@@ -134,6 +176,7 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
             inv.date = rs->Fields()[1].toString();
             inv.sageAcRef = rs->Fields()[2].toString();
             inv.acRef = rs->Fields()[3].toString();
+            inv.exported = !rs->Fields()[4].isNull() && rs->Fields()[4].toBool();
             invoices.push_back(inv);
         }
     }
@@ -141,9 +184,30 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
         result.outcome = ExportResult::NoInvoices;
         return result;
     }
+    if (request.reexport) {
+        std::vector<int32_t> before;
+        for (const Invoice& inv : invoices)
+            if (inv.exported)
+                before.push_back(inv.number);
+        if (!before.empty() && !request.reexport(before)) {
+            result.outcome = ExportResult::Declined;
+            return result;
+        }
+    }
     for (Invoice& inv : invoices) {
+        // The nominal code the order form shows: the customer's, else that of the order's skip
+        // type, else the company's. A line's ticket is an order only when that order stands on
+        // this invoice (a weighbridge ticket's number may be an unrelated order's).
+        const QString customerCode =
+            database
+                .Value(QStringLiteral("SELECT TOP 1 AcNomCode FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
+                       {vb::Variant(inv.acRef)}, vb::Variant(QString()))
+                .toString()
+                .trimmed();
         auto rs = database.OpenRecordset(
-            QStringLiteral("SELECT ItemNo, Skip, [Date], Address, Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ? ORDER BY ItemNo"),
+            QStringLiteral("SELECT ii.ItemNo, ii.Skip, ii.[Date], ii.Address, ii.Amount, ii.VAT, Types.AcNomCode "
+                           "FROM (Inv_Items ii LEFT JOIN So ON So.SoNo = ii.SoNo AND So.InvNo = ii.InvoiceNumber) "
+                           "LEFT JOIN Types ON Types.TypesNo = So.TypesNo WHERE ii.InvoiceNumber = ? ORDER BY ii.ItemNo"),
             {vb::Variant(inv.number)});
         for (; !rs->Eof(); rs->MoveNext()) {
             Item it;
@@ -152,6 +216,8 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
             it.details = ExportDetails(inv.sageAcRef, it.skip, rs->Fields()[2].toString(), rs->Fields()[3].toString());
             it.amount = rs->Fields()[4].toDouble();
             it.vat = rs->Fields()[5].toDouble();
+            const QString typeCode = rs->Fields()[6].isNull() ? QString() : rs->Fields()[6].toString().trimmed();
+            it.nominal = !customerCode.isEmpty() ? customerCode : !typeCode.isEmpty() ? typeCode : request.nominal;
             inv.items.push_back(it);
         }
     }
@@ -168,9 +234,9 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
     int count = 0;
     for (const Invoice& inv : invoices) {
         for (const Item& it : inv.items) {
-            bool changed = false;
+            unsigned changed = 0;
             const QString line = QStringList{QStringLiteral("SI"), ImportField(inv.sageAcRef, &changed),
-                                             ImportField(request.nominal, &changed), QStringLiteral("0"),
+                                             ImportField(it.nominal, &changed), QStringLiteral("0"),
                                              ImportField(inv.date, &changed), QString::number(inv.number),
                                              ImportField(it.details, &changed), vb::CStr(it.amount), QStringLiteral("T1"),
                                              vb::CStr(it.vat)}
@@ -182,10 +248,7 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
                     + core::PadRight(OneLine(it.details), 20) + QStringLiteral(" ")
                     + core::PadLeft(vb::Format(it.amount, QStringLiteral("#,###.00")), 10)
                     + core::PadLeft(vb::Format(it.vat, QStringLiteral("#,###.00")), 10);
-            if (changed)
-                changedNotes << QStringLiteral("Invoice %1 item %2: a line break in a value was written as a blank.")
-                                    .arg(inv.number)
-                                    .arg(it.itemNo);
+            changedNotes << ChangeNotes(inv.number, it.itemNo, changed);
             const QString status = QStringLiteral("%1. %2 / %3%4, %5").arg(count).arg(inv.number).arg(inv.acRef).arg(it.itemNo).arg(it.skip);
             if (request.progress && request.progress(status)) {
                 file.cancelWriting();

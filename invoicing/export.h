@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace db {
 class Database;
@@ -17,10 +18,20 @@ class Database;
 
 namespace invoicing {
 
-// A field of the import file: a value holding a comma or a double quote is put between double
-// quotes with its quotes doubled, as the import reads it; line breaks, which would end the line,
-// become blanks (changed is set then).
-QString ImportField(const QString& value, bool* changed = nullptr);
+// What writing a value into the import file had to change, for the run's log.
+enum FieldChange : unsigned {
+    kLineBreak = 1, // a line break or tab became a blank
+    kControl = 2, // a control character was dropped
+    kFormula = 4, // a leading = + - @ was kept from a spreadsheet running it
+    kNotWindows1252 = 8, // a letter the file's code page lacks became ?
+};
+
+// A text field of the import file: a value holding a comma or a double quote is put between
+// double quotes with its quotes doubled, as the import reads it; line breaks, which would end
+// the line, and tabs become blanks, other control characters are dropped, and a value that
+// starts with = + - or @ is written after an apostrophe so that no spreadsheet opening the file
+// runs it as a formula. Ordinary values are written as they are. changes collects what was done.
+QString ImportField(const QString& value, unsigned* changes = nullptr);
 
 // The details text: the account, the line's skip and date and the first three pieces of its
 // address cut at ",", joined with single blanks (pieces keep their own blanks).
@@ -31,7 +42,10 @@ struct ExportRequest {
     QString to;
     bool newOnly = false; // only invoices not yet exported; otherwise every invoice of the range
     QString file; // the export file
-    QString nominal; // the nominal code of every line
+    QString nominal; // the nominal code of a line whose customer and skip type have none
+    // Asked, with the numbers of the invoices of the run that were exported before, whether to
+    // export them again; false ends the run with nothing done. Unset: they are exported again.
+    std::function<bool(const std::vector<int32_t>&)> reexport;
     QString logPath; // named in the log's header
     double now = 0; // the run's time (a date serial)
     // Called after each line is written, with the status text; returns true to cancel.
@@ -46,6 +60,7 @@ struct ExportResult {
         Cancelled,
         Conflict, // another station exported some of them meanwhile: nothing marked, file kept
         Failed, // the file could not be written: nothing marked
+        Declined, // invoices exported before were not to be exported again: nothing done
     };
     Outcome outcome = NoInvoices;
     QString message;

@@ -202,6 +202,20 @@ void frmExpInv::ExportInvoices()
     r.nominal = gAcNomCode;
     r.logPath = m_logPath;
     r.now = vb::Now();
+    // An invoice exported before goes to the accounts again only when the user says so.
+    r.reexport = [](const std::vector<int32_t>& before) {
+        QStringList numbers;
+        for (size_t i = 0; i < before.size() && i < 10; ++i)
+            numbers << QString::number(before[i]);
+        if (before.size() > 10)
+            numbers << QStringLiteral("...");
+        const QString text = before.size() == 1
+            ? QStringLiteral("Invoice %1 has been exported before.\n\nExport it again ?").arg(numbers.first())
+            : QStringLiteral("%1 of these invoices have been exported before: %2\n\nExport them again ?")
+                  .arg(before.size())
+                  .arg(numbers.join(QStringLiteral(", ")));
+        return ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, kSubject) == ui::vbYes;
+    };
     r.progress = [this](const QString& status) {
         lblStatus->setText(status);
         ui::DoEvents(); // Cancel is seen here
@@ -229,6 +243,7 @@ void frmExpInv::ExportInvoices()
         ui::MsgBox(result.message, ui::vbInformation, gAppTitle);
         return;
     case ExportResult::NoInvoices:
+    case ExportResult::Declined:
         lblStatus->setText(QStringLiteral("No Invoices Exported !"));
         return;
     case ExportResult::Exported:

@@ -147,7 +147,173 @@ TEST_F(ExportTest, TwoStationsNeverExportTheSameInvoice)
     EXPECT_EQ(marked("Exported"), (QList<int>{101, 102, 103, 104}));
 }
 
+// The fields of one CSV line as a spreadsheet or the accounts import reads them: fields split at
+// commas outside double quotes, a doubled quote inside quotes standing for one.
+QStringList CsvFields(const QString& line)
+{
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.last() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.last() += c;
+            }
+        } else if (c == '"' && fields.last().isEmpty()) {
+            quoted = true;
+        } else if (c == ',') {
+            fields << QString();
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
+}
+
+TEST(ImportFields, ReadBackAsWrittenAndNeverAsAFormula)
+{
+    using namespace invoicing;
+    const QString long5000 = QString(4999, 'x') + ",";
+    struct Case {
+        const char* what;
+        QString value;
+        QString readBack; // what a CSV reader gets, in the file's code page
+        unsigned changes;
+        QString written = QString(); // the field as written, when it matters
+    } cases[] = {
+        {"ordinary", "ACME-S Skip 8yd", "ACME-S Skip 8yd", 0, "ACME-S Skip 8yd"},
+        {"comma", "1 High St, Town", "1 High St, Town", 0, "\"1 High St, Town\""},
+        {"quotes", "The \"Big\" Skip", "The \"Big\" Skip", 0, "\"The \"\"Big\"\" Skip\""},
+        {"Windows-1252 letters", QString::fromUtf8("Café €5 – Straße"), QString::fromUtf8("Café €5 – Straße"), 0},
+        {"NUL and ESC", QString("A") + QChar(0) + "B" + QChar(27) + "[31mC", "AB[31mC", kControl},
+        {"C1 control and DEL", QString("A") + QChar(0x85) + "B" + QChar(0x7F), "AB", kControl},
+        {"CR LF, CR, LF and tab", "a\r\nb\rc\nd\te", "a b c d e", kLineBreak},
+        {"leading =", "=CMD|' /C calc'!A0", "'=CMD|' /C calc'!A0", kFormula},
+        {"leading +", "+1+2", "'+1+2", kFormula},
+        {"leading -", "-2+3", "'-2+3", kFormula},
+        {"leading @", "@SUM(A1)", "'@SUM(A1)", kFormula},
+        {"= after a line break", "\n=1", "' =1", kLineBreak | kFormula, "' =1"},
+        {"= after a control", QString(QChar(0)) + "=1", "'=1", kControl | kFormula},
+        {"= with a comma", "=1,2", "'=1,2", kFormula, "\"'=1,2\""},
+        {"= inside", "a=1", "a=1", 0},
+        {"5,000 characters", long5000, long5000, 0},
+        {"Polish", QString::fromUtf8("Zażółć gęślą"), QString::fromUtf8("Za?ó?? g??l?"), kNotWindows1252},
+        {"Greek", QString::fromUtf8("Αθήνα"), "?????", kNotWindows1252},
+        {"a ? of its own", "Who?", "Who?", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned changes = 0;
+        const QString field = ImportField(c.value, &changes);
+        EXPECT_EQ(changes, c.changes);
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(field, c.written);
+        }
+        const QString line = vb::FromCp1252(vb::ToCp1252("SI," + field + ",T1"));
+        const QStringList read = CsvFields(line);
+        ASSERT_EQ(read.size(), 3);
+        EXPECT_EQ(read[1], c.readBack);
+        EXPECT_FALSE(read[1].startsWith('=') || read[1].startsWith('+') || read[1].startsWith('-') || read[1].startsWith('@'));
+        for (const QChar ch : read[1])
+            EXPECT_TRUE(ch.unicode() >= 0x20 && ch.unicode() != 0x7F) << "control " << int(ch.unicode());
+    }
+}
+
+TEST_F(ExportTest, OddValuesAreWrittenSafelyAndTheLogNamesTheirLines)
+{
+    invoice({105, "18/03/2026", "=CMD", "CMD",
+             {{16, QString::fromUtf8("Łódź skip"), "06/03/2026", QString::fromUtf8("ul. Długa 5, Gdańsk"), 40, 8},
+              {17, QString("Bell") + QChar(7), "06/03/2026", "@home", 10, 2},
+              {18, "Plain", "06/03/2026", "Yard", 5, 1}}});
+    const ExportResult r = run("105", "105", true);
+    ASSERT_EQ(r.outcome, ExportResult::Exported) << r.message.toStdString();
+    const QStringList lines = vb::FromCp1252(bytes(file)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(CsvFields(lines[0]), (QStringList{"SI", "'=CMD", "4000", "0", "18/03/2026", "105",
+                                                QString::fromUtf8("'=CMD ?ód? skip 06/03/2026 ul. D?uga 5  Gda?sk "), "40", "T1",
+                                                "8"}));
+    EXPECT_EQ(CsvFields(lines[1])[6], "'=CMD Bell 06/03/2026 @home  ");
+    EXPECT_EQ(CsvFields(lines[2])[6], "'=CMD Plain 06/03/2026 Yard  ");
+    EXPECT_EQ(r.log.mid(3 + 3),
+              (QStringList{"Invoice 105 item 1: a value starting with = + - or @ was written after an apostrophe.",
+                           "Invoice 105 item 1: letters the export file cannot hold were written as ?.",
+                           "Invoice 105 item 2: control characters in a value were left out.",
+                           "Invoice 105 item 2: a value starting with = + - or @ was written after an apostrophe.",
+                           "Invoice 105 item 3: a value starting with = + - or @ was written after an apostrophe."}));
+}
+
+TEST_F(ExportTest, EachLineTakesTheNominalCodeTheOrderFormShows)
+{
+    // The customer's own code first, then the code of the order's skip type, then the company's.
+    db().Execute("INSERT INTO Types (TypesNo, [Desc], AcNomCode) VALUES (7, '8yd', '4020')");
+    db().Execute("INSERT INTO Customers (CuRef, AcNomCode) VALUES ('BETA', '4010')");
+    db().Execute("INSERT INTO Customers (CuRef, AcNomCode) VALUES ('ACME', '')");
+    for (const auto& [soNo, invNo] : {std::pair{11, 101}, std::pair{12, 101}, std::pair{13, 102}, std::pair{19, 0}})
+        db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, InvNo) VALUES (?, 'X', ?, ?)",
+                     {vb::Variant(soNo), vb::Variant(soNo == 12 ? 0 : 7), vb::Variant(invNo)});
+    // A weighbridge line whose ticket number is an order on no invoice of its own.
+    invoice({106, "19/03/2026", "ACME-S", "ACME", {{19, "WBridge", "06/03/2026", "Goods In", 20, 4}}});
+    const ExportResult r = run("101", "106", true);
+    ASSERT_EQ(r.outcome, ExportResult::Exported) << r.message.toStdString();
+    QStringList codes;
+    for (const QString& line : vb::FromCp1252(bytes(file)).split("\r\n", Qt::SkipEmptyParts))
+        codes << CsvFields(line)[5] + ":" + CsvFields(line)[2];
+    EXPECT_EQ(codes, (QStringList{"101:4020", "101:4000", "102:4010", "106:4000"}));
+
+    // With no company code a line without either is written with none.
+    core::gAcNomCode.clear();
+    EXPECT_EQ(run("106", "106", false).outcome, ExportResult::Exported);
+    EXPECT_EQ(CsvFields(vb::FromCp1252(bytes(file)).trimmed())[2], "");
+}
+
 class ExportForm : public ExportTest {};
+
+TEST_F(ExportForm, AsksBeforeExportingAgainWhatWasExportedBefore)
+{
+    core::SetOpt("#Global", "ExportFile", file);
+    invoicing::frmExpInv f;
+    writeBytes(file, "earlier\r\n");
+    struct Case {
+        const char* what;
+        bool reexport; // Re-export ticked, else no option
+        const char* from;
+        const char* to;
+        const char* question; // "" for none
+        int answer;
+        const char* status;
+        bool written;
+    } cases[] = {
+        {"no option, none exported before", false, "101", "102", "", 0, "Exported: 2 Invoices", true},
+        {"no option, declined", false, "101", "103",
+         "3 of these invoices have been exported before: 101, 102, 103\n\nExport them again ?", ui::vbNo,
+         "No Invoices Exported !", false},
+        {"Re-export, one, agreed", true, "103", "103", "Invoice 103 has been exported before.\n\nExport it again ?", ui::vbYes,
+         "Exported: 1 Invoices", true},
+    };
+    db().Execute("UPDATE Inv_Hdr SET Exported = False");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "no option, declined")
+            db().Execute("UPDATE Inv_Hdr SET Exported = True WHERE InvoiceNumber = 103");
+        if (c.reexport)
+            f.optPrnReprint->click();
+        f.txtInvFrom->setText(c.from);
+        f.txtInvTo->setText(c.to);
+        const QByteArray before = bytes(file);
+        ui::ScriptedModals boxes;
+        if (*c.question)
+            boxes.expectMsg(c.question, c.answer, "Export Invoices", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        f.cmdRun->click();
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(f.lblStatus->text(), c.status);
+        EXPECT_EQ(bytes(file) != before, c.written);
+    }
+}
 
 TEST_F(ExportForm, ExportsFromTheFormAndKeepsTheLogHoweverItIsClosed)
 {
