@@ -33,6 +33,21 @@ QPointer<frmInvPay> gShared;
 
 QString YesIf(bool b) { return b ? QStringLiteral("Yes") : QString(); }
 
+// The cells of a row from the invoice as stored.
+void ShowRow(QTreeWidgetItem* it, const PayListRow& r)
+{
+    it->setText(colInv, QString::number(r.number));
+    it->setText(colDate, r.date);
+    it->setText(colAc, r.acRef);
+    it->setText(colTickets, QString::number(r.tickets));
+    it->setText(colDetails, r.details);
+    it->setText(colAmount, vb::Format(r.amount, QStringLiteral("#0.00")));
+    it->setText(colPrinted, YesIf(r.printed));
+    it->setText(colExported, YesIf(r.exported));
+    it->setText(colPaid, YesIf(r.paid));
+    it->setText(colPaidDate, r.paidDate);
+}
+
 } // namespace
 
 frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
@@ -207,16 +222,7 @@ void frmInvPay::LoadPayInvList()
     lvw->clear();
     for (const PayListRow& r : rows) {
         auto* it = new QTreeWidgetItem(lvw);
-        it->setText(colInv, QString::number(r.number));
-        it->setText(colDate, r.date);
-        it->setText(colAc, r.acRef);
-        it->setText(colTickets, QString::number(r.tickets));
-        it->setText(colDetails, r.details);
-        it->setText(colAmount, vb::Format(r.amount, QStringLiteral("#0.00")));
-        it->setText(colPrinted, YesIf(r.printed));
-        it->setText(colExported, YesIf(r.exported));
-        it->setText(colPaid, YesIf(r.paid));
-        it->setText(colPaidDate, r.paidDate);
+        ShowRow(it, r);
         for (int c : {colTickets, colPrinted, colExported, colPaid})
             it->setTextAlignment(c, Qt::AlignCenter);
         it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
@@ -257,9 +263,16 @@ void frmInvPay::cmdMark_Click()
         ui::WaitCursor wait;
         MarkInvoicesPaid(*gDB, numbers, vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy")), gStationID);
     }
-    for (QTreeWidgetItem* r : ticked) {
-        r->setText(colPaid, QStringLiteral("Yes"));
-        tick(r, false);
+    // The marked rows show the invoices as they are stored now: paid, with their paid date and
+    // nothing outstanding.
+    for (size_t i = 0; i < ticked.size(); ++i) {
+        if (const auto row = PayInvoiceRow(*gDB, numbers[i])) {
+            const bool was = m_filling;
+            m_filling = true;
+            ShowRow(ticked[i], *row);
+            m_filling = was;
+        }
+        tick(ticked[i], false);
     }
     ShowSelCount();
     if (chkRefresh->isChecked())

@@ -36,14 +36,16 @@ QStringList AddressParts(const QString& address)
     return parts;
 }
 
-void FillAddressLines(InvoiceHeader& h, const QStringList& parts)
+void FillAddressLines(InvoiceHeader& h, const QStringList& parts, int width)
 {
     for (int i = 1; i < 5; ++i)
         h.address[i].clear();
-    for (int i = 0; i < parts.size() && i < 3; ++i)
-        h.address[i + 1] = parts[i];
-    if (parts.size() > 3)
-        h.address[4] = parts.mid(3).join(QStringLiteral(", "));
+    // Lines that cannot hold the address even run on are written as they come, and the run is
+    // refused when the header is written.
+    const QStringList lines =
+        FitLines(parts, 4, width, QStringLiteral(", ")).value_or(parts.mid(0, 3) << parts.mid(3).join(QStringLiteral(", ")));
+    for (int i = 0; i < lines.size() && i < 4; ++i)
+        h.address[i + 1] = lines[i];
 }
 
 QString Amount(double value)
@@ -271,6 +273,67 @@ std::vector<Order> LoadTickets(db::Database& d, const Selection& s)
     return tickets;
 }
 
+// What each text column of a header and of a line holds, read from the tables, so that a text
+// too long for its column refuses the run with the customer and the column named instead of
+// failing in the write.
+class TextRoom {
+public:
+    explicit TextRoom(db::Database& d)
+    {
+        for (const auto& [table, columns] :
+             {std::pair{QStringLiteral("Inv_Hdr"), &m_header}, std::pair{QStringLiteral("Inv_Items"), &m_line}}) {
+            db::Fields& fields = d.TableDefs()[table].Fields();
+            for (int i = 0; i < fields.Count(); ++i)
+                if (fields[i].Type() == db::dbText)
+                    (*columns)[fields[i].Name()] = fields[i].Size();
+        }
+    }
+
+    int Of(const QString& headerColumn) const { return m_header.value(headerColumn); }
+
+    void Check(const InvoiceHeader& h) const
+    {
+        const QString ref = h.acRef;
+        check(m_header, QStringLiteral("Inv_Hdr"), ref, {{QStringLiteral("InvoiceDate"), h.invoiceDate},
+                                                         {QStringLiteral("Address1"), h.address[0]},
+                                                         {QStringLiteral("Address2"), h.address[1]},
+                                                         {QStringLiteral("Address3"), h.address[2]},
+                                                         {QStringLiteral("Address4"), h.address[3]},
+                                                         {QStringLiteral("Address5"), h.address[4]},
+                                                         {QStringLiteral("PostCode"), h.postCode},
+                                                         {QStringLiteral("ACRef"), h.acRef},
+                                                         {QStringLiteral("SageACRef"), h.sageAcRef},
+                                                         {QStringLiteral("Custom"), h.custom.value_or(QString())}});
+    }
+
+    void Check(const InvoiceLine& l, const QString& cuRef) const
+    {
+        check(m_line, QStringLiteral("Inv_Items"), cuRef,
+              {{QStringLiteral("Date"), l.date},
+               {QStringLiteral("Skip"), l.skip},
+               {QStringLiteral("Address"), l.address},
+               {QStringLiteral("Custom"), l.custom.value_or(QString())}});
+    }
+
+private:
+    static void check(const QHash<QString, int>& room, const QString& table, const QString& cuRef,
+                      std::initializer_list<std::pair<QString, QString>> texts)
+    {
+        for (const auto& [column, text] : texts) {
+            const int width = room.value(column, -1);
+            if (width >= 0 && text.size() > width)
+                throw RunRefused(QStringLiteral("Customer %1: the text for %2.%3 has %4 characters, more than the %5 it holds: "
+                                                "nothing was invoiced !")
+                                     .arg(cuRef, table, column)
+                                     .arg(text.size())
+                                     .arg(width));
+        }
+    }
+
+    QHash<QString, int> m_header;
+    QHash<QString, int> m_line;
+};
+
 } // namespace
 
 RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& progress)
@@ -316,6 +379,8 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     c.todayText = vb::FormatDate(today, QStringLiteral("dd/MM/yyyy"));
     c.customLabel = GlobalSetting(QStringLiteral("CustomLabel"));
     c.houseRef = core::gDefNonAcCuRef.isEmpty() ? QStringLiteral("HOUSE") : core::gDefNonAcCuRef;
+    const TextRoom room(d);
+    c.addressWidth = room.Of(QStringLiteral("Address2"));
 
     gen->Prepare(c);
 
@@ -346,6 +411,12 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     std::vector<InvoiceWriter::OrderMark> marks;
     // The lines of the invoices closed, written a few invoices at a time and at the end.
     std::vector<InvoiceWriter::NumberedLine> lines;
+    // The payments of re-invoiced orders, for their new lines.
+    struct Carried {
+        int32_t soNo, number, oldNumber;
+        std::vector<InvoiceWriter::LinePayment> payments;
+    };
+    std::vector<Carried> carried;
     auto closeInvoice = [&](bool last) {
         if (last || lines.size() >= 32) {
             writer.AddLines(lines);
@@ -362,6 +433,7 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
                 closeInvoice(false);
             inv = Invoice();
             inv.header = gen->Header(o, c);
+            room.Check(inv.header);
             if (gen->Target() != 0) {
                 inv.number = gen->Target();
                 if (!params.dummy)
@@ -378,17 +450,20 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
         }
         if (progress.status)
             progress.status(OrderProgress(o, inv.number));
-        // Re-invoiced: off its old invoice first, in the same transaction as the new one.
+        // Re-invoiced: off its old invoice first, in the same transaction as the new one; what
+        // was paid goes onto its new lines once they are written.
         if (!params.dummy && s.invoicedToo && o.invNo > 0)
-            writer.TakeOrderOff(o.soNo, o.invNo);
+            carried.push_back({o.soNo, inv.number, o.invNo, writer.TakeOrderOff(o.soNo, o.invNo)});
         int lineOfOrder = 0;
         for (const PriceLine& p : o.lines) {
             ++lineOfOrder;
             ++inv.lines;
             inv.total += p.net + p.vat;
             grand += p.net + p.vat;
+            InvoiceLine line = gen->Line(o, p, lineOfOrder, c);
+            room.Check(line, o.cuRef);
             if (!params.dummy) {
-                lines.push_back({inv.number, inv.lines, gen->Line(o, p, lineOfOrder, c)});
+                lines.push_back({inv.number, inv.lines, std::move(line)});
                 if (s.tickets)
                     writer.MarkTicket(o.soNo, inv.number, inv.lines, gen->MarkDate(c));
             }
@@ -403,6 +478,12 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     }
     if (open)
         closeInvoice(true);
+    for (const Carried& k : carried)
+        if (!writer.CarryPayments(k.soNo, k.number, k.payments))
+            throw RunRefused(QStringLiteral("Ticket %1 has a payment on invoice %2 that its new lines cannot carry: nothing was "
+                                            "invoiced !")
+                                 .arg(k.soNo)
+                                 .arg(k.oldNumber));
     if (!params.dummy && !marks.empty())
         writer.MarkOrders(std::move(marks), gen->MarkDate(c));
     gen->LogEnd(log, c, invoices, grand);
@@ -470,20 +551,15 @@ RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress)
             tickets << QString::number(rs->Fields()[0].toLong());
     }
     // What was paid on each order's lines, in line order, to be put on its new lines.
-    struct Paid {
-        vb::Variant amount, writeOff;
-    };
-    std::vector<std::pair<int32_t, std::vector<Paid>>> paid;
+    std::vector<std::pair<int32_t, std::vector<InvoiceWriter::LinePayment>>> paid;
     if (!params.dummy) {
-        auto rs = d.OpenRecordset(QStringLiteral("SELECT SoNo, AmtPaid, WriteOffBal FROM Inv_Items WHERE InvoiceNumber = ? "
-                                                 "ORDER BY SoNo, ItemNo"),
-                                  {vb::Variant(n)});
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const auto soNo = int32_t(rs->Fields()[0].isNull() ? 0 : rs->Fields()[0].toLong());
-            if (paid.empty() || paid.back().first != soNo)
-                paid.push_back({soNo, {}});
-            paid.back().second.push_back({rs->Fields()[1].Value(), rs->Fields()[2].Value()});
-        }
+        d.ReadRows(QStringLiteral("SELECT SoNo, AmtPaid, WriteOffBal FROM Inv_Items WHERE InvoiceNumber = ? ORDER BY SoNo, ItemNo"),
+                   {vb::Variant(n)}, [&](const db::RowView& r) {
+                       const auto soNo = int32_t(r.Long(0));
+                       if (paid.empty() || paid.back().first != soNo)
+                           paid.push_back({soNo, {}});
+                       paid.back().second.push_back({r.Value(1), r.Value(2)});
+                   });
         d.Execute(QStringLiteral("UPDATE So SET OldInvNo = InvNo, OldInvDate = Nz(InvDate, ''), InvNo = 0, InvDate = '' "
                                  "WHERE InvNo = ?"),
                   {vb::Variant(n)});
@@ -502,27 +578,13 @@ RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress)
     const auto gen = MakeRebuildGenerator(params.customer == core::gDefNonAcCuRef, n);
     RunResult result = Run(*gen, rp, progress);
 
-    for (const auto& [soNo, lines] : paid) {
-        std::vector<int> items;
-        auto rs = d.OpenRecordset(QStringLiteral("SELECT ItemNo FROM Inv_Items WHERE InvoiceNumber = ? AND SoNo = ? ORDER BY ItemNo"),
-                                  {vb::Variant(n), vb::Variant(soNo)});
-        for (; !rs->Eof(); rs->MoveNext())
-            items.push_back(int(rs->Fields()[0].toLong()));
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const bool hasPayment = Money(lines[k].amount) != 0 || (!lines[k].writeOff.isNull() && lines[k].writeOff.toBool());
-            if (k >= items.size()) {
-                if (hasPayment)
-                    throw RunRefused(QStringLiteral("Ticket %1 has a payment on invoice %2 and would no longer be on it: "
-                                                    "the invoice was not recreated !")
-                                         .arg(soNo)
-                                         .arg(n));
-                continue;
-            }
-            d.Execute(QStringLiteral("UPDATE Inv_Items SET AmtPaid = ?, WriteOffBal = ? WHERE InvoiceNumber = ? AND ItemNo = ?"),
-                      {lines[k].amount, lines[k].writeOff.isNull() ? vb::Variant(false) : lines[k].writeOff, vb::Variant(n),
-                       vb::Variant(items[k])});
-        }
-    }
+    InvoiceWriter writer(d);
+    for (const auto& [soNo, lines] : paid)
+        if (!writer.CarryPayments(soNo, n, lines))
+            throw RunRefused(QStringLiteral("Ticket %1 has a payment on invoice %2 and would no longer be on it: "
+                                            "the invoice was not recreated !")
+                                 .arg(soNo)
+                                 .arg(n));
     if (tx)
         tx->Commit();
 

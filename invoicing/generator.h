@@ -51,6 +51,7 @@ struct Context {
     QString todayText; // "dd/mm/yyyy"
     QString customLabel; // "#Global" CustomLabel
     QString houseRef; // the house account reference
+    int addressWidth = 0; // what each of a header's address lines holds
 };
 
 // The invoice being filled.
@@ -126,9 +127,10 @@ RunResult Run(Generator& gen, const RunParams& params, const Progress& progress)
 // The address parts of a billing address: split at ",", each trimmed and proper-cased; an empty
 // address has none.
 QStringList AddressParts(const QString& address);
-// Address2 .. Address5 of the header from the parts. Every part is kept: one part goes to
-// Address2, and a fifth and further parts share Address5.
-void FillAddressLines(InvoiceHeader& h, const QStringList& parts);
+// Address2 .. Address5 of the header from the parts, set out by FitLines: one part to a line
+// and a fifth and further parts sharing Address5, or run on over the four lines where a line
+// would not hold its parts. Every part is kept.
+void FillAddressLines(InvoiceHeader& h, const QStringList& parts, int width);
 QString Amount(double value); // "#,###.00"
 QString Ticket(int32_t soNo); // "#,###"
 QString OrderProgress(const Order& o, int32_t number); // the status line of an order

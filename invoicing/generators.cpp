@@ -87,7 +87,7 @@ public:
             if (orderParts.size() > 1)
                 parts = orderParts;
         }
-        FillAddressLines(h, parts);
+        FillAddressLines(h, parts, c.addressWidth);
         h.postCode = cu.bPc.isEmpty() ? o.bPc : cu.bPc;
         h.acRef = o.cuRef;
         if (!o.custom.isEmpty())
@@ -181,7 +181,7 @@ public:
         h.invoiceDate = c.invoiceDateText;
         const bool found = o.customer.has_value();
         h.address[0] = found ? o.customer->bName : o.bName;
-        FillAddressLines(h, AddressParts(found ? o.customer->bAdr : o.bAdr));
+        FillAddressLines(h, AddressParts(found ? o.customer->bAdr : o.bAdr), c.addressWidth);
         h.postCode = found ? o.customer->bPc : o.bPc;
         h.acRef = o.cuRef;
         h.sageAcRef = found && !o.customer->acCustRef.isEmpty() ? o.customer->acCustRef : o.cuRef;
@@ -370,14 +370,17 @@ public:
         return core::StripChars(o.orderCuRef + o.dPc.left(10), QStringLiteral(" "), QStringLiteral("U"));
     }
 
-    // The five address lines are the first five parts of the order's billing address.
+    // The five address lines are the parts of the order's billing address.
     InvoiceHeader Header(const Order& o, const Context& c) const override
     {
         InvoiceHeader h;
         h.invoiceDate = c.invoiceDateText;
+        // A sixth and further parts share Address5, and a part too long runs on: none is lost.
         const QStringList parts = ProperCase(o.bAdr).split(QLatin1Char(','));
-        for (int i = 0; i < 5 && i < parts.size(); ++i)
-            h.address[i] = parts[i];
+        const QStringList lines = FitLines(parts, 5, c.addressWidth, QStringLiteral(","))
+                                      .value_or(parts.mid(0, 4) << parts.mid(4).join(QLatin1Char(',')));
+        for (int i = 0; i < 5 && i < lines.size(); ++i)
+            h.address[i] = lines[i];
         h.postCode = o.bPc;
         h.acRef = o.orderCuRef;
         h.sageAcRef = o.customer ? o.customer->acCustRef : QString();
@@ -488,7 +491,7 @@ public:
             m_house.address[0] = QStringLiteral("Undefined");
         } else {
             m_house.address[0] = text(rs->Fields()[0]);
-            FillAddressLines(m_house, AddressParts(text(rs->Fields()[1])));
+            FillAddressLines(m_house, AddressParts(text(rs->Fields()[1])), c.addressWidth);
             m_house.postCode = text(rs->Fields()[2]);
         }
         m_house.sageAcRef = acCustRef.isEmpty() ? c.houseRef : acCustRef;
@@ -671,7 +674,7 @@ public:
         InvoiceHeader h;
         h.invoiceDate = c.invoiceDateText;
         h.address[0] = o.bName;
-        FillAddressLines(h, AddressParts(o.bAdr));
+        FillAddressLines(h, AddressParts(o.bAdr), c.addressWidth);
         h.postCode = o.bPc;
         h.acRef = o.cuRef;
         h.sageAcRef = o.customer && !o.customer->acCustRef.isEmpty() ? o.customer->acCustRef : o.cuRef;

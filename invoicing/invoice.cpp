@@ -1,6 +1,8 @@
 #include "invoicing/invoice.h"
 
+#include "core/text.h"
 #include "db/db.h"
+#include "vb/vb.h"
 
 #include <algorithm>
 
@@ -139,16 +141,40 @@ void InvoiceWriter::MarkOrders(std::vector<OrderMark> marks, const QString& invD
     }
 }
 
-void InvoiceWriter::TakeOrderOff(int32_t soNo, int32_t number)
+std::vector<InvoiceWriter::LinePayment> InvoiceWriter::TakeOrderOff(int32_t soNo, int32_t number)
 {
     const long moved = m_db.Execute(QStringLiteral("UPDATE So SET OldInvNo = InvNo, OldInvDate = Nz(InvDate, ''), InvNo = 0, "
                                                    "InvDate = '' WHERE SoNo = ? AND InvNo = ?"),
                                     {vb::Variant(soNo), vb::Variant(number)});
     if (moved != 1)
         throw db::DbError(QStringLiteral("Ticket %1 is no longer on invoice %2: nothing was invoiced.").arg(soNo).arg(number));
-    m_db.Execute(QStringLiteral("UPDATE Inv_Items SET InvoiceNumber = -InvoiceNumber, OldInvNo = InvoiceNumber "
-                                "WHERE InvoiceNumber = ? AND SoNo = ?"),
+    std::vector<LinePayment> paid;
+    m_db.ReadRows(QStringLiteral("SELECT AmtPaid, WriteOffBal FROM Inv_Items WHERE InvoiceNumber = ? AND SoNo = ? ORDER BY ItemNo"),
+                  {vb::Variant(number), vb::Variant(soNo)},
+                  [&](const db::RowView& r) { paid.push_back({r.Value(0), r.Value(1)}); });
+    // The payment goes with the order: the old lines keep their amounts but no longer count it.
+    m_db.Execute(QStringLiteral("UPDATE Inv_Items SET InvoiceNumber = -InvoiceNumber, OldInvNo = InvoiceNumber, AmtPaid = 0, "
+                                "WriteOffBal = False WHERE InvoiceNumber = ? AND SoNo = ?"),
                  {vb::Variant(number), vb::Variant(soNo)});
+    return paid;
+}
+
+bool InvoiceWriter::CarryPayments(int32_t soNo, int32_t number, const std::vector<LinePayment>& payments)
+{
+    std::vector<int> items;
+    m_db.ReadRows(QStringLiteral("SELECT ItemNo FROM Inv_Items WHERE InvoiceNumber = ? AND SoNo = ? ORDER BY ItemNo"),
+                  {vb::Variant(number), vb::Variant(soNo)}, [&](const db::RowView& r) { items.push_back(int(r.Long(0))); });
+    const auto paidSomething = [](const LinePayment& p) {
+        return (!p.amount.isNullOrEmpty() && p.amount.toDouble() != 0) || (!p.writeOff.isNullOrEmpty() && p.writeOff.toBool());
+    };
+    for (size_t k = items.size(); k < payments.size(); ++k)
+        if (paidSomething(payments[k]))
+            return false;
+    for (size_t k = 0; k < payments.size() && k < items.size(); ++k)
+        m_db.Execute(QStringLiteral("UPDATE Inv_Items SET AmtPaid = ?, WriteOffBal = ? WHERE InvoiceNumber = ? AND ItemNo = ?"),
+                     {payments[k].amount, payments[k].writeOff.isNull() ? vb::Variant(false) : payments[k].writeOff,
+                      vb::Variant(number), vb::Variant(items[k])});
+    return true;
 }
 
 void InvoiceWriter::MarkTicket(int32_t ticket, int32_t number, int itemNo, const QString& invDate)
@@ -158,6 +184,58 @@ void InvoiceWriter::MarkTicket(int32_t ticket, int32_t number, int itemNo, const
         {vb::Variant(number), vb::Variant(itemNo), vb::Variant(invDate), vb::Variant(ticket)});
     if (marked != 1)
         throw db::DbError(QStringLiteral("Ticket %1 has been invoiced by another station: nothing was invoiced.").arg(ticket));
+}
+
+std::optional<QStringList> FitLines(const QStringList& parts, int count, int width, const QString& sep)
+{
+    if (count <= 0 || width <= 0)
+        return std::nullopt;
+    QStringList lines = parts.mid(0, count - 1);
+    if (parts.size() >= count)
+        lines << parts.mid(count - 1).join(sep);
+    if (std::all_of(lines.begin(), lines.end(), [&](const QString& l) { return l.size() <= width; }))
+        return lines;
+    // Run on: parts share a line while they fit; a part too long is carried over, broken at the
+    // last blank that leaves a line within width (the blank gives way to the line's end), or
+    // cut at width when there is none or breaking at blanks takes too many lines.
+    for (const bool atBlanks : {true, false}) {
+        lines.clear();
+        QString line;
+        for (QString part : parts) {
+            const QString joined = line.isEmpty() ? part : line + sep + part;
+            if (joined.size() <= width) {
+                line = joined;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            while (part.size() > width) {
+                const qsizetype blank = atBlanks ? part.left(width + 1).lastIndexOf(QLatin1Char(' ')) : -1;
+                if (blank > 0) {
+                    lines << part.left(blank);
+                    part = part.mid(blank + 1);
+                } else {
+                    lines << part.left(width);
+                    part = part.mid(width);
+                }
+            }
+            line = part;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        if (lines.size() <= count)
+            return lines;
+    }
+    return std::nullopt;
+}
+
+std::optional<QStringList> AddressLines(const QString& address, int count, int width)
+{
+    QStringList parts;
+    if (!address.isEmpty())
+        for (const QString& p : address.split(QLatin1Char(',')))
+            parts << core::ProperCase(vb::Trim(p));
+    return FitLines(parts, count, width, QStringLiteral(", "));
 }
 
 int32_t NextInvoiceNumber(db::Database& database)

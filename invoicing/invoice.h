@@ -4,7 +4,10 @@
 // the transaction that makes a run all or nothing.
 #pragma once
 
+#include "vb/variant.h"
+
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,10 +74,19 @@ public:
     };
     void MarkOrders(std::vector<OrderMark> marks, const QString& invDate);
     void MarkOrder(int32_t soNo, int32_t number, const QString& invDate) { MarkOrders({soNo}, number, invDate); }
+    // What was paid on a line: its AmtPaid and WriteOffBal as stored.
+    struct LinePayment {
+        vb::Variant amount;
+        vb::Variant writeOff;
+    };
     // Takes an order off invoice number: its lines there are kept negated with their old number,
-    // and the order keeps that number and date as its old ones and counts as not invoiced. An
-    // order no longer on that invoice is an error.
-    void TakeOrderOff(int32_t soNo, int32_t number);
+    // and the order keeps that number and date as its old ones and counts as not invoiced. What
+    // was paid on those lines is returned in line order and cleared there, for the order's new
+    // lines to carry. An order no longer on that invoice is an error.
+    std::vector<LinePayment> TakeOrderOff(int32_t soNo, int32_t number);
+    // Puts payments taken off an order's old lines on its lines of invoice number, one for one in
+    // line order. False, with nothing written, when a payment has no line left to go on.
+    bool CarryPayments(int32_t soNo, int32_t number, const std::vector<LinePayment>& payments);
     // Marks a weighbridge ticket with its invoice and its line on it, on the same terms.
     void MarkTicket(int32_t ticket, int32_t number, int itemNo, const QString& invDate);
 
@@ -86,6 +98,17 @@ private:
     std::map<size_t, std::unique_ptr<db::Command>> m_lines;
     std::map<size_t, std::unique_ptr<db::Command>> m_marks;
 };
+
+// The lines a text of parts is set out on where each line holds width characters: one part to
+// a line and the parts beyond the last line joined onto it with sep, as long as every line fits.
+// Otherwise the parts run on from line to line, a part too long for a line carried over onto
+// the next (broken at a blank where there is one), so that nothing is lost. Nothing when the
+// text does not fit in count lines even so.
+std::optional<QStringList> FitLines(const QStringList& parts, int count, int width, const QString& sep);
+
+// The address lines of an invoice header from a stored address: its parts cut at ",", each
+// trimmed and proper-cased, set out by FitLines with ", " between parts on a line.
+std::optional<QStringList> AddressLines(const QString& address, int count, int width);
 
 // The number the counter will give the next header, found without writing anything (a dummy
 // run shows the numbers a real run would give).

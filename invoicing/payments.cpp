@@ -1,7 +1,10 @@
 #include "invoicing/payments.h"
 
+#include "core/globals.h"
 #include "core/savelock.h"
 #include "db/db.h"
+#include "refdata/customercache.h"
+#include "refdata/totals.h"
 #include "vb/vb.h"
 
 #include <QStringList>
@@ -13,30 +16,34 @@ namespace {
 // The payment status code of an order or invoice paid in full.
 constexpr int kStatusPaid = 25;
 
+// What the order adds to its customer's balance as Re-calculate Balances counts it: its value
+// less what is paid, while it is neither paid nor written off. Read from what is stored now.
+double OrderOutstanding(db::Database& database, int32_t soNo)
+{
+    const auto row = database.Row(QStringLiteral("SELECT PmtStatus, PaidAmt FROM So WHERE SoNo = ? "
+                                                 "AND PmtStatus <> 25 AND PmtStatus <> 10 AND PmtStatus <> 20"),
+                                  {vb::Variant(soNo)});
+    if (!row)
+        return 0;
+    const vb::Variant paid = (*row)[QStringLiteral("PaidAmt")];
+    return refdata::GetOrderTotals(soNo, true) - (paid.isNullOrEmpty() ? 0.0 : paid.toDouble());
+}
+
 } // namespace
 
-std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFilter& filter)
-{
-    // A line whose AmtPaid is Null owes its whole amount; a line without an amount owes nothing.
-    QString sql = QStringLiteral(
+namespace {
+
+// A line whose AmtPaid is Null owes its whole amount; a line without an amount owes nothing.
+const QString kListColumns = QStringLiteral(
         "SELECT ih.InvoiceNumber, ih.InvoiceDate, ih.ACRef, "
         "(SELECT COUNT(ii.SoNo) FROM Inv_Items ii WHERE ii.InvoiceNumber = ih.InvoiceNumber) AS Tickets, "
         "ih.Address1, ih.Address2, "
         "(SELECT Round(SUM((Nz(ii.Amount, 0) + Nz(ii.VAT, 0)) - Nz(ii.AmtPaid, 0)), 2) FROM Inv_Items ii "
         "WHERE ii.InvoiceNumber = ih.InvoiceNumber) AS Amount, "
-        "ih.Printed, ih.Exported, ih.Paid, ih.PaidDate FROM Inv_Hdr ih "
-        "WHERE CDate(ih.InvoiceDate) BETWEEN ? AND ? ");
-    std::vector<vb::Variant> params{vb::Variant::fromDate(vb::DateToSerial(filter.from)),
-                                    vb::Variant::fromDate(vb::DateToSerial(filter.to))};
-    if (!(filter.acFrom + filter.acTo).isEmpty()) {
-        sql += QStringLiteral("AND Nz(ih.ACRef, '') >= ? AND Nz(ih.ACRef, '') <= ? ");
-        params.emplace_back(filter.acFrom);
-        params.emplace_back(filter.acTo);
-    }
-    if (!filter.showPaid)
-        sql += QStringLiteral("AND NOT ih.Paid ");
-    sql += QStringLiteral("ORDER BY ih.InvoiceNumber, CDate(ih.InvoiceDate)");
+        "ih.Printed, ih.Exported, ih.Paid, ih.PaidDate FROM Inv_Hdr ih ");
 
+std::vector<PayListRow> ReadPayRows(db::Database& database, const QString& sql, const std::vector<vb::Variant>& params)
+{
     std::vector<PayListRow> rows;
     auto rs = database.OpenRecordset(sql, params);
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -55,6 +62,30 @@ std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFil
         rows.push_back(r);
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFilter& filter)
+{
+    QString sql = kListColumns + QStringLiteral("WHERE CDate(ih.InvoiceDate) BETWEEN ? AND ? ");
+    std::vector<vb::Variant> params{vb::Variant::fromDate(vb::DateToSerial(filter.from)),
+                                    vb::Variant::fromDate(vb::DateToSerial(filter.to))};
+    if (!(filter.acFrom + filter.acTo).isEmpty()) {
+        sql += QStringLiteral("AND Nz(ih.ACRef, '') >= ? AND Nz(ih.ACRef, '') <= ? ");
+        params.emplace_back(filter.acFrom);
+        params.emplace_back(filter.acTo);
+    }
+    if (!filter.showPaid)
+        sql += QStringLiteral("AND NOT ih.Paid ");
+    sql += QStringLiteral("ORDER BY ih.InvoiceNumber, CDate(ih.InvoiceDate)");
+    return ReadPayRows(database, sql, params);
+}
+
+std::optional<PayListRow> PayInvoiceRow(db::Database& database, int32_t number)
+{
+    const auto rows = ReadPayRows(database, kListColumns + QStringLiteral("WHERE ih.InvoiceNumber = ?"), {vb::Variant(number)});
+    return rows.empty() ? std::nullopt : std::optional<PayListRow>(rows.front());
 }
 
 QStringList InvoiceAccountRefs(db::Database& database)
@@ -112,9 +143,19 @@ void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& number
                                {vb::Variant(ticket)}, vb::Variant(0.0))
                     .toDouble(),
                 2);
-            database.Execute(QStringLiteral("UPDATE So SET Paid = True, PaidAmt = ?, PaidDate = ?, PmtStatus = ? "
-                                            "WHERE SoNo = ? AND InvNo = ?"),
-                             {vb::Variant(value), date, vb::Variant(kStatusPaid), vb::Variant(ticket), vb::Variant(number)});
+            // The customer's balance moves with the order's payment, in the same transaction.
+            const double before = OrderOutstanding(database, ticket);
+            if (database.Execute(QStringLiteral("UPDATE So SET Paid = True, PaidAmt = ?, PaidDate = ?, PmtStatus = ? "
+                                                "WHERE SoNo = ? AND InvNo = ?"),
+                                 {vb::Variant(value), date, vb::Variant(kStatusPaid), vb::Variant(ticket), vb::Variant(number)})
+                == 0)
+                continue;
+            const double change = OrderOutstanding(database, ticket) - before;
+            if (change != 0)
+                refdata::AdjustCustomerBalance(
+                    database.Value(QStringLiteral("SELECT CuRef FROM So WHERE SoNo = ?"), {vb::Variant(ticket)}, vb::Variant(QString()))
+                        .toString(),
+                    change);
         }
         database.Execute(QStringLiteral("UPDATE Inv_Items SET AmtPaid = Nz(Amount, 0) + Nz(VAT, 0) WHERE InvoiceNumber = ?"),
                          {vb::Variant(number)});

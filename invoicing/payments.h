@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct PayListRow {
 
 std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFilter& filter);
 
+// The row of one invoice as the list shows it now; nothing when it is no longer on file.
+std::optional<PayListRow> PayInvoiceRow(db::Database& database, int32_t number);
+
 // The distinct customer references of all invoices, trimmed, in order: what the account range
 // boxes offer (empty when there is no invoice).
 QStringList InvoiceAccountRefs(db::Database& database);
@@ -52,8 +56,9 @@ std::pair<QDate, QDate> UnpaidInvoiceDates(db::Database& database, const QDate& 
 // Marks the invoices paid in full on date (dd/MM/yyyy), all of them or none: one transaction
 // under the system save lock of station. For each ticket on an invoice's lines, the sales order
 // of that number is marked paid (its price lines' value, payment status 25) only when it stands
-// on this invoice: a weighbridge ticket's number is no sales order's. Every line of the invoice
-// is set fully paid, and the header gets Paid, PaidDate and Status 25 (Paid).
+// on this invoice: a weighbridge ticket's number is no sales order's; its customer's balance
+// falls by what the order owed, so it stays what Re-calculate Balances makes it. Every line of
+// the invoice is set fully paid, and the header gets Paid, PaidDate and Status 25 (Paid).
 void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& numbers, const QString& date,
                       const QString& station);
 

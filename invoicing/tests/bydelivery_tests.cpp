@@ -230,11 +230,12 @@ TEST_F(Sites, ARunMakesAnInvoicePerCustomerAndSite)
 {
     const auto r = sites({1, 2, 3, 5, 4});
     EXPECT_EQ(r.invoices, (std::vector<int32_t>{1, 2, 3}));
-    // The first five parts of the first order's billing address, no billing name, Status 5.
+    // The parts of the first order's billing address, no billing name, Status 5; a sixth and
+    // further parts share the fifth line, none is lost.
     EXPECT_EQ(headers(), QStringList({
                              "1|31/03/2026|12 Station Road|Northbridge||||NB1 2AB|ACME|ACME-S|1|PO: PO77|5",
                              "2|31/03/2026|||||||ACME|ACME-S|1||5",
-                             "3|31/03/2026|Unit 2|Mill Lane|A|B|C||BETA||1||5",
+                             "3|31/03/2026|Unit 2|Mill Lane|A|B|C,D,E||BETA||1||5",
                          }));
     EXPECT_EQ(lines(), QStringList({
                            "1|1|05/03/2026|Skip hire 8yd|1|2 Mill Lane|150|30|PO77|0",

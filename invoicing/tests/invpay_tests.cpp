@@ -158,6 +158,7 @@ TEST_F(PayList, TheWindowTicksOnlyUnpaidInvoicesAndMarksThem)
     ASSERT_EQ(l->topLevelItemCount(), 4);
     EXPECT_EQ(l->topLevelItem(2)->text(0), "204");
     EXPECT_EQ(l->topLevelItem(2)->text(8), "Yes");
+    EXPECT_EQ(l->topLevelItem(2)->text(9), "06/02/2026");
     EXPECT_EQ(l->topLevelItem(1)->text(4), "Beta Ltd, 1 Road");
     EXPECT_EQ(l->topLevelItem(1)->text(6), "Yes");
     EXPECT_FALSE(f.cmdMark->isEnabled());
@@ -181,9 +182,11 @@ TEST_F(PayList, TheWindowTicksOnlyUnpaidInvoicesAndMarksThem)
     EXPECT_EQ(marked("Paid"), (QList<int>{201, 202, 204}));
     EXPECT_EQ(rows("SELECT InvoiceNumber, ItemNo, AmtPaid FROM Inv_Items WHERE InvoiceNumber IN (201, 202) ORDER BY 1, 2"),
               (QStringList{"201|1|120", "201|2|60", "202|1|60"}));
-    // The rows show paid, unticked, their old amount until the list is read again.
+    // The rows show the invoices as stored now: paid on today's date, nothing outstanding, unticked.
     EXPECT_EQ(l->topLevelItem(0)->text(8), "Yes");
-    EXPECT_EQ(l->topLevelItem(0)->text(5), "170.00");
+    EXPECT_EQ(l->topLevelItem(0)->text(9), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(l->topLevelItem(0)->text(5), "0.00");
+    EXPECT_EQ(l->topLevelItem(1)->text(9), QDate::currentDate().toString("dd/MM/yyyy"));
     EXPECT_EQ(l->topLevelItem(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(f.lblResults->text(), "");
     EXPECT_FALSE(f.cmdMark->isEnabled());
