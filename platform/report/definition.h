@@ -38,6 +38,7 @@ struct ObjectDef {
     int font = 0;
     int align = 0;
     bool grow = false;
+    QString when; // "{ref}": the object prints only where it is true ("" always)
     double penWidth = 0.25;
     int line = 0;
 };
@@ -64,6 +65,8 @@ struct BandDef {
 struct GroupDef {
     QString key; // formula
     bool newPage = false;
+    bool keep = false; // kept on one page when it fits on one
+    bool repeat = false; // its header again at the top of each page it goes on to
     int line = 0;
 };
 

@@ -332,9 +332,11 @@ Definition ParseDefinition(const QString& text, const QString& fileName)
             GroupDef g;
             g.line = lineNo;
             g.key = rest;
-            if (firstWord(rest).toLower() == QLatin1String("newpage")) {
-                g.newPage = true;
-                g.key = restAfterWords(rest, 1);
+            for (QString w = firstWord(g.key).toLower();
+                 w == QLatin1String("newpage") || w == QLatin1String("keep") || w == QLatin1String("repeat");
+                 w = firstWord(g.key).toLower()) {
+                (w == QLatin1String("newpage") ? g.newPage : w == QLatin1String("keep") ? g.keep : g.repeat) = true;
+                g.key = restAfterWords(g.key, 1);
             }
             if (g.key.isEmpty())
                 p.fail(QStringLiteral("\"group\" needs a formula"));
@@ -432,14 +434,13 @@ Definition ParseDefinition(const QString& text, const QString& fileName)
                 const Ref r = ParseRef(o.text);
                 if (r.kind == Ref::Invalid)
                     p.fail(QStringLiteral("%1 is not a reference ({Table.Field}, {@FORMULA}, {PageNumber}, "
-                                          "{TotalPages}, {PageNofM} or {PrintDate})")
+                                          "{TotalPages}, {PageNofM}, {PrintDate} or {RecordNumber})")
                                .arg(o.text));
                 if (r.kind == Ref::Special && o.kind != ObjectDef::Field)
                     p.fail(QStringLiteral("%1 cannot be summed or counted").arg(o.text));
             }
-            if ((o.kind == ObjectDef::Sum || o.kind == ObjectDef::Count) &&
-                (band->kind == BandDef::PageHeader || band->kind == BandDef::PageFooter || band->kind == BandDef::Detail))
-                p.fail(QStringLiteral("\"%1\" belongs in a group or report header or footer").arg(keyword));
+            if ((o.kind == ObjectDef::Sum || o.kind == ObjectDef::Count) && band->kind == BandDef::Detail)
+                p.fail(QStringLiteral("\"%1\" belongs in a header or footer").arg(keyword));
             QFont f = d.fonts[0];
             bool fontChanged = false;
             for (; i < t.size(); ++i) {
@@ -466,6 +467,11 @@ Definition ParseDefinition(const QString& text, const QString& fileName)
                 } else if (tk.kind == Token::Option && textual && o.kind != ObjectDef::Text &&
                            tk.text == QLatin1String("format")) {
                     o.format = tk.value;
+                } else if (tk.kind == Token::Option && tk.text == QLatin1String("if")) {
+                    const Ref r = ParseRef(tk.value);
+                    if (r.kind != Ref::Field && r.kind != Ref::Formula)
+                        p.fail(QStringLiteral("if= needs a field or formula such as {@SHOWNO}, not \"%1\"").arg(tk.value));
+                    o.when = tk.value;
                 } else if (tk.kind == Token::Option && !textual && tk.text == QLatin1String("width")) {
                     bool ok = false;
                     o.penWidth = tk.value.toDouble(&ok);

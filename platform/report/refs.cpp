@@ -27,7 +27,7 @@ Ref ParseRef(const QString& braced)
             r.kind = Ref::Formula;
         return r;
     }
-    for (const char* special : {"PageNumber", "TotalPages", "PageNofM", "PrintDate"})
+    for (const char* special : {"PageNumber", "TotalPages", "PageNofM", "PrintDate", "RecordNumber"})
         if (inner.compare(QLatin1String(special), Qt::CaseInsensitive) == 0) {
             r.kind = Ref::Special;
             r.name = QLatin1String(special);

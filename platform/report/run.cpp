@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <functional>
+
 namespace report {
 
 namespace {
@@ -157,6 +159,14 @@ private:
                 v = value(ExpandRef(def, o.text, o.line), line);
             }
             bp.values.append(v);
+            Value w;
+            if (!o.when.isEmpty()) {
+                const int line = ParseRef(o.when).kind == Ref::Formula ? FormulaLine(def, o.when) : o.line;
+                w = value(ExpandRef(def, o.when, o.line), line);
+            } else {
+                w.constant = vb::Variant(true);
+            }
+            bp.whens.append(w);
         }
         plans.insert(&b, bp);
     }
@@ -239,7 +249,10 @@ private:
     struct BandPlan {
         Value show;
         QVector<Value> values; // per object
+        QVector<Value> whens; // per object: its if= condition
     };
+
+    static bool isTrue(const vb::Variant& v) { return !v.isNullOrEmpty() && v.toBool(); }
 
     vb::Variant at(const Value& v, int row) const
     {
@@ -299,6 +312,32 @@ private:
         QString format;
     };
 
+    // A sum or count of a page header: known once the page's records are.
+    struct PageTotal {
+        int page, item;
+        const ObjectDef* object;
+        const Value* value;
+    };
+
+    QString total(const ObjectDef& o, const Value& v, int from, int to) const
+    {
+        const int n = int(query.rows.size());
+        if (o.kind == ObjectDef::Sum) {
+            double sum = 0;
+            for (int r = std::max(0, from); r <= to && r < n; ++r) {
+                const vb::Variant x = at(v, r);
+                if (!x.isNullOrEmpty())
+                    sum += x.toDouble();
+            }
+            return text(o, vb::Variant(sum));
+        }
+        int count = 0;
+        for (int r = std::max(0, from); r <= to && r < n; ++r)
+            if (v.column < 0 && o.text.isEmpty() ? true : !at(v, r).isNullOrEmpty())
+                ++count;
+        return text(o, vb::Variant(count));
+    }
+
     std::shared_ptr<Document> layout()
     {
         auto doc = std::make_shared<Document>();
@@ -316,7 +355,10 @@ private:
         double y = 0;
         bool bodyStarted = false;
         int curRow = 0, lastRowOnPage = 0;
+        int pageFrom = -1, pageTo = -2; // the detail records of the page
         QVector<Special> specials;
+        QVector<PageTotal> pageTotals;
+        QVector<int> openGroup(G, -1); // the first record of the group open at each level
 
         auto shown = [&](const BandDef& b, int row) {
             if (!b.present)
@@ -332,43 +374,38 @@ private:
             const BandPlan& bp = plans[&b];
             Page& page = doc->pages.last();
             QStringList texts;
+            QVector<bool> on;
             for (int k = 0; k < b.objects.size(); ++k) {
                 const ObjectDef& o = b.objects[k];
                 const Value& v = bp.values[k];
+                on.append(isTrue(at(bp.whens[k], row)));
                 QString t;
                 switch (o.kind) {
                 case ObjectDef::Text:
                     t = o.text;
                     break;
                 case ObjectDef::Field:
-                    t = text(o, at(v, row));
+                    if (ParseRef(o.text).kind == Ref::Special && ParseRef(o.text).name == QLatin1String("RecordNumber"))
+                        t = n > 0 ? text(o, vb::Variant(row + 1)) : QString();
+                    else
+                        t = text(o, at(v, row));
                     break;
-                case ObjectDef::Sum: {
-                    double sum = 0;
-                    for (int r = from; r <= to && r < n; ++r) {
-                        const vb::Variant x = at(v, r);
-                        if (!x.isNullOrEmpty())
-                            sum += x.toDouble();
-                    }
-                    t = text(o, vb::Variant(sum));
+                case ObjectDef::Sum:
+                case ObjectDef::Count:
+                    t = total(o, v, from, to);
                     break;
-                }
-                case ObjectDef::Count: {
-                    int count = 0;
-                    for (int r = from; r <= to && r < n; ++r)
-                        if (v.column < 0 && o.text.isEmpty() ? true : !at(v, r).isNullOrEmpty())
-                            ++count;
-                    t = text(o, vb::Variant(count));
-                    break;
-                }
                 default:
                     break;
                 }
-                texts.append(t);
+                texts.append(on.last() ? t : QString());
             }
             const double h = grownHeight(b, texts);
             for (int k = 0; k < b.objects.size(); ++k) {
                 const ObjectDef& o = b.objects[k];
+                if (!on[k])
+                    continue;
+                if (b.kind == BandDef::PageHeader && (o.kind == ObjectDef::Sum || o.kind == ObjectDef::Count))
+                    pageTotals.append({int(doc->pages.size()) - 1, int(page.items.size()), &o, &bp.values[k]});
                 PageItem it;
                 it.band = b.code();
                 it.font = o.font;
@@ -386,43 +423,13 @@ private:
                     it.rect = QRectF(x, top + o.y, o.w, oh);
                     it.text = texts[k];
                     it.wrap = o.grow;
-                    if (o.kind == ObjectDef::Field && ParseRef(o.text).kind == Ref::Special)
+                    if (o.kind == ObjectDef::Field && ParseRef(o.text).kind == Ref::Special &&
+                        ParseRef(o.text).name != QLatin1String("RecordNumber"))
                         specials.append({int(doc->pages.size()) - 1, int(page.items.size()), ParseRef(o.text).name, o.format});
                 }
                 page.items.append(it);
             }
             return h;
-        };
-
-        auto finishPage = [&]() {
-            if (shown(def.pageFooter, lastRowOnPage))
-                emitBand(def.pageFooter, lastRowOnPage, 0, -1, paper.height() - def.marginBottom - def.pageFooter.height);
-        };
-        auto startPage = [&]() {
-            doc->pages.append(Page());
-            y = def.marginTop;
-            if (doc->pages.size() == 1 && shown(def.reportHeader, 0))
-                y += emitBand(def.reportHeader, 0, 0, n - 1, y);
-            if (shown(def.pageHeader, std::min(curRow, n - 1)))
-                y += emitBand(def.pageHeader, std::min(curRow, n - 1), 0, -1, y);
-            bodyStarted = false;
-            lastRowOnPage = std::min(curRow, std::max(0, n - 1));
-        };
-        auto place = [&](const BandDef& b, int row, int from, int to) {
-            if (!shown(b, row))
-                return;
-            // Measured before placing: a band that does not fit goes whole to the next page, and
-            // a group header goes with room for a record under it.
-            double need = b.height;
-            if (b.kind == BandDef::GroupHeader && def.detail.present)
-                need += def.detail.height;
-            if (bodyStarted && y + need > limit + 1e-9) {
-                finishPage();
-                startPage();
-            }
-            y += emitBand(b, row, from, to, y);
-            bodyStarted = true;
-            lastRowOnPage = row;
         };
 
         // Group ranges: the first and last row of the group each row belongs to, per level.
@@ -433,6 +440,84 @@ private:
             for (int i = n - 1; i >= 0; --i)
                 last[L][i] = (i < n - 1 && sameGroup(L, i, i + 1)) ? last[L][i + 1] : i;
         }
+
+        auto finishPage = [&]() {
+            const int from = pageFrom, to = pageFrom < 0 ? -1 : pageTo;
+            if (shown(def.pageFooter, lastRowOnPage))
+                emitBand(def.pageFooter, lastRowOnPage, from, to, paper.height() - def.marginBottom - def.pageFooter.height);
+            for (const PageTotal& t : pageTotals)
+                doc->pages[t.page].items[t.item].text = total(*t.object, *t.value, from, to);
+            pageTotals.clear();
+        };
+        std::function<void(const BandDef&, int, int, int)> place;
+        auto startPage = [&]() {
+            doc->pages.append(Page());
+            y = def.marginTop;
+            pageFrom = -1;
+            pageTo = -2;
+            if (doc->pages.size() == 1 && shown(def.reportHeader, 0))
+                y += emitBand(def.reportHeader, 0, 0, n - 1, y);
+            if (shown(def.pageHeader, std::min(curRow, n - 1)))
+                y += emitBand(def.pageHeader, std::min(curRow, n - 1), 0, -1, y);
+            bodyStarted = false;
+            lastRowOnPage = std::min(curRow, std::max(0, n - 1));
+            // A group that goes on from the last page shows its header again.
+            for (int L = 0; L < G; ++L) {
+                const int g = openGroup[L];
+                if (def.groups[L].repeat && g >= 0 && shown(def.groupHeaders[L], g))
+                    y += emitBand(def.groupHeaders[L], g, g, last[L][g], y);
+            }
+        };
+        auto bandHeight = [&](const BandDef& b, int row) { return shown(b, row) ? b.height : 0.0; };
+        // What a group of level L starting at row takes on the page, every band at its set height.
+        auto groupHeight = [&](int L, int row) {
+            double h = 0;
+            for (int i = row; i <= last[L][row]; ++i) {
+                for (int k = L; k < G; ++k)
+                    if (first[k][i] == i)
+                        h += bandHeight(def.groupHeaders[k], i);
+                h += bandHeight(def.detail, i);
+                for (int k = G - 1; k >= L; --k)
+                    if (last[k][i] == i)
+                        h += bandHeight(def.groupFooters[k], i);
+            }
+            return h;
+        };
+        const double bodyTop = def.marginTop + (def.pageHeader.present ? def.pageHeader.height : 0);
+        // What must go on the page with the header of a group of level L: the whole group when it
+        // is kept together and fits on a page, else the header with what leads the group (the
+        // next level's lead, or one record).
+        std::function<double(int, int)> leadHeight = [&](int L, int row) -> double {
+            if (def.groups[L].keep) {
+                const double whole = groupHeight(L, row);
+                if (bodyTop + whole <= limit + 1e-9)
+                    return whole;
+            }
+            const double head = bandHeight(def.groupHeaders[L], row);
+            if (L + 1 < G)
+                return head + leadHeight(L + 1, row);
+            return head + (def.detail.present ? def.detail.height : 0);
+        };
+        place = [&](const BandDef& b, int row, int from, int to) {
+            if (!shown(b, row))
+                return;
+            // Measured before placing: a band that does not fit goes whole to the next page, and
+            // a group header goes with room for a record under it, or with its whole group
+            // when the group is kept together and fits on a page.
+            const double need = b.kind == BandDef::GroupHeader ? leadHeight(b.group - 1, row) : b.height;
+            if (bodyStarted && y + need > limit + 1e-9) {
+                finishPage();
+                startPage();
+            }
+            y += emitBand(b, row, from, to, y);
+            bodyStarted = true;
+            lastRowOnPage = row;
+            if (b.kind == BandDef::Detail) {
+                if (pageFrom < 0)
+                    pageFrom = row;
+                pageTo = row;
+            }
+        };
 
         startPage();
         for (int i = 0; i < n; ++i) {
@@ -445,11 +530,14 @@ private:
                     startPage();
                 }
                 place(def.groupHeaders[L], i, i, last[L][i]);
+                openGroup[L] = i;
             }
             place(def.detail, i, i, i);
             for (int L = G - 1; L >= 0; --L)
-                if (last[L][i] == i)
+                if (last[L][i] == i) {
                     place(def.groupFooters[L], i, first[L][i], i);
+                    openGroup[L] = -1;
+                }
         }
         curRow = std::max(0, n - 1);
         place(def.reportFooter, n - 1, 0, n - 1);
@@ -532,9 +620,12 @@ std::shared_ptr<Report> Report::FromText(const QString& text, const QString& fil
     auto checkBand = [&](const BandDef& b) {
         if (!b.show.isEmpty())
             ExpandFormula(d, b.show, b.showLine);
-        for (const ObjectDef& o : b.objects)
+        for (const ObjectDef& o : b.objects) {
             if (!o.text.isEmpty() && o.kind != ObjectDef::Text && ParseRef(o.text).kind != Ref::Special)
                 ExpandRef(d, o.text, o.line);
+            if (!o.when.isEmpty())
+                ExpandRef(d, o.when, o.line);
+        }
     };
     for (const BandDef* b : {&d.reportHeader, &d.pageHeader, &d.detail, &d.pageFooter, &d.reportFooter})
         checkBand(*b);

@@ -87,8 +87,29 @@ TEST_F(FormsTest, DayBookBrowsesAndReports)
         EXPECT_EQ(formula("STATION"), "\"ST1\"");
         EXPECT_TRUE(core::gReport->Run()->pages[0].texts("GH1").contains("AB12 CDE"));
         EXPECT_TRUE(core::gReport->Run()->pages[0].texts("D").join("|").contains("1 High St, Leeds, LS1 1AA, 0113 000   Notes: Gate <code> & key"));
+        EXPECT_FALSE(core::gReport->Run()->pages[0].texts("PH").contains("No"));
     }
     checkModals();
+
+    // Item No numbers the rows over the report, in both layouts.
+    form.chkItmNo->setChecked(true);
+    for (const Case& c : cases) {
+        core::gSiteCode = c.siteCode;
+        expectPreview();
+        click(&form, "cmdRep");
+        EXPECT_EQ(formula("SHOWITMMO"), "\"YES\"");
+        const auto doc = core::gReport->Run();
+        EXPECT_TRUE(doc->pages[0].texts("PH").contains("No")) << c.siteCode;
+        QStringList numbers;
+        for (const report::PageItem& it : doc->pages[0].items)
+            if (it.band == "D" && it.rect.left() < 12 + 9) // the No column, left of the ticket
+                numbers << it.text;
+        ASSERT_FALSE(numbers.isEmpty());
+        for (int i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], QString::number(i + 1)) << c.siteCode;
+    }
+    checkModals();
+    form.chkItmNo->setChecked(false);
 
     // Printing on a printer that does not exist prints nothing and says so.
     form.chkPreview->setChecked(false);

@@ -154,6 +154,83 @@ TEST_F(ReportTest, TwoGroupsLaidOutWithSumsCountsAndPageBreaks)
         }
 }
 
+// A group that goes on to the next page shows its header there again; records are numbered over
+// the report where the report asks (if=); page bands total the page's own records.
+TEST_F(ReportTest, RepeatedGroupHeadersRecordNumbersAndPageTotals)
+{
+    QString text = QString::fromUtf8(kSalesReport);
+    text.replace("group {Sales.Region}", "group repeat {Sales.Region}");
+    text.replace("formula HEADING", "formula SHOWNO = True\nformula HEADING");
+    text.replace("field 10 0 30 5 {Sales.Amount} format=\"0.00\" align=right",
+                 "field 10 0 30 5 {Sales.Amount} format=\"0.00\" align=right\nfield 45 0 10 5 {RecordNumber} if={@SHOWNO}");
+    text.replace("field 0 0 80 5 {PageNofM}", "field 0 0 80 5 {PageNofM}\nsum 40 0 30 5 {Sales.Amount} format=\"0.00\"");
+    text.replace("text 0 0 40 5 \"Region / Customer\"", "text 0 0 40 5 \"Region / Customer\"\ncount 60 0 10 5");
+    auto r = report::Report::Open(write("repeat.rpt", text));
+    r->SetAllTableLocations(co.cvPath());
+    auto doc = r->Run();
+    const QList<QStringList> expected{
+        {"RH:All sales", "GH1:North", "GH2:Acme", "D:20.00", "D:1", "D:30.50", "D:2", "D:40.00", "D:3"},
+        {"GH1:North", "GF2:90.50", "GF2:3", "GH2:Bolt", "D:5.00", "D:4", "D:5.00", "D:5", "GF2:10.00", "GF2:2"},
+        {"GH1:North", "GF1:100.50", "GH1:South", "GH2:Crane", "D:1.00", "D:6", "D:2.00", "D:7"},
+        {"GH1:South", "D:3.00", "D:8", "D:4.00", "D:9", "GF2:10.00", "GF2:4", "GF1:10.00", "RF:110.50", "RF:9"},
+    };
+    const QStringList pageSums{"90.50", "10.00", "3.00", "7.00"};
+    const QStringList pageCounts{"3", "2", "2", "2"};
+    ASSERT_EQ(doc->pageCount(), expected.size());
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_EQ(body(doc->pages[p]), expected[p]);
+        EXPECT_EQ(doc->pages[p].texts("PF"), (QStringList{QString("Page %1 of 4").arg(p + 1), pageSums[p]}));
+        EXPECT_EQ(doc->pages[p].texts("PH"), (QStringList{"Region / Customer", pageCounts[p]}));
+    }
+
+    // Not asked for, the numbers are left out and take no room.
+    ASSERT_TRUE(r->SetFormula("SHOWNO", "False"));
+    r->DiscardSavedData();
+    doc = r->Run();
+    for (const report::Page& page : doc->pages)
+        for (const QString& t : page.texts("D"))
+            EXPECT_TRUE(t.contains('.')) << t.toStdString();
+}
+
+// A kept group starts on a new page rather than break, when it fits on one; yes/no values show
+// through the Boolean formats.
+TEST_F(ReportTest, KeptGroupsAndBooleanFormats)
+{
+    QString text = QString::fromUtf8(kSalesReport);
+    text.replace("group {Sales.Customer}", "group keep {Sales.Customer}");
+    text.replace("page 100x100", "page 100x110"); // a body of 80 mm
+    text.replace("formula HEADING", "formula BIG = {Sales.Amount} > 10\nformula HEADING");
+    text.replace("count 45 0 10 5\n\nband groupfooter 1", "count 45 0 10 5\nfield 60 0 20 5 {@BIG} format=\"Yes/No\"\n\nband groupfooter 1");
+    auto r = report::Report::Open(write("keep.rpt", text));
+    r->SetAllTableLocations(co.cvPath());
+    auto doc = r->Run();
+    // A customer's group (header, records, footer) that does not fit under what the page holds
+    // starts the next page whole and takes its region's header with it: South goes with Crane's
+    // 60 mm rather than stand alone at the foot of page 2.
+    const QList<QStringList> expected{
+        {"RH:All sales", "GH1:North", "GH2:Acme", "D:20.00", "D:30.50", "D:40.00", "GF2:90.50", "GF2:3", "GF2:Yes"},
+        {"GH2:Bolt", "D:5.00", "D:5.00", "GF2:10.00", "GF2:2", "GF2:No", "GF1:100.50"},
+        {"GH1:South", "GH2:Crane", "D:1.00", "D:2.00", "D:3.00", "D:4.00", "GF2:10.00", "GF2:4", "GF2:No"},
+        {"GF1:10.00", "RF:110.50", "RF:9"},
+    };
+    ASSERT_EQ(doc->pageCount(), expected.size());
+    for (int p = 0; p < doc->pageCount(); ++p)
+        EXPECT_EQ(body(doc->pages[p]), expected[p]) << "page " << p + 1;
+
+    // A yes/no column through each Boolean format.
+    co.db().Execute("CREATE TABLE Flags (ID COUNTER PRIMARY KEY, Paid YESNO)");
+    co.db().Execute("INSERT INTO Flags (Paid) VALUES (True)");
+    co.db().Execute("INSERT INTO Flags (Paid) VALUES (False)");
+    auto flags = report::Report::FromText("table Flags\nsort {Flags.ID}\nband detail\n"
+                                          "field 0 0 20 5 {Flags.Paid} format=\"Yes/No\"\n"
+                                          "field 20 0 20 5 {Flags.Paid} format=\"True/False\"\n"
+                                          "field 40 0 20 5 {Flags.Paid} format=\"On/Off\"\n",
+                                          "flags.rpt");
+    flags->SetAllTableLocations(co.cvPath());
+    EXPECT_EQ(flags->Run()->pages[0].texts("D"), (QStringList{"Yes", "True", "On", "No", "False", "Off"}));
+}
+
 TEST_F(ReportTest, FormulasSetByNameDecideTextsAndShownBands)
 {
     auto r = sales();
@@ -239,7 +316,11 @@ TEST_F(ReportTest, FaultsNameTheFileAndLine)
         {"unclosed text", head + "text 0 0 10 5 \"Total\n", "line 3: a quoted text is not closed", false},
         {"object outside a band", "table Sales\ntext 0 0 10 5 \"x\"\nband detail\n", "line 2: \"text\" belongs under a band", false},
         {"sum in the detail band", head + "sum 0 0 10 5 {Sales.Amount}\n",
-         "line 3: \"sum\" belongs in a group or report header or footer", false},
+         "line 3: \"sum\" belongs in a header or footer", false},
+        {"if= with a text", head + "field 0 0 10 5 {Sales.Amount} if=YES\n",
+         "line 3: if= needs a field or formula such as {@SHOWNO}, not \"YES\"", false},
+        {"if= with an unknown formula", head + "field 0 0 10 5 {Sales.Amount} if={@SHOWNO}\n",
+         "line 3: {@SHOWNO} names no formula of the report", false},
         {"group band without its group", head + "band groupheader 2\n",
          "line 3: groupheader needs the number of a group declared above (1 to 0)", false},
         {"undeclared table", head + "field 0 0 10 5 {Stock.Amount}\n",
