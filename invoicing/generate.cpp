@@ -26,16 +26,6 @@ GeneratorKind GeneratorFor(bool creditAccounts, bool perOrder)
 
 namespace detail {
 
-QStringList AddressParts(const QString& address)
-{
-    QStringList parts;
-    if (address.isEmpty())
-        return parts;
-    for (const QString& p : address.split(QLatin1Char(',')))
-        parts << core::ProperCase(vb::Trim(p));
-    return parts;
-}
-
 void FillAddressLines(InvoiceHeader& h, const QStringList& parts, int width)
 {
     for (int i = 1; i < 5; ++i)
@@ -344,22 +334,62 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
         result.ran = gen->RanWithoutPeriod();
         return result;
     }
-    // The lock first and the transaction inside it: the lock is let go with the transaction's commit.
-    std::optional<SaveLockHold> lock;
-    std::optional<db::Transaction> tx;
-    if (!params.dummy) {
-        lock.emplace();
-        tx.emplace(*core::gDB);
+    if (params.dummy)
+        return Run(*gen, params, progress, nullptr);
+    // Under the save lock no other station saves an order or runs invoices, so the run is worked
+    // out first and only its writes hold the file; the lock is let go with their commit.
+    db::Database& d = *core::gDB;
+    SaveLockHold lock;
+    Plan plan;
+    RunResult result = Run(*gen, params, progress, &plan);
+    {
+        db::Transaction tx(d);
+        if (WritePlan(d, plan)) {
+            lock.CommitWith(tx);
+            return result;
+        }
     }
-    RunResult result = Run(*gen, params, progress);
-    if (tx)
-        lock->CommitWith(*tx);
+    // The counter moved meanwhile (a path that adds invoices without the lock): the run is
+    // worked out again inside the transaction, where nothing can move it.
+    db::Transaction tx(d);
+    plan = Plan();
+    result = Run(*gen, params, progress, &plan);
+    if (!WritePlan(d, plan))
+        throw db::DbError(QStringLiteral("The invoice numbers changed during the run: nothing was invoiced."));
+    lock.CommitWith(tx);
     return result;
 }
 
 namespace detail {
 
-RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
+bool WritePlan(db::Database& d, const Plan& plan)
+{
+    InvoiceWriter writer(d);
+    for (const Plan::Header& h : plan.headers) {
+        if (h.rewrite)
+            writer.RewriteHeader(h.number, h.header);
+        else if (writer.AddHeader(h.header) != h.number)
+            return false;
+    }
+    std::vector<std::vector<InvoiceWriter::LinePayment>> paid;
+    for (const Plan::TakeOff& t : plan.takeOffs)
+        paid.push_back(writer.TakeOrderOff(t.soNo, t.oldNumber));
+    writer.AddLines(plan.lines);
+    for (const Plan::TicketMark& t : plan.tickets)
+        writer.MarkTicket(t.ticket, t.number, t.itemNo, plan.markDate);
+    // What was paid on a re-invoiced order's old lines goes onto its new ones.
+    for (size_t i = 0; i < plan.takeOffs.size(); ++i)
+        if (!writer.CarryPayments(plan.takeOffs[i].soNo, plan.takeOffs[i].number, paid[i]))
+            throw RunRefused(QStringLiteral("Ticket %1 has a payment on invoice %2 that its new lines cannot carry: nothing was "
+                                            "invoiced !")
+                                 .arg(plan.takeOffs[i].soNo)
+                                 .arg(plan.takeOffs[i].oldNumber));
+    if (!plan.marks.empty())
+        writer.MarkOrders(plan.marks, plan.markDate);
+    return true;
+}
+
+RunResult Run(Generator& g, const RunParams& params, const Progress& progress, Plan* plan)
 {
     db::Database& d = *core::gDB;
     Generator* gen = &g;
@@ -388,7 +418,8 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     s.alsoInvoice = gen->Target();
     if (gen->NeedsPeriod())
         s.params.insert(s.params.begin(), {vb::Variant::fromDate(std::floor(*from)), vb::Variant::fromDate(std::floor(*to))});
-    // The orders are read inside the transaction: no other station can take them from here on.
+    // The orders are read under the save lock: no other station takes or changes them from here on,
+    // and the marks are written only on orders still as they were read.
     const std::vector<Order> orders = s.tickets ? LoadTickets(d, s) : LoadOrders(d, s, gen->NeedsPeriod());
 
     Log log;
@@ -399,31 +430,16 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
         return result;
     }
     gen->LogStart(log, c);
-    int32_t next = params.dummy && gen->Target() == 0 ? NextInvoiceNumber(d) : 0;
-    InvoiceWriter writer(d);
+    int32_t next = gen->Target() == 0 ? NextInvoiceNumber(d) : 0;
+    if (plan)
+        plan->markDate = gen->MarkDate(c);
     Invoice inv;
     bool open = false;
     QString key;
     double grand = 0;
     int invoices = 0; // a run onto one number counts an invoice per break too
     int done = 0;
-    // The orders taken and their invoices, marked all together once every invoice is written.
-    std::vector<InvoiceWriter::OrderMark> marks;
-    // The lines of the invoices closed, written a few invoices at a time and at the end.
-    std::vector<InvoiceWriter::NumberedLine> lines;
-    // The payments of re-invoiced orders, for their new lines.
-    struct Carried {
-        int32_t soNo, number, oldNumber;
-        std::vector<InvoiceWriter::LinePayment> payments;
-    };
-    std::vector<Carried> carried;
-    auto closeInvoice = [&](bool last) {
-        if (last || lines.size() >= 32) {
-            writer.AddLines(lines);
-            lines.clear();
-        }
-        gen->LogClose(log, c, inv, last);
-    };
+    auto closeInvoice = [&](bool last) { gen->LogClose(log, c, inv, last); };
     for (const Order& o : orders) {
         if (!gen->Takes(o))
             continue;
@@ -434,13 +450,9 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
             inv = Invoice();
             inv.header = gen->Header(o, c);
             room.Check(inv.header);
-            if (gen->Target() != 0) {
-                inv.number = gen->Target();
-                if (!params.dummy)
-                    writer.RewriteHeader(inv.number, inv.header);
-            } else {
-                inv.number = params.dummy ? next++ : writer.AddHeader(inv.header);
-            }
+            inv.number = gen->Target() != 0 ? gen->Target() : next++;
+            if (plan)
+                plan->headers.push_back({inv.number, inv.header, gen->Target() != 0});
             ++invoices;
             if (result.invoices.empty() || result.invoices.back() != inv.number)
                 result.invoices.push_back(inv.number);
@@ -450,10 +462,10 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
         }
         if (progress.status)
             progress.status(OrderProgress(o, inv.number));
-        // Re-invoiced: off its old invoice first, in the same transaction as the new one; what
-        // was paid goes onto its new lines once they are written.
-        if (!params.dummy && s.invoicedToo && o.invNo > 0)
-            carried.push_back({o.soNo, inv.number, o.invNo, writer.TakeOrderOff(o.soNo, o.invNo)});
+        // Re-invoiced: off its old invoice, in the same transaction as the new one; what was paid
+        // goes onto its new lines.
+        if (plan && s.invoicedToo && o.invNo > 0)
+            plan->takeOffs.push_back({o.soNo, inv.number, o.invNo});
         int lineOfOrder = 0;
         for (const PriceLine& p : o.lines) {
             ++lineOfOrder;
@@ -462,15 +474,15 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
             grand += p.net + p.vat;
             InvoiceLine line = gen->Line(o, p, lineOfOrder, c);
             room.Check(line, o.cuRef);
-            if (!params.dummy) {
-                lines.push_back({inv.number, inv.lines, std::move(line)});
+            if (plan) {
+                plan->lines.push_back({inv.number, inv.lines, std::move(line)});
                 if (s.tickets)
-                    writer.MarkTicket(o.soNo, inv.number, inv.lines, gen->MarkDate(c));
+                    plan->tickets.push_back({o.soNo, inv.number, inv.lines});
             }
             gen->LogLine(log, c, inv, o, p, lineOfOrder);
         }
-        if (!s.tickets)
-            marks.push_back({o.soNo, inv.number});
+        if (plan && !s.tickets)
+            plan->marks.push_back({o.soNo, inv.number});
         if (progress.notice)
             if (const auto n = gen->Notice(o, inv, done))
                 progress.notice(*n);
@@ -478,14 +490,6 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress)
     }
     if (open)
         closeInvoice(true);
-    for (const Carried& k : carried)
-        if (!writer.CarryPayments(k.soNo, k.number, k.payments))
-            throw RunRefused(QStringLiteral("Ticket %1 has a payment on invoice %2 that its new lines cannot carry: nothing was "
-                                            "invoiced !")
-                                 .arg(k.soNo)
-                                 .arg(k.oldNumber));
-    if (!params.dummy && !marks.empty())
-        writer.MarkOrders(std::move(marks), gen->MarkDate(c));
     gen->LogEnd(log, c, invoices, grand);
     result.ran = true;
     result.log = log.lines();
@@ -576,7 +580,10 @@ RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress)
     rp.now = now;
     // The house account reference exactly, case and all, makes the house invoice.
     const auto gen = MakeRebuildGenerator(params.customer == core::gDefNonAcCuRef, n);
-    RunResult result = Run(*gen, rp, progress);
+    Plan plan;
+    RunResult result = Run(*gen, rp, progress, params.dummy ? nullptr : &plan);
+    if (!params.dummy)
+        WritePlan(d, plan);
 
     InvoiceWriter writer(d);
     for (const auto& [soNo, lines] : paid)

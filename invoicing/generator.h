@@ -119,14 +119,40 @@ std::unique_ptr<Generator> MakeGenerator(GeneratorKind kind);
 // The house or the account run again onto invoice number.
 std::unique_ptr<Generator> MakeRebuildGenerator(bool house, int32_t number);
 
-// The run itself; a real run's caller holds the save lock and the transaction.
-RunResult Run(Generator& gen, const RunParams& params, const Progress& progress);
+// What a real run writes, worked out by Run before the write transaction opens and then written
+// by WritePlan in one go, so that the run holds the file's write lock only while it writes.
+// New invoices carry the numbers the counter is foreseen to give them.
+struct Plan {
+    struct Header {
+        int32_t number;
+        InvoiceHeader header;
+        bool rewrite; // the run's target invoice, rewritten in place
+    };
+    struct TakeOff {
+        int32_t soNo, number, oldNumber;
+    };
+    struct TicketMark {
+        int32_t ticket, number;
+        int itemNo;
+    };
+    std::vector<Header> headers;
+    std::vector<TakeOff> takeOffs; // orders re-invoiced: taken off their old invoice first
+    std::vector<InvoiceWriter::NumberedLine> lines;
+    std::vector<TicketMark> tickets;
+    std::vector<InvoiceWriter::OrderMark> marks;
+    QString markDate;
+};
+
+// The run itself. With a plan it writes nothing and fills the plan (the caller holds the save
+// lock); without one it is a dummy run.
+RunResult Run(Generator& gen, const RunParams& params, const Progress& progress, Plan* plan);
+
+// Writes the plan inside the caller's transaction. False, with the transaction to be rolled
+// back, when the counter no longer gives the numbers foreseen.
+bool WritePlan(db::Database& d, const Plan& plan);
 
 // ---- shared by the rules ----
 
-// The address parts of a billing address: split at ",", each trimmed and proper-cased; an empty
-// address has none.
-QStringList AddressParts(const QString& address);
 // Address2 .. Address5 of the header from the parts, set out by FitLines: one part to a line
 // and a fifth and further parts sharing Address5, or run on over the four lines where a line
 // would not hold its parts. Every part is kept.

@@ -229,13 +229,18 @@ std::optional<QStringList> FitLines(const QStringList& parts, int count, int wid
     return std::nullopt;
 }
 
-std::optional<QStringList> AddressLines(const QString& address, int count, int width)
+QStringList AddressParts(const QString& address)
 {
     QStringList parts;
     if (!address.isEmpty())
         for (const QString& p : address.split(QLatin1Char(',')))
             parts << core::ProperCase(vb::Trim(p));
-    return FitLines(parts, count, width, QStringLiteral(", "));
+    return parts;
+}
+
+std::optional<QStringList> AddressLines(const QString& address, int count, int width)
+{
+    return FitLines(AddressParts(address), count, width, QStringLiteral(", "));
 }
 
 int32_t NextInvoiceNumber(db::Database& database)

@@ -106,8 +106,12 @@ private:
 // text does not fit in count lines even so.
 std::optional<QStringList> FitLines(const QStringList& parts, int count, int width, const QString& sep);
 
-// The address lines of an invoice header from a stored address: its parts cut at ",", each
-// trimmed and proper-cased, set out by FitLines with ", " between parts on a line.
+// The parts of a stored address as an invoice shows them: cut at ",", each trimmed and
+// proper-cased; an empty address has none.
+QStringList AddressParts(const QString& address);
+
+// The address lines of an invoice header from a stored address: its parts set out by FitLines
+// with ", " between parts on a line.
 std::optional<QStringList> AddressLines(const QString& address, int count, int width);
 
 // The number the counter will give the next header, found without writing anything (a dummy

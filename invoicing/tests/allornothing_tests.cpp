@@ -5,6 +5,7 @@
 #include "inv_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
@@ -117,6 +118,30 @@ TEST_F(AllOrNothing, AStationKilledHalfWayLeavesNothing)
     EXPECT_EQ(scalar("SELECT iD FROM LOCK").toString(), "STNK");
     db().Execute("UPDATE LOCK SET iD = ''");
     EXPECT_EQ(snapshot(), before);
+}
+
+// While a station works its run out, another station's writes go through at once: the run holds
+// the file's write lock only while it writes its invoices.
+TEST_F(AllOrNothing, AnotherStationWritesWhileARunIsWorkedOut)
+{
+    co->closeDb();
+    const QString start = co->folder() + "start-writes";
+    QFile(start).open(QIODevice::WriteOnly);
+    QProcess p;
+    p.start(CV_INVOICING_STATION, {co->cvPath(), "STNK", "account", "01/03/2026", "31/03/2026", start, "hold"});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForReadyRead(30000));
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(), "holding");
+    co->reopenDb();
+    core::gDB = co->dbPtr();
+    QElapsedTimer took;
+    took.start();
+    EXPECT_NO_THROW(db().Execute("UPDATE Customers SET Bal = 5 WHERE CuRef = 'ACME'"));
+    EXPECT_LT(took.elapsed(), 2000);
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    db().Execute("UPDATE LOCK SET iD = ''");
+    EXPECT_EQ(count("Inv_Hdr"), 0);
 }
 
 // Two stations start the same run at the same moment, each in its own process on the shared

@@ -46,6 +46,13 @@ TEST(FitLines, OnePartToALineUnlessALineWouldOverflow)
     }
 }
 
+TEST(FitLines, AddressLinesAreTheAddressPartsAsTheInvoiceShowsThem)
+{
+    EXPECT_EQ(invoicing::AddressLines(" 12 station road ,northbridge,, uk", 4, 100),
+              (QStringList{"12 Station Road", "Northbridge", "", "Uk"}));
+    EXPECT_EQ(invoicing::AddressLines("", 4, 100), QStringList{});
+}
+
 class LongTexts : public InvoicingTest {
 protected:
     void SetUp() override

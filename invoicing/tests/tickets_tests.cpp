@@ -177,6 +177,10 @@ TEST_F(Tickets, AllOrNothing)
     invoicing::Progress meanwhile;
     meanwhile.notice = [&](const QString&) { db().Execute("UPDATE Tipping SET InvNo = 99 WHERE ID = ?", {Variant(t4)}); };
     EXPECT_THROW(runTickets("", "", false, "01/03/2026", "31/03/2026", meanwhile), db::DbError);
+    // The other station's mark stands (the run works out its invoices before it writes); the
+    // run left nothing of its own.
+    EXPECT_EQ(scalar("SELECT InvNo FROM Tipping WHERE ID = ?", {Variant(t4)}).toInt(), 99);
+    db().Execute("UPDATE Tipping SET InvNo = 0 WHERE ID = ?", {Variant(t4)});
     EXPECT_EQ(all(), before);
     try {
         runTickets("", "", false, "31/02/2026");
