@@ -117,6 +117,15 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** a)
         sqlite3_result_null(ctx);
 }
 
+// CDate written in a statement: a blank text is no date, as in Jet ("Data type mismatch"); the
+// dates the translator reads out of text columns stay lenient (fnCDate).
+void fnCDateCall(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT && vb::Trim(arg(a[0]).toString()).isEmpty())
+        return sqlite3_result_error(ctx, kTypeMismatch, -1);
+    fnCDate(ctx, 1, a);
+}
+
 // "dd/MM/yyyy", as the system writes its dates, read without the general parser: the date index
 // reads every row's text on each insert and update.
 std::optional<double> plainDate(sqlite3_value* v)
@@ -556,6 +565,7 @@ void RegisterJetFunctions(sqlite3* db)
 {
     static const Scalar scalars[] = {
         {"jet_cdate", 1, fnCDate, true},
+        {"jet_cdatefn", 1, fnCDateCall, true},
         {"jet_datevalue", 1, fnDateValue, true},
         {"jet_iif", 3, fnIIf, true},
         {"jet_left", 2, fnLeft, true},

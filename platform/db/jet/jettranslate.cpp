@@ -16,6 +16,7 @@
 #include "db/jet/jettranslate_ast.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -26,6 +27,26 @@ namespace db {
 using namespace jet;
 
 namespace {
+
+// How many tables and subqueries a FROM list names, joins counted through.
+int sourceCount(const QVector<SourceP>& from)
+{
+    int n = 0;
+    std::vector<const Source*> todo;
+    for (const SourceP& f : from)
+        todo.push_back(f.get());
+    while (!todo.empty()) {
+        const Source* x = todo.back();
+        todo.pop_back();
+        if (x->kind == Source::Join) {
+            todo.push_back(x->left.get());
+            todo.push_back(x->right.get());
+        } else {
+            ++n;
+        }
+    }
+    return n;
+}
 
 // The kind of value an expression gives, as far as the translator can tell.
 enum class Ty { Unknown,
@@ -123,7 +144,7 @@ struct FuncInfo {
 const QHash<QString, FuncInfo>& functions()
 {
     static const QHash<QString, FuncInfo> table = {
-        {QStringLiteral("cdate"), {"jet_cdate", Ty::Date, ResultOf::Fixed, 1, 1, false}},
+        {QStringLiteral("cdate"), {"jet_cdatefn", Ty::Date, ResultOf::Fixed, 1, 1, false}},
         {QStringLiteral("datevalue"), {"jet_datevalue", Ty::Date, ResultOf::Fixed, 1, 1, false}},
         {QStringLiteral("date"), {"jet_date", Ty::Date, ResultOf::Fixed, 0, 0, false}},
         {QStringLiteral("now"), {"jet_now", Ty::Date, ResultOf::Fixed, 0, 0, false}},
@@ -218,6 +239,7 @@ private:
     const QString& m_sql;
     SchemaCatalog& m_cat;
     int m_params = 0;
+    QString m_coreFrom, m_coreWhere; // of the SELECT coreSql wrote last, for TOP's ties
     const Select* m_top = nullptr; // the statement's own SELECT: its date columns are noted
     const Select* m_ordered = nullptr; // the SELECT whose rows are returned or stored: kept in stored order
     QStringList* m_dateColumns = nullptr;
@@ -597,8 +619,21 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         const QString& family = e.text;
         QStringList parts;
         Ty ty = Ty::Unknown;
+        QVector<Em> ems;
+        for (const ExprP& a : e.args)
+            ems << expr(a, sc);
+        if (family == QLatin1String("+") && std::all_of(e.ops.begin(), e.ops.end(), [](const QString& op) { return op == QLatin1String("+"); }) &&
+            std::all_of(ems.begin(), ems.end(), [](const Em& x) { return x.ty == Ty::Text; })) {
+            // Jet's + joins two texts ("A" + "B" is "AB"), and a Null makes the whole Null.
+            for (const Em& x : ems)
+                parts << operand(x);
+            out.compound = true;
+            out.sql = parts.join(QStringLiteral(" || "));
+            out.ty = Ty::Text;
+            return out;
+        }
         for (int i = 0; i < e.args.size(); ++i) {
-            const Em x = expr(e.args[i], sc);
+            const Em& x = ems[i];
             if (family == QLatin1String("&")) {
                 // Jet's & joins text and takes Null as "".
                 if (x.ty == Ty::Text || x.ty == Ty::Unknown)
@@ -830,34 +865,78 @@ QString Emitter::coreSql(const Select& s, Scope& sc, Mode mode, bool plain, QVec
         if (&s == m_top && m_dateColumns && !v.column && (v.ty == Ty::Date || v.mayBeDate))
             *m_dateColumns << name;
     }
+    // DISTINCTROW leaves out repeats of the rows of the tables whose fields the result shows; over
+    // one table, or fields of every table, every row is one already.
+    QStringList rowGroups;
+    bool distinct = s.distinct;
+    if (s.distinctRow && sc.tables.size() > 1 && s.groupBy.isEmpty()) {
+        QSet<QString> shown;
+        bool known = true;
+        for (const SelectItem& it : s.items) {
+            if (it.star && it.starQual.isEmpty())
+                known = false;
+            else if (it.star)
+                shown.insert(it.starQual.toLower());
+            else if (it.expr && it.expr->kind == EK::Column && !it.expr->qual.isEmpty())
+                shown.insert(it.expr->qual.toLower());
+            else
+                known = false;
+        }
+        if (!known) {
+            distinct = true;
+        } else if (shown.size() < sc.tables.size()) {
+            for (const QString& q : shown) {
+                const ScopeTable* t = findTable(&sc, q);
+                if (!t)
+                    fail(QStringLiteral("Unknown table or alias '%1'").arg(q));
+                rowGroups << quoteId(t->alias) + QStringLiteral(".rowid");
+            }
+        }
+    }
     QString sql = QStringLiteral("SELECT ");
-    if (s.distinct)
+    if (distinct)
         sql += QStringLiteral("DISTINCT ");
     sql += items.join(QStringLiteral(", "));
     if (!from.isEmpty())
         sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
-    if (s.where)
-        sql += QStringLiteral(" WHERE ") + expr(s.where, &sc).sql;
+    QString whereSql;
+    if (s.where) {
+        whereSql = expr(s.where, &sc).sql;
+        sql += QStringLiteral(" WHERE ") + whereSql;
+    }
     if (!s.groupBy.isEmpty()) {
         QStringList g;
         for (const ExprP& e : s.groupBy)
             g << expr(e, &sc).sql;
         sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+    } else if (!rowGroups.isEmpty()) {
+        sql += QStringLiteral(" GROUP BY ") + rowGroups.join(QStringLiteral(", "));
     }
     if (s.having)
         sql += QStringLiteral(" HAVING ") + expr(s.having, &sc).sql;
+    m_coreFrom = from.join(QStringLiteral(", "));
+    m_coreWhere = s.where ? whereSql : QString();
     return sql;
 }
 
 QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<BaseTable>* bases, Ty* firstTy)
 {
-    bool plain = !s.distinct && s.groupBy.isEmpty() && !s.having && s.unions.isEmpty();
+    bool plain = !s.distinct && !(s.distinctRow && sourceCount(s.from) > 1) && s.groupBy.isEmpty() &&
+                 !s.having && s.unions.isEmpty();
     for (const SelectItem& it : s.items)
         plain = plain && !hasAggregate(it.expr);
 
     Scope sc;
     sc.parent = parent;
+    const int paramsBefore = m_params;
     QString sql = coreSql(s, sc, mode, plain, bases, firstTy);
+    const QString coreFrom = m_coreFrom, coreWhere = m_coreWhere;
+    // TOP n with ORDER BY gives the rows tied with the n-th too, as Jet does: worked out here for
+    // column keys sorted one way, in a statement whose values are in its text.
+    QStringList tieKeys;
+    bool tieDesc = false;
+    bool ties = s.top > 0 && !s.orderBy.isEmpty() && s.unions.isEmpty() && !s.distinct && s.groupBy.isEmpty() &&
+                !s.having && !coreFrom.isEmpty();
     if (!s.unions.isEmpty() && s.top >= 0)
         fail(QStringLiteral("TOP with UNION is not supported"));
     for (const auto& [u, all] : s.unions) {
@@ -883,6 +962,10 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
                 t = v.sql;
                 if (!v.column && v.ty == Ty::Text)
                     t = operand(v) + QStringLiteral(" COLLATE NOCASE");
+                if (!v.column || (!tieKeys.isEmpty() && o.desc != tieDesc))
+                    ties = false;
+                tieKeys << v.sql;
+                tieDesc = o.desc;
             }
             if (o.desc)
                 t += QStringLiteral(" DESC");
@@ -895,8 +978,21 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
         // follow whichever index it reads.
         sql += QStringLiteral(" ORDER BY ") + quoteId(sc.tables[0].alias) + QStringLiteral(".rowid");
     }
-    if (s.top >= 0)
+    if (ties && m_params == paramsBefore) {
+        const QString keys = tieKeys.size() == 1 ? tieKeys[0] : QLatin1Char('(') + tieKeys.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString where = coreWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + coreWhere;
+        const QString nth = QStringLiteral("(SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1 OFFSET %5)")
+                                .arg(tieKeys.join(QStringLiteral(", ")), coreFrom, where,
+                                     tieKeys.join(tieDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
+                                         (tieDesc ? QStringLiteral(" DESC") : QString()))
+                                .arg(s.top - 1);
+        sql += QStringLiteral(" LIMIT max(%1, (SELECT COUNT(*) FROM %2 WHERE %3%4 %5 %6))")
+                   .arg(s.top)
+                   .arg(coreFrom, coreWhere.isEmpty() ? QString() : QLatin1Char('(') + coreWhere + QStringLiteral(") AND "), keys,
+                        tieDesc ? QStringLiteral(">=") : QStringLiteral("<="), nth);
+    } else if (s.top >= 0) {
         sql += QStringLiteral(" LIMIT %1").arg(s.top);
+    }
     return sql;
 }
 

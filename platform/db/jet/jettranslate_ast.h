@@ -89,6 +89,7 @@ struct OrderItem {
 struct Select {
     int top = -1;
     bool distinct = false;
+    bool distinctRow = false; // DISTINCTROW: one row per row of the tables the result shows
     QVector<SelectItem> items;
     bool into = false;
     QString intoTable, intoFile;

@@ -265,8 +265,10 @@ private:
         expectWord("SELECT");
         auto s = std::make_shared<Select>();
         for (;;) {
-            if (acceptWord("DISTINCT") || acceptWord("DISTINCTROW")) {
+            if (acceptWord("DISTINCT")) {
                 s->distinct = true;
+            } else if (acceptWord("DISTINCTROW")) {
+                s->distinctRow = true;
             } else if (acceptWord("ALL")) {
             } else if (peek().isWord("TOP")) {
                 next();

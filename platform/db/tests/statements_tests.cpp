@@ -198,3 +198,73 @@ TEST_F(Statements, DdlKeepsTheCatalogue)
     EXPECT_FALSE(cv->TableDefs().Contains("Lorries"));
     EXPECT_EQ(Count(*cv, "SELECT * FROM MSysFields WHERE TableName = 'Lorries'"), 0);
 }
+
+// The last places where SQLite would answer otherwise than Jet: + of two texts, CDate of a blank,
+// TOP with ties at its end, DISTINCTROW.
+TEST_F(Statements, TextPlusBlankCDateTopTiesAndDistinctRowAsJet)
+{
+    cv->Execute("CREATE TABLE Scores (ID COUNTER PRIMARY KEY, Name TEXT(20), Pts LONG, TypesNo LONG)");
+    const struct {
+        const char* name;
+        int pts;
+        int type;
+    } rows[] = {{"Ann", 5, 1}, {"Bob", 9, 1}, {"Cy", 7, 2}, {"Di", 9, 2}, {"Ed", 7, 1}, {"Flo", 3, 2}};
+    for (const auto& r : rows)
+        cv->Execute("INSERT INTO Scores (Name, Pts, TypesNo) VALUES (?, ?, ?)", {QString::fromLatin1(r.name), r.pts, r.type});
+    cv->Execute("INSERT INTO Types ([Desc]) VALUES ('One')");
+    cv->Execute("INSERT INTO Types ([Desc]) VALUES ('Two')");
+
+    // + joins texts; a Null makes it Null; numbers still add.
+    EXPECT_EQ(cv->Value("SELECT 'A' + 'B' AS v").toString(), "AB");
+    EXPECT_EQ(cv->Value("SELECT Name + '!' AS v FROM Scores WHERE Pts = 5").toString(), "Ann!");
+    EXPECT_EQ(cv->Value("SELECT Name + Null AS v FROM Scores WHERE Pts = 5", {}, vb::Variant("Null")).toString(), "Null");
+    EXPECT_EQ(cv->Value("SELECT Pts + 1 AS v FROM Scores WHERE Name = 'Cy'").toLong(), 8);
+
+    // CDate of a blank text is no date; of a date text, the date.
+    EXPECT_THROW(cv->Value("SELECT CDate('') AS v"), db::DbError);
+    EXPECT_THROW(cv->Value("SELECT CDate('   ') AS v"), db::DbError);
+    EXPECT_EQ(vb::Format(cv->Value("SELECT CDate('24/11/2026') AS v"), "dd/mm/yyyy"), "24/11/2026");
+
+    // TOP n with ORDER BY keeps the rows tied with the n-th.
+    struct Top {
+        const char* sql;
+        QStringList names;
+    };
+    const Top tops[] = {
+        {"SELECT TOP 1 * FROM Scores ORDER BY Pts DESC", {"Bob", "Di"}},
+        {"SELECT TOP 2 Name FROM Scores ORDER BY Pts DESC", {"Bob", "Di"}},
+        {"SELECT TOP 3 Name FROM Scores ORDER BY Pts DESC", {"Bob", "Di", "Cy", "Ed"}},
+        {"SELECT TOP 2 Name FROM Scores WHERE TypesNo = 1 ORDER BY Pts", {"Ann", "Ed"}},
+        {"SELECT TOP 1 Name FROM Scores ORDER BY Pts DESC, Name", {"Bob"}},
+        {"SELECT TOP 10 Name FROM Scores ORDER BY Pts", {"Flo", "Ann", "Cy", "Ed", "Bob", "Di"}},
+        {"SELECT TOP 1 Name FROM Scores WHERE Pts > 100 ORDER BY Pts", {}},
+    };
+    for (const Top& t : tops) {
+        SCOPED_TRACE(t.sql);
+        QStringList names;
+        for (auto rs = cv->OpenRecordset(t.sql); !rs->Eof(); rs->MoveNext())
+            names << (*rs)["Name"].toString();
+        // Tied rows come in no set order.
+        QStringList want = t.names;
+        std::sort(names.begin(), names.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(names, want);
+    }
+
+    // DISTINCTROW: every row of one table; over a join, one row per row of the shown table.
+    EXPECT_EQ(cv->OpenRecordset("SELECT DISTINCTROW Pts FROM Scores")->RecordCount(), 6);
+    EXPECT_EQ(cv->OpenRecordset("SELECT DISTINCT Pts FROM Scores")->RecordCount(), 4);
+    EXPECT_EQ(cv->OpenRecordset("SELECT DISTINCTROW Types.* FROM Types INNER JOIN Scores ON Types.TypesNo = Scores.TypesNo")
+                  ->RecordCount(),
+              2);
+    EXPECT_EQ(cv->OpenRecordset("SELECT DISTINCTROW Types.[Desc], Scores.Name FROM Types INNER JOIN Scores ON "
+                                "Types.TypesNo = Scores.TypesNo")
+                  ->RecordCount(),
+              6);
+    // A DISTINCTROW recordset over one table can still be edited.
+    auto rs = cv->OpenRecordset("SELECT DISTINCTROW * FROM Scores WHERE Name = 'Cy'");
+    rs->Edit();
+    (*rs)["Pts"] = 8;
+    rs->Update();
+    EXPECT_EQ(cv->Value("SELECT Pts FROM Scores WHERE Name = 'Cy'").toLong(), 8);
+}
