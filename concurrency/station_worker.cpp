@@ -14,6 +14,10 @@
 //           count transactions are in, gives every order BDist = k and an address of a length
 //           that changes with k, and adds row N = k to Writes, one transaction per k = 1, 2 ...
 //           A moment apart; prints how many transactions committed.
+// editfree, editwb, editticket: the count is a ticket number; the station loads that free-text
+//           order, weighbridge entry or weighbridge ticket, sets the order's description or the
+//           entry's or ticket's comments to "Changed at <station>" and saves it through its own
+//           save; prints the ticket saved.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/savelock.h"
@@ -24,6 +28,8 @@
 #include "refdata/vat.h"
 #include "sales/saveso.h"
 #include "ui/ui.h"
+#include "weighbridge/ticket.h"
+#include "weighbridge/wbentry.h"
 
 #include <QApplication>
 #include <sqlite3.h>
@@ -146,6 +152,51 @@ int main(int argc, char** argv)
                 QThread::msleep(5); // a station between two saves
             }
             std::printf("%d\n", committed);
+        } else if (mode == QLatin1String("editfree") || mode == QLatin1String("editwb") || mode == QLatin1String("editticket")) {
+            SetSystemLockQuestionDelay(600000);
+            gStationID = station;
+            gDefNonAcCuRef = QStringLiteral("HOUSE");
+            refdata::LoadVATTable();
+            ui::SetModalResponder([](const ui::ModalRequest& r) {
+                std::fprintf(stderr, "unexpected box: %s\n", qPrintable(r.prompt));
+                return ui::ModalAnswer{};
+            });
+            const QString change = QStringLiteral("Changed at ") + station;
+            const int32_t ticket = count;
+            int32_t saved = 0;
+            if (mode == QLatin1String("editfree")) {
+                auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+                if (rs->Eof())
+                    throw std::runtime_error("no such free-text order");
+                freetext::FreeTextScreen s;
+                freetext::FreeTextState st;
+                freetext::LoadFreeTextOrder(s, st, *rs, true);
+                rs.reset();
+                st.newCustomer = false;
+                st.newOrder = false;
+                s.txtPDesc = change;
+                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(s, st, false);
+                if (!out.saved)
+                    throw std::runtime_error("the free-text save was refused");
+                saved = out.ticket;
+            } else if (mode == QLatin1String("editwb")) {
+                auto e = weighbridge::LoadWBEntry(ticket);
+                if (!e)
+                    throw std::runtime_error("no such weighbridge entry");
+                e->txtSFreeText = change;
+                saved = weighbridge::SaveWBEntry(*e);
+            } else {
+                weighbridge::TicketState st;
+                auto t = weighbridge::LoadTicket(ticket, st);
+                if (!t)
+                    throw std::runtime_error("no such weighbridge ticket");
+                t->entry.txtComments = change;
+                const weighbridge::SaveResult out = weighbridge::SaveTicket(t->entry, st);
+                if (out.changedElsewhere || out.ticketNo == 0)
+                    throw std::runtime_error("the ticket save was refused");
+                saved = out.ticketNo;
+            }
+            std::printf("%d\n", saved);
         } else if (mode == QLatin1String("insert")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int acknowledged = 0;

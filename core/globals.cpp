@@ -173,7 +173,8 @@ void applyCompactDB(const QString& t)
 
 void applyWVATCd(const QString& t)
 {
-    gWVATCd = vb::CStr(SettingNumber(t));
+    // A VAT code ("T1"), kept as the code it is; the weighbridge takes the standard code when unset.
+    gWVATCd = t.trimmed();
 }
 
 const std::array kTable{

@@ -94,7 +94,7 @@ extern QString gTipTemplateIn; // station TipTemplateIn: weighbridge ticket temp
 
 extern double gWSellA, gWSellB, gWSellC, gWSellMnW, gWSellRD, gWSellRU; // "#Global" weighbridge sell defaults
 extern double gWCostA, gWCostB, gWCostC, gWCostMnW, gWCostRD, gWCostRU; // "#Global" weighbridge cost defaults
-extern QString gWVATCd; // "#Global" WVATCd, as the number it begins with ("20", "0")
+extern QString gWVATCd; // "#Global" WVATCd: VAT code of weighbridge waste charges ("" when unset)
 extern double gWDCNet; // "#Global" WDCNet: document charge net
 extern QString gWDCVATCd; // "#Global" WDCVATCd: VAT code of the document charge
 extern QString gMapBookList; // "#Global" MapBookList

@@ -619,6 +619,8 @@ void frmBFreeTxt::cmdB_Click(int index)
                     showEmptied();
                 setStatusPanel(r.statusPanel);
                 ShowNotice(r.notice, 10);
+            } else if (r.reloaded) {
+                ShowScreen(s);
             }
         }
         if (printsGo) {

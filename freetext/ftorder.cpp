@@ -3,10 +3,13 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/savelock.h"
+#include "core/storedstamp.h"
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/stock.h"
+#include "refdata/totals.h"
 #include "refdata/vat.h"
 #include "sales/custonform.h"
 #include "sales/fieldsettings.h"
@@ -104,15 +107,51 @@ void readContact(FreeTextScreen& s, db::Recordset& rs, bool keepAddress)
     s.lblBSlDist = DistanceText(sales::gBDist);
 }
 
-// What a stored order has put on its customer's balance: its lines' totals less what was paid.
-double bookedAmount(int32_t ticket)
+// Payment status codes of an order.
+constexpr int kPmtOutstanding = 5;
+constexpr int kPmtWrittenOff = 10;
+constexpr int kPmtPartWrittenOff = 20;
+constexpr int kPmtPaid = 25;
+
+// The house account of cash sales: the default non-account reference.
+bool isHouse(const QString& cuRef)
 {
-    const auto items = gDB->Row(QStringLiteral("SELECT Sum(Round(Net + VATAmt, 2)) AS Total FROM SOItems WHERE SoNo = ?"),
-                                {vb::Variant(ticket)});
-    const auto order = gDB->Row(QStringLiteral("SELECT PaidAmt FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
-    const double total = items ? (*items)["Total"].toDouble() : 0;
-    const double paid = order ? (*order)["PaidAmt"].toDouble() : 0;
-    return vb::Round(total - paid, 2);
+    return !gDefNonAcCuRef.isEmpty() && cuRef.compare(gDefNonAcCuRef, Qt::CaseInsensitive) == 0;
+}
+
+// What the order's row and price lines hold, for telling another station's save since the load.
+QString orderStamp(int32_t ticket)
+{
+    return StoredStamp({QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
+                        QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo")},
+                       {vb::Variant(ticket)});
+}
+
+// Where an order's skip is as stored: its type, status and road tick.
+struct SkipPlace {
+    int32_t typesNo = 0;
+    int status = 0;
+    bool onRoad = false;
+    bool out() const { return typesNo > 0 && refdata::IsSkipOutStatus(status); }
+};
+
+SkipPlace skipPlace(int32_t ticket)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT TypesNo, Status, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    if (!row)
+        return {};
+    return {int32_t((*row)["TypesNo"].toLong()), int((*row)["Status"].toLong()), (*row)["OnRoad"].toBool()};
+}
+
+// One skip moved when the stored order went across the yard boundary between the two places.
+void moveSkip(const SkipPlace& before, const SkipPlace& after, int32_t ticket)
+{
+    const QString caller = QStringLiteral("frmBFreeTxt");
+    const bool sameSkip = before.typesNo == after.typesNo && before.onRoad == after.onRoad;
+    if (before.out() && !(after.out() && sameSkip))
+        refdata::AdjustSkipStock(refdata::GetTypeDesc(before.typesNo), QStringLiteral("IN"), before.onRoad, ticket, caller);
+    if (after.out() && !(before.out() && sameSkip))
+        refdata::AdjustSkipStock(refdata::GetTypeDesc(after.typesNo), QStringLiteral("OUT"), after.onRoad, ticket, caller);
 }
 
 // A retired row taken over for a new order starts as a new row would: every column but the
@@ -165,6 +204,11 @@ std::unique_ptr<db::Recordset> orderRow(const FreeTextScreen& s, bool& existing)
 // has no customer yet.
 bool customerMaySave(const FreeTextScreen& s, const FreeTextState& st, bool& isNew)
 {
+    // A cash sale on the house account: the account is never written, so nothing to refuse.
+    if (isHouse(s.txtBCustRef)) {
+        isNew = false;
+        return true;
+    }
     const auto row = gDB->Row(QStringLiteral("SELECT Upd FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
     isNew = !row;
     if (!row)
@@ -187,39 +231,74 @@ struct Saved {
     QString upd; // the customer's new stamp when it was written
 };
 
-std::optional<Saved> saveUnderLock(FreeTextScreen& s, FreeTextState& st, bool isNew)
+enum class Refusal { None,
+                     SalesOrder,
+                     Changed };
+
+std::optional<Saved> saveUnderLock(FreeTextScreen& s, FreeTextState& st, bool isNew, Refusal& refusal)
 {
     bool existing = false;
     auto rs = orderRow(s, existing);
-    if (!rs)
+    if (!rs) {
+        refusal = Refusal::SalesOrder;
         return std::nullopt;
+    }
+    const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
+    if (existing && orderStamp(ticket) != st.storedStamp) {
+        refusal = Refusal::Changed;
+        return std::nullopt;
+    }
     Saved out;
+    const bool house = isHouse(s.txtBCustRef);
     if (isNew)
         st.updCust = false;
-    if (isNew || st.updCust)
+    if (!house && (isNew || st.updCust))
         out.upd = SaveFreeTextCustomer(s, isNew);
 
-    const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
-    const double before = existing ? bookedAmount(ticket) : 0;
+    // What the stored order owed and where its skip was, read under the lock before it changes.
+    const auto stored = gDB->Row(QStringLiteral("SELECT CuRef, PmtStatus FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    const QString formerCustomer = existing && stored ? (*stored)["CuRef"].toString() : s.txtBCustRef;
+    const double before = existing ? refdata::OrderOwed(ticket) : 0;
+    const int storedPmt = stored ? int((*stored)["PmtStatus"].toLong()) : 0;
+    const SkipPlace placeBefore = skipPlace(ticket);
+
     GatherFreeTextOrder(s, *rs);
+    (*rs)["Ty"] = vb::Variant(kFreeTextType);
+    // Its day is its order date: the day books and order lists find it there.
+    (*rs)["DDate"] = (*rs)["Date"].Value();
+    const bool writtenOff = storedPmt == kPmtWrittenOff || storedPmt == kPmtPartWrittenOff;
+    (*rs)["PmtStatus"] = vb::Variant(int(s.chkPPaid ? kPmtPaid : writtenOff ? storedPmt : kPmtOutstanding));
     s.txtBTicket = QString::number(ticket);
     rs->Update();
     rs->Close();
     SaveFreeTextItem(s);
+    moveSkip(placeBefore, skipPlace(ticket), ticket);
 
     // The balance moves by what the order owes now less what it owed as stored, both read under
     // the lock, so a change another station saved meanwhile is not counted twice.
-    const double change = vb::Round(bookedAmount(ticket) - before, 2);
-    if (change != 0)
-        refdata::AdjustCustomerBalance(s.txtBCustRef, change);
+    const double after = refdata::OrderOwed(ticket);
+    if (formerCustomer.compare(s.txtBCustRef, Qt::CaseInsensitive) == 0) {
+        const double change = vb::Round(after - before, 2);
+        if (change != 0)
+            refdata::AdjustCustomerBalance(s.txtBCustRef, change);
+    } else {
+        if (before != 0)
+            refdata::AdjustCustomerBalance(formerCustomer, -before);
+        if (after != 0)
+            refdata::AdjustCustomerBalance(s.txtBCustRef, after);
+    }
 
     auto cust = gDB->OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"),
                                    {vb::Variant(s.txtBCustRef)});
     if (!cust->Eof()) {
         cust->Edit();
-        write(*cust, {{"LastSO", vb::Variant(int64_t(ticket))}, {"BNotes", vb::Variant(s.txtCNotes)}});
+        (*cust)["LastSO"] = vb::Variant(int64_t(ticket));
+        // The house account's notes are its own, not those of each cash buyer.
+        if (!house)
+            (*cust)["BNotes"] = vb::Variant(s.txtCNotes);
         cust->Update();
     }
+    st.storedStamp = orderStamp(ticket);
     out.ticket = ticket;
     return out;
 }
@@ -366,17 +445,29 @@ FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& stat
     FreeTextScreen s = screen;
     FreeTextState st = state;
     std::optional<Saved> saved;
-    SetSystemLock(gStationID);
-    try {
+    Refusal refusal = Refusal::None;
+    {
+        SystemLockScope lock;
         db::Transaction tx(*gDB);
-        saved = saveUnderLock(s, st, isNew);
+        saved = saveUnderLock(s, st, isNew, refusal);
         if (saved)
             tx.Commit();
-    } catch (...) {
-        ClearSystemLock(gStationID);
-        throw;
     }
-    ClearSystemLock(gStationID);
+    if (refusal == Refusal::Changed) {
+        const int32_t ticket = ticketOf(screen);
+        if (ui::MsgBox(ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(ticket)), ui::vbYesNo | ui::vbExclamation,
+                       AppTitle())
+            == ui::vbYes) {
+            auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+            if (!rs->Eof()) {
+                LoadFreeTextOrder(screen, state, *rs, true);
+                state.newCustomer = false;
+                state.newOrder = false;
+                out.reloaded = true;
+            }
+        }
+        return out;
+    }
     if (!saved)
         return out;
 
@@ -416,7 +507,7 @@ void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef)
 
 void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket)
 {
-    Q_UNUSED(st);
+    st.storedStamp = orderStamp(int32_t(so["SoNo"].toLong()));
     if (setTicket)
         s.txtBTicket = text(so, "SoNo");
     if (so["Exch"].toLong() > 0) {
@@ -537,15 +628,20 @@ ClearOutcome ClearFreeTextOrder(FreeTextScreen& screen, FreeTextState& state)
             outcome = ClearOutcome::Invoiced;
         } else if (!rs->Eof()) {
             const QString cuRef = text(*rs, "CuRef");
-            const double booked = bookedAmount(ticket);
+            const double booked = refdata::OrderOwed(ticket);
             if (booked != 0)
                 refdata::AdjustCustomerBalance(cuRef, -booked);
+            const SkipPlace placeBefore = skipPlace(ticket);
             gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
             ClearFreeTextSection(s, st, QStringLiteral("ALL"), true);
             rs->Edit();
             (*rs)["Cleared"] = vb::Variant(QStringLiteral("Y"));
+            // A retired order has no skip out: one still out comes back into the yard.
+            if (placeBefore.out())
+                (*rs)["Status"] = vb::Variant(5);
             GatherFreeTextOrder(s, *rs);
             rs->Update();
+            moveSkip(placeBefore, skipPlace(ticket), ticket);
             outcome = ClearOutcome::Cleared;
         }
         rs->Close();

@@ -18,6 +18,7 @@ class Recordset;
 namespace freetext {
 
 inline constexpr int kDescriptionLength = 150; // txtPDesc
+inline const QString kFreeTextType = QStringLiteral("F"); // So.Ty of a free-text order
 
 struct FreeTextScreen {
     // Billing tab.
@@ -72,6 +73,7 @@ struct FreeTextState {
     bool updCust = false; // the Upd Cust request
     double oldTotal = 0; // total and paid amount as stored (loaded or last saved)
     double oldPaid = 0;
+    QString storedStamp; // the stored order as loaded or last saved ("" for none)
 };
 
 // ---- The customer ------------------------------------------------------------------------------
@@ -108,17 +110,23 @@ StatusPicture CollectionPicture();
 
 struct FreeTextSaveResult {
     bool saved = false; // false: refused (its message shown), nothing written
+    bool reloaded = false; // refused as changed by another station; the stored order now on screen
     int32_t ticket = 0;
     QString statusPanel; // "SO: <ticket>"
     QString notice; // "Saved!"
 };
 
-// Saves the order on screen under the system save lock, in one transaction. Refusals (a taken
-// reference for a new customer, a customer changed meanwhile and not confirmed, a ticket that
-// holds a skip-hire order) are asked or said through the modal seam and write nothing. On
-// success the screen shows the ticket used, the state describes the stored row (so saving again
-// moves the balance only by what changed) and the customer counts as loaded; with clearAfter the
-// form is then emptied.
+// Saves the order on screen under the system save lock, in one transaction, as an order of type
+// "F" dated (and delivered) on its order date, with the payment status its Paid tick says. The
+// default non-account reference is the house account of cash sales: never refused as taken and
+// never overwritten with a buyer's details. Refusals (a taken reference for a new customer, a
+// customer changed meanwhile and not confirmed, a ticket that holds a skip-hire order, an order
+// another station changed since it was loaded, with the offer to load it again) are asked or
+// said through the modal seam and write nothing. The customers' balances move by what the
+// order owes as stored after less before (the former customer's back when it changed); a skip
+// whose order's status crosses the yard boundary is moved once. On success the screen shows the
+// ticket used, the state describes the stored row and the customer counts as loaded; with
+// clearAfter the form is then emptied.
 FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& s, FreeTextState& st, bool clearAfter);
 
 // Copies the form into the current row of an So recordset being edited or added (not stored).
@@ -128,7 +136,7 @@ void GatherFreeTextOrder(const FreeTextScreen& s, db::Recordset& so);
 void SaveFreeTextItem(const FreeTextScreen& s);
 
 // Fills the form from the current row of an So recordset and its price line; with setTicket the
-// ticket box gets the row's SoNo. Remembers the total and paid amount as stored.
+// ticket box gets the row's SoNo. Remembers the total and paid amount and the stamp as stored.
 void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket);
 
 // The reference, Upd, notes, balance, credit limit and account of the customer with that
@@ -155,8 +163,8 @@ enum class ClearOutcome { Cleared,
                           Invoiced,
                           SalesOrder };
 // Retires the order in the ticket box for reuse, under the save lock in one transaction: the
-// balance the order booked (total less paid) is taken back off the customer, its price line
-// deleted, the emptied form written into the row with Cleared "Y" (Active and Date kept). An
+// balance the order booked (total less paid) is taken back off the customer, a skip still out
+// brought back into the yard, its price line deleted, the emptied form written into the row with Cleared "Y" (Active and Date kept). An
 // invoiced order is refused, as its line belongs to the invoice, and so is a skip-hire order
 // (the sales order form retires those). On Cleared the form is empty but for the ticket number.
 ClearOutcome ClearFreeTextOrder(FreeTextScreen& s, FreeTextState& st);

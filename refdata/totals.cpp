@@ -23,6 +23,17 @@ double GetOrderTotals(int32_t soNo, bool includeVAT)
     return includeVAT ? net + vat : net;
 }
 
+double OrderOwed(int32_t soNo)
+{
+    const auto order = gDB->Row(QStringLiteral("SELECT PaidAmt, PmtStatus FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    if (!order)
+        return 0;
+    const int status = int((*order)["PmtStatus"].toLong());
+    if (status == 10 || status == 20 || status == 25)
+        return 0;
+    return vb::Round(GetOrderTotals(soNo, true) - (*order)["PaidAmt"].toDouble(), 2);
+}
+
 QString GetInvoiceTotals(int32_t invoiceNumber)
 {
     auto lines = gDB->OpenRecordset(QStringLiteral("SELECT Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ?"),

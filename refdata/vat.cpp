@@ -32,6 +32,19 @@ double VATRateOf(const QString& code)
     return 0;
 }
 
+QString StandardVATCode()
+{
+    QString code;
+    double highest = -1;
+    for (std::size_t n = 0; n < gVATCodes.size(); ++n) {
+        if (!gVATCodes[n].isEmpty() && gVATRates[n] > highest) {
+            highest = gVATRates[n];
+            code = gVATCodes[n];
+        }
+    }
+    return code;
+}
+
 double GetVATRate(const QString& code)
 {
     if (code.isEmpty())

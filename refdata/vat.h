@@ -18,6 +18,9 @@ extern std::array<double, 10> gVATRates;
 void LoadVATTable();
 // The cached rate of a code, compared without case; 0 when the code is not cached.
 double VATRateOf(const QString& code);
+// The company's standard VAT code: the cached code of the highest rate, the first of them in
+// VATNo order; "" when the cache is empty.
+QString StandardVATCode();
 // The stored (unrounded) rate of a code read from table VAT; 0 for "" or an unknown code.
 double GetVATRate(const QString& code);
 // Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order.

@@ -114,13 +114,15 @@ long BuildDayBookTable(const DayBookChoice& c)
     gDB->Execute(QStringLiteral("UPDATE DayBook SET BPcFind = 'C', Active = 0, DDate = [CDate] WHERE Stn = ? AND DBLink = 2"),
                  {stn});
 
-    // Values, lorries and details of the rows of a known skip type.
+    // Values, lorries and details of the rows of a known skip type and of orders without a skip
+    // (a free-text sale, say).
     const auto values = OrderValues(QStringLiteral("SELECT SoNo FROM DayBook WHERE Stn = ?"), {stn});
     const auto regs = LorryRegistrations();
 
     auto rs = gDB->OpenRecordset(
-        QStringLiteral("SELECT Types.[Desc] AS TypeDesc, DayBook.* FROM (DayBook INNER JOIN Types ON "
-                       "DayBook.TypesNo = Types.TypesNo) WHERE DayBook.Stn = ?"),
+        QStringLiteral("SELECT Types.[Desc] AS TypeDesc, DayBook.* FROM (DayBook LEFT JOIN Types ON "
+                       "DayBook.TypesNo = Types.TypesNo) WHERE DayBook.Stn = ? AND (Types.TypesNo Is Not Null OR "
+                       "Nz(DayBook.TypesNo, 0) = 0)"),
         {stn});
     long rows = 0;
     for (; !rs->Eof(); rs->MoveNext()) {

@@ -29,9 +29,10 @@ QString DayBookDetails(const OrderParties& o, const DayBookChoice& c);
 
 // Replaces this station's rows of DayBook: a "D" row for each order delivered in the range and
 // a "C" row (DDate holding the collection date) for each order collected in it, of the chosen
-// skip type and lorry (deliveries by DLorry, collections by CLorry). Rows of a known skip type
-// carry the order's value with VAT (SkipPr), the lorry's registration (BTelFind), the skip
-// type's name (BMobFind) and the details (DAdr). Returns the rows written.
+// skip type and lorry (deliveries by DLorry, collections by CLorry). Rows of a known skip type,
+// and of an order without a skip (a free-text sale), carry the order's value with VAT (SkipPr),
+// the lorry's registration (BTelFind), the skip type's name (BMobFind) and the details (DAdr).
+// Returns the rows written.
 long BuildDayBookTable(const DayBookChoice& c);
 
 struct DayBookPageChoice {

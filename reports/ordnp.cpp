@@ -33,8 +33,9 @@ long BuildOrdNPTable(const OrdNPChoice& c)
     const auto values = OrderValues(QStringLiteral("SELECT SoNo FROM OrdNP WHERE Stn = ?"), {stn});
     const auto regs = LorryRegistrations();
 
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Types.[Desc] AS TypeDesc, OrdNP.* FROM (OrdNP INNER JOIN Types "
-                                                "ON OrdNP.TypesNo = Types.TypesNo) WHERE OrdNP.Stn = ?"),
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Types.[Desc] AS TypeDesc, OrdNP.* FROM (OrdNP LEFT JOIN Types "
+                                                "ON OrdNP.TypesNo = Types.TypesNo) WHERE OrdNP.Stn = ? AND "
+                                                "(Types.TypesNo Is Not Null OR Nz(OrdNP.TypesNo, 0) = 0)"),
                                  {stn});
     for (; !rs->Eof(); rs->MoveNext()) {
         auto text = [&](const char* column) { return vb::LTrim((*rs)[QLatin1String(column)].toString()); };

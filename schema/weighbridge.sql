@@ -139,3 +139,11 @@ CREATE TABLE EA_ModeOfDisposal (
   Code TEXT(20),
   Description TEXT(255)
 );
+
+-- What a weighbridge entry (an order of type "W") records beyond its order row: the vehicle
+-- weighed and the operator who brought it in, one row per entry.
+CREATE TABLE SO_WBEntry (
+  SoNo LONG PRIMARY KEY,
+  VReg TEXT(20),
+  Operator TEXT(50)
+);

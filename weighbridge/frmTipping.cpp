@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
+#include "printing/printcfg.h"
 #include "refdata/lookups.h"
 #include "report/report.h"
 #include "shell/cfgkeys.h"
@@ -441,8 +442,8 @@ void frmTipping::wire()
     connect(optIn, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(0); });
     connect(optOut, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(1); });
     connect(optBoth, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(2); });
-    connect(optCuYd, &QRadioButton::clicked, this, [this] { SetUnitCaptions(); });
-    connect(optKg, &QRadioButton::clicked, this, [this] { SetUnitCaptions(); });
+    connect(optCuYd, &QRadioButton::clicked, this, [this] { unitChosen(); });
+    connect(optKg, &QRadioButton::clicked, this, [this] { unitChosen(); });
 
     connect(cboTippChrg, &QComboBox::activated, this, [this] { applyCharge(); });
     connect(cboPartRef, &QComboBox::activated, this, [this] { selectPartner(); });
@@ -594,7 +595,7 @@ void frmTipping::keyReleased(QWidget* w, QKeyEvent* k)
         FocusFieldByAltKey(code, shift);
     } else if (w == optKg || w == optCuYd) {
         FocusFieldByAltKey(code, shift);
-        SetUnitCaptions();
+        unitChosen();
     } else {
         static const QList<const char*> jumpers = {
             "cboDisposal", "cboLocation", "cboPartRef", "cboPhysForm", "cboPRef", "cboPrinter", "cboRegNo",
@@ -673,21 +674,37 @@ void frmTipping::open()
     cboPrinter->addItem(QString::fromLatin1(kNoPrinterEntry));
     cboPrinter->addItems(report::PrinterNamesWithPorts());
 
-    mDefaultKg = GetOpt(QStringLiteral("#Global"), QStringLiteral("TippingUnits")) == QLatin1String("Kg");
+    const QString st = gStationID;
+    // The unit this station last worked in, else the company's: kilograms unless cubic yards.
+    QString units = GetOpt(st, QStringLiteral("TippingUnits"));
+    if (units.trimmed().isEmpty())
+        units = GetOpt(QStringLiteral("#Global"), QStringLiteral("TippingUnits"));
+    mDefaultKg = units.trimmed().compare(QLatin1String("CuYd"), Qt::CaseInsensitive) != 0;
     optKg->setChecked(mDefaultKg);
     optCuYd->setChecked(!mDefaultKg);
     SetUnitCaptions();
 
-    const QString st = gStationID;
-    mPrCopies[0] = SettingInt16(GetOpt(st, QStringLiteral("TipInPrCopies")));
-    mPrCopies[1] = SettingInt16(GetOpt(st, QStringLiteral("TipOutPrCopies")));
-    mTmpl[0] = GetOpt(st, QStringLiteral("TipInTmpl")).toLower();
-    mTmpl[1] = GetOpt(st, QStringLiteral("TipOutTmpl")).toLower();
-    mPrn[0] = GetOpt(st, QStringLiteral("TipInPrn"));
-    mPrn[1] = GetOpt(st, QStringLiteral("TipOutPrn"));
-    setComboText(cboPrinter, mPrn[0]);
-    txtPrintCopies->setText(QString::number(mPrCopies[0]));
-    showTemplate(mTmpl[0]);
+    // The station's last print settings of each direction; where it has none yet, those of its
+    // weighbridge ticket in Printing Options, then its ticket printer and count.
+    const printing::TipPrintValues cfg = printing::ReadPrintOptions(st).tip;
+    const QString cfgPrinter = cfg.port.trimmed().isEmpty() ? cfg.printer : cfg.printer + QStringLiteral(" on ") + cfg.port;
+    const char* copiesKeys[] = {"TipInPrCopies", "TipOutPrCopies"};
+    const char* tmplKeys[] = {"TipInTmpl", "TipOutTmpl"};
+    const char* prnKeys[] = {"TipInPrn", "TipOutPrn"};
+    const QString cfgTemplates[] = {cfg.templateIn, cfg.templateOut};
+    for (size_t d = 0; d < 2; ++d) {
+        mPrCopies[d] = SettingInt16(GetOpt(st, QString::fromLatin1(copiesKeys[d])));
+        if (mPrCopies[d] <= 0)
+            mPrCopies[d] = SettingInt16(cfg.copies);
+        if (mPrCopies[d] <= 0)
+            mPrCopies[d] = gTipNo > 0 ? gTipNo : int16_t(1);
+        mTmpl[d] = GetOpt(st, QString::fromLatin1(tmplKeys[d])).toLower();
+        if (mTmpl[d].trimmed().isEmpty())
+            mTmpl[d] = cfgTemplates[d].trimmed().toLower();
+        mPrn[d] = GetOpt(st, QString::fromLatin1(prnKeys[d]));
+        if (mPrn[d].trimmed().isEmpty())
+            mPrn[d] = cfgPrinter.trimmed().isEmpty() ? gTipPrn : cfgPrinter;
+    }
 
     cboTippChrg->clear();
     {
@@ -724,8 +741,6 @@ void frmTipping::open()
     else if (listType == 3)
         optBoth->setChecked(true);
 
-    txtPrintCopies->setText(QString::number(gTipNo));
-
     txtPartner->setText(GetOpt(st, QStringLiteral("TipPartner")));
     SetPartnerType(txtPartner->text() == QLatin1String("C"));
 
@@ -746,8 +761,17 @@ void frmTipping::open()
     // A position past the end of the list chooses nothing.
     cboTippChrg->setCurrentIndex(pos != 0 && pos < cboTippChrg->count() ? pos : -1);
 
+    ApplyPrintDefaults();
     InitListDates();
     ListTickets();
+}
+
+void frmTipping::unitChosen()
+{
+    SetUnitCaptions();
+    // The unit chosen is this station's from now on: the next ticket and the next opening keep it.
+    mDefaultKg = optKg->isChecked();
+    SetOpt(gStationID, QStringLiteral("TippingUnits"), mDefaultKg ? QStringLiteral("Kg") : QStringLiteral("CuYd"));
 }
 
 void frmTipping::showDirectionColours()
@@ -868,13 +892,15 @@ void frmTipping::ClearEntry()
     state.mTotal = 0;
     state.mNettEdited = false;
     state.mTotalEdited = false;
+    state.mStoredStamp.clear();
 }
 
 void frmTipping::ApplyPrintDefaults()
 {
-    showTemplate(mTmpl[size_t(direction())]);
-    txtPrintCopies->setText(QString::number(gTipNo));
-    setComboText(cboPrinter, gTipPrn);
+    const size_t d = size_t(direction());
+    showTemplate(mTmpl[d]);
+    txtPrintCopies->setText(QString::number(mPrCopies[d]));
+    setComboText(cboPrinter, mPrn[d]);
 }
 
 void frmTipping::SavePrintSettings()
@@ -1195,17 +1221,34 @@ void frmTipping::LoadTicket()
     QTreeWidgetItem* row = lvw->currentItem();
     if (!row)
         return;
-    const int32_t number = int32_t(vb::Val(row->data(0, Qt::UserRole).toString()));
+    // The direction's reaction may switch the list to Both; the ticket being loaded stays.
+    showStoredTicket(int32_t(vb::Val(row->data(0, Qt::UserRole).toString())));
+}
+
+bool frmTipping::refusedAsChanged(const SaveResult& r)
+{
+    if (!r.changedElsewhere)
+        return false;
+    if (ui::MsgBox(*r.changedElsewhere, ui::vbYesNo | ui::vbExclamation, AppTitle()) == ui::vbYes)
+        showStoredTicket(ticketNumberOf(lblTicketNo->text()));
+    return true;
+}
+
+void frmTipping::showStoredTicket(int32_t number)
+{
     TicketState loaded = state;
     const auto t = weighbridge::LoadTicket(number, loaded);
     if (!t)
         return;
-    // The direction's reaction may switch the list to Both; the ticket being loaded stays.
     m_settingOptions = true;
     ShowEntry(t->entry);
     m_settingOptions = false;
     state.mNettWeight = loaded.mNettWeight;
     state.mTotal = loaded.mTotal;
+    state.mStoredStamp = loaded.mStoredStamp;
+    state.mNettEdited = false;
+    state.mTotalEdited = false;
+    state.mLastTariff = t->entry.cboTippChrg.toUpper();
     txt1stWeight->setToolTip(t->txt1stWeightTip);
     txt2ndWeight->setToolTip(t->txt2ndWeightTip);
     txtBal->setText(t->txtBal);
@@ -1216,23 +1259,35 @@ void frmTipping::LoadTicket()
             lvw->setCurrentItem(lvw->topLevelItem(i));
 }
 
-void frmTipping::cmdSaveNew_Click()
+int32_t frmTipping::saveShown()
 {
     const TicketEntry e = Entry();
     const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
     const SaveResult r = SaveTicket(e, state);
-    if (r.ticketNo == 0)
-        return;
-    if (r.message)
-        txtMsg->setText(*r.message);
+    if (refusedAsChanged(r) || r.ticketNo == 0)
+        return 0;
     addOrUpdateListRow(r.listColumns, isNew);
-    ClearEntry();
+    // The ticket stays on screen as stored, so the next save or print is of the same ticket.
+    showStoredTicket(r.ticketNo);
+    const QString saved = QStringLiteral("Ticket %1 Saved!").arg(r.ticketNo);
+    txtMsg->setText(r.message && !r.message->isEmpty() ? saved + QLatin1Char(' ') + *r.message : saved);
+    if (shell::frmMain* main = shell::MainWindow())
+        main->setPanel(3, QStringLiteral("Ticket: ") + QString::number(r.ticketNo));
+    return r.ticketNo;
+}
+
+void frmTipping::cmdSaveNew_Click()
+{
+    if (saveShown() == 0)
+        return;
+    const QString reg = cboRegNo->currentText();
+    const QString location = cboLocation->currentText();
     cboRegNo->clear();
     cboRegNo->addItems(TicketRegistrations());
-    cboRegNo->setCurrentIndex(-1);
+    cboRegNo->setEditText(reg);
     cboLocation->clear();
     cboLocation->addItems(TicketLocations());
-    cboLocation->setCurrentIndex(-1);
+    cboLocation->setEditText(location);
 }
 
 void frmTipping::cmdDelete_Click()
@@ -1260,19 +1315,10 @@ void frmTipping::cmdPrint_Click()
     // The ticket on screen is saved first and stays on screen as the saved ticket, so printing
     // again reprints it rather than saving it a second time.
     const TicketEntry e = Entry();
-    const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
-    const SaveResult r = SaveTicket(e, state);
-    if (r.ticketNo != 0) {
-        if (r.message)
-            txtMsg->setText(*r.message);
-        if (isNew) {
-            lblTicketNo->setText(QString::number(r.ticketNo));
-            addOrUpdateListRow(r.listColumns, true);
-            lvw->setCurrentItem(lvw->topLevelItem(lvw->topLevelItemCount() - 1));
-        } else {
-            addOrUpdateListRow(r.listColumns, false);
-        }
-    }
+    const bool hasEntry = !(e.txt1stWeight.trimmed().isEmpty() && e.txt2ndWeight.trimmed().isEmpty()
+                            && e.cboPartRef.trimmed().isEmpty() && e.cboRegNo.trimmed().isEmpty());
+    if (hasEntry && saveShown() == 0)
+        return;
     SavePrintSettings();
 
     const QString title = AppTitle();

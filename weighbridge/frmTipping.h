@@ -132,6 +132,10 @@ private:
     void cmdExempt_Click();
     void cmdHazSelect_Click();
     void cmdSaveNew_Click();
+    int32_t saveShown(); // the ticket saved and shown as stored; 0 when nothing was saved
+    bool refusedAsChanged(const SaveResult& r);
+    void showStoredTicket(int32_t number);
+    void unitChosen();
     void cmdDelete_Click();
     void cmdPrint_Click();
     void cmdTTmpIn_Click();

@@ -7,6 +7,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "printing/dispatch.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/vat.h"
@@ -128,7 +129,6 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     lblErr->setStyleSheet(QStringLiteral("color: red;"));
     cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
     cmdPrint = MakeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("&Print"), QStringLiteral(" Save & Print "));
-    cmdPrint->setEnabled(false); // the entry prints nothing
     cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
@@ -237,6 +237,7 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     connect(chkDocChrg, &QCheckBox::clicked, this, [this] { SetDocChargeState(); });
     connect(cmdClear, &QPushButton::clicked, this, [this] { ClearWBEntry(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { SaveWBEntry(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintWBEntry(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 
     // Form_Load
@@ -314,7 +315,49 @@ WBEntry frmWBEntry::entry() const
     e.txtDCNet = txtDCNet->text();
     e.txtDCVAT = txtDCVAT->text();
     e.txtGT = txtGT->text();
+    e.storedStamp = m_storedStamp;
     return e;
+}
+
+void frmWBEntry::showEntry(const WBEntry& e)
+{
+    txtBTicket->setText(e.txtBTicket);
+    cboCuRef->setEditText(e.cboCuRef);
+    ShowCustomer();
+    cboPrBand->setCurrentIndex(std::max(0, cboPrBand->findText(e.cboPrBand)));
+    cboSType->setEditText(e.cboSType);
+    txtSDelDt->setText(e.txtSDelDt);
+    txtVReg->setText(e.txtVReg);
+    txtOp->setText(e.txtOp);
+    m_loadingWaste = true;
+    cboSW_0->setEditText(e.cboSW);
+    m_loadingWaste = false;
+    txtDesc->setPlainText(e.txtDesc);
+    txtSTareWeight->setText(e.txtSTareWeight);
+    txtSLadenWeight->setText(e.txtSLadenWeight);
+    txtSWasteWt->setText(e.txtSWasteWt);
+    chkPaid->setChecked(e.chkPaid);
+    txtSFreeText->setText(e.txtSFreeText);
+    chkCharges->setChecked(e.chkCharges);
+    chkDocChrg->setChecked(e.chkDocChrg);
+    cboVATCd->setEditText(e.cboVATCd);
+    cboDCVatCd->setEditText(e.cboDCVatCd);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblVATCd, lblNet, lblVAT, chkAuto, cboVATCd, chkDocChrg, txtNet, txtVAT, txtTot})
+        w->setEnabled(e.chkCharges);
+    for (QWidget* w : std::initializer_list<QWidget*>{cboDCVatCd, txtDCNet, txtDCVAT, txtDCTot})
+        w->setEnabled(e.chkCharges && e.chkDocChrg);
+    txtNet->setText(e.txtNet);
+    txtVAT->setText(e.txtVAT);
+    txtDCNet->setText(e.txtDCNet);
+    txtDCVAT->setText(e.txtDCVAT);
+    ShowTotals();
+    m_storedStamp = e.storedStamp;
+}
+
+void frmWBEntry::showMessage(const QString& text, bool error)
+{
+    lblErr->setStyleSheet(error ? QStringLiteral("color: red;") : QStringLiteral("color: green;"));
+    lblErr->setText(text);
 }
 
 bool frmWBEntry::eventFilter(QObject* watched, QEvent* event)
@@ -522,6 +565,14 @@ void frmWBEntry::CalcWasteCharge()
         setMoney(txtNet, TippingCharge(w, cboPrBand->currentText(), gWasteItems[0]));
         CalcTipVAT();
     }
+    // Auto that finds no charge says why, so a missing rate is not taken for a free load.
+    const bool wasteFound = !cboSW_0->currentText().trimmed().isEmpty()
+        && wasteField(kWiWRef).compare(cboSW_0->currentText().trimmed(), Qt::CaseInsensitive) == 0;
+    const QString reason = NoChargeReason(w, cboPrBand->currentText(), gWasteItems[0], wasteFound);
+    if (!reason.isEmpty())
+        showMessage(reason, true);
+    else if (lblErr->text().startsWith(QLatin1String("No charge:")))
+        lblErr->clear();
     ShowTotals();
 }
 
@@ -615,31 +666,51 @@ void frmWBEntry::ClearWBEntry()
     }
     (cboCuRef->currentText().isEmpty() ? static_cast<QWidget*>(cboCuRef) : cboSType)->setFocus();
     lblErr->clear();
+    m_storedStamp.clear();
 }
 
-void frmWBEntry::SaveWBEntry()
+bool frmWBEntry::SaveWBEntry()
 {
-    const WBEntry e = entry();
+    WBEntry e = entry();
     QString message;
     const int16_t code = ValidateWBEntry(e, message);
     if (code != 0) {
-        lblErr->setText(message);
+        showMessage(message, true);
         QWidget* focus[] = {cboCuRef, cboSType, cboSW_0, txtSDelDt, txtSWasteWt, chkPaid};
         focus[code - 1]->setFocus();
-        return;
+        return false;
     }
     int32_t ticket = 0;
     try {
         ticket = weighbridge::SaveWBEntry(e);
+    } catch (const ChangedElsewhere& changed) {
+        showMessage(QString(), true);
+        if (ui::MsgBox(changed.message(), ui::vbYesNo | ui::vbExclamation, AppTitle()) == ui::vbYes) {
+            if (const auto stored = LoadWBEntry(int32_t(vb::Val(e.txtBTicket))))
+                showEntry(*stored);
+        }
+        return false;
     } catch (const RefusedTicket& refused) {
-        lblErr->setText(refused.message());
+        showMessage(refused.message(), true);
         txtBTicket->setFocus();
-        return;
+        return false;
     }
-    // The next save of this entry rewrites its row.
+    // The screen shows the entry as stored; its next save rewrites that row.
+    if (const auto stored = LoadWBEntry(ticket))
+        showEntry(*stored);
     txtBTicket->setText(QString::number(ticket));
     txtLastTicket->setText(QString::number(ticket));
-    lblErr->clear();
+    showMessage(QStringLiteral("Saved!"), false);
+    if (shell::frmMain* main = shell::MainWindow())
+        main->setPanel(3, QStringLiteral("WB: ") + QString::number(ticket));
+    return true;
+}
+
+void frmWBEntry::PrintWBEntry()
+{
+    if (!SaveWBEntry())
+        return;
+    printing::PrintTicket(int32_t(vb::Val(txtBTicket->text())), QStringLiteral("D"));
 }
 
 void ShowWBEntryForm()

@@ -28,8 +28,9 @@ public:
     // F5 to F8 with date keys allowed: today plus the station's day offset, "dd/MM/yyyy"; "".
     static QString HotKey(int keyCode, int shift, bool dateKeys);
 
-    // What the screen holds.
+    // What the screen holds, and an entry shown in its boxes.
     WBEntry entry() const;
+    void showEntry(const WBEntry& e);
 
     QLineEdit* txtBTicket;
     QLineEdit* txtLastTicket;
@@ -86,7 +87,10 @@ public:
     void SearchWaste(const QString& text);
     void HideWasteList();
     void ClearWBEntry();
-    void SaveWBEntry();
+    // Saves the entry; true when saved, the stored entry then on screen.
+    bool SaveWBEntry();
+    // Save & Print: the entry saved, then its ticket printed.
+    void PrintWBEntry();
     void CalcWasteWeight();
     void CalcWasteCharge();
     void CalcTipVAT();
@@ -103,8 +107,10 @@ protected:
 
 private:
     void takeMatch();
+    void showMessage(const QString& text, bool error);
     void pickDate();
     bool m_loadingWaste = false;
+    QString m_storedStamp; // the stored entry as loaded or last saved
 };
 
 // Shows the screen as a child of the main window, or brings the open one forward.

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/savelock.h"
+#include "core/storedstamp.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
@@ -28,12 +29,16 @@ double number(const db::RowValues& row, const char* column)
     return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble();
 }
 
-// A text into a text column, cut to the column's width.
+// A text into a text column; one longer than the column is refused by the database, naming it.
 void setText(db::Recordset& rs, const char* column, const QString& value)
 {
-    db::Field& f = rs[QString::fromLatin1(column)];
-    const int width = f.Type() == db::dbText ? f.Size() : 0;
-    f = vb::Variant(width > 0 ? value.left(width) : value);
+    rs[QString::fromLatin1(column)] = vb::Variant(value);
+}
+
+// What the stored ticket holds, for telling another station's save since the load.
+QString ticketStamp(int32_t id)
+{
+    return core::StoredStamp({QStringLiteral("SELECT * FROM Tipping WHERE ID = ?")}, {vb::Variant(id)});
 }
 
 QString withoutBlanks(const QString& text) { return QString(text).remove(QLatin1Char(' ')); }
@@ -157,6 +162,10 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
             throw std::runtime_error(QStringLiteral("Ticket %1 is no longer on file: another station has deleted it.")
                                          .arg(id)
                                          .toStdString());
+        if (ticketStamp(id) != s.mStoredStamp) {
+            result.changedElsewhere = core::ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(id));
+            return result;
+        }
         oldCharges = (*rs)["TChrg"].toDouble() + (*rs)["DChrg"].toDouble() + (*rs)["VATAmt"].toDouble();
         oldTable = partnerTable((*rs)["PType"].toString());
         oldRef = (*rs)["PartnerRef"].toString();
@@ -233,7 +242,9 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
     }
 
     UpdateTipHistory(e, ticketNo);
+    const QString stamp = ticketStamp(ticketNo);
     tx.Commit();
+    s.mStoredStamp = stamp;
 
     (e.chkGoodsOut ? s.mTipOutChrg : s.mTipInChrg) = QString::number(e.cboTippChrgIndex);
     result.ticketNo = ticketNo;
@@ -306,6 +317,7 @@ std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s)
     e.cboDisposalSiteTag = text(*row, "SiteLicense");
 
     s.mNettWeight = number(*row, "NetWeight");
+    s.mStoredStamp = ticketStamp(ticketNo);
     t.txt2ndWeightTip = WeightAuditText(int32_t(number(*row, "TWAudit")));
     t.txt1stWeightTip = WeightAuditText(int32_t(number(*row, "LWAudit")));
 

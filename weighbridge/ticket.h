@@ -63,6 +63,7 @@ struct TicketState {
     QString mTipOutChrg; // ... with goods out
     QString mLastMatCode; // waste code the history recall filled last
     QString mLastTariff; // the tariff text (upper case) at the last charge calculation
+    QString mStoredStamp; // the stored ticket as loaded or last saved ("" for a new one)
 };
 
 // A weight box: every "," removed, then the leading number ("12,340" is 12340).
@@ -84,13 +85,18 @@ struct SaveResult {
     int32_t ticketNo = 0; // 0 when nothing was saved
     std::optional<QString> message; // for the message line when a balance was moved ("" when all went well)
     QStringList listColumns; // the ticket's line in the ticket list
+    // Refused, nothing written: another station changed the ticket since it was loaded; the
+    // question that offers to load it again.
+    std::optional<QString> changedElsewhere;
 };
 
 // Saves the entry under the save lock, in one transaction: the Tipping row (added for "New"),
 // an audit row for each weight keyed in or changed, the partners' balances moved by the change
 // in charges (the old partner back and the new one on when the partner changed), the tariff
 // position of the direction, and the tip history. Nothing is saved when both weights, the
-// partner and the registration are all empty (ticketNo 0).
+// partner and the registration are all empty (ticketNo 0), nor over a ticket another station
+// changed since it was loaded (changedElsewhere). A text longer than its column is refused by
+// the database with the column's name. Sets mStoredStamp to the ticket saved.
 SaveResult SaveTicket(const TicketEntry& e, TicketState& s);
 
 struct LoadedTicket {
@@ -103,7 +109,7 @@ struct LoadedTicket {
 };
 
 // The ticket of that number as the screen shows it, the partner's message in txtMsg; nothing
-// when there is no such ticket. Sets mNettWeight and mTotal.
+// when there is no such ticket. Sets mNettWeight, mTotal and mStoredStamp.
 std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s);
 
 // "<Bal>~<Msg without "~">" of a partner; "~~~~" when not on file.

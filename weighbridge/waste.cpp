@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "db/db.h"
+#include "refdata/vat.h"
 #include "vb/vb.h"
 
 #include <QTreeWidget>
@@ -82,7 +83,7 @@ QString WasteItemText(db::Recordset& row)
     using namespace core;
     const QStringList fields = {
         text(row, "ID"), text(row, "WRef"), text(row, "Haz"),
-        vb::CStr(gWDCNet), gWDCVATCd, gWVATCd,
+        vb::CStr(gWDCNet), gWDCVATCd, gWVATCd.isEmpty() ? refdata::StandardVATCode() : gWVATCd,
         vb::CStr(gWSellA), vb::CStr(gWSellB), vb::CStr(gWSellC),
         vb::CStr(gWSellMnW), vb::CStr(gWSellRD), vb::CStr(gWSellRU),
         vb::CStr(gWCostA), vb::CStr(gWCostB), vb::CStr(gWCostC),

@@ -4,11 +4,13 @@
 #include "core/globals.h"
 #include "core/orderrow.h"
 #include "core/savelock.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
 #include "db/quoting.h"
 #include "db/transaction.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/totals.h"
 #include "refdata/vat.h"
 #include "vb/vb.h"
 
@@ -25,6 +27,12 @@ vb::Variant v(const QString& text)
 {
     return vb::Variant(text);
 }
+
+const QString kTippingLinePrefix = QStringLiteral("Tipping: ");
+const QString kDocChargeLine = QStringLiteral("Document charge");
+// Payment status codes of an order.
+constexpr int kPmtOutstanding = 5;
+constexpr int kPmtPaid = 25;
 
 double recordField(const QString& record, int field)
 {
@@ -45,25 +53,44 @@ QString entryDate(const QString& text)
     return vb::FormatDate(serial ? std::floor(*serial) : vb::Today(), QStringLiteral("dd/MM/yyyy"));
 }
 
-int32_t saveUnderLock(const WBEntry& e)
+// What the entry's row and lines hold, for telling another station's save since the load.
+QString entryStamp(int32_t ticket)
+{
+    return StoredStamp({QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
+                        QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"),
+                        QStringLiteral("SELECT * FROM SO_Waste WHERE SoNo = ? ORDER BY LineNo"),
+                        QStringLiteral("SELECT * FROM SO_WBEntry WHERE SoNo = ?")},
+                       {vb::Variant(ticket)});
+}
+
+int32_t saveUnderLock(WBEntry& e)
 {
     const int32_t asked = int32_t(db::ParseWholeNumber(e.txtBTicket).value_or(0));
+    QString formerCustomer;
+    double formerBooked = 0;
     if (asked > 0) {
         // Only the entry's own row is written again: an order of another kind keeps what it holds.
-        const auto row = gDB->Row(QStringLiteral("SELECT Ty, Cleared, Active FROM So WHERE SoNo = ?"), {vb::Variant(asked)});
+        const auto row = gDB->Row(QStringLiteral("SELECT Ty, Cleared, Active, CuRef FROM So WHERE SoNo = ?"), {vb::Variant(asked)});
         const bool retired = row && (*row)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*row)["Active"].toLong() == 0;
         if (row && !retired && (*row)["Ty"].toString() != kWBEntryType)
             throw RefusedTicket(QStringLiteral("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(asked));
+        if (row && !retired) {
+            if (entryStamp(asked) != e.storedStamp)
+                throw ChangedElsewhere(ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(asked)));
+            formerCustomer = (*row)["CuRef"].toString();
+            formerBooked = refdata::OrderOwed(asked);
+        }
     }
     OrderRow order = TakeOrderRow(asked, entryDate(e.txtSDelDt));
     db::Recordset& rs = *order.rs;
 
-    refdata::LoadCustomerRecord(e.cboCuRef.trimmed());
+    const QString customer = e.cboCuRef.trimmed();
+    refdata::LoadCustomerRecord(customer);
     auto c = [](const char* name) { return v(refdata::CustomerField(QString::fromLatin1(name))); };
     auto number = [](const char* name) { return vb::Variant(vb::Val(refdata::CustomerField(QString::fromLatin1(name)))); };
     rs["Ty"] = v(kWBEntryType);
     rs["Status"] = vb::Variant(int(kWBEntryStatus));
-    rs["CuRef"] = v(e.cboCuRef.trimmed());
+    rs["CuRef"] = v(customer);
     rs["Exch"] = vb::Variant(0);
     rs["ExcSkipType"] = v(QString());
     rs["BContact"] = c("BContact");
@@ -95,39 +122,60 @@ int32_t saveUnderLock(const WBEntry& e)
     rs["SmLorry"] = vb::Variant(false);
     rs["DDate"] = v(e.txtSDelDt);
     // The comments and waste details: the order row's notes.
-    rs["DNotes"] = v(e.txtSFreeText.left(225));
-    rs["PrBand"] = v(e.cboPrBand.left(1));
-    rs["TWRef"] = v(e.cboSW.trimmed().left(20));
-    rs["TWDesc"] = v(e.txtDesc.left(50));
+    rs["DNotes"] = v(e.txtSFreeText);
+    rs["PrBand"] = v(e.cboPrBand);
     rs["TWt"] = vb::Variant(int64_t(std::llround(weightOf(e.txtSTareWeight))));
     rs["Lwt"] = vb::Variant(int64_t(std::llround(weightOf(e.txtSLadenWeight))));
-    rs["Paid"] = vb::Variant(e.chkPaid);
     const int32_t ticket = int32_t(rs["SoNo"].toLong());
-    rs.Update();
 
     // The waste line and the charge lines replace whatever the row held before.
     gDB->Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
     gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+    gDB->Execute(QStringLiteral("DELETE FROM SO_WBEntry WHERE SoNo = ?"), {vb::Variant(ticket)});
     const double net = e.chkCharges ? ValMoney(e.txtNet) : 0;
     const double vat = e.chkCharges ? ValMoney(e.txtVAT) : 0;
     gDB->Execute(QStringLiteral("INSERT INTO SO_Waste (SoNo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
                                 "VALUES (?, 1, ?, ?, Null, ?, ?, ?, ?, ?)"),
-                 {vb::Variant(ticket), v(e.cboSW.trimmed().left(10)), v(e.txtDesc.left(255)),
+                 {vb::Variant(ticket), v(e.cboSW.trimmed()), v(e.txtDesc),
                   vb::Variant(int64_t(std::llround(weightOf(e.txtSWasteWt)))), vb::Variant(net), v(e.cboVATCd),
                   vb::Variant(refdata::VATRateOf(e.cboVATCd)), vb::Variant(vat)});
+    gDB->Execute(QStringLiteral("INSERT INTO SO_WBEntry (SoNo, VReg, Operator) VALUES (?, ?, ?)"),
+                 {vb::Variant(ticket), v(e.txtVReg.trimmed()), v(e.txtOp.trimmed())});
     int16_t item = 0;
+    double total = 0;
     auto addCharge = [&](const QString& description, double amount, const QString& code, double tax) {
         gDB->Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
                                     "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
-                     {vb::Variant(ticket), vb::Variant(int(++item)), v(kWBEntryType), v(description.left(150)),
+                     {vb::Variant(ticket), vb::Variant(int(++item)), v(kWBEntryType), v(description),
                       vb::Variant(amount), v(code), vb::Variant(refdata::VATRateOf(code)), vb::Variant(tax)});
+        total += amount + tax;
     };
     if (e.chkCharges && (net != 0 || vat != 0))
-        addCharge(QStringLiteral("Tipping: ") + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, e.cboVATCd, vat);
+        addCharge(kTippingLinePrefix + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, e.cboVATCd, vat);
     const double docNet = ValMoney(e.txtDCNet);
     const double docVat = ValMoney(e.txtDCVAT);
     if (e.chkCharges && e.chkDocChrg && (docNet != 0 || docVat != 0))
-        addCharge(QStringLiteral("Document charge"), docNet, e.cboDCVatCd, docVat);
+        addCharge(kDocChargeLine, docNet, e.cboDCVatCd, docVat);
+
+    // A paid load is paid in full on its day; an unpaid one owes its charges.
+    rs["Paid"] = vb::Variant(e.chkPaid);
+    rs["PaidAmt"] = vb::Variant(e.chkPaid ? vb::Round(total, 2) : 0.0);
+    rs["PaidDate"] = v(e.chkPaid ? entryDate(e.txtSDelDt) : QString());
+    rs["PmtStatus"] = vb::Variant(int(e.chkPaid ? kPmtPaid : kPmtOutstanding));
+    rs.Update();
+
+    const double booked = refdata::OrderOwed(ticket);
+    if (formerCustomer.compare(customer, Qt::CaseInsensitive) == 0 || !order.existing) {
+        const double change = vb::Round(booked - formerBooked, 2);
+        if (change != 0)
+            refdata::AdjustCustomerBalance(customer, change);
+    } else {
+        if (formerBooked != 0)
+            refdata::AdjustCustomerBalance(formerCustomer, -formerBooked);
+        if (booked != 0)
+            refdata::AdjustCustomerBalance(customer, booked);
+    }
+    e.storedStamp = entryStamp(ticket);
     return ticket;
 }
 
@@ -201,13 +249,75 @@ int16_t ValidateWBEntry(const WBEntry& e, QString& message)
     return 0;
 }
 
-int32_t SaveWBEntry(const WBEntry& e)
+int32_t SaveWBEntry(WBEntry& e)
 {
+    WBEntry saved = e;
     SystemLockScope lock;
     db::Transaction tx(*gDB);
-    const int32_t ticket = saveUnderLock(e);
+    const int32_t ticket = saveUnderLock(saved);
     tx.Commit();
+    e.storedStamp = saved.storedStamp;
     return ticket;
+}
+
+std::optional<WBEntry> LoadWBEntry(int32_t ticket)
+{
+    const auto so = gDB->Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ? AND Ty = ?"), {vb::Variant(ticket), v(kWBEntryType)});
+    if (!so)
+        return std::nullopt;
+    auto text = [](const db::RowValues& row, const char* column) { return row.Text(QString::fromLatin1(column)); };
+    WBEntry e;
+    e.txtBTicket = QString::number(ticket);
+    e.cboCuRef = text(*so, "CuRef");
+    e.cboPrBand = text(*so, "PrBand");
+    e.cboSType = refdata::GetTypeDesc(int32_t((*so)["TypesNo"].toLong()));
+    e.txtSDelDt = text(*so, "DDate");
+    e.txtSTareWeight = WeightText((*so)["TWt"].toDouble());
+    e.txtSLadenWeight = WeightText((*so)["Lwt"].toDouble());
+    e.chkPaid = (*so)["Paid"].toBool();
+    e.txtSFreeText = text(*so, "DNotes");
+    if (const auto wb = gDB->Row(QStringLiteral("SELECT VReg, Operator FROM SO_WBEntry WHERE SoNo = ?"), {vb::Variant(ticket)})) {
+        e.txtVReg = text(*wb, "VReg");
+        e.txtOp = text(*wb, "Operator");
+    }
+    double net = 0, vat = 0, docNet = 0, docVat = 0;
+    if (const auto w = gDB->Row(QStringLiteral("SELECT * FROM SO_Waste WHERE SoNo = ? ORDER BY LineNo"), {vb::Variant(ticket)})) {
+        e.cboSW = text(*w, "Code");
+        e.txtDesc = text(*w, "Desc");
+        e.txtSWasteWt = WeightText((*w)["Wt"].toDouble());
+        e.cboVATCd = text(*w, "VATCd");
+        net = (*w)["Net"].toDouble();
+        vat = (*w)["VATAmt"].toDouble();
+    }
+    auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
+    for (; !items->Eof(); items->MoveNext()) {
+        e.chkCharges = true;
+        if ((*items)["Description"].toString() == kDocChargeLine) {
+            e.chkDocChrg = true;
+            e.cboDCVatCd = (*items)["VATCd"].toString();
+            docNet = (*items)["Net"].toDouble();
+            docVat = (*items)["VATAmt"].toDouble();
+        }
+    }
+    e.txtNet = MoneyText(net);
+    e.txtVAT = MoneyText(vat);
+    e.txtDCNet = MoneyText(docNet);
+    e.txtDCVAT = MoneyText(docVat);
+    e.txtGT = MoneyText(net + vat + docNet + docVat);
+    e.storedStamp = entryStamp(ticket);
+    return e;
+}
+
+QString NoChargeReason(double wasteKg, const QString& band, const QString& wasteRecord, bool wasteFound)
+{
+    if (std::floor(wasteKg) <= 0)
+        return QStringLiteral("No charge: there is no waste weight to charge.");
+    if (!wasteFound)
+        return QStringLiteral("No charge: the waste code is not in the waste list.");
+    const QString letter = band == QLatin1String("B") || band == QLatin1String("C") ? band : QStringLiteral("A");
+    if (TippingCharge(wasteKg, band, wasteRecord) == 0)
+        return QStringLiteral("No charge: no rate per tonne is set for price band %1 (weighbridge settings).").arg(letter);
+    return QString();
 }
 
 } // namespace weighbridge

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace weighbridge {
 
@@ -35,6 +36,9 @@ struct WBEntry {
     QString txtDCNet;
     QString txtDCVAT;
     QString txtGT;
+    // Not a box: the stamp of the stored entry as this screen loaded or last saved it ("" for
+    // none), so that a save can tell another station's change since.
+    QString storedStamp;
 };
 
 // The order type and status of an entry's row: a load already in, nothing left to deliver or
@@ -63,11 +67,15 @@ QString WasteWeightText(const QString& tare, const QString& laden);
 int16_t ValidateWBEntry(const WBEntry& e, QString& message);
 
 // Saves the entry under the save lock in one transaction: its own row when the ticket box holds
-// a weighbridge entry, else the lowest retired row or a new one (a ticket box naming an order of
-// another kind is refused with RefusedTicket, nothing written). The row gets the customer's
-// details, type and status, date, weights, waste code and paid mark; the waste line and the
-// tipping and document charges replace any lines the row had. Returns the ticket number, which
-// the caller puts into the ticket box so that the next save updates the same row.
+// a weighbridge entry, else the lowest retired row or a new one. The row gets the customer's
+// details, type and status, date, weights, paid mark with the paid amount and payment status;
+// the vehicle and operator their own row (SO_WBEntry); the waste line and the tipping and
+// document charges replace any lines the row had. The customer's balance moves by what the
+// entry owes now less what it owed as stored (the former customer's back when it changed).
+// Refused, nothing written: a ticket box naming an order of another kind (RefusedTicket), or an
+// entry another station changed since this screen loaded it (ChangedElsewhere). A text longer
+// than its column is refused by the database with the column's name. Returns the ticket
+// number, which the caller puts into the ticket box, and sets e.storedStamp to the entry saved.
 class RefusedTicket : public std::exception {
 public:
     explicit RefusedTicket(QString message) : m_message(std::move(message)), m_bytes(m_message.toUtf8()) {}
@@ -78,6 +86,18 @@ private:
     QString m_message;
     QByteArray m_bytes;
 };
-int32_t SaveWBEntry(const WBEntry& e);
+class ChangedElsewhere : public RefusedTicket {
+public:
+    using RefusedTicket::RefusedTicket;
+};
+int32_t SaveWBEntry(WBEntry& e);
+
+// The stored weighbridge entry of that ticket as the screen shows it, its stamp set; nothing
+// when the ticket holds no weighbridge entry.
+std::optional<WBEntry> LoadWBEntry(int32_t ticket);
+
+// Why Auto found no tipping charge for the entry ("" when it found one): no waste weight, no
+// waste chosen, or no rate per tonne for the price band.
+QString NoChargeReason(double wasteKg, const QString& band, const QString& wasteRecord, bool wasteFound);
 
 } // namespace weighbridge

@@ -1,9 +1,15 @@
 // Eight stations saving into one company at once, each a process of its own with its own
 // connection, lose nothing.
 #include "core/compact.h"
+#include "core/globals.h"
 #include "db/db.h"
+#include "freetext/ftorder.h"
+#include "refdata/vat.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
+#include "weighbridge/ticket.h"
+#include "weighbridge/wbentry.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,6 +239,157 @@ TEST_F(Stations, AFreeTextAndASalesOrderStationShareTheRetiredTicketsWithoutALos
     EXPECT_EQ(scalar("SELECT Count(*) FROM So WHERE Ty = 'N'").toLong(), sales);
     EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(), 10.0 * (sales + freeText));
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+}
+
+// This station loads a record; a second station, a process of its own, loads it too and saves a
+// change; this station's save is then refused with the offer to load it again, writes nothing,
+// and once reloaded shows the other station's change and saves over it.
+class StaleSaves : public testsupport::CompanyTest {
+protected:
+    StaleSaves() : CompanyTest(true) {}
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        gStationID = QStringLiteral("STN1");
+        gAppTitle = QStringLiteral("Corvane");
+        gDefNonAcCuRef = QStringLiteral("HOUSE");
+        refdata::LoadVATTable();
+    }
+    // The other station edits the record of that ticket through its own save.
+    void otherStationEdits(const QString& mode, int32_t ticket)
+    {
+        const QString start = co->folder() + QStringLiteral("go");
+        QFile(start).open(QIODevice::WriteOnly);
+        QProcess p;
+        p.start(QStringLiteral(CV_STATION_WORKER), {co->cvPath(), QStringLiteral("STN2"), mode, QString::number(ticket), start});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.readAllStandardOutput().trimmed().toLong(), ticket);
+    }
+    // Everything stored about the ticket, to show a refused save wrote nothing.
+    QString stored(const QStringList& queries, int32_t ticket)
+    {
+        QString all;
+        for (const QString& q : queries) {
+            auto rs = db().OpenRecordset(q, {vb::Variant(ticket)});
+            for (; !rs->Eof(); rs->MoveNext())
+                for (int i = 0; i < rs->Fields().Count(); ++i)
+                    all += rs->Fields()[i].Value().toString() + QLatin1Char('|');
+        }
+        return all + QString::number(scalar(QStringLiteral("SELECT Sum(Bal) FROM Customers")).toDouble());
+    }
+};
+
+TEST_F(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredRecord)
+{
+    const QString changed = QStringLiteral("Changed at STN2");
+    struct Case {
+        const char* mode;
+        QStringList tables; // what a refused save must leave as it is
+        std::function<int32_t()> loadHere; // makes the record and loads it on this station
+        // This station's save of its own change, the refusal answered (0: none expected); saved?
+        std::function<bool(int answer)> saveHere;
+        std::function<QString()> shown; // the changed text this station shows
+    };
+    freetext::FreeTextScreen fs;
+    freetext::FreeTextState fst;
+    weighbridge::WBEntry we;
+    weighbridge::TicketEntry te;
+    weighbridge::TicketState tst;
+    const QString question = QStringLiteral("has been changed by another station since it was loaded");
+    const Case cases[] = {
+        {"editfree",
+         {"SELECT * FROM So WHERE SoNo = ?", "SELECT * FROM SOItems WHERE SoNo = ?"},
+         [&]() {
+             fs.txtBCustRef = QStringLiteral("ACME01");
+             fs.txtBUpd = scalar("SELECT Upd FROM Customers WHERE CuRef = 'ACME01'").toString();
+             fs.txtPDesc = QStringLiteral("Sand");
+             fs.txtPNTot = QStringLiteral("50.00");
+             fs.cboVATCd = QStringLiteral("T1");
+             freetext::CalcFreeTextTotals(fs);
+             fst.newCustomer = false;
+             ui::ScriptedModals none;
+             return freetext::SaveFreeTextOrder(fs, fst, false).ticket;
+         },
+         [&](int answer) {
+             fs.txtPDesc = QStringLiteral("Gravel");
+             ui::ScriptedModals m;
+             if (answer != 0)
+                 m.expectMsg(question, answer, QStringLiteral("Corvane"));
+             const bool saved = freetext::SaveFreeTextOrder(fs, fst, false).saved;
+             EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+             return saved;
+         },
+         [&]() { return fs.txtPDesc; }},
+        {"editwb",
+         {"SELECT * FROM So WHERE SoNo = ?", "SELECT * FROM SOItems WHERE SoNo = ?", "SELECT * FROM SO_Waste WHERE SoNo = ?",
+          "SELECT * FROM SO_WBEntry WHERE SoNo = ?"},
+         [&]() {
+             we.cboCuRef = QStringLiteral("ACME01");
+             we.cboSType = QStringLiteral("2yd");
+             we.cboSW = QStringLiteral("170504");
+             we.txtSDelDt = QStringLiteral("05/03/2024");
+             we.txtSWasteWt = QStringLiteral("2,700");
+             we.chkCharges = true;
+             we.cboVATCd = QStringLiteral("T1");
+             we.txtNet = QStringLiteral("150.00");
+             we.txtVAT = QStringLiteral("30.00");
+             const int32_t t = weighbridge::SaveWBEntry(we);
+             we.txtBTicket = QString::number(t);
+             return t;
+         },
+         [&](int answer) {
+             we.txtSFreeText = QStringLiteral("Mine");
+             try {
+                 weighbridge::SaveWBEntry(we);
+                 return true;
+             } catch (const weighbridge::ChangedElsewhere& e) {
+                 EXPECT_TRUE(e.message().contains(question)) << e.message().toStdString();
+                 if (answer == ui::vbYes)
+                     we = *weighbridge::LoadWBEntry(int32_t(we.txtBTicket.toInt()));
+                 return false;
+             }
+         },
+         [&]() { return we.txtSFreeText; }},
+        {"editticket",
+         {"SELECT * FROM Tipping WHERE ID = ?"},
+         [&]() {
+             te.txtDate = QStringLiteral("03/02/2025");
+             te.cboPartRef = QStringLiteral("ACME01");
+             te.txt1stWeight = QStringLiteral("12,340");
+             te.txtTNett = QStringLiteral("100.00");
+             const int32_t t = weighbridge::SaveTicket(te, tst).ticketNo;
+             te.lblTicketNo = QString::number(t);
+             return t;
+         },
+         [&](int answer) {
+             te.txtComments = QStringLiteral("Mine");
+             const weighbridge::SaveResult r = weighbridge::SaveTicket(te, tst);
+             if (!r.changedElsewhere)
+                 return true;
+             EXPECT_TRUE(r.changedElsewhere->contains(question));
+             if (answer == ui::vbYes)
+                 te = weighbridge::LoadTicket(te.lblTicketNo.toInt(), tst)->entry;
+             return false;
+         },
+         [&]() { return te.txtComments; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const int32_t ticket = c.loadHere();
+        ASSERT_GT(ticket, 0);
+        otherStationEdits(QString::fromLatin1(c.mode), ticket);
+        const QString theirs = stored(c.tables, ticket);
+        EXPECT_TRUE(theirs.contains(changed));
+        EXPECT_FALSE(c.saveHere(ui::vbNo));
+        EXPECT_EQ(stored(c.tables, ticket), theirs) << "a refused save writes nothing";
+        EXPECT_FALSE(c.saveHere(ui::vbYes));
+        EXPECT_EQ(c.shown(), changed) << "reloaded: the other station's change shows";
+        EXPECT_EQ(stored(c.tables, ticket), theirs);
+        EXPECT_TRUE(c.saveHere(0)) << "saved over the reloaded record";
+        EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+    }
 }
 
 TEST(SaveLockTable, ANewCompanyHasTheOneFreeRow)

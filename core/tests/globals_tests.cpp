@@ -119,9 +119,9 @@ TEST_F(LoadedSettingsTest, NumbersTakeTheLeadingNumber)
     EXPECT_DOUBLE_EQ(gWDCNet, 0.0);
 }
 
-TEST_F(LoadedSettingsTest, WVATCdKeepsOnlyItsLeadingNumber)
+TEST_F(LoadedSettingsTest, WVATCdIsReadAsACode)
 {
-    const std::pair<const char*, const char*> cases[] = {{"20", "20"}, {"T1", "0"}, {"", "0"}, {"17.5", "17.5"}, {"5abc", "5"}};
+    const std::pair<const char*, const char*> cases[] = {{"T1", "T1"}, {" T5 ", "T5"}, {"", ""}, {"20", "20"}};
     for (const auto& [stored, held] : cases) {
         SCOPED_TRACE(stored);
         ApplyLoadedSetting("WVATCd", stored);

@@ -206,7 +206,8 @@ TEST_F(FreeTextTest, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCustomer)
     const std::pair<const char*, QString> expected[] = {
         {"Date", today()},
         {"Active", QString::number(r.ticket)},
-        {"Ty", ""},
+        {"Ty", "F"},
+        {"DDate", today()},
         {"Status", "0"},
         {"CuRef", "FT01"},
         {"Exch", "7"},
@@ -227,6 +228,7 @@ TEST_F(FreeTextTest, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCustomer)
         {"PmtTypesNo", "2"},
         {"Paid", "False"},
         {"PaidAmt", "0"},
+        {"PmtStatus", "5"},
     };
     for (const auto& [column, value] : expected)
         EXPECT_EQ((*so)[QLatin1String(column)].toString(), value) << column;
@@ -258,6 +260,7 @@ TEST_F(FreeTextTest, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCustomer)
     EXPECT_EQ(s.txtPPaidDt, today());
     EXPECT_EQ(save(s, st), r.ticket);
     EXPECT_EQ(balance("FT01"), 0.0);
+    EXPECT_EQ(number("SELECT PmtStatus FROM So WHERE SoNo = ?", {vb::Variant(r.ticket)}), 25);
     EXPECT_EQ(count("So"), 1);
     EXPECT_EQ(count("SOItems"), 1);
 }
@@ -308,8 +311,8 @@ TEST_F(FreeTextTest, ARetiredRowIsTakenLowestFirstAndForgetsItsFormerOrder)
     EXPECT_EQ(s.txtBTicket, QString::number(skip));
     auto so = orderRow(skip);
     const std::pair<const char*, QString> expected[] = {
-        {"Ty", ""},        {"Status", "0"},       {"Cleared", " "},   {"Active", QString::number(skip)},
-        {"Date", today()}, {"DDate", ""},          {"CDate", ""},      {"InvNo", "0"},
+        {"Ty", "F"},       {"Status", "0"},       {"Cleared", " "},   {"Active", QString::number(skip)},
+        {"Date", today()}, {"DDate", today()},     {"CDate", ""},      {"InvNo", "0"},
         {"InvDate", ""},   {"Updated", ""},        {"OnRoad", "False"}, {"TypesNo", "0"},
         {"CuRef", "FT01"}, {"Paid", "False"},      {"PaidAmt", "0"},
     };
@@ -621,4 +624,83 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
     EXPECT_EQ(ClearFreeTextOrder(skip, skipState), ClearOutcome::SalesOrder);
     EXPECT_NE(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(vb::Val(order.txtBTicket))}), "Y");
     EXPECT_EQ(skip.txtPDesc, "Sand, 2 bulk bags");
+}
+
+// ---- A cash sale, the balance of a customer changed, a skip out -------------------------------
+
+// The form opens on the house account: a cash sale saved under it is neither refused as a taken
+// reference nor written over the house account, and is stored as a free-text order of its day,
+// paid in full.
+TEST_F(FreeTextTest, ACashSaleOnTheHouseAccountIsStoredAsAPaidOrderOfItsDay)
+{
+    FreeTextScreen s = newFreeText(QStringLiteral("HOUSE"));
+    s.txtPNTot = QStringLiteral("60.00");
+    CalcFreeTextTotals(s);
+    SetFreeTextPaid(s, true);
+    FreeTextState st; // as the emptied form leaves it: a new customer
+    const int32_t ticket = save(s, st);
+    ASSERT_GT(ticket, 0);
+    auto so = orderRow(ticket);
+    const std::pair<const char*, QString> expected[] = {
+        {"Ty", "F"}, {"Date", today()}, {"DDate", today()}, {"CuRef", "HOUSE"}, {"BContact", "Fay Turner"},
+        {"Paid", "True"}, {"PaidAmt", "72"}, {"PmtStatus", "25"},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ((*so)[QLatin1String(column)].toString(), value) << column;
+    EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Cash Sales");
+    EXPECT_EQ(text("SELECT BContact FROM Customers WHERE CuRef = 'HOUSE'"), "");
+    EXPECT_EQ(balance("HOUSE"), 0.0);
+    EXPECT_EQ(count("Customers", "CuRef = 'HOUSE'"), 1);
+
+    // Saved again unpaid: now it is owed on the house account, and outstanding.
+    SetFreeTextPaid(s, false);
+    EXPECT_EQ(save(s, st), ticket);
+    EXPECT_EQ(balance("HOUSE"), 72.0);
+    EXPECT_EQ(number("SELECT PmtStatus FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), 5);
+}
+
+// An order moved to another customer gives the first its amount back; a payment status written
+// off stays written off; a skip still out with a retired order comes back into the yard once.
+TEST_F(FreeTextTest, BalancesAndTheSkipFollowWhatIsStored)
+{
+    FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
+    s.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'ACME01'");
+    FreeTextState st;
+    st.newCustomer = false;
+    const int32_t ticket = save(s, st);
+    EXPECT_EQ(balance("ACME01"), 120.0);
+
+    const double jones = balance("JONESR");
+    s.txtBCustRef = QStringLiteral("JONESR");
+    s.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'JONESR'");
+    EXPECT_EQ(save(s, st), ticket);
+    EXPECT_EQ(balance("ACME01"), 0.0);
+    EXPECT_EQ(balance("JONESR"), jones + 120.0);
+    db().Execute("UPDATE So SET PmtStatus = 10 WHERE SoNo = ?", {vb::Variant(ticket)});
+    auto rs = orderRow(ticket);
+    LoadFreeTextOrder(s, st, *rs, true);
+    rs.reset();
+    EXPECT_EQ(save(s, st), ticket);
+    EXPECT_EQ(number("SELECT PmtStatus FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), 10);
+
+    // A row of another form with its 6yd skip out, taken up by the free-text form and retired.
+    const int32_t out = addOrder(QStringLiteral(""), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    const long inYard = number("SELECT InYard FROM Types WHERE TypesNo = 3");
+    FreeTextScreen o = newFreeText(QStringLiteral("ACME01"));
+    o.txtBTicket = QString::number(out);
+    FreeTextState os;
+    rs = orderRow(out);
+    LoadFreeTextOrder(o, os, *rs, true);
+    rs.reset();
+    os.newCustomer = false;
+    EXPECT_EQ(save(o, os), out);
+    EXPECT_EQ(number("SELECT InYard FROM Types WHERE TypesNo = 3"), inYard) << "a save that keeps the status moves nothing";
+    EXPECT_EQ(ClearFreeTextOrder(o, os), ClearOutcome::Cleared);
+    EXPECT_EQ(number("SELECT InYard FROM Types WHERE TypesNo = 3"), inYard + 1);
+    EXPECT_EQ(number("SELECT Status FROM So WHERE SoNo = ?", {vb::Variant(out)}), 5);
+    EXPECT_EQ(ClearFreeTextOrder(o, os), ClearOutcome::NoTicket);
+    FreeTextScreen next = newFreeText(QStringLiteral("NEW03"));
+    FreeTextState nextState;
+    EXPECT_EQ(save(next, nextState), out) << "the retired row taken over";
+    EXPECT_EQ(number("SELECT InYard FROM Types WHERE TypesNo = 3"), inYard + 1) << "the skip moved once";
 }

@@ -51,6 +51,7 @@ const std::map<QString, QStringList>& CvTables()
         {"Tipping", {"ID", "Date", "Created", "Updated", "InOut", "PType", "PartnerRef", "PartnerDtl", "PremiseLicNo", "PremisePC", "RegNo", "RegFind", "CarrierRef", "CarrierDtl", "ConsignmentNo", "SM", "Location", "Comments", "MatCode", "MatDesc", "Haz", "Hazards", "PhysicalForm", "Disposal", "Units", "1stWeight", "2ndWeight", "NetWeight", "ChargeRef", "ChargeDesc", "TChrg", "DocDesc", "DChrg", "VATAmt", "Total", "DisposalSite", "SiteLicense", "CompLink", "LWAudit", "TWAudit", "InvNo", "ItemNo", "InvDate"}},
         {"WAudit", {"ID", "DateTime", "Type", "Weight", "Ticket"}},
         {"Tip_History", {"TR_ID", "CustRef", "LorryReg", "EWCCode", "SM", "1stWeight", "2ndWeight", "CarrierRef", "CarrierDtl", "Supplier", "PremiseLic", "ProdPC", "Consignment", "Location", "Hazards", "PhysicalForm", "Disposal", "TipChrg", "Count"}},
+        {"SO_WBEntry", {"SoNo", "VReg", "Operator"}},
         {"EA_Hazard", {"No", "Code", "Description"}},
         {"EA_Physical", {"Code", "Description"}},
         {"EA_ModeOfDisposal", {"Code", "Description"}},

@@ -68,6 +68,36 @@ protected:
     }
 };
 
+// A text longer than its column is refused with the column's name, as an order save refuses it:
+// nothing of the ticket is written, no balance moves and the save lock is free.
+TEST_F(TicketTest, AnOverLongTextIsRefusedNamingItsColumn)
+{
+    struct Case {
+        QString TicketEntry::*box;
+        int length;
+        const char* column;
+    };
+    const Case cases[] = {
+        {&TicketEntry::txtMatDesc, 5000, "MatDesc"},
+        {&TicketEntry::txtConsignment, 50, "ConsignmentNo"},
+        {&TicketEntry::txtComments, 256, "Comments"},
+    };
+    for (const Case& c : cases) {
+        TicketEntry e = goodsIn();
+        e.*c.box = QString(c.length, 'x');
+        TicketState s;
+        try {
+            SaveTicket(e, s);
+            ADD_FAILURE() << "saved a text too long for " << c.column;
+        } catch (const db::DbError& err) {
+            EXPECT_TRUE(err.message().contains(QStringLiteral("'%1'").arg(c.column))) << err.message().toStdString();
+        }
+        EXPECT_EQ(count("Tipping") + count("WAudit") + count("Tip_History"), 0) << c.column;
+        EXPECT_DOUBLE_EQ(cuBal("ACME"), 0) << c.column;
+        EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString().trimmed(), "") << c.column;
+    }
+}
+
 // A ticket saved, reloaded, re-weighed, moved to other partners and saved again.
 TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
 {

@@ -14,6 +14,7 @@
 #include "shell/frmMain.h"
 #include "printing/defaults.h"
 #include "printing/merge.h"
+#include "printing/printcfg.h"
 #include "report/report.h"
 #include "sys/system.h"
 #include "vb/vb.h"
@@ -176,11 +177,11 @@ TEST_F(TippingTest, OpensWithTheListsAndTheStationsSettings)
     EXPECT_EQ(f.cboDisposalSite->currentIndex(), -1);
     EXPECT_EQ(f.cboPrinter->itemText(0), "Do Not Print Report");
     // The goods-in print settings, the template lower-cased with its folder in the tag; the
-    // copies box shows the station's TipNo.
+    // copies box shows the station's goods-in copies.
     EXPECT_EQ(f.txtTemplate->text(), "wbticket.rpt");
     EXPECT_EQ(f.txtTemplate->property("tag").toString(), "/data/reports/");
     EXPECT_EQ(f.mPrCopies[1], 3);
-    EXPECT_EQ(f.txtPrintCopies->text(), "1");
+    EXPECT_EQ(f.txtPrintCopies->text(), "2");
     // No tickets yet: both dates are today.
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
     EXPECT_EQ(f.txtFrom->text(), today);
@@ -202,9 +203,9 @@ TEST_F(TippingTest, OpensInTheModeItsSettingsSay)
     };
     const Case cases[] = {
         {"Kg", "1", "1", "C", true, "optIn", false, "C"}, // In unticks the box
-        {"kg", "2", "0", "", false, "optOut", true, "S"}, // "kg" is not "Kg"; Out ticks it
-        {"", "3", "1", "X", false, "optBoth", true, "S"},
-        {"Kg", "", "0", "C", true, "", false, "C"},
+        {"CuYd", "2", "0", "", false, "optOut", true, "S"}, // Out ticks it
+        {"", "3", "1", "X", true, "optBoth", true, "S"}, // kilograms unless cubic yards are set
+        {"kg", "", "0", "C", true, "", false, "C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.units) + "/" + c.listType + "/" + c.goodsOut);
@@ -285,9 +286,10 @@ TEST_F(TippingTest, GoodsInTicketIsWeighedPricedSavedListedReloadedEditedAndDele
     EXPECT_EQ(scalar("SELECT TR_ID FROM Tip_History WHERE CustRef = 'ACME' AND LorryReg = 'ab12cde'").toLong(), id);
     EXPECT_EQ(scalar("SELECT [Count] FROM Tip_History WHERE CustRef = 'ACME'").toLong(), 1);
 
-    // Save clears the entry back to a new goods-in ticket and lists the saved one.
-    EXPECT_EQ(f.lblTicketNo->text(), "New");
-    EXPECT_TRUE(f.txt1stWeight->text().isEmpty());
+    // Save shows the ticket as stored, says so and lists it.
+    EXPECT_EQ(f.lblTicketNo->text(), QString::number(id));
+    EXPECT_EQ(f.txt1stWeight->text(), "12,340");
+    EXPECT_EQ(f.txtMsg->text(), QString("Ticket %1 Saved!").arg(id));
     EXPECT_EQ(f.cboRegNo->findText("AB12 CDE"), 0);
     const int row = rowOf(f, id);
     ASSERT_GE(row, 0);
@@ -396,7 +398,11 @@ TEST_F(TippingTest, GoodsOutTicketForASupplier)
     EXPECT_EQ(ticket(id, "NetWeight").toDouble(), 6000);
     EXPECT_NEAR(suBal("SUP1"), -25 + 1440, 1e-9);
     EXPECT_EQ(count("WAudit", "Ticket = ?", {id}), 2);
-    // Clear goes back to goods in, which switches the Out list to Both.
+    // The saved ticket stays on screen; Clear goes back to goods in, which switches the Out list
+    // to Both.
+    EXPECT_TRUE(f.chkGoodsOut->isChecked());
+    EXPECT_EQ(f.lblTicketNo->text(), QString::number(id));
+    testsupport::click(&f, "cmdClear");
     EXPECT_FALSE(f.chkGoodsOut->isChecked());
     EXPECT_TRUE(f.optBoth->isChecked());
     EXPECT_EQ(testsupport::cell(&f, rowOf(f, id), 2), "Out");
@@ -449,6 +455,50 @@ TEST_F(TippingTest, ClearReturnsToANewGoodsInTicket)
     EXPECT_FALSE(f.optCuYd->isChecked());
     EXPECT_TRUE(f.txt1stWeight->isHidden());
     EXPECT_EQ(f.lblINett->text(), "1 Waste Volume");
+}
+
+// The screen keeps what the station last worked with: the unit chosen, over saves, clears and the
+// next opening; the print settings of Printing Options where the station kept none of its own;
+// the printer and copies for the next ticket.
+TEST_F(TippingTest, KeepsTheStationsUnitTemplatePrinterAndCopies)
+{
+    SetOpt("#Global", "TippingUnits", "");
+    printing::PrintOptions o = printing::ReadPrintOptions("WB1");
+    o.tip.templateIn = "/t/Tip_In.lyt";
+    o.tip.templateOut = "/t/tip_out.rpt";
+    o.tip.copies = "2";
+    ASSERT_TRUE(printing::SavePrintOptions("WB1", o));
+    {
+        frmTipping f;
+        EXPECT_TRUE(f.optKg->isChecked()) << "no unit set: kilograms";
+        EXPECT_FALSE(f.txt1stWeight->isHidden());
+        EXPECT_EQ(f.txtTemplate->text(), "tip_in.lyt");
+        EXPECT_EQ(f.txtTemplate->property("tag").toString(), "/t/");
+        EXPECT_EQ(f.txtPrintCopies->text(), "2");
+        f.chkGoodsOut->click();
+        EXPECT_EQ(f.txtTemplate->text(), "tip_out.rpt");
+        f.chkGoodsOut->click();
+
+        f.optCuYd->click();
+        EXPECT_TRUE(f.txt1stWeight->isHidden());
+        type(f.txtNettWeight, "12.5");
+        pickText(f.cboPartRef, "BETA");
+        f.cboPrinter->setEditText("Do Not Print Report");
+        f.txtPrintCopies->setText("3");
+        keyUp(f.txtPrintCopies, Qt::Key_3);
+        testsupport::click(&f, "cmdSaveNew");
+        EXPECT_EQ(ticket(lastTicket(), "Units").toString(), "Y");
+        EXPECT_TRUE(f.optCuYd->isChecked());
+        testsupport::click(&f, "cmdClear");
+        EXPECT_TRUE(f.optCuYd->isChecked()) << "the unit stays for the next ticket";
+        EXPECT_TRUE(f.txt1stWeight->isHidden());
+        EXPECT_EQ(f.txtPrintCopies->text(), "3");
+        EXPECT_EQ(f.cboPrinter->currentText(), "Do Not Print Report");
+        EXPECT_EQ(f.txtTemplate->text(), "tip_in.lyt");
+    }
+    frmTipping g;
+    EXPECT_TRUE(g.optCuYd->isChecked()) << "and for the next opening";
+    EXPECT_EQ(g.txtPrintCopies->text(), "3");
 }
 
 TEST_F(TippingTest, TypedNettAndTotalStopTheWorkingOut)

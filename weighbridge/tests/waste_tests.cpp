@@ -134,15 +134,16 @@ TEST_F(WasteTest, WasteItemRecordPacksTheRowWithTheWeighbridgeDefaults)
     rs->MoveNext(); // ID 2
     const auto before = rs->GetBookmark();
 
-    // Defaults unset: zeros and empty codes.
+    // Defaults unset: zeros, no document charge code, and the company's standard VAT code (the
+    // first of the highest rate) for the waste.
     WasteItemRecord(1, *rs);
-    EXPECT_EQ(gWasteItems[1], "2;170605;Y;0;;0;0;0;0;0;0;0;0;0;0;0;0;0;"
+    EXPECT_EQ(gWasteItems[1], "2;170605;Y;0;;T1;0;0;0;0;0;0;0;0;0;0;0;0;"
                               "Construction materials containing asbestos;Consignment note;;7;");
     EXPECT_EQ(rs->GetBookmark(), before);
 
     ApplyLoadedSetting("WDCNet", "12.5");
     ApplyLoadedSetting("WDCVATCd", "T1");
-    ApplyLoadedSetting("WVATCd", "20abc");
+    ApplyLoadedSetting("WVATCd", "T5"); // a code, read as the code it is
     const char* keys[] = {"WSellA", "WSellB", "WSellC", "WSellMnW", "WSellRD", "WSellRU",
                           "WCostA", "WCostB", "WCostC", "WCostMnW", "WCostRD", "WCostRU"};
     int n = 0;
@@ -153,13 +154,13 @@ TEST_F(WasteTest, WasteItemRecordPacksTheRowWithTheWeighbridgeDefaults)
     WasteItemRecord(0, *rs);
 
     const QString rec = gWasteItems[1];
-    EXPECT_EQ(rec, "2;170605;Y;12.5;T1;20;40.5;41.5;42.5;43.5;44.5;45.5;46.5;47.5;48.5;49.5;50.5;51.5;"
+    EXPECT_EQ(rec, "2;170605;Y;12.5;T1;T5;40.5;41.5;42.5;43.5;44.5;45.5;46.5;47.5;48.5;49.5;50.5;51.5;"
                    "Construction materials containing asbestos;Consignment note;;7;");
     EXPECT_EQ(rec.count(';'), kWasteItemFields);
     EXPECT_EQ(Field(rec, kWiWRef, ";"), "170605");
     EXPECT_EQ(Field(rec, kWiCostRU, ";"), "51.5");
     EXPECT_EQ(Field(rec, kWiNoteID, ";"), "7");
-    EXPECT_EQ(gWasteItems[0], "1;170101;;12.5;T1;20;40.5;41.5;42.5;43.5;44.5;45.5;46.5;47.5;48.5;49.5;50.5;51.5;"
+    EXPECT_EQ(gWasteItems[0], "1;170101;;12.5;T1;T5;40.5;41.5;42.5;43.5;44.5;45.5;46.5;47.5;48.5;49.5;50.5;51.5;"
                               "Concrete;Crushed on site;;;");
     EXPECT_TRUE(gWasteItems[2].isEmpty());
 

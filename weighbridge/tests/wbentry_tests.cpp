@@ -116,6 +116,8 @@ protected:
         e.txtSLadenWeight = "4200";
         e.txtSWasteWt = "2,700";
         e.txtSFreeText = "Garden soil";
+        e.txtVReg = "AB12 CDE";
+        e.txtOp = "JB";
         e.chkCharges = true;
         e.cboVATCd = "T1";
         e.txtNet = "150.00";
@@ -172,7 +174,7 @@ TEST_F(WBEntryTest, SavesIntoItsOwnRowUnderTheLock)
     ASSERT_TRUE(row);
     const QStringList texts{"Ty", "CuRef", "Date", "DDate", "BName", "DName", "BPc", "DAdr", "TWRef", "TWDesc", "DNotes", "PrBand", "Cleared"};
     const QStringList expected{"W", "ACME01", "05/03/2024", "05/03/2024", "Acme Building Services Ltd", "Acme Building Services Ltd",
-                               "NB1 2AB", "12 Station Road, Northbridge, Westshire", "170504", "Soil and stones", "Garden soil", "A", ""};
+                               "NB1 2AB", "12 Station Road, Northbridge, Westshire", "", "", "Garden soil", "A", ""};
     for (int i = 0; i < texts.size(); ++i)
         EXPECT_EQ((*row)[texts[i]].toString().trimmed(), expected[i]) << texts[i].toStdString();
     EXPECT_EQ((*row)["Status"].toLong(), kWBEntryStatus);
@@ -183,6 +185,8 @@ TEST_F(WBEntryTest, SavesIntoItsOwnRowUnderTheLock)
     EXPECT_FALSE((*row)["Paid"].toBool());
     EXPECT_EQ(rows("SELECT LineNo, Code, Wt, Net, VATCd, VATAmt FROM SO_Waste WHERE SoNo = ?", {vb::Variant(first)}),
               (std::vector<QStringList>{{"1", "170504", "2700", "150", "T1", "30"}}));
+    EXPECT_EQ(rows("SELECT VReg, Operator FROM SO_WBEntry WHERE SoNo = ?", {vb::Variant(first)}),
+              (std::vector<QStringList>{{"AB12 CDE", "JB"}}));
     EXPECT_EQ(rows("SELECT ItemNo, Type, Description, Net, VATCd, VATRate, VATAmt FROM SOItems WHERE SoNo = ? ORDER BY ItemNo",
                    {vb::Variant(first)}),
               (std::vector<QStringList>{{"1", "W", "Tipping: 170504 Soil and stones", "150", "T1", "20", "30"},
@@ -226,6 +230,93 @@ TEST_F(WBEntryTest, SavesIntoItsOwnRowUnderTheLock)
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString().trimmed(), "");
 }
 
+// What an entry owes goes onto its customer's balance as Re-calculate Balances counts it: the
+// charges while unpaid, nothing once paid (paid in full on its day), and back to the former
+// customer when the entry moves to another. The stored entry loads back as it was typed.
+TEST_F(WBEntryTest, TheBalanceFollowsWhatTheStoredEntryOwes)
+{
+    auto bal = [&](const char* ref) { return scalar("SELECT Bal FROM Customers WHERE CuRef = ?", {vb::Variant(ref)}).toDouble(); };
+    const double acme = bal("ACME01"), oak = bal("OAKWOOD");
+    WBEntry e = entry("ACME01");
+    const int32_t ticket = SaveWBEntry(e);
+    e.txtBTicket = QString::number(ticket);
+    struct Step {
+        const char* name;
+        std::function<void(WBEntry&)> change;
+        double acme, oak;
+        const char* paid; // Paid, PaidAmt, PaidDate, PmtStatus
+    };
+    const std::vector<Step> steps{
+        {"unpaid", [](WBEntry&) {}, 195, 0, "False;0;;5"},
+        {"paid", [](WBEntry& e) { e.chkPaid = true; }, 0, 0, "True;195;05/03/2024;25"},
+        {"unpaid again", [](WBEntry& e) { e.chkPaid = false; }, 195, 0, "False;0;;5"},
+        {"another customer", [](WBEntry& e) { e.cboCuRef = "OAKWOOD"; }, 0, 195, "False;0;;5"},
+        {"no charges", [](WBEntry& e) { e.chkCharges = false; }, 0, 0, "False;0;;5"},
+    };
+    EXPECT_DOUBLE_EQ(bal("ACME01"), acme + 195);
+    for (const Step& st : steps) {
+        st.change(e);
+        EXPECT_EQ(SaveWBEntry(e), ticket) << st.name;
+        EXPECT_DOUBLE_EQ(bal("ACME01"), acme + st.acme) << st.name;
+        EXPECT_DOUBLE_EQ(bal("OAKWOOD"), oak + st.oak) << st.name;
+        EXPECT_EQ(rows("SELECT Paid, PaidAmt, PaidDate, PmtStatus FROM So WHERE SoNo = ?", {vb::Variant(ticket)}).at(0).join(';'),
+                  st.paid) << st.name;
+    }
+
+    e = entry("ACME01");
+    e.txtBTicket = QString::number(ticket);
+    e.storedStamp = LoadWBEntry(ticket)->storedStamp;
+    SaveWBEntry(e);
+    const auto loaded = LoadWBEntry(ticket);
+    ASSERT_TRUE(loaded);
+    WBEntry typed = entry("ACME01");
+    const std::pair<QString WBEntry::*, const char*> boxes[] = {
+        {&WBEntry::cboCuRef, "ACME01"}, {&WBEntry::cboSType, "2yd"}, {&WBEntry::txtSDelDt, "05/03/2024"},
+        {&WBEntry::txtVReg, "AB12 CDE"}, {&WBEntry::txtOp, "JB"}, {&WBEntry::cboSW, "170504"},
+        {&WBEntry::txtDesc, "Soil and stones"}, {&WBEntry::txtSTareWeight, "1,500"}, {&WBEntry::txtSLadenWeight, "4,200"},
+        {&WBEntry::txtSWasteWt, "2,700"}, {&WBEntry::txtSFreeText, "Garden soil"}, {&WBEntry::cboVATCd, "T1"},
+        {&WBEntry::txtNet, "150.00"}, {&WBEntry::txtVAT, "30.00"}, {&WBEntry::cboDCVatCd, "T1"},
+        {&WBEntry::txtDCNet, "12.50"}, {&WBEntry::txtDCVAT, "2.50"}, {&WBEntry::txtGT, "195.00"},
+    };
+    for (const auto& [box, value] : boxes)
+        EXPECT_EQ((*loaded).*box, value) << value;
+    EXPECT_TRUE(loaded->chkCharges && loaded->chkDocChrg && !loaded->chkPaid);
+    EXPECT_EQ(loaded->storedStamp, e.storedStamp);
+    EXPECT_FALSE(LoadWBEntry(ticket + 1000).has_value());
+    Q_UNUSED(typed);
+}
+
+// A text longer than its column is refused with the column's name, as an order save refuses it,
+// and nothing of the entry is written.
+TEST_F(WBEntryTest, AnOverLongTextIsRefusedNamingItsColumn)
+{
+    struct Case {
+        std::function<void(WBEntry&)> change;
+        const char* column;
+    };
+    const std::vector<Case> cases{
+        {[](WBEntry& e) { e.txtSFreeText = QString(226, 'x'); }, "DNotes"},
+        {[](WBEntry& e) { e.txtVReg = QString(21, 'V'); }, "VReg"},
+        {[](WBEntry& e) { e.txtOp = QString(51, 'o'); }, "Operator"},
+        {[](WBEntry& e) { e.txtDesc = QString(5000, 'd'); }, "Desc"},
+    };
+    const double bal = scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'").toDouble();
+    for (const Case& c : cases) {
+        WBEntry e = entry("ACME01");
+        c.change(e);
+        try {
+            SaveWBEntry(e);
+            ADD_FAILURE() << "saved a text too long for " << c.column;
+        } catch (const db::DbError& err) {
+            EXPECT_TRUE(err.message().contains(QStringLiteral("%1' is too small").arg(c.column))) << err.message().toStdString();
+        }
+        EXPECT_EQ(count("So"), 0) << c.column;
+        EXPECT_EQ(count("SO_Waste") + count("SOItems") + count("SO_WBEntry"), 0) << c.column;
+        EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'").toDouble(), bal) << c.column;
+        EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString().trimmed(), "") << c.column;
+    }
+}
+
 void leave(QWidget* w)
 {
     QFocusEvent out(QEvent::FocusOut);
@@ -239,6 +330,7 @@ TEST_F(WBEntryTest, ScreenSavesALoadAsAnOrder)
     SetOpt("WB1", "WBE_Charges", "1");
     SetOpt("WB1", "WBE_AutoCalc", "1");
     SetOpt("#Global", "PriceBands", "1");
+    gWSellC = 0; // band C has no rate
     weighbridge::Install(core::Subsystems());
     core::Subsystems().FindCommand("mnuModules_WeighB")();
     frmWBEntry* f = frmWBEntry::Instance();
@@ -262,6 +354,9 @@ TEST_F(WBEntryTest, ScreenSavesALoadAsAnOrder)
 
     f->cboSType->setEditText("2yd");
     f->txtSDelDt->setText("05/03/2024");
+    f->txtVReg->setText("ab12 cde");
+    leave(f->txtVReg);
+    f->txtOp->setText("JB");
     f->txtSWFind->setText("17 soil");
     f->SearchWaste(f->txtSWFind->text());
     ASSERT_TRUE(f->lvwFind->isVisibleTo(f));
@@ -294,14 +389,30 @@ TEST_F(WBEntryTest, ScreenSavesALoadAsAnOrder)
     EXPECT_EQ(count("So", "Ty = 'W'"), 0);
     f->chkPaid->setChecked(true);
     testsupport::click(f, "cmdSave");
-    EXPECT_EQ(f->lblErr->text(), "");
+    EXPECT_EQ(f->lblErr->text(), "Saved!");
     const QString ticket = f->txtBTicket->text();
     EXPECT_EQ(f->txtLastTicket->text(), ticket);
     EXPECT_EQ(rows("SELECT CuRef, Ty, Paid, TWt, Lwt FROM So WHERE SoNo = ?", {vb::Variant(ticket.toInt())}),
               (std::vector<QStringList>{{"JONESR", "W", "True", "1500", "3800"}}));
+    EXPECT_EQ(rows("SELECT VReg, Operator FROM SO_WBEntry WHERE SoNo = ?", {vb::Variant(ticket.toInt())}),
+              (std::vector<QStringList>{{"AB12 CDE", "JB"}}));
+    // The screen shows the entry as stored.
+    EXPECT_EQ(f->txtSLadenWeight->text(), "3,800");
+    EXPECT_EQ(f->txtVReg->text(), "AB12 CDE");
+    EXPECT_EQ(f->txtGT->text(), "153.00");
     EXPECT_EQ(scalar("SELECT Sum(Net + VATAmt) FROM SOItems WHERE SoNo = ?", {vb::Variant(ticket.toInt())}).toDouble(), 153.0);
     testsupport::click(f, "cmdSave");
     EXPECT_EQ(count("So", "Ty = 'W'"), 1) << "a second save updates the same row";
+
+    // Auto that finds no rate for the band says so rather than charging nothing in silence.
+    f->cboPrBand->setCurrentIndex(2);
+    leave(f->txtSLadenWeight);
+    EXPECT_EQ(f->txtNet->text(), "");
+    EXPECT_EQ(f->lblErr->text(), "No charge: no rate per tonne is set for price band C (weighbridge settings).");
+    f->cboPrBand->setCurrentIndex(0);
+    leave(f->txtSLadenWeight);
+    EXPECT_EQ(f->txtNet->text(), "115.00");
+    EXPECT_EQ(f->lblErr->text(), "");
 
     testsupport::click(f, "cmdClear");
     EXPECT_EQ(f->txtBTicket->text(), "");

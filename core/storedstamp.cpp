@@ -1,0 +1,37 @@
+#include "core/storedstamp.h"
+
+#include "core/globals.h"
+#include "db/db.h"
+
+#include <QCryptographicHash>
+
+namespace core {
+
+QString StoredStamp(const std::vector<QString>& queries, const std::vector<vb::Variant>& params)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    bool any = false;
+    for (const QString& sql : queries) {
+        auto rs = gDB->OpenRecordset(sql, params);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            any = true;
+            db::Fields& fields = rs->Fields();
+            for (int i = 0; i < fields.Count(); ++i) {
+                const vb::Variant v = fields[i].Value();
+                hash.addData(v.isNull() ? QByteArrayView("\x01N") : QByteArrayView("\x01V"));
+                hash.addData(v.isNull() ? QByteArray() : v.toString().toUtf8());
+            }
+            hash.addData(QByteArrayView("\x02"));
+        }
+        hash.addData(QByteArrayView("\x03"));
+    }
+    return any ? QString::fromLatin1(hash.result().toHex()) : QString();
+}
+
+QString ChangedElsewhereMessage(const QString& what)
+{
+    return what + QStringLiteral(" has been changed by another station since it was loaded, so nothing was saved. "
+                                 "Load the stored details again?");
+}
+
+} // namespace core

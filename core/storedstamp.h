@@ -1,0 +1,21 @@
+// What a form loaded, as a stamp it can compare with what is stored when it saves: a save that
+// finds the stamp changed knows another station saved the record since, and refuses rather than
+// write over that station's work.
+#pragma once
+
+#include "vb/variant.h"
+
+#include <QString>
+#include <vector>
+
+namespace core {
+
+// A stamp of every column of every row the queries return, in order (Null told from ""); "" when
+// none returns a row. Each query takes the same bound values.
+QString StoredStamp(const std::vector<QString>& queries, const std::vector<vb::Variant>& params);
+
+// The refusal of a save over a record another station changed since it was loaded; what names
+// the record ("Ticket 12"). Asked with Yes and No: Yes loads the stored record again.
+QString ChangedElsewhereMessage(const QString& what);
+
+} // namespace core
