@@ -3,8 +3,9 @@
 // run (select the orders, group them into invoices, write each header and its lines, mark the
 // orders, log); each states only its own rules (generators.cpp).
 //
-// A real run is one transaction under the system save lock: it writes everything or nothing,
-// and a station that starts while another runs waits for it and then finds the orders taken.
+// A real run is worked out under the system save lock and then written in one transaction: it
+// writes everything or nothing, holds the file's write lock only while it writes, and a station
+// that starts while another runs waits for the lock and then finds the orders taken.
 // A dummy run writes nothing and shows the numbers a real run would give.
 #pragma once
 
