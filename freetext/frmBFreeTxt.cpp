@@ -203,6 +203,28 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
 
     Form_Load();
     connectHandlers();
+    m_unsaved = new UnsavedChanges(this,
+                                   {txtBContactName, txtBCompany, txtBPostCode, txtBAddress1, cboBAddress2, cboBAddress3,
+                                    txtBTelephone, txtBMobile, txtBFax, txtBNotes, txtCNotes, txtPDesc, txtPNTot, cboVATCd,
+                                    cboPType, chkPPaid, txtPPaidDt},
+                                   [this] { return saveBeforeClose(); }, QStringLiteral("the order on screen"),
+                                   QStringLiteral("Sales Orders (Free Text)"));
+    m_unsaved->Remember();
+}
+
+bool frmBFreeTxt::saveBeforeClose()
+{
+    FreeTextScreen s = ReadScreen();
+    const FreeTextSaveResult r = SaveFreeTextOrder(s, state, false);
+    if (r.saved) {
+        ShowScreen(s);
+        setStatusPanel(r.statusPanel);
+        ShowNotice(r.notice, 10);
+    } else if (r.reloaded) {
+        ShowScreen(s);
+        m_unsaved->Remember();
+    }
+    return r.saved;
 }
 
 frmBFreeTxt::~frmBFreeTxt()
@@ -541,6 +563,8 @@ void frmBFreeTxt::ShowFreeTextStatusPictures()
 
 void frmBFreeTxt::showEmptied()
 {
+    if (m_unsaved)
+        m_unsaved->Remember();
     sstBilling->setCurrentIndex(0);
     txtBCustRef->setEnabled(true);
     txtBCustRef->setFocus();
@@ -619,8 +643,10 @@ void frmBFreeTxt::cmdB_Click(int index)
                     showEmptied();
                 setStatusPanel(r.statusPanel);
                 ShowNotice(r.notice, 10);
+                m_unsaved->Remember();
             } else if (r.reloaded) {
                 ShowScreen(s);
+                m_unsaved->Remember();
             }
         }
         if (printsGo) {
@@ -797,6 +823,7 @@ void frmBFreeTxt::txtBTicket_LostFocus()
         return;
     case TicketEntry::Loaded:
         ShowScreen(s);
+        m_unsaved->Remember();
         if (!txtBCustRef->text().isEmpty())
             txtBCustRef->setEnabled(false);
         return;

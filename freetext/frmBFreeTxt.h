@@ -27,6 +27,10 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
+namespace core {
+class UnsavedChanges;
+}
+
 namespace freetext {
 
 inline constexpr int kActionButtons = 7;
@@ -144,6 +148,10 @@ private:
     void showEmptied();
     void printNote(const QString& progress, bool markDelivered, bool markCollected, int32_t ticket, const QString& document);
 
+    // The order saved as it stands, as asked before the form closes with it unsaved.
+    bool saveBeforeClose();
+
+    core::UnsavedChanges* m_unsaved = nullptr;
     bool m_busy = false; // a button or look-up is running: a second one is dropped
     bool m_enterPressed = false; // Enter in the Fax or A to Z box
 };

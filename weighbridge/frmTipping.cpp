@@ -139,6 +139,13 @@ frmTipping::frmTipping(QWidget* parent) : QWidget(parent)
     build();
     wire();
     open();
+    m_unsaved = new UnsavedChanges(
+        this,
+        {txtDate, cboPartRef, txtProducer, txtProdPC, cboRegNo, txtCarrier, txtCarrierDtls, txtConsignment,
+         optSingle, optMultiple, cboLocation, txtComments, cboMatCode, txtMatDesc, txtHazard, cboPhysForm, cboDisposal,
+         txt1stWeight, txt2ndWeight, txtNettWeight, cboTippChrg, txtTNett, txtDNett, txtVAT, txtGTotal, cboDisposalSite},
+        [this] { return saveShown() != 0; }, QStringLiteral("the ticket on screen"), QStringLiteral("Tipping"));
+    m_unsaved->Remember();
 }
 
 frmTipping::~frmTipping() = default;
@@ -893,6 +900,8 @@ void frmTipping::ClearEntry()
     state.mNettEdited = false;
     state.mTotalEdited = false;
     state.mStoredStamp.clear();
+    if (m_unsaved)
+        m_unsaved->Remember();
 }
 
 void frmTipping::ApplyPrintDefaults()
@@ -1257,6 +1266,8 @@ void frmTipping::showStoredTicket(int32_t number)
     for (int i = 0; i < lvw->topLevelItemCount(); ++i)
         if (ticketNumberOf(lvw->topLevelItem(i)->text(0)) == number)
             lvw->setCurrentItem(lvw->topLevelItem(i));
+    if (m_unsaved)
+        m_unsaved->Remember();
 }
 
 int32_t frmTipping::saveShown()

@@ -20,6 +20,10 @@ class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace core {
+class UnsavedChanges;
+}
+
 namespace weighbridge {
 
 class frmTipping : public QWidget {
@@ -146,6 +150,7 @@ private:
 
     bool m_clearing = false;
     bool m_settingOptions = false;
+    core::UnsavedChanges* m_unsaved = nullptr; // asks before the screen closes with an entry unsaved
 };
 
 // Opens the screen maximised in the main window, or brings the open one forward.

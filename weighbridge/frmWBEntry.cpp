@@ -269,6 +269,13 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
         c->setEditText(QString());
     }
     ChargesState();
+    m_unsaved = new UnsavedChanges(this,
+                                   {cboCuRef, cboPrBand, cboSType, txtSDelDt, txtVReg, txtOp, cboSW_0, txtSTareWeight,
+                                    txtSLadenWeight, chkPaid, txtSFreeText, chkDocChrg, cboVATCd, txtNet, txtVAT,
+                                    cboDCVatCd, txtDCNet, txtDCVAT},
+                                   [this] { return SaveWBEntry(); }, QStringLiteral("the weighbridge entry on screen"),
+                                   QStringLiteral("Weigh Bridge Entries"));
+    m_unsaved->Remember();
 }
 
 frmWBEntry::~frmWBEntry() = default;
@@ -667,6 +674,7 @@ void frmWBEntry::ClearWBEntry()
     (cboCuRef->currentText().isEmpty() ? static_cast<QWidget*>(cboCuRef) : cboSType)->setFocus();
     lblErr->clear();
     m_storedStamp.clear();
+    m_unsaved->Remember();
 }
 
 bool frmWBEntry::SaveWBEntry()
@@ -686,8 +694,10 @@ bool frmWBEntry::SaveWBEntry()
     } catch (const ChangedElsewhere& changed) {
         showMessage(QString(), true);
         if (ui::MsgBox(changed.message(), ui::vbYesNo | ui::vbExclamation, AppTitle()) == ui::vbYes) {
-            if (const auto stored = LoadWBEntry(int32_t(vb::Val(e.txtBTicket))))
+            if (const auto stored = LoadWBEntry(int32_t(vb::Val(e.txtBTicket)))) {
                 showEntry(*stored);
+                m_unsaved->Remember();
+            }
         }
         return false;
     } catch (const RefusedTicket& refused) {
@@ -703,6 +713,7 @@ bool frmWBEntry::SaveWBEntry()
     showMessage(QStringLiteral("Saved!"), false);
     if (shell::frmMain* main = shell::MainWindow())
         main->setPanel(3, QStringLiteral("WB: ") + QString::number(ticket));
+    m_unsaved->Remember();
     return true;
 }
 

@@ -16,6 +16,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
+namespace core {
+class UnsavedChanges;
+}
+
 namespace weighbridge {
 
 class frmWBEntry : public QWidget {
@@ -111,6 +115,7 @@ private:
     void pickDate();
     bool m_loadingWaste = false;
     QString m_storedStamp; // the stored entry as loaded or last saved
+    core::UnsavedChanges* m_unsaved = nullptr; // asks before the screen closes with typing unsaved
 };
 
 // Shows the screen as a child of the main window, or brings the open one forward.

@@ -32,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <sodium.h>
@@ -428,4 +429,52 @@ TEST_F(FreeTextFormTest, MenuAndToolbarOpenTheOneForm)
     QApplication::processEvents();
     EXPECT_TRUE(forms().isEmpty());
     shell::SetMainWindow(nullptr);
+}
+
+// An order typed and not saved is not lost without a word: the configured Close and the window's
+// close box ask. Cancel keeps it on screen; Yes saves it first and closes; No closes without it.
+TEST_F(FreeTextFormTest, ClosingWithAnUnsavedOrderAsks)
+{
+    const QString question = QStringLiteral("The changes to the order on screen are not saved !");
+    struct Case {
+        bool closeButton; // else the window's close box
+        int answer;
+        bool closed;
+        long orders;
+    };
+    const Case cases[] = {
+        {true, ui::vbCancel, false, 0},
+        {false, ui::vbNo, true, 0},
+        {true, ui::vbYes, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        db().Execute("DELETE FROM So");
+        QPointer<frmBFreeTxt> f = new frmBFreeTxt;
+        f->txtBCustRef->setText(QStringLiteral("FT01"));
+        fillOrder(*f);
+        ui::ScriptedModals m;
+        m.expectMsg(question, c.answer);
+        if (c.closeButton)
+            userClick(f->cmdB[6]);
+        else
+            f->close();
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.isNull(), c.closed);
+        EXPECT_EQ(count("So"), c.orders);
+        delete f.data();
+    }
+    // Saved, it closes without a question.
+    frmBFreeTxt* f = new frmBFreeTxt;
+    QPointer<frmBFreeTxt> open = f;
+    f->txtBCustRef->setText(QStringLiteral("FT02"));
+    fillOrder(*f);
+    ui::ScriptedModals none;
+    userClick(f->cmdB[0]);
+    f->close();
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(count("So", "CuRef = 'FT02'"), 1);
 }

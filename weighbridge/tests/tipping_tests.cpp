@@ -501,6 +501,50 @@ TEST_F(TippingTest, KeepsTheStationsUnitTemplatePrinterAndCopies)
     EXPECT_EQ(g.txtPrintCopies->text(), "3");
 }
 
+// A ticket typed and not saved is not lost without a word: Close and the window's close box ask.
+// Cancel keeps it on screen; Yes saves it and closes; No closes without it. Once saved, or
+// cleared, the screen closes without a question.
+TEST_F(TippingTest, ClosingWithAnUnsavedTicketAsks)
+{
+    const QString question = "The changes to the ticket on screen are not saved !";
+    struct Case {
+        bool closeButton; // else the window's close box
+        int answer;
+        bool closed;
+        long tickets;
+    };
+    const Case cases[] = {
+        {true, ui::vbCancel, false, 0},
+        {false, ui::vbYes, true, 1},
+        {true, ui::vbNo, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QPointer<frmTipping> f = new frmTipping;
+        type(f->txt1stWeight, "12340");
+        pickText(f->cboPartRef, "ACME");
+        ui::ScriptedModals m;
+        m.expectMsg(question, c.answer);
+        if (c.closeButton)
+            testsupport::click(f, "cmdClose");
+        else
+            f->close();
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.isNull(), c.closed);
+        EXPECT_EQ(count("Tipping"), c.tickets);
+        delete f.data();
+    }
+    QPointer<frmTipping> f = new frmTipping;
+    type(f->txt1stWeight, "500");
+    testsupport::click(f, "cmdClear");
+    ui::ScriptedModals none;
+    testsupport::click(f, "cmdClose");
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull());
+}
+
 TEST_F(TippingTest, TypedNettAndTotalStopTheWorkingOut)
 {
     frmTipping f;

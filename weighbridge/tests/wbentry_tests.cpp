@@ -8,6 +8,8 @@
 #include "wb_fixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -425,6 +427,64 @@ TEST_F(WBEntryTest, ScreenSavesALoadAsAnOrder)
     EXPECT_EQ(frmWBEntry::Instance(), nullptr);
     EXPECT_EQ(GetOpt("WB1", "WBE_Charges"), "0");
     EXPECT_EQ(GetOpt("#", "WBE_AutoCalc"), "1");
+}
+
+// Typing left unsaved is not lost without a word: Esc, Close and the window's close box ask.
+// Cancel keeps the screen as it is; Yes saves first and a save the checks refuse keeps the screen
+// open; No closes without saving. A screen with nothing typed since its last save closes at once.
+TEST_F(WBEntryTest, ClosingWithAnUnsavedEntryAsks)
+{
+    const QString question = "The changes to the weighbridge entry on screen are not saved !";
+    struct Case {
+        const char* how; // "Esc", "cmdClose" or "box"
+        bool complete; // the entry passes the checks
+        int answer; // 0: no question expected
+        bool closed;
+        long saved;
+    };
+    const Case cases[] = {
+        {"Esc", true, ui::vbCancel, false, 0},
+        {"cmdClose", false, ui::vbYes, false, 0},
+        {"box", true, ui::vbYes, true, 1},
+        {"Esc", true, ui::vbNo, true, 0},
+        {"cmdClose", false, 0, true, 0}, // nothing typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.answer));
+        db().Execute("DELETE FROM So");
+        QPointer<frmWBEntry> f = new frmWBEntry;
+        if (c.answer != 0) {
+            f->cboCuRef->setEditText("ACME01");
+            leave(f->cboCuRef);
+            f->cboSType->setEditText("2yd");
+            f->txtSDelDt->setText("05/03/2024");
+            f->cboSW_0->setEditText("170504");
+            f->LoadWaste();
+            f->txtSTareWeight->setText("1000");
+            leave(f->txtSTareWeight);
+            f->txtSLadenWeight->setText(c.complete ? "3000" : "");
+            leave(f->txtSLadenWeight);
+        }
+        ui::ScriptedModals m;
+        if (c.answer != 0)
+            m.expectMsg(question, c.answer);
+        if (QLatin1String(c.how) == QLatin1String("Esc")) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(f, &esc);
+        } else if (QLatin1String(c.how) == QLatin1String("cmdClose")) {
+            testsupport::click(f, "cmdClose");
+        } else {
+            f->close();
+        }
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.isNull(), c.closed);
+        EXPECT_EQ(count("So"), c.saved);
+        if (!c.complete && f) {
+            EXPECT_EQ(f->lblErr->text(), "Waste Weight is Zero");
+        }
+        delete f.data();
+    }
 }
 
 } // namespace
