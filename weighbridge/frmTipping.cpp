@@ -457,6 +457,9 @@ void frmTipping::wire()
     connect(cboRegNo, &QComboBox::activated, this, [this] {
         TicketEntry e = Entry();
         RecallByLorry(e, state);
+        // Get Tare: a lorry weighed before brings its tare, so it is weighed only once, laden.
+        if (mGetTare)
+            RecallTare(e, state);
         ShowEntry(e);
     });
     connect(cboMatCode, &QComboBox::activated, this, [this] { cboMatCode_Left(); });

@@ -58,7 +58,8 @@ public:
     bool mDefaultKg = true;
     QString mLastMatCode; // the EWC code last shown
     QString mSavedProducer; // the producer text "EXEMPT" replaced
-    bool mGetTare = false, mGetRef = false, mGetLoc = false; // read at opening; nothing here uses them
+    bool mGetTare = false; // a recalled lorry brings its tare (second weight)
+    bool mGetRef = false, mGetLoc = false; // read at opening; nothing here uses them
     // Print settings of goods in [0] and goods out [1].
     std::array<int16_t, 2> mPrCopies{};
     std::array<QString, 2> mTmpl;

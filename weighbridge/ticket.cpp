@@ -598,4 +598,18 @@ void RecallByLorry(TicketEntry& e, TicketState& s)
         RecallTipHistory(e, s, QStringLiteral("L"));
 }
 
+bool RecallTare(TicketEntry& e, TicketState& s)
+{
+    if (e.chkGoodsOut || !e.txt2ndWeight.trimmed().isEmpty() || e.cboRegNo.trimmed().isEmpty())
+        return false;
+    const auto row = gDB->Row(QStringLiteral("SELECT [2ndWeight] FROM Tip_History WHERE LorryReg = ? ORDER BY TR_ID DESC"),
+                              {withoutBlanks(e.cboRegNo)});
+    if (!row || number(*row, "2ndWeight") <= 0)
+        return false;
+    e.txt2ndWeight = weightShown(number(*row, "2ndWeight"));
+    if (!s.mNettEdited)
+        CalcNettWeight(e, s);
+    return true;
+}
+
 } // namespace weighbridge

@@ -163,5 +163,9 @@ void UpdateTipHistory(const TicketEntry& e, int32_t ticketNo);
 bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode);
 // For goods in, RecallTipHistory by lorry; nothing for goods out.
 void RecallByLorry(TicketEntry& e, TicketState& s);
+// The lorry's tare for goods in (the "Get Tare" switch): an empty second weight takes the second
+// weight of the newest tip history of the lorry, and the nett weight is worked out again. False
+// (nothing changed) for goods out, a second weight already there, or a lorry without history.
+bool RecallTare(TicketEntry& e, TicketState& s);
 
 } // namespace weighbridge

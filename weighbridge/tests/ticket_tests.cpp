@@ -376,6 +376,41 @@ TEST_F(TicketTest, LoadShowsThePartnersBalance)
     EXPECT_EQ(LoadTicket(out, s)->txtBal, "£ .50");
 }
 
+// Get Tare: a goods-in lorry weighed before brings the second weight of its newest ticket and
+// the nett weight follows; nothing for goods out, a second weight typed, or an unknown lorry.
+TEST_F(TicketTest, ALorryWeighedBeforeBringsItsTare)
+{
+    TicketState s;
+    TicketEntry older = goodsIn();
+    older.txt2ndWeight = "4,500";
+    SaveTicket(older, s);
+    SaveTicket(goodsIn(), s); // the newest: 4,120
+    struct Case {
+        const char* name;
+        std::function<void(TicketEntry&)> change;
+        bool recalled;
+        const char* second;
+        const char* nett;
+    };
+    const std::vector<Case> cases{
+        {"goods in, no second weight", [](TicketEntry&) {}, true, "4,120", "8,220"},
+        {"typed with its blank", [](TicketEntry& e) { e.cboRegNo = "AB12 CDE"; }, true, "4,120", "8,220"},
+        {"a second weight typed", [](TicketEntry& e) { e.txt2ndWeight = "3,000"; }, false, "3,000", ""},
+        {"goods out", [](TicketEntry& e) { e.chkGoodsOut = true; }, false, "", ""},
+        {"a lorry never weighed", [](TicketEntry& e) { e.cboRegNo = "NEW 1"; }, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        TicketEntry e;
+        e.cboRegNo = "ab12cde";
+        e.txt1stWeight = "12,340";
+        c.change(e);
+        TicketState t;
+        EXPECT_EQ(RecallTare(e, t), c.recalled) << c.name;
+        EXPECT_EQ(e.txt2ndWeight, c.second) << c.name;
+        EXPECT_EQ(e.txtNettWeight, c.nett) << c.name;
+    }
+}
+
 TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
 {
     db().Execute("UPDATE Customers SET BContact = 'jo bloggs', BAdr1 = '1 high street, town', BPc = 'ab1 2cd', "

@@ -545,6 +545,28 @@ TEST_F(TippingTest, ClosingWithAnUnsavedTicketAsks)
     EXPECT_TRUE(f.isNull());
 }
 
+// The "Get Tare" switch of System Configuration: on, a lorry picked for goods in brings its tare
+// from its last ticket; off, the second weight stays for the weighbridge.
+TEST_F(TippingTest, GetTareBringsThePickedLorrysTare)
+{
+    {
+        frmTipping f;
+        enterGoodsIn(f);
+        testsupport::click(&f, "cmdSaveNew");
+    }
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        SetOpt("#Global", "GetTare", on ? "1" : "0");
+        frmTipping f;
+        type(f.txt1stWeight, "11000");
+        const int lorry = f.cboRegNo->findText("ab12cde", Qt::MatchFixedString);
+        ASSERT_GE(lorry, 0);
+        pick(f.cboRegNo, lorry);
+        EXPECT_EQ(f.txt2ndWeight->text(), on ? "4,120" : "");
+        EXPECT_EQ(f.txtNettWeight->text(), on ? "6,880" : "11,000");
+    }
+}
+
 TEST_F(TippingTest, TypedNettAndTotalStopTheWorkingOut)
 {
     frmTipping f;
