@@ -935,8 +935,10 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
     // column keys sorted one way, in a statement whose values are in its text.
     QStringList tieKeys;
     bool tieDesc = false;
-    bool ties = s.top > 0 && !s.orderBy.isEmpty() && s.unions.isEmpty() && !s.distinct && s.groupBy.isEmpty() &&
-                !s.having && !coreFrom.isEmpty();
+    // Only the statement's own SELECT: a subquery may refer to the row outside it, which its LIMIT
+    // cannot, and a scalar subquery gives its first row anyway.
+    bool ties = &s == m_top && !parent && s.top > 0 && !s.orderBy.isEmpty() && s.unions.isEmpty() && !s.distinct &&
+                s.groupBy.isEmpty() && !s.having && !coreFrom.isEmpty();
     if (!s.unions.isEmpty() && s.top >= 0)
         fail(QStringLiteral("TOP with UNION is not supported"));
     for (const auto& [u, all] : s.unions) {

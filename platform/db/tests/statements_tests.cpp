@@ -251,6 +251,12 @@ TEST_F(Statements, TextPlusBlankCDateTopTiesAndDistinctRowAsJet)
         EXPECT_EQ(names, want);
     }
 
+    // A TOP 1 subquery that refers to the row outside it gives that row's first match.
+    EXPECT_EQ(cv->Value("SELECT (SELECT TOP 1 s2.Name FROM Scores AS s2 WHERE s2.TypesNo = Types.TypesNo ORDER BY s2.Pts DESC) "
+                        "AS v FROM Types WHERE TypesNo = 2")
+                  .toString(),
+              "Di");
+
     // DISTINCTROW: every row of one table; over a join, one row per row of the shown table.
     EXPECT_EQ(cv->OpenRecordset("SELECT DISTINCTROW Pts FROM Scores")->RecordCount(), 6);
     EXPECT_EQ(cv->OpenRecordset("SELECT DISTINCT Pts FROM Scores")->RecordCount(), 4);
