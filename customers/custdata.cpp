@@ -6,6 +6,7 @@
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "sys/system.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <QDateTime>
@@ -47,9 +48,10 @@ constexpr Width kCustomerWidths[] = {
     {"CuRef", "Reference", 10},
     {"BContact", "Billing Contact", 50},
     {"BName", "Billing Company", 50},
-    {"BAdr1", "Billing Address line 1", 60},
-    {"BAdr2", "Billing Address line 2", 60},
-    {"BAdr3", "Billing Address line 3", 60},
+    // An address line may hold the whole stored address (SplitAddress), up to its 255.
+    {"BAdr1", "Billing Address line 1", 255},
+    {"BAdr2", "Billing Address line 2", 255},
+    {"BAdr3", "Billing Address line 3", 255},
     {"BPc", "Billing Post Code", 10},
     {"BTel", "Billing Telephone", 20},
     {"BFax", "Billing Fax", 20},
@@ -57,9 +59,9 @@ constexpr Width kCustomerWidths[] = {
     {"BEmail", "Billing Email", 60},
     {"DContact", "Delivery Contact", 50},
     {"DName", "Delivery Company", 50},
-    {"DAdr1", "Delivery Address line 1", 60},
-    {"DAdr2", "Delivery Address line 2", 60},
-    {"DAdr3", "Delivery Address line 3", 60},
+    {"DAdr1", "Delivery Address line 1", 255},
+    {"DAdr2", "Delivery Address line 2", 255},
+    {"DAdr3", "Delivery Address line 3", 255},
     {"DPc", "Delivery Post Code", 10},
     {"DTel", "Delivery Telephone", 20},
     {"DFax", "Delivery Fax", 20},
@@ -165,18 +167,38 @@ std::unique_ptr<db::Recordset> shownRow(const QString& table, const QString& num
 QString JoinAddressLines(const QString& line1, const QString& line2, const QString& line3)
 {
     QString out;
-    if (!line1.isEmpty())
-        out += line1 + kSep;
-    if (!line2.isEmpty())
-        out += line2 + kSep;
-    if (!line3.isEmpty())
-        out += line3;
+    for (const QString& line : {line1, line2, line3}) {
+        if (line.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += kSep;
+        out += line;
+    }
     return out;
 }
 
 std::array<QString, 3> SplitAddress(const QString& address)
 {
-    return {Token(address, 1, kSep), Token(address, 2, kSep), Token(address, 3, kSep)};
+    std::array<QString, 3> lines;
+    if (address.isEmpty())
+        return lines;
+    const QStringList pieces = address.split(kSep);
+    size_t line = 0;
+    QString current;
+    bool started = false;
+    for (int i = 0; i < pieces.size(); ++i) {
+        current = started ? current + kSep + pieces[i] : pieces[i];
+        started = true;
+        // A line ends here only when it and all that follows are not empty: the join leaves
+        // out empty lines, so an empty one would lose its separator.
+        if (line < 2 && !current.isEmpty() && !pieces.mid(i + 1).join(kSep).isEmpty()) {
+            lines[line++] = current;
+            current.clear();
+            started = false;
+        }
+    }
+    lines[line] = current;
+    return lines;
 }
 
 // ---- Search copies -----------------------------------------------------------------------------
@@ -619,6 +641,15 @@ QString MapRouteUrl(const QString& address)
     return gIniMapURL + QStringLiteral("&q=") + encode(address) + QStringLiteral("&z=") + zoom;
 }
 
-void ShowMapRoute(const QString& address) { sys::OpenUrl(MapRouteUrl(address)); }
+void ShowMapRoute(const QString& address)
+{
+    // Without a base the link would be a bare query no browser can open.
+    if (gIniMapURL.trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("No web map address is set (MapURL in the General section of corvane.ini) !"),
+                   ui::vbExclamation, QStringLiteral("Map"));
+        return;
+    }
+    sys::OpenUrl(MapRouteUrl(address));
+}
 
 } // namespace customers

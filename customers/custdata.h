@@ -23,12 +23,12 @@ namespace customers {
 
 // ---- Addresses ---------------------------------------------------------------------------------
 
-// The three lines as the customer and supplier forms store them: line 1 and ", " when line 1 is
-// not empty, line 2 and ", " when line 2 is not empty, then line 3 ("1 High St, Town, " when
-// line 3 is empty).
+// One rule for every address kept as one text (customers, suppliers, orders): the lines that are
+// not empty, joined with ", ". SplitAddress is its exact inverse: the stored text cut at ", "
+// into at most three lines, a piece that would be empty kept with its neighbour and every piece
+// past the second on line 3, so JoinAddressLines(SplitAddress(text)) gives text back unchanged
+// ("Flat 2, 10 High St, Anytown, Kent" shows "Anytown, Kent" on line 3).
 QString JoinAddressLines(const QString& line1, const QString& line2, const QString& line3);
-// Pieces 1 to 3 of a stored address cut at ", "; a missing piece is "". A text without ", " is
-// line 1.
 std::array<QString, 3> SplitAddress(const QString& address);
 
 // ---- Search copies -----------------------------------------------------------------------------
@@ -196,7 +196,7 @@ QString MapAddress(const QString& postcode, const std::array<QString, 3>& lines)
 // setting "Y", "&saddr=<base postcode>&daddr=<address>&z=<zoom>"; in the address spaces become
 // "+" and commas "%2c", and anything else that would end the parameter is escaped.
 QString MapRouteUrl(const QString& address);
-// Opens MapRouteUrl in the default browser.
+// Opens MapRouteUrl in the default browser; without a web map address it says so instead.
 void ShowMapRoute(const QString& address);
 
 } // namespace customers

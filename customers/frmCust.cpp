@@ -453,8 +453,16 @@ void frmCust::SaveCustomer()
         ui::MsgBox(r.message, ui::vbExclamation, gAppTitle);
         return;
     }
-    ClearCustomerFields();
+    // The customer as stored now, and a sign that it was.
+    const QString ref = cboCustRef->currentText().trimmed().toUpper();
     refillRefs();
+    if (const auto c = LoadCustomer(ref)) {
+        ShowCustomer(*c);
+        m_newCustomer = false;
+    } else {
+        ClearCustomerFields();
+    }
+    lblBNotice->setText(QStringLiteral("Saved!"));
 }
 
 void frmCust::DeleteCustomer()

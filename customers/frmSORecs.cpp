@@ -211,9 +211,9 @@ frmSORecs::frmSORecs(QWidget* parent) : QWidget(parent)
 
 void frmSORecs::keyPressEvent(QKeyEvent* e)
 {
-    // Print Collection is the window's cancel button.
-    if (e->key() == Qt::Key_Escape) {
-        cmdPrnCol->click();
+    // Esc only closes: it never prints or marks a skip collected.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        CloseForm(this);
         return;
     }
     QWidget::keyPressEvent(e);

@@ -10,6 +10,8 @@
 #include "reports/common.h"
 #include "vb/vb.h"
 
+#include <QSet>
+
 using namespace core;
 using vb::Variant;
 
@@ -45,11 +47,26 @@ constexpr JobSide kCollections{"CDate", "CTime", "CLorry", "> 15", "C"};
 QString JobsSql(const JobSide& side)
 {
     const QString jobDate = QStringLiteral("IIf([%1] = '' Or [%1] Is Null, ?, CDate([%1]))").arg(QLatin1String(side.date));
-    return QStringLiteral("SELECT So.SoNo, %1 AS JobDate, So.%2, So.DAdr, So.DPc, Lorries.Reg, Lorries.[Name], Types.[Desc] "
-                          "FROM (So INNER JOIN Types ON So.TypesNo = Types.TypesNo) "
+    return QStringLiteral("SELECT So.SoNo, %1 AS JobDate, So.%2, So.DAdr, So.DPc, Lorries.Reg, Lorries.[Name], Types.[Desc], "
+                          "So.Exch FROM (So INNER JOIN Types ON So.TypesNo = Types.TypesNo) "
                           "INNER JOIN Lorries ON So.%3 = Lorries.LorriesNo "
                           "WHERE %1 Between ? And ? AND So.Status %4 ORDER BY %1, So.SoNo")
         .arg(jobDate, QLatin1String(side.time), QLatin1String(side.lorry), QLatin1String(side.status));
+}
+
+// The orders whose skip a live exchange takes away: their collection is the exchange's job.
+QSet<int64_t> ExchangedTickets()
+{
+    QSet<int64_t> tickets;
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Exch FROM So WHERE Exch > 0 AND Active <> 0"));
+    for (; !rs->Eof(); rs->MoveNext())
+        tickets.insert(rs->Fields()[0].toLong());
+    return tickets;
+}
+
+QString DetailsText(const QString& address, const QString& postcode)
+{
+    return ProperCase(address) + QLatin1Char(',') + postcode.toUpper();
 }
 
 } // namespace
@@ -65,19 +82,37 @@ long BuildDrvDayTable(const QDate& from, const QDate& to, const QDate& today)
     reports::EnsureTable(*misc, kTable, Ddl());
     db::Transaction tx(*misc);
     misc->Execute(QStringLiteral("DELETE FROM R_DrvDay WHERE Stn = ?"), {stn});
+    const QSet<int64_t> exchanged = ExchangedTickets();
     long n = 0;
     for (const JobSide* side : {&kDeliveries, &kCollections}) {
+        const bool deliveries = side == &kDeliveries;
         auto rs = gDB->OpenRecordset(JobsSql(*side), {undated, undated, first, last, undated});
         for (; !rs->Eof(); rs->MoveNext()) {
+            const int64_t exch = deliveries ? (*rs)[8].toLong() : 0;
+            if (!deliveries && exchanged.contains((*rs)[0].toLong()))
+                continue;
             const QString driver = (*rs)[6].toString();
             const bool noLorry = driver.isEmpty();
-            const QString details = ProperCase((*rs)[3].toString()) + QLatin1Char(',') + (*rs)[4].toString().toUpper();
-            ++n;
-            misc->Execute(QStringLiteral("INSERT INTO R_DrvDay (Stn, SortNo, Ticket, [Date], [Time], Details, Registration, "
-                                         "Driver, Skip, [Type]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {stn, int64_t(n), (*rs)[0].Value(), (*rs)[1].Value(), (*rs)[2].Value(), details,
-                           noLorry ? QStringLiteral("No Lorry Assigned") : (*rs)[5].toString(),
-                           noLorry ? QStringLiteral("Unknown") : driver, (*rs)[7].Value(), QString::fromLatin1(side->type)});
+            const QString reg = noLorry ? QStringLiteral("No Lorry Assigned") : (*rs)[5].toString();
+            const QString name = noLorry ? QStringLiteral("Unknown") : driver;
+            auto add = [&](const vb::Variant& ticket, const QString& details, const vb::Variant& skip, const char* type) {
+                ++n;
+                misc->Execute(QStringLiteral("INSERT INTO R_DrvDay (Stn, SortNo, Ticket, [Date], [Time], Details, "
+                                             "Registration, Driver, Skip, [Type]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {stn, int64_t(n), ticket, (*rs)[1].Value(), (*rs)[2].Value(), details, reg, name, skip,
+                               QString::fromLatin1(type)});
+            };
+            add((*rs)[0].Value(), DetailsText((*rs)[3].toString(), (*rs)[4].toString()), (*rs)[7].Value(),
+                exch > 0 ? "E" : side->type);
+            // An exchange takes the old skip away on the same trip: its collection follows it.
+            if (exch > 0) {
+                const auto old = gDB->Row(QStringLiteral("SELECT So.DAdr, So.DPc, Types.[Desc] AS Skip FROM So LEFT JOIN "
+                                                         "Types ON So.TypesNo = Types.TypesNo WHERE So.SoNo = ?"),
+                                          {Variant(exch)});
+                if (old)
+                    add(Variant(exch), DetailsText(old->Text(QStringLiteral("DAdr")), old->Text(QStringLiteral("DPc"))),
+                        (*old)[QStringLiteral("Skip")], "C");
+            }
         }
     }
     tx.Commit();

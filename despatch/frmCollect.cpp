@@ -105,6 +105,9 @@ frmCollect::frmCollect()
         square->setFixedSize(ui::TwipsToPixels(240), ui::TwipsToPixels(240));
     lblUpdCre = MakeLabel(this, QString(), QStringLiteral("lblUpdCre"));
     lblUpdCre->setStyleSheet(QStringLiteral("color: blue;"));
+    lblBNotice = MakeLabel(this, QString(), QStringLiteral("lblBNotice"));
+    lblBNotice->setStyleSheet(QStringLiteral("color: magenta; font-weight: bold;"));
+    ReserveLabelSpace(lblBNotice, {QStringLiteral("Saved!"), QStringLiteral("Details NOT Saved !")});
 
     cmdFind = MakeButton(this, QStringLiteral("cmdFind"), QStringLiteral("&Find"));
     cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
@@ -169,6 +172,7 @@ frmCollect::frmCollect()
     grid->addWidget(pay, row++, 0, 1, 6);
     grid->addWidget(lblUpdCre, row++, 0, 1, 6);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblBNotice);
     buttons->addStretch();
     for (QPushButton* b : {cmdFind, cmdSave, cmdCancel, cmdClose})
         buttons->addWidget(b);
@@ -220,6 +224,13 @@ frmCollect::frmCollect()
     sales::OnFieldLeave(txtBTicket, [this] { LookUpTicket(); });
     sales::OnFieldLeave(cboStatus, [this] { showOrderStatus(); });
     sales::OnFieldLeave(txtPPaidAmt, [this] { amountLeft(); });
+    unsaved = new UnsavedChanges(this,
+                                 {txtBCustRef, txtBContactName, txtBCompany, txtBPostCode, txtBAddress1, cboBAddress2,
+                                  cboBAddress3, txtBTelephone, txtBMobile, txtSDelDt, txtSDelTm, cboSDelLorry, cboStatus,
+                                  txtSColDt, txtSColTm, cboSColLorry, txtReq, txtPPaidAmt, chkPPaid, txtPPaidDt,
+                                  cboPmtStatus, cboPType},
+                                 [this] { return SaveCollection(); }, QStringLiteral("the collection"),
+                                 QStringLiteral("Collections"));
 
     for (QWidget* w : findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w == chkPPaid)
@@ -249,7 +260,7 @@ bool frmCollect::eventFilter(QObject* watched, QEvent* event)
                 FindCollectionOrder();
             else if (action == QLatin1String("ok"))
                 SaveCollection();
-            else if (action == QLatin1String("cancel"))
+            else if (action == QLatin1String("cancel") && unsaved->MayClose())
                 ClearForm();
             else if (dateBox && !action.isEmpty())
                 static_cast<QLineEdit*>(w)->setText(action);
@@ -319,8 +330,10 @@ void frmCollect::showOrder(const LoadedCollection& order)
                             (vb::Val(o.paidAmt) == 0 ? QString() : QStringLiteral("(£ ") + o.paidAmt + QStringLiteral(") ")));
     lblOrdValue->setText(OrderValueText(m_loaded.orderValue));
     lblUpdCre->setText(o.createdUpdated);
+    lblBNotice->clear();
     showOrderStatus();
     showPaymentStatus();
+    unsaved->Remember();
 }
 
 CollectionOrder frmCollect::screenValues() const
@@ -352,10 +365,20 @@ CollectionOrder frmCollect::screenValues() const
     return v;
 }
 
-void frmCollect::SaveCollection()
+bool frmCollect::SaveCollection()
 {
-    SaveCollectionOrder(screenValues(), m_loaded);
-    ClearForm();
+    lblBNotice->clear();
+    if (!SaveCollectionOrder(screenValues(), m_loaded)) {
+        lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
+        return false;
+    }
+    // The order as stored now: the save defaults dates and may have been changed meanwhile.
+    if (auto order = LoadCollectionOrder(m_loaded.soNo))
+        showOrder(*order);
+    else
+        ClearForm();
+    lblBNotice->setText(QStringLiteral("Saved!"));
+    return true;
 }
 
 void frmCollect::ClearForm()
@@ -365,8 +388,10 @@ void frmCollect::ClearForm()
     // the order shown before. The order value stays for the Paid tick.
     m_loaded.soNo = 0;
     lblUpdCre->clear();
+    lblBNotice->clear();
     showOrderStatus();
     PaintSquare(picPmtStatus, PaymentStatusSquare(0, palette().color(QPalette::Button)));
+    unsaved->Remember();
     txtBCustRef->setFocus();
 }
 

@@ -13,6 +13,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace core {
+class UnsavedChanges;
+}
+
 namespace despatch {
 
 class frmCollect : public QWidget {
@@ -30,6 +34,8 @@ public:
     QCheckBox* chkPPaid;
     QComboBox *cboPmtStatus, *cboPType;
     QLabel *lblOrdValue, *picOrderStatus, *picPmtStatus, *lblUpdCre;
+    QLabel* lblBNotice; // "Saved!" after a save
+    core::UnsavedChanges* unsaved; // asks before the form closes with edits not saved
     QPushButton *cmdFind, *cmdSave, *cmdCancel, *cmdClose, *cmdDelDtL, *cmdSColDtL, *cmdPU;
 
     // The order as loaded (the one Save writes).
@@ -37,7 +43,8 @@ public:
 
     void FindCollectionOrder();
     void LookUpTicket();
-    void SaveCollection();
+    // Saves the order shown and shows it as stored; false when nothing was saved.
+    bool SaveCollection();
     void ClearForm();
 
 protected:

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "customers/custdata.h"
 #include "customers/mapref.h"
 #include "db/db.h"
 #include "vb/vb.h"
@@ -65,14 +66,7 @@ bool MatchesPostcode(const QString& matchedAddress, const QString& postcode)
 
 std::array<QString, 3> DeliveryLinesOf(const QString& dAdr)
 {
-    const QString sep = QStringLiteral(", ");
-    const QString first = Token(dAdr, 1, sep);
-    const QString second = Token(dAdr, 2, sep);
-    // Everything after the second piece stays together on the last line.
-    QStringList rest;
-    for (int n = 3; n <= int(dAdr.count(sep)) + 1; ++n)
-        rest << Token(dAdr, n, sep);
-    return {first, second, rest.join(sep)};
+    return customers::SplitAddress(dAdr);
 }
 
 bool CopyExchangeAddress(OrderScreen& s)

@@ -28,8 +28,7 @@ QString RoadDistanceLabel(const QString& shown, const QString& distance, const Q
 // Whether the address the service matched holds the postcode asked for (letter case ignored).
 bool MatchesPostcode(const QString& matchedAddress, const QString& postcode);
 
-// The three delivery lines of a stored address text: its first and second ", "-pieces, and the
-// rest joined again with ", ", so no piece is lost.
+// The three delivery lines of a stored address text, as every address is split (no piece lost).
 std::array<QString, 3> DeliveryLinesOf(const QString& dAdr);
 
 // "Copy Adr": the delivery details of the order whose ticket number is the whole-number value of

@@ -24,12 +24,6 @@ bool hasValue(db::Recordset& rs, const char* column)
     return !rs[QLatin1String(column)].Value().isNullOrEmpty();
 }
 
-std::array<QString, 3> addressLines(const QString& joined)
-{
-    return {Token(joined, 1, QStringLiteral(", ")), Token(joined, 2, QStringLiteral(", ")),
-            Token(joined, 3, QStringLiteral(", "))};
-}
-
 QString currency(double amount)
 {
     return vb::Format(amount, QStringLiteral("Currency"));
@@ -65,7 +59,7 @@ QString LoadCustomer(OrderScreen& s, db::Recordset& c)
     s.lblBPostCodeDisp = s.txtBPostCode;
     // A missing address keeps what the form shows; an empty one clears the lines.
     if (!c["BAdr"].isNull()) {
-        const auto lines = addressLines(text(c, "BAdr"));
+        const auto lines = customers::SplitAddress(text(c, "BAdr"));
         s.txtBAddress1 = lines[0];
         s.cboBAddress2 = lines[1];
         s.cboBAddress3 = lines[2];
@@ -85,7 +79,7 @@ QString LoadCustomer(OrderScreen& s, db::Recordset& c)
     s.lblDPostCodeDisp = s.txtDPostCode;
     QString notice = text(c, "Msg");
     if (!c["DAdr"].isNull()) {
-        const auto lines = addressLines(text(c, "DAdr"));
+        const auto lines = customers::SplitAddress(text(c, "DAdr"));
         s.txtDAddress1 = lines[0];
         s.txtDAddress2 = lines[1];
         s.txtDAddress3 = lines[2];
@@ -143,7 +137,9 @@ QString LoadCustomer(OrderScreen& s, db::Recordset& c)
 
 void AddAddrHist(int ln, const QString& value)
 {
-    if (value.trimmed().isEmpty())
+    // A line longer than the list keeps (a whole address on one line) is not offered again.
+    constexpr int kHistoryLength = 100;
+    if (value.trimmed().isEmpty() || value.size() > kHistoryLength)
         return;
     if (gDB->Row(QStringLiteral("SELECT Ln, [Text] FROM AddrHist WHERE Ln = ? AND [Text] = ?"),
                  {vb::Variant(ln), vb::Variant(value)}))
@@ -187,7 +183,7 @@ void savecust(OrderScreen& s)
     (*rs)["BPc"] = vb::Variant(s.txtBPostCode);
     (*rs)["BA2Z"] = vb::Variant(s.txtBAtoZ);
     (*rs)["BDist"] = vb::Variant(gBDist);
-    (*rs)["BAdr"] = vb::Variant(JoinAddress(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
+    (*rs)["BAdr"] = vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
     (*rs)["BNotes"] = vb::Variant(s.txtCNotes);
     (*rs)["BTel"] = vb::Variant(s.txtBTelephone);
     (*rs)["BMob"] = vb::Variant(s.txtBMobile);
@@ -203,7 +199,7 @@ void savecust(OrderScreen& s)
         (*rs)["DPc"] = vb::Variant(s.txtDPostCode);
         (*rs)["DA2Z"] = vb::Variant(s.txtDAtoZ);
         (*rs)["DDist"] = vb::Variant(gDDist);
-        (*rs)["DAdr"] = vb::Variant(JoinAddress(s.txtDAddress1, s.txtDAddress2, s.txtDAddress3));
+        (*rs)["DAdr"] = vb::Variant(customers::JoinAddressLines(s.txtDAddress1, s.txtDAddress2, s.txtDAddress3));
         (*rs)["DTel"] = vb::Variant(s.txtDTelephone);
         (*rs)["DMob"] = vb::Variant(s.txtDMobile);
         (*rs)["DFax"] = vb::Variant(s.txtDFax);

@@ -36,7 +36,7 @@ QString SkipsOutText(const QString& cuRef);
 void savecust(OrderScreen& s);
 
 // Adds the text to AddrHist under Ln 2 (second address line) or 3 (town) unless it is blank once
-// trimmed or already there (letter case ignored). The text is kept as typed.
+// trimmed, longer than the list keeps (100) or already there (letter case ignored). The text is kept as typed.
 void AddAddrHist(int ln, const QString& text);
 
 } // namespace sales

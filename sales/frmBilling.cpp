@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -96,6 +97,9 @@ QLabel* blueLabel(QWidget* parent, const QString& text, const QString& name = QS
         l->setObjectName(name);
     return l;
 }
+
+// An address line may hold the whole stored address (BAdr, DAdr), so no box cuts one short.
+constexpr int kAddressLength = 255;
 
 QTreeWidget* makeList(QWidget* parent, const QString& name, const QStringList& headings)
 {
@@ -274,7 +278,7 @@ void frmBilling::buildBilling(QWidget* page)
                          QStringLiteral(" Click to View Post Code / Address on Map in a Browser  "));
     chkBIsDelAdr = MakeCheckBox(page, QStringLiteral("chkBIsDelAdr"), QStringLiteral("Diff Del Ad&r"));
     lblBAddress = blueLabel(page, QStringLiteral("Address:"), QStringLiteral("lblBAddress"));
-    txtBAddress1 = MakeTextBox(page, QStringLiteral("txtBAddress1"), 60, QStringLiteral(" First Line of Address "));
+    txtBAddress1 = MakeTextBox(page, QStringLiteral("txtBAddress1"), kAddressLength, QStringLiteral(" First Line of Address "));
     cboBAddress2 = MakeComboBox(page, QStringLiteral("cboBAddress2"), QStringLiteral(" Second Line of Address "));
     cboBAddress3 = MakeComboBox(page, QStringLiteral("cboBAddress3"), QStringLiteral(" Town / City "));
     lblBTelephone = blueLabel(page, QStringLiteral("Tel:"), QStringLiteral("lblBTelephone"));
@@ -391,9 +395,9 @@ void frmBilling::buildDelivery(QWidget* page)
     txtDPostCode = MakeTextBox(page, QStringLiteral("txtDPostCode"), 10, QStringLiteral(" Post Code (Outer Code, Space, Inner Code) "));
     cmdDMap = MakeButton(page, QStringLiteral("cmdDMap"), QStringLiteral("&M"));
     lblDPostCodeDisp = MakeLabel(page, QString(), QStringLiteral("lblDPostCodeDisp"));
-    txtDAddress1 = MakeTextBox(page, QStringLiteral("txtDAddress1"), 60);
-    txtDAddress2 = MakeTextBox(page, QStringLiteral("txtDAddress2"), 60);
-    txtDAddress3 = MakeTextBox(page, QStringLiteral("txtDAddress3"), 60);
+    txtDAddress1 = MakeTextBox(page, QStringLiteral("txtDAddress1"), kAddressLength);
+    txtDAddress2 = MakeTextBox(page, QStringLiteral("txtDAddress2"), kAddressLength);
+    txtDAddress3 = MakeTextBox(page, QStringLiteral("txtDAddress3"), kAddressLength);
     txtDTelephone = MakeTextBox(page, QStringLiteral("txtDTelephone"), 20);
     txtDMobile = MakeTextBox(page, QStringLiteral("txtDMobile"), 20);
     txtDFax = MakeTextBox(page, QStringLiteral("txtDFax"), 20);
@@ -500,6 +504,11 @@ void frmBilling::buildSkip(QWidget* page)
                        {QStringLiteral("No"), QStringLiteral("EEC Codes"), QStringLiteral("Haz"), QStringLiteral("Description"),
                         QStringLiteral("NoteID")});
     lvwFind->hide();
+    // A long description wraps within its column rather than being cut.
+    lvwFind->setWordWrap(true);
+    lvwFind->setTextElideMode(Qt::ElideNone);
+    lvwFind->header()->setStretchLastSection(false);
+    lvwFind->header()->setSectionResizeMode(3, QHeaderView::Stretch);
     txtSLaidenWeight = MakeTextBox(page, QStringLiteral("txtSLaidenWeight"), 0, QStringLiteral(" Laden Weight in Kg "));
     cboTareW = MakeComboBox(page, QStringLiteral("cboTareW"), QStringLiteral(" Tare Weight Reference "));
     txtSTWDesc = makeLocked(page, QStringLiteral("txtSTWDesc"), QStringLiteral(" Tare Weight Description "));
@@ -858,12 +867,12 @@ void frmBilling::buildRepeat(QWidget* page)
 void frmBilling::setTabOrder()
 {
     std::vector<QWidget*> o = {
-        // Billing
-        txtBTicket, txtBCustRef, txtBContactName, txtBCompany, txtBPostCode, cmdBMap, chkBIsDelAdr, txtBAddress1,
-        cboBAddress2, cboBAddress3, txtBTelephone, txtBFax, cboPrBand, txtBMobile, txtBAtoZ,
+        // Billing: the boxes as read, a button after the boxes it works on.
+        txtBTicket, txtBCustRef, txtBContactName, txtBCompany, txtBPostCode, txtBAddress1, cboBAddress2, cboBAddress3,
+        cmdBMap, chkBIsDelAdr, txtBTelephone, txtBFax, cboPrBand, txtBMobile, txtBAtoZ,
         // Delivery
-        txtDContactName, txtDCompany, chkDDefault, txtDPostCode, cmdDMap, txtDAddress1, txtDAddress2, txtDAddress3,
-        txtDTelephone, txtDMobile, txtDFax, txtDAtoZ,
+        txtDContactName, txtDCompany, txtDPostCode, txtDAddress1, txtDAddress2, txtDAddress3, cmdDMap, cmdDPrevAdr,
+        chkDDefault, txtDTelephone, txtDMobile, txtDFax, txtDAtoZ, txtDEmail,
         // Skip
         cboSType, txtSSrNo, chkSOnRoad, txtSOnRdPermit, chkSDelSmlLorry, txtSDelDt, cmdDelDtL, txtSDelTm, cboSDelLorry,
         txtSColDt, cmdSColDtL, txtSColTm, cboSColLorry, txtSWFind, txtSLaidenWeight, cboTareW, txtSTareWeight, cboSW[0],
@@ -880,14 +889,13 @@ void frmBilling::setTabOrder()
                        txtWlyEveryXWeeks, chkWlyMon, chkWlyTue, chkWlyWed, chkWlyThu, chkWlyFri, chkWlySat, chkWlySun,
                        optMlyDay, txtMlyDayofMth, txtMlyNoOfMth, optMlyThe, cboMlyRegDayNo, cboMlyDay, txtMlyTheNoOfMth,
                        optYlyEvery, cboYlyEveryMth, txtYlyMthDay, optYlyThe, cboYlyTheDayNo, cboYlyDay, cboYlyTheMth});
-    o.insert(o.end(), {chkUpdCust, cmdB[5], cmdB[6], cmdBDupLastOrd, cmdBPrevOrd, cmdB[7], cmdBFind, cmdBFTi, cmdDPrevAdr,
-                       txtCNotes, txtBUpd, cmdBExchange, txtBExchSO, txtBSkip});
+    o.insert(o.end(), {chkUpdCust, cmdB[5], cmdB[6], cmdBDupLastOrd, cmdBPrevOrd, cmdB[7], cmdBFind, cmdBFTi, txtCNotes, txtBUpd, cmdBExchange, txtBExchSO, txtBSkip});
     o.insert(o.end(), {dtpStart, optNoEndDt, optRgeEndAfter, txtEndAfter, optEndBy, dtpEndBy, chkRActive, chkRExchange,
                        txtRDiaryDays, cmdRUpdate});
     o.insert(o.end(), {txtLastSo, cmdUpdPymt, txtPPaidAmount, txtRRecurID, cmdPPaidDtL, cboPmtStatus, txtPPaidDt, chkPPaid,
                        cmdBNear, cboPCd[0], cboPCd[1], cboPCd[2], cmdB[0], cmdB[3], cmdB[2], cmdB[1], cmdB[4], cboPCd[3],
                        txtPVAT[3], txtPNet[3], txtPTot[3], txtPDesc[3], txtGTotal, txtSWTot, cboStatus, txtReq, cmdPU,
-                       txtCustom, cboSDispSite, txtBEmail, txtDEmail, cmdNoteCopy, cmdNotesPaste, cmdCopyDelAdr});
+                       txtCustom, cboSDispSite, txtBEmail, cmdNoteCopy, cmdNotesPaste, cmdCopyDelAdr});
     m_tabOrder = std::move(o);
     for (size_t i = 1; i < m_tabOrder.size(); ++i)
         QWidget::setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
@@ -1321,6 +1329,15 @@ QString& textMember(const ScreenField& b, OrderScreen& s)
 const char* const kWasteDesc = "wasteDesc";
 
 } // namespace
+
+std::vector<QWidget*> frmBilling::DataControls() const
+{
+    std::vector<QWidget*> list;
+    for (const ScreenField& b : screenFields(*this))
+        if (!qobject_cast<QLabel*>(b.control) && b.control != txtBTicket && b.control != txtLastSo && b.control != chkUpdCust)
+            list.push_back(b.control);
+    return list;
+}
 
 OrderScreen frmBilling::ReadScreen() const
 {

@@ -38,6 +38,10 @@ class QTabWidget;
 class QTimer;
 class QTreeWidget;
 
+namespace core {
+class UnsavedChanges;
+}
+
 namespace sales {
 
 class frmBilling : public QWidget {
@@ -262,12 +266,15 @@ public:
     // ---- The order on screen ---------------------------------------------------------------
     OrderScreen ReadScreen() const;
     void ShowScreen(const OrderScreen& screen);
+    // The boxes of the order a user edits (labels and the ticket number boxes left out).
+    std::vector<QWidget*> DataControls() const;
     OrderState state; // mbNewOrder, mbOrderLoaded, msSkipType, miHirePeriod, msDefPaymentType ...
 
     // ---- form: set-up, notices, field handling (frmBilling.cpp, frmBilling_keys.cpp) ---------
     std::array<QString, 11> msButtonDef; // definition of cmdB(i), eleven ";" appended
     bool mbUpdateCustomer = false; // mirror of chkUpdCust
     bool mbButtonBusy = false; // re-entry guard of the action buttons
+    bool mbEscKey = false; // Esc is running cmdB(5): clearing the form asks about edits not saved
     int16_t miEnterKey = 0; // 13 after Enter in a box that ends a section
 
     void Form_Load();
@@ -349,6 +356,13 @@ public:
     void cmdB_PrintNotes(bool delivery, bool collection, bool exchange);
     bool mbOrderBusy = false; // a find, load or save of this form is running
     OrderScreen mShownOrder; // the order as last loaded, saved or cleared: edits since are unsaved
+    // Asks before the form closes with edits since then (the boxes but the ticket number).
+    core::UnsavedChanges* unsaved = nullptr;
+    // The order on screen is the one stored (after a load, save or clear).
+    void RememberShown();
+    // The save of the action buttons: refused with a message when the billing address or the
+    // customer reference is missing; true when the order was stored and is shown as stored.
+    bool SaveShownOrder();
 
     // ---- distance: addresses, maps, distances, section jumps (frmBilling_address.cpp, ...) ---
     void ConnectDistance();

@@ -1,15 +1,17 @@
 // The action buttons' print steps: the delivery note of the ticket on screen, the collection
-// note of this ticket or of the exchanged one, each order marked delivered or collected first
-// when the company's options say so. Marking an order whose skip is already there moves nothing,
+// note of this ticket or of the exchanged one (collected on the exchange day), each order marked
+// delivered or collected first when the company's options say so. Marking an order whose skip is already there moves nothing,
 // so printing a note again leaves the stock alone.
 #include "sales/frmBilling.h"
 
 #include "core/globals.h"
 #include "core/dates.h"
+#include "core/formkit.h"
 #include "db/db.h"
 #include "printing/dispatch.h"
 #include "refdata/lookups.h"
 #include "refdata/stock.h"
+#include "sales/exchange.h"
 #include "sales/indicators.h"
 #include "vb/vb.h"
 
@@ -30,6 +32,10 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
     const QString kind = exchange ? QStringLiteral("Exchange ") : QString();
     bool markedThis = false;
     bool markedExchanged = false;
+    // The old skip goes when the new one comes: its collection note and the drivers' sheet show
+    // the exchange day, not the collection planned before.
+    if (exchange && ticket > 0 && exchanged > 0 && !exchangedCollected)
+        CollectOnExchangeDay(ticket, exchanged);
 
     if (delivery || exchange) {
         TraceOrder(QStringLiteral("Printing Delivery Note"));
@@ -69,9 +75,12 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
             state.mLoadedStatus = int16_t(status);
             const int position = StatusIndexConv(status, true);
             const bool unchanged = mShownOrder.cboStatus == cboStatus->currentIndex();
+            const bool nothingEdited = !unsaved->Changed();
             cboStatus->setCurrentIndex(position);
             if (unchanged)
                 mShownOrder.cboStatus = position;
+            if (nothingEdited)
+                unsaved->Remember();
             ShowOrderStatus();
         }
     }

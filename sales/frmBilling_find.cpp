@@ -6,6 +6,7 @@
 #include "sales/frmBilling.h"
 
 #include "core/dates.h"
+#include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -144,6 +145,15 @@ bool orderExists(int32_t ticket)
     return gDB->Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(ticket)}).has_value();
 }
 
+// Whether Clear would retire the ticket: a saved order, neither retired already nor invoiced.
+bool retirable(int32_t ticket)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT InvNo, Cleared, Active FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    if (!row || (*row)[QStringLiteral("InvNo")].toLong() > 0)
+        return false;
+    return !(row->Text(QStringLiteral("Cleared")).trimmed() == QLatin1String("Y") && (*row)[QStringLiteral("Active")].toLong() == 0);
+}
+
 void setStatusPanel(const QString& text)
 {
     if (shell::frmMain* main = shell::MainWindow())
@@ -167,7 +177,7 @@ static void showOrder(frmBilling& f, const OrderScreen& s, bool stored)
     f.EnableOnRoadPermit();
     f.EnableCustomerButtons();
     if (stored)
-        f.mShownOrder = f.ReadScreen();
+        f.RememberShown();
 }
 
 // Loads the ticket onto the form; what the load had to say is shown.
@@ -187,7 +197,7 @@ static bool loadTicket(frmBilling& f, int32_t ticket)
 static void clearForm(frmBilling& f)
 {
     f.ClearSection(QStringLiteral("ALL"), false);
-    f.mShownOrder = f.ReadScreen();
+    f.RememberShown();
 }
 
 void frmBilling::ConnectOrders()
@@ -202,7 +212,39 @@ void frmBilling::ConnectOrders()
         connect(cmdB[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdB_Click(i); });
     new LeaveWatcher(txtBTicket, [this] { txtBTicket_LostFocus(); });
     new LeaveWatcher(txtBCustRef, [this] { txtBCustRef_LostFocus(); });
+    unsaved = new UnsavedChanges(this, DataControls(), [this] { return SaveShownOrder(); }, QStringLiteral("the order on screen"),
+                                 QStringLiteral("Sales Orders"));
+    RememberShown();
+}
+
+void frmBilling::RememberShown()
+{
     mShownOrder = ReadScreen();
+    if (unsaved)
+        unsaved->Remember();
+}
+
+bool frmBilling::SaveShownOrder()
+{
+    OrderScreen s = ReadScreen();
+    if (s.txtBAddress1.isEmpty() && s.cboBAddress2.isEmpty() && s.cboBAddress3.isEmpty() && s.txtBPostCode.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Billing Address is Blank !\r\nDetails NOT Saved !"), ui::vbExclamation, QStringLiteral("Sales Orders"));
+        return false;
+    }
+    if (s.txtBCustRef.isEmpty()) {
+        ui::MsgBox(QStringLiteral("No Customer Reference !\r\nDetails NOT Saved !"), ui::vbExclamation, QStringLiteral("Sales Orders"));
+        txtBCustRef->setFocus();
+        return false;
+    }
+    const SaveOutcome out = SaveSO(s, state);
+    // The form shows the order as stored: the balance, totals and stamps the save wrote.
+    OrderScreen stored = s;
+    if (LoadOrder(stored, state, int32_t(vb::CLng(vb::Val(s.txtBTicket)))).found)
+        s = stored;
+    showOrder(*this, s, true);
+    setStatusPanel(out.statusPanel);
+    ShowNotice(out.notice, 10);
+    return true;
 }
 
 void frmBilling::cmdBFTi_Click()
@@ -430,6 +472,13 @@ void frmBilling::cmdB_Click(int index)
     bool save = flag(4);
     const bool printing = flag(5) || flag(6) || flag(7);
     bool clearTicket = flag(8);
+    // Closing without saving, or clearing by Esc, asks first about edits not saved, before
+    // anything is lost (retiring the ticket asks its own question).
+    if ((close || (clear && mbEscKey)) && !save && !clearTicket) {
+        wait.restore();
+        if (!unsaved->MayClose())
+            return;
+    }
 
     if (save || flag(5) || clearTicket) {
         const QString invNo = lblPInvNo->text().remove(QLatin1Char(','));
@@ -443,38 +492,36 @@ void frmBilling::cmdB_Click(int index)
         lblFieldHelp->setText(QStringLiteral("Saving Details ..."));
 
     if (save) {
-        OrderScreen s = ReadScreen();
-        if (s.txtBAddress1.isEmpty() && s.cboBAddress2.isEmpty() && s.cboBAddress3.isEmpty() && s.txtBPostCode.isEmpty()) {
-            ui::MsgBox(QStringLiteral("Billing Address is Blank !\r\nDetails NOT Saved !"), ui::vbExclamation, QStringLiteral("Sales Orders"));
-            clear = false;
-        } else if (s.txtBCustRef.isEmpty()) {
-            ui::MsgBox(QStringLiteral("No Customer Reference !\r\nDetails NOT Saved !"), ui::vbExclamation, QStringLiteral("Sales Orders"));
-            txtBCustRef->setFocus();
-            clear = false;
-        } else {
-            SaveOutcome out;
-            try {
-                out = SaveSO(s, state);
-            } catch (...) {
-                lblFieldHelp->setText(help);
-                throw;
-            }
-            showOrder(*this, s, true);
-            setStatusPanel(out.statusPanel);
-            ShowNotice(out.notice, 10);
+        bool saved = false;
+        try {
+            saved = SaveShownOrder();
+        } catch (...) {
+            lblFieldHelp->setText(help);
+            throw;
         }
+        if (!saved)
+            clear = false;
     }
 
     if (printing)
         cmdB_PrintNotes(flag(5), flag(6), flag(7));
 
     if (clearTicket) {
+        // Retiring a saved order gives back its balance and its number: only when confirmed.
+        const int32_t ticket = typedTicket(txtBTicket->text()).value_or(0);
+        if (ticket > 0 && retirable(ticket)) {
+            wait.restore();
+            if (!Confirm(QStringLiteral("Clear (delete) ticket %1 ?").arg(ticket), QStringLiteral("Sales Orders"), true)) {
+                lblFieldHelp->setText(help);
+                return;
+            }
+        }
         OrderScreen s = ReadScreen();
         QString refusal;
         if (ClearTicket(s, state, &refusal)) {
             ShowScreen(s);
             ClearSection(QStringLiteral("ALL"), true);
-            mShownOrder = ReadScreen();
+            RememberShown();
         } else if (!refusal.isEmpty()) {
             ui::MsgBox(refusal, ui::vbExclamation, QStringLiteral("Sales Orders"));
             clear = false;

@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace sales {
@@ -73,16 +74,30 @@ void frmBilling::ConnectRulesLines()
     connect(txtSTWDesc, &QLineEdit::textChanged, this, [this] { HideWasteSearch(); });
     OnFormEvent(lblSSkipInfo, QEvent::MouseButtonRelease, [this](QEvent*) { HideWasteSearch(); });
 
-    // The waste search: Space searches with the words typed so far, Esc closes.
+    // The waste search: the list follows the words as they are typed, the box keeping the focus;
+    // Esc closes it.
     OnFieldEnter(txtSWFind, [this] {
         lblFieldHelp->setText(QStringLiteral("EEC: Enter List of Words Separated by a Space to Find EEC Waste Codes"));
         txtSWFind->selectAll();
     });
-    OnFormEvent(txtSWFind, QEvent::KeyRelease, [this](QEvent* e) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Space) {
-            weighbridge::FindWaste(this, txtSWFind->text());
-        } else if (key == Qt::Key_Escape) {
+    auto* typing = new QTimer(txtSWFind);
+    typing->setObjectName(QStringLiteral("tmrWasteFind"));
+    typing->setSingleShot(true);
+    typing->setInterval(250);
+    connect(typing, &QTimer::timeout, this, [this] {
+        if (txtSWFind->text().trimmed().isEmpty()) {
+            lvwFind->hide();
+            return;
+        }
+        // Typing goes on in the box.
+        weighbridge::FindWaste(this, txtSWFind->text(), false);
+        for (int c : {0, 1, 2, 4})
+            lvwFind->resizeColumnToContents(c);
+    });
+    connect(txtSWFind, &QLineEdit::textEdited, typing, qOverload<>(&QTimer::start));
+    OnFormEvent(txtSWFind, QEvent::KeyRelease, [this, typing](QEvent* e) {
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            typing->stop();
             txtSWFind->clear();
             lvwFind->hide();
         }

@@ -3,12 +3,15 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "customers/custdata.h"
 #include "customers/mapref.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
 #include "refdata/products.h"
+#include "sales/fieldsettings.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"
+#include "sales/schedule.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -47,12 +50,6 @@ int wholeNumber(db::Recordset& rs, const char* column)
 QString money(double v)
 {
     return vb::Format(v, QStringLiteral("0.00"));
-}
-
-std::array<QString, 3> addressLines(const QString& joined)
-{
-    return {Token(joined, 1, QStringLiteral(", ")), Token(joined, 2, QStringLiteral(", ")),
-            Token(joined, 3, QStringLiteral(", "))};
 }
 
 QString stampText(const vb::Variant& v)
@@ -119,7 +116,7 @@ LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
             }
             o.lblBSlDist = DistanceText(gBDist);
 
-            const auto b = addressLines(text(*so, "BAdr"));
+            const auto b = customers::SplitAddress(text(*so, "BAdr"));
             o.txtBAddress1 = b[0];
             o.cboBAddress2 = b[1];
             o.cboBAddress3 = b[2];
@@ -144,7 +141,7 @@ LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
             }
             o.lblDSlDist = DistanceText(gDDist);
 
-            const auto d = addressLines(text(*so, "DAdr"));
+            const auto d = customers::SplitAddress(text(*so, "DAdr"));
             o.txtDAddress1 = d[0];
             o.txtDAddress2 = d[1];
             o.txtDAddress3 = d[2];
@@ -300,6 +297,31 @@ LoadResult DuplicateOrder(OrderScreen& s, OrderState& st, int32_t soNo)
         s.lblPInvNo = invNo;
         s.lblPInvDate = invDate;
         s.lblUpdCre = stamps;
+        // The copy is a new job: what happened to the old one (its status, lorries, dates,
+        // skip, exchange and payment) starts afresh as on a new order.
+        OrderScreen fresh = s;
+        OrderState freshState = st;
+        ClearSection(fresh, freshState, QStringLiteral("ALL"), true, QDate::currentDate());
+        s.cboStatus = fresh.cboStatus;
+        s.lblDaysOut = fresh.lblDaysOut;
+        s.txtSSrNo = fresh.txtSSrNo;
+        s.txtBExchSO = fresh.txtBExchSO;
+        s.txtBSkip = fresh.txtBSkip;
+        s.cboSDelLorry = fresh.cboSDelLorry;
+        s.cboSColLorry = fresh.cboSColLorry;
+        s.txtSDelDt = fresh.txtSDelDt;
+        s.txtSDelTm = fresh.txtSDelTm;
+        s.txtSColDt = fresh.txtSColDt;
+        s.txtSColTm = fresh.txtSColTm;
+        s.txtReq = fresh.txtReq;
+        s.chkPPaid = fresh.chkPPaid;
+        s.txtPPaidDt = fresh.txtPPaidDt;
+        s.txtPPaidAmount = fresh.txtPPaidAmount;
+        s.txtPPaidDtTip = QStringLiteral(" Date Paid ");
+        s.txtPPaidAmountTip = QStringLiteral(" Amount Paid ");
+        s.cboPmtStatus = fresh.cboPmtStatus;
+        s.cboPType = fresh.cboPType;
+        DefaultCollectionDate(s, st);
     }
     return result;
 }

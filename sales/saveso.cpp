@@ -50,23 +50,6 @@ int statusOf(int position)
     return position < 0 ? 0 : StatusIndexConv(position, false);
 }
 
-// Lines joined with ", " as the order row keeps them: empty lines left out, lines 2 and 3 cut to
-// cut characters when cut is above 0.
-QString orderAddress(const QString& line1, const QString& line2, const QString& line3, int cut)
-{
-    QString joined = line1;
-    for (QString line : {line2, line3}) {
-        if (line.isEmpty())
-            continue;
-        if (cut > 0)
-            line = line.left(cut);
-        if (!joined.isEmpty())
-            joined += QStringLiteral(", ");
-        joined += line;
-    }
-    return joined;
-}
-
 // A weight box ("1,500") as whole kilograms.
 int64_t kilograms(const QString& box)
 {
@@ -194,7 +177,7 @@ void gatherso(OrderScreen& s, db::Recordset& rs)
     rs["BPc"] = v(s.txtBPostCode);
     rs["BA2Z"] = v(s.txtBAtoZ);
     rs["BDist"] = vb::Variant(gBDist);
-    rs["BAdr"] = v(orderAddress(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3, 60));
+    rs["BAdr"] = v(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
     rs["BTel"] = v(s.txtBTelephone);
     rs["BFax"] = v(s.txtBFax);
     rs["BMob"] = v(s.txtBMobile);
@@ -211,7 +194,7 @@ void gatherso(OrderScreen& s, db::Recordset& rs)
     rs["DPc"] = v(d.postcode);
     rs["DA2Z"] = v(d.atoz);
     rs["DDist"] = vb::Variant(gDDist);
-    rs["DAdr"] = v(s.chkBIsDelAdr ? orderAddress(d.line1, d.line2, d.line3, 0) : rs["BAdr"].toString());
+    rs["DAdr"] = v(s.chkBIsDelAdr ? customers::JoinAddressLines(d.line1, d.line2, d.line3) : rs["BAdr"].toString());
     rs["DTel"] = v(d.tel);
     rs["DFax"] = v(d.fax);
     rs["DMob"] = v(d.mob);

@@ -54,7 +54,7 @@ std::vector<WasteRow> SearchWaste(const QString& searchText)
     return rows;
 }
 
-void FindWaste(QWidget* form, const QString& searchText)
+void FindWaste(QWidget* form, const QString& searchText, bool focusList)
 {
     auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvwFind"));
     if (!list)
@@ -75,7 +75,8 @@ void FindWaste(QWidget* form, const QString& searchText)
     }
     list->setToolTip(QStringLiteral(" Found %1 Records for ").arg(n) + trimmed +
                      QStringLiteral(", Click to Select / Esc: to Close "));
-    list->setFocus();
+    if (focusList)
+        list->setFocus();
 }
 
 QString WasteItemText(db::Recordset& row)

@@ -32,9 +32,10 @@ struct WasteRow {
 std::vector<WasteRow> SearchWaste(const QString& searchText);
 
 // Fills form's list view lvwFind (emptied first) with SearchWaste's rows, keys "s1", "s2" ...;
-// shows it with a "Found" tooltip and gives it the focus, or hides it with a "No Matching"
+// shows it with a "Found" tooltip and gives it the focus (unless focusList is false, as while
+// typing on in the search box), or hides it with a "No Matching"
 // tooltip when nothing matched.
-void FindWaste(QWidget* form, const QString& searchText);
+void FindWaste(QWidget* form, const QString& searchText, bool focusList = true);
 
 // Fields of a waste item record, counted from 0 (each field is followed by ";").
 enum WasteItemField {

@@ -60,7 +60,7 @@ TEST(CustAddress, JoinAndSplit)
     const Case cases[] = {
         {"1 High St", "Anytown", "Kent", "1 High St, Anytown, Kent", "1 High St", "Anytown", "Kent"},
         {"1 High St", "", "Kent", "1 High St, Kent", "1 High St", "Kent", ""},
-        {"1 High St", "Anytown", "", "1 High St, Anytown, ", "1 High St", "Anytown", ""},
+        {"1 High St", "Anytown", "", "1 High St, Anytown", "1 High St", "Anytown", ""},
         {"", "", "", "", "", "", ""},
         {"Station Road", "", "Leeds", "Station Road, Leeds", "Station Road", "Leeds", ""},
     };
@@ -72,10 +72,36 @@ TEST(CustAddress, JoinAndSplit)
         EXPECT_EQ(lines[1], QString::fromUtf8(c.r2)) << c.stored;
         EXPECT_EQ(lines[2], QString::fromUtf8(c.r3)) << c.stored;
     }
-    // A text without the separator is line 1; more than three pieces show the first three.
+    // A text without the separator is line 1; pieces past the second stay on line 3.
     EXPECT_EQ(SplitAddress("Farm").at(0), "Farm");
     const auto four = SplitAddress("A, B, C, D");
-    EXPECT_EQ(four[2], "C");
+    EXPECT_EQ(four[2], "C, D");
+}
+
+TEST(CustAddress, EveryStoredAddressComesBackAsStored)
+{
+    const QString long255 = QString("Unit 7, ") + QString(247, QChar('x'));
+    const struct {
+        QString stored;
+        std::array<QString, 3> lines;
+    } cases[] = {
+        {"Flat 2, 10 High St, Anytown, Kent", {"Flat 2", "10 High St", "Anytown, Kent"}},
+        {"Flat 2,10 High St,Anytown", {"Flat 2,10 High St,Anytown", "", ""}}, // "," alone is no separator
+        {"1 High St, Anytown, ", {"1 High St", "Anytown, ", ""}}, // as the customer form once stored it
+        {", Anytown", {", Anytown", "", ""}},
+        {"A, , C", {"A", ", C", ""}},
+        {"A, B, , D, ", {"A", "B", ", D, "}},
+        {" 1 High St ,  Anytown ", {" 1 High St ", " Anytown ", ""}},
+        {"1 High St\nAnytown, Kent\r\n", {"1 High St\nAnytown", "Kent\r\n", ""}},
+        {", ", {", ", "", ""}},
+        {"", {"", "", ""}},
+        {long255, {"Unit 7", QString(247, QChar('x')), ""}},
+    };
+    for (const auto& c : cases) {
+        const auto lines = SplitAddress(c.stored);
+        EXPECT_EQ(lines, c.lines) << c.stored.toStdString();
+        EXPECT_EQ(JoinAddressLines(lines[0], lines[1], lines[2]), c.stored) << c.stored.toStdString();
+    }
 }
 
 TEST_F(CustDataDemoTest, DemonstrationRowsHaveAgreeingCopies)
@@ -155,7 +181,7 @@ TEST_F(CustDataTest, SaveStoresWhatTheFormHolds)
     EXPECT_EQ(back->dAdr[1], "Lane");
     EXPECT_TRUE(back->account);
     EXPECT_EQ(back->pymType, 4);
-    EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = ?", {"O'BRIEN&SO"}).toString(), "Yard, Lane, ");
+    EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = ?", {"O'BRIEN&SO"}).toString(), "Yard, Lane");
     EXPECT_FALSE(back->created.isEmpty());
     EXPECT_EQ(back->created.size(), 16); // dd/MM/yyyy hh:mm
 
@@ -185,7 +211,7 @@ TEST_F(CustDataTest, BadInputIsRefusedWithTheFieldNamedAndNothingWritten)
     const Case cases[] = {
         {"empty reference", [](CustomerDetails& c) { c.cuRef = "   "; }, "No Customer Reference"},
         {"long contact", [](CustomerDetails& c) { c.bContact = QString(51, 'x'); }, "Billing Contact"},
-        {"long address line", [](CustomerDetails& c) { c.dAdr[2] = QString(61, QChar(0x00e9)); }, "Delivery Address line 3"},
+        {"long address line", [](CustomerDetails& c) { c.dAdr[2] = QString(256, QChar(0x00e9)); }, "Delivery Address line 3"},
         {"long postcode", [](CustomerDetails& c) { c.bPc = "AB12 3CDEFGH"; }, "Billing Post Code"},
         {"long message", [](CustomerDetails& c) { c.msg = QString(101, '\''); }, "Message"},
         {"long nominal code", [](CustomerDetails& c) { c.acNomCode = "1234567"; }, "Nominal Code"},

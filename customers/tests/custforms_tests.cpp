@@ -123,8 +123,13 @@ TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
     f.cboPType->setCurrentIndex(f.cboPType->findText("Cash"));
     click(&f, "cmdOkay");
     EXPECT_EQ(customers(), 1);
-    EXPECT_TRUE(f.IsNewCustomer());
-    EXPECT_TRUE(f.txtBContact->text().isEmpty());
+    // The form shows the customer as stored, and says it saved.
+    EXPECT_FALSE(f.IsNewCustomer());
+    EXPECT_EQ(f.txtBContact->text(), "Ann O'Brien");
+    EXPECT_EQ(f.txtBAdr1->text(), "1 High St");
+    EXPECT_EQ(f.txtBAdr2->text(), "Kent");
+    EXPECT_FALSE(f.txtCustNo->text().isEmpty());
+    EXPECT_EQ(f.lblBNotice->text(), "Saved!");
     EXPECT_EQ(f.cboCustRef->findText("O'BRIEN&S"), 0);
     EXPECT_EQ(scalar("SELECT BAdr FROM Customers").toString(), "1 High St, Kent");
     EXPECT_EQ(scalar("SELECT BPcFind FROM Customers").toString(), "AB12CD");
@@ -214,7 +219,7 @@ TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
     f.txtDAdr1->setText("Yard 2");
     click(&f, "cmdOkay");
     EXPECT_EQ(scalar("SELECT BTelFind FROM Customers WHERE CuRef = 'HILL1'").toString(), "01134960000");
-    EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = 'HILL1'").toString(), "Yard 2, ");
+    EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = 'HILL1'").toString(), "Yard 2");
     EXPECT_EQ(customers(), 3);
 
     // Delete a customer with no orders, after the question.

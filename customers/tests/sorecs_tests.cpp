@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -341,12 +342,30 @@ TEST_F(SORecsTest, NotesAreStoredAndPrintCollectionMarksFirstWhenTheOptionIsOn)
         EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 301").toInt(), setColOnPrint ? 25 : 15);
         EXPECT_EQ(inYard(), yard + (setColOnPrint ? 1 : 0));
     }
-    // Esc presses Print Collection: the collection note again, the skip not moved again.
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(f, &esc);
-    EXPECT_EQ(inYard(), yard + 1);
-    const QList<std::pair<int32_t, QString>> expected{{301, "C"}, {301, "C"}, {301, "C"}};
+    const QList<std::pair<int32_t, QString>> expected{{301, "C"}, {301, "C"}};
     EXPECT_EQ(printed, expected);
+    core::Subsystems().Unset(kPrintTicket);
+}
+
+TEST_F(SORecsTest, EscClosesTheWindowAndNeitherPrintsNorMarks)
+{
+    addCustomer("ACME", true, 0);
+    addOrder(301, "ACME", 15, 4, "1 High St", daysAgo(2));
+    QPointer<frmSORecs> f = overview();
+    ASSERT_NE(f, nullptr);
+    choose(f->cboSType, "ALL");
+    QList<std::pair<int32_t, QString>> printed;
+    core::Subsystems().Set(kPrintTicket, [&printed](int32_t t, const QString& d) { printed.append({t, d}); });
+    gSetColOnPrint = true;
+    const long yard = inYard();
+    f->show();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f->lvw, &esc);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!f || !f->isVisible());
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 301").toInt(), 15);
+    EXPECT_EQ(inYard(), yard);
     core::Subsystems().Unset(kPrintTicket);
 }
 

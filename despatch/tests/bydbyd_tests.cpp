@@ -239,4 +239,30 @@ TEST_F(DriversByDayTest, EmptyFromBoxMeansToday)
     EXPECT_EQ(listed(), (QStringList{"2 D " + Day(0), "7 C " + Day(0)}));
 }
 
+TEST_F(DriversByDayTest, AnExchangeAndTheSkipItTakesAwayShareTheExchangeDayAndLorry)
+{
+    // Ticket 13 exchanges ticket 4's skip tomorrow with Jim's lorry; 4 was to be collected by Bob
+    // in two days.
+    job(13, 10, 2, 2, Day(1), 1, "", "CUST1");
+    db().Execute("UPDATE So SET Exch = 4, DTime = 'AM' WHERE SoNo = 13");
+    BuildDrvDayTable(Date(-1), Date(3));
+    EXPECT_EQ(listed(), (QStringList{"3 D " + Day(-1), "2 D " + Day(0), "1 D " + Day(1), "13 E " + Day(1),
+                                     "4 C " + Day(1), "7 C " + Day(0)}));
+
+    QVector<QStringList> pages;
+    modals.expectForm("frmRViewer", [&](QDialog*) {
+        for (const auto& page : core::gReport->Run()->pages)
+            pages << page.texts();
+        return 0;
+    });
+    BuildDrvDayTable(Date(1), Date(1));
+    RunDrvDayReport(Date(1), Date(1), true, QString());
+    checkModals();
+    ASSERT_EQ(pages.size(), 1);
+    const QStringList& jim = pages[0];
+    EXPECT_TRUE(jim.contains("Jim") && jim.contains("Exchange") && jim.contains("Collection") && jim.contains("13") &&
+                jim.contains("4") && jim.contains("12 High St, Town,AB1 2CD"))
+        << jim.join('|').toStdString();
+}
+
 } // namespace

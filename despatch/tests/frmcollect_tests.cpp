@@ -5,6 +5,7 @@
 #include "despatch/install.h"
 #include "despatch_fixture.h"
 
+#include "core/formkit.h"
 #include "core/subsystems.h"
 #include "sales/frmSO.h"
 #include "shell/frmMain.h"
@@ -97,12 +98,71 @@ TEST_F(CollectFormTest, FindPickShowPaySave)
     EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 1").toLong(), 15);
     EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(), yard + 1);
     EXPECT_EQ(bal(), 380);
-    // The form is empty again; a ticket typed and saved at once writes nothing.
-    EXPECT_EQ(f.txtBTicket->text(), "");
-    EXPECT_EQ(f.cboStatus->currentText(), "");
+    // The form shows the order as stored and says so.
+    EXPECT_EQ(f.txtBTicket->text(), "2");
+    EXPECT_EQ(f.cboStatus->currentText(), "Collected");
+    EXPECT_EQ(f.txtPPaidAmt->text(), "120");
+    EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+    EXPECT_FALSE(f.unsaved->Changed());
+    // Cleared, a ticket typed and saved at once writes nothing, and says so.
+    f.cmdCancel->click();
+    EXPECT_EQ(f.lblBNotice->text(), "");
     f.txtBTicket->setText("1");
-    f.SaveCollection();
+    EXPECT_FALSE(f.SaveCollection());
+    EXPECT_EQ(f.lblBNotice->text(), "Details NOT Saved !");
     EXPECT_EQ(scalar("SELECT DContact FROM So WHERE SoNo = 1").toString(), "Jo");
+}
+
+TEST_F(CollectFormTest, EscAndCloseAskBeforeChangesAreLost)
+{
+    shell::frmMain w;
+    shell::SetMainWindow(&w);
+    w.show();
+    auto* f = new frmCollect;
+    QMdiSubWindow* sub = w.mdiArea()->addSubWindow(f);
+    sub->show();
+    f->txtBTicket->setText("2");
+    f->LookUpTicket();
+    struct Case {
+        const char* how;
+        int answer;
+        bool lost; // the edit is gone (saved or discarded)
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Esc", ui::vbCancel, false, false},
+        {"Close", ui::vbCancel, false, false},
+        {"close box", ui::vbCancel, false, false},
+        {"Esc", ui::vbNo, true, false},
+        {"Close", ui::vbYes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " answered " + std::to_string(c.answer));
+        if (f->Loaded().soNo == 0) {
+            f->txtBTicket->setText("2");
+            f->LookUpTicket();
+        }
+        f->txtSColTm->setText("After 3");
+        ui::ScriptedModals modals;
+        modals.expectMsg("The changes to the collection are not saved !", c.answer, "Corvane: Collections",
+                         ui::vbYesNoCancel | ui::vbQuestion);
+        const QString how = c.how;
+        if (how == "Esc")
+            key(f->txtBAddress1, Qt::Key_Escape);
+        else if (how == "Close")
+            f->cmdClose->click();
+        else
+            sub->close();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(scalar("SELECT CTime FROM So WHERE SoNo = 2").toString() == "After 3", c.saved);
+        if (c.saved)
+            break;
+        EXPECT_TRUE(sub->isVisible());
+        EXPECT_EQ(f->txtSColTm->text() != "After 3", c.lost);
+    }
+    // Saved on the way out: the window is gone.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
 
 TEST_F(CollectFormTest, AmountRulesTicketLookUpAndDateKeys)
@@ -126,7 +186,10 @@ TEST_F(CollectFormTest, AmountRulesTicketLookUpAndDateKeys)
     core::gF6Val = 1;
     key(f.txtSColDt, Qt::Key_F6);
     EXPECT_EQ(f.txtSColDt->text(), Day(1));
+    ui::ScriptedModals modals;
+    modals.expectMsg("are not saved", ui::vbNo);
     key(f.txtBAddress1, Qt::Key_Escape);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(f.txtBTicket->text(), "");
     EXPECT_EQ(f.picPmtStatus->toolTip(), " Outstanding ");
 }

@@ -239,12 +239,16 @@ TEST_F(BillingButtonsTest, TheExchangeButtonPrintsBothNotesAndCollectsTheExchang
     ASSERT_EQ(status(exchanged), 15);
     const QString oneOut = stock("6yd");
     ASSERT_NE(oneOut, start);
+    // Its collection was planned for a Sunday, by another lorry.
+    db().Execute("UPDATE So SET CDate = '14/06/2026', CTime = 'PM', CLorry = 3 WHERE SoNo = ?", {exchanged});
 
     // The new order exchanges it: delivered and the delivery note printed, the old skip
     // collected and its collection note printed; pressed again, nothing moves again.
     frmBilling f;
     typeOrder(f, "EXA2");
     f.txtBExchSO->setText(QString::number(exchanged));
+    f.txtSDelDt->setText("10/06/2026");
+    f.txtSDelTm->setText("AM");
     for (int i = 0; i < 2; ++i) {
         launched.clear();
         userClick(f.cmdB[3]);
@@ -256,6 +260,14 @@ TEST_F(BillingButtonsTest, TheExchangeButtonPrintsBothNotesAndCollectsTheExchang
         EXPECT_EQ(status(ticket), 15);
         EXPECT_EQ(status(exchanged), 25);
         EXPECT_EQ(stock("6yd"), oneOut); // one skip out, one back
+        // The old skip goes on the exchange day, with the exchange's lorry: its note says so.
+        EXPECT_EQ(text("SELECT CDate FROM So WHERE SoNo = ?", {exchanged}), "10/06/2026");
+        EXPECT_EQ(text("SELECT CTime FROM So WHERE SoNo = ?", {exchanged}), "AM");
+        EXPECT_EQ(number("SELECT CLorry FROM So WHERE SoNo = ?", {exchanged}),
+                  number("SELECT DLorry FROM So WHERE SoNo = ?", {ticket}));
+        auto misc = db::Database::Open(co->miscPath());
+        EXPECT_EQ(misc->Value(QStringLiteral("SELECT [Date] FROM cn_STN1")).toString(), "10/06/2026");
+        misc->Close();
     }
 
     // Without an exchanged ticket both notes are this order's.

@@ -247,11 +247,29 @@ TEST_F(BillingFindTest, SaveRefusalsWriteNothing)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(BillingFindTest, ClearButtonRetiresTheTicket)
+TEST_F(BillingFindTest, ClearButtonRetiresTheTicketOnlyWhenConfirmed)
 {
     frmBilling f;
     const int32_t ticket = takeOrder(f, "ACME01");
-    userClick(f.cmdB[7]);
+    const double balance = scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'").toDouble();
+    {
+        // No: the order, its balance and the form stay as they are.
+        ui::ScriptedModals modals;
+        modals.expectMsg(QStringLiteral("Clear (delete) ticket %1 ?").arg(ticket), ui::vbNo, QString(),
+                         ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        userClick(f.cmdB[7]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_NE(text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket}), "Y");
+        EXPECT_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'").toDouble(), balance);
+        EXPECT_EQ(f.txtBTicket->text(), QString::number(ticket));
+        EXPECT_EQ(f.txtBCustRef->text(), "ACME01");
+    }
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg(QStringLiteral("Clear (delete) ticket %1 ?").arg(ticket), ui::vbYes);
+        userClick(f.cmdB[7]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
     EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket}), "Y");
     EXPECT_EQ(f.txtBTicket->text(), "");
     // The next new order takes the retired ticket.

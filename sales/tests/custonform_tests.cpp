@@ -40,7 +40,7 @@ TEST_F(CustOnFormTest, AddressesSplitAndTheDeliveryBoxesFollowTheBilling)
     };
     const Case cases[] = {
         {"one piece", "1 High St", "Yard Lane", {"1 High St", "", ""}, {"Yard Lane", "", ""}},
-        {"four pieces show three", "a, b, c, d", "x, y", {"a", "b", "c"}, {"x", "y", ""}},
+        {"four pieces: the rest on line 3", "a, b, c, d", "x, y", {"a", "b", "c, d"}, {"x", "y", ""}},
         {"empty text clears", "", "", {"", "", ""}, {"", "", ""}}, // delivery copies the emptied billing
         {"no value keeps the screen", vb::Variant::null(), vb::Variant::null(), {"old1", "old2", "old3"}, {"dold1", "dold2", "dold3"}},
         {"empty delivery takes billing", "1 Lane, Town", "", {"1 Lane", "Town", ""}, {"1 Lane", "Town", ""}},

@@ -91,8 +91,8 @@ TEST_F(BillingKeysTest, EnterWalksTheFieldsInOrderAcrossTheTabs)
     f->cmdBDupLastOrd->setEnabled(false);
     f->cmdBPrevOrd->setEnabled(false);
     const QStringList expected = {
-        "txtBTicket", "txtBCustRef", "txtBContactName", "txtBCompany", "txtBPostCode", "cmdBMap", "chkBIsDelAdr",
-        "txtBAddress1", "cboBAddress2", "cboBAddress3", "txtBTelephone", "txtBFax",
+        "txtBTicket", "txtBCustRef", "txtBContactName", "txtBCompany", "txtBPostCode", "txtBAddress1", "cboBAddress2",
+        "cboBAddress3", "cmdBMap", "chkBIsDelAdr", "txtBTelephone", "txtBFax",
         // Enter in the fax ends the billing section: on to the skip (Delivery is disabled without
         // "Diff Del Adr"), past the mobile and the map reference
         "cboSType",
@@ -117,7 +117,7 @@ TEST_F(BillingKeysTest, EnterWalksTheFieldsInOrderAcrossTheTabs)
         // cmdB_0 .. cmdB_4 disabled until there is an order
         "cboPCd_3", "txtPVAT_3", "txtPNet_3", "txtPTot_3", "txtPDesc_3", "txtGTotal", "txtSWTot", "cboStatus", "txtReq",
         "cmdPU", "txtCustom", "cboSDispSite", "txtBEmail",
-        // txtDEmail on the Delivery tab; Paste with nothing to paste
+        // Paste with nothing to paste
         "cmdNoteCopy", "cmdCopyDelAdr",
         // and round again
         "txtBTicket"};
@@ -145,16 +145,16 @@ TEST_F(BillingKeysTest, EnterWalksTheFieldsInOrderAcrossTheTabs)
     // address, and Tab goes the same way back (Shift+Tab).
     f->chkBIsDelAdr->setChecked(true);
     focus(f->txtBAtoZ);
-    const QStringList delivery = {"txtDContactName", "txtDCompany", "chkDDefault", "txtDPostCode", "cmdDMap",
-                                  "txtDAddress1", "txtDAddress2", "txtDAddress3", "txtDTelephone", "txtDMobile",
-                                  "txtDFax", "txtDAtoZ", "cboSType"};
+    const QStringList delivery = {"txtDContactName", "txtDCompany", "txtDPostCode", "txtDAddress1", "txtDAddress2",
+                                  "txtDAddress3", "cmdDMap", "cmdDPrevAdr", "chkDDefault", "txtDTelephone",
+                                  "txtDMobile", "txtDFax", "txtDAtoZ", "cboSType"};
     for (const QString& name : delivery) {
         key(qobject_cast<QPushButton*>(focused()) ? Qt::Key_Tab : Qt::Key_Return,
             qobject_cast<QPushButton*>(focused()) ? QStringLiteral("\t") : QStringLiteral("\r"));
         EXPECT_EQ(focusedName(), name);
     }
     key(Qt::Key_Backtab, QString(), Qt::ShiftModifier);
-    EXPECT_EQ(focusedName(), "txtDAtoZ");
+    EXPECT_EQ(focusedName(), "txtDEmail");
     EXPECT_EQ(f->sstBilling->currentIndex(), 1);
 }
 

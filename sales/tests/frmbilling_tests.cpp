@@ -167,8 +167,8 @@ TEST_F(BillingFormTest, ControlsCarryTheirDesign)
         const char* name;
         int max;
     };
-    const Max lengths[] = {{"txtBCustRef", 10}, {"txtBContactName", 50}, {"txtBPostCode", 10}, {"txtBAddress1", 60},
-                           {"txtBTelephone", 20}, {"txtBEmail", 60}, {"txtCustom", 15}, {"txtDAddress3", 60},
+    const Max lengths[] = {{"txtBCustRef", 10}, {"txtBContactName", 50}, {"txtBPostCode", 10}, {"txtBAddress1", 255},
+                           {"txtBTelephone", 20}, {"txtBEmail", 60}, {"txtCustom", 15}, {"txtDAddress3", 255},
                            {"txtSDelDt", 10}, {"txtSColTm", 15}, {"txtSOnRdPermit", 15}};
     for (const Max& m : lengths)
         EXPECT_EQ(f.findChild<QLineEdit*>(QString::fromLatin1(m.name))->maxLength(), m.max) << m.name;

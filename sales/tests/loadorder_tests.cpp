@@ -208,7 +208,7 @@ TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
         {"address of one piece", "BAdr = '1 High St'", "line 1", &OrderScreen::txtBAddress1, "1 High St"},
         {"address of one piece, line 2", "BAdr = '1 High St'", "line 2", &OrderScreen::cboBAddress2, ""},
         {"address of two pieces", "BAdr = 'a, b'", "line 3", &OrderScreen::cboBAddress3, ""},
-        {"address of four pieces", "BAdr = 'a, b, c, d'", "line 3", &OrderScreen::cboBAddress3, "c"},
+        {"address of four pieces", "BAdr = 'a, b, c, d'", "line 3", &OrderScreen::cboBAddress3, "c, d"},
         {"delivered three days ago", "Status = 15, DDate = '" + threeDaysAgo + "'", "days out", &OrderScreen::lblDaysOut, "Days Out: 3"},
         {"delivered today", "Status = 15, DDate = '" + today + "'", "days out", &OrderScreen::lblDaysOut, ""},
         {"ordered", "Status = 5, DDate = '" + threeDaysAgo + "'", "days out", &OrderScreen::lblDaysOut, ""},
@@ -353,15 +353,19 @@ TEST_F(LoadOrderTest, ADuplicatedOrderSavesAsANewOneChargedOnce)
     EXPECT_TRUE(fresh.mbNewOrder);
     EXPECT_EQ(fresh.mLoadedStatus, 0);
 
+    // The copy is a new order of its own: ordered, nothing paid, its skip still in the yard.
+    EXPECT_EQ(s.cboStatus, 0);
+    EXPECT_EQ(s.txtPPaidAmount, "");
     const int32_t copy = SaveSO(s, fresh).ticket;
     EXPECT_NE(copy, original);
     EXPECT_EQ(count("So"), 2);
-    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 400);
-    EXPECT_EQ(stock("6yd"), "18/0/2");
+    EXPECT_EQ(number("SELECT Status FROM So WHERE SoNo = ?", {copy}), 5);
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 446);
+    EXPECT_EQ(stock("6yd"), "19/0/1");
     // Saved once more: nothing is counted twice.
     SaveSO(s, fresh);
-    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 400);
-    EXPECT_EQ(stock("6yd"), "18/0/2");
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 446);
+    EXPECT_EQ(stock("6yd"), "19/0/1");
     EXPECT_EQ(number("SELECT LastSO FROM Customers WHERE CuRef = 'ACME01'"), copy);
 }
 

@@ -1,0 +1,346 @@
+// The order form keeps what it holds: edits not saved are asked about before the form closes
+// or is cleared, every stored address comes back byte for byte, a duplicated order starts as a
+// new one, a save shows the order as stored, Tab follows the Delivery tab as it is read, the
+// waste search follows the typing, and the web map says when it has no address.
+#include "orders_fixture.h"
+
+#include "core/dates.h"
+#include "core/formkit.h"
+#include "core/globals.h"
+#include "sales/frmBilling.h"
+#include "sys/system.h"
+#include "ui/scripted.h"
+#include "ui/ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace sales;
+using namespace testsupport;
+using namespace core;
+
+namespace {
+
+class OrderFormTest : public OrdersTest {
+protected:
+    // A new order for the customer on screen (found by its reference, or new), priced and
+    // saved with Save; its ticket.
+    int32_t takeOrder(frmBilling& f, const QString& ref, bool newCustomer)
+    {
+        f.txtBCustRef->setText(ref);
+        leave(f.txtBCustRef);
+        OrderScreen s = f.ReadScreen();
+        const OrderScreen typed = newOrder(ref);
+        if (newCustomer) {
+            s.txtBContactName = typed.txtBContactName;
+            s.txtBPostCode = typed.txtBPostCode;
+            s.txtBAddress1 = typed.txtBAddress1;
+            s.cboBAddress2 = typed.cboBAddress2;
+            s.cboBAddress3 = typed.cboBAddress3;
+        }
+        s.cboSType = typed.cboSType;
+        s.cboPCd = typed.cboPCd;
+        s.txtPDesc = typed.txtPDesc;
+        s.txtPNet = typed.txtPNet;
+        s.txtPVAT = typed.txtPVAT;
+        s.txtGTotal = typed.txtGTotal;
+        f.ShowScreen(s);
+        userClick(f.cmdB[0]);
+        return f.txtBTicket->text().toInt();
+    }
+    void loadTicket(frmBilling& f, int32_t ticket)
+    {
+        f.txtBTicket->setText(QString::number(ticket));
+        leave(f.txtBTicket);
+    }
+    // The form shown and active, so the focus moves as the user moves it.
+    static void showActive(frmBilling& f)
+    {
+        f.resize(1200, 800);
+        f.show();
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        QApplication::processEvents();
+    }
+    // A key pressed and released in the focused control.
+    static void key(int qtKey, const QString& text = QString())
+    {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &press);
+        if (QApplication::focusWidget() == w) {
+            QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+            QApplication::sendEvent(w, &release);
+        }
+        QApplication::processEvents();
+    }
+    static void typeText(const QString& text)
+    {
+        for (const QChar c : text)
+            key(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c == ' ' ? Qt::Key_Space : Qt::Key_unknown,
+                QString(c));
+    }
+    static void escIn(QWidget* w)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+};
+
+TEST_F(OrderFormTest, EditsNotSavedAreAskedAboutBeforeEscCloseOrTheCloseBoxLoseThem)
+{
+    QMdiArea area;
+    area.show();
+    struct Case {
+        const char* how; // "Esc" (Cancel: the form cleared), "Close" or "close box"
+        int answer;
+        bool gone; // the window closed (or the form cleared, for Esc)
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Esc", ui::vbCancel, false, false},     {"Close", ui::vbCancel, false, false},
+        {"close box", ui::vbCancel, false, false}, {"Esc", ui::vbNo, true, false},
+        {"Close", ui::vbNo, true, false},         {"close box", ui::vbYes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " answered " + std::to_string(c.answer));
+        auto* f = new frmBilling;
+        QMdiSubWindow* sub = area.addSubWindow(f);
+        sub->show();
+        const int32_t ticket = takeOrder(*f, "ESC01", true);
+        ASSERT_GT(ticket, 0);
+        EXPECT_FALSE(f->unsaved->Changed()); // just saved
+        f->txtBNotes->setPlainText("Behind the gate");
+        ui::ScriptedModals modals;
+        modals.expectMsg("The changes to the order on screen are not saved !", c.answer, "Corvane: Sales Orders",
+                         ui::vbYesNoCancel | ui::vbQuestion);
+        const QString how = c.how;
+        if (how == "Esc")
+            escIn(f->txtBContactName);
+        else if (how == "Close")
+            userClick(f->cmdB[6]);
+        else
+            sub->close();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(text("SELECT DNotes FROM So WHERE SoNo = ?", {ticket}) == "Behind the gate", c.saved);
+        if (how == "Esc") {
+            EXPECT_EQ(f->txtBTicket->text().isEmpty(), c.gone);
+            EXPECT_EQ(f->txtBNotes->toPlainText().isEmpty(), c.gone);
+        } else {
+            EXPECT_EQ(!sub->isVisible(), c.gone);
+        }
+        if (sub->isVisible()) {
+            f->unsaved->Remember();
+            sub->close();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Nothing changed: nothing is asked.
+    auto* f = new frmBilling;
+    QMdiSubWindow* sub = area.addSubWindow(f);
+    sub->show();
+    ui::ScriptedModals none;
+    userClick(f->cmdB[6]);
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_TRUE(none.ok() && none.allConsumed()) << none.report().toStdString();
+}
+
+TEST_F(OrderFormTest, StoredAddressesComeBackByteForByte)
+{
+    const QString long255 = QStringLiteral("Unit 7, ") + QString(247, QChar('x'));
+    const QString cases[] = {
+        QStringLiteral("Flat 2, 10 High St, Anytown, Kent"),
+        QStringLiteral("Flat 2,10 High St,Anytown,Kent"),
+        QStringLiteral("1 High St, Anytown, "),
+        QStringLiteral("A, , C, D"),
+        QStringLiteral(", Anytown"),
+        QStringLiteral(" 1 High St ,  Anytown "),
+        QStringLiteral("1 High St\nAnytown, Kent"),
+        long255,
+    };
+    int n = 0;
+    for (const QString& stored : cases) {
+        SCOPED_TRACE(stored.toStdString());
+        const QString ref = QStringLiteral("ADR%1").arg(++n);
+        const QString delivery = stored.size() > 250 ? stored : QStringLiteral("Site ") + stored;
+        db().Execute("INSERT INTO Customers (CuRef, BContact, BPc, BAdr, DDAdr, DAdr, DPc, PymType) "
+                     "VALUES (?, 'Ann', 'NB3 8RJ', ?, True, ?, 'NB3 8RJ', 1)",
+                     {ref, stored, delivery});
+        auto check = [&](int32_t ticket) {
+            EXPECT_EQ(text("SELECT BAdr FROM So WHERE SoNo = ?", {ticket}), stored);
+            EXPECT_EQ(text("SELECT DAdr FROM So WHERE SoNo = ?", {ticket}), delivery);
+            EXPECT_EQ(text("SELECT BAdr FROM Customers WHERE CuRef = ?", {ref}), stored);
+            EXPECT_EQ(text("SELECT DAdr FROM Customers WHERE CuRef = ?", {ref}), delivery);
+        };
+        // A new order taken for the customer, with no edit of the address.
+        frmBilling f;
+        ui::ScriptedModals modals;
+        const int32_t ticket = takeOrder(f, ref, false);
+        ASSERT_GT(ticket, 0) << modals.report().toStdString();
+        check(ticket);
+        // The order loaded again and saved with no edit.
+        userClick(f.cmdB[5]);
+        loadTicket(f, ticket);
+        EXPECT_FALSE(f.unsaved->Changed());
+        userClick(f.cmdB[0]);
+        check(ticket);
+        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    }
+}
+
+TEST_F(OrderFormTest, ASaveShowsTheOrderAsStored)
+{
+    db().Execute("INSERT INTO Customers (CuRef, BContact, BPc, BAdr, Account, Bal, PymType) "
+                 "VALUES ('ACC01', 'Ann', 'NB3 8RJ', '4 Mill Row, Northbridge', True, 30, 4)");
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t ticket = takeOrder(f, "ACC01", false);
+    ASSERT_GT(ticket, 0);
+    // The balance label is the customer's balance as the save left it: 30.00 + 246.00.
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACC01'"), 276);
+    EXPECT_EQ(ValMoney(f.lblPBalance->text()), 276);
+    EXPECT_FALSE(f.lblUpdCre->text().isEmpty());
+    EXPECT_EQ(f.findChild<QLabel*>("lblBNotice")->text(), "Saved!");
+    EXPECT_FALSE(f.unsaved->Changed());
+}
+
+TEST_F(OrderFormTest, ADuplicatedOrderStartsAsANewOrder)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t old = takeOrder(f, "DUP01", true);
+    ASSERT_GT(old, 0);
+    db().Execute("UPDATE So SET Status = 15, DLorry = 2, CLorry = 3, DDate = '07/06/2026', DTime = 'AM', "
+                 "CDate = '14/06/2026', CTime = 'PM', ColReq = 2, SkipSNo = 'S123', Paid = True, PaidAmt = 246, "
+                 "PaidDate = '07/06/2026', PmtStatus = 25 WHERE SoNo = ?",
+                 {old});
+    userClick(f.cmdB[5]);
+    f.txtBCustRef->setText("DUP01");
+    leave(f.txtBCustRef);
+    userClick(f.cmdBDupLastOrd);
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    // The old order's customer, address and lines come over ...
+    EXPECT_EQ(f.txtBAddress1->text(), "4 Mill Row");
+    EXPECT_EQ(f.cboSType->currentText(), "6yd");
+    EXPECT_EQ(f.txtPNet[0]->text(), "205.00");
+    // ... but not what happened to it.
+    EXPECT_EQ(f.cboStatus->currentIndex(), 0);
+    EXPECT_EQ(f.cboSDelLorry->currentText(), "");
+    EXPECT_EQ(f.cboSColLorry->currentText(), "");
+    EXPECT_EQ(f.txtSDelDt->text(), today);
+    EXPECT_EQ(f.txtSDelTm->text(), "");
+    EXPECT_NE(f.txtSColDt->text(), "14/06/2026");
+    EXPECT_EQ(f.txtSColTm->text(), "");
+    EXPECT_EQ(f.txtReq->text(), "");
+    EXPECT_EQ(f.txtSSrNo->text(), "");
+    EXPECT_FALSE(f.chkPPaid->isChecked());
+    EXPECT_EQ(f.txtPPaidAmount->text(), "");
+    EXPECT_EQ(f.txtPPaidDt->text(), "");
+    EXPECT_EQ(f.cboPmtStatus->currentIndex(), -1);
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    // Saved, it is a second order; the first is as it was.
+    userClick(f.cmdB[0]);
+    const int32_t copy = f.txtBTicket->text().toInt();
+    ASSERT_GT(copy, old);
+    EXPECT_EQ(number("SELECT Status FROM So WHERE SoNo = ?", {copy}), 5);
+    EXPECT_EQ(number("SELECT PaidAmt FROM So WHERE SoNo = ?", {copy}), 0);
+    EXPECT_EQ(number("SELECT Status FROM So WHERE SoNo = ?", {old}), 15);
+    EXPECT_EQ(text("SELECT CDate FROM So WHERE SoNo = ?", {old}), "14/06/2026");
+}
+
+TEST_F(OrderFormTest, TabOnTheDeliveryTabFollowsTheFieldsAsRead)
+{
+    frmBilling f;
+    showActive(f);
+    f.chkBIsDelAdr->setChecked(true);
+    f.FocusField(f.txtDContactName);
+    QApplication::processEvents();
+    QStringList order;
+    for (int i = 0; i < 14; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        order << QApplication::focusWidget()->objectName();
+        key(Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{"txtDContactName", "txtDCompany", "txtDPostCode", "txtDAddress1", "txtDAddress2",
+                                  "txtDAddress3", "cmdDMap", "cmdDPrevAdr", "chkDDefault", "txtDTelephone", "txtDMobile",
+                                  "txtDFax", "txtDAtoZ", "txtDEmail"}));
+
+    // Typing on after Tab from the first address line goes into the second line.
+    f.FocusField(f.txtDAddress1);
+    QApplication::processEvents();
+    typeText("1 High St");
+    key(Qt::Key_Tab);
+    typeText("Anytown");
+    EXPECT_EQ(f.txtDAddress1->text(), "1 High St");
+    EXPECT_EQ(f.txtDAddress2->text(), "Anytown");
+
+    // Nothing on the tab is cut: every box and button shows at least its size hint's height.
+    const QImage shot = f.sstBilling->grab().toImage();
+    EXPECT_TRUE(shot.save(co->folder() + "delivery_tab.png"));
+    for (QWidget* w : std::initializer_list<QWidget*>{f.txtDAddress1, f.txtDAddress3, f.cmdDMap, f.cmdDPrevAdr,
+                                                      f.chkDDefault, f.txtDEmail})
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+}
+
+TEST_F(OrderFormTest, TheWasteSearchFollowsTheTypingAndShowsWholeDescriptions)
+{
+    frmBilling f;
+    showActive(f);
+    f.FocusField(f.txtSWFind);
+    QApplication::processEvents();
+    typeText("concrete");
+    EXPECT_EQ(f.txtSWFind->text(), "concrete");
+    ui::Wait(400);
+    ASSERT_TRUE(f.lvwFind->isVisible());
+    ASSERT_GT(f.lvwFind->topLevelItemCount(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), f.txtSWFind);
+    // Typing goes on in the box, where it was.
+    typeText(" bricks");
+    EXPECT_EQ(f.txtSWFind->text(), "concrete bricks");
+    // The description wraps in its column rather than being cut.
+    EXPECT_TRUE(f.lvwFind->wordWrap());
+    EXPECT_EQ(f.lvwFind->textElideMode(), Qt::ElideNone);
+    EXPECT_EQ(f.lvwFind->header()->sectionResizeMode(3), QHeaderView::Stretch);
+}
+
+TEST_F(OrderFormTest, TheWebMapSaysWhenItHasNoAddress)
+{
+    QStringList opened;
+    auto previous = sys::SetLaunchHook([&opened](const sys::Launch& l) {
+        opened << l.target;
+        return true;
+    });
+    gIniMapURL.clear();
+    frmBilling f;
+    f.txtBPostCode->setText("NB7 9ST");
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("No web map address is set");
+        f.cmdBMap->click();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    gIniMapURL = QStringLiteral("https://maps.example/maps?hl=en");
+    gMapZoom = QStringLiteral("12");
+    f.cmdBMap->click();
+    EXPECT_EQ(opened, QStringList{"https://maps.example/maps?hl=en&q=NB7+9ST%2cUK&z=12"});
+    sys::SetLaunchHook(previous);
+}
+
+} // namespace
