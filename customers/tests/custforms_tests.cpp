@@ -261,6 +261,32 @@ TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
     EXPECT_EQ(customers(), 2);
 }
 
+TEST_F(CustFormsTest, StoredAddressesComeBackByteForByte)
+{
+    const QString cases[] = {
+        QStringLiteral("Flat 2, 10 High St, Anytown, Kent"),
+        QStringLiteral("1 High St, Anytown, "),
+        QStringLiteral("A, , C, D"),
+        QStringLiteral(" 1 High St ,  Anytown "),
+        QStringLiteral("1 High St\nAnytown, Kent"),
+        QStringLiteral("Unit 7, ") + QString(247, QChar('x')),
+    };
+    frmCust f;
+    int n = 0;
+    for (const QString& stored : cases) {
+        SCOPED_TRACE(stored.toStdString());
+        const QString ref = QStringLiteral("ADR%1").arg(++n);
+        db().Execute("INSERT INTO Customers (CuRef, BAdr, DAdr) VALUES (?, ?, ?)", {ref, stored, stored});
+        f.cboCustRef->setEditText(ref);
+        leave(f.cboCustRef);
+        ASSERT_FALSE(f.IsNewCustomer());
+        click(&f, "cmdOkay");
+        EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+        EXPECT_EQ(scalar("SELECT BAdr FROM Customers WHERE CuRef = ?", {ref}).toString(), stored);
+        EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = ?", {ref}).toString(), stored);
+    }
+}
+
 TEST_F(CustFormsTest, CustomerFormRefusesBadInputWithoutSaving)
 {
     frmCust f;
