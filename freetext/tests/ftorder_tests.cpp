@@ -276,7 +276,7 @@ TEST_F(FreeTextTest, AddressLinesJoinedForTheBillingAndTheDeliveryAddress)
     } cases[] = {
         {"1 High St", "Newtown", "Kent", "1 High St, Newtown, Kent", "1 High St, Newtown, Kent"},
         {"1 High St", "", "Kent", "1 High St, Kent", "1 High St, Kent"},
-        {"1 High St", "Newtown", "", "1 High St, Newtown, ", "1 High St, Newtown"},
+        {"1 High St", "Newtown", "", "1 High St, Newtown", "1 High St, Newtown"}, // one rule with the order form
         {"", "Newtown", "Kent", "Newtown, Kent", ", Newtown, Kent"},
     };
     for (const Case& c : cases) {
