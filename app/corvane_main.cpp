@@ -35,16 +35,16 @@ int main(int argc, char** argv)
 
     core::Registry& reg = core::Subsystems();
     shell::Install(reg);
-    maintenance::Install(reg);
     refdata::Install(reg);
     customers::Install(reg);
+    printing::Install(reg);
     weighbridge::Install(reg);
     sales::Install(reg);
-    printing::Install(reg);
-    freetext::Install(reg);
-    invoicing::Install(reg);
-    despatch::Install(reg);
     reports::Install(reg);
+    despatch::Install(reg);
+    freetext::Install(reg);
+    maintenance::Install(reg);
+    invoicing::Install(reg);
 
     auto* w = new shell::frmMain;
     shell::SetMainWindow(w);

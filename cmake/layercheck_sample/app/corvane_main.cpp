@@ -1,0 +1,8 @@
+#include "high/high.h"
+#include "low/low.h"
+
+int main()
+{
+    high::Install(reg);
+    low::Install(reg);
+}

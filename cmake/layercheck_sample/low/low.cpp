@@ -1,0 +1,5 @@
+#include "low.h"
+#include "high/high.h"
+#include "testsupport/fixture.h"
+
+int Low() { return High(); }

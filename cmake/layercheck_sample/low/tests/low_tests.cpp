@@ -1,0 +1,3 @@
+#include "low/low.h"
+#include "testsupport/fixture.h"
+#include "high/high.h"
