@@ -4,12 +4,14 @@
 #            and every test run under them.
 # make bench: a Release build in $(BENCH_BUILD), the large company made once in
 #             $(BENCH_BUILD)/bench-company, then the data layer measured against raw SQLite,
-#             a real invoice run against raw inserts of its invoices (within 2x, under 5 s),
-#             and a 2,000-record, 60-page report rendered to PDF (target: under 2 s).
+#             a real invoice run against raw SQLite reading, invoicing and marking the same
+#             orders (within 2x, under 5 s), and a 2,000-record, 60-page report rendered to PDF
+#             (target: under 2 s). Every benchmark runs; make bench fails, naming them, when
+#             any row misses its target.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 BENCH_BUILD ?= build-release
-PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
+PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 \
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
            cups cups-client cups-pdf libcups2-dev poppler-utils
 # LibreOffice's headless converter, without what it recommends (about 30 s to install): the
@@ -68,13 +70,14 @@ asan: deps
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench corvane_bench_invoicing corvane_bench_despatch corvane_bench_reports corvane_bench_batchedit corvane_bench_tickets
-	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench
-	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_invoicing
-	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_despatch
-	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_reports
-	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_batchedit
-	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/corvane_bench_tickets
-	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/platform/reportbench
+	@failed=""; \
+	for b in bench/corvane_bench bench/corvane_bench_invoicing bench/corvane_bench_despatch bench/corvane_bench_reports \
+	         bench/corvane_bench_batchedit bench/corvane_bench_tickets platform/reportbench; do \
+	  echo "== $$b"; \
+	  QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/$$b || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make bench: rows missed their targets in:$$failed"; exit 1; fi; \
+	echo "make bench: every row within target"
 
 clean:
 	rm -rf $(BUILD) build-asan

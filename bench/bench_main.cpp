@@ -127,7 +127,8 @@ long long RawScalar(sqlite3* db, const QString& sql)
 }
 
 // The same connection settings as the layer's: DELETE journal, full sync (SQLite's default),
-// a busy timeout and the Jet functions (the date index needs them on every writer).
+// a busy timeout, the same page cache, and the Jet functions (for the translated statements some
+// raw sides run; the file's indexes need none of them).
 sqlite3* OpenRaw(const QString& path)
 {
     sqlite3* db = nullptr;
@@ -136,6 +137,7 @@ sqlite3* OpenRaw(const QString& path)
     sqlite3_busy_timeout(db, 5000);
     RawExec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
     RawExec(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+    RawExec(db, QStringLiteral("PRAGMA cache_size=-16384"));
     db::RegisterJetFunctions(db);
     return db;
 }
@@ -736,16 +738,17 @@ private:
                 for (auto rs = m_layer->OpenRecordset(q); !rs->Eof(); rs->MoveNext())
                     a += (*rs)["SoNo"].toLong();
         });
-        // The raw side asks for the same rows through the date index on the stored text.
-        const QString rawSql = QStringLiteral("SELECT * FROM So WHERE jet_textdate(\"Date\") BETWEEN ? AND ?");
+        // The raw side asks for the same rows through the same date index, prepared once, and
+        // reads the one column the layer's caller reads.
+        const QString rawSql = m_layer->TranslateForTest(QStringLiteral("SELECT SoNo FROM So WHERE CDate([Date]) Between ? And ?"));
         const bool rawIndexed = usesIndex(rawSql);
         const Sample raw = Measure(m_o, [&] {
             b = 0;
             RawStmt st(m_raw, rawSql);
             const int so = st.column("SoNo");
             for (const auto& [from, to] : ranges) {
-                st.bind(1, Variant(from));
-                st.bind(2, Variant(to));
+                st.bind(1, Variant::fromDate(from));
+                st.bind(2, Variant::fromDate(to));
                 while (st.step())
                     b += st.int64(so);
                 st.reset();
@@ -917,5 +920,5 @@ int main(int argc, char** argv)
         b.run(exe);
     }
     std::printf("\n%d of %zu rows within target\n", int(gRows.size()) - gFailures, gRows.size());
-    return 0;
+    return gFailures ? 1 : 0;
 }

@@ -54,13 +54,16 @@ inline Options ReadOptions(const QStringList& args, const QString& defaultCompan
     return o;
 }
 
-// A raw connection to file, waiting up to 5 s for another's lock as the layer does.
+// A raw connection to file with the layer's settings: waiting up to 5 s for another's lock, the
+// same page cache (16 MB) and SQLite's default full sync.
 inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY)
 {
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &raw, flags, nullptr) != SQLITE_OK)
         Die(QStringLiteral("cannot open %1").arg(file));
     sqlite3_busy_timeout(raw, 5000);
+    if (sqlite3_exec(raw, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Die(QStringLiteral("cannot set the page cache of %1").arg(file));
     return raw;
 }
 

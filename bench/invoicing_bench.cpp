@@ -1,6 +1,8 @@
 // corvane_bench_invoicing: a real invoice run by customer over 10,000 uninvoiced orders of
-// 2,000 credit-account customers, against raw SQLite inserting the same headers and lines in one
-// transaction. Target: the run within 2x of the raw inserts and under 5 s.
+// 2,000 credit-account customers, against raw SQLite doing the run's reads and writes in one
+// transaction: reading the orders of the period with their price lines and customers, inserting
+// the same headers and lines, and marking each order with its invoice. Target: the run within
+// 2x of raw and under 5 s. Exits 1 when it misses.
 //
 //   corvane_bench_invoicing [--company DIR] [--reps N]
 //
@@ -10,7 +12,6 @@
 
 #include "core/globals.h"
 #include "db/db.h"
-#include "db/jet/jetfunctions.h"
 #include "db/sqlutil.h"
 #include "invoicing/generate.h"
 #include "schema/schema.h"
@@ -154,7 +155,25 @@ int main(int argc, char** argv)
         Die(QStringLiteral("cannot open %1").arg(cv));
     sqlite3_busy_timeout(h, 5000);
     Check(h, sqlite3_exec(h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), "journal");
-    db::RegisterJetFunctions(h);
+    Check(h, sqlite3_exec(h, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr), "cache");
+    // The orders of the period not yet invoiced, with their lines and customer, in the run's order.
+    const char* const ordersSql =
+        "SELECT So.SoNo, So.CuRef, So.[Date], So.DDate, So.BName, So.BAdr, So.BPc, So.DAdr, So.Custom, SOItems.id, "
+        "SOItems.Description, SOItems.Net, SOItems.VatAmt, Customers.CuRef, Customers.BName, Customers.BAdr, Customers.BPc, "
+        "Customers.AcCustRef, Customers.Account, So.DPc, So.InvNo, Customers.CustomersNo FROM (So LEFT JOIN SOItems ON "
+        "SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef WHERE ifnull(So.InvNo, 0) = 0 AND "
+        "Customers.Account ORDER BY So.CuRef, So.SoNo";
+    // Each order's invoice, as the run marked it.
+    std::vector<std::pair<long long, long long>> marks; // ticket, index of its header
+    {
+        std::vector<long long> numbers;
+        for (const auto& row : w.headers)
+            numbers.push_back(row[0].toLong());
+        for (const auto& line : w.lines) {
+            const long long at = std::lower_bound(numbers.begin(), numbers.end(), line[0].toLong()) - numbers.begin();
+            marks.emplace_back(line[4].toLong(), at);
+        }
+    }
     QStringList hc, hm, lc, lm;
     for (const char* c : kHeaderCols) {
         hc << db::detail::Ident(QLatin1String(c));
@@ -169,8 +188,20 @@ int main(int argc, char** argv)
     for (int i = 0; i < reps; ++i) {
         const auto t0 = Clock::now();
         Check(h, sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "begin");
+        sqlite3_stmt* read = Prepare(h, ordersSql);
+        size_t readRows = 0;
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(read); ++c)
+                sqlite3_column_value(read, c);
+            ++readRows;
+        }
+        sqlite3_finalize(read);
+        if (readRows == 0)
+            Die(QStringLiteral("the raw side read no orders"));
         sqlite3_stmt* hdr = Prepare(h, hs.constData());
         sqlite3_stmt* line = Prepare(h, ls.constData());
+        sqlite3_stmt* mark = Prepare(h, "UPDATE So SET InvNo = ?, InvDate = ? WHERE SoNo = ?");
+        std::vector<long long> numbers;
         size_t l = 0;
         for (const auto& row : w.headers) {
             for (size_t c = 1; c < row.size(); ++c)
@@ -178,6 +209,7 @@ int main(int argc, char** argv)
             Check(h, sqlite3_step(hdr), "header");
             sqlite3_reset(hdr);
             const long long number = sqlite3_last_insert_rowid(h);
+            numbers.push_back(number);
             for (; l < w.lines.size() && w.lines[l][0] == row[0]; ++l) {
                 bench::BindRaw(line, 1, Variant(int64_t(number)));
                 for (size_t c = 1; c < w.lines[l].size(); ++c)
@@ -186,11 +218,21 @@ int main(int argc, char** argv)
                 sqlite3_reset(line);
             }
         }
+        for (const auto& [soNo, at] : marks) {
+            sqlite3_bind_int64(mark, 1, numbers[size_t(at)]);
+            bench::BindRaw(mark, 2, Variant(p.invoiceDate));
+            sqlite3_bind_int64(mark, 3, soNo);
+            Check(h, sqlite3_step(mark), "mark");
+            sqlite3_reset(mark);
+        }
         sqlite3_finalize(hdr);
         sqlite3_finalize(line);
+        sqlite3_finalize(mark);
         Check(h, sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), "commit");
         raw.push_back(Seconds(t0));
-        Check(h, sqlite3_exec(h, "DELETE FROM Inv_Items; DELETE FROM Inv_Hdr;", nullptr, nullptr, nullptr), "cleanup");
+        Check(h, sqlite3_exec(h, "DELETE FROM Inv_Items; DELETE FROM Inv_Hdr; UPDATE So SET InvNo = 0, InvDate = Null;", nullptr,
+                              nullptr, nullptr),
+              "cleanup");
     }
     sqlite3_close(h);
 
@@ -205,5 +247,5 @@ int main(int argc, char** argv)
                                .arg(customers)
                                .arg(invoices)
                                .arg(w.lines.size())));
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -167,17 +167,22 @@ void BuildDespatchList(const QDate& todayIn)
 
     db::Transaction tx(gDB);
     std::vector<OrderDates> orders;
-    {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So"));
-        db::Fields& f = rs->Fields();
-        orders.reserve(size_t(std::max<long>(0, rs->RecordCount())));
-        auto text = [](db::Field& field) {
-            const vb::Variant v = field.Value();
-            return v.isNullOrEmpty() ? QString() : v.toString();
-        };
-        for (; !rs->Eof(); rs->MoveNext())
-            orders.push_back({int32_t(f[0].toLong()), text(f[1]), text(f[2]), text(f[3]), int(f[4].toLong()),
-                              int(f[5].toLong())});
+    auto read = [&](const QString& where, const std::vector<vb::Variant>& params) {
+        orders.clear();
+        gDB->ReadRows(QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So") + where, params,
+                      [&](const db::RowView& r) {
+                          orders.push_back({int32_t(r.Long(0)), r.Text(1), r.Text(2), r.Text(3), int(r.Long(4)), int(r.Long(5))});
+                      });
+    };
+    // The orders that can hold a job: not yet delivered, or with a date today or later (the
+    // delivery date may be the order date). Each condition searches its own index, so the list
+    // reads the open work, not the years behind it. A stored date that is no date makes such a
+    // condition fail; every order is read then, and the schedule sees to the unreadable ones.
+    const vb::Variant day = vb::Variant::fromDate(vb::DateToSerial(today));
+    try {
+        read(QStringLiteral(" WHERE Status < 15 OR CDate(DDate) >= ? OR CDate([Date]) >= ? OR CDate([CDate]) >= ?"), {day, day, day});
+    } catch (const db::DbError&) {
+        read(QString(), {});
     }
     const std::vector<Job> jobs = ScheduleJobs(orders, today);
 

@@ -125,11 +125,18 @@ private:
 std::vector<Order> LoadOrders(db::Database& d, const Selection& s, bool period)
 {
     QStringList shared;
+    // Nz: the orders not yet invoiced are most of a firm's history, so this must not be the index
+    // the rows are found by when a period is given.
     if (!s.invoicedToo)
-        shared << QStringLiteral("(So.InvNo = 0 OR So.InvNo Is Null")
+        shared << QStringLiteral("(Nz(So.InvNo, 0) = 0")
                 + (s.alsoInvoice != 0 ? QStringLiteral(" OR So.InvNo = %1").arg(s.alsoInvoice) : QString()) + QLatin1Char(')');
-    if (period)
-        shared << QStringLiteral("IIf(So.DDate = '' Or So.DDate Is Null, CDate(So.[Date]), CDate(So.DDate)) BETWEEN ? AND ?");
+    // The delivery date, the order date when there is none: written as two ranges so that each
+    // searches its date index.
+    std::vector<vb::Variant> params = s.params;
+    if (period) {
+        shared << QStringLiteral("(CDate(So.DDate) Between ? AND ? OR ((So.DDate = '' Or So.DDate Is Null) AND CDate(So.[Date]) Between ? AND ?))");
+        params.insert(params.begin() + 2, params.begin(), params.begin() + 2);
+    }
     QString where = shared.join(QLatin1String(" AND ")) + s.where;
     if (shared.isEmpty() && where.startsWith(QLatin1String(" AND ")))
         where = where.mid(5);
@@ -170,7 +177,7 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s, bool period)
         pending.clear();
     };
     // Straight from the statement: a run reads thousands of rows once, in order.
-    d.ReadRows(sql, s.params, [&](const db::RowView& r) {
+    d.ReadRows(sql, params, [&](const db::RowView& r) {
         const auto soNo = int32_t(r.Long(0));
         if (orders.empty() || orders.back().soNo != soNo) {
             finish();

@@ -98,7 +98,7 @@ long BuildDayBookTable(const DayBookChoice& c)
     for (const auto& [dateColumn, lorryColumn, link] :
          {std::tuple{"DDate", "DLorry", 0}, std::tuple{"CDate", "CLorry", 2}}) {
         QString sql = QStringLiteral("INSERT INTO DayBook SELECT *, %1 AS DBLink, ? AS Stn FROM [So] WHERE "
-                                     "CDate([%2]) >= ? AND CDate([%2]) <= ?")
+                                     "CDate([%2]) Between ? And ?")
                           .arg(link)
                           .arg(QLatin1String(dateColumn));
         std::vector<Variant> params{stn, DateValue(c.from), DateValue(c.to)};

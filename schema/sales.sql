@@ -89,8 +89,11 @@ CREATE INDEX SoTypesNo ON So (TypesNo);
 CREATE INDEX SoCleared ON So (Cleared);
 CREATE INDEX SoCustRef ON So (CustRef);
 CREATE INDEX SoCreated ON So (Created);
--- The order date's value, not its text: date ranges and date order on [Date] search this index.
+-- The dates' values, not their texts: a period of orders by order, delivery or collection date
+-- reads only that period's rows.
 CREATE INDEX SoDate ON So (CDate([Date]));
+CREATE INDEX SoDDate ON So (CDate(DDate));
+CREATE INDEX SoCDate ON So (CDate([CDate]));
 -- Despatch: the schedule reads these columns of every order; the index holds them all, so the
 -- read never touches the wide order rows.
 CREATE INDEX SoSchedule ON So (Status, DDate, [CDate], [Date], ColReq);

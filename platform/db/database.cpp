@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -85,6 +86,45 @@ void Database::configure()
     }
     RegisterJetFunctions(m_db);
     detail::RegisterKeyList(m_db);
+    renewDateIndexes();
+}
+
+// A file made by an earlier build keys its date indexes with the program's own function, which
+// other SQLite tools do not have: they could neither check nor change such a file. Those indexes
+// are made again on the key written with SQLite's functions. When another station holds the
+// file, the old indexes serve (the function is here) until a later open.
+void Database::renewDateIndexes()
+{
+    std::vector<std::pair<QString, QString>> old;
+    {
+        Stmt st(m_db, QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND sql LIKE ?"));
+        st.bind(1, vb::Variant(QStringLiteral("%") + QLatin1String(kOldTextDateKey) + QStringLiteral("%")));
+        while (st.step())
+            old.emplace_back(st.text(0), st.text(1));
+    }
+    if (old.empty())
+        return;
+    static const QRegularExpression call(QStringLiteral("jet_textdate\\(\\s*(\"(?:[^\"]|\"\")*\")\\s*\\)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    try {
+        detail::Exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        for (const auto& [name, sql] : old) {
+            QString renewed;
+            qsizetype at = 0;
+            for (auto it = call.globalMatch(sql); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                renewed += sql.mid(at, m.capturedStart() - at) + TextDateKey(m.captured(1));
+                at = m.capturedEnd();
+            }
+            renewed += sql.mid(at);
+            detail::Exec(m_db, QStringLiteral("DROP INDEX main.%1").arg(Ident(name)));
+            detail::Exec(m_db, renewed);
+        }
+        detail::Exec(m_db, QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void Database::Close()
@@ -311,7 +351,7 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
         }
         QStringList cols;
         for (const QString& c : ix.columns)
-            cols << (ix.dateKeys.contains(c) ? QStringLiteral("%1(%2)").arg(QLatin1String(kTextDateFunction), Ident(c))
+            cols << (ix.dateKeys.contains(c) ? TextDateKey(Ident(c))
                                              : indexColumn(c));
         // Index names are per table in Jet but per file in SQLite.
         const QString name = table.name + QStringLiteral("__") + ix.name;

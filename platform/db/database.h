@@ -144,6 +144,7 @@ private:
     friend class Transaction;
     explicit Database(const QString& path);
     void configure();
+    void renewDateIndexes();
     Catalog& catalog();
     sqlite3* checkedHandle() const;
     Translated translate(const QString& jetSql);

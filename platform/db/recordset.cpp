@@ -365,6 +365,9 @@ struct Recordset::Plan {
     // order rows are stored in, in any order (SQLite may then read a small index) to be sorted.
     QString keySql;
     bool sortKeys = false;
+    // keyset: the columns by key that opens of this plan have read. A later open reads its pages
+    // with them from the start, not again with each further column its caller reads.
+    mutable std::vector<unsigned char> used;
 };
 
 Recordset::Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params)
@@ -651,6 +654,10 @@ void Recordset::open()
 
         const size_t nk = m_keyCols.size();
         m_used.assign(nk, 0);
+        if (plan.used.size() == nk)
+            m_used = plan.used;
+        else
+            plan.used.assign(nk, 0);
         m_slotAt.resize(nk);
         for (size_t k = 0; k < nk; ++k)
             m_slotAt[k] = int(k);
@@ -936,10 +943,22 @@ void Recordset::loadPage(long first, long count)
             markDeleted(first + i);
 }
 
+namespace {
+
+// A column by key now read: the recordset's pages and its plan's later opens read it.
+void MarkUsed(std::vector<unsigned char>& used, std::vector<unsigned char>& planUsed, int slot)
+{
+    used[size_t(slot)] = 1;
+    if (size_t(slot) < planUsed.size())
+        planUsed[size_t(slot)] = 1;
+}
+
+} // namespace
+
 void Recordset::needColumn(int slot)
 {
     // A column the page was read without: read the page again with it.
-    m_used[size_t(slot)] = 1;
+    MarkUsed(m_used, m_plan->used, slot);
     if (m_slotAt[size_t(slot)] < 0 && m_pageFirst >= 0)
         loadPage(m_pageFirst, m_pageCount);
 }
@@ -1087,7 +1106,7 @@ vb::Variant Recordset::valueAt(int col)
         return m_buf[size_t(col)];
     const Column& c = m_cols[size_t(col)];
     if (c.byKey)
-        m_used[size_t(c.slot)] = 1; // so that a page read now reads it
+        MarkUsed(m_used, m_plan->used, c.slot); // so that a page read now reads it
     checkCurrent();
     if (!m_changed.empty()) {
         auto it = m_changed.find(m_cur);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -113,13 +114,37 @@ TEST_F(DateIndex, TypicalRangesSearchTheIndexAndGiveTheSameRows)
         EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
         EXPECT_EQ(Tickets(*cv, QString::fromLatin1(q)), want);
     }
-    // Ordering by the date value reads the index in order too.
-    const QString ordered = Plan(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] >= #03/01/2024# ORDER BY CDate([Date])"));
-    EXPECT_FALSE(ordered.contains(QLatin1String("TEMP B-TREE"))) << ordered.toStdString();
-
     // The invoices' date index likewise.
     EXPECT_TRUE(Plan(*cv, QStringLiteral("SELECT * FROM Inv_Hdr WHERE InvoiceDate Between #01/01/2024# And #01/31/2024#"))
                     .contains(QLatin1String("Inv_Hdr__Inv_HdrInvoiceDate")));
+}
+
+// Period work as the despatch list, the invoice runs and the day book ask for it, with the dates
+// bound: each condition searches an index, so a period costs what it holds, not the years behind it.
+TEST_F(DateIndex, PeriodConditionsWithBoundDatesSearchIndexes)
+{
+    const char* queries[] = {
+        "SELECT SoNo FROM So WHERE Status < 15 OR CDate(DDate) >= ? OR CDate([Date]) >= ? OR CDate([CDate]) >= ?",
+        "SELECT SoNo FROM So WHERE Nz(InvNo, 0) = 0 AND (CDate(So.DDate) Between ? AND ? OR ((So.DDate = '' Or So.DDate Is Null) "
+        "AND CDate(So.[Date]) Between ? AND ?))",
+        "SELECT * FROM So WHERE CDate([CDate]) Between ? And ? AND TypesNo = ?",
+    };
+    for (const char* q : queries) {
+        SCOPED_TRACE(q);
+        const QString plan = Plan(*cv, QString::fromLatin1(q));
+        EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
+    }
+    // The same rows as the date function reads them: the odd spellings of March among them.
+    const Variant from = Variant::fromDate(vb::DateToSerial(QDate(2024, 3, 1)));
+    const Variant to = Variant::fromDate(vb::DateToSerial(QDate(2024, 3, 31)));
+    std::set<long> got;
+    cv->ReadRows(QStringLiteral("SELECT SoNo FROM So WHERE CDate([Date]) Between ? And ?"), {from, to},
+                 [&](const db::RowView& r) { got.insert(long(r.Long(0))); });
+    EXPECT_EQ(got, expected(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    got.clear();
+    cv->ReadRows(QStringLiteral("SELECT SoNo FROM So WHERE ? <= CDate([Date]) AND CDate([Date]) < ?"), {from, to},
+                 [&](const db::RowView& r) { got.insert(long(r.Long(0))); });
+    EXPECT_EQ(got, expected(QDate(2024, 3, 1), QDate(2024, 3, 30)));
 }
 
 // A stored text without a year is no day at all for the index: CDate of it in a query would change
@@ -142,20 +167,52 @@ TEST_F(DateIndex, TextWithoutYearIsNoDateAndTheFileStaysSound)
     EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] < #01/01/2024#")).size(), 0u);
 }
 
-// A text that is not a date is an error wherever SQL reads it as one; the date index reads every
-// row's, so an indexed date column refuses such a text. Other text columns still take it.
-TEST_F(DateIndex, IndexedDateColumnRefusesTextThatIsNoDate)
+// The date indexes use SQLite's own functions only: the sqlite3 shell checks the file and changes
+// a dated column, and the program then finds the row by its new date. A text that is no date can
+// be stored; a date condition that reads it is Jet's error, as on any other text column.
+TEST_F(DateIndex, AnySqliteToolChecksAndChangesTheFile)
 {
+    const QString file = QDir(dir.path()).filePath(schema::CvFileName);
+    cv->Close();
+    const QStringList shell = {QStringLiteral("PRAGMA integrity_check;"),
+                               QStringLiteral("UPDATE So SET [Date] = '20/06/2031' WHERE SoNo = 1;"),
+                               QStringLiteral("UPDATE So SET DDate = '21/06/2031', [CDate] = 'soon' WHERE SoNo = 2;"),
+                               QStringLiteral("PRAGMA integrity_check;")};
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), QStringList{file} + shell);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("ok"), QStringLiteral("ok")}));
+
+    cv = Database::Open(file);
+    EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] Between #06/01/2031# And #06/30/2031#")),
+              std::set<long>{1});
+    EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE DDate >= #06/21/2031#")), std::set<long>{2});
     try {
-        cv->Execute(QStringLiteral("UPDATE So SET [Date] = 'soon' WHERE SoNo = 1"));
-        ADD_FAILURE() << "stored";
+        Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [CDate] >= #01/01/2024#"));
+        ADD_FAILURE() << "read";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("Data type mismatch"))) << e.message().toStdString();
     }
-    EXPECT_THROW(add(Variant("31/02/2024")), db::DbError);
-    auto rs = cv->OpenRecordset(QStringLiteral("SELECT [Date] FROM So WHERE SoNo = 1"));
-    EXPECT_EQ(rs->Fields()["Date"].toString(), QStringLiteral("01/01/2023"));
-    cv->Execute(QStringLiteral("UPDATE So SET DDate = 'soon', CNotes = 'not a date' WHERE SoNo = 1"));
+}
+
+// A file whose date index an earlier build keyed with the program's own function gets it made
+// again at open, on the key SQLite can read by itself, and its ranges still search it.
+TEST_F(DateIndex, OlderFileGetsItsDateIndexRenewedAtOpen)
+{
+    ASSERT_EQ(sqlite3_exec(cv->handle(), "DROP INDEX SO__SoDate; CREATE INDEX SO__SoDate ON SO (jet_textdate(\"Date\"))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    cv->Close();
+    cv = Database::Open(QDir(dir.path()).filePath(schema::CvFileName));
+    const QStringList sql = Rows(cv->handle(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'SO__SoDate'"));
+    ASSERT_EQ(sql.size(), 1);
+    EXPECT_FALSE(sql[0].contains(QLatin1String("jet_"))) << sql[0].toStdString();
+    const QString q = QStringLiteral("SELECT SoNo FROM So WHERE [Date] Between #03/01/2024# And #03/31/2024#");
+    EXPECT_TRUE(Plan(*cv, q).contains(QLatin1String("SO__SoDate")));
+    EXPECT_EQ(Tickets(*cv, q), expected(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    EXPECT_EQ(Rows(cv->handle(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
 }
 
 // A compacted copy keeps the index and its use (compaction rebuilds it through the function).

@@ -162,6 +162,19 @@ void fnTextDate(sqlite3_context* ctx, int, sqlite3_value** a)
     fnCDate(ctx, 1, a);
 }
 
+} // namespace
+
+QString TextDateKey(const QString& c)
+{
+    const QString iso = QStringLiteral("substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2)").arg(c);
+    // strftime gives the text back only for a real day: SQLite would read 30/02 as 2 March.
+    return QStringLiteral("(CASE WHEN %1 GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]' AND substr(%1, 7, 2) <> '00' "
+                          "AND strftime('%d/%m/%Y', %2) = %1 THEN julianday(%2) - 2415018.5 ELSE nullif(trim(%1), '') END)")
+        .arg(c, iso);
+}
+
+namespace {
+
 void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     bool failed = false;

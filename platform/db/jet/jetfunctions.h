@@ -4,6 +4,8 @@
 // SQLite's own; First/Last become jet_first/jet_last.
 #pragma once
 
+#include <QString>
+
 struct sqlite3;
 
 namespace db {
@@ -21,11 +23,18 @@ namespace db {
 void RegisterJetFunctions(sqlite3* db);
 
 // A stored text column read as a date: what the translator emits for CDate(column) and for a text
-// column compared with a date, and the key of the date indexes on such columns (CREATE INDEX ...
-// (CDate(column))), so that date ranges on dd/MM/yyyy text search an index. It reads as jet_cdate
-// does (a text that is not a date is an error, so such a column refuses one) except that a text
-// without a year is Null, not a day of the current year: an index entry must not change with the
-// clock.
+// column compared with a date. It reads as jet_cdate does except that a text without a year is
+// Null, not a day of the current year.
 inline constexpr const char* kTextDateFunction = "jet_textdate";
+
+// The key of a date index on a text column (CREATE INDEX ... (CDate(column))), written with
+// SQLite's own functions only, so that any SQLite tool can check and change the file: a
+// "dd/MM/yyyy" text that is a real day gives its date serial (as kTextDateFunction does), Null
+// and a blank text give Null, and any other text gives itself, trimmed. Numbers sort before
+// texts, so a range of dates on the key reads only days, and the other texts (read through
+// kTextDateFunction) are the key's range from ''.
+QString TextDateKey(const QString& column);
+// The same, for a key whose function an older file's index was made with.
+inline constexpr const char* kOldTextDateKey = "jet_textdate(";
 
 } // namespace db

@@ -66,6 +66,10 @@ struct Em {
     bool boolVal = false;
     bool mayBeDate = false; // IIf of a date and a text: a date on some rows, a text on others
     QString nzOf; // Nz(x) without a second argument: x, for a comparison with a number
+    QString textDateOf; // a stored text column read as a date: that column
+    // A condition on a date index's key: its two ranges, the days and the other texts (sql is
+    // "(keyDays OR keyTexts)").
+    QString keyDays, keyTexts;
 };
 
 QString quoteId(QString name)
@@ -245,6 +249,7 @@ private:
     QStringList* m_dateColumns = nullptr;
     QStringList m_unknownNames; // bare names that are neither columns nor result names
     QString m_firstAlias; // the name the next SELECT gives its first column
+    bool m_dateKeyed = false; // a condition searches a date index
 
     [[noreturn]] void fail(const QString& what) const
     {
@@ -316,11 +321,37 @@ private:
         Em out;
         out.sql = QStringLiteral("%1(%2)").arg(QLatin1String(storedTextDate(e) ? kTextDateFunction : "jet_cdate"), e.sql);
         out.ty = Ty::Date;
+        if (storedTextDate(e))
+            out.textDateOf = e.sql;
         return out;
+    }
+    // A condition on a stored text column's date, written so that SQLite can answer it from a
+    // date index on the column: the "dd/MM/yyyy" days through the key's range of numbers, any
+    // other text through the key's texts, read as the column's own date function reads them.
+    // The condition on the key is before + key + after; plain is the same on the function.
+    void onDateKey(Em& out, const QString& column, const QString& before, const QString& after, const QString& plain,
+                   bool boundedAbove)
+    {
+        m_dateKeyed = true;
+        const QString key = TextDateKey(column);
+        out.keyDays = before + key + after;
+        // A range open above would run on into the texts: they are numbers only here.
+        if (!boundedAbove)
+            out.keyDays += QStringLiteral(" AND ") + key + QStringLiteral(" < ''");
+        // The texts' range closed above too (every text sorts before any blob), or SQLite would take
+        // it for a large part of the table.
+        out.keyTexts = key + QStringLiteral(" >= '' AND ") + key + QStringLiteral(" < x'' AND ") + plain;
+        out.sql = QStringLiteral("(") + out.keyDays + QStringLiteral(" OR (") + out.keyTexts + QStringLiteral("))");
+        out.compound = false;
     }
     // A text column read as a date goes through the function the date indexes are made of, so
     // that SQLite finds the index for a range on it.
     static bool storedTextDate(const Em& e) { return e.column && e.ty == Ty::Text; }
+    static bool isOrdering(const QString& op)
+    {
+        return op == QLatin1String("=") || op == QLatin1String("<") || op == QLatin1String("<=") ||
+               op == QLatin1String(">") || op == QLatin1String(">=");
+    }
     // A value stored into a column: text given to a date column is read as a date, a date given to
     // a text column is written as Jet writes it.
     Em forColumn(const Em& v, int jetType)
@@ -439,8 +470,10 @@ Em Emitter::func(const Expr& e, Scope* sc)
         parts << args.back().sql;
     }
     out.sql = QLatin1String(f.sqlName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
-    if (e.text == QLatin1String("cdate") && storedTextDate(args.value(0)))
+    if (e.text == QLatin1String("cdate") && storedTextDate(args.value(0))) {
         out.sql = toDate(args[0]).sql;
+        out.textDateOf = args[0].sql;
+    }
     switch (f.result) {
     case ResultOf::Fixed:
         out.ty = f.ty;
@@ -513,6 +546,16 @@ Em Emitter::compare(const QString& op, Em l, Em r)
     else if (r.ty == Ty::Date && dateable(l))
         l = toDate(l);
     out.sql = operand(l) + QLatin1Char(' ') + op + QLatin1Char(' ') + operand(r);
+    if (isOrdering(op) && l.textDateOf.isEmpty() != r.textDateOf.isEmpty()) {
+        const bool left = !l.textDateOf.isEmpty();
+        const QString other = operand(left ? r : l);
+        const QString middle = QLatin1Char(' ') + op + QLatin1Char(' ');
+        // Which way the range runs: column > value, or value < column, has no upper end.
+        const bool above = op.startsWith(QLatin1Char(left ? '>' : '<'));
+        onDateKey(out, left ? l.textDateOf : r.textDateOf, left ? QString() : other + middle, left ? middle + other : QString(),
+                  out.sql, !above);
+        return out;
+    }
     // Text compares without case: columns are declared NOCASE; anything else is told so here.
     if (!l.column && !r.column && !noCollation(l) && !noCollation(r))
         out.sql += QLatin1String(" COLLATE NOCASE");
@@ -547,8 +590,8 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         out.boolVal = e.value;
         return out;
     case EK::Param:
-        ++m_params;
-        out.sql = QStringLiteral("?");
+        // Numbered: a date condition writes its value twice.
+        out.sql = QStringLiteral("?%1").arg(++m_params);
         return out;
     case EK::Column:
         return column(e, sc);
@@ -620,8 +663,14 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         QStringList parts;
         Ty ty = Ty::Unknown;
         QVector<Em> ems;
-        for (const ExprP& a : e.args)
+        int keyedAt = -1, keyedCount = 0;
+        for (const ExprP& a : e.args) {
             ems << expr(a, sc);
+            if (!ems.back().keyDays.isEmpty()) {
+                keyedAt = int(ems.size()) - 1;
+                ++keyedCount;
+            }
+        }
         if (family == QLatin1String("+") && std::all_of(e.ops.begin(), e.ops.end(), [](const QString& op) { return op == QLatin1String("+"); }) &&
             std::all_of(ems.begin(), ems.end(), [](const Em& x) { return x.ty == Ty::Text; })) {
             // Jet's + joins two texts ("A" + "B" is "AB"), and a Null makes the whole Null.
@@ -653,6 +702,21 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             }
         }
         out.compound = true;
+        if (family == QLatin1String("AND") && keyedAt >= 0 && keyedCount == 1) {
+            // One condition on a date index among others: written as its two ranges, each with the
+            // others, so that SQLite can search the index for each inside an OR around this.
+            QStringList others;
+            for (int i = 0; i < ems.size(); ++i)
+                if (i != keyedAt)
+                    others << operand(ems[i]);
+            const QString rest = QStringLiteral(" AND ") + others.join(QStringLiteral(" AND "));
+            out.keyDays = ems[keyedAt].keyDays + rest;
+            out.keyTexts = ems[keyedAt].keyTexts + rest;
+            out.sql = QStringLiteral("(") + out.keyDays + QStringLiteral(" OR (") + out.keyTexts + QStringLiteral("))");
+            out.compound = false;
+            out.ty = Ty::Bool;
+            return out;
+        }
         if (family == QLatin1String("&")) {
             out.sql = parts.join(QStringLiteral(" || "));
             out.ty = Ty::Text;
@@ -687,6 +751,9 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
                   QLatin1String(" AND ") + operand(hi);
         out.ty = Ty::Bool;
         out.compound = true;
+        if (!e.negated && !v.textDateOf.isEmpty() && lo.textDateOf.isEmpty() && hi.textDateOf.isEmpty())
+            onDateKey(out, v.textDateOf, QString(), QStringLiteral(" BETWEEN ") + operand(lo) + QStringLiteral(" AND ") + operand(hi),
+                      out.sql, true);
         return out;
     }
     case EK::InList: {
@@ -977,8 +1044,10 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
     } else if (plain && (&s == m_ordered || s.top >= 0) && s.from.size() == 1 && s.from[0]->kind == Source::Table &&
                sc.tables.size() == 1) {
         // Without ORDER BY, Jet gives a table's rows in the order they are stored; SQLite would
-        // follow whichever index it reads.
-        sql += QStringLiteral(" ORDER BY ") + quoteId(sc.tables[0].alias) + QStringLiteral(".rowid");
+        // follow whichever index it reads. A period's rows are sorted so: read in stored order,
+        // SQLite would walk the whole table rather than search the date indexes.
+        sql += QStringLiteral(" ORDER BY ") + (m_dateKeyed ? QStringLiteral("+") : QString()) + quoteId(sc.tables[0].alias) +
+               QStringLiteral(".rowid");
     }
     if (ties && m_params == paramsBefore) {
         const QString keys = tieKeys.size() == 1 ? tieKeys[0] : QLatin1Char('(') + tieKeys.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -1187,7 +1256,7 @@ Translated Emitter::run(const Statement& st)
                 fail(QStringLiteral("Unknown field '%1' in index").arg(c));
             if (asDate)
                 dateKeys << c;
-            names << (asDate ? QStringLiteral("%1(%2)").arg(QLatin1String(kTextDateFunction), quoteId(c)) : quoteId(c));
+            names << (asDate ? TextDateKey(quoteId(c)) : quoteId(c));
         }
         out.indexDef.dateKeys = dateKeys;
         out.sql = QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")

@@ -390,3 +390,44 @@ TEST_F(RecordsetTest, DateLiteralsFindTheDayTheyName)
         EXPECT_EQ((*rs)["Created"].Value().toDateTime().date(), d);
     }
 }
+
+// A wide, sorted recordset opened again in the same run reads its fields by pages of the columns
+// read before: one read of the table per page, as on the first open, not one more per field.
+TEST_F(RecordsetTest, ReopenedWideSortedRecordsetReadsEachPageOnce)
+{
+    {
+        db::Transaction t(*cv);
+        auto add = cv->Prepare(QStringLiteral("INSERT INTO So (CuRef, [Date], [Desc], Amount) VALUES (?, '01/03/2024', ?, ?)"));
+        for (int i = 0; i < 3000; ++i)
+            add->Execute({vb::Variant(QStringLiteral("C%1").arg(i % 97)), vb::Variant(QStringLiteral("row %1").arg(i)),
+                          vb::Variant(double(i))});
+        t.Commit();
+    }
+    long pageReads = 0;
+    sqlite3_trace_v2(
+        cv->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void* sql) {
+            if (QByteArray(static_cast<const char*>(sql)).startsWith("SELECT rowid") ||
+                QByteArray(static_cast<const char*>(sql)).startsWith("SELECT t.rowid"))
+                ++*static_cast<long*>(count);
+            return 0;
+        },
+        &pageReads);
+    auto walk = [&] {
+        pageReads = 0;
+        double sum = 0;
+        auto rs = cv->OpenRecordset(QStringLiteral("SELECT * FROM So ORDER BY CuRef DESC, SoNo"));
+        for (; !rs->Eof(); rs->MoveNext())
+            sum += (*rs)["Amount"].toDouble() + (*rs)["SoNo"].toLong() + (*rs)["Desc"].toString().size() +
+                   (*rs)["CuRef"].toString().size();
+        return sum;
+    };
+    const double first = walk();
+    const long firstReads = pageReads;
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(walk(), first);
+        EXPECT_LE(pageReads, firstReads + 1) << "open " << again + 2;
+    }
+    EXPECT_LE(firstReads, 8);
+    sqlite3_trace_v2(cv->handle(), 0, nullptr, nullptr);
+}
