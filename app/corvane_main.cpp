@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "customers/install.h"
+#include "db/busy.h"
 #include "despatch/install.h"
 #include "freetext/install.h"
 #include "invoicing/install.h"
@@ -20,6 +21,8 @@
 #include "ui/guard.h"
 #include "weighbridge/install.h"
 
+#include <QGuiApplication>
+#include <QThread>
 #include <QTimer>
 
 using namespace core;
@@ -32,6 +35,13 @@ int main(int argc, char** argv)
     app.setApplicationVersion(CORVANE_VERSION);
     gAppPath = ProgramFolder();
     ui::SetErrorLogFile(gAppPath + "corvane_errors.log");
+    // A write that waits for another station's work shows the busy pointer until control is back.
+    db::SetBusyWaitHook([] {
+        if (QThread::currentThread() != qApp->thread())
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
+    });
 
     core::Registry& reg = core::Subsystems();
     shell::Install(reg);

@@ -18,9 +18,18 @@
 //           order, weighbridge entry or weighbridge ticket, sets the order's description or the
 //           entry's or ticket's comments to "Changed at <station>" and saves it through its own
 //           save; prints the ticket saved.
+// hold:     stands in for an invoice run: takes the save lock, registers "the invoice run on
+//           station <station>", opens a write transaction, writes, keeps it for count ms and lets
+//           the lock go with its commit.
+// startsave: a station starting up and saving at once, as others work: reads a setting it does
+//           not have yet (which adds it), then saves "N = N + 1" on Tally under the save lock.
+//           Prints the milliseconds it waited.
+// save:     saves "N = N + 1" on Tally under the save lock, asking after a second of waiting;
+//           any box is an error. Prints the milliseconds it waited.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/savelock.h"
+#include "core/settings.h"
 #include "db/db.h"
 #include "freetext/ftorder.h"
 #include "refdata/customercache.h"
@@ -32,6 +41,7 @@
 #include "weighbridge/wbentry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <sqlite3.h>
 #include <QFileInfo>
 #include <QThread>
@@ -54,9 +64,9 @@ int main(int argc, char** argv)
     const int count = args[4].toInt();
     try {
         gDB = db::Database::Open(path);
-        // A loaded test machine can keep a station from the write lock for longer than the
-        // program's 5 s; these runs look for lost updates, not for that wait.
-        sqlite3_busy_timeout(gDB->handle(), 120000);
+        // A loaded test machine can keep a station from the write lock for a long time; these runs
+        // look for lost updates, not for that wait (the program's own wait is 10 minutes).
+        db::SetBusyWaitLimit(120000);
         for (int i = 0; i < 10000 && !QFileInfo::exists(startFile); ++i)
             QThread::msleep(1);
         if (mode == QLatin1String("savelock")) {
@@ -137,6 +147,37 @@ int main(int argc, char** argv)
                 std::printf("%d\n", out.ticket);
             }
             std::printf("refused 0\n");
+        } else if (mode == QLatin1String("hold")) {
+            SetSystemLock(*gDB, station);
+            db::BusyWork work(path, QStringLiteral("the invoice run on station %1").arg(station));
+            db::Transaction tx(*gDB);
+            gDB->Execute(QStringLiteral("UPDATE So SET BDist = BDist + 1"));
+            QThread::msleep(ulong(count));
+            ReleaseSystemLockWith(*gDB, station);
+            tx.Commit();
+        } else if (mode == QLatin1String("startsave")) {
+            SetSystemLockQuestionDelay(600000);
+            QElapsedTimer waited;
+            waited.start();
+            GetOpt(station, QStringLiteral("StartedOnce"));
+            SetSystemLock(*gDB, station);
+            gDB->Execute(QStringLiteral("UPDATE Tally SET N = N + 1"));
+            ClearSystemLock(*gDB, station);
+            std::printf("%lld\n", waited.elapsed());
+        } else if (mode == QLatin1String("save")) {
+            SetSystemLockQuestionDelay(1000);
+            ui::SetModalResponder([](const ui::ModalRequest& r) {
+                std::fprintf(stderr, "unexpected box: %s\n", qPrintable(r.prompt));
+                ui::ModalAnswer a;
+                a.button = ui::vbYes;
+                return a;
+            });
+            QElapsedTimer waited;
+            waited.start();
+            SetSystemLock(*gDB, station);
+            gDB->Execute(QStringLiteral("UPDATE Tally SET N = N + 1"));
+            ClearSystemLock(*gDB, station);
+            std::printf("%lld\n", waited.elapsed());
         } else if (mode == QLatin1String("rewrite")) {
             gDB->Execute(QStringLiteral("INSERT INTO Connections (StnID) VALUES (?)"), {vb::Variant(station)});
             const QString stop = startFile + QStringLiteral(".stop");

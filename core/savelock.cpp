@@ -85,6 +85,13 @@ bool clearAnyway()
     return ui::MsgBox(QStringLiteral("Clear Lock Anyway ?"), ui::vbExclamation | ui::vbYesNo, kClearTitle) == ui::vbYes;
 }
 
+// An invoice run, payment marking, backup or database update is in progress on the file: the lock
+// is held by a station that is working, so nobody is asked to clear it.
+bool longWorkGoesOn(db::Database& database)
+{
+    return !db::BusyWorkOf(database.Name()).isEmpty();
+}
+
 void pause(int ms)
 {
     QCoreApplication::processEvents();
@@ -130,7 +137,7 @@ void SetSystemLock(db::Database& database, const QString& station)
                 return;
             continue;
         }
-        if (waited.elapsed() <= gQuestionDelay)
+        if (waited.elapsed() <= gQuestionDelay || longWorkGoesOn(database))
             continue;
         const int answer = ui::MsgBox(waitingText(QStringLiteral("Waiting"), holder), ui::vbQuestion | ui::vbYesNo, kSetTitle);
         // Only the holder the user agreed to clear is replaced; if it changed meanwhile, wait on.
@@ -173,7 +180,7 @@ void ClearSystemLock(db::Database& database, const QString& station)
             releaseFrom(database, station);
             return;
         }
-        if (waited.elapsed() <= gQuestionDelay)
+        if (waited.elapsed() <= gQuestionDelay || longWorkGoesOn(database))
             continue;
         const int answer = ui::MsgBox(waitingText(QStringLiteral("Wating"), holder), ui::vbQuestion | ui::vbYesNo, kClearTitle);
         if ((answer == ui::vbNo || clearAnyway()) && releaseFrom(database, holder))

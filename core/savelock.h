@@ -1,7 +1,8 @@
 // The system save lock: the first row of table LOCK holds the ID of the station that is saving
 // (empty or Null when free). Saves that write several tables take it just before their first
 // write and clear it right after their last. A station that finds another's ID waits, keeping its
-// windows alive, and after about six seconds asks whether that station is really saving.
+// windows alive, and after about six seconds asks whether that station is really saving (not
+// while long work registered on the file, such as an invoice run, goes on: then it just waits).
 //
 // The row is taken and released with conditional updates (free -> mine, mine -> free, and a
 // takeover only from the holder the user agreed to clear), so two stations never both believe

@@ -347,6 +347,8 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
     // out first and only its writes hold the file; the lock is let go with their commit.
     db::Database& d = *core::gDB;
     SaveLockHold lock;
+    // Other stations' waits name it.
+    const db::BusyWork work(d.Name(), QStringLiteral("the invoice run on station %1").arg(core::gStationID));
     Plan plan;
     RunResult result = Run(*gen, params, progress, &plan);
     {

@@ -124,6 +124,7 @@ void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& number
         ~Unlock() { core::ClearSystemLock(d, s); }
     } unlock{database, station};
 
+    const db::BusyWork work(database.Name(), QStringLiteral("the payment marking on station %1").arg(station));
     db::Transaction t(database);
     for (const int32_t number : numbers) {
         std::vector<int32_t> tickets;

@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "core/files.h"
+#include "core/globals.h"
 #include "db/db.h"
 #include "sys/paths.h"
 #include "sys/settings.h"
@@ -181,6 +182,7 @@ QString snapshotDatabase(const QString& file, const QString& snapshot)
 {
     try {
         auto source = db::Database::Open(file);
+        const db::BusyWork work(file, QStringLiteral("the backup on station %1").arg(core::gStationID));
         // One read transaction for the whole copy: every page from the same committed state.
         // Starting it waits (with the connection's busy wait) while a writer commits.
         sqlite3* target = nullptr;

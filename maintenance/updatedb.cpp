@@ -105,6 +105,7 @@ void UpdateDatabase()
     }
     auto target = db::Database::Open(sys::NativePath(targetPath));
     auto source = db::Database::Open(sys::NativePath(sourcePath));
+    const db::BusyWork work(sys::NativePath(targetPath), QStringLiteral("the database update on station %1").arg(gStationID));
 
     // Fields that hold data are only deleted after a copy of the file as it is now.
     QString copy;

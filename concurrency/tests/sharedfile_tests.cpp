@@ -145,4 +145,68 @@ TEST_F(SharedFile, BackupUnderAConstantWriterRestoresToOneCommittedState)
     EXPECT_GT(states.size(), 1) << "the writer did not write during the backups";
 }
 
+// An invoice run holds the file and the save lock for longer than the old five-second wait while
+// one station starts (adding a setting it lacks) and saves and another saves under the save lock:
+// both wait for the run, without being asked to clear its lock, and get through.
+TEST_F(SharedFile, StationsStartingAndSavingWaitForALongRun)
+{
+    constexpr int kRunMs = 7000;
+    db().Execute(QStringLiteral("CREATE TABLE Tally (N LONG)"));
+    db().Execute(QStringLiteral("INSERT INTO Tally (N) VALUES (0)"));
+    db().Execute(QStringLiteral("INSERT INTO So (SoNo, BDist) VALUES (1, 0)"));
+    QProcess& run = startStation(QStringLiteral("YARD1"), QStringLiteral("hold"), kRunMs);
+    for (int i = 0; i < 1000 && db::BusyWorkOf(co->cvPath()).isEmpty(); ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(db::BusyWorkOf(co->cvPath()), QStringLiteral("the invoice run on station YARD1"));
+    QProcess& second = startStation(QStringLiteral("STN2"), QStringLiteral("startsave"), 1);
+    QProcess& third = startStation(QStringLiteral("STN3"), QStringLiteral("save"), 1);
+    for (QProcess* p : {&run, &second, &third}) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+        EXPECT_EQ(p->readAllStandardError().toStdString(), "");
+    }
+    for (QProcess* p : {&second, &third})
+        EXPECT_GT(p->readAllStandardOutput().trimmed().toLong(), 5000) << "the station did not wait for the run";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT N FROM Tally")).toLong(), 2);
+    EXPECT_EQ(count(QStringLiteral("Opts"), QStringLiteral("Form = 'StartedOnce' AND Stn = 'STN2'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BDist FROM So WHERE SoNo = 1")).toLong(), 1);
+    EXPECT_EQ(db::BusyWorkOf(co->cvPath()), QString()) << "the run's register is gone with it";
+}
+
+// A wait that runs out names the work that holds the file; the busy pointer was shown meanwhile;
+// a register left by a station that died names nothing.
+TEST_F(SharedFile, AWaitThatRunsOutSaysWhichWorkHoldsTheFile)
+{
+    db().Execute(QStringLiteral("INSERT INTO So (SoNo, BDist) VALUES (1, 0)"));
+    const QString stale = co->folder() + QStringLiteral("cv.mdb-work.1-1");
+    {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the backup on station GONE");
+    }
+    QProcess& run = startStation(QStringLiteral("YARD1"), QStringLiteral("hold"), 4000);
+    for (int i = 0; i < 1000 && db::BusyWorkOf(co->cvPath()).isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+
+    int hooked = 0;
+    db::SetBusyWaitHook([&hooked] { ++hooked; });
+    db::SetBusyWaitLimit(2000);
+    try {
+        db().Execute(QStringLiteral("UPDATE So SET BDist = 5"));
+        ADD_FAILURE() << "the write did not wait for the run";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("The database is in use by the invoice run on station YARD1 and did "
+                                                        "not come free within 2 seconds. Try again when it has finished.")))
+            << e.message().toStdString();
+    }
+    db::SetBusyWaitLimit(0);
+    db::SetBusyWaitHook({});
+    EXPECT_EQ(hooked, 1);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    db().Execute(QStringLiteral("UPDATE So SET BDist = 5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BDist FROM So")).toLong(), 5);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "db/catalog.h"
 
+#include "db/busy.h"
 #include "db/database.h"
 #include "db/sqlutil.h"
 #include "db/transaction.h"
@@ -420,7 +421,7 @@ void Catalog::checkLink(const LinkInfo& link)
             throw DbError(QStringLiteral("Cannot open '%1': %2").arg(file, err));
         }
     }
-    sqlite3_busy_timeout(other, 5000);
+    detail::InstallBusyWait(other);
     const QString source = link.sourceTable.isEmpty() ? link.name : link.sourceTable;
     bool found = false;
     try {

@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "db/busy.h"
 #include "db/catalog.h"
 #include "db/jet/jetfunctions.h"
 #include "db/jet/jetsql.h"
@@ -65,7 +66,7 @@ std::shared_ptr<Database> Database::Create(const QString& path)
 
 void Database::configure()
 {
-    sqlite3_busy_timeout(m_db, 5000);
+    detail::InstallBusyWait(m_db);
     sqlite3_extended_result_codes(m_db, 1);
     // An unknown name in double quotes is an error, never a text value.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

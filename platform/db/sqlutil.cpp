@@ -1,5 +1,6 @@
 #include "db/sqlutil.h"
 
+#include "db/busy.h"
 #include "vb/vb.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@ void Fail(sqlite3* db, const QString& what, const QString& sql)
         if (!jet.isEmpty())
             throw DbError(jet, sql);
     }
+    // A wait for another station's work that ran out says whose work it was.
+    if (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_BUSY)
+        throw DbError(msg + QStringLiteral(": ") + BusyMessage(db), sql);
     if (db) {
         const char* e = sqlite3_errmsg(db);
         if (e && *e)

@@ -1,0 +1,48 @@
+// Writers of several stations wait for each other instead of failing. A connection that finds the
+// file locked by another keeps trying, a few milliseconds apart, for up to BusyWaitLimit (long
+// enough for an invoice run, a payment marking, a backup snapshot or a schema update on a large
+// company); once the wait has lasted a moment it calls the wait hook (the program shows the busy
+// pointer). When the limit runs out, the statement fails with a message naming the work that holds
+// the file, as that work registered itself with a BusyWork.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+struct sqlite3;
+
+namespace db {
+
+// The longest wait, in milliseconds: 10 minutes. Tests shorten it; 0 or less brings it back.
+int BusyWaitLimit();
+void SetBusyWaitLimit(int ms);
+
+// Called on the waiting thread once per wait that lasts more than a quarter of a second.
+void SetBusyWaitHook(std::function<void()> hook);
+
+// Long work on a database file, registered for the length of a scope: what it is ("the invoice
+// run on station STN1") in a file beside the database that this process holds locked, so a
+// register left by a process that died counts for nothing.
+class BusyWork {
+public:
+    BusyWork(const QString& dbPath, const QString& what);
+    ~BusyWork();
+    BusyWork(const BusyWork&) = delete;
+    BusyWork& operator=(const BusyWork&) = delete;
+
+private:
+    int m_fd = -1;
+    QString m_file;
+};
+
+// The registered work that holds dbPath now, joined with " and "; "" when none.
+QString BusyWorkOf(const QString& dbPath);
+
+namespace detail {
+// Puts the wait on a new connection.
+void InstallBusyWait(sqlite3* db);
+// The reason a statement gave up waiting on db: who holds the file, and for how long it waited.
+QString BusyMessage(sqlite3* db);
+} // namespace detail
+
+} // namespace db
