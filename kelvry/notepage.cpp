@@ -2,14 +2,13 @@
 
 #include "core/dbhelpers.h"
 #include "core/text.h"
+#include "printing/outputfile.h"
 #include "printing/printcfg.h"
 #include "printing/printdb.h"
 #include "vb/vb.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QProcess>
 #include <cmath>
 #include <limits>
@@ -177,61 +176,6 @@ QByteArray NoteBytes(const Page& page, int last, const NoteSettings& s, EjectAt 
     return vb::ToCp1252(out);
 }
 
-namespace {
-
-QString SamePath(const QString& path)
-{
-    return QDir::cleanPath(QDir::fromNativeSeparators(path.trimmed()));
-}
-
-QString ShellQuoted(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-} // namespace
-
-QString StationOutputFile(db::Database& cv, const QString& station, const QString& key, const QString& configured)
-{
-    if (configured.isEmpty())
-        return configured;
-    const QString mine = SamePath(configured);
-    bool shared = false;
-    auto rs = cv.OpenRecordset(QStringLiteral("SELECT Stn, Opts FROM Opts WHERE Form = ?"), {key});
-    for (; !shared && !rs->Eof(); rs->MoveNext()) {
-        const QString other = (*rs)[QStringLiteral("Stn")].toString();
-        // "#" and "#Global" are defaults, not stations that print.
-        if (other.startsWith(QLatin1Char('#')) || other.compare(station, Qt::CaseInsensitive) == 0)
-            continue;
-        const QStringList f = (*rs)[QStringLiteral("Opts")].toString().split(QLatin1Char(';'));
-        shared = f.size() > printing::kCfgOutputFile && SamePath(f[printing::kCfgOutputFile]) == mine;
-    }
-    if (!shared)
-        return configured;
-    const QFileInfo info(configured);
-    const QString name = info.completeBaseName() + QLatin1Char('_') + station +
-                         (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
-    return configured.left(configured.size() - info.fileName().size()) + name;
-}
-
-QString CommandForFile(const QString& command, const QString& configured, const QString& actual)
-{
-    if (configured == actual || configured.isEmpty())
-        return command;
-    const QString path = QRegularExpression::escape(configured);
-    const QRegularExpression mention(QStringLiteral("'%1'|\"%1\"|%1").arg(path));
-    QString result;
-    qsizetype from = 0;
-    for (auto it = mention.globalMatch(command); it.hasNext();) {
-        const auto m = it.next();
-        result += command.mid(from, m.capturedStart() - from) + ShellQuoted(actual);
-        from = m.capturedEnd();
-    }
-    return result + command.mid(from);
-}
-
 void StartEndCommand(const QString& command)
 {
     // The station's command is a shell command line of its own; it runs on after kelvry ends.
@@ -243,7 +187,7 @@ void RunLayout(NoteRun& run, const QString& key, const QString& prefix, EjectAt 
 {
     NoteSettings s = ReadNoteSettings(*run.cv, run.station, key);
     // Two stations printing at once must not overwrite each other's note before it is printed.
-    const QString own = StationOutputFile(*run.cv, run.station, key, s.outputFile);
+    const QString own = printing::StationOutputFile(*run.cv, run.station, key, printing::kCfgOutputFile, s.outputFile);
     s.endCommand = CommandForFile(s.endCommand, s.outputFile, own);
     s.outputFile = own;
     const CompanyTexts company = readCompany(*run.cv);

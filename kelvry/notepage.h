@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/db.h"
+#include "printing/outputfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -98,12 +99,8 @@ QByteArray NoteBytes(const Page& page, int last, const NoteSettings& s, EjectAt 
 // Starts command through the shell without waiting for it.
 void StartEndCommand(const QString& command);
 
-// The file this station writes: the configured one, or, when another station's record for the
-// same key names that file too, the configured name with "_<station>" before its extension.
-QString StationOutputFile(db::Database& cv, const QString& station, const QString& key, const QString& configured);
-
-// The end command with each mention of the configured file (bare or quoted) replaced by the
-// file actually written, quoted for the shell.
-QString CommandForFile(const QString& command, const QString& configured, const QString& actual);
+// The end command with each mention of the configured file replaced by the file written (the
+// printing routine every text-template print uses).
+using printing::CommandForFile;
 
 } // namespace kelvry

@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "printing/merge.h"
 #include "printing/notes.h"
+#include "printing/outputfile.h"
 #include "printing/printcfg.h"
 #include "printing/printdb.h"
 #include "report/report.h"
@@ -169,9 +170,12 @@ bool templateNote(int32_t ticket, const QString& note)
 {
     if (!fillNoteTable(ticket, note))
         return false;
-    const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 2)));
+    const QString key = NoteRecordKey(note, 2);
+    const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, key));
     const QString endCommand = record[kCfgEndCommand];
-    const QString output = record[kCfgOutputFile];
+    // Two stations printing at once must not write over each other's page before it is printed.
+    const QString configured = record[kCfgOutputFile];
+    const QString output = StationOutputFile(*core::gDB, core::gStationID, key, kCfgOutputFile, configured);
     if (!ReadTemplate(record[kCfgTemplate]))
         return false; // ReadTemplate has said why; no earlier template is printed instead
     try {
@@ -186,7 +190,7 @@ bool templateNote(int32_t ticket, const QString& note)
     }
     if (endCommand.trimmed().isEmpty())
         return true;
-    const QStringList args = QProcess::splitCommand(endCommand);
+    const QStringList args = ArgumentsForFile(QProcess::splitCommand(endCommand), configured, output);
     if (args.isEmpty() || !sys::StartProgram(args.first(), args.mid(1))) {
         ui::MsgBox(QStringLiteral("The end command of this station's %1 could not be started:\r\n%2").arg(noteName(note), endCommand),
                    ui::vbExclamation, printingTitle());

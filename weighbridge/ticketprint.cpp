@@ -4,7 +4,9 @@
 #include "core/globals.h"
 #include "core/reports.h"
 #include "core/settings.h"
+#include "db/db.h"
 #include "printing/merge.h"
+#include "printing/outputfile.h"
 #include "printing/ticketdata.h"
 #include "report/report.h"
 #include "sys/paths.h"
@@ -92,7 +94,10 @@ void PrintTicketTemplate(int32_t ticketNo, const QString& templatePath, bool kg)
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, kPrintTitle);
         return;
     }
-    const QString output = record[kTipCfgOutputFile].trimmed();
+    // Two stations printing at once must not write over each other's ticket before it is printed.
+    const QString configured = record[kTipCfgOutputFile].trimmed();
+    const QString output = printing::StationOutputFile(*core::gDB, core::gStationID, QStringLiteral("PrnTipCfg"),
+                                                       kTipCfgOutputFile, configured);
     const QString command = record[kTipCfgCommand].trimmed();
     try {
         printing::WriteTextFile(output, page);
@@ -101,7 +106,8 @@ void PrintTicketTemplate(int32_t ticketNo, const QString& templatePath, bool kg)
     }
     if (command.isEmpty() || output.isEmpty() || !core::FileExists(output))
         return;
-    const QStringList args = TicketPrintCommand(command, sys::NativePath(output), record[kTipCfgPort].trimmed());
+    const QStringList args = printing::ArgumentsForFile(
+        TicketPrintCommand(command, sys::NativePath(output), record[kTipCfgPort].trimmed()), configured, sys::NativePath(output));
     if (!args.isEmpty())
         sys::StartProgram(args.first(), args.mid(1));
 }

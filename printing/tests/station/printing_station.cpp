@@ -4,8 +4,12 @@
 //   cv_printing_station <company folder> <station ID> <ticket> <count> <start file>
 // Prints "ok <count>" and exits 0 when every page was its own; otherwise prints the first page
 // that was not and exits 1.
+//   cv_printing_station <company folder> <station ID> <ticket> <count> <start file> print
+// prints the ticket's delivery note count times in the station's print mode instead; prints
+// "ok <count>" when each print went through.
 #include "core/globals.h"
 #include "db/db.h"
+#include "printing/dispatch.h"
 #include "printing/merge.h"
 #include "ui/modal.h"
 
@@ -21,7 +25,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6) {
+    if (args.size() != 6 && !(args.size() == 7 && args[6] == QLatin1String("print"))) {
         std::fprintf(stderr, "usage: cv_printing_station <company folder> <station> <ticket> <count> <start file>\n");
         return 2;
     }
@@ -42,7 +46,13 @@ int main(int argc, char** argv)
         for (int i = 0; i < 20000 && !QFileInfo::exists(args[5]); ++i)
             QThread::msleep(1);
         const QString expected = QStringLiteral("%1 %2").arg(args[2]).arg(ticket);
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; args.size() == 7 && i < count; ++i) {
+            if (!printing::PrintTicket(ticket, QStringLiteral("D"))) {
+                std::printf("print %d failed\n", i + 1);
+                return 1;
+            }
+        }
+        for (int i = 0; args.size() == 6 && i < count; ++i) {
             printing::SetTemplateLines({QStringLiteral(".LM 0"), QStringLiteral(".TM 0"), QStringLiteral(".SI"),
                                         args[2] + QStringLiteral(" «SOSoNo»"), QStringLiteral(".si")});
             const QString page = printing::MergeTemplate(ticket, QStringLiteral("B"));

@@ -1,0 +1,30 @@
+// The output file of a text-template print (corvane's notes, the weighbridge ticket, kelvry's
+// notes). Stations whose print records name the same file would write over each other's page
+// before a spooler has read it, so a station then writes its own file, "<name>_<station>.<ext>",
+// and its end command is given that file instead.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Database;
+}
+
+namespace printing {
+
+// The file this station writes: the configured one, or, when another station's record of the same
+// key names that file too (field outputField of the ";"-separated record), the configured name
+// with "_<station>" before its extension. The "#" and "#Global" rows are defaults, not stations.
+QString StationOutputFile(db::Database& cv, const QString& station, const QString& key, int outputField,
+                          const QString& configured);
+
+// A shell command line with each mention of the configured file (bare or quoted) replaced by the
+// file actually written, quoted for the shell.
+QString CommandForFile(const QString& command, const QString& configured, const QString& actual);
+
+// A command's arguments (no shell) with each argument that names the configured file replaced by
+// the file actually written.
+QStringList ArgumentsForFile(const QStringList& arguments, const QString& configured, const QString& actual);
+
+} // namespace printing
