@@ -26,7 +26,7 @@ TEST_F(ErrorBoundaryTest, LorrySaveWhileAnotherStationHoldsTheWriteLockReportsAn
         // Another station is in the middle of a write; ours gives up after a short wait.
         auto other = db::Database::Open(co->cvPath());
         db::Transaction holding(*other);
-        sqlite3_busy_timeout(gDB->handle(), 50);
+        db::SetBusyWaitLimit(50);
 
         ui::ScriptedModals script;
         script.expectMsg("Save (Corvane: Lorry Details) could not be completed:", ui::vbOK, "Corvane: Error",
@@ -34,7 +34,9 @@ TEST_F(ErrorBoundaryTest, LorrySaveWhileAnotherStationHoldsTheWriteLockReportsAn
         userClick(ctl<QPushButton>(&f, "cmdSave"));
         EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
         ASSERT_EQ(script.log().size(), 1);
-        EXPECT_TRUE(script.log().first().contains("locked")) << script.log().first().toStdString();
+        EXPECT_TRUE(script.log().first().contains("The database is in use by another station and did not come free"))
+            << script.log().first().toStdString();
+        db::SetBusyWaitLimit(0);
     }
 
     // Nothing was kept, the form still holds what was typed, and the same Save now works.
