@@ -30,6 +30,7 @@
 #include "core/globals.h"
 #include "core/savelock.h"
 #include "core/settings.h"
+#include "db/busy.h"
 #include "db/db.h"
 #include "freetext/ftorder.h"
 #include "refdata/customercache.h"

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/winapi.h"
+#include "db/busy.h"
 #include "db/db.h"
 #include "ui/modal.h"
 

@@ -4,6 +4,7 @@
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "db/busy.h"
 #include "db/db.h"
 #include "invoicing/generator.h"
 #include "invoicing/rebuild.h"

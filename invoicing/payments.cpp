@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/savelock.h"
+#include "db/busy.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/totals.h"

@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/globals.h"
+#include "db/busy.h"
 #include "db/db.h"
 #include "sys/paths.h"
 #include "sys/settings.h"

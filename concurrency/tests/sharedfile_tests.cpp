@@ -1,6 +1,7 @@
 // One company file shared by station processes while one station does long work on it: a backup
 // taken while another station writes, writers that wait for each other.
 #include "core/globals.h"
+#include "db/busy.h"
 #include "db/db.h"
 #include "maintenance/frmBackup.h"
 #include "sys/settings.h"

@@ -1,7 +1,6 @@
 // The database layer in one include: Database, Recordset, Field, TableDef and the quoting helpers.
 #pragma once
 
-#include "db/busy.h"
 #include "db/database.h"
 #include "db/jettypes.h"
 #include "db/quoting.h"

@@ -2,6 +2,7 @@
 // why, nothing the handler had begun is kept, and the program goes on.
 #include "refforms_fixture.h"
 
+#include "db/busy.h"
 #include "refdata/frmLorry.h"
 #include "ui/guard.h"
 
