@@ -95,6 +95,20 @@ T* named(T* control, const QString& name, const QString& tip)
     return control;
 }
 
+// What a user cannot type into a one-line box (a line break or a control code, pasted) is
+// taken out as it arrives; the caret stays after what was put in.
+void KeepOneLine(QLineEdit* e)
+{
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+        const QString clean = vb::OneLineText(text);
+        if (clean == text)
+            return;
+        const int caret = int(vb::OneLineText(text.left(e->cursorPosition())).size());
+        e->setText(clean);
+        e->setCursorPosition(caret);
+    });
+}
+
 } // namespace
 
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength, const QString& tip)
@@ -102,6 +116,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength, cons
     auto* e = named(new QLineEdit(parent), name, tip);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
+    KeepOneLine(e);
     return e;
 }
 
@@ -134,6 +149,7 @@ QComboBox* MakeComboBox(QWidget* parent, const QString& name, const QString& tip
     c->setInsertPolicy(QComboBox::NoInsert);
     if (maxLength > 0)
         c->lineEdit()->setMaxLength(maxLength);
+    KeepOneLine(c->lineEdit());
     return c;
 }
 
@@ -445,12 +461,13 @@ std::optional<double> CheckedBoxNumber(QWidget* box, const QString& text, FieldK
 
 QString ControlText(const QWidget* control)
 {
+    // Control codes a stored value brought into a box are not saved back.
     if (auto* e = qobject_cast<const QLineEdit*>(control))
-        return e->text();
+        return vb::OneLineText(e->text());
     if (auto* c = qobject_cast<const QComboBox*>(control))
-        return c->currentText();
+        return vb::OneLineText(c->currentText());
     if (auto* p = qobject_cast<const QPlainTextEdit*>(control))
-        return p->toPlainText();
+        return vb::PlainText(p->toPlainText());
     return QString();
 }
 

@@ -37,7 +37,8 @@ namespace core {
 
 // ---- Control makers ---------------------------------------------------------------------------
 
-// A text box named name; maxLength 0 leaves the length open.
+// A text box named name; maxLength 0 leaves the length open. A line break pasted into it
+// becomes a space and other control characters are left out.
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength = 0, const QString& tip = QString());
 // A right-aligned box for a number.
 QLineEdit* MakeNumberBox(QWidget* parent, const QString& name, const QString& tip = QString());
@@ -167,7 +168,8 @@ private:
     std::vector<Binding> m_list;
 };
 
-// The text of a control as the bindings read it.
+// The text of a control as the bindings read it: one line for a one-line box, line breaks and
+// tabs kept for a box of several lines, other control characters left out.
 QString ControlText(const QWidget* control);
 // Puts text into a control as the bindings show it (caret at the start).
 void SetControlText(QWidget* control, const QString& text);

@@ -47,9 +47,30 @@ void keepReply(const QByteArray& body)
 
 } // namespace
 
-QString DistanceFaultNotice(DistanceFault fault)
+QString DistanceFaultNotice(DistanceFault fault, const QString& status)
 {
     switch (fault) {
+    case DistanceFault::Refused: {
+        static const struct {
+            const char* status;
+            const char* meaning;
+        } meanings[] = {
+            {"OVER_QUERY_LIMIT", "too many look-ups, the quota is used up"},
+            {"OVER_DAILY_LIMIT", "the daily quota is used up or the key has no billing"},
+            {"REQUEST_DENIED", "the look-up was refused, check the key in the map address"},
+            {"INVALID_REQUEST", "the look-up was not understood, check the map address"},
+            {"UNKNOWN_ERROR", "the service failed, try again"},
+            {"MAX_ELEMENTS_EXCEEDED", "the look-up asked for too much"},
+            {"NOT_FOUND", "the postcode was not found"},
+            {"ZERO_RESULTS", "there is no road route to the postcode"},
+        };
+        QString meaning = QStringLiteral("the service did not give one");
+        for (const auto& m : meanings)
+            if (status == QLatin1String(m.status))
+                meaning = QLatin1String(m.meaning);
+        return QStringLiteral("The distance service answered %1 (%2), no road distance !")
+            .arg(status.isEmpty() ? QStringLiteral("no status") : status, meaning);
+    }
     case DistanceFault::TimedOut:
         return QStringLiteral("The distance service did not answer in %1 seconds, no road distance !")
             .arg(DistanceTimeoutMs() / 1000.0);
@@ -85,6 +106,7 @@ DistanceReply ParseDistanceReply(const QByteArray& body)
     QString destination;
     bool hasDestination = false;
     QStringList texts;
+    QString refusal;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -96,6 +118,10 @@ DistanceReply ParseDistanceReply(const QByteArray& body)
             }
         } else if (xml.name() == QLatin1String("text")) {
             texts << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (xml.name() == QLatin1String("status")) {
+            const QString status = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            if (refusal.isEmpty() && status != QLatin1String("OK"))
+                refusal = status.isEmpty() ? QStringLiteral("?") : status;
         }
     }
     if (xml.hasError())
@@ -104,6 +130,7 @@ DistanceReply ParseDistanceReply(const QByteArray& body)
     reply.hasDestination = hasDestination;
     reply.destination = destination;
     reply.texts = texts;
+    reply.refusal = refusal;
     return reply;
 }
 
@@ -115,6 +142,7 @@ bool clsGoogle::GetDistance(const QString& sBasePC, const QString& sDestPC, QStr
                             QString& sDestination, const QString& sUnits, const QString& sURL)
 {
     m_fault = DistanceFault::None;
+    m_status.clear();
     const QUrl url(DistanceRequestUrl(sURL, sBasePC, sDestPC, sUnits), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
@@ -154,13 +182,18 @@ bool clsGoogle::GetDistance(const QString& sBasePC, const QString& sDestPC, QStr
     }
 
     const DistanceReply parsed = ParseDistanceReply(body);
+    if (parsed.xmlOk && !parsed.refusal.isEmpty()) {
+        // A refusal is said, and is no usable reply to keep.
+        m_fault = DistanceFault::Refused;
+        m_status = parsed.refusal;
+        return false;
+    }
     if (!parsed.xmlOk || !parsed.hasDestination) {
         m_fault = DistanceFault::Unusable;
         return false;
     }
     sDestination = parsed.destination;
     if (parsed.texts.isEmpty()) {
-        keepReply(body);
         m_fault = DistanceFault::Unusable;
         return false;
     }

@@ -29,11 +29,14 @@ enum class DistanceFault {
     TimedOut, // no whole reply within the time-out
     NoService, // no connection, an error status, or a template that is no http(s) address
     Unusable, // the service answered, but not with a matched address, a time and a distance
+    Refused, // the service answered with a status other than OK (a wrong key, a used-up quota,
+             // a postcode it cannot find or route to)
 };
 
-// The notice the order form shows for a fault: a text for a service that is slow or gone,
-// "" otherwise (an unknown postcode is not the service's fault).
-QString DistanceFaultNotice(DistanceFault fault);
+// The notice the order form shows for a fault: a text for a service that is slow, gone or
+// refuses (status: the status it answered, named in the notice with what it means), "" for a
+// reply that is merely incomplete.
+QString DistanceFaultNotice(DistanceFault fault, const QString& status = QString());
 
 // "imperial" when units upper-cased is "M", else "metric".
 QString DistanceUnitsWord(const QString& units);
@@ -46,13 +49,15 @@ QString DistanceRequestUrl(const QString& urlTemplate, const QString& basePC, co
                            const QString& units);
 
 // What a reply holds: the text of its first "destination_address" element (hasDestination
-// tells whether there was one) and the texts of its "text" elements in document order. xmlOk
-// is false when the reply is not well-formed XML; nothing else is then read.
+// tells whether there was one), the texts of its "text" elements in document order, and the
+// first status other than OK of its "status" elements (the reply's own, then its element's).
+// xmlOk is false when the reply is not well-formed XML; nothing else is then read.
 struct DistanceReply {
     bool xmlOk = false;
     bool hasDestination = false;
     QString destination;
     QStringList texts;
+    QString refusal;
 };
 DistanceReply ParseDistanceReply(const QByteArray& body);
 
@@ -68,16 +73,20 @@ public:
     // the first "text" element (the driving time), sDistance the second (the distance) and
     // sDestination the matched address, worded as the service words them. False otherwise,
     // LastFault() telling why; an out-argument already filled before the failure keeps what
-    // it got. sUnits "M" (any case) asks for imperial units. gmap_debug.xml is written when the
-    // reply held a matched address and either no "text" element or at least two.
+    // it got. sUnits "M" (any case) asks for imperial units. A reply with a status other than
+    // OK is Refused (LastStatus() names it) and fills nothing. gmap_debug.xml is written only
+    // for a reply that gave a road distance.
     bool GetDistance(const QString& sBasePC, const QString& sDestPC, QString& sDistance, QString& sTime,
                      QString& sDestination, const QString& sUnits, const QString& sURL);
 
     DistanceFault LastFault() const { return m_fault; }
+    // The status of a Refused reply ("REQUEST_DENIED"); "" otherwise.
+    QString LastStatus() const { return m_status; }
 
 private:
     std::unique_ptr<QNetworkAccessManager> Inet;
     DistanceFault m_fault = DistanceFault::None;
+    QString m_status;
 };
 
 // The path of the last reply kept: the program folder's gmap_debug.xml.

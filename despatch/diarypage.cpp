@@ -15,6 +15,7 @@
 #include "vb/vb.h"
 
 #include <QFile>
+#include <array>
 #include <QIODevice>
 #include <stdexcept>
 
@@ -28,44 +29,9 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The page is single-byte text: a character Windows-1252 has no byte for goes as a character
-// reference, so nothing of a name is lost.
-QByteArray PageBytes(const QString& text)
-{
-    bool plain = true;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) {
-            plain = false;
-            break;
-        }
-    if (plain)
-        return text.toLatin1();
-    QByteArray out;
-    out.reserve(text.size() + 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() < 0x80) {
-            out += char(c.unicode());
-            continue;
-        }
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += "&#" + QByteArray::number(QChar::surrogateToUcs4(c, text.at(i + 1))) + ';';
-            ++i;
-            continue;
-        }
-        const QByteArray b = vb::ToCp1252(QString(c));
-        if (b == "?")
-            out += "&#" + QByteArray::number(c.unicode()) + ';';
-        else
-            out += b;
-    }
-    return out;
-}
-
 void Put(QIODevice& page, const QString& piece)
 {
-    if (page.write(PageBytes(piece + CRLF)) < 0)
-        throw std::runtime_error(QStringLiteral("The page could not be written: %1").arg(page.errorString()).toStdString());
+    reports::WritePage(page, piece + CRLF);
 }
 
 QString Text(const Variant& v) { return v.isNullOrEmpty() ? QString() : v.toString(); }
@@ -97,11 +63,15 @@ const Group kGroups[kDiaryColumns] = {
     {"scolornl.gif", "> Collection (On Road, No Lorry Assigned), "},
 };
 
-// The opening of an icon's image tag, which the text after it closes.
-QString IconOpening(const Group& g)
+// The opening of each group's icon tag, which the text after it closes; the icon is carried
+// in the page.
+std::array<QString, kDiaryColumns> IconOpenings()
 {
-    return QStringLiteral("<IMG SRC='") + Esc(AddBackslash(gAppPath) + QStringLiteral("i/") + QLatin1String(g.icon)) +
-           QStringLiteral("' BORDER='0' ");
+    std::array<QString, kDiaryColumns> out;
+    for (int g = 0; g < kDiaryColumns; ++g)
+        out[size_t(g)] = QStringLiteral("<IMG SRC='") + reports::PageImage(QStringLiteral("i/") + QLatin1String(kGroups[g].icon)) +
+                         QStringLiteral("' BORDER='0' ");
+    return out;
 }
 
 // A summary inside the single-quoted argument of the click call: backslashes doubled (quotes
@@ -114,7 +84,10 @@ QString ScriptArgument(QString text)
 
 class PageWriter {
 public:
-    PageWriter(QIODevice& page, DiaryPage kind, const QDate& today) : m_page(page), m_kind(kind), m_today(today) {}
+    PageWriter(QIODevice& page, DiaryPage kind, const QDate& today)
+        : m_page(page), m_kind(kind), m_today(today), m_icons(IconOpenings())
+    {
+    }
 
     void Write(db::Database& misc)
     {
@@ -123,7 +96,7 @@ public:
                                            QStringLiteral(" WHERE [Day] > ? ORDER BY [Day]"),
                                        {Variant(int64_t(kStockRowDay))});
         auto rows = misc.OpenRecordset(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY SkipType, [Day]"));
-        const QString head = reports::HtmlPageHead(AddBackslash(gAppPath) + QStringLiteral("cv.css"), QString()) +
+        const QString head = reports::HtmlPageHead(QStringLiteral("cv.css"), QString()) +
                              QStringLiteral("<TABLE BORDER='1'>");
         if (days->Eof() || rows->Eof()) {
             Put(m_page, head);
@@ -198,7 +171,7 @@ private:
                     QStringLiteral("  <TD ALIGN='center' CLASS='Date' COLSPAN = '4'>") + reports::PageWeekday(m_today) +
                     QLatin1Char(' ') + m_today.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("</TD>") + CRLF +
                     QStringLiteral("  <TD COLSPAN='") + QString::number(m_columns) + QStringLiteral("' ALIGN='left'>&nbsp;&nbsp;");
-        auto legend = [&](int g) { k += IconOpening(kGroups[g]) + QLatin1String(kGroups[g].legend); };
+        auto legend = [&](int g) { k += m_icons[size_t(g)] + QLatin1String(kGroups[g].legend); };
         legend(0);
         legend(1);
         if (m_kind == DiaryPage::Diary) {
@@ -289,7 +262,7 @@ private:
             return QString();
         QString out;
         const std::vector<DiaryEntry> entries = SplitDiaryEntries(Text(f[QLatin1String(kDiaryDetailColumns[g])].Value()));
-        const QString icon = IconOpening(kGroups[g]);
+        const QString& icon = m_icons[size_t(g)];
         for (size_t i = 0; i < entries.size() && int64_t(i) < count; ++i) {
             const QString padded = QLatin1Char(' ') + QuotesToTilde(entries[i].text) + QLatin1Char(' ');
             out += QStringLiteral("    <A HREF='#T") + Esc(entries[i].ticket) + QStringLiteral("'>") + icon +
@@ -322,6 +295,7 @@ private:
     QIODevice& m_page;
     DiaryPage m_kind;
     QDate m_today;
+    const std::array<QString, kDiaryColumns> m_icons;
     int m_first = 0, m_last = 0;
     int m_columns = 0; // day and title cells of the title row
     QString m_titleRow, m_keyRow;
@@ -363,11 +337,14 @@ QString QuotesToTilde(const QString& text)
 void WriteTicketDetails(QIODevice& page)
 {
     Put(page, QStringLiteral("<BR><BR><BR><BR><BR><HR><BR>") + CRLF.repeated(4));
+    // Every live ticket has its details, whatever its skip type, lorries or payment type (an
+    // order saved without a payment type has none that matches): every booking icon leads here.
     auto rs = gDB->OpenRecordset(QStringLiteral(
-        "SELECT So.*, [Types.Desc] AS SkipRef, Description, Cost, InYard, Types.OnRoad AS TyOnRd, Types.OffRoad AS TyOffRd, "
-        "Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg, PmtTypes.Desc AS PaidDesc FROM So, Types, Lorries, Lorries2, PmtTypes "
-        "WHERE Active > -1 AND So.TypesNo = Types.TypesNo AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo "
-        "AND So.PmtTypesNo = PmtTypes.PmtTypesNo ORDER BY SoNo"));
+        "SELECT So.*, Types.[Desc] AS SkipRef, Description, Cost, InYard, Types.OnRoad AS TyOnRd, Types.OffRoad AS TyOffRd, "
+        "Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg, PmtTypes.[Desc] AS PaidDesc FROM (((So LEFT JOIN Types ON So.TypesNo = "
+        "Types.TypesNo) LEFT JOIN Lorries ON So.DLorry = Lorries.LorriesNo) LEFT JOIN Lorries2 ON So.CLorry = Lorries2.LorriesNo) "
+        "LEFT JOIN PmtTypes ON So.PmtTypesNo = PmtTypes.PmtTypesNo WHERE Active > -1 ORDER BY SoNo"));
+    const QString top = reports::PageImage(QStringLiteral("images/top.gif"));
     ui::WaitCursor wait;
     // C2BConfirmed, PhoneIn and PaidText: a company not yet brought up to date lacks them.
     auto v = [&](const char* name) {
@@ -380,8 +357,8 @@ void WriteTicketDetails(QIODevice& page)
         const QString ticket = Text(v("SoNo"));
         Put(page, QStringLiteral("<A NAME='T") + ticket + QStringLiteral("'></A>") + QString::number(++counter) + QStringLiteral("<BR>"));
         Put(page, QStringLiteral("<TABLE BORDER='1'>"));
-        Put(page, QStringLiteral("  <TR><TD ALIGN='right' CLASS='FieldTi'><A HREF='#Top'><IMG SRC='images/top.gif' BORDER='0' "
-                                 "ALT=' Back To Top '></A> &nbsp;Ticket:</TD><TD CLASS='Data'>") +
+        Put(page, QStringLiteral("  <TR><TD ALIGN='right' CLASS='FieldTi'><A HREF='#Top'><IMG SRC='") + top +
+                      QStringLiteral("' BORDER='0' ALT=' Back To Top '></A> &nbsp;Ticket:</TD><TD CLASS='Data'>") +
                       ticket + QStringLiteral(" - ") + text("SkipRef") + QStringLiteral("&nbsp;</TD><TD CLASS='Status'>") +
                       refdata::StatusShortName(int16_t(v("Status").toInt())) +
                       (v("OnRoad").toBool() ? QStringLiteral(", On Road") : QString()) +

@@ -2,9 +2,10 @@
 // as one wide HTML table, a row per skip type with its stock counts and a column per day, each
 // booking an icon whose tooltip is its summary and whose link leads to the ticket's details
 // table further down the page. The page goes to shell::SchedulePageFile(kind) in the program
-// folder (Windows-1252, CR LF), beside its style sheet cv.css, the script cv.js (its st() shows
-// a summary), the booking icons in i/ and images/top.gif, which the build lays out there.
-// Every value taken from the data is HTML-escaped.
+// folder (CR LF), written by the pages' one writer (reports/htmlpage.h): its style sheet
+// cv.css, the script cv.js (its st() shows a summary), the booking icons of i/ and
+// images/top.gif, which the build lays out in the program folder, are carried inside it.
+// Every value taken from the data is HTML-escaped, on one line.
 #pragma once
 
 #include <QDate>
@@ -22,7 +23,8 @@ enum class DiaryPage { Diary, Out };
 void WriteDiaryPage(DiaryPage kind, const QDate& today = QDate());
 
 // The ticket details section: a table per live ticket, in ticket order, each after the anchor
-// "T<ticket>". Written line by line to the page file.
+// "T<ticket>", whether or not its skip type, lorries and payment type are known. Written line
+// by line to the page file.
 void WriteTicketDetails(QIODevice& page);
 
 // The three-letter day name of today plus the offset, "Today" for 0 (a day cell's class).

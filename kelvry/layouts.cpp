@@ -11,7 +11,11 @@ namespace {
 struct NoteValues {
     const db::RowValues& row;
     bool capitals;
-    QString text(const char* column) const { return row.Text(QLatin1String(column)); }
+    // A line break inside a value reads as ", ": the note keeps its lines in place.
+    QString text(const char* column) const
+    {
+        return vb::OneLineText(row.Text(QLatin1String(column)).replace(QStringLiteral("\r\n"), QStringLiteral(", ")));
+    }
     QString caps(const char* column) const { return up(text(column)); }
     QString up(const QString& value) const { return capitals ? vb::UCase(value) : value; }
 };

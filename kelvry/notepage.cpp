@@ -195,7 +195,7 @@ void RunLayout(NoteRun& run, const QString& key, const QString& prefix, EjectAt 
         return;
     const QString table = printing::StationTable(prefix, run.station);
     if (!core::RecordsetOpens(*run.misc, table))
-        return;
+        throw NoteError(QStringLiteral("There is no note to print: station %1 has no note table %2.").arg(run.station, table));
     const auto row = run.misc->Row(QStringLiteral("SELECT * FROM ") + table);
     QByteArray bytes;
     if (row) {

@@ -4,6 +4,7 @@
 
 #include "db/db.h"
 #include "printing/outputfile.h"
+#include "vb/vb.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,7 +78,9 @@ CompanyTexts ReadCollectionCompany(db::Database& cv);
 struct Page {
     QStringList lines = QStringList(35);
     void clear();
-    void place(int line, int column, const QString& text) { lines[line] = OverlayText(lines[line], column, text); }
+    // The text on one line of the page: a line break or a control character from the data must
+    // not move what follows on a pre-printed form.
+    void place(int line, int column, const QString& text) { lines[line] = OverlayText(lines[line], column, vb::OneLineText(text)); }
     // Lines 1 to 6: company, address and postcode on the left, the labelled numbers at 56.
     void placeCompanyHeader(const CompanyTexts& c);
 };
@@ -89,7 +92,8 @@ using LayoutBody = std::function<int(const db::RowValues& row, const NoteSetting
 enum class EjectAt { LastLine, OwnLine, OwnLineAlways };
 
 // The frame every layout runs: print record, company, output file from the note table named
-// prefix + station, then the end command.
+// prefix + station, then the end command. Without that table there is no note to print: a
+// NoteError says so and nothing is written or started.
 void RunLayout(NoteRun& run, const QString& key, const QString& prefix, EjectAt eject, const LayoutBody& body,
                const std::function<CompanyTexts(db::Database&)>& readCompany = ReadCompany);
 

@@ -173,7 +173,9 @@ QString markerText(const QString& content, int width)
     if (it == engine().catalogue.byRef.constEnd()) {
         value = QLatin1Char('*') + name + QLatin1Char('*');
     } else if (const db::RowValues* row = engine().row) {
-        value = vb::Trim(row->Text(*it));
+        // A value is text on one line: a line break or a control code from the data would move
+        // the lines below on a pre-printed form or reach the printer as a command.
+        value = vb::Trim(vb::OneLineText(row->Text(*it)));
     }
     value = caseModes(value);
 
@@ -372,7 +374,9 @@ void DefinePrinterCode(const QString& line)
         return;
     const QString value = line.mid(4);
     const bool text = code == QLatin1Char('8') || code == QLatin1Char('9');
-    engine().state.codes[size_t(i)] = text ? value : CodesToChars(value);
+    // Markers in a byte code take the codes as defined so far: a code defined through itself
+    // keeps its earlier bytes, and a marker is never read as the byte 0.
+    engine().state.codes[size_t(i)] = text ? value : expandCodes(value);
 }
 
 void ParseLayoutCommand(const QString& line)

@@ -22,7 +22,10 @@
 // - Negative layout values count as 0 (a page length at least 1 line).
 // - Digit codes 8 and 9 hold text (printer name and description); every other code holds bytes.
 // - ".IN" and ".TR" arguments: printer-code markers («R») and byte lists (27,64), in any mix;
-//   they are expanded when the page is assembled, so a code defined further down is used.
+//   they are expanded when the page is assembled, so a code defined further down is used. A
+//   byte code (".PR") may mix them too; its markers take the codes defined before it.
+// - A merge value is one line of text: line breaks in it print as spaces, other control
+//   characters are left out (the printer codes are the template's, never the data's).
 #pragma once
 
 #include <QString>

@@ -162,7 +162,7 @@ QString WriteDayBookHtml(const DayBookPageChoice& c)
         return QString();
 
     const bool hst = gSiteCode == QLatin1String("HSTR01");
-    HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"));
+    HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"), QStringLiteral("DB_"));
     auto titleAndHeader = [&](const QString& reg) {
         QString t = QStringLiteral("<DIV CLASS='title'>Day Book: ") + PageWeekday(c.from) + QLatin1Char(' ') + Esc(c.fromText) +
                     QStringLiteral(" - ") + PageWeekday(c.to) + QLatin1Char(' ') + Esc(c.toText);

@@ -43,7 +43,7 @@ struct DayBookPageChoice {
     bool notes = true; // the notes rows
 };
 
-// Writes this station's Day Book rows as the page, grouped by lorry with group and grand totals,
+// Writes this station's Day Book rows as the page "DB_<station>.htm", grouped by lorry with group and grand totals,
 // and opens it in the browser. Returns the page's path, or "" when there are no rows.
 QString WriteDayBookHtml(const DayBookPageChoice& c);
 

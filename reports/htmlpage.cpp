@@ -7,6 +7,9 @@
 #include "core/winapi.h"
 #include "vb/vb.h"
 
+#include <QFile>
+#include <QSaveFile>
+#include <optional>
 #include <stdexcept>
 
 using namespace core;
@@ -15,7 +18,8 @@ namespace reports {
 
 QString Esc(const QString& value)
 {
-    QString t = value.toHtmlEscaped();
+    // A line break would also end the text of a click script the value stands in.
+    QString t = vb::OneLineText(value).toHtmlEscaped();
     t.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
     return t;
 }
@@ -51,18 +55,78 @@ PriceCell TallyPrice(bool delivery, double value, bool paid, const QString& rowC
     return {QStringLiteral(" CLASS='paid'"), QStringLiteral(" p")};
 }
 
+namespace {
+
+std::optional<QByteArray> supportFile(const QString& file)
+{
+    QFile f(ProgramFolder() + file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
+} // namespace
+
+QString PageStyle(const QString& file)
+{
+    // Printed pages are A4, whatever paper the browser would choose.
+    const QString a4 = QStringLiteral("@page { size: A4; margin: 12mm; }");
+    const std::optional<QByteArray> css = supportFile(file);
+    if (!css)
+        return QStringLiteral("<LINK REL='stylesheet' TYPE='text/css' HREF='") + Esc(file) +
+               QStringLiteral("'><STYLE TYPE='text/css'>") + a4 + QStringLiteral("</STYLE>");
+    return QStringLiteral("<STYLE TYPE='text/css'>\n") + QString::fromUtf8(*css) + QLatin1Char('\n') + a4 +
+           QStringLiteral("\n</STYLE>");
+}
+
+QString PageScript(const QString& file)
+{
+    const std::optional<QByteArray> js = supportFile(file);
+    if (!js)
+        return QStringLiteral("<SCRIPT LANGUAGE='Javascript' SRC='") + Esc(file) + QStringLiteral("'></SCRIPT>");
+    return QStringLiteral("<SCRIPT LANGUAGE='Javascript'>\n") + QString::fromUtf8(*js) + QStringLiteral("\n</SCRIPT>");
+}
+
+QString PageImage(const QString& file)
+{
+    const std::optional<QByteArray> image = supportFile(file);
+    if (!image)
+        return Esc(file);
+    const QString type = file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? QStringLiteral("png") : QStringLiteral("gif");
+    return QStringLiteral("data:image/") + type + QStringLiteral(";base64,") + QString::fromLatin1(image->toBase64());
+}
+
+QByteArray PageBytes(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    for (const char32_t cp : text.toUcs4()) {
+        if (cp < 0x80)
+            out += char(cp);
+        else
+            out += "&#" + QByteArray::number(uint(cp)) + ';';
+    }
+    return out;
+}
+
+void WritePage(QIODevice& page, const QString& text)
+{
+    const QByteArray bytes = PageBytes(text);
+    if (page.write(bytes) != bytes.size())
+        throw std::runtime_error(QStringLiteral("The page could not be written: %1").arg(page.errorString()).toStdString());
+}
+
 QString HtmlPageHead(const QString& styleSheet, const QString& title)
 {
     return QStringLiteral("<HTML> <HEAD> <!--// ") + Esc(QString::fromLatin1(kProductName)) +
-           QStringLiteral(" //--!> <!--// 01-02-2007 //--!>") + QStringLiteral("<LINK REL='stylesheet' TYPE='text/css' HREF='") +
-           Esc(styleSheet) + QStringLiteral("'>") + QStringLiteral("<TITLE>") + Esc(gStationID) + QStringLiteral(": ") +
-           Esc(title) + QStringLiteral("</TITLE>") + QStringLiteral("<SCRIPT LANGUAGE='Javascript' SRC='cv.js'>") +
-           QStringLiteral("</SCRIPT></HEAD><BODY><A NAME='Top'></A>");
+           QStringLiteral(" //--!> <!--// 01-02-2007 //--!>") + PageStyle(styleSheet) + QStringLiteral("<TITLE>") +
+           Esc(gStationID) + QStringLiteral(": ") + Esc(title) + QStringLiteral("</TITLE>") +
+           PageScript(QStringLiteral("cv.js")) + QStringLiteral("</HEAD><BODY><A NAME='Top'></A>");
 }
 
-HtmlPage::HtmlPage(const QString& title)
+HtmlPage::HtmlPage(const QString& title, const QString& prefix) : m_prefix(prefix)
 {
-    m_lines.append(HtmlPageHead(AddBackslash(ProgramFolder()) + QStringLiteral("cvdb.css"), title));
+    m_lines.append(HtmlPageHead(QStringLiteral("cvdb.css"), title));
     const QString g = QStringLiteral("#Global");
     m_lines.append(QStringLiteral("<DIV CLASS='coname'>") + Esc(GetOpt(g, QStringLiteral("CompanyName"))) +
                    QStringLiteral("</DIV>"));
@@ -72,16 +136,20 @@ HtmlPage::HtmlPage(const QString& title)
     m_lines.append(QStringLiteral("<DIV CLASS='coadr'>") + Esc(address) + QStringLiteral("</DIV>"));
 }
 
-QString HtmlPage::PagePath()
+QString HtmlPage::PagePath(const QString& prefix)
 {
-    return AddBackslash(ProgramFolder()) + QStringLiteral("DB_") + gStationID + QStringLiteral(".htm");
+    return AddBackslash(ProgramFolder()) + prefix + gStationID + QStringLiteral(".htm");
 }
 
 QString HtmlPage::Finish(const QString& footerText)
 {
     m_lines.append(QStringLiteral("</TABLE><DIV CLASS='copy'>") + footerText + QStringLiteral("</DIV></BODY></HTML>"));
-    const QString path = PagePath();
-    if (!vb::WriteTextFile(path, m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')))
+    const QString path = PagePath(m_prefix);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
+    WritePage(file, m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    if (!file.commit())
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
     OpenMailOrUrl(path, false, gStationID + QLatin1Char(':'));
     return path;

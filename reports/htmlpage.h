@@ -1,17 +1,22 @@
-// The frame of the program's HTML pages: one file per station, "DB_<station>.htm" in the program
-// folder, with the style sheet cvdb.css and the script cv.js beside it, the company's name and
-// address at the top, one table per group, and the version footer. The Day Book page and the
-// orders paid and not paid page are written on it; a later page of the same station replaces an
-// earlier one. Every value taken from data goes through Esc.
+// The program's HTML pages and the one writer of their files. The frame of the Day Book page
+// and the orders paid and not paid page: one file per page and station in the program folder
+// ("DB_<station>.htm", "NP_<station>.htm"), the company's name and address at the top, one
+// table per group, and the version footer. Every page written here carries its style sheet,
+// script and images inside it, so a page saved elsewhere or mailed looks as it did, and is
+// plain ASCII with every other character as a character reference, so it reads the same in any
+// browser. Every value taken from data goes through Esc.
 #pragma once
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace reports {
 
-// A value made safe for the page: &, <, >, quotes escaped.
+// A value made safe for the page: on one line (a line break as a space, other control
+// characters left out), &, <, >, quotes escaped.
 QString Esc(const QString& value);
 // As Esc, with each space written as "&nbsp;".
 QString EscNbsp(const QString& value);
@@ -31,25 +36,40 @@ struct PriceCell {
     QString marker;
 };
 PriceCell TallyPrice(bool delivery, double value, bool paid, const QString& rowClass, double& sum, double& paidSum);
-// The page's head line: HTML, head, style sheet and script, title "<station>: <title>", body.
+// The page's head line: HTML, head, the style sheet (a file of the program folder, printed on
+// A4) and the script cv.js, title "<station>: <title>", body.
 QString HtmlPageHead(const QString& styleSheet, const QString& title);
+
+// The support files of the program folder written into a page: a style sheet as a STYLE
+// block, a script as a SCRIPT block, an image as a "data:" address. A file that cannot be read
+// is linked by its name, relative to the page.
+QString PageStyle(const QString& file);
+QString PageScript(const QString& file);
+QString PageImage(const QString& file);
+
+// The bytes of page text: ASCII, every other character as a numeric character reference.
+QByteArray PageBytes(const QString& text);
+// Writes page text to the page file; std::runtime_error when it cannot.
+void WritePage(QIODevice& page, const QString& text);
 
 class HtmlPage {
 public:
-    // Starts the page: the head line with the page's title text and the company block.
-    explicit HtmlPage(const QString& title);
+    // Starts the page: the head line with the page's title text and the company block. prefix
+    // names the page's file ("DB_" for the Day Book).
+    HtmlPage(const QString& title, const QString& prefix);
 
     void Line(const QString& line) { m_lines.append(line); }
     // Ends the last table with the version footer (footerText inside its DIV), writes the file
     // and opens it in the default browser. Returns the file's path.
     QString Finish(const QString& footerText);
 
-    // The station's page file.
-    static QString PagePath();
+    // The station's page file of that prefix.
+    static QString PagePath(const QString& prefix);
     const QStringList& Lines() const { return m_lines; }
 
 private:
     QStringList m_lines;
+    QString m_prefix;
 };
 
 } // namespace reports

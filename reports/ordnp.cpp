@@ -86,7 +86,7 @@ QString WriteOrdNPHtml(const OrdNPPageChoice& c)
 
     static const char* const selections[] = {"", "Paid", "Unpaid", "Paid and Unpaid"};
     const QString selection = QString::fromLatin1(selections[int(c.paid)]);
-    HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"));
+    HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"), QStringLiteral("NP_"));
     auto titleAndHeader = [&](const QString& reg) {
         return QStringLiteral("<DIV CLASS='title'>List of ") + selection + QStringLiteral(" Orders: ") + PageWeekday(c.from) +
                QLatin1Char(' ') + Esc(c.fromText) + QStringLiteral(" - ") + PageWeekday(c.to) + QLatin1Char(' ') + Esc(c.toText) +

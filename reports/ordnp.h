@@ -33,9 +33,9 @@ struct OrdNPPageChoice {
     PaidChoice paid = PaidChoice::None;
 };
 
-// Writes this station's OrdNP rows in ticket order as the page, a group wherever the lorry
-// changes, with paid and outstanding totals, and opens it in the browser. Returns the page's
-// path, or "" when there are no rows.
+// Writes this station's OrdNP rows in ticket order as the page "NP_<station>.htm" (beside the
+// Day Book's, never over it), a group wherever the lorry changes, with paid and outstanding
+// totals, and opens it in the browser. Returns the page's path, or "" when there are no rows.
 QString WriteOrdNPHtml(const OrdNPPageChoice& c);
 
 } // namespace reports

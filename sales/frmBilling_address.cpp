@@ -163,7 +163,7 @@ void frmBilling::RoadDistance(bool delivery)
         return;
     if (!ok) {
         serviceAddress->clear();
-        ShowNotice(customers::DistanceFaultNotice(google.LastFault()), 10);
+        ShowNotice(customers::DistanceFaultNotice(google.LastFault(), google.LastStatus()), 10);
         return;
     }
     distanceLabel->setText(RoadDistanceLabel(distanceLabel->text(), distance, time));

@@ -114,6 +114,7 @@ constexpr SheetColumn kConsignmentColumns[] = {{2, "ConsignmentNo"}, {3, "SM"}, 
                                                {8, "Hazards"},       {9, "PhysicalForm"}, {10, "NetWeight"},
                                                {11, "Disposal"},     {12, "RegNo"}};
 constexpr int kFirstSheetRow = 7;
+constexpr int kDateColumn = 4;
 
 } // namespace
 
@@ -229,16 +230,20 @@ bool WriteEAWRWorkbook(const QString& templatePath, const QString& newPath, bool
     for (; !rs->Eof(); rs->MoveNext(), ++row)
         for (const SheetColumn& c : kConsignmentColumns) {
             const vb::Variant v = (*rs)[QString::fromLatin1(c.field)].Value();
+            const std::optional<double> day =
+                c.col == kDateColumn && !v.isNullOrEmpty() ? vb::ParseDate(v.toString().trimmed()) : std::nullopt;
             if (c.col == 3)
                 ws->SetText(row, c.col, v.toString().trimmed() == QLatin1String("S") ? QStringLiteral("Single")
                                                                                       : QStringLiteral("Multiple"));
+            else if (day) // a date the spreadsheet can sort and count by
+                ws->SetDate(row, c.col, vb::SerialToDate(*day));
             else if (v.type() == vb::VarType::Long || v.type() == vb::VarType::Double)
                 ws->SetNumber(row, c.col, v.toDouble());
             else
                 ws->SetText(row, c.col, v.isNull() ? QString() : v.toString());
         }
     if (row > kFirstSheetRow)
-        ws->SetThinBorders(kFirstSheetRow, 2, row - 1, 11);
+        ws->SetThinBorders(kFirstSheetRow, kConsignmentColumns[0].col, row - 1, std::end(kConsignmentColumns)[-1].col);
     book->SaveAs(newPath);
     return true;
 }

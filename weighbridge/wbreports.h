@@ -42,7 +42,7 @@ int CopyTipSum(const QString& from, const QString& to, const QString& station);
 
 // The waste return's workbook: a copy of templatePath at newPath whose sheet "Consignment"
 // holds the station's R_EAWR rows from row 7 down (by date, then ticket), bordered thinly from
-// column B to K. Faults the user can mend (no template, the file there without overwrite, a
+// column B to L (the vehicle registration), the dates as date cells shown dd/mm/yyyy. Faults the user can mend (no template, the file there without overwrite, a
 // copy that failed, no sheet "Consignment") are shown as warnings and nothing more is written.
 // True when the workbook was written.
 bool WriteEAWRWorkbook(const QString& templatePath, const QString& newPath, bool overwrite, const QString& station);

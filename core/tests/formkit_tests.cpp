@@ -3,6 +3,14 @@
 
 #include "core/globals.h"
 #include "ui/scripted.h"
+#include "ui/ui.h"
+#include "vb/variant.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +58,37 @@ TEST(FormKit, ConfirmAsksYesNoUnderTheTitle)
     EXPECT_FALSE(Confirm("Really?", QString(), true));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     gAppTitle.clear();
+}
+
+// What a user cannot type does not get into a box or out of it into a save: a line break in a
+// one-line box is a space, NUL and ESC are left out; a box of several lines keeps its lines.
+TEST(FormKit, TextBoxesHoldNoControlCharacters)
+{
+    ui::EnsureApplication();
+    QWidget form;
+    QLineEdit* name = MakeTextBox(&form, "txtName", 40);
+    QComboBox* town = MakeComboBox(&form, "cboTown");
+    auto* notes = new QPlainTextEdit(&form);
+    const QString pasted = QStringLiteral("12 High St\r\nLeeds") + QChar(0) + QChar(27) + QStringLiteral("[2J\tEnd");
+
+    QGuiApplication::clipboard()->setText(pasted);
+    for (QLineEdit* box : {name, town->lineEdit()}) {
+        box->setText("x");
+        box->setCursorPosition(1);
+        box->paste();
+        EXPECT_EQ(box->text(), "x12 High St Leeds[2J End");
+        EXPECT_EQ(box->cursorPosition(), box->text().size());
+    }
+
+    // A stored value shown in a box is saved without what it cannot hold.
+    const Bindings bindings({TextField("DName", name, "Name"), CodeField("DTown", town, "Town"),
+                             TextField("DNotes", notes, "Notes")});
+    SetControlText(name, pasted);
+    SetControlText(town, pasted);
+    SetControlText(notes, pasted);
+    EXPECT_EQ(bindings.Value(bindings.list()[0]).toString(), "12 High St Leeds[2J End");
+    EXPECT_EQ(bindings.Value(bindings.list()[1]).toString(), "12 High St Leeds[2J End");
+    EXPECT_EQ(bindings.Value(bindings.list()[2]).toString(), "12 High St\r\nLeeds[2J\tEnd");
 }
 
 } // namespace

@@ -61,6 +61,17 @@ const QByteArray kDenied = R"(<?xml version="1.0" encoding="UTF-8"?>
 </DistanceMatrixResponse>
 )";
 
+// A reply whose own status, or whose element's status, is not OK.
+QByteArray refusedReply(const char* status, bool element)
+{
+    if (!element)
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DistanceMatrixResponse>\n <status>") + status +
+               "</status>\n <error_message>Refused.</error_message>\n</DistanceMatrixResponse>\n";
+    return QByteArray("<DistanceMatrixResponse><status>OK</status><origin_address>Leeds LS1 4AP, UK</origin_address>"
+                      "<destination_address>HG1 2RD, UK</destination_address><row><element><status>") +
+           status + "</status></element></row></DistanceMatrixResponse>";
+}
+
 const QByteArray kOneText = R"(<DistanceMatrixResponse><destination_address>Harrogate HG1 2RD, UK</destination_address>
 <row><element><duration><text>45 mins</text></duration></element></row></DistanceMatrixResponse>)";
 
@@ -148,13 +159,23 @@ TEST_F(DistanceTest, RecordedRepliesGiveTheirResults)
         const char* time;
         const char* destination;
         bool keptAsDebugFile;
+        const char* refusal = ""; // LastStatus(), named in the notice
     };
     const Case cases[] = {
         {"found", 200, kFound, true, DistanceFault::None, "25.4 km", "45 mins", "Harrogate HG1 2RD, UK", true},
         {"three texts", 200, kThreeTexts, true, DistanceFault::None, "40.1 mi", "1 hour 5 mins", "York YO1 7HH, UK", true},
-        {"not found", 200, kNotFound, false, DistanceFault::Unusable, "-", "-", "", true},
+        {"not found", 200, kNotFound, false, DistanceFault::Refused, "-", "-", "-", false, "NOT_FOUND"},
         {"one text", 200, kOneText, false, DistanceFault::Unusable, "-", "45 mins", "Harrogate HG1 2RD, UK", false},
-        {"denied", 200, kDenied, false, DistanceFault::Unusable, "-", "-", "-", false},
+        {"denied", 200, kDenied, false, DistanceFault::Refused, "-", "-", "-", false, "REQUEST_DENIED"},
+        {"over the quota", 200, refusedReply("OVER_QUERY_LIMIT", false), false, DistanceFault::Refused, "-", "-", "-", false,
+         "OVER_QUERY_LIMIT"},
+        {"invalid", 200, refusedReply("INVALID_REQUEST", false), false, DistanceFault::Refused, "-", "-", "-", false,
+         "INVALID_REQUEST"},
+        {"unknown error", 200, refusedReply("UNKNOWN_ERROR", false), false, DistanceFault::Refused, "-", "-", "-", false,
+         "UNKNOWN_ERROR"},
+        {"no route", 200, refusedReply("ZERO_RESULTS", true), false, DistanceFault::Refused, "-", "-", "-", false, "ZERO_RESULTS"},
+        {"element not found", 200, refusedReply("NOT_FOUND", true), false, DistanceFault::Refused, "-", "-", "-", false,
+         "NOT_FOUND"},
         {"malformed", 200, kMalformed, false, DistanceFault::Unusable, "-", "-", "-", false},
         {"empty", 200, QByteArray(), false, DistanceFault::Unusable, "-", "-", "-", false},
         {"server error", 500, kFound, false, DistanceFault::NoService, "-", "-", "-", false},
@@ -174,13 +195,34 @@ TEST_F(DistanceTest, RecordedRepliesGiveTheirResults)
         EXPECT_EQ(time, QString::fromUtf8(c.time));
         EXPECT_EQ(destination, QString::fromUtf8(c.destination));
         EXPECT_EQ(debugFile(), c.keptAsDebugFile ? c.body : QByteArray("<none>"));
-        const bool noticed = c.fault == DistanceFault::NoService;
-        EXPECT_EQ(DistanceFaultNotice(google.LastFault()).isEmpty(), !noticed);
+        EXPECT_EQ(google.LastStatus(), QString::fromLatin1(c.refusal));
+        const QString notice = DistanceFaultNotice(google.LastFault(), google.LastStatus());
+        const bool noticed = c.fault == DistanceFault::NoService || c.fault == DistanceFault::Refused;
+        EXPECT_EQ(notice.isEmpty(), !noticed);
+        EXPECT_TRUE(notice.contains(QString::fromLatin1(c.refusal))) << notice.toStdString();
     }
     // Every request carried the postcodes encoded and the units word.
     ASSERT_EQ(stub.targets().size(), int(std::size(cases)));
     for (const QString& target : stub.targets())
         EXPECT_EQ(target, "/maps/api/distancematrix/xml?origins=LS1%204AP&destinations=HG1%202RD&mode=driving&units=metric");
+}
+
+TEST_F(DistanceTest, ARefusalLeavesTheLastUsableReplyKept)
+{
+    HttpStub stub;
+    QString distance, time, destination;
+    stub.answer({200, kFound});
+    ASSERT_TRUE(clsGoogle().GetDistance("LS1 4AP", "HG1 2RD", distance, time, destination, "K", stub.url(kPath)));
+    for (const QByteArray& refused : {kNotFound, kDenied, refusedReply("OVER_QUERY_LIMIT", false)}) {
+        stub.answer({200, refused});
+        clsGoogle google;
+        EXPECT_FALSE(google.GetDistance("LS1 4AP", "ZZ9 9ZZ", distance, time, destination, "K", stub.url(kPath)));
+        EXPECT_EQ(google.LastFault(), DistanceFault::Refused);
+        EXPECT_EQ(debugFile(), kFound);
+    }
+    EXPECT_EQ(DistanceFaultNotice(DistanceFault::Refused, "REQUEST_DENIED"),
+              "The distance service answered REQUEST_DENIED (the look-up was refused, check the key in the map address), "
+              "no road distance !");
 }
 
 TEST_F(DistanceTest, ImperialUnitsAreAskedForWithM)

@@ -6,13 +6,17 @@
 #include "despatch/tests/despatch_fixture.h"
 #include "shell/frmMain.h"
 #include "sys/system.h"
+#include "reports/htmlpage.h"
+#include "testsupport/htmlcheck.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -270,7 +274,7 @@ TEST_F(DiaryTest, PageEscapesEveryValueFromTheData)
     EXPECT_TRUE(html.contains("&lt;b&gt;O~Brien &amp; ~Sons~&lt;/b&gt; '")) << html.toStdString();
     EXPECT_TRUE(html.contains("onClick=\"st(' 51: ")) << html.toStdString();
     EXPECT_TRUE(html.contains("Skips \\\\ Co ')\"")) << "a backslash doubled for the script";
-    EXPECT_TRUE(html.contains(QString::fromUtf8("&#321;ód&#378;"))) << "characters outside the code page as references";
+    EXPECT_TRUE(html.contains(QString::fromUtf8("&#321;&#243;d&#378;"))) << "characters outside ASCII as references";
     EXPECT_TRUE(html.contains("<TD CLASS='Data' COLSPAN='2'>&lt;b&gt;O&#39;Brien &amp; &quot;Sons&quot;&lt;/b&gt;&nbsp;</TD>"));
     EXPECT_TRUE(html.contains("<TD CLASS='Data'>&lt;u&gt;1 Road&lt;/u&gt;&nbsp;</TD>"));
     EXPECT_TRUE(html.contains("Gate &amp; &lt;code&gt;&nbsp;"));
@@ -286,7 +290,7 @@ TEST_F(DiaryTest, TicketDetailsShowEachLiveTicket)
     add({63, 7, 1}); // a status code no name belongs to
     add({64, 25, 1}); // back in the yard: not listed
     add({65, 5, 1});
-    db().Execute("UPDATE So SET PmtTypesNo = 0 WHERE SoNo = 65"); // no payment type row: not listed
+    db().Execute("UPDATE So SET PmtTypesNo = 0, DLorry = 0 WHERE SoNo = 65"); // no payment type or lorry row: listed all the same
     db().Execute("UPDATE So SET BDist = 10, PmtTypesNo = 2, PaidText = 'chq 100', DTime = '9am', C2BConfirmed = True, "
                  "PhoneIn = 3 WHERE SoNo = 61");
     db().Execute("UPDATE So SET CTime = 'pm', PhoneIn = 0 WHERE SoNo = 62");
@@ -298,7 +302,7 @@ TEST_F(DiaryTest, TicketDetailsShowEachLiveTicket)
     QStringList anchors;
     for (const auto& m : QRegularExpression("<A NAME='T(\\d+)'></A>(\\d+)<BR>").globalMatch(html))
         anchors << m.captured(1) + "/" + m.captured(2);
-    EXPECT_EQ(anchors, (QStringList{"61/1", "62/2", "63/3"}));
+    EXPECT_EQ(anchors, (QStringList{"61/1", "62/2", "63/3", "65/4"}));
     EXPECT_TRUE(html.startsWith("<BR><BR><BR><BR><BR><HR><BR>\r\n\r\n\r\n\r\n\r\n<A NAME='T61'>"));
 
     const QString t61 = html.section("<A NAME='T62'>", 0, 0);
@@ -393,9 +397,9 @@ TEST_F(DiaryTest, PageLaysOutDaysTitlesAndBookings)
         << html.toStdString();
     const QString key = html.section("<!-- Key Start -->", 1, 1).section("<!-- Key End -->", 0, 0);
     EXPECT_TRUE(key.contains("<TD ALIGN='center' CLASS='Date' COLSPAN = '4'>Wed 07/02/2024</TD>"));
-    EXPECT_TRUE(key.contains("<TD COLSPAN='14' ALIGN='left'>&nbsp;&nbsp;<IMG SRC='" + core::gAppPath +
-                             "i/sdel.gif' BORDER='0' > Delivery, <IMG SRC='" + core::gAppPath +
-                             "i/sdelnl.gif' BORDER='0' > Delivery (No Lorry Assigned), </TD></TR>"))
+    EXPECT_TRUE(key.contains("<TD COLSPAN='14' ALIGN='left'>&nbsp;&nbsp;<IMG SRC='" + reports::PageImage("i/sdel.gif") +
+                             "' BORDER='0' > Delivery, <IMG SRC='" + reports::PageImage("i/sdelnl.gif") +
+                             "' BORDER='0' > Delivery (No Lorry Assigned), </TD></TR>"))
         << key.toStdString();
 
     // 6yd: stock, booking on the first day, blanks, a title cell after ten day cells, the
@@ -403,15 +407,15 @@ TEST_F(DiaryTest, PageLaysOutDaysTitlesAndBookings)
     const QString six = html.section("<!-- Row Start -->", 1, 1).section("<!-- Row End -->", 0, 0);
     EXPECT_TRUE(six.contains("CLASS='Titles' ALIGN='center'>6yd</TD>\r\n  <TD ALIGN='center' CLASS='InYard'>10</TD>\r\n  <TD "
                              "ALIGN='center' CLASS='OnRoad'>&nbsp;</TD>\r\n  <TD ALIGN='center' CLASS='OffRoad'>&nbsp;</TD>"));
-    EXPECT_TRUE(six.contains("  <TD ALIGN='center' CLASS='Mon'>    <A HREF='#T5'><IMG SRC='" + core::gAppPath +
-                             "i/sdel.gif' BORDER='0' TITLE=' 5: one ' onClick=\"st(' 5: one ')\"></A> <BR></TD>\r\n"))
+    EXPECT_TRUE(six.contains("  <TD ALIGN='center' CLASS='Mon'>    <A HREF='#T5'><IMG SRC='" + reports::PageImage("i/sdel.gif") +
+                             "' BORDER='0' TITLE=' 5: one ' onClick=\"st(' 5: one ')\"></A> <BR></TD>\r\n"))
         << six.toStdString();
     EXPECT_TRUE(six.contains("  <TD CLASS='Today'>&nbsp;</TD>\r\n"));
     EXPECT_TRUE(six.contains("  <TD CLASS='Wed'>&nbsp;</TD>\r\n  <TD ALIGN='center' CLASS='Titles'>6yd</TD>\r\n  <TD "
                              "CLASS='Thu'>&nbsp;</TD>\r\n"))
         << six.toStdString();
-    EXPECT_TRUE(six.contains("CLASS='Sat'>2<BR>    <A HREF='#T6'><IMG SRC='" + core::gAppPath + "i/scol.gif'"));
-    EXPECT_TRUE(six.contains("<A HREF='#T7'><IMG SRC='" + core::gAppPath + "i/scolor.gif'"));
+    EXPECT_TRUE(six.contains("CLASS='Sat'>2<BR>    <A HREF='#T6'><IMG SRC='" + reports::PageImage("i/scol.gif") + "'"));
+    EXPECT_TRUE(six.contains("<A HREF='#T7'><IMG SRC='" + reports::PageImage("i/scolor.gif") + "'"));
     EXPECT_TRUE(six.endsWith("</TR>\r\n"));
     EXPECT_EQ(six.count("<TD"), 4 + 13 + 1);
 
@@ -481,6 +485,57 @@ TEST_F(DiaryTest, PageNamesShippedSupportFiles)
     QFile script(shipped + "cv.js");
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     EXPECT_TRUE(script.readAll().contains("function st(text)"));
+}
+
+// Forty bookings of orders saved without a payment type or a lorry, their customers' names full
+// of what data can hold: both pages read as HTML, every icon leads to its ticket's details,
+// every click script is on one line, and the support files are carried in the page.
+TEST_F(DiaryTest, EveryBookingLeadsToItsDetailsWhateverTheDataHolds)
+{
+    const QString shipped = QStringLiteral(CV_DIARY_PAGE_FILES) + "/";
+    for (const char* f : {"cv.css", "cv.js", "i/scol.gif", "i/scolnl.gif", "i/scolor.gif", "i/scolornl.gif", "i/sdel.gif",
+                          "i/sdelnl.gif", "images/top.gif"}) {
+        QDir().mkpath(QFileInfo(core::gAppPath + f).path());
+        ASSERT_TRUE(QFile::copy(shipped + f, core::gAppPath + f)) << f;
+    }
+    const QString polish = QString::fromUtf8("Łukasz Żółć Γιώργος");
+    const QString hostile = QStringLiteral("O'Brien \"Sons\" <b>&</b>\r\n=SUM(A1)") + QChar(0) + QChar(27) + QStringLiteral("[2J ") + polish;
+    for (int n = 1; n <= 40; ++n) {
+        const bool collection = n % 5 == 0;
+        add({100 + n, collection ? 15 : 5, 1 + n % 2, collection ? Day(-3) : Day(n % 9), collection ? Day(n % 9) : QString(),
+             n % 3 == 0 ? 0 : 1, n % 4 == 0 ? 0 : 1, n % 7 == 0,
+             n == 40 ? hostile + QString(5000, QLatin1Char('w')) : hostile + QString::number(n)});
+        if (n % 4 != 0)
+            db().Execute("UPDATE So SET PmtTypesNo = 0, Paid = True, DAdr = ? WHERE SoNo = ?", {hostile, 100 + n});
+    }
+    ASSERT_TRUE(BuildDiaryData());
+    for (DiaryPage kind : {DiaryPage::Diary, DiaryPage::Out}) {
+        SCOPED_TRACE(kind == DiaryPage::Diary ? "diary" : "out");
+        WriteDiaryPage(kind);
+        QFile f(shell::SchedulePageFile(kind == DiaryPage::Diary ? "Diary" : "Out"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const testsupport::HtmlPageCheck check = testsupport::CheckHtmlPage(f.readAll());
+        EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join("\n").toStdString();
+        EXPECT_TRUE(check.unresolved().isEmpty()) << check.unresolved().join(" ").toStdString();
+        EXPECT_TRUE(check.files.isEmpty()) << check.files.join(" ").toStdString();
+        QStringList tickets = check.links;
+        tickets.removeAll("Top");
+        tickets.removeDuplicates();
+        EXPECT_GE(tickets.size(), kind == DiaryPage::Diary ? 32 : 1);
+        for (const QString& image : check.images)
+            EXPECT_TRUE(image.startsWith("data:image/gif;base64,")) << image.left(40).toStdString();
+        for (const QString& click : check.clicks)
+            EXPECT_TRUE(click.startsWith("st(' ") && click.endsWith(" ')")) << click.left(80).toStdString();
+        EXPECT_TRUE(check.text.contains(polish));
+        EXPECT_TRUE(check.text.contains("O'Brien \"Sons\" <b>&</b> =SUM(A1)[2J " + polish));
+    }
+    // The icons are the shipped ones; the style sheet and the script are in the page, printed on A4.
+    const QString html = page(DiaryPage::Diary);
+    QFile icon(shipped + "i/sdel.gif");
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(html.contains("SRC='data:image/gif;base64," + QString::fromLatin1(icon.readAll().toBase64()) + "'"));
+    EXPECT_TRUE(html.contains("function st(text)"));
+    EXPECT_TRUE(html.contains("@page { size: A4;"));
 }
 
 // The Reports menu items and toolbar buttons run the builder, write the page and open it.

@@ -221,9 +221,12 @@ TEST_F(KelvryTest, WithoutAnOutputFileOrANoteTableNothingIsWritten)
     const QString marker = co->folder() + QStringLiteral("ran");
     const QString command = QStringLiteral("touch '%1'").arg(marker);
     ui::ScriptedModals modals;
-    // no dn_STN1 table yet: the old file stays and the command does not run
+    // no dn_STN1 table yet: kelvry says there is no note, the old file stays and the command
+    // does not run
     setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), command);
-    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    modals.expectMsg("There is no note to print: station STN1 has no note table dn_STN1.", ui::vbOK, "Error: kelvry Ver 0.1.0",
+                     ui::vbOKOnly | ui::vbExclamation);
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitError);
     // a note row but no output file set
     saveNoteRow(QStringLiteral("dn_"), deliveryRow());
     setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, QString(), command);
@@ -273,6 +276,44 @@ TEST_F(KelvryTest, TheStandardDeliveryNotePage)
     for (int n : {7, 18, 20})
         EXPECT_EQ(lines[n], QByteArray("  \r")) << n;
 EXPECT_EQ(bytes, ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/delivery.txt")));
+}
+
+// Control characters and line breaks in the note row never reach the printer or move a line:
+// with them the page is byte for byte the standard one. Letters the code page lacks print as
+// their nearest letter; a very long text keeps to its lines.
+TEST_F(KelvryTest, HostileNoteTextKeepsThePageAsItIs)
+{
+    const QChar nul(0), esc(27);
+    auto row = deliveryRow();
+    auto set = [&](const char* column, const QString& value) {
+        for (auto& [name, v] : row)
+            if (name == QLatin1String(column))
+                v = value;
+    };
+    set("Name", QStringLiteral("Site") + nul + QStringLiteral(" Office"));
+    set("Company", QStringLiteral("Other") + esc + QStringLiteral(" Builders"));
+    set("Address", QStringLiteral("Plot 7, Canal Wharf\r\nCanal Road, Northbridge, Westshire, a long way out"));
+    set("Driver", QStringLiteral("Joe\nBloggs"));
+    saveNoteRow(QStringLiteral("dn_"), row);
+    setRecord(QStringLiteral("PrnDelCfg3"), "1", "2", true, true, false, out());
+    ui::ScriptedModals modals;
+    ASSERT_EQ(run(args(QStringLiteral("d")), modals), kExitDone);
+    EXPECT_EQ(ReadBytes(out()), ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/delivery.txt")));
+
+    set("Name", QString::fromUtf8("Łukasz Żółć <&\"'>"));
+    set("Company", QString::fromUtf8("=Γιώργος"));
+    set("Notes", QStringLiteral("Gate\r\n") + esc + QStringLiteral("@") + QString(5000, QLatin1Char('n')));
+    saveNoteRow(QStringLiteral("dn_"), row);
+    ASSERT_EQ(run(args(QStringLiteral("d")), modals), kExitDone);
+    const QByteArray bytes = ReadBytes(out());
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 1 + 25 + 1) << bytes.toStdString();
+    EXPECT_EQ(lines[9].mid(5, 40), QByteArray("Lukasz Zolc <&\"'> / =Giorgos           "));
+    EXPECT_EQ(lines[19], QByteArray("     Gate,\r"));
+    EXPECT_EQ(lines[20], QByteArray("     @") + QByteArray(64, 'n') + "\r");
+    EXPECT_FALSE(bytes.contains('\0'));
+    EXPECT_FALSE(bytes.contains('\x1b'));
+    EXPECT_FALSE(bytes.contains('?'));
 }
 
 TEST_F(KelvryTest, TheStandardCollectionNotePage)

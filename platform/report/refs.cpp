@@ -50,6 +50,16 @@ namespace {
     throw ReportError(QStringLiteral("%1: %2").arg(def.where(line), what));
 }
 
+// Formulas are written out into the query: formulas that refer to each other many times over
+// would make a query that takes minutes to build and that the database then refuses.
+constexpr int kMaxFormulaDepth = 64;
+constexpr int kMaxFormulaLength = 100000;
+
+[[noreturn]] void tooComplex(const Definition& def, int line, const QString& formula, const QString& why)
+{
+    fail(def, line, QStringLiteral("formula %1 is too complex: %2; write it with fewer formulas inside each other").arg(formula, why));
+}
+
 Expansion expand(const Definition& def, const QString& text, int line, QStringList& stack);
 
 Expansion expandRef(const Definition& def, const QString& braced, int line, QStringList& stack)
@@ -83,6 +93,8 @@ Expansion expandRef(const Definition& def, const QString& braced, int line, QStr
             fail(def, line, QStringLiteral("%1 names no formula of the report").arg(braced));
         if (stack.contains(key))
             fail(def, line, QStringLiteral("formula %1 refers to itself").arg(f->name));
+        if (stack.size() >= kMaxFormulaDepth)
+            tooComplex(def, line, f->name, QStringLiteral("its formulas refer to formulas more than %1 deep").arg(kMaxFormulaDepth));
         stack.append(key);
         // A text set by the caller is reported as the caller's, at the formula's own line.
         Expansion inner = expand(def, f->text, f->line, stack);
@@ -122,6 +134,9 @@ Expansion expand(const Definition& def, const QString& text, int line, QStringLi
             if (close < 0)
                 fail(def, line, QStringLiteral("a reference in the formula is not closed with \"}\""));
             const Expansion r = expandRef(def, text.mid(i, close - i + 1), line, stack);
+            if (e.sql.size() + r.sql.size() > kMaxFormulaLength)
+                tooComplex(def, line, stack.isEmpty() ? text.mid(i, close - i + 1) : stack.last(),
+                           QStringLiteral("written out it is longer than %1 characters").arg(kMaxFormulaLength));
             e.sql += r.sql;
             e.usesFields = e.usesFields || r.usesFields;
             e.fields += r.fields;

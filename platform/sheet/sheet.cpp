@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <zip.h>
 
 namespace sheet {
@@ -146,6 +147,54 @@ const char* const kNewStyles =
 QString xmlEscaped(const QString& s)
 {
     return s.toHtmlEscaped();
+}
+
+// What a cell's XML text can hold: tab, line breaks (a cell breaks its lines with LF, so CR LF
+// and CR become LF) and the characters from the space on, without lone surrogates and the two
+// non-characters U+FFFE and U+FFFF.
+QString xmlText(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == u'\r') {
+            if (i + 1 < s.size() && s.at(i + 1) == u'\n')
+                ++i;
+            out += QLatin1Char('\n');
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += s.at(++i);
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+const QDate kDayZero(1899, 12, 30);
+const QString kDateFormat = QStringLiteral("dd/mm/yyyy");
+
+// A format code that shows a date: a d or y outside quotes and brackets.
+bool dateCode(const QString& code)
+{
+    bool date = false, quoted = false, bracket = false;
+    for (const QChar c : code) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('['))
+            bracket = true;
+        else if (!quoted && c == QLatin1Char(']'))
+            bracket = false;
+        else if (!quoted && !bracket && QStringLiteral("dDyY").contains(c))
+            date = true;
+    }
+    return date;
 }
 
 } // namespace
@@ -423,7 +472,7 @@ void Worksheet::SetText(int row, int col, const QString& text)
 {
     QDomElement c = cell(row, col, true);
     emptyCell(c);
-    if (text.isEmpty())
+    if (xmlText(text).isEmpty())
         return;
     const QString pfx = prefixOf(c);
     c.setAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
@@ -431,7 +480,7 @@ void Worksheet::SetText(int row, int col, const QString& text)
     QDomElement t = m_doc.createElement(pfx + QStringLiteral("t"));
     if (text.trimmed() != text)
         t.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-    t.appendChild(m_doc.createTextNode(text));
+    t.appendChild(m_doc.createTextNode(xmlText(text)));
     is.appendChild(t);
     c.appendChild(is);
 }
@@ -443,6 +492,13 @@ void Worksheet::SetNumber(int row, int col, double value)
     QDomElement v = m_doc.createElement(prefixOf(c) + QStringLiteral("v"));
     v.appendChild(m_doc.createTextNode(numberText(value)));
     c.appendChild(v);
+}
+
+void Worksheet::SetDate(int row, int col, const QDate& date)
+{
+    SetNumber(row, col, double(kDayZero.daysTo(date)));
+    QDomElement c = cell(row, col, true);
+    c.setAttribute(QStringLiteral("s"), dateStyle(c.attribute(QStringLiteral("s"), QStringLiteral("0")).toInt()));
 }
 
 QString Worksheet::Text(int row, int col) const
@@ -457,6 +513,8 @@ QString Worksheet::Text(int row, int col) const
     if (t == QLatin1String("s"))
         return m_book->sharedString(v.toInt());
     if (t.isEmpty() || t == QLatin1String("n")) {
+        if (const std::optional<QDate> date = Date(row, col))
+            return date->toString(QStringLiteral("dd/MM/yyyy"));
         bool ok = false;
         const double d = v.toDouble(&ok);
         return ok ? numberText(d) : v;
@@ -553,6 +611,101 @@ int Worksheet::borderedStyle(int style)
     xfs.setAttribute(QStringLiteral("count"), id + 1);
     m_borderStyles[style] = id;
     return id;
+}
+
+int Worksheet::dateStyle(int style)
+{
+    const auto known = m_dateStyles.find(style);
+    if (known != m_dateStyles.end())
+        return known->second;
+    const QString part = stylesPart(*m_book, m_book->m_order);
+    if (part.isEmpty())
+        throw SheetError(QStringLiteral("the workbook has no style sheet"));
+    QDomDocument& doc = m_book->dom(part);
+    QDomElement root = doc.documentElement();
+    const QString pfx = prefixOf(root);
+    QDomElement xfs = child(root, QStringLiteral("cellXfs"));
+    if (xfs.isNull())
+        throw SheetError(QStringLiteral("the workbook's style sheet has no cell styles"));
+
+    // The format, found or added; custom formats are numbered from 164.
+    QDomElement fmts = child(root, QStringLiteral("numFmts"));
+    int fmtId = -1, next = 164;
+    for (const QDomElement& f : children(fmts, QStringLiteral("numFmt"))) {
+        const int id = f.attribute(QStringLiteral("numFmtId")).toInt();
+        next = std::max(next, id + 1);
+        if (f.attribute(QStringLiteral("formatCode")).compare(kDateFormat, Qt::CaseInsensitive) == 0)
+            fmtId = id;
+    }
+    if (fmtId < 0) {
+        if (fmts.isNull()) {
+            // The number formats come first in a style sheet.
+            fmts = doc.createElement(pfx + QStringLiteral("numFmts"));
+            root.insertBefore(fmts, root.firstChildElement());
+        }
+        QDomElement f = doc.createElement(pfx + QStringLiteral("numFmt"));
+        fmtId = next;
+        f.setAttribute(QStringLiteral("numFmtId"), fmtId);
+        f.setAttribute(QStringLiteral("formatCode"), kDateFormat);
+        fmts.appendChild(f);
+        fmts.setAttribute(QStringLiteral("count"), int(children(fmts, QStringLiteral("numFmt")).size()));
+    }
+
+    const QList<QDomElement> list = children(xfs, QStringLiteral("xf"));
+    QDomElement xf = style >= 0 && style < list.size() ? list[style].cloneNode(true).toElement()
+                                                       : doc.createElement(pfx + QStringLiteral("xf"));
+    for (const char* a : {"fontId", "fillId", "borderId"})
+        if (!xf.hasAttribute(QLatin1String(a)))
+            xf.setAttribute(QLatin1String(a), 0);
+    xf.setAttribute(QStringLiteral("numFmtId"), fmtId);
+    xf.setAttribute(QStringLiteral("applyNumberFormat"), 1);
+    const int id = int(list.size());
+    xfs.appendChild(xf);
+    xfs.setAttribute(QStringLiteral("count"), id + 1);
+    m_dateStyles[style] = id;
+    return id;
+}
+
+QString Worksheet::NumberFormat(int row, int col) const
+{
+    const QDomElement c = findCell(row, col);
+    const QString part = stylesPart(*m_book, m_book->m_order);
+    if (c.isNull() || part.isEmpty())
+        return {};
+    const QDomElement root = m_book->dom(part).documentElement();
+    const QList<QDomElement> xfs = children(child(root, QStringLiteral("cellXfs")), QStringLiteral("xf"));
+    const int style = c.attribute(QStringLiteral("s"), QStringLiteral("0")).toInt();
+    if (style < 0 || style >= xfs.size())
+        return {};
+    const int id = xfs[style].attribute(QStringLiteral("numFmtId"), QStringLiteral("0")).toInt();
+    for (const QDomElement& f : children(child(root, QStringLiteral("numFmts")), QStringLiteral("numFmt")))
+        if (f.attribute(QStringLiteral("numFmtId")).toInt() == id)
+            return f.attribute(QStringLiteral("formatCode"));
+    switch (id) {
+    case 14:
+        return QStringLiteral("mm-dd-yy");
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 22:
+        return QStringLiteral("m/d/yy h:mm");
+    default:
+        return {};
+    }
+}
+
+std::optional<QDate> Worksheet::Date(int row, int col) const
+{
+    const std::optional<double> n = Number(row, col);
+    if (!n)
+        return std::nullopt;
+    const QString code = NumberFormat(row, col);
+    if (code.isEmpty() || !dateCode(code))
+        return std::nullopt;
+    return kDayZero.addDays(qint64(std::floor(*n)));
 }
 
 void Worksheet::SetThinBorders(int row1, int col1, int row2, int col2)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QDomDocument>
 #include <QString>
 #include <QStringList>
@@ -31,17 +32,26 @@ public:
     QString Name() const { return m_name; }
 
     // The cell holds this text (stored in the cell itself) or this number; its style stays.
+    // Characters a workbook cannot hold (control characters other than tab and line breaks)
+    // are left out of the text.
     void SetText(int row, int col, const QString& text);
     void SetNumber(int row, int col, double value);
+    // The cell holds the date as a date: its day number, shown dd/mm/yyyy (the cell's style
+    // otherwise kept).
+    void SetDate(int row, int col, const QDate& date);
     // Thin lines on all four sides of every cell of the range (corners in any order); cells
     // keep the rest of their style.
     void SetThinBorders(int row1, int col1, int row2, int col2);
 
-    // What a cell shows as text (shared, inline or formula strings, or a number in its shortest
-    // form); "" for an empty or missing cell.
+    // What a cell shows as text (shared, inline or formula strings, a date cell's date as
+    // dd/mm/yyyy, or a number in its shortest form); "" for an empty or missing cell.
     QString Text(int row, int col) const;
     // The number of a number cell; nothing for text, empty or missing cells.
     std::optional<double> Number(int row, int col) const;
+    // The date of a number cell whose format shows a date; nothing otherwise.
+    std::optional<QDate> Date(int row, int col) const;
+    // The format code of the cell's number format ("dd/mm/yyyy"); "" for the general format.
+    QString NumberFormat(int row, int col) const;
     // True when the cell's style draws a thin line on each of its four sides.
     bool HasThinBorders(int row, int col) const;
     // The highest row number holding a cell with a value (0 for an empty sheet).
@@ -56,12 +66,14 @@ private:
     QDomElement cell(int row, int col, bool create) const;
     QDomElement findCell(int row, int col) const { return cell(row, col, false); }
     int borderedStyle(int style);
+    int dateStyle(int style);
 
     Workbook* m_book;
     QString m_name;
     QString m_part; // "xl/worksheets/sheet1.xml"
     mutable QDomDocument m_doc;
     std::map<int, int> m_borderStyles; // a cell style -> the same style with thin borders
+    std::map<int, int> m_dateStyles; // a cell style -> the same style showing a date
 };
 
 class Workbook {

@@ -64,9 +64,20 @@ QStringList Split(const QString& s, const QString& sep);
 bool Like(const QString& s, const QString& pattern); // * ? # [..] [!..], case-insensitive
 
 // ---- Windows-1252 and text files ----
-QByteArray ToCp1252(const QString& s); // every code point of 1252 to its byte; others become '?'
+// Every code point of 1252 to its byte; a letter 1252 lacks as the nearest letter it has, one
+// byte for one letter ("Ł" as "L", "ż" as "z", "Σ" as "S"), so fixed columns stay in place;
+// anything else as '?'.
+QByteArray ToCp1252(const QString& s);
 QString FromCp1252(const QByteArray& bytes); // every byte round-trips
 bool WriteTextFile(const QString& path, const QString& text, bool append = false); // 1252, "\n" written as CR LF
 std::optional<QString> ReadTextFile(const QString& path); // 1252, CR LF read back as "\n"
+
+// ---- Control characters ----
+// What a one-line field or a line of output can hold: each line break (CR LF, CR or LF), tab,
+// vertical tab and form feed as one space; every other control character (C0, DEL, C1), a
+// lone surrogate and the non-characters U+FFFE and U+FFFF dropped.
+QString OneLineText(const QString& s);
+// The same, keeping CR, LF and tab: what a box of several lines can hold.
+QString PlainText(const QString& s);
 
 } // namespace vb

@@ -138,6 +138,9 @@ TEST_F(EngineTest, PrinterCodesHoldBytesOrTextAndOutliveTheTemplate)
                                           "P")},
         {".PA 128,163", "A", QString(QChar(0x20AC)) + QChar(0xA3)}, // bytes through Windows-1252
         {".P? 65", "?", QString()},
+        // A code defined through itself keeps what it had (nothing here); a marker is no byte 0.
+        {".PR «R»", "R", QString()},
+        {".PR «R»,27,«R»", "R", QStringLiteral("\x1B")},
     };
     for (const Case& c : cases) {
         ResetTemplateState();
@@ -150,6 +153,26 @@ TEST_F(EngineTest, PrinterCodesHoldBytesOrTextAndOutliveTheTemplate)
     EXPECT_EQ(PrinterCode(QStringLiteral("B")), QString(QChar(2)));
     EXPECT_EQ(line(QStringLiteral("«B»")), QString(QChar(2)));
     EXPECT_EQ(PrinterCodeChars().size(), 62);
+}
+
+// What the order's data holds is text for the page: a line break prints as a space and control
+// codes (NUL, ESC) never reach the printer; only the template's own codes do. The file holds
+// the nearest letters of Windows-1252.
+TEST_F(EngineTest, DataTextNeverBreaksALineOrReachesThePrinterAsACode)
+{
+    const QChar nul(0), esc(27);
+    db().Execute("UPDATE So SET DContact = ?, BName = ? WHERE SoNo = ?",
+                 {QStringLiteral("Site\r\nOffice") + nul + esc + QStringLiteral("@ <&\"'>"),
+                  QString::fromUtf8("=Łukasz Γιώργος\n") + QString(5000, QLatin1Char('z')), ticket});
+    const QStringList lines{QStringLiteral(".LM 0"), QStringLiteral(".TM 0"), QStringLiteral(".PR «R»"),
+                            QStringLiteral(".IN «R»"), QStringLiteral(".PB 27,69"), QStringLiteral("«B»[«SODContact.20»]"),
+                            QStringLiteral("[«SOBName.24»]"), QStringLiteral("end")};
+    const QString page = mergeLines(lines, ticket);
+    EXPECT_EQ(page, QStringLiteral("\x1B" "E[Site Office@ <&\"'>  ]\r\n[") + QString::fromUtf8("=Łukasz Γιώργος zzzzzzzz") +
+                        QStringLiteral("]\r\nend"));
+    const QString path = file(QStringLiteral("note.txt"));
+    WriteTextFile(path, page);
+    EXPECT_EQ(readBytes(path), QByteArray("\x1B" "E[Site Office@ <&\"'>  ]\r\n[=Lukasz Giorgos zzzzzzzz]\r\nend\r\n"));
 }
 
 TEST_F(EngineTest, SectionsRepeatPerPriceLineAndLinesAreNumbered)

@@ -1,6 +1,10 @@
 #include "reports/daybook.h"
 #include "reports/htmlpage.h"
+#include "reports/ordnp.h"
 #include "reports/tests/fixture.h"
+#include "testsupport/htmlcheck.h"
+
+#include <QFile>
 
 #include <QRegularExpression>
 
@@ -148,10 +152,11 @@ TEST_F(DayBookTest, PageGroupsByLorryWithTotals)
                          "CLASS='total'>&pound;&nbsp;216.00</TD><TD CLASS='total'> Paid: &pound; 120.00</TD></TR>");
     EXPECT_TRUE(lines.filter("</BODY></HTML>").value(0).startsWith("</TABLE><DIV CLASS='copy'>Ver "));
 
-    // The style sheet the page names is shipped, and styles every class the page uses.
+    // The style sheet the page names is shipped, and styles every class the page uses; a
+    // program folder without it has the page link it beside itself.
     const QString page = lines.join("\n");
     const QRegularExpression sheet("HREF='([^']*)'");
-    ASSERT_TRUE(sheet.match(page).captured(1).endsWith("/cvdb.css"));
+    ASSERT_EQ(sheet.match(page).captured(1), "cvdb.css");
     const QString css = readFile(CV_REPORT_PAGE_FILES "/cvdb.css");
     ASSERT_FALSE(css.isEmpty());
     auto classes = QRegularExpression("CLASS='([a-z]+)'").globalMatch(page);
@@ -159,6 +164,46 @@ TEST_F(DayBookTest, PageGroupsByLorryWithTotals)
         const QString c = classes.next().captured(1);
         EXPECT_TRUE(css.contains("." + c + " ") || css.contains("." + c + ",")) << c.toStdString();
     }
+}
+
+// Orders whose names and addresses hold what data can hold: the Day Book page and the orders
+// paid and not paid page, each in its own file, read as HTML with every letter kept, carrying
+// their style sheet (printed on A4) and script.
+TEST_F(DayBookTest, HostileOrderTextOnBothPages)
+{
+    for (const char* f : {"cvdb.css", "cv.js"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CV_REPORT_PAGE_FILES "/") + f, core::ProgramFolder() + f)) << f;
+    const QString polish = QString::fromUtf8("Łukasz Żółć Γιώργος");
+    const QString hostile = QStringLiteral("O'Brien \"Sons\" <b>&</b>\r\n=SUM(A1)") + QChar(0) + QChar(27) + QStringLiteral("[2J ") + polish;
+    exec("UPDATE So SET DName = ?, DAdr = ?, DNotes = ?", {hostile, hostile + QString(5000, QLatin1Char('a')), hostile});
+    exec("UPDATE Lorries SET Reg = ? WHERE LorriesNo = 2", {QString::fromUtf8("ŁÓD <1>")});
+
+    BuildDayBookTable(march());
+    const QString dayBook = WriteDayBookHtml({"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "", "", true, true});
+    BuildOrdNPTable({QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both, true, true, true});
+    const QString paid = WriteOrdNPHtml({"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both});
+    EXPECT_TRUE(dayBook.endsWith("/DB_ST1.htm"));
+    EXPECT_TRUE(paid.endsWith("/NP_ST1.htm"));
+    EXPECT_EQ(launched, QStringList({pageUrl(dayBook), pageUrl(paid)}));
+
+    for (const QString& path : {dayBook, paid}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const testsupport::HtmlPageCheck check = testsupport::CheckHtmlPage(bytes);
+        EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join("\n").toStdString();
+        EXPECT_TRUE(check.unresolved().isEmpty());
+        EXPECT_TRUE(check.files.isEmpty()) << check.files.join(" ").toStdString();
+        // ProperCase may change the letters' case, never drop them.
+        EXPECT_TRUE(check.text.contains(polish, Qt::CaseInsensitive)) << check.text.toStdString();
+        EXPECT_TRUE(check.text.contains(QString::fromUtf8("ŁÓD <1>"))) << "the lorry's title";
+        EXPECT_FALSE(check.text.contains(QChar(0)));
+        EXPECT_TRUE(bytes.contains("@page { size: A4;"));
+        EXPECT_TRUE(bytes.contains(".paid {"));
+    }
+    EXPECT_TRUE(readFile(dayBook).contains("Day Book: "));
+    EXPECT_TRUE(readFile(paid).contains("List of Paid and Unpaid Orders: "));
 }
 
 TEST_F(DayBookTest, PageWithoutItemNumbersNotesOrRows)

@@ -242,7 +242,7 @@ TEST_F(FormsTest, OrdersNotPaidFillsItsDatesAndSavesOnClose)
         form.txtFrom->setText("01/03/2024");
         form.txtTo->setText("31/03/2024");
         click(&form, "cmdBrowse");
-        EXPECT_EQ(launched, QStringList({pageUrl(core::gAppPath + "DB_ST1.htm")}));
+        EXPECT_EQ(launched, QStringList({pageUrl(core::gAppPath + "NP_ST1.htm")}));
         form.chkPreview->setChecked(true);
         expectPreview();
         click(&form, "cmdRep");

@@ -207,12 +207,16 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
         EXPECT_EQ(s.Text(7, c + 2), row7[c]) << "column " << c + 2;
     EXPECT_EQ(s.Number(7, 10), 6150);
     EXPECT_FALSE(s.Number(7, 6).has_value()) << "a postcode stays text";
+    // Dates are date cells, shown dd/mm/yyyy.
+    EXPECT_EQ(s.Date(7, 4), QDate(2024, 3, 5));
+    EXPECT_EQ(s.NumberFormat(7, 4), "dd/mm/yyyy");
+    EXPECT_EQ(s.Date(11, 4), QDate(2024, 4, 1));
     EXPECT_EQ(s.Text(8, 3), "Multiple");
     EXPECT_EQ(s.Text(8, 8), "HP7, HP5");
     for (int r = 6; r <= 12; ++r)
         for (int c = 1; c <= 12; ++c)
             if (r != 6) { // the template's heading keeps its own borders
-                EXPECT_EQ(s.HasThinBorders(r, c), r >= 7 && r <= 11 && c >= 2 && c <= 11) << r << "," << c;
+                EXPECT_EQ(s.HasThinBorders(r, c), r >= 7 && r <= 11 && c >= 2 && c <= 12) << r << "," << c;
             }
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     EXPECT_EQ(t.readAll(), before);
@@ -259,6 +263,33 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
     auto empty = sheet::Workbook::Open(out);
     EXPECT_EQ(empty->Sheet("Consignment").LastRow(), 6);
     EXPECT_FALSE(empty->Sheet("Consignment").HasThinBorders(7, 2));
+}
+
+// Text from the tickets that a workbook cannot hold as it is (NUL, ESC) is left out, the rest
+// comes back whole; every row is there and its date is a date.
+TEST_F(WbReportsTest, WasteReturnWorkbookHoldsHostileTicketText)
+{
+    const QString polish = QString::fromUtf8("Łukasz Żółć Γιώργος");
+    const QString hostile = QStringLiteral("A") + QChar(0) + QStringLiteral("B") + QChar(27) +
+                            QStringLiteral("[0m\r\n\"q\" 'a' <b> & =SUM(A1) ") + polish + QStringLiteral(" ") + QString(5000, QLatin1Char('x'));
+    const QString kept = QStringLiteral("AB[0m\n\"q\" 'a' <b> & =SUM(A1) ") + polish + QStringLiteral(" ") + QString(5000, QLatin1Char('x'));
+    db().Execute("UPDATE Tipping SET Hazards = ?, RegNo = ?, PremiseLicNo = ?", {vb::Variant(hostile), vb::Variant(polish),
+                                                                              vb::Variant(QStringLiteral("=1+1"))});
+    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, ""}, "WB1");
+    const QString out = co->folder() + "hostile.xlsx";
+    ASSERT_TRUE(WriteEAWRWorkbook(gReportsDir + "/EA_Template.xlsx", out, false, "WB1"));
+
+    auto book = sheet::Workbook::Open(out); // a sheet that is not well-formed XML does not open
+    auto& s = book->Sheet("Consignment");
+    EXPECT_EQ(s.LastRow(), 11);
+    for (int r = 7; r <= 11; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(s.Text(r, 8), kept);
+        EXPECT_EQ(s.Text(r, 12), polish);
+        EXPECT_EQ(s.Text(r, 5), "=1+1");
+        EXPECT_TRUE(s.Date(r, 4).has_value());
+        EXPECT_TRUE(s.HasThinBorders(r, 12));
+    }
 }
 
 // The waste return dialog from its menu command: its twelve settings come back, a run previews

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+
 #include <gtest/gtest.h>
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -352,6 +354,50 @@ TEST_F(ReportTest, FaultsNameTheFileAndLine)
         } catch (const report::ReportError& e) {
             EXPECT_TRUE(e.message().startsWith(path + ", " + c.message)) << e.message().toStdString();
         }
+    }
+}
+
+TEST_F(ReportTest, FormulasReferringToEachOtherManyTimesOverAreRefusedAtOnce)
+{
+    // Formula F<n> built from F<n-1>: "refs" references to it each (2 doubles the text at every step).
+    auto chain = [](int count, int refs) {
+        QString text = "table Sales\nformula F0 = {Sales.Amount}\n";
+        for (int n = 1; n < count; ++n) {
+            QStringList parts;
+            for (int k = 0; k < refs; ++k)
+                parts << QStringLiteral("{@F%1}").arg(n - 1);
+            text += QStringLiteral("formula F%1 = %2\n").arg(n).arg(parts.join(" + "));
+        }
+        return text + QStringLiteral("band detail height=5\nfield 0 0 40 5 {@F%1}\n").arg(count - 1);
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        QString message; // empty: the report runs
+    };
+    const Case cases[] = {
+        {"twenty formulas each doubling the last", chain(20, 2), "is too complex: written out it is longer than"},
+        {"a chain of 1,500", chain(1500, 1), "is too complex: its formulas refer to formulas more than 64 deep"},
+        {"a chain of 30", chain(30, 1), QString()},
+        {"ten doublings", chain(10, 2), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write("chain.rpt", c.text);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            auto r = report::Report::Open(path);
+            r->SetAllTableLocations(co.cvPath());
+            const auto run = r->Run();
+            EXPECT_TRUE(c.message.isEmpty()) << "the report ran";
+            EXPECT_FALSE(run->pages.isEmpty());
+        } catch (const report::ReportError& e) {
+            EXPECT_FALSE(c.message.isEmpty()) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(path + ", line ")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 5000);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <map>
 #include <zip.h>
@@ -202,6 +203,56 @@ TEST(Workbook, NewWorkbookAndFaults)
     writeZip(dir.filePath("other.xlsx"), {{"readme.txt", "a zip, but no workbook"}});
     EXPECT_THROW(Workbook::Open(dir.filePath("other.xlsx")), SheetError);
     EXPECT_THROW(book->SaveAs(dir.filePath("no/such/folder/x.xlsx")), SheetError);
+}
+
+// Text a sheet's XML cannot hold (NUL, ESC and the other control characters) is left out, so
+// the part stays well-formed with every row in it; dates are day numbers in a date format.
+TEST(Workbook, HostileTextStaysWellFormedAndDatesAreDates)
+{
+    QTemporaryDir dir;
+    const QString hostile = QStringLiteral("A") + QChar(0) + QStringLiteral("B") + QChar(27) + QChar(0xFFFE) +
+                            QStringLiteral("\r\n<b> & \"q\" =1+1 ") + QString::fromUtf8("Łódź Αθήνα ") + QString(5000, QLatin1Char('y'));
+    const QString kept = QStringLiteral("AB\n<b> & \"q\" =1+1 ") + QString::fromUtf8("Łódź Αθήνα ") + QString(5000, QLatin1Char('y'));
+    auto book = Workbook::New("Consignment");
+    auto& s = book->Sheet("Consignment");
+    for (int r = 1; r <= 19; ++r) {
+        s.SetText(r, 1, hostile);
+        s.SetDate(r, 2, QDate(2026, 11, 24).addDays(r));
+    }
+    s.SetThinBorders(1, 1, 19, 2);
+    const QString out = dir.filePath("hostile.xlsx");
+    book->SaveAs(out);
+
+    // Every part is well-formed XML; the sheet has all 19 rows, each date cell a number.
+    int rows = 0, dateCells = 0;
+    for (const auto& [name, data] : readZip(out)) {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("row"))
+                ++rows;
+            if (xml.name() == QLatin1String("c") && xml.attributes().value("r").startsWith(QLatin1String("B"))) {
+                EXPECT_TRUE(xml.attributes().value("t").isEmpty()) << "a date is no text";
+                ++dateCells;
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << name.toStdString() << ": " << xml.errorString().toStdString();
+    }
+    EXPECT_EQ(rows, 19);
+    EXPECT_EQ(dateCells, 19);
+
+    auto back = Workbook::Open(out);
+    auto& b = back->Sheet("Consignment");
+    EXPECT_EQ(b.LastRow(), 19);
+    EXPECT_EQ(b.Text(19, 1), kept);
+    EXPECT_EQ(b.Date(1, 2), QDate(2026, 11, 25));
+    EXPECT_EQ(b.Number(1, 2), 46351);
+    EXPECT_EQ(b.NumberFormat(1, 2), "dd/mm/yyyy");
+    EXPECT_EQ(b.Text(1, 2), "25/11/2026");
+    EXPECT_TRUE(b.HasThinBorders(19, 2));
+    EXPECT_EQ(b.Date(19, 2), QDate(2026, 12, 13));
+    EXPECT_FALSE(b.Date(1, 1).has_value());
 }
 
 // A spreadsheet program opens what the layer writes: LibreOffice's headless converter (make

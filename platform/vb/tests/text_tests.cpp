@@ -95,6 +95,51 @@ TEST(Cp1252, EveryByteRoundTrips)
     EXPECT_EQ(vb::ToCp1252(QString::fromUtf8("a中b😀")), QByteArray("a?b?"));
 }
 
+TEST(Cp1252, LettersItLacksPrintAsTheNearestLetterOneByteEach)
+{
+    struct Case {
+        const char* text;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"Łukasz Żółć", "Lukasz Zolc"},
+        {"Mężczyźnie ąęśń", "Mezczyznie aesn"},
+        {"Γιώργος Παπαδόπουλος", "Giorgos Papadopoulos"},
+        {"ΣΩΚΡΑΤΗΣ ς", "SOKRATIS s"},
+        {"Đorđe Ħal ı", "Dorde Hal i"},
+        {"Ştefan Țară", "Stefan Tara"},
+        // What 1252 has stays as it is; what has no letter stays '?'.
+        {"Zoë Šimůnek €5", "Zo\xEB \x8Aimunek \x80" "5"},
+        {"中😀", "??"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(vb::ToCp1252(text), QByteArray(c.bytes));
+        EXPECT_EQ(vb::ToCp1252(text).size(), text.toUcs4().size());
+    }
+}
+
+TEST(ControlCharacters, OneLineAndPlainTextKeepOnlyWhatABoxCanHold)
+{
+    struct Case {
+        QString text, oneLine, plain;
+    };
+    const QChar nul(0), esc(27), del(0x7F), c1(0x85), lone(0xD800);
+    const Case cases[] = {
+        {QStringLiteral("12 High St\r\nLeeds"), QStringLiteral("12 High St Leeds"), QStringLiteral("12 High St\r\nLeeds")},
+        {QStringLiteral("a\nb\rc\td\ve\ff"), QStringLiteral("a b c d e f"), QStringLiteral("a\nb\rc\tdef")},
+        {QStringLiteral("A") + nul + QStringLiteral("B") + esc + QStringLiteral("@C") + del + c1 + lone,
+         QStringLiteral("AB@C"), QStringLiteral("AB@C")},
+        {QString::fromUtf8("Łukasz 😀 \xEF\xBF\xBE=1"), QString::fromUtf8("Łukasz 😀 =1"), QString::fromUtf8("Łukasz 😀 =1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(vb::OneLineText(c.text), c.oneLine);
+        EXPECT_EQ(vb::PlainText(c.text), c.plain);
+    }
+}
+
 TEST(TextFiles, CrLfAnd1252)
 {
     QTemporaryDir dir;
