@@ -11,10 +11,14 @@ namespace {
 struct NoteValues {
     const db::RowValues& row;
     bool capitals;
-    // A line break inside a value reads as ", ": the note keeps its lines in place.
+    // Control codes never reach the printer. The notes' lines are joined by each layout in its
+    // own way; in any other value a line break reads as ", ", so the note keeps its lines.
     QString text(const char* column) const
     {
-        return vb::OneLineText(row.Text(QLatin1String(column)).replace(QStringLiteral("\r\n"), QStringLiteral(", ")));
+        QString t = vb::PlainText(row.Text(QLatin1String(column)));
+        if (qstrcmp(column, "Notes") != 0)
+            t.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
+        return t;
     }
     QString caps(const char* column) const { return up(text(column)); }
     QString up(const QString& value) const { return capitals ? vb::UCase(value) : value; }

@@ -142,7 +142,8 @@ HtmlPageCheck CheckHtmlPage(const QByteArray& page)
             if (key == QLatin1String("HREF") || key == QLatin1String("SRC")) {
                 if (value.startsWith(QLatin1Char('#')))
                     c.links << value.mid(1);
-                else if (!value.startsWith(QLatin1String("data:")))
+                else if (!value.startsWith(QLatin1String("data:")) && !value.startsWith(QLatin1String("http://")) &&
+                         !value.startsWith(QLatin1String("https://")))
                     c.files << value;
                 if (name == QLatin1String("IMG") && key == QLatin1String("SRC"))
                     c.images << value;

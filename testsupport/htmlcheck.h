@@ -12,7 +12,7 @@ struct HtmlPageCheck {
     QStringList faults; // what a browser would misread, one line each
     QStringList anchors; // NAME values of A tags
     QStringList links; // HREF values starting with "#", without it
-    QStringList files; // HREF and SRC values that name a file (not "#..." and not "data:")
+    QStringList files; // HREF and SRC values that name a file (not "#...", "data:" or a web address)
     QStringList images; // SRC values of IMG tags, references decoded
     QStringList clicks; // onClick values, references decoded
     QString text; // the text outside tags, references decoded

@@ -88,7 +88,7 @@ TEST(FormKit, TextBoxesHoldNoControlCharacters)
     SetControlText(notes, pasted);
     EXPECT_EQ(bindings.Value(bindings.list()[0]).toString(), "12 High St Leeds[2J End");
     EXPECT_EQ(bindings.Value(bindings.list()[1]).toString(), "12 High St Leeds[2J End");
-    EXPECT_EQ(bindings.Value(bindings.list()[2]).toString(), "12 High St\r\nLeeds[2J\tEnd");
+    EXPECT_EQ(bindings.Value(bindings.list()[2]).toString(), "12 High St\nLeeds[2J\tEnd");
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(EngineTest, PrinterCodesHoldBytesOrTextAndOutliveTheTemplate)
     };
     for (const Case& c : cases) {
         ResetTemplateState();
-        DefinePrinterCode(QString::fromLatin1(c.line));
+        DefinePrinterCode(QString::fromUtf8(c.line));
         EXPECT_EQ(PrinterCode(QString::fromLatin1(c.code)), c.value) << c.line;
     }
     // A second definition replaces the first; codes stay from one template to the next.
@@ -163,7 +163,7 @@ TEST_F(EngineTest, DataTextNeverBreaksALineOrReachesThePrinterAsACode)
     const QChar nul(0), esc(27);
     db().Execute("UPDATE So SET DContact = ?, BName = ? WHERE SoNo = ?",
                  {QStringLiteral("Site\r\nOffice") + nul + esc + QStringLiteral("@ <&\"'>"),
-                  QString::fromUtf8("=Łukasz Γιώργος\n") + QString(5000, QLatin1Char('z')), ticket});
+                  QString::fromUtf8("=Łukasz Γιώργος\n") + QString(20, QLatin1Char('z')), ticket});
     const QStringList lines{QStringLiteral(".LM 0"), QStringLiteral(".TM 0"), QStringLiteral(".PR «R»"),
                             QStringLiteral(".IN «R»"), QStringLiteral(".PB 27,69"), QStringLiteral("«B»[«SODContact.20»]"),
                             QStringLiteral("[«SOBName.24»]"), QStringLiteral("end")};

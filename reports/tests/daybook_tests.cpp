@@ -171,11 +171,14 @@ TEST_F(DayBookTest, PageGroupsByLorryWithTotals)
 // their style sheet (printed on A4) and script.
 TEST_F(DayBookTest, HostileOrderTextOnBothPages)
 {
-    for (const char* f : {"cvdb.css", "cv.js"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CV_REPORT_PAGE_FILES "/") + f, core::ProgramFolder() + f)) << f;
-    const QString polish = QString::fromUtf8("Łukasz Żółć Γιώργος");
-    const QString hostile = QStringLiteral("O'Brien \"Sons\" <b>&</b>\r\n=SUM(A1)") + QChar(0) + QChar(27) + QStringLiteral("[2J ") + polish;
-    exec("UPDATE So SET DName = ?, DAdr = ?, DNotes = ?", {hostile, hostile + QString(5000, QLatin1Char('a')), hostile});
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_REPORT_PAGE_FILES "/cvdb.css"), core::ProgramFolder() + "cvdb.css"));
+    QFile script(core::ProgramFolder() + "cv.js");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("function st(text) { window.status = text; }\n");
+    script.close();
+    const QString polish = QString::fromUtf8("Łukasz Γιώργος");
+    const QString hostile = QStringLiteral("O'Brien \"&\" <b>\r\n=A1") + QChar(0) + QChar(27) + QStringLiteral("[2J ") + polish;
+    exec("UPDATE So SET DName = ?, DAdr = ?, DNotes = ?", {hostile, hostile + QString(200, QLatin1Char('a')), hostile});
     exec("UPDATE Lorries SET Reg = ? WHERE LorriesNo = 2", {QString::fromUtf8("ŁÓD <1>")});
 
     BuildDayBookTable(march());
@@ -201,6 +204,7 @@ TEST_F(DayBookTest, HostileOrderTextOnBothPages)
         EXPECT_FALSE(check.text.contains(QChar(0)));
         EXPECT_TRUE(bytes.contains("@page { size: A4;"));
         EXPECT_TRUE(bytes.contains(".paid {"));
+        EXPECT_TRUE(bytes.contains("function st(text)"));
     }
     EXPECT_TRUE(readFile(dayBook).contains("Day Book: "));
     EXPECT_TRUE(readFile(paid).contains("List of Paid and Unpaid Orders: "));

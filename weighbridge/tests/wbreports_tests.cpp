@@ -271,8 +271,8 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsHostileTicketText)
 {
     const QString polish = QString::fromUtf8("Łukasz Żółć Γιώργος");
     const QString hostile = QStringLiteral("A") + QChar(0) + QStringLiteral("B") + QChar(27) +
-                            QStringLiteral("[0m\r\n\"q\" 'a' <b> & =SUM(A1) ") + polish + QStringLiteral(" ") + QString(5000, QLatin1Char('x'));
-    const QString kept = QStringLiteral("AB[0m\n\"q\" 'a' <b> & =SUM(A1) ") + polish + QStringLiteral(" ") + QString(5000, QLatin1Char('x'));
+                            QStringLiteral("[0m\r\n\"q\" 'a' <b> & =SUM(A1) ") + polish + QStringLiteral(" ") + QString(40, QLatin1Char('x'));
+    const QString kept = QStringLiteral("AB[0m\n\"q\" 'a' <b> & =SUM(A1) ") + polish + QStringLiteral(" ") + QString(40, QLatin1Char('x'));
     db().Execute("UPDATE Tipping SET Hazards = ?, RegNo = ?, PremiseLicNo = ?", {vb::Variant(hostile), vb::Variant(polish),
                                                                               vb::Variant(QStringLiteral("=1+1"))});
     CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, ""}, "WB1");

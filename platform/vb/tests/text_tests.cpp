@@ -102,9 +102,9 @@ TEST(Cp1252, LettersItLacksPrintAsTheNearestLetterOneByteEach)
         const char* bytes;
     };
     const Case cases[] = {
-        {"Łukasz Żółć", "Lukasz Zolc"},
+        {"Łukasz Żółć", "Lukasz Z\xF3lc"}, // ó is a letter of 1252
         {"Mężczyźnie ąęśń", "Mezczyznie aesn"},
-        {"Γιώργος Παπαδόπουλος", "Giorgos Papadopoulos"},
+        {"Γιώργος Παππάς", "Giorgos Pappas"},
         {"ΣΩΚΡΑΤΗΣ ς", "SOKRATIS s"},
         {"Đorđe Ħal ı", "Dorde Hal i"},
         {"Ştefan Țară", "Stefan Tara"},
