@@ -89,9 +89,15 @@ QString expandCodes(const QString& arg)
 {
     QString out;
     int pos = 0;
+    // The commas beside a marker only separate it from the byte list.
     auto bytes = [&](const QString& piece) {
-        if (!vb::Trim(piece).isEmpty())
-            out += CodesToChars(piece);
+        QString list = vb::Trim(piece);
+        while (list.startsWith(QLatin1Char(',')))
+            list = vb::Trim(list.mid(1));
+        while (list.endsWith(QLatin1Char(',')))
+            list = vb::Trim(list.chopped(1));
+        if (!list.isEmpty())
+            out += CodesToChars(list);
     };
     while (pos < arg.size()) {
         const int open = arg.indexOf(kOpen, pos);

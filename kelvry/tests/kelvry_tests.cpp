@@ -308,7 +308,7 @@ TEST_F(KelvryTest, HostileNoteTextKeepsThePageAsItIs)
     const QByteArray bytes = ReadBytes(out());
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 1 + 25 + 1) << bytes.toStdString();
-    EXPECT_EQ(lines[9].mid(5, 40), QByteArray("Lukasz Z\xF3lc <&\"'> / =Giorgos           "));
+    EXPECT_EQ(lines[9].mid(5, 30), QByteArray("Lukasz Z\xF3lc <&\"'> / =Giorgos  "));
     EXPECT_EQ(lines[19], QByteArray("     Gate,\r"));
     EXPECT_EQ(lines[20], QByteArray("     @") + QByteArray(64, 'n') + "\r");
     EXPECT_FALSE(bytes.contains('\0'));

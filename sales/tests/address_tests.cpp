@@ -165,8 +165,9 @@ TEST_F(AddressFormTest, APostcodeGivesTheMapReferenceAndBothDistances)
     const Case cases[] = {
         {"found", false, "hg1 2rd", {200, distanceReply("Harrogate HG1 2RD, UK", "45 mins", "25.4 km")}, "HG1 2RD",
          "SE 9 A7 00", 5.0, "25.4 km, 45 mins", "Harrogate HG1 2RD, UK", QColor(0, 0, 128), kExactTip, ""},
-        // An unknown postcode never keeps the last postcode's distances.
-        {"not found", false, "ZZ1 1ZZ", {200, kNotFound}, "ZZ1 1ZZ", "NF", 0.0, "", "", QColor(), QString(), ""},
+        // An unknown postcode never keeps the last postcode's distances, and the service's answer is said.
+        {"not found", false, "ZZ1 1ZZ", {200, kNotFound}, "ZZ1 1ZZ", "NF", 0.0, "", "", QColor(), QString(),
+         "The distance service answered NOT_FOUND (the postcode was not found), no road distance !"},
         {"nearest match", false, "HG1 2RD", {200, distanceReply("Harrogate HG1 2RE, UK", "46 mins", "25.9 km")},
          "HG1 2RD", "SE 9 A7 00", 5.0, "25.9 km, 46 mins", "Harrogate HG1 2RE, UK", QColor(255, 0, 0), kNearestTip, ""},
         {"slow service", false, "HG1 2RD", {200, distanceReply("x", "1 min", "1 km"), 0, true}, "HG1 2RD", "SE 9 A7 00",
@@ -175,7 +176,8 @@ TEST_F(AddressFormTest, APostcodeGivesTheMapReferenceAndBothDistances)
          QColor(), QString(), "The distance service is not available, no road distance !"},
         {"time only", true, "hg1 2rd", {200, distanceReply("Harrogate HG1 2RD, UK", "45 mins", "")}, "HG1 2RD",
          "SE 9 A7 00", 5.0, "5.00 Km, 45 mins", "Harrogate HG1 2RD, UK", QColor(0, 0, 128), kExactTip, ""},
-        {"delivery not found", true, "ZZ1 1ZZ", {200, kNotFound}, "ZZ1 1ZZ", "NF", 0.0, "", "", QColor(), QString(), ""},
+        {"delivery not found", true, "ZZ1 1ZZ", {200, kNotFound}, "ZZ1 1ZZ", "NF", 0.0, "", "", QColor(), QString(),
+         "The distance service answered NOT_FOUND (the postcode was not found), no road distance !"},
     };
     frmBilling f;
     for (const Case& c : cases) {
