@@ -1,4 +1,5 @@
 #include "kelvry/notepage.h"
+#include "vb/cp1252.h"
 
 #include "core/dbhelpers.h"
 #include "core/text.h"
@@ -173,7 +174,7 @@ QByteArray NoteBytes(const Page& page, int last, const NoteSettings& s, EjectAt 
         out += QChar(12) + QStringLiteral("\r\n");
     if (eject == EjectAt::OwnLineAlways)
         out += (s.pageEject ? QString(QChar(12)) : QString()) + QStringLiteral("\r\n");
-    return vb::ToCp1252(out);
+    return vb::ToCp1252Nearest(out);
 }
 
 void StartEndCommand(const QString& command)

@@ -1,4 +1,5 @@
 #include "printing/merge.h"
+#include "vb/cp1252.h"
 
 #include "core/globals.h"
 #include "core/text.h"
@@ -547,7 +548,7 @@ void WriteTextFile(const QString& path, const QString& text)
         pieces.removeLast();
     QByteArray bytes;
     for (const QString& p : pieces)
-        bytes += vb::ToCp1252(p) + "\r\n";
+        bytes += vb::ToCp1252Nearest(p) + "\r\n";
     const QString file = sys::NativePath(path);
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())

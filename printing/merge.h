@@ -99,9 +99,9 @@ struct MergeOptions {
 // and printer code F. TemplateError when no usable template is loaded.
 QString MergeTemplate(int32_t ticket, const QString& mode, const MergeOptions& options = {});
 
-// Writes text to the file in Windows-1252, each line ended by CR LF (a text already ending in
-// CR LF gets no extra line). An empty path writes nothing. TemplateError when the file cannot
-// be written.
+// Writes text to the file in Windows-1252 (a letter it lacks as its nearest letter), each line
+// ended by CR LF (a text already ending in CR LF gets no extra line). An empty path writes
+// nothing. TemplateError when the file cannot be written.
 void WriteTextFile(const QString& path, const QString& text);
 
 // What a print path does: reads the template, merges the ticket and writes the page to

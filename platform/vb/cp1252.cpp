@@ -1,5 +1,6 @@
 // Windows-1252 text and the CR LF text files the system reads and writes.
 #include "vb/vb.h"
+#include "vb/cp1252.h"
 
 #include <QFile>
 #include <QHash>
@@ -146,6 +147,17 @@ QString withoutControls(const QString& s, bool keepBreaks)
 } // namespace
 
 QByteArray ToCp1252(const QString& s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (const char32_t cp : s.toUcs4()) {
+        const char b = byteOf(cp);
+        out += (b != '\0' || cp == 0) ? b : '?';
+    }
+    return out;
+}
+
+QByteArray ToCp1252Nearest(const QString& s)
 {
     QByteArray out;
     out.reserve(s.size());

@@ -64,10 +64,7 @@ QStringList Split(const QString& s, const QString& sep);
 bool Like(const QString& s, const QString& pattern); // * ? # [..] [!..], case-insensitive
 
 // ---- Windows-1252 and text files ----
-// Every code point of 1252 to its byte; a letter 1252 lacks as the nearest letter it has, one
-// byte for one letter ("Ł" as "L", "ż" as "z", "Σ" as "S"), so fixed columns stay in place;
-// anything else as '?'.
-QByteArray ToCp1252(const QString& s);
+QByteArray ToCp1252(const QString& s); // every code point of 1252 to its byte; others become '?' (vb/cp1252.h: the nearest letter)
 QString FromCp1252(const QByteArray& bytes); // every byte round-trips
 bool WriteTextFile(const QString& path, const QString& text, bool append = false); // 1252, "\n" written as CR LF
 std::optional<QString> ReadTextFile(const QString& path); // 1252, CR LF read back as "\n"

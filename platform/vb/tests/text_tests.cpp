@@ -1,4 +1,5 @@
 #include "vb/vb.h"
+#include "vb/cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +116,8 @@ TEST(Cp1252, LettersItLacksPrintAsTheNearestLetterOneByteEach)
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(vb::ToCp1252(text), QByteArray(c.bytes));
-        EXPECT_EQ(vb::ToCp1252(text).size(), text.toUcs4().size());
+        EXPECT_EQ(vb::ToCp1252Nearest(text), QByteArray(c.bytes));
+        EXPECT_EQ(vb::ToCp1252Nearest(text).size(), text.toUcs4().size());
     }
 }
 
