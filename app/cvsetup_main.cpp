@@ -119,7 +119,7 @@ void demoOrders(const QString& cvPath)
 
 // The company's cv.mdb and cv_misc.mdb when missing, with what printing delivers in them;
 // cv_update.mdb always anew.
-void makeCompany(const QString& folder, const QString& programDir, bool withDemoData)
+void makeCompany(const QString& folder, bool withDemoData)
 {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
@@ -140,7 +140,7 @@ void makeCompany(const QString& folder, const QString& programDir, bool withDemo
             demoStationDefaults(cv);
             demoOrders(cv);
         }
-        printing::DeliverCompany(folder, programDir, withDemoData);
+        printing::DeliverCompany(folder, withDemoData);
         return;
     }
     const bool remade = !QFileInfo::exists(cv) || !QFileInfo::exists(misc);
@@ -154,7 +154,7 @@ void makeCompany(const QString& folder, const QString& programDir, bool withDemo
         schema::CreateDatabase(misc, schema::MiscFiles());
     schema::CreateDatabase(update, schema::CvFiles());
     if (remade)
-        printing::DeliverCompany(folder, programDir, withDemoData);
+        printing::DeliverCompany(folder, withDemoData);
 }
 
 // The backup file list of System Backup when missing: the two companies' databases, named
@@ -189,8 +189,8 @@ int main(int argc, char** argv)
             schema::CreateMapDatabase(map, true);
         writeIni(QDir(programDir).filePath("corvane.ini"), programDir);
         printing::InstallLayouts(QDir(programDir).filePath("Layouts"));
-        makeCompany(programDir, programDir, true);
-        makeCompany(QDir(programDir).filePath("co1"), programDir, false);
+        makeCompany(programDir, true);
+        makeCompany(QDir(programDir).filePath("co1"), false);
         writeBackupList(programDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cvsetup: %s\n", e.what());

@@ -188,7 +188,10 @@ void RunLayout(NoteRun& run, const QString& key, const QString& prefix, EjectAt 
 {
     NoteSettings s = ReadNoteSettings(*run.cv, run.station, key);
     // Two stations printing at once must not overwrite each other's note before it is printed.
-    const QString own = printing::StationOutputFile(*run.cv, run.station, key, printing::kCfgOutputFile, s.outputFile);
+    // A relative output file is one of the program folder, as every stored print path; the
+    // station's own file is made from the path resolved.
+    const QString configured = printing::ProgramPath(s.outputFile);
+    const QString own = printing::StationOutputFile(*run.cv, run.station, key, printing::kCfgOutputFile, configured);
     s.endCommand = CommandForFile(s.endCommand, s.outputFile, own);
     s.outputFile = own;
     const CompanyTexts company = readCompany(*run.cv);

@@ -50,10 +50,10 @@ QStringList InstallLayouts(const QString& folder)
     return written;
 }
 
-PrintOptions DemoPrintOptions(const QString& programFolder)
+PrintOptions DemoPrintOptions()
 {
-    const QDir dir(programFolder);
-    auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    // Relative to the program folder, so a copied or moved program folder prints into itself.
+    auto at = [](const char* name) { return QString::fromLatin1(name); };
     PrintOptions o;
     o.mode = QStringLiteral("T");
     auto note = [&](NotePrintValues& v, const char* layout, const char* page, const char* notePage, const char* report) {
@@ -79,7 +79,7 @@ PrintOptions DemoPrintOptions(const QString& programFolder)
     return o;
 }
 
-void DeliverCompany(const QString& dataFolder, const QString& programFolder, bool demo)
+void DeliverCompany(const QString& dataFolder, bool demo)
 {
     const QDir dir(dataFolder);
     const QString cvPath = dir.filePath(schema::CvFileName);
@@ -94,7 +94,7 @@ void DeliverCompany(const QString& dataFolder, const QString& programFolder, boo
                                                {QString::fromLatin1(kPrintMode)})
                                     .has_value();
         QString error;
-        if (!configured && !SavePrintDefaults(DemoPrintOptions(programFolder), &error))
+        if (!configured && !SavePrintDefaults(DemoPrintOptions(), &error))
             throw db::DbError(error);
     } catch (...) {
         core::gDB->Close();

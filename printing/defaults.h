@@ -19,12 +19,13 @@ QByteArray ShippedLayout(const QString& fileName);
 QStringList InstallLayouts(const QString& folder);
 
 // The demonstration configuration: text templates (delivery, collection and weighbridge
-// tickets from the Layouts folder of programFolder, pages written beside the program), the
-// note-printing program kelvry of the program folder with its own output files, one copy.
-PrintOptions DemoPrintOptions(const QString& programFolder);
+// tickets from the Layouts folder of the program folder, pages written beside the program), the
+// note-printing program kelvry of the program folder with its own output files, one copy. Every
+// path is stored relative to the program folder (ProgramPath resolves it).
+PrintOptions DemoPrintOptions();
 
 // For a company just made in its data folder: the catalogue and str_ticketdata; with demo also
 // the demonstration configuration as the "#" rows (only when no "#" PrintMode row is there).
-void DeliverCompany(const QString& dataFolder, const QString& programFolder, bool demo);
+void DeliverCompany(const QString& dataFolder, bool demo);
 
 } // namespace printing

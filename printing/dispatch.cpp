@@ -125,7 +125,7 @@ bool ticketDataTableExists()
 
 bool reportNote(int32_t ticket, const QString& note)
 {
-    const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 1)));
+    const QStringList record = ResolvePrintPaths(NoteRecordKey(note, 1), SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 1))));
     // 0, empty or no number: one copy.
     const double asked = vb::Round(vb::Val(record[kCfgCopies]));
     const int copies = asked < 1 ? 1 : asked > 99 ? 99 : int(asked);
@@ -171,7 +171,8 @@ bool templateNote(int32_t ticket, const QString& note)
     if (!fillNoteTable(ticket, note))
         return false;
     const QString key = NoteRecordKey(note, 2);
-    const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, key));
+    const QString stored = RecordField(ReadPrintRecord(core::gStationID, key), kCfgOutputFile);
+    const QStringList record = ResolvePrintPaths(key, SplitRecord(ReadPrintRecord(core::gStationID, key)));
     const QString endCommand = record[kCfgEndCommand];
     // Two stations printing at once must not write over each other's page before it is printed.
     const QString configured = record[kCfgOutputFile];
@@ -190,7 +191,10 @@ bool templateNote(int32_t ticket, const QString& note)
     }
     if (endCommand.trimmed().isEmpty())
         return true;
-    const QStringList args = ArgumentsForFile(QProcess::splitCommand(endCommand), configured, output);
+    QStringList args = ArgumentsForFile(QProcess::splitCommand(endCommand), configured, output);
+    // The command may name the file as the record stores it, relative to the program folder.
+    if (output != configured)
+        args = ArgumentsForFile(args, stored, output);
     if (args.isEmpty() || !sys::StartProgram(args.first(), args.mid(1))) {
         ui::MsgBox(QStringLiteral("The end command of this station's %1 could not be started:\r\n%2").arg(noteName(note), endCommand),
                    ui::vbExclamation, printingTitle());
@@ -203,7 +207,7 @@ bool externalNote(int32_t ticket, const QString& note)
 {
     if (!fillNoteTable(ticket, note))
         return false;
-    const QStringList record = SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 3)));
+    const QStringList record = ResolvePrintPaths(NoteRecordKey(note, 3), SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 3))));
     const QString program = record[kCfgProgram];
     const QString path = sys::NativePath(program);
     if (program.isEmpty() || !core::FileExists(path)) {

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/loadsettings.h"
 #include "report/report.h"
+#include "shell/frmMain.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -20,7 +21,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace core;
 
@@ -58,6 +62,20 @@ QComboBox* list(QWidget* parent, const char* name, const QString& tip = QString(
 }
 // A list's text: the typed text shows even when the list does not hold it.
 void setListText(QComboBox* c, const QString& text) { c->setEditText(text); }
+
+// A path box is wide enough for its whole path and shows it from the start; its tooltip names
+// the whole path as well. Every path box is made through it, so a browse or typing refits.
+void fitPathBox(QLineEdit* b)
+{
+    const QString tip = b->property("designTip").toString();
+    const QFontMetrics fm(b->font());
+    const int least = fm.horizontalAdvance(QLatin1Char('x')) * 36;
+    const int wanted = fm.horizontalAdvance(b->text()) + fm.horizontalAdvance(QLatin1Char('x')) * 3;
+    b->setMinimumWidth(std::max(least, wanted));
+    if (!b->hasFocus())
+        b->setCursorPosition(0);
+    b->setToolTip(b->text().isEmpty() ? tip : tip + QLatin1Char('\n') + b->text());
+}
 
 // A caption, then the box (and its browse button) on one row of the grid.
 void addRow(QGridLayout* g, int row, int col, const QString& caption, QWidget* w, QWidget* button = nullptr)
@@ -284,6 +302,11 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
         c->addItems(ports);
     for (QRadioButton* o : {optP1, optP2, optP3})
         connect(o, &QRadioButton::toggled, this, [this] { EnablePrintModeControls(); });
+    for (QLineEdit* b : pathBoxes()) {
+        b->setProperty("designTip", b->toolTip());
+        connect(b, &QLineEdit::textChanged, this, [b] { fitPathBox(b); });
+        connect(b, &QLineEdit::editingFinished, this, [b] { fitPathBox(b); });
+    }
     showOptions(ReadPrintOptions(gStationID));
     EnablePrintModeControls();
 
@@ -318,9 +341,9 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
     for (const Browse& b : browses) {
         connect(b.button, &QPushButton::clicked, this, [b] {
             const QString picked = FileDialog(QString::fromLatin1(b.types), QString::fromLatin1(b.title), b.mustExist,
-                                              PathPart(b.box->text()));
+                                              PathPart(ProgramPath(b.box->text())));
             if (!picked.isEmpty())
-                b.box->setText(picked);
+                b.box->setText(StoredProgramPath(picked));
         });
     }
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
@@ -438,7 +461,15 @@ void frmPrnOptions::cmdSave_Click()
     }
     LoadSettings();
     wait.restore();
+    if (shell::frmMain* w = shell::MainWindow())
+        w->statusBar()->showMessage(QStringLiteral("Printing Options saved."), 10000);
     accept();
+}
+
+QList<QLineEdit*> frmPrnOptions::pathBoxes() const
+{
+    return {txtDTmp,  txtCTmp,  txtDTmp2,    txtDFile2,   txtDComand2, txtCTmp2,  txtCFile2,  txtCComand2, txtDFile3,
+            txtDExe3, txtDComand3, txtCFile3, txtCExe3, txtCComand3, txtTTmpIn, txtTTmpOut, txtTTmpInv, txtTipFile, txtTipCmd};
 }
 
 } // namespace printing

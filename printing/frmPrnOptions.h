@@ -1,13 +1,15 @@
 // Printing Options: the station's print mode and the settings of all three modes for delivery
 // and collection notes, and those of weighbridge tickets. It shows the station's records
 // (ReadPrintOptions) and Save writes them back (SavePrintOptions); a value that cannot be
-// stored is told and nothing is written. A modal dialog owned by the main window, opened
+// stored is told and nothing is written. A file picked under the program folder is kept
+// relative to it. A modal dialog owned by the main window, opened
 // through the manager gate "PrnOpt".
 #pragma once
 
 #include "printing/printcfg.h"
 
 #include <QDialog>
+#include <QList>
 
 class QCheckBox;
 class QComboBox;
@@ -98,6 +100,9 @@ public:
     QPushButton* cmdHelp;
     QPushButton* cmdSave;
     QPushButton* cmdCancel;
+
+    // The boxes that hold a file, program or command: each as wide as its whole text.
+    QList<QLineEdit*> pathBoxes() const;
 
 private:
     void showOptions(const PrintOptions& o);

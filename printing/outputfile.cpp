@@ -1,6 +1,7 @@
 #include "printing/outputfile.h"
 
 #include "db/db.h"
+#include "printing/printcfg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,12 @@ namespace {
 QString samePath(const QString& path)
 {
     return QDir::cleanPath(QDir::fromNativeSeparators(path.trimmed()));
+}
+
+// A stored output file as the file on disk: a relative one is one of the program folder.
+QString sameFile(const QString& path)
+{
+    return samePath(ProgramPath(path.trimmed()));
 }
 
 QString shellQuoted(const QString& text)
@@ -29,7 +36,7 @@ QString StationOutputFile(db::Database& cv, const QString& station, const QStrin
 {
     if (configured.trimmed().isEmpty())
         return configured;
-    const QString mine = samePath(configured);
+    const QString mine = sameFile(configured);
     bool shared = false;
     auto rs = cv.OpenRecordset(QStringLiteral("SELECT Stn, Opts FROM Opts WHERE Form = ?"), {key});
     for (; !shared && !rs->Eof(); rs->MoveNext()) {
@@ -37,7 +44,7 @@ QString StationOutputFile(db::Database& cv, const QString& station, const QStrin
         if (other.startsWith(QLatin1Char('#')) || other.compare(station, Qt::CaseInsensitive) == 0)
             continue;
         const QStringList f = (*rs)[QStringLiteral("Opts")].toString().split(QLatin1Char(';'));
-        shared = f.size() > outputField && samePath(f[outputField]) == mine;
+        shared = f.size() > outputField && sameFile(f[outputField]) == mine;
     }
     if (!shared)
         return configured;

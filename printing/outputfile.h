@@ -16,6 +16,8 @@ namespace printing {
 // The file this station writes: the configured one, or, when another station's record of the same
 // key names that file too (field outputField of the ";"-separated record), the configured name
 // with "_<station>" before its extension. The "#" and "#Global" rows are defaults, not stations.
+// Paths are compared as files on disk: a relative one is taken from the program folder
+// (ProgramPath), so the configured file may be given stored or resolved.
 QString StationOutputFile(db::Database& cv, const QString& station, const QString& key, int outputField,
                           const QString& configured);
 

@@ -3,6 +3,9 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
+#include "sys/paths.h"
+
+#include <QDir>
 
 namespace printing {
 
@@ -44,6 +47,9 @@ std::vector<std::pair<QString, const QString*>> recordValues(const PrintOptions&
     out.push_back({QStringLiteral("The weighbridge ticket end command"), &t.endCommand});
     return out;
 }
+
+// PrintMode, the six note records and PrnTipCfg: the first keys ComposePrintKeys gives.
+constexpr int kRecordKeys = 8;
 
 bool writeKeys(const QString& station, const PrintOptions& o, int keys, QString* error)
 {
@@ -98,6 +104,48 @@ QString JoinRecord(const QStringList& fields)
     for (const QString& f : fields)
         out += f + QLatin1Char(';');
     return out;
+}
+
+QString ProgramPath(const QString& stored)
+{
+    if (stored.isEmpty())
+        return stored;
+    const QString path = sys::FromWindowsSeparators(stored);
+    if (QDir::isAbsolutePath(path))
+        return stored;
+    return QDir(core::ProgramFolder()).filePath(path);
+}
+
+QString StoredProgramPath(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(sys::FromWindowsSeparators(path)))
+        return path;
+    const QString folder = QDir::cleanPath(core::ProgramFolder());
+    const QString clean = QDir::cleanPath(sys::FromWindowsSeparators(path));
+    if (!clean.startsWith(folder + QLatin1Char('/')))
+        return path;
+    return clean.mid(folder.size() + 1);
+}
+
+QStringList ResolvePrintPaths(const QString& key, QStringList fields)
+{
+    QList<int> paths;
+    if (key.compare(QLatin1String(kPrnTipCfg), Qt::CaseInsensitive) == 0)
+        paths = {kTipTemplateIn, kTipTemplateOut, kTipTemplateInvoice, kTipOutputFile};
+    else if (key.endsWith(QLatin1Char('1')))
+        paths = {kCfgTemplate};
+    else if (key.endsWith(QLatin1Char('2')))
+        paths = {kCfgTemplate, kCfgOutputFile};
+    else if (key.endsWith(QLatin1Char('3')))
+        paths = {kCfgOutputFile, kCfgProgram};
+    if (!key.startsWith(QLatin1String("PrnDelCfg"), Qt::CaseInsensitive) &&
+        !key.startsWith(QLatin1String("PrnColCfg"), Qt::CaseInsensitive) &&
+        key.compare(QLatin1String(kPrnTipCfg), Qt::CaseInsensitive) != 0)
+        paths.clear();
+    for (int n : paths)
+        if (n < fields.size())
+            fields[n] = ProgramPath(fields[n]);
+    return fields;
 }
 
 QString ReadPrintMode(const QString& station) { return core::GetOpt(station, QString::fromLatin1(kPrintMode)); }
@@ -169,7 +217,12 @@ QString CheckPrintOptions(const PrintOptions& o)
 
 bool SavePrintOptions(const QString& station, const PrintOptions& o, QString* error)
 {
-    return writeKeys(station, o, int(ComposePrintKeys(o).size()), error);
+    db::Transaction tx(*core::gDB);
+    if (!writeKeys(station, o, int(ComposePrintKeys(o).size()), error) ||
+        !writeKeys(QStringLiteral("#"), o, kRecordKeys, error))
+        return false;
+    tx.Commit();
+    return true;
 }
 
 bool SavePrintDefaults(const PrintOptions& o, QString* error)

@@ -5,9 +5,13 @@
 // the fields its mode does not use. Fields are neither quoted nor escaped, so a value holding
 // ";" is refused before anything is written: it would shift every later field.
 //
-// A station's save writes that station's rows only. The "#" rows, which a station that has
-// never read a key starts from, change only through SavePrintDefaults (the installation's
-// defaults), never as a side effect of one station's save.
+// A station's save writes that station's rows and, for the mode and the records, the "#" rows
+// too, so a station that has never read a key starts from the set-up saved last. The companion
+// keys go to the station's rows only.
+//
+// A file or program named in a record may be relative to the program folder (as the shipped
+// set-up is), so a copied or moved program folder prints into itself; readers resolve it with
+// ProgramPath.
 #pragma once
 
 #include <QString>
@@ -72,6 +76,16 @@ QString RecordField(const QString& value, int n);
 // Fields written each followed by ";".
 QString JoinRecord(const QStringList& fields);
 
+// A stored path as a path on disk: a relative one is taken from the program folder
+// (core::ProgramFolder), an absolute one stays as it is, "" stays "".
+QString ProgramPath(const QString& stored);
+// A path as a record stores it: under the program folder, relative to it ("/" between
+// folders); elsewhere, as given.
+QString StoredProgramPath(const QString& path);
+// The fields of a record of that key (a note record or PrnTipCfg) with each path field through
+// ProgramPath; other fields, and a key that is neither, unchanged.
+QStringList ResolvePrintPaths(const QString& key, QStringList fields);
+
 // Read for the station through GetOpt (a missing station row is copied from "#").
 QString ReadPrintMode(const QString& station);
 QString ReadPrintRecord(const QString& station, const QString& key);
@@ -122,8 +136,9 @@ std::vector<std::pair<QString, QString>> ComposePrintKeys(const PrintOptions& o)
 // ";" (or a mode other than W, T, S).
 QString CheckPrintOptions(const PrintOptions& o);
 
-// Writes every key into the station's rows, in one transaction. When CheckPrintOptions finds a
-// fault nothing is written, false is returned and *error (when given) holds its message.
+// Writes every key into the station's rows, and PrintMode with the records into the "#" rows as
+// well, in one transaction. When CheckPrintOptions finds a fault nothing is written, false is
+// returned and *error (when given) holds its message.
 bool SavePrintOptions(const QString& station, const PrintOptions& o, QString* error = nullptr);
 // Writes every key into the "#" rows: the configuration a station starts from (the companion
 // counts included, so a new station's screen shows the counts its records carry). The same

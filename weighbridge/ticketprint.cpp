@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "printing/merge.h"
 #include "printing/outputfile.h"
+#include "printing/printcfg.h"
 #include "printing/ticketdata.h"
 #include "report/report.h"
 #include "sys/paths.h"
@@ -78,7 +79,8 @@ QStringList TicketPrintCommand(const QString& command, const QString& file, cons
 
 void PrintTicketTemplate(int32_t ticketNo, const QString& templatePath, bool kg)
 {
-    const QStringList record = core::GetOpt(core::gStationID, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
+    const QStringList stored = core::GetOpt(core::gStationID, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
+    const QStringList record = printing::ResolvePrintPaths(QStringLiteral("PrnTipCfg"), stored);
     if (record.size() < kTipCfgFields) {
         ui::MsgBox(QStringLiteral("The weighbridge ticket print settings of this station are incomplete. "
                                   "Set them in Settings > Printing Options and print again."),
@@ -106,8 +108,11 @@ void PrintTicketTemplate(int32_t ticketNo, const QString& templatePath, bool kg)
     }
     if (command.isEmpty() || output.isEmpty() || !core::FileExists(output))
         return;
-    const QStringList args = printing::ArgumentsForFile(
+    QStringList args = printing::ArgumentsForFile(
         TicketPrintCommand(command, sys::NativePath(output), record[kTipCfgPort].trimmed()), configured, sys::NativePath(output));
+    // The command may name the file as the record stores it, relative to the program folder.
+    if (output != configured)
+        args = printing::ArgumentsForFile(args, stored[kTipCfgOutputFile].trimmed(), sys::NativePath(output));
     if (!args.isEmpty())
         sys::StartProgram(args.first(), args.mid(1));
 }

@@ -63,7 +63,7 @@ protected:
         // The notes print through the station's note-printing program, whose starts are recorded.
         gDBFile = co->cvPath();
         gMiscDBFile = co->miscPath();
-        printing::DeliverCompany(co->folder(), gAppPath, true);
+        printing::DeliverCompany(co->folder(), true);
         const QString program = co->folder() + QStringLiteral("notes.sh");
         QFile script(program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));

@@ -74,6 +74,26 @@ private:
     sys::LaunchHook m_previousHook;
 };
 
+// Records holding paths relative to the program folder (as a new installation's do) print into
+// the program folder the station runs from, wherever it has been copied or moved to.
+TEST_F(DispatchTest, RelativePathsOfARecordAreThoseOfTheProgramFolder)
+{
+    const int32_t ticket = saveOrder();
+    setMode(QStringLiteral("T"));
+    setRecord("PrnDelCfg2", {{kCfgTemplate, QStringLiteral("Layouts/Delivery.lyt")}, {kCfgOutputFile, QStringLiteral("out/delivery.txt")}});
+    setRecord("PrnColCfg2", {{kCfgTemplate, QStringLiteral("Layouts/Collection.lyt")}, {kCfgOutputFile, QString()}});
+    for (const QString& folder : {core::gAppPath, file(QStringLiteral("moved/"))}) {
+        SCOPED_TRACE(folder.toStdString());
+        core::gAppPath = folder;
+        printing::InstallLayouts(folder + QStringLiteral("Layouts"));
+        QDir().mkpath(folder + QStringLiteral("out"));
+        ui::ScriptedModals modals;
+        EXPECT_TRUE(PrintTicket(ticket, QStringLiteral("D")));
+        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+        EXPECT_TRUE(page(folder + QStringLiteral("out/delivery.txt")).contains(QString::number(ticket)));
+    }
+}
+
 TEST_F(DispatchTest, TemplateModeMergesEachNoteAndStartsItsEndCommandWithoutAShell)
 {
     const int32_t ticket = saveOrder();

@@ -78,8 +78,15 @@ TEST_F(PagesTest, TheDemonstrationRecordsPrintOutOfTheBox)
     const QString record = printing::ReadPrintRecord(QStringLiteral("NEWSTN"), printing::NoteRecordKey(QStringLiteral("D"), 2));
     const QString layout = printing::RecordField(record, printing::kCfgTemplate);
     const QString page = printing::RecordField(record, printing::kCfgOutputFile);
-    EXPECT_EQ(layout, core::gAppPath + QStringLiteral("Layouts/Delivery.lyt"));
-    EXPECT_EQ(page, core::gAppPath + QStringLiteral("delivery.txt"));
-    ASSERT_TRUE(printing::PrintTemplate(layout, order, QStringLiteral("B"), page));
-    EXPECT_EQ(readBytes(page), readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/delivery.txt")));
+    // Kept relative to the program folder, so a copied or moved program folder prints into itself.
+    EXPECT_EQ(layout, QStringLiteral("Layouts/Delivery.lyt"));
+    EXPECT_EQ(page, QStringLiteral("delivery.txt"));
+    for (const QString& folder : {core::gAppPath, co->folder() + QStringLiteral("moved/")}) {
+        SCOPED_TRACE(folder.toStdString());
+        core::gAppPath = folder;
+        printing::InstallLayouts(folder + QStringLiteral("Layouts"));
+        EXPECT_EQ(printing::ProgramPath(page), folder + QStringLiteral("delivery.txt"));
+        ASSERT_TRUE(printing::PrintTemplate(printing::ProgramPath(layout), order, QStringLiteral("B"), printing::ProgramPath(page)));
+        EXPECT_EQ(readBytes(folder + QStringLiteral("delivery.txt")), readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/delivery.txt")));
+    }
 }

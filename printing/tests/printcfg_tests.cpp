@@ -80,29 +80,72 @@ TEST_F(PrintCfgTest, ShortRecordsAndModesReadSafely)
     EXPECT_EQ(NoteRecordKey(QStringLiteral("C"), 3), QStringLiteral("PrnColCfg3"));
 }
 
-TEST_F(PrintCfgTest, AStationsSaveWritesItsOwnRowsOnly)
+// A station's save writes its own rows, and the mode with the records into the "#" rows too: a
+// new station starts from the set-up saved last. The companion keys stay the station's.
+TEST_F(PrintCfgTest, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
 {
-    const QString before = opt(QStringLiteral("#"), QStringLiteral("PrnDelCfg2"));
-    ASSERT_FALSE(before.isEmpty()) << "the demonstration company brings its defaults";
+    ASSERT_FALSE(opt(QStringLiteral("#"), QStringLiteral("PrnDelCfg2")).isEmpty()) << "the demonstration company brings its defaults";
+    const QString companion = opt(QStringLiteral("#"), QStringLiteral("PrDel"));
     QString error;
     ASSERT_TRUE(SavePrintOptions(QStringLiteral("STN1"), sample(), &error)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
-    for (const auto& [key, value] : ComposePrintKeys(sample()))
+    const auto keys = ComposePrintKeys(sample());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto& [key, value] = keys[i];
         EXPECT_EQ(opt(QStringLiteral("STN1"), key), value) << key.toStdString();
-    EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrnDelCfg2")), before);
-    EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrintMode")), QStringLiteral("T"));
-    EXPECT_EQ(rowsOf(QStringLiteral("#"), QStringLiteral("PrDel")), 1); // the defaults' own, unchanged
-    EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrDel")), ComposePrintKeys(DemoPrintOptions(core::gAppPath))[12].second);
+        if (i < 8) {
+            EXPECT_EQ(opt(QStringLiteral("#"), key), value) << "# row of " << key.toStdString();
+        }
+        EXPECT_EQ(rowsOf(QStringLiteral("#"), key), 1) << key.toStdString();
+    }
+    EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrDel")), companion) << "companion keys: the station's only";
 
-    // A new station starts from the "#" rows, not from STN1's save.
     const PrintOptions fresh = ReadPrintOptions(QStringLiteral("STN9"));
-    EXPECT_EQ(fresh.mode, QStringLiteral("T"));
-    EXPECT_EQ(fresh.delivery.textTemplate, core::gAppPath + QStringLiteral("Layouts/Delivery.lyt"));
-    EXPECT_EQ(fresh.delivery.count, QStringLiteral("1"));
+    EXPECT_EQ(fresh.mode, QStringLiteral("S"));
+    EXPECT_EQ(fresh.delivery.program, QStringLiteral("/p/kelvry"));
+    EXPECT_EQ(fresh.tip.outputFile, QStringLiteral("/o/t.txt"));
 
     // Read back, the station's options are what was saved.
     const PrintOptions back = ReadPrintOptions(QStringLiteral("STN1"));
     EXPECT_EQ(ComposePrintKeys(back), ComposePrintKeys(sample()));
+}
+
+// Paths are stored relative to the program folder when they lie in it, and read against it;
+// an absolute path elsewhere (as users stored them before) is used as it stands.
+TEST_F(PrintCfgTest, PathsAreKeptRelativeToTheProgramFolder)
+{
+    const QString prog = core::gAppPath; // with its trailing separator
+    const std::pair<QString, QString> stored[] = {
+        {prog + QStringLiteral("Layouts/Delivery.lyt"), QStringLiteral("Layouts/Delivery.lyt")},
+        {prog + QStringLiteral("kelvry"), QStringLiteral("kelvry")},
+        {QStringLiteral("/srv/office/del.lyt"), QStringLiteral("/srv/office/del.lyt")},
+        {prog.chopped(1) + QStringLiteral("-old/del.lyt"), prog.chopped(1) + QStringLiteral("-old/del.lyt")}, // a sibling folder
+        {QString(), QString()},
+    };
+    for (const auto& [path, kept] : stored) {
+        EXPECT_EQ(StoredProgramPath(path), kept) << path.toStdString();
+        EXPECT_EQ(ProgramPath(kept), path) << kept.toStdString();
+    }
+    for (const PrintOptions& o : {DemoPrintOptions()})
+        for (const auto& [key, value] : ComposePrintKeys(o))
+            EXPECT_FALSE(value.contains(prog)) << key.toStdString() << ": " << value.toStdString();
+
+    // Each record's path fields, and only those, are resolved.
+    const QStringList t = ResolvePrintPaths(QStringLiteral("PrnDelCfg2"),
+                                            SplitRecord(QStringLiteral("No Prn;Port;Layouts/D.lyt;TM;LM;BlankPaper;PgEj;CAPS;1;d.txt;PrintExe;lp d.txt;")));
+    EXPECT_EQ(t[kCfgTemplate], prog + QStringLiteral("Layouts/D.lyt"));
+    EXPECT_EQ(t[kCfgOutputFile], prog + QStringLiteral("d.txt"));
+    EXPECT_EQ(t[kCfgEndCommand], QStringLiteral("lp d.txt"));
+    EXPECT_EQ(t[kCfgPort], QStringLiteral("Port"));
+    const QStringList s = ResolvePrintPaths(QStringLiteral("PrnColCfg3"), SplitRecord(QStringLiteral("No Prn;;No Tmpl;0;0;N;Y;N;1;cn.txt;kelvry;;")));
+    EXPECT_EQ(s[kCfgTemplate], QStringLiteral("No Tmpl"));
+    EXPECT_EQ(s[kCfgOutputFile], prog + QStringLiteral("cn.txt"));
+    EXPECT_EQ(s[kCfgProgram], prog + QStringLiteral("kelvry"));
+    const QStringList w = ResolvePrintPaths(QStringLiteral("PrnTipCfg"), SplitRecord(QStringLiteral(";;In.lyt;/abs/Out.lyt;;0;0;BlankPaper;PgEj;CAPS;1;t.txt;PrintExe;;"), kTipRecordFields));
+    EXPECT_EQ(w[kTipTemplateIn], prog + QStringLiteral("In.lyt"));
+    EXPECT_EQ(w[kTipTemplateOut], QStringLiteral("/abs/Out.lyt"));
+    EXPECT_EQ(w[kTipTemplateInvoice], QString());
+    EXPECT_EQ(w[kTipOutputFile], prog + QStringLiteral("t.txt"));
 }
 
 TEST_F(PrintCfgTest, ASemicolonInAValueIsRefusedAndNothingIsWritten)

@@ -44,7 +44,7 @@ protected:
         sales::gDDist = 0;
         sales::gCustOnHold = false;
         printing::ResetTemplateState();
-        printing::DeliverCompany(co->folder(), core::gAppPath, true);
+        printing::DeliverCompany(co->folder(), true);
         printing::InstallLayouts(layouts());
     }
     void TearDown() override

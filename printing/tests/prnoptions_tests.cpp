@@ -11,7 +11,9 @@
 #include "shell/frmMain.h"
 #include "ui/scripted.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -161,8 +163,36 @@ TEST_F(PrnOptionsTest, SaveWritesEveryRecordOfTheStationFromEveryFrame)
     };
     for (const auto& [key, value] : stored)
         EXPECT_EQ(opt(kStation, key), value) << key;
-    // The defaults every new station starts from are not this station's to change.
-    EXPECT_EQ(count("Opts", "Stn = '#' AND Form LIKE 'Prn*' AND Nz(Opts, '') <> ''"), 0);
+    // A new station starts from the set-up saved last: the mode and records, not the companion keys.
+    for (const auto& [key, value] : stored) {
+        const bool record = QByteArray(key) == "PrintMode" || QByteArray(key).startsWith("Prn");
+        EXPECT_EQ(opt("#", key), record ? QString::fromLatin1(value) : QString()) << "# row of " << key;
+    }
+}
+
+// Every path box shows its whole path, from its start, and names it in its tooltip as well.
+TEST_F(PrnOptionsTest, PathBoxesShowTheWholePath)
+{
+    const QString deep = "/srv/corvane/companies/northbridge/templates/2026/Delivery_with_map.lyt";
+    core::SetOpt(kStation, "PrnDelCfg2", "No Prn;Port;" + deep + ";TM;LM;BlankPaper;PgEj;CAPS;1;/var/spool/corvane/station-one/delivery.txt;PrintExe;lp -d yard-printer;", false);
+    core::SetOpt(kStation, "PrnTipCfg", ";;/srv/corvane/companies/northbridge/templates/Weighbridge_in.lyt;;;0;0;BlankPaper;PgEj;CAPS;1;/var/spool/corvane/station-one/ticket.txt;PrintExe;;", false);
+    frmPrnOptions f;
+    f.show();
+    QApplication::processEvents();
+    f.grab().save(qEnvironmentVariable("CV_SCREENSHOT_DIR", co->folder()) + "/prnoptions.png");
+    for (QLineEdit* b : f.pathBoxes()) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_GE(b->contentsRect().width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+        EXPECT_EQ(b->cursorPosition(), 0);
+        if (!b->text().isEmpty()) {
+            EXPECT_TRUE(b->toolTip().contains(b->text()));
+        }
+    }
+    EXPECT_EQ(f.txtDTmp2->text(), deep);
+    // A path typed or picked later is fitted too.
+    f.txtTipFile->setText(deep + ".txt");
+    QApplication::processEvents();
+    EXPECT_GE(f.txtTipFile->contentsRect().width(), f.txtTipFile->fontMetrics().horizontalAdvance(deep + ".txt"));
 }
 
 TEST_F(PrnOptionsTest, AValueHoldingASemicolonIsRefusedAndNothingIsWrittenUntilItIsMended)
@@ -213,6 +243,15 @@ TEST_F(PrnOptionsTest, CancelAndBrowsing)
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_EQ(c.box->text(), c.after);
     }
+    {
+        // A file of the program folder is kept relative to it.
+        ui::ScriptedModals modals;
+        modals.expectFile("Select Delivery Output File", core::gAppPath + "out/delivery.txt");
+        f.cmdDBFile2->setEnabled(true);
+        f.cmdDBFile2->click();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(f.txtDFile2->text(), "out/delivery.txt");
+    }
     f.cmdCancel->click();
     EXPECT_EQ(f.result(), int(QDialog::Rejected));
     EXPECT_EQ(allOpts(), before);
@@ -237,6 +276,7 @@ TEST_F(PrnOptionsTest, SettingsMenuOpensItModallyOverTheMainWindow)
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
     EXPECT_EQ(opt(kStation, "DelNo"), "4");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Printing Options saved.");
     core::Subsystems().ClearCommands();
     shell::SetMainWindow(nullptr);
 }

@@ -42,7 +42,7 @@ protected:
         gDBFile = co->cvPath();
         gMiscDBFile = co->miscPath();
         gSiteCode = QStringLiteral("SITE01");
-        printing::DeliverCompany(co->folder(), gAppPath, true);
+        printing::DeliverCompany(co->folder(), true);
         printing::InstallLayouts(gAppPath + QStringLiteral("Layouts/"));
         SetPasswordHashCost(1, 8192); // libsodium's least cost: fast tests
         m_previousHook = sys::SetLaunchHook([this](const sys::Launch& l) {

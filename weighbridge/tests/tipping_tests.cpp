@@ -79,7 +79,7 @@ protected:
         QDir().mkpath(gReportsDir);
         QFile::copy(QStringLiteral(CV_REPORTS_SOURCE_DIR) + "/wbticket.rpt", gReportsDir + "/wbticket.rpt");
         printing::ResetTemplateState();
-        printing::DeliverCompany(co->folder(), gAppPath, false);
+        printing::DeliverCompany(co->folder(), false);
 
         db().Execute("INSERT INTO Comp (Company, [1LineAddr], Telephone, WMgmtPermit) "
                      "VALUES ('Acme Skips', '1 Yard Lane, Northtown', '01632 960000', 'EPR/AB1234')");
