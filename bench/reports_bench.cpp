@@ -129,7 +129,7 @@ long RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::opt
                 core::PadRight(skips.value(sqlite3_column_int(st, 3)), 10) + QLatin1Char(' ') +
                 core::PadRight(core::StatusLongName(sqlite3_column_int(st, 4)), 10) + QLatin1Char(' ') +
                 core::PadLeft(vb::Format(values.value(soNo), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
-                core::PadRight(core::ProperCase(Text(st, 5)), 25) + QLatin1Char(' ');
+                core::PadRight(core::ProperCaseAddress(Text(st, 5)), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');
         previous = cuRef;
     }

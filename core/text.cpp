@@ -3,6 +3,7 @@
 #include "vb/vb.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <chrono>
 #include <random>
 
@@ -99,6 +100,17 @@ QString ProperCase(const QString& text)
     for (qsizetype i = 0; i < out.size(); ++i) {
         const bool first = (i == 0) || breaks.contains(text.at(i - 1));
         out[i] = first ? text.at(i).toUpper() : text.at(i).toLower();
+    }
+    return out;
+}
+
+QString ProperCaseAddress(const QString& text)
+{
+    static const QRegularExpression postcode(QStringLiteral("\\b[A-Za-z]{1,2}[0-9][A-Za-z0-9]? ?[0-9][A-Za-z]{2}\\b"));
+    QString out = ProperCase(text);
+    for (auto it = postcode.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.replace(m.capturedStart(), m.capturedLength(), m.captured().toUpper());
     }
     return out;
 }

@@ -28,6 +28,9 @@ QString TextAfter(const QString& text, const QString& search); // "" when absent
 QString Token(const QString& text, int n, const QString& delimiter);
 
 QString ProperCase(const QString& text);
+// An address in title case with every UK postcode in it (outward and inward code, with or
+// without the blank between) kept in capitals: "12 high st, nb1 2ab" gives "12 High St, NB1 2AB".
+QString ProperCaseAddress(const QString& text);
 
 // mode 0 lower, 1 upper, 2 toggle; the text unchanged for a bad position or mode.
 QString SetCaseAt(const QString& text, int position, int mode);

@@ -82,7 +82,7 @@ std::vector<JobRow> ReadJobRows()
         r.status = refdata::StatusShortName(int16_t(f[9].toLong()));
         r.mapRef = text(f[10]);
         const QString pc = text(f[11]).trimmed();
-        r.address = (pc.isEmpty() ? QString() : pc + QStringLiteral(", ")) + ProperCase(text(f[12]).trimmed());
+        r.address = (pc.isEmpty() ? QString() : pc + QStringLiteral(", ")) + ProperCaseAddress(text(f[12]).trimmed());
         rows.push_back(r);
     }
     return rows;

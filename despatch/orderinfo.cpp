@@ -31,7 +31,7 @@ QString AddressText(const db::RowValues& row, const char* column)
     QString a = Txt(row, column);
     if (a.endsWith(QLatin1Char(',')))
         a.chop(1);
-    return ProperCase(a);
+    return ProperCaseAddress(a);
 }
 
 // ", <tel>" and "/<mob>" (", <mob>" without a telephone) after what is already there; with

@@ -43,7 +43,7 @@ QString DashWhenEmpty(const Variant& v, bool nullAsDash)
 // Title case without the blanks around it, then ", " and the postcode; "" without an address.
 QString AddressLine(const QString& address, const QString& postcode)
 {
-    const QString a = vb::Trim(ProperCase(address));
+    const QString a = vb::Trim(ProperCaseAddress(address));
     return a.isEmpty() ? QString() : a + QStringLiteral(", ") + postcode;
 }
 

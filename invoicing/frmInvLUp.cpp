@@ -59,7 +59,7 @@ frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
         item->setData(0, Qt::UserRole, number + QStringLiteral("I"));
         item->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : date);
         item->setText(2, Text(rs->Fields()[2].Value()));
-        item->setText(3, core::ProperCase(Text(rs->Fields()[3].Value()) + QStringLiteral(", ") + Text(rs->Fields()[4].Value())));
+        item->setText(3, core::ProperCaseAddress(Text(rs->Fields()[3].Value()) + QStringLiteral(", ") + Text(rs->Fields()[4].Value())));
     }
     core::FitColumns(lvw);
 }

@@ -14,7 +14,7 @@ namespace {
 
 using core::PadLeft;
 using core::PadRight;
-using core::ProperCase;
+using core::ProperCaseAddress;
 
 const QString kColumns = QStringLiteral(
                              "  Ref       InvNo Itm   Ticket    Date    Details                   Amount Delivery Address")
@@ -101,7 +101,7 @@ public:
         l.date = o.date;
         l.skip = p.description;
         l.soNo = o.soNo;
-        l.address = ProperCase(o.dAdr);
+        l.address = ProperCaseAddress(o.dAdr);
         l.amount = p.net;
         l.vat = p.vat;
         l.custom = o.custom;
@@ -127,7 +127,7 @@ public:
         const QString lead = lineOfOrder == 1
             ? QStringLiteral(" ") + PadRight(o.cuRef, 10) + QStringLiteral(" ") + PadLeft(QString::number(inv.number), 6)
             : QString(17, QLatin1Char(' '));
-        const QString address = ProperCase(o.dAdr.isEmpty() ? o.bAdr : o.dAdr);
+        const QString address = ProperCaseAddress(o.dAdr.isEmpty() ? o.bAdr : o.dAdr);
         log.add(lead + QStringLiteral(" ") + PadLeft(QString::number(lineOfOrder), 3) + PadLeft(Ticket(o.soNo), 9)
                 + QStringLiteral(" ") + o.date + QStringLiteral(" ") + PadRight(p.description, 20) + QStringLiteral("  ")
                 + PadLeft(Amount(p.net + p.vat), 10) + QStringLiteral(" ") + address);
@@ -196,7 +196,7 @@ public:
         l.date = o.delDate;
         l.skip = lineOfOrder == 1 ? p.description : QString();
         l.soNo = o.soNo;
-        l.address = lineOfOrder == 1 ? ProperCase(o.dAdr) : p.description;
+        l.address = lineOfOrder == 1 ? ProperCaseAddress(o.dAdr) : p.description;
         l.amount = p.net;
         l.vat = p.vat;
         l.custom = o.custom;
@@ -260,7 +260,7 @@ public:
         AppendPadLeft(line, Amount(p.net + p.vat), 10);
         if (order) {
             line += u' ';
-            line += ProperCase(o.dAdr);
+            line += ProperCaseAddress(o.dAdr);
         }
         log.add(line);
     }
@@ -376,7 +376,7 @@ public:
         InvoiceHeader h;
         h.invoiceDate = c.invoiceDateText;
         // A sixth and further parts share Address5, and a part too long runs on: none is lost.
-        const QStringList parts = ProperCase(o.bAdr).split(QLatin1Char(','));
+        const QStringList parts = ProperCaseAddress(o.bAdr).split(QLatin1Char(','));
         const QStringList lines = FitLines(parts, 5, c.addressWidth, QStringLiteral(","))
                                       .value_or(parts.mid(0, 4) << parts.mid(4).join(QLatin1Char(',')));
         for (int i = 0; i < 5 && i < lines.size(); ++i)
@@ -395,7 +395,7 @@ public:
         l.date = o.date;
         l.skip = lineOfOrder == 1 ? p.description : QString();
         l.soNo = o.soNo;
-        l.address = lineOfOrder == 1 ? ProperCase(o.dAdr) : p.description;
+        l.address = lineOfOrder == 1 ? ProperCaseAddress(o.dAdr) : p.description;
         l.amount = p.net;
         l.vat = p.vat;
         l.custom = o.custom;
@@ -425,7 +425,7 @@ public:
                 + QStringLiteral(" ") + PadLeft(QString::number(inv.lines), 3) + PadLeft(Ticket(o.soNo), 9) + QStringLiteral(" ")
                 + o.date + QStringLiteral(" ") + PadRight(lineOfOrder == 1 ? p.description : QString(), 20)
                 + QStringLiteral("  ") + PadLeft(Amount(p.net + p.vat), 10) + QStringLiteral(" ")
-                + (lineOfOrder == 1 ? ProperCase(o.dAdr) : p.description));
+                + (lineOfOrder == 1 ? ProperCaseAddress(o.dAdr) : p.description));
     }
 
     void LogClose(Log& log, const Context& c, const Invoice& inv, bool last) const override
@@ -515,7 +515,7 @@ public:
         l.date = o.delDate;
         l.skip = lineOfOrder == 1 ? p.description : QString();
         l.soNo = o.soNo;
-        l.address = lineOfOrder == 1 ? ProperCase(o.dAdr) : p.description;
+        l.address = lineOfOrder == 1 ? ProperCaseAddress(o.dAdr) : p.description;
         l.amount = p.net;
         l.vat = p.vat;
         if (!o.custom.isEmpty())
@@ -562,7 +562,7 @@ public:
         const QString amount = QStringLiteral("  ") + PadLeft(Amount(p.net + p.vat), 10) + QStringLiteral(" ");
         if (lineOfOrder == 1)
             log.add(PadRight(QStringLiteral(" ") + o.cuRef, 10) + QStringLiteral(" ") + mid + PadRight(p.description, 20) + amount
-                    + ProperCase(o.dAdr));
+                    + ProperCaseAddress(o.dAdr));
         else
             log.add(QString(11, QLatin1Char(' ')) + mid + QString(20, QLatin1Char(' ')) + amount + p.description);
     }

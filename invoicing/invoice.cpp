@@ -234,7 +234,7 @@ QStringList AddressParts(const QString& address)
     QStringList parts;
     if (!address.isEmpty())
         for (const QString& p : address.split(QLatin1Char(',')))
-            parts << core::ProperCase(vb::Trim(p));
+            parts << core::ProperCaseAddress(vb::Trim(p));
     return parts;
 }
 

@@ -123,7 +123,7 @@ QString caseModes(QString value)
     if (l.upperCase)
         value = vb::UCase(value);
     if (l.properCase)
-        value = core::ProperCase(value);
+        value = core::ProperCaseAddress(value); // a postcode in the field stays in capitals
     return value;
 }
 

@@ -60,11 +60,11 @@ QString DayBookDetails(const OrderParties& o, const DayBookChoice& c)
     }
     const bool differ = AddressKey(o.dAdr) != AddressKey(o.bAdr);
     if (c.billingAddress && differ) {
-        text = JoinNonEmpty(text, QStringLiteral("B: ") + Tidy(o.bAdr), sep);
+        text = JoinNonEmpty(text, QStringLiteral("B: ") + ProperCaseAddress(vb::LTrim(o.bAdr)), sep);
         text = JoinNonEmpty(text, vb::LTrim(o.bPc), sep);
     }
     if (c.address) {
-        text = JoinNonEmpty(text, (differ ? QStringLiteral("D: ") : QString()) + Tidy(o.dAdr), sep);
+        text = JoinNonEmpty(text, (differ ? QStringLiteral("D: ") : QString()) + ProperCaseAddress(vb::LTrim(o.dAdr)), sep);
         text = JoinNonEmpty(text, vb::LTrim(o.dPc), sep);
     }
     if (c.tel) {

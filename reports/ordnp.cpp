@@ -58,7 +58,7 @@ long BuildOrdNPTable(const OrdNPChoice& c)
         gDB->Execute(QStringLiteral("UPDATE OrdNP SET SkipPr = ?, BTelFind = ?, BMobFind = ?, DAdr = ?, CustomersNo = 1 "
                                     "WHERE Stn = ? AND SoNo = ?"),
                      {values.value(soNo, 0.0), lorry > 0 ? regs.value(lorry) : QString(),
-                      (*rs)[QStringLiteral("TypeDesc")].toString(), ProperCase(details), stn, soNo});
+                      (*rs)[QStringLiteral("TypeDesc")].toString(), ProperCaseAddress(details), stn, soNo});
     }
     tx.Commit();
     return rows;

@@ -91,7 +91,7 @@ QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yi
                 PadRight(typesNo > 0 ? skips.value(typesNo) : QString(), 10) + QLatin1Char(' ') +
                 PadRight(StatusLongName(int((*rs)[4].toLong())), 10) + QLatin1Char(' ') +
                 PadLeft(vb::Format(values.value(soNo, 0.0), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
-                PadRight(ProperCase((*rs)[5].toString()), 25) + QLatin1Char(' ');
+                PadRight(ProperCaseAddress((*rs)[5].toString()), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');
         previous = cuRef;
         if (yield && n % 100 == 0)

@@ -66,7 +66,7 @@ QString partnerDetails(const QString& name, const QString& contact, const QStrin
 {
     QString d;
     for (const QString& part : {core::ProperCase(name), core::ProperCase(contact),
-                                core::ProperCase(core::Token(address, 1, QStringLiteral(","))), postcode.toUpper(),
+                                core::ProperCaseAddress(core::Token(address, 1, QStringLiteral(","))), postcode.toUpper(),
                                 tel.toUpper(), txfrID.toUpper()})
         d = core::JoinNonEmpty(d, part, QStringLiteral(", "));
     return d;

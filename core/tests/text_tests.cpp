@@ -96,6 +96,29 @@ TEST(TextCase, ProperCase)
     }
 }
 
+// An address in title case keeps its postcodes in capitals, with or without the blank, wherever
+// they stand; other words are title-cased as ProperCase does.
+TEST(TextCase, ProperCaseAddressKeepsPostcodesInCapitals)
+{
+    struct Case {
+        QString in;
+        QString want;
+    };
+    const Case cases[] = {
+        {"12 HIGH STREET, NORTHBRIDGE, NB1 2AB", "12 High Street, Northbridge, NB1 2AB"},
+        {"unit 4, mill lane, nb12ab", "Unit 4, Mill Lane, NB12AB"},
+        {"3 mill row, sw1a 1aa, london", "3 Mill Row, SW1A 1AA, London"},
+        {"flat 2b, the yard,NB4 7QT", "Flat 2B, The Yard,NB4 7QT"},
+        {"Smith, m25 3xy ; b1 1bb", "Smith, M25 3XY ; B1 1BB"},
+        {"1 a1 road", "1 A1 Road"}, // no inward code: a road, title-cased
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(ProperCaseAddress(c.in), c.want);
+    }
+}
+
 TEST(TextCase, SetCaseAt)
 {
     struct Case {

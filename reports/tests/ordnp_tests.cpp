@@ -34,9 +34,10 @@ TEST_F(OrdNPTest, OrdersDeliveredInTheRangeByPayment)
                   c.rows)
             << int(c.paid);
     }
-    // The details: contact, name, address and postcode, telephones, all in proper case.
+    // The details: contact, name, address and postcode, telephones, in proper case but for the
+    // postcode, which stays in capitals.
     EXPECT_EQ(scalar("SELECT DAdr FROM OrdNP WHERE SoNo = 1").toString(),
-              "Bob Jones, Acme Site, 1 High St, Leeds, Ls1 1Aa, 0113 000");
+              "Bob Jones, Acme Site, 1 High St, Leeds, LS1 1AA, 0113 000");
     // An order of an unknown skip type keeps its own values.
     BuildOrdNPTable({QDate(2024, 2, 1), QDate(2024, 2, 29), PaidChoice::Both, true, true, true});
     EXPECT_EQ(rows("SELECT SoNo, BPcFind, SkipPr, BTelFind, BMobFind, DAdr FROM OrdNP"),
