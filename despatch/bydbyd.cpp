@@ -38,7 +38,9 @@ struct JobSide {
     const char* type;
 };
 
-constexpr JobSide kDeliveries{"DDate", "DTime", "DLorry", "<= 15", "D"};
+// Every order was delivered on its delivery date, whatever has happened to it since: a past
+// day's deliveries include the orders collected or closed after it.
+constexpr JobSide kDeliveries{"DDate", "DTime", "DLorry", ">= 0", "D"};
 constexpr JobSide kCollections{"CDate", "CTime", "CLorry", "> 15", "C"};
 
 // The jobs of one side in the range, by job date then ticket. The job date is the side's date
@@ -66,7 +68,7 @@ QSet<int64_t> ExchangedTickets()
 
 QString DetailsText(const QString& address, const QString& postcode)
 {
-    return ProperCase(address) + QLatin1Char(',') + postcode.toUpper();
+    return ProperCaseAddress(address) + QLatin1Char(',') + postcode.toUpper();
 }
 
 } // namespace

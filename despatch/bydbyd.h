@@ -10,10 +10,11 @@
 namespace despatch {
 
 // Replaces this station's R_DrvDay rows with the jobs whose job date lies from..to (both
-// included): first the deliveries (status up to Delivered) by delivery date, then the
-// collections (status above it) by collection date, each in date order, then ticket order. An
-// exchange is listed as such (type "E") and straight after it the collection of the skip it
-// exchanges, on its day, time and lorry; that collection is not listed again on its own date. A job
+// included): first the deliveries (every order, whatever its status now) by delivery date, then
+// the collections (status above Delivered) by collection date, each in date order, then ticket
+// order. An exchange is listed as such (type "E") and straight after it the collection of the
+// skip it exchanges, on its day, time and lorry; that collection is not listed again on its own
+// date. A job
 // without a date is dated today plus 50 days, so it sorts after the dated ones. A job is listed
 // whether or not its customer reference has a customer row; one whose skip type or lorry number
 // has no row is not. Returns the rows written.

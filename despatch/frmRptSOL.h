@@ -1,5 +1,5 @@
 // The Skips Out List dialog: a skip type ("ALL" or one from the list), the least days out, the
-// printer and Preview; Report lists the delivered skips into SOL_RPT and runs skipsoutlist.rpt.
+// printer and Preview; Report lists the skips out on site into SOL_RPT and runs skipsoutlist.rpt.
 // The choices are kept per station in SOLParams ("type;days;preview 0/1;printer"), written at
 // every run.
 #pragma once

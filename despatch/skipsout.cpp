@@ -15,7 +15,10 @@ namespace despatch {
 
 namespace {
 
+// A skip stands on the customer's site from its delivery until it is collected: Delivered, and
+// Collection Assigned while the lorry has not yet been.
 constexpr int kStatusDelivered = 15;
+constexpr int kStatusCollectionAssigned = 20;
 
 const QString& Ddl()
 {
@@ -46,8 +49,8 @@ long BuildSkipsOutList(const SkipsOutChoice& choice, const QDate& today)
 {
     QString sql = QStringLiteral(
         "SELECT SoNo, CuRef, BTel, BMob, DContact, DName, DAdr, DPc, DTel, DMob, DDate, Exch, so.TypesNo, "
-        "Types.Description AS TypesDesc FROM so INNER JOIN Types ON so.TypesNo = Types.TypesNo WHERE Status = ?");
-    std::vector<Variant> params{kStatusDelivered};
+        "Types.Description AS TypesDesc FROM so INNER JOIN Types ON so.TypesNo = Types.TypesNo WHERE Status IN (?, ?)");
+    std::vector<Variant> params{kStatusDelivered, kStatusCollectionAssigned};
     if (choice.typeText.toUpper() != QLatin1String("ALL")) {
         sql += QStringLiteral(" AND so.TypesNo = ?");
         params.emplace_back(choice.typesNo);

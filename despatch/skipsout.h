@@ -1,4 +1,5 @@
-// The skips-out list: the orders whose skip stands on a customer's site (status Delivered),
+// The skips-out list: the orders whose skip stands on a customer's site (status Delivered or
+// Collection Assigned),
 // copied into the misc database's work table SOL_RPT for skipsoutlist.rpt. Each station writes
 // rows of its own (column Stn; the report selects them), so two stations never mix their lists.
 #pragma once
@@ -20,7 +21,7 @@ struct SkipsOutChoice {
 // even) to 0 or below.
 double SkipsOutMinDays(const QString& daysOutText);
 
-// Replaces this station's SOL_RPT rows with the delivered orders the choice selects, in ticket
+// Replaces this station's SOL_RPT rows with the skips out the choice selects, in ticket
 // order, with their skip type's long description and the whole days from the delivery date to
 // today (negative for a date ahead). An order whose delivery date is not a date is listed
 // without days out, and left out when a days filter applies. Returns the rows written.

@@ -87,18 +87,20 @@ TEST_F(DriversByDayTest, ListsTheJobsOfTheRangeForEachStation)
          {"3 D " + Day(-1), "2 D " + Day(0), "1 D " + Day(1), "12 D " + Day(10), "5 D " + undated, "6 D " + undated,
           "7 C " + Day(0), "4 C " + Day(2), "11 C " + undated}},
         {"one day", Date(0), Date(0), {"2 D " + Day(0), "7 C " + Day(0)}},
+        {"a past day's deliveries, whatever has become of the orders since",
+         Date(-9), Date(-3), {"7 D " + Day(-9), "4 D " + Day(-5), "11 D " + Day(-3)}},
         {"a range without jobs empties the station's rows", Date(51), Date(60), {}},
     };
     // Another station's rows stay as they are.
     core::gStationID = "STN2";
-    EXPECT_EQ(BuildDrvDayTable(Date(-30), Date(-20)), 1);
+    EXPECT_EQ(BuildDrvDayTable(Date(-30), Date(-20)), 2);
     core::gStationID = "STN1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(BuildDrvDayTable(c.from, c.to), c.rows.size());
         EXPECT_EQ(listed(), c.rows);
     }
-    EXPECT_EQ(listed("STN2"), QStringList{"8 C " + Day(-20)});
+    EXPECT_EQ(listed("STN2"), (QStringList{"8 D " + Day(-30), "8 C " + Day(-20)}));
 
     // The rows' texts, and their date a date value.
     BuildDrvDayTable(Date(-1), Date(3));

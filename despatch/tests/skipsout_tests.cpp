@@ -27,7 +27,7 @@ protected:
         // SoNo, status, type, delivery date
         order(7, 15, 2, Day(-10));
         order(3, 15, 1, Day(0));
-        order(4, 20, 1, Day(-30)); // collection assigned: not out any more
+        order(4, 20, 1, Day(-30)); // collection assigned: still on site until the lorry has been
         order(5, 15, 1, Day(3)); // delivery ahead of today
         order(6, 15, 2, Day(-7));
         order(8, 15, 1, QString()); // no delivery date
@@ -54,6 +54,7 @@ protected:
     ui::ScriptedModals modals;
 };
 
+// Every skip on a customer's site: delivered, or with its collection assigned but not yet made.
 TEST_F(SkipsOutTest, ListsTheDeliveredSkipsTheChoiceSelects)
 {
     const QString sixes = "Six yard skip", eights = "Eight yard skip";
@@ -62,14 +63,14 @@ TEST_F(SkipsOutTest, ListsTheDeliveredSkipsTheChoiceSelects)
         SkipsOutChoice choice;
         QStringList rows;
     } cases[] = {
-        {"every delivered skip", {"ALL", 0, "0"}, {"3|" + sixes + "|0", "5|" + sixes + "|-3", "6|" + eights + "|7", "7|" + eights + "|10", "8|" + sixes + "|", "9|" + sixes + "|6"}},
-        {"all in any case is every type", {"aLl", 2, ""}, {"3|" + sixes + "|0", "5|" + sixes + "|-3", "6|" + eights + "|7", "7|" + eights + "|10", "8|" + sixes + "|", "9|" + sixes + "|6"}},
+        {"every delivered skip", {"ALL", 0, "0"}, {"3|" + sixes + "|0", "4|" + sixes + "|30", "5|" + sixes + "|-3", "6|" + eights + "|7", "7|" + eights + "|10", "8|" + sixes + "|", "9|" + sixes + "|6"}},
+        {"all in any case is every type", {"aLl", 2, ""}, {"3|" + sixes + "|0", "4|" + sixes + "|30", "5|" + sixes + "|-3", "6|" + eights + "|7", "7|" + eights + "|10", "8|" + sixes + "|", "9|" + sixes + "|6"}},
         {"one type", {"8yd", 2, "0"}, {"6|" + eights + "|7", "7|" + eights + "|10"}},
         {"a type text of no entry lists nothing", {"12yd", 0, "0"}, {}},
-        {"out seven days or more", {"ALL", 0, "7"}, {"6|" + eights + "|7", "7|" + eights + "|10"}},
-        {"days and type together", {"6yd", 1, "6 days"}, {"9|" + sixes + "|6"}},
-        {"a days text that reads as 0 filters nothing", {"ALL", 0, "0.4"}, {"3|" + sixes + "|0", "5|" + sixes + "|-3", "6|" + eights + "|7", "7|" + eights + "|10", "8|" + sixes + "|", "9|" + sixes + "|6"}},
-        {"a days text that is no number filters nothing", {"ALL", 0, "many"}, {"3|" + sixes + "|0", "5|" + sixes + "|-3", "6|" + eights + "|7", "7|" + eights + "|10", "8|" + sixes + "|", "9|" + sixes + "|6"}},
+        {"out seven days or more", {"ALL", 0, "7"}, {"4|" + sixes + "|30", "6|" + eights + "|7", "7|" + eights + "|10"}},
+        {"days and type together", {"6yd", 1, "6 days"}, {"4|" + sixes + "|30", "9|" + sixes + "|6"}},
+        {"a days text that reads as 0 filters nothing", {"ALL", 0, "0.4"}, {"3|" + sixes + "|0", "4|" + sixes + "|30", "5|" + sixes + "|-3", "6|" + eights + "|7", "7|" + eights + "|10", "8|" + sixes + "|", "9|" + sixes + "|6"}},
+        {"a days text that is no number filters nothing", {"ALL", 0, "many"}, {"3|" + sixes + "|0", "4|" + sixes + "|30", "5|" + sixes + "|-3", "6|" + eights + "|7", "7|" + eights + "|10", "8|" + sixes + "|", "9|" + sixes + "|6"}},
     };
     // Another station's list stays as it is.
     core::gStationID = "STN2";
@@ -80,11 +81,11 @@ TEST_F(SkipsOutTest, ListsTheDeliveredSkipsTheChoiceSelects)
         EXPECT_EQ(BuildSkipsOutList(c.choice), c.rows.size());
         EXPECT_EQ(listed(), c.rows);
     }
-    EXPECT_EQ(listed("STN2"), QStringList{"7|" + eights + "|10"});
+    EXPECT_EQ(listed("STN2"), (QStringList{"4|" + sixes + "|30", "7|" + eights + "|10"}));
 
     auto misc = db::Database::Open(core::gMiscDBFile);
     auto rs = misc->OpenRecordset("SELECT CuRef, DContact, DName, DAdr, DPc, BTel, DMob, DDate, Exch FROM SOL_RPT "
-                                  "WHERE Stn = 'STN2'");
+                                  "WHERE Stn = 'STN2' AND SoNo = 7");
     ASSERT_FALSE(rs->Eof());
     QStringList values;
     for (int i = 0; i < rs->Fields().Count(); ++i)
@@ -158,7 +159,9 @@ TEST_F(SkipsOutTest, ReportsMenuPreviewsTheList)
     EXPECT_TRUE(shown.contains("7"));
     EXPECT_TRUE(shown.contains("Bob; Jones"));
     EXPECT_TRUE(shown.contains("Eight yard skip"));
-    EXPECT_FALSE(shown.contains("Six yard skip"));
+    // Ticket 4's collection is assigned but the skip is still out, for 30 days; 9 is out 6.
+    EXPECT_TRUE(shown.contains("4"));
+    EXPECT_TRUE(shown.contains("Six yard skip"));
     EXPECT_FALSE(shown.contains("9"));
     EXPECT_EQ(core::gReport->FormulaText("STATION"), "\"STN1\"");
 }
