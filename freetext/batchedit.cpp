@@ -71,6 +71,15 @@ std::vector<BatchRow> LoadBatchRows(BatchSelection selection, const QDate& from,
                                                 "So.DLorry, So.CLorry FROM So WHERE ")
                                      + where + QStringLiteral(" ORDER BY So.SoNo"),
                                  params);
+    // The price is the order's value with VAT from its lines (the order forms leave So.SkipPr
+    // unwritten); an order without lines shows SkipPr as stored.
+    QHash<int32_t, double> values;
+    gDB->ReadRows(QStringLiteral("SELECT SOItems.SoNo, Sum(SOItems.Net) AS N, Sum(SOItems.VATAmt) AS V "
+                                 "FROM SOItems INNER JOIN So ON SOItems.SoNo = So.SoNo WHERE ")
+                      + where + QStringLiteral(" GROUP BY SOItems.SoNo"),
+                  params, [&](const db::RowView& row) {
+                      values.insert(int32_t(row.Long(0)), row.Number(1) + row.Number(2));
+                  });
     db::Fields& f = rs->Fields();
     enum { SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry };
     NameCache skip(&TypeShortName);
@@ -84,7 +93,8 @@ std::vector<BatchRow> LoadBatchRows(BatchSelection selection, const QDate& from,
         r.cells[bcAddress] = BatchAddress(f[DAdr].toString(), f[DPc].toString());
         r.cells[bcTel] = f[DTel].toString();
         r.cells[bcSkip] = skip(int32_t(f[TypesNo].toLong()));
-        r.cells[bcPrice] = f[SkipPr].toString();
+        const auto value = values.constFind(r.soNo);
+        r.cells[bcPrice] = value != values.constEnd() ? vb::Format(*value, QStringLiteral("0.00")) : f[SkipPr].toString();
         r.cells[bcOnRoad] = f[OnRoad].toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
         r.cells[bcDelLorry] = lorry(int32_t(f[DLorry].toLong()));
         r.cells[bcColLorry] = lorry(int32_t(f[CLorry].toLong()));

@@ -176,6 +176,36 @@ TEST_F(BatchEditTest, EachSelectionListsItsOrdersInTicketOrder)
     EXPECT_EQ(joined(both[5]), "12|, |||0|No||");
 }
 
+// The price is the order's value with VAT from its lines, which every saved order has (the order
+// forms leave So.SkipPr at 0); an order without lines shows SkipPr as stored.
+TEST_F(BatchEditTest, PriceIsTheOrdersValueFromItsLines)
+{
+    addMarch();
+    db::Transaction tr(db());
+    const struct {
+        int soNo;
+        double net, vat;
+    } lines[] = {{1, 150, 30}, {1, 25, 5}, {3, 100, 20}, {6, 0.1, 0.02}, {9, 500, 100}};
+    for (const auto& l : lines)
+        db().Execute(QStringLiteral("INSERT INTO SOItems (SoNo, Net, VATAmt) VALUES (?, ?, ?)"),
+                     {vb::Variant(l.soNo), vb::Variant(l.net), vb::Variant(l.vat)});
+    db().Execute(QStringLiteral("UPDATE So SET SkipPr = 0 WHERE SoNo IN (1, 3)"));
+    tr.Commit();
+    const auto both = LoadBatchRows(BatchSelection::Both, kFirst, kLast);
+    QStringList prices;
+    for (const BatchRow& r : both)
+        prices << QString::number(r.soNo) + "=" + r.cells[bcPrice];
+    EXPECT_EQ(prices, QStringList({"1=210.00", "2=0", "3=120.00", "6=0.12", "7=0", "12=0"}));
+
+    frmBEdit f;
+    f.show();
+    f.txtStartDt->setText(QStringLiteral("01/03/2026"));
+    f.txtEndDt->setText(QStringLiteral("31/03/2026"));
+    f.optBoth->click();
+    ASSERT_GT(f.grid->rowCount(), 0);
+    EXPECT_EQ(f.grid->item(0, bcPrice)->text(), "210.00");
+}
+
 TEST_F(BatchEditTest, DateBoxesAreReadDayFirstAndNonDatesGiveAMessage)
 {
     struct Case {
@@ -369,7 +399,7 @@ TEST_F(BatchEditTest, PrintButtonsPrintTheNotesOfTheSelectedRows)
     // and the ticket in the station's note table at that moment.
     gDBFile = co->cvPath();
     gMiscDBFile = co->miscPath();
-    printing::DeliverCompany(co->folder(), gAppPath, true);
+    printing::DeliverCompany(co->folder(), true);
     const QString program = co->folder() + QStringLiteral("notes.sh");
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
