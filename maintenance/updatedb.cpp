@@ -6,12 +6,14 @@
 #include "db/db.h"
 #include "db/quoting.h"
 #include "db/transaction.h"
+#include "schema/schema.h"
 #include "sys/paths.h"
 #include "ui/modal.h"
 #include "vb/vb.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <stdexcept>
 
 using namespace core;
@@ -69,6 +71,25 @@ QStringList fieldsToDelete(db::TableDef& source, db::TableDef& target)
         if (!source.Fields().Contains(f.Name()))
             out << f.Name();
     return out;
+}
+
+// The rows every new company is delivered with (schema::BaseDataFiles) that go into table, added
+// to it; the number added.
+int addBaseRows(db::Database& target, const QString& table)
+{
+    static const QRegularExpression insertInto(QStringLiteral("^\\s*INSERT\\s+INTO\\s+\\[?([A-Za-z0-9_]+)\\]?[\\s(]"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    int added = 0;
+    for (const QString& script : schema::BaseDataFiles()) {
+        for (const QString& statement : schema::ReadStatements(script)) {
+            const QRegularExpressionMatch m = insertInto.match(statement);
+            if (m.hasMatch() && m.captured(1).compare(table, Qt::CaseInsensitive) == 0) {
+                target.Execute(statement);
+                ++added;
+            }
+        }
+    }
+    return added;
 }
 
 } // namespace
@@ -170,12 +191,20 @@ void UpdateDatabase()
                 deletedData = deletedData || held;
             }
             target->TableDefs().Refresh();
+            // A table left empty by an earlier update gets its delivered rows now.
+            if (target->Value(QStringLiteral("SELECT Count(*) FROM %1").arg(db::SqlName(tname))).toLong() == 0) {
+                if (const int added = addBaseRows(*target, tname))
+                    line(stamp() + QStringLiteral(" %1 delivered rows added to empty table %2").arg(added).arg(tname));
+            }
         } else {
             db::TableDef created(name);
             for (db::Field& f : s->Fields())
                 created.Fields().Append(created.CreateField(f.Name(), f.Type(), f.Type() == db::dbText ? f.Size() : 0));
             target->TableDefs().Append(created);
             line(stamp() + QStringLiteral(" Table, %1 created in %2").arg(name, targetPath));
+            // A new table starts with the rows a new company has in it.
+            if (const int added = addBaseRows(*target, name))
+                line(stamp() + QStringLiteral(" %1 delivered rows added to %2").arg(added).arg(name));
         }
     }
     tx.Commit();

@@ -115,3 +115,35 @@ TEST_F(UpdateDatabaseTest, NoCopyWhenNothingHoldingDataGoesAndFatalWhenAFileIsMi
 }
 
 } // namespace
+
+namespace {
+
+// A table the update makes, or finds without a row, starts with the rows a new company has in it:
+// the Template Editor's printer drivers among them. A table holding rows is left as it is.
+TEST_F(UpdateDatabaseTest, AMadeOrEmptyTableGetsTheRowsANewCompanyStartsWith)
+{
+    const struct {
+        const char* name;
+        const char* before; // SQL run on cv.mdb first
+        long rows;
+    } cases[] = {
+        {"missing table", "DROP TABLE DOS_Prn", 3},
+        {"table left empty", "DELETE FROM DOS_Prn", 3},
+        {"table with rows of its own", "DELETE FROM DOS_Prn WHERE ID > 1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute(c.before);
+        db().Execute("DELETE FROM VAT WHERE VATNo = 10");
+        ui::ScriptedModals script;
+        update(script);
+        EXPECT_EQ(count("DOS_Prn"), c.rows);
+        EXPECT_EQ(count("VAT"), 9) << "a table with rows gets none";
+        if (c.rows == 3) {
+            EXPECT_EQ(scalar("SELECT S_Name FROM DOS_Prn WHERE ID = 1").toString(), "EPSON");
+            EXPECT_TRUE(log().contains("3 delivered rows added to")) << log().toStdString();
+        }
+    }
+}
+
+} // namespace
