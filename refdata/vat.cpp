@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "db/db.h"
+#include "shell/company.h"
 #include "vb/vb.h"
 
 #include <QComboBox>
@@ -56,6 +57,10 @@ double GetVATRate(const QString& code)
 
 void FillVATCombo(QComboBox* combo, const QString& column)
 {
+    if (column.compare(QLatin1String("VATCode"), Qt::CaseInsensitive) == 0) {
+        shell::FillVatCodeList(combo);
+        return;
+    }
     combo->clear();
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM VAT ORDER BY VATNo"));
     for (; !rs->Eof(); rs->MoveNext())

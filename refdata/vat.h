@@ -23,7 +23,8 @@ double VATRateOf(const QString& code);
 QString StandardVATCode();
 // The stored (unrounded) rate of a code read from table VAT; 0 for "" or an unknown code.
 double GetVATRate(const QString& code);
-// Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order.
+// Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order; a
+// code list shows each code's rate beside it in the drop-down (shell::FillVatCodeList).
 void FillVATCombo(QComboBox* combo, const QString& column);
 
 } // namespace refdata

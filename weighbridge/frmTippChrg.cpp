@@ -198,9 +198,7 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
 
     // ---- Opening ------------------------------------------------------------------------------
     for (QComboBox* c : {cboVATCd, cboDCVATCd}) {
-        c->clear();
-        for (const QString& code : refdata::gVATCodes)
-            c->addItem(code);
+        refdata::FillVATCombo(c, QStringLiteral("VATCode"));
         c->setCurrentIndex(-1);
         c->setEditText(QString());
     }

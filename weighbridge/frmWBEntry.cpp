@@ -260,10 +260,8 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     FillComboFromRecordset(cboSType, types.get(), QStringLiteral("Desc"), QString(), QStringLiteral("TypesNo"), true);
     auto waste = gDB->OpenRecordset(QStringLiteral("SELECT ID, WRef FROM WasteList ORDER BY ID"));
     FillComboFromRecordset(cboSW_0, waste.get(), QStringLiteral("WRef"), QString(), QStringLiteral("ID"), true);
-    for (const QString& code : refdata::gVATCodes) {
-        cboVATCd->addItem(code);
-        cboDCVatCd->addItem(code);
-    }
+    for (QComboBox* c : {cboVATCd, cboDCVatCd})
+        refdata::FillVATCombo(c, QStringLiteral("VATCode"));
     for (QComboBox* c : {cboCuRef, cboSType, cboSW_0}) {
         c->setCurrentIndex(-1);
         c->setEditText(QString());
