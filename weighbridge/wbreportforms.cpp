@@ -155,6 +155,9 @@ frmTippRep::frmTippRep(QWidget* owner) : QDialog(owner)
     out->addWidget(MakeLabel(this, QStringLiteral("Printer:")), 0, 0);
     out->addWidget(cboPrinter, 0, 1, 1, 3);
     out->addWidget(chkDetailed, 1, 1);
+    // tipping.rpt has one layout, a line per ticket: there is no detailed one to choose. The
+    // box stays hidden, and its setting is kept as it was.
+    chkDetailed->setVisible(false);
     out->addWidget(chkPreview, 1, 2);
     out->addWidget(chkExcel, 2, 0);
     out->addWidget(txtExcel, 2, 1, 1, 2);
@@ -228,6 +231,7 @@ void frmTippRep::cmdRun_Click()
     sel.to = txtTo->text();
     sel.direction = optBoth->isChecked() ? TicketDirection::Both : optOut->isChecked() ? TicketDirection::Out : TicketDirection::In;
     sel.partner = cboCuRef->currentText();
+    sel.location = cboLoc->currentText();
     {
         ui::WaitCursor wait;
         CopyTicketsForReport(QStringLiteral("R_Tipp"), sel, gStationID);
@@ -412,6 +416,9 @@ frmEAWR::frmEAWR(QWidget* owner) : QDialog(owner)
     connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
     connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
     connect(chkExcel, &QCheckBox::clicked, this, [this] { chkExcel_Click(); });
+    // The customer or waste station narrows one direction; Both lists every partner.
+    for (QRadioButton* o : {optIn, optOut, optBoth})
+        connect(o, &QRadioButton::toggled, this, [this] { cboCuRef->setEnabled(!optBoth->isChecked()); });
     connect(cmdBrExcel, &QPushButton::clicked, this, [this] {
         const QString path =
             FileDialog(QStringLiteral("XLS"), QStringLiteral("Select Environment Agency Spreadsheet to Use as Template"), false);
@@ -439,6 +446,9 @@ frmEAWR::frmEAWR(QWidget* owner) : QDialog(owner)
     txtTo->setText(opt("EAWRFTo"));
     const int dir = int(vb::Val(opt("EAWRFIOB")));
     (dir == 1 ? optIn : dir == 2 ? optOut : optBoth)->setChecked(true);
+    auto loc = gDB->OpenRecordset(QStringLiteral("SELECT DISTINCT Location FROM Tipping ORDER BY Location"));
+    FillComboFromRecordset(cboLoc, loc.get(), QStringLiteral("Location"), QString(), QString(), true);
+    cboCuRef->setEnabled(!optBoth->isChecked());
     cboCuRef->setEditText(opt("EAWRFCuRef"));
     cboLoc->setEditText(opt("EAWRFLoc"));
     chkExcel->setChecked(opt("EAWRFXls") == QLatin1String("Y"));
@@ -484,6 +494,8 @@ void frmEAWR::cmdRun_Click()
     sel.from = txtFrom->text();
     sel.to = txtTo->text();
     sel.direction = optOut->isChecked() ? TicketDirection::Out : optIn->isChecked() ? TicketDirection::In : TicketDirection::Both;
+    sel.partner = cboCuRef->currentText();
+    sel.location = cboLoc->currentText();
     {
         ui::WaitCursor wait;
         CopyTicketsForReport(QStringLiteral("R_EAWR"), sel, gStationID);

@@ -151,6 +151,10 @@ int CopyTicketsForReport(const QString& table, const TicketSelection& sel, const
             params.emplace_back(sel.partner.trimmed());
         }
     }
+    if (!sel.location.trimmed().isEmpty()) {
+        where << QStringLiteral("Location = ?");
+        params.emplace_back(sel.location.trimmed());
+    }
     QStringList columns;
     for (const QString& c : fieldNames(*gDB, QStringLiteral("Tipping")))
         columns << db::SqlName(c);

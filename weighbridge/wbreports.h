@@ -17,12 +17,14 @@ namespace weighbridge {
 enum class TicketDirection { In, Out, Both };
 
 // The tickets a report lists: dates (dd/mm/yyyy, "" for no limit) and direction; partner
-// ("" for all) narrows In or Out to one PartnerRef.
+// ("" for all) narrows In or Out to one PartnerRef; location ("" for all) narrows any direction
+// to the tickets of one Location.
 struct TicketSelection {
     QString from;
     QString to;
     TicketDirection direction = TicketDirection::Both;
     QString partner;
+    QString location;
 };
 
 // The printer entry of the waste return's list that prints nothing.

@@ -112,22 +112,25 @@ TEST_F(WbReportsTest, TicketsOfTheSelectionAreCopiedPerStation)
         QStringList expected;
     };
     const std::vector<Case> cases{
-        {"everything", {"", "", D::Both, ""}, kDemo},
-        {"goods in", {"", "", D::In, ""}, pickDemo({0, 1, 2, 3})},
-        {"from a date on", {"06/03/2024", "", D::Both, ""}, pickDemo({2, 3, 4})},
-        {"up to a date, out", {"", "14/03/2024", D::Out, ""}, pickDemo({4})},
-        {"up to the day before, out", {"", "13/03/2024", D::Out, ""}, {}},
-        {"one partner in a range", {"05/03/2024", "07/03/2024", D::In, "ACME01"}, pickDemo({0, 2})},
-        {"partner ignored for both", {"", "", D::Both, "ACME01"}, kDemo},
-        {"a quote in the partner", {"", "", D::In, "O'Brien"}, {}},
-        {"a range the wrong way round", {"07/03/2024", "05/03/2024", D::Both, ""}, {}},
+        {"everything", {"", "", D::Both, "", ""}, kDemo},
+        {"goods in", {"", "", D::In, "", ""}, pickDemo({0, 1, 2, 3})},
+        {"from a date on", {"06/03/2024", "", D::Both, "", ""}, pickDemo({2, 3, 4})},
+        {"up to a date, out", {"", "14/03/2024", D::Out, "", ""}, pickDemo({4})},
+        {"up to the day before, out", {"", "13/03/2024", D::Out, "", ""}, {}},
+        {"one partner in a range", {"05/03/2024", "07/03/2024", D::In, "ACME01", ""}, pickDemo({0, 2})},
+        {"partner ignored for both", {"", "", D::Both, "ACME01", ""}, kDemo},
+        {"a quote in the partner", {"", "", D::In, "O'Brien", ""}, {}},
+        {"a range the wrong way round", {"07/03/2024", "05/03/2024", D::Both, "", ""}, {}},
+        {"one location, either direction", {"", "", D::Both, "", "Yard bay 2"}, pickDemo({4})},
+        {"one partner at one location", {"", "", D::In, "ACME01", "School Lane refurbishment"}, pickDemo({2})},
+        {"a location without tickets", {"", "", D::Both, "", "Yard"}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CopyTicketsForReport("R_Tipp", c.sel, "WB1"), c.expected.size()) << c.name;
         EXPECT_EQ(copied("R_Tipp", "WB1"), c.expected) << c.name;
     }
-    CopyTicketsForReport("R_Tipp", {"", "", D::Out, ""}, "WB2");
-    CopyTicketsForReport("R_Tipp", {"", "", D::In, ""}, "WB1");
+    CopyTicketsForReport("R_Tipp", {"", "", D::Out, "", ""}, "WB2");
+    CopyTicketsForReport("R_Tipp", {"", "", D::In, "", ""}, "WB1");
     EXPECT_EQ(copied("R_Tipp", "WB2"), pickDemo({4}));
     EXPECT_EQ(copied("R_Tipp", "WB1"), pickDemo({0, 1, 2, 3}));
     // Every column of the ticket comes along.
@@ -138,7 +141,7 @@ TEST_F(WbReportsTest, TicketsOfTheSelectionAreCopiedPerStation)
     EXPECT_EQ((*row)["NetWeight"].toDouble(), 1740);
     EXPECT_EQ((*row)["SM"].toString(), "M");
 
-    EXPECT_THROW(CopyTicketsForReport("R_Tipp", {"31/02/2024", "", D::Both, ""}, "WB1"), std::invalid_argument);
+    EXPECT_THROW(CopyTicketsForReport("R_Tipp", {"31/02/2024", "", D::Both, "", ""}, "WB1"), std::invalid_argument);
     EXPECT_EQ(DateProblem("From:", "31/02/2024"), "From: 31/02/2024 is not a date !");
     EXPECT_EQ(DateProblem("From:", " "), "");
 }
@@ -184,8 +187,8 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
     const QString out = co->folder() + "return.xlsx";
     // The later ticket entered first: the sheet follows the dates, not the order of entry.
     db().Execute("UPDATE Tipping SET [Date] = '01/04/2024' WHERE ConsignmentNo = 'WTN-24-0101'");
-    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, ""}, "WB1");
-    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Out, ""}, "WB2");
+    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, "", ""}, "WB1");
+    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Out, "", ""}, "WB2");
     QFile t(tpl);
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     const QByteArray before = t.readAll();
@@ -275,7 +278,7 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsHostileTicketText)
     const QString kept = QStringLiteral("AB[0m\n\"q\" 'a' <b> & =SUM(A1) ") + polish + QStringLiteral(" ") + QString(40, QLatin1Char('x'));
     db().Execute("UPDATE Tipping SET Hazards = ?, RegNo = ?, PremiseLicNo = ?", {vb::Variant(hostile), vb::Variant(polish),
                                                                               vb::Variant(QStringLiteral("=1+1"))});
-    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, ""}, "WB1");
+    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, "", ""}, "WB1");
     const QString out = co->folder() + "hostile.xlsx";
     ASSERT_TRUE(WriteEAWRWorkbook(gReportsDir + "/EA_Template.xlsx", out, false, "WB1"));
 
@@ -309,8 +312,10 @@ TEST_F(WbReportsTest, WasteReturnDialogRunsFromTheMenu)
         f->txtFrom->setText("05/03/2024");
         f->txtTo->setText("12/03/2024");
         f->optIn->setChecked(true);
+        // The customer and the location narrow the return: one of ACME01's two tickets.
+        EXPECT_GE(f->cboLoc->findText("Station Road, Northbridge"), 0);
         f->cboCuRef->setEditText("ACME01");
-        f->cboLoc->setEditText("Yard");
+        f->cboLoc->setEditText("Station Road, Northbridge");
         f->chkExcel->click();
         EXPECT_TRUE(f->txtExcel->isEnabled());
         f->txtExcel->setText(gReportsDir + "/EA_Template.xlsx");
@@ -325,8 +330,8 @@ TEST_F(WbReportsTest, WasteReturnDialogRunsFromTheMenu)
     });
     core::Subsystems().FindCommand("mnuReports_EAWR")();
     EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
-    EXPECT_EQ(details().count("Single") + details().count("Multiple"), 4) << details().join(" | ").toStdString();
-    EXPECT_EQ(sheet::Workbook::Open(out)->Sheet("Consignment").LastRow(), 10);
+    EXPECT_EQ(details().count("Single") + details().count("Multiple"), 1) << details().join(" | ").toStdString();
+    EXPECT_EQ(sheet::Workbook::Open(out)->Sheet("Consignment").LastRow(), 7);
     EXPECT_EQ(launched, QStringList{out});
 
     ui::ScriptedModals m2;
@@ -336,7 +341,7 @@ TEST_F(WbReportsTest, WasteReturnDialogRunsFromTheMenu)
         EXPECT_EQ(f->txtTo->text(), "12/03/2024");
         EXPECT_TRUE(f->optIn->isChecked());
         EXPECT_EQ(f->cboCuRef->currentText(), "ACME01");
-        EXPECT_EQ(f->cboLoc->currentText(), "Yard");
+        EXPECT_EQ(f->cboLoc->currentText(), "Station Road, Northbridge");
         EXPECT_TRUE(f->chkExcel->isChecked());
         EXPECT_EQ(f->txtExcel->text(), gReportsDir + "/EA_Template.xlsx");
         EXPECT_EQ(f->txtExcel->toolTip(), " EA Template: " + gReportsDir + "/EA_Template.xlsx ");
@@ -379,6 +384,8 @@ TEST_F(WbReportsTest, TippingReportDialogRunsFromTheMenu)
         f->txtFrom->setText("01/03/2024");
         f->txtTo->setText("31/03/2024");
         f->cboCuRef->setEditText("ACME01");
+        f->cboLoc->setEditText("School Lane refurbishment"); // one of ACME01's two sites
+        EXPECT_TRUE(f->chkDetailed->isHidden()) << "the report has no detailed layout to choose";
         f->chkPreview->setChecked(true);
         f->chkExcel->setChecked(true);
         f->txtExcel->setText(xlsx);
@@ -391,12 +398,12 @@ TEST_F(WbReportsTest, TippingReportDialogRunsFromTheMenu)
     core::Subsystems().FindCommand("mnuReports_Tipping")();
     EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
     const QStringList texts = details();
-    EXPECT_EQ(texts.count("ACME01"), 2) << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts.count("ACME01"), 1) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.contains("1,740 kg"));
     EXPECT_FALSE(texts.contains("HILLF01"));
     auto book = sheet::Workbook::Open(xlsx);
     auto& s = book->Sheet("R_Tipp");
-    EXPECT_EQ(s.LastRow(), 3);
+    EXPECT_EQ(s.LastRow(), 2);
     EXPECT_EQ(s.Text(1, 1), "ID");
     EXPECT_EQ(GetOpt("WB1", "WBTippRepType"), "3");
     EXPECT_EQ(GetOpt("WB1", "WBTippRepExcel"), "1");
@@ -468,8 +475,8 @@ TEST_F(WbReportsTest, TipSumDialogRunsFromTheMenu)
 // is not there is an error, never a print elsewhere.
 TEST_F(WbReportsTest, ReportsPrintOnTheChosenPrinter)
 {
-    CopyTicketsForReport("R_Tipp", {"", "", TicketDirection::Both, ""}, "WB1");
-    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, ""}, "WB1");
+    CopyTicketsForReport("R_Tipp", {"", "", TicketDirection::Both, "", ""}, "WB1");
+    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, "", ""}, "WB1");
     CopyTipSum("05/03/2024", "14/03/2024", "WB1");
     const std::pair<QString, QString> period{"05/03/2024", "14/03/2024"};
     QString pdf;
