@@ -94,6 +94,34 @@ TEST_F(DispatchTest, RelativePathsOfARecordAreThoseOfTheProgramFolder)
     }
 }
 
+// A record naming a relative output file that another station's record names too: the
+// station writes its own file in the program folder and its end command is given that file.
+TEST_F(DispatchTest, ASharedRelativeOutputFileBecomesTheStationsOwnInTheProgramFolder)
+{
+    const int32_t ticket = saveOrder();
+    setMode(QStringLiteral("T"));
+    const QString folder = file(QStringLiteral("prog/"));
+    core::gAppPath = folder;
+    printing::InstallLayouts(folder + QStringLiteral("Layouts"));
+    QDir().mkpath(folder + QStringLiteral("out"));
+    setRecord("PrnDelCfg2", {{kCfgTemplate, QStringLiteral("Layouts/Delivery.lyt")},
+                             {kCfgOutputFile, QStringLiteral("out/delivery.txt")},
+                             {kCfgEndCommand, QStringLiteral("lp -o raw out/delivery.txt")}});
+    QStringList other(kNoteRecordFields - 1);
+    other[kCfgOutputFile] = QStringLiteral("out/delivery.txt");
+    core::SetOpt(QStringLiteral("STN2"), QStringLiteral("PrnDelCfg2"), JoinRecord(other));
+
+    ui::ScriptedModals modals;
+    EXPECT_TRUE(PrintTicket(ticket, QStringLiteral("D")));
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    const QString own = folder + QStringLiteral("out/delivery_STN1.txt");
+    EXPECT_TRUE(page(own).contains(QString::number(ticket)));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("out/delivery.txt")));
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_EQ(launched[0].program, QStringLiteral("lp"));
+    EXPECT_EQ(launched[0].arguments, (QStringList{"-o", "raw", own}));
+}
+
 TEST_F(DispatchTest, TemplateModeMergesEachNoteAndStartsItsEndCommandWithoutAShell)
 {
     const int32_t ticket = saveOrder();
