@@ -26,8 +26,15 @@
 //           Prints the milliseconds it waited.
 // save:     saves "N = N + 1" on Tally under the save lock, asking after a second of waiting;
 //           any box is an error. Prints the milliseconds it waited.
+// collect:  count is a ticket: loads it in Collections, makes "<start file>.<station>" to say so,
+//           waits for the start file, then collects it paid in full; prints "saved" or "changed"
+//           (refused: another station changed the order since it was loaded).
+// reprice:  count is a ticket: loads it on the order form, says so as collect does, waits, then
+//           sets its first price line to 999.00 and saves; prints "saved" or "changed".
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
+#include "core/orderrow.h"
+#include "despatch/collect.h"
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "db/busy.h"
@@ -36,6 +43,7 @@
 #include "refdata/customercache.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
+#include "sales/loadorder.h"
 #include "sales/saveso.h"
 #include "ui/ui.h"
 #include "weighbridge/ticket.h"
@@ -44,9 +52,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <sqlite3.h>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <cstdio>
+#include <optional>
 
 using namespace core;
 using namespace refdata;
@@ -239,6 +249,47 @@ int main(int argc, char** argv)
                 saved = out.ticketNo;
             }
             std::printf("%d\n", saved);
+        } else if (mode == QLatin1String("collect") || mode == QLatin1String("reprice")) {
+            SetSystemLockQuestionDelay(600000);
+            gStationID = station;
+            gAppPath = QFileInfo(path).absolutePath() + QLatin1Char('/');
+            gDataDir = gAppPath;
+            refdata::LoadVATTable();
+            refdata::LoadProducts();
+            const int32_t ticket = count;
+            std::optional<despatch::LoadedCollection> collection;
+            sales::OrderScreen s;
+            sales::OrderState st;
+            if (mode == QLatin1String("collect"))
+                collection = despatch::LoadCollectionOrder(ticket);
+            else {
+                s.txtBTicket = QString::number(ticket);
+                sales::LoadOrder(s, st, ticket);
+            }
+            QFile loaded(startFile + QLatin1Char('.') + station);
+            loaded.open(QIODevice::WriteOnly);
+            loaded.close();
+            for (int i = 0; i < 60000 && !QFileInfo::exists(startFile + QStringLiteral(".go")); ++i)
+                QThread::msleep(1);
+            try {
+                if (collection) {
+                    despatch::CollectionOrder v = collection->values;
+                    v.status = 25;
+                    v.paid = true;
+                    v.paidAmt = QString::number(collection->loaded.orderValue, 'f', 2);
+                    v.pmtStatus = 25;
+                    if (!despatch::SaveCollectionOrder(v, collection->loaded))
+                        throw std::runtime_error("the order was not found");
+                } else {
+                    s.txtPNet[0] = QStringLiteral("999.00");
+                    s.txtPVAT[0] = QStringLiteral("0.00");
+                    s.txtGTotal = QStringLiteral("999.00");
+                    sales::SaveSO(s, st);
+                }
+                std::printf("saved\n");
+            } catch (const ChangedSinceLoaded&) {
+                std::printf("changed\n");
+            }
         } else if (mode == QLatin1String("insert")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int acknowledged = 0;

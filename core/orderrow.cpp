@@ -1,8 +1,11 @@
 #include "core/orderrow.h"
 
 #include "core/globals.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
+
 
 namespace core {
 
@@ -75,6 +78,24 @@ OrderRow TakeOrderRow(int32_t asked, const QString& date, const std::function<vo
     }
     trace(step);
     return {std::move(rs), existing};
+}
+
+QString OrderStamp(int32_t soNo)
+{
+    return StoredStamp({QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
+                        QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo, id")},
+                       {vb::Variant(soNo)});
+}
+
+void RefuseIfChanged(const QString& loaded, const QString& stored, const QString& what)
+{
+    if (loaded != stored)
+        throw ChangedSinceLoaded(ChangedElsewhereMessage(what));
+}
+
+bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title)
+{
+    return ui::MsgBox(refusal.message(), ui::vbYesNo | ui::vbExclamation, title) == ui::vbYes;
 }
 
 } // namespace core

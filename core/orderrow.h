@@ -3,10 +3,14 @@
 // one. Retired rows ("Cleared" Y, Active 0) wait to be reused, so ticket numbers stay few.
 #pragma once
 
+#include "vb/variant.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace db {
 class Recordset;
@@ -29,5 +33,26 @@ bool IsRetiredOrder(db::Recordset& rs);
 // invoice marks forgotten. Nothing is stored: the caller writes its columns and Update()s.
 // trace receives the lines of the order save's trace file.
 OrderRow TakeOrderRow(int32_t ticket, const QString& date, const std::function<void(const QString&)>& trace = {});
+
+// An order's stamp (core::StoredStamp): its So row and its price lines, "" when the ticket has
+// no row. A form keeps the stamp of what it loaded; its save compares it with the stored one
+// under the save lock, inside its transaction, and refuses when they differ.
+QString OrderStamp(int32_t soNo);
+
+// Thrown by a save that finds the record it loaded changed by another station since; the save
+// writes nothing. The form offers to load the record again.
+class ChangedSinceLoaded : public std::runtime_error {
+public:
+    explicit ChangedSinceLoaded(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+// Throws ChangedSinceLoaded (with ChangedElsewhereMessage(what)) when stored differs from loaded.
+void RefuseIfChanged(const QString& loaded, const QString& stored, const QString& what);
+// Shows the refusal (Yes and No, exclamation icon, the form's title): true when the user wants
+// the record loaded again.
+bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title);
 
 } // namespace core

@@ -2,6 +2,8 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/storedstamp.h"
+#include "core/savelock.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
@@ -9,6 +11,7 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QUrl>
 #include <stdexcept>
@@ -331,7 +334,22 @@ CustomerDetails ReadCustomer(db::Recordset& rs)
     c.bal = rs["Bal"].toDouble();
     c.created = text(rs, "Created");
     c.upd = text(rs, "Upd");
+    c.stamp = CustomerStamp(c);
     return c;
+}
+
+QString CustomerStamp(const CustomerDetails& c)
+{
+    QStringList values = {QString::number(c.customersNo), c.cuRef, c.bContact, c.bName, c.bPc, c.bTel, c.bFax, c.bMob,
+                          c.bEmail, c.dContact, c.dName, c.dPc, c.dTel, c.dFax, c.dMob, c.dEmail, c.acCustRef,
+                          c.acNomCode, c.creditLimit, c.prBand, c.vatCode, c.premiseLic, c.msg, QString::number(c.pymType)};
+    for (const auto* lines : {&c.bAdr, &c.dAdr})
+        for (const QString& line : *lines)
+            values << line;
+    for (bool flag : {c.smLorry, c.diffDel, c.onHold, c.useWB, c.account})
+        values << QString::number(flag);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(values.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 std::optional<CustomerDetails> LoadCustomer(const QString& cuRef)
@@ -359,6 +377,7 @@ SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
     const QString ref = c.cuRef.trimmed().toUpper();
     const QString time = now(false);
 
+    SystemLockScope lock;
     db::Transaction tx(*gDB);
     std::unique_ptr<db::Recordset> rs;
     bool add = isNew;
@@ -375,6 +394,9 @@ SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
             rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
                                     {vb::Variant(ref)});
         add = rs->Eof(); // deleted by another station meanwhile: stored again
+        // Saved over only as it was read: another station's change is not written over.
+        if (!add && int32_t((*rs)["CustomersNo"].toLong()) == c.customersNo && ReadCustomer(*rs).stamp != c.stamp)
+            return {SaveOutcome::Changed, ChangedElsewhereMessage(QStringLiteral("Customer ") + ref)};
     }
     if (add) {
         rs->AddNew();

@@ -101,7 +101,13 @@ struct CustomerDetails {
     int32_t pymType = 0;
     double bal = 0; // shown only
     QString created, upd; // shown only
+    QString stamp; // CustomerStamp of the row as read; the save compares it with the stored row
 };
+
+// A fingerprint of the columns the customer form edits, as read into c: the balance, the last
+// order and the time stamps play no part, so orders saved for the customer meanwhile do not
+// count as a change.
+QString CustomerStamp(const CustomerDetails& c);
 
 // The entry limit of a customer form field by its column ("BContact" 50, "CuRef" 10, an
 // address line "BAdr1".."DAdr3" 60 ...): what the box takes and what the column holds; 0 for a
@@ -118,7 +124,8 @@ std::optional<CustomerDetails> LoadCustomer(const QString& cuRef);
 QString CheckCustomer(const CustomerDetails& c);
 
 enum class SaveOutcome { Saved,
-                         Refused };
+                         Refused,
+                         Changed }; // another station changed the row since it was read: nothing written
 struct SaveResult {
     SaveOutcome outcome;
     QString message; // why it was refused
@@ -126,7 +133,8 @@ struct SaveResult {
 
 // Saves the form's values: isNew adds a row under the reference (refused when the reference is
 // already taken); otherwise the row of the reference is edited (added again when another
-// station deleted it meanwhile). Upd (and for a new row Created) is the current time as
+// station deleted it meanwhile), under the save lock, and only when its edited columns are still
+// as read (c.stamp). Upd (and for a new row Created) is the current time as
 // "dd/MM/yyyy hh:mm"; Bal, LastSO and the columns the form does not show are left alone.
 // Nothing is written when a check refuses.
 SaveResult SaveCustomer(const CustomerDetails& c, bool isNew);

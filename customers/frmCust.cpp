@@ -339,6 +339,7 @@ void frmCust::LookUpCustomerRef()
 
 void frmCust::ShowCustomer(const CustomerDetails& c)
 {
+    m_loadedStamp = c.stamp;
     cboCustRef->setEditText(c.cuRef);
     txtCustNo->setText(QString::number(c.customersNo));
     txtBContact->setText(c.bContact);
@@ -383,6 +384,7 @@ CustomerDetails frmCust::gather() const
 {
     CustomerDetails c;
     c.customersNo = m_newCustomer ? 0 : txtCustNo->text().toInt();
+    c.stamp = m_loadedStamp;
     c.cuRef = cboCustRef->currentText();
     c.bContact = txtBContact->text();
     c.bName = txtBCompany->text();
@@ -447,7 +449,17 @@ void frmCust::FindCustomer()
 void frmCust::SaveCustomer()
 {
     ui::WaitCursor hourglass;
-    const SaveResult r = customers::SaveCustomer(gather(), m_newCustomer);
+    const CustomerDetails shown = gather();
+    const SaveResult r = customers::SaveCustomer(shown, m_newCustomer);
+    if (r.outcome == SaveOutcome::Changed) {
+        // Nothing was written: the form keeps what was typed unless the user takes the
+        // customer as it is stored now.
+        hourglass.restore();
+        if (ui::MsgBox(r.message, ui::vbYesNo | ui::vbExclamation, gAppTitle) == ui::vbYes)
+            if (const auto c = LoadCustomer(shown.cuRef.trimmed().toUpper()))
+                ShowCustomer(*c);
+        return;
+    }
     if (r.outcome == SaveOutcome::Refused) {
         hourglass.restore();
         ui::MsgBox(r.message, ui::vbExclamation, gAppTitle);

@@ -93,6 +93,7 @@ private:
     void refillRefs();
 
     bool m_newCustomer = true;
+    QString m_loadedStamp; // CustomerStamp of the customer shown, for the save's check
 };
 
 // Opens the form as the main window's maximised child window.

@@ -1,6 +1,7 @@
 #include "despatch/collect.h"
 
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "core/savelock.h"
 #include "core/text.h"
 #include "db/db.h"
@@ -148,6 +149,7 @@ std::optional<LoadedCollection> LoadCollectionOrder(int32_t soNo)
     out.loaded.status = o.status;
     out.loaded.paidAmt = r["PaidAmt"].toDouble();
     out.loaded.orderValue = refdata::GetOrderTotals(soNo, true);
+    out.loaded.stamp = OrderStamp(soNo);
     return out;
 }
 
@@ -243,33 +245,30 @@ bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loade
 
     SystemLockScope lock;
     db::Transaction tx(*gDB);
-    auto row = gDB->Row(QStringLiteral("SELECT CuRef, TypesNo, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)});
-    if (!row)
+    if (!gDB->Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)}))
         return false;
+    // The save works from the order as stored, and only when that is what the form loaded.
+    RefuseIfChanged(loaded.stamp, OrderStamp(loaded.soNo), QStringLiteral("Ticket %1").arg(loaded.soNo));
+    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(loaded.soNo);
+    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(loaded.soNo);
     gDB->Execute(QStringLiteral("UPDATE So SET DContact = ?, DName = ?, DPc = ?, DAdr = ?, DTel = ?, DMob = ?, ColReq = ?, "
                                 "Status = ?, DDate = ?, DTime = ?, DLorry = ?, [CDate] = ?, CTime = ?, CLorry = ?, "
-                                "PmtStatus = ?, PaidAmt = ?, PaidDate = ?, Paid = ?, Updated = ? WHERE SoNo = ?"),
+                                "PmtStatus = ?, PmtTypesNo = ?, PaidAmt = ?, PaidDate = ?, Paid = ?, Updated = ? WHERE SoNo = ?"),
                  {vb::Variant(values.contact), vb::Variant(values.company), vb::Variant(values.postCode), vb::Variant(adr),
                   vb::Variant(values.telephone), vb::Variant(values.mobile), vb::Variant(vb::Val(values.colReq)),
                   vb::Variant(status), vb::Variant(delDate), vb::Variant(values.delTime),
                   vb::Variant(refdata::GetLorryNo(values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
-                  vb::Variant(refdata::GetLorryNo(values.colLorry)), vb::Variant(values.pmtStatus), vb::Variant(paidAmt),
+                  vb::Variant(refdata::GetLorryNo(values.colLorry)), vb::Variant(values.pmtStatus),
+                  vb::Variant(refdata::GetPmtTypeNo(values.pmtType)), vb::Variant(paidAmt),
                   vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant::fromDate(vb::Now()),
                   vb::Variant(loaded.soNo)});
 
     // The balance belongs to the order's customer, whatever the reference box says.
-    const double change = vb::Round(loaded.paidAmt - paidAmt, 2);
-    if (change != 0)
-        refdata::AdjustCustomerBalance((*row)["CuRef"].toString(), change);
-
-    // The skip moves only when the status crosses between out of the yard and in it; the
-    // status the user chose is kept.
-    const bool wasOut = refdata::IsSkipOutStatus(loaded.status);
+    refdata::FollowOrderBalance(loaded.soNo, owingBefore);
+    refdata::FollowSkip(loaded.soNo, skipBefore, kCaller);
+    // A skip that came back marks the order collected for the lists, one sent out again live.
     const bool isOut = refdata::IsSkipOutStatus(status);
-    if (status != loaded.status && wasOut != isOut) {
-        const QString type = refdata::GetTypeDesc(int32_t((*row)["TypesNo"].toLong()));
-        refdata::AdjustSkipStock(type, isOut ? QStringLiteral("OUT") : QStringLiteral("IN"), (*row)["OnRoad"].toBool(),
-                                 loaded.soNo, kCaller);
+    if (skipBefore.out != isOut) {
         const int64_t active = isOut ? loaded.soNo : -int64_t(loaded.soNo);
         gDB->Execute(QStringLiteral("UPDATE So SET Active = ? WHERE SoNo = ?"), {vb::Variant(active), vb::Variant(loaded.soNo)});
     }

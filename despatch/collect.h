@@ -57,6 +57,7 @@ struct LoadedOrder {
     int status = 0;
     double paidAmt = 0;
     double orderValue = 0; // total with VAT
+    QString stamp; // core::OrderStamp of the order as loaded
 };
 
 struct LoadedCollection {
@@ -91,11 +92,13 @@ StatusSquare OrderStatusSquare(int code);
 StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace);
 
 // Writes the form's values into the loaded order under the save lock, in one transaction: the
-// boxes, the delivery and collection dates defaulted to today by the status, the change of the
-// amount paid on the order's customer's balance, and the skip moved into or out of the yard when
-// the status really changes between out (Delivered, Collection Assigned) and in. The status the
-// user chose stands. Returns false (writing nothing) when no order is loaded, the Ticket box is
-// empty or the order is gone.
+// boxes, the payment type, the delivery and collection dates defaulted to today by the status;
+// then, from the order as stored before and after, the change of what it owes on its customer's
+// balance and the skip moved into or out of the yard when the status crosses between out
+// (Delivered, Collection Assigned) and in. The status the user chose stands. Returns false
+// (writing nothing) when no order is loaded, the Ticket box is empty or the order is gone;
+// throws core::ChangedSinceLoaded (writing nothing) when another station changed the order
+// since it was loaded.
 bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today = QDate());
 
 } // namespace despatch

@@ -6,6 +6,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "db/db.h"
 #include "despatch/frmSOLUp.h"
 #include "sales/formevents.h"
@@ -368,8 +369,18 @@ CollectionOrder frmCollect::screenValues() const
 bool frmCollect::SaveCollection()
 {
     lblBNotice->clear();
-    if (!SaveCollectionOrder(screenValues(), m_loaded)) {
+    try {
+        if (!SaveCollectionOrder(screenValues(), m_loaded)) {
+            lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
+            return false;
+        }
+    } catch (const core::ChangedSinceLoaded& refusal) {
+        // Nothing was written; the form keeps what was typed unless the user takes the order
+        // as it is stored now.
         lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
+        if (core::OfferReload(refusal, QStringLiteral("Collections")))
+            if (auto order = LoadCollectionOrder(m_loaded.soNo))
+                showOrder(*order);
         return false;
     }
     // The order as stored now: the save defaults dates and may have been changed meanwhile.

@@ -6,6 +6,7 @@
 #include "db/db.h"
 #include "despatch/joblist.h"
 #include "refdata/lookups.h"
+#include "refdata/stock.h"
 #include "vb/vb.h"
 
 #include <QHash>
@@ -172,9 +173,13 @@ UpdateResult UpdateJobs(const JobEdit& edit, const std::vector<int32_t>& tickets
         SystemLockScope lock;
         db::Transaction tx(gDB);
         for (const int32_t soNo : tickets) {
+            // A new status that takes the order across the yard boundary moves its skip, judged
+            // from the status stored when the write is made.
+            const refdata::SkipPlace before = refdata::StoredSkipPlace(soNo);
             std::vector<vb::Variant> p = params;
             p.emplace_back(soNo);
             gDB->Execute(sql, p);
+            refdata::FollowSkip(soNo, before, QStringLiteral("frmMgrScr"));
         }
         tx.Commit();
     }

@@ -46,8 +46,9 @@ struct UpdateResult {
 
 // Writes the edit row into the orders of the tickets, under the save lock, in one transaction:
 // DDate, CDate (as dates, whatever form they were typed in), DLorry, CLorry (GetLorryNo of the
-// registration, 0 when unknown), Status, and Updated now. With an unreadable date nothing is
-// written and the message says which.
+// registration, 0 when unknown), Status, and Updated now; a status that crosses the yard
+// boundary moves the order's skip (Delivered and Collection Assigned are out). With an
+// unreadable date nothing is written and the message says which.
 UpdateResult UpdateJobs(const JobEdit& edit, const std::vector<int32_t>& tickets);
 
 // What a successful update shows on a row: the job's own date and lorry when given, the new

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "db/db.h"
+#include "refdata/totals.h"
 #include "vb/vb.h"
 
 #include <QComboBox>
@@ -138,6 +139,38 @@ void AdjustCustomerBalance(const QString& cuRef, double amount)
     // is added to, not overwritten.
     gDB->Execute(QStringLiteral("UPDATE Customers SET Bal = Nz(Bal, 0) + ? WHERE CustomersNo = ?"),
                  {vb::Variant(amount), (*rs)["CustomersNo"].Value()});
+}
+
+OrderOwing StoredOrderOwing(int32_t soNo)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT CuRef, PaidAmt, PmtStatus, Cleared, Active FROM So WHERE SoNo = ?"),
+                              {vb::Variant(soNo)});
+    if (!row)
+        return {};
+    OrderOwing owing;
+    owing.cuRef = (*row)["CuRef"].isNullOrEmpty() ? QString() : (*row)["CuRef"].toString();
+    const bool retired = (*row)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*row)["Active"].toLong() == 0;
+    // An order with no payment status at all is left out, as the re-calculation's query does.
+    const int pmtStatus = int((*row)["PmtStatus"].toLong());
+    if (retired || (*row)["PmtStatus"].isNull() || pmtStatus == 10 || pmtStatus == 20 || pmtStatus == 25)
+        return owing;
+    owing.amount = OrderOwed(soNo);
+    return owing;
+}
+
+void FollowOrderBalance(int32_t soNo, const OrderOwing& before)
+{
+    const OrderOwing after = StoredOrderOwing(soNo);
+    if (after.cuRef == before.cuRef) {
+        const double change = vb::Round(after.amount - before.amount, 2);
+        if (change != 0)
+            AdjustCustomerBalance(after.cuRef, change);
+        return;
+    }
+    if (before.amount != 0)
+        AdjustCustomerBalance(before.cuRef, -before.amount);
+    if (after.amount != 0)
+        AdjustCustomerBalance(after.cuRef, after.amount);
 }
 
 } // namespace refdata

@@ -52,4 +52,19 @@ void ListCustomerRefs(QWidget* form, QComboBox* combo, bool flag = false);
 // stations changing the balance at once both count. Nothing happens when no row has the reference.
 void AdjustCustomerBalance(const QString& cuRef, double amount);
 
+// What one order adds to its customer's balance, by its stored row and price lines: its total
+// with VAT less the amount paid while its payment status leaves it open (not Written Off, Paid
+// with Part Written Off or Paid), else nothing. A missing or retired row, or one with a Null
+// payment status, adds nothing.
+// Re-calculate Balances sums the same over a customer's orders.
+struct OrderOwing {
+    QString cuRef;
+    double amount = 0;
+};
+OrderOwing StoredOrderOwing(int32_t soNo);
+// After a save's writes, in its transaction: moves the balances by the change of the order's
+// share from before (read in the same transaction before the writes) to what is stored now;
+// when the order changed customer, the old one gives its share back and the new one takes it.
+void FollowOrderBalance(int32_t soNo, const OrderOwing& before);
+
 } // namespace refdata

@@ -54,14 +54,11 @@ QString GoodsLogPath()
 QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
                         const QString& calledBy)
 {
+    // The counts and the log line are worked out in one transaction (a savepoint inside the
+    // caller's), so the counts logged are those the move really went from.
+    db::Transaction tx(*gDB);
     const vb::Variant type = gDB->Value(QStringLiteral("SELECT TypesNo FROM Types WHERE [Desc] = ?"), {vb::Variant(typeDesc)});
-
-    // The log is made (with its header) whether or not the type exists.
-    const QString logPath = GoodsLogPath();
-    QString logText;
-    if (!FileExistsApi(logPath))
-        logText = GoodsLogHeader();
-
+    QString line;
     if (!type.isEmpty()) {
         const bool in = direction.toUpper() == QLatin1String("IN");
         const int step = in ? 1 : -1;
@@ -81,14 +78,46 @@ QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool 
             after = {(*now)["InYard"].toLong(), (*now)["OnRoad"].toLong(), (*now)["OffRoad"].toLong()};
         const Counts before{after.inYard - delta.inYard, after.onRoad - delta.onRoad, after.offRoad - delta.offRoad};
 
-        QString line = Stamp() + QLatin1Char(',') + (in ? QStringLiteral("IN") : QStringLiteral("OUT")) + QLatin1Char(',') + typeDesc + QLatin1Char(',') + QString::number(soNo) + QLatin1Char(',') + CountsText(before) + QLatin1Char(',') + CountsText(after);
+        line = Stamp() + QLatin1Char(',') + (in ? QStringLiteral("IN") : QStringLiteral("OUT")) + QLatin1Char(',') + typeDesc + QLatin1Char(',') + QString::number(soNo) + QLatin1Char(',') + CountsText(before) + QLatin1Char(',') + CountsText(after);
         if (!calledBy.isEmpty())
             line += QLatin1Char(',') + calledBy;
-        logText += line + QLatin1Char('\n');
+        line += QLatin1Char('\n');
     }
 
-    vb::WriteTextFile(logPath, logText, true);
+    // The log tells only of moves that were stored: the line waits for the commit. The log is
+    // made (with its header) whether or not the type exists.
+    gDB->AfterCommit([line] {
+        const QString logPath = GoodsLogPath();
+        const QString header = FileExistsApi(logPath) ? QString() : GoodsLogHeader();
+        vb::WriteTextFile(logPath, header + line, true);
+    });
+    tx.Commit();
     return QString();
+}
+
+SkipPlace StoredSkipPlace(int32_t soNo)
+{
+    const auto row = gDB->Row(QStringLiteral("SELECT Status, TypesNo, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    if (!row)
+        return {};
+    SkipPlace place;
+    place.out = IsSkipOutStatus(int((*row)["Status"].toLong()));
+    place.typesNo = int32_t((*row)["TypesNo"].toLong());
+    place.onRoad = (*row)["OnRoad"].toBool();
+    return place;
+}
+
+void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy)
+{
+    const SkipPlace after = StoredSkipPlace(soNo);
+    if (!before.out && !after.out)
+        return;
+    if (before == after)
+        return;
+    if (before.out)
+        AdjustSkipStock(GetTypeDesc(before.typesNo), QStringLiteral("IN"), before.onRoad, soNo, calledBy);
+    if (after.out)
+        AdjustSkipStock(GetTypeDesc(after.typesNo), QStringLiteral("OUT"), after.onRoad, soNo, calledBy);
 }
 
 void SkipOut(int32_t soNo, const QString& calledBy)

@@ -28,10 +28,26 @@ void SkipOut(int32_t soNo, const QString& calledBy);
 // Updated. Marking twice moves the skip once. Nothing happens when the ticket has no row.
 void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy);
 // Moves one skip of the type named typeDesc (Types.Desc): "IN" (any case) into the yard, any
-// other direction out; onRoad chooses OnRoad or OffRoad. Logs the move; the log file is
-// created with its header even when no type has the name. Returns "".
+// other direction out; onRoad chooses OnRoad or OffRoad. Logs the move once the transaction it
+// is made in commits (dropped when it rolls back); the log file is created with its header
+// even when no type has the name. Returns "".
 QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
                         const QString& calledBy);
+// Where an order's skip stands by its stored row: out of the yard or not, of which type, on
+// the road or off it. A missing row is in the yard.
+struct SkipPlace {
+    bool out = false;
+    int32_t typesNo = 0;
+    bool onRoad = false;
+    bool operator==(const SkipPlace&) const = default;
+};
+SkipPlace StoredSkipPlace(int32_t soNo);
+// After a save's writes, in its transaction: moves the order's skip from where it stood
+// (before, read in the same transaction before the writes) to where the stored row now puts
+// it: back into the yard under its old type and road, out under the new ones. Nothing moves
+// when neither end is out, or nothing that places the skip changed.
+void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy);
+
 // Rebuilds InYard, OnRoad and OffRoad of every named type from Stock and the orders whose
 // skips are out, then reports "Skip Re-count completed successfully".
 void RecountSkips();

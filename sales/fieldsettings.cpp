@@ -237,6 +237,7 @@ void ClearSection(OrderScreen& s, OrderState& st, const QString& section, bool k
     st.mLoadedPaidAmt = 0;
     st.mLoadedOnRoad = false;
     st.mLoadedTotal = 0;
+    st.msLoadedStamp.clear();
     st.msSkipType.clear();
     st.miHirePeriod = 0;
 

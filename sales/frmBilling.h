@@ -330,6 +330,8 @@ public:
     void CheckPaidAmount();
     void cboPType_Click();
     void cmdUpdPymt_Click();
+    // Loads the ticket again as stored (after a save refused because another station changed it).
+    bool ReloadTicket(int32_t ticket);
     void cmdNoteCopy_Click();
     void cmdNotesPaste_Click();
     void ConnectRulesLines();

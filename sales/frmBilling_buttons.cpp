@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/dates.h"
 #include "core/formkit.h"
+#include "core/orderrow.h"
 #include "db/db.h"
 #include "printing/dispatch.h"
 #include "refdata/lookups.h"
@@ -32,6 +33,9 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
     const QString kind = exchange ? QStringLiteral("Exchange ") : QString();
     bool markedThis = false;
     bool markedExchanged = false;
+    // The form still shows the order as stored: after the marks it shows it as marked. An order
+    // another station changed stays refused on its next save.
+    const bool shownAsStored = !state.mbNewOrder && ticket > 0 && state.msLoadedStamp == core::OrderStamp(ticket);
     // The old skip goes when the new one comes: its collection note and the drivers' sheet show
     // the exchange day, not the collection planned before.
     if (exchange && ticket > 0 && exchanged > 0 && !exchangedCollected)
@@ -73,6 +77,8 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
         if (row) {
             const int status = int((*row)[QStringLiteral("Status")].toLong());
             state.mLoadedStatus = int16_t(status);
+            if (shownAsStored)
+                state.msLoadedStamp = core::OrderStamp(ticket);
             const int position = StatusIndexConv(status, true);
             const bool unchanged = mShownOrder.cboStatus == cboStatus->currentIndex();
             const bool nothingEdited = !unsaved->Changed();

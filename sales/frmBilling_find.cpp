@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "customers/custdata.h"
@@ -191,6 +192,11 @@ static bool loadTicket(frmBilling& f, int32_t ticket)
     if (!r.message.isEmpty())
         ui::MsgBox(r.message, ui::vbExclamation, QStringLiteral("Sales Orders"));
     return r.found;
+}
+
+bool frmBilling::ReloadTicket(int32_t ticket)
+{
+    return loadTicket(*this, ticket);
 }
 
 // The whole form back to a new order, ticket number included.
@@ -490,11 +496,20 @@ void frmBilling::cmdB_Click(int index)
     }
     if (save || printing)
         lblFieldHelp->setText(QStringLiteral("Saving Details ..."));
+    bool refused = false; // the save was refused: the rest of the button's steps are skipped
 
     if (save) {
         bool saved = false;
         try {
             saved = SaveShownOrder();
+        } catch (const core::ChangedSinceLoaded& refusal) {
+            // Nothing was written: the form keeps what was typed unless the user takes the
+            // order as it is stored now.
+            lblFieldHelp->setText(help);
+            if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))
+                loadTicket(*this, typedTicket(txtBTicket->text()).value_or(0));
+            clearTicket = false;
+            refused = true;
         } catch (...) {
             lblFieldHelp->setText(help);
             throw;
@@ -503,7 +518,7 @@ void frmBilling::cmdB_Click(int index)
             clear = false;
     }
 
-    if (printing)
+    if (printing && !refused)
         cmdB_PrintNotes(flag(5), flag(6), flag(7));
 
     if (clearTicket) {
@@ -518,7 +533,16 @@ void frmBilling::cmdB_Click(int index)
         }
         OrderScreen s = ReadScreen();
         QString refusal;
-        if (ClearTicket(s, state, &refusal)) {
+        bool cleared = false;
+        try {
+            cleared = ClearTicket(s, state, &refusal);
+        } catch (const core::ChangedSinceLoaded& changed) {
+            if (core::OfferReload(changed, QStringLiteral("Sales Orders")))
+                loadTicket(*this, int32_t(vb::CLng(vb::Val(s.txtBTicket))));
+            clear = false;
+            refused = true;
+        }
+        if (cleared) {
             ShowScreen(s);
             ClearSection(QStringLiteral("ALL"), true);
             RememberShown();
@@ -533,7 +557,7 @@ void frmBilling::cmdB_Click(int index)
     }
     lblFieldHelp->setText(help);
 
-    if (close) {
+    if (close && !refused) {
         auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
         if (sub)
             sub->close();

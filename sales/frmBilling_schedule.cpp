@@ -5,12 +5,14 @@
 
 #include "core/dialogs.h"
 #include "core/formhelpers.h"
+#include "core/orderrow.h"
 #include "sales/formevents.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"
 #include "sales/schedule.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
+#include "vb/vb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -129,7 +131,15 @@ void frmBilling::cmdUpdPymt_Click()
 {
     ui::WaitCursor hourglass;
     OrderScreen s = ReadScreen();
-    const bool saved = sales::cmdUpdPymt_Click(s, state);
+    bool saved = false;
+    try {
+        saved = sales::cmdUpdPymt_Click(s, state);
+    } catch (const core::ChangedSinceLoaded& refusal) {
+        hourglass.restore();
+        if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))
+            ReloadTicket(int32_t(vb::CLng(vb::Val(s.txtBTicket))));
+        return;
+    }
     ShowScreen(s);
     if (saved) {
         ShowOrderStatus();

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "core/text.h"
 #include "customers/custdata.h"
 #include "customers/mapref.h"
@@ -72,6 +73,9 @@ LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
 {
     LoadResult result;
     if (soNo != 0) {
+        // Taken before the order is read: a change made meanwhile makes the save refuse, never
+        // slip through.
+        const QString stamp = core::OrderStamp(soNo);
         auto so = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
         traceQuery(QStringLiteral("SELECT * FROM So WHERE SoNo = %1").arg(soNo), so->RecordCount());
         ui::DoEvents();
@@ -273,6 +277,7 @@ LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
             st.mLoadedOnRoad = o.chkSOnRoad;
             st.mLoadedPaidAmt = vb::Val(o.txtPPaidAmount);
             st.mLoadedTotal = loadedTotal;
+            st.msLoadedStamp = stamp;
             st.msSkipType = o.cboSType.toUpper();
             result.found = true;
         }
@@ -294,6 +299,7 @@ LoadResult DuplicateOrder(OrderScreen& s, OrderState& st, int32_t soNo)
         st.mLoadedOnRoad = before.mLoadedOnRoad;
         st.mLoadedPaidAmt = before.mLoadedPaidAmt;
         st.mLoadedTotal = before.mLoadedTotal;
+        st.msLoadedStamp = before.msLoadedStamp;
         s.lblPInvNo = invNo;
         s.lblPInvDate = invDate;
         s.lblUpdCre = stamps;

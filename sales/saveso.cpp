@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/orderrow.h"
 #include "core/savelock.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "customers/custdata.h"
 #include "db/db.h"
@@ -17,6 +18,8 @@
 #include "sales/indicators.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
+
+#include <stdexcept>
 
 using namespace core;
 
@@ -83,29 +86,17 @@ void rememberAddress(const OrderScreen& s, const DeliveryView& d)
                   v(d.mob.left(20))});
 }
 
-// One skip of the order's type moved, as the change of status and road tick calls for.
-void moveStock(const OrderScreen& s, int before, bool beforeOnRoad, int after)
-{
-    const QString type = s.cboSType;
-    const int32_t ticket = ticketOf(s);
-    const bool onRoad = s.chkSOnRoad;
-    const QString caller = QStringLiteral("frmBilling");
-    auto out = [](int status) { return status == 15 || status == 20; };
-    auto in = [](int status) { return status == 25 || status == 30; };
-    if (before < 15 && out(after)) {
-        refdata::AdjustSkipStock(type, QStringLiteral("OUT"), onRoad, ticket, caller);
-    } else if (out(before) && in(after)) {
-        refdata::AdjustSkipStock(type, QStringLiteral("IN"), onRoad, ticket, caller);
-    } else if (in(before) && out(after)) {
-        refdata::AdjustSkipStock(type, QStringLiteral("OUT"), onRoad, ticket, caller);
-    } else if (before == 15 && after == 15 && onRoad != beforeOnRoad) {
-        refdata::AdjustSkipStock(type, QStringLiteral("IN"), beforeOnRoad, ticket, caller);
-        refdata::AdjustSkipStock(type, QStringLiteral("OUT"), onRoad, ticket, caller);
-    }
-}
-
 SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
 {
+    // An order on screen is saved only over the row it was loaded from: another station's save
+    // in between (an invoice run, a collection) refuses this one before anything is written.
+    if (!st.mbNewOrder) {
+        const int32_t asked = ticketOf(s);
+        RefuseIfChanged(st.msLoadedStamp, OrderStamp(asked), QStringLiteral("Ticket %1").arg(asked));
+        const int64_t invNo = gDB->Value(QStringLiteral("SELECT InvNo FROM So WHERE SoNo = ?"), {vb::Variant(asked)}, vb::Variant(0)).toLong();
+        if (invNo > 0 && vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("EditTicket"))) == 0)
+            throw std::runtime_error(QStringLiteral("This ticket has already been invoiced (%1), and can not be changed !").arg(invNo).toStdString());
+    }
     if (st.mbNewOrder || (!s.txtBCustRef.isEmpty() && s.txtBCustRef != gDefNonAcCuRef)) {
         trace(QStringLiteral("SaveSO(): saving customer details ... calling savecust()"));
         savecust(s);
@@ -113,11 +104,13 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
 
     core::OrderRow row = core::TakeOrderRow(ticketOf(s), today(), trace);
     std::unique_ptr<db::Recordset>& rs = row.rs;
-    const bool existing = row.existing;
     trace(QStringLiteral("SaveSO(): calling gatherso"));
     gatherso(s, *rs);
 
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
+    // What the row held before this save, as stored: the balance and the stock move from there.
+    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(ticket);
+    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(ticket);
     s.txtBTicket = QString::number(ticket);
     trace(QStringLiteral("SaveSO(): current ticket saved with Ticket No: %1").arg(s.txtBTicket));
     rs->Update();
@@ -129,18 +122,9 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
     out.ticket = ticket;
     out.statusPanel = QStringLiteral("SO: ") + s.txtBTicket;
 
-    // The balance moves by what the order adds to the amount owed since it was last stored.
-    const double total = ValMoney(s.txtGTotal);
-    const double paid = ValMoney(s.txtPPaidAmount);
-    double change = total - paid;
-    if (existing)
-        change -= st.mLoadedTotal - st.mLoadedPaidAmt;
-    change = vb::Round(change, 2);
-    if (change != 0)
-        refdata::AdjustCustomerBalance(s.txtBCustRef, change);
-
+    refdata::FollowOrderBalance(ticket, owingBefore);
+    refdata::FollowSkip(ticket, skipBefore, QStringLiteral("frmBilling"));
     const int status = statusOf(s.cboStatus);
-    moveStock(s, existing ? st.mLoadedStatus : 0, existing ? st.mLoadedOnRoad : false, status);
 
     auto cust = gDB->OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"), {v(s.txtBCustRef)});
     if (!cust->Eof()) {
@@ -158,8 +142,9 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
     st.mbNewOrder = false;
     st.mLoadedStatus = int16_t(status);
     st.mLoadedOnRoad = s.chkSOnRoad;
-    st.mLoadedTotal = total;
-    st.mLoadedPaidAmt = paid;
+    st.mLoadedTotal = ValMoney(s.txtGTotal);
+    st.mLoadedPaidAmt = ValMoney(s.txtPPaidAmount);
+    st.msLoadedStamp = OrderStamp(ticket);
     out.notice = QStringLiteral("Saved!");
     return out;
 }
@@ -332,6 +317,7 @@ bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
     if (refusal)
         refusal->clear();
     const int32_t ticket = ticketOf(s);
+    SystemLockScope lock;
     db::Transaction tx(*gDB);
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=?"), {vb::Variant(ticket)});
     if (rs->Eof())
@@ -348,16 +334,14 @@ bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
     const int64_t invNo = (*rs)["InvNo"].toLong();
     if (invNo > 0)
         return refuse(QStringLiteral("Ticket %1 is on invoice %2 and can not be cleared.").arg(ticket).arg(invNo));
+    // Otherwise it works from the order as stored, and only when it is what the form loaded.
+    if (!st.mbNewOrder)
+        RefuseIfChanged(st.msLoadedStamp, OrderStamp(ticket), QStringLiteral("Ticket %1").arg(ticket));
 
-    // Give back what the order booked when it was saved: its total less the amount paid on the
-    // customer's balance, and its skip when the skip is out.
-    const double total = gDB->Value(QStringLiteral("SELECT Sum(Net + VATAmt) FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)}).toDouble();
-    const double booked = vb::Round(total - (*rs)["PaidAmt"].toDouble(), 2);
-    if (booked != 0)
-        refdata::AdjustCustomerBalance((*rs)["CuRef"].toString(), -booked);
-    if (refdata::IsSkipOutStatus(int((*rs)["Status"].toLong())))
-        refdata::AdjustSkipStock(refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong())), QStringLiteral("IN"), (*rs)["OnRoad"].toBool(),
-                                 ticket, QStringLiteral("frmBilling"));
+    // Give back what the order holds, as stored: its share of the customer's balance, and its
+    // skip when the skip is out.
+    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(ticket);
+    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(ticket);
 
     OrderScreen blank = s;
     OrderState blankState = st;
@@ -370,6 +354,8 @@ bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
     gatherso(blank, *rs);
     rs->Update();
     rs->Close();
+    refdata::FollowOrderBalance(ticket, owingBefore);
+    refdata::FollowSkip(ticket, skipBefore, QStringLiteral("frmBilling"));
     tx.Commit();
     s = blank;
     st = blankState;

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "core/savelock.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
@@ -117,14 +118,17 @@ bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
         s.txtPPaidAmount = PenceText(total);
     }
     bool saved = false;
+    QString stamp;
     {
         core::SystemLockScope lock;
         db::Transaction tx(core::gDB);
         auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"),
                                            {vb::Variant(int32_t(ticket))});
         if (!rs->Eof()) {
-            const Pence before = ToPence((*rs)["PaidAmt"].toDouble());
-            const QString cuRef = (*rs)["CuRef"].toString();
+            // Only over the order as it was loaded; the balance moves from what is stored.
+            if (!st.mbNewOrder)
+                core::RefuseIfChanged(st.msLoadedStamp, core::OrderStamp(int32_t(ticket)), QStringLiteral("Ticket %1").arg(int32_t(ticket)));
+            const refdata::OrderOwing before = refdata::StoredOrderOwing(int32_t(ticket));
             rs->Edit();
             (*rs)["Updated"].SetValue(vb::Variant::fromDateTime(QDateTime::currentDateTime()));
             (*rs)["PmtTypesNo"].SetValue(vb::Variant(s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(s.cboPType)));
@@ -133,15 +137,16 @@ bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
             (*rs)["PaidAmt"].SetValue(vb::Variant(double(paid) / 100.0));
             (*rs)["PmtStatus"].SetValue(vb::Variant(int16_t(core::StatusIndexConv(s.cboPmtStatus, false))));
             rs->Update();
-            // Paying more lowers what the customer owes.
-            if (paid != before && !cuRef.isEmpty())
-                refdata::AdjustCustomerBalance(cuRef, -double(paid - before) / 100.0);
+            refdata::FollowOrderBalance(int32_t(ticket), before);
+            stamp = core::OrderStamp(int32_t(ticket));
             tx.Commit();
             saved = true;
         }
     }
     if (saved) {
         st.mLoadedPaidAmt = double(paid) / 100.0;
+        if (!st.mbNewOrder)
+            st.msLoadedStamp = stamp;
         s.lblPBalance = vb::CStr(refdata::GetCustBal(s.txtBCustRef));
     }
     return saved;

@@ -42,7 +42,9 @@ void cmdPU_Click(OrderScreen& s, const QDate& today);
 
 // The payment details of the stored order on screen saved alone: under the save lock, in one
 // transaction, the order's payment type, Paid tick, paid date, paid amount and payment status,
-// and the customer's balance moved by the change in the amount paid (one update). A paid amount
+// and the customer's balance moved by the change of what the order owes as stored (Part Paid
+// owes the rest, Paid nothing). A loaded order another station changed since is refused with
+// core::ChangedSinceLoaded, nothing written. A paid amount
 // above the order's total is stored as the total, as its payment status was worked out. The
 // amount saved becomes the loaded one, so the order's next save does not count it again.
 // Nothing happens without a ticket number above 0; False when no order row has it.

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,64 @@ protected:
         }
         return out;
     }
+    // One station per mode on one ticket: each loads it, and only when all have loaded are they let
+    // go to save at once (between the two, between() runs: another station's change). Returns each
+    // one's output, "saved" or "changed".
+    QStringList runRace(const QStringList& modes, int ticket, const std::function<void()>& between = {})
+    {
+        const QString start = co.folder() + QStringLiteral("go");
+        std::vector<std::unique_ptr<QProcess>> procs;
+        for (int i = 0; i < modes.size(); ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(CV_STATION_WORKER),
+                     {co.cvPath(), QStringLiteral("STN%1").arg(i + 1), modes[i], QString::number(ticket), start});
+            EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+            procs.push_back(std::move(p));
+        }
+        QFile(start).open(QIODevice::WriteOnly);
+        for (int i = 0; i < modes.size(); ++i)
+            for (int wait = 0; wait < 3000 && !QFileInfo::exists(start + QStringLiteral(".STN%1").arg(i + 1)); ++wait)
+                QThread::msleep(10);
+        if (between)
+            between();
+        QFile(start + QStringLiteral(".go")).open(QIODevice::WriteOnly);
+        QStringList out;
+        for (auto& p : procs) {
+            EXPECT_TRUE(p->waitForFinished(120000)) << "a station did not finish";
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+            out << QString::fromLatin1(p->readAllStandardOutput()).trimmed();
+        }
+        return out;
+    }
+    // Order 5 of customer MULTI, 240.00 + 48.00 VAT, delivered on the road, nothing paid; the
+    // balance and the stock agree with it.
+    void deliveredOrder()
+    {
+        co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 288)");
+        co.db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (3, '6yd', 25, 24, 1, 0)");
+        co.db().Execute("INSERT INTO So (SoNo, Ty, CuRef, BContact, Status, Active, TypesNo, OnRoad, PmtStatus, PaidAmt, InvNo) "
+                        "VALUES (5, 'N', 'MULTI', 'Site', 15, 5, 3, True, 5, 0, 0)");
+        co.db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net, VATAmt) VALUES (5, 1, 'S', 240, 48)");
+    }
+    double balance() { return scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(); }
+    std::vector<long> counts()
+    {
+        return {long(scalar("SELECT InYard FROM Types WHERE TypesNo = 3").toLong()),
+                long(scalar("SELECT OnRoad FROM Types WHERE TypesNo = 3").toLong()),
+                long(scalar("SELECT OffRoad FROM Types WHERE TypesNo = 3").toLong())};
+    }
+    QStringList goodsLogLines(const QString& direction)
+    {
+        QFile log(co.folder() + QStringLiteral("goods_log.txt"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QStringList found;
+        for (const QString& line : QString::fromLatin1(log.readAll()).split('\n'))
+            if (line.contains(QStringLiteral(",%1,6yd,5,").arg(direction)))
+                found << line;
+        return found;
+    }
+
     // The tickets a station printed (all lines but the last): each given once, and each row holding
     // this station's order, not another's written over it. Returns how many.
     long checkTickets(const QStringList& lines, int station, QSet<long>& tickets)
@@ -390,6 +449,67 @@ TEST_F(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredReco
         EXPECT_TRUE(c.saveHere(0)) << "saved over the reloaded record";
         EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
     }
+}
+
+TEST_F(Stations, TwoStationsCollectingOneLoadedOrderMoveItsSkipAndBalanceOnce)
+{
+    deliveredOrder();
+    const QStringList out = runRace({QStringLiteral("collect"), QStringLiteral("collect")}, 5);
+    EXPECT_EQ(out.count("saved"), 1) << out.join(',').toStdString();
+    EXPECT_EQ(out.count("changed"), 1) << out.join(',').toStdString();
+    EXPECT_EQ(counts(), (std::vector<long>{25, 0, 0}));
+    EXPECT_DOUBLE_EQ(balance(), 0);
+    EXPECT_EQ(goodsLogLines("IN").size(), 1);
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 5").toLong(), 25);
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+}
+
+// The order form and Collections on one order, and two order forms: whichever saves first
+// stands, the other is refused, and the stock and balance follow what was stored.
+TEST_F(Stations, AnOrderSavedOverAnotherStationsChangeIsRefused)
+{
+    struct Case {
+        QStringList modes;
+    };
+    const Case cases[] = {{{"reprice", "collect"}}, {{"collect", "reprice"}}, {{"reprice", "reprice"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modes.join(" + ").toStdString());
+        co.db().Execute("DELETE FROM So");
+        co.db().Execute("DELETE FROM SOItems");
+        co.db().Execute("DELETE FROM Customers");
+        co.db().Execute("DELETE FROM Types");
+        QFile::remove(co.folder() + QStringLiteral("goods_log.txt"));
+        for (const QString& f : QDir(co.folder()).entryList({"go*"}))
+            QFile::remove(co.folder() + f);
+        deliveredOrder();
+        const QStringList out = runRace(c.modes, 5);
+        ASSERT_EQ(out.count("saved"), 1) << out.join(',').toStdString();
+        EXPECT_EQ(out.count("changed"), 1) << out.join(',').toStdString();
+        const bool collected = c.modes[out.indexOf("saved")] == "collect";
+        if (collected) {
+            EXPECT_EQ(counts(), (std::vector<long>{25, 0, 0}));
+            EXPECT_DOUBLE_EQ(balance(), 0);
+            EXPECT_EQ(scalar("SELECT Sum(Net) FROM SOItems WHERE SoNo = 5").toDouble(), 240);
+        } else {
+            EXPECT_EQ(counts(), (std::vector<long>{24, 1, 0}));
+            EXPECT_DOUBLE_EQ(balance(), 999);
+            EXPECT_EQ(scalar("SELECT Sum(Net) FROM SOItems WHERE SoNo = 5").toDouble(), 999);
+        }
+        EXPECT_EQ(goodsLogLines("IN").size(), collected ? 1 : 0);
+        EXPECT_EQ(goodsLogLines("OUT").size(), 0);
+    }
+}
+
+TEST_F(Stations, AnOrderInvoicedSinceItWasLoadedIsNotRepriced)
+{
+    deliveredOrder();
+    const QStringList out = runRace({QStringLiteral("reprice")}, 5, [&] {
+        // Another station's invoice run takes the order meanwhile.
+        co.db().Execute("UPDATE So SET InvNo = 912, InvDate = '12/12/2026' WHERE SoNo = 5");
+    });
+    EXPECT_EQ(out, QStringList{"changed"});
+    EXPECT_EQ(scalar("SELECT Sum(Net) FROM SOItems WHERE SoNo = 5").toDouble(), 240);
+    EXPECT_DOUBLE_EQ(balance(), 288);
 }
 
 TEST(SaveLockTable, ANewCompanyHasTheOneFreeRow)

@@ -1,6 +1,7 @@
 // Customer and supplier rows on a fresh company: addresses in one column, the search copies after
 // every write path, the searches, saving, deleting, new numbers, the account flag, the map link.
 #include "customers/custdata.h"
+#include "core/storedstamp.h"
 
 #include "cust_fixture.h"
 
@@ -413,6 +414,32 @@ TEST(CustText, MapAddressAndLink)
     ResetProgramState();
 }
 
+// Two stations show one customer: the first save stands, the second is refused with nothing
+// written. Orders saved for the customer meanwhile (its balance, its last order) are no change.
+TEST_F(CustDataTest, ASaveOverAnotherStationsChangeIsRefused)
+{
+    ASSERT_EQ(SaveCustomer(customer("HILL1"), true).outcome, SaveOutcome::Saved);
+    CustomerDetails here = *LoadCustomer("HILL1");
+    CustomerDetails there = *LoadCustomer("HILL1");
+    co->db().Execute("UPDATE Customers SET Bal = 99, LastSO = 7 WHERE CuRef = 'HILL1'");
+    there.bName = "Changed There";
+    ASSERT_EQ(SaveCustomer(there, false).outcome, SaveOutcome::Saved);
+
+    here.bContact = "Changed Here";
+    const SaveResult r = SaveCustomer(here, false);
+    EXPECT_EQ(r.outcome, SaveOutcome::Changed);
+    EXPECT_EQ(r.message, core::ChangedElsewhereMessage("Customer HILL1"));
+    EXPECT_EQ(scalar("SELECT BName FROM Customers WHERE CuRef = 'HILL1'").toString(), "Changed There");
+    EXPECT_NE(scalar("SELECT BContact FROM Customers WHERE CuRef = 'HILL1'").toString(), "Changed Here");
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+
+    // Loaded again, it saves.
+    here = *LoadCustomer("HILL1");
+    here.bContact = "Changed Here";
+    EXPECT_EQ(SaveCustomer(here, false).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'HILL1'").toDouble(), 99);
+}
+
 TEST_F(CustDataTest, EditsGoToTheRowShownWhenReferencesRepeat)
 {
     // Two rows under one reference (older data): the one shown is the one changed.
@@ -423,6 +450,10 @@ TEST_F(CustDataTest, EditsGoToTheRowShownWhenReferencesRepeat)
     const int32_t second = int32_t(scalar("SELECT CustomersNo FROM Customers WHERE BName = 'Second'").toLong());
     CustomerDetails c = customer("TWIN");
     c.customersNo = second;
+    {
+        auto shown = co->db().OpenRecordset("SELECT * FROM Customers WHERE CustomersNo = ?", {second});
+        c.stamp = ReadCustomer(*shown).stamp; // as showing the row leaves it
+    }
     c.bName = "Second, changed";
     ASSERT_EQ(SaveCustomer(c, false).outcome, SaveOutcome::Saved);
     EXPECT_EQ(count("SELECT Count(*) FROM Customers WHERE BName = 'First'"), 1);

@@ -157,6 +157,7 @@ TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus
     l = LoadCollectionOrder(10);
     v = l->values;
     v.paidAmt = "100";
+    v.pmtStatus = 15; // part paid: 20.00 still owed
     ASSERT_TRUE(SaveCollectionOrder(v, l->loaded));
     EXPECT_EQ(bal("CUST1"), 400);
 

@@ -6,7 +6,9 @@
 #include "despatch_fixture.h"
 
 #include "core/formkit.h"
+#include "core/storedstamp.h"
 #include "core/subsystems.h"
+#include "despatch/collect.h"
 #include "sales/frmSO.h"
 #include "shell/frmMain.h"
 #include "ui/scripted.h"
@@ -163,6 +165,49 @@ TEST_F(CollectFormTest, EscAndCloseAskBeforeChangesAreLost)
     // Saved on the way out: the window is gone.
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+// Another station collects the order while it is on this form: the save here is refused with
+// nothing written and, answered Yes, the form shows the order as stored; saved from there, the
+// payment type chosen is stored with it.
+TEST_F(CollectFormTest, ASaveOverAnotherStationsChangeIsRefusedAndTheOrderReloaded)
+{
+    db().Execute("INSERT INTO PmtTypes (PmtTypesNo, [Desc]) VALUES (30, 'Gift Voucher')");
+    frmCollect f;
+    f.txtBTicket->setText("2");
+    f.LookUpTicket();
+    ASSERT_EQ(f.Loaded().soNo, 2);
+
+    auto other = LoadCollectionOrder(2);
+    ASSERT_TRUE(other);
+    CollectionOrder v = other->values;
+    v.status = 25;
+    v.paidAmt = "120";
+    v.pmtStatus = 25;
+    ASSERT_TRUE(SaveCollectionOrder(v, other->loaded));
+    const auto yard = scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong();
+    EXPECT_EQ(bal(), 380);
+
+    f.cboStatus->setCurrentIndex(4); // Collected
+    f.txtPPaidAmt->setText("120");
+    f.txtBContactName->setText("Typed here");
+    ui::ScriptedModals modals;
+    modals.expectMsg(core::ChangedElsewhereMessage("Ticket 2"), ui::vbYes, "Collections");
+    f.SaveCollection();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(), yard);
+    EXPECT_EQ(bal(), 380);
+    EXPECT_EQ(scalar("SELECT DContact FROM So WHERE SoNo = 2").toString(), "Jo");
+    // Reloaded: the stored order, ready to be saved over.
+    EXPECT_EQ(f.txtBContactName->text(), "Jo");
+    EXPECT_EQ(f.cboStatus->currentText(), "Collected");
+    f.cboPType->setCurrentIndex(f.cboPType->findText("Gift Voucher"));
+    ASSERT_EQ(f.cboPType->currentText(), "Gift Voucher");
+    f.SaveCollection();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(scalar("SELECT PmtTypesNo FROM So WHERE SoNo = 2").toLong(), 30);
+    EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(), yard);
+    EXPECT_EQ(bal(), 380);
 }
 
 TEST_F(CollectFormTest, AmountRulesTicketLookUpAndDateKeys)

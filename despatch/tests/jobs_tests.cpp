@@ -1,5 +1,6 @@
 // Job updates written to the ticked orders, the state icons and status names, and marking orders
 // delivered or collected when their notes print: So, the skip stock and the goods log.
+#include "despatch/collect.h"
 #include "despatch/jobs.h"
 #include "despatch/printjobs.h"
 #include "despatch_fixture.h"
@@ -55,6 +56,41 @@ TEST_F(JobsTest, UpdateWritesEveryTickedOrderAtOnce)
     EXPECT_EQ(col(3, "Status"), "10");
     // The save lock is free again.
     EXPECT_TRUE(scalar("SELECT iD FROM [LOCK]").toString().isEmpty());
+}
+
+// Marking a job Delivered moves its skip out once; collecting it later brings that skip back, so
+// the counts end where they began, and the goods log has one line each way.
+TEST_F(JobsTest, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
+{
+    addOrder({1, 10, Day(0), ""});
+    auto typeCounts = [&] {
+        return std::vector<int64_t>{scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(),
+                                    scalar("SELECT OnRoad FROM Types WHERE TypesNo = 1").toLong(),
+                                    scalar("SELECT OffRoad FROM Types WHERE TypesNo = 1").toLong()};
+    };
+    auto logged = [](const char* direction) {
+        QFile log(refdata::GoodsLogPath());
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return int(QString::fromLatin1(log.readAll()).count(QStringLiteral(",%1,6yd,1,").arg(QLatin1String(direction))));
+    };
+    QFile::remove(refdata::GoodsLogPath());
+    UpdateJobs({"", "", "", "", 2}, {1}); // Delivered
+    EXPECT_EQ(typeCounts(), (std::vector<int64_t>{9, 0, 1}));
+    UpdateJobs({"", "", "", "", 3}, {1}); // Collection Assigned: still out
+    EXPECT_EQ(typeCounts(), (std::vector<int64_t>{9, 0, 1}));
+    EXPECT_EQ(logged("OUT"), 1);
+
+    auto loaded = LoadCollectionOrder(1);
+    ASSERT_TRUE(loaded);
+    CollectionOrder v = loaded->values;
+    v.status = 25;
+    ASSERT_TRUE(SaveCollectionOrder(v, loaded->loaded));
+    EXPECT_EQ(typeCounts(), (std::vector<int64_t>{10, 0, 0}));
+    UpdateJobs({"", "", "", "", 4}, {1}); // Collected again: nothing more comes back
+    EXPECT_EQ(typeCounts(), (std::vector<int64_t>{10, 0, 0}));
+    EXPECT_EQ(logged("IN"), 1);
+    EXPECT_EQ(logged("OUT"), 1);
 }
 
 // Another station saving holds the save lock: the update waits for it, then writes.

@@ -128,6 +128,15 @@ void Database::renewDateIndexes()
     }
 }
 
+void Database::AfterCommit(std::function<void()> fn)
+{
+    if (m_openTransactions == 0) {
+        fn();
+        return;
+    }
+    m_afterCommit.push_back(std::move(fn));
+}
+
 void Database::Close()
 {
     ++m_cacheGeneration;

@@ -131,6 +131,10 @@ public:
     std::unique_ptr<TableDef> CreateTableDef(const QString& name = QString());
     void Close();
     sqlite3* handle() const { return m_db; }
+    // Runs fn when the writes now open are stored: at once outside a Transaction, else right
+    // after the outer COMMIT; never when the Transaction (or savepoint) it was queued in rolls
+    // back. For what lies outside the file (a log line) and must tell only of stored writes.
+    void AfterCommit(std::function<void()> fn);
 
     // The Jet SQL translated for this connection (for tests and diagnostics).
     QString TranslateForTest(const QString& jetSql);
@@ -177,6 +181,8 @@ private:
     long m_cachedSchemaVersion = -1;
     QString m_stampSql;
     std::unique_ptr<db::TableDefs> m_tableDefs;
+    int m_openTransactions = 0; // Transaction objects not yet ended, savepoints included
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 // Compacts the file in place (VACUUM) under SQLite's own locking, after a copy of it has been

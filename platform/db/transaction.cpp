@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+
 namespace db {
 
 Transaction::Transaction(Database& db) : m_db(db)
@@ -17,6 +19,8 @@ Transaction::Transaction(Database& db) : m_db(db)
         m_savepoint = QStringLiteral("cv_tx%1").arg(++db.m_savepointSeq);
         detail::Exec(h, QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
+    m_queuedBefore = db.m_afterCommit.size();
+    ++db.m_openTransactions;
 }
 
 Transaction::~Transaction()
@@ -30,6 +34,13 @@ Transaction::~Transaction()
     }
 }
 
+void Transaction::end()
+{
+    m_done = true;
+    if (m_db.m_openTransactions > 0)
+        --m_db.m_openTransactions;
+}
+
 void Transaction::Commit()
 {
     if (m_done)
@@ -38,16 +49,34 @@ void Transaction::Commit()
     // A failed COMMIT (a reader still holding the file past the busy timeout) leaves the
     // transaction open, so the destructor can still roll it back.
     detail::Exec(h, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
-    m_done = true;
-    if (m_savepoint.isEmpty())
-        m_db.m_checkedInWrite = false;
+    end();
+    if (!m_savepoint.isEmpty())
+        return;
+    m_db.m_checkedInWrite = false;
+    // The writes are stored: what waited for them runs now, all of it even when one part fails.
+    std::vector<std::function<void()>> queued;
+    queued.swap(m_db.m_afterCommit);
+    std::exception_ptr first;
+    for (auto& fn : queued) {
+        try {
+            fn();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void Transaction::Rollback()
 {
     if (m_done)
         return;
-    m_done = true;
+    end();
+    // What was queued for writes that are now undone is dropped with them.
+    if (m_db.m_afterCommit.size() > m_queuedBefore)
+        m_db.m_afterCommit.resize(m_queuedBefore);
     if (m_savepoint.isEmpty())
         m_db.m_checkedInWrite = false;
     sqlite3* h = m_db.handle();

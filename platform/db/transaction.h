@@ -1,6 +1,7 @@
 // Writes that belong together: BEGIN IMMEDIATE when no transaction is open (so the write lock
 // is taken first and a busy file is waited for like any other write), a savepoint when one is.
 // The destructor rolls back whatever was not committed, so an exception undoes the lot.
+// Work queued with Database::AfterCommit runs after the outer COMMIT and is dropped with a rollback.
 #pragma once
 
 #include <QString>
@@ -25,8 +26,10 @@ public:
 
 private:
     Database& m_db;
+    void end();
     QString m_savepoint; // empty for the outer transaction
     bool m_done = false;
+    size_t m_queuedBefore = 0; // after-commit work queued before this one began
 };
 
 } // namespace db

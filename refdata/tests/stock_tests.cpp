@@ -281,3 +281,70 @@ TEST_F(StockTest, MenuCommandRunsTheRecount)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StockTest, TheLogTellsOnlyOfMovesThatWereStored)
+{
+    {
+        db::Transaction tx(db());
+        AdjustSkipStock("8yd", "OUT", true, 801, "kept");
+        EXPECT_FALSE(QFile::exists(GoodsLogPath())); // not before the commit
+        tx.Commit();
+    }
+    {
+        db::Transaction tx(db());
+        AdjustSkipStock("8yd", "OUT", true, 802, "undone");
+        // Left without a commit: the move and its line go together.
+    }
+    EXPECT_EQ(counts(), (TypeCounts{9, 3, 1}));
+    ASSERT_EQ(moveLines().size(), 1);
+    EXPECT_TRUE(moveLines()[0].contains(",OUT,8yd,801,10,2,1,9,3,1,kept")) << moveLines()[0].toStdString();
+}
+
+TEST_F(StockTest, FollowSkipMovesFromTheStoredPlaceToTheNewOne)
+{
+    db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (5, '6yd', 5, 0, 0, 5)");
+    struct Case {
+        const char* what;
+        int status;
+        int typesNo;
+        bool onRoad;
+        int newStatus;
+        int newTypesNo;
+        bool newOnRoad;
+        TypeCounts eight, six;
+        int lines;
+    };
+    const Case cases[] = {
+        {"delivered", 10, 4, true, 15, 4, true, {9, 3, 1}, {5, 0, 0}, 1},
+        {"collected", 15, 4, false, 25, 4, false, {11, 2, 0}, {5, 0, 0}, 1},
+        {"collection assigned: still out", 15, 4, true, 20, 4, true, {10, 2, 1}, {5, 0, 0}, 0},
+        {"never delivered, closed", 5, 4, true, 30, 4, true, {10, 2, 1}, {5, 0, 0}, 0},
+        {"out, moved off the road", 15, 4, true, 15, 4, false, {10, 1, 2}, {5, 0, 0}, 2},
+        {"out, another type", 20, 4, false, 20, 5, false, {11, 2, 0}, {4, 0, 1}, 2},
+        {"collected, back out", 25, 4, true, 15, 4, true, {9, 3, 1}, {5, 0, 0}, 1},
+    };
+    int soNo = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().Execute("UPDATE Types SET InYard = 10, OnRoad = 2, OffRoad = 1 WHERE TypesNo = 4");
+        db().Execute("UPDATE Types SET InYard = 5, OnRoad = 0, OffRoad = 0 WHERE TypesNo = 5");
+        QFile::remove(GoodsLogPath());
+        addOrder(++soNo, c.typesNo, c.onRoad, c.status);
+        db::Transaction tx(db());
+        const SkipPlace before = StoredSkipPlace(soNo);
+        db().Execute("UPDATE So SET Status = ?, TypesNo = ?, OnRoad = ? WHERE SoNo = ?",
+                     {c.newStatus, c.newTypesNo, c.newOnRoad, soNo});
+        FollowSkip(soNo, before, "t");
+        tx.Commit();
+        EXPECT_EQ(counts(4), c.eight);
+        EXPECT_EQ(counts(5), c.six);
+        EXPECT_EQ(QFile::exists(GoodsLogPath()) ? moveLines().size() : 0, c.lines);
+    }
+    // A ticket with no row stands in the yard: nothing moves.
+    FollowSkip(999, StoredSkipPlace(999), "t");
+    EXPECT_EQ(counts(4), (TypeCounts{9, 3, 1}));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "sales/frmBilling.h"
 
 #include "rules_fixture.h"
+#include "core/orderrow.h"
 #include "sales/fieldsettings.h"
 #include "weighbridge/waste.h"
 
@@ -521,7 +522,8 @@ TEST_F(BillingRulesTest, WasteCodesAndWeights)
 TEST_F(BillingRulesTest, PaymentSavedAloneFromTheForm)
 {
     db().Execute("INSERT INTO Customers (CuRef, Account, Bal) VALUES ('ACC1', True, 500)");
-    db().Execute("INSERT INTO So (SoNo, CuRef, Active, PaidAmt) VALUES (41, 'ACC1', 41, 0)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, Active, PaidAmt, PmtStatus) VALUES (41, 'ACC1', 41, 0, 5)");
+    db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net, VATAmt) VALUES (41, 1, 'S', 100, 20)");
     frmBilling f;
     OrderScreen s = f.ReadScreen();
     s.txtBTicket = "41";
@@ -534,6 +536,7 @@ TEST_F(BillingRulesTest, PaymentSavedAloneFromTheForm)
     f.EnableOrderButtons();
     EXPECT_FALSE(f.cmdUpdPymt->isEnabled()); // not stored yet as far as the form knows
     f.state.mbNewOrder = false;
+    f.state.msLoadedStamp = core::OrderStamp(41); // as loading the order leaves it
     f.EnableOrderButtons();
     ASSERT_TRUE(f.cmdUpdPymt->isEnabled());
     f.cmdUpdPymt->click();

@@ -160,7 +160,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"lblDaysOut", {s.lblDaysOut, refdata::DaysOut(ticket) < 1 ? QString() : QStringLiteral("Days Out: %1").arg(refdata::DaysOut(ticket))}},
         {"lblBSlDist", {s.lblBSlDist, DistanceText(3.5)}},
         {"lblDSlDist", {s.lblDSlDist, DistanceText(7.25)}},
-        {"lblPBalance", {s.lblPBalance, "£12.00"}},
+        {"lblPBalance", {s.lblPBalance, "£0.00"}}, // marked Paid: it owes nothing
         {"lblPCredLimit", {s.lblPCredLimit, "£2,500.00"}},
     };
     for (const auto& [name, values] : fields)
@@ -190,7 +190,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     EXPECT_EQ(count("So_Waste", "SoNo = ?", {ticket}), 2);
     EXPECT_EQ(text("SELECT SkipSNo FROM So WHERE SoNo = ?", {ticket}), "SN-19");
     EXPECT_DOUBLE_EQ(number("SELECT DDist FROM So WHERE SoNo = ?", {ticket}), 7.25);
-    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 12);
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 0);
 }
 
 TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)

@@ -3,6 +3,7 @@
 // failed save leave behind.
 #include "orders_fixture.h"
 
+#include "core/orderrow.h"
 #include "refdata/stock.h"
 #include "sales/indicators.h"
 #include "sales/loadorder.h"
@@ -141,6 +142,10 @@ TEST_F(SaveSOTest, SavingAgainCountsOnlyWhatChanged)
     OrderScreen s = newOrder();
     OrderState st;
     for (const Step& step : steps) {
+        // The price line at 20% VAT makes up the total, as the form keeps them.
+        const double total = vb::Val(step.total);
+        s.txtPNet[0] = QString::number(total / 1.2, 'f', 2);
+        s.txtPVAT[0] = QString::number(total - total / 1.2, 'f', 2);
         s.txtGTotal = step.total;
         s.txtPPaidAmount = step.paid;
         s.cboStatus = step.status;
@@ -171,7 +176,7 @@ TEST_F(SaveSOTest, StockMovesFollowTheChangeOfStatus)
         {0, false, 15, false, "19/0/1"}, {5, false, 20, true, "19/1/0"}, {10, false, 25, false, "20/0/0"},
         {5, false, 30, false, "20/0/0"}, {15, false, 25, false, "21/0/-1"}, {20, true, 30, true, "21/-1/0"},
         {25, false, 15, true, "19/1/0"}, {30, false, 20, false, "19/0/1"}, {15, true, 15, false, "20/-1/1"},
-        {15, false, 15, true, "20/1/-1"}, {20, true, 20, false, "20/0/0"}, {15, false, 20, false, "20/0/0"},
+        {15, false, 15, true, "20/1/-1"}, {20, true, 20, false, "20/-1/1"}, {15, false, 20, false, "20/0/0"},
         {25, false, 30, false, "20/0/0"},
     };
     for (const Case& c : cases) {
@@ -446,6 +451,7 @@ TEST_F(SaveSOTest, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
     s.txtBTicket = "60";
     OrderState st;
     st.mbNewOrder = false;
+    st.msLoadedStamp = core::OrderStamp(60); // as loading the order leaves it
     save(s, st);
     EXPECT_EQ(count("Customers", "CuRef = 'GONE1'"), 1);
 
@@ -456,6 +462,7 @@ TEST_F(SaveSOTest, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
     h.txtBContactName = "Walk-in";
     OrderState hs;
     hs.mbNewOrder = false;
+    hs.msLoadedStamp = core::OrderStamp(61);
     save(h, hs);
     EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Cash Sales");
     EXPECT_DOUBLE_EQ(bal("HOUSE"), 246);

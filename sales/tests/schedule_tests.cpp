@@ -173,6 +173,7 @@ protected:
         RulesTest::SetUp();
         db().Execute("INSERT INTO Customers (CuRef, Account, Bal) VALUES ('ACC1', True, 500)");
         db().Execute("INSERT INTO So (SoNo, CuRef, Active, PaidAmt, PmtStatus, PmtTypesNo) VALUES (41, 'ACC1', 41, 20, 15, 1)");
+        db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net, VATAmt) VALUES (41, 1, 'S', 105, 21)");
     }
     QString lockHolder() { return scalar("SELECT iD FROM [LOCK]").toString(); }
 };
@@ -188,12 +189,12 @@ TEST_F(PaymentUpdateTest, SavedAloneMovingTheBalanceByTheChangeInPaid)
         double balance;
     };
     const Case cases[] = {
-        {"120.00", "Card", true, 4, 120, 3, 400}, // 100 more paid: owes 100 less
-        {"1,200.00", "", true, 4, 126, 0, 394}, // above the total of 126: stored as the total
+        {"120.00", "Card", true, 2, 120, 3, 400}, // part paid, 100 more: owes 100 less
+        {"1,200.00", "", true, 4, 126, 0, 394}, // above the total of 126: stored as the total, paid: owes nothing
         {"0", "Cash", false, -1, 0, 1, 520},
     };
     for (const Case& c : cases) {
-        db().Execute("UPDATE So SET PaidAmt = 20 WHERE SoNo = 41");
+        db().Execute("UPDATE So SET PaidAmt = 20, PmtStatus = 15 WHERE SoNo = 41");
         db().Execute("UPDATE Customers SET Bal = 500");
         OrderScreen s;
         OrderState st;

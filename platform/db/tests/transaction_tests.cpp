@@ -2,6 +2,7 @@
 // wait for the write lock instead of failing while another station writes.
 #include "db_fixture.h"
 
+#include <QStringList>
 #include <thread>
 
 class TransactionTest : public DbFixture {};
@@ -49,6 +50,42 @@ TEST_F(TransactionTest, NestedRollbackUndoesOnlyTheInnerPart)
     EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] = 'outer'"), 1);
     EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] = 'inner'"), 0);
     EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] = 'inner kept'"), 1);
+}
+
+// Work queued for after the commit runs once the outer COMMIT has stored the writes, and only
+// for the parts that were kept.
+TEST_F(TransactionTest, AfterCommitWorkRunsOnlyForStoredWrites)
+{
+    QStringList ran;
+    cv->AfterCommit([&] { ran << "outside"; });
+    EXPECT_EQ(ran, QStringList{"outside"});
+    ran.clear();
+    {
+        db::Transaction outer(cv);
+        cv->AfterCommit([&] { ran << "outer"; });
+        {
+            db::Transaction inner(cv);
+            cv->AfterCommit([&] { ran << "inner undone"; });
+        }
+        {
+            db::Transaction inner(cv);
+            cv->AfterCommit([&] { ran << "inner kept"; });
+            inner.Commit();
+        }
+        EXPECT_TRUE(ran.isEmpty()); // nothing before the outer commit
+        outer.Commit();
+    }
+    EXPECT_EQ(ran, (QStringList{"outer", "inner kept"}));
+    ran.clear();
+    {
+        db::Transaction rolledBack(cv);
+        cv->AfterCommit([&] { ran << "rolled back"; });
+    }
+    {
+        db::Transaction next(cv);
+        next.Commit();
+    }
+    EXPECT_TRUE(ran.isEmpty());
 }
 
 TEST_F(TransactionTest, CommitTwiceIsAnError)
