@@ -26,6 +26,7 @@ set(CV_LAYERS
   invoicing
   kelvry
   concurrency
+  officeday
   app
   bench
   Reports)

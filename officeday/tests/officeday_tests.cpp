@@ -1,0 +1,325 @@
+// A day in the office on the demonstration company, through the routines the forms call: orders
+// taken, a skip delivered from the Despatch Manager, collected and paid at another station, a
+// weighbridge entry, a free-text cash sale, the invoice run, export and payment, the Day Book and
+// a retired ticket. After every step the figures kept in two places must agree with what the
+// stored rows imply: every customer's balance with Tools > Re-calculate Balances, every skip
+// type's yard and road counts with Re-count Skips, invoices with their orders and lines.
+#include "core/globals.h"
+#include "db/db.h"
+#include "despatch/collect.h"
+#include "despatch/jobs.h"
+#include "freetext/ftorder.h"
+#include "invoicing/export.h"
+#include "invoicing/generate.h"
+#include "invoicing/payments.h"
+#include "maintenance/rebuilds.h"
+#include "refdata/products.h"
+#include "refdata/stock.h"
+#include "refdata/totals.h"
+#include "refdata/vat.h"
+#include "reports/daybook.h"
+#include "sales/orderscreen.h"
+#include "sales/saveso.h"
+#include "sys/system.h"
+#include "testsupport/company_test.h"
+#include "ui/scripted.h"
+#include "vb/vb.h"
+#include "weighbridge/wbentry.h"
+
+#include <QDate>
+#include <QFile>
+#include <QMap>
+#include <gtest/gtest.h>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class OfficeDay : public testsupport::CompanyTest {
+protected:
+    OfficeDay() : CompanyTest(true) {}
+
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        core::gAppTitle = QStringLiteral("Corvane");
+        core::gStationID = QStringLiteral("OFFICE1");
+        core::gDataDir = co->folder();
+        core::gDefNonAcCuRef = QStringLiteral("HOUSE");
+        core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
+        core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
+        refdata::LoadVATTable();
+        refdata::LoadProducts();
+        sales::gBDist = sales::gDDist = 0;
+        sales::gCustOnHold = false;
+        m_launch = sys::SetLaunchHook([](const sys::Launch&) { return true; }); // no editor opens
+        today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        // The day starts from figures that agree with the rows.
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(QStringLiteral("Skip Re-count completed successfully"));
+        maintenance::RecalcBalances(false);
+        refdata::RecountSkips();
+        ASSERT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+    void TearDown() override
+    {
+        sys::SetLaunchHook(m_launch);
+        CompanyTest::TearDown();
+    }
+
+    // What the two rebuilds would store, worked out in a transaction that is rolled back: "" when
+    // every balance and skip count already is that, else each difference.
+    QString drift()
+    {
+        QMap<QString, QString> before, after;
+        auto read = [this](QMap<QString, QString>& into) {
+            for (auto rs = db().OpenRecordset("SELECT CuRef, Bal FROM Customers WHERE CuRef <> '' ORDER BY CuRef"); !rs->Eof(); rs->MoveNext())
+                into["balance " + (*rs)["CuRef"].toString()] = vb::Format((*rs)["Bal"].Value(), "0.00");
+            for (auto rs = db().OpenRecordset("SELECT [Desc], InYard, OnRoad, OffRoad FROM Types WHERE [Desc] <> '' ORDER BY [Desc]");
+                 !rs->Eof(); rs->MoveNext())
+                into["skips " + (*rs)["Desc"].toString()] = QStringLiteral("%1 in yard, %2 on road, %3 off road")
+                                                                 .arg((*rs)["InYard"].toLong())
+                                                                 .arg((*rs)["OnRoad"].toLong())
+                                                                 .arg((*rs)["OffRoad"].toLong());
+        };
+        read(before);
+        {
+            db::Transaction tx(db());
+            ui::ScriptedModals boxes;
+            boxes.expectMsg(QStringLiteral("Skip Re-count completed successfully"));
+            maintenance::RecalcBalances(false);
+            refdata::RecountSkips();
+            read(after);
+        } // rolled back
+        QStringList out;
+        for (auto it = after.begin(); it != after.end(); ++it)
+            if (before.value(it.key()) != it.value())
+                out << it.key() + ": kept " + before.value(it.key()) + ", the rows say " + it.value();
+        return out.join("; ");
+    }
+
+    // Each invoice's lines add up to the orders they bill, and a paid invoice's orders are paid.
+    QString invoiceDrift()
+    {
+        QStringList out;
+        for (auto h = db().OpenRecordset("SELECT InvoiceNumber, Paid FROM Inv_Hdr ORDER BY InvoiceNumber"); !h->Eof(); h->MoveNext()) {
+            const int32_t inv = int32_t((*h)["InvoiceNumber"].toLong());
+            double lines = 0, orders = 0;
+            for (auto l = db().OpenRecordset("SELECT SoNo, Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ?", {inv}); !l->Eof(); l->MoveNext()) {
+                lines += (*l)["Amount"].toDouble() + (*l)["VAT"].toDouble();
+                const int32_t so = int32_t((*l)["SoNo"].toLong());
+                if (db().Value("SELECT InvNo FROM So WHERE SoNo = ?", {so}, 0).toLong() != inv)
+                    continue; // a weighbridge ticket's or a re-invoiced order's line
+                orders += refdata::GetOrderTotals(so, true);
+                if ((*h)["Paid"].toBool() && db().Value("SELECT PmtStatus FROM So WHERE SoNo = ?", {so}).toLong() != 25)
+                    out << QStringLiteral("invoice %1 is paid, order %2 is not").arg(inv).arg(so);
+            }
+            if (std::abs(lines - orders) > 0.005)
+                out << QStringLiteral("invoice %1: lines %2, orders %3").arg(inv).arg(lines, 0, 'f', 2).arg(orders, 0, 'f', 2);
+        }
+        return out.join("; ");
+    }
+
+    void checkDay(const char* step)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(drift(), QString());
+        EXPECT_EQ(invoiceDrift(), QString());
+    }
+
+    // An order for an account customer as the order form fills it in from the customer's row.
+    sales::OrderScreen order(const QString& cuRef, const QString& type, double net)
+    {
+        sales::OrderScreen s;
+        const auto c = db().Row("SELECT * FROM Customers WHERE CuRef = ?", {cuRef});
+        EXPECT_TRUE(c.has_value());
+        s.txtBCustRef = cuRef;
+        s.txtBContactName = (*c)["BContact"].toString();
+        s.txtBCompany = (*c)["BName"].toString();
+        s.txtBPostCode = (*c)["BPc"].toString();
+        const QStringList adr = (*c)["BAdr"].toString().split(QStringLiteral(", "));
+        s.txtBAddress1 = adr.value(0);
+        s.cboBAddress2 = adr.value(1);
+        s.cboBAddress3 = adr.mid(2).join(QStringLiteral(", "));
+        s.cboPrBand = QStringLiteral("A");
+        s.cboSType = type;
+        s.cboStatus = 0;
+        s.txtSDelDt = today;
+        s.cboPType = QStringLiteral("Cash");
+        s.cboPCd[0] = QStringLiteral("S");
+        s.txtPDesc[0] = type + QStringLiteral(" skip hire");
+        s.txtPNet[0] = vb::Format(net, "0.00");
+        s.txtPVAT[0] = vb::Format(net * 0.2, "0.00");
+        s.txtPTot[0] = vb::Format(net * 1.2, "0.00");
+        s.txtPNTot = s.txtPNet[0];
+        s.txtPVTot = s.txtPVAT[0];
+        s.txtGTotal = s.txtPTot[0];
+        s.cboSW[0] = QStringLiteral("170904");
+        s.wasteDesc[0] = QStringLiteral("Mixed construction and demolition wastes");
+        return s;
+    }
+
+    int32_t save(sales::OrderScreen& s, sales::OrderState& st)
+    {
+        ui::ScriptedModals none;
+        const sales::SaveOutcome out = sales::SaveSO(s, st);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        return out.ticket;
+    }
+
+    int statusIndex(int code) const { return code / 5 - 1; }
+
+    QString today;
+
+private:
+    sys::LaunchHook m_launch;
+};
+
+TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
+{
+    checkDay("the day's start");
+    const QString account = db().Value("SELECT CuRef FROM Customers WHERE Account <> 0 ORDER BY CuRef").toString();
+    ASSERT_FALSE(account.isEmpty());
+    const QString type = db().Value("SELECT [Desc] FROM Types WHERE [Desc] <> '' AND Stock > 2 ORDER BY TypesNo").toString();
+    ASSERT_FALSE(type.isEmpty());
+
+    // Two orders taken in the office.
+    sales::OrderScreen first = order(account, type, 230);
+    sales::OrderState firstState;
+    const int32_t t1 = save(first, firstState);
+    ASSERT_GT(t1, 0);
+    sales::OrderScreen second = order(account, type, 150);
+    second.chkSOnRoad = true;
+    sales::OrderState secondState;
+    const int32_t t2 = save(second, secondState);
+    ASSERT_GT(t2, t1);
+    checkDay("two orders taken");
+
+    // The first goes out from the Despatch Manager, the second from its own form.
+    despatch::JobEdit delivered;
+    delivered.statusIndex = statusIndex(15);
+    EXPECT_EQ(despatch::UpdateJobs(delivered, {t1}).message, QString());
+    second.cboStatus = statusIndex(15);
+    save(second, secondState);
+    checkDay("both delivered");
+
+    // Collected and paid by card at the weighbridge station.
+    core::gStationID = QStringLiteral("WB1");
+    {
+        auto loaded = despatch::LoadCollectionOrder(t1);
+        ASSERT_TRUE(loaded.has_value());
+        despatch::CollectionOrder v = loaded->values;
+        v.status = 25;
+        v.colDate = today;
+        v.paid = true;
+        v.paidAmt = vb::Format(loaded->loaded.orderValue, "0.00");
+        v.paidDate = today;
+        v.pmtStatus = 25;
+        v.pmtType = QStringLiteral("Card");
+        ui::ScriptedModals none;
+        EXPECT_TRUE(despatch::SaveCollectionOrder(v, loaded->loaded, QDate::currentDate()));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(db().Value("SELECT PmtTypesNo FROM So WHERE SoNo = ?", {t1}).toLong(),
+                  db().Value("SELECT PmtTypesNo FROM PmtTypes WHERE [Desc] = 'Card'").toLong());
+    }
+    checkDay("the first collected and paid");
+
+    // A weighbridge entry for the same customer.
+    {
+        weighbridge::WBEntry e;
+        e.cboCuRef = account;
+        e.cboSType = type;
+        e.cboSW = QStringLiteral("170504");
+        e.txtDesc = QStringLiteral("Soil and stones");
+        e.txtSDelDt = today;
+        e.txtVReg = QStringLiteral("NB12 ABC");
+        e.txtOp = QStringLiteral("Sam");
+        e.txtSTareWeight = QStringLiteral("1,500");
+        e.txtSLadenWeight = QStringLiteral("4200");
+        e.txtSWasteWt = QStringLiteral("2,700");
+        e.chkCharges = true;
+        e.cboVATCd = QStringLiteral("T1");
+        e.txtNet = QStringLiteral("150.00");
+        e.txtVAT = QStringLiteral("30.00");
+        e.txtGT = QStringLiteral("180.00");
+        ui::ScriptedModals none;
+        const int32_t wb = weighbridge::SaveWBEntry(e);
+        EXPECT_GT(wb, 0);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    checkDay("a weighbridge entry");
+
+    // A free-text cash sale to the house account, paid at the counter.
+    core::gStationID = QStringLiteral("OFFICE1");
+    int32_t cashSale = 0;
+    {
+        freetext::FreeTextScreen s;
+        s.txtBCustRef = core::gDefNonAcCuRef;
+        s.txtBContactName = QStringLiteral("Walk-in");
+        s.cboPCd = QStringLiteral("Free Text");
+        s.txtPDesc = QStringLiteral("Sand, 2 bulk bags");
+        s.txtPNTot = QStringLiteral("60.00");
+        s.cboVATCd = QStringLiteral("T1");
+        freetext::CalcFreeTextTotals(s);
+        freetext::SetFreeTextPaid(s, true);
+        freetext::FreeTextState st;
+        ui::ScriptedModals none;
+        const auto r = freetext::SaveFreeTextOrder(s, st, false);
+        EXPECT_TRUE(r.saved);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        cashSale = r.ticket;
+    }
+    ASSERT_GT(cashSale, 0);
+    checkDay("a free-text cash sale");
+
+    // Every order of the day is on the Day Book.
+    {
+        reports::DayBookChoice c;
+        c.from = c.to = QDate::currentDate();
+        reports::BuildDayBookTable(c);
+        for (const int32_t t : {t1, t2, cashSale})
+            EXPECT_EQ(db().Value("SELECT Count(*) FROM DayBook WHERE SoNo = ? AND Stn = ?", {t, core::gStationID}).toLong(), 1)
+                << "ticket " << t << " on the Day Book";
+    }
+
+    // The month's invoice run for the credit accounts, its export and the customer paying.
+    invoicing::RunParams run;
+    run.from = QDate::currentDate().addDays(-31).toString("dd/MM/yyyy");
+    run.to = today;
+    run.customer = account;
+    run.excludePaid = false;
+    const invoicing::RunResult made = invoicing::Generate(invoicing::GeneratorKind::AccountByCustomer, run);
+    ASSERT_FALSE(made.invoices.empty()) << made.log.join("\n").toStdString();
+    checkDay("the invoice run");
+
+    {
+        invoicing::ExportRequest x;
+        x.from = QString::number(made.invoices.front());
+        x.to = QString::number(made.invoices.back());
+        x.file = co->folder() + "export.csv";
+        x.nominal = QStringLiteral("4000");
+        const invoicing::ExportResult r = invoicing::ExportInvoices(db(), x);
+        EXPECT_EQ(r.outcome, invoicing::ExportResult::Exported) << r.message.toStdString();
+        long lines = 0;
+        for (const int32_t inv : made.invoices)
+            lines += db().Value("SELECT Count(*) FROM Inv_Items WHERE InvoiceNumber = ?", {inv}).toLong();
+        EXPECT_EQ(r.lines, lines);
+        QFile f(x.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts).size(), lines);
+    }
+
+    invoicing::MarkInvoicesPaid(db(), made.invoices, today, core::gStationID);
+    checkDay("the invoices paid");
+
+    // A mistaken order taken and retired again.
+    sales::OrderScreen third = order(account, type, 99);
+    sales::OrderState thirdState;
+    const int32_t t3 = save(third, thirdState);
+    ASSERT_GT(t3, 0);
+    QString refusal;
+    EXPECT_TRUE(sales::ClearTicket(third, thirdState, &refusal)) << refusal.toStdString();
+    checkDay("a ticket retired");
+}
+
+} // namespace
