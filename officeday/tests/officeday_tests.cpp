@@ -26,10 +26,22 @@
 #include "vb/vb.h"
 #include "weighbridge/wbentry.h"
 
+#include "refdata/frmDisposalSite.h"
+#include "refdata/frmLorry.h"
+#include "refdata/frmProds.h"
+#include "refdata/frmSkipsTypes.h"
+#include "refdata/frmTareW.h"
+#include "refdata/frmWStn.h"
+#include "refdata/frmWaste.h"
+
+#include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QMap>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -320,6 +332,111 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
     QString refusal;
     EXPECT_TRUE(sales::ClearTicket(third, thirdState, &refusal)) << refusal.toStdString();
     checkDay("a ticket retired");
+}
+
+// Every row of every table of a database file, as text, read past the program's layer.
+QStringList Dump(const QString& file)
+{
+    QStringList out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return {"cannot open " + file};
+    }
+    QStringList tables;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const QString& t : tables) {
+        const QByteArray sql = "SELECT * FROM \"" + t.toUtf8() + "\" ORDER BY rowid";
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            // a table without rowid
+            const QByteArray plain = "SELECT * FROM \"" + t.toUtf8() + "\"";
+            sqlite3_prepare_v2(h, plain.constData(), -1, &st, nullptr);
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cells;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                cells << (sqlite3_column_type(st, i) == SQLITE_NULL
+                              ? QStringLiteral("<null>")
+                              : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            out << t + ": " + cells.join(" | ");
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+// The lines of b that a lacks, and of a that b lacks.
+QString Difference(const QStringList& a, const QStringList& b)
+{
+    QStringList out;
+    for (const QString& l : a)
+        if (!b.contains(l))
+            out << "was: " + l;
+    for (const QString& l : b)
+        if (!a.contains(l))
+            out << "now: " + l;
+    return out.join("\n");
+}
+
+// Each reference form with a Save button, opened on a stored row and saved with nothing changed,
+// leaves the company's files as they were.
+TEST_F(OfficeDay, ReferenceFormsSavedUnchangedWriteNothing)
+{
+    using Open = std::function<std::unique_ptr<QWidget>()>;
+    // The list forms: the first line picked for Modify, then Save.
+    auto listForm = [](auto make) -> Open {
+        return [make] {
+            std::unique_ptr<QWidget> f(make());
+            testsupport::selectLine(f.get(), 0);
+            QPushButton* modify = f->findChild<QPushButton*>("cmdNew");
+            if (!modify)
+                modify = f->findChild<QPushButton*>("cmdModify");
+            if (modify)
+                modify->click();
+            return f;
+        };
+    };
+    // The number-and-reference forms: the first number picked.
+    auto numberForm = [](auto make) -> Open {
+        return [make] {
+            std::unique_ptr<QWidget> f(make());
+            if (auto* no = f->findChild<QComboBox*>("cboNo"); no && no->count() > 0) {
+                no->setCurrentIndex(-1);
+                no->setCurrentIndex(0);
+            }
+            return f;
+        };
+    };
+    const struct {
+        const char* name;
+        Open open;
+    } forms[] = {
+        {"Common Products", [] { return std::unique_ptr<QWidget>(new refdata::frmProds); }},
+        {"Skip Types", listForm([] { return new refdata::frmSkipsTypes; })},
+        {"Lorries", listForm([] { return new refdata::frmLorry; })},
+        {"Disposal Sites", listForm([] { return new refdata::frmDisposalSite; })},
+        {"Tare Weights", numberForm([] { return new refdata::frmTareW; })},
+        {"Waste", numberForm([] { return new refdata::frmWaste; })},
+        {"Weighbridge Stations", numberForm([] { return new refdata::frmWStn; })},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        form.open(); // a first opening may add the settings rows it reads (with their defaults)
+        const QStringList cv = Dump(co->cvPath()), misc = Dump(co->miscPath());
+        ui::ScriptedModals boxes;
+        {
+            auto f = form.open();
+            testsupport::click(f.get(), "cmdSave");
+        }
+        EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        EXPECT_EQ(Difference(cv, Dump(co->cvPath())), QString());
+        EXPECT_EQ(Difference(misc, Dump(co->miscPath())), QString());
+    }
 }
 
 } // namespace
