@@ -289,8 +289,10 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
         reports::DayBookChoice c;
         c.from = c.to = QDate::currentDate();
         reports::BuildDayBookTable(c);
+        // The first is there twice: delivered and collected today.
         for (const int32_t t : {t1, t2, cashSale})
-            EXPECT_EQ(db().Value("SELECT Count(*) FROM DayBook WHERE SoNo = ? AND Stn = ?", {t, core::gStationID}).toLong(), 1)
+            EXPECT_EQ(db().Value("SELECT Count(*) FROM DayBook WHERE SoNo = ? AND Stn = ?", {t, core::gStationID}).toLong(),
+                      t == t1 ? 2 : 1)
                 << "ticket " << t << " on the Day Book";
     }
 
