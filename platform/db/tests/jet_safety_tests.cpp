@@ -90,8 +90,9 @@ TEST_F(JetSafety, MinusBeforeAnOldDateCannotOpenAComment)
 // project's sources that starts with a statement word (adjacent literals joined).
 QStringList ProjectStatements()
 {
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    if (!root.cd(QStringLiteral("../../..")))
+    // The source folder as the build names it: __FILE__ may be relative to a compiler's folder.
+    QDir root(QStringLiteral(CV_SOURCE_DIR));
+    if (!root.exists())
         return {};
     QStringList files;
     QDirIterator it(root.absolutePath(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
