@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "db/busy.h"
 #include "db/db.h"
+#include "db/snapshot.h"
 #include "sys/paths.h"
 #include "sys/settings.h"
 #include "vb/vb.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sqlite3.h>
 #include <zip.h>
 
 namespace maintenance {
@@ -174,36 +174,12 @@ bool isSqliteFile(const QString& file)
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
 }
 
-QString sqliteText(sqlite3* h)
-{
-    return QString::fromUtf8(sqlite3_errmsg(h));
-}
-
 QString snapshotDatabase(const QString& file, const QString& snapshot)
 {
     try {
         auto source = db::Database::Open(file);
         const db::BusyWork work(file, QStringLiteral("the backup on station %1").arg(core::gStationID));
-        // One read transaction for the whole copy: every page from the same committed state.
-        // Starting it waits (with the connection's busy wait) while a writer commits.
-        sqlite3* target = nullptr;
-        QString error;
-        if (sqlite3_exec(source->handle(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-            SQLITE_OK) {
-            error = sqliteText(source->handle());
-        } else if (sqlite3_open_v2(QFile::encodeName(snapshot).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            error = target ? sqliteText(target) : QStringLiteral("out of memory");
-        } else if (sqlite3_backup* b = sqlite3_backup_init(target, "main", source->handle(), "main")) {
-            const int rc = sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE)
-                error = sqliteText(target);
-        } else {
-            error = sqliteText(target);
-        }
-        sqlite3_close(target);
-        sqlite3_exec(source->handle(), "COMMIT", nullptr, nullptr, nullptr);
+        const QString error = db::SnapshotTo(*source, snapshot);
         source->Close();
         return error;
     } catch (const std::exception& e) {
