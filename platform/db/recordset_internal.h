@@ -1,0 +1,136 @@
+// What the recordset's source files share and no other code needs: the shapes of a plan, its
+// columns and base tables, the cells of a page of values, and the sizes pages are read in.
+#pragma once
+
+#include "db/jet/jetsql.h"
+#include "db/recordset.h"
+#include "db/sqlutil.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace db {
+
+namespace detail {
+
+// Rows read by key at a time: at least kPage, more when a row is a few columns.
+constexpr long kPage = 256;
+constexpr long kPageCells = 12288;
+// Statements of at most this many columns give every key at the open themselves, and the values
+// of up to this many pages past the first are kept from it.
+constexpr size_t kNarrow = 4;
+constexpr long kAheadPages = 8;
+
+inline long PageRows(size_t width)
+{
+    return std::clamp(kPageCells / long(std::max<size_t>(width, 1)), kPage, kPageCells);
+}
+
+// One column of a statement's current row, copied (text into the arena).
+template <typename CellT>
+void CopyCell(sqlite3_stmt* s, int col, CellT& cell, std::string& arena)
+{
+    cell.storage = sqlite3_column_type(s, col);
+    if (cell.storage == SQLITE_INTEGER) {
+        cell.i = sqlite3_column_int64(s, col);
+    } else if (cell.storage == SQLITE_FLOAT) {
+        cell.d = sqlite3_column_double(s, col);
+    } else if (cell.storage != SQLITE_NULL) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        cell.bytes = sqlite3_column_bytes(s, col);
+        cell.off = quint32(arena.size());
+        if (cell.bytes > 0)
+            arena.append(p, size_t(cell.bytes));
+    }
+}
+
+// A column by key now read: the recordset's pages and its plan's later opens read it.
+inline void MarkUsed(std::vector<unsigned char>& used, std::vector<unsigned char>& planUsed, int slot)
+{
+    used[size_t(slot)] = 1;
+    if (size_t(slot) < planUsed.size())
+        planUsed[size_t(slot)] = 1;
+}
+
+} // namespace detail
+
+struct Recordset::Column {
+    QString name;
+    FieldDef def;
+    bool computed = false; // no base column: read by storage class
+    bool dateValued = false; // computed as a date: numbers read as dates
+    int base = -1; // index into m_bases; -1 read-only
+    QString originTable; // real table name
+    QString originColumn; // real column name
+    QString quoted; // originColumn as an SQL name
+    int sqlIndex = -1;
+    bool byKey = false; // read by key in pages (else kept from the open)
+    int slot = -1; // index among the key columns, or among the kept values
+};
+
+struct Recordset::BaseTab {
+    TableRef table;
+    QString alias;
+    int rowidSql = -1; // result column of its rowid
+    int counterCol = -1; // visible column holding its counter
+    std::vector<int> cols; // the recordset's columns stored in this table
+    QString readSql; // those columns of one row, by rowid
+    QString versionSql; // the data version of its file
+    QString target; // the table as an SQL name
+};
+
+// One value of a page as SQLite gave it; text in the page's arena.
+struct Recordset::Cell {
+    union {
+        long long i; // SQLITE_INTEGER
+        double d = 0; // SQLITE_FLOAT
+    };
+    quint32 off = 0; // text: its bytes in the arena
+    qint32 bytes = 0;
+    int storage = SQLITE_NULL;
+
+    detail::RawValue raw(const std::string& arena) const
+    {
+        detail::RawValue r;
+        r.storage = storage;
+        if (storage == SQLITE_INTEGER) {
+            r.i = i;
+            r.d = double(i);
+        } else if (storage == SQLITE_FLOAT) {
+            r.d = d;
+        } else {
+            r.text = arena.data() + off;
+            r.bytes = bytes;
+        }
+        return r;
+    }
+};
+
+// What opening one source text needs, kept by the connection until the schema changes.
+struct Recordset::Plan {
+    QString sql;
+    bool byName = false;
+    int sqlColumns = 0;
+    std::vector<Column> cols;
+    std::vector<BaseTab> bases;
+    bool keyset = false;
+    std::vector<int> keyCols;
+    int storedCount = 0;
+    QString pageSelect; // keyset: "SELECT rowid, <key columns> FROM <table> WHERE "
+    bool findDirect = false; // every field is its base table's column of that name
+    db::Fields fields; // names and shapes, without an owner
+    // Learnt at an open: the statement sorts its whole result before the first row, so the open
+    // runs the statement giving keys alone and reads values by key when they are asked for.
+    mutable bool keysFirst = false;
+    // keyset: the statement giving the keys alone, in the open's order or, when that order is the
+    // order rows are stored in, in any order (SQLite may then read a small index) to be sorted.
+    QString keySql;
+    bool sortKeys = false;
+    // keyset: the columns by key that opens of this plan have read. A later open reads its pages
+    // with them from the start, not again with each further column its caller reads.
+    mutable std::vector<unsigned char> used;
+};
+
+} // namespace db

@@ -1,0 +1,440 @@
+// Opening a recordset: the plan learnt from a source text (kept by the connection), the open's
+// read of keys and first values, and closing. Apart from paging and editing, which use the plan.
+#include "db/recordset_internal.h"
+
+#include "db/catalog.h"
+#include "db/database.h"
+
+#include <map>
+#include <optional>
+
+namespace db {
+
+using detail::Ident;
+using detail::Qualified;
+using detail::Stmt;
+using detail::CopyCell;
+using detail::kAheadPages;
+using detail::kNarrow;
+using detail::PageRows;
+
+Recordset::Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params)
+    : m_db(std::move(db)), m_source(source), m_params(params)
+{
+}
+
+Recordset::~Recordset() = default;
+
+namespace {
+
+// A bare name (or [bracketed name]) opens a table; anything else is SQL.
+std::optional<QString> tableNameOf(const QString& source)
+{
+    const QString s = source.trimmed();
+    if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')) && s.count(QLatin1Char('[')) == 1)
+        return s.mid(1, s.size() - 2);
+    for (QChar ch : s)
+        if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != QLatin1Char('_') && ch != QLatin1Char('$') &&
+            ch != QLatin1Char('#') && ch != QLatin1Char('@'))
+            return std::nullopt;
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+QString str(const char* p)
+{
+    return p ? QString::fromUtf8(p) : QString();
+}
+
+int typeOfStorage(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return dbLong;
+    case SQLITE_FLOAT:
+        return dbDouble;
+    case SQLITE_BLOB:
+        return dbLongBinary;
+    default:
+        return dbText;
+    }
+}
+
+} // namespace
+
+void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t)
+{
+    Catalog& cat = m_db->catalog();
+    auto plan = std::make_shared<Plan>();
+    plan->sql = sql;
+    plan->byName = byName;
+    const int n = sqlite3_column_count(st);
+    plan->sqlColumns = n;
+    QVector<BaseTable> bases;
+    QStringList dateColumns;
+    if (t) {
+        bases = t->baseTables;
+        dateColumns = t->dateColumns;
+    } else {
+        auto ref = cat.resolveTable(*tableNameOf(m_source), QString());
+        bases.push_back(BaseTable{*ref, *tableNameOf(m_source), n - 1});
+    }
+    auto& pb = plan->bases;
+    for (const BaseTable& b : bases)
+        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1, {}, {},
+                             QStringLiteral("PRAGMA %1.data_version").arg(Ident(b.table.schema.isEmpty() ? QStringLiteral("main") : b.table.schema)),
+                             Qualified(b.table.schema, b.table.name)});
+    std::vector<bool> hidden(size_t(n), false);
+    for (const BaseTab& b : pb)
+        if (b.rowidSql >= 0 && b.rowidSql < n)
+            hidden[size_t(b.rowidSql)] = true;
+    // A base without its rowid column cannot be edited.
+    for (BaseTab& b : pb)
+        if (b.rowidSql < 0 || b.rowidSql >= n)
+            b.rowidSql = -1;
+
+    auto& cols = plan->cols;
+    std::map<QString, QVector<FieldDef>> shapes;
+    int exprNo = 1000;
+    for (int i = 0; i < n; ++i) {
+        const QString name = str(sqlite3_column_name(st, i));
+        if (hidden[size_t(i)] || name.startsWith(QLatin1String("__rowid")))
+            continue;
+        Column c;
+        c.sqlIndex = i;
+        c.name = name;
+        const QString schema = str(sqlite3_column_database_name(st, i));
+        const QString table = str(sqlite3_column_table_name(st, i));
+        const QString origin = str(sqlite3_column_origin_name(st, i));
+        if (!table.isEmpty() && !origin.isEmpty()) {
+            const QString key = schema + QLatin1Char('.') + table;
+            auto it = shapes.find(key);
+            if (it == shapes.end())
+                it = shapes.emplace(key, cat.fieldDefs(TableRef{schema, table})).first;
+            bool found = false;
+            for (const FieldDef& f : it->second) {
+                if (f.name.compare(origin, Qt::CaseInsensitive) == 0) {
+                    c.def = f;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                c.def.type = JetTypeFromDecl(str(sqlite3_column_decltype(st, i)));
+                c.computed = str(sqlite3_column_decltype(st, i)).isEmpty();
+            }
+            c.originTable = table;
+            c.originColumn = origin;
+            c.quoted = Ident(origin);
+            for (size_t b = 0; b < pb.size(); ++b) {
+                if (pb[b].rowidSql >= 0 && pb[b].table.schema.compare(schema, Qt::CaseInsensitive) == 0 &&
+                    pb[b].table.name.compare(table, Qt::CaseInsensitive) == 0) {
+                    c.base = int(b);
+                    break;
+                }
+            }
+        } else {
+            c.computed = true;
+            if (detail::ResultNameIsExpression(name))
+                c.name = QStringLiteral("Expr%1").arg(exprNo++);
+        }
+        c.dateValued = c.computed && dateColumns.contains(name, Qt::CaseInsensitive);
+        c.def.name = c.name;
+        cols.push_back(c);
+    }
+    for (size_t b = 0; b < pb.size(); ++b) {
+        QStringList names;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (cols[i].base != int(b))
+                continue;
+            if (cols[i].def.counter && pb[b].counterCol < 0)
+                pb[b].counterCol = int(i);
+            if (!cols[i].computed) {
+                pb[b].cols.push_back(int(i));
+                names << Ident(cols[i].originColumn);
+            }
+        }
+        if (!names.isEmpty())
+            pb[b].readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(names.join(QLatin1String(", ")), Qualified(pb[b].table.schema, pb[b].table.name));
+    }
+
+    plan->keyset = pb.size() == 1 && pb[0].rowidSql >= 0;
+    plan->findDirect = plan->keyset && !pb[0].alias.contains(QLatin1Char(']'));
+    QStringList keyNames;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Column& c = cols[i];
+        c.byKey = plan->keyset && c.base == 0 && !c.computed;
+        if (c.byKey) {
+            c.slot = int(plan->keyCols.size());
+            plan->keyCols.push_back(int(i));
+            keyNames << Ident(c.originColumn);
+        } else {
+            c.slot = plan->storedCount++;
+        }
+        if (!c.byKey || c.name.compare(c.originColumn, Qt::CaseInsensitive) != 0)
+            plan->findDirect = false;
+    }
+    if (plan->keyset) {
+        const QString stored = t && !t->baseTables.isEmpty()
+                                   ? QStringLiteral(" ORDER BY %1.rowid").arg(Ident(t->baseTables[0].alias))
+                                   : QString();
+        if (byName) {
+            plan->keySql = QStringLiteral("SELECT rowid FROM %1").arg(pb[0].target);
+            plan->sortKeys = true;
+        } else if (!stored.isEmpty() && sql.endsWith(stored)) {
+            plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql.chopped(stored.size()));
+            plan->sortKeys = true;
+        } else {
+            plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql);
+        }
+    }
+    if (plan->keyset)
+        plan->pageSelect = QStringLiteral("SELECT rowid%1%2 FROM %3 WHERE ")
+                               .arg(keyNames.isEmpty() ? QString() : QStringLiteral(", "), keyNames.join(QLatin1String(", ")),
+                                    Qualified(pb[0].table.schema, pb[0].table.name));
+
+    plan->fields.m_appendable = false;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Field f;
+        f.m_def = cols[i].def;
+        f.m_index = int(i);
+        f.m_sourceTable = cols[i].base >= 0 ? pb[size_t(cols[i].base)].alias : cols[i].originTable;
+        f.m_sourceField = cols[i].originColumn;
+        plan->fields.m_items.push_back(f);
+    }
+    plan->fields.index();
+    m_plan = plan;
+}
+
+void Recordset::open()
+{
+    sqlite3* h = m_db->checkedHandle();
+    m_db->checkCaches();
+    for (int attempt = 0;; ++attempt) {
+        std::shared_ptr<const Translated> t;
+        auto kept = m_db->m_plans.constFind(m_source);
+        m_plan = kept != m_db->m_plans.constEnd() ? kept.value() : nullptr;
+        QString sql;
+        bool byName = false;
+        if (m_plan) {
+            sql = m_plan->sql;
+            byName = m_plan->byName;
+        } else if (auto name = tableNameOf(m_source)) {
+            Catalog& cat = m_db->catalog();
+            cat.linksFollowed.clear();
+            auto ref = cat.resolveTable(*name, QString());
+            if (!ref)
+                throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
+            // In the order the rows are stored, as a table opens (SQLite might follow an index).
+            sql = QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1 ORDER BY rowid").arg(Qualified(ref->schema, ref->name));
+            byName = true;
+        } else {
+            t = m_db->translateKept(m_source);
+            if (t->kind != StatementKind::Select)
+                throw DbError(QStringLiteral("Invalid operation: an action query cannot open a recordset."), m_source);
+            sql = t->sql;
+        }
+
+        Stmt st(h, sql, &m_db->stmts());
+        if (!byName)
+            st.bindAll(m_params);
+        if (m_plan && st.columnCount() != m_plan->sqlColumns) {
+            // The table changed under a kept plan (another station's ALTER): learn it again.
+            if (attempt > 0)
+                throw DbError(QStringLiteral("The table changed while the recordset was opened."), m_source);
+            m_db->clearCaches();
+            continue;
+        }
+        if (!m_plan) {
+            makePlan(st.get(), sql, byName, t.get());
+            if (m_db->m_plans.size() >= 300)
+                m_db->m_plans.clear();
+            m_db->m_plans.insert(m_source, m_plan);
+        }
+        const Plan& plan = *m_plan;
+        m_cols = plan.cols;
+        m_bases = plan.bases;
+        m_baseCount = m_bases.size();
+        m_keyset = plan.keyset;
+        m_keyCols = plan.keyCols;
+        m_storedCount = plan.storedCount;
+        m_count = 0;
+        m_rowids.clear();
+        m_stored.clear();
+        m_del.clear();
+        m_delSorted.clear();
+        m_changed.clear();
+        m_cells.clear();
+        m_arena.clear();
+        m_aheadCells.clear();
+        m_aheadArena.clear();
+        m_aheadFirst = m_aheadCount = 0;
+        m_pageFirst = -1;
+        m_pageCount = 0;
+        m_findCriteria.clear();
+        m_findSql.clear();
+
+        const size_t nk = m_keyCols.size();
+        m_used.assign(nk, 0);
+        if (plan.used.size() == nk)
+            m_used = plan.used;
+        else
+            plan.used.assign(nk, 0);
+        m_slotAt.resize(nk);
+        for (size_t k = 0; k < nk; ++k)
+            m_slotAt[k] = int(k);
+        m_pageWidth = nk;
+        // The open keeps the values of the first rows; past them, only keys (and computed values).
+        const long keep = m_keyset ? PageRows(nk) : 0;
+        std::vector<bool> typed(m_cols.size(), false);
+        sqlite3_stmt* s = st.get();
+        const bool wide = m_keyCols.size() > kNarrow;
+        bool more = m_keyset && wide && m_storedCount == 0 && plan.keysFirst;
+        m_pageStamp = Stamp{};
+        if (m_keyset && !more) {
+            m_cells.reserve(size_t(keep) * nk);
+            m_arena.reserve(size_t(keep) * nk * 8);
+        }
+        while (!more && st.step()) {
+            if (m_count == 0 && m_keyset) {
+                // Taken inside the statement's read, so it dates the values this page holds.
+                m_pageStamp = stamp();
+                if (wide && m_storedCount == 0 && sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 0) > 0)
+                    plan.keysFirst = true;
+            }
+            // Past the first page only keys are kept: a statement of a few columns goes on giving
+            // them; a wide one stops, and a statement giving keys alone reads the rest (in stored
+            // order, from whichever index is smallest, sorted here).
+            if (m_keyset && m_count == keep && m_storedCount == 0 && wide) {
+                more = true;
+                break;
+            }
+            for (const BaseTab& b : m_bases)
+                m_rowids.push_back(b.rowidSql >= 0 ? sqlite3_column_int64(s, b.rowidSql) : 0);
+            for (size_t i = 0; i < m_cols.size(); ++i) {
+                Column& c = m_cols[i];
+                if (c.byKey) {
+                    if (m_count < keep) {
+                        m_cells.emplace_back();
+                        CopyCell(s, c.sqlIndex, m_cells.back(), m_arena);
+                    } else if (m_count < keep * kAheadPages) {
+                        m_aheadCells.emplace_back();
+                        CopyCell(s, c.sqlIndex, m_aheadCells.back(), m_aheadArena);
+                    }
+                    continue;
+                }
+                const int storage = sqlite3_column_type(s, c.sqlIndex);
+                const bool asDate = c.dateValued && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER);
+                if (c.computed && !typed[i] && storage != SQLITE_NULL) {
+                    c.def.type = asDate ? int(dbDate) : typeOfStorage(storage);
+                    typed[i] = true;
+                }
+                m_stored.push_back(detail::FromColumn(s, c.sqlIndex, asDate ? int(dbDate) : c.computed ? -1
+                                                                                                       : c.def.type));
+            }
+            ++m_count;
+        }
+        if (m_keyset) {
+            m_pageFirst = 0;
+            m_pageCount = std::min(m_count, keep);
+            m_aheadFirst = keep;
+            m_aheadCount = nk ? long(m_aheadCells.size() / nk) : 0;
+        }
+        if (more) {
+            st.reset();
+            // The same query giving the keys alone: SQLite reads no other column.
+            std::vector<long long> keys;
+            keys.reserve(size_t(m_count) * 2);
+            {
+                Stmt ks(h, plan.keySql, &m_db->stmts());
+                if (!byName)
+                    ks.bindAll(m_params);
+                while (ks.step())
+                    keys.push_back(sqlite3_column_int64(ks.get(), 0));
+            }
+            if (plan.sortKeys)
+                std::sort(keys.begin(), keys.end());
+            // Another station may have written between the two: the first rows' values count
+            // only when their keys are still the first keys.
+            if (keys.size() < m_rowids.size() || !std::equal(m_rowids.begin(), m_rowids.end(), keys.begin())) {
+                m_pageStamp = Stamp{};
+                m_pageFirst = -1;
+                m_pageCount = 0;
+                m_cells.clear();
+                m_arena.clear();
+            }
+            m_aheadCells.clear();
+            m_aheadArena.clear();
+            m_aheadCount = 0;
+            m_rowids = std::move(keys);
+            m_count = long(m_rowids.size());
+        }
+        break;
+    }
+    m_del.assign(size_t(m_count), 0);
+    m_live = m_count;
+    m_ascending = m_keyset;
+    for (long i = 1; m_keyset && i < m_count; ++i)
+        if (m_rowids[size_t(i)] <= m_rowids[size_t(i - 1)]) {
+            m_ascending = false;
+            break;
+        }
+
+    m_fields.m_items.clear(); // a field with an owner assigns values, not shapes
+    m_fields = m_plan->fields;
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        Field& f = m_fields.m_items[i];
+        f.m_rs = this;
+        f.m_def.type = m_cols[i].def.type;
+    }
+    m_cur = m_count == 0 ? -1 : 0;
+    m_open = true;
+    m_noMatch = false;
+    m_editMode = dbEditNone;
+    m_buf.clear();
+    m_dirty.clear();
+}
+
+void Recordset::checkOpen() const
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("Operation is not allowed when the recordset is closed."));
+    if (!m_db || !m_db->IsOpen())
+        throw DbError(QStringLiteral("The recordset's database is closed."));
+}
+
+void Recordset::Requery()
+{
+    checkOpen();
+    CancelUpdate();
+    m_lastModified = 0;
+    open();
+}
+
+void Recordset::Close()
+{
+    CancelUpdate();
+    m_open = false;
+    m_fields.m_items.clear();
+    m_fields.m_byName.reset();
+    m_cols.clear();
+    m_bases.clear();
+    m_rowids.clear();
+    m_stored.clear();
+    m_del.clear();
+    m_delSorted.clear();
+    m_cells.clear();
+    m_arena.clear();
+    m_aheadCells.clear();
+    m_aheadArena.clear();
+    m_aheadCount = 0;
+    m_changed.clear();
+    m_count = m_live = 0;
+    m_pageFirst = -1;
+    m_pageCount = 0;
+    m_plan.reset();
+}
+
+} // namespace db
