@@ -13,7 +13,7 @@ JOBS  ?= $(shell nproc)
 BENCH_BUILD ?= build-release
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 \
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
-           cups cups-client cups-pdf libcups2-dev poppler-utils
+           cups cups-client cups-pdf libcups2-dev poppler-utils postgresql libpq-dev
 # LibreOffice's headless converter, without what it recommends (about 30 s to install): the
 # spreadsheet tests open the workbooks the program writes with it.
 PACKAGES_NO_RECOMMENDS = libreoffice-calc-nogui
