@@ -1,6 +1,7 @@
 #include "kelvry/startup.h"
 
 #include "core/files.h"
+#include "db/folderlocks.h"
 #include "db/quoting.h"
 #include "kelvry/layouts.h"
 #include "ui/modal.h"
@@ -78,6 +79,11 @@ int RunKelvry(const QString& program, const QString& version, const QString& arg
     if (!errors.isEmpty())
         return ErrorBox(errors, title);
 
+    try {
+        db::CheckFolderLocks(folder);
+    } catch (const db::DbError& e) {
+        return ErrorBox(e.message(), title);
+    }
     try {
         NoteRun run;
         run.station = station;

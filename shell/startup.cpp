@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "core/winapi.h"
 #include "db/db.h"
+#include "db/folderlocks.h"
 #include "shell/frmCompany.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
@@ -244,6 +245,13 @@ void OpenCompanyDB()
         ui::MsgBox(QStringLiteral("Fatal System Error: System Database not found, Please contact your System "
                                   "Administrator or Support"),
                    ui::vbExclamation, QStringLiteral("Skip Hire"));
+        EndProgram(1);
+    }
+    // Stations share the file only safely where the folder keeps SQLite's locks.
+    try {
+        db::CheckFolderLocks(gDataDir);
+    } catch (const db::DbError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation, kProductName);
         EndProgram(1);
     }
     gDBFile = gDataDir + QStringLiteral("cv.mdb");

@@ -4,6 +4,7 @@
 #include "kelvry/layouts.h"
 #include "kelvry/startup.h"
 #include "printing/printdb.h"
+#include "testsupport/brokenlocks.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
@@ -210,6 +211,24 @@ TEST_F(KelvryTest, TheCommandLineGivesUsageOrANamedError)
         EXPECT_EQ(run(c.arguments, modals), c.status) << c.arguments.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
+TEST_F(KelvryTest, AFolderWithoutWorkingLocksIsRefusedAndNothingIsWritten)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), QString());
+    for (testsupport::BrokenLocks kind : {testsupport::BrokenLocks::Ignored, testsupport::BrokenLocks::Failing}) {
+        testsupport::BrokenFolderLocks broken(kind);
+        ui::ScriptedModals modals;
+        modals.expectMsg("The company's data folder " + QDir::toNativeSeparators(co->folder()) +
+                             " does not keep the file locks its database needs",
+                         ui::vbOK, "Error: " + kTitle);
+        EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitError);
+        EXPECT_FALSE(QFileInfo::exists(out()));
+    }
+    ui::ScriptedModals modals;
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    EXPECT_TRUE(QFileInfo::exists(out()));
 }
 
 TEST_F(KelvryTest, WithoutAnOutputFileOrANoteTableNothingIsWritten)

@@ -1,4 +1,5 @@
 #include "shell/install.h"
+#include "testsupport/brokenlocks.h"
 #include "testsupport/company_test.h"
 #include "shell/startup.h"
 
@@ -313,6 +314,29 @@ TEST_F(StartupTest, MissingSystemDatabaseEndsAtOnceWithoutTouchingAnything)
     EXPECT_FALSE(gDB);
     auto d = db::Database::Open(prog + "cv.mdb");
     EXPECT_EQ(count(*d, "SELECT Count(*) FROM Connections"), 0);
+}
+
+TEST_F(StartupTest, DataFolderWithoutWorkingLocksEndsAtOnceSayingWhatToDo)
+{
+    const QString co1 = addCompany(1, "First", "co1");
+    ini("Application", "Default Company", "1");
+    {
+        testsupport::BrokenFolderLocks broken(testsupport::BrokenLocks::Ignored);
+        ui::ScriptedModals script;
+        script.expectMsg("The company's data folder " + co1 + " does not keep the file locks its database needs: a "
+                         "second connection was not stopped by the first one's write lock. Two workstations writing "
+                         "the database at once would damage it",
+                         ui::vbOK, "Corvane", ui::vbExclamation);
+        EXPECT_EQ(runMain(script), 1);
+        EXPECT_FALSE(gDB);
+        auto d = db::Database::Open(co1 + "cv.mdb");
+        EXPECT_EQ(count(*d, "SELECT Count(*) FROM Connections"), 0);
+    }
+    // The same folder with working locks opens.
+    ui::ScriptedModals script;
+    EXPECT_EQ(runMain(script), std::nullopt);
+    EXPECT_EQ(gDataDir, co1);
+    ASSERT_TRUE(gDB);
 }
 
 TEST_F(StartupTest, MissingDataLocationFallsBackToTheProgramFolder)
