@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace db {
 
@@ -64,8 +67,29 @@ std::shared_ptr<Database> Database::Create(const QString& path)
     return d;
 }
 
+namespace {
+
+// A recordset holds its keys and values in blocks of a few hundred KB, made at each open. glibc
+// gives blocks of that size back to the kernel when they are freed, so every open paid a page
+// fault for each 4 KB it wrote, more than reading the rows cost. Its thresholds are set where its
+// own adjustment would end up (32 MB mapped apart, 64 MB kept free), so the blocks stay.
+void KeepRecordsetMemory()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(once);
+#endif
+}
+
+} // namespace
+
 void Database::configure()
 {
+    KeepRecordsetMemory();
     detail::InstallBusyWait(m_db);
     sqlite3_extended_result_codes(m_db, 1);
     // An unknown name in double quotes is an error, never a text value.

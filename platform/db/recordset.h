@@ -175,6 +175,7 @@ private:
     Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params);
     void open();
     void makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t);
+    void putInStoredOrder(long keep);
     void checkOpen() const;
     void checkCurrent();
     bool isDeleted(long pos) const { return m_del[size_t(pos)] != 0; }

@@ -128,6 +128,10 @@ struct Recordset::Plan {
     // order rows are stored in, in any order (SQLite may then read a small index) to be sorted.
     QString keySql;
     bool sortKeys = false;
+    // keyset of a few columns in stored order: the statement without that order. SQLite may then
+    // answer it from a covering index, as it would the caller's own text; the open puts the rows
+    // back in stored order.
+    QString unorderedSql;
     // keyset: the columns by key that opens of this plan have read. A later open reads its pages
     // with them from the start, not again with each further column its caller reads.
     mutable std::vector<unsigned char> used;

@@ -186,6 +186,8 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
         } else if (!stored.isEmpty() && sql.endsWith(stored)) {
             plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql.chopped(stored.size()));
             plan->sortKeys = true;
+            if (plan->storedCount == 0 && plan->keyCols.size() <= kNarrow)
+                plan->unorderedSql = sql.chopped(stored.size());
         } else {
             plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql);
         }
@@ -237,10 +239,11 @@ void Recordset::open()
             sql = t->sql;
         }
 
-        Stmt st(h, sql, &m_db->stmts());
+        std::optional<Stmt> st;
+        st.emplace(h, m_plan && !m_plan->unorderedSql.isEmpty() ? m_plan->unorderedSql : sql, &m_db->stmts());
         if (!byName)
-            st.bindAll(m_params);
-        if (m_plan && st.columnCount() != m_plan->sqlColumns) {
+            st->bindAll(m_params);
+        if (m_plan && st->columnCount() != m_plan->sqlColumns) {
             // The table changed under a kept plan (another station's ALTER): learn it again.
             if (attempt > 0)
                 throw DbError(QStringLiteral("The table changed while the recordset was opened."), m_source);
@@ -248,10 +251,15 @@ void Recordset::open()
             continue;
         }
         if (!m_plan) {
-            makePlan(st.get(), sql, byName, t.get());
+            makePlan(st->get(), sql, byName, t.get());
             if (m_db->m_plans.size() >= 300)
                 m_db->m_plans.clear();
             m_db->m_plans.insert(m_source, m_plan);
+            if (!m_plan->unorderedSql.isEmpty()) {
+                st.reset();
+                st.emplace(h, m_plan->unorderedSql, &m_db->stmts());
+                st->bindAll(m_params);
+            }
         }
         const Plan& plan = *m_plan;
         m_cols = plan.cols;
@@ -289,7 +297,7 @@ void Recordset::open()
         // The open keeps the values of the first rows; past them, only keys (and computed values).
         const long keep = m_keyset ? PageRows(nk) : 0;
         std::vector<bool> typed(m_cols.size(), false);
-        sqlite3_stmt* s = st.get();
+        sqlite3_stmt* s = st->get();
         const bool wide = m_keyCols.size() > kNarrow;
         bool more = m_keyset && wide && m_storedCount == 0 && plan.keysFirst;
         m_pageStamp = Stamp{};
@@ -297,7 +305,10 @@ void Recordset::open()
             m_cells.reserve(size_t(keep) * nk);
             m_arena.reserve(size_t(keep) * nk * 8);
         }
-        while (!more && st.step()) {
+        // An unordered statement gives its rows in whatever order SQLite reads them.
+        const bool unordered = m_keyset && !plan.unorderedSql.isEmpty();
+        bool rising = true;
+        while (!more && st->step()) {
             if (m_count == 0 && m_keyset) {
                 // Taken inside the statement's read, so it dates the values this page holds.
                 m_pageStamp = stamp();
@@ -313,6 +324,8 @@ void Recordset::open()
             }
             for (const BaseTab& b : m_bases)
                 m_rowids.push_back(b.rowidSql >= 0 ? sqlite3_column_int64(s, b.rowidSql) : 0);
+            if (unordered && m_count > 0 && m_rowids[size_t(m_count)] < m_rowids[size_t(m_count - 1)])
+                rising = false;
             for (size_t i = 0; i < m_cols.size(); ++i) {
                 Column& c = m_cols[i];
                 if (c.byKey) {
@@ -341,9 +354,11 @@ void Recordset::open()
             m_pageCount = std::min(m_count, keep);
             m_aheadFirst = keep;
             m_aheadCount = nk ? long(m_aheadCells.size() / nk) : 0;
+            if (!rising)
+                putInStoredOrder(keep);
         }
         if (more) {
-            st.reset();
+            st->reset();
             // The same query giving the keys alone: SQLite reads no other column.
             std::vector<long long> keys;
             keys.reserve(size_t(m_count) * 2);
@@ -395,6 +410,68 @@ void Recordset::open()
     m_editMode = dbEditNone;
     m_buf.clear();
     m_dirty.clear();
+}
+
+// Rows an unordered statement gave in an index's order, put in the order they are stored. The
+// values read with them stay while every row's were kept; past that, pages read them by key.
+void Recordset::putInStoredOrder(long keep)
+{
+    const size_t n = size_t(m_count), nk = m_keyCols.size();
+    // The rows in key order: through a table over the keys' span when they lie close together,
+    // as a table's keys mostly do, by sorting otherwise.
+    std::vector<quint32> order;
+    order.reserve(n);
+    const auto [lo, hi] = std::minmax_element(m_rowids.begin(), m_rowids.end());
+    const unsigned long long span = n ? static_cast<unsigned long long>(*hi - *lo) + 1 : 0;
+    if (span <= 4 * n + 64) {
+        std::vector<quint32> at(span, quint32(-1));
+        for (size_t row = 0; row < n; ++row)
+            at[size_t(m_rowids[row] - *lo)] = quint32(row);
+        for (quint32 row : at)
+            if (row != quint32(-1))
+                order.push_back(row);
+    } else {
+        std::vector<std::pair<long long, quint32>> keyed(n);
+        for (size_t row = 0; row < n; ++row)
+            keyed[row] = {m_rowids[row], quint32(row)};
+        std::sort(keyed.begin(), keyed.end());
+        for (const auto& k : keyed)
+            order.push_back(k.second);
+    }
+    std::vector<long long> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = m_rowids[order[i]];
+    m_rowids = std::move(keys);
+
+    const bool all = nk > 0 && m_cells.size() + m_aheadCells.size() == n * nk;
+    std::vector<Cell> first, ahead;
+    if (all) {
+        // One arena for both: the first rows' text follows them into later pages and back.
+        const quint32 shift = quint32(m_arena.size());
+        m_arena += m_aheadArena;
+        first.reserve(m_cells.size());
+        ahead.reserve(m_aheadCells.size());
+        for (size_t pos = 0; pos < n; ++pos) {
+            const size_t row = order[pos];
+            const bool early = row < size_t(keep);
+            const Cell* from = early ? &m_cells[row * nk] : &m_aheadCells[(row - size_t(keep)) * nk];
+            std::vector<Cell>& to = pos < size_t(keep) ? first : ahead;
+            for (size_t k = 0; k < nk; ++k) {
+                to.push_back(from[k]);
+                if (!early)
+                    to.back().off += shift;
+            }
+        }
+        m_aheadArena = m_arena;
+    } else {
+        m_arena.clear();
+        m_aheadArena.clear();
+        m_pageFirst = -1;
+        m_pageCount = 0;
+    }
+    m_cells = std::move(first);
+    m_aheadCells = std::move(ahead);
+    m_aheadCount = all ? long(m_aheadCells.size() / nk) : 0;
 }
 
 void Recordset::checkOpen() const

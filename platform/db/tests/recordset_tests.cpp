@@ -5,6 +5,7 @@
 #include "vb/vb.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 class RecordsetTest : public DbFixture {};
@@ -429,5 +430,83 @@ TEST_F(RecordsetTest, ReopenedWideSortedRecordsetReadsEachPageOnce)
         EXPECT_LE(pageReads, firstReads + 1) << "open " << again + 2;
     }
     EXPECT_LE(firstReads, 8);
+    sqlite3_trace_v2(cv->handle(), 0, nullptr, nullptr);
+}
+
+// A narrow statement without ORDER BY is answered from an index that holds every column it reads,
+// as SQLite answers the same text, and its rows still come in the order they are stored: on a
+// short result with the values read at the open, and on one longer than the open keeps.
+TEST_F(RecordsetTest, NarrowUnorderedReadUsesACoveringIndexAndKeepsStoredOrder)
+{
+    cv->Execute("CREATE TABLE Refs (ID COUNTER PRIMARY KEY, CuRef TEXT(10), Grp LONG, N LONG, Notes TEXT(255))");
+    cv->Execute("CREATE INDEX RefsByCuRef ON Refs (CuRef, Grp, N)");
+    const int rows = 30000; // more than the open keeps values for at four columns
+    // References in another order than the rows: an index walk gives them out of stored order.
+    auto refOf = [&](long id) { return QStringLiteral("R%1").arg((id * 7919) % rows, 5, 10, QLatin1Char('0')); };
+    {
+        db::Transaction t(*cv);
+        auto add = cv->Prepare(QStringLiteral("INSERT INTO Refs (CuRef, Grp, N, Notes) VALUES (?, ?, ?, ?)"));
+        for (long id = 1; id <= rows; ++id)
+            add->Execute({vb::Variant(refOf(id)), vb::Variant(int(id % 7)), vb::Variant(int(id)),
+                          vb::Variant(QString(200, QLatin1Char('x')))});
+        t.Commit();
+    }
+    auto plan = [&](const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(cv->handle(), "EXPLAIN QUERY PLAN " + sql, -1, &st, nullptr), SQLITE_OK) << sql.constData();
+        QString out;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + QLatin1Char(';');
+        sqlite3_finalize(st);
+        return out;
+    };
+    ASSERT_TRUE(plan("SELECT CuRef FROM Refs").contains("COVERING INDEX")) << "SQLite itself answers from the index";
+
+    const QString cut = QStringLiteral("R01000");
+    struct Case {
+        const char* sql;
+        bool all; // every row, or those whose reference sorts before the cut
+    };
+    const Case cases[] = {
+        {"SELECT ID, CuRef FROM Refs WHERE CuRef < 'R01000'", false}, // short: values kept at the open
+        {"SELECT ID, CuRef FROM Refs", true},
+        {"SELECT ID, CuRef, Grp, N FROM Refs", true}, // longer than the open keeps values for
+    };
+    std::vector<QByteArray> ran;
+    sqlite3_trace_v2(
+        cv->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void*, void* sql) {
+            static_cast<std::vector<QByteArray>*>(list)->emplace_back(static_cast<const char*>(sql));
+            return 0;
+        },
+        &ran);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::vector<long> want;
+        for (long id = 1; id <= rows; ++id)
+            if (c.all || refOf(id) < cut)
+                want.push_back(id);
+        for (int open = 0; open < 2; ++open) { // the first open learns the plan, the second keeps it
+            ran.clear();
+            auto rs = cv->OpenRecordset(QString::fromLatin1(c.sql));
+            // The open's statement: the first to read the table.
+            auto read = std::find_if(ran.begin(), ran.end(), [](const QByteArray& sql) { return sql.contains("Refs"); });
+            ASSERT_NE(read, ran.end());
+            const QString how = plan(*read);
+            EXPECT_TRUE(how.contains("COVERING INDEX")) << read->constData() << ": " << how.toStdString();
+            std::vector<long> got;
+            long wrong = 0;
+            const bool wide = rs->Fields().Contains("N");
+            for (; !rs->Eof(); rs->MoveNext()) {
+                const long id = long((*rs)["ID"].toLong());
+                got.push_back(id);
+                if ((*rs)["CuRef"].toString() != refOf(id) ||
+                    (wide && ((*rs)["N"].toLong() != id || (*rs)["Grp"].toLong() != id % 7)))
+                    ++wrong;
+            }
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(wrong, 0);
+        }
+    }
     sqlite3_trace_v2(cv->handle(), 0, nullptr, nullptr);
 }
