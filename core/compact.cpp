@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "schema/serverdb.h"
 #include "sys/paths.h"
 #include "ui/modal.h"
 
@@ -81,6 +82,38 @@ void compactInPlace(const QString& native)
     db::CompactDatabase(native, safety);
 }
 
+bool refusedForOthers(const QStringList& others)
+{
+    if (others.isEmpty())
+        return false;
+    ui::MsgBox(QStringLiteral("Database Maintenance cannot run while other stations are logged on (%1). Close the "
+                              "program on those stations, or clear the logged users, and try again.")
+                   .arg(others.join(QStringLiteral(", "))),
+               ui::vbExclamation | ui::vbOKOnly, kMaintenanceTitle);
+    return true;
+}
+
+// A server database needs no copy and no closed connection: VACUUM ANALYZE gives back the space of
+// dead rows and renews the planner's figures while the program stays connected. It keeps to the
+// same rule as a file all the same, so a long run never holds up other stations' work.
+int16_t compactServer(const QString& uri, bool askFirst, bool reportSuccess)
+{
+    if (refusedForOthers(otherStations(uri)))
+        return 0;
+    if (askFirst && ui::MsgBox(QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
+                               kMaintenanceTitle) != ui::vbYes)
+        return 1;
+    {
+        MessageWindow window;
+        schema::ServerSession session(uri);
+        session.Exec(QStringLiteral("VACUUM ANALYZE"));
+    }
+    if (reportSuccess)
+        ui::MsgBox(QStringLiteral("Database Maintenance has finished successfully."), ui::vbInformation | ui::vbOKOnly,
+                   kMaintenanceTitle);
+    return 1;
+}
+
 } // namespace
 
 QString CompactFileFor(const QString& dbPath)
@@ -109,20 +142,16 @@ int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, cons
         ui::MsgBox(QStringLiteral("No Database File specified"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact"));
         return 0;
     }
+    if (schema::IsServerName(dbPath))
+        return compactServer(dbPath, askFirst, reportSuccess);
     if (!FileExists(dbPath)) {
         ui::MsgBox(QStringLiteral("Database NOT found!"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact"));
         return 0;
     }
     // Compaction renumbers the rows of tables without a counter key, under any recordset another
     // station has open: it waits until the others have logged off.
-    const QStringList others = otherStations(sys::NativePath(dbPath));
-    if (!others.isEmpty()) {
-        ui::MsgBox(QStringLiteral("Database Maintenance cannot run while other stations are logged on (%1). Close the "
-                                  "program on those stations, or clear the logged users, and try again.")
-                       .arg(others.join(QStringLiteral(", "))),
-                   ui::vbExclamation | ui::vbOKOnly, kMaintenanceTitle);
+    if (refusedForOthers(otherStations(sys::NativePath(dbPath))))
         return 0;
-    }
     if (askFirst && ui::MsgBox(QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
                                kMaintenanceTitle) != ui::vbYes)
         return 1;

@@ -4,7 +4,8 @@
 // SQLite's own locking (db::CompactDatabase): the file is never replaced, so no station's write is
 // lost and no station's connection is left on a file that is gone. A station that writes meanwhile
 // waits for the run. Compaction renumbers rows, so it does not run while other stations are logged
-// on (rows of the station register Connections).
+// on (rows of the station register Connections). A database on a server is compacted there with
+// VACUUM ANALYZE under the same rule, with no copy and no connection closed.
 #pragma once
 
 #include <QString>

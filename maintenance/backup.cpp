@@ -5,8 +5,10 @@
 #include "db/busy.h"
 #include "db/db.h"
 #include "db/snapshot.h"
+#include "schema/serverdb.h"
 #include "sys/paths.h"
 #include "sys/settings.h"
+#include "sys/system.h"
 #include "vb/vb.h"
 
 #include <QDir>
@@ -200,6 +202,110 @@ QString SnapshotFile(const QString& file, const QString& snapshot)
     return QString();
 }
 
+BackupEntry ServerBackupEntry(const QString& uri)
+{
+    const QString name = schema::ServerDatabaseName(uri);
+    BackupEntry e;
+    e.shown = QStringLiteral("%1 on the server").arg(name);
+    e.entryName = name + QStringLiteral(".pgdump");
+    e.file = uri;
+    e.server = true;
+    return e;
+}
+
+QString BackupCheckDatabase(const QString& uri)
+{
+    // Server names are at most 63 bytes long.
+    return schema::WithServerDatabase(uri, schema::ServerDatabaseName(uri).left(40) + QStringLiteral("_backup_check"));
+}
+
+namespace {
+
+// What a server program said, for a message: its own error, else its last lines.
+QString programProblem(const QString& what, const sys::ProgramRun& run)
+{
+    QString said = run.output.trimmed();
+    const QStringList lines = said.split(QLatin1Char('\n'));
+    if (lines.size() > 6)
+        said = lines.mid(lines.size() - 6).join(QLatin1Char('\n'));
+    if (!run.error.isEmpty())
+        return QStringLiteral("%1: %2").arg(what, run.error);
+    return QStringLiteral("%1 (exit status %2): %3").arg(what).arg(run.exitCode).arg(said);
+}
+
+} // namespace
+
+QString CheckServerDump(const QString& uri, const QString& dumpFile,
+                        const std::vector<std::pair<QString, long long>>& counts)
+{
+    try {
+        const QString scratch = BackupCheckDatabase(uri);
+        // One left by a run that was killed goes first.
+        schema::DropServerDatabase(scratch);
+        schema::CreateServerDatabase(scratch);
+        struct Drop {
+            QString uri;
+            ~Drop()
+            {
+                try {
+                    schema::DropServerDatabase(uri);
+                } catch (const std::exception& e) {
+                    qWarning("Backup: cannot drop the check database: %s", e.what());
+                }
+            }
+        } drop{scratch};
+        const sys::ProgramRun restore = sys::RunProgram(
+            QStringLiteral("pg_restore"), {QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"),
+                                           QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
+                                           QStringLiteral("--dbname=") + scratch, dumpFile});
+        if (!restore.ok())
+            return programProblem(QStringLiteral("The dump does not restore"), restore);
+        std::vector<std::pair<QString, long long>> restored;
+        {
+            schema::ServerSession check(scratch);
+            restored = schema::ServerTableCounts(check);
+        }
+        std::map<QString, long long> got(restored.begin(), restored.end());
+        for (const auto& [table, count] : counts) {
+            const auto it = got.find(table);
+            if (it == got.end())
+                return QStringLiteral("The restored dump lacks the table %1").arg(table);
+            if (it->second != count)
+                return QStringLiteral("The restored dump has %1 rows in %2 instead of %3").arg(it->second).arg(table).arg(count);
+        }
+        if (got.size() != counts.size())
+            return QStringLiteral("The restored dump holds %1 tables instead of %2").arg(got.size()).arg(counts.size());
+        return QString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
+{
+    try {
+        schema::CheckNoPassword(uri);
+        QFile::remove(dumpFile);
+        // The counts and the dump are of one moment: pg_dump works in the snapshot this
+        // transaction exports, which stays valid while it is open.
+        schema::ServerSession source(uri);
+        source.Exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        const QString snapshot = source.Value(QStringLiteral("SELECT pg_export_snapshot()"));
+        const auto counts = schema::ServerTableCounts(source);
+        const sys::ProgramRun dump = sys::RunProgram(
+            QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                                        QStringLiteral("--snapshot=") + snapshot, QStringLiteral("--file=") + dumpFile,
+                                        QStringLiteral("--dbname=") + uri});
+        source.Exec(QStringLiteral("COMMIT"));
+        if (!dump.ok())
+            return programProblem(QStringLiteral("The database could not be dumped"), dump);
+        const QString problem = CheckServerDump(uri, dumpFile, counts);
+        return problem.isEmpty() ? QString() : QStringLiteral("The dump failed its check: ") + problem;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
                              const std::vector<BackupEntry>& entries,
                              const std::function<void(const BackupEntry&)>& onEntry)
@@ -218,12 +324,12 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     for (const BackupEntry& e : entries) {
         if (onEntry)
             onEntry(e);
-        if (!QFileInfo(e.file).isFile())
+        if (!e.server && !QFileInfo(e.file).isFile())
             return QStringLiteral("%1: file not found").arg(e.shown);
         if (snapshots.count(e.entryName))
             continue;
         const QString copy = work + QStringLiteral("/%1.snap").arg(snapshots.size());
-        const QString problem = SnapshotFile(e.file, copy);
+        const QString problem = e.server ? DumpServerDatabase(e.file, copy) : SnapshotFile(e.file, copy);
         if (!problem.isEmpty())
             return QStringLiteral("%1: %2").arg(e.shown, problem);
         snapshots[e.entryName] = copy;

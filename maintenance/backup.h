@@ -31,11 +31,17 @@ void StoreBackupNumber(int number);
 // One file of the backup file list: the name (the line's first field, trimmed) as shown, the
 // name inside the archive (that name with "/" between folders) and the file on disk (the
 // program folder and that same name).
+// A server database is an entry too: file is its server name, and its snapshot is a checked dump.
 struct BackupEntry {
     QString shown;
     QString entryName;
     QString file;
+    bool server = false;
 };
+
+// The entry of a server database: shown as "<database> on the server", in the archive as
+// "<database>.pgdump".
+BackupEntry ServerBackupEntry(const QString& uri);
 
 // The entries of the list file's lines (split at ","; blank lines skipped). A name that is
 // absolute or climbs out of the program folder ("..") is refused: error names it and the
@@ -53,6 +59,19 @@ void RemoveBackupLeftovers(const QString& folder, const QString& prefix);
 // in one read transaction (writers of other stations wait for that moment, not for the archive),
 // any other file byte for byte. Returns "" or what went wrong.
 QString SnapshotFile(const QString& file, const QString& snapshot);
+
+// A server database's snapshot: pg_dump's custom format, taken in one snapshot of the database
+// whose every table's row count is noted at the same moment; then checked by restoring it
+// (pg_restore) into a scratch database beside it ("<database>_backup_check", made afresh and
+// dropped afterwards) and comparing every table's count. Both programs get an argument list and
+// the server name, never a password (libpq finds it). Returns "" or what went wrong.
+QString DumpServerDatabase(const QString& uri, const QString& dumpFile);
+// The check on its own: dumpFile restored into the scratch database beside uri's has exactly the
+// tables and row counts given. "" or what is wrong.
+QString CheckServerDump(const QString& uri, const QString& dumpFile,
+                        const std::vector<std::pair<QString, long long>>& counts);
+// The scratch database the check restores into.
+QString BackupCheckDatabase(const QString& uri);
 
 // Writes the archive of entries to archivePath: each entry's snapshot taken into workFolder
 // (onEntry told first), the archive built there, opened again and checked against the snapshots

@@ -11,6 +11,7 @@
 #include "db/db.h"
 #include "maintenance/backup.h"
 #include "maintenance/windowoff.h"
+#include "schema/serverdb.h"
 #include "shell/frmMain.h"
 #include "shell/station.h"
 #include "sys/paths.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtGlobal>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -184,10 +186,19 @@ void frmBackup::RunBackup()
     }
     const QString listFile = AddBackslash(gDataLocation) + QStringLiteral("cv.lst");
     QString error;
-    const std::vector<BackupEntry> entries = ReadBackupList(listFile, ProgramFolder(), &error);
+    std::vector<BackupEntry> entries = ReadBackupList(listFile, ProgramFolder(), &error);
     if (!error.isEmpty()) {
         failed(error);
         return;
+    }
+    // A database on a server is in no list of files: it goes in as its checked dump.
+    for (const QString& name : {gDBFile, gMiscDBFile}) {
+        if (!schema::IsServerName(name))
+            continue;
+        const BackupEntry server = ServerBackupEntry(name);
+        if (std::none_of(entries.begin(), entries.end(),
+                         [&](const BackupEntry& e) { return e.entryName == server.entryName; }))
+            entries.push_back(server);
     }
 
     if (!TakeBackupLock()) {
@@ -259,7 +270,7 @@ void frmBackup::RunBackup()
     setPanel5(SupportLine());
     if (!error.isEmpty()) {
         // The earlier generations are as they were; no uploader for an archive that is not there.
-        failed(error);
+        failed(error + QStringLiteral("\n\nThe earlier backups are kept as they were."));
         return;
     }
     append(QStringLiteral("\nBackup File, ") + archive + QStringLiteral(" created successfully...."));

@@ -6,7 +6,9 @@
 #include "db/db.h"
 #include "db/quoting.h"
 #include "db/transaction.h"
+#include "maintenance/backup.h"
 #include "schema/schema.h"
+#include "schema/serverdb.h"
 #include "sys/paths.h"
 #include "ui/modal.h"
 #include "vb/vb.h"
@@ -14,6 +16,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace core;
@@ -29,8 +33,9 @@ QString stamp()
     return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
 }
 
-// The Jet type of a field as DDL text.
-QString jetType(const db::Field& f)
+} // namespace
+
+QString JetTypeText(const db::Field& f)
 {
     switch (f.Type()) {
     case db::dbBoolean:
@@ -57,6 +62,8 @@ QString jetType(const db::Field& f)
         return QStringLiteral("TEXT(%1)").arg(f.Size() > 0 ? f.Size() : 255);
     }
 }
+
+namespace {
 
 bool isSystemTable(const QString& name)
 {
@@ -111,11 +118,16 @@ void UpdateDatabase()
     };
     const QString targetPath = gDBFile;
     const QString sourcePath = AddBackslash(gDataDir) + QStringLiteral("cv_update.mdb");
-    if (!FileExists(targetPath)) {
-        const QString m = QStringLiteral("Fatal Error: %1 NOT Found.").arg(targetPath);
+    // A company on a server is read through the same table definitions; only finding it, and the
+    // copy kept before fields holding data go, differ from a file.
+    const bool onServer = schema::IsServerName(targetPath);
+    auto notFound = [&](const QString& m) {
         line(stamp() + QLatin1Char(' ') + m);
         saveLog();
         ui::MsgBox(m, ui::vbExclamation | ui::vbOKOnly, kTitle);
+    };
+    if (!onServer && !FileExists(targetPath)) {
+        notFound(QStringLiteral("Fatal Error: %1 NOT Found.").arg(targetPath));
         return;
     }
     if (!FileExists(sourcePath)) {
@@ -125,9 +137,21 @@ void UpdateDatabase()
         ui::MsgBox(m, ui::vbExclamation | ui::vbOKOnly, kTitle);
         return;
     }
-    auto target = db::Database::Open(sys::NativePath(targetPath));
+    std::shared_ptr<db::Database> target;
+    if (onServer) {
+        try {
+            target = db::Database::Open(targetPath);
+        } catch (const db::DbError& e) {
+            notFound(QStringLiteral("Fatal Error: %1 NOT Found. (%2)").arg(targetPath, e.message()));
+            return;
+        }
+    } else {
+        target = db::Database::Open(sys::NativePath(targetPath));
+    }
     auto source = db::Database::Open(sys::NativePath(sourcePath));
-    const db::BusyWork work(sys::NativePath(targetPath), QStringLiteral("the database update on station %1").arg(gStationID));
+    std::optional<db::BusyWork> work;
+    if (!onServer)
+        work.emplace(sys::NativePath(targetPath), QStringLiteral("the database update on station %1").arg(gStationID));
 
     // Fields that hold data are only deleted after a copy of the file as it is now.
     QString copy;
@@ -142,13 +166,22 @@ void UpdateDatabase()
                                     .arg(db::SqlName(t->Name()), db::SqlName(f));
             if (target->Value(sql).toLong() > 0) {
                 copy = UpdateSafetyCopyName(gDataDir);
+                if (onServer)
+                    copy.replace(QRegularExpression(QStringLiteral("\\.mdb$")), QStringLiteral(".pgdump"));
                 break;
             }
         }
         if (!copy.isEmpty())
             break;
     }
-    if (!copy.isEmpty()) {
+    if (!copy.isEmpty() && onServer) {
+        // A dump of one moment, checked by restoring it, as the backup makes.
+        const QString problem = DumpServerDatabase(targetPath, copy);
+        if (!problem.isEmpty())
+            throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: no field has been changed. %3")
+                                         .arg(targetPath, copy, problem)
+                                         .toStdString());
+    } else if (!copy.isEmpty()) {
         // Under the write lock, so the copy is the file as it stands.
         db::Transaction lock(*target);
         if (!QFile::copy(sys::NativePath(targetPath), copy))
@@ -178,7 +211,7 @@ void UpdateDatabase()
                     line(stamp() + QStringLiteral(" Field, %1 found in %2").arg(f.Name(), tname));
                 } else {
                     target->Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                        .arg(db::SqlName(tname), db::SqlName(f.Name()), jetType(f)));
+                                        .arg(db::SqlName(tname), db::SqlName(f.Name()), JetTypeText(f)));
                     line(stamp() + QStringLiteral(" Field, %1 created in %2").arg(f.Name(), tname));
                 }
             }

@@ -9,13 +9,21 @@
 
 #include <QString>
 
+namespace db {
+class Field;
+}
+
 namespace maintenance {
+
+// A field's Jet type as DDL text: "LONG", "TEXT(50)" ...
+QString JetTypeText(const db::Field& f);
 
 // The caller has closed gDB. The changes are made in one transaction.
 void UpdateDatabase();
 
 // The name of the copy made before fields holding data are deleted:
-// "<data folder>cv_before_update_<yyyyMMdd_hhmmss>.mdb".
+// "<data folder>cv_before_update_<yyyyMMdd_hhmmss>.mdb". Of a company on a server the copy is a
+// checked dump of the database (as the backup makes it), named the same with ".pgdump".
 QString UpdateSafetyCopyName(const QString& dataDir);
 
 } // namespace maintenance

@@ -1,4 +1,5 @@
 #include "schema/schema.h"
+#include "schema/serverdb.h"
 
 #include "db/database.h"
 #include "db/transaction.h"
@@ -99,33 +100,42 @@ void RunScripts(db::Database& database, const QStringList& scripts)
 
 void CreateDatabase(const QString& path, const QStringList& ddlResources)
 {
-    auto database = db::Database::Create(path);
+    // On a server the database itself is made first (refused when it is there already).
+    const bool onServer = IsServerName(path);
+    if (onServer)
+        CreateServerDatabase(path);
+    std::shared_ptr<db::Database> database;
     try {
+        database = db::Database::Create(path);
         // One transaction for the whole file: a new file nobody else has open, and without it
         // every statement waits for its own sync to disk.
         db::Transaction tx(*database);
         RunScripts(*database, ddlResources);
         tx.Commit();
     } catch (...) {
-        database->Close();
+        if (database)
+            database->Close();
         database.reset();
-        QFile::remove(path);
+        if (onServer)
+            DropServerDatabase(path);
+        else
+            QFile::remove(path);
         throw;
     }
     database->Close();
 }
 
-void CreateCompanyDatabases(const QString& folder, bool withDemoData)
+void CreateCompanyDatabases(const QString& folder, bool withDemoData, const QString& serverDatabase)
 {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
         throw db::DbError(QStringLiteral("Cannot create the company folder %1").arg(folder));
 
-    const QString cv = dir.filePath(CvFileName);
+    const QString cv = serverDatabase.isEmpty() ? dir.filePath(CvFileName) : serverDatabase;
     const QString misc = dir.filePath(MiscFileName);
     const QString update = dir.filePath(UpdateFileName);
     for (const QString& f : {cv, misc, update})
-        if (QFileInfo::exists(f))
+        if (!IsServerName(f) && QFileInfo::exists(f))
             throw db::DbError(QStringLiteral("The database %1 already exists").arg(f));
 
     QStringList cvScripts = CvFiles() + BaseDataFiles();
@@ -141,8 +151,12 @@ void CreateCompanyDatabases(const QString& folder, bool withDemoData)
         made << misc;
         CreateDatabase(update, CvFiles());
     } catch (...) {
-        for (const QString& f : made)
-            QFile::remove(f);
+        for (const QString& f : made) {
+            if (IsServerName(f))
+                DropServerDatabase(f);
+            else
+                QFile::remove(f);
+        }
         throw;
     }
 }

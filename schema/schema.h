@@ -43,14 +43,16 @@ QStringList ReadStatements(const QString& path);
 void RunScripts(db::Database& database, const QStringList& scripts);
 
 // Makes a new database file and runs the scripts in it. An existing file is a DbError; when
-// a statement fails the half-made file is removed before the error goes on.
+// a statement fails the half-made file is removed before the error goes on. A server name makes
+// the database on the server (an existing one is a DbError) and drops it again on a failure.
 void CreateDatabase(const QString& path, const QStringList& ddlResources);
 
 // Makes a company's cv.mdb (tables and base rows), cv_misc.mdb (its own tables; the links to
 // cv.mdb are made at start-up) and cv_update.mdb (the same tables as cv.mdb, no rows) in
 // folder, which is created when missing. withDemoData also loads the demonstration company's
 // rows into cv.mdb. When any of the three files is already there nothing is written and a
-// DbError says which.
-void CreateCompanyDatabases(const QString& folder, bool withDemoData = false);
+// DbError says which. With serverDatabase (a server name) the company database is made on the
+// server instead of cv.mdb, and only the other two files in folder.
+void CreateCompanyDatabases(const QString& folder, bool withDemoData = false, const QString& serverDatabase = QString());
 
 } // namespace schema

@@ -88,6 +88,33 @@ LaunchHook SetLaunchHook(LaunchHook h)
     return previous;
 }
 
+ProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    ProgramRun run;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    if (!p.waitForStarted()) {
+        run.error = QStringLiteral("%1 could not be started: %2").arg(program, p.errorString());
+        return run;
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        run.output = QString::fromLocal8Bit(p.readAll());
+        run.error = QStringLiteral("%1 did not finish in time").arg(program);
+        return run;
+    }
+    run.output = QString::fromLocal8Bit(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit) {
+        run.error = QStringLiteral("%1 ended abnormally").arg(program);
+        return run;
+    }
+    run.exitCode = p.exitCode();
+    return run;
+}
+
 bool StartProgram(const QString& program, const QStringList& arguments)
 {
     Launch l;

@@ -19,6 +19,19 @@ bool IsOnline();
 // the kernel's command name when the program file cannot be read). Empty when /proc is missing.
 QStringList RunningExecutableNames();
 
+// ---- Running a program to its end ----------------------------------------------------------
+// What a program run to its end gave: its exit code (-1 when it did not start, crashed or ran out
+// of time), what it wrote to stdout and stderr together, and why it failed when it did not run.
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+    QString error; // "" when it ran to its end
+    bool ok() const { return error.isEmpty() && exitCode == 0; }
+};
+// Runs a program with an argument list (never through a shell) and waits for it, at most
+// timeoutMs (killed then). Not subject to the launch hook: the caller needs the program's work.
+ProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30 * 60 * 1000);
+
 // ---- Starting programs ----------------------------------------------------------------------
 // Everything below goes through the launch hook when one is set (tests record instead of
 // starting anything); the hook's answer is the result.

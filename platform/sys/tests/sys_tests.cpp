@@ -241,6 +241,37 @@ TEST(System, LaunchesGoThroughTheHook)
     EXPECT_FALSE(sys::FindTopLevelWindow("Anything"));
 }
 
+// A program run to its end: its arguments reach it as given (no shell reads them), its output and
+// exit status come back, and one that cannot start or overruns its time says so.
+TEST(System, RunProgramWaitsAndReportsHowItEnded)
+{
+    QTemporaryDir tmp;
+    const QString odd = "$(touch " + tmp.filePath("pwned") + ") 'a;b'";
+    struct Case {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        int timeoutMs;
+        int exitCode;
+        QString output;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"echoes", "/bin/echo", {odd}, 5000, 0, odd + "\n", ""},
+        {"fails", "/bin/sh", {"-c", "echo said >&2; exit 3"}, 5000, 3, "said\n", ""},
+        {"missing", tmp.filePath("no-such-program"), {}, 5000, -1, "", "could not be started"},
+        {"overruns", "/bin/sleep", {"5"}, 200, -1, "", "did not finish in time"},
+    };
+    for (const Case& c : cases) {
+        const sys::ProgramRun run = sys::RunProgram(c.program, c.arguments, c.timeoutMs);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_TRUE(*c.error ? run.error.contains(c.error) : run.error.isEmpty()) << c.name << run.error.toStdString();
+        EXPECT_EQ(run.ok(), c.exitCode == 0 && !*c.error) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("pwned")));
+}
+
 TEST(System, ComputerNameIsTheShortHostName)
 {
     EXPECT_FALSE(sys::HostComputerName().contains('.'));

@@ -1,0 +1,300 @@
+#include "maintenance/movecompany.h"
+
+#include "db/db.h"
+#include "maintenance/updatedb.h"
+#include "schema/schema.h"
+#include "schema/serverdb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <memory>
+
+namespace maintenance {
+
+namespace {
+
+// The layer's own catalogue travels with the tables it describes, not as rows.
+bool isCatalogueTable(const QString& name)
+{
+    return name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive);
+}
+
+// The real tables of a database (links and the catalogue apart), in the order the layer lists them.
+QStringList userTables(db::Database& d)
+{
+    QStringList out;
+    for (auto& td : d.TableDefs())
+        if (!td->IsLink() && !isCatalogueTable(td->Name()))
+            out << td->Name();
+    return out;
+}
+
+QStringList fieldNames(db::TableDef& td)
+{
+    QStringList out;
+    for (db::Field& f : td.Fields())
+        out << f.Name();
+    return out;
+}
+
+QString folded(const QString& name)
+{
+    return name.toLower();
+}
+
+QString columnList(const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << db::SqlName(f);
+    return quoted.join(QStringLiteral(", "));
+}
+
+// The tables a set of scripts makes, folded.
+QSet<QString> tablesOfScripts(const QStringList& scripts)
+{
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[?([^\\]\\s(]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> out;
+    for (const QString& script : scripts)
+        for (const QString& statement : schema::ReadStatements(script)) {
+            const QRegularExpressionMatch m = create.match(statement);
+            if (m.hasMatch())
+                out.insert(folded(m.captured(1)));
+        }
+    return out;
+}
+
+// The program's definitions the source was made from: those of the company database or of the
+// misc database, whichever has more of the source's tables.
+QStringList scriptsFor(const QStringList& sourceTables)
+{
+    QSet<QString> source;
+    for (const QString& t : sourceTables)
+        source.insert(folded(t));
+    const QStringList cv = schema::CvFiles();
+    const QStringList misc = schema::MiscFiles();
+    return QSet<QString>(tablesOfScripts(misc)).intersect(source).size() >
+                   QSet<QString>(tablesOfScripts(cv)).intersect(source).size()
+               ? misc
+               : cv;
+}
+
+// The target's tables and fields brought to the source's: what the source lacks dropped, what it
+// has beyond the program's definitions added from its field shapes.
+void shapeLikeSource(db::Database& source, db::Database& target, const MoveSay& say)
+{
+    const QStringList tables = userTables(source);
+    QSet<QString> wanted;
+    for (const QString& t : tables)
+        wanted.insert(folded(t));
+    for (const QString& t : userTables(target))
+        if (!wanted.contains(folded(t)))
+            target.TableDefs().Delete(t);
+    for (const QString& name : tables) {
+        db::TableDef& s = source.TableDefs()[name];
+        db::TableDef* t = target.TableDefs().Find(name);
+        if (!t) {
+            db::TableDef made(name);
+            for (db::Field& f : s.Fields()) {
+                db::Field field = made.CreateField(f.Name(), f.Type(), f.Type() == db::dbText ? f.Size() : 0);
+                field.SetAttributes(f.Attributes());
+                field.SetRequired(f.Required());
+                field.SetAllowZeroLength(f.AllowZeroLength());
+                if (!f.DefaultValue().isEmpty())
+                    field.SetDefaultValue(f.DefaultValue());
+                made.Fields().Append(field);
+            }
+            target.TableDefs().Append(made);
+            say(QStringLiteral("%1: made from its fields (the program does not define it)").arg(name));
+            continue;
+        }
+        const QString real = t->Name();
+        const QStringList have = fieldNames(*t);
+        for (db::Field& f : s.Fields())
+            if (!t->Fields().Contains(f.Name()))
+                target.Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                   .arg(db::SqlName(real), db::SqlName(f.Name()), JetTypeText(f)));
+        for (const QString& f : have)
+            if (!s.Fields().Contains(f))
+                target.Execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(db::SqlName(real), db::SqlName(f)));
+    }
+    target.TableDefs().Refresh();
+}
+
+long copyRows(db::Database& source, db::Database& target, const QString& table)
+{
+    const QStringList fields = fieldNames(source.TableDefs()[table]);
+    QStringList marks;
+    for (int i = 0; i < fields.size(); ++i)
+        marks << QStringLiteral("?");
+    auto insert = target.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(db::SqlName(table), columnList(fields), marks.join(QStringLiteral(", "))));
+    long rows = 0;
+    std::vector<vb::Variant> values(size_t(fields.size()));
+    source.ReadRows(QStringLiteral("SELECT %1 FROM %2").arg(columnList(fields), db::SqlName(table)), {},
+                    [&](const db::RowView& r) {
+                        for (int i = 0; i < r.Count(); ++i)
+                            values[size_t(i)] = r.Value(i);
+                        insert->Execute(values);
+                        ++rows;
+                    });
+    return rows;
+}
+
+// Every row of a table as texts, in a fixed order; Null apart from "".
+std::vector<QStringList> rowTexts(db::Database& d, const QString& table, const QStringList& fields)
+{
+    std::vector<QStringList> rows;
+    d.ReadRows(QStringLiteral("SELECT %1 FROM %2").arg(columnList(fields), db::SqlName(table)), {},
+               [&](const db::RowView& r) {
+                   QStringList row;
+                   for (int i = 0; i < r.Count(); ++i)
+                       row << (r.IsNull(i) ? QStringLiteral("<Null>") : QLatin1Char('=') + r.Text(i));
+                   rows.push_back(row);
+               });
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Undoes a target that was made: the new file removed, or every table made on the server dropped.
+void removeTarget(const QString& to)
+{
+    try {
+        if (schema::IsServerName(to)) {
+            schema::ServerSession s(to);
+            for (const auto& [table, count] : schema::ServerTableCounts(s))
+                s.Exec(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(table));
+        } else {
+            for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(to + suffix);
+        }
+    } catch (const std::exception& e) {
+        qWarning("Cannot remove what the copy made in %s: %s", qPrintable(to), e.what());
+    }
+}
+
+// "" when to may take a copy: a file not there yet, or a server database without tables.
+QString targetRefused(const QString& to)
+{
+    if (schema::IsServerName(to)) {
+        schema::CheckNoPassword(to);
+        schema::ServerSession s(to);
+        const auto tables = schema::ServerTableCounts(s);
+        if (!tables.empty())
+            return QStringLiteral("The database %1 is not empty (it holds %2 tables, %3 among them): the copy goes only "
+                                  "into an empty database.")
+                .arg(schema::ServerDatabaseName(to))
+                .arg(tables.size())
+                .arg(tables.front().first);
+        return QString();
+    }
+    if (QFileInfo::exists(to))
+        return QStringLiteral("%1 is there already: the copy goes only into a new file.").arg(to);
+    return QString();
+}
+
+} // namespace
+
+QString CompareDatabases(db::Database& a, db::Database& b, const MoveSay& say)
+{
+    QString first;
+    auto differs = [&](const QString& what) {
+        say(what);
+        if (first.isEmpty())
+            first = what;
+    };
+    const QStringList tables = userTables(a);
+    QSet<QString> seen;
+    for (const QString& name : tables) {
+        seen.insert(folded(name));
+        db::TableDef* other = b.TableDefs().Find(name);
+        if (!other || other->IsLink()) {
+            differs(QStringLiteral("%1: missing from the copy").arg(name));
+            continue;
+        }
+        const QStringList fields = fieldNames(a.TableDefs()[name]);
+        QStringList mine = fields, theirs = fieldNames(*other);
+        std::transform(mine.begin(), mine.end(), mine.begin(), folded);
+        std::transform(theirs.begin(), theirs.end(), theirs.begin(), folded);
+        mine.sort();
+        theirs.sort();
+        if (mine != theirs) {
+            differs(QStringLiteral("%1: the fields differ (%2 against %3)")
+                        .arg(name, mine.join(QLatin1Char(',')), theirs.join(QLatin1Char(','))));
+            continue;
+        }
+        const auto ra = rowTexts(a, name, fields);
+        const auto rb = rowTexts(b, name, fields);
+        if (ra.size() != rb.size()) {
+            differs(QStringLiteral("%1: %2 rows, %3 in the copy").arg(name).arg(ra.size()).arg(rb.size()));
+            continue;
+        }
+        const auto mismatch = std::mismatch(ra.begin(), ra.end(), rb.begin());
+        if (mismatch.first != ra.end()) {
+            differs(QStringLiteral("%1: the row (%2) is (%3) in the copy")
+                        .arg(name, mismatch.first->join(QStringLiteral(", ")), mismatch.second->join(QStringLiteral(", "))));
+            continue;
+        }
+        say(QStringLiteral("%1: %2 rows, the same").arg(name).arg(ra.size()));
+    }
+    for (const QString& name : userTables(b))
+        if (!seen.contains(folded(name)))
+            differs(QStringLiteral("%1: in the copy only").arg(name));
+    return first;
+}
+
+QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSay& say)
+{
+    std::shared_ptr<db::Database> source;
+    try {
+        if (from == to)
+            return QStringLiteral("The source and the target are the same.");
+        if (schema::IsServerName(from))
+            schema::CheckNoPassword(from);
+        source = db::Database::Open(from);
+        const QString refused = targetRefused(to);
+        if (!refused.isEmpty())
+            return refused;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+
+    std::shared_ptr<db::Database> target;
+    try {
+        target = db::Database::Create(to);
+        // Nobody writes the source meanwhile: the copy is of one state.
+        db::Transaction reading(*source);
+        db::Transaction writing(*target);
+        schema::RunScripts(*target, scriptsFor(userTables(*source)));
+        shapeLikeSource(*source, *target, say);
+        for (const QString& table : userTables(*source))
+            say(QStringLiteral("%1: %2 rows copied").arg(table).arg(copyRows(*source, *target, table)));
+        writing.Commit();
+        reading.Rollback();
+    } catch (const std::exception& e) {
+        if (target)
+            target->Close();
+        target.reset();
+        source->Close();
+        removeTarget(to);
+        return QStringLiteral("The copy failed, and nothing of it is kept: %1").arg(QString::fromUtf8(e.what()));
+    }
+
+    try {
+        say(QStringLiteral("Checking the copy row for row"));
+        const QString problem = CompareDatabases(*source, *target, say);
+        source->Close();
+        target->Close();
+        if (!problem.isEmpty())
+            return QStringLiteral("The copy differs from the source: %1").arg(problem);
+    } catch (const std::exception& e) {
+        return QStringLiteral("The copy could not be checked: %1").arg(QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+} // namespace maintenance

@@ -1,0 +1,145 @@
+// Moving a company's database to another backend, file to file here: every table and row arrives,
+// the program's keys and indexes with them, counters go on, and a target that is not new is refused.
+#include "maintenance/movecompany.h"
+
+#include "db/db.h"
+#include "schema/schema.h"
+#include "testsupport/company_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace maintenance;
+
+namespace {
+
+// The demonstration company, made a little older and a little richer than a new one: a table the
+// program does not define, a field it does not define, a table it defines that this company lacks,
+// awkward texts and Nulls, and a counter whose last rows were deleted.
+class MoveCompanyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& d = co.db();
+        d.Execute("CREATE TABLE Extra (ID COUNTER PRIMARY KEY, Note TEXT(30), Amount DOUBLE, Seen YESNO)");
+        d.Execute("INSERT INTO Extra (Note, Amount, Seen) VALUES ('O''Brien; £5', 12.5, True)");
+        d.Execute("INSERT INTO Extra (Note, Amount, Seen) VALUES (Null, Null, False)");
+        d.Execute("ALTER TABLE Lorries ADD COLUMN Depot TEXT(20)");
+        d.Execute("UPDATE Lorries SET Depot = 'North' WHERE LorriesNo = 1");
+        d.Execute("DROP TABLE Lorries2");
+        d.Execute("INSERT INTO So (SoNo, CuRef, BName) VALUES (9001, 'X1', 'two\nlines')");
+        d.Execute("INSERT INTO So (SoNo, CuRef) VALUES (9002, 'X2')");
+        d.Execute("DELETE FROM So WHERE SoNo = 9002");
+    }
+    QString target(const QString& name = QStringLiteral("copy.mdb")) const { return dir.filePath(name); }
+
+    testsupport::TempCompany co{true};
+    QTemporaryDir dir;
+    QStringList said;
+    MoveSay say = [this](const QString& line) { said << line; };
+};
+
+TEST_F(MoveCompanyTest, FileToFileCopiesEveryTableAndRowAndChecksThem)
+{
+    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), target(), say), QString()) << said.join('\n').toStdString();
+    EXPECT_TRUE(said.contains("Extra: made from its fields (the program does not define it)")) << said.join('\n').toStdString();
+    EXPECT_TRUE(said.contains("Extra: 2 rows, the same")) << said.join('\n').toStdString();
+
+    auto copy = db::Database::Open(target());
+    EXPECT_FALSE(copy->TableDefs().Contains("Lorries2")) << "a table the company lacks is not made";
+    EXPECT_EQ(copy->Value("SELECT Depot FROM Lorries WHERE LorriesNo = 1").toString(), "North");
+    EXPECT_EQ(copy->Value("SELECT BName FROM So WHERE SoNo = 9001").toString(), "two\nlines");
+    EXPECT_EQ(copy->Value("SELECT Count(*) FROM Extra WHERE Note Is Null AND Amount Is Null").toLong(), 1);
+    // Compared again from the outside: both databases the same, table for table.
+    QStringList lines;
+    EXPECT_EQ(CompareDatabases(co.db(), *copy, [&](const QString& l) { lines << l; }), QString()) << lines.join('\n').toStdString();
+
+    // The program's keys came with the definitions: a second order of the same number is refused,
+    // and the counter goes on after the highest order copied, in both databases alike.
+    EXPECT_THROW(copy->Execute("INSERT INTO So (SoNo) VALUES (9001)"), db::DbError);
+    co.db().Execute("INSERT INTO Extra (Note) VALUES ('next')");
+    copy->Execute("INSERT INTO Extra (Note) VALUES ('next')");
+    EXPECT_EQ(copy->Value("SELECT ID FROM Extra WHERE Note = 'next'").toLong(),
+              co.db().Value("SELECT ID FROM Extra WHERE Note = 'next'").toLong());
+    copy->Execute("INSERT INTO So (CuRef) VALUES ('NEW')");
+    EXPECT_EQ(copy->Value("SELECT SoNo FROM So WHERE CuRef = 'NEW'").toLong(), 9002);
+}
+
+// The comparison finds a difference of any kind, naming the table.
+TEST_F(MoveCompanyTest, ComparisonNamesWhatDiffers)
+{
+    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), target(), say), QString()) << said.join('\n').toStdString();
+    struct Case {
+        const char* change;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"UPDATE Extra SET Amount = 12.25 WHERE Amount = 12.5", "Extra: the row ("},
+        {"UPDATE Extra SET Note = '' WHERE Note Is Null", "Extra: the row ("},
+        {"DELETE FROM So WHERE SoNo = 9001", "So: "},
+        {"ALTER TABLE Extra ADD COLUMN More LONG", "Extra: the fields differ"},
+        {"CREATE TABLE Later (X LONG)", "Later: in the copy only"},
+        {"DROP TABLE Extra", "Extra: missing from the copy"},
+    };
+    for (const Case& c : cases) {
+        const QString file = target(QStringLiteral("changed.mdb"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(target(), file));
+        auto changed = db::Database::Open(file);
+        changed->Execute(c.change);
+        QStringList lines;
+        const QString problem = CompareDatabases(co.db(), *changed, [&](const QString& l) { lines << l; });
+        EXPECT_TRUE(problem.startsWith(c.found)) << c.change << ": " << problem.toStdString();
+        changed->Close();
+    }
+}
+
+// A target that is not new is refused and left as it was; a copy that fails part way leaves no file.
+TEST_F(MoveCompanyTest, RefusesATargetThatIsNotNewAndLeavesNothingOfAFailedCopy)
+{
+    QFile existing(target("there.mdb"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("someone's file");
+    existing.close();
+    struct Case {
+        QString from, to;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {co.cvPath(), target("there.mdb"), "is there already: the copy goes only into a new file."},
+        {co.cvPath(), co.cvPath(), "The source and the target are the same."},
+        {target("missing.mdb"), target("new.mdb"), ""},
+    };
+    for (const Case& c : cases) {
+        const QString problem = MoveCompanyDatabase(c.from, c.to, say);
+        EXPECT_FALSE(problem.isEmpty()) << c.to.toStdString();
+        EXPECT_TRUE(problem.contains(c.problem)) << problem.toStdString();
+    }
+    QFile f(target("there.mdb"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "someone's file");
+    EXPECT_FALSE(QFileInfo::exists(target("new.mdb")));
+
+    // An older company whose table lost its key holds two rows the program's key refuses.
+    co.db().Execute("DROP TABLE TareWeights");
+    co.db().Execute("CREATE TABLE TareWeights (ID LONG, Ref TEXT(20), [Desc] TEXT(50), Lorry TEXT(20), Weight LONG)");
+    co.db().Execute("INSERT INTO TareWeights (ID, Ref) VALUES (1, 'A')");
+    co.db().Execute("INSERT INTO TareWeights (ID, Ref) VALUES (1, 'B')");
+    const QString problem = MoveCompanyDatabase(co.cvPath(), target(), say);
+    EXPECT_TRUE(problem.startsWith("The copy failed, and nothing of it is kept: ")) << problem.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"there.mdb"}));
+}
+
+// The misc database goes by the misc definitions.
+TEST_F(MoveCompanyTest, MiscDatabaseCopiesByItsOwnDefinitions)
+{
+    ASSERT_EQ(MoveCompanyDatabase(co.miscPath(), target("misc.mdb"), say), QString()) << said.join('\n').toStdString();
+    auto copy = db::Database::Open(target("misc.mdb"));
+    EXPECT_TRUE(copy->TableDefs().Contains("dn_template"));
+    EXPECT_FALSE(copy->TableDefs().Contains("So"));
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// The backup of a company database on a server: a dump of one moment, checked by restoring it
+// before an archive generation is replaced, against the tests' own PostgreSQL server.
+#include "maintenance/backup.h"
+
+#include "schema/serverdb.h"
+#include "sys/system.h"
+#include "testsupport/scratch_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace maintenance;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString withPassword(const QString& uri)
+{
+    QUrl url(uri);
+    url.setPassword(QStringLiteral("secret"));
+    return url.toString();
+}
+
+bool serverDatabaseExists(const QString& uri)
+{
+    schema::ServerSession s(schema::WithServerDatabase(uri, QStringLiteral("postgres")));
+    return s.Value(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"),
+                   {schema::ServerDatabaseName(uri)}) == QLatin1String("1");
+}
+
+// A small company-shaped database on the server: a table with awkward values, an empty one and a
+// counter that has moved on.
+class ServerBackupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        schema::ServerSession s(sdb.uri());
+        s.Exec(QStringLiteral("CREATE TABLE \"So\" (\"SoNo\" serial PRIMARY KEY, \"Name\" varchar(50), \"Notes\" text)"));
+        s.Exec(QStringLiteral("CREATE TABLE \"Empty\" (\"X\" integer)"));
+        s.Exec(QStringLiteral("INSERT INTO \"So\" (\"Name\", \"Notes\") VALUES ('O''Brien', NULL), ('£ and ;', 'two\nlines')"));
+        s.Exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('\"So\"', 'SoNo'), 900)"));
+    }
+    testsupport::ScratchServerDatabase sdb;
+    QTemporaryDir dir;
+};
+
+// What the README tells a user to do with an archive's dump: a new empty database, pg_restore into
+// it. The rows, the NULL and the counter are as they were at the backup.
+TEST_F(ServerBackupTest, DumpRestoresByTheDocumentedCommandsToTheSameRows)
+{
+    const QString dump = dir.filePath(QStringLiteral("cv.pgdump"));
+    ASSERT_EQ(DumpServerDatabase(sdb.uri(), dump), QString());
+    EXPECT_FALSE(serverDatabaseExists(BackupCheckDatabase(sdb.uri()))) << "the check's scratch database is dropped";
+
+    testsupport::ScratchServerDatabase restored;
+    const sys::ProgramRun run = sys::RunProgram(
+        QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + restored.uri(), dump});
+    ASSERT_TRUE(run.ok()) << run.output.toStdString() << run.error.toStdString();
+    schema::ServerSession s(restored.uri());
+    const auto rows = s.Rows(QStringLiteral("SELECT \"SoNo\", \"Name\", coalesce(\"Notes\", '<null>') FROM \"So\" ORDER BY 1"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], QStringList({"1", "O'Brien", "<null>"}));
+    EXPECT_EQ(rows[1], QStringList({"2", "£ and ;", "two\nlines"}));
+    s.Exec(QStringLiteral("INSERT INTO \"So\" (\"Name\") VALUES ('next')"));
+    EXPECT_EQ(s.Value(QStringLiteral("SELECT max(\"SoNo\") FROM \"So\"")), "901") << "the counter goes on";
+    EXPECT_EQ(s.Value(QStringLiteral("SELECT count(*) FROM \"Empty\"")), "0");
+}
+
+// The check fails for a dump that does not restore or does not hold what the database held at its
+// moment, says why, and leaves no scratch database behind.
+TEST_F(ServerBackupTest, CheckRefusesADumpThatDoesNotMatch)
+{
+    const QString dump = dir.filePath(QStringLiteral("cv.pgdump"));
+    ASSERT_EQ(DumpServerDatabase(sdb.uri(), dump), QString());
+    const QString garbage = dir.filePath(QStringLiteral("garbage.pgdump"));
+    QFile g(garbage);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(readFile(dump).left(200));
+    g.close();
+    schema::ServerSession s(sdb.uri());
+    auto counts = schema::ServerTableCounts(s);
+    ASSERT_EQ(counts.size(), 2u);
+    struct Case {
+        const char* name;
+        QString file;
+        std::vector<std::pair<QString, long long>> counts;
+        const char* problem;
+    };
+    auto moreRows = counts;
+    moreRows[1].second += 1;
+    auto extraTable = counts;
+    extraTable.emplace_back(QStringLiteral("public.\"Lost\""), 0);
+    const Case cases[] = {
+        {"as counted", dump, counts, ""},
+        {"a row short", dump, moreRows, "The restored dump has 2 rows in public.\"So\" instead of 3"},
+        {"a table short", dump, extraTable, "The restored dump lacks the table public.\"Lost\""},
+        {"cut short", garbage, counts, "The dump does not restore"},
+    };
+    for (const Case& c : cases) {
+        const QString problem = CheckServerDump(sdb.uri(), c.file, c.counts);
+        if (*c.problem)
+            EXPECT_TRUE(problem.startsWith(c.problem)) << c.name << ": " << problem.toStdString();
+        else
+            EXPECT_EQ(problem, QString()) << c.name;
+        EXPECT_FALSE(serverDatabaseExists(BackupCheckDatabase(sdb.uri()))) << c.name;
+    }
+}
+
+// The archive holds the checked dump beside the files; a server database that cannot be dumped
+// leaves the generation there was as it was. A name with a password in it is refused before any
+// program sees it.
+TEST_F(ServerBackupTest, ArchiveHoldsTheDumpAndAFailureKeepsTheOldGeneration)
+{
+    const QString file = dir.filePath(QStringLiteral("layout.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a file beside the database");
+    f.close();
+    const QString archive = dir.filePath(QStringLiteral("cv01.crb"));
+    std::vector<BackupEntry> entries{BackupEntry{"layout.txt", "layout.txt", file}, ServerBackupEntry(sdb.uri())};
+    EXPECT_EQ(entries[1].entryName, sdb.name() + ".pgdump");
+    ASSERT_EQ(WriteVerifiedArchive(archive, dir.filePath(QStringLiteral("work")), entries), QString());
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    ASSERT_TRUE(z);
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    zip_discard(z);
+    names.sort();
+    EXPECT_EQ(names, QStringList({sdb.name() + ".pgdump", "layout.txt"}));
+    const QByteArray before = readFile(archive);
+
+    struct Case {
+        const char* name;
+        QString uri;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"no such database", schema::WithServerDatabase(sdb.uri(), QStringLiteral("cv_not_there")), "Cannot connect"},
+        {"password in the name", withPassword(sdb.uri()), "The server name holds a password"},
+    };
+    for (const Case& c : cases) {
+        BackupEntry bad = ServerBackupEntry(sdb.uri());
+        bad.file = c.uri;
+        const QString problem = WriteVerifiedArchive(archive, dir.filePath(QStringLiteral("work")), {entries[0], bad});
+        EXPECT_TRUE(problem.contains(c.problem)) << c.name << ": " << problem.toStdString();
+        EXPECT_FALSE(problem.contains(QStringLiteral("secret"))) << c.name;
+        EXPECT_EQ(readFile(archive), before) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("work")))) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "schema/serverdb.h"
+
+#include "db/jettypes.h"
+
+#include <QUrl>
+#include <libpq-fe.h>
+
+namespace schema {
+
+namespace {
+
+// The value of one keyword of a connection string or URI ("" when it is not given); DbError when
+// the text does not parse.
+QString conninfoValue(const QString& uri, const char* keyword)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), &error);
+    if (!options) {
+        const QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(error);
+        throw db::DbError(QStringLiteral("The server name %1 is not valid: %2").arg(uri, why));
+    }
+    QString value;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, keyword) == 0 && o->val)
+            value = QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+    return value;
+}
+
+QString serverError(pg_conn* conn)
+{
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+// A statement's parameters as libpq takes them; kept alive for the call.
+struct Params {
+    explicit Params(const QStringList& values)
+    {
+        for (const QString& v : values)
+            texts.push_back(v.toUtf8());
+        for (const QByteArray& t : texts)
+            pointers.push_back(t.constData());
+    }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> pointers;
+};
+
+} // namespace
+
+bool IsServerName(const QString& name)
+{
+    return name.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString ServerDatabaseName(const QString& uri)
+{
+    return conninfoValue(uri, "dbname");
+}
+
+QString WithServerDatabase(const QString& uri, const QString& database)
+{
+    QUrl url(uri, QUrl::StrictMode);
+    if (!IsServerName(uri) || !url.isValid())
+        throw db::DbError(QStringLiteral("The server name %1 is not valid").arg(uri));
+    url.setPath(QLatin1Char('/') + database);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void CheckNoPassword(const QString& uri)
+{
+    if (!conninfoValue(uri, "password").isEmpty())
+        throw db::DbError(QStringLiteral("The server name holds a password: give it in a pgpass file (or PGPASSWORD) "
+                                         "instead, and take it out of the name."));
+}
+
+ServerSession::ServerSession(const QString& uri)
+{
+    m_conn = PQconnectdb(uri.toUtf8().constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString why = serverError(m_conn);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw db::DbError(QStringLiteral("Cannot connect to the server database %1: %2").arg(ServerDatabaseName(uri), why));
+    }
+    // Notices (a dropped table that was not there) are not the user's business.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+}
+
+ServerSession::~ServerSession()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+std::vector<QStringList> ServerSession::Rows(const QString& sql, const QStringList& params)
+{
+    const Params p(params);
+    PGresult* r = PQexecParams(m_conn, sql.toUtf8().constData(), int(p.pointers.size()), nullptr, p.pointers.data(),
+                               nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        throw db::DbError(why, sql);
+    }
+    std::vector<QStringList> rows;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        QStringList row;
+        for (int c = 0; c < PQnfields(r); ++c)
+            row << QString::fromUtf8(PQgetvalue(r, i, c));
+        rows.push_back(row);
+    }
+    PQclear(r);
+    return rows;
+}
+
+void ServerSession::Exec(const QString& sql, const QStringList& params)
+{
+    Rows(sql, params);
+}
+
+QString ServerSession::Value(const QString& sql, const QStringList& params)
+{
+    const auto rows = Rows(sql, params);
+    return rows.empty() || rows.front().isEmpty() ? QString() : rows.front().front();
+}
+
+QString ServerSession::Quote(const QString& identifier)
+{
+    const QByteArray text = identifier.toUtf8();
+    char* quoted = PQescapeIdentifier(m_conn, text.constData(), size_t(text.size()));
+    if (!quoted)
+        throw db::DbError(serverError(m_conn));
+    const QString out = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return out;
+}
+
+std::vector<std::pair<QString, long long>> ServerTableCounts(ServerSession& session)
+{
+    const auto tables = session.Rows(QStringLiteral(
+        "SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind IN ('r', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+        "AND n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp%' ORDER BY 1, 2"));
+    std::vector<std::pair<QString, long long>> out;
+    for (const QStringList& t : tables) {
+        const QString name = session.Quote(t.at(0)) + QLatin1Char('.') + session.Quote(t.at(1));
+        out.emplace_back(name, session.Value(QStringLiteral("SELECT count(*) FROM ") + name).toLongLong());
+    }
+    return out;
+}
+
+void CreateServerDatabase(const QString& uri)
+{
+    CheckNoPassword(uri);
+    const QString name = ServerDatabaseName(uri);
+    if (name.isEmpty())
+        throw db::DbError(QStringLiteral("The server name %1 names no database").arg(uri));
+    ServerSession server(WithServerDatabase(uri, QStringLiteral("postgres")));
+    // UTF-8 whatever the cluster's default, and byte order for text: the same on every server.
+    server.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                    .arg(server.Quote(name)));
+}
+
+void DropServerDatabase(const QString& uri)
+{
+    const QString name = ServerDatabaseName(uri);
+    if (name.isEmpty())
+        throw db::DbError(QStringLiteral("The server name %1 names no database").arg(uri));
+    ServerSession server(WithServerDatabase(uri, QStringLiteral("postgres")));
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.Quote(name)));
+}
+
+} // namespace schema

@@ -1,0 +1,57 @@
+// Administration of a company database on a PostgreSQL server, outside the data layer: making and
+// dropping the database itself, naming another database on the same server, and a plain
+// connection for the statements the layer does not run (VACUUM, the catalogue, snapshots).
+// Passwords are never in a name: libpq finds them itself (a pgpass file or PGPASSWORD).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct pg_conn;
+
+namespace schema {
+
+// A company database name that names a server database ("postgresql://" or "postgres://").
+bool IsServerName(const QString& name);
+
+// The database a server name names ("" when it names none).
+QString ServerDatabaseName(const QString& uri);
+// The same server, user and options with another database.
+QString WithServerDatabase(const QString& uri, const QString& database);
+
+// Refuses (DbError) a server name that carries a password: it would be seen in the process list
+// and written into settings.
+void CheckNoPassword(const QString& uri);
+
+// One plain connection to a server database. DbError (with the server's message) when it cannot
+// connect or a statement fails.
+class ServerSession {
+public:
+    explicit ServerSession(const QString& uri);
+    ~ServerSession();
+    ServerSession(const ServerSession&) = delete;
+    ServerSession& operator=(const ServerSession&) = delete;
+
+    void Exec(const QString& sql, const QStringList& params = {});
+    // Every row of a query, each value as text ("" for NULL).
+    std::vector<QStringList> Rows(const QString& sql, const QStringList& params = {});
+    QString Value(const QString& sql, const QStringList& params = {});
+    // An identifier quoted for SQL.
+    QString Quote(const QString& identifier);
+
+private:
+    pg_conn* m_conn = nullptr;
+};
+
+// The user tables of a server database as "schema.table" (each part quoted) with their row counts,
+// in name order; the catalogue tables of the data layer included.
+std::vector<std::pair<QString, long long>> ServerTableCounts(ServerSession& session);
+
+// Makes the empty database a server name names (from template0, owned by the connecting user);
+// DbError when it exists or cannot be made. The server's "postgres" database is used to make it.
+void CreateServerDatabase(const QString& uri);
+// Drops the database a server name names, when it is there.
+void DropServerDatabase(const QString& uri);
+
+} // namespace schema
