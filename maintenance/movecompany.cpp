@@ -145,6 +145,54 @@ long copyRows(db::Database& source, db::Database& target, const QString& table)
     return rows;
 }
 
+// A table's counter and what it would give next.
+struct Counter {
+    QString field; // "" when the table has none
+    QString spare; // a field that may be left Null, to add a row by
+    long long next = 0; // 0 when it could not be learnt
+};
+
+// The next value of a table's counter, learnt by adding a row and taking it back again: a counter
+// remembers numbers whose rows were deleted, and the copy must not give them out again.
+Counter probeCounter(db::Database& d, const QString& table)
+{
+    Counter c;
+    for (db::Field& f : d.TableDefs()[table].Fields()) {
+        if (f.Attributes() & db::dbAutoIncrField)
+            c.field = f.Name();
+        else if (!f.Required() && c.spare.isEmpty())
+            c.spare = f.Name();
+    }
+    if (c.field.isEmpty() || c.spare.isEmpty())
+        return c;
+    db::Transaction probe(d);
+    try {
+        d.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (Null)").arg(db::SqlName(table), db::SqlName(c.spare)));
+        c.next = d.Value(QStringLiteral("SELECT Max(%1) FROM %2").arg(db::SqlName(c.field), db::SqlName(table))).toLong();
+    } catch (const db::DbError&) {
+        c.next = 0; // a row cannot be added so: the counter goes on after the highest row
+    }
+    probe.Rollback();
+    return c;
+}
+
+// The copy's counter set to go on where the source's would: a row of the number before it added
+// and deleted again, when that is above the highest row copied.
+void carryCounter(db::Database& d, const QString& table, const Counter& c)
+{
+    if (c.next <= 0)
+        return;
+    const long long highest =
+        d.Value(QStringLiteral("SELECT Max(%1) FROM %2").arg(db::SqlName(c.field), db::SqlName(table))).toLong();
+    if (c.next - 1 <= highest)
+        return;
+    d.Execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, Null)")
+                  .arg(db::SqlName(table), db::SqlName(c.field), db::SqlName(c.spare)),
+              {vb::Variant(int64_t(c.next - 1))});
+    d.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(db::SqlName(table), db::SqlName(c.field)),
+              {vb::Variant(int64_t(c.next - 1))});
+}
+
 // Every row of a table as texts, in a fixed order; Null apart from "".
 std::vector<QStringList> rowTexts(db::Database& d, const QString& table, const QStringList& fields)
 {
@@ -271,8 +319,11 @@ QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSa
         db::Transaction writing(*target);
         schema::RunScripts(*target, scriptsFor(userTables(*source)));
         shapeLikeSource(*source, *target, say);
-        for (const QString& table : userTables(*source))
+        for (const QString& table : userTables(*source)) {
+            const Counter counter = probeCounter(*source, table);
             say(QStringLiteral("%1: %2 rows copied").arg(table).arg(copyRows(*source, *target, table)));
+            carryCounter(*target, table, counter);
+        }
         writing.Commit();
         reading.Rollback();
     } catch (const std::exception& e) {

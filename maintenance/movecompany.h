@@ -3,8 +3,8 @@
 // program's own table definitions (keys, indexes and defaults with them), then given the shape of
 // the source (tables and fields the source lacks dropped, those it has beyond them added from their
 // field shapes), and every row is copied in one transaction. Afterwards every table is read back
-// from both sides and compared row for row, each value as text. Counters go on after the highest
-// row copied.
+// from both sides and compared row for row, each value as text. Counters go on where they were,
+// past the numbers of deleted rows too.
 #pragma once
 
 #include <QString>

@@ -58,14 +58,16 @@ TEST_F(MoveCompanyTest, FileToFileCopiesEveryTableAndRowAndChecksThem)
     EXPECT_EQ(CompareDatabases(co.db(), *copy, [&](const QString& l) { lines << l; }), QString()) << lines.join('\n').toStdString();
 
     // The program's keys came with the definitions: a second order of the same number is refused,
-    // and the counter goes on after the highest order copied, in both databases alike.
+    // and the counters go on where they were, past the deleted order 9002, in both databases alike.
     EXPECT_THROW(copy->Execute("INSERT INTO So (SoNo) VALUES (9001)"), db::DbError);
     co.db().Execute("INSERT INTO Extra (Note) VALUES ('next')");
     copy->Execute("INSERT INTO Extra (Note) VALUES ('next')");
     EXPECT_EQ(copy->Value("SELECT ID FROM Extra WHERE Note = 'next'").toLong(),
               co.db().Value("SELECT ID FROM Extra WHERE Note = 'next'").toLong());
-    copy->Execute("INSERT INTO So (CuRef) VALUES ('NEW')");
-    EXPECT_EQ(copy->Value("SELECT SoNo FROM So WHERE CuRef = 'NEW'").toLong(), 9002);
+    for (db::Database* d : {&co.db(), copy.get()}) {
+        d->Execute("INSERT INTO So (CuRef) VALUES ('NEW')");
+        EXPECT_EQ(d->Value("SELECT SoNo FROM So WHERE CuRef = 'NEW'").toLong(), 9003) << d->Name().toStdString();
+    }
 }
 
 // The comparison finds a difference of any kind, naming the table.
@@ -79,7 +81,7 @@ TEST_F(MoveCompanyTest, ComparisonNamesWhatDiffers)
     const Case cases[] = {
         {"UPDATE Extra SET Amount = 12.25 WHERE Amount = 12.5", "Extra: the row ("},
         {"UPDATE Extra SET Note = '' WHERE Note Is Null", "Extra: the row ("},
-        {"DELETE FROM So WHERE SoNo = 9001", "So: "},
+        {"DELETE FROM So WHERE SoNo = 9001", "SO: 1 rows, 0 in the copy"},
         {"ALTER TABLE Extra ADD COLUMN More LONG", "Extra: the fields differ"},
         {"CREATE TABLE Later (X LONG)", "Later: in the copy only"},
         {"DROP TABLE Extra", "Extra: missing from the copy"},
