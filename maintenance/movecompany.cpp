@@ -208,14 +208,15 @@ std::vector<QStringList> rowTexts(db::Database& d, const QString& table, const Q
     return rows;
 }
 
-// Undoes a target that was made: the new file removed, or every table made on the server dropped.
-void removeTarget(const QString& to)
+// Undoes a target that was made: the new file removed, the server database made for the copy
+// dropped, or the empty one it was given emptied again.
+void removeTarget(const QString& to, bool madeOnServer)
 {
     try {
-        if (schema::IsServerName(to)) {
-            schema::ServerSession s(to);
-            for (const auto& [table, count] : schema::ServerTableCounts(s))
-                s.Exec(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(table));
+        if (madeOnServer) {
+            schema::DropServerDatabase(to);
+        } else if (schema::IsServerName(to)) {
+            schema::ClearServerDatabase(to);
         } else {
             for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
                 QFile::remove(to + suffix);
@@ -225,19 +226,16 @@ void removeTarget(const QString& to)
     }
 }
 
-// "" when to may take a copy: a file not there yet, or a server database without tables.
-QString targetRefused(const QString& to)
+// "" when to may take a copy: a file not there yet, or a server database that is missing (made
+// now: *madeOnServer) or holds no table.
+QString targetRefused(const QString& to, bool* madeOnServer)
 {
     if (schema::IsServerName(to)) {
-        schema::CheckNoPassword(to);
-        schema::ServerSession s(to);
-        const auto tables = schema::ServerTableCounts(s);
-        if (!tables.empty())
-            return QStringLiteral("The database %1 is not empty (it holds %2 tables, %3 among them): the copy goes only "
-                                  "into an empty database.")
-                .arg(schema::ServerDatabaseName(to))
-                .arg(tables.size())
-                .arg(tables.front().first);
+        try {
+            *madeOnServer = schema::PrepareEmptyServerDatabase(to);
+        } catch (const db::DbError& e) {
+            return e.message() + QStringLiteral(": the copy goes only into an empty database.");
+        }
         return QString();
     }
     if (QFileInfo::exists(to))
@@ -298,13 +296,14 @@ QString CompareDatabases(db::Database& a, db::Database& b, const MoveSay& say)
 QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSay& say)
 {
     std::shared_ptr<db::Database> source;
+    bool madeOnServer = false;
     try {
         if (from == to)
             return QStringLiteral("The source and the target are the same.");
         if (schema::IsServerName(from))
             schema::CheckNoPassword(from);
         source = db::Database::Open(from);
-        const QString refused = targetRefused(to);
+        const QString refused = targetRefused(to, &madeOnServer);
         if (!refused.isEmpty())
             return refused;
     } catch (const std::exception& e) {
@@ -331,7 +330,7 @@ QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSa
             target->Close();
         target.reset();
         source->Close();
-        removeTarget(to);
+        removeTarget(to, madeOnServer);
         return QStringLiteral("The copy failed, and nothing of it is kept: %1").arg(QString::fromUtf8(e.what()));
     }
 

@@ -100,10 +100,9 @@ void RunScripts(db::Database& database, const QStringList& scripts)
 
 void CreateDatabase(const QString& path, const QStringList& ddlResources)
 {
-    // On a server the database itself is made first (refused when it is there already).
+    // On a server the database is made first, or one made empty for the company is taken.
     const bool onServer = IsServerName(path);
-    if (onServer)
-        CreateServerDatabase(path);
+    const bool madeOnServer = onServer && PrepareEmptyServerDatabase(path);
     std::shared_ptr<db::Database> database;
     try {
         database = db::Database::Create(path);
@@ -116,8 +115,10 @@ void CreateDatabase(const QString& path, const QStringList& ddlResources)
         if (database)
             database->Close();
         database.reset();
-        if (onServer)
+        if (madeOnServer)
             DropServerDatabase(path);
+        else if (onServer)
+            ClearServerDatabase(path);
         else
             QFile::remove(path);
         throw;

@@ -44,7 +44,8 @@ void RunScripts(db::Database& database, const QStringList& scripts);
 
 // Makes a new database file and runs the scripts in it. An existing file is a DbError; when
 // a statement fails the half-made file is removed before the error goes on. A server name makes
-// the database on the server (an existing one is a DbError) and drops it again on a failure.
+// the database on the server, or takes an empty one made for it (one holding tables is a DbError);
+// a failure drops the database it made, or empties the one it took.
 void CreateDatabase(const QString& path, const QStringList& ddlResources);
 
 // Makes a company's cv.mdb (tables and base rows), cv_misc.mdb (its own tables; the links to

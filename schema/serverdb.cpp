@@ -164,6 +164,41 @@ void CreateServerDatabase(const QString& uri)
                     .arg(server.Quote(name)));
 }
 
+bool ServerDatabaseExists(const QString& uri)
+{
+    ServerSession server(WithServerDatabase(uri, QStringLiteral("postgres")));
+    return server.Value(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {ServerDatabaseName(uri)}) ==
+           QLatin1String("1");
+}
+
+void ClearServerDatabase(const QString& uri)
+{
+    ServerSession s(uri);
+    const auto schemas = s.Rows(QStringLiteral(
+        "SELECT nspname FROM pg_namespace WHERE nspname NOT IN ('pg_catalog', 'information_schema') "
+        "AND nspname NOT LIKE 'pg\\_%'"));
+    for (const QStringList& row : schemas)
+        s.Exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(s.Quote(row.at(0))));
+    s.Exec(QStringLiteral("CREATE SCHEMA public"));
+}
+
+bool PrepareEmptyServerDatabase(const QString& uri)
+{
+    CheckNoPassword(uri);
+    if (!ServerDatabaseExists(uri)) {
+        CreateServerDatabase(uri);
+        return true;
+    }
+    ServerSession s(uri);
+    const auto tables = ServerTableCounts(s);
+    if (!tables.empty())
+        throw db::DbError(QStringLiteral("The database %1 is not empty (it holds %2 tables, %3 among them)")
+                              .arg(ServerDatabaseName(uri))
+                              .arg(tables.size())
+                              .arg(tables.front().first));
+    return false;
+}
+
 void DropServerDatabase(const QString& uri)
 {
     const QString name = ServerDatabaseName(uri);

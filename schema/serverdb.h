@@ -51,6 +51,14 @@ std::vector<std::pair<QString, long long>> ServerTableCounts(ServerSession& sess
 // Makes the empty database a server name names (from template0, owned by the connecting user);
 // DbError when it exists or cannot be made. The server's "postgres" database is used to make it.
 void CreateServerDatabase(const QString& uri);
+// Whether the database a server name names is there (asked of the server's "postgres" database).
+bool ServerDatabaseExists(const QString& uri);
+// Takes everything made in a database out again: every schema but the system's dropped with what
+// it holds, and public made afresh. For a database found empty, after a failure part way.
+void ClearServerDatabase(const QString& uri);
+// Makes sure a server database is there and holds no table: made when missing (true), used when
+// empty (false); a DbError names a table of one that is not empty.
+bool PrepareEmptyServerDatabase(const QString& uri);
 // Drops the database a server name names, when it is there.
 void DropServerDatabase(const QString& uri);
 

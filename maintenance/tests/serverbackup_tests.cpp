@@ -99,11 +99,11 @@ TEST_F(ServerBackupTest, CheckRefusesADumpThatDoesNotMatch)
     auto moreRows = counts;
     moreRows[1].second += 1;
     auto extraTable = counts;
-    extraTable.emplace_back(QStringLiteral("public.\"Lost\""), 0);
+    extraTable.emplace_back(QStringLiteral("\"public\".\"Lost\""), 0);
     const Case cases[] = {
         {"as counted", dump, counts, ""},
-        {"a row short", dump, moreRows, "The restored dump has 2 rows in public.\"So\" instead of 3"},
-        {"a table short", dump, extraTable, "The restored dump lacks the table public.\"Lost\""},
+        {"a row short", dump, moreRows, "The restored dump has 2 rows in \"public\".\"So\" instead of 3"},
+        {"a table short", dump, extraTable, "The restored dump lacks the table \"public\".\"Lost\""},
         {"cut short", garbage, counts, "The dump does not restore"},
     };
     for (const Case& c : cases) {
