@@ -168,6 +168,14 @@ private:
     long m_cacheGeneration = 0; // moves on whenever the caches are dropped (kept commands prepare again)
     // The caches were checked in the write transaction now open (reset whenever one begins or ends).
     bool m_checkedInWrite = false;
+    // Each file's data version read in the write transaction now open (emptied whenever one
+    // begins or ends): no other connection can commit to a file while it is open.
+    QHash<QString, long long> m_versionsInWrite;
+    void writeTransactionChanged()
+    {
+        m_checkedInWrite = false;
+        m_versionsInWrite.clear();
+    }
     sqlite3* m_db = nullptr;
     std::unique_ptr<detail::StmtCache> m_stmts;
     std::unique_ptr<Catalog> m_catalog;

@@ -141,10 +141,23 @@ void Recordset::readForEdit()
 Recordset::Stamp Recordset::stamp()
 {
     sqlite3* h = m_db->checkedHandle();
-    Stmt st(h, m_bases[0].versionSql, &m_db->stmts());
     Stamp out;
-    out.version = st.step() ? st.int64(0) : -1;
     out.changes = sqlite3_total_changes64(h);
+    // While this connection holds the file's write lock no other connection can commit to it,
+    // so the version read once in the transaction holds until the transaction ends.
+    const BaseTab& base = m_bases[0];
+    const bool writing = !sqlite3_get_autocommit(h) && sqlite3_txn_state(h, base.schema.constData()) == SQLITE_TXN_WRITE;
+    if (writing) {
+        auto known = m_db->m_versionsInWrite.constFind(base.versionSql);
+        if (known != m_db->m_versionsInWrite.constEnd()) {
+            out.version = known.value();
+            return out;
+        }
+    }
+    Stmt st(h, base.versionSql, &m_db->stmts());
+    out.version = st.step() ? st.int64(0) : -1;
+    if (writing && out.version >= 0)
+        m_db->m_versionsInWrite.insert(base.versionSql, out.version);
     return out;
 }
 
@@ -176,7 +189,12 @@ bool Recordset::editFromPage()
 
 void Recordset::Edit()
 {
-    checkCurrent();
+    // The row is read afresh below (which finds it deleted too): no page of rows around it.
+    checkOpen();
+    if (m_cur < 0 || m_cur >= m_count)
+        throw DbError(QStringLiteral("No current record."));
+    if (isDeleted(m_cur))
+        throw DbError(QStringLiteral("Record is deleted."));
     if (!Updatable())
         throw DbError(QStringLiteral("Cannot update. Database or object is read-only."), m_source);
     // Computed values as the recordset holds them; the table's columns read afresh below.

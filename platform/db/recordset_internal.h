@@ -79,6 +79,7 @@ struct Recordset::BaseTab {
     QString readSql; // those columns of one row, by rowid
     QString versionSql; // the data version of its file
     QString target; // the table as an SQL name
+    QByteArray schema; // its file's schema name, for SQLite's calls that take one
 };
 
 // One value of a page as SQLite gave it; text in the page's arena.

@@ -81,10 +81,11 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
         bases.push_back(BaseTable{*ref, *tableNameOf(m_source), n - 1});
     }
     auto& pb = plan->bases;
-    for (const BaseTable& b : bases)
-        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1, {}, {},
-                             QStringLiteral("PRAGMA %1.data_version").arg(Ident(b.table.schema.isEmpty() ? QStringLiteral("main") : b.table.schema)),
-                             Qualified(b.table.schema, b.table.name)});
+    for (const BaseTable& b : bases) {
+        const QString schema = b.table.schema.isEmpty() ? QStringLiteral("main") : b.table.schema;
+        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1, {}, {}, QStringLiteral("PRAGMA %1.data_version").arg(Ident(schema)),
+                             Qualified(b.table.schema, b.table.name), schema.toUtf8()});
+    }
     std::vector<bool> hidden(size_t(n), false);
     for (const BaseTab& b : pb)
         if (b.rowidSql >= 0 && b.rowidSql < n)

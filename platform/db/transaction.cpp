@@ -13,7 +13,7 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     sqlite3* h = db.checkedHandle();
     if (sqlite3_get_autocommit(h)) {
-        db.m_checkedInWrite = false;
+        db.writeTransactionChanged();
         detail::Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         m_savepoint = QStringLiteral("cv_tx%1").arg(++db.m_savepointSeq);
@@ -52,7 +52,7 @@ void Transaction::Commit()
     end();
     if (!m_savepoint.isEmpty())
         return;
-    m_db.m_checkedInWrite = false;
+    m_db.writeTransactionChanged();
     // The writes are stored: what waited for them runs now, all of it even when one part fails.
     std::vector<std::function<void()>> queued;
     queued.swap(m_db.m_afterCommit);
@@ -78,7 +78,7 @@ void Transaction::Rollback()
     if (m_db.m_afterCommit.size() > m_queuedBefore)
         m_db.m_afterCommit.resize(m_queuedBefore);
     if (m_savepoint.isEmpty())
-        m_db.m_checkedInWrite = false;
+        m_db.writeTransactionChanged();
     sqlite3* h = m_db.handle();
     if (!h || sqlite3_get_autocommit(h))
         return; // closed, or SQLite already rolled back after an error

@@ -3,6 +3,8 @@
 // edits, and Update refusing a row another station changed since Edit.
 #include "db_fixture.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -300,6 +302,105 @@ TEST_F(DynasetTest, EditAndUpdateSeeWritesMadeSinceThePageWasRead)
     }
     tx.Commit();
     EXPECT_EQ(Count(*cv, "SELECT * FROM Big WHERE N <= 50 AND Amount = N * 0.5 + 1"), 49); // row 7 was set apart
+}
+
+// Inside a write transaction no other station can commit, so Edit and Update take the file's
+// data version once per transaction. A write by this connection between Edit and Update is still
+// refused, and so is another station's write between two transactions.
+TEST_F(DynasetTest, EditInsideAWriteTransactionStillRefusesAStaleRow)
+{
+    auto other = Station();
+    std::optional<db::Transaction> tx;
+    struct Case {
+        const char* what;
+        std::function<void()> between; // sets Amount of row 7 to 100, or leaves it
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"this connection", [&] { cv->Execute("UPDATE Big SET Amount = 100 WHERE N = 7"); }, true},
+        {"another recordset of this connection", [&] {
+             auto rs = cv->OpenRecordset("SELECT * FROM Big WHERE N = 7");
+             rs->Edit();
+             (*rs)["Amount"] = 100;
+             rs->Update();
+         },
+         true},
+        {"another station between two transactions", [&] {
+             tx->Commit();
+             other->Execute("UPDATE Big SET Amount = 100 WHERE N = 7");
+             tx.emplace(cv);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cv->Execute("UPDATE Big SET Amount = 3.5, Label = 'row 7' WHERE N = 7");
+        tx.emplace(cv);
+        auto rs = cv->OpenRecordset("SELECT * FROM Big WHERE N >= 5 AND N <= 9");
+        rs->FindFirst("N = 7");
+        ASSERT_FALSE(rs->NoMatch());
+        rs->Edit();
+        c.between();
+        (*rs)["Label"] = "edited";
+        if (c.refused)
+            EXPECT_THROW(rs->Update(), db::DbError);
+        else
+            rs->Update();
+        tx->Commit();
+        const char* want = c.refused ? "SELECT * FROM Big WHERE N = 7 AND Amount = 100 AND Label = 'row 7'"
+                                     : "SELECT * FROM Big WHERE N = 7 AND Amount = 3.5 AND Label = 'edited'";
+        EXPECT_EQ(Count(*cv, want), 1);
+    }
+    // A row another station deleted is found deleted by Edit.
+    auto rs = cv->OpenRecordset("SELECT * FROM Big WHERE N >= 5 AND N <= 9");
+    rs->FindFirst("N = 6");
+    ASSERT_FALSE(rs->NoMatch());
+    other->Execute("DELETE FROM Big WHERE N = 6");
+    EXPECT_THROW(rs->Edit(), db::DbError);
+    EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+// Find, Edit and Update in one transaction read what they need: the matching row, the file's
+// data version once, and no page of the rows around a match.
+TEST_F(DynasetTest, FindEditUpdateInATransactionReadsOnlyTheRows)
+{
+    cv->Execute("CREATE TABLE Wide (ID COUNTER PRIMARY KEY, A TEXT(20), B TEXT(20), C TEXT(20), D TEXT(20), Msg TEXT(50))");
+    {
+        db::Transaction t(cv);
+        for (int i = 1; i <= 3000; ++i)
+            cv->Execute("INSERT INTO Wide (A, B, C, D, Msg) VALUES ('a', 'b', 'c', 'd', ?)",
+                        {vb::Variant(i % 500 == 250 ? QStringLiteral("stop") : QString())});
+        t.Commit();
+    }
+    std::vector<QByteArray> ran;
+    db::Transaction t(cv);
+    auto rs = cv->OpenRecordset("SELECT * FROM Wide");
+    sqlite3_trace_v2(
+        cv->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void*, void* sql) {
+            static_cast<std::vector<QByteArray>*>(list)->emplace_back(static_cast<const char*>(sql));
+            return 0;
+        },
+        &ran);
+    int edited = 0;
+    for (rs->FindFirst("Msg = 'stop'"); !rs->NoMatch(); rs->FindNext("Msg = 'stop'")) {
+        rs->Edit();
+        (*rs)["Msg"] = "done";
+        rs->Update();
+        ++edited;
+    }
+    sqlite3_trace_v2(cv->handle(), 0, nullptr, nullptr);
+    t.Commit();
+    EXPECT_EQ(edited, 6);
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Wide WHERE Msg = 'done'"), 6);
+    long versions = 0, pages = 0;
+    for (const QByteArray& sql : ran) {
+        versions += sql.contains("data_version");
+        pages += sql.startsWith("SELECT rowid") || sql.startsWith("SELECT t.rowid");
+    }
+    EXPECT_LE(versions, 1);
+    EXPECT_EQ(pages, 0);
 }
 
 // Field look-ups are kept by the text's address for speed: a name changed in place, another
