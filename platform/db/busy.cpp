@@ -145,7 +145,11 @@ void InstallBusyWait(sqlite3* db)
 QString BusyMessage(sqlite3* db)
 {
     const char* file = sqlite3_db_filename(db, "main");
-    const QString work = file && *file ? BusyWorkOf(QString::fromUtf8(file)) : QString();
+    return BusyMessageFor(file && *file ? BusyWorkOf(QString::fromUtf8(file)) : QString());
+}
+
+QString BusyMessageFor(const QString& work)
+{
     const QString waited = waitText(g_limit.load());
     if (work.isEmpty())
         return QStringLiteral("The database is in use by another station and did not come free within %1. Try again later.")

@@ -43,6 +43,8 @@ namespace detail {
 void InstallBusyWait(sqlite3* db);
 // The reason a statement gave up waiting on db: who holds the file, and for how long it waited.
 QString BusyMessage(sqlite3* db);
+// The same reason for a wait on the registered work given ("" when none is known).
+QString BusyMessageFor(const QString& work);
 } // namespace detail
 
 } // namespace db

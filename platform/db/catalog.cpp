@@ -2,6 +2,7 @@
 
 #include "db/busy.h"
 #include "db/database.h"
+#include "db/pgconn.h"
 #include "db/sqlutil.h"
 #include "db/transaction.h"
 
@@ -52,12 +53,59 @@ sqlite3* Catalog::handle() const
     return m_db.checkedHandle();
 }
 
+bool Catalog::serverDialect() const
+{
+    return m_db.IsServer();
+}
+
+detail::PgConn& Catalog::server() const
+{
+    return m_db.server();
+}
+
+namespace {
+
+// The file backend's statement with ?1.. as the server's $1..
+QString dollars(const QString& sql)
+{
+    QString out;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?'))
+            out += QLatin1Char('$') + QString::number(++n);
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+long Catalog::run(const QString& sql, const std::vector<vb::Variant>& params)
+{
+    if (serverDialect())
+        return server().exec(dollars(sql), params).affected();
+    return detail::Exec(handle(), sql, params);
+}
+
 std::optional<QString> Catalog::realName(const QString& schema, const QString& name)
 {
     const QString key = schema + QLatin1Char('\n') + name.toCaseFolded();
     auto it = m_realNames.constFind(key);
     if (it != m_realNames.constEnd())
         return it.value();
+    if (serverDialect()) {
+        std::optional<QString> out;
+        if (schema == QLatin1String("main")) {
+            const vb::Variant v = server().scalar(QStringLiteral("SELECT c.relname::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                                 "WHERE n.nspname = 'main' AND c.relkind IN ('r', 'v', 'p') AND lower(c.relname) = lower($1)"),
+                                                  {vb::Variant(name)});
+            if (!v.isNull())
+                out = v.toString();
+        }
+        m_realNames.insert(key, out);
+        return out;
+    }
     Stmt st(handle(), QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') "
                                      "AND name = ? COLLATE NOCASE")
                           .arg(Ident(schema)),
@@ -80,6 +128,11 @@ void Catalog::clearCache()
 void Catalog::bumpCatalogueVersion()
 {
     clearCache();
+    if (serverDialect()) {
+        server().exec(QStringLiteral("UPDATE main.\"MSysVersion\" SET version = version + 1"));
+        ++m_db.m_schemaVersion;
+        return;
+    }
     // The file's user version counts catalogue changes, so other connections see them cheaply.
     const long long v = detail::Scalar(handle(), QStringLiteral("PRAGMA main.user_version")).toLong();
     detail::Exec(handle(), QStringLiteral("PRAGMA main.user_version = %1").arg(v + 1));
@@ -88,6 +141,8 @@ void Catalog::bumpCatalogueVersion()
 
 QString Catalog::stampSql()
 {
+    if (serverDialect())
+        return QStringLiteral("SELECT 0, version FROM main.\"MSysVersion\"");
     QStringList cookies{QStringLiteral("(SELECT schema_version FROM main.pragma_schema_version)")};
     for (const auto& [path, alias] : m_attached)
         cookies << QStringLiteral("(SELECT schema_version FROM %1.pragma_schema_version)").arg(Ident(alias));
@@ -124,6 +179,9 @@ std::optional<TableRef> Catalog::resolveTable(const QString& name, const QString
 
 QString Catalog::schemaForFile(const QString& inFile)
 {
+    // A server database joins no files: what stays in a station's own file is read there.
+    if (serverDialect())
+        throw DbError(QStringLiteral("A server database cannot read the file '%1'.").arg(inFile));
     const QString norm = detail::NormalPath(inFile);
     if (norm == detail::NormalPath(m_db.Name()))
         return QStringLiteral("main");
@@ -186,8 +244,53 @@ QVector<FieldDef> Catalog::fieldDefs(const TableRef& table)
     return out;
 }
 
+QVector<FieldDef> Catalog::readServerFieldDefs(const TableRef& table)
+{
+    QVector<FieldDef> out;
+    const detail::PgResult r = server().exec(
+        QStringLiteral("SELECT FieldName, Type, Size, Attributes, AllowZeroLength, Required, DefaultValue, DefaultType, Description, "
+                       "coalesce((SELECT true FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                       "WHERE i.indrelid = to_regclass('main.' || quote_ident($1)) AND i.indisprimary AND a.attname = FieldName), false) "
+                       "FROM main.\"MSysFields\" WHERE TableName = $1 ORDER BY Ordinal"),
+        {vb::Variant(table.name)});
+    for (int i = 0; i < r.rows(); ++i) {
+        FieldDef f;
+        f.name = r.text(i, 0);
+        f.type = int(r.int64(i, 1));
+        f.size = int(r.int64(i, 2));
+        f.counter = r.int64(i, 3) & dbAutoIncrField;
+        f.allowZeroLength = r.text(i, 4) == QLatin1String("t");
+        f.required = r.text(i, 5) == QLatin1String("t");
+        if (!r.isNull(i, 6)) {
+            const QString text = r.text(i, 6);
+            switch (vb::VarType(r.int64(i, 7))) {
+            case vb::VarType::Long:
+                f.defaultValue = vb::Variant(int64_t(text.toLongLong()));
+                break;
+            case vb::VarType::Double:
+                f.defaultValue = vb::Variant(text.toDouble());
+                break;
+            case vb::VarType::Boolean:
+                f.defaultValue = vb::Variant(text != QLatin1String("0"));
+                break;
+            default:
+                f.defaultValue = vb::Variant(text);
+                break;
+            }
+        }
+        if (f.type == dbBoolean && f.defaultValue.type() == vb::VarType::Long)
+            f.defaultValue = vb::Variant(f.defaultValue.toLong() != 0);
+        f.description = r.text(i, 8);
+        f.primaryKey = r.text(i, 9) == QLatin1String("t");
+        out.push_back(f);
+    }
+    return out;
+}
+
 QVector<FieldDef> Catalog::readFieldDefs(const TableRef& table)
 {
+    if (serverDialect())
+        return readServerFieldDefs(table);
     sqlite3* db = handle();
     QVector<FieldDef> out;
     {
@@ -244,6 +347,8 @@ QVector<FieldDef> Catalog::readFieldDefs(const TableRef& table)
 
 void Catalog::ensureMSys(const QString& schema)
 {
+    if (serverDialect())
+        return; // made with the database
     sqlite3* db = handle();
     clearCache();
     if (!hasTable(schema, QString::fromLatin1(kMSysFields)))
@@ -270,6 +375,18 @@ void Catalog::writeFieldRow(const QString& schema, const QString& table, const F
         def = vb::Variant(int64_t(def.toBool() ? 1 : 0));
     else if (def.type() == vb::VarType::Date)
         def = vb::Variant(def.toDateSerial());
+    if (serverDialect()) {
+        const QString msys = Qualified(QStringLiteral("main"), QString::fromLatin1(kMSysFields));
+        server().exec(QStringLiteral("DELETE FROM %1 WHERE TableName = $1 AND FieldName = $2").arg(msys), {vb::Variant(table), vb::Variant(f.name)});
+        server().exec(QStringLiteral("INSERT INTO %1 (TableName, FieldName, Ordinal, Type, Size, Attributes, AllowZeroLength, Required, "
+                                     "DefaultValue, DefaultType, Description) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11)")
+                          .arg(msys),
+                      {vb::Variant(table), vb::Variant(f.name), vb::Variant(ordinal), vb::Variant(f.type), vb::Variant(f.size),
+                       vb::Variant(f.counter ? dbAutoIncrField : 0), vb::Variant(f.allowZeroLength), vb::Variant(f.required),
+                       def.isNullOrEmpty() ? vb::Variant() : vb::Variant(def.toString()), vb::Variant(int(def.type())),
+                       vb::Variant(f.description)});
+        return;
+    }
     detail::Exec(handle(),
                  QStringLiteral("INSERT OR REPLACE INTO %1 (TableName, FieldName, Ordinal, Type, Size, Attributes, "
                                 "AllowZeroLength, Required, DefaultValue, Description) VALUES (?,?,?,?,?,?,?,?,?,?)")
@@ -286,7 +403,7 @@ void Catalog::deleteFieldRow(const QString& schema, const QString& table, const 
     if (!hasTable(schema, QString::fromLatin1(kMSysFields)))
         return;
     bumpCatalogueVersion();
-    detail::Exec(handle(), QStringLiteral("DELETE FROM %1 WHERE TableName = ? AND FieldName = ?").arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+    run(QStringLiteral("DELETE FROM %1 WHERE TableName = ? AND FieldName = ?").arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
                  {vb::Variant(table), vb::Variant(field)});
 }
 
@@ -300,6 +417,10 @@ void Catalog::createTable(const QString& schema, const QString& name, const QVec
         throw DbError(QStringLiteral("Table '%1' has no fields.").arg(name));
     if (hasTable(schema, name) || (schema == QLatin1String("main") && findLink(name)))
         throw DbError(QStringLiteral("Table '%1' already exists.").arg(name));
+    if (serverDialect()) {
+        createServerTable(name, fields);
+        return;
+    }
     QStringList cols;
     QStringList keyCols;
     bool hasCounter = false;
@@ -329,12 +450,55 @@ void Catalog::dropTable(const QString& schema, const QString& realTableName)
 {
     ++m_db.m_schemaVersion;
     clearCache();
-    sqlite3* db = handle();
     Transaction tx(m_db);
-    detail::Exec(db, QStringLiteral("DROP TABLE %1").arg(Qualified(schema, realTableName)));
+    run(QStringLiteral("DROP TABLE %1").arg(Qualified(schema, realTableName)));
     if (hasTable(schema, QString::fromLatin1(kMSysFields)))
-        detail::Exec(db, QStringLiteral("DELETE FROM %1 WHERE TableName = ?").arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
-                     {vb::Variant(realTableName)});
+        run(QStringLiteral("DELETE FROM %1 WHERE TableName = ?").arg(Qualified(schema, QString::fromLatin1(kMSysFields))),
+            {vb::Variant(realTableName)});
+    if (serverDialect())
+        bumpCatalogueVersion();
+    tx.Commit();
+}
+
+// On a server every table has a hidden row identity (rowid, last); a counter is an identity
+// column whose sequence follows any value written by hand, as a file's counter does.
+void Catalog::createServerTable(const QString& name, const QVector<FieldDef>& fields)
+{
+    const QString main = QStringLiteral("main");
+    QStringList cols;
+    QStringList keyCols;
+    QString counter;
+    for (const FieldDef& f : fields) {
+        if (f.counter) {
+            const QString seq = name + QLatin1Char('_') + f.name + QStringLiteral("_seq");
+            cols << Ident(f.name) + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY (SEQUENCE NAME %1) PRIMARY KEY").arg(Qualified(main, seq));
+            counter = f.name;
+            continue;
+        }
+        cols << Ident(f.name) + QLatin1Char(' ') + ServerColumnDecl(f) + detail::ServerColumnChecks(name, f);
+        if (f.primaryKey)
+            keyCols << Ident(f.name);
+    }
+    cols << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY");
+    if (!keyCols.isEmpty())
+        cols << (counter.isEmpty() ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE (")) + keyCols.join(QLatin1String(", ")) + QLatin1Char(')');
+    Transaction tx(m_db);
+    detail::PgConn& c = server();
+    c.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Qualified(main, name), cols.join(QLatin1String(", "))));
+    if (!counter.isEmpty()) {
+        const QString seq = Qualified(main, name + QLatin1Char('_') + counter + QStringLiteral("_seq"));
+        QString seqText = seq;
+        seqText.replace(QLatin1Char('\''), QLatin1String("''"));
+        QString column = counter;
+        column.replace(QLatin1Char('\''), QLatin1String("''"));
+        c.exec(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN (NEW.%3 > coalesce(pg_sequence_last_value('%4'), 0)) "
+                              "EXECUTE FUNCTION main.cv_counter_follow('%5', '%4')")
+                   .arg(Ident(name + QStringLiteral("__counter")), Qualified(main, name), Ident(counter), seqText, column));
+    }
+    c.exec(QStringLiteral("DELETE FROM main.\"MSysFields\" WHERE TableName = $1"), {vb::Variant(name)});
+    int ordinal = 0;
+    for (const FieldDef& f : fields)
+        writeFieldRow(main, name, f, ordinal++);
     tx.Commit();
 }
 
@@ -343,8 +507,14 @@ std::vector<LinkInfo> Catalog::links()
     std::vector<LinkInfo> out;
     if (!hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks)))
         return out;
-    Stmt st(handle(), QStringLiteral("SELECT Name, Connect, SourceTableName FROM main.%1 ORDER BY Name")
-                          .arg(Ident(QString::fromLatin1(kMSysLinks))));
+    const QString sql = QStringLiteral("SELECT Name, Connect, SourceTableName FROM main.%1 ORDER BY Name").arg(Ident(QString::fromLatin1(kMSysLinks)));
+    if (serverDialect()) {
+        const detail::PgResult r = server().exec(sql);
+        for (int i = 0; i < r.rows(); ++i)
+            out.push_back(LinkInfo{r.text(i, 0), r.text(i, 1), r.text(i, 2)});
+        return out;
+    }
+    Stmt st(handle(), sql);
     while (st.step())
         out.push_back(LinkInfo{st.text(0), st.text(1), st.text(2)});
     return out;
@@ -357,7 +527,13 @@ std::optional<LinkInfo> Catalog::findLink(const QString& name)
     if (it != m_links.constEnd())
         return it.value();
     std::optional<LinkInfo> out;
-    if (hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks))) {
+    if (serverDialect()) {
+        const detail::PgResult r = server().exec(QStringLiteral("SELECT Name, Connect, SourceTableName FROM main.%1 WHERE Name = $1")
+                                                     .arg(Ident(QString::fromLatin1(kMSysLinks))),
+                                                 {vb::Variant(name)});
+        if (r.rows() > 0)
+            out = LinkInfo{r.text(0, 0), r.text(0, 1), r.text(0, 2)};
+    } else if (hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks))) {
         Stmt st(handle(), QStringLiteral("SELECT Name, Connect, SourceTableName FROM main.%1 WHERE Name = ?")
                               .arg(Ident(QString::fromLatin1(kMSysLinks))));
         st.bind(1, vb::Variant(name));
@@ -402,7 +578,7 @@ void Catalog::checkLink(const LinkInfo& link)
 {
     const QString file = fileOfConnect(link.connect);
     const QString norm = file.isEmpty() ? QString() : detail::NormalPath(file);
-    if (file.isEmpty() || sqlite3_get_autocommit(handle()) || m_attached.count(norm) || norm == detail::NormalPath(m_db.Name())) {
+    if (file.isEmpty() || serverDialect() || sqlite3_get_autocommit(handle()) || m_attached.count(norm) || norm == detail::NormalPath(m_db.Name())) {
         resolveLink(link);
         return;
     }
@@ -440,8 +616,11 @@ void Catalog::addLink(const LinkInfo& link)
     ++m_db.m_schemaVersion;
     ensureMSys(QStringLiteral("main"));
     bumpCatalogueVersion();
-    detail::Exec(handle(), QStringLiteral("INSERT OR REPLACE INTO main.%1 (Name, Connect, SourceTableName) VALUES (?,?,?)").arg(Ident(QString::fromLatin1(kMSysLinks))),
-                 {vb::Variant(link.name), vb::Variant(link.connect), vb::Variant(link.sourceTable)});
+    if (serverDialect())
+        run(QStringLiteral("DELETE FROM main.%1 WHERE Name = ?").arg(Ident(QString::fromLatin1(kMSysLinks))), {vb::Variant(link.name)});
+    run(QStringLiteral("%1 INTO main.%2 (Name, Connect, SourceTableName) VALUES (?,?,?)")
+            .arg(serverDialect() ? QStringLiteral("INSERT") : QStringLiteral("INSERT OR REPLACE"), Ident(QString::fromLatin1(kMSysLinks))),
+        {vb::Variant(link.name), vb::Variant(link.connect), vb::Variant(link.sourceTable)});
 }
 
 void Catalog::removeLink(const QString& name)
@@ -450,7 +629,7 @@ void Catalog::removeLink(const QString& name)
     if (!hasTable(QStringLiteral("main"), QString::fromLatin1(kMSysLinks)))
         return;
     bumpCatalogueVersion();
-    detail::Exec(handle(), QStringLiteral("DELETE FROM main.%1 WHERE Name = ?").arg(Ident(QString::fromLatin1(kMSysLinks))),
+    run(QStringLiteral("DELETE FROM main.%1 WHERE Name = ?").arg(Ident(QString::fromLatin1(kMSysLinks))),
                  {vb::Variant(name)});
 }
 

@@ -16,6 +16,9 @@ struct sqlite3;
 namespace db {
 
 class Database;
+namespace detail {
+class PgConn;
+}
 
 // The catalogue tables every file holds (created on first need).
 constexpr const char* kMSysFields = "MSysFields";
@@ -37,6 +40,7 @@ public:
     std::optional<TableRef> resolveTable(const QString& name, const QString& inFile) override;
     QString schemaForFile(const QString& inFile) override;
     QVector<ColumnMeta> columns(const TableRef& table) override;
+    bool serverDialect() const override;
 
     // The table's real name in a schema (tables and views), found without case.
     std::optional<QString> realName(const QString& schema, const QString& name);
@@ -89,7 +93,12 @@ public:
 
 private:
     sqlite3* handle() const;
+    detail::PgConn& server() const;
+    // One statement without rows on either backend (written with ?, as for a file).
+    long run(const QString& sql, const std::vector<vb::Variant>& params = {});
     QVector<FieldDef> readFieldDefs(const TableRef& table);
+    QVector<FieldDef> readServerFieldDefs(const TableRef& table);
+    void createServerTable(const QString& name, const QVector<FieldDef>& fields);
     bool aliasInUse(const QString& alias);
     Database& m_db;
     std::map<QString, QString> m_attached; // normalised path -> schema alias

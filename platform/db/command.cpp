@@ -1,6 +1,7 @@
 // Command: a data statement kept prepared by its owner for many runs.
 #include "db/database.h"
 #include "db/jet/jetsql.h"
+#include "db/pgconn.h"
 #include "db/sqlutil.h"
 
 #include <sqlite3.h>
@@ -9,7 +10,7 @@ namespace db {
 
 std::unique_ptr<Command> Database::Prepare(const QString& jetSql)
 {
-    checkedHandle();
+    checkOpen();
     std::unique_ptr<Command> c(new Command(shared_from_this(), jetSql));
     c->prepare();
     return c;
@@ -24,6 +25,18 @@ Command::~Command()
 
 void Command::prepare()
 {
+    if (m_db->IsServer()) {
+        m_db->checkCaches();
+        if (!m_serverSql.isEmpty() && m_generation == m_db->m_cacheGeneration)
+            return;
+        const std::shared_ptr<const Translated> t = m_db->translateKept(m_jetSql);
+        if (t->kind != StatementKind::Dml)
+            throw DbError(QStringLiteral("Only an INSERT, UPDATE or DELETE of values can be kept prepared."), m_jetSql);
+        m_serverSql = t->sql;
+        m_parameterCount = t->parameterCount;
+        m_generation = m_db->m_cacheGeneration;
+        return;
+    }
     sqlite3* h = m_db->checkedHandle();
     m_db->checkCaches();
     if (m_stmt && m_generation == m_db->m_cacheGeneration)
@@ -45,6 +58,11 @@ void Command::prepare()
 long Command::Execute(const std::vector<vb::Variant>& params)
 {
     prepare();
+    if (m_db->IsServer()) {
+        if (int(params.size()) != m_parameterCount)
+            throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(m_parameterCount).arg(params.size()), m_jetSql);
+        return m_db->serverWrite(m_serverSql, params, m_jetSql);
+    }
     sqlite3* h = m_db->handle();
     // Reset however the run ends, so the statement holds no lock and keeps no values between runs.
     struct Reset {

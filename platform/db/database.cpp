@@ -4,6 +4,7 @@
 #include "db/catalog.h"
 #include "db/jet/jetfunctions.h"
 #include "db/jet/jetsql.h"
+#include "db/pgconn.h"
 #include "db/sqlutil.h"
 #include "db/transaction.h"
 
@@ -32,6 +33,8 @@ Database::~Database()
 std::shared_ptr<Database> Database::Open(const QString& path, const QString& connect)
 {
     Q_UNUSED(connect);
+    if (IsServerName(path))
+        return openServer(path, false);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
     std::shared_ptr<Database> d(new Database(path));
@@ -49,6 +52,8 @@ std::shared_ptr<Database> Database::Open(const QString& path, const QString& con
 
 std::shared_ptr<Database> Database::Create(const QString& path)
 {
+    if (IsServerName(path))
+        return openServer(path, true);
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("Database '%1' already exists.").arg(path));
     std::shared_ptr<Database> d(new Database(path));
@@ -170,6 +175,9 @@ void Database::Close()
     m_plans.clear();
     m_rowShapes.clear();
     m_stmts.reset(); // finalises the kept statements before the handle goes
+    m_serverTables.clear();
+    m_serverColumns.clear();
+    m_pg.reset();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -185,7 +193,7 @@ sqlite3* Database::checkedHandle() const
 
 Catalog& Database::catalog()
 {
-    checkedHandle();
+    checkOpen();
     if (!m_catalog)
         m_catalog = std::make_unique<Catalog>(*this);
     return *m_catalog;
@@ -204,6 +212,8 @@ void Database::clearCaches()
     m_translations.clear();
     m_plans.clear();
     m_rowShapes.clear();
+    m_serverTables.clear();
+    m_serverColumns.clear();
     if (m_catalog)
         m_catalog->clearCache();
     // A kept statement reports its old columns until it is stepped: prepare them afresh.
@@ -216,6 +226,8 @@ void Database::clearCaches()
 // can then change a schema or the catalogue until the transaction ends.
 bool Database::holdsWriteLock()
 {
+    if (m_pg)
+        return m_openTransactions > 0 && m_pg->inTransaction();
     sqlite3* h = m_db;
     if (sqlite3_get_autocommit(h) || sqlite3_txn_state(h, "main") != SQLITE_TXN_WRITE)
         return false;
@@ -227,18 +239,25 @@ bool Database::holdsWriteLock()
 
 void Database::checkCaches()
 {
-    sqlite3* h = checkedHandle();
+    checkOpen();
+    const bool inTransaction = m_pg ? m_pg->inTransaction() : !sqlite3_get_autocommit(m_db);
     // Checked once already in this write transaction, with no change of tables or links made here
     // since: nothing can have changed.
-    if (m_checkedInWrite && m_schemaVersion == m_cachedSchemaVersion && !sqlite3_get_autocommit(h))
+    if (m_checkedInWrite && m_schemaVersion == m_cachedSchemaVersion && inTransaction)
         return;
     m_checkedInWrite = false;
     Catalog& cat = catalog();
     if (m_stampSql.isEmpty())
         m_stampSql = cat.stampSql();
     long long cookies = 0, version = 0;
-    {
-        Stmt st(h, m_stampSql, &stmts());
+    if (m_pg) {
+        const detail::PgResult r = m_pg->exec(m_stampSql);
+        if (r.rows() > 0) {
+            cookies = r.int64(0, 0);
+            version = r.int64(0, 1);
+        }
+    } else {
+        Stmt st(m_db, m_stampSql, &stmts());
         if (st.step()) {
             cookies = st.int64(0);
             version = st.int64(1);
@@ -283,7 +302,7 @@ QString Database::TranslateForTest(const QString& jetSql)
 
 db::TableDefs& Database::TableDefs()
 {
-    checkedHandle();
+    checkOpen();
     checkCaches();
     if (!m_tableDefs)
         m_tableDefs.reset(new db::TableDefs(this));
@@ -298,7 +317,9 @@ std::unique_ptr<TableDef> Database::CreateTableDef(const QString& name)
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sqlOrTableName, const std::vector<vb::Variant>& params)
 {
-    checkedHandle();
+    checkOpen();
+    if (m_pg)
+        throw DbError(QStringLiteral("Recordsets are not available on a server database yet."), sqlOrTableName);
     std::unique_ptr<Recordset> rs(new Recordset(shared_from_this(), sqlOrTableName, params));
     rs->open();
     return rs;
@@ -328,7 +349,7 @@ QString indexColumn(const QString& col)
 
 long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& params)
 {
-    sqlite3* h = checkedHandle();
+    checkOpen();
     Catalog& cat = catalog();
     checkCaches();
     const std::shared_ptr<const Translated> kept = translateKept(jetSql);
@@ -337,6 +358,11 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
         ++m_schemaVersion;
         clearCaches();
     }
+    // Tables, links and their catalogue rows are the catalogue's on either backend; the rest is
+    // the server's own.
+    if (m_pg && t.kind != StatementKind::Select && t.kind != StatementKind::CreateTable && t.kind != StatementKind::DropTable)
+        return serverExecute(t, jetSql, params);
+    sqlite3* h = m_db;
     switch (t.kind) {
     case StatementKind::Select:
         throw DbError(QStringLiteral("Cannot execute a select query."), jetSql);

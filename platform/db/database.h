@@ -19,6 +19,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 namespace db {
 
@@ -27,7 +28,13 @@ struct Translated;
 namespace detail {
 class StmtCache;
 struct RowShape;
+class PgConn;
+class PgResult;
 } // namespace detail
+
+// Whether a company database name is a server database (a libpq URI "postgresql://..." or
+// "postgres://...", with no password in it) rather than a SQLite file path.
+bool IsServerName(const QString& name);
 
 // The current row of Database::ReadRows, valid only inside the call that gives it. Columns count
 // from 0 in the order the SELECT names them.
@@ -47,8 +54,12 @@ public:
 private:
     friend class Database;
     RowView(sqlite3_stmt* st, const detail::RowShape& shape) : m_st(st), m_shape(shape) {}
+    RowView(const detail::PgResult* rows, const detail::RowShape& shape) : m_st(nullptr), m_shape(shape), m_pg(rows) {}
+    vb::Variant serverValue(int col) const;
     sqlite3_stmt* m_st;
     const detail::RowShape& m_shape;
+    const detail::PgResult* m_pg = nullptr; // the rows on a server database, m_row the current one
+    int m_row = 0;
 };
 
 // One row's values by column name (letter case ignored), in column order.
@@ -87,6 +98,8 @@ private:
     void prepare();
     std::shared_ptr<Database> m_db;
     QString m_jetSql;
+    QString m_serverSql; // the translation, on a server database
+    int m_parameterCount = 0;
     sqlite3_stmt* m_stmt = nullptr;
     long m_generation = -1; // the connection's cache generation the statement was prepared in
 };
@@ -96,15 +109,20 @@ class Database : public std::enable_shared_from_this<Database> {
 public:
     // Opens an existing file read-write; a missing file is a DbError (never created).
     // A connect text (";pwd=...") is accepted and ignored: the files carry no passwords.
+    // A server name (IsServerName) opens that server database; one without the layer's
+    // catalogue is a DbError as a missing file is.
     static std::shared_ptr<Database> Open(const QString& path, const QString& connect = QString());
-    // Makes a new file with the catalogue tables; an existing file is a DbError.
+    // Makes a new file with the catalogue tables; an existing file is a DbError. A server name
+    // makes the catalogue in that existing, empty server database.
     static std::shared_ptr<Database> Create(const QString& path);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     QString Name() const { return m_path; } // the file path as given
-    bool IsOpen() const { return m_db != nullptr; }
+    bool IsOpen() const { return m_db != nullptr || m_pg != nullptr; }
+    // Whether the connection is on a server database (else a SQLite file).
+    bool IsServer() const { return m_pg != nullptr; }
 
     // Runs an action query (INSERT, UPDATE, DELETE, SELECT INTO, DDL) and returns the rows
     // it affected (0 for DDL). A row-returning SELECT is refused, as Jet does.
@@ -130,7 +148,8 @@ public:
     // A new, unappended table definition (append it through TableDefs().Append).
     std::unique_ptr<TableDef> CreateTableDef(const QString& name = QString());
     void Close();
-    sqlite3* handle() const { return m_db; }
+    sqlite3* handle() const { return m_db; } // nullptr on a server database
+    pg_conn* pgHandle() const; // the server connection (libpq's PGconn), nullptr on a file
     // Runs fn when the writes now open are stored: at once outside a Transaction, else right
     // after the outer COMMIT; never when the Transaction (or savepoint) it was queued in rolls
     // back. For what lies outside the file (a log line) and must tell only of stored writes.
@@ -148,6 +167,17 @@ private:
     friend class Transaction;
     explicit Database(const QString& path);
     void configure();
+    // The server backend (pgdatabase.cpp).
+    static std::shared_ptr<Database> openServer(const QString& uri, bool create);
+    void checkOpen() const;
+    detail::PgConn& server() const;
+    long serverExecute(const Translated& t, const QString& jetSql, const std::vector<vb::Variant>& params);
+    long serverWrite(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql);
+    void serverReadRows(const QString& jetSql, const std::vector<vb::Variant>& params,
+                        const std::function<void(const RowView&)>& each);
+    void serverBegin();
+    std::shared_ptr<const detail::RowShape> serverShape(const QString& jetSql, const Translated& t, const detail::PgResult& r);
+    QString serverTableName(unsigned oid, int column, QString* table);
     void renewDateIndexes();
     Catalog& catalog();
     sqlite3* checkedHandle() const;
@@ -191,6 +221,9 @@ private:
     std::unique_ptr<db::TableDefs> m_tableDefs;
     int m_openTransactions = 0; // Transaction objects not yet ended, savepoints included
     std::vector<std::function<void()>> m_afterCommit;
+    std::unique_ptr<detail::PgConn> m_pg;
+    QHash<unsigned, QHash<int, QString>> m_serverColumns; // table oid -> column number -> name
+    QHash<unsigned, QString> m_serverTables; // table oid -> name
 };
 
 // Compacts the file in place (VACUUM) under SQLite's own locking, after a copy of it has been

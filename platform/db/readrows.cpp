@@ -57,6 +57,8 @@ QString RowView::Name(int col) const
 
 vb::Variant RowView::Value(int col) const
 {
+    if (m_pg)
+        return serverValue(col);
     const auto& c = m_shape.cols.at(size_t(col));
     int type = c.jetType;
     if (c.dateValued) {
@@ -69,11 +71,17 @@ vb::Variant RowView::Value(int col) const
 
 bool RowView::IsNull(int col) const
 {
+    if (m_pg)
+        return Value(col).isNull();
     return sqlite3_column_type(m_st, m_shape.cols.at(size_t(col)).sqlIndex) == SQLITE_NULL;
 }
 
 QString RowView::Text(int col) const
 {
+    if (m_pg) {
+        const vb::Variant v = Value(col);
+        return v.isNull() ? QString() : v.toString();
+    }
     const auto& c = m_shape.cols.at(size_t(col));
     const int storage = sqlite3_column_type(m_st, c.sqlIndex);
     if (storage == SQLITE_NULL)
@@ -87,6 +95,10 @@ QString RowView::Text(int col) const
 
 double RowView::Number(int col) const
 {
+    if (m_pg) {
+        const vb::Variant v = Value(col);
+        return v.isNull() ? 0 : v.toDouble();
+    }
     const auto& c = m_shape.cols.at(size_t(col));
     const int storage = sqlite3_column_type(m_st, c.sqlIndex);
     if (storage == SQLITE_NULL)
@@ -101,6 +113,10 @@ double RowView::Number(int col) const
 
 int64_t RowView::Long(int col) const
 {
+    if (m_pg) {
+        const vb::Variant v = Value(col);
+        return v.isNull() ? 0 : v.toLong();
+    }
     const auto& c = m_shape.cols.at(size_t(col));
     const int storage = sqlite3_column_type(m_st, c.sqlIndex);
     if (storage == SQLITE_NULL)
@@ -112,6 +128,10 @@ int64_t RowView::Long(int col) const
 
 bool RowView::Bool(int col) const
 {
+    if (m_pg) {
+        const vb::Variant v = Value(col);
+        return !v.isNull() && v.toBool();
+    }
     const auto& c = m_shape.cols.at(size_t(col));
     const int storage = sqlite3_column_type(m_st, c.sqlIndex);
     if (storage == SQLITE_NULL)
@@ -124,7 +144,10 @@ bool RowView::Bool(int col) const
 void Database::ReadRows(const QString& jetSql, const std::vector<vb::Variant>& params,
                         const std::function<void(const RowView&)>& each)
 {
-    sqlite3* h = checkedHandle();
+    checkOpen();
+    if (m_pg)
+        return serverReadRows(jetSql, params, each);
+    sqlite3* h = m_db;
     checkCaches();
     const std::shared_ptr<const Translated> t = translateKept(jetSql);
     if (t->kind != StatementKind::Select)

@@ -43,6 +43,14 @@ QString RowValues::Text(const QString& name) const
 vb::Variant Database::Value(const QString& jetSql, const std::vector<vb::Variant>& params,
                             const vb::Variant& fallback)
 {
+    if (IsServer()) {
+        std::optional<vb::Variant> first;
+        serverReadRows(jetSql, params, [&](const RowView& row) {
+            if (!first && row.Count() > 0)
+                first = row.Value(0);
+        });
+        return !first || first->isNull() ? fallback : *first;
+    }
     auto rs = OpenRecordset(jetSql, params);
     if (rs->Eof())
         return fallback;
@@ -52,6 +60,17 @@ vb::Variant Database::Value(const QString& jetSql, const std::vector<vb::Variant
 
 std::optional<RowValues> Database::Row(const QString& jetSql, const std::vector<vb::Variant>& params)
 {
+    if (IsServer()) {
+        std::optional<RowValues> out;
+        serverReadRows(jetSql, params, [&](const RowView& row) {
+            if (out)
+                return;
+            out.emplace();
+            for (int i = 0; i < row.Count(); ++i)
+                out->Append(row.Name(i), row.Value(i));
+        });
+        return out;
+    }
     auto rs = OpenRecordset(jetSql, params);
     if (rs->Eof())
         return std::nullopt;

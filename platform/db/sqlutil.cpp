@@ -458,6 +458,28 @@ QString ColumnChecks(const QString& table, const FieldDef& f)
     }
 }
 
+QString ServerColumnChecks(const QString& table, const FieldDef& f)
+{
+    if (f.counter)
+        return QString();
+    // The column's server type holds numbers, yes/no and whole numbers already.
+    const QString c = Ident(f.name);
+    switch (f.type) {
+    case dbText:
+        return constraint(table, f, kCheckSize, QStringLiteral("char_length(%1) <= %2").arg(c).arg(f.size > 0 ? f.size : 255));
+    case dbByte:
+        return constraint(table, f, kCheckRange, QStringLiteral("%1 BETWEEN 0 AND 255").arg(c));
+    case dbSingle:
+        return constraint(table, f, kCheckRange, QStringLiteral("%1 BETWEEN -3.402823466e38 AND 3.402823466e38").arg(c));
+    case dbCurrency:
+        return constraint(table, f, kCheckRange, QStringLiteral("%1 BETWEEN -922337203685477.5808 AND 922337203685477.5807").arg(c));
+    case dbDate:
+        return constraint(table, f, kCheckRange, QStringLiteral("%1 >= -657434 AND %1 < 2958466").arg(c));
+    default:
+        return QString();
+    }
+}
+
 QString ValueCheckMessage(const QString& sqliteMessage)
 {
     static const QString prefix = QStringLiteral("CHECK constraint failed: ");

@@ -95,6 +95,8 @@ vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldNam
 // constraints to follow its declaration; each is named "<table>.<field>:<kind>" so that a
 // failure can name the field. Empty for memo, binary and counter columns.
 QString ColumnChecks(const QString& table, const FieldDef& f);
+// The same for a table on a server database, where the column types hold the rest.
+QString ServerColumnChecks(const QString& table, const FieldDef& f);
 // Jet's wording for SQLite's message about one of those constraints ("CHECK constraint failed:
 // <name>"); empty when the message is about another.
 QString ValueCheckMessage(const QString& sqliteMessage);

@@ -1,7 +1,10 @@
 #include "db/transaction.h"
 
 #include "db/database.h"
+#include "db/pgconn.h"
 #include "db/sqlutil.h"
+
+#include <libpq-fe.h>
 
 #include <sqlite3.h>
 
@@ -11,6 +14,18 @@ namespace db {
 
 Transaction::Transaction(Database& db) : m_db(db)
 {
+    if (db.IsServer()) {
+        if (!db.server().inTransaction()) {
+            db.writeTransactionChanged();
+            db.serverBegin();
+        } else {
+            m_savepoint = QStringLiteral("cv_tx%1").arg(++db.m_savepointSeq);
+            db.server().script(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        }
+        m_queuedBefore = db.m_afterCommit.size();
+        ++db.m_openTransactions;
+        return;
+    }
     sqlite3* h = db.checkedHandle();
     if (sqlite3_get_autocommit(h)) {
         db.writeTransactionChanged();
@@ -45,10 +60,14 @@ void Transaction::Commit()
 {
     if (m_done)
         throw DbError(QStringLiteral("The transaction has already ended."));
-    sqlite3* h = m_db.checkedHandle();
-    // A failed COMMIT (a reader still holding the file past the busy timeout) leaves the
-    // transaction open, so the destructor can still roll it back.
-    detail::Exec(h, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
+    const QString sql = m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint;
+    if (m_db.IsServer()) {
+        m_db.server().script(sql);
+    } else {
+        // A failed COMMIT (a reader still holding the file past the busy timeout) leaves the
+        // transaction open, so the destructor can still roll it back.
+        detail::Exec(m_db.checkedHandle(), sql);
+    }
     end();
     if (!m_savepoint.isEmpty())
         return;
@@ -79,6 +98,14 @@ void Transaction::Rollback()
         m_db.m_afterCommit.resize(m_queuedBefore);
     if (m_savepoint.isEmpty())
         m_db.writeTransactionChanged();
+    if (pg_conn* c = m_db.pgHandle()) {
+        if (PQtransactionStatus(c) == PQTRANS_IDLE)
+            return;
+        const QByteArray undo = m_savepoint.isEmpty() ? QByteArrayLiteral("ROLLBACK")
+                                                      : "ROLLBACK TO " + m_savepoint.toUtf8() + "; RELEASE " + m_savepoint.toUtf8();
+        PQclear(PQexec(c, undo.constData()));
+        return;
+    }
     sqlite3* h = m_db.handle();
     if (!h || sqlite3_get_autocommit(h))
         return; // closed, or SQLite already rolled back after an error

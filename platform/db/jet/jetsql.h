@@ -32,6 +32,8 @@ public:
     // The schema alias an IN '<file>' clause refers to, attaching the file (mode=rw) if needed.
     virtual QString schemaForFile(const QString& inFile) = 0;
     virtual QVector<ColumnMeta> columns(const TableRef& table) = 0;
+    // The SQL is for a server database (PostgreSQL) rather than SQLite.
+    virtual bool serverDialect() const { return false; }
 };
 
 enum class StatementKind {
@@ -82,6 +84,9 @@ Translated TranslateJet(const QString& jetSql, SchemaCatalog& catalog);
 // SQLite's declared type for a Jet field: VARCHAR(n), LONGTEXT, INTEGER PRIMARY KEY AUTOINCREMENT,
 // INT32, INT16, BYTEINT, DOUBLE, CURRENCY, BOOLEAN NOT NULL DEFAULT 0, DATETIME; text is COLLATE NOCASE.
 QString SqliteColumnDecl(const FieldDef& f);
+// The server database's declaration of the same: text with the case-blind collation, smallint,
+// integer, double precision (numbers and dates), boolean, bytea. Counters are declared apart.
+QString ServerColumnDecl(const FieldDef& f);
 // The Jet type a declared SQLite type stands for (the inverse of the above; unknown -> dbText).
 int JetTypeFromDecl(const QString& declType);
 

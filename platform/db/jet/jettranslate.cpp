@@ -235,13 +235,18 @@ enum class Mode { TopSelect,
 
 class Emitter {
 public:
-    Emitter(const QString& sql, SchemaCatalog& catalog) : m_sql(sql), m_cat(catalog) {}
+    Emitter(const QString& sql, SchemaCatalog& catalog) : m_sql(sql), m_cat(catalog), m_server(catalog.serverDialect()) {}
 
     Translated run(const Statement& st);
 
 private:
     const QString& m_sql;
     SchemaCatalog& m_cat;
+    // The SQL is for a server database: $n parameters, true/false, the server's collation and
+    // types, and none of the file backend's date-index forms.
+    bool m_server = false;
+    QString nocase() const { return m_server ? QStringLiteral(" COLLATE main.cv_nocase") : QStringLiteral(" COLLATE NOCASE"); }
+    QString ifNull() const { return m_server ? QStringLiteral("coalesce") : QStringLiteral("ifnull"); }
     int m_params = 0;
     QString m_coreFrom, m_coreWhere; // of the SELECT coreSql wrote last, for TOP's ties
     const Select* m_top = nullptr; // the statement's own SELECT: its date columns are noted
@@ -332,6 +337,8 @@ private:
     void onDateKey(Em& out, const QString& column, const QString& before, const QString& after, const QString& plain,
                    bool boundedAbove)
     {
+        if (m_server)
+            return; // the server reads the plain condition
         m_dateKeyed = true;
         const QString key = TextDateKey(column);
         out.keyDays = before + key + after;
@@ -359,7 +366,7 @@ private:
         if (jetType == dbBoolean && v.ty != Ty::Bool) {
             // The store keeps True as 1, whatever non-zero value Jet code gives (-1 mostly).
             Em out;
-            out.sql = QStringLiteral("ifnull(%1, 0) <> 0").arg(operand(v));
+            out.sql = QStringLiteral("%1(%2, 0) <> 0").arg(ifNull(), operand(v));
             out.ty = Ty::Bool;
             out.compound = true;
             return out;
@@ -558,7 +565,7 @@ Em Emitter::compare(const QString& op, Em l, Em r)
     }
     // Text compares without case: columns are declared NOCASE; anything else is told so here.
     if (!l.column && !r.column && !noCollation(l) && !noCollation(r))
-        out.sql += QLatin1String(" COLLATE NOCASE");
+        out.sql += nocase();
     return out;
 }
 
@@ -584,14 +591,14 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         out.ty = Ty::Null;
         return out;
     case EK::Bool:
-        out.sql = e.value ? QStringLiteral("1") : QStringLiteral("0");
+        out.sql = m_server ? (e.value ? QStringLiteral("true") : QStringLiteral("false")) : (e.value ? QStringLiteral("1") : QStringLiteral("0"));
         out.ty = Ty::Bool;
         out.boolLit = true;
         out.boolVal = e.value;
         return out;
     case EK::Param:
         // Numbered: a date condition writes its value twice.
-        out.sql = QStringLiteral("?%1").arg(++m_params);
+        out.sql = (m_server ? QStringLiteral("$%1") : QStringLiteral("?%1")).arg(++m_params);
         return out;
     case EK::Column:
         return column(e, sc);
@@ -638,7 +645,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             out.ty = Ty::Bool;
         } else if (op == QLatin1String("/")) {
             // Jet divides in floating point; SQLite would divide two integers as integers.
-            out.sql = QStringLiteral("CAST(%1 AS REAL) / %2").arg(l.sql, operand(r));
+            out.sql = QStringLiteral("CAST(%1 AS %3) / %2").arg(l.sql, operand(r), m_server ? QStringLiteral("double precision") : QStringLiteral("REAL"));
             out.ty = Ty::Number;
         } else if (op == QLatin1String("\\")) {
             out.sql = QStringLiteral("CAST(jet_clng(%1) AS INTEGER) / CAST(jet_clng(%2) AS INTEGER)").arg(l.sql, r.sql);
@@ -686,11 +693,11 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             if (family == QLatin1String("&")) {
                 // Jet's & joins text and takes Null as "".
                 if (x.ty == Ty::Text || x.ty == Ty::Unknown)
-                    parts << QStringLiteral("ifnull(%1, '')").arg(x.sql);
+                    parts << QStringLiteral("%1(%2, '')").arg(ifNull(), x.sql);
                 else if (x.ty == Ty::Date)
-                    parts << QStringLiteral("ifnull(jet_format(%1, 'General Date'), '')").arg(x.sql);
+                    parts << QStringLiteral("%1(jet_format(%2, 'General Date'), '')").arg(ifNull(), x.sql);
                 else
-                    parts << QStringLiteral("ifnull(jet_cstr(%1), '')").arg(x.sql);
+                    parts << QStringLiteral("%1(jet_cstr(%2), '')").arg(ifNull(), x.sql);
                 continue;
             }
             if (i > 0)
@@ -746,7 +753,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         }
         QString left = operand(v);
         if (!v.column && !lo.column && !hi.column && !noCollation(v) && !noCollation(lo) && !noCollation(hi))
-            left += QLatin1String(" COLLATE NOCASE");
+            left += nocase();
         out.sql = left + (e.negated ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ")) + operand(lo) +
                   QLatin1String(" AND ") + operand(hi);
         out.ty = Ty::Bool;
@@ -778,7 +785,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         }
         QString left = operand(v);
         if (!anyColumn && allText)
-            left += QLatin1String(" COLLATE NOCASE");
+            left += nocase();
         out.sql = left + (e.negated ? QLatin1String(" NOT IN (") : QLatin1String(" IN (")) +
                   parts.join(QStringLiteral(", ")) + QLatin1Char(')');
         out.ty = Ty::Bool;
@@ -1030,7 +1037,7 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
                 const Em v = expr(o.expr, &sc);
                 t = v.sql;
                 if (!v.column && v.ty == Ty::Text)
-                    t = operand(v) + QStringLiteral(" COLLATE NOCASE");
+                    t = operand(v) + nocase();
                 if (!v.column || (!tieKeys.isEmpty() && o.desc != tieDesc))
                     ties = false;
                 tieKeys << v.sql;
@@ -1135,6 +1142,9 @@ Translated Emitter::run(const Statement& st)
                     fail(QStringLiteral("Unknown field name '%1'").arg(st.columns[i]));
             } else if (i < cols.size()) {
                 type = cols[i].type;
+                // The server's tables have their row identity too: the values name their columns.
+                if (m_server)
+                    names << quoteId(cols[i].name);
             }
             types.push_back(type);
         }
@@ -1428,6 +1438,45 @@ QString SqliteColumnDecl(const FieldDef& f)
         d += QStringLiteral(" DEFAULT ") + defaultLiteral(f.defaultValue);
     if (f.type == dbText || f.type == dbMemo)
         d += QStringLiteral(" COLLATE NOCASE");
+    return d;
+}
+
+QString ServerColumnDecl(const FieldDef& f)
+{
+    QString d;
+    switch (f.type) {
+    case dbText:
+    case dbMemo:
+        d = QStringLiteral("text COLLATE main.cv_nocase");
+        break;
+    case dbByte:
+    case dbInteger:
+        d = QStringLiteral("smallint");
+        break;
+    case dbLong:
+        d = QStringLiteral("integer");
+        break;
+    case dbSingle:
+    case dbDouble:
+    case dbCurrency:
+    case dbDate:
+        d = QStringLiteral("double precision");
+        break;
+    case dbBoolean:
+        return QStringLiteral("boolean NOT NULL DEFAULT %1")
+            .arg(!f.defaultValue.isNullOrEmpty() && f.defaultValue.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    case dbBinary:
+    case dbLongBinary:
+        d = QStringLiteral("bytea");
+        break;
+    default:
+        d = QStringLiteral("text COLLATE main.cv_nocase");
+        break;
+    }
+    if (f.required)
+        d += QStringLiteral(" NOT NULL");
+    if (!f.defaultValue.isNullOrEmpty())
+        d += QStringLiteral(" DEFAULT ") + defaultLiteral(f.defaultValue);
     return d;
 }
 

@@ -1,0 +1,252 @@
+// What a server database holds for the layer besides the company's tables: the schema "main" the
+// translator names every table in, the case-blind collation Jet's text compares need, the
+// catalogue tables, and Jet's functions written in SQL and PL/pgSQL.
+#include "db/pgcatalogue.h"
+
+namespace db::detail {
+
+QString ServerCatalogueSql()
+{
+    return QStringLiteral(R"SQL(
+CREATE SCHEMA main;
+SET LOCAL search_path = main, public;
+CREATE COLLATION main.cv_nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
+CREATE TABLE main."MSysFields" (TableName text COLLATE main.cv_nocase NOT NULL, FieldName text COLLATE main.cv_nocase NOT NULL,
+  Ordinal integer, Type smallint, Size integer, Attributes integer, AllowZeroLength boolean NOT NULL DEFAULT false,
+  Required boolean NOT NULL DEFAULT false, DefaultValue text, DefaultType smallint, Description text,
+  PRIMARY KEY (TableName, FieldName));
+CREATE TABLE main."MSysLinks" (Name text COLLATE main.cv_nocase PRIMARY KEY, Connect text, SourceTableName text COLLATE main.cv_nocase);
+CREATE TABLE main."MSysVersion" (version bigint NOT NULL);
+INSERT INTO main."MSysVersion" VALUES (0);
+
+-- A counter given a value by hand moves its sequence past it, as a file's counter does.
+CREATE FUNCTION main.cv_counter_follow() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM setval(TG_ARGV[1]::regclass, (to_jsonb(NEW) ->> TG_ARGV[0])::bigint);
+  RETURN NULL;
+END $$;
+
+-- Yes/no against Jet's numbers: any non-zero number is True.
+CREATE FUNCTION main.cv_bool_eq_int(boolean, integer) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT $1 = ($2 <> 0)';
+CREATE FUNCTION main.cv_bool_ne_int(boolean, integer) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT $1 <> ($2 <> 0)';
+CREATE FUNCTION main.cv_int_eq_bool(integer, boolean) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT ($1 <> 0) = $2';
+CREATE FUNCTION main.cv_int_ne_bool(integer, boolean) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT ($1 <> 0) <> $2';
+CREATE OPERATOR main.= (LEFTARG = boolean, RIGHTARG = integer, FUNCTION = main.cv_bool_eq_int);
+CREATE OPERATOR main.<> (LEFTARG = boolean, RIGHTARG = integer, FUNCTION = main.cv_bool_ne_int);
+CREATE OPERATOR main.= (LEFTARG = integer, RIGHTARG = boolean, FUNCTION = main.cv_int_eq_bool);
+CREATE OPERATOR main.<> (LEFTARG = integer, RIGHTARG = boolean, FUNCTION = main.cv_int_ne_bool);
+
+-- Dates are day serials (days since 30 December 1899); texts are read day first.
+CREATE FUNCTION main.cv_serial(d date) RETURNS double precision LANGUAGE sql IMMUTABLE STRICT AS
+  $$SELECT (d - date '1899-12-30')::double precision$$;
+CREATE FUNCTION main.cv_day(s double precision) RETURNS date LANGUAGE sql IMMUTABLE STRICT AS
+  $$SELECT date '1899-12-30' + floor(s)::integer$$;
+-- A text as a date: "d/m/yyyy" (or "yyyy-mm-dd") that is a real day gives its serial; Null, a
+-- blank text and a text without a year give Null; any other text is Jet's type error.
+CREATE FUNCTION main.jet_textdate(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE m text[]; y int; mo int; d int;
+BEGIN
+  IF t IS NULL OR btrim(t) = '' THEN RETURN NULL; END IF;
+  m := regexp_match(btrim(t), '^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$');
+  IF m IS NOT NULL THEN d := m[1]::int; mo := m[2]::int; y := m[3]::int;
+  ELSE
+    m := regexp_match(btrim(t), '^(\d{4})-(\d{1,2})-(\d{1,2})$');
+    IF m IS NOT NULL THEN y := m[1]::int; mo := m[2]::int; d := m[3]::int;
+    ELSIF btrim(t) ~ '^\d{1,2}[/.-]\d{1,2}$' THEN RETURN NULL;
+    ELSE RAISE EXCEPTION 'Data type mismatch in criteria expression.';
+    END IF;
+  END IF;
+  IF y < 100 OR mo < 1 OR mo > 12 OR d < 1 OR d > extract(day FROM make_date(y, mo, 1) + interval '1 month - 1 day') THEN
+    RAISE EXCEPTION 'Data type mismatch in criteria expression.';
+  END IF;
+  RETURN main.cv_serial(make_date(y, mo, d));
+END $$;
+CREATE FUNCTION main.jet_cdate(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT main.jet_textdate(t)';
+CREATE FUNCTION main.jet_cdate(s double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT s';
+CREATE FUNCTION main.jet_cdatefn(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT main.jet_textdate(t)';
+CREATE FUNCTION main.jet_cdatefn(s double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT s';
+CREATE FUNCTION main.jet_datevalue(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT floor(main.jet_textdate(t))';
+CREATE FUNCTION main.jet_datevalue(s double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT floor(s)';
+CREATE FUNCTION main.jet_date() RETURNS double precision LANGUAGE sql STABLE AS 'SELECT main.cv_serial(current_date)';
+CREATE FUNCTION main.jet_now() RETURNS double precision LANGUAGE sql STABLE AS
+  $$SELECT extract(epoch FROM localtimestamp - timestamp '1899-12-30')::double precision / 86400$$;
+CREATE FUNCTION main.jet_year(s double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT extract(year FROM main.cv_day(s))::integer';
+CREATE FUNCTION main.jet_month(s double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT extract(month FROM main.cv_day(s))::integer';
+CREATE FUNCTION main.jet_day(s double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT extract(day FROM main.cv_day(s))::integer';
+CREATE FUNCTION main.jet_year(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT main.jet_year(main.jet_textdate(t))';
+CREATE FUNCTION main.jet_month(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT main.jet_month(main.jet_textdate(t))';
+CREATE FUNCTION main.jet_day(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT main.jet_day(main.jet_textdate(t))';
+CREATE FUNCTION main.jet_weekday(s double precision, first bigint DEFAULT 1) RETURNS integer LANGUAGE sql IMMUTABLE AS
+  'SELECT ((extract(dow FROM main.cv_day(s))::integer - first::integer + 8) % 7) + 1';
+CREATE FUNCTION main.jet_dateadd(iv text, n double precision, s double precision) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF iv IS NULL OR n IS NULL OR s IS NULL THEN RETURN NULL; END IF;
+  CASE lower(iv)
+    WHEN 'd', 'y', 'w' THEN RETURN s + trunc(n);
+    WHEN 'ww' THEN RETURN s + 7 * trunc(n);
+    WHEN 'h' THEN RETURN s + trunc(n) / 24.0;
+    WHEN 'n' THEN RETURN s + trunc(n) / 1440.0;
+    WHEN 's' THEN RETURN s + trunc(n) / 86400.0;
+    WHEN 'm' THEN RETURN main.cv_serial((main.cv_day(s) + make_interval(months => trunc(n)::integer))::date) + (s - floor(s));
+    WHEN 'q' THEN RETURN main.cv_serial((main.cv_day(s) + make_interval(months => 3 * trunc(n)::integer))::date) + (s - floor(s));
+    WHEN 'yyyy' THEN RETURN main.cv_serial((main.cv_day(s) + make_interval(years => trunc(n)::integer))::date) + (s - floor(s));
+    ELSE RAISE EXCEPTION 'Invalid procedure call or argument';
+  END CASE;
+END $$;
+CREATE FUNCTION main.jet_dateadd(iv text, n double precision, t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS
+  'SELECT main.jet_dateadd(iv, n, main.jet_textdate(t))';
+CREATE FUNCTION main.jet_datediff(iv text, a double precision, b double precision, f1 bigint DEFAULT 1, f2 bigint DEFAULT 1)
+RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF iv IS NULL OR a IS NULL OR b IS NULL THEN RETURN NULL; END IF;
+  CASE lower(iv)
+    WHEN 'd', 'y' THEN RETURN (floor(b) - floor(a))::integer;
+    WHEN 'w' THEN RETURN trunc((floor(b) - floor(a)) / 7)::integer;
+    WHEN 'ww' THEN RETURN ((floor(b) - floor(a) + ((extract(dow FROM main.cv_day(a))::integer - f1::integer + 8) % 7)) / 7)::integer;
+    WHEN 'm' THEN RETURN ((extract(year FROM main.cv_day(b)) - extract(year FROM main.cv_day(a))) * 12
+                          + extract(month FROM main.cv_day(b)) - extract(month FROM main.cv_day(a)))::integer;
+    WHEN 'q' THEN RETURN ((extract(year FROM main.cv_day(b)) - extract(year FROM main.cv_day(a))) * 4
+                          + extract(quarter FROM main.cv_day(b)) - extract(quarter FROM main.cv_day(a)))::integer;
+    WHEN 'yyyy' THEN RETURN (extract(year FROM main.cv_day(b)) - extract(year FROM main.cv_day(a)))::integer;
+    WHEN 'h' THEN RETURN (floor(b * 24) - floor(a * 24))::integer;
+    WHEN 'n' THEN RETURN (floor(b * 1440) - floor(a * 1440))::integer;
+    WHEN 's' THEN RETURN (round(b * 86400) - round(a * 86400))::integer;
+    ELSE RAISE EXCEPTION 'Invalid procedure call or argument';
+  END CASE;
+END $$;
+CREATE FUNCTION main.jet_datediff(iv text, a text, b text, f1 bigint DEFAULT 1, f2 bigint DEFAULT 1) RETURNS integer LANGUAGE sql IMMUTABLE AS
+  'SELECT main.jet_datediff(iv, main.jet_textdate(a), main.jet_textdate(b), f1, f2)';
+CREATE FUNCTION main.jet_datediff(iv text, a double precision, b text, f1 bigint DEFAULT 1, f2 bigint DEFAULT 1) RETURNS integer LANGUAGE sql IMMUTABLE AS
+  'SELECT main.jet_datediff(iv, a, main.jet_textdate(b), f1, f2)';
+CREATE FUNCTION main.jet_datediff(iv text, a text, b double precision, f1 bigint DEFAULT 1, f2 bigint DEFAULT 1) RETURNS integer LANGUAGE sql IMMUTABLE AS
+  'SELECT main.jet_datediff(iv, main.jet_textdate(a), b, f1, f2)';
+
+-- Texts.
+CREATE FUNCTION main.jet_left(t text, n bigint) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT left(t, n::integer)';
+CREATE FUNCTION main.jet_right(t text, n bigint) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT right(t, n::integer)';
+CREATE FUNCTION main.jet_mid(t text, s bigint) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT substr(t, s::integer)';
+CREATE FUNCTION main.jet_mid(t text, s bigint, n bigint) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT substr(t, s::integer, n::integer)';
+CREATE FUNCTION main.jet_len(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT char_length(t)';
+CREATE FUNCTION main.jet_instr(t text, f text) RETURNS integer LANGUAGE sql IMMUTABLE AS
+  'SELECT strpos(lower(t) COLLATE "C", lower(f) COLLATE "C")';
+CREATE FUNCTION main.jet_instr(s bigint, t text, f text) RETURNS integer LANGUAGE sql IMMUTABLE AS
+  $$SELECT CASE WHEN strpos(lower(substr(t, s::integer)) COLLATE "C", lower(f) COLLATE "C") = 0 THEN 0
+           ELSE strpos(lower(substr(t, s::integer)) COLLATE "C", lower(f) COLLATE "C") + s::integer - 1 END$$;
+CREATE FUNCTION main.jet_ucase(t text) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT upper(t)';
+CREATE FUNCTION main.jet_lcase(t text) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT lower(t)';
+CREATE FUNCTION main.jet_trim(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT btrim(t, ' ')$$;
+CREATE FUNCTION main.jet_ltrim(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT ltrim(t, ' ')$$;
+CREATE FUNCTION main.jet_rtrim(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT rtrim(t, ' ')$$;
+CREATE FUNCTION main.jet_space(n bigint) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT repeat(' ', n::integer)$$;
+CREATE FUNCTION main.jet_chr(n bigint) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT chr(n::integer)';
+CREATE FUNCTION main.jet_asc(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT ascii(t)';
+CREATE FUNCTION main.jet_replace(t text, f text, r text) RETURNS text LANGUAGE sql IMMUTABLE AS
+  'SELECT replace(t COLLATE "C", f COLLATE "C", r)';
+CREATE FUNCTION main.jet_strcomp(a text, b text, mode bigint DEFAULT 1) RETURNS integer LANGUAGE sql IMMUTABLE AS
+  $$SELECT CASE WHEN a IS NULL OR b IS NULL THEN NULL
+           WHEN mode = 0 THEN sign(CASE WHEN a COLLATE "C" < b COLLATE "C" THEN -1 WHEN a COLLATE "C" > b COLLATE "C" THEN 1 ELSE 0 END)::integer
+           ELSE (CASE WHEN lower(a) COLLATE "C" < lower(b) COLLATE "C" THEN -1 WHEN lower(a) COLLATE "C" > lower(b) COLLATE "C" THEN 1 ELSE 0 END) END$$;
+-- Jet's LIKE: * any run, ? one character, # one digit, [..] and [!..] sets; letter case ignored.
+CREATE FUNCTION main.cv_like_regex(p text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE r text := '^'; i int := 1; c text; n int := char_length(p); inset boolean := false;
+BEGIN
+  WHILE i <= n LOOP
+    c := substr(p, i, 1);
+    IF inset THEN
+      IF c = ']' THEN r := r || ']'; inset := false;
+      ELSIF c = '\' OR c = '^' THEN r := r || '\' || c;
+      ELSE r := r || c; END IF;
+    ELSIF c = '*' THEN r := r || '.*';
+    ELSIF c = '?' THEN r := r || '.';
+    ELSIF c = '#' THEN r := r || '[0-9]';
+    ELSIF c = '[' THEN
+      inset := true; r := r || '[';
+      IF substr(p, i + 1, 1) = '!' THEN r := r || '^'; i := i + 1; END IF;
+    ELSIF c ~ '[.+(){}|\\^$]' THEN r := r || '\' || c;
+    ELSE r := r || c; END IF;
+    i := i + 1;
+  END LOOP;
+  RETURN r || '$';
+END $$;
+CREATE FUNCTION main.jet_like(t text, p text) RETURNS boolean LANGUAGE sql IMMUTABLE AS
+  'SELECT (t COLLATE "C") ~* main.cv_like_regex(p)';
+
+-- Numbers and conversions.
+CREATE FUNCTION main.jet_val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS
+  $$SELECT coalesce((regexp_match(replace(t, ' ', ''), '^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?'))[1]::double precision
+           * CASE WHEN ltrim(t) LIKE '-%' THEN -1 ELSE 1 END, 0)$$;
+CREATE FUNCTION main.jet_val(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT coalesce(n, 0)';
+CREATE FUNCTION main.jet_round(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT round(n)';
+CREATE FUNCTION main.jet_round(n double precision, d bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS
+  $$SELECT round((n * 10 ^ d)::numeric(40, 10)::double precision) / 10 ^ d$$;
+CREATE FUNCTION main.jet_clng(n double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT round(n)::integer';
+CREATE FUNCTION main.jet_clng(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT round(t::double precision)::integer';
+CREATE FUNCTION main.jet_clng(b boolean) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN b THEN -1 ELSE 0 END';
+CREATE FUNCTION main.jet_cint(n double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT round(n)::smallint::integer';
+CREATE FUNCTION main.jet_cint(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT round(t::double precision)::smallint::integer';
+CREATE FUNCTION main.jet_cdbl(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT n';
+CREATE FUNCTION main.jet_cdbl(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT t::double precision';
+CREATE FUNCTION main.jet_cstr(t text) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT t';
+CREATE FUNCTION main.jet_cstr(n double precision) RETURNS text LANGUAGE sql IMMUTABLE AS
+  $$SELECT CASE WHEN n = trunc(n) AND abs(n) < 1e15 THEN trunc(n)::bigint::text ELSE n::text END$$;
+CREATE FUNCTION main.jet_cstr(b boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT CASE WHEN b THEN 'True' ELSE 'False' END$$;
+CREATE FUNCTION main.jet_str(n double precision) RETURNS text LANGUAGE sql IMMUTABLE AS
+  $$SELECT CASE WHEN n >= 0 THEN ' ' ELSE '' END || main.jet_cstr(n)$$;
+CREATE FUNCTION main.jet_abs(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT abs(n)';
+CREATE FUNCTION main.jet_int(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT floor(n)';
+CREATE FUNCTION main.jet_fix(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT trunc(n)';
+CREATE FUNCTION main.jet_sgn(n double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT sign(n)::integer';
+CREATE FUNCTION main.jet_nz(v anycompatible, d anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS 'SELECT coalesce(v, d)';
+CREATE FUNCTION main.jet_nz(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT coalesce(t, '')$$;
+CREATE FUNCTION main.jet_nz(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT coalesce(n, 0)';
+CREATE FUNCTION main.jet_isnull(v anyelement) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT v IS NULL';
+CREATE FUNCTION main.jet_isnull(t text) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT t IS NULL';
+CREATE FUNCTION main.jet_iif(c boolean, a anycompatible, b anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS
+  'SELECT CASE WHEN c THEN a ELSE b END';
+CREATE FUNCTION main.jet_iif(c double precision, a anycompatible, b anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS
+  'SELECT CASE WHEN coalesce(c, 0) <> 0 THEN a ELSE b END';
+-- Format: the date and number patterns the system writes.
+CREATE FUNCTION main.jet_format(v double precision, f text DEFAULT '') RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE p text;
+BEGIN
+  IF v IS NULL THEN RETURN NULL; END IF;
+  p := lower(coalesce(f, ''));
+  IF p = '' OR p = 'general number' THEN RETURN main.jet_cstr(v); END IF;
+  IF p = 'general date' THEN
+    IF v = floor(v) THEN RETURN to_char(main.cv_day(v), 'DD/MM/YYYY'); END IF;
+    RETURN to_char(timestamp '1899-12-30' + v * interval '1 day', 'DD/MM/YYYY HH24:MI:SS');
+  END IF;
+  IF p = 'short date' THEN p := 'dd/mm/yyyy'; END IF;
+  IF p ~ '^[dmyhns/:. -]+$' AND p ~ '[dy]' THEN
+    p := replace(replace(replace(replace(p, 'yyyy', 'YYYY'), 'dd', 'DD'), 'mm', 'MM'), 'yy', 'YY');
+    p := replace(replace(p, 'hh', 'HH24'), 'nn', 'MI');
+    RETURN to_char(timestamp '1899-12-30' + v * interval '1 day', p);
+  END IF;
+  IF p IN ('currency') THEN RETURN to_char(v, 'FML999,999,999,990.00'); END IF;
+  IF p IN ('fixed') THEN RETURN to_char(v, 'FM999999999999990.00'); END IF;
+  IF p IN ('standard') THEN RETURN to_char(v, 'FM999,999,999,999,990.00'); END IF;
+  IF p ~ '^[#,0]*0(\.0+)?$' OR p ~ '^[#,0]*(\.0+)?$' THEN
+    RETURN btrim(to_char(v, 'FM' || replace(replace(f, '#', '9'), '.', 'D')));
+  END IF;
+  RETURN main.jet_cstr(v);
+END $$;
+CREATE FUNCTION main.jet_format(t text, f text DEFAULT '') RETURNS text LANGUAGE sql IMMUTABLE AS
+  $$SELECT CASE WHEN coalesce(f, '') = '' THEN t ELSE main.jet_format(main.jet_textdate(t), f) END$$;
+
+-- Aggregates: First and Last take the first and last value that is not Null; a subquery's value
+-- is its one row.
+CREATE FUNCTION main.cv_first_step(s anyelement, v anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE STRICT AS 'SELECT s';
+CREATE FUNCTION main.cv_last_step(s anyelement, v anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE STRICT AS 'SELECT v';
+CREATE AGGREGATE main.jet_first(anyelement) (SFUNC = main.cv_first_step, STYPE = anyelement);
+CREATE AGGREGATE main.jet_last(anyelement) (SFUNC = main.cv_last_step, STYPE = anyelement);
+CREATE FUNCTION main.cv_onerow_step(s anycompatiblearray, v anycompatible) RETURNS anycompatiblearray LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF s IS NOT NULL THEN RAISE EXCEPTION 'At most one record can be returned by this subquery.'; END IF;
+  RETURN ARRAY[v];
+END $$;
+CREATE FUNCTION main.cv_onerow_final(s anycompatiblearray) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS 'SELECT s[1]';
+CREATE AGGREGATE main.jet_onerow(anycompatible) (SFUNC = main.cv_onerow_step, STYPE = anycompatiblearray, FINALFUNC = main.cv_onerow_final);
+)SQL");
+}
+
+} // namespace db::detail

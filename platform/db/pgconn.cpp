@@ -1,0 +1,253 @@
+#include "db/pgconn.h"
+
+#include "db/busy.h"
+#include "db/sqlutil.h"
+#include "vb/vb.h"
+
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+namespace db::detail {
+
+namespace {
+
+// Type numbers of the server's built-in types (pg_type.oid), fixed across versions.
+constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
+                   kFloat8 = 701, kVarchar = 1043, kNumeric = 1700;
+
+QString field(const PGresult* r, int code)
+{
+    const char* p = r ? PQresultErrorField(r, code) : nullptr;
+    return p ? QString::fromUtf8(p) : QString();
+}
+
+} // namespace
+
+PgResult::~PgResult()
+{
+    PQclear(m_r);
+}
+
+PgResult& PgResult::operator=(PgResult&& o) noexcept
+{
+    if (this != &o) {
+        PQclear(m_r);
+        m_r = o.m_r;
+        o.m_r = nullptr;
+    }
+    return *this;
+}
+
+int PgResult::rows() const
+{
+    return m_r ? PQntuples(m_r) : 0;
+}
+
+int PgResult::columns() const
+{
+    return m_r ? PQnfields(m_r) : 0;
+}
+
+QString PgResult::name(int col) const
+{
+    return QString::fromUtf8(PQfname(m_r, col));
+}
+
+unsigned PgResult::typeOid(int col) const
+{
+    return PQftype(m_r, col);
+}
+
+unsigned PgResult::tableOid(int col) const
+{
+    return PQftable(m_r, col);
+}
+
+int PgResult::tableColumn(int col) const
+{
+    return PQftablecol(m_r, col);
+}
+
+bool PgResult::isNull(int row, int col) const
+{
+    return PQgetisnull(m_r, row, col) != 0;
+}
+
+QString PgResult::text(int row, int col) const
+{
+    return QString::fromUtf8(PQgetvalue(m_r, row, col), PQgetlength(m_r, row, col));
+}
+
+long long PgResult::int64(int row, int col) const
+{
+    return std::strtoll(PQgetvalue(m_r, row, col), nullptr, 10);
+}
+
+vb::Variant PgResult::value(int row, int col, int jetType) const
+{
+    if (PQgetisnull(m_r, row, col))
+        return vb::Variant::null();
+    const char* p = PQgetvalue(m_r, row, col);
+    RawValue raw;
+    switch (PQftype(m_r, col)) {
+    case kBool:
+        raw.storage = SQLITE_INTEGER;
+        raw.i = *p == 't' ? 1 : 0;
+        raw.d = double(raw.i);
+        if (jetType < 0)
+            return vb::Variant(raw.i != 0);
+        break;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+        raw.storage = SQLITE_INTEGER;
+        raw.i = std::strtoll(p, nullptr, 10);
+        raw.d = double(raw.i);
+        break;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        raw.storage = SQLITE_FLOAT;
+        raw.d = std::strtod(p, nullptr);
+        if (jetType < 0 && PQftype(m_r, col) == kNumeric && raw.d == double(qint64(raw.d)) && !std::strchr(p, '.')) {
+            raw.storage = SQLITE_INTEGER;
+            raw.i = qint64(raw.d);
+        }
+        break;
+    case kBytea: {
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &n);
+        const QByteArray b(reinterpret_cast<const char*>(bytes), qsizetype(n));
+        PQfreemem(bytes);
+        return vb::Variant(QString::fromUtf8(b));
+    }
+    default:
+        raw.storage = SQLITE_TEXT;
+        raw.text = p;
+        raw.bytes = PQgetlength(m_r, row, col);
+        break;
+    }
+    return FromRaw(raw, jetType);
+}
+
+long PgResult::affected() const
+{
+    const char* n = m_r ? PQcmdTuples(m_r) : nullptr;
+    return n && *n ? std::strtol(n, nullptr, 10) : 0;
+}
+
+QByteArray PgParamText(const vb::Variant& v, bool* isNull)
+{
+    *isNull = false;
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        *isNull = true;
+        return QByteArray();
+    case vb::VarType::Boolean:
+        return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case vb::VarType::Long:
+        return QByteArray::number(qlonglong(v.toLong()));
+    case vb::VarType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case vb::VarType::Date:
+        return QByteArray::number(v.toDateSerial(), 'g', 17);
+    case vb::VarType::Text:
+        return v.toString().toUtf8();
+    }
+    return QByteArray();
+}
+
+PgConn::PgConn(const QString& uri) : m_uri(uri)
+{
+    m_conn = PQconnectdb(uri.toUtf8().constData());
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        QString err = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(uri, err));
+    }
+    // Notices (an implicit index, a savepoint with no transaction) are not errors.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+}
+
+PgConn::~PgConn()
+{
+    PQfinish(m_conn);
+}
+
+bool PgConn::inTransaction() const
+{
+    return PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+}
+
+void PgConn::fail(PGresult* r, const QString& sql)
+{
+    const QString state = field(r, PG_DIAG_SQLSTATE);
+    QString primary = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary.isEmpty())
+        primary = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    const QString table = field(r, PG_DIAG_TABLE_NAME);
+    const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
+    const QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    const QString column = field(r, PG_DIAG_COLUMN_NAME);
+    PQclear(r);
+    // The same words as the file backend gives for the same fault.
+    if (state == QLatin1String("23514")) {
+        const QString jet = ValueCheckMessage(QStringLiteral("CHECK constraint failed: ") + constraint);
+        if (!jet.isEmpty())
+            throw DbError(jet, sql);
+    }
+    if (state == QLatin1String("23505")) {
+        static const QRegularExpression key(QStringLiteral("Key \\((.*)\\)=\\("));
+        const auto m = key.match(detail);
+        QStringList cols;
+        for (QString c : (m.hasMatch() ? m.captured(1) : QString()).split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            c.remove(QLatin1Char('"'));
+            cols << table + QLatin1Char('.') + c;
+        }
+        throw DbError(QStringLiteral("The statement failed: UNIQUE constraint failed: ") + cols.join(QStringLiteral(", ")), sql);
+    }
+    if (state == QLatin1String("23502"))
+        throw DbError(QStringLiteral("The statement failed: NOT NULL constraint failed: %1.%2").arg(table, column), sql);
+    // A wait for the writers' lock that ran out.
+    if (state == QLatin1String("55P03"))
+        throw DbError(QStringLiteral("The statement failed: ") + BusyMessageFor(QString()), sql);
+    throw DbError(QStringLiteral("The statement failed: ") + primary, sql);
+}
+
+PgResult PgConn::exec(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql)
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("The database is not open."), sql);
+    const QByteArray text = sql.toUtf8();
+    std::vector<QByteArray> values(params.size());
+    std::vector<const char*> ptrs(params.size(), nullptr);
+    for (size_t i = 0; i < params.size(); ++i) {
+        bool null = false;
+        values[i] = PgParamText(params[i], &null);
+        ptrs[i] = null ? nullptr : values[i].constData();
+    }
+    PGresult* r = PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail(r, jetSql.isEmpty() ? sql : jetSql);
+    return PgResult(r);
+}
+
+void PgConn::script(const QString& sql)
+{
+    PGresult* r = PQexec(m_conn, sql.toUtf8().constData());
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail(r, sql);
+    PQclear(r);
+}
+
+vb::Variant PgConn::scalar(const QString& sql, const std::vector<vb::Variant>& params)
+{
+    const PgResult r = exec(sql, params);
+    return r.rows() > 0 && r.columns() > 0 ? r.value(0, 0) : vb::Variant::null();
+}
+
+} // namespace db::detail

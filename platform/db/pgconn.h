@@ -1,0 +1,77 @@
+// The server backend's connection: libpq under the same values and errors as the file backend.
+// Internal to the database objects.
+#pragma once
+
+#include "db/jettypes.h"
+#include "vb/variant.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db::detail {
+
+// The advisory lock every writing transaction on a server database takes first (with key 1).
+constexpr int kServerWriterLock = 0x43565752;
+
+// One statement's result rows, read by row and column.
+class PgResult {
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result* r) : m_r(r) {}
+    ~PgResult();
+    PgResult(PgResult&& o) noexcept : m_r(o.m_r) { o.m_r = nullptr; }
+    PgResult& operator=(PgResult&& o) noexcept;
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+
+    int rows() const;
+    int columns() const;
+    QString name(int col) const;
+    unsigned typeOid(int col) const;
+    unsigned tableOid(int col) const; // 0 for a computed column
+    int tableColumn(int col) const; // the column's number in that table
+    bool isNull(int row, int col) const;
+    QString text(int row, int col) const;
+    long long int64(int row, int col) const;
+    // The value as its server type gives it (Long, Double, Boolean, Text, Null), read as a
+    // column of jetType reads it (-1: by the server type).
+    vb::Variant value(int row, int col, int jetType = -1) const;
+    long affected() const; // rows an INSERT, UPDATE or DELETE changed
+
+private:
+    pg_result* m_r = nullptr;
+};
+
+class PgConn {
+public:
+    // Connects to the server database the libpq URI names; DbError when it cannot.
+    explicit PgConn(const QString& uri);
+    ~PgConn();
+    PgConn(const PgConn&) = delete;
+    PgConn& operator=(const PgConn&) = delete;
+
+    pg_conn* get() const { return m_conn; }
+    // Runs one statement with $1.. bound from params. jetSql names the statement in errors.
+    PgResult exec(const QString& sql, const std::vector<vb::Variant>& params = {}, const QString& jetSql = QString());
+    // Runs statements without parameters (several may be given, ";" apart).
+    void script(const QString& sql);
+    vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {});
+    // Whether a transaction block is open on the connection (failed ones included).
+    bool inTransaction() const;
+
+private:
+    [[noreturn]] void fail(pg_result* r, const QString& sql);
+    pg_conn* m_conn = nullptr;
+    QString m_uri;
+};
+
+// A parameter's text as the server reads it: numbers as numbers, dates as day serials, yes/no
+// as 1 or 0; nothing for Null.
+QByteArray PgParamText(const vb::Variant& v, bool* isNull);
+
+} // namespace db::detail

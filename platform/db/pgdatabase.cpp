@@ -1,0 +1,356 @@
+// Database on a server database (PostgreSQL through libpq): the same calls as on a file, with the
+// statements the translator writes in the server's dialect. Writers take one advisory lock for
+// their transaction, so they follow each other as a file's writers do.
+#include "db/busy.h"
+#include "db/catalog.h"
+#include "db/database.h"
+#include "db/jet/jetsql.h"
+#include "db/pgcatalogue.h"
+#include "db/pgconn.h"
+#include "db/rowshape.h"
+#include "db/sqlutil.h"
+#include "db/transaction.h"
+
+#include <libpq-fe.h>
+
+namespace db {
+
+using detail::Ident;
+using detail::Qualified;
+
+bool IsServerName(const QString& name)
+{
+    return name.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+pg_conn* Database::pgHandle() const
+{
+    return m_pg ? m_pg->get() : nullptr;
+}
+
+void Database::checkOpen() const
+{
+    if (!m_db && !m_pg)
+        throw DbError(QStringLiteral("The database '%1' is closed.").arg(m_path));
+}
+
+detail::PgConn& Database::server() const
+{
+    if (!m_pg)
+        throw DbError(QStringLiteral("The database '%1' is closed.").arg(m_path));
+    return *m_pg;
+}
+
+std::shared_ptr<Database> Database::openServer(const QString& uri, bool create)
+{
+    std::shared_ptr<Database> d(new Database(uri));
+    d->m_pg = std::make_unique<detail::PgConn>(uri);
+    detail::PgConn& c = *d->m_pg;
+    c.script(QStringLiteral("SET client_encoding = 'UTF8'"));
+    const bool made = !c.scalar(QStringLiteral("SELECT to_regclass('main.\"MSysFields\"')::text")).isNull();
+    if (create && made)
+        throw DbError(QStringLiteral("Database '%1' already exists.").arg(uri));
+    if (!create && !made)
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(uri));
+    if (create)
+        c.script(QStringLiteral("BEGIN;") + detail::ServerCatalogueSql() + QStringLiteral("COMMIT;"));
+    c.script(QStringLiteral("SET search_path = main, public"));
+    return d;
+}
+
+// BEGIN, then the writers' lock, waited for as long as a busy file is.
+void Database::serverBegin()
+{
+    const int limit = BusyWaitLimit();
+    server().script(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
+                        .arg(limit > 0 ? limit : 0)
+                        .arg(detail::kServerWriterLock)
+                        .arg(1));
+}
+
+long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql)
+{
+    detail::PgConn& c = server();
+    if (c.inTransaction())
+        return c.exec(sql, params, jetSql).affected();
+    serverBegin();
+    try {
+        const long n = c.exec(sql, params, jetSql).affected();
+        c.script(QStringLiteral("COMMIT"));
+        return n;
+    } catch (...) {
+        PQclear(PQexec(c.get(), "ROLLBACK"));
+        throw;
+    }
+}
+
+QString Database::serverTableName(unsigned oid, int column, QString* table)
+{
+    auto t = m_serverTables.constFind(oid);
+    if (t == m_serverTables.constEnd()) {
+        const detail::PgResult r = server().exec(QStringLiteral("SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a "
+                                                                "ON a.attrelid = c.oid WHERE c.oid = $1 AND a.attnum > 0"),
+                                                 {vb::Variant(int64_t(oid))});
+        QHash<int, QString> cols;
+        QString name;
+        for (int i = 0; i < r.rows(); ++i) {
+            name = r.text(i, 0);
+            cols.insert(int(r.int64(i, 1)), r.text(i, 2));
+        }
+        m_serverColumns.insert(oid, cols);
+        t = m_serverTables.insert(oid, name);
+    }
+    *table = t.value();
+    return m_serverColumns.value(oid).value(column);
+}
+
+std::shared_ptr<const detail::RowShape> Database::serverShape(const QString& jetSql, const Translated& t, const detail::PgResult& r)
+{
+    std::shared_ptr<const detail::RowShape> kept = m_rowShapes.value(jetSql);
+    if (kept && kept->sqlColumns == r.columns())
+        return kept;
+    auto learnt = std::make_shared<detail::RowShape>();
+    const int n = r.columns();
+    learnt->sqlColumns = n;
+    std::vector<bool> hidden(size_t(n), false);
+    for (const BaseTable& b : t.baseTables)
+        if (b.rowidColumn >= 0 && b.rowidColumn < n)
+            hidden[size_t(b.rowidColumn)] = true;
+    int exprNo = 1000;
+    for (int i = 0; i < n; ++i) {
+        const QString name = r.name(i);
+        const unsigned oid = r.tableOid(i);
+        // The row identity every table has on the server is never a field.
+        if (hidden[size_t(i)] || name.startsWith(QLatin1String("__rowid")) || (oid != 0 && name == QLatin1String("rowid")))
+            continue;
+        detail::RowShape::Column c;
+        c.sqlIndex = i;
+        c.name = name;
+        if (oid != 0) {
+            QString table;
+            const QString origin = serverTableName(oid, r.tableColumn(i), &table);
+            for (const FieldDef& f : catalog().fieldDefs(TableRef{QStringLiteral("main"), table}))
+                if (f.name.compare(origin, Qt::CaseInsensitive) == 0)
+                    c.jetType = f.type;
+        } else if (name == QLatin1String("?column?")) {
+            c.name = QStringLiteral("Expr%1").arg(exprNo++);
+        }
+        c.dateValued = c.jetType < 0 && t.dateColumns.contains(name, Qt::CaseInsensitive);
+        learnt->cols.push_back(c);
+    }
+    if (m_rowShapes.size() >= 300)
+        m_rowShapes.clear();
+    m_rowShapes.insert(jetSql, learnt);
+    return learnt;
+}
+
+void Database::serverReadRows(const QString& jetSql, const std::vector<vb::Variant>& params,
+                              const std::function<void(const RowView&)>& each)
+{
+    checkCaches();
+    const std::shared_ptr<const Translated> t = translateKept(jetSql);
+    if (t->kind != StatementKind::Select)
+        throw DbError(QStringLiteral("Invalid operation: an action query gives no rows to read."), jetSql);
+    if (t->parameterCount != int(params.size()))
+        throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(t->parameterCount).arg(params.size()), jetSql);
+    const detail::PgResult r = server().exec(t->sql, params, jetSql);
+    const std::shared_ptr<const detail::RowShape> shape = serverShape(jetSql, *t, r);
+    RowView row(&r, *shape);
+    for (int i = 0; i < r.rows(); ++i) {
+        row.m_row = i;
+        each(row);
+    }
+}
+
+vb::Variant RowView::serverValue(int col) const
+{
+    const auto& c = m_shape.cols.at(size_t(col));
+    vb::Variant v = m_pg->value(m_row, c.sqlIndex, c.jetType);
+    if (c.dateValued && (v.type() == vb::VarType::Double || v.type() == vb::VarType::Long))
+        return vb::Variant::fromDate(v.toDouble());
+    return v;
+}
+
+long Database::serverExecute(const Translated& t, const QString& jetSql, const std::vector<vb::Variant>& params)
+{
+    Catalog& cat = catalog();
+    detail::PgConn& c = server();
+    if (t.parameterCount != int(params.size()))
+        throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(t.parameterCount).arg(params.size()), jetSql);
+    switch (t.kind) {
+    case StatementKind::Dml:
+        return serverWrite(t.sql, params, jetSql);
+    case StatementKind::SelectInto: {
+        const QString name = t.target.name;
+        if (cat.realName(QStringLiteral("main"), name) || cat.findLink(name))
+            throw DbError(QStringLiteral("Table '%1' already exists.").arg(name), t.sql);
+        const detail::PgResult r = c.exec(t.sql, params, jetSql);
+        const std::shared_ptr<const detail::RowShape> shape = serverShape(jetSql, t, r);
+        QVector<FieldDef> defs;
+        QStringList names;
+        for (const auto& col : shape->cols) {
+            FieldDef f;
+            f.name = col.name;
+            const unsigned type = r.typeOid(col.sqlIndex);
+            f.type = col.jetType >= 0 ? col.jetType
+                     : col.dateValued ? dbDate
+                     : type == 16    ? dbBoolean
+                     : (type == 20 || type == 21 || type == 23) ? dbLong
+                     : (type == 700 || type == 701 || type == 1700) ? dbDouble
+                     : type == 17 ? dbLongBinary
+                                  : dbText;
+            if (f.type == dbText)
+                f.size = 255;
+            if (col.jetType >= 0 && col.sqlIndex >= 0) {
+                // A make-table copies the source field's size.
+                QString table;
+                if (r.tableOid(col.sqlIndex) != 0) {
+                    const QString origin = serverTableName(r.tableOid(col.sqlIndex), r.tableColumn(col.sqlIndex), &table);
+                    for (const FieldDef& src : cat.fieldDefs(TableRef{QStringLiteral("main"), table}))
+                        if (src.name.compare(origin, Qt::CaseInsensitive) == 0) {
+                            f.size = src.size;
+                            f.allowZeroLength = src.allowZeroLength;
+                        }
+                }
+            }
+            defs.push_back(f);
+            names << Ident(r.name(col.sqlIndex));
+        }
+        Transaction tx(*this);
+        cat.createTable(QStringLiteral("main"), name, defs);
+        QStringList into;
+        for (const FieldDef& f : defs)
+            into << Ident(f.name);
+        const long n = c.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS cv_q")
+                                  .arg(Qualified(QStringLiteral("main"), name), into.join(QLatin1String(", ")),
+                                       names.join(QLatin1String(", ")), t.sql),
+                              params, jetSql)
+                           .affected();
+        tx.Commit();
+        return n;
+    }
+    case StatementKind::InsertSelect: {
+        auto real = cat.realName(QStringLiteral("main"), t.target.name);
+        if (!real)
+            throw DbError(QStringLiteral("Could not find output table '%1'.").arg(t.target.name), t.sql);
+        const QVector<FieldDef> target = cat.fieldDefs(TableRef{QStringLiteral("main"), *real});
+        auto targetName = [&](const QString& n) -> QString {
+            for (const FieldDef& f : target)
+                if (f.name.compare(n, Qt::CaseInsensitive) == 0)
+                    return f.name;
+            throw DbError(QStringLiteral("The INSERT INTO statement contains the following unknown field name: '%1'.").arg(n), t.sql);
+        };
+        // The result's columns, without running the query.
+        const detail::PgResult r = c.exec(QStringLiteral("SELECT * FROM (%1) AS cv_q LIMIT 0").arg(t.sql), params, jetSql);
+        QStringList shown, into;
+        for (int i = 0; i < r.columns(); ++i) {
+            const QString n = r.name(i);
+            bool hidden = n.startsWith(QLatin1String("__rowid")) || (r.tableOid(i) != 0 && n == QLatin1String("rowid"));
+            for (const BaseTable& b : t.baseTables)
+                hidden = hidden || b.rowidColumn == i;
+            if (hidden)
+                continue;
+            shown << Ident(n);
+            if (t.insertColumns.isEmpty())
+                into << Ident(targetName(n));
+        }
+        for (const QString& col : t.insertColumns)
+            into << Ident(targetName(col));
+        if (into.removeDuplicates() > 0)
+            throw DbError(QStringLiteral("Duplicate output destination in INSERT INTO."), t.sql);
+        return serverWrite(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS cv_q")
+                               .arg(Qualified(QStringLiteral("main"), *real), into.join(QLatin1String(", ")),
+                                    shown.join(QLatin1String(", ")), t.sql),
+                           params, jetSql);
+    }
+    case StatementKind::CreateIndex: {
+        const IndexDef& ix = t.indexDef;
+        TableRef table = t.target;
+        if (table.name.isEmpty()) {
+            auto found = cat.resolveTable(ix.table, QString());
+            if (!found)
+                throw DbError(QStringLiteral("Table '%1' does not exist.").arg(ix.table), jetSql);
+            table = *found;
+        }
+        QStringList cols;
+        for (const QString& col : ix.columns) {
+            QString one = col.trimmed(), order;
+            const int sp = one.lastIndexOf(QLatin1Char(' '));
+            if (sp > 0 && (one.mid(sp + 1).toUpper() == QLatin1String("ASC") || one.mid(sp + 1).toUpper() == QLatin1String("DESC"))) {
+                order = QLatin1Char(' ') + one.mid(sp + 1).toUpper();
+                one = one.left(sp).trimmed();
+            }
+            cols << (ix.dateKeys.contains(col) ? QStringLiteral("(main.jet_textdate(%1))").arg(Ident(one)) : Ident(one)) + order;
+        }
+        Transaction tx(*this);
+        c.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                   .arg((ix.unique || ix.primary) ? QStringLiteral("UNIQUE ") : QString(), Ident(table.name + QStringLiteral("__") + ix.name),
+                        Qualified(QStringLiteral("main"), table.name), cols.join(QLatin1String(", "))),
+               {}, jetSql);
+        cat.bumpCatalogueVersion();
+        tx.Commit();
+        return 0;
+    }
+    case StatementKind::DropIndex: {
+        const IndexDef& ix = t.indexDef;
+        QString tableName = ix.table;
+        if (!tableName.isEmpty())
+            if (auto found = cat.resolveTable(tableName, QString()))
+                tableName = found->name;
+        QString pattern = ix.name;
+        pattern.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("_"), QLatin1String("\\_")).replace(QLatin1String("%"), QLatin1String("\\%"));
+        const vb::Variant real = c.scalar(QStringLiteral("SELECT indexname::text FROM pg_indexes WHERE schemaname = 'main' AND "
+                                                         "(lower(indexname) = lower($1) OR ($2 = '' AND lower(indexname) LIKE lower($3)))"),
+                                          {vb::Variant(tableName.isEmpty() ? ix.name : tableName + QStringLiteral("__") + ix.name),
+                                           vb::Variant(tableName), vb::Variant(QStringLiteral("%\\_\\_") + pattern)});
+        if (real.isNull())
+            throw DbError(QStringLiteral("Index '%1' does not exist.").arg(ix.name), jetSql);
+        Transaction tx(*this);
+        c.exec(QStringLiteral("DROP INDEX %1").arg(Qualified(QStringLiteral("main"), real.toString())));
+        cat.bumpCatalogueVersion();
+        tx.Commit();
+        return 0;
+    }
+    case StatementKind::AlterAddColumn: {
+        if (t.tableDef.fields.isEmpty())
+            throw DbError(QStringLiteral("ALTER TABLE names no column."), jetSql);
+        FieldDef f = t.tableDef.fields.front();
+        if (f.counter)
+            throw DbError(QStringLiteral("A counter field cannot be added to an existing table."), jetSql);
+        auto real = cat.realName(QStringLiteral("main"), t.target.name);
+        if (!real)
+            throw DbError(QStringLiteral("Table '%1' does not exist.").arg(t.target.name), jetSql);
+        f.primaryKey = false;
+        QString decl = ServerColumnDecl(f);
+        if (decl.contains(QLatin1String("NOT NULL")) && !decl.contains(QLatin1String("DEFAULT")))
+            decl.remove(QStringLiteral(" NOT NULL"));
+        decl += detail::ServerColumnChecks(*real, f);
+        const int ordinal = int(cat.fieldDefs(TableRef{QStringLiteral("main"), *real}).size());
+        Transaction tx(*this);
+        c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(Qualified(QStringLiteral("main"), *real), Ident(f.name), decl), {}, jetSql);
+        cat.writeFieldRow(QStringLiteral("main"), *real, f, ordinal);
+        tx.Commit();
+        return 0;
+    }
+    case StatementKind::AlterDropColumn: {
+        auto real = cat.realName(QStringLiteral("main"), t.target.name);
+        if (!real)
+            throw DbError(QStringLiteral("Table '%1' does not exist.").arg(t.target.name), jetSql);
+        QString column = t.columnName;
+        for (const FieldDef& f : cat.fieldDefs(TableRef{QStringLiteral("main"), *real}))
+            if (f.name.compare(column, Qt::CaseInsensitive) == 0)
+                column = f.name;
+        Transaction tx(*this);
+        c.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Qualified(QStringLiteral("main"), *real), Ident(column)), {}, jetSql);
+        cat.deleteFieldRow(QStringLiteral("main"), *real, column);
+        tx.Commit();
+        return 0;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace db
