@@ -250,7 +250,7 @@ QVector<FieldDef> Catalog::readServerFieldDefs(const TableRef& table)
     const detail::PgResult r = server().exec(
         QStringLiteral("SELECT FieldName, Type, Size, Attributes, AllowZeroLength, Required, DefaultValue, DefaultType, Description, "
                        "coalesce((SELECT true FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-                       "WHERE i.indrelid = to_regclass('main.' || quote_ident($1)) AND i.indisprimary AND a.attname = FieldName), false) "
+                       "WHERE i.indrelid = to_regclass('main.' || quote_ident($1)) AND i.indisprimary AND a.attname::text = FieldName COLLATE \"C\"), false) "
                        "FROM main.\"MSysFields\" WHERE TableName = $1 ORDER BY Ordinal"),
         {vb::Variant(table.name)});
     for (int i = 0; i < r.rows(); ++i) {

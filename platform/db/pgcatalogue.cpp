@@ -44,15 +44,15 @@ CREATE FUNCTION main.cv_day(s double precision) RETURNS date LANGUAGE sql IMMUTA
 -- A text as a date: "d/m/yyyy" (or "yyyy-mm-dd") that is a real day gives its serial; Null, a
 -- blank text and a text without a year give Null; any other text is Jet's type error.
 CREATE FUNCTION main.jet_textdate(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE m text[]; y int; mo int; d int;
+DECLARE m text[]; y int; mo int; d int; s text COLLATE "C" := btrim(t, ' ');
 BEGIN
-  IF t IS NULL OR btrim(t) = '' THEN RETURN NULL; END IF;
-  m := regexp_match(btrim(t), '^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$');
+  IF s IS NULL OR s = '' THEN RETURN NULL; END IF;
+  m := regexp_match(s, '^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$');
   IF m IS NOT NULL THEN d := m[1]::int; mo := m[2]::int; y := m[3]::int;
   ELSE
-    m := regexp_match(btrim(t), '^(\d{4})-(\d{1,2})-(\d{1,2})$');
+    m := regexp_match(s, '^(\d{4})-(\d{1,2})-(\d{1,2})$');
     IF m IS NOT NULL THEN y := m[1]::int; mo := m[2]::int; d := m[3]::int;
-    ELSIF btrim(t) ~ '^\d{1,2}[/.-]\d{1,2}$' THEN RETURN NULL;
+    ELSIF s ~ '^\d{1,2}[/.-]\d{1,2}$' THEN RETURN NULL;
     ELSE RAISE EXCEPTION 'Data type mismatch in criteria expression.';
     END IF;
   END IF;
@@ -148,10 +148,10 @@ CREATE FUNCTION main.jet_strcomp(a text, b text, mode bigint DEFAULT 1) RETURNS 
            ELSE (CASE WHEN lower(a) COLLATE "C" < lower(b) COLLATE "C" THEN -1 WHEN lower(a) COLLATE "C" > lower(b) COLLATE "C" THEN 1 ELSE 0 END) END$$;
 -- Jet's LIKE: * any run, ? one character, # one digit, [..] and [!..] sets; letter case ignored.
 CREATE FUNCTION main.cv_like_regex(p text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
-DECLARE r text := '^'; i int := 1; c text; n int := char_length(p); inset boolean := false;
+DECLARE r text COLLATE "C" := '^'; i int := 1; c text COLLATE "C"; q text COLLATE "C" := p; n int := char_length(p); inset boolean := false;
 BEGIN
   WHILE i <= n LOOP
-    c := substr(p, i, 1);
+    c := substr(q, i, 1);
     IF inset THEN
       IF c = ']' THEN r := r || ']'; inset := false;
       ELSIF c = '\' OR c = '^' THEN r := r || '\' || c;
@@ -161,7 +161,7 @@ BEGIN
     ELSIF c = '#' THEN r := r || '[0-9]';
     ELSIF c = '[' THEN
       inset := true; r := r || '[';
-      IF substr(p, i + 1, 1) = '!' THEN r := r || '^'; i := i + 1; END IF;
+      IF substr(q, i + 1, 1) = '!' THEN r := r || '^'; i := i + 1; END IF;
     ELSIF c ~ '[.+(){}|\\^$]' THEN r := r || '\' || c;
     ELSE r := r || c; END IF;
     i := i + 1;
@@ -169,12 +169,12 @@ BEGIN
   RETURN r || '$';
 END $$;
 CREATE FUNCTION main.jet_like(t text, p text) RETURNS boolean LANGUAGE sql IMMUTABLE AS
-  'SELECT (t COLLATE "C") ~* main.cv_like_regex(p)';
+  'SELECT (t COLLATE "C") ~* (main.cv_like_regex(p) COLLATE "C")';
 
 -- Numbers and conversions.
 CREATE FUNCTION main.jet_val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS
-  $$SELECT coalesce((regexp_match(replace(t, ' ', ''), '^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?'))[1]::double precision
-           * CASE WHEN ltrim(t) LIKE '-%' THEN -1 ELSE 1 END, 0)$$;
+  $$SELECT coalesce((regexp_match(replace(t COLLATE "C", ' ', ''), '^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?'))[1]::double precision
+           * CASE WHEN ltrim(t COLLATE "C") LIKE '-%' THEN -1 ELSE 1 END, 0)$$;
 CREATE FUNCTION main.jet_val(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT coalesce(n, 0)';
 CREATE FUNCTION main.jet_round(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT round(n)';
 CREATE FUNCTION main.jet_round(n double precision, d bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS
@@ -207,7 +207,7 @@ CREATE FUNCTION main.jet_iif(c double precision, a anycompatible, b anycompatibl
   'SELECT CASE WHEN coalesce(c, 0) <> 0 THEN a ELSE b END';
 -- Format: the date and number patterns the system writes.
 CREATE FUNCTION main.jet_format(v double precision, f text DEFAULT '') RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE p text;
+DECLARE p text COLLATE "C";
 BEGIN
   IF v IS NULL THEN RETURN NULL; END IF;
   p := lower(coalesce(f, ''));
@@ -226,7 +226,7 @@ BEGIN
   IF p IN ('fixed') THEN RETURN to_char(v, 'FM999999999999990.00'); END IF;
   IF p IN ('standard') THEN RETURN to_char(v, 'FM999,999,999,999,990.00'); END IF;
   IF p ~ '^[#,0]*0(\.0+)?$' OR p ~ '^[#,0]*(\.0+)?$' THEN
-    RETURN btrim(to_char(v, 'FM' || replace(replace(f, '#', '9'), '.', 'D')));
+    RETURN btrim(to_char(v, 'FM' || replace(replace(f COLLATE "C", '#', '9'), '.', 'D')));
   END IF;
   RETURN main.jet_cstr(v);
 END $$;

@@ -63,10 +63,17 @@ std::shared_ptr<Database> Database::openServer(const QString& uri, bool create)
 void Database::serverBegin()
 {
     const int limit = BusyWaitLimit();
-    server().script(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
-                        .arg(limit > 0 ? limit : 0)
-                        .arg(detail::kServerWriterLock)
-                        .arg(1));
+    detail::PgConn& c = server();
+    try {
+        c.script(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
+                     .arg(limit > 0 ? limit : 0)
+                     .arg(detail::kServerWriterLock)
+                     .arg(1));
+    } catch (...) {
+        // No transaction is left open when the lock did not come free.
+        PQclear(PQexec(c.get(), "ROLLBACK"));
+        throw;
+    }
 }
 
 long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql)

@@ -1064,10 +1064,10 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
                                      tieKeys.join(tieDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
                                          (tieDesc ? QStringLiteral(" DESC") : QString()))
                                 .arg(s.top - 1);
-        sql += QStringLiteral(" LIMIT max(%1, (SELECT COUNT(*) FROM %2 WHERE %3%4 %5 %6))")
+        sql += QStringLiteral(" LIMIT %7(%1, (SELECT COUNT(*) FROM %2 WHERE %3%4 %5 %6))")
                    .arg(s.top)
                    .arg(coreFrom, coreWhere.isEmpty() ? QString() : QLatin1Char('(') + coreWhere + QStringLiteral(") AND "), keys,
-                        tieDesc ? QStringLiteral(">=") : QStringLiteral("<="), nth);
+                        tieDesc ? QStringLiteral(">=") : QStringLiteral("<="), nth, m_server ? QStringLiteral("greatest") : QStringLiteral("max"));
     } else if (s.top >= 0) {
         sql += QStringLiteral(" LIMIT %1").arg(s.top);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/db.h"
+#include "scratch_server.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@ protected:
         misc = db::Database::Open(miscPath);
     }
 
+public:
     static void MakeCompany(const QString& cvFile, const QString& miscFile)
     {
         auto d = db::Database::Create(cvFile);
@@ -79,9 +81,43 @@ protected:
         m->Close();
     }
 
+protected:
     long Count(db::Database& d, const QString& sql) { return d.OpenRecordset(sql)->RecordCount(); }
 
     QTemporaryDir dir;
     QString cvPath, miscPath;
     std::shared_ptr<db::Database> cv, misc;
 };
+
+// The same company with cv on each backend the run has (a file, and a server database when a
+// scratch server is configured); misc stays a file, as a station's own file does.
+class DbBackendFixture : public ::testing::TestWithParam<dbtest::Backend> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (GetParam() == dbtest::Backend::Server) {
+            server = std::make_unique<dbtest::ScratchServerDb>();
+            cvPath = server->uri();
+        } else {
+            cvPath = dir.filePath(QStringLiteral("cv.mdb"));
+        }
+        miscPath = dir.filePath(QStringLiteral("cv_misc.mdb"));
+        DbFixture::MakeCompany(cvPath, miscPath);
+        cv = db::Database::Open(cvPath);
+    }
+    void TearDown() override
+    {
+        if (cv)
+            cv->Close();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<dbtest::ScratchServerDb> server;
+    QString cvPath, miscPath;
+    std::shared_ptr<db::Database> cv;
+};
+
+#define CV_BOTH_BACKENDS(suite)                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::ValuesIn(dbtest::Backends()),                           \
+                             [](const ::testing::TestParamInfo<dbtest::Backend>& i) { return dbtest::BackendName(i.param); })
