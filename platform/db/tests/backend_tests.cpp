@@ -27,14 +27,14 @@ TEST_P(BackendTest, OpensWhatItMadeAndRefusesTheRest)
     }
     if (GetParam() == Backend::Server) {
         // An existing database without the layer's catalogue is no company database.
-        dbtest::ScratchServerDb empty;
+        testsupport::ScratchServerDatabase empty;
         try {
             db::Database::Open(empty.uri());
             FAIL() << "opened a database without the catalogue";
         } catch (const db::DbError& e) {
             EXPECT_EQ(e.message(), QStringLiteral("Could not find file '%1'.").arg(empty.uri()));
         }
-        EXPECT_THROW(db::Database::Open(dbtest::WithDatabase(dbtest::MaintenanceUri(), "cv_no_such_db")), db::DbError);
+        EXPECT_THROW(db::Database::Open(QString(empty.uri()).replace(empty.name(), QStringLiteral("cv_no_such_db"))), db::DbError);
     }
     cv->Close();
     EXPECT_FALSE(cv->IsOpen());

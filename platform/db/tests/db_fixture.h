@@ -3,7 +3,7 @@
 #pragma once
 
 #include "db/db.h"
-#include "scratch_server.h"
+#include "testsupport/scratch_server.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -89,15 +89,23 @@ protected:
     std::shared_ptr<db::Database> cv, misc;
 };
 
-// The same company with cv on each backend the run has (a file, and a server database when a
-// scratch server is configured); misc stays a file, as a station's own file does.
+namespace dbtest {
+enum class Backend { File, Server };
+inline std::string BackendName(Backend b)
+{
+    return b == Backend::File ? "File" : "Server";
+}
+} // namespace dbtest
+
+// The same company with cv on each backend, a file and a database on the tests' server; misc
+// stays a file, as a station's own file does.
 class DbBackendFixture : public ::testing::TestWithParam<dbtest::Backend> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         if (GetParam() == dbtest::Backend::Server) {
-            server = std::make_unique<dbtest::ScratchServerDb>();
+            server = std::make_unique<testsupport::ScratchServerDatabase>();
             cvPath = server->uri();
         } else {
             cvPath = dir.filePath(QStringLiteral("cv.mdb"));
@@ -113,11 +121,11 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<dbtest::ScratchServerDb> server;
+    std::unique_ptr<testsupport::ScratchServerDatabase> server;
     QString cvPath, miscPath;
     std::shared_ptr<db::Database> cv;
 };
 
 #define CV_BOTH_BACKENDS(suite)                                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::ValuesIn(dbtest::Backends()),                           \
+    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::Values(dbtest::Backend::File, dbtest::Backend::Server), \
                              [](const ::testing::TestParamInfo<dbtest::Backend>& i) { return dbtest::BackendName(i.param); })
