@@ -122,6 +122,7 @@ void Catalog::clearCache()
 {
     m_realNames.clear();
     m_fieldDefs.clear();
+    m_columns.clear();
     m_links.clear();
 }
 
@@ -223,9 +224,19 @@ QVector<ColumnMeta> Catalog::columns(const TableRef& table)
 {
     if (!m_scratchRef && table.schema == QLatin1String("temp") && table.name == m_scratchName && !m_scratchName.isEmpty())
         return m_scratchCols;
+    // Every statement translated asks for its tables' columns: made once per table.
+    const bool keep = table.schema != QLatin1String("temp");
+    const QString key = table.schema + QLatin1Char('\n') + table.name;
+    if (keep) {
+        auto it = m_columns.constFind(key);
+        if (it != m_columns.constEnd())
+            return it.value();
+    }
     QVector<ColumnMeta> out;
     for (const FieldDef& f : fieldDefs(table))
         out.push_back(ColumnMeta{f.name, f.type});
+    if (keep)
+        m_columns.insert(key, out);
     return out;
 }
 

@@ -109,6 +109,7 @@ private:
     std::optional<TableRef> m_scratchRef;
     QHash<QString, std::optional<QString>> m_realNames; // schema + "\n" + folded name
     QHash<QString, QVector<FieldDef>> m_fieldDefs; // schema + "\n" + real name
+    QHash<QString, QVector<ColumnMeta>> m_columns; // the same, as the translator takes them
     QHash<QString, std::optional<LinkInfo>> m_links; // folded link name
 };
 

@@ -5,7 +5,7 @@
 #include "db/catalog.h"
 #include "db/database.h"
 
-#include <map>
+#include <cstring>
 #include <optional>
 
 namespace db {
@@ -45,6 +45,18 @@ std::optional<QString> tableNameOf(const QString& source)
 QString str(const char* p)
 {
     return p ? QString::fromUtf8(p) : QString();
+}
+
+// A name equal to SQLite's UTF-8 text, for names of ASCII letters (anything else is converted).
+bool SameAscii(const QString& name, const char* utf8)
+{
+    const QChar* p = name.constData();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b == 0 || b >= 0x80 || p[i].unicode() != b)
+            return false;
+    }
+    return utf8[name.size()] == 0;
 }
 
 int typeOfStorage(int storage)
@@ -96,50 +108,79 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
             b.rowidSql = -1;
 
     auto& cols = plan->cols;
-    std::map<QString, QVector<FieldDef>> shapes;
+    // The tables the columns come from, each with its fields. Columns mostly come from one table
+    // in its own order, so the field after the last one found is tried first.
+    struct Shape {
+        const char* schemaC;
+        const char* tableC;
+        QString schema, table;
+        QVector<FieldDef> defs;
+        int base = -1;
+        int next = 0;
+    };
+    std::vector<Shape> shapes;
     int exprNo = 1000;
     for (int i = 0; i < n; ++i) {
-        const QString name = str(sqlite3_column_name(st, i));
-        if (hidden[size_t(i)] || name.startsWith(QLatin1String("__rowid")))
+        const char* nameC = sqlite3_column_name(st, i);
+        if (hidden[size_t(i)] || (nameC && std::strncmp(nameC, "__rowid", 7) == 0))
             continue;
+        const char* tableC = sqlite3_column_table_name(st, i);
+        const char* originC = sqlite3_column_origin_name(st, i);
         Column c;
         c.sqlIndex = i;
-        c.name = name;
-        const QString schema = str(sqlite3_column_database_name(st, i));
-        const QString table = str(sqlite3_column_table_name(st, i));
-        const QString origin = str(sqlite3_column_origin_name(st, i));
-        if (!table.isEmpty() && !origin.isEmpty()) {
-            const QString key = schema + QLatin1Char('.') + table;
-            auto it = shapes.find(key);
-            if (it == shapes.end())
-                it = shapes.emplace(key, cat.fieldDefs(TableRef{schema, table})).first;
-            bool found = false;
-            for (const FieldDef& f : it->second) {
-                if (f.name.compare(origin, Qt::CaseInsensitive) == 0) {
-                    c.def = f;
-                    found = true;
-                    break;
+        if (tableC && *tableC && originC && *originC) {
+            const char* schemaC = sqlite3_column_database_name(st, i);
+            auto sh = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& s) {
+                return qstrcmp(s.schemaC, schemaC) == 0 && qstrcmp(s.tableC, tableC) == 0;
+            });
+            if (sh == shapes.end()) {
+                Shape s{schemaC, tableC, str(schemaC), str(tableC), {}, -1, 0};
+                s.defs = cat.fieldDefs(TableRef{s.schema, s.table});
+                for (size_t b = 0; b < pb.size(); ++b) {
+                    if (pb[b].rowidSql >= 0 && pb[b].table.schema.compare(s.schema, Qt::CaseInsensitive) == 0 &&
+                        pb[b].table.name.compare(s.table, Qt::CaseInsensitive) == 0) {
+                        s.base = int(b);
+                        break;
+                    }
                 }
+                shapes.push_back(std::move(s));
+                sh = shapes.end() - 1;
             }
-            if (!found) {
-                c.def.type = JetTypeFromDecl(str(sqlite3_column_decltype(st, i)));
-                c.computed = str(sqlite3_column_decltype(st, i)).isEmpty();
+            // A name as the table spells it is taken from the table's fields, not converted again.
+            QString origin;
+            int at = -1;
+            if (sh->next < sh->defs.size() && SameAscii(sh->defs[sh->next].name, originC)) {
+                at = sh->next;
+                origin = sh->defs[at].name;
+            } else {
+                origin = str(originC);
+                for (int f = 0; f < sh->defs.size(); ++f)
+                    if (sh->defs[f].name.size() == origin.size() && sh->defs[f].name.compare(origin, Qt::CaseInsensitive) == 0) {
+                        at = f;
+                        break;
+                    }
             }
-            c.originTable = table;
+            if (at >= 0) {
+                c.def = sh->defs[at];
+                sh->next = at + 1;
+            } else {
+                const QString decl = str(sqlite3_column_decltype(st, i));
+                c.def.type = JetTypeFromDecl(decl);
+                c.computed = decl.isEmpty();
+            }
+            c.originTable = sh->table;
             c.originColumn = origin;
+            c.name = qstrcmp(nameC, originC) == 0 ? origin : str(nameC);
             c.quoted = Ident(origin);
-            for (size_t b = 0; b < pb.size(); ++b) {
-                if (pb[b].rowidSql >= 0 && pb[b].table.schema.compare(schema, Qt::CaseInsensitive) == 0 &&
-                    pb[b].table.name.compare(table, Qt::CaseInsensitive) == 0) {
-                    c.base = int(b);
-                    break;
-                }
-            }
+            c.base = sh->base;
         } else {
+            c.name = str(nameC);
             c.computed = true;
-            if (detail::ResultNameIsExpression(name))
-                c.name = QStringLiteral("Expr%1").arg(exprNo++);
         }
+        // As SQLite names it (an expression's own text), before an expression is renamed.
+        const QString name = c.name;
+        if (c.originColumn.isEmpty() && detail::ResultNameIsExpression(name))
+            c.name = QStringLiteral("Expr%1").arg(exprNo++);
         c.dateValued = c.computed && dateColumns.contains(name, Qt::CaseInsensitive);
         c.def.name = c.name;
         cols.push_back(c);
@@ -153,7 +194,7 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
                 pb[b].counterCol = int(i);
             if (!cols[i].computed) {
                 pb[b].cols.push_back(int(i));
-                names << Ident(cols[i].originColumn);
+                names << cols[i].quoted;
             }
         }
         if (!names.isEmpty())
@@ -170,11 +211,11 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
         if (c.byKey) {
             c.slot = int(plan->keyCols.size());
             plan->keyCols.push_back(int(i));
-            keyNames << Ident(c.originColumn);
+            keyNames << c.quoted;
         } else {
             c.slot = plan->storedCount++;
         }
-        if (!c.byKey || c.name.compare(c.originColumn, Qt::CaseInsensitive) != 0)
+        if (!c.byKey || (c.name != c.originColumn && c.name.compare(c.originColumn, Qt::CaseInsensitive) != 0))
             plan->findDirect = false;
     }
     if (plan->keyset) {

@@ -14,9 +14,16 @@ namespace db::detail {
 
 QString Ident(const QString& name)
 {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    // Built in one allocation: statements quote every name they hold.
+    QString out;
+    out.reserve(name.size() + 2);
+    out += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        out += QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else
+        out += name;
+    out += QLatin1Char('"');
+    return out;
 }
 
 QString Qualified(const QString& schema, const QString& name)

@@ -72,9 +72,25 @@ struct Em {
     QString keyDays, keyTexts;
 };
 
-QString quoteId(QString name)
+QString quoteId(const QString& name)
 {
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    // Built in one allocation: a statement quotes every name it holds.
+    QString out;
+    out.reserve(name.size() + 2);
+    out += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        out += QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else
+        out += name;
+    out += QLatin1Char('"');
+    return out;
+}
+
+// Names equal without case. Jet's case folding maps a character to one character, so names of
+// another length differ: most names a look-up passes are told apart without folding a letter.
+bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
 QString quoteText(QString s)
@@ -283,7 +299,7 @@ private:
     static const ColumnMeta* findColumn(const ScopeTable& t, const QString& name)
     {
         for (const ColumnMeta& c : t.cols) {
-            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            if (sameName(c.name, name))
                 return &c;
         }
         return nullptr;
@@ -293,11 +309,11 @@ private:
     {
         for (Scope* s = sc; s; s = s->parent) {
             for (ScopeTable& t : s->tables) {
-                if (t.alias.compare(qual, Qt::CaseInsensitive) == 0)
+                if (sameName(t.alias, qual))
                     return &t;
             }
             for (ScopeTable& t : s->tables) {
-                if (t.written.compare(qual, Qt::CaseInsensitive) == 0)
+                if (sameName(t.written, qual))
                     return &t;
             }
         }
@@ -426,7 +442,7 @@ Em Emitter::column(const Expr& e, Scope* sc)
     bool allKnown = true;
     for (Scope* s = sc; s; s = s->parent) {
         for (const QString& a : s->aliases) {
-            if (a.compare(name, Qt::CaseInsensitive) == 0) {
+            if (sameName(a, name)) {
                 out.sql = quoteId(name);
                 return out;
             }

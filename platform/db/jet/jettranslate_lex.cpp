@@ -116,9 +116,9 @@ QVector<Token> Tokenize(const QString& sql)
             ++i;
         } else {
             t.kind = Tok::Op;
-            const QString two = sql.mid(i, 2);
+            const QStringView two = QStringView(sql).mid(i, 2);
             if (two == QLatin1String("<=") || two == QLatin1String(">=") || two == QLatin1String("<>")) {
-                t.text = two;
+                t.text = two.toString();
                 i += 2;
             } else if (QStringLiteral("(),.*+-/\\&=<>^;!").contains(c)) {
                 // "!" separates table and field in Jet, as "." does.

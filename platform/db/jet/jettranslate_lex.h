@@ -27,7 +27,8 @@ struct Token {
     // A plain name equal to the keyword, without case.
     bool isWord(const char* w) const
     {
-        return kind == Tok::Ident && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        const QLatin1String word(w);
+        return kind == Tok::Ident && text.size() == word.size() && text.compare(word, Qt::CaseInsensitive) == 0;
     }
 };
 

@@ -510,3 +510,42 @@ TEST_F(RecordsetTest, NarrowUnorderedReadUsesACoveringIndexAndKeepsStoredOrder)
     }
     sqlite3_trace_v2(cv->handle(), 0, nullptr, nullptr);
 }
+
+// A recordset's fields take their table's shape whatever order and letter case the statement
+// names them in, names outside ASCII included; an expression is named as Jet names it; and a
+// column another station adds is known to the next statement.
+TEST_F(RecordsetTest, FieldsTakeTheirTablesShapeHoweverTheyAreNamed)
+{
+    cv->Execute("CREATE TABLE Mixed (ID COUNTER PRIMARY KEY, [Größe] DOUBLE, Paid YESNO, [When] DATETIME, Amt CURRENCY, Note TEXT(20))");
+    cv->Execute("INSERT INTO Mixed ([Größe], Paid, [When], Amt, Note) VALUES (1.5, True, #03/02/2024#, 12.5, 'n')");
+    struct Case {
+        const char* sql;
+        const char* field;
+        int type;
+        int size;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM Mixed", "Größe", db::dbDouble, 8},
+        {"SELECT * FROM Mixed", "When", db::dbDate, 8},
+        {"SELECT * FROM Mixed", "Note", db::dbText, 20},
+        {"SELECT amt, paid, [GRÖßE] AS G, note FROM Mixed", "paid", db::dbBoolean, 1},
+        {"SELECT amt, paid, [GRÖßE] AS G, note FROM Mixed", "G", db::dbDouble, 8},
+        {"SELECT amt, paid, [größe], note FROM Mixed", "größe", db::dbDouble, 8},
+        {"SELECT amt, paid, [größe], note FROM Mixed", "NOTE", db::dbText, 20},
+        {"SELECT Note, ID, Amt FROM Mixed", "Amt", db::dbCurrency, 8},
+        {"SELECT Note AS Amt, Amt AS Note FROM Mixed", "Note", db::dbCurrency, 8},
+        {"SELECT Amt * 2, Note FROM Mixed", "Expr1000", db::dbDouble, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + " / " + c.field);
+        auto rs = cv->OpenRecordset(QString::fromUtf8(c.sql));
+        db::Field* f = rs->Fields().Find(QString::fromUtf8(c.field));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Type(), c.type);
+        EXPECT_EQ(f->Size(), c.size);
+        EXPECT_FALSE(f->Value().isNull());
+    }
+    db::Database::Open(cvPath)->Execute("ALTER TABLE Mixed ADD COLUMN Extra LONG");
+    auto rs = cv->OpenRecordset("SELECT Extra, Note FROM Mixed");
+    EXPECT_EQ((*rs)["Extra"].Type(), db::dbLong);
+}
