@@ -165,7 +165,7 @@ std::optional<TableRef> Catalog::resolveTable(const QString& name, const QString
         return std::nullopt;
     }
     if (!m_scratchName.isEmpty() && name.compare(m_scratchName, Qt::CaseInsensitive) == 0)
-        return m_scratchRef ? *m_scratchRef : TableRef{QStringLiteral("temp"), m_scratchName};
+        return m_scratchRef ? *m_scratchRef : TableRef{scratchSchema(), m_scratchName};
     if (auto r = realName(QStringLiteral("main"), name))
         return TableRef{QStringLiteral("main"), *r};
     if (auto r = realName(QStringLiteral("temp"), name))
@@ -222,7 +222,7 @@ bool Catalog::aliasInUse(const QString& alias)
 
 QVector<ColumnMeta> Catalog::columns(const TableRef& table)
 {
-    if (!m_scratchRef && table.schema == QLatin1String("temp") && table.name == m_scratchName && !m_scratchName.isEmpty())
+    if (!m_scratchRef && table.schema == scratchSchema() && table.name == m_scratchName && !m_scratchName.isEmpty())
         return m_scratchCols;
     // Every statement translated asks for its tables' columns: made once per table.
     const bool keep = table.schema != QLatin1String("temp");

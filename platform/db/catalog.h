@@ -72,6 +72,8 @@ public:
     void setScratchTable(const QString& name, const QVector<ColumnMeta>& cols);
     void setScratchAlias(const QString& name, const TableRef& table);
     void clearScratchTable();
+    // Where the scratch table is: the file's temp schema, or the server session's own.
+    QString scratchSchema() const { return serverDialect() ? QStringLiteral("pg_temp") : QStringLiteral("temp"); }
 
     // What the lookups above learnt is kept until the schema or the catalogue changes.
     void clearCache();

@@ -318,8 +318,6 @@ std::unique_ptr<TableDef> Database::CreateTableDef(const QString& name)
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sqlOrTableName, const std::vector<vb::Variant>& params)
 {
     checkOpen();
-    if (m_pg)
-        throw DbError(QStringLiteral("Recordsets are not available on a server database yet."), sqlOrTableName);
     std::unique_ptr<Recordset> rs(new Recordset(shared_from_this(), sqlOrTableName, params));
     rs->open();
     return rs;

@@ -23,6 +23,9 @@ class Database;
 class Recordset;
 class TableDef;
 struct Translated;
+namespace detail {
+class PgResult;
+}
 
 // A field of a recordset (Value reads and writes the current row) or of a table definition.
 class Field {
@@ -174,6 +177,14 @@ private:
     struct Cell;
     Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params);
     void open();
+    void finishOpen();
+    // On a server database (recordset_server.cpp): every recordset holds its rows from the open
+    // (values and row keys); edits and finds run on the server.
+    void openOnServer();
+    void makeServerPlan(const detail::PgResult& r, const QString& sql, bool byName, const Translated* t);
+    void serverReadBase(long pos, size_t base, bool forEdit);
+    void serverUpdate();
+    long serverFindByCopy(const QString& criteria, long from, int step);
     void makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t);
     void putInStoredOrder(long keep);
     void checkOpen() const;

@@ -4,6 +4,7 @@
 
 #include "db/catalog.h"
 #include "db/database.h"
+#include "db/pgconn.h"
 #include "db/transaction.h"
 
 #include <optional>
@@ -60,9 +61,15 @@ bool Recordset::Updatable() const
 
 long long Recordset::reserveCounter(int base)
 {
-    sqlite3* h = m_db->checkedHandle();
     const BaseTab& b = m_bases[size_t(base)];
     const Column& c = m_cols[size_t(b.counterCol)];
+    if (m_db->IsServer()) {
+        // The counter's own sequence: another station's AddNew gets the next number.
+        return m_db->server()
+            .scalar(QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, $2))"), {vb::Variant(b.target), vb::Variant(c.originColumn)})
+            .toLong();
+    }
+    sqlite3* h = m_db->checkedHandle();
     detail::StmtCache* cache = &m_db->stmts();
     // Inside a transaction the statements below are enough; alone they take the write lock first.
     std::optional<Transaction> tx;
@@ -113,9 +120,14 @@ void Recordset::AddNew()
 void Recordset::readForEdit()
 {
     // Edit reads the row afresh: Update then writes only if it still holds these values.
-    sqlite3* h = m_db->checkedHandle();
     m_orig.assign(m_cols.size(), vb::Variant::null());
     m_origRead.assign(m_cols.size(), false);
+    if (m_db->IsServer()) {
+        for (size_t b = 0; b < m_bases.size(); ++b)
+            serverReadBase(m_cur, b, true);
+        return;
+    }
+    sqlite3* h = m_db->checkedHandle();
     for (size_t b = 0; b < m_bases.size(); ++b) {
         const BaseTab& base = m_bases[b];
         const long long key = rowid(m_cur, int(b));
@@ -229,6 +241,11 @@ void Recordset::CancelUpdate()
 void Recordset::refreshRow(long pos)
 {
     // A snapshot row added here shows what its tables gave it (defaults of a joined table).
+    if (m_db->IsServer()) {
+        for (size_t b = 0; b < m_bases.size(); ++b)
+            serverReadBase(pos, b, false);
+        return;
+    }
     sqlite3* h = m_db->checkedHandle();
     for (size_t b = 0; b < m_bases.size(); ++b) {
         const BaseTab& base = m_bases[b];
@@ -251,6 +268,10 @@ void Recordset::Update()
     checkOpen();
     if (m_editMode == dbEditNone)
         throw DbError(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (m_db->IsServer()) {
+        serverUpdate();
+        return;
+    }
     sqlite3* h = m_db->checkedHandle();
     detail::StmtCache* cache = &m_db->stmts();
     // One statement is atomic by itself; writes to several tables go together.
@@ -413,7 +434,9 @@ void Recordset::Delete()
         throw DbError(QStringLiteral("Cannot update. Database or object is read-only."), m_source);
     CancelUpdate();
     const long long key = rowid(m_cur, b);
-    if (key != 0)
+    if (key != 0 && m_db->IsServer())
+        m_db->serverWrite(QStringLiteral("DELETE FROM %1 WHERE rowid = $1").arg(m_bases[size_t(b)].target), {vb::Variant(int64_t(key))}, m_source);
+    else if (key != 0)
         detail::Exec(m_db->checkedHandle(),
                      QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Qualified(m_bases[size_t(b)].table.schema, m_bases[size_t(b)].table.name)),
                      {vb::Variant(int64_t(key))}, &m_db->stmts());

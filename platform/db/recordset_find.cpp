@@ -145,6 +145,8 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
 // expressions or renamed columns, joins).
 long Recordset::findByCopy(const QString& criteria, long from, int step)
 {
+    if (m_db->IsServer())
+        return serverFindByCopy(criteria, from, step);
     sqlite3* h = m_db->checkedHandle();
     Catalog& cat = m_db->catalog();
     // The rows as they are now, not as a page read earlier holds them.

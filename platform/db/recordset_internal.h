@@ -7,6 +7,7 @@
 #include "db/sqlutil.h"
 
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -44,6 +45,21 @@ void CopyCell(sqlite3_stmt* s, int col, CellT& cell, std::string& arena)
         if (cell.bytes > 0)
             arena.append(p, size_t(cell.bytes));
     }
+}
+
+// A bare name (or [bracketed name]) opens a table; anything else is SQL.
+inline std::optional<QString> tableNameOf(const QString& source)
+{
+    const QString s = source.trimmed();
+    if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')) && s.count(QLatin1Char('[')) == 1)
+        return s.mid(1, s.size() - 2);
+    for (QChar ch : s)
+        if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != QLatin1Char('_') && ch != QLatin1Char('$') &&
+            ch != QLatin1Char('#') && ch != QLatin1Char('@'))
+            return std::nullopt;
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
 }
 
 // A column by key now read: the recordset's pages and its plan's later opens read it.

@@ -17,6 +17,7 @@ using detail::CopyCell;
 using detail::kAheadPages;
 using detail::kNarrow;
 using detail::PageRows;
+using detail::tableNameOf;
 
 Recordset::Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params)
     : m_db(std::move(db)), m_source(source), m_params(params)
@@ -26,21 +27,6 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString& source, const 
 Recordset::~Recordset() = default;
 
 namespace {
-
-// A bare name (or [bracketed name]) opens a table; anything else is SQL.
-std::optional<QString> tableNameOf(const QString& source)
-{
-    const QString s = source.trimmed();
-    if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')) && s.count(QLatin1Char('[')) == 1)
-        return s.mid(1, s.size() - 2);
-    for (QChar ch : s)
-        if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != QLatin1Char('_') && ch != QLatin1Char('$') &&
-            ch != QLatin1Char('#') && ch != QLatin1Char('@'))
-            return std::nullopt;
-    if (s.isEmpty())
-        return std::nullopt;
-    return s;
-}
 
 QString str(const char* p)
 {
@@ -254,6 +240,11 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
 
 void Recordset::open()
 {
+    if (m_db->IsServer()) {
+        openOnServer();
+        finishOpen();
+        return;
+    }
     sqlite3* h = m_db->checkedHandle();
     m_db->checkCaches();
     for (int attempt = 0;; ++attempt) {
@@ -430,6 +421,11 @@ void Recordset::open()
         }
         break;
     }
+    finishOpen();
+}
+
+void Recordset::finishOpen()
+{
     m_del.assign(size_t(m_count), 0);
     m_live = m_count;
     m_ascending = m_keyset;

@@ -6,8 +6,10 @@ namespace {
 using vb::Variant;
 
 class CommandTest : public DbFixture {};
+using CommandTestBoth = OnBothBackends<CommandTest>;
+CV_BOTH_BACKENDS(CommandTestBoth);
 
-TEST_F(CommandTest, RunsWithNewValuesEachTime)
+TEST_P(CommandTestBoth, RunsWithNewValuesEachTime)
 {
     auto insert = cv->Prepare("INSERT INTO Comp (Name, Town) VALUES (?, ?)");
     auto update = cv->Prepare("UPDATE So SET Active = ?, [Desc] = [Desc] & ? WHERE CuRef = ? AND Nz(Active, 0) = 0");
@@ -37,7 +39,7 @@ TEST_F(CommandTest, RunsWithNewValuesEachTime)
     EXPECT_EQ(Count(*cv, "SELECT * FROM Comp WHERE Name = 'Gone'"), 0);
 }
 
-TEST_F(CommandTest, RefusesWhatCannotBeKept)
+TEST_P(CommandTestBoth, RefusesWhatCannotBeKept)
 {
     for (const char* sql : {"SELECT * FROM So", "CREATE TABLE T2 (A LONG)", "INSERT INTO DM_PC01 SELECT * FROM So",
                             "SELECT * INTO So2 FROM So", "UPDATE Nowhere SET A = 1", "UPDATE So SET"}) {
@@ -52,7 +54,7 @@ TEST_F(CommandTest, RefusesWhatCannotBeKept)
 
 // A refused value fails the run with the file's own message and leaves nothing half-done: no row,
 // no lock held, and the next run with fitting values goes through.
-TEST_F(CommandTest, AFailedRunLeavesTheStatementReady)
+TEST_P(CommandTestBoth, AFailedRunLeavesTheStatementReady)
 {
     auto insert = cv->Prepare("INSERT INTO Comp (Name, Town) VALUES (?, ?)");
     try {
@@ -71,7 +73,7 @@ TEST_F(CommandTest, AFailedRunLeavesTheStatementReady)
 
 // A kept command follows changes of the table made here or by another station, and fails
 // cleanly when its table is gone or its connection closed.
-TEST_F(CommandTest, FollowsSchemaChanges)
+TEST_P(CommandTestBoth, FollowsSchemaChanges)
 {
     auto insert = cv->Prepare("INSERT INTO WasteList (WRef, [Desc]) VALUES (?, ?)");
     EXPECT_EQ(insert->Execute({Variant("1"), Variant("one")}), 1);

@@ -8,13 +8,30 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace dbtest {
+enum class Backend { File, Server };
+inline std::string BackendName(Backend b)
+{
+    return b == Backend::File ? "File" : "Server";
+}
+} // namespace dbtest
 
 class DbFixture : public ::testing::Test {
 protected:
+    // The backend cv is on: a file, unless the test runs on both (OnBothBackends).
+    virtual dbtest::Backend backend() const { return dbtest::Backend::File; }
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        cvPath = dir.filePath(QStringLiteral("cv.mdb"));
+        if (backend() == dbtest::Backend::Server) {
+            server = std::make_unique<testsupport::ScratchServerDatabase>();
+            cvPath = server->uri();
+        } else {
+            cvPath = dir.filePath(QStringLiteral("cv.mdb"));
+        }
         miscPath = dir.filePath(QStringLiteral("cv_misc.mdb"));
         MakeCompany(cvPath, miscPath);
         cv = db::Database::Open(cvPath);
@@ -85,46 +102,21 @@ protected:
     long Count(db::Database& d, const QString& sql) { return d.OpenRecordset(sql)->RecordCount(); }
 
     QTemporaryDir dir;
+    std::unique_ptr<testsupport::ScratchServerDatabase> server;
     QString cvPath, miscPath;
     std::shared_ptr<db::Database> cv, misc;
 };
 
-namespace dbtest {
-enum class Backend { File, Server };
-inline std::string BackendName(Backend b)
-{
-    return b == Backend::File ? "File" : "Server";
-}
-} // namespace dbtest
-
-// The same company with cv on each backend, a file and a database on the tests' server; misc
-// stays a file, as a station's own file does.
-class DbBackendFixture : public ::testing::TestWithParam<dbtest::Backend> {
+// A DbFixture suite run once with cv on a file and once on a database of the tests' server
+// (misc stays a file, as a station's own file does): TEST_P(OnBothBackends<Suite>, ...) with
+// CV_BOTH_BACKENDS.
+template <class Suite>
+class OnBothBackends : public Suite, public ::testing::WithParamInterface<dbtest::Backend> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        if (GetParam() == dbtest::Backend::Server) {
-            server = std::make_unique<testsupport::ScratchServerDatabase>();
-            cvPath = server->uri();
-        } else {
-            cvPath = dir.filePath(QStringLiteral("cv.mdb"));
-        }
-        miscPath = dir.filePath(QStringLiteral("cv_misc.mdb"));
-        DbFixture::MakeCompany(cvPath, miscPath);
-        cv = db::Database::Open(cvPath);
-    }
-    void TearDown() override
-    {
-        if (cv)
-            cv->Close();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<testsupport::ScratchServerDatabase> server;
-    QString cvPath, miscPath;
-    std::shared_ptr<db::Database> cv;
+    dbtest::Backend backend() const override { return this->GetParam(); }
 };
+
+using DbBackendFixture = OnBothBackends<DbFixture>;
 
 #define CV_BOTH_BACKENDS(suite)                                                                                  \
     INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::Values(dbtest::Backend::File, dbtest::Backend::Server), \

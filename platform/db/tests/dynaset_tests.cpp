@@ -32,7 +32,10 @@ protected:
 
     std::shared_ptr<db::Database> Station() { return db::Database::Open(cvPath); }
 };
+using DynasetTestBoth = OnBothBackends<DynasetTest>;
+CV_BOTH_BACKENDS(DynasetTestBoth);
 
+// File only: on a server database a recordset holds its rows from the open, with no pages read later.
 TEST_F(DynasetTest, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
 {
     struct Case {
@@ -93,7 +96,7 @@ TEST_F(DynasetTest, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
     }
 }
 
-TEST_F(DynasetTest, BookmarksAndPositionsStayRightAcrossDeletes)
+TEST_P(DynasetTestBoth, BookmarksAndPositionsStayRightAcrossDeletes)
 {
     auto rs = cv->OpenRecordset("SELECT * FROM Big ORDER BY N DESC");
     rs->SetAbsolutePosition(500);
@@ -119,6 +122,7 @@ TEST_F(DynasetTest, BookmarksAndPositionsStayRightAcrossDeletes)
     EXPECT_EQ(rs->RecordCount(), kRows - 2);
 }
 
+// File only: on a server database a recordset holds its rows from the open, with no pages read later.
 TEST_F(DynasetTest, FindLooksAtTheRowsAsTheyAreNow)
 {
     struct Case {
@@ -174,6 +178,7 @@ TEST_F(DynasetTest, FindLooksAtTheRowsAsTheyAreNow)
     }
 }
 
+// File only: table definitions (TableDefs) are not on the server backend yet.
 TEST_F(DynasetTest, SchemaAndCatalogueChangesBetweenOpensAreSeen)
 {
     auto countFields = [&](db::Database& d) { return d.OpenRecordset("Big")->Fields().Count(); };
@@ -209,7 +214,7 @@ TEST_F(DynasetTest, SchemaAndCatalogueChangesBetweenOpensAreSeen)
     EXPECT_EQ((*again)["Code"].toString(), "x1");
 }
 
-TEST_F(DynasetTest, UpdateRefusesARowChangedByAnotherStationSinceEdit)
+TEST_P(DynasetTestBoth, UpdateRefusesARowChangedByAnotherStationSinceEdit)
 {
     auto mine = cv->OpenRecordset("SELECT * FROM Big WHERE N = 7");
     auto other = Station();
@@ -244,7 +249,7 @@ TEST_F(DynasetTest, UpdateRefusesARowChangedByAnotherStationSinceEdit)
 // Edit may take the row from the page the open read, and Update may skip its check of every
 // column, only while nothing was written to the file since: a write by another station or by
 // this connection in between is seen, whichever way it came.
-TEST_F(DynasetTest, EditAndUpdateSeeWritesMadeSinceThePageWasRead)
+TEST_P(DynasetTestBoth, EditAndUpdateSeeWritesMadeSinceThePageWasRead)
 {
     auto other = Station();
     struct Case {
@@ -307,7 +312,7 @@ TEST_F(DynasetTest, EditAndUpdateSeeWritesMadeSinceThePageWasRead)
 // Inside a write transaction no other station can commit, so Edit and Update take the file's
 // data version once per transaction. A write by this connection between Edit and Update is still
 // refused, and so is another station's write between two transactions.
-TEST_F(DynasetTest, EditInsideAWriteTransactionStillRefusesAStaleRow)
+TEST_P(DynasetTestBoth, EditInsideAWriteTransactionStillRefusesAStaleRow)
 {
     auto other = Station();
     std::optional<db::Transaction> tx;
@@ -363,6 +368,7 @@ TEST_F(DynasetTest, EditInsideAWriteTransactionStillRefusesAStaleRow)
 
 // Find, Edit and Update in one transaction read what they need: the matching row, the file's
 // data version once, and no page of the rows around a match.
+// File only: it reads SQLite's own statement trace.
 TEST_F(DynasetTest, FindEditUpdateInATransactionReadsOnlyTheRows)
 {
     cv->Execute("CREATE TABLE Wide (ID COUNTER PRIMARY KEY, A TEXT(20), B TEXT(20), C TEXT(20), D TEXT(20), Msg TEXT(50))");
@@ -405,7 +411,7 @@ TEST_F(DynasetTest, FindEditUpdateInATransactionReadsOnlyTheRows)
 
 // Field look-ups are kept by the text's address for speed: a name changed in place, another
 // letter case or a name outside ASCII still finds the right field, and a missing one none.
-TEST_F(DynasetTest, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
+TEST_P(DynasetTestBoth, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
 {
     auto rs = cv->OpenRecordset(QStringLiteral("SELECT N AS AA, Label AS BB, Amount AS [Größe] FROM Big WHERE N = 3"));
     QString name = QString::fromLatin1("AA");
@@ -422,6 +428,7 @@ TEST_F(DynasetTest, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
 
 // A recordset of a few columns keeps values past its first page from the open; a write made
 // since by this connection (not only by another station) still shows when the walk gets there.
+// File only: on a server database a recordset holds its rows from the open, with no pages read later.
 TEST_F(DynasetTest, ValuesKeptFromTheOpenGiveWayToThisConnectionsWrites)
 {
     auto rs = cv->OpenRecordset("SELECT ID, N, Label FROM Big");
@@ -440,7 +447,7 @@ TEST_F(DynasetTest, ValuesKeptFromTheOpenGiveWayToThisConnectionsWrites)
     EXPECT_EQ(seen, kRows - 1);
 }
 
-TEST_F(DynasetTest, ConcurrentReadModifyWriteLosesNothing)
+TEST_P(DynasetTestBoth, ConcurrentReadModifyWriteLosesNothing)
 {
     // Eight stations add one to the same row; a refused Update is tried again, any other failure
     // is reported. Whatever was reported as saved is in the total, nothing more.

@@ -40,8 +40,10 @@ protected:
         return rows;
     }
 };
+using ReadRowsTestBoth = OnBothBackends<ReadRowsTest>;
+CV_BOTH_BACKENDS(ReadRowsTestBoth);
 
-TEST_F(ReadRowsTest, GivesWhatARecordsetGives)
+TEST_P(ReadRowsTestBoth, GivesWhatARecordsetGives)
 {
     cv->Execute("UPDATE So SET Created = #03/05/2024 10:30:00# WHERE SoNo = 1");
     cv->Execute("UPDATE So SET Cleared = '7', Amount = 250 WHERE SoNo = 3");
@@ -71,7 +73,7 @@ TEST_F(ReadRowsTest, GivesWhatARecordsetGives)
     }
 }
 
-TEST_F(ReadRowsTest, RefusesWhatIsNotARowSource)
+TEST_P(ReadRowsTestBoth, RefusesWhatIsNotARowSource)
 {
     auto none = [](const db::RowView&) { FAIL() << "no row expected"; };
     EXPECT_THROW(cv->ReadRows("DELETE FROM So", {}, none), db::DbError);
@@ -82,7 +84,7 @@ TEST_F(ReadRowsTest, RefusesWhatIsNotARowSource)
 
 // What the caller does inside the pass: reads the same text again, writes, or throws. A throw
 // ends the pass and leaves the statement fit for the next one.
-TEST_F(ReadRowsTest, NestedReadsWritesAndThrows)
+TEST_P(ReadRowsTestBoth, NestedReadsWritesAndThrows)
 {
     const QString sql = QStringLiteral("SELECT SoNo, CuRef FROM So ORDER BY SoNo");
     QStringList seen;
@@ -112,7 +114,7 @@ TEST_F(ReadRowsTest, NestedReadsWritesAndThrows)
 }
 
 // The columns are learnt again when the table changes, here or at another station.
-TEST_F(ReadRowsTest, SeesATableChangedSinceTheLastRead)
+TEST_P(ReadRowsTestBoth, SeesATableChangedSinceTheLastRead)
 {
     const QString sql = QStringLiteral("SELECT * FROM Comp");
     auto columns = [&] {

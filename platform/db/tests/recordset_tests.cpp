@@ -9,8 +9,10 @@
 #include <sqlite3.h>
 
 class RecordsetTest : public DbFixture {};
+using RecordsetTestBoth = OnBothBackends<RecordsetTest>;
+CV_BOTH_BACKENDS(RecordsetTestBoth);
 
-TEST_F(RecordsetTest, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereExcludes)
+TEST_P(RecordsetTestBoth, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereExcludes)
 {
     auto rs = cv->OpenRecordset("SELECT * FROM So WHERE CuRef = 'ZZ'");
     EXPECT_TRUE(rs->Eof() && rs->Bof());
@@ -44,7 +46,7 @@ TEST_F(RecordsetTest, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereExclu
     EXPECT_EQ((*rs)["SoNo"].toLong(), 8);
 }
 
-TEST_F(RecordsetTest, EditsNeedEditAndCountersAndComputedFieldsAreReadOnly)
+TEST_P(RecordsetTestBoth, EditsNeedEditAndCountersAndComputedFieldsAreReadOnly)
 {
     auto rs = cv->OpenRecordset("SELECT So.*, Amount * 2 AS Twice FROM So WHERE SoNo = 1");
     EXPECT_THROW((*rs)["CuRef"] = "X", db::DbError); // Update or CancelUpdate without AddNew or Edit
@@ -61,7 +63,7 @@ TEST_F(RecordsetTest, EditsNeedEditAndCountersAndComputedFieldsAreReadOnly)
     EXPECT_THROW(grouped->Edit(), db::DbError);
 }
 
-TEST_F(RecordsetTest, ValuesKeepTheirJetTypes)
+TEST_P(RecordsetTestBoth, ValuesKeepTheirJetTypes)
 {
     auto rs = cv->OpenRecordset("So");
     rs->AddNew();
@@ -93,7 +95,7 @@ TEST_F(RecordsetTest, ValuesKeepTheirJetTypes)
     EXPECT_THROW(rs->Fields()["Nope"], db::DbError);
 }
 
-TEST_F(RecordsetTest, NavigationAndDelete)
+TEST_P(RecordsetTestBoth, NavigationAndDelete)
 {
     auto rs = cv->OpenRecordset("SELECT * FROM So ORDER BY SoNo");
     EXPECT_EQ(rs->RecordCount(), 4);
@@ -127,7 +129,7 @@ TEST_F(RecordsetTest, NavigationAndDelete)
     EXPECT_EQ(empty->AbsolutePosition(), -1);
 }
 
-TEST_F(RecordsetTest, FindWithJetCriteria)
+TEST_P(RecordsetTestBoth, FindWithJetCriteria)
 {
     auto rs = cv->OpenRecordset("SELECT * FROM So ORDER BY SoNo");
     rs->FindFirst("CuRef = 'b2'");
@@ -161,7 +163,7 @@ TEST_F(RecordsetTest, FindWithJetCriteria)
     EXPECT_THROW(rs->FindFirst("CuRef = = 'x'"), db::DbError);
 }
 
-TEST_F(RecordsetTest, EditThroughAJoinGoesToEachFieldsTable)
+TEST_P(RecordsetTestBoth, EditThroughAJoinGoesToEachFieldsTable)
 {
     auto rs = cv->OpenRecordset(
         "SELECT Types.Desc, DayBook.* FROM (DayBook INNER JOIN Types ON DayBook.TypesNo = Types.TypesNo) ORDER BY DBNo");
@@ -182,6 +184,7 @@ TEST_F(RecordsetTest, EditThroughAJoinGoesToEachFieldsTable)
     EXPECT_EQ(rs->Fields()["Types.Desc"].Name(), "Desc");
 }
 
+// File only: a server database links no files.
 TEST_F(RecordsetTest, LinkedTableIsReadableAndWritable)
 {
     auto td = misc->CreateTableDef("Comp");
@@ -221,6 +224,7 @@ TEST_F(RecordsetTest, LinkedTableIsReadableAndWritable)
     EXPECT_EQ(Count(*cv, "Comp"), 2);
 }
 
+// File only: a server database links no files.
 TEST_F(RecordsetTest, LinkToAMissingFileIsAnErrorAndMakesNoFile)
 {
     const QString missing = dir.filePath("gone.mdb");
@@ -253,6 +257,7 @@ TEST_F(RecordsetTest, LinkToAMissingFileIsAnErrorAndMakesNoFile)
 // Links made together in one transaction (no file can be attached inside one): a missing file
 // or table is refused as outside one, nothing is written until the commit, and a rollback
 // leaves the links as they were.
+// File only: a server database links no files.
 TEST_F(RecordsetTest, LinksMadeInsideATransactionAreCheckedAndWrittenTogether)
 {
     auto link = [&](const QString& name, const QString& file, const QString& source) {
@@ -287,6 +292,7 @@ TEST_F(RecordsetTest, LinksMadeInsideATransactionAreCheckedAndWrittenTogether)
     EXPECT_EQ(Count(*misc, "SELECT * FROM Comp"), 1);
 }
 
+// File only: table definitions (TableDefs) are not on the server backend yet.
 TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
 {
     auto td = cv->CreateTableDef("tmp_ticketdata");
@@ -328,6 +334,7 @@ TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
     EXPECT_THROW(cv->TableDefs().Delete("tmp_ticketdata"), db::DbError);
 }
 
+// File only: compaction copies and rewrites the file.
 TEST_F(RecordsetTest, CompactionKeepsRowsAndEveryConnection)
 {
     cv->Execute("DELETE FROM Tipping WHERE Weight < 2");
@@ -345,6 +352,7 @@ TEST_F(RecordsetTest, CompactionKeepsRowsAndEveryConnection)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.mdb")));
 }
 
+// File only: it is about files and SQLite's journal mode.
 TEST_F(RecordsetTest, OpenAndCreateNeverMistakeAFile)
 {
     EXPECT_THROW(db::Database::Create(cvPath), db::DbError); // exists
@@ -381,7 +389,7 @@ TEST(Quoting, HelpersGiveSafeText)
     EXPECT_THROW(db::SqlNamePart(""), db::DbError);
 }
 
-TEST_F(RecordsetTest, DateLiteralsFindTheDayTheyName)
+TEST_P(RecordsetTestBoth, DateLiteralsFindTheDayTheyName)
 {
     cv->Execute("INSERT INTO So (CuRef, Created) VALUES ('D1', ?)", {vb::Variant::fromDate(vb::DateToSerial(QDate(2024, 3, 2)))});
     cv->Execute("INSERT INTO So (CuRef, Created) VALUES ('D2', ?)", {vb::Variant::fromDate(vb::DateToSerial(QDate(2024, 2, 13)))});
@@ -394,6 +402,7 @@ TEST_F(RecordsetTest, DateLiteralsFindTheDayTheyName)
 
 // A wide, sorted recordset opened again in the same run reads its fields by pages of the columns
 // read before: one read of the table per page, as on the first open, not one more per field.
+// File only: it reads SQLite's own statement trace.
 TEST_F(RecordsetTest, ReopenedWideSortedRecordsetReadsEachPageOnce)
 {
     {
@@ -436,6 +445,7 @@ TEST_F(RecordsetTest, ReopenedWideSortedRecordsetReadsEachPageOnce)
 // A narrow statement without ORDER BY is answered from an index that holds every column it reads,
 // as SQLite answers the same text, and its rows still come in the order they are stored: on a
 // short result with the values read at the open, and on one longer than the open keeps.
+// File only: it reads SQLite's own query plan.
 TEST_F(RecordsetTest, NarrowUnorderedReadUsesACoveringIndexAndKeepsStoredOrder)
 {
     cv->Execute("CREATE TABLE Refs (ID COUNTER PRIMARY KEY, CuRef TEXT(10), Grp LONG, N LONG, Notes TEXT(255))");

@@ -104,7 +104,10 @@ std::vector<Case> cases()
 } // namespace
 
 class Statements : public DbFixture {};
+using StatementsBoth = OnBothBackends<Statements>;
+CV_BOTH_BACKENDS(StatementsBoth);
 
+// File only for now: the server backend does not yet give Jet's answer to every statement here.
 TEST_F(Statements, GiveJetsAnswers)
 {
     cv->Close();
@@ -143,7 +146,7 @@ TEST_F(Statements, GiveJetsAnswers)
     }
 }
 
-TEST_F(Statements, BoundParameterAndQuotedLiteralCarryAQuote)
+TEST_P(StatementsBoth, BoundParameterAndQuotedLiteralCarryAQuote)
 {
     EXPECT_EQ(cv->Execute("INSERT INTO Comp (Name, Town) VALUES (?, ?)", {vb::Variant("O'Brien"), vb::Variant("Hull")}), 1);
     auto byParam = cv->OpenRecordset("SELECT * FROM Comp WHERE Name = ?", {vb::Variant("o'brien")});
@@ -156,7 +159,7 @@ TEST_F(Statements, BoundParameterAndQuotedLiteralCarryAQuote)
               1);
 }
 
-TEST_F(Statements, SecondStatementIsRefusedAndNothingRuns)
+TEST_P(StatementsBoth, SecondStatementIsRefusedAndNothingRuns)
 {
     EXPECT_THROW(cv->Execute("DELETE FROM Comp; DELETE FROM So"), db::DbError);
     EXPECT_THROW(cv->OpenRecordset("SELECT * FROM Comp; DROP TABLE So"), db::DbError);
@@ -167,7 +170,7 @@ TEST_F(Statements, SecondStatementIsRefusedAndNothingRuns)
     EXPECT_EQ(cv->Execute("DELETE FROM Comp;"), 1); // a trailing ";" is fine
 }
 
-TEST_F(Statements, ExecuteRefusesASelectAndReportsUnknownTables)
+TEST_P(StatementsBoth, ExecuteRefusesASelectAndReportsUnknownTables)
 {
     EXPECT_THROW(cv->Execute("SELECT * FROM So"), db::DbError);
     EXPECT_THROW(cv->OpenRecordset("SELECT * FROM NoSuchTable"), db::DbError);
@@ -175,6 +178,7 @@ TEST_F(Statements, ExecuteRefusesASelectAndReportsUnknownTables)
     EXPECT_THROW(cv->Execute("SELECT * INTO So FROM Comp"), db::DbError); // target exists
 }
 
+// File only for now: the server backend does not yet give Jet's answer to every statement here.
 TEST_F(Statements, DdlKeepsTheCatalogue)
 {
     cv->Execute("CREATE TABLE Lorries (LorriesNo COUNTER PRIMARY KEY, Reg TEXT(8) NOT NULL, Tare DOUBLE, Active YESNO)");
@@ -201,6 +205,7 @@ TEST_F(Statements, DdlKeepsTheCatalogue)
 
 // The last places where SQLite would answer otherwise than Jet: + of two texts, CDate of a blank,
 // TOP with ties at its end, DISTINCTROW.
+// File only for now: the server backend does not yet give Jet's answer to every statement here.
 TEST_F(Statements, TextPlusBlankCDateTopTiesAndDistinctRowAsJet)
 {
     cv->Execute("CREATE TABLE Scores (ID COUNTER PRIMARY KEY, Name TEXT(20), Pts LONG, TypesNo LONG)");

@@ -6,8 +6,10 @@
 #include <thread>
 
 class TransactionTest : public DbFixture {};
+using TransactionTestBoth = OnBothBackends<TransactionTest>;
+CV_BOTH_BACKENDS(TransactionTestBoth);
 
-TEST_F(TransactionTest, CommitKeepsAndLeavingTheScopeRollsBack)
+TEST_P(TransactionTestBoth, CommitKeepsAndLeavingTheScopeRollsBack)
 {
     {
         db::Transaction tx(cv);
@@ -32,7 +34,7 @@ TEST_F(TransactionTest, CommitKeepsAndLeavingTheScopeRollsBack)
     EXPECT_FALSE(again.Nested());
 }
 
-TEST_F(TransactionTest, NestedRollbackUndoesOnlyTheInnerPart)
+TEST_P(TransactionTestBoth, NestedRollbackUndoesOnlyTheInnerPart)
 {
     db::Transaction outer(cv);
     cv->Execute("INSERT INTO Types ([Desc]) VALUES ('outer')");
@@ -54,7 +56,7 @@ TEST_F(TransactionTest, NestedRollbackUndoesOnlyTheInnerPart)
 
 // Work queued for after the commit runs once the outer COMMIT has stored the writes, and only
 // for the parts that were kept.
-TEST_F(TransactionTest, AfterCommitWorkRunsOnlyForStoredWrites)
+TEST_P(TransactionTestBoth, AfterCommitWorkRunsOnlyForStoredWrites)
 {
     QStringList ran;
     cv->AfterCommit([&] { ran << "outside"; });
@@ -88,7 +90,7 @@ TEST_F(TransactionTest, AfterCommitWorkRunsOnlyForStoredWrites)
     EXPECT_TRUE(ran.isEmpty());
 }
 
-TEST_F(TransactionTest, CommitTwiceIsAnError)
+TEST_P(TransactionTestBoth, CommitTwiceIsAnError)
 {
     db::Transaction tx(cv);
     tx.Commit();
@@ -96,7 +98,7 @@ TEST_F(TransactionTest, CommitTwiceIsAnError)
 }
 
 // Another station holds the write lock for a moment: SELECT INTO, DDL and Update wait for it.
-TEST_F(TransactionTest, WritePathsWaitForAnotherStationsWrite)
+TEST_P(TransactionTestBoth, WritePathsWaitForAnotherStationsWrite)
 {
     auto other = db::Database::Open(cvPath);
     for (const char* sql : {"SELECT * INTO SoCopy FROM So", "CREATE TABLE Tmp (A LONG)",
@@ -116,6 +118,7 @@ TEST_F(TransactionTest, WritePathsWaitForAnotherStationsWrite)
 // A write transaction lets the connection skip its schema check once it has made one, since no
 // other connection can change the file meanwhile; changes made elsewhere before or between
 // transactions, and this connection's own inside one, must still be seen.
+// File only for now: it reads table definitions (TableDefs), not on the server backend yet.
 TEST_F(TransactionTest, SchemaChangesAreSeenAroundAndInsideAWriteTransaction)
 {
     auto other = db::Database::Open(cvPath);

@@ -29,6 +29,8 @@ protected:
 
     long rows(const QString& table) { return cv->OpenRecordset(table)->RecordCount(); }
 };
+using ValueChecksBoth = OnBothBackends<ValueChecks>;
+CV_BOTH_BACKENDS(ValueChecksBoth);
 
 struct Refused {
     const char* column;
@@ -36,6 +38,7 @@ struct Refused {
     const char* says; // a part of the message besides the field's name
 };
 
+// File only for now: the server's column types refuse these values in their own words.
 TEST_F(ValueChecks, ParameterisedWritesAreRefusedNamingTheField)
 {
     const std::vector<Refused> cases = {
@@ -69,6 +72,7 @@ TEST_F(ValueChecks, ParameterisedWritesAreRefusedNamingTheField)
     EXPECT_EQ((*cv->OpenRecordset("Vals"))["L"].toLong(), 7);
 }
 
+// File only for now: the server's column types refuse these values in their own words.
 TEST_F(ValueChecks, SqlPathsAreRefusedToo)
 {
     cv->Execute("INSERT INTO Vals (T, L) VALUES ('ok', 1)");
@@ -100,7 +104,7 @@ TEST_F(ValueChecks, SqlPathsAreRefusedToo)
     EXPECT_NE(errorOf("INSERT INTO Vals3 (N) VALUES (256)").find("'Vals3.N'"), std::string::npos);
 }
 
-TEST_F(ValueChecks, EveryValueTheTypesHoldIsStored)
+TEST_P(ValueChecksBoth, EveryValueTheTypesHoldIsStored)
 {
     const std::vector<std::pair<const char*, std::vector<vb::Variant>>> cases = {
         {"B", {vb::Variant(int64_t(0)), vb::Variant(int64_t(255)), vb::Variant(QStringLiteral("12"))}},
@@ -128,7 +132,7 @@ TEST_F(ValueChecks, EveryValueTheTypesHoldIsStored)
     EXPECT_EQ(errorOf("UPDATE Vals SET W = #2/29/2024# WHERE B = 0"), "");
 }
 
-TEST_F(ValueChecks, RecordsetRefusesOverflowAndNaN)
+TEST_P(ValueChecksBoth, RecordsetRefusesOverflowAndNaN)
 {
     auto rs = cv->OpenRecordset("Vals");
     rs->AddNew();

@@ -1,0 +1,481 @@
+// Recordsets on a server database: the open reads every row (values and the row keys of its base
+// tables) in one statement, as a file's snapshot does; edits write by row key and check that the
+// row still holds what Edit read; finds run the criteria on a scratch table of the session.
+#include "db/recordset_internal.h"
+
+#include "db/catalog.h"
+#include "db/database.h"
+#include "db/pgconn.h"
+#include "db/transaction.h"
+
+#include <optional>
+
+namespace db {
+
+using detail::Ident;
+using detail::Qualified;
+using detail::kPage;
+using detail::tableNameOf;
+
+namespace {
+
+// Type numbers of the server's built-in types.
+constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+
+int typeOfServer(unsigned oid)
+{
+    switch (oid) {
+    case kBool:
+        return dbBoolean;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+        return dbLong;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return dbDouble;
+    case kBytea:
+        return dbLongBinary;
+    default:
+        return dbText;
+    }
+}
+
+QString serverScratchDecl(int jetType)
+{
+    switch (jetType) {
+    case dbBoolean:
+        return QStringLiteral("boolean");
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+        return QStringLiteral("bigint");
+    case dbDate:
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+        return QStringLiteral("double precision");
+    case dbBinary:
+    case dbLongBinary:
+        return QStringLiteral("bytea");
+    default:
+        return QStringLiteral("text COLLATE main.cv_nocase");
+    }
+}
+
+// The value a field shows once stored: the Jet type of the column.
+vb::Variant asJet(const vb::Variant& stored, int jetType)
+{
+    if (stored.isNull())
+        return stored;
+    if (jetType == dbBoolean)
+        return vb::Variant(stored.toLong() != 0);
+    if (jetType == dbDate)
+        return vb::Variant::fromDate(stored.toDouble());
+    return stored;
+}
+
+} // namespace
+
+void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bool byName, const Translated* t)
+{
+    Catalog& cat = m_db->catalog();
+    auto plan = std::make_shared<Plan>();
+    plan->sql = sql;
+    plan->byName = byName;
+    const int n = r.columns();
+    plan->sqlColumns = n;
+    QVector<BaseTable> bases;
+    QStringList dateColumns;
+    if (t) {
+        bases = t->baseTables;
+        dateColumns = t->dateColumns;
+    } else {
+        auto ref = cat.resolveTable(*tableNameOf(m_source), QString());
+        bases.push_back(BaseTable{*ref, *tableNameOf(m_source), n - 1});
+    }
+    auto& pb = plan->bases;
+    for (const BaseTable& b : bases)
+        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn < n ? b.rowidColumn : -1, -1, {}, {}, {}, Qualified(b.table.schema, b.table.name), {}});
+    std::vector<bool> hidden(size_t(n), false);
+    for (const BaseTab& b : pb)
+        if (b.rowidSql >= 0)
+            hidden[size_t(b.rowidSql)] = true;
+    auto& cols = plan->cols;
+    int exprNo = 1000;
+    for (int i = 0; i < n; ++i) {
+        const QString name = r.name(i);
+        const unsigned oid = r.tableOid(i);
+        if (hidden[size_t(i)] || name.startsWith(QLatin1String("__rowid")) || (oid != 0 && name == QLatin1String("rowid")))
+            continue;
+        Column c;
+        c.sqlIndex = i;
+        c.name = name;
+        QString table;
+        const QString origin = oid != 0 ? m_db->serverTableName(oid, r.tableColumn(i), &table) : QString();
+        if (!origin.isEmpty()) {
+            bool found = false;
+            for (const FieldDef& f : cat.fieldDefs(TableRef{QStringLiteral("main"), table}))
+                if (f.name.compare(origin, Qt::CaseInsensitive) == 0) {
+                    c.def = f;
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                c.def.type = typeOfServer(r.typeOid(i));
+                c.computed = true;
+            }
+            c.originTable = table;
+            c.originColumn = origin;
+            c.quoted = Ident(origin);
+            for (size_t b = 0; b < pb.size(); ++b)
+                if (pb[b].rowidSql >= 0 && pb[b].table.name.compare(table, Qt::CaseInsensitive) == 0) {
+                    c.base = int(b);
+                    break;
+                }
+        } else {
+            c.computed = true;
+            if (name == QLatin1String("?column?"))
+                c.name = QStringLiteral("Expr%1").arg(exprNo++);
+        }
+        c.dateValued = c.computed && dateColumns.contains(name, Qt::CaseInsensitive);
+        c.def.name = c.name;
+        cols.push_back(c);
+    }
+    for (size_t b = 0; b < pb.size(); ++b) {
+        QStringList names;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (cols[i].base != int(b))
+                continue;
+            if (cols[i].def.counter && pb[b].counterCol < 0)
+                pb[b].counterCol = int(i);
+            if (!cols[i].computed) {
+                pb[b].cols.push_back(int(i));
+                names << Ident(cols[i].originColumn);
+            }
+        }
+        if (!names.isEmpty())
+            pb[b].readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = $1").arg(names.join(QLatin1String(", ")), pb[b].target);
+    }
+    // Every value is kept from the open.
+    for (Column& c : cols) {
+        c.byKey = false;
+        c.slot = plan->storedCount++;
+    }
+    plan->fields.m_appendable = false;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Field f;
+        f.m_def = cols[i].def;
+        f.m_index = int(i);
+        f.m_sourceTable = cols[i].base >= 0 ? pb[size_t(cols[i].base)].alias : cols[i].originTable;
+        f.m_sourceField = cols[i].originColumn;
+        plan->fields.m_items.push_back(f);
+    }
+    plan->fields.index();
+    m_plan = plan;
+}
+
+void Recordset::openOnServer()
+{
+    m_db->checkCaches();
+    detail::PgConn& pg = m_db->server();
+    for (int attempt = 0;; ++attempt) {
+        std::shared_ptr<const Translated> t;
+        auto kept = m_db->m_plans.constFind(m_source);
+        m_plan = kept != m_db->m_plans.constEnd() ? kept.value() : nullptr;
+        QString sql;
+        bool byName = false;
+        if (auto name = tableNameOf(m_source)) {
+            Catalog& cat = m_db->catalog();
+            cat.linksFollowed.clear();
+            auto ref = cat.resolveTable(*name, QString());
+            if (!ref)
+                throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
+            sql = QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1 ORDER BY rowid").arg(Qualified(ref->schema, ref->name));
+            byName = true;
+        } else {
+            t = m_db->translateKept(m_source);
+            if (t->kind != StatementKind::Select)
+                throw DbError(QStringLiteral("Invalid operation: an action query cannot open a recordset."), m_source);
+            if (t->parameterCount != int(m_params.size()))
+                throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(t->parameterCount).arg(m_params.size()), m_source);
+            sql = t->sql;
+        }
+        const detail::PgResult r = pg.exec(sql, byName ? std::vector<vb::Variant>() : m_params, m_source);
+        if (m_plan && r.columns() != m_plan->sqlColumns) {
+            // The table changed under a kept plan (another station's ALTER): learn it again.
+            if (attempt > 0)
+                throw DbError(QStringLiteral("The table changed while the recordset was opened."), m_source);
+            m_db->clearCaches();
+            continue;
+        }
+        if (!m_plan) {
+            makeServerPlan(r, sql, byName, t.get());
+            if (m_db->m_plans.size() >= 300)
+                m_db->m_plans.clear();
+            m_db->m_plans.insert(m_source, m_plan);
+        }
+        const Plan& plan = *m_plan;
+        m_cols = plan.cols;
+        m_bases = plan.bases;
+        m_baseCount = m_bases.size();
+        m_keyset = false;
+        m_keyCols.clear();
+        m_storedCount = plan.storedCount;
+        m_rowids.clear();
+        m_stored.clear();
+        m_delSorted.clear();
+        m_changed.clear();
+        m_cells.clear();
+        m_arena.clear();
+        m_aheadCells.clear();
+        m_aheadArena.clear();
+        m_aheadFirst = m_aheadCount = 0;
+        m_pageFirst = -1;
+        m_pageCount = 0;
+        m_used.clear();
+        m_slotAt.clear();
+        m_pageWidth = 0;
+        m_findCriteria.clear();
+        m_findSql.clear();
+        m_count = r.rows();
+        m_rowids.reserve(size_t(m_count) * m_baseCount);
+        m_stored.reserve(size_t(m_count) * size_t(m_storedCount));
+        std::vector<bool> typed(m_cols.size(), false);
+        for (int row = 0; row < m_count; ++row) {
+            for (const BaseTab& b : m_bases)
+                m_rowids.push_back(b.rowidSql >= 0 && !r.isNull(row, b.rowidSql) ? r.int64(row, b.rowidSql) : 0);
+            for (size_t i = 0; i < m_cols.size(); ++i) {
+                Column& c = m_cols[i];
+                vb::Variant v = r.value(row, c.sqlIndex, c.computed ? -1 : c.def.type);
+                const bool number = v.type() == vb::VarType::Double || v.type() == vb::VarType::Long;
+                if (c.dateValued && number)
+                    v = vb::Variant::fromDate(v.toDouble());
+                if (c.computed && !typed[i] && !v.isNull()) {
+                    c.def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(c.sqlIndex));
+                    typed[i] = true;
+                }
+                m_stored.push_back(v);
+            }
+        }
+        break;
+    }
+}
+
+// The row's columns of one base table read afresh: into the edit buffer (and as Edit read them),
+// or into the recordset's kept values.
+void Recordset::serverReadBase(long pos, size_t b, bool forEdit)
+{
+    const BaseTab& base = m_bases[b];
+    const long long key = rowid(pos, int(b));
+    if (base.rowidSql < 0 || key == 0 || base.cols.empty())
+        return;
+    const detail::PgResult r = m_db->server().exec(base.readSql, {vb::Variant(int64_t(key))}, m_source);
+    if (r.rows() == 0) {
+        if (forEdit) {
+            // Gone from its table: gone from the recordset too, as a dynaset finds it.
+            markDeleted(pos);
+            throw DbError(QStringLiteral("Record is deleted."));
+        }
+        return;
+    }
+    for (size_t k = 0; k < base.cols.size(); ++k) {
+        const size_t col = size_t(base.cols[k]);
+        const Column& c = m_cols[col];
+        if (forEdit) {
+            m_buf[col] = r.value(0, int(k), c.def.type);
+            m_orig[col] = r.value(0, int(k));
+            m_origRead[col] = c.def.type != dbBinary && c.def.type != dbLongBinary;
+        } else {
+            m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)] = r.value(0, int(k), c.def.type);
+        }
+    }
+}
+
+void Recordset::serverUpdate()
+{
+    detail::PgConn& pg = m_db->server();
+    // Writes to several tables go together; one alone takes the writers' lock by itself.
+    std::optional<Transaction> tx;
+    if (m_bases.size() > 1)
+        tx.emplace(*m_db);
+    if (m_editMode == dbEditAdd) {
+        std::vector<long long> keys(m_bases.size(), 0);
+        for (size_t b = 0; b < m_bases.size(); ++b) {
+            if (m_bases[b].rowidSql < 0)
+                continue;
+            QStringList names, marks;
+            std::vector<vb::Variant> vals;
+            bool any = false;
+            for (size_t i = 0; i < m_cols.size(); ++i) {
+                const Column& c = m_cols[i];
+                if (c.base != int(b))
+                    continue;
+                const bool counter = b == 0 && int(i) == m_bases[b].counterCol && m_pendingCounter > 0;
+                if (!m_dirty[i] && !counter)
+                    continue;
+                any = any || m_dirty[i];
+                names << c.quoted;
+                vals.push_back(counter ? vb::Variant(int64_t(m_pendingCounter)) : detail::ToStorage(m_buf[i], c.def.type, c.name));
+                marks << QStringLiteral("$%1").arg(vals.size());
+            }
+            if (b != 0 && !any)
+                continue; // a joined table gets a row only when one of its fields was set
+            const QString& target = m_bases[b].target;
+            const QString sql = vals.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING rowid").arg(target)
+                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
+                                                   .arg(target, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+            std::optional<Transaction> own;
+            if (!pg.inTransaction())
+                own.emplace(*m_db);
+            const detail::PgResult r = pg.exec(sql, vals, m_source);
+            if (own)
+                own->Commit();
+            keys[b] = r.rows() > 0 ? r.int64(0, 0) : 0;
+        }
+        if (tx)
+            tx->Commit();
+        const long pos = m_count++;
+        for (long long k : keys)
+            m_rowids.push_back(k);
+        m_del.push_back(0);
+        ++m_live;
+        for (size_t i = 0; i < m_cols.size(); ++i)
+            m_stored.push_back(m_buf[i]);
+        refreshRow(pos);
+        m_cur = pos;
+        m_lastModified = pos + 1;
+        CancelUpdate();
+        return;
+    }
+    if (m_editRow < 0 || m_editRow >= m_count)
+        throw DbError(QStringLiteral("No current record."));
+    const long pos = m_editRow;
+    for (size_t b = 0; b < m_bases.size(); ++b) {
+        QStringList sets;
+        QString same;
+        std::vector<vb::Variant> vals;
+        std::vector<std::pair<const Column*, vb::Variant>> origs;
+        for (size_t i = 0; i < m_cols.size(); ++i) {
+            const Column& c = m_cols[i];
+            if (c.base != int(b))
+                continue;
+            if (m_dirty[i]) {
+                vals.push_back(detail::ToStorage(m_buf[i], c.def.type, c.name));
+                sets << c.quoted + QStringLiteral(" = $%1").arg(vals.size());
+            }
+            if (i < m_origRead.size() && m_origRead[i])
+                origs.emplace_back(&c, m_orig[i]);
+        }
+        if (sets.isEmpty())
+            continue;
+        const long long key = rowid(pos, int(b));
+        if (key == 0)
+            throw DbError(QStringLiteral("Cannot update: the joined row of '%1' does not exist.").arg(m_bases[b].alias));
+        vals.push_back(vb::Variant(int64_t(key)));
+        const QString keyMark = QStringLiteral("$%1").arg(vals.size());
+        // The row must still hold what Edit read, to the letter.
+        for (const auto& [c, v] : origs) {
+            vals.push_back(v);
+            const bool text = c->def.type == dbText || c->def.type == dbMemo;
+            same += QStringLiteral(" AND %1%2 IS NOT DISTINCT FROM $%3").arg(c->quoted, text ? QStringLiteral(" COLLATE \"C\"") : QString()).arg(vals.size());
+        }
+        const QString& target = m_bases[b].target;
+        const long n = m_db->serverWrite(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3%4").arg(target, sets.join(QLatin1String(", ")), keyMark, same),
+                                         vals, m_source);
+        if (n == 0) {
+            const bool exists = !pg.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1").arg(target), {vb::Variant(int64_t(key))}).isNull();
+            // What the other station wrote is what the recordset shows from now on.
+            refreshRow(pos);
+            CancelUpdate();
+            if (exists)
+                throw DbError(QStringLiteral("Could not save: the record was changed by another station after you began "
+                                             "to edit it. Your change was not written."));
+            throw DbError(QStringLiteral("The record was deleted by another user."));
+        }
+    }
+    if (tx)
+        tx->Commit();
+    for (size_t i = 0; i < m_cols.size(); ++i)
+        m_stored[size_t(pos) * size_t(m_storedCount) + size_t(m_cols[i].slot)] = asJet(m_buf[i], m_cols[i].def.type);
+    m_lastModified = pos + 1;
+    CancelUpdate();
+}
+
+long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
+{
+    detail::PgConn& pg = m_db->server();
+    Catalog& cat = m_db->catalog();
+    const QString table = QStringLiteral("CvFindRows");
+    const QString pos = QStringLiteral("CvFindPos");
+    // A row identity as a file's scratch table has, for the criteria's plain SELECT to name.
+    QStringList decls{Ident(pos) + QStringLiteral(" bigint"), QStringLiteral("rowid bigint")};
+    QVector<ColumnMeta> meta{ColumnMeta{pos, dbLong}};
+    std::vector<int> used;
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const Column& c = m_cols[i];
+        if (std::any_of(meta.begin(), meta.end(), [&](const ColumnMeta& m) { return m.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
+            continue;
+        decls << Ident(c.name) + QLatin1Char(' ') + serverScratchDecl(c.def.type);
+        meta.push_back(ColumnMeta{c.name, c.def.type});
+        used.push_back(int(i));
+    }
+    const QString scratch = Qualified(QStringLiteral("pg_temp"), table);
+    pg.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+    pg.exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Ident(table), decls.join(QLatin1String(", "))));
+    struct Cleanup {
+        detail::PgConn& pg;
+        Catalog& cat;
+        QString scratch;
+        ~Cleanup()
+        {
+            cat.clearScratchTable();
+            try {
+                pg.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+            } catch (const DbError&) {
+                // A transaction that failed drops it with its rollback.
+            }
+        }
+    } cleanup{pg, cat, scratch};
+    cat.setScratchTable(table, meta);
+    const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty() ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias) : QString();
+    const Translated t = m_db->translate(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4").arg(pos, table, alias, criteria));
+    QStringList marks;
+    QStringList names{Ident(pos)};
+    for (size_t k = 0; k <= used.size(); ++k)
+        marks << QStringLiteral("$%1").arg(k + 1);
+    for (int k : used)
+        names << Ident(m_cols[size_t(k)].name);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(scratch, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    for (long start = from; start >= 0 && start < m_count;) {
+        const long a = step > 0 ? start : std::max(0L, start - kPage + 1);
+        const long b = step > 0 ? std::min(m_count, start + kPage) : start + 1;
+        pg.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
+        for (long r = a; r < b; ++r) {
+            if (isDeleted(r))
+                continue;
+            const std::vector<vb::Variant> values = rowValues(r);
+            std::vector<vb::Variant> row{vb::Variant(int64_t(r))};
+            for (int k : used) {
+                const vb::Variant& v = values[size_t(k)];
+                row.push_back(v.type() == vb::VarType::Date ? vb::Variant(v.toDateSerial()) : v);
+            }
+            pg.exec(insert, row);
+        }
+        const detail::PgResult q = pg.exec(t.sql, {}, criteria);
+        int posCol = 0;
+        for (int i = 0; i < q.columns(); ++i)
+            if (q.name(i).compare(pos, Qt::CaseInsensitive) == 0)
+                posCol = i;
+        std::vector<long> matches;
+        for (int i = 0; i < q.rows(); ++i)
+            matches.push_back(long(q.int64(i, posCol)));
+        if (!matches.empty())
+            return step > 0 ? *std::min_element(matches.begin(), matches.end()) : *std::max_element(matches.begin(), matches.end());
+        start = step > 0 ? b : a - 1;
+    }
+    return -1;
+}
+
+} // namespace db
