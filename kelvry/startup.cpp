@@ -1,9 +1,13 @@
 #include "kelvry/startup.h"
 
 #include "core/files.h"
+#include "core/globals.h"
 #include "db/folderlocks.h"
 #include "db/quoting.h"
 #include "kelvry/layouts.h"
+#include "schema/companydb.h"
+#include "schema/serverdb.h"
+#include "schema/schema.h"
 #include "ui/modal.h"
 
 #include <QFileInfo>
@@ -70,11 +74,14 @@ int RunKelvry(const QString& program, const QString& version, const QString& arg
         return ErrorBox(QStringLiteral("The station ID \"%1\" may hold only letters, digits and \"_\".").arg(station), title);
     }
 
-    const QString cvPath = folder + QStringLiteral("/cv.mdb");
-    const QString miscPath = core::AddBackslash(folder) + QStringLiteral("cv_misc.mdb");
+    // The company database as the program finds it: a server database corvane.ini names for the
+    // company of this folder, else cv.mdb in it.
+    const QString cvPath = schema::CompanyDatabaseOfFolder(core::ProgramFolder() + QStringLiteral("corvane.ini"),
+                                                           core::ProgramFolder(), folder);
+    const QString miscPath = core::AddBackslash(folder) + schema::MiscFileName;
     QString errors;
     for (const QString& path : {cvPath, miscPath})
-        if (!QFileInfo(path).isFile())
+        if (!schema::IsServerName(path) && !QFileInfo(path).isFile())
             errors += QStringLiteral("File, ") + path + QStringLiteral(" NOT Found !\r\n");
     if (!errors.isEmpty())
         return ErrorBox(errors, title);

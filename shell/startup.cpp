@@ -11,6 +11,9 @@
 #include "core/winapi.h"
 #include "db/db.h"
 #include "db/folderlocks.h"
+#include "schema/companydb.h"
+#include "schema/serverdb.h"
+#include "schema/schema.h"
 #include "shell/frmCompany.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
@@ -49,25 +52,9 @@ frmMain* mainWindow()
     return MainWindow();
 }
 
-// A company folder is absolute with a drive ("C:..."), a share ("\\server...") or a root "/".
-bool isAbsoluteFolder(const QString& folder)
-{
-    return (folder.size() > 1 && folder.at(1) == QLatin1Char(':')) || folder.startsWith(QLatin1String("\\\\")) || folder.startsWith(QLatin1Char('/'));
-}
-
-// A location of corvane.ini written relative (".", "cvmap.mdb") is taken from the program
-// folder, so a copied or moved installation uses its own data, not the data of the folder it was
-// copied from. Rooted paths and drive or share paths stay as they are; "" stays "".
 QString fromProgramFolder(const QString& path)
 {
-    if (path.isEmpty() || isAbsoluteFolder(path) || path.startsWith(QLatin1Char('\\')))
-        return path;
-    QString rest = path;
-    if (rest == QLatin1String("."))
-        rest.clear();
-    else if (rest.startsWith(QLatin1String("./")) || rest.startsWith(QLatin1String(".\\")))
-        rest = rest.mid(2);
-    return ProgramFolder() + rest;
+    return schema::FromProgramFolder(path, ProgramFolder());
 }
 
 void firstHalf()
@@ -237,26 +224,48 @@ void OpenCompanyDB()
         folder = ProgramFolder();
     }
 
-    if (!isAbsoluteFolder(folder))
+    if (!schema::IsAbsoluteFolder(folder))
         folder = gDataLocation + folder;
     gDataDir = AddBackslash(folder);
 
-    if (!FileExists(gDataDir + QStringLiteral("cv.mdb"))) {
+    // The company database is cv.mdb in the folder unless corvane.ini names a server database.
+    const QString setting = schema::CompanyDatabaseSetting(gIniFile, gCompanyNo);
+    const QString problem = schema::CompanyDatabaseSettingProblem(setting);
+    if (!problem.isEmpty()) {
+        ui::MsgBox(QStringLiteral("The %1 setting of Company %2 in corvane.ini cannot be used: %3.")
+                       .arg(QString::fromLatin1(schema::kCompanyDatabaseKey))
+                       .arg(gCompanyNo)
+                       .arg(problem),
+                   ui::vbExclamation, kProductName);
+        EndProgram(1);
+    }
+    const QString database = schema::CompanyDatabaseName(gDataDir, setting);
+    const bool server = schema::IsServerName(database);
+    if (!server && !FileExists(database)) {
         ui::MsgBox(QStringLiteral("Fatal System Error: System Database not found, Please contact your System "
                                   "Administrator or Support"),
                    ui::vbExclamation, QStringLiteral("Skip Hire"));
         EndProgram(1);
     }
-    // Stations share the file only safely where the folder keeps SQLite's locks.
+    // Stations share the folder's files (the company file, the misc database) safely only where
+    // it keeps SQLite's locks.
     try {
         db::CheckFolderLocks(gDataDir);
     } catch (const db::DbError& e) {
         ui::MsgBox(e.message(), ui::vbExclamation, kProductName);
         EndProgram(1);
     }
-    gDBFile = gDataDir + QStringLiteral("cv.mdb");
-    gMiscDBFile = gDataDir + QStringLiteral("cv_misc.mdb");
-    gDB = db::Database::Open(gDBFile); // an earlier connection is released by the replacement
+    gDBFile = database;
+    gMiscDBFile = gDataDir + schema::MiscFileName;
+    // A server that cannot be reached or a damaged file is said at once: nothing runs without the
+    // company database. An earlier connection is released by the replacement.
+    try {
+        gDB = db::Database::Open(gDBFile);
+    } catch (const db::DbError& e) {
+        ui::MsgBox(QStringLiteral("The company database %1 cannot be opened: %2").arg(gDBFile, e.message()),
+                   ui::vbExclamation, kProductName);
+        EndProgram(1);
+    }
 }
 
 namespace {
@@ -307,6 +316,9 @@ void LinkMiscTables(bool replace)
                    ui::vbExclamation, kProductName);
         return;
     }
+    // A server company's tables cannot be linked into a file: its misc database stays on its own.
+    if (schema::IsServerName(gDBFile))
+        return;
     auto misc = db::Database::Open(gMiscDBFile);
     // A link that already names this company file's table, which is there, is kept as it is:
     // making it again wrote cv_misc.mdb at every start and read the company file's schema twice.

@@ -1,10 +1,12 @@
 // kelvry over a fresh company: the command line, the station's print record, the note rows in
 // the misc database and the note files the layouts write.
+#include "core/globals.h"
 #include "db/db.h"
 #include "kelvry/layouts.h"
 #include "kelvry/startup.h"
 #include "printing/printdb.h"
 #include "testsupport/brokenlocks.h"
+#include "sys/ini.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
@@ -226,6 +228,27 @@ TEST_F(KelvryTest, AFolderWithoutWorkingLocksIsRefusedAndNothingIsWritten)
         EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitError);
         EXPECT_FALSE(QFileInfo::exists(out()));
     }
+    ui::ScriptedModals modals;
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    EXPECT_TRUE(QFileInfo::exists(out()));
+}
+
+TEST_F(KelvryTest, TheCompanyDatabaseIsTheOneCorvaneIniNamesForTheFolder)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), QString());
+    // corvane.ini beside the program names a server database (where none listens) for this
+    // folder's company: kelvry goes there, not to the cv.mdb the folder also holds.
+    const QString iniFile = core::ProgramFolder() + QStringLiteral("corvane.ini");
+    ASSERT_TRUE(sys::WriteProfileString("Company 2", "Data Directory", co->folder(), iniFile));
+    ASSERT_TRUE(sys::WriteProfileString("Company 2", "Database", "postgresql://office@127.0.0.1:1/skips", iniFile));
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("The company databases in " + co->folder() + " cannot be read: ", ui::vbOK, "Error: " + kTitle);
+        EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitError);
+        EXPECT_FALSE(QFileInfo::exists(out()));
+    }
+    ASSERT_TRUE(sys::WriteProfileString("Company 2", "Database", QString(), iniFile));
     ui::ScriptedModals modals;
     EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
     EXPECT_TRUE(QFileInfo::exists(out()));

@@ -339,6 +339,48 @@ TEST_F(StartupTest, DataFolderWithoutWorkingLocksEndsAtOnceSayingWhatToDo)
     ASSERT_TRUE(gDB);
 }
 
+TEST_F(StartupTest, ACompanyOnAServerOpensItsServerDatabaseAndKeepsItsDataFolder)
+{
+    // No server listens there: start-up must go to it, not to the cv.mdb the folder also holds.
+    const QString unreachable = "postgresql://office@127.0.0.1:1/skips";
+    const QString co1 = addCompany(1, "First", "co1");
+    ini("Application", "Default Company", "1");
+    struct Case {
+        QString setting;
+        QString message; // contained in the box start-up ends with; "" when it opens
+    } cases[] = {
+        {"", ""},
+        {unreachable, "The company database " + unreachable + " cannot be opened: "},
+        {"postgresql://office:secret@127.0.0.1:1/skips",
+         "The Database setting of Company 1 in corvane.ini cannot be used: it holds a password"},
+        {co1 + "cv.mdb", "The Database setting of Company 1 in corvane.ini cannot be used: it is not a server database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        ini("Company 1", "Database", c.setting);
+        gDB.reset();
+        gDBFile.clear();
+        ui::ScriptedModals script;
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(runMain(script), std::nullopt);
+            EXPECT_EQ(gDBFile, co1 + "cv.mdb");
+            ASSERT_TRUE(gDB);
+        } else {
+            script.expectMsg(c.message, ui::vbOK, "Corvane", ui::vbExclamation);
+            EXPECT_EQ(runMain(script), 1);
+            EXPECT_FALSE(gDB);
+            if (c.setting == unreachable) {
+                EXPECT_EQ(gDBFile, unreachable);
+            }
+        }
+        EXPECT_EQ(gDataDir, co1);
+        auto d = db::Database::Open(co1 + "cv.mdb");
+        EXPECT_EQ(count(*d, "SELECT Count(*) FROM Connections"), c.message.isEmpty() ? 1 : 0);
+        d->Execute("DELETE FROM Connections");
+        d->Close();
+    }
+}
+
 TEST_F(StartupTest, MissingDataLocationFallsBackToTheProgramFolder)
 {
     ini("Locations", "Data", dir.filePath("nowhere"));
