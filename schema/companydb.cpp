@@ -66,13 +66,19 @@ QString CompanyDatabaseSettingProblem(const QString& setting)
         return QString();
     if (!IsServerName(setting))
         return QStringLiteral("it is not a server database (postgresql://user@host/database)");
+    QString database;
+    try {
+        database = ServerDatabaseName(setting);
+    } catch (const db::DbError&) {
+        return QStringLiteral("libpq cannot read it (postgresql://user@host/database)");
+    }
     try {
         CheckNoPassword(setting);
     } catch (const db::DbError&) {
         return QStringLiteral("it holds a password, which belongs in the user's pgpass file, never in corvane.ini");
     }
     const QUrl url(setting);
-    if (!url.isValid() || url.host().isEmpty() || ServerDatabaseName(setting).isEmpty())
+    if (!url.isValid() || url.host().isEmpty() || database.isEmpty())
         return QStringLiteral("it needs the server's host and the database's name (postgresql://user@host/database)");
     return QString();
 }

@@ -20,11 +20,12 @@ TEST(CompanyDatabase, TheSettingNamesAServerDatabaseWithoutAPassword)
         {"", "", folder + "cv.mdb"},
         {"postgresql://office@dbserver/skips", "", "postgresql://office@dbserver/skips"},
         {"postgres://office@10.0.0.5:5433/skips?sslmode=require", "", "postgres://office@10.0.0.5:5433/skips?sslmode=require"},
-        {"PostgreSQL://office@dbserver/skips", "", "PostgreSQL://office@dbserver/skips"},
         {"postgresql://office:secret@dbserver/skips", "holds a password", ""},
         {"postgresql://office@dbserver/skips?password=secret", "holds a password", ""},
         {"postgresql://office@dbserver", "needs the server's host and the database's name", ""},
         {"postgresql:///skips", "needs the server's host and the database's name", ""},
+        {"PostgreSQL://office@dbserver/skips", "libpq cannot read it", ""},
+        {"postgresql://office@dbserver/skips?colour=blue", "libpq cannot read it", ""},
         {"D:\\data\\cv.mdb", "is not a server database", ""},
         {"host=dbserver dbname=skips", "is not a server database", ""},
     };
