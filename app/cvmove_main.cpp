@@ -8,7 +8,7 @@
 // not there yet, or an empty server database. Exit status 0 when every table was copied and found
 // the same, 1 when the copy failed or differs (nothing of a failed copy is kept), 2 for a wrong call.
 #include "maintenance/movecompany.h"
-#include "schema/serverdb.h"
+#include "db/database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         return 2;
     }
     auto name = [](const QString& given) {
-        return schema::IsServerName(given) ? given : QDir::current().absoluteFilePath(given);
+        return db::IsServerName(given) ? given : QDir::current().absoluteFilePath(given);
     };
     const QString from = name(args.at(1));
     const QString to = name(args.at(2));

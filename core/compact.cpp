@@ -142,7 +142,7 @@ int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, cons
         ui::MsgBox(QStringLiteral("No Database File specified"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact"));
         return 0;
     }
-    if (schema::IsServerName(dbPath))
+    if (db::IsServerName(dbPath))
         return compactServer(dbPath, askFirst, reportSuccess);
     if (!FileExists(dbPath)) {
         ui::MsgBox(QStringLiteral("Database NOT found!"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact"));

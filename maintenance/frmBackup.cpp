@@ -11,7 +11,6 @@
 #include "db/db.h"
 #include "maintenance/backup.h"
 #include "maintenance/windowoff.h"
-#include "schema/serverdb.h"
 #include "shell/frmMain.h"
 #include "shell/station.h"
 #include "sys/paths.h"
@@ -193,7 +192,7 @@ void frmBackup::RunBackup()
     }
     // A database on a server is in no list of files: it goes in as its checked dump.
     for (const QString& name : {gDBFile, gMiscDBFile}) {
-        if (!schema::IsServerName(name))
+        if (!db::IsServerName(name))
             continue;
         const BackupEntry server = ServerBackupEntry(name);
         if (std::none_of(entries.begin(), entries.end(),

@@ -215,7 +215,7 @@ void removeTarget(const QString& to, bool madeOnServer)
     try {
         if (madeOnServer) {
             schema::DropServerDatabase(to);
-        } else if (schema::IsServerName(to)) {
+        } else if (db::IsServerName(to)) {
             schema::ClearServerDatabase(to);
         } else {
             for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -230,7 +230,7 @@ void removeTarget(const QString& to, bool madeOnServer)
 // now: *madeOnServer) or holds no table.
 QString targetRefused(const QString& to, bool* madeOnServer)
 {
-    if (schema::IsServerName(to)) {
+    if (db::IsServerName(to)) {
         try {
             *madeOnServer = schema::PrepareEmptyServerDatabase(to);
         } catch (const db::DbError& e) {
@@ -300,7 +300,7 @@ QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSa
     try {
         if (from == to)
             return QStringLiteral("The source and the target are the same.");
-        if (schema::IsServerName(from))
+        if (db::IsServerName(from))
             schema::CheckNoPassword(from);
         source = db::Database::Open(from);
         const QString refused = targetRefused(to, &madeOnServer);

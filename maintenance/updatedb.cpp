@@ -120,7 +120,7 @@ void UpdateDatabase()
     const QString sourcePath = AddBackslash(gDataDir) + QStringLiteral("cv_update.mdb");
     // A company on a server is read through the same table definitions; only finding it, and the
     // copy kept before fields holding data go, differ from a file.
-    const bool onServer = schema::IsServerName(targetPath);
+    const bool onServer = db::IsServerName(targetPath);
     auto notFound = [&](const QString& m) {
         line(stamp() + QLatin1Char(' ') + m);
         saveLog();

@@ -101,7 +101,7 @@ void RunScripts(db::Database& database, const QStringList& scripts)
 void CreateDatabase(const QString& path, const QStringList& ddlResources)
 {
     // On a server the database is made first, or one made empty for the company is taken.
-    const bool onServer = IsServerName(path);
+    const bool onServer = db::IsServerName(path);
     const bool madeOnServer = onServer && PrepareEmptyServerDatabase(path);
     std::shared_ptr<db::Database> database;
     try {
@@ -136,7 +136,7 @@ void CreateCompanyDatabases(const QString& folder, bool withDemoData, const QStr
     const QString misc = dir.filePath(MiscFileName);
     const QString update = dir.filePath(UpdateFileName);
     for (const QString& f : {cv, misc, update})
-        if (!IsServerName(f) && QFileInfo::exists(f))
+        if (!db::IsServerName(f) && QFileInfo::exists(f))
             throw db::DbError(QStringLiteral("The database %1 already exists").arg(f));
 
     QStringList cvScripts = CvFiles() + BaseDataFiles();
@@ -153,7 +153,7 @@ void CreateCompanyDatabases(const QString& folder, bool withDemoData, const QStr
         CreateDatabase(update, CvFiles());
     } catch (...) {
         for (const QString& f : made) {
-            if (IsServerName(f))
+            if (db::IsServerName(f))
                 DropServerDatabase(f);
             else
                 QFile::remove(f);

@@ -1,5 +1,6 @@
 #include "schema/serverdb.h"
 
+#include "db/database.h"
 #include "db/jettypes.h"
 
 #include <QUrl>
@@ -48,12 +49,6 @@ struct Params {
 
 } // namespace
 
-bool IsServerName(const QString& name)
-{
-    return name.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           name.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
 QString ServerDatabaseName(const QString& uri)
 {
     return conninfoValue(uri, "dbname");
@@ -62,7 +57,7 @@ QString ServerDatabaseName(const QString& uri)
 QString WithServerDatabase(const QString& uri, const QString& database)
 {
     QUrl url(uri, QUrl::StrictMode);
-    if (!IsServerName(uri) || !url.isValid())
+    if (!db::IsServerName(uri) || !url.isValid())
         throw db::DbError(QStringLiteral("The server name %1 is not valid").arg(uri));
     url.setPath(QLatin1Char('/') + database);
     return url.toString(QUrl::FullyEncoded);

@@ -12,9 +12,6 @@ struct pg_conn;
 
 namespace schema {
 
-// A company database name that names a server database ("postgresql://" or "postgres://").
-bool IsServerName(const QString& name);
-
 // The database a server name names ("" when it names none).
 QString ServerDatabaseName(const QString& uri);
 // The same server, user and options with another database.

@@ -4,7 +4,9 @@
 
 #include "db/db.h"
 #include "schema/schema.h"
+#include "schema/serverdb.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/scratch_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +46,7 @@ protected:
 
 TEST_F(MoveCompanyTest, FileToFileCopiesEveryTableAndRowAndChecksThem)
 {
-    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), target(), say), QString()) << said.join('\n').toStdString();
+    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), target(), say).toStdString(), "") << said.join('\n').toStdString();
     EXPECT_TRUE(said.contains("Extra: made from its fields (the program does not define it)")) << said.join('\n').toStdString();
     EXPECT_TRUE(said.contains("Extra: 2 rows, the same")) << said.join('\n').toStdString();
 
@@ -73,7 +75,7 @@ TEST_F(MoveCompanyTest, FileToFileCopiesEveryTableAndRowAndChecksThem)
 // The comparison finds a difference of any kind, naming the table.
 TEST_F(MoveCompanyTest, ComparisonNamesWhatDiffers)
 {
-    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), target(), say), QString()) << said.join('\n').toStdString();
+    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), target(), say).toStdString(), "") << said.join('\n').toStdString();
     struct Case {
         const char* change;
         const char* found;
@@ -138,10 +140,41 @@ TEST_F(MoveCompanyTest, RefusesATargetThatIsNotNewAndLeavesNothingOfAFailedCopy)
 // The misc database goes by the misc definitions.
 TEST_F(MoveCompanyTest, MiscDatabaseCopiesByItsOwnDefinitions)
 {
-    ASSERT_EQ(MoveCompanyDatabase(co.miscPath(), target("misc.mdb"), say), QString()) << said.join('\n').toStdString();
+    ASSERT_EQ(MoveCompanyDatabase(co.miscPath(), target("misc.mdb"), say).toStdString(), "") << said.join('\n').toStdString();
     auto copy = db::Database::Open(target("misc.mdb"));
     EXPECT_TRUE(copy->TableDefs().Contains("dn_template"));
     EXPECT_FALSE(copy->TableDefs().Contains("So"));
+}
+
+// The move a firm makes when it outgrows one machine, and back again: file to server to file
+// loses nothing, counters included; a server database that holds tables is refused, and a copy
+// that fails part way leaves the empty database it was given empty.
+TEST_F(MoveCompanyTest, FileToServerAndBackLosesNothing)
+{
+    testsupport::ScratchServerDatabase sdb;
+    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), sdb.uri(), say).toStdString(), "") << said.join('\n').toStdString();
+    ASSERT_EQ(MoveCompanyDatabase(sdb.uri(), target("back.mdb"), say).toStdString(), "") << said.join('\n').toStdString();
+    auto back = db::Database::Open(target("back.mdb"));
+    QStringList lines;
+    EXPECT_EQ(CompareDatabases(co.db(), *back, [&](const QString& l) { lines << l; }), QString())
+        << lines.join('\n').toStdString();
+    auto server = db::Database::Open(sdb.uri());
+    for (db::Database* d : {&co.db(), server.get(), back.get()}) {
+        d->Execute("INSERT INTO So (CuRef) VALUES ('NEW')");
+        EXPECT_EQ(d->Value("SELECT SoNo FROM So WHERE CuRef = 'NEW'").toLong(), 9003) << d->Name().toStdString();
+    }
+    server->Close();
+    EXPECT_TRUE(MoveCompanyDatabase(co.cvPath(), sdb.uri(), say).contains("is not empty")) << "holds the company now";
+
+    testsupport::ScratchServerDatabase empty;
+    co.db().Execute("DROP TABLE TareWeights");
+    co.db().Execute("CREATE TABLE TareWeights (ID LONG, Ref TEXT(20), [Desc] TEXT(50), Lorry TEXT(20), Weight LONG)");
+    co.db().Execute("INSERT INTO TareWeights (ID, Ref) VALUES (1, 'A')");
+    co.db().Execute("INSERT INTO TareWeights (ID, Ref) VALUES (1, 'B')");
+    const QString problem = MoveCompanyDatabase(co.cvPath(), empty.uri(), say);
+    EXPECT_TRUE(problem.startsWith("The copy failed, and nothing of it is kept: ")) << problem.toStdString();
+    schema::ServerSession s(empty.uri());
+    EXPECT_TRUE(schema::ServerTableCounts(s).empty());
 }
 
 } // namespace

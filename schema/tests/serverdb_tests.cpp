@@ -12,15 +12,8 @@ namespace {
 
 using namespace schema;
 
-TEST(ServerNames, AreToldApartAndTakenApartWithoutLosingTheServer)
+TEST(ServerNames, AreTakenApartWithoutLosingTheServer)
 {
-    struct Case {
-        const char* name;
-        bool server;
-    };
-    for (const Case& c : {Case{"postgresql://u@h/cv", true}, Case{"POSTGRES://h/cv", true}, Case{"/data/cv.mdb", false},
-                          Case{"C:\\data\\postgresql.mdb", false}, Case{"", false}})
-        EXPECT_EQ(IsServerName(c.name), c.server) << c.name;
     const QString uri = "postgresql://corvane@dbhost:5433/north?sslmode=require&application_name=cv";
     EXPECT_EQ(ServerDatabaseName(uri), "north");
     const QString other = WithServerDatabase(uri, "north_backup_check");
