@@ -98,7 +98,16 @@ bool refusedForOthers(const QStringList& others)
 // same rule as a file all the same, so a long run never holds up other stations' work.
 int16_t compactServer(const QString& uri, bool askFirst, bool reportSuccess)
 {
-    if (refusedForOthers(otherStations(uri)))
+    QStringList others;
+    {
+        // Every company on a server has the station register.
+        auto d = db::Database::Open(uri);
+        d->ReadRows(QStringLiteral("SELECT StnID FROM Connections WHERE StnID <> ?"), {vb::Variant(gStationID)},
+                    [&](const db::RowView& r) { others << r.Text(0); });
+        d->Close();
+        others.removeDuplicates();
+    }
+    if (refusedForOthers(others))
         return 0;
     if (askFirst && ui::MsgBox(QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
                                kMaintenanceTitle) != ui::vbYes)

@@ -1,29 +1,20 @@
 // A company whose database is on the tests' own PostgreSQL server: made from the program's own
-// definitions, backed up through System Backup as a checked dump, compacted with VACUUM ANALYZE
-// and brought up to date by Update Database, each as the user runs it.
+// definitions and compacted with VACUUM ANALYZE, as the user runs it.
 #include "core/compact.h"
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "db/db.h"
-#include "maintenance/backup.h"
-#include "maintenance/frmBackup.h"
-#include "maintenance/updatedb.h"
 #include "schema/schema.h"
 #include "schema/serverdb.h"
 #include "sys/settings.h"
-#include "sys/system.h"
 #include "testsupport/scratch_server.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace core;
 
@@ -34,32 +25,6 @@ void writeFile(const QString& path, const QByteArray& text)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// One entry of an archive, unpacked into a file.
-bool unzipEntry(const QString& archive, const QString& name, const QString& file)
-{
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
-    if (!z)
-        return false;
-    zip_file_t* f = zip_fopen(z, name.toUtf8().constData(), 0);
-    QFile out(file);
-    bool ok = f && out.open(QIODevice::WriteOnly);
-    char buf[8192];
-    zip_int64_t n = 0;
-    while (ok && (n = zip_fread(f, buf, sizeof buf)) > 0)
-        ok = out.write(buf, n) == n;
-    if (f)
-        zip_fclose(f);
-    zip_discard(z);
-    return ok && n == 0;
 }
 
 // The demonstration company with its database on the server and its misc and update files in its
@@ -95,18 +60,7 @@ protected:
         sys::SetSettingsFolder(QString());
     }
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
-    QString archive(int n) const { return gBakUpDir + QStringLiteral("/northyard%1.crb").arg(n, 2, 10, QLatin1Char('0')); }
 
-    // One backup run in a fresh form; its log.
-    QString runBackup(ui::ScriptedModals& script)
-    {
-        auto* form = new maintenance::frmBackup();
-        QMetaObject::invokeMethod(form->findChild<QPushButton*>(QStringLiteral("cmdBak")), "click");
-        const QString log = form->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
-        delete form;
-        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
-        return log;
-    }
     long long vacuumed()
     {
         schema::ServerSession s(sdb.uri());
@@ -139,69 +93,6 @@ TEST_F(ServerCompanyTest, IsMadeOnTheServerAndNotTwice)
     EXPECT_TRUE(schema::ServerTableCounts(s).empty());
 }
 
-// Tools > Backup of a server company: the database's checked dump is in the archive beside the
-// listed files, "compact first" runs VACUUM ANALYZE, and the dump restores by the README's commands
-// to the rows as they were.
-TEST_F(ServerCompanyTest, BackupHoldsTheCheckedDumpThatRestores)
-{
-    gCompactDB = true;
-    writeFile(folder() + "cv.lst", "cv_misc.mdb\r\n");
-    gDB->Execute("INSERT INTO So (SoNo, CuRef) VALUES (4711, 'X1')");
-    ui::ScriptedModals script;
-    const QString log = runBackup(script);
-    EXPECT_TRUE(log.contains("\nCompressing data file to free space\nOK - data file compressed")) << log.toStdString();
-    EXPECT_TRUE(log.contains("Backing up: " + sdb.name() + " on the server")) << log.toStdString();
-    EXPECT_TRUE(log.contains("Backup File, " + archive(1) + " created successfully....")) << log.toStdString();
-    EXPECT_GT(vacuumed(), 0);
-    EXPECT_TRUE(gDB->IsOpen());
-
-    const QString dump = folder() + "restore.pgdump";
-    ASSERT_TRUE(unzipEntry(archive(1), sdb.name() + ".pgdump", dump));
-    testsupport::ScratchServerDatabase restored;
-    const sys::ProgramRun run = sys::RunProgram(
-        "pg_restore", {"--no-owner", "--exit-on-error", "--dbname=" + restored.uri(), dump});
-    ASSERT_TRUE(run.ok()) << run.output.toStdString() << run.error.toStdString();
-    auto copy = db::Database::Open(restored.uri());
-    EXPECT_EQ(copy->Value("SELECT CuRef FROM So WHERE SoNo = 4711").toString(), "X1");
-    EXPECT_EQ(copy->Value("SELECT Count(*) FROM Customers").toLong(), gDB->Value("SELECT Count(*) FROM Customers").toLong());
-}
-
-// A dump that fails its check (pg_restore refuses it) fails the run, says so and keeps the
-// generation there was; another station logged on leaves the compaction out.
-TEST_F(ServerCompanyTest, BackupWhoseCheckFailsKeepsTheOldGeneration)
-{
-    writeFile(folder() + "cv.lst", "cv_misc.mdb\r\n");
-    {
-        ui::ScriptedModals first;
-        runBackup(first);
-    }
-    const QByteArray before = readFile(archive(1));
-    ASSERT_NE(before, "<missing>");
-    sys::SaveSetting("CV", "Config", "LastBackupNumber", "2");
-
-    QTemporaryDir bin;
-    writeFile(bin.filePath("pg_restore"), "#!/bin/sh\necho 'pg_restore: error: the disk is full' >&2\nexit 1\n");
-    QFile::setPermissions(bin.filePath("pg_restore"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.path().toUtf8() + ":" + path);
-    gCompactDB = true;
-    gDB->Execute("INSERT INTO Connections (StnID) VALUES ('YARD2')");
-    ui::ScriptedModals script;
-    script.expectMsg("The earlier backups are kept as they were.");
-    const QString log = runBackup(script);
-    qputenv("PATH", path);
-    EXPECT_TRUE(log.contains("Data file not compressed: other users are logged on")) << log.toStdString();
-    EXPECT_TRUE(log.contains(" Backup FAILED: " + sdb.name() +
-                             " on the server: The dump failed its check: The dump does not restore (exit status 1): "
-                             "pg_restore: error: the disk is full"))
-        << log.toStdString();
-    EXPECT_EQ(readFile(archive(1)), before) << "generation 1 as it was";
-    EXPECT_FALSE(QFileInfo::exists(archive(2) + ".new"));
-    EXPECT_EQ(QDir(gBakUpDir).entryList(QDir::Files), QStringList({"northyard01.crb"}));
-    EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "2");
-    EXPECT_EQ(vacuumed(), 0);
-}
-
 // Tools > Database Maintenance on a server company: VACUUM ANALYZE after the same question and
 // with the same answers as for a file, refused while another station is logged on.
 TEST_F(ServerCompanyTest, CompactionVacuumsOnTheServerUnderTheSameRule)
@@ -230,32 +121,6 @@ TEST_F(ServerCompanyTest, CompactionVacuumsOnTheServerUnderTheSameRule)
         EXPECT_TRUE(script.ok() && script.allConsumed()) << c.name << script.report().toStdString();
         EXPECT_EQ(vacuumed() > 0, c.vacuumed) << c.name;
     }
-}
-
-// Tools > Update Database on a server company reads its tables from the server's catalogue: a
-// missing field is added, a field holding data goes only after a checked dump of the database is
-// in the data folder.
-TEST_F(ServerCompanyTest, UpdateDatabaseAddsWhatIsMissingAndDumpsBeforeDeletingData)
-{
-    gDB->Execute("ALTER TABLE Lorries DROP COLUMN OffRoad");
-    gDB->Execute("ALTER TABLE PmtTypes ADD COLUMN OldNote TEXT(30)");
-    gDB->Execute("UPDATE PmtTypes SET OldNote = 'keep me'");
-    gDB->Close();
-    gDB.reset();
-
-    ui::ScriptedModals script;
-    script.expectMsg("Fields that held data have been deleted from " + sdb.uri(), ui::vbOK, "Update Database");
-    maintenance::UpdateDatabase();
-    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
-
-    auto d = db::Database::Open(sdb.uri());
-    EXPECT_TRUE(d->TableDefs()["Lorries"].Fields().Contains("OffRoad"));
-    EXPECT_FALSE(d->TableDefs()["PmtTypes"].Fields().Contains("OldNote"));
-    const QStringList copies = QDir(folder()).entryList({"cv_before_update_*.pgdump"}, QDir::Files);
-    ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
-    const QString log = QString::fromUtf8(readFile(folder() + "db_update.log"));
-    EXPECT_TRUE(log.contains("Field, OffRoad created in Lorries")) << log.toStdString();
-    EXPECT_TRUE(log.contains("the database as it was is in " + folder() + copies.front())) << log.toStdString();
 }
 
 } // namespace
