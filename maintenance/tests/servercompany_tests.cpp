@@ -1,20 +1,27 @@
 // A company whose database is on the tests' own PostgreSQL server: made from the program's own
-// definitions and compacted with VACUUM ANALYZE, as the user runs it.
+// definitions, backed up through System Backup as a checked dump and compacted with VACUUM ANALYZE,
+// as the user runs them.
 #include "core/compact.h"
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "db/db.h"
+#include "maintenance/frmBackup.h"
 #include "schema/schema.h"
 #include "schema/serverdb.h"
 #include "sys/settings.h"
+#include "sys/system.h"
 #include "testsupport/scratch_server.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using namespace core;
 
@@ -25,6 +32,26 @@ void writeFile(const QString& path, const QByteArray& text)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
+}
+
+// One entry of an archive, unpacked into a file.
+bool unzipEntry(const QString& archive, const QString& name, const QString& file)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return false;
+    zip_file_t* f = zip_fopen(z, name.toUtf8().constData(), 0);
+    QFile out(file);
+    bool ok = f && out.open(QIODevice::WriteOnly);
+    char buf[8192];
+    zip_int64_t n = 0;
+    while (ok && (n = zip_fread(f, buf, sizeof buf)) > 0)
+        ok = out.write(buf, n) == n;
+    if (f)
+        zip_fclose(f);
+    zip_discard(z);
+    return ok && n == 0;
 }
 
 // The demonstration company with its database on the server and its misc and update files in its
@@ -60,6 +87,18 @@ protected:
         sys::SetSettingsFolder(QString());
     }
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+    QString archive(int n) const { return gBakUpDir + QStringLiteral("/northyard%1.crb").arg(n, 2, 10, QLatin1Char('0')); }
+
+    // One backup run in a fresh form; its log.
+    QString runBackup(ui::ScriptedModals& script)
+    {
+        auto* form = new maintenance::frmBackup();
+        QMetaObject::invokeMethod(form->findChild<QPushButton*>(QStringLiteral("cmdBak")), "click");
+        const QString log = form->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
+        delete form;
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+        return log;
+    }
 
     long long vacuumed()
     {
@@ -121,6 +160,33 @@ TEST_F(ServerCompanyTest, CompactionVacuumsOnTheServerUnderTheSameRule)
         EXPECT_TRUE(script.ok() && script.allConsumed()) << c.name << script.report().toStdString();
         EXPECT_EQ(vacuumed() > 0, c.vacuumed) << c.name;
     }
+}
+
+// Tools > Backup of a server company: the database's checked dump is in the archive beside the
+// listed files, "compact first" runs VACUUM ANALYZE, and the dump restores by the README's commands
+// to the rows as they were.
+TEST_F(ServerCompanyTest, BackupHoldsTheCheckedDumpThatRestores)
+{
+    gCompactDB = true;
+    writeFile(folder() + "cv.lst", "cv_misc.mdb\r\n");
+    gDB->Execute("INSERT INTO So (SoNo, CuRef) VALUES (4711, 'X1')");
+    ui::ScriptedModals script;
+    const QString log = runBackup(script);
+    EXPECT_TRUE(log.contains("\nCompressing data file to free space\nOK - data file compressed")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Backing up: " + sdb.name() + " on the server")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Backup File, " + archive(1) + " created successfully....")) << log.toStdString();
+    EXPECT_GT(vacuumed(), 0);
+    EXPECT_TRUE(gDB->IsOpen());
+
+    const QString dump = folder() + "restore.pgdump";
+    ASSERT_TRUE(unzipEntry(archive(1), sdb.name() + ".pgdump", dump));
+    testsupport::ScratchServerDatabase restored;
+    const sys::ProgramRun run = sys::RunProgram(
+        "pg_restore", {"--no-owner", "--exit-on-error", "--dbname=" + restored.uri(), dump});
+    ASSERT_TRUE(run.ok()) << run.output.toStdString() << run.error.toStdString();
+    auto copy = db::Database::Open(restored.uri());
+    EXPECT_EQ(copy->Value("SELECT CuRef FROM So WHERE SoNo = 4711").toString(), "X1");
+    EXPECT_EQ(copy->Value("SELECT Count(*) FROM Customers").toLong(), gDB->Value("SELECT Count(*) FROM Customers").toLong());
 }
 
 } // namespace
