@@ -1,41 +1,80 @@
 // Typed records: what the business code passes around is a struct with named fields, and the
-// struct's one column mapping says which column each field comes from and goes to. A record
-// is read from a row (db::Database::Row) or a recordset's current row, and written into a
-// recordset being added or edited, through that mapping only.
+// struct's one column declaration says, for each field, which column it comes from and goes to
+// and which control of a form shows it. A record is read from a row (db::Database::Row) or a
+// recordset's current row, written into a recordset being added or edited, and shown in and read
+// back from a form's controls (core/recordform.h), through that declaration only.
 //
 //   struct SkipType { int32_t typesNo = 0; QString desc; double cost = 0; ... };
 //   const core::RecordColumns<SkipType>& SkipTypeColumns()
 //   {
 //       static const core::RecordColumns<SkipType> columns = {
-//           {"TypesNo", &SkipType::typesNo}, {"Desc", &SkipType::desc}, {"Cost", &SkipType::cost}};
+//           {"TypesNo", &SkipType::typesNo}, {"Desc", &SkipType::desc, "txtDesc"}, {"Cost", &SkipType::cost}};
 //       return columns;
 //   }
 //   if (auto row = gDB->Row("SELECT * FROM Types WHERE TypesNo = ?", {n}))
 //       type = core::ReadRecord<SkipType>(*row, SkipTypeColumns());
 //
-// A Null value, or a column the row does not have, leaves the field as the struct starts it.
+// A Null value, or a column the row does not have, leaves the field as the struct starts it. A
+// field with no column is one the form shows but no row holds (a total, an account figure); a
+// field with no control is one the form does not show (a distance, a counter).
 #pragma once
 
 #include "db/database.h"
 #include "db/recordset.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <variant>
 #include <vector>
 
 namespace core {
 
+// An element of an array field (a control array's box): the element of index i.
+template <class Rec>
+using RecordElement = QString& (*)(Rec&, int);
+
+// How a text field is stored in a number column.
+enum class StoredAs {
+    Text, // as it stands (cut to length when one is given)
+    Whole, // the number the text begins with, rounded
+    Money, // the amount it shows (ValMoney)
+};
+
 template <class Rec>
 struct RecordColumn {
-    const char* column;
-    std::variant<QString Rec::*, double Rec::*, int32_t Rec::*, bool Rec::*> field;
+    const char* column = nullptr; // null: a field the form shows that no column holds
+    std::variant<QString Rec::*, double Rec::*, int32_t Rec::*, int64_t Rec::*, bool Rec::*, RecordElement<Rec>> field;
+    // The objectName of the control that shows the field; an element's control is
+    // "<control>_<index>". Null: no control shows it.
+    const char* control = nullptr;
+    int index = -1; // the element of a RecordElement field
+    StoredAs stored = StoredAs::Text; // a text field written into its column
+    int length = 0; // characters kept when a text is written (0: all)
+    bool readOnly = false; // read from the row, never written back (the row's own figure)
+
+    QString controlName() const
+    {
+        if (!control)
+            return QString();
+        const QString name = QString::fromLatin1(control);
+        return index < 0 ? name : name + QLatin1Char('_') + QString::number(index);
+    }
 };
 
 template <class Rec>
 using RecordColumns = std::vector<RecordColumn<Rec>>;
 
 namespace detail {
+
+template <class Rec, class F>
+decltype(auto) fieldOf(Rec& rec, const RecordColumn<Rec>& c, F member)
+{
+    if constexpr (std::is_same_v<F, RecordElement<Rec>>)
+        return member(rec, c.index);
+    else
+        return (rec.*member);
+}
 
 template <class Rec>
 void setField(Rec& rec, const RecordColumn<Rec>& c, const vb::Variant& v)
@@ -44,15 +83,45 @@ void setField(Rec& rec, const RecordColumn<Rec>& c, const vb::Variant& v)
         return;
     std::visit(
         [&](auto member) {
-            using T = std::remove_reference_t<decltype(rec.*member)>;
+            auto& field = fieldOf(rec, c, member);
+            using T = std::remove_reference_t<decltype(field)>;
             if constexpr (std::is_same_v<T, QString>)
-                rec.*member = v.toString();
+                field = v.toString();
             else if constexpr (std::is_same_v<T, double>)
-                rec.*member = v.toDouble();
+                field = v.toDouble();
             else if constexpr (std::is_same_v<T, int32_t>)
-                rec.*member = int32_t(v.toLong());
+                field = int32_t(v.toLong());
+            else if constexpr (std::is_same_v<T, int64_t>)
+                field = v.toLong();
             else
-                rec.*member = v.toBool();
+                field = v.toBool();
+        },
+        c.field);
+}
+
+QString cutText(const QString& text, int length);
+int64_t wholeNumberOf(const QString& text);
+double moneyOf(const QString& text);
+
+template <class Rec>
+vb::Variant storedValue(const Rec& rec, const RecordColumn<Rec>& c)
+{
+    return std::visit(
+        [&](auto member) {
+            const auto& field = fieldOf(const_cast<Rec&>(rec), c, member);
+            using T = std::remove_cvref_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                switch (c.stored) {
+                case StoredAs::Whole:
+                    return vb::Variant(wholeNumberOf(field));
+                case StoredAs::Money:
+                    return vb::Variant(moneyOf(field));
+                default:
+                    return vb::Variant(cutText(field, c.length));
+                }
+            } else {
+                return vb::Variant(field);
+            }
         },
         c.field);
 }
@@ -64,31 +133,66 @@ Rec ReadRecord(const db::RowValues& row, const RecordColumns<Rec>& columns)
 {
     Rec rec;
     for (const RecordColumn<Rec>& c : columns)
-        detail::setField(rec, c, row[QString::fromLatin1(c.column)]);
+        if (c.column)
+            detail::setField(rec, c, row[QString::fromLatin1(c.column)]);
     return rec;
+}
+
+// Reads the recordset's current row into rec, over what rec holds.
+template <class Rec>
+void ReadRecordInto(Rec& rec, db::Recordset& rs, const RecordColumns<Rec>& columns)
+{
+    for (const RecordColumn<Rec>& c : columns)
+        if (c.column)
+            if (db::Field* f = rs.Fields().Find(QString::fromLatin1(c.column)))
+                detail::setField(rec, c, f->Value());
 }
 
 template <class Rec>
 Rec ReadRecord(db::Recordset& rs, const RecordColumns<Rec>& columns)
 {
     Rec rec;
-    for (const RecordColumn<Rec>& c : columns)
-        if (db::Field* f = rs.Fields().Find(QString::fromLatin1(c.column)))
-            detail::setField(rec, c, f->Value());
+    ReadRecordInto(rec, rs, columns);
     return rec;
 }
 
-// Writes every mapped field into the current row of a recordset after AddNew or Edit; the
-// counter is the database's to give, and a column the recordset lacks is a DbError.
+// Writes every mapped field (read-only ones left out) into the current row of a recordset after
+// AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
+// DbError.
 template <class Rec>
 void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& columns)
 {
     for (const RecordColumn<Rec>& c : columns) {
+        if (!c.column || c.readOnly)
+            continue;
         db::Field& f = rs[QString::fromLatin1(c.column)];
         if (f.Attributes() & db::dbAutoIncrField)
             continue;
-        std::visit([&](auto member) { f = vb::Variant(rec.*member); }, c.field);
+        f = detail::storedValue(rec, c);
     }
+}
+
+// A column of a table that no field of a record holds, and why.
+struct UnboundColumn {
+    const char* column;
+    const char* reason;
+};
+
+// What a table and a record's declaration disagree on: each column of the table that the
+// declaration neither names nor lists as unbound, and each name of either that the table lacks
+// ("no column X"). Empty when they agree.
+QStringList UncoveredColumns(db::Database& database, const QString& table, const QStringList& declared,
+                             const std::vector<UnboundColumn>& unbound);
+
+// The columns a declaration names (read-only ones included), in its order.
+template <class Rec>
+QStringList DeclaredColumns(const RecordColumns<Rec>& columns)
+{
+    QStringList names;
+    for (const RecordColumn<Rec>& c : columns)
+        if (c.column)
+            names << QString::fromLatin1(c.column);
+    return names;
 }
 
 } // namespace core

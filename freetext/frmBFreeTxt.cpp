@@ -5,6 +5,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordform.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "customers/custdata.h"
@@ -97,13 +98,6 @@ void setStatusPanel(const QString& text)
     if (shell::frmMain* main = shell::MainWindow())
         main->setPanel(3, text);
 }
-
-// One field of the order and the control that shows it.
-using Member = std::variant<QString FreeTextScreen::*, bool FreeTextScreen::*>;
-struct Bound {
-    Member member;
-    QWidget* control;
-};
 
 } // namespace
 
@@ -384,61 +378,21 @@ void frmBFreeTxt::buildDetails(QWidget* page)
 
 // ---- The order on screen -----------------------------------------------------------------------
 
-namespace {
-
-std::vector<Bound> bindings(const frmBFreeTxt& f)
+const core::RecordForm<FreeTextScreen>& frmBFreeTxt::binding() const
 {
-    using S = FreeTextScreen;
-    return {
-        {&S::txtBTicket, f.txtBTicket},         {&S::txtBCustRef, f.txtBCustRef},     {&S::txtBUpd, f.txtBUpd},
-        {&S::txtBContactName, f.txtBContactName}, {&S::txtBCompany, f.txtBCompany},   {&S::txtBPostCode, f.txtBPostCode},
-        {&S::lblBPostCodeDisp, f.lblBPostCodeDisp}, {&S::txtBAddress1, f.txtBAddress1}, {&S::cboBAddress2, f.cboBAddress2},
-        {&S::cboBAddress3, f.cboBAddress3},     {&S::txtBTelephone, f.txtBTelephone}, {&S::txtBMobile, f.txtBMobile},
-        {&S::txtBFax, f.txtBFax},               {&S::txtBAtoZ, f.txtBAtoZ},           {&S::lblBSlDist, f.lblBSlDist},
-        {&S::txtBExchSO, f.txtBExchSO},         {&S::txtBSkip, f.txtBSkip},           {&S::txtCNotes, f.txtCNotes},
-        {&S::txtBNotes, f.txtBNotes},           {&S::cboPCd, f.cboPCd},               {&S::txtPDesc, f.txtPDesc},
-        {&S::txtPNTot, f.txtPNTot},             {&S::cboVATCd, f.cboVATCd},           {&S::txtPVTot, f.txtPVTot},
-        {&S::txtGTotal, f.txtGTotal},           {&S::cboPType, f.cboPType},           {&S::chkPPaid, f.chkPPaid},
-        {&S::txtPPaidDt, f.txtPPaidDt},         {&S::lblPPaidAmount, f.lblPPaidAmount}, {&S::lblACType, f.lblACType},
-        {&S::lblOnHold, f.lblOnHold},           {&S::lblPCredLimit, f.lblPCredLimit}, {&S::lblPBalance, f.lblPBalance},
-        {&S::lblPNomCode, f.lblPNomCode},       {&S::lblPInvNo, f.lblPInvNo},         {&S::lblPInvDate, f.lblPInvDate},
-        {&S::lblSSkipInfo, f.lblSSkipInfo},     {&S::chkUpdCust, f.chkUpdCust},
-    };
+    if (!m_binding)
+        m_binding = std::make_unique<core::RecordForm<FreeTextScreen>>(this, FreeTextColumns());
+    return *m_binding;
 }
-
-} // namespace
 
 FreeTextScreen frmBFreeTxt::ReadScreen() const
 {
-    FreeTextScreen s;
-    for (const Bound& b : bindings(*this)) {
-        if (auto* text = std::get_if<QString FreeTextScreen::*>(&b.member)) {
-            s.*(*text) = sales::ScreenText(b.control);
-        } else {
-            auto flag = std::get<bool FreeTextScreen::*>(b.member);
-            if (auto* c = qobject_cast<const QCheckBox*>(b.control))
-                s.*flag = c->isChecked();
-            else
-                s.*flag = !b.control->isHidden();
-        }
-    }
-    return s;
+    return binding().Read();
 }
 
 void frmBFreeTxt::ShowScreen(const FreeTextScreen& s)
 {
-    for (const Bound& b : bindings(*this)) {
-        if (auto* text = std::get_if<QString FreeTextScreen::*>(&b.member)) {
-            if (sales::ScreenText(b.control) != s.*(*text))
-                sales::ShowScreenText(b.control, s.*(*text));
-        } else {
-            const bool on = s.*std::get<bool FreeTextScreen::*>(b.member);
-            if (auto* c = qobject_cast<QCheckBox*>(b.control))
-                c->setChecked(on);
-            else
-                b.control->setVisible(on);
-        }
-    }
+    binding().Show(s);
     lblChrCount->setText(QString::number(CharactersLeft(s.txtPDesc)));
     ShowFreeTextStatusPictures();
     EnableCustomerButtons();

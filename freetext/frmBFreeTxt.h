@@ -4,7 +4,7 @@
 // Every control is a public member under its control name, which is also its objectName; the
 // seven action buttons are cmdB[0..6], objects "cmdB_0".."cmdB_6". A control's help text is its
 // dynamic property "tag". The order travels as a FreeTextScreen: ReadScreen() copies the
-// controls into one and ShowScreen() shows one, through the one binding table of the .cpp;
+// controls into one and ShowScreen() shows one, through its column declaration (FreeTextColumns);
 // handlers read the screen, call a routine of ftorder.h or ftlookups.h and show it again.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -29,6 +30,8 @@ class QTimer;
 
 namespace core {
 class UnsavedChanges;
+template <class Rec>
+class RecordForm;
 }
 
 namespace freetext {
@@ -151,6 +154,9 @@ private:
     // The order saved as it stands, as asked before the form closes with it unsaved.
     bool saveBeforeClose();
 
+    // The controls of FreeTextColumns, found once.
+    const core::RecordForm<FreeTextScreen>& binding() const;
+    mutable std::unique_ptr<core::RecordForm<FreeTextScreen>> m_binding;
     core::UnsavedChanges* m_unsaved = nullptr;
     bool m_busy = false; // a button or look-up is running: a second one is dropped
     bool m_enterPressed = false; // Enter in the Fax or A to Z box

@@ -670,4 +670,50 @@ void ShowMarkDelColNotice(const QString& which)
                ui::vbOKOnly, QStringLiteral("MarkDelCol"));
 }
 
+const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
+{
+    using S = FreeTextScreen;
+    static const core::RecordColumns<FreeTextScreen> columns = {
+        {nullptr, &S::txtBTicket, "txtBTicket"},
+        {nullptr, &S::txtBCustRef, "txtBCustRef"},
+        {nullptr, &S::txtBUpd, "txtBUpd"},
+        {nullptr, &S::txtBContactName, "txtBContactName"},
+        {nullptr, &S::txtBCompany, "txtBCompany"},
+        {nullptr, &S::txtBPostCode, "txtBPostCode"},
+        {nullptr, &S::lblBPostCodeDisp, "lblBPostCodeDisp"},
+        {nullptr, &S::txtBAddress1, "txtBAddress1"},
+        {nullptr, &S::cboBAddress2, "cboBAddress2"},
+        {nullptr, &S::cboBAddress3, "cboBAddress3"},
+        {nullptr, &S::txtBTelephone, "txtBTelephone"},
+        {nullptr, &S::txtBMobile, "txtBMobile"},
+        {nullptr, &S::txtBFax, "txtBFax"},
+        {nullptr, &S::txtBAtoZ, "txtBAtoZ"},
+        {nullptr, &S::lblBSlDist, "lblBSlDist"},
+        {nullptr, &S::txtBExchSO, "txtBExchSO"},
+        {nullptr, &S::txtBSkip, "txtBSkip"},
+        {nullptr, &S::txtCNotes, "txtCNotes"},
+        {nullptr, &S::txtBNotes, "txtBNotes"},
+        {nullptr, &S::cboPCd, "cboPCd"},
+        {nullptr, &S::txtPDesc, "txtPDesc"},
+        {nullptr, &S::txtPNTot, "txtPNTot"},
+        {nullptr, &S::cboVATCd, "cboVATCd"},
+        {nullptr, &S::txtPVTot, "txtPVTot"},
+        {nullptr, &S::txtGTotal, "txtGTotal"},
+        {nullptr, &S::cboPType, "cboPType"},
+        {nullptr, &S::chkPPaid, "chkPPaid"},
+        {nullptr, &S::txtPPaidDt, "txtPPaidDt"},
+        {nullptr, &S::lblPPaidAmount, "lblPPaidAmount"},
+        {nullptr, &S::lblACType, "lblACType"},
+        {nullptr, &S::lblOnHold, "lblOnHold"},
+        {nullptr, &S::lblPCredLimit, "lblPCredLimit"},
+        {nullptr, &S::lblPBalance, "lblPBalance"},
+        {nullptr, &S::lblPNomCode, "lblPNomCode"},
+        {nullptr, &S::lblPInvNo, "lblPInvNo"},
+        {nullptr, &S::lblPInvDate, "lblPInvDate"},
+        {nullptr, &S::lblSSkipInfo, "lblSSkipInfo"},
+        {nullptr, &S::chkUpdCust, "chkUpdCust"},
+    };
+    return columns;
+}
+
 } // namespace freetext

@@ -8,6 +8,8 @@
 // save lock. Each difference from the sales order form is written once, here.
 #pragma once
 
+#include "core/records.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -65,6 +67,9 @@ struct FreeTextScreen {
 
     bool operator==(const FreeTextScreen&) const = default;
 };
+
+// Each field of the free-text order and the control that shows it.
+const core::RecordColumns<FreeTextScreen>& FreeTextColumns();
 
 // What the form knows about the order on screen besides its fields.
 struct FreeTextState {

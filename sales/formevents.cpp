@@ -2,6 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/recordform.h"
 #include "ui/ui.h"
 
 #include <QApplication>
@@ -92,22 +93,12 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, co
 
 QString ScreenText(const QWidget* w)
 {
-    if (auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    return core::ControlText(w);
+    return core::FieldText(w);
 }
 
 void ShowScreenText(QWidget* w, const QString& text)
 {
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-        l->setText(text);
-        return;
-    }
-    if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable()) {
-        c->setCurrentIndex(text.isEmpty() ? -1 : c->findText(text, Qt::MatchFixedString));
-        return;
-    }
-    core::SetControlText(w, text);
+    core::ShowFieldText(w, text);
 }
 
 bool RetypeAsCapital(QWidget* box, const QKeyEvent* key)

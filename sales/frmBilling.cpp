@@ -4,6 +4,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordform.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "db/db.h"
@@ -122,15 +123,6 @@ QWidget* row(std::initializer_list<QWidget*> widgets, bool stretch = false)
         h->addStretch();
     return w;
 }
-
-// The one binding table: each control of the order on screen and its member of OrderScreen.
-struct ScreenField {
-    QWidget* control;
-    std::variant<QString OrderScreen::*, bool OrderScreen::*, int OrderScreen::*,
-                 std::function<QString&(OrderScreen&)>>
-        member;
-    enum class As { Text, Tick, Position, Shown } as = As::Text;
-};
 
 } // namespace
 
@@ -1216,148 +1208,30 @@ void frmBilling::ConnectForm()
 
 namespace {
 
-std::vector<ScreenField> screenFields(const frmBilling& f)
-{
-    using A = ScreenField::As;
-    std::vector<ScreenField> t = {
-        {f.txtBTicket, &OrderScreen::txtBTicket},
-        {f.txtLastSo, &OrderScreen::txtLastSo},
-        {f.txtBCustRef, &OrderScreen::txtBCustRef},
-        {f.txtBContactName, &OrderScreen::txtBContactName},
-        {f.txtBCompany, &OrderScreen::txtBCompany},
-        {f.txtBPostCode, &OrderScreen::txtBPostCode},
-        {f.lblBPostCodeDisp, &OrderScreen::lblBPostCodeDisp},
-        {f.txtBAddress1, &OrderScreen::txtBAddress1},
-        {f.cboBAddress2, &OrderScreen::cboBAddress2},
-        {f.cboBAddress3, &OrderScreen::cboBAddress3},
-        {f.chkBIsDelAdr, &OrderScreen::chkBIsDelAdr, A::Tick},
-        {f.txtBTelephone, &OrderScreen::txtBTelephone},
-        {f.txtBMobile, &OrderScreen::txtBMobile},
-        {f.txtBFax, &OrderScreen::txtBFax},
-        {f.txtBAtoZ, &OrderScreen::txtBAtoZ},
-        {f.txtBEmail, &OrderScreen::txtBEmail},
-        {f.cboPrBand, &OrderScreen::cboPrBand},
-        {f.txtCustom, &OrderScreen::txtCustom},
-        {f.txtBExchSO, &OrderScreen::txtBExchSO},
-        {f.txtBSkip, &OrderScreen::txtBSkip},
-        {f.txtCNotes, &OrderScreen::txtCNotes},
-        {f.lblBSlDist, &OrderScreen::lblBSlDist},
-        {f.lblGDest, &OrderScreen::lblGDest},
-        {f.lblDaysOut, &OrderScreen::lblDaysOut},
-        {f.txtBNotes, &OrderScreen::txtBNotes},
-        {f.txtDContactName, &OrderScreen::txtDContactName},
-        {f.txtDCompany, &OrderScreen::txtDCompany},
-        {f.chkDDefault, &OrderScreen::chkDDefault, A::Tick},
-        {f.txtDPostCode, &OrderScreen::txtDPostCode},
-        {f.lblDPostCodeDisp, &OrderScreen::lblDPostCodeDisp},
-        {f.txtDAddress1, &OrderScreen::txtDAddress1},
-        {f.txtDAddress2, &OrderScreen::txtDAddress2},
-        {f.txtDAddress3, &OrderScreen::txtDAddress3},
-        {f.txtDTelephone, &OrderScreen::txtDTelephone},
-        {f.txtDMobile, &OrderScreen::txtDMobile},
-        {f.txtDFax, &OrderScreen::txtDFax},
-        {f.txtDAtoZ, &OrderScreen::txtDAtoZ},
-        {f.txtDEmail, &OrderScreen::txtDEmail},
-        {f.lblDSlDist, &OrderScreen::lblDSlDist},
-        {f.lblDGDest, &OrderScreen::lblDGDest},
-        {f.cboSType, &OrderScreen::cboSType},
-        {f.lblSSkipInfo, &OrderScreen::lblSSkipInfo},
-        {f.txtSSrNo, &OrderScreen::txtSSrNo},
-        {f.chkSOnRoad, &OrderScreen::chkSOnRoad, A::Tick},
-        {f.txtSOnRdPermit, &OrderScreen::txtSOnRdPermit},
-        {f.chkSDelSmlLorry, &OrderScreen::chkSDelSmlLorry, A::Tick},
-        {f.cboSDispSite, &OrderScreen::cboSDispSite},
-        {f.lblLicenseNo, &OrderScreen::lblLicenseNo},
-        {f.txtSDelDt, &OrderScreen::txtSDelDt},
-        {f.txtSDelTm, &OrderScreen::txtSDelTm},
-        {f.cboSDelLorry, &OrderScreen::cboSDelLorry},
-        {f.cboStatus, &OrderScreen::cboStatus, A::Position},
-        {f.txtSColDt, &OrderScreen::txtSColDt},
-        {f.txtSColTm, &OrderScreen::txtSColTm},
-        {f.cboSColLorry, &OrderScreen::cboSColLorry},
-        {f.txtReq, &OrderScreen::txtReq},
-        {f.txtSLaidenWeight, &OrderScreen::txtSLaidenWeight},
-        {f.cboTareW, &OrderScreen::cboTareW},
-        {f.txtSTWDesc, &OrderScreen::txtSTWDesc},
-        {f.txtSTareWeight, &OrderScreen::txtSTareWeight},
-        {f.txtWDesc, [](OrderScreen& s) -> QString& { return s.wasteDesc[0]; }},
-        {f.txtSWasteWt, &OrderScreen::txtSWasteWt},
-        {f.txtSW2Per, &OrderScreen::txtSW2Per},
-        {f.txtSW3Per, &OrderScreen::txtSW3Per},
-        {f.txtSW2Kg, &OrderScreen::txtSW2Kg},
-        {f.txtSW3Kg, &OrderScreen::txtSW3Kg},
-        {f.txtSWTot, &OrderScreen::txtSWTot},
-        {f.txtSFreeText, &OrderScreen::txtSFreeText},
-        {f.lblACType, &OrderScreen::lblACType},
-        {f.lblOnHold, &OrderScreen::lblOnHold, A::Shown},
-        {f.lblPCredLimit, &OrderScreen::lblPCredLimit},
-        {f.lblPBalance, &OrderScreen::lblPBalance},
-        {f.lblPNomCode, &OrderScreen::lblPNomCode},
-        {f.lblPInvNo, &OrderScreen::lblPInvNo},
-        {f.lblPInvDate, &OrderScreen::lblPInvDate},
-        {f.chkPPaid, &OrderScreen::chkPPaid, A::Tick},
-        {f.txtPPaidDt, &OrderScreen::txtPPaidDt},
-        {f.txtPPaidAmount, &OrderScreen::txtPPaidAmount},
-        {f.cboPmtStatus, &OrderScreen::cboPmtStatus, A::Position},
-        {f.cboPType, &OrderScreen::cboPType},
-        {f.txtPNTot, &OrderScreen::txtPNTot},
-        {f.txtPVTot, &OrderScreen::txtPVTot},
-        {f.txtGTotal, &OrderScreen::txtGTotal},
-        {f.lblUpdCre, &OrderScreen::lblUpdCre},
-        {f.chkUpdCust, &OrderScreen::chkUpdCust, A::Tick},
-    };
-    for (size_t i = 0; i < size_t(kWasteLines); ++i)
-        t.push_back({f.cboSW[i], [i](OrderScreen& s) -> QString& { return s.cboSW[i]; }});
-    for (size_t i = 0; i < size_t(kPriceLines); ++i) {
-        t.push_back({f.cboPCd[i], [i](OrderScreen& s) -> QString& { return s.cboPCd[i]; }});
-        t.push_back({f.txtPDesc[i], [i](OrderScreen& s) -> QString& { return s.txtPDesc[i]; }});
-        t.push_back({f.txtPNet[i], [i](OrderScreen& s) -> QString& { return s.txtPNet[i]; }});
-        t.push_back({f.txtPVAT[i], [i](OrderScreen& s) -> QString& { return s.txtPVAT[i]; }});
-        t.push_back({f.txtPTot[i], [i](OrderScreen& s) -> QString& { return s.txtPTot[i]; }});
-    }
-    return t;
-}
-
-QString& textMember(const ScreenField& b, OrderScreen& s)
-{
-    if (auto* m = std::get_if<QString OrderScreen::*>(&b.member))
-        return s.**m;
-    return std::get<std::function<QString&(OrderScreen&)>>(b.member)(s);
-}
-
 // The description of waste 2 and 3 travels in the combo's property "wasteDesc"; its tooltip shows it.
 const char* const kWasteDesc = "wasteDesc";
 
 } // namespace
 
+const core::RecordForm<OrderScreen>& frmBilling::binding() const
+{
+    if (!m_binding)
+        m_binding = std::make_unique<core::RecordForm<OrderScreen>>(this, OrderColumns());
+    return *m_binding;
+}
+
 std::vector<QWidget*> frmBilling::DataControls() const
 {
     std::vector<QWidget*> list;
-    for (const ScreenField& b : screenFields(*this))
-        if (!qobject_cast<QLabel*>(b.control) && b.control != txtBTicket && b.control != txtLastSo && b.control != chkUpdCust)
-            list.push_back(b.control);
+    for (QWidget* w : binding().Controls())
+        if (!qobject_cast<QLabel*>(w) && w != txtBTicket && w != txtLastSo && w != chkUpdCust)
+            list.push_back(w);
     return list;
 }
 
 OrderScreen frmBilling::ReadScreen() const
 {
-    OrderScreen s;
-    for (const ScreenField& b : screenFields(*this)) {
-        switch (b.as) {
-        case ScreenField::As::Text:
-            textMember(b, s) = ScreenText(b.control);
-            break;
-        case ScreenField::As::Tick:
-            s.*std::get<bool OrderScreen::*>(b.member) = static_cast<const QCheckBox*>(b.control)->isChecked();
-            break;
-        case ScreenField::As::Shown:
-            s.*std::get<bool OrderScreen::*>(b.member) = !b.control->isHidden();
-            break;
-        case ScreenField::As::Position:
-            s.*std::get<int OrderScreen::*>(b.member) = static_cast<const QComboBox*>(b.control)->currentIndex();
-            break;
-        }
-    }
+    OrderScreen s = binding().Read();
     for (size_t i = 1; i < size_t(kWasteLines); ++i)
         s.wasteDesc[i] = cboSW[i]->property(kWasteDesc).toString();
     return s;
@@ -1365,26 +1239,8 @@ OrderScreen frmBilling::ReadScreen() const
 
 void frmBilling::ShowScreen(const OrderScreen& screen)
 {
-    OrderScreen s = screen;
-    for (const ScreenField& b : screenFields(*this)) {
-        switch (b.as) {
-        case ScreenField::As::Text:
-            // A box already showing its value is left alone, so the caret of the box being
-            // typed in stays where it is.
-            if (ScreenText(b.control) != textMember(b, s))
-                ShowScreenText(b.control, textMember(b, s));
-            break;
-        case ScreenField::As::Tick:
-            static_cast<QCheckBox*>(b.control)->setChecked(s.*std::get<bool OrderScreen::*>(b.member));
-            break;
-        case ScreenField::As::Shown:
-            b.control->setVisible(s.*std::get<bool OrderScreen::*>(b.member));
-            break;
-        case ScreenField::As::Position:
-            static_cast<QComboBox*>(b.control)->setCurrentIndex(s.*std::get<int OrderScreen::*>(b.member));
-            break;
-        }
-    }
+    const OrderScreen s = screen;
+    binding().Show(s);
     for (size_t i = 1; i < size_t(kWasteLines); ++i) {
         cboSW[i]->setProperty(kWasteDesc, s.wasteDesc[i]);
         if (!s.wasteDesc[i].isEmpty())

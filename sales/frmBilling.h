@@ -9,8 +9,9 @@
 // - A control's help text (the BASIC Tag) is its dynamic property "tag"; the field handling
 //   shows it in lblFieldHelp when the control gets the focus.
 // - The order on screen travels as a sales::OrderScreen: ReadScreen() copies the controls into
-//   one, ShowScreen() shows one, both through the one binding table of frmBilling.cpp. Handlers
-//   read the screen, call a routine and show the screen again.
+//   one, ShowScreen() shows one, both through the order's column declaration (OrderColumns),
+//   which names each field's control. Handlers read the screen, call a routine and show the
+//   screen again.
 // - The form is shared by its developers: each adds handlers only inside its own block below,
 //   defines them in its own .cpp files and connects its signals in its Connect<Owner>(), which
 //   the constructor calls after Form_Load (so filling the lists at load runs no handler).
@@ -22,6 +23,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -40,6 +42,8 @@ class QTreeWidget;
 
 namespace core {
 class UnsavedChanges;
+template <class Rec>
+class RecordForm;
 }
 
 namespace sales {
@@ -406,6 +410,9 @@ private:
     bool fieldEvent(QObject* watched, QEvent* event); // frmBilling_keys.cpp
     void placeTicketNotes();
 
+    // The controls of OrderColumns, found once.
+    const core::RecordForm<OrderScreen>& binding() const;
+    mutable std::unique_ptr<core::RecordForm<OrderScreen>> m_binding;
     std::array<QWidget*, 5> m_notesPlace{}; // where txtBNotes sits on each tab
     std::vector<QWidget*> m_tabOrder;
 };

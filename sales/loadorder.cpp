@@ -69,6 +69,164 @@ bool holdsDate(const vb::Variant& v)
 
 } // namespace
 
+namespace {
+
+// The customer's account figures; a reference with no Customers row stays on screen, and the
+// message says so.
+void loadCustomer(OrderScreen& o, int32_t soNo, LoadResult& result)
+{
+    const QString cuRef = o.txtBCustRef;
+    auto cu = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
+    traceQuery(QStringLiteral("SELECT * FROM Customers WHERE CuRef = '%1'").arg(cuRef), cu->RecordCount());
+    ui::DoEvents();
+    if (!cu->Eof()) {
+        o.txtBCustRef = text(*cu, "CuRef");
+        o.lblPBalance = vb::Format((*cu)["Bal"].toDouble(), QStringLiteral("Currency"));
+        o.lblPCredLimit = vb::Format(vb::Val(text(*cu, "CreditLimit")), QStringLiteral("Currency"));
+    } else if (!cuRef.isEmpty()) {
+        result.message = QStringLiteral("Customer '%1' of ticket %2 is not in the customer list !").arg(cuRef).arg(soNo);
+    }
+}
+
+// The two addresses: the joined address texts split into their boxes, a missing map reference
+// worked out from the postcode (with its distance).
+void loadAddresses(OrderScreen& o, db::Recordset& so)
+{
+    o.lblBPostCodeDisp = o.txtBPostCode;
+    gBDist = so["BDist"].toDouble();
+    if (o.txtBAtoZ.isEmpty()) {
+        o.txtBAtoZ = customers::MapReference(o.txtBPostCode);
+        gBDist = gDist;
+    }
+    o.lblBSlDist = DistanceText(gBDist);
+    const auto b = customers::SplitAddress(text(so, "BAdr"));
+    o.txtBAddress1 = b[0];
+    o.cboBAddress2 = b[1];
+    o.cboBAddress3 = b[2];
+
+    o.lblDPostCodeDisp = o.txtDPostCode;
+    gDDist = so["DDist"].toDouble();
+    if (o.txtDAtoZ.isEmpty()) {
+        o.txtDAtoZ = customers::MapReference(o.txtDPostCode);
+        gDDist = gDist;
+    }
+    o.lblDSlDist = DistanceText(gDDist);
+    const auto d = customers::SplitAddress(text(so, "DAdr"));
+    o.txtDAddress1 = d[0];
+    o.txtDAddress2 = d[1];
+    o.txtDAddress3 = d[2];
+}
+
+// The skip type, the lorries, the status and its days out.
+void loadSkip(OrderScreen& o, db::Recordset& so, int32_t soNo, int status)
+{
+    const int32_t typesNo = int32_t(vb::CLng(number(so, "TypesNo")));
+    o.cboSType = refdata::GetTypeDesc(typesNo);
+    trace(QStringLiteral("LoadOrder(): skip type, %1").arg(o.cboSType));
+    ui::DoEvents();
+    refdata::LoadSkipTypeRecord(typesNo, o.cboPrBand);
+    o.lblSSkipInfo = refdata::TypeCostText(typesNo);
+
+    if (status > 10 && status < 25) {
+        const int days = refdata::DaysOut(soNo);
+        o.lblDaysOut = days < 1 ? QString() : QStringLiteral("Days Out: ") + QString::number(days);
+    }
+    o.cboSDelLorry = refdata::GetLorryReg(int32_t(so["DLorry"].toLong()));
+    o.cboSColLorry = refdata::GetLorryReg(int32_t(so["CLorry"].toLong()));
+    o.cboStatus = StatusIndexConv(status, true);
+}
+
+// The payment type and status, the tooltips of the paid boxes, the invoice and the stamps.
+void loadPayment(OrderScreen& o, db::Recordset& so)
+{
+    o.cboPType = refdata::GetPmtTypeDesc(int32_t(so["PmtTypesNo"].toLong()));
+    trace(QStringLiteral("LoadOrder(): payment method, %1").arg(o.cboPType));
+    ui::DoEvents();
+
+    o.txtPPaidDtTip = o.txtPPaidDt.isEmpty() ? QStringLiteral(" Date Paid ")
+                                             : QStringLiteral(" Date Paid (") + o.txtPPaidDt + QStringLiteral(") ");
+    o.txtPPaidAmountTip = vb::Val(o.txtPPaidAmount) == 0
+        ? QStringLiteral(" Amount Paid ")
+        : QStringLiteral(" Amount Paid (£ ") + o.txtPPaidAmount + QStringLiteral(") ");
+    o.cboPmtStatus = StatusIndexConv(wholeNumber(so, "PmtStatus"), true);
+
+    if (number(so, "InvNo") <= 0) {
+        o.lblPInvNo.clear();
+        o.lblPInvDate.clear();
+    }
+    const vb::Variant created = so["Created"].Value();
+    const vb::Variant updated = so["Updated"].Value();
+    if (holdsDate(created))
+        o.lblUpdCre = QStringLiteral("Cr: ") + stampText(created);
+    if (holdsDate(updated))
+        o.lblUpdCre = o.lblUpdCre.isEmpty() ? QStringLiteral("Up: ") + stampText(updated)
+                                            : o.lblUpdCre + QStringLiteral(", Up: ") + stampText(updated);
+}
+
+// The price lines and their totals; the order's total as loaded (0 without lines).
+double loadItems(OrderScreen& o, int32_t soNo)
+{
+    auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(soNo)});
+    traceQuery(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = %1").arg(soNo), items->RecordCount());
+    ui::DoEvents();
+    if (items->Eof())
+        return 0;
+    for (; !items->Eof(); items->MoveNext()) {
+        const int i = int((*items)["ItemNo"].toLong()) - 1;
+        trace(QStringLiteral("LoadOrder(): item %1, %2 %3").arg(i).arg(text(*items, "Type"), text(*items, "Description")));
+        ui::DoEvents();
+        if (i < 0 || i >= kPriceLines)
+            continue;
+        const double net = (*items)["Net"].toDouble();
+        const double vat = (*items)["VATAmt"].toDouble();
+        o.cboPCd[size_t(i)] = text(*items, "Type");
+        o.txtPDesc[size_t(i)] = text(*items, "Description");
+        o.txtPNet[size_t(i)] = money(net);
+        o.txtPVAT[size_t(i)] = money(vat);
+        o.txtPTot[size_t(i)] = money(net + vat);
+    }
+    CalcOrderTotals(o);
+    return ValMoney(o.txtGTotal);
+}
+
+// The waste lines: the first under its own boxes, the second and third with their shares.
+void loadWaste(OrderScreen& o, int32_t soNo)
+{
+    auto waste = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = ? ORDER By LineNo"), {vb::Variant(soNo)});
+    traceQuery(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = %1 ORDER By LineNo").arg(soNo), waste->RecordCount());
+    ui::DoEvents();
+    const bool hasWaste = !waste->Eof();
+    for (; !waste->Eof(); waste->MoveNext()) {
+        switch (int((*waste)["LineNo"].toLong())) {
+        case 1:
+            o.cboSW[0] = text(*waste, "Code");
+            o.wasteDesc[0] = text(*waste, "Desc");
+            o.txtSWasteWt = text(*waste, "Wt");
+            break;
+        case 2:
+            o.cboSW[1] = text(*waste, "Code");
+            o.wasteDesc[1] = text(*waste, "Desc");
+            o.txtSW2Per = text(*waste, "Per");
+            o.txtSW2Kg = text(*waste, "Wt");
+            break;
+        case 3:
+            o.cboSW[2] = text(*waste, "Code");
+            o.wasteDesc[2] = text(*waste, "Desc");
+            o.txtSW3Per = text(*waste, "Per");
+            o.txtSW3Kg = text(*waste, "Wt");
+            break;
+        default:
+            break;
+        }
+    }
+    if (hasWaste && !(o.txtSW2Kg + o.txtSW3Kg).trimmed().isEmpty()) {
+        auto kg = [](const QString& box) { return vb::CLng(vb::Val(QString(box).remove(QLatin1Char(',')))); };
+        o.txtSWTot = QString::number(kg(o.txtSWasteWt) + kg(o.txtSW2Kg) + kg(o.txtSW3Kg));
+    }
+}
+
+} // namespace
+
 LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
 {
     LoadResult result;
@@ -87,188 +245,18 @@ LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
             o.txtLastSo = s.txtLastSo;
             gBDist = 0;
             gDDist = 0;
-
-            const QString cuRef = text(*so, "CuRef");
-            auto cu = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
-            traceQuery(QStringLiteral("SELECT * FROM Customers WHERE CuRef = '%1'").arg(cuRef), cu->RecordCount());
-            ui::DoEvents();
-            if (!cu->Eof()) {
-                o.txtBCustRef = text(*cu, "CuRef");
-                o.lblPBalance = vb::Format((*cu)["Bal"].toDouble(), QStringLiteral("Currency"));
-                o.lblPCredLimit = vb::Format(vb::Val(text(*cu, "CreditLimit")), QStringLiteral("Currency"));
-            } else {
-                // The order keeps its reference on screen; the user is told the customer is gone.
-                o.txtBCustRef = cuRef;
-                if (!cuRef.isEmpty())
-                    result.message = QStringLiteral("Customer '%1' of ticket %2 is not in the customer list !").arg(cuRef).arg(soNo);
+            core::ReadRecordInto(o, *so, OrderColumns());
+            if (number(*so, "Exch") <= 0) {
+                o.txtBExchSO.clear();
+                o.txtBSkip.clear();
             }
-
-            if (number(*so, "Exch") > 0) {
-                o.txtBExchSO = text(*so, "Exch");
-                o.txtBSkip = text(*so, "ExcSkipType");
-            }
-
-            o.txtBContactName = text(*so, "BContact");
-            o.txtBCompany = text(*so, "BName");
-            o.txtBPostCode = text(*so, "BPc");
-            o.lblBPostCodeDisp = o.txtBPostCode;
-            o.txtBAtoZ = text(*so, "BA2Z");
-            gBDist = (*so)["BDist"].toDouble();
-            if (o.txtBAtoZ.isEmpty()) {
-                o.txtBAtoZ = customers::MapReference(o.txtBPostCode);
-                gBDist = gDist;
-            }
-            o.lblBSlDist = DistanceText(gBDist);
-
-            const auto b = customers::SplitAddress(text(*so, "BAdr"));
-            o.txtBAddress1 = b[0];
-            o.cboBAddress2 = b[1];
-            o.cboBAddress3 = b[2];
-
-            o.txtBTelephone = text(*so, "BTel");
-            o.txtBMobile = text(*so, "BMob");
-            o.txtBFax = text(*so, "BFax");
-            o.txtBEmail = text(*so, "BEmail");
-            o.cboPrBand = text(*so, "PrBand");
-            o.txtBNotes = text(*so, "DNotes");
-            o.txtCNotes = text(*so, "CNotes");
-
-            o.txtDContactName = text(*so, "DContact");
-            o.txtDCompany = text(*so, "DName");
-            o.txtDPostCode = text(*so, "DPc");
-            o.lblDPostCodeDisp = o.txtDPostCode;
-            o.txtDAtoZ = text(*so, "DA2Z");
-            gDDist = (*so)["DDist"].toDouble();
-            if (o.txtDAtoZ.isEmpty()) {
-                o.txtDAtoZ = customers::MapReference(o.txtDPostCode);
-                gDDist = gDist;
-            }
-            o.lblDSlDist = DistanceText(gDDist);
-
-            const auto d = customers::SplitAddress(text(*so, "DAdr"));
-            o.txtDAddress1 = d[0];
-            o.txtDAddress2 = d[1];
-            o.txtDAddress3 = d[2];
-            o.chkBIsDelAdr = (*so)["DDAdr"].toBool();
-            o.txtDTelephone = text(*so, "DTel");
-            o.txtDMobile = text(*so, "DMob");
-            o.txtDFax = text(*so, "DFax");
-            o.txtDEmail = text(*so, "DEmail");
-
-            const int32_t typesNo = int32_t(vb::CLng(number(*so, "TypesNo")));
-            o.cboSType = refdata::GetTypeDesc(typesNo);
-            trace(QStringLiteral("LoadOrder(): skip type, %1").arg(o.cboSType));
-            ui::DoEvents();
-            refdata::LoadSkipTypeRecord(typesNo, o.cboPrBand);
-            o.lblSSkipInfo = refdata::TypeCostText(typesNo);
-            o.txtSSrNo = text(*so, "SkipSNo");
-
-            o.cboSDispSite = text(*so, "DisposalSite");
-            o.lblLicenseNo = text(*so, "LicenseNo");
-            o.chkSOnRoad = (*so)["OnRoad"].toBool();
-            o.txtSOnRdPermit = text(*so, "OnRdPermit");
-            o.chkSDelSmlLorry = (*so)["SmLorry"].toBool();
-            o.txtSDelDt = text(*so, "DDate");
-            o.txtSDelTm = text(*so, "DTime");
-
+            loadCustomer(o, soNo, result);
+            loadAddresses(o, *so);
             const int status = wholeNumber(*so, "Status");
-            if (status > 10 && status < 25) {
-                const int days = refdata::DaysOut(soNo);
-                o.lblDaysOut = days < 1 ? QString() : QStringLiteral("Days Out: ") + QString::number(days);
-            }
-            o.cboSDelLorry = refdata::GetLorryReg(int32_t((*so)["DLorry"].toLong()));
-            o.txtSColDt = text(*so, "CDate");
-            o.txtSColTm = text(*so, "CTime");
-            o.cboSColLorry = refdata::GetLorryReg(int32_t((*so)["CLorry"].toLong()));
-            o.txtReq = text(*so, "ColReq");
-            o.cboStatus = StatusIndexConv(status, true);
-
-            o.cboTareW = text(*so, "TWRef");
-            o.txtSTWDesc = text(*so, "TWDesc");
-            o.txtSTareWeight = text(*so, "TWt");
-            o.txtSLaidenWeight = text(*so, "Lwt");
-
-            o.cboPType = refdata::GetPmtTypeDesc(int32_t((*so)["PmtTypesNo"].toLong()));
-            trace(QStringLiteral("LoadOrder(): payment method, %1").arg(o.cboPType));
-            ui::DoEvents();
-
-            o.chkPPaid = (*so)["Paid"].toBool();
-            o.txtPPaidDt = text(*so, "PaidDate");
-            o.txtPPaidDtTip = o.txtPPaidDt.isEmpty() ? QStringLiteral(" Date Paid ")
-                                                     : QStringLiteral(" Date Paid (") + o.txtPPaidDt + QStringLiteral(") ");
-            o.txtPPaidAmount = text(*so, "PaidAmt");
-            o.txtPPaidAmountTip = vb::Val(o.txtPPaidAmount) == 0
-                ? QStringLiteral(" Amount Paid ")
-                : QStringLiteral(" Amount Paid (£ ") + o.txtPPaidAmount + QStringLiteral(") ");
-            o.cboPmtStatus = StatusIndexConv(wholeNumber(*so, "PmtStatus"), true);
-            o.txtCustom = text(*so, "Custom");
-
-            if (number(*so, "InvNo") > 0) {
-                o.lblPInvNo = text(*so, "InvNo");
-                o.lblPInvDate = text(*so, "InvDate");
-            }
-            const vb::Variant created = (*so)["Created"].Value();
-            const vb::Variant updated = (*so)["Updated"].Value();
-            if (holdsDate(created))
-                o.lblUpdCre = QStringLiteral("Cr: ") + stampText(created);
-            if (holdsDate(updated))
-                o.lblUpdCre = o.lblUpdCre.isEmpty() ? QStringLiteral("Up: ") + stampText(updated)
-                                                    : o.lblUpdCre + QStringLiteral(", Up: ") + stampText(updated);
-
-            auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(soNo)});
-            traceQuery(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = %1").arg(soNo), items->RecordCount());
-            ui::DoEvents();
-            double loadedTotal = 0;
-            if (!items->Eof()) {
-                for (; !items->Eof(); items->MoveNext()) {
-                    const int i = int((*items)["ItemNo"].toLong()) - 1;
-                    trace(QStringLiteral("LoadOrder(): item %1, %2 %3").arg(i).arg(text(*items, "Type"), text(*items, "Description")));
-                    ui::DoEvents();
-                    if (i < 0 || i >= kPriceLines)
-                        continue;
-                    const double net = (*items)["Net"].toDouble();
-                    const double vat = (*items)["VATAmt"].toDouble();
-                    o.cboPCd[size_t(i)] = text(*items, "Type");
-                    o.txtPDesc[size_t(i)] = text(*items, "Description");
-                    o.txtPNet[size_t(i)] = money(net);
-                    o.txtPVAT[size_t(i)] = money(vat);
-                    o.txtPTot[size_t(i)] = money(net + vat);
-                }
-                CalcOrderTotals(o);
-                loadedTotal = ValMoney(o.txtGTotal);
-            }
-
-            auto waste = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = ? ORDER By LineNo"), {vb::Variant(soNo)});
-            traceQuery(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = %1 ORDER By LineNo").arg(soNo), waste->RecordCount());
-            ui::DoEvents();
-            const bool hasWaste = !waste->Eof();
-            for (; !waste->Eof(); waste->MoveNext()) {
-                switch (int((*waste)["LineNo"].toLong())) {
-                case 1:
-                    o.cboSW[0] = text(*waste, "Code");
-                    o.wasteDesc[0] = text(*waste, "Desc");
-                    o.txtSWasteWt = text(*waste, "Wt");
-                    break;
-                case 2:
-                    o.cboSW[1] = text(*waste, "Code");
-                    o.wasteDesc[1] = text(*waste, "Desc");
-                    o.txtSW2Per = text(*waste, "Per");
-                    o.txtSW2Kg = text(*waste, "Wt");
-                    break;
-                case 3:
-                    o.cboSW[2] = text(*waste, "Code");
-                    o.wasteDesc[2] = text(*waste, "Desc");
-                    o.txtSW3Per = text(*waste, "Per");
-                    o.txtSW3Kg = text(*waste, "Wt");
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (hasWaste && !(o.txtSW2Kg + o.txtSW3Kg).trimmed().isEmpty()) {
-                auto kg = [](const QString& box) { return vb::CLng(vb::Val(QString(box).remove(QLatin1Char(',')))); };
-                o.txtSWTot = QString::number(kg(o.txtSWasteWt) + kg(o.txtSW2Kg) + kg(o.txtSW3Kg));
-            }
+            loadSkip(o, *so, soNo, status);
+            loadPayment(o, *so);
+            const double loadedTotal = loadItems(o, soNo);
+            loadWaste(o, soNo);
 
             s = o;
             st.mbOrderLoaded = true;

@@ -1,12 +1,15 @@
 // The order on the sales order form as a value: every field the form shows of an order, each
 // under the name of its control, as the text the control holds (ticks as bool, list positions
-// as int, -1 for none). The form copies its controls into this and back through one binding
-// table; loading, gathering, pricing, schedule and saving work on this value, so the order's
-// rules run and are tested without widgets.
+// as int, -1 for none). Its one column declaration (OrderColumns) says which So column and
+// which control each field has: the form shows and reads it through that, the load reads the
+// row and the save writes it through that. Loading, gathering, pricing, schedule and saving
+// work on this value, so the order's rules run and are tested without widgets.
 //
 // The form's own state between load and save (what was loaded, what was applied) is
 // OrderState; the straight-line distances of the two postcodes are gBDist and gDDist.
 #pragma once
+
+#include "core/records.h"
 
 #include <QString>
 #include <array>
@@ -127,6 +130,13 @@ struct OrderScreen {
 
     bool operator==(const OrderScreen&) const = default;
 };
+
+// Each field of the order, its So column (none for a field only the form shows) and its control.
+// A field with a column is read from the row by LoadOrder and written by gatherso as it stands;
+// the columns they work out instead (lookups, joined addresses, stamps) are OrderUnboundColumns.
+const core::RecordColumns<OrderScreen>& OrderColumns();
+// Every other column of So, with the reason no field holds it as it stands.
+const std::vector<core::UnboundColumn>& OrderUnboundColumns();
 
 // The distances of the order on screen (straight-line km from the yard) of the billing and the
 // delivery postcode, and the loaded customer's hold flag: the customer area sets them, the save

@@ -153,69 +153,41 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
 
 void gatherso(OrderScreen& s, db::Recordset& rs)
 {
-    rs["Ty"] = v(QStringLiteral("N"));
-    rs["CuRef"] = v(s.txtBCustRef);
-    rs["Exch"] = vb::Variant(vb::CLng(vb::Val(s.txtBExchSO)));
-    rs["ExcSkipType"] = v(s.txtBSkip);
-    rs["BContact"] = v(s.txtBContactName);
-    rs["BName"] = v(s.txtBCompany);
-    rs["BPc"] = v(s.txtBPostCode);
-    rs["BA2Z"] = v(s.txtBAtoZ);
-    rs["BDist"] = vb::Variant(gBDist);
-    rs["BAdr"] = v(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
-    rs["BTel"] = v(s.txtBTelephone);
-    rs["BFax"] = v(s.txtBFax);
-    rs["BMob"] = v(s.txtBMobile);
-    rs["BEmail"] = v(s.txtBEmail);
-    customers::KeepSearchCopies(rs);
-    rs["PrBand"] = v(s.cboPrBand);
-    rs["DDAdr"] = vb::Variant(s.chkBIsDelAdr);
-    rs["DNotes"] = v(s.txtBNotes);
-    rs["CNotes"] = v(s.txtCNotes);
-
-    const DeliveryView d = delivery(s);
-    rs["DContact"] = v(d.contact);
-    rs["DName"] = v(d.company);
-    rs["DPc"] = v(d.postcode);
-    rs["DA2Z"] = v(d.atoz);
-    rs["DDist"] = vb::Variant(gDDist);
-    rs["DAdr"] = v(s.chkBIsDelAdr ? customers::JoinAddressLines(d.line1, d.line2, d.line3) : rs["BAdr"].toString());
-    rs["DTel"] = v(d.tel);
-    rs["DFax"] = v(d.fax);
-    rs["DMob"] = v(d.mob);
-    rs["DEmail"] = v(d.email);
-    rememberAddress(s, d);
-
-    rs["TypesNo"] = vb::Variant(int64_t(s.cboSType.isEmpty() ? 0 : refdata::GetTypeNo(s.cboSType)));
-    rs["SkipSNo"] = v(s.txtSSrNo);
-    rs["DisposalSite"] = v(s.cboSDispSite);
-    rs["LicenseNo"] = v(s.lblLicenseNo);
-    rs["OnRoad"] = vb::Variant(s.chkSOnRoad);
-    rs["OnRdPermit"] = v(s.txtSOnRdPermit.left(15));
-    rs["SmLorry"] = vb::Variant(s.chkSDelSmlLorry);
     if (!vb::IsDate(s.txtSDelDt))
         s.txtSDelDt = today();
-    rs["DDate"] = v(s.txtSDelDt);
-    rs["DTime"] = v(s.txtSDelTm);
-    rs["DLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(s.cboSDelLorry)));
     const int status = statusOf(s.cboStatus);
     if ((status == 20 || status == 25) && !vb::IsDate(s.txtSColDt))
         s.txtSColDt = today();
-    rs["CDate"] = v(s.txtSColDt);
-    rs["CTime"] = v(s.txtSColTm);
+
+    // The row as stored: an order without its own delivery address is delivered to its billing
+    // address, and the tare weight is stored as its reference.
+    const DeliveryView d = delivery(s);
+    OrderScreen row = s;
+    row.txtDContactName = d.contact;
+    row.txtDCompany = d.company;
+    row.txtDPostCode = d.postcode;
+    row.txtDAtoZ = d.atoz;
+    row.txtDTelephone = d.tel;
+    row.txtDFax = d.fax;
+    row.txtDMobile = d.mob;
+    row.txtDEmail = d.email;
+    row.cboTareW = s.cboTareW.section(QLatin1Char(';'), 0, 0).trimmed();
+    rs["Ty"] = v(QStringLiteral("N"));
+    core::WriteRecord(rs, row, OrderColumns());
+
+    rs["BDist"] = vb::Variant(gBDist);
+    rs["BAdr"] = v(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
+    customers::KeepSearchCopies(rs);
+    rs["DDist"] = vb::Variant(gDDist);
+    rs["DAdr"] = v(s.chkBIsDelAdr ? customers::JoinAddressLines(d.line1, d.line2, d.line3) : rs["BAdr"].toString());
+    rememberAddress(s, d);
+
+    rs["TypesNo"] = vb::Variant(int64_t(s.cboSType.isEmpty() ? 0 : refdata::GetTypeNo(s.cboSType)));
+    rs["DLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(s.cboSDelLorry)));
     rs["CLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(s.cboSColLorry)));
-    rs["ColReq"] = vb::Variant(vb::CLng(vb::Val(s.txtReq)));
-    rs["TWRef"] = v(s.cboTareW.section(QLatin1Char(';'), 0, 0).trimmed());
-    rs["TWDesc"] = v(s.txtSTWDesc);
-    rs["TWt"] = vb::Variant(vb::CLng(vb::Val(s.txtSTareWeight)));
-    rs["Lwt"] = vb::Variant(vb::CLng(vb::Val(s.txtSLaidenWeight)));
     rs["Status"] = vb::Variant(status);
     rs["PmtTypesNo"] = vb::Variant(int64_t(s.cboPType.isEmpty() ? 10 : refdata::GetPmtTypeNo(s.cboPType)));
-    rs["Paid"] = vb::Variant(s.chkPPaid);
-    rs["PaidDate"] = v(s.txtPPaidDt);
-    rs["PaidAmt"] = vb::Variant(ValMoney(s.txtPPaidAmount));
     rs["PmtStatus"] = vb::Variant(statusOf(s.cboPmtStatus));
-    rs["Custom"] = v(s.txtCustom);
 }
 
 void SaveSOItems(const OrderScreen& s)

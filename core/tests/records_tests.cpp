@@ -1,8 +1,17 @@
-// The connection's row helpers and typed records read and written through one column mapping.
+// The connection's row helpers, and typed records read, written and shown on a form through one
+// column declaration.
 #include "core/records.h"
+#include "core/recordform.h"
 
 #include "db/db.h"
 #include "testsupport/company_test.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <array>
 
 using namespace core;
 
@@ -81,4 +90,162 @@ TEST_F(RecordsTest, ARecordGoesInAndComesBackThroughItsMapping)
     db().Execute("UPDATE Lorries SET [Name] = NULL WHERE LorriesNo = ?", {no});
     auto rs = db().OpenRecordset("SELECT * FROM Lorries WHERE LorriesNo = ?", {no});
     EXPECT_EQ(core::ReadRecord(*rs, lorryColumns()).driver, "nobody") << "Null leaves the field's start";
+}
+
+namespace {
+
+// A lorry as a form holds it: texts under control names, a figure only the form shows, and a
+// control array.
+struct LorryScreen {
+    QString txtReg;
+    QString cboIn;
+    QString txtName;
+    bool chkOffRoad = false;
+    QString txtCompLink;
+    QString lblCount;
+    bool lblWarning = false;
+    int32_t cboPlace = -1;
+    std::array<QString, 2> txtLine;
+};
+
+const core::RecordColumns<LorryScreen>& lorryScreenColumns()
+{
+    using S = LorryScreen;
+    static const core::RecordColumns<LorryScreen> columns = {
+        {.column = "Reg", .field = &S::txtReg, .control = "txtReg", .length = 5},
+        {.column = "In", .field = &S::cboIn, .control = "cboIn", .readOnly = true},
+        {"Name", &S::txtName, "txtName"},
+        {"OffRoad", &S::chkOffRoad, "chkOffRoad"},
+        {.column = "CompLink", .field = &S::txtCompLink, .control = "txtCompLink", .stored = core::StoredAs::Whole},
+        {nullptr, &S::lblCount, "lblCount"},
+        {nullptr, &S::lblWarning, "lblWarning"},
+        {nullptr, &S::cboPlace, "cboPlace"},
+        {nullptr, [](S& s, int i) -> QString& { return s.txtLine[size_t(i)]; }, "txtLine", 0},
+        {nullptr, [](S& s, int i) -> QString& { return s.txtLine[size_t(i)]; }, "txtLine", 1},
+    };
+    return columns;
+}
+
+} // namespace
+
+TEST_F(RecordsTest, ATextIsWrittenAsItsColumnStoresIt)
+{
+    struct Case {
+        const char* compLink;
+        int64_t stored;
+    };
+    const Case cases[] = {{"12", 12}, {"3.5 tonnes", 4}, {"2.5", 2}, {"", 0}, {"none", 0}};
+    for (const Case& c : cases) {
+        db().Execute("DELETE FROM Lorries");
+        db().Execute("INSERT INTO Lorries (Reg, [In]) VALUES ('old', 'Yard')");
+        LorryScreen s;
+        s.txtReg = "XY99 ZZZ";
+        s.cboIn = "Road";
+        s.txtName = "Kate";
+        s.chkOffRoad = true;
+        s.txtCompLink = c.compLink;
+        s.lblCount = "7";
+        auto rs = db().OpenRecordset("SELECT * FROM Lorries");
+        rs->Edit();
+        core::WriteRecord(*rs, s, lorryScreenColumns());
+        rs->Update();
+        const auto row = db().Row("SELECT * FROM Lorries");
+        ASSERT_TRUE(row);
+        EXPECT_EQ((*row)["CompLink"].toLong(), c.stored) << c.compLink;
+        EXPECT_EQ(row->Text("Reg"), "XY99 ") << "cut to the declared length";
+        EXPECT_EQ(row->Text("In"), "Yard") << "a read-only field is never written";
+        EXPECT_TRUE((*row)["OffRoad"].toBool());
+        const LorryScreen back = core::ReadRecord(*row, lorryScreenColumns());
+        EXPECT_EQ(back.cboIn, "Yard");
+        EXPECT_EQ(back.txtCompLink, QString::number(c.stored));
+        EXPECT_EQ(back.lblCount, "") << "a field without a column is no row's";
+    }
+}
+
+TEST_F(RecordsTest, AFormShowsAndReadsItsRecordThroughTheDeclaration)
+{
+    QWidget form;
+    form.setObjectName("frmLorry");
+    auto* reg = new QLineEdit(&form);
+    reg->setObjectName("txtReg");
+    auto* in = new QComboBox(&form);
+    in->setObjectName("cboIn");
+    in->addItems({"Yard", "Road"});
+    auto* name = new QPlainTextEdit(&form);
+    name->setObjectName("txtName");
+    auto* offRoad = new QCheckBox(&form);
+    offRoad->setObjectName("chkOffRoad");
+    auto* compLink = new QLineEdit(&form);
+    compLink->setObjectName("txtCompLink");
+    auto* count = new QLabel(&form);
+    count->setObjectName("lblCount");
+    auto* warning = new QLabel(&form);
+    warning->setObjectName("lblWarning");
+    auto* place = new QComboBox(&form);
+    place->setObjectName("cboPlace");
+    place->addItems({"North", "South"});
+    std::array<QLineEdit*, 2> lines{};
+    for (int i = 0; i < 2; ++i) {
+        lines[size_t(i)] = new QLineEdit(&form);
+        lines[size_t(i)]->setObjectName(QStringLiteral("txtLine_%1").arg(i));
+    }
+    const core::RecordForm<LorryScreen> bound(&form, lorryScreenColumns());
+    EXPECT_EQ(bound.Controls().size(), 10u);
+    EXPECT_EQ(bound.Control("Reg"), reg);
+
+    LorryScreen s;
+    s.txtReg = "AB12 CDE";
+    s.cboIn = "road";
+    s.txtName = "Kate\nand Bob";
+    s.chkOffRoad = true;
+    s.txtCompLink = "3";
+    s.lblCount = "7 lorries";
+    s.lblWarning = true;
+    s.cboPlace = 1;
+    s.txtLine = {"first", "second"};
+    form.show();
+    bound.Show(s);
+    EXPECT_EQ(reg->text(), "AB12 CDE");
+    EXPECT_EQ(in->currentText(), "Road") << "a list chooses its entry, letter case ignored";
+    EXPECT_EQ(name->toPlainText(), "Kate\nand Bob");
+    EXPECT_TRUE(offRoad->isChecked());
+    EXPECT_EQ(count->text(), "7 lorries");
+    EXPECT_TRUE(warning->isVisible()) << "a yes/no field of a label shows it";
+    EXPECT_EQ(place->currentIndex(), 1);
+    EXPECT_EQ(lines[1]->text(), "second");
+
+    const LorryScreen back = bound.Read();
+    EXPECT_EQ(back.cboIn, "Road");
+    EXPECT_EQ(back.txtReg, s.txtReg);
+    EXPECT_EQ(back.txtName, s.txtName);
+    EXPECT_EQ(back.txtLine, s.txtLine);
+    EXPECT_EQ(back.cboPlace, 1);
+    EXPECT_TRUE(back.lblWarning);
+
+    // The box being typed in keeps its caret when shown what it holds.
+    reg->setCursorPosition(3);
+    s.lblWarning = false;
+    s.cboIn = "";
+    s.cboPlace = -1;
+    bound.Show(s);
+    EXPECT_EQ(reg->cursorPosition(), 3);
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_EQ(in->currentIndex(), -1) << "an empty text chooses nothing";
+    EXPECT_EQ(bound.Read().cboPlace, -1);
+
+    QWidget other;
+    other.setObjectName("frmOther");
+    EXPECT_THROW((core::RecordForm<LorryScreen>(&other, lorryScreenColumns())), std::logic_error)
+        << "a declared control the form lacks is a fault";
+}
+
+TEST_F(RecordsTest, EveryColumnOfATableIsDeclaredOrListedAsUnbound)
+{
+    const QStringList declared = core::DeclaredColumns(lorryScreenColumns());
+    EXPECT_EQ(declared, QStringList({"Reg", "In", "Name", "OffRoad", "CompLink"}));
+    const std::vector<core::UnboundColumn> counter = {{"LorriesNo", "the counter"}};
+    EXPECT_EQ(core::UncoveredColumns(db(), "Lorries", declared, counter), QStringList());
+    EXPECT_EQ(core::UncoveredColumns(db(), "Lorries", declared, {}), QStringList({"LorriesNo"}));
+    EXPECT_EQ(core::UncoveredColumns(db(), "Lorries", declared + QStringList{"Weight"}, counter),
+              QStringList({"no column Weight"}));
 }

@@ -1,0 +1,148 @@
+#include "sales/orderscreen.h"
+
+namespace sales {
+
+const core::RecordColumns<OrderScreen>& OrderColumns()
+{
+    using S = OrderScreen;
+    using core::StoredAs;
+    // In the order the form shows them: showing a list may run its handler, which reads the
+    // fields before it.
+    static const core::RecordColumns<OrderScreen> columns = [] {
+        core::RecordColumns<OrderScreen> c = {
+            {nullptr, &S::txtBTicket, "txtBTicket"},
+            {nullptr, &S::txtLastSo, "txtLastSo"},
+            {"CuRef", &S::txtBCustRef, "txtBCustRef"},
+            {"BContact", &S::txtBContactName, "txtBContactName"},
+            {"BName", &S::txtBCompany, "txtBCompany"},
+            {"BPc", &S::txtBPostCode, "txtBPostCode"},
+            {nullptr, &S::lblBPostCodeDisp, "lblBPostCodeDisp"},
+            {nullptr, &S::txtBAddress1, "txtBAddress1"},
+            {nullptr, &S::cboBAddress2, "cboBAddress2"},
+            {nullptr, &S::cboBAddress3, "cboBAddress3"},
+            {"DDAdr", &S::chkBIsDelAdr, "chkBIsDelAdr"},
+            {"BTel", &S::txtBTelephone, "txtBTelephone"},
+            {"BMob", &S::txtBMobile, "txtBMobile"},
+            {"BFax", &S::txtBFax, "txtBFax"},
+            {"BA2Z", &S::txtBAtoZ, "txtBAtoZ"},
+            {"BEmail", &S::txtBEmail, "txtBEmail"},
+            {"PrBand", &S::cboPrBand, "cboPrBand"},
+            {"Custom", &S::txtCustom, "txtCustom"},
+            {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .stored = StoredAs::Whole},
+            {"ExcSkipType", &S::txtBSkip, "txtBSkip"},
+            {"CNotes", &S::txtCNotes, "txtCNotes"},
+            {nullptr, &S::lblBSlDist, "lblBSlDist"},
+            {nullptr, &S::lblGDest, "lblGDest"},
+            {nullptr, &S::lblDaysOut, "lblDaysOut"},
+            {"DNotes", &S::txtBNotes, "txtBNotes"},
+            {"DContact", &S::txtDContactName, "txtDContactName"},
+            {"DName", &S::txtDCompany, "txtDCompany"},
+            {nullptr, &S::chkDDefault, "chkDDefault"},
+            {"DPc", &S::txtDPostCode, "txtDPostCode"},
+            {nullptr, &S::lblDPostCodeDisp, "lblDPostCodeDisp"},
+            {nullptr, &S::txtDAddress1, "txtDAddress1"},
+            {nullptr, &S::txtDAddress2, "txtDAddress2"},
+            {nullptr, &S::txtDAddress3, "txtDAddress3"},
+            {"DTel", &S::txtDTelephone, "txtDTelephone"},
+            {"DMob", &S::txtDMobile, "txtDMobile"},
+            {"DFax", &S::txtDFax, "txtDFax"},
+            {"DA2Z", &S::txtDAtoZ, "txtDAtoZ"},
+            {"DEmail", &S::txtDEmail, "txtDEmail"},
+            {nullptr, &S::lblDSlDist, "lblDSlDist"},
+            {nullptr, &S::lblDGDest, "lblDGDest"},
+            {nullptr, &S::cboSType, "cboSType"},
+            {nullptr, &S::lblSSkipInfo, "lblSSkipInfo"},
+            {"SkipSNo", &S::txtSSrNo, "txtSSrNo"},
+            {"OnRoad", &S::chkSOnRoad, "chkSOnRoad"},
+            {.column = "OnRdPermit", .field = &S::txtSOnRdPermit, .control = "txtSOnRdPermit", .length = 15},
+            {"SmLorry", &S::chkSDelSmlLorry, "chkSDelSmlLorry"},
+            {"DisposalSite", &S::cboSDispSite, "cboSDispSite"},
+            {"LicenseNo", &S::lblLicenseNo, "lblLicenseNo"},
+            {"DDate", &S::txtSDelDt, "txtSDelDt"},
+            {"DTime", &S::txtSDelTm, "txtSDelTm"},
+            {nullptr, &S::cboSDelLorry, "cboSDelLorry"},
+            {nullptr, &S::cboStatus, "cboStatus"},
+            {"CDate", &S::txtSColDt, "txtSColDt"},
+            {"CTime", &S::txtSColTm, "txtSColTm"},
+            {nullptr, &S::cboSColLorry, "cboSColLorry"},
+            {.column = "ColReq", .field = &S::txtReq, .control = "txtReq", .stored = StoredAs::Whole},
+            {.column = "Lwt", .field = &S::txtSLaidenWeight, .control = "txtSLaidenWeight", .stored = StoredAs::Whole},
+            {"TWRef", &S::cboTareW, "cboTareW"},
+            {"TWDesc", &S::txtSTWDesc, "txtSTWDesc"},
+            {.column = "TWt", .field = &S::txtSTareWeight, .control = "txtSTareWeight", .stored = StoredAs::Whole},
+            {nullptr, [](S& s, int) -> QString& { return s.wasteDesc[0]; }, "txtWDesc"},
+            {nullptr, &S::txtSWasteWt, "txtSWasteWt"},
+            {nullptr, &S::txtSW2Per, "txtSW2Per"},
+            {nullptr, &S::txtSW3Per, "txtSW3Per"},
+            {nullptr, &S::txtSW2Kg, "txtSW2Kg"},
+            {nullptr, &S::txtSW3Kg, "txtSW3Kg"},
+            {nullptr, &S::txtSWTot, "txtSWTot"},
+            {nullptr, &S::txtSFreeText, "txtSFreeText"},
+            {nullptr, &S::lblACType, "lblACType"},
+            {nullptr, &S::lblOnHold, "lblOnHold"},
+            {nullptr, &S::lblPCredLimit, "lblPCredLimit"},
+            {nullptr, &S::lblPBalance, "lblPBalance"},
+            {nullptr, &S::lblPNomCode, "lblPNomCode"},
+            {.column = "InvNo", .field = &S::lblPInvNo, .control = "lblPInvNo", .readOnly = true},
+            {.column = "InvDate", .field = &S::lblPInvDate, .control = "lblPInvDate", .readOnly = true},
+            {"Paid", &S::chkPPaid, "chkPPaid"},
+            {"PaidDate", &S::txtPPaidDt, "txtPPaidDt"},
+            {.column = "PaidAmt", .field = &S::txtPPaidAmount, .control = "txtPPaidAmount", .stored = StoredAs::Money},
+            {nullptr, &S::cboPmtStatus, "cboPmtStatus"},
+            {nullptr, &S::cboPType, "cboPType"},
+            {nullptr, &S::txtPNTot, "txtPNTot"},
+            {nullptr, &S::txtPVTot, "txtPVTot"},
+            {nullptr, &S::txtGTotal, "txtGTotal"},
+            {nullptr, &S::lblUpdCre, "lblUpdCre"},
+            {nullptr, &S::chkUpdCust, "chkUpdCust"},
+        };
+        for (int i = 0; i < kWasteLines; ++i)
+            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.cboSW[size_t(n)]; }, "cboSW", i});
+        for (int i = 0; i < kPriceLines; ++i) {
+            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.cboPCd[size_t(n)]; }, "cboPCd", i});
+            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.txtPDesc[size_t(n)]; }, "txtPDesc", i});
+            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.txtPNet[size_t(n)]; }, "txtPNet", i});
+            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.txtPVAT[size_t(n)]; }, "txtPVAT", i});
+            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.txtPTot[size_t(n)]; }, "txtPTot", i});
+        }
+        return c;
+    }();
+    return columns;
+}
+
+const std::vector<core::UnboundColumn>& OrderUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"SoNo", "the ticket number, the counter's to give"},
+        {"Ty", "the order's kind, \"N\" for every skip-hire order"},
+        {"Date", "the order date, set once when the row is taken"},
+        {"Active", "the live ticket mark, set when the row is taken and by the skip moves"},
+        {"Cleared", "set by clearing the ticket"},
+        {"Created", "stamped when the row is taken"},
+        {"Updated", "stamped on every save of the row"},
+        {"BAdr", "the three billing address boxes joined"},
+        {"BDist", "the billing postcode's distance, kept apart from the screen"},
+        {"BPcFind", "the search copy of BPc"},
+        {"BTelFind", "the search copy of BTel"},
+        {"BMobFind", "the search copy of BMob"},
+        {"DAdr", "the three delivery address boxes joined"},
+        {"DDist", "the delivery postcode's distance, kept apart from the screen"},
+        {"TypesNo", "the number of the skip type the form names"},
+        {"DLorry", "the number of the delivery lorry the form names"},
+        {"CLorry", "the number of the collection lorry the form names"},
+        {"Status", "the order status of the list position"},
+        {"PmtTypesNo", "the number of the payment type the form names"},
+        {"PmtStatus", "the payment status of the list position"},
+        {"OldInvNo", "the invoice a cancelled or rebuilt invoice run took the order off"},
+        {"OldInvDate", "the date of that invoice, kept by the same runs"},
+        {"SkipPr", "a figure of the old orders report only"},
+        {"CustomersNo", "the customer's number, carried by old orders only"},
+        {"CustRef", "the customer's reference of old orders"},
+        {"C2BConfirmed", "follow-up notes nothing in the program writes"},
+        {"PhoneIn", "follow-up notes nothing in the program writes"},
+        {"PaidText", "payment notes nothing in the program writes"},
+    };
+    return columns;
+}
+
+} // namespace sales

@@ -1,0 +1,42 @@
+// The order's column declaration against the company's own So table and the order form: every
+// column is bound or listed with its reason, and every declared control is one control of the form.
+#include "sales/frmBilling.h"
+#include "sales/orderscreen.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "testsupport/company_test.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace sales;
+
+namespace {
+
+class OrderRecordTest : public testsupport::CompanyTest {};
+
+} // namespace
+
+TEST_F(OrderRecordTest, EveryColumnOfSoIsBoundOrListedWithAReason)
+{
+    EXPECT_EQ(core::UncoveredColumns(db(), "SO", core::DeclaredColumns(OrderColumns()), OrderUnboundColumns()),
+              QStringList());
+    for (const core::UnboundColumn& u : OrderUnboundColumns()) {
+        EXPECT_FALSE(core::DeclaredColumns(OrderColumns()).contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
+            << u.column << " is both bound and listed";
+        EXPECT_GT(qstrlen(u.reason), 10u) << u.column;
+    }
+}
+
+TEST_F(OrderRecordTest, EachDeclaredControlIsOneControlOfTheOrderForm)
+{
+    core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
+    core::gPaymentStatusList = QString::fromLatin1(core::kPaymentStatusList);
+    frmBilling f;
+    for (const core::RecordColumn<OrderScreen>& c : OrderColumns()) {
+        if (!c.control)
+            continue;
+        EXPECT_EQ(f.findChildren<QWidget*>(c.controlName()).size(), 1) << c.controlName().toStdString();
+    }
+}
