@@ -387,11 +387,15 @@ const core::RecordForm<FreeTextScreen>& frmBFreeTxt::binding() const
 
 FreeTextScreen frmBFreeTxt::ReadScreen() const
 {
-    return binding().Read();
+    // What no control shows stays as last shown.
+    FreeTextScreen s = m_kept;
+    binding().Read(s);
+    return s;
 }
 
 void frmBFreeTxt::ShowScreen(const FreeTextScreen& s)
 {
+    m_kept = s;
     binding().Show(s);
     lblChrCount->setText(QString::number(CharactersLeft(s.txtPDesc)));
     ShowFreeTextStatusPictures();

@@ -157,6 +157,7 @@ private:
     // The controls of FreeTextColumns, found once.
     const core::RecordForm<FreeTextScreen>& binding() const;
     mutable std::unique_ptr<core::RecordForm<FreeTextScreen>> m_binding;
+    FreeTextScreen m_kept; // the order last shown: what no control shows of it comes from here
     core::UnsavedChanges* m_unsaved = nullptr;
     bool m_busy = false; // a button or look-up is running: a second one is dropped
     bool m_enterPressed = false; // Enter in the Fax or A to Z box

@@ -140,8 +140,8 @@ bool LookUpPostcode(FreeTextScreen& s)
     s.lblBPostCodeDisp = s.txtBPostCode;
     // MapReference leaves no distance behind for a postcode it cannot place.
     s.txtBAtoZ = customers::MapReference(s.txtBPostCode);
-    sales::gBDist = gDist;
-    s.lblBSlDist = DistanceText(sales::gBDist);
+    s.bDist = gDist;
+    s.lblBSlDist = DistanceText(s.bDist);
     return true;
 }
 

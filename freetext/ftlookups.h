@@ -54,7 +54,7 @@ enum class TicketEntry { Unchanged,
 TicketEntry EnterTicket(FreeTextScreen& s, FreeTextState& st);
 
 // The postcode box left: upper-cased, and unless it is the one looked up last, its map
-// reference, and its distance into gBDist (0 for an empty or unknown postcode). True when it
+// reference, and its distance (0 for an empty or unknown postcode). True when it
 // was looked up.
 bool LookUpPostcode(FreeTextScreen& s);
 

@@ -85,7 +85,7 @@ std::vector<Column> contactColumns(const FreeTextScreen& s)
     for (const QString& side : {QStringLiteral("B"), QStringLiteral("D")}) {
         for (const auto& [name, field] : kContact)
             columns.push_back({side + QLatin1String(name), vb::Variant(s.*field)});
-        columns.push_back({side + QStringLiteral("Dist"), vb::Variant(sales::gBDist)});
+        columns.push_back({side + QStringLiteral("Dist"), vb::Variant(s.bDist)});
     }
     return columns;
 }
@@ -103,8 +103,8 @@ void readContact(FreeTextScreen& s, db::Recordset& rs, bool keepAddress)
         s.cboBAddress2 = lines[1];
         s.cboBAddress3 = lines[2];
     }
-    sales::gBDist = rs["BDist"].toDouble();
-    s.lblBSlDist = DistanceText(sales::gBDist);
+    s.bDist = rs["BDist"].toDouble();
+    s.lblBSlDist = DistanceText(s.bDist);
 }
 
 // Payment status codes of an order.
@@ -313,7 +313,7 @@ QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& c)
     s.txtBCustRef = text(c, "CuRef");
     const bool account = c["Account"].toBool();
     const bool onHold = c["OnHold"].toBool();
-    sales::gCustOnHold = onHold;
+    s.custOnHold = onHold;
     QString notice;
     if (account) {
         readContact(s, c, true);
@@ -369,7 +369,7 @@ AccountPicture ShowFreeTextAccountStatus(const FreeTextScreen& s)
     AccountPicture p;
     p.picture = {QStringLiteral("gry"), QStringLiteral(" Account Status ")};
     const bool account = refdata::GetCustomerAccount(s.txtBCustRef);
-    const bool onHold = account && sales::gCustOnHold;
+    const bool onHold = account && s.custOnHold;
     if (onHold)
         p.picture = {QStringLiteral("red"), QStringLiteral(" Account on Hold ")};
     if (s.chkPPaid) {
@@ -499,9 +499,9 @@ void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef)
     s.lblPCredLimit = currency(vb::Val(text(*rs, "CreditLimit")));
     // The account shown is this order's customer's, not the one on the form before.
     const bool account = (*rs)["Account"].toBool();
-    sales::gCustOnHold = (*rs)["OnHold"].toBool();
+    s.custOnHold = (*rs)["OnHold"].toBool();
     s.lblACType = account ? QStringLiteral("CREDIT ACCOUNT") : QStringLiteral("CASH ACCOUNT");
-    s.lblOnHold = account && sales::gCustOnHold;
+    s.lblOnHold = account && s.custOnHold;
     s.lblPNomCode = text(*rs, "AcNomCode");
 }
 
@@ -569,7 +569,7 @@ void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& s
         // The postcode went: so did its look-up.
         s.lblBPostCodeDisp.clear();
         s.lblBSlDist.clear();
-        sales::gBDist = 0;
+        s.bDist = 0;
     }
     if (letter.isNull()) {
         // No customer is loaded any more: its account and the order's invoice go too.
@@ -577,7 +577,7 @@ void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& s
         s.lblOnHold = false;
         for (QString* label : {&s.lblPCredLimit, &s.lblPBalance, &s.lblPNomCode, &s.lblPInvNo, &s.lblPInvDate})
             label->clear();
-        sales::gCustOnHold = false;
+        s.custOnHold = false;
     }
     s.lblSSkipInfo.clear();
     s.txtBCustRef = gDefNonAcCuRef;

@@ -64,6 +64,10 @@ struct FreeTextScreen {
     QString lblSSkipInfo;
     // Outside the tabs.
     bool chkUpdCust = false;
+    // Kept with the order, not shown: the billing postcode's straight-line distance (km from the
+    // yard), and the hold flag of the customer brought onto the order.
+    double bDist = 0;
+    bool custOnHold = false;
 
     bool operator==(const FreeTextScreen&) const = default;
 };
@@ -85,7 +89,7 @@ struct FreeTextState {
 
 // Fills the billing side from the current row of a Customers recordset. A credit account brings
 // its contact, address, telephones and notes; a cash customer only its account figures (the
-// typed contact and address stay). Sets gCustOnHold and, for a credit account, gBDist. Returns
+// typed contact and address stay). Sets the hold flag and, for a credit account, the distance. Returns
 // the skips-out notice ("" for none), to be shown until the next notice.
 QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& customer);
 
@@ -145,7 +149,7 @@ void SaveFreeTextItem(const FreeTextScreen& s);
 void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket);
 
 // The reference, Upd, notes, balance, credit limit and account of the customer with that
-// reference (gCustOnHold too); nothing changes when there is none.
+// reference (its hold flag too); nothing changes when there is none.
 void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef);
 
 // Clears one section ("BIL", "DEL", "SKI", "PAY"; anything else the whole form) by the fourth

@@ -25,8 +25,8 @@ struct SideFields {
 SideFields fieldsOf(OrderScreen& s, AddressSide side)
 {
     if (side == AddressSide::Billing)
-        return {s.txtBPostCode, s.lblBPostCodeDisp, s.txtBAtoZ, s.lblBSlDist, gBDist};
-    return {s.txtDPostCode, s.lblDPostCodeDisp, s.txtDAtoZ, s.lblDSlDist, gDDist};
+        return {s.txtBPostCode, s.lblBPostCodeDisp, s.txtBAtoZ, s.lblBSlDist, s.bDist};
+    return {s.txtDPostCode, s.lblDPostCodeDisp, s.txtDAtoZ, s.lblDSlDist, s.dDist};
 }
 
 QString textOf(db::Recordset& rs, const char* column)
@@ -87,8 +87,8 @@ bool CopyExchangeAddress(OrderScreen& s)
     s.txtDAtoZ = textOf(*rs, "DA2Z");
     if (s.txtDAtoZ.isEmpty()) {
         s.txtDAtoZ = customers::MapReference(s.txtDPostCode.trimmed().toUpper());
-        gDDist = gDist;
-        s.lblDSlDist = DistanceText(gDDist);
+        s.dDist = gDist;
+        s.lblDSlDist = DistanceText(s.dDist);
     }
     const auto lines = DeliveryLinesOf(textOf(*rs, "DAdr"));
     s.txtDAddress1 = lines[0];

@@ -16,7 +16,7 @@ enum class AddressSide { Billing,
 
 // The postcode exit of one side, up to the web request: the postcode upper-cased; unless the
 // map reference box holds text while the postcode box is empty, the postcode label repeats it,
-// the map reference box gets MapReference of it, the side's distance (gBDist or gDDist) the
+// the map reference box gets MapReference of it, the side's distance (bDist or dDist) the
 // straight-line kilometres (0 for an empty or unknown postcode) and the distance label
 // DistanceText of them. True when the exit went that far, so the road distance is asked next.
 bool PostcodeExit(OrderScreen& s, AddressSide side);
@@ -34,7 +34,7 @@ std::array<QString, 3> DeliveryLinesOf(const QString& dAdr);
 // "Copy Adr": the delivery details of the order whose ticket number is the whole-number value of
 // txtBExchSO: chkBIsDelAdr ticked, contact, company, postcode (and its label), map reference,
 // address lines, telephone, mobile, fax and e-mail. A stored map reference is kept as it is;
-// without one the map reference and the straight-line distance are worked out (gDDist,
+// without one the map reference and the straight-line distance are worked out (dDist,
 // lblDSlDist). False, with nothing changed, when the number is below 1 or no order has it.
 bool CopyExchangeAddress(OrderScreen& s);
 

@@ -70,8 +70,8 @@ QString LoadCustomer(OrderScreen& s, db::Recordset& c)
     s.txtBFax = text(c, "BFax");
     s.txtBEmail = text(c, "BEmail");
     s.txtBAtoZ = text(c, "BA2Z");
-    gBDist = c["BDist"].toDouble();
-    s.lblBSlDist = DistanceText(gBDist);
+    s.bDist = c["BDist"].toDouble();
+    s.lblBSlDist = DistanceText(s.bDist);
 
     s.txtDContactName = text(c, "DContact");
     s.txtDCompany = text(c, "DName");
@@ -90,11 +90,11 @@ QString LoadCustomer(OrderScreen& s, db::Recordset& c)
     s.txtDEmail = text(c, "DEmail");
     s.cboPrBand = text(c, "PrBand");
     s.txtDAtoZ = text(c, "DA2Z");
-    gDDist = c["DDist"].toDouble();
-    s.lblDSlDist = DistanceText(gDDist);
+    s.dDist = c["DDist"].toDouble();
+    s.lblDSlDist = DistanceText(s.dDist);
 
     const bool onHold = c["OnHold"].toBool();
-    gCustOnHold = onHold;
+    s.custOnHold = onHold;
     if (c["Account"].toBool()) {
         s.lblACType = QStringLiteral("CREDIT ACCOUNT");
         s.lblPCredLimit = hasValue(c, "CreditLimit") && !text(c, "CreditLimit").isEmpty()
@@ -182,7 +182,7 @@ void savecust(OrderScreen& s)
     (*rs)["BName"] = vb::Variant(s.txtBCompany);
     (*rs)["BPc"] = vb::Variant(s.txtBPostCode);
     (*rs)["BA2Z"] = vb::Variant(s.txtBAtoZ);
-    (*rs)["BDist"] = vb::Variant(gBDist);
+    (*rs)["BDist"] = vb::Variant(s.bDist);
     (*rs)["BAdr"] = vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
     (*rs)["BNotes"] = vb::Variant(s.txtCNotes);
     (*rs)["BTel"] = vb::Variant(s.txtBTelephone);
@@ -198,7 +198,7 @@ void savecust(OrderScreen& s)
         (*rs)["DName"] = vb::Variant(s.txtDCompany);
         (*rs)["DPc"] = vb::Variant(s.txtDPostCode);
         (*rs)["DA2Z"] = vb::Variant(s.txtDAtoZ);
-        (*rs)["DDist"] = vb::Variant(gDDist);
+        (*rs)["DDist"] = vb::Variant(s.dDist);
         (*rs)["DAdr"] = vb::Variant(customers::JoinAddressLines(s.txtDAddress1, s.txtDAddress2, s.txtDAddress3));
         (*rs)["DTel"] = vb::Variant(s.txtDTelephone);
         (*rs)["DMob"] = vb::Variant(s.txtDMobile);

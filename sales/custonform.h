@@ -18,7 +18,7 @@ class Recordset;
 namespace sales {
 
 // Fills the customer area of the order from the current row of a Customers recordset (every
-// column); the recordset is neither moved nor closed. Sets gBDist, gDDist and gCustOnHold.
+// column); the recordset is neither moved nor closed. Sets the two distances and the hold flag of the order.
 // Returns the notice to show until the next one (the customer's message and the skips still
 // out); "" leaves the notice line as it is.
 QString LoadCustomer(OrderScreen& s, db::Recordset& customer);

@@ -1231,7 +1231,9 @@ std::vector<QWidget*> frmBilling::DataControls() const
 
 OrderScreen frmBilling::ReadScreen() const
 {
-    OrderScreen s = binding().Read();
+    // What no control shows stays as last shown.
+    OrderScreen s = m_kept;
+    binding().Read(s);
     for (size_t i = 1; i < size_t(kWasteLines); ++i)
         s.wasteDesc[i] = cboSW[i]->property(kWasteDesc).toString();
     return s;
@@ -1240,6 +1242,7 @@ OrderScreen frmBilling::ReadScreen() const
 void frmBilling::ShowScreen(const OrderScreen& screen)
 {
     const OrderScreen s = screen;
+    m_kept = s;
     binding().Show(s);
     for (size_t i = 1; i < size_t(kWasteLines); ++i) {
         cboSW[i]->setProperty(kWasteDesc, s.wasteDesc[i]);

@@ -413,6 +413,7 @@ private:
     // The controls of OrderColumns, found once.
     const core::RecordForm<OrderScreen>& binding() const;
     mutable std::unique_ptr<core::RecordForm<OrderScreen>> m_binding;
+    OrderScreen m_kept; // the order last shown: what no control shows of it (the distances) comes from here
     std::array<QWidget*, 5> m_notesPlace{}; // where txtBNotes sits on each tab
     std::vector<QWidget*> m_tabOrder;
 };

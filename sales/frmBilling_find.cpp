@@ -317,8 +317,8 @@ void frmBilling::cmdBFind_Click()
                 s.txtBPostCode = s.txtBPostCode.toUpper();
                 s.lblBPostCodeDisp = s.txtBPostCode;
                 s.txtBAtoZ = customers::MapReference(s.txtBPostCode);
-                gBDist = gDist;
-                s.lblBSlDist = DistanceText(gBDist);
+                s.bDist = gDist;
+                s.lblBSlDist = DistanceText(s.bDist);
             }
             showOrder(*this, s, false);
             if (!notice.isEmpty())

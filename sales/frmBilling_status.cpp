@@ -92,7 +92,8 @@ void frmBilling::ShowPaymentStatus()
 
 void frmBilling::ShowAccountStatus()
 {
-    const AccountPaint p = sales::ShowAccountStatus(ReadScreen(), gCustOnHold);
+    const OrderScreen s = ReadScreen();
+    const AccountPaint p = sales::ShowAccountStatus(s, s.custOnHold);
     paint(picPmtStatus, p.box);
     paintBack(lblACType, p.overLimit ? QColor(0xFF, 0x80, 0x00) : QColor());
 }
@@ -179,10 +180,10 @@ void frmBilling::ClearSection(const QString& section, bool keepTicket)
 {
     OrderScreen s = ReadScreen();
     sales::ClearSection(s, state, section, keepTicket, QDate::currentDate());
+    s.bDist = 0;
+    s.dDist = 0;
+    s.custOnHold = false;
     ShowScreen(s);
-    gBDist = 0;
-    gDDist = 0;
-    gCustOnHold = false;
 
     const bool serials = vb::Val(core::GetOpt(QStringLiteral("#Global"), QStringLiteral("UseSkipSrNo"))) != 0;
     txtSSrNo->setEnabled(serials);

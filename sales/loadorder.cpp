@@ -93,24 +93,22 @@ void loadCustomer(OrderScreen& o, int32_t soNo, LoadResult& result)
 void loadAddresses(OrderScreen& o, db::Recordset& so)
 {
     o.lblBPostCodeDisp = o.txtBPostCode;
-    gBDist = so["BDist"].toDouble();
     if (o.txtBAtoZ.isEmpty()) {
         o.txtBAtoZ = customers::MapReference(o.txtBPostCode);
-        gBDist = gDist;
+        o.bDist = gDist;
     }
-    o.lblBSlDist = DistanceText(gBDist);
+    o.lblBSlDist = DistanceText(o.bDist);
     const auto b = customers::SplitAddress(text(so, "BAdr"));
     o.txtBAddress1 = b[0];
     o.cboBAddress2 = b[1];
     o.cboBAddress3 = b[2];
 
     o.lblDPostCodeDisp = o.txtDPostCode;
-    gDDist = so["DDist"].toDouble();
     if (o.txtDAtoZ.isEmpty()) {
         o.txtDAtoZ = customers::MapReference(o.txtDPostCode);
-        gDDist = gDist;
+        o.dDist = gDist;
     }
-    o.lblDSlDist = DistanceText(gDDist);
+    o.lblDSlDist = DistanceText(o.dDist);
     const auto d = customers::SplitAddress(text(so, "DAdr"));
     o.txtDAddress1 = d[0];
     o.txtDAddress2 = d[1];
@@ -243,8 +241,6 @@ LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
             OrderScreen o;
             o.txtBTicket = s.txtBTicket;
             o.txtLastSo = s.txtLastSo;
-            gBDist = 0;
-            gDDist = 0;
             core::ReadRecordInto(o, *so, OrderColumns());
             if (number(*so, "Exch") <= 0) {
                 o.txtBExchSO.clear();

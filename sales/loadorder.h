@@ -18,7 +18,7 @@ struct LoadResult {
 
 // Loads ticket soNo onto the screen. The screen is emptied first (the ticket box and the last
 // ticket number kept), so nothing of the order shown before stays; every stored field the form
-// shows is read back, the skip serial number and the two distances (gBDist, gDDist) included.
+// shows is read back, the skip serial number and the two distances included.
 // The ticket box is never changed. 0, or a number with no row, leaves screen and state alone.
 LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo);
 

@@ -95,6 +95,8 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {nullptr, &S::txtGTotal, "txtGTotal"},
             {nullptr, &S::lblUpdCre, "lblUpdCre"},
             {nullptr, &S::chkUpdCust, "chkUpdCust"},
+            {"BDist", &S::bDist},
+            {"DDist", &S::dDist},
         };
         for (int i = 0; i < kWasteLines; ++i)
             c.push_back({nullptr, [](S& s, int n) -> QString& { return s.cboSW[size_t(n)]; }, "cboSW", i});
@@ -121,12 +123,10 @@ const std::vector<core::UnboundColumn>& OrderUnboundColumns()
         {"Created", "stamped when the row is taken"},
         {"Updated", "stamped on every save of the row"},
         {"BAdr", "the three billing address boxes joined"},
-        {"BDist", "the billing postcode's distance, kept apart from the screen"},
         {"BPcFind", "the search copy of BPc"},
         {"BTelFind", "the search copy of BTel"},
         {"BMobFind", "the search copy of BMob"},
         {"DAdr", "the three delivery address boxes joined"},
-        {"DDist", "the delivery postcode's distance, kept apart from the screen"},
         {"TypesNo", "the number of the skip type the form names"},
         {"DLorry", "the number of the delivery lorry the form names"},
         {"CLorry", "the number of the collection lorry the form names"},

@@ -6,7 +6,7 @@
 // work on this value, so the order's rules run and are tested without widgets.
 //
 // The form's own state between load and save (what was loaded, what was applied) is
-// OrderState; the straight-line distances of the two postcodes are gBDist and gDDist.
+// OrderState.
 #pragma once
 
 #include "core/records.h"
@@ -128,6 +128,13 @@ struct OrderScreen {
     QString lblUpdCre; // "Cr: <created>, Up: <updated>"
     bool chkUpdCust = false;
 
+    // ---- Kept with the order, not shown ------------------------------------------------------
+    // The straight-line distances (km from the yard) of the billing and the delivery postcode:
+    // the postcode look-ups and the customer set them, the save stores them.
+    double bDist = 0;
+    double dDist = 0;
+    bool custOnHold = false; // the customer brought onto the order is on hold
+
     bool operator==(const OrderScreen&) const = default;
 };
 
@@ -137,13 +144,6 @@ struct OrderScreen {
 const core::RecordColumns<OrderScreen>& OrderColumns();
 // Every other column of So, with the reason no field holds it as it stands.
 const std::vector<core::UnboundColumn>& OrderUnboundColumns();
-
-// The distances of the order on screen (straight-line km from the yard) of the billing and the
-// delivery postcode, and the loaded customer's hold flag: the customer area sets them, the save
-// stores the distances.
-inline double gBDist = 0;
-inline double gDDist = 0;
-inline bool gCustOnHold = false;
 
 // The form's own variables about the order on screen.
 struct OrderState {

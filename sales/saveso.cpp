@@ -175,10 +175,8 @@ void gatherso(OrderScreen& s, db::Recordset& rs)
     rs["Ty"] = v(QStringLiteral("N"));
     core::WriteRecord(rs, row, OrderColumns());
 
-    rs["BDist"] = vb::Variant(gBDist);
     rs["BAdr"] = v(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
     customers::KeepSearchCopies(rs);
-    rs["DDist"] = vb::Variant(gDDist);
     rs["DAdr"] = v(s.chkBIsDelAdr ? customers::JoinAddressLines(d.line1, d.line2, d.line3) : rs["BAdr"].toString());
     rememberAddress(s, d);
 
@@ -193,10 +191,8 @@ void gatherso(OrderScreen& s, db::Recordset& rs)
 void SaveSOItems(const OrderScreen& s)
 {
     const int32_t ticket = ticketOf(s);
-    if (ticket <= 0) {
-        ui::MsgBox(QStringLiteral("Ticket Number not Set - this should NOT happen. Please report this to support."), ui::vbOKOnly);
-        return;
-    }
+    if (ticket <= 0)
+        throw std::logic_error("Ticket Number not Set - this should NOT happen. Please report this to support.");
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SONO = ?"), {vb::Variant(ticket)});
     trace(QStringLiteral("SaveSOItems():  executed, SELECT * FROM SOItems WHERE SONO = %1, returned %2 record(s)")
               .arg(ticket)
@@ -318,8 +314,8 @@ bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
     OrderScreen blank = s;
     OrderState blankState = st;
     ClearSection(blank, blankState, QStringLiteral("ALL"), true, QDate::currentDate());
-    gBDist = 0;
-    gDDist = 0;
+    blank.bDist = 0;
+    blank.dDist = 0;
     rs->Edit();
     (*rs)["Cleared"] = v(QStringLiteral("Y"));
     (*rs)["Active"] = vb::Variant(0);

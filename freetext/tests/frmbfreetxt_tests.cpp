@@ -15,6 +15,7 @@
 #include "printing/defaults.h"
 #include "printing/printcfg.h"
 #include "sales/buttondefs.h"
+#include "sales/frmBilling.h"
 #include "shell/frmMain.h"
 #include "sys/system.h"
 #include "ui/ui.h"
@@ -477,4 +478,20 @@ TEST_F(FreeTextFormTest, ClosingWithAnUnsavedOrderAsks)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open.isNull());
     EXPECT_EQ(count("So", "CuRef = 'FT02'"), 1);
+}
+
+TEST_F(FreeTextFormTest, APostcodeLookedUpHereLeavesTheSalesOrdersDistancesAlone)
+{
+    // Each order form keeps its order's distances: a look-up on this form once changed the
+    // distance the sales order form was about to save.
+    db().Execute("INSERT INTO So (SoNo, Ty, CuRef, BPc, BA2Z, BDist, DPc, DA2Z, DDist, Active) "
+                 "VALUES (70, 'N', 'ACME01', 'NB1 1AA', 'NB 1 A1', 3.5, 'NB1 2AB', 'NB 1 A2', 1.5, 70)");
+    sales::frmBilling billing;
+    ASSERT_TRUE(billing.ReloadTicket(70));
+    EXPECT_DOUBLE_EQ(billing.ReadScreen().bDist, 3.5);
+    frmBFreeTxt f;
+    type(f.txtBPostCode, "ZZ9 9ZZ");
+    EXPECT_EQ(f.lblBPostCodeDisp->text(), "ZZ9 9ZZ");
+    EXPECT_DOUBLE_EQ(billing.ReadScreen().bDist, 3.5);
+    EXPECT_DOUBLE_EQ(billing.ReadScreen().dDist, 1.5);
 }

@@ -211,11 +211,11 @@ TEST_F(FreeTextTest, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
         s.txtBPostCode = QString::fromLatin1(typed);
         s.lblBPostCodeDisp = QStringLiteral("NB1 2AB");
         s.txtBAtoZ = QStringLiteral("NB 12 C3");
-        sales::gBDist = 14.5;
+        s.bDist = 14.5;
         EXPECT_TRUE(LookUpPostcode(s)) << typed;
         EXPECT_EQ(s.txtBPostCode, QString::fromLatin1(typed).toUpper());
         EXPECT_EQ(s.lblBPostCodeDisp, s.txtBPostCode);
-        EXPECT_EQ(sales::gBDist, 0.0) << typed;
+        EXPECT_EQ(s.bDist, 0.0) << typed;
         EXPECT_EQ(s.lblBSlDist, "") << typed;
         EXPECT_EQ(s.txtBAtoZ, "") << typed;
     }

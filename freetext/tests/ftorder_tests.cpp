@@ -106,7 +106,7 @@ TEST_F(FreeTextTest, AccountPictureFromTheFiguresOnScreen)
     for (const Case& c : cases) {
         FreeTextScreen s;
         s.txtBCustRef = QString::fromUtf8(c.cuRef);
-        sales::gCustOnHold = c.onHold;
+        s.custOnHold = c.onHold;
         s.lblPCredLimit = QString::fromUtf8(c.limit);
         s.lblPBalance = QString::fromUtf8(c.balance);
         s.txtGTotal = QString::fromUtf8(c.total);
@@ -140,7 +140,7 @@ TEST_F(FreeTextTest, TheAccountPictureIsTheLoadedCustomersNeverThePreviousOnes)
     EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "org");
     auto jones = customerRow(QStringLiteral("JONESR"));
     LoadFreeTextCustomer(s, *jones);
-    EXPECT_FALSE(sales::gCustOnHold);
+    EXPECT_FALSE(s.custOnHold);
     EXPECT_EQ(s.lblPBalance, "\u00A30.00");
     EXPECT_EQ(s.lblPNomCode, "");
     EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "gry");
@@ -149,7 +149,7 @@ TEST_F(FreeTextTest, TheAccountPictureIsTheLoadedCustomersNeverThePreviousOnes)
 TEST_F(FreeTextTest, CustomerSavedWithTheBillingDetailsAsDeliveryAndTheAddressHistory)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("NEWCU"));
-    sales::gBDist = 12.5;
+    s.bDist = 12.5;
     {
         db::Transaction tx(db());
         const QString stamp = SaveFreeTextCustomer(s, true);

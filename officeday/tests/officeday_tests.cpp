@@ -62,8 +62,6 @@ protected:
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
         refdata::LoadVATTable();
         refdata::LoadProducts();
-        sales::gBDist = sales::gDDist = 0;
-        sales::gCustOnHold = false;
         m_launch = sys::SetLaunchHook([](const sys::Launch&) { return true; }); // no editor opens
         today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         // The day starts from figures that agree with the rows.

@@ -40,9 +40,6 @@ protected:
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
         refdata::LoadVATTable();
         refdata::LoadProducts();
-        sales::gBDist = 0;
-        sales::gDDist = 0;
-        sales::gCustOnHold = false;
         printing::ResetTemplateState();
         printing::DeliverCompany(co->folder(), true);
         printing::InstallLayouts(layouts());

@@ -68,8 +68,6 @@ protected:
         gOrderStatusList = QString::fromLatin1(kOrderStatusList);
         gPaymentStatusList = QString::fromLatin1(kPaymentStatusList);
         gMapDB.reset();
-        gBDist = 0;
-        gDDist = 0;
 
         ASSERT_TRUE(mapDir.isValid());
         const QString path = mapDir.filePath("cvmap.mdb");
@@ -112,8 +110,6 @@ protected:
         customers::SetOnlineCheck(previousCheck);
         customers::SetDistanceTimeoutMs(previousTimeout);
         gMapDB.reset();
-        gBDist = 0;
-        gDDist = 0;
         CompanyTest::TearDown();
     }
 
@@ -186,7 +182,6 @@ TEST_F(AddressFormTest, APostcodeGivesTheMapReferenceAndBothDistances)
         QPlainTextEdit* mapRef = c.delivery ? f.txtDAtoZ : f.txtBAtoZ;
         QLabel* distance = c.delivery ? f.lblDSlDist : f.lblBSlDist;
         QLabel* service = c.delivery ? f.lblDGDest : f.lblGDest;
-        double& km = c.delivery ? gDDist : gBDist;
         stub.answer(c.reply);
         service->setText("stale");
         f.lblBNotice->clear();
@@ -198,7 +193,7 @@ TEST_F(AddressFormTest, APostcodeGivesTheMapReferenceAndBothDistances)
         EXPECT_EQ(box->text(), c.postcode);
         EXPECT_EQ((c.delivery ? f.lblDPostCodeDisp : f.lblBPostCodeDisp)->text(), c.postcode);
         EXPECT_EQ(mapRef->toPlainText(), c.mapRef);
-        EXPECT_DOUBLE_EQ(km, c.km);
+        EXPECT_DOUBLE_EQ(c.delivery ? f.ReadScreen().dDist : f.ReadScreen().bDist, c.km);
 
         EXPECT_TRUE(waitUntil([&] { return service->text() != "stale" && f.lblBNotice->text() == c.notice; }))
             << service->text().toStdString() << " / " << f.lblBNotice->text().toStdString();
@@ -246,7 +241,7 @@ TEST_F(AddressFormTest, OfflineOrEmptyPostcodesAskNoService)
     EXPECT_TRUE(waitUntil([&] { return f.lblGDest->text().isEmpty(); }));
     EXPECT_EQ(f.lblBPostCodeDisp->text(), "");
     EXPECT_EQ(f.lblBSlDist->text(), "");
-    EXPECT_EQ(gBDist, 0.0);
+    EXPECT_EQ(f.ReadScreen().bDist, 0.0);
     EXPECT_TRUE(stub.targets().isEmpty());
 }
 
@@ -272,7 +267,9 @@ TEST_F(AddressFormTest, CopyAdrTakesTheExchangedOrdersWholeDeliveryAddress)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ticket);
         frmBilling f;
-        gDDist = 7.5;
+        OrderScreen shown = f.ReadScreen();
+        shown.dDist = 7.5;
+        f.ShowScreen(shown);
         const int asked = int(stub.targets().size());
         f.txtBExchSO->setText(c.ticket);
         f.cmdCopyDelAdr->click();
@@ -282,7 +279,7 @@ TEST_F(AddressFormTest, CopyAdrTakesTheExchangedOrdersWholeDeliveryAddress)
         EXPECT_EQ(f.txtDAddress2->text(), c.lines[1]);
         EXPECT_EQ(f.txtDAddress3->text(), c.lines[2]);
         EXPECT_EQ(f.txtDAtoZ->toPlainText(), c.mapRef);
-        EXPECT_DOUBLE_EQ(gDDist, c.km);
+        EXPECT_DOUBLE_EQ(f.ReadScreen().dDist, c.km);
         EXPECT_EQ(int(stub.targets().size()), asked + (c.copies ? 1 : 0));
         if (!c.copies)
             continue;

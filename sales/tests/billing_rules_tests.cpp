@@ -313,7 +313,7 @@ TEST_F(BillingRulesTest, ClearingGivesANewOrderWithNothingLeftOver)
     EXPECT_FALSE(f.cmdBDupLastOrd->isEnabled());
     EXPECT_EQ(f.picOrderStatus->toolTip(), " Ordered ");
     EXPECT_EQ(f.picPmtStatus->toolTip(), " Outstanding ");
-    EXPECT_FALSE(gCustOnHold);
+    EXPECT_FALSE(f.ReadScreen().custOnHold);
     EXPECT_TRUE(sm.ok()) << sm.report().toStdString();
 }
 

@@ -66,7 +66,7 @@ TEST_F(CustOnFormTest, AddressesSplitAndTheDeliveryBoxesFollowTheBilling)
             EXPECT_EQ(s.txtDAtoZ, "NB 1 A1") << c.name;
             EXPECT_EQ(s.txtDCompany, "Del Co") << c.name;
             EXPECT_EQ(s.txtDEmail, "d@x") << c.name;
-            EXPECT_DOUBLE_EQ(gDDist, 2.5) << c.name;
+            EXPECT_DOUBLE_EQ(s.dDist, 2.5) << c.name;
         }
     }
 }
@@ -100,7 +100,7 @@ TEST_F(CustOnFormTest, AccountPanelPaymentTypeAndHold)
         EXPECT_EQ(s.lblACType, c.acType) << c.ref;
         EXPECT_EQ(s.lblPCredLimit, c.limit) << c.ref;
         EXPECT_EQ(s.lblOnHold, c.holdShown) << c.ref;
-        EXPECT_EQ(gCustOnHold, c.onHold) << c.ref;
+        EXPECT_EQ(s.custOnHold, c.onHold) << c.ref;
         EXPECT_EQ(s.cboPType, c.pType) << c.ref;
         EXPECT_EQ(s.lblPBalance, "£1,234.50") << c.ref;
         EXPECT_EQ(s.lblPNomCode, "4000") << c.ref;
@@ -149,7 +149,7 @@ TEST_F(CustOnFormTest, SavecustAddsAndEditsTheRow)
     for (const Case& c : added) {
         OrderScreen s = newOrder(c.ref);
         s.cboPType = c.pType;
-        gBDist = 3.25;
+        s.bDist = 3.25;
         savecust(s);
         const auto row = db().Row("SELECT * FROM Customers WHERE CuRef = ?", {c.ref});
         ASSERT_TRUE(row) << c.ref;

@@ -89,8 +89,8 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
 {
     OrderScreen saved = fullOrder();
     OrderState st;
-    gBDist = 3.5;
-    gDDist = 7.25;
+    saved.bDist = 3.5;
+    saved.dDist = 7.25;
     const int32_t ticket = SaveSO(saved, st).ticket;
 
     // The screen shows another order, with lines and waste the loaded one does not have.
@@ -103,7 +103,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     s.lblPInvNo = "777";
     s.txtCNotes = "other notes";
     db().Execute("DELETE FROM So_Waste WHERE LineNo = 3");
-    gBDist = gDDist = 0;
+    s.bDist = s.dDist = 0;
     OrderState ls;
     const LoadResult r = LoadOrder(s, ls, ticket);
     ASSERT_TRUE(r.found);
@@ -171,8 +171,8 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     EXPECT_TRUE(s.chkPPaid);
     EXPECT_EQ(s.cboStatus, 3);
     EXPECT_EQ(s.cboPmtStatus, 4);
-    EXPECT_DOUBLE_EQ(gBDist, 3.5);
-    EXPECT_DOUBLE_EQ(gDDist, 7.25);
+    EXPECT_DOUBLE_EQ(s.bDist, 3.5);
+    EXPECT_DOUBLE_EQ(s.dDist, 7.25);
     EXPECT_TRUE(s.lblUpdCre.startsWith("Cr: ")) << s.lblUpdCre.toStdString();
 
     EXPECT_TRUE(ls.mbOrderLoaded);
@@ -293,10 +293,10 @@ TEST_F(LoadOrderTest, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
     ASSERT_TRUE(LoadOrder(s, st, 70).found);
     EXPECT_FALSE(s.txtBAtoZ.isEmpty());
     EXPECT_NE(s.txtBAtoZ, "NF");
-    EXPECT_GT(gBDist, 0);
-    EXPECT_EQ(s.lblBSlDist, DistanceText(gBDist));
+    EXPECT_GT(s.bDist, 0);
+    EXPECT_EQ(s.lblBSlDist, DistanceText(s.bDist));
     EXPECT_EQ(s.txtDAtoZ, "kept"); // a stored reference stays, with its stored distance
-    EXPECT_DOUBLE_EQ(gDDist, 1.5);
+    EXPECT_DOUBLE_EQ(s.dDist, 1.5);
     EXPECT_EQ(s.lblDSlDist, DistanceText(1.5));
     gMapDB.reset();
 }

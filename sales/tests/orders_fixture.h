@@ -28,9 +28,6 @@ protected:
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
         refdata::LoadVATTable();
         refdata::LoadProducts();
-        sales::gBDist = 0;
-        sales::gDDist = 0;
-        sales::gCustOnHold = false;
     }
     void TearDown() override
     {

@@ -51,8 +51,8 @@ TEST_F(SaveSOTest, NewOrderForANewCustomerWritesEveryTable)
     s.chkSOnRoad = true;
     s.txtSSrNo = "SK-0042";
     s.txtSDelDt = "";
-    gBDist = 4.5;
-    gDDist = 4.5;
+    s.bDist = 4.5;
+    s.dDist = 4.5;
     OrderState st;
     const QString before = stock("6yd");
     const SaveOutcome out = save(s, st);
@@ -492,6 +492,27 @@ TEST_F(SaveSOTest, AFailedSaveWritesNothingAndFreesTheLock)
     // The same order, put right, saves.
     s.txtPPaidDt = "01/01/2026";
     EXPECT_EQ(save(s, st).ticket, 3);
+}
+
+TEST_F(SaveSOTest, PriceLinesWithoutATicketAreRefusedWithoutABox)
+{
+    // Inside the save's transaction no box may wait for a click: the refusal is thrown, for the
+    // form's error boundary to show once the transaction is undone.
+    ui::ScriptedModals boxes; // no box is expected
+    OrderScreen s = newOrder("NOTICKET");
+    s.cboPCd[0] = "S";
+    s.txtPNet[0] = "100.00";
+    for (const char* ticket : {"", "0", "-4"}) {
+        s.txtBTicket = ticket;
+        try {
+            SaveSOItems(s);
+            ADD_FAILURE() << ticket << ": no refusal";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Ticket Number not Set - this should NOT happen. Please report this to support.");
+        }
+    }
+    EXPECT_EQ(count("SOItems"), 0);
+    EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
 }
 
 TEST_F(SaveSOTest, TraceLinesOfASave)
