@@ -112,6 +112,7 @@ void frmBilling::txtBPostCode_LostFocus()
 {
     OrderScreen s = ReadScreen();
     const bool lookedUp = PostcodeExit(s, AddressSide::Billing);
+    m_kept.bDist = s.bDist;
     setTextIfChanged(txtBPostCode, s.txtBPostCode);
     if (!lookedUp)
         return;
@@ -128,6 +129,7 @@ void frmBilling::txtDPostCode_LostFocus()
 {
     OrderScreen s = ReadScreen();
     const bool lookedUp = PostcodeExit(s, AddressSide::Delivery);
+    m_kept.dDist = s.dDist;
     setTextIfChanged(txtDPostCode, s.txtDPostCode);
     if (!lookedUp)
         return;
