@@ -6,11 +6,17 @@
 #             $(BENCH_BUILD)/bench-company, then the data layer measured against raw SQLite,
 #             a real invoice run against raw SQLite reading, invoicing and marking the same
 #             orders (within 2x, under 5 s), and a 2,000-record, 60-page report rendered to PDF
-#             (target: under 2 s). Every benchmark runs; make bench fails, naming them, when
-#             any row misses its target.
+#             (target: under 2 s), and period work (despatch list, invoice runs, Day Book,
+#             customer search) on a company of $(SIZE) orders (default 100,000; SIZE=1000000
+#             for a firm's ten busy years, made once and kept in $(BENCH_BUILD)/bench-growth-<SIZE>).
+#             Every benchmark runs (BENCHES=... picks some); make bench fails, naming them,
+#             when any row misses its target.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 BENCH_BUILD ?= build-release
+SIZE ?= 100000
+BENCHES ?= corvane_bench corvane_bench_invoicing corvane_bench_despatch corvane_bench_reports corvane_bench_batchedit \
+           corvane_bench_tickets corvane_bench_growth reportbench
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 \
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
            cups cups-client cups-pdf libcups2-dev poppler-utils postgresql libpq-dev
@@ -69,15 +75,13 @@ asan: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench corvane reportbench corvane_bench_invoicing corvane_bench_despatch corvane_bench_reports corvane_bench_batchedit corvane_bench_tickets
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane $(BENCHES)
 	@failed=""; \
-	for b in bench/corvane_bench bench/corvane_bench_invoicing bench/corvane_bench_despatch bench/corvane_bench_reports \
-	         bench/corvane_bench_batchedit bench/corvane_bench_tickets platform/reportbench; do \
-	  echo "== $$b"; \
-	  QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/$$b || failed="$$failed $$(basename $$b)"; \
+	for b in $(BENCHES); do \
+	  case $$b in reportbench) path=platform/$$b;; *) path=bench/$$b;; esac; \
+	  case $$b in corvane_bench_growth) args="--orders $(SIZE)";; *) args="";; esac; \
+	  echo "== $$b $$args"; \
+	  QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/$$path $$args || failed="$$failed $$b"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make bench: rows missed their targets in:$$failed"; exit 1; fi; \
 	echo "make bench: every row within target"
-
-clean:
-	rm -rf $(BUILD) build-asan

@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     const QString cv = OpenLargeCompany(options.company);
     core::gAppTitle = QStringLiteral("Corvane");
 
-    sqlite3* raw = OpenRaw(cv);
+    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READONLY, core::gDB->handle());
 
     // The last month of the company's orders, when deliveries and collections are both under way.
     const QDate from(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1);

@@ -13,6 +13,7 @@
 // Child modes, used by the rows that need a process of their own:
 //   --memory layer|raw CV     open all orders and print the resident set before and after
 //   --bare-window CV          a bare Qt window that opens the file, shown, then the process ends
+#include "bench/benchkit.h"
 #include "bench/generator.h"
 
 #include "db/db.h"
@@ -126,7 +127,7 @@ long long RawScalar(sqlite3* db, const QString& sql)
     return st.step() ? st.int64(0) : 0;
 }
 
-// The same connection settings as the layer's: DELETE journal, full sync (SQLite's default),
+// The same connection settings as the layer's (checked against them): DELETE journal, full sync,
 // a busy timeout, the same page cache, and the Jet functions (for the translated statements some
 // raw sides run; the file's indexes need none of them).
 sqlite3* OpenRaw(const QString& path)
@@ -138,6 +139,7 @@ sqlite3* OpenRaw(const QString& path)
     RawExec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
     RawExec(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
     RawExec(db, QStringLiteral("PRAGMA cache_size=-16384"));
+    RawExec(db, QStringLiteral("PRAGMA synchronous=FULL"));
     db::RegisterJetFunctions(db);
     return db;
 }
@@ -350,6 +352,7 @@ public:
         m_cv = QDir(o.company).filePath(schema::CvFileName);
         m_layer = db::Database::Open(m_cv);
         m_raw = OpenRaw(m_cv);
+        benchkit::CheckSameSettings(m_layer->handle(), m_raw);
         m_maxSoNo = RawScalar(m_raw, QStringLiteral("SELECT max(SoNo) FROM So"));
         m_maxItem = RawScalar(m_raw, QStringLiteral("SELECT max(id) FROM SOItems"));
         m_orders = RawScalar(m_raw, QStringLiteral("SELECT count(*) FROM So"));
@@ -689,16 +692,18 @@ private:
                     a += (*rs)["SoNo"].toLong();
             }
         });
+        // The layer keeps the statement of a text it has seen; the raw side prepares it once too.
         const Sample raw = Measure(m_o, [&] {
             b = 0;
+            RawStmt st(m_raw, sql);
             for (int i = 0; i < n; ++i) {
-                RawStmt st(m_raw, sql);
                 st.bind(1, Variant(ticket(i)));
                 if (st.step())
                     b += st.int64(0);
+                st.reset();
             }
         });
-        ReportTimes(QStringLiteral("OpenRecordset of a %1-character Jet SELECT %2 times (raw: prepared each time)").arg(jet.size()).arg(n), layer, raw, 3,
+        ReportTimes(QStringLiteral("OpenRecordset of a %1-character Jet SELECT %2 times (raw: prepared once)").arg(jet.size()).arg(n), layer, raw, 3,
                     a == b ? QString() : QStringLiteral("DIFFERENT RESULTS"), a == b);
     }
 

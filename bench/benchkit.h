@@ -5,6 +5,7 @@
 #include "bench/generator.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "db/jet/jetfunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,37 +35,81 @@ inline int gFailures = 0;
 }
 
 // A benchmark's command line: --company <folder> (by default the folder named beside the
-// build's bench folder) and --reps <n>.
+// build's bench folder; a "%1" in its name is the number of orders), --orders <n> for the
+// benchmarks that take a company of any size, and --reps <n>.
 struct Options {
     QString company;
     int reps = 5;
+    long orders = 100000;
 };
 inline Options ReadOptions(const QStringList& args, const QString& defaultCompany)
 {
-    Options o{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../") + defaultCompany)};
+    Options o;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--company"))
             o.company = args[i + 1];
         else if (args[i] == QLatin1String("--reps"))
             o.reps = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--orders") && args[i + 1].toLong() > 0)
+            o.orders = args[i + 1].toLong();
         else
-            Die(QStringLiteral("unknown argument %1").arg(args[i]));
+            Die(QStringLiteral("unknown argument %1 %2").arg(args[i], args[i + 1]));
+    }
+    if (o.company.isEmpty()) {
+        const QString name = defaultCompany.contains(QLatin1String("%1")) ? defaultCompany.arg(o.orders) : defaultCompany;
+        o.company = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../") + name);
     }
     o.company = QDir::cleanPath(QFileInfo(o.company).absoluteFilePath());
     return o;
 }
 
+// A connection's settings that change what a read or a write costs.
+inline QString Settings(sqlite3* h)
+{
+    QStringList out;
+    for (const char* pragma : {"cache_size", "synchronous", "journal_mode", "page_size", "temp_store", "mmap_size"}) {
+        sqlite3_stmt* st = nullptr;
+        QString value = QStringLiteral("?");
+        if (sqlite3_prepare_v2(h, (QByteArray("PRAGMA main.") + pragma).constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        out << QLatin1String(pragma) + QLatin1Char('=') + value;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// Ends the benchmark when the raw connection is not set as the layer's: its figures would not
+// compare like for like.
+inline void CheckSameSettings(sqlite3* layer, sqlite3* raw)
+{
+    const QString l = Settings(layer), r = Settings(raw);
+    if (l != r)
+        Die(QStringLiteral("the raw connection is set otherwise than the layer's: layer %1, raw %2").arg(l, r));
+}
+
 // A raw connection to file with the layer's settings: waiting up to 5 s for another's lock, the
-// same page cache (16 MB) and SQLite's default full sync.
-inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY)
+// same page cache (16 MB), the rollback journal and full sync. When the layer's connection is
+// given, the two are checked to agree.
+inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY, sqlite3* layer = nullptr)
 {
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &raw, flags, nullptr) != SQLITE_OK)
         Die(QStringLiteral("cannot open %1").arg(file));
     sqlite3_busy_timeout(raw, 5000);
-    if (sqlite3_exec(raw, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr) != SQLITE_OK)
-        Die(QStringLiteral("cannot set the page cache of %1").arg(file));
+    for (const char* pragma : {"PRAGMA cache_size=-16384", "PRAGMA synchronous=FULL", "PRAGMA journal_mode=DELETE"})
+        if (sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+            Die(QStringLiteral("%1 on %2: %3").arg(QLatin1String(pragma), file, QString::fromUtf8(sqlite3_errmsg(raw))));
+    if (layer)
+        CheckSameSettings(layer, raw);
     return raw;
+}
+
+// The period condition a raw side asks with: a range of the date index's key on a dd/MM/yyyy
+// text column (the key the schema's date indexes are made on), bound as two date serials.
+inline QString RawDateRange(const char* column)
+{
+    return db::TextDateKey(QLatin1String(column)) + QStringLiteral(" BETWEEN ? AND ?");
 }
 
 // The large company in folder (made first when missing) opened as the program's database for

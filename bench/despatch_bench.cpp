@@ -18,6 +18,7 @@
 #include "despatch/joblist.h"
 #include "despatch/jobs.h"
 #include "schema/schema.h"
+#include "vb/vb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,14 @@ using vb::Variant;
 
 using namespace benchkit;
 
+// The orders that can hold a job, as the routine asks for them: not yet delivered, or with a
+// date from today on; each condition a search of its own index.
+QString RawOpenWorkSql()
+{
+    return QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So WHERE Status < 15 OR %1 OR %2 OR %3")
+        .arg(RawDateRange("DDate"), RawDateRange("\"Date\""), RawDateRange("\"CDate\""));
+}
+
 // The same work through the C API: the orders' dates read, the same schedule rules, the table
 // made again and filled by one prepared INSERT ... SELECT per job, in one transaction.
 void RawBuild(sqlite3* h, const QDate& today)
@@ -41,7 +50,10 @@ void RawBuild(sqlite3* h, const QDate& today)
     Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
     std::vector<despatch::OrderDates> orders;
     {
-        sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So"));
+        sqlite3_stmt* st = Prepare(h, RawOpenWorkSql());
+        // From today to the last day there is.
+        for (int i = 1; i <= 6; ++i)
+            sqlite3_bind_double(st, i, i % 2 ? vb::DateToSerial(today) : vb::DateToSerial(QDate(9999, 12, 31)));
         while (sqlite3_step(st) == SQLITE_ROW)
             orders.push_back({int32_t(sqlite3_column_int(st, 0)), Text(st, 1), Text(st, 2), Text(st, 3),
                               sqlite3_column_int(st, 4), sqlite3_column_int(st, 5)});
@@ -203,7 +215,7 @@ int main(int argc, char** argv)
     const long orders = long(d.Value(QStringLiteral("SELECT Count(*) FROM So")).toLong());
     const long live = long(d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE Status < 25")).toLong());
 
-    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READWRITE);
+    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READWRITE, d.handle());
 
     std::printf("Despatch schedule: %ld orders, %ld live, today %s\n", orders, live, qPrintable(today.toString(QStringLiteral("dd/MM/yyyy"))));
     std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s\n", "work", "layer min", "layer med", "raw min", "raw med", "min", "med",

@@ -8,6 +8,7 @@
 //
 // The company is made afresh in DIR (every customer on account, no invoice yet); between
 // repetitions the invoices are taken out again and the orders unmarked (untimed).
+#include "bench/benchkit.h"
 #include "bench/generator.h"
 
 #include "core/globals.h"
@@ -15,6 +16,7 @@
 #include "db/sqlutil.h"
 #include "invoicing/generate.h"
 #include "schema/schema.h"
+#include "vb/vb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,6 +97,7 @@ Written ReadWritten(db::Database& d)
 
 int main(int argc, char** argv)
 {
+    benchkit::gProgram = "corvane_bench_invoicing";
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-invoicing-company"));
@@ -147,22 +150,24 @@ int main(int argc, char** argv)
             w = ReadWritten(d);
         reset();
     }
+    sqlite3* h = benchkit::OpenRaw(cv, SQLITE_OPEN_READWRITE, d.handle());
     d.Close();
     core::gDB.reset();
 
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(db::detail::RwUri(cv).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
-        Die(QStringLiteral("cannot open %1").arg(cv));
-    sqlite3_busy_timeout(h, 5000);
-    Check(h, sqlite3_exec(h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), "journal");
-    Check(h, sqlite3_exec(h, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr), "cache");
-    // The orders of the period not yet invoiced, with their lines and customer, in the run's order.
-    const char* const ordersSql =
-        "SELECT So.SoNo, So.CuRef, So.[Date], So.DDate, So.BName, So.BAdr, So.BPc, So.DAdr, So.Custom, SOItems.id, "
-        "SOItems.Description, SOItems.Net, SOItems.VatAmt, Customers.CuRef, Customers.BName, Customers.BAdr, Customers.BPc, "
-        "Customers.AcCustRef, Customers.Account, So.DPc, So.InvNo, Customers.CustomersNo FROM (So LEFT JOIN SOItems ON "
-        "SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef WHERE ifnull(So.InvNo, 0) = 0 AND "
-        "Customers.Account ORDER BY So.CuRef, So.SoNo";
+    // The orders of the period not yet invoiced, with their lines and customer, in the run's
+    // order: the period by the delivery date, or the order date without one, on their indexes.
+    const QByteArray ordersSql =
+        QStringLiteral("SELECT So.SoNo, So.CuRef, So.[Date], So.DDate, So.BName, So.BAdr, So.BPc, So.DAdr, So.Custom, SOItems.id, "
+                       "SOItems.Description, SOItems.Net, SOItems.VatAmt, Customers.CuRef, Customers.BName, Customers.BAdr, Customers.BPc, "
+                       "Customers.AcCustRef, Customers.Account, So.DPc, So.InvNo, Customers.CustomersNo FROM (So LEFT JOIN SOItems ON "
+                       "SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef WHERE ifnull(So.InvNo, 0) = 0 AND (")
+            .append(benchkit::RawDateRange("So.DDate").replace(QLatin1String("? AND ?"), QLatin1String("?1 AND ?2")))
+            .append(QStringLiteral(" OR ((So.DDate = '' OR So.DDate IS NULL) AND "))
+            .append(benchkit::RawDateRange("So.[Date]").replace(QLatin1String("? AND ?"), QLatin1String("?1 AND ?2")))
+            .append(QStringLiteral(")) AND Customers.Account ORDER BY So.CuRef, So.SoNo"))
+            .toUtf8();
+    const double periodFrom = vb::DateToSerial(QDate::fromString(p.from, QStringLiteral("dd/MM/yyyy")));
+    const double periodTo = vb::DateToSerial(QDate::fromString(p.to, QStringLiteral("dd/MM/yyyy")));
     // Each order's invoice, as the run marked it.
     std::vector<std::pair<long long, long long>> marks; // ticket, index of its header
     {
@@ -188,7 +193,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < reps; ++i) {
         const auto t0 = Clock::now();
         Check(h, sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "begin");
-        sqlite3_stmt* read = Prepare(h, ordersSql);
+        sqlite3_stmt* read = Prepare(h, ordersSql.constData());
+        sqlite3_bind_double(read, 1, periodFrom);
+        sqlite3_bind_double(read, 2, periodTo);
         size_t readRows = 0;
         while (sqlite3_step(read) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(read); ++c)

@@ -40,14 +40,16 @@ QString SortableDate(const char* column)
 // lorries and details written row by row, in one transaction.
 long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
 {
-    const QString f = from.toString(QStringLiteral("yyyyMMdd")), t = to.toString(QStringLiteral("yyyyMMdd"));
+    // Each period through its date index, as the routine's.
+    const QString ends = QStringLiteral("%1 AND %2").arg(vb::DateToSerial(from), 0, 'f', 1).arg(vb::DateToSerial(to), 0, 'f', 1);
+    auto period = [&](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), ends); };
     Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
     Exec(h, QStringLiteral("DROP TABLE IF EXISTS RAW_DB"));
     Exec(h, QStringLiteral("CREATE TABLE RAW_DB AS SELECT *, 0 AS DBLink FROM So WHERE 0"));
     Exec(h, QStringLiteral("CREATE INDEX RAW_DB_SoNo ON RAW_DB (SoNo)"));
-    Exec(h, QStringLiteral("INSERT INTO RAW_DB SELECT *, 0 FROM So WHERE %1 BETWEEN '%2' AND '%3'").arg(SortableDate("DDate"), f, t));
+    Exec(h, QStringLiteral("INSERT INTO RAW_DB SELECT *, 0 FROM So WHERE ") + period("DDate"));
     Exec(h, QStringLiteral("UPDATE RAW_DB SET BPcFind = 'D', Active = 0"));
-    Exec(h, QStringLiteral("INSERT INTO RAW_DB SELECT *, 2 FROM So WHERE %1 BETWEEN '%2' AND '%3'").arg(SortableDate("\"CDate\""), f, t));
+    Exec(h, QStringLiteral("INSERT INTO RAW_DB SELECT *, 2 FROM So WHERE ") + period("\"CDate\""));
     Exec(h, QStringLiteral("UPDATE RAW_DB SET BPcFind = 'C', Active = 0, DDate = \"CDate\" WHERE DBLink = 2"));
     QHash<int, double> values;
     sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, Sum(Net), Sum(VATAmt) FROM SOItems WHERE SoNo IN (SELECT SoNo FROM "
@@ -150,7 +152,7 @@ int main(int argc, char** argv)
     core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
     db::Database& d = *core::gDB;
 
-    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READWRITE);
+    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READWRITE, d.handle());
 
     const QDate to(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1);
     const QDate from = to.addMonths(-1), last = to.addDays(-1);

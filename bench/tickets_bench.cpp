@@ -13,6 +13,7 @@
 #include "db/db.h"
 #include "freetext/frmTBrowse.h"
 #include "freetext/tickets.h"
+#include "vb/vb.h"
 #include "schema/schema.h"
 
 #include <QApplication>
@@ -32,33 +33,45 @@ namespace {
 using namespace benchkit;
 using freetext::TicketDates;
 
-// A stored "dd/MM/yyyy" text as "yyyyMMdd", so that raw SQL compares it as a date.
-QString SortableDate(const char* column)
-{
-    return QStringLiteral("(substr(%1, 7, 4) || substr(%1, 4, 2) || substr(%1, 1, 2))").arg(QLatin1String(column));
-}
-
+// The routine's condition through the C API, on the same date indexes: a range of the index key
+// of the date column, or, where that holds no date, of the order date.
 QString RawCondition(TicketDates dates)
 {
-    const QString order = SortableDate("\"Date\"") + QStringLiteral(" BETWEEN ?3 AND ?4");
+    // The range's ends are ?1 and ?2 for the column, ?3 and ?4 for the order date.
+    auto range = [](const char* column, const char* ends) {
+        return RawDateRange(column).replace(QLatin1String("? AND ?"), QLatin1String(ends));
+    };
     if (dates == TicketDates::Ticket)
-        return order;
+        return range("\"Date\"", "?1 AND ?2");
     const char* column = dates == TicketDates::Collection ? "\"CDate\"" : "DDate";
-    return QStringLiteral("(%1 BETWEEN ?1 AND ?2) OR ((%2 IS NULL OR %2 = '') AND %3)")
-        .arg(SortableDate(column), QLatin1String(column), order);
+    return QStringLiteral("(%1) OR ((%2 IS NULL OR %2 = '') AND %3)")
+        .arg(range(column, "?1 AND ?2"), QLatin1String(column), range("\"Date\"", "?3 AND ?4"));
+}
+
+// Whether SQLite's plan for sql finds its rows through indexes only, never scanning a table.
+bool SearchesIndexes(sqlite3* h, const QString& sql)
+{
+    sqlite3_stmt* st = Prepare(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    bool scan = false;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        scan = scan || Text(st, 3).startsWith(QLatin1String("SCAN"));
+    sqlite3_finalize(st);
+    return !scan;
+}
+
+QString RawListingSql(TicketDates dates)
+{
+    return QStringLiteral("SELECT SoNo, \"Date\", BContact, BName FROM So WHERE %1 ORDER BY SoNo").arg(RawCondition(dates));
 }
 
 // The same listing through the C API: the orders of the range in ticket order, their four
 // columns read and the names title-cased as the list shows them.
 long RawListing(sqlite3* h, TicketDates dates, const QDate& from, const QDate& to)
 {
-    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, \"Date\", BContact, BName FROM So WHERE %1 ORDER BY SoNo")
-                                      .arg(RawCondition(dates)));
-    const QByteArray f = from.toString(QStringLiteral("yyyyMMdd")).toUtf8(), t = to.toString(QStringLiteral("yyyyMMdd")).toUtf8();
-    for (int i : {1, 3})
-        sqlite3_bind_text(st, i, f.constData(), int(f.size()), SQLITE_TRANSIENT);
-    for (int i : {2, 4})
-        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    sqlite3_stmt* st = Prepare(h, RawListingSql(dates));
+    const double f = vb::DateToSerial(from), t = vb::DateToSerial(to);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+        sqlite3_bind_double(st, i, i % 2 ? f : t);
     long n = 0;
     QString sink;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -112,7 +125,7 @@ int main(int argc, char** argv)
     const QString cv = OpenLargeCompany(options.company);
     db::Database& d = *core::gDB;
 
-    sqlite3* raw = OpenRaw(cv);
+    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READONLY, d.handle());
 
     const QDate to(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1);
     const QDate from = to.addMonths(-1), last = to.addDays(-1);
@@ -135,6 +148,8 @@ int main(int argc, char** argv)
         RawListing(raw, dates, from, last);
         const auto layer = Measure(reps, [&] { rows = long(freetext::ReadAll(*freetext::TicketListing::Filtered(f)).size()); });
         const auto rawTimes = Measure(reps, [&] { rawRows = RawListing(raw, dates, from, last); });
+        if (!SearchesIndexes(raw, RawListingSql(dates)))
+            Die(QStringLiteral("the raw listing by %1 date scans a table").arg(QLatin1String(name)));
         Row(QStringLiteral("a month by %1 date (%2 rows)").arg(QLatin1String(name)).arg(rows), layer, rawTimes, 3, 0.3);
         if (rows != rawRows)
             Die(QStringLiteral("different listings by %1 date: %2 rows, raw %3").arg(QLatin1String(name)).arg(rows).arg(rawRows));

@@ -240,6 +240,11 @@ void UpdateDatabase()
                 line(stamp() + QStringLiteral(" %1 delivered rows added to %2").arg(added).arg(name));
         }
     }
+    // The indexes a new company has, made where missing (an index from an older build got its
+    // date key renewed when the file opened above).
+    line(QString(72, QLatin1Char('-')));
+    for (const QString& made : schema::AddMissingIndexes(*target))
+        line(stamp() + QStringLiteral(" Index, %1 created in %2").arg(made, targetPath));
     tx.Commit();
     source->Close();
     target->Close();

@@ -1,6 +1,7 @@
 // Tools > Update Database: brings the tables and fields of the company database cv.mdb into line
 // with the update database cv_update.mdb delivered with a new version: missing tables and fields
-// are created (name, type and size), fields the update database lacks are deleted. A table the
+// are created (name, type and size), fields the update database lacks are deleted, and the
+// indexes a new company has are made where missing. A table the
 // update creates, or finds without rows, gets the rows a new company is delivered with (the
 // printer drivers of DOS_Prn, the VAT codes ...). Every step
 // goes to db_update.log in the program folder. Before a field that holds data is deleted, a copy

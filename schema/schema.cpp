@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <sqlite3.h>
 
 // The scripts live in this static library's resources, which must be registered once by name.
 static void initSchemaResources()
@@ -96,6 +99,59 @@ void RunScripts(db::Database& database, const QStringList& scripts)
             }
         }
     }
+}
+
+namespace {
+
+const QRegularExpression& createIndex()
+{
+    static const QRegularExpression re(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+\\[?(\\w+)\\]?\\s+ON\\s+\\[?(\\w+)\\]?"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The names of the indexes and of the tables stored in the file, in upper case.
+void storedNames(db::Database& database, QSet<QString>& indexes, QSet<QString>& tables)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(database.handle(), "SELECT type, name FROM main.sqlite_master WHERE type IN ('index', 'table')", -1,
+                           &st, nullptr) != SQLITE_OK)
+        throw db::DbError(QStringLiteral("Cannot read the indexes of the database: %1")
+                              .arg(QString::fromUtf8(sqlite3_errmsg(database.handle()))));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper();
+        (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "index") == 0 ? indexes : tables).insert(name);
+    }
+    sqlite3_finalize(st);
+}
+
+} // namespace
+
+QStringList IndexStatements()
+{
+    QStringList out;
+    for (const QString& script : CvFiles())
+        for (const QString& statement : ReadStatements(script))
+            if (createIndex().match(statement).hasMatch())
+                out << statement;
+    return out;
+}
+
+QStringList AddMissingIndexes(db::Database& database)
+{
+    QSet<QString> indexes, tables;
+    storedNames(database, indexes, tables);
+    QStringList made;
+    for (const QString& statement : IndexStatements()) {
+        const QRegularExpressionMatch m = createIndex().match(statement);
+        const QString index = m.captured(1), table = m.captured(2);
+        // The data layer keeps an index of a table as "<table>__<index>" (names are per file).
+        if (!tables.contains(table.toUpper()) || indexes.contains((table + QStringLiteral("__") + index).toUpper()))
+            continue;
+        database.Execute(statement);
+        made << table + QLatin1Char('.') + index;
+    }
+    return made;
 }
 
 void CreateDatabase(const QString& path, const QStringList& ddlResources)

@@ -42,6 +42,14 @@ QStringList ReadStatements(const QString& path);
 // is a DbError whose message names the script, the statement's number and the engine's error.
 void RunScripts(db::Database& database, const QStringList& scripts);
 
+// The indexes of a company's cv.mdb: the CREATE INDEX statements of CvFiles(), in script order.
+QStringList IndexStatements();
+
+// Makes every index of IndexStatements() that database lacks (by name, on a table it has), as a
+// new company has it; the indexes made, as "table.index". An index kept from an older build under
+// the same name keeps its columns: its date key is renewed when the file opens.
+QStringList AddMissingIndexes(db::Database& database);
+
 // Makes a new database file and runs the scripts in it. An existing file is a DbError; when
 // a statement fails the half-made file is removed before the error goes on. A server name makes
 // the database on the server, or takes an empty one made for it (one holding tables is a DbError);

@@ -2,13 +2,17 @@
 
 #include "core/globals.h"
 #include "db/db.h"
+#include "schema/schema.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace core;
 
@@ -144,6 +148,94 @@ TEST_F(UpdateDatabaseTest, AMadeOrEmptyTableGetsTheRowsANewCompanyStartsWith)
             EXPECT_TRUE(log().contains("3 delivered rows added to")) << log().toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every index of a file as SQLite stores it: name, table and definition, a line each.
+std::string StoredIndexes(const QString& file)
+{
+    sqlite3* h = nullptr;
+    QStringList out;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            out << QStringLiteral("%1 on %2: %3")
+                       .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out.join('\n').toStdString();
+}
+
+// A company made by an earlier build: without the date indexes of the deliveries, collections and
+// invoices, the order date's index keyed with the program's own function, a table the update
+// makes. After Update Database its indexes are a new company's, to the letter, and any SQLite
+// tool can check and change the file.
+TEST_F(UpdateDatabaseTest, AnOlderCompanyGetsTheIndexesOfANewOne)
+{
+    QTemporaryDir fresh;
+    ASSERT_TRUE(fresh.isValid());
+    schema::CreateCompanyDatabases(fresh.path());
+    const std::string want = StoredIndexes(QDir(fresh.path()).filePath(schema::CvFileName));
+    ASSERT_NE(want.find("SO__SoDDate on SO"), std::string::npos) << want;
+
+    const struct {
+        const char* sql; // run on cv.mdb first; "raw:" through SQLite itself
+        const char* made; // the log's name of the index the update makes, "" for none
+    } older[] = {
+        {"DROP INDEX SoDDate ON So", "So.SoDDate"},
+        {"DROP INDEX SoCDate ON So", "So.SoCDate"},
+        {"DROP INDEX Inv_HdrInvoiceDate ON Inv_Hdr", "Inv_Hdr.Inv_HdrInvoiceDate"},
+        {"DROP INDEX SoCuRef ON So", "So.SoCuRef"},
+        {"raw:DROP INDEX SO__SoDate", ""},
+        {"raw:CREATE INDEX \"SO__SoDate\" ON \"SO\" (jet_textdate(\"Date\"))", ""}, // as an earlier build made it
+        {"DROP TABLE PrevAddr", "PrevAddr.PrevAddrCuRef"},
+    };
+    for (const auto& o : older) {
+        const QString sql = QString::fromLatin1(o.sql);
+        if (sql.startsWith("raw:"))
+            ASSERT_EQ(sqlite3_exec(db().handle(), sql.mid(4).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << o.sql;
+        else
+            db().Execute(sql);
+    }
+    ASSERT_NE(StoredIndexes(co->cvPath()), want);
+
+    ui::ScriptedModals script;
+    update(script);
+    EXPECT_EQ(StoredIndexes(co->cvPath()), want);
+    const QString text = log();
+    for (const auto& o : older) {
+        if (*o.made) {
+            EXPECT_TRUE(text.contains(QStringLiteral(" Index, %1 created in %2\n").arg(QLatin1String(o.made), co->cvPath())))
+                << o.made << "\n" << text.toStdString();
+        }
+    }
+
+    // A second update finds nothing to make.
+    ui::ScriptedModals again;
+    update(again);
+    EXPECT_FALSE(log().contains(" Index, ")) << log().toStdString();
+    EXPECT_EQ(StoredIndexes(co->cvPath()), want);
+
+    // The sqlite3 shell, which has none of the program's functions, checks the file and changes a
+    // dated column.
+    gDB.reset();
+    co->closeDb();
+    QProcess shell;
+    shell.start("sqlite3", {co->cvPath(), "PRAGMA integrity_check", "UPDATE So SET DDate = '02/01/2026', [CDate] = '03/01/2026'",
+                            "SELECT count(*) FROM So WHERE DDate = '02/01/2026'"});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("ok\n")) << out.toStdString();
+    co->reopenDb();
+    gDB = co->dbPtr();
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+// corvane_bench_growth: period work on a firm's whole history. Each row runs the routine the form
+// calls, on the generated company of the size asked for (100,000 orders unless told), and its
+// median must stay under the row's limit: period work should cost what its period holds, not
+// what the years behind it hold.
+//
+//   corvane_bench_growth [--company DIR] [--orders N] [--reps N]
+//
+// The limits are the goals for a company of 1,000,000 orders. A smaller company's periods hold
+// fewer orders in proportion, so its limits are the goals scaled to its size, never below a
+// floor of a fifth of the goal (the fixed cost of a run: its statements, its work table).
+//
+// The company is made once per size, in DIR (by default bench-growth-<orders> beside the bench
+// folder), and kept; its last 2,000 orders are made live around the day of the run.
+#include "bench/benchkit.h"
+#include "bench/generator.h"
+
+#include "core/globals.h"
+#include "customers/custdata.h"
+#include "db/db.h"
+#include "despatch/joblist.h"
+#include "invoicing/generate.h"
+#include "reports/daybook.h"
+#include "schema/schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace benchkit;
+using vb::Variant;
+
+constexpr long kGoalOrders = 1000000;
+
+// The goal at 1,000,000 orders scaled to a company of `orders`, with its floor.
+double Limit(double goal, long orders)
+{
+    return goal * std::clamp(double(orders) / kGoalOrders, 0.2, 1.0);
+}
+
+void GoalRow(const QString& work, const std::vector<double>& times, double limit, bool done, const QString& note)
+{
+    const bool ok = done && Median(times) <= limit;
+    gFailures += ok ? 0 : 1;
+    std::printf("%-52s %10s %10s %10s  %-4s %s\n", qPrintable(work), qPrintable(Ms(Min(times))), qPrintable(Ms(Median(times))),
+                qPrintable(Ms(limit)), ok ? "PASS" : "FAIL", qPrintable(done ? note : QStringLiteral("did no work; ") + note));
+    std::fflush(stdout);
+}
+
+QString Text(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gProgram = "corvane_bench_growth";
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const Options options = ReadOptions(args, QStringLiteral("bench-growth-%1"));
+    const int reps = options.reps;
+    const long size = options.orders;
+    const bench::CompanySize companySize{int(size / 5), int(size), int(size / 10)};
+    const QString cv = OpenLargeCompany(options.company, companySize);
+    db::Database& d = *core::gDB;
+    core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
+    const long orders = long(d.Value(QStringLiteral("SELECT Count(*) FROM So")).toLong());
+    if (orders != size)
+        Die(QStringLiteral("%1 holds %2 orders, not %3: remove the folder to make it again").arg(options.company).arg(orders).arg(size));
+
+    const QDate today = QDate::currentDate();
+    bench::MakeOrdersLive(d, 2000, today);
+
+    // A month and a day of the firm's last year, before its live orders.
+    const QDate monthFrom(bench::kLastOrderDate.year(), 6, 1), monthTo = monthFrom.addMonths(1).addDays(-1);
+    const QDate day(bench::kLastOrderDate.year(), 6, 16);
+
+    std::printf("Period work on %ld orders (%d customers), %d runs each; the month %s to %s, the day %s\n", orders,
+                companySize.customers, reps, qPrintable(Text(monthFrom)), qPrintable(Text(monthTo)), qPrintable(Text(day)));
+    std::printf("%-52s %10s %10s %10s\n", "work", "min", "median", "limit");
+    std::printf("%s\n", QByteArray(100, '-').constData());
+
+    // The despatch list as the Despatch Manager builds it on opening.
+    {
+        long jobs = 0;
+        despatch::BuildDespatchList(today);
+        const auto t = Measure(reps, [&] { despatch::BuildDespatchList(today); });
+        jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM ") + despatch::JobTableName()).toLong());
+        GoalRow(QStringLiteral("despatch list build"), t, Limit(0.3, size), jobs > 1, QStringLiteral("%1 jobs").arg(jobs));
+    }
+
+    // Invoice runs by customer over the credit-account orders of a month and of a day; each run
+    // is taken out again (untimed) so that the next finds the same orders.
+    {
+        const long lastInvoice = long(d.Value(QStringLiteral("SELECT Max(InvoiceNumber) FROM Inv_Hdr"), {}, Variant(0)).toLong());
+        auto undo = [&] {
+            db::Transaction t(d);
+            d.Execute(QStringLiteral("UPDATE So SET InvNo = 0, InvDate = Null WHERE InvNo > ?"), {Variant(int64_t(lastInvoice))});
+            d.Execute(QStringLiteral("DELETE FROM Inv_Items WHERE InvoiceNumber > ?"), {Variant(int64_t(lastInvoice))});
+            d.Execute(QStringLiteral("DELETE FROM Inv_Hdr WHERE InvoiceNumber > ?"), {Variant(int64_t(lastInvoice))});
+            t.Commit();
+            sqlite3_exec(d.handle(), QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'Inv_Hdr'").arg(lastInvoice).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+        };
+        undo();
+        for (const auto& [name, from, to, goal] : {std::tuple{"invoice run, one month", monthFrom, monthTo, 1.0},
+                                                  std::tuple{"invoice run, one day", day, day, 0.2}}) {
+            invoicing::RunParams p;
+            p.from = Text(from);
+            p.to = Text(to);
+            p.invoiceDate = Text(to);
+            size_t invoices = 0;
+            std::vector<double> times;
+            for (int i = 0; i <= reps; ++i) {
+                const auto t0 = Clock::now();
+                invoices = invoicing::Generate(invoicing::GeneratorKind::AccountByCustomer, p).invoices.size();
+                if (i > 0) // the first run warms the caches
+                    times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+                undo();
+            }
+            GoalRow(QString::fromLatin1(name), times, Limit(goal, size), invoices > 0, QStringLiteral("%1 invoices").arg(invoices));
+        }
+    }
+
+    // The Day Book's work table of a month and of a day, every part of the details asked for.
+    for (const auto& [name, from, to, goal] : {std::tuple{"Day Book work table, one month", monthFrom, monthTo, 0.3},
+                                              std::tuple{"Day Book work table, one day", day, day, 0.1}}) {
+        const reports::DayBookChoice c{from, to, QString(), QString(), true, true, true, true};
+        long rows = reports::BuildDayBookTable(c);
+        const auto t = Measure(reps, [&] { rows = reports::BuildDayBookTable(c); });
+        GoalRow(QString::fromLatin1(name), t, Limit(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
+    }
+
+    // A customer found by the start of a postcode, as the customer form's Find does: the search
+    // opened, its matches counted and the first one read.
+    {
+        const QString postcode = d.Value(QStringLiteral("SELECT BPc FROM Customers WHERE CustomersNo = ?"),
+                                         {Variant(int64_t(companySize.customers / 2))})
+                                     .toString();
+        const QString prefix = postcode.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" ") + postcode.section(QLatin1Char(' '), 1).left(1);
+        long hits = 0;
+        QString found;
+        auto find = [&] {
+            const auto s = customers::CustomerSearch({QString(), QString(), QString(), prefix});
+            if (!s)
+                Die(QStringLiteral("no search for the postcode %1").arg(prefix));
+            auto rs = customers::OpenSearch(*s);
+            hits = rs->RecordCount();
+            found = hits ? customers::ReadCustomer(*rs).bPc : QString();
+        };
+        find();
+        const auto t = Measure(std::max(reps, 20), find);
+        GoalRow(QStringLiteral("customer found by postcode prefix"), t, Limit(0.005, size), hits > 0 && found.startsWith(prefix),
+                QStringLiteral("\"%1\": %2 customers").arg(prefix).arg(hits));
+    }
+
+    core::gDB->Close();
+    core::gDB.reset();
+    return gFailures ? 1 : 0;
+}
