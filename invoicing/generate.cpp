@@ -132,10 +132,12 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s, bool period)
         shared << QStringLiteral("(Nz(So.InvNo, 0) = 0")
                 + (s.alsoInvoice != 0 ? QStringLiteral(" OR So.InvNo = %1").arg(s.alsoInvoice) : QString()) + QLatin1Char(')');
     // The delivery date, the order date when there is none: written as two ranges so that each
-    // searches its date index.
+    // searches its date index, and asked as the tickets of the period, so that the orders are
+    // found by their dates and not by an index that holds the whole history in the rule's order.
     std::vector<vb::Variant> params = s.params;
     if (period) {
-        shared << QStringLiteral("(CDate(So.DDate) Between ? AND ? OR ((So.DDate = '' Or So.DDate Is Null) AND CDate(So.[Date]) Between ? AND ?))");
+        shared << QStringLiteral("So.SoNo IN (SELECT P.SoNo FROM So AS P WHERE CDate(P.DDate) Between ? AND ? OR ((P.DDate = '' Or "
+                                 "P.DDate Is Null) AND CDate(P.[Date]) Between ? AND ?))");
         params.insert(params.begin() + 2, params.begin(), params.begin() + 2);
     }
     QString where = shared.join(QLatin1String(" AND ")) + s.where;

@@ -45,11 +45,12 @@ void AppendPadLeft(QString& out, const QString& text, int width)
 
 QString RefPart(const QString& ref) { return ref.isEmpty() ? QString() : QStringLiteral(", Ref: ") + ref; }
 
-// Orders of credit-account customers, or of the others.
+// Orders of credit-account customers, or of the others. Asked of each order found, never as the
+// list of every such customer's orders: that list is the years behind a period.
 QString AccountCondition(bool account)
 {
-    return account ? QStringLiteral(" AND So.CuRef IN (SELECT CuRef FROM Customers WHERE Customers.Account)")
-                   : QStringLiteral(" AND So.CuRef IN (SELECT CuRef FROM Customers WHERE NOT Customers.Account)");
+    return account ? QStringLiteral(" AND EXISTS (SELECT * FROM Customers AS A WHERE A.CuRef = So.CuRef AND A.Account)")
+                   : QStringLiteral(" AND EXISTS (SELECT * FROM Customers AS A WHERE A.CuRef = So.CuRef AND NOT A.Account)");
 }
 
 // The chosen customer and Excl Paid narrow the credit-account runs.
