@@ -36,11 +36,14 @@ inline int gFailures = 0;
 
 // A benchmark's command line: --company <folder> (by default the folder named beside the
 // build's bench folder; a "%1" in its name is the number of orders), --orders <n> for the
-// benchmarks that take a company of any size, and --reps <n>.
+// benchmarks that take a company of any size, --reps <n>, and --only <text> for the benchmarks
+// that can run only the rows whose name holds the text.
 struct Options {
     QString company;
     int reps = 5;
     long orders = 100000;
+    QString only;
+    bool wants(const QString& row) const { return only.isEmpty() || row.contains(only, Qt::CaseInsensitive); }
 };
 inline Options ReadOptions(const QStringList& args, const QString& defaultCompany)
 {
@@ -52,6 +55,8 @@ inline Options ReadOptions(const QStringList& args, const QString& defaultCompan
             o.reps = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--orders") && args[i + 1].toLong() > 0)
             o.orders = args[i + 1].toLong();
+        else if (args[i] == QLatin1String("--only"))
+            o.only = args[i + 1];
         else
             Die(QStringLiteral("unknown argument %1 %2").arg(args[i], args[i + 1]));
     }

@@ -3,11 +3,16 @@
 // median must stay under the row's limit: period work should cost what its period holds, not
 // what the years behind it hold.
 //
-//   corvane_bench_growth [--company DIR] [--orders N] [--reps N]
+//   corvane_bench_growth [--company DIR] [--orders N] [--reps N] [--only TEXT]
 //
-// The limits are the goals for a company of 1,000,000 orders. A smaller company's periods hold
-// fewer orders in proportion, so its limits are the goals scaled to its size, never below a
-// floor of a fifth of the goal (the fixed cost of a run: its statements, its work table).
+// With CV_BENCH_TRACE=<ms> in the environment every statement that takes longer is printed with
+// its time and its query plan: what to look at when a row misses.
+//
+// The limits are the goals for a company of 1,000,000 orders. A smaller company's months and
+// days hold fewer orders in proportion, and a postcode fewer customers, so those limits are the
+// goals scaled to its size, never below a fifth of the goal (what a run costs however little its
+// period holds). The despatch list holds the open work, the same 2,000 orders at every size: its
+// limit is the goal itself.
 //
 // The company is made once per size, in DIR (by default bench-growth-<orders> beside the bench
 // folder), and kept; its last 2,000 orders are made live around the day of the run.
@@ -26,6 +31,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -35,7 +41,7 @@ using vb::Variant;
 constexpr long kGoalOrders = 1000000;
 
 // The goal at 1,000,000 orders scaled to a company of `orders`, with its floor.
-double Limit(double goal, long orders)
+double Scaled(double goal, long orders)
 {
     return goal * std::clamp(double(orders) / kGoalOrders, 0.2, 1.0);
 }
@@ -50,6 +56,24 @@ void GoalRow(const QString& work, const std::vector<double>& times, double limit
 }
 
 QString Text(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+double gTraceMs = 0;
+
+int TraceSlow(unsigned, void*, void* p, void* x)
+{
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    const double ms = double(*static_cast<sqlite3_int64*>(x)) / 1e6;
+    if (ms < gTraceMs)
+        return 0;
+    std::printf("  %8.1f ms  %s\n", ms, sqlite3_sql(st));
+    sqlite3_stmt* plan = nullptr;
+    if (sqlite3_prepare_v2(sqlite3_db_handle(st), (QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(st)).constData(), -1, &plan,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            std::printf("              plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    return 0;
+}
 
 } // namespace
 
@@ -71,6 +95,8 @@ int main(int argc, char** argv)
 
     const QDate today = QDate::currentDate();
     bench::MakeOrdersLive(d, 2000, today);
+    if ((gTraceMs = qEnvironmentVariable("CV_BENCH_TRACE").toDouble()) > 0)
+        sqlite3_trace_v2(d.handle(), SQLITE_TRACE_PROFILE, TraceSlow, nullptr);
 
     // A month and a day of the firm's last year, before its live orders.
     const QDate monthFrom(bench::kLastOrderDate.year(), 6, 1), monthTo = monthFrom.addMonths(1).addDays(-1);
@@ -82,17 +108,17 @@ int main(int argc, char** argv)
     std::printf("%s\n", QByteArray(100, '-').constData());
 
     // The despatch list as the Despatch Manager builds it on opening.
-    {
+    if (options.wants(QStringLiteral("despatch list build"))) {
         long jobs = 0;
         despatch::BuildDespatchList(today);
         const auto t = Measure(reps, [&] { despatch::BuildDespatchList(today); });
         jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM ") + despatch::JobTableName()).toLong());
-        GoalRow(QStringLiteral("despatch list build"), t, Limit(0.3, size), jobs > 1, QStringLiteral("%1 jobs").arg(jobs));
+        GoalRow(QStringLiteral("despatch list build"), t, 0.3, jobs > 1, QStringLiteral("%1 jobs").arg(jobs));
     }
 
     // Invoice runs by customer over the credit-account orders of a month and of a day; each run
     // is taken out again (untimed) so that the next finds the same orders.
-    {
+    if (options.wants(QStringLiteral("invoice run, one month")) || options.wants(QStringLiteral("invoice run, one day"))) {
         const long lastInvoice = long(d.Value(QStringLiteral("SELECT Max(InvoiceNumber) FROM Inv_Hdr"), {}, Variant(0)).toLong());
         auto undo = [&] {
             db::Transaction t(d);
@@ -106,6 +132,8 @@ int main(int argc, char** argv)
         undo();
         for (const auto& [name, from, to, goal] : {std::tuple{"invoice run, one month", monthFrom, monthTo, 1.0},
                                                   std::tuple{"invoice run, one day", day, day, 0.2}}) {
+            if (!options.wants(QString::fromLatin1(name)))
+                continue;
             invoicing::RunParams p;
             p.from = Text(from);
             p.to = Text(to);
@@ -119,22 +147,24 @@ int main(int argc, char** argv)
                     times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
                 undo();
             }
-            GoalRow(QString::fromLatin1(name), times, Limit(goal, size), invoices > 0, QStringLiteral("%1 invoices").arg(invoices));
+            GoalRow(QString::fromLatin1(name), times, Scaled(goal, size), invoices > 0, QStringLiteral("%1 invoices").arg(invoices));
         }
     }
 
     // The Day Book's work table of a month and of a day, every part of the details asked for.
     for (const auto& [name, from, to, goal] : {std::tuple{"Day Book work table, one month", monthFrom, monthTo, 0.3},
                                               std::tuple{"Day Book work table, one day", day, day, 0.1}}) {
+        if (!options.wants(QString::fromLatin1(name)))
+            continue;
         const reports::DayBookChoice c{from, to, QString(), QString(), true, true, true, true};
         long rows = reports::BuildDayBookTable(c);
         const auto t = Measure(reps, [&] { rows = reports::BuildDayBookTable(c); });
-        GoalRow(QString::fromLatin1(name), t, Limit(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
+        GoalRow(QString::fromLatin1(name), t, Scaled(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
     }
 
     // A customer found by the start of a postcode, as the customer form's Find does: the search
     // opened, its matches counted and the first one read.
-    {
+    if (options.wants(QStringLiteral("customer found by postcode prefix"))) {
         const QString postcode = d.Value(QStringLiteral("SELECT BPc FROM Customers WHERE CustomersNo = ?"),
                                          {Variant(int64_t(companySize.customers / 2))})
                                      .toString();
@@ -151,7 +181,7 @@ int main(int argc, char** argv)
         };
         find();
         const auto t = Measure(std::max(reps, 20), find);
-        GoalRow(QStringLiteral("customer found by postcode prefix"), t, Limit(0.005, size), hits > 0 && found.startsWith(prefix),
+        GoalRow(QStringLiteral("customer found by postcode prefix"), t, Scaled(0.005, size), hits > 0 && found.startsWith(prefix),
                 QStringLiteral("\"%1\": %2 customers").arg(prefix).arg(hits));
     }
 
