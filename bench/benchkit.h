@@ -117,8 +117,27 @@ inline QString RawDateRange(const char* column)
     return db::TextDateKey(QLatin1String(column)) + QStringLiteral(" BETWEEN ? AND ?");
 }
 
+// Prints a statement of the layer's connection that took longer than CV_BENCH_TRACE
+// milliseconds, with its time and query plan: what to look at when a row misses.
+inline int TraceSlow(unsigned, void* limitMs, void* p, void* x)
+{
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    const double ms = double(*static_cast<sqlite3_int64*>(x)) / 1e6;
+    if (ms < *static_cast<double*>(limitMs))
+        return 0;
+    std::printf("  %8.1f ms  %s\n", ms, sqlite3_sql(st));
+    sqlite3_stmt* plan = nullptr;
+    if (sqlite3_prepare_v2(sqlite3_db_handle(st), (QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(st)).constData(), -1, &plan,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            std::printf("              plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    return 0;
+}
+
 // The large company in folder (made first when missing) opened as the program's database for
-// station "BENCH"; a company that cannot be made ends the benchmark with the message.
+// station "BENCH"; a company that cannot be made ends the benchmark with the message. With
+// CV_BENCH_TRACE=<ms> in the environment the layer's slower statements are printed.
 inline QString OpenLargeCompany(const QString& folder, const bench::CompanySize& size = {})
 {
     QString cv;
@@ -129,6 +148,9 @@ inline QString OpenLargeCompany(const QString& folder, const bench::CompanySize&
     }
     core::gDB = db::Database::Open(cv);
     core::gStationID = QStringLiteral("BENCH");
+    static double traceMs = qEnvironmentVariable("CV_BENCH_TRACE").toDouble();
+    if (traceMs > 0)
+        sqlite3_trace_v2(core::gDB->handle(), SQLITE_TRACE_PROFILE, TraceSlow, &traceMs);
     return cv;
 }
 

@@ -5,9 +5,6 @@
 //
 //   corvane_bench_growth [--company DIR] [--orders N] [--reps N] [--only TEXT]
 //
-// With CV_BENCH_TRACE=<ms> in the environment every statement that takes longer is printed with
-// its time and its query plan: what to look at when a row misses.
-//
 // The limits are the goals for a company of 1,000,000 orders. A smaller company's months and
 // days hold fewer orders in proportion, and a postcode fewer customers, so those limits are the
 // goals scaled to its size, never below a fifth of the goal (what a run costs however little its
@@ -57,24 +54,6 @@ void GoalRow(const QString& work, const std::vector<double>& times, double limit
 
 QString Text(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
-double gTraceMs = 0;
-
-int TraceSlow(unsigned, void*, void* p, void* x)
-{
-    auto* st = static_cast<sqlite3_stmt*>(p);
-    const double ms = double(*static_cast<sqlite3_int64*>(x)) / 1e6;
-    if (ms < gTraceMs)
-        return 0;
-    std::printf("  %8.1f ms  %s\n", ms, sqlite3_sql(st));
-    sqlite3_stmt* plan = nullptr;
-    if (sqlite3_prepare_v2(sqlite3_db_handle(st), (QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(st)).constData(), -1, &plan,
-                           nullptr) == SQLITE_OK)
-        while (sqlite3_step(plan) == SQLITE_ROW)
-            std::printf("              plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-    sqlite3_finalize(plan);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,8 +74,6 @@ int main(int argc, char** argv)
 
     const QDate today = QDate::currentDate();
     bench::MakeOrdersLive(d, 2000, today);
-    if ((gTraceMs = qEnvironmentVariable("CV_BENCH_TRACE").toDouble()) > 0)
-        sqlite3_trace_v2(d.handle(), SQLITE_TRACE_PROFILE, TraceSlow, nullptr);
 
     // A month and a day of the firm's last year, before its live orders.
     const QDate monthFrom(bench::kLastOrderDate.year(), 6, 1), monthTo = monthFrom.addMonths(1).addDays(-1);

@@ -23,12 +23,12 @@ Variant DateValue(const QDate& d)
 }
 
 // A stored date column in the range, or, when it holds no date, the order date in the range.
-// Written as two plain column ranges (not one CDate of an IIf) so that each stored text is read
-// by the quick dd/MM/yyyy reader and the order date's range can use its index.
+// Written as two plain column ranges (not one CDate of an IIf), each one Between, so that each
+// is one range of its date index.
 QString DateOrOrderDate(const char* column)
 {
-    return QStringLiteral("((CDate([%1]) >= ? AND CDate([%1]) <= ?) OR (([%1] Is Null OR [%1] = '') AND "
-                          "CDate([Date]) >= ? AND CDate([Date]) <= ?))")
+    return QStringLiteral("((CDate([%1]) Between ? AND ?) OR (([%1] Is Null OR [%1] = '') AND "
+                          "CDate([Date]) Between ? AND ?))")
         .arg(QLatin1String(column));
 }
 
@@ -72,7 +72,7 @@ std::unique_ptr<TicketListing> TicketListing::Filtered(const TicketFilter& f)
             params.insert(params.end(), {from, to, from, to});
             break;
         case TicketDates::Ticket:
-            where = AndJoin(where, QStringLiteral("(CDate([Date]) >= ? AND CDate([Date]) <= ?)"));
+            where = AndJoin(where, QStringLiteral("(CDate([Date]) Between ? AND ?)"));
             params.insert(params.end(), {from, to});
             break;
         }
@@ -97,7 +97,9 @@ std::unique_ptr<TicketListing> TicketListing::Filtered(const TicketFilter& f)
     QString sql = QStringLiteral("SELECT SoNo, [Date], BContact, BName FROM So");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    sql += QStringLiteral(" ORDER BY SoNo");
+    // By ticket, sorted once found: ordered by the bare ticket, SQLite would walk every order in
+    // ticket order rather than find a period's few through the date indexes.
+    sql += f.from ? QStringLiteral(" ORDER BY SoNo + 0") : QStringLiteral(" ORDER BY SoNo");
     return std::unique_ptr<TicketListing>(new TicketListing(gDB->OpenRecordset(sql, params), true));
 }
 

@@ -128,6 +128,14 @@ TEST_F(DateIndex, PeriodConditionsWithBoundDatesSearchIndexes)
         "SELECT SoNo FROM So WHERE Nz(InvNo, 0) = 0 AND (CDate(So.DDate) Between ? AND ? OR ((So.DDate = '' Or So.DDate Is Null) "
         "AND CDate(So.[Date]) Between ? AND ?))",
         "SELECT * FROM So WHERE CDate([CDate]) Between ? And ? AND TypesNo = ?",
+        // The ticket browser's month by collection date, in ticket order.
+        "SELECT SoNo, [Date], BContact, BName FROM So WHERE ((CDate([CDate]) Between ? AND ?) OR (([CDate] Is Null OR "
+        "[CDate] = '') AND CDate([Date]) Between ? AND ?)) ORDER BY SoNo + 0",
+        // An invoice run's credit-account orders of a period, in customer order.
+        "SELECT So.SoNo, SOItems.Net FROM (So LEFT JOIN SOItems ON SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON "
+        "Customers.CuRef = So.CuRef WHERE (Nz(So.InvNo, 0) = 0) AND So.SoNo IN (SELECT P.SoNo FROM So AS P WHERE "
+        "CDate(P.DDate) Between ? AND ? OR ((P.DDate = '' Or P.DDate Is Null) AND CDate(P.[Date]) Between ? AND ?)) AND "
+        "EXISTS (SELECT * FROM Customers AS A WHERE A.CuRef = So.CuRef AND A.Account) ORDER BY So.CuRef, So.SoNo",
     };
     for (const char* q : queries) {
         SCOPED_TRACE(q);
