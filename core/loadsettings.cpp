@@ -44,6 +44,9 @@ void LoadSettings()
         rs->Close();
     }
 
+    // A station's first start writes each of its settings from the defaults: in one transaction,
+    // one wait for the disk rather than one for every setting.
+    db::Transaction tx(*gDB);
     // The table of loaded settings is in the order the keys are read; the loader's own steps
     // come right after the key they follow.
     for (const LoadedSetting& s : LoadedSettings()) {
@@ -65,6 +68,8 @@ void LoadSettings()
                 loadDocCharge();
         }
     }
+
+    tx.Commit();
 
     if (auto lastOrderNo = hooks.Get(kLastOrderNo))
         setPanel(3, lastOrderNo());

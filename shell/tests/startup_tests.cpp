@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace core;
 
@@ -783,6 +784,24 @@ TEST_F(LoadSettingsTest, ReadsEverySettingAndRunsItsOwnSteps)
         EXPECT_EQ(count(*gDB, QString("SELECT Count(*) FROM Opts WHERE Stn = '%1' AND Form = '%2'").arg(stn, s.key)), 1)
             << s.key;
     }
+}
+
+// A station's first start writes every setting it reads from the defaults, and does so in one
+// commit: a commit waits for the disk, and a station's first start waited once for each
+// setting. A later start finds them all and adds none.
+TEST_F(LoadSettingsTest, AStationsFirstStartWritesItsSettingsInOneCommit)
+{
+    int commits = 0;
+    sqlite3_commit_hook(gDB->handle(), [](void* n) { ++*static_cast<int*>(n); return 0; }, &commits);
+    const QString stationRows = QString("SELECT Count(*) FROM Opts WHERE Stn = '%1'").arg(ComputerName());
+    ASSERT_EQ(count(*gDB, stationRows), 0);
+    LoadSettings();
+    const long written = count(*gDB, stationRows);
+    EXPECT_GT(written, 10);
+    EXPECT_EQ(commits, 1);
+    LoadSettings();
+    EXPECT_EQ(count(*gDB, stationRows), written);
+    sqlite3_commit_hook(gDB->handle(), nullptr, nullptr);
 }
 
 TEST_F(LoadSettingsTest, CompanyNameFallbacksAndEmptyDistance)
