@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/globals.h"
+#include "db/database.h"
 #include "db/folderlocks.h"
 #include "db/quoting.h"
 #include "kelvry/layouts.h"
@@ -81,7 +82,7 @@ int RunKelvry(const QString& program, const QString& version, const QString& arg
     const QString miscPath = core::AddBackslash(folder) + schema::MiscFileName;
     QString errors;
     for (const QString& path : {cvPath, miscPath})
-        if (!schema::IsServerName(path) && !QFileInfo(path).isFile())
+        if (!db::IsServerName(path) && !QFileInfo(path).isFile())
             errors += QStringLiteral("File, ") + path + QStringLiteral(" NOT Found !\r\n");
     if (!errors.isEmpty())
         return ErrorBox(errors, title);

@@ -1,5 +1,6 @@
 #include "schema/companydb.h"
 
+#include "db/database.h"
 #include "db/jettypes.h"
 #include "schema/schema.h"
 #include "schema/serverdb.h"
@@ -64,7 +65,7 @@ QString CompanyDatabaseSettingProblem(const QString& setting)
 {
     if (setting.isEmpty())
         return QString();
-    if (!IsServerName(setting))
+    if (!db::IsServerName(setting))
         return QStringLiteral("it is not a server database (postgresql://user@host/database)");
     QString database;
     try {
@@ -85,7 +86,7 @@ QString CompanyDatabaseSettingProblem(const QString& setting)
 
 QString CompanyDatabaseName(const QString& dataDir, const QString& setting)
 {
-    if (IsServerName(setting))
+    if (db::IsServerName(setting))
         return setting;
     return dataDir + CvFileName;
 }

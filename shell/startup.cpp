@@ -240,7 +240,7 @@ void OpenCompanyDB()
         EndProgram(1);
     }
     const QString database = schema::CompanyDatabaseName(gDataDir, setting);
-    const bool server = schema::IsServerName(database);
+    const bool server = db::IsServerName(database);
     if (!server && !FileExists(database)) {
         ui::MsgBox(QStringLiteral("Fatal System Error: System Database not found, Please contact your System "
                                   "Administrator or Support"),
@@ -317,7 +317,7 @@ void LinkMiscTables(bool replace)
         return;
     }
     // A server company's tables cannot be linked into a file: its misc database stays on its own.
-    if (schema::IsServerName(gDBFile))
+    if (db::IsServerName(gDBFile))
         return;
     auto misc = db::Database::Open(gMiscDBFile);
     // A link that already names this company file's table, which is there, is kept as it is:

@@ -1,4 +1,5 @@
 #include "schema/companydb.h"
+#include "db/database.h"
 #include "schema/serverdb.h"
 
 #include "sys/ini.h"
@@ -35,7 +36,7 @@ TEST(CompanyDatabase, TheSettingNamesAServerDatabaseWithoutAPassword)
         if (*c.problem == '\0') {
             EXPECT_EQ(problem, QString());
             EXPECT_EQ(schema::CompanyDatabaseName(folder, c.setting), c.database);
-            EXPECT_EQ(schema::IsServerName(c.database), !c.setting.isEmpty());
+            EXPECT_EQ(db::IsServerName(c.database), !c.setting.isEmpty());
         } else {
             EXPECT_TRUE(problem.contains(c.problem)) << problem.toStdString();
         }
