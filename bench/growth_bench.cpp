@@ -21,6 +21,7 @@
 #include "db/db.h"
 #include "despatch/joblist.h"
 #include "invoicing/generate.h"
+#include "invoicing/runform.h"
 #include "reports/daybook.h"
 #include "schema/schema.h"
 
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
             std::vector<double> times;
             for (int i = 0; i <= reps; ++i) {
                 const auto t0 = Clock::now();
-                invoices = invoicing::Generate(invoicing::GeneratorKind::AccountByCustomer, p).invoices.size();
+                invoices = invoicing::Generate(invoicing::ProgramPlace(), invoicing::GeneratorKind::AccountByCustomer, p).invoices.size();
                 if (i > 0) // the first run warms the caches
                     times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
                 undo();

@@ -15,6 +15,7 @@
 #include "db/db.h"
 #include "db/sqlutil.h"
 #include "invoicing/generate.h"
+#include "invoicing/runform.h"
 #include "schema/schema.h"
 #include "vb/vb.h"
 
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
     size_t invoices = 0;
     for (int i = 0; i < reps; ++i) {
         const auto t0 = Clock::now();
-        invoices = invoicing::Generate(invoicing::GeneratorKind::AccountByCustomer, p).invoices.size();
+        invoices = invoicing::Generate(invoicing::ProgramPlace(), invoicing::GeneratorKind::AccountByCustomer, p).invoices.size();
         layer.push_back(Seconds(t0));
         if (i == 0)
             w = ReadWritten(d);

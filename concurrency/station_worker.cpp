@@ -239,11 +239,11 @@ int main(int argc, char** argv)
                 saved = weighbridge::SaveWBEntry(*e);
             } else {
                 weighbridge::TicketState st;
-                auto t = weighbridge::LoadTicket(ticket, st);
+                auto t = weighbridge::LoadTicket(*gDB, ticket, st);
                 if (!t)
                     throw std::runtime_error("no such weighbridge ticket");
                 t->entry.txtComments = change;
-                const weighbridge::SaveResult out = weighbridge::SaveTicket(t->entry, st);
+                const weighbridge::SaveResult out = weighbridge::SaveTicket(*gDB, gStationID, t->entry, st);
                 if (out.changedElsewhere || out.ticketNo == 0)
                     throw std::runtime_error("the ticket save was refused");
                 saved = out.ticketNo;
@@ -261,7 +261,7 @@ int main(int argc, char** argv)
             sales::OrderScreen s;
             sales::OrderState st;
             if (mode == QLatin1String("collect"))
-                collection = despatch::LoadCollectionOrder(ticket);
+                collection = despatch::LoadCollectionOrder(*core::gDB, ticket);
             else {
                 s.txtBTicket = QString::number(ticket);
                 sales::LoadOrder(s, st, ticket);

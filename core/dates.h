@@ -1,6 +1,6 @@
 // Small conversions the business forms share: date texts for SQL and for the first of a month,
-// month and day names cut short, the rounding-up rule, the money reader, the distance label,
-// joining SQL conditions and address lines, status codes and list positions, the ownership line.
+// the money reader, the distance label, joining SQL conditions, status codes and list positions,
+// the ownership line.
 #pragma once
 
 #include <QString>
@@ -11,15 +11,9 @@ namespace core {
 // "" when the text is not a date.
 QString FirstOfMonth(const QString& dateText = QString());
 
-QString MonthAbbrev(const QString& monthName); // "JANUARY" (any case) -> "Jan"; "" otherwise
-QString DayAbbrev(const QString& dayName); // "MONDAY" (any case) -> "Mo"; "" otherwise
-
 // A day-first date text as the body of a Jet date literal: "dd/MM/yyyy" when the day is above 12,
 // else "MM/dd/yyyy"; "" for "" and for a text that is not a date. The caller adds the "#" signs.
 QString SqlDate(const QString& dateText);
-
-// The value cut after n decimals, then raised to n - 1 decimals when the n-th digit is not 0.
-double RoundUpDec(double value, int n);
 
 // The number at the start of a money text once ",", "£" and "$" are gone; 0 when none.
 double ValMoney(const QString& text);
@@ -29,7 +23,6 @@ double ValMoney(const QString& text);
 QString DistanceText(double km);
 
 QString AndJoin(const QString& conditions, const QString& newCondition);
-QString JoinAddress(const QString& part1, const QString& part2, const QString& part3);
 QString CreatedUpdatedText(const QString& created, const QString& updated);
 
 // Order and payment status codes (5, 10, 15 ...) to combo positions (0, 1, 2 ...) and back.

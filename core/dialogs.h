@@ -57,7 +57,6 @@ class frmShowMsg : public QDialog {
 public:
     static void StartUp(const QString& sMessage, const QString& sWindowTitle = QStringLiteral("Message"),
                         QWidget* owner = nullptr);
-    static void SetMsgTo(const QString& sMessage);
     static void ShutDown();
     static frmShowMsg* Instance(); // the open window, nullptr when none
 

@@ -1,6 +1,8 @@
 #include "core/formkit.h"
 
 #include "core/dates.h"
+#include "core/formhelpers.h"
+#include "core/dialogs.h"
 #include "core/globals.h"
 #include "db/db.h"
 #include "ui/guard.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -32,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace core {
 
@@ -245,6 +250,51 @@ void ReserveLabelSpace(QLabel* label, const QStringList& texts)
     QSizePolicy p = label->sizePolicy();
     p.setRetainSizeWhenHidden(true);
     label->setSizePolicy(p);
+}
+
+// ---- Period and output boxes -------------------------------------------------------------------
+
+void PickDate(QLineEdit* box, bool emptyOnCancel)
+{
+    const QString text = box->text().trimmed();
+    const auto serial = text.isEmpty() ? std::nullopt : vb::ParseDate(text);
+    const QDate start = serial ? vb::SerialToDate(*serial) : QDate::currentDate();
+    QMdiArea* area = MainMdiArea();
+    const QString picked = frmDtLu::GetDate(area ? area->window() : nullptr, start);
+    if (!picked.isEmpty() || emptyOnCancel)
+        box->setText(picked);
+}
+
+void PeriodBox::MakePeriodBox(QWidget* parent, const PeriodOptions& options)
+{
+    lblPeriodFrom = MakeLabel(parent, QStringLiteral("From:"), options.fromLabel);
+    txtFrom = MakeTextBox(parent, options.from, 10, options.fromTip);
+    cmdDFrLUp = MakeButton(parent, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."), options.pickTip);
+    lblPeriodTo = MakeLabel(parent, QStringLiteral("To:"), options.toLabel);
+    txtTo = MakeTextBox(parent, options.to, 10, options.toTip);
+    cmdDToLUp = MakeButton(parent, QStringLiteral("cmdDToLUp"), QStringLiteral("..."), options.pickTip);
+    const bool empty = options.emptyOnCancel;
+    for (auto [box, button] : {std::pair{txtFrom, cmdDFrLUp}, std::pair{txtTo, cmdDToLUp}})
+        QObject::connect(button, &QPushButton::clicked, box, [box, empty] { PickDate(box, empty); });
+}
+
+void PeriodBox::AddPeriodTo(QGridLayout* grid, int row, int col, bool twoRows) const
+{
+    grid->addWidget(lblPeriodFrom, row, col);
+    grid->addWidget(txtFrom, row, col + 1);
+    grid->addWidget(cmdDFrLUp, row, col + 2);
+    const int toRow = twoRows ? row + 1 : row;
+    const int toCol = twoRows ? col : col + 3;
+    grid->addWidget(lblPeriodTo, toRow, toCol);
+    grid->addWidget(txtTo, toRow, toCol + 1);
+    grid->addWidget(cmdDToLUp, toRow, toCol + 2);
+}
+
+void OutputBox::MakeOutputBox(QWidget* parent, const QString& previewCaption, const QString& printerTip,
+                              const QString& previewTip)
+{
+    cboPrinter = MakeComboBox(parent, QStringLiteral("cboPrinter"), printerTip);
+    chkPreview = MakeCheckBox(parent, QStringLiteral("chkPreview"), previewCaption, previewTip);
 }
 
 // ---- Windows ----------------------------------------------------------------------------------
@@ -525,11 +575,6 @@ Binding NumberField(const QString& column, QWidget* control, FieldKind kind, con
     b.format = format;
     b.blankZero = blankZero;
     return b;
-}
-
-Binding DateField(const QString& column, QWidget* control, const QString& name)
-{
-    return field(column, control, FieldKind::Date, name);
 }
 
 Binding YesNoField(const QString& column, QCheckBox* box, const QString& name, const QString& yes, const QString& no,

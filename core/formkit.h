@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialog;
+class QGridLayout;
 class QIcon;
 class QLabel;
 class QPlainTextEdit;
@@ -66,6 +67,75 @@ QWidget* MakeUpDownBox(QLineEdit* box, int min, int max);
 // A label whose text comes and goes ("Saved!", "20 %"): it keeps the room of the widest of
 // texts while hidden or short, so nothing beside it moves.
 void ReserveLabelSpace(QLabel* label, const QStringList& texts);
+
+// ---- Period and output boxes -------------------------------------------------------------------
+
+// The date picker over the main window, opening on the box's date (today when it holds none); the
+// box takes the pick. A cancelled pick empties the box with emptyOnCancel, else keeps it.
+void PickDate(QLineEdit* box, bool emptyOnCancel = false);
+
+struct PeriodOptions {
+    QString from = QStringLiteral("txtFrom");
+    QString to = QStringLiteral("txtTo");
+    QString fromTip; // the boxes' tips
+    QString toTip;
+    QString pickTip; // the "..." buttons' tip
+    QString fromLabel; // the captions' names, where the form names them
+    QString toLabel;
+    bool emptyOnCancel = false;
+
+    PeriodOptions& Names(const QString& fromName, const QString& toName)
+    {
+        from = fromName;
+        to = toName;
+        return *this;
+    }
+    PeriodOptions& Tips(const QString& fromBox, const QString& toBox, const QString& pick = QString())
+    {
+        fromTip = fromBox;
+        toTip = toBox;
+        pickTip = pick;
+        return *this;
+    }
+    PeriodOptions& Labels(const QString& fromName, const QString& toName)
+    {
+        fromLabel = fromName;
+        toLabel = toName;
+        return *this;
+    }
+    PeriodOptions& EmptyOnCancel()
+    {
+        emptyOnCancel = true;
+        return *this;
+    }
+};
+
+// The From / To boxes of a report or run form: date boxes of ten characters captioned "From:"
+// and "To:", each with its "..." button (cmdDFrLUp, cmdDToLUp) opening the picker on it. A form
+// derives from it, so its code and tests reach the controls by the names they always had.
+struct PeriodBox {
+    QLineEdit* txtFrom = nullptr;
+    QPushButton* cmdDFrLUp = nullptr;
+    QLineEdit* txtTo = nullptr;
+    QPushButton* cmdDToLUp = nullptr;
+    QLabel* lblPeriodFrom = nullptr;
+    QLabel* lblPeriodTo = nullptr;
+
+    void MakePeriodBox(QWidget* parent, const PeriodOptions& options = {});
+    // Caption, box and button of From, then of To, from the cell row, col: side by side on one
+    // row, or with twoRows To under From.
+    void AddPeriodTo(QGridLayout* grid, int row, int col = 0, bool twoRows = false) const;
+};
+
+// The printer list (cboPrinter) and the Preview box (chkPreview) of a report form, which derives
+// from it as from PeriodBox.
+struct OutputBox {
+    QComboBox* cboPrinter = nullptr;
+    QCheckBox* chkPreview = nullptr;
+
+    void MakeOutputBox(QWidget* parent, const QString& previewCaption = QStringLiteral("Preview"),
+                       const QString& printerTip = QString(), const QString& previewTip = QString());
+};
 
 // ---- Windows ----------------------------------------------------------------------------------
 
@@ -135,7 +205,6 @@ Binding TextField(const QString& column, QWidget* control, const QString& field,
 Binding CodeField(const QString& column, QWidget* control, const QString& field, int length = 0);
 Binding NumberField(const QString& column, QWidget* control, FieldKind kind, const QString& field,
                     const QString& format = QString(), bool blankZero = false);
-Binding DateField(const QString& column, QWidget* control, const QString& field);
 // On a yes/no column; with yes/no texts on a text column (ticked: what a stored text shows ticked).
 Binding YesNoField(const QString& column, QCheckBox* box, const QString& field, const QString& yes = QString(),
                    const QString& no = QString(), std::function<bool(const QString&)> ticked = {});

@@ -102,12 +102,6 @@ void frmShowMsg::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
-void frmShowMsg::SetMsgTo(const QString& sMessage)
-{
-    if (frmShowMsg* w = theWindow())
-        w->txtMessage->setPlainText(sMessage);
-}
-
 void frmShowMsg::ShutDown()
 {
     if (hourglassOn()) {

@@ -101,11 +101,6 @@ void pause(int ms)
 
 } // namespace
 
-int SystemLockQuestionDelay()
-{
-    return gQuestionDelay;
-}
-
 void SetSystemLockQuestionDelay(int ms)
 {
     gQuestionDelay = ms > 0 ? ms : kDefaultQuestionDelay;
@@ -190,15 +185,18 @@ void ClearSystemLock(db::Database& database, const QString& station)
     }
 }
 
-SystemLockScope::SystemLockScope()
+SystemLockScope::SystemLockScope() : SystemLockScope(companyDb(), gStationID) {}
+
+SystemLockScope::SystemLockScope(db::Database& database, const QString& station)
+    : m_database(database), m_station(station)
 {
-    SetSystemLock(gStationID);
+    SetSystemLock(m_database, m_station);
 }
 
 SystemLockScope::~SystemLockScope()
 {
     try {
-        ClearSystemLock(gStationID);
+        ClearSystemLock(m_database, m_station);
     } catch (...) {
         // The save's own outcome is what the caller hears of; a row left holding this station's
         // ID is taken as its own by its next save.

@@ -27,14 +27,19 @@ void SetSystemLock(db::Database& database, const QString& station);
 void ClearSystemLock(const QString& station);
 void ClearSystemLock(db::Database& database, const QString& station);
 
-// The lock held by gStationID for the length of a scope (taken on gDB), released however the
-// scope ends.
+// The lock held by station on database for the length of a scope, released however the scope
+// ends; by default gStationID's on gDB.
 class SystemLockScope {
 public:
     SystemLockScope();
+    SystemLockScope(db::Database& database, const QString& station);
     ~SystemLockScope();
     SystemLockScope(const SystemLockScope&) = delete;
     SystemLockScope& operator=(const SystemLockScope&) = delete;
+
+private:
+    db::Database& m_database;
+    QString m_station;
 };
 
 // Frees the lock when it is still the station's, inside the transaction the caller holds open on
@@ -44,7 +49,6 @@ bool ReleaseSystemLockWith(db::Database& database, const QString& station);
 
 // How long a wait goes on (in milliseconds) before the question, and again after each answer
 // that keeps waiting: 6000. Tests shorten it; 0 or less brings the default back.
-int SystemLockQuestionDelay();
 void SetSystemLockQuestionDelay(int ms);
 
 } // namespace core

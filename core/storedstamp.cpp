@@ -9,10 +9,15 @@ namespace core {
 
 QString StoredStamp(const std::vector<QString>& queries, const std::vector<vb::Variant>& params)
 {
+    return StoredStamp(*gDB, queries, params);
+}
+
+QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const std::vector<vb::Variant>& params)
+{
     QCryptographicHash hash(QCryptographicHash::Sha1);
     bool any = false;
     for (const QString& sql : queries) {
-        auto rs = gDB->OpenRecordset(sql, params);
+        auto rs = d.OpenRecordset(sql, params);
         for (; !rs->Eof(); rs->MoveNext()) {
             any = true;
             db::Fields& fields = rs->Fields();

@@ -68,23 +68,23 @@ OrderQuery CollectionSearch(const CollectionSearchBoxes& boxes)
     return {};
 }
 
-std::vector<int32_t> QueryTickets(const OrderQuery& query)
+std::vector<int32_t> QueryTickets(db::Database& d, const OrderQuery& query)
 {
     std::vector<int32_t> tickets;
     if (query.sql.isEmpty())
         return tickets;
-    auto rs = gDB->OpenRecordset(query.sql, query.params);
+    auto rs = d.OpenRecordset(query.sql, query.params);
     for (; !rs->Eof(); rs->MoveNext())
         tickets.push_back(int32_t((*rs)["SoNo"].toLong()));
     return tickets;
 }
 
-std::vector<PickerRow> PickerRows(const OrderQuery& query)
+std::vector<PickerRow> PickerRows(db::Database& d, const OrderQuery& query)
 {
     std::vector<PickerRow> rows;
     if (query.sql.isEmpty())
         return rows;
-    auto rs = gDB->OpenRecordset(query.sql, query.params);
+    auto rs = d.OpenRecordset(query.sql, query.params);
     for (; !rs->Eof(); rs->MoveNext()) {
         PickerRow r;
         r.soNo = int32_t((*rs)["SoNo"].toLong());
@@ -103,11 +103,11 @@ int32_t TicketFromText(const QString& text)
     return ok && n > 0 && n <= INT32_MAX ? int32_t(n) : 0;
 }
 
-std::optional<LoadedCollection> LoadCollectionOrder(int32_t soNo)
+std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soNo)
 {
     if (soNo <= 0)
         return std::nullopt;
-    auto row = gDB->Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    auto row = d.Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!row)
         return std::nullopt;
     const auto& r = *row;

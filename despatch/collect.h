@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace despatch {
 
 // The search boxes, in the order they decide the search.
@@ -30,14 +34,14 @@ struct OrderQuery {
 OrderQuery CollectionSearch(const CollectionSearchBoxes& boxes);
 
 // The tickets a query returns, in its order.
-std::vector<int32_t> QueryTickets(const OrderQuery& query);
+std::vector<int32_t> QueryTickets(db::Database& d, const OrderQuery& query);
 
 // One row of the order picker.
 struct PickerRow {
     int32_t soNo = 0;
     QString date, skip, address;
 };
-std::vector<PickerRow> PickerRows(const OrderQuery& query);
+std::vector<PickerRow> PickerRows(db::Database& d, const OrderQuery& query);
 
 // What the form shows of an order, box by box, and the order's values it keeps for the save.
 struct CollectionOrder {
@@ -64,7 +68,7 @@ struct LoadedCollection {
     CollectionOrder values;
     LoadedOrder loaded;
 };
-std::optional<LoadedCollection> LoadCollectionOrder(int32_t soNo);
+std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soNo);
 
 // The ticket typed into the Ticket box, 0 when it is not a whole number.
 int32_t TicketFromText(const QString& text);

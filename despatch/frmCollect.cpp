@@ -275,7 +275,7 @@ void frmCollect::FindCollectionOrder()
     const CollectionSearchBoxes boxes{txtBCustRef->text(), txtBContactName->text(), txtBCompany->text(), txtBPostCode->text(),
                                       txtBAddress1->text(), txtBTelephone->text(), txtBMobile->text()};
     const OrderQuery query = CollectionSearch(boxes);
-    const std::vector<int32_t> tickets = QueryTickets(query);
+    const std::vector<int32_t> tickets = QueryTickets(*gDB, query);
     int32_t chosen = 0;
     if (tickets.size() == 1) {
         chosen = tickets.front();
@@ -285,7 +285,7 @@ void frmCollect::FindCollectionOrder()
             chosen = picked;
     }
     if (chosen > 0)
-        if (auto order = LoadCollectionOrder(chosen))
+        if (auto order = LoadCollectionOrder(*gDB, chosen))
             showOrder(*order);
 }
 
@@ -293,7 +293,7 @@ void frmCollect::LookUpTicket()
 {
     if (txtBTicket->text().trimmed().isEmpty())
         return;
-    if (auto order = LoadCollectionOrder(TicketFromText(txtBTicket->text())))
+    if (auto order = LoadCollectionOrder(*gDB, TicketFromText(txtBTicket->text())))
         showOrder(*order);
 }
 
@@ -379,12 +379,12 @@ bool frmCollect::SaveCollection()
         // as it is stored now.
         lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
         if (core::OfferReload(refusal, QStringLiteral("Collections")))
-            if (auto order = LoadCollectionOrder(m_loaded.soNo))
+            if (auto order = LoadCollectionOrder(*gDB, m_loaded.soNo))
                 showOrder(*order);
         return false;
     }
     // The order as stored now: the save defaults dates and may have been changed meanwhile.
-    if (auto order = LoadCollectionOrder(m_loaded.soNo))
+    if (auto order = LoadCollectionOrder(*gDB, m_loaded.soNo))
         showOrder(*order);
     else
         ClearForm();

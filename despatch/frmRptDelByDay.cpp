@@ -40,12 +40,9 @@ frmRptDelByDay::frmRptDelByDay(QWidget* owner) : QDialog(owner)
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Del's & Col's by Driver by Day")));
 
-    txtFrom = MakeTextBox(this, QStringLiteral("txtFrom"), 10);
-    cmdDFrLUp = MakeButton(this, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    txtTo = MakeTextBox(this, QStringLiteral("txtTo"), 10);
-    cmdDToLUp = MakeButton(this, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
-    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"));
-    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview:"));
+    MakePeriodBox(this, PeriodOptions().EmptyOnCancel());
+    lblPeriodFrom->setText(QStringLiteral("From")); // a heading over the box
+    MakeOutputBox(this, QStringLiteral("Preview:"));
     chkPreview->setLayoutDirection(Qt::RightToLeft); // the caption before the box
     cmdRun = MakeButton(this, QStringLiteral("cmdRun"), QStringLiteral("&Run"));
     cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
@@ -53,8 +50,8 @@ frmRptDelByDay::frmRptDelByDay(QWidget* owner) : QDialog(owner)
         b->setFixedWidth(ui::TwipsToPixels(375));
 
     auto* g = new QGridLayout(this);
-    g->addWidget(MakeLabel(this, QStringLiteral("From")), 0, 1);
-    g->addWidget(MakeLabel(this, QStringLiteral("To:")), 0, 3);
+    g->addWidget(lblPeriodFrom, 0, 1);
+    g->addWidget(lblPeriodTo, 0, 3);
     g->addWidget(MakeLabel(this, QStringLiteral("Date:")), 1, 0);
     g->addWidget(txtFrom, 1, 1);
     g->addWidget(cmdDFrLUp, 1, 2);
@@ -71,8 +68,6 @@ frmRptDelByDay::frmRptDelByDay(QWidget* owner) : QDialog(owner)
     txtFrom->setText(Today());
     txtTo->setText(Today());
 
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { reports::PickDate(txtFrom, true); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { reports::PickDate(txtTo, true); });
     connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);

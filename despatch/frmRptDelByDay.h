@@ -3,6 +3,8 @@
 // printer text are kept per station (DrvDatePVue, DrvDatePrn) whenever the dialog closes.
 #pragma once
 
+#include "core/formkit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -12,7 +14,7 @@ class QPushButton;
 
 namespace despatch {
 
-class frmRptDelByDay : public QDialog {
+class frmRptDelByDay : public QDialog, public core::PeriodBox, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmRptDelByDay(QWidget* owner = nullptr);
@@ -22,10 +24,6 @@ public:
     void cmdRun_Click();
     void done(int r) override;
 
-    QLineEdit *txtFrom, *txtTo;
-    QPushButton *cmdDFrLUp, *cmdDToLUp;
-    QComboBox* cboPrinter;
-    QCheckBox* chkPreview;
     QPushButton *cmdRun, *cmdCancel;
 
 private:

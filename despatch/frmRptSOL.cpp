@@ -39,8 +39,7 @@ frmRptSOL::frmRptSOL(QWidget* owner) : QDialog(owner)
                                QStringLiteral("Show Tickets that have been out for X days or more"));
     udDays = MakeUpDownBox(txtDaysOut, 0, 9999);
     udDays->setObjectName(QStringLiteral("udDays"));
-    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"));
-    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
+    MakeOutputBox(this);
     cmdRep = MakeButton(this, QStringLiteral("cmdRep"), QStringLiteral("&Report"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 

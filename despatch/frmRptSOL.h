@@ -6,6 +6,8 @@
 
 #include "despatch/skipsout.h"
 
+#include "core/formkit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -15,7 +17,7 @@ class QPushButton;
 
 namespace despatch {
 
-class frmRptSOL : public QDialog {
+class frmRptSOL : public QDialog, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmRptSOL(QWidget* owner = nullptr);
@@ -24,10 +26,9 @@ public:
     QString ParamsText() const;
     void cmdRep_Click();
 
-    QComboBox *cboType, *cboPrinter;
+    QComboBox* cboType;
     QLineEdit* txtDaysOut;
     QWidget* udDays;
-    QCheckBox* chkPreview;
     QPushButton *cmdRep, *cmdClose;
 };
 

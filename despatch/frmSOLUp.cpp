@@ -1,6 +1,7 @@
 #include "despatch/frmSOLUp.h"
 
 #include "core/formhelpers.h"
+#include "core/globals.h"
 #include "core/formkit.h"
 #include "sales/frmSO.h"
 #include "shell/frmMain.h"
@@ -41,7 +42,7 @@ frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
     layout->addLayout(buttons);
     MakeFixedDialog(this);
 
-    for (const PickerRow& r : PickerRows(query)) {
+    for (const PickerRow& r : PickerRows(*gDB, query)) {
         auto* line = new QTreeWidgetItem(lvw);
         line->setText(0, QString::number(r.soNo));
         line->setData(0, Qt::UserRole, QString::number(r.soNo) + QStringLiteral("SO"));

@@ -63,9 +63,9 @@ QString Stamp(const vb::Variant& v)
 
 } // namespace
 
-QString OrderInfoText(int32_t soNo)
+QString OrderInfoText(db::Database& d, int32_t soNo)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    const auto row = d.Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!row)
         return QStringLiteral("\r\n");
     const db::RowValues& r = *row;
@@ -108,7 +108,7 @@ QString OrderInfoText(int32_t soNo)
 void ShowOrderInfo(QWidget* form, int32_t soNo)
 {
     if (auto* box = form ? form->findChild<QPlainTextEdit*>(QStringLiteral("txtOrdInfo")) : nullptr)
-        box->setPlainText(OrderInfoText(soNo));
+        box->setPlainText(OrderInfoText(*gDB, soNo));
 }
 
 QPlainTextEdit* MakeOrderInfoBox(QWidget* parent)

@@ -9,10 +9,14 @@
 class QPlainTextEdit;
 class QWidget;
 
+namespace db {
+class Database;
+}
+
 namespace despatch {
 
 // The summary: line 1, CR LF, line 2. A ticket without an order gives the CR LF alone.
-QString OrderInfoText(int32_t soNo);
+QString OrderInfoText(db::Database& d, int32_t soNo);
 
 // Sets the text of the form's box "txtOrdInfo" to OrderInfoText; a form without one is left alone.
 void ShowOrderInfo(QWidget* form, int32_t soNo);

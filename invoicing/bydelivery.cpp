@@ -1,6 +1,5 @@
 #include "invoicing/bydelivery.h"
 
-#include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "invoicing/generate.h"
@@ -30,7 +29,7 @@ DeliveryListParams GInvParamsFrom(const QString& text)
     return p;
 }
 
-std::vector<ListedOrder> ListOrdersForDelivery(const DeliveryListParams& p)
+std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryListParams& p)
 {
     std::optional<double> bounds[2];
     const QString texts[2] = {p.from.trimmed(), p.to.trimmed()};
@@ -55,7 +54,7 @@ std::vector<ListedOrder> ListOrdersForDelivery(const DeliveryListParams& p)
         sql += QStringLiteral(" AND NOT So.Paid");
     sql += QStringLiteral(" AND So.Active > 0 AND Customers.Account = True ORDER BY So.[CuRef], So.[DPc], LCase(So.DAdr), So.SoNo");
     std::vector<ListedOrder> list;
-    auto rs = core::gDB->OpenRecordset(sql, params);
+    auto rs = d.OpenRecordset(sql, params);
     for (; !rs->Eof(); rs->MoveNext()) {
         const auto text = [&](int i) { return rs->Fields()[i].isNull() ? QString() : rs->Fields()[i].toString(); };
         ListedOrder o;

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace invoicing {
 
 // What the list is made from; kept between openings as the "#Global" setting GInvParams.
@@ -37,6 +41,6 @@ struct ListedOrder {
 // The live orders (Active above 0) of credit-account customers whose order date lies in the
 // period, invoiced or not, by customer, delivery postcode, delivery address (case ignored) and
 // ticket. Throws RunRefused when From or To is not a date.
-std::vector<ListedOrder> ListOrdersForDelivery(const DeliveryListParams& p);
+std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryListParams& p);
 
 } // namespace invoicing

@@ -41,9 +41,8 @@ QString Flag(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1
 
 } // namespace
 
-frmExpInv::frmExpInv(QWidget* owner) : QDialog(owner)
+frmExpInv::frmExpInv(QWidget* owner) : RunForm(owner, QStringLiteral("frmExpInv"), kSubject)
 {
-    setObjectName(QStringLiteral("frmExpInv"));
     auto* fra = new QGroupBox(QStringLiteral(" Invoice Range "), this);
     txtInvFrom = MakeTextBox(fra, QStringLiteral("txtInvFrom"));
     txtInvFrom->setAlignment(Qt::AlignRight);
@@ -120,10 +119,7 @@ frmExpInv::frmExpInv(QWidget* owner) : QDialog(owner)
     chkExpPayments->setChecked(vb::Val(GetOpt(kGlobal, QStringLiteral("ExpInvPayments"))) != 0);
     chkLumpSum->setChecked(vb::Val(GetOpt(kGlobal, QStringLiteral("ExpInvLumpSum"))) != 0);
     chkLumpSum->setEnabled(chkExpPayments->isChecked());
-    m_logPath = gDataDir + QStringLiteral("ExpInv.Log");
-    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
-    if (FileExists(m_logPath))
-        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
+    OpenLogFile(QStringLiteral("ExpInv.Log"));
     QString file = GetOpt(kGlobal, QStringLiteral("ExportFile"));
     if (file.isEmpty())
         file = GetOpt(gStationID, QStringLiteral("ExportFile"));
@@ -145,12 +141,9 @@ void frmExpInv::keyPressEvent(QKeyEvent* e)
 
 void frmExpInv::closeEvent(QCloseEvent* e)
 {
-    if (m_running) {
-        e->ignore();
-        return;
-    }
-    SaveLog();
-    QDialog::closeEvent(e);
+    if (!m_running)
+        WriteLogFileIfRan();
+    RunForm::closeEvent(e);
 }
 
 void frmExpInv::GetExpInvRange(bool forced)
@@ -168,20 +161,19 @@ void frmExpInv::GetExpInvRange(bool forced)
         txtInvTo->setText(QString::number(m_highest));
 }
 
-void frmExpInv::setRunning(bool running)
+void frmExpInv::SetRunning(bool running)
 {
     // While a run goes on only Cancel is live: no second run, no closing, no Zap or Browse.
-    m_running = running;
     for (QWidget* w : std::initializer_list<QWidget*>{cmdRun, cmdExit, cmdDel, cmdBrowse, txtInvFrom, txtInvTo,
                                                       optPrnNEW, optPrnReprint, txtFilename})
         w->setEnabled(!running);
     cmdCancel->setEnabled(running);
+    if (!running)
+        m_cancel = false;
 }
 
 void frmExpInv::cmdRun_Click()
 {
-    if (m_running)
-        return;
     if (txtFilename->text().isEmpty()) {
         lblStatus->setText(QStringLiteral("Missing Export File Name !"));
         txtFilename->setFocus();
@@ -200,7 +192,7 @@ void frmExpInv::ExportInvoices()
     r.newOnly = optPrnNEW->isChecked();
     r.file = txtFilename->text();
     r.nominal = gAcNomCode;
-    r.logPath = m_logPath;
+    r.logPath = logPath();
     r.now = vb::Now();
     // An invoice exported before goes to the accounts again only when the user says so.
     r.reexport = [](const std::vector<int32_t>& before) {
@@ -222,21 +214,12 @@ void frmExpInv::ExportInvoices()
         return m_cancel;
     };
     m_cancel = false;
-    setRunning(true);
     ExportResult result;
-    {
-        ui::WaitCursor wait;
-        lblStatus->setText(QStringLiteral("Exporting ...."));
-        struct Done {
-            frmExpInv* f;
-            ~Done()
-            {
-                f->setRunning(false);
-                f->m_cancel = false;
-            }
-        } done{this};
-        result = invoicing::ExportInvoices(*gDB, r);
-    }
+    if (!RunOnce([&] {
+            lblStatus->setText(QStringLiteral("Exporting ...."));
+            result = invoicing::ExportInvoices(*gDB, r);
+        }))
+        return;
     switch (result.outcome) {
     case ExportResult::BadRange:
         lblStatus->clear();
@@ -258,26 +241,17 @@ void frmExpInv::ExportInvoices()
         break;
     }
     m_ran = true;
-    QString text = txtLog->toPlainText();
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    txtLog->setPlainText(text + result.log.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    AppendLog(result.log);
     txtLog->moveCursor(QTextCursor::End);
     if (!result.message.isEmpty())
         ui::MsgBox(result.message, ui::vbExclamation, MakeCaption(kSubject));
-}
-
-void frmExpInv::SaveLog()
-{
-    if (m_ran)
-        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
 }
 
 void frmExpInv::cmdExit_Click()
 {
     if (m_running)
         return;
-    SaveLog();
+    WriteLogFileIfRan();
     SetOpt(kGlobal, QStringLiteral("ExpInvPayments"), Flag(chkExpPayments));
     SetOpt(kGlobal, QStringLiteral("ExpInvLumpSum"), Flag(chkLumpSum));
     m_ran = false; // written: the close that follows has nothing more to write
@@ -286,7 +260,7 @@ void frmExpInv::cmdExit_Click()
 
 void frmExpInv::cmdDel_Click()
 {
-    const QString notice = ZapLogFile(m_logPath, kSubject, txtLog);
+    const QString notice = ZapLogFile(logPath(), kSubject, txtLog);
     if (!notice.isEmpty())
         lblStatus->setText(notice);
 }

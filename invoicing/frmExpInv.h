@@ -4,7 +4,7 @@
 // it is closed after a run, by its Close button or its close box.
 #pragma once
 
-#include <QDialog>
+#include "invoicing/runform.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,7 +15,7 @@ class QRadioButton;
 
 namespace invoicing {
 
-class frmExpInv : public QDialog {
+class frmExpInv : public RunForm {
     Q_OBJECT
 public:
     explicit frmExpInv(QWidget* owner = nullptr);
@@ -33,12 +33,8 @@ public:
     QCheckBox* chkLumpSum;
     QLabel* lblStatus;
     QPushButton* cmdHelp;
-    QPushButton* cmdRun;
     QPushButton* cmdCancel;
     QPushButton* cmdExit;
-    QPlainTextEdit* txtLog;
-
-    QString logPath() const { return m_logPath; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -50,13 +46,9 @@ private:
     void cmdRun_Click();
     void cmdDel_Click();
     void cmdBrowse_Click();
-    void cmdExit_Click();
-    void SaveLog();
-    void setRunning(bool running);
+    void cmdExit_Click() override;
+    void SetRunning(bool running) override;
 
-    QString m_logPath;
-    bool m_ran = false;
-    bool m_running = false;
     bool m_cancel = false;
     int32_t m_lowest = 0;
     int32_t m_highest = 0;

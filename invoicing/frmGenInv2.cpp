@@ -46,8 +46,7 @@ frmGenInv2::frmGenInv2(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
 {
 
     auto* fraSelect = new QGroupBox(QStringLiteral(" Select "), this);
-    txtFrom = MakeDateBox(fraSelect, QStringLiteral("txtFrom"), QStringLiteral("cmdDFrLUp"), cmdDFrLUp);
-    txtTo = MakeDateBox(fraSelect, QStringLiteral("txtTo"), QStringLiteral("cmdDToLUp"), cmdDToLUp);
+    MakePeriodBox(fraSelect);
     optTrade = new QRadioButton(QStringLiteral("Credit A/C"), fraSelect);
     optTrade->setObjectName(QStringLiteral("optTrade"));
     optHouse = new QRadioButton(QStringLiteral("House A/C"), fraSelect);
@@ -60,12 +59,7 @@ frmGenInv2::frmGenInv2(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
     chkInvPerTkt = MakeCheckBox(fraSelect, QStringLiteral("chkInvPerTkt"), QStringLiteral("Inv Per Ticket:"),
                                 QStringLiteral(" Generate an Invoice for every Ticket "));
     auto* sel = new QGridLayout(fraSelect);
-    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("From:")), 0, 0);
-    sel->addWidget(txtFrom, 0, 1);
-    sel->addWidget(cmdDFrLUp, 0, 2);
-    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("To:")), 0, 3);
-    sel->addWidget(txtTo, 0, 4);
-    sel->addWidget(cmdDToLUp, 0, 5);
+    AddPeriodTo(sel, 0);
     sel->addWidget(optTrade, 1, 1);
     sel->addWidget(optHouse, 1, 4);
     sel->addWidget(lblRef, 2, 0);
@@ -91,16 +85,11 @@ frmGenInv2::frmGenInv2(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
 
     connect(optTrade, &QRadioButton::clicked, this, [this] { EnableCustomerFilter(); });
     connect(optHouse, &QRadioButton::clicked, this, [this] { EnableCustomerFilter(); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { ZapLog(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+
+    ConnectRunFrame(cmdRun, cmdDel, cmdHelp, cmdExit, kSubject, [this] { cmdRun_Click(); });
 
     // Form_Load
-    SetHelpTopic(objectName());
-    setWindowTitle(MakeCaption(kSubject));
     ui::WaitCursor wait;
-    m_noRunYet = true;
     txtFrom->setText(GetOpt(kGlobal, QStringLiteral("GenInv2From")));
     txtTo->setText(GetOpt(kGlobal, QStringLiteral("GenInv2To")));
     const QDate today = QDate::currentDate();
@@ -133,61 +122,22 @@ void frmGenInv2::EnableCustomerFilter()
 
 void frmGenInv2::cmdRun_Click()
 {
-    if (m_running)
-        return;
     // A date that cannot be one is refused before anything runs; empty period boxes leave the
     // generators to do nothing, as they always have.
     if (!DatesAreDates({{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}))
         return;
-    RunParams p;
-    p.from = txtFrom->text();
-    p.to = txtTo->text();
-    p.invoiceDate = txtInvDt->text();
-    p.customer = cboRef->currentText().trimmed();
-    p.excludePaid = chkExclPaid->isChecked();
-    p.dummy = chkDummyR->isChecked();
+    const RunParams p = GenerateParams(*this, txtInvDt, cboRef, chkExclPaid, chkDummyR);
     const GeneratorKind kind = GeneratorFor(optTrade->isChecked(), chkInvPerTkt->isChecked());
 
-    // The run is one transaction on the program's connection: no other window may act on it
-    // meanwhile, so the progress lines are painted without taking user input.
-    Progress progress;
-    progress.status = [this](const QString& text) {
-        lblStatus->setText(text);
-        lblStatus->repaint();
-    };
-    progress.notice = [this](const QString& text) {
-        txtDisp->setText(text);
-        txtDisp->repaint();
-    };
-    m_running = true;
-    cmdRun->setEnabled(false);
-    struct Done {
-        frmGenInv2* f;
-        ~Done()
-        {
-            f->m_running = false;
-            f->cmdRun->setEnabled(true);
-        }
-    } done{this};
     RunResult result;
-    {
-        ui::WaitCursor wait;
-        try {
-            result = Generate(kind, p, progress);
-        } catch (const RunRefused& e) {
-            wait.restore();
-            ui::MsgBox(e.text(), ui::vbExclamation, kSubject);
-            return;
-        }
-    }
+    if (!RunOnce([&] { result = Generate(ProgramPlace(), kind, p, PaintedProgress(lblStatus)); }))
+        return;
     if (!result.log.isEmpty())
         AppendLog(result.log);
     if (result.ran)
-        m_noRunYet = false;
-    if (kind == GeneratorKind::AccountByCustomer || kind == GeneratorKind::HouseForPeriod) {
-        txtLog->setFocus();
-        txtLog->moveCursor(QTextCursor::End);
-    }
+        m_ran = true;
+    if (kind == GeneratorKind::AccountByCustomer || kind == GeneratorKind::HouseForPeriod)
+        ShowLogEnd();
 }
 
 void frmGenInv2::SaveGenInvSettings()
@@ -204,8 +154,7 @@ void frmGenInv2::cmdExit_Click()
     if (m_running)
         return;
     SaveGenInvSettings();
-    if (!m_noRunYet)
-        WriteLogFile();
+    WriteLogFileIfRan();
     accept();
 }
 

@@ -14,15 +14,11 @@ class QRadioButton;
 
 namespace invoicing {
 
-class frmGenInv2 : public RunForm {
+class frmGenInv2 : public RunForm, public core::PeriodBox {
     Q_OBJECT
 public:
     explicit frmGenInv2(QWidget* owner = nullptr);
 
-    QLineEdit* txtFrom;
-    QPushButton* cmdDFrLUp;
-    QLineEdit* txtTo;
-    QPushButton* cmdDToLUp;
     QRadioButton* optTrade;
     QRadioButton* optHouse;
     QLabel* lblRef;
@@ -32,21 +28,16 @@ public:
     QCheckBox* chkInvPerTkt;
     QLineEdit* txtInvDt;
     QPushButton* cmdInvDt;
-    QPushButton* cmdRun;
     QPushButton* cmdDel;
     QPushButton* cmdHelp;
     QPushButton* cmdExit;
     QLabel* lblStatus;
-
-protected:
 
 private:
     void EnableCustomerFilter();
     void cmdRun_Click();
     void cmdExit_Click() override;
     void SaveGenInvSettings();
-
-    bool m_noRunYet = true;
 };
 
 } // namespace invoicing

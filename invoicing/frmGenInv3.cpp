@@ -36,20 +36,14 @@ const QString kGlobal = QStringLiteral("#Global");
 frmGenInv3::frmGenInv3(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenInv3"), QStringLiteral("Generate Invoices"))
 {
     auto* fraSelect = new QGroupBox(QStringLiteral(" Select "), this);
-    txtFrom = MakeDateBox(fraSelect, QStringLiteral("txtFrom"), QStringLiteral("cmdDFrLUp"), cmdDFrLUp);
-    txtTo = MakeDateBox(fraSelect, QStringLiteral("txtTo"), QStringLiteral("cmdDToLUp"), cmdDToLUp);
+    MakePeriodBox(fraSelect);
     lblRef = MakeLabel(fraSelect, QStringLiteral("Customer:"), QStringLiteral("lblRef"));
     cboRef = MakeComboBox(fraSelect, QStringLiteral("cboRef"), QStringLiteral(" Customer Account Reference "), 10);
     chkExclPaid = MakeCheckBox(fraSelect, QStringLiteral("chkExclPaid"), QStringLiteral("Excl Paid:"),
                                QStringLiteral(" Exclude tickets that have already been paid ? "));
     chkDummyR = MakeCheckBox(fraSelect, QStringLiteral("chkDummyR"), QStringLiteral("Dummy Run:"));
     auto* sel = new QGridLayout(fraSelect);
-    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("From:")), 0, 0);
-    sel->addWidget(txtFrom, 0, 1);
-    sel->addWidget(cmdDFrLUp, 0, 2);
-    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("To:")), 0, 3);
-    sel->addWidget(txtTo, 0, 4);
-    sel->addWidget(cmdDToLUp, 0, 5);
+    AddPeriodTo(sel, 0);
     sel->addWidget(lblRef, 1, 0);
     sel->addWidget(cboRef, 1, 1, 1, 2);
     sel->addWidget(chkExclPaid, 2, 1);
@@ -66,16 +60,10 @@ frmGenInv3::frmGenInv3(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     resize(ui::TwipsToPixels(9975), ui::TwipsToPixels(7605));
 
-    connect(cmdRun, &QPushButton::clicked, this, [this] { InvoiceAccountOrdersByDelivery(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { ZapLog(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    ConnectRunFrame(cmdRun, cmdDel, cmdHelp, cmdExit, QStringLiteral("Invoice Account Tickets"), [this] { InvoiceAccountOrdersByDelivery(); });
 
     // Form_Load
-    SetHelpTopic(objectName());
-    setWindowTitle(MakeCaption(QStringLiteral("Invoice Account Tickets")));
     ui::WaitCursor wait;
-    m_noRunYet = true;
     txtFrom->setText(GetOpt(kGlobal, QStringLiteral("InvAccTikFrom")));
     txtTo->setText(GetOpt(kGlobal, QStringLiteral("InvAccTikTo")));
     chkDummyR->setChecked(SettingFlag(GetOpt(kGlobal, QStringLiteral("GenInv2DummyRun"))));
@@ -91,49 +79,17 @@ frmGenInv3::frmGenInv3(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
 
 void frmGenInv3::InvoiceAccountOrdersByDelivery()
 {
-    if (m_running || !DatesAreDates({{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}))
+    if (!DatesAreDates({{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}))
         return;
-    RunParams p;
-    p.from = txtFrom->text();
-    p.to = txtTo->text();
-    p.invoiceDate = txtInvDt->text();
-    p.customer = cboRef->currentText().trimmed();
-    p.excludePaid = chkExclPaid->isChecked();
-    p.dummy = chkDummyR->isChecked();
-    // The run is one transaction on the program's connection: the notice line is painted
-    // without taking user input meanwhile.
-    Progress progress;
-    progress.notice = [this](const QString& text) {
-        txtDisp->setText(text);
-        txtDisp->repaint();
-    };
-    m_running = true;
-    cmdRun->setEnabled(false);
-    struct Done {
-        frmGenInv3* f;
-        ~Done()
-        {
-            f->m_running = false;
-            f->cmdRun->setEnabled(true);
-        }
-    } done{this};
+    const RunParams p = GenerateParams(*this, txtInvDt, cboRef, chkExclPaid, chkDummyR);
     RunResult result;
-    {
-        ui::WaitCursor wait;
-        try {
-            result = Generate(GeneratorKind::AccountByDelivery, p, progress);
-        } catch (const RunRefused& e) {
-            wait.restore();
-            ui::MsgBox(e.text(), ui::vbExclamation, m_subject);
-            return;
-        }
-    }
+    if (!RunOnce([&] { result = Generate(ProgramPlace(), GeneratorKind::AccountByDelivery, p, PaintedProgress()); }))
+        return;
     if (!result.log.isEmpty())
         AppendLog(result.log);
     if (result.ran) {
-        m_noRunYet = false;
-        txtLog->setFocus();
-        txtLog->moveCursor(QTextCursor::End);
+        m_ran = true;
+        ShowLogEnd();
     }
 }
 
@@ -141,8 +97,7 @@ void frmGenInv3::SaveAccTicketSettings()
 {
     SetOpt(kGlobal, QStringLiteral("InvAccTikFrom"), txtFrom->text());
     SetOpt(kGlobal, QStringLiteral("InvAccTikTo"), txtTo->text());
-    if (!m_noRunYet)
-        WriteLogFile();
+    WriteLogFileIfRan();
 }
 
 void frmGenInv3::cmdExit_Click()

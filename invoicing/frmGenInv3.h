@@ -11,34 +11,25 @@ class QLabel;
 
 namespace invoicing {
 
-class frmGenInv3 : public RunForm {
+class frmGenInv3 : public RunForm, public core::PeriodBox {
     Q_OBJECT
 public:
     explicit frmGenInv3(QWidget* owner = nullptr);
 
-    QLineEdit* txtFrom;
-    QPushButton* cmdDFrLUp;
-    QLineEdit* txtTo;
-    QPushButton* cmdDToLUp;
     QLabel* lblRef;
     QComboBox* cboRef;
     QCheckBox* chkExclPaid;
     QCheckBox* chkDummyR;
     QLineEdit* txtInvDt;
     QPushButton* cmdInvDt;
-    QPushButton* cmdRun;
     QPushButton* cmdDel;
     QPushButton* cmdHelp;
     QPushButton* cmdExit;
-
-protected:
 
 private:
     void InvoiceAccountOrdersByDelivery();
     void cmdExit_Click() override;
     void SaveAccTicketSettings();
-
-    bool m_noRunYet = true;
 };
 
 } // namespace invoicing

@@ -43,8 +43,7 @@ QIcon InvoicedIcon(QWidget* w) { return w->style()->standardIcon(QStyle::SP_Dial
 frmGenInv4::frmGenInv4(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenInv4"), QString())
 {
     auto* fraSelect = new QGroupBox(this);
-    txtFrom = MakeDateBox(fraSelect, QStringLiteral("txtFrom"), QStringLiteral("cmdDFrLUp"), cmdDFrLUp);
-    txtTo = MakeDateBox(fraSelect, QStringLiteral("txtTo"), QStringLiteral("cmdDToLUp"), cmdDToLUp);
+    MakePeriodBox(fraSelect);
     cboRef = MakeComboBox(fraSelect, QStringLiteral("cboRef"), QStringLiteral(" Customer Account Reference "), 10);
     chkExclPaid = MakeCheckBox(fraSelect, QStringLiteral("chkExclPaid"), QStringLiteral("Excl Paid:"),
                                QStringLiteral(" Exclude tickets that have already been paid ? "));
@@ -52,12 +51,7 @@ frmGenInv4::frmGenInv4(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
                               QStringLiteral(" Exclude tickets that have a order value of 0 (zero) ? "));
     cmdLoadTkts = MakeButton(fraSelect, QStringLiteral("cmdLoadTkts"), QStringLiteral("List"));
     auto* sel = new QGridLayout(fraSelect);
-    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("From:")), 0, 0);
-    sel->addWidget(txtFrom, 0, 1);
-    sel->addWidget(cmdDFrLUp, 0, 2);
-    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("To:")), 0, 3);
-    sel->addWidget(txtTo, 0, 4);
-    sel->addWidget(cmdDToLUp, 0, 5);
+    AddPeriodTo(sel, 0);
     sel->addWidget(MakeLabel(fraSelect, QStringLiteral("Customer:")), 1, 0);
     sel->addWidget(cboRef, 1, 1, 1, 2);
     sel->addWidget(chkExclPaid, 2, 1);
@@ -181,7 +175,7 @@ void frmGenInv4::cmdLoadTkts_Click()
     lvwTickets->clear();
     std::vector<ListedOrder> orders;
     try {
-        orders = ListOrdersForDelivery(p);
+        orders = ListOrdersForDelivery(*gDB, p);
     } catch (const RunRefused& e) {
         m_filling = false;
         wait.restore();
@@ -278,7 +272,7 @@ void frmGenInv4::cmdRun_Click()
     {
         ui::WaitCursor wait;
         try {
-            result = Generate(GeneratorKind::DeliverySites, p);
+            result = Generate(ProgramPlace(), GeneratorKind::DeliverySites, p);
         } catch (const RunRefused& e) {
             wait.restore();
             ui::MsgBox(e.text(), ui::vbOKOnly);

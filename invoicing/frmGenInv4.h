@@ -16,15 +16,11 @@ class QTreeWidgetItem;
 
 namespace invoicing {
 
-class frmGenInv4 : public RunForm {
+class frmGenInv4 : public RunForm, public core::PeriodBox {
     Q_OBJECT
 public:
     explicit frmGenInv4(QWidget* owner = nullptr);
 
-    QLineEdit* txtFrom;
-    QPushButton* cmdDFrLUp;
-    QLineEdit* txtTo;
-    QPushButton* cmdDToLUp;
     QComboBox* cboRef;
     QCheckBox* chkExclPaid;
     QCheckBox* chkIgnZero;
@@ -32,7 +28,6 @@ public:
     QLineEdit* txtInvDt;
     QPushButton* cmdInvDt;
     QCheckBox* chkDummyR;
-    QPushButton* cmdRun;
     QPushButton* cmdHelp;
     QPushButton* cmdExit;
     QTreeWidget* lvwTickets;

@@ -45,8 +45,7 @@ frmGenTInv::frmGenTInv(QWidget* owner)
 
     auto* Frame1 = new QGroupBox(QStringLiteral(" Select "), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    txtFrom = MakeDateBox(Frame1, QStringLiteral("txtFrom"), QStringLiteral("cmdDFrLUp"), cmdDFrLUp);
-    txtTo = MakeDateBox(Frame1, QStringLiteral("txtTo"), QStringLiteral("cmdDToLUp"), cmdDToLUp);
+    MakePeriodBox(Frame1);
     optIn = new QRadioButton(QStringLiteral("In"), Frame1);
     optIn->setObjectName(QStringLiteral("optIn"));
     optIn->setToolTip(QStringLiteral(" List Only Wastes Coming In "));
@@ -60,12 +59,7 @@ frmGenTInv::frmGenTInv(QWidget* owner)
     cboRef = MakeComboBox(Frame1, QStringLiteral("cboRef"), QStringLiteral(" Customer / Destination Account Reference "), 10);
     chkDummyR = MakeCheckBox(Frame1, QStringLiteral("chkDummyR"), QStringLiteral("Dummy Run"));
     auto* sel = new QGridLayout(Frame1);
-    sel->addWidget(MakeLabel(Frame1, QStringLiteral("From:")), 0, 0);
-    sel->addWidget(txtFrom, 0, 1);
-    sel->addWidget(cmdDFrLUp, 0, 2);
-    sel->addWidget(MakeLabel(Frame1, QStringLiteral("To:")), 0, 3);
-    sel->addWidget(txtTo, 0, 4);
-    sel->addWidget(cmdDToLUp, 0, 5);
+    AddPeriodTo(sel, 0);
     sel->addWidget(optIn, 1, 1);
     sel->addWidget(optOut, 1, 2, 1, 2);
     sel->addWidget(optBoth, 1, 4);
@@ -99,15 +93,10 @@ frmGenTInv::frmGenTInv(QWidget* owner)
     connect(optIn, &QRadioButton::clicked, this, [this] { optIn_Click(); });
     connect(optOut, &QRadioButton::clicked, this, [this] { optOut_Click(); });
     connect(optBoth, &QRadioButton::clicked, this, [this] { optBoth_Click(); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { ZapLog(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+
+    ConnectRunFrame(cmdRun, cmdDel, cmdHelp, cmdExit, QStringLiteral("Generate Invoices for Weighbridge Tickets"), [this] { cmdRun_Click(); });
 
     // Form_Load
-    SetHelpTopic(objectName());
-    setWindowTitle(MakeCaption(QStringLiteral("Generate Invoices for Weighbridge Tickets")));
-    m_ran = false;
     txtFrom->setText(GetOpt(kGlobal, QStringLiteral("GenTInvFrom")));
     txtTo->setText(GetOpt(kGlobal, QStringLiteral("GenTInvTo")));
     const int type = int(std::nearbyint(vb::Val(GetOpt(kGlobal, QStringLiteral("GenTInvType")))));
@@ -172,28 +161,14 @@ void frmGenTInv::cmdRun_Click()
     p.direction = optBoth->isChecked() ? QString() : optOut->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
     p.customer = optBoth->isChecked() ? QString() : cboRef->currentText();
     p.dummy = chkDummyR->isChecked();
-    Progress progress;
-    progress.notice = [this](const QString& text) {
-        txtDisp->setText(text);
-        txtDisp->repaint();
-    };
     RunResult result;
-    {
-        ui::WaitCursor wait;
-        try {
-            result = Generate(GeneratorKind::Tickets, p, progress);
-        } catch (const RunRefused& e) {
-            wait.restore();
-            ui::MsgBox(e.text(), ui::vbExclamation, m_subject);
-            return;
-        }
-    }
+    if (!RunOnce([&] { result = Generate(ProgramPlace(), GeneratorKind::Tickets, p, PaintedProgress()); }))
+        return;
     AppendLog(result.log);
     if (!result.invoices.empty())
         m_ran = true;
     txtDisp->clear();
-    txtLog->setFocus();
-    txtLog->moveCursor(QTextCursor::End);
+    ShowLogEnd();
 }
 
 void frmGenTInv::SaveTipInvSettings()
@@ -202,8 +177,7 @@ void frmGenTInv::SaveTipInvSettings()
     SetOpt(kGlobal, QStringLiteral("GenTInvTo"), txtTo->text());
     SetOpt(kGlobal, QStringLiteral("GenTInvType"),
            optBoth->isChecked() ? QStringLiteral("3") : optOut->isChecked() ? QStringLiteral("2") : QStringLiteral("1"));
-    if (m_ran)
-        WriteLogFile();
+    WriteLogFileIfRan();
 }
 
 void frmGenTInv::cmdExit_Click()

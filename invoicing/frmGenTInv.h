@@ -13,22 +13,17 @@ class QRadioButton;
 
 namespace invoicing {
 
-class frmGenTInv : public RunForm {
+class frmGenTInv : public RunForm, public core::PeriodBox {
     Q_OBJECT
 public:
     explicit frmGenTInv(QWidget* owner = nullptr);
 
-    QLineEdit* txtFrom;
-    QPushButton* cmdDFrLUp;
-    QLineEdit* txtTo;
-    QPushButton* cmdDToLUp;
     QRadioButton* optIn;
     QRadioButton* optOut;
     QRadioButton* optBoth;
     QLabel* lblRef;
     QComboBox* cboRef;
     QCheckBox* chkDummyR;
-    QPushButton* cmdRun;
     QPushButton* cmdHelp;
     QPushButton* cmdDel;
     QPushButton* cmdExit;
@@ -42,7 +37,6 @@ private:
     void cmdExit_Click() override;
     void SaveTipInvSettings();
 
-    bool m_ran = false;
     int m_direction = 0; // 1 In, 2 Out, 3 Both
 };
 

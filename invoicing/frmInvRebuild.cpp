@@ -49,8 +49,7 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : RunForm(owner, QStringLiteral("fr
     cboRef = MakeComboBox(fraSelect, QStringLiteral("cboRef"), QStringLiteral(" Customer Account Reference "), 10);
     txtCustName = MakeShowBox(fraSelect, QStringLiteral("txtCustName"), QStringLiteral(" Customer Name "));
     txtCustName->setFrame(false);
-    txtFrom = MakeDateBox(fraSelect, QStringLiteral("txtFrom"), QStringLiteral("cmdDFrLUp"), cmdDFrLUp);
-    txtTo = MakeDateBox(fraSelect, QStringLiteral("txtTo"), QStringLiteral("cmdDToLUp"), cmdDToLUp);
+    MakePeriodBox(fraSelect);
     chkDummyR = MakeCheckBox(fraSelect, QStringLiteral("chkDummyR"), QStringLiteral("Dummy Run:"));
     auto* sel = new QGridLayout(fraSelect);
     sel->addWidget(MakeLabel(fraSelect, QStringLiteral("Inv:")), 0, 0);
@@ -59,12 +58,7 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : RunForm(owner, QStringLiteral("fr
     sel->addWidget(MakeLabel(fraSelect, QStringLiteral("Customer:")), 1, 0);
     sel->addWidget(cboRef, 1, 1, 1, 2);
     sel->addWidget(txtCustName, 1, 3, 1, 3);
-    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("From:")), 2, 0);
-    sel->addWidget(txtFrom, 2, 1);
-    sel->addWidget(cmdDFrLUp, 2, 2);
-    sel->addWidget(MakeLabel(fraSelect, QStringLiteral("To:")), 2, 3);
-    sel->addWidget(txtTo, 2, 4);
-    sel->addWidget(cmdDToLUp, 2, 5);
+    AddPeriodTo(sel, 2);
     sel->addWidget(chkDummyR, 3, 1);
 
     auto* fraRun = new QGroupBox(this);
@@ -95,16 +89,11 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : RunForm(owner, QStringLiteral("fr
 
     connect(txtInvNo, &QLineEdit::textEdited, this, [this] { LoadInvoiceToRebuild(); });
     connect(cmdInvLU, &QPushButton::clicked, this, [this] { cmdInvLU_Click(); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { ZapLog(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+
+    ConnectRunFrame(cmdRun, cmdDel, cmdHelp, cmdExit, QStringLiteral("Recreate an  Invoices"), [this] { cmdRun_Click(); });
 
     // Form_Load
-    SetHelpTopic(objectName());
-    setWindowTitle(MakeCaption(QStringLiteral("Recreate an  Invoices")));
     ui::WaitCursor wait;
-    m_noRunYet = true;
     {
         auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers ORDER BY CuRef"));
         FillComboFromRecordset(cboRef, rs.get(), QStringLiteral("CuRef"), QString(), QStringLiteral("CustomersNo"), false);
@@ -126,7 +115,7 @@ void frmInvRebuild::LoadInvoiceToRebuild()
     if (n <= 0)
         return;
     ui::WaitCursor wait;
-    const auto found = FindInvoiceToRebuild(n);
+    const auto found = FindInvoiceToRebuild(*gDB, n);
     if (!found)
         return;
     cmdRun->setEnabled(true);
@@ -159,38 +148,18 @@ void frmInvRebuild::cmdRun_Click()
     p.customer = cboRef->currentText();
     p.dummy = chkDummyR->isChecked();
     p.loaded = m_loaded;
-    Progress progress;
-    progress.notice = [this](const QString& text) {
-        txtDisp->setText(text);
-        txtDisp->repaint();
-    };
     RunResult result;
-    {
-        ui::WaitCursor wait;
-        try {
-            result = RebuildInvoice(p, progress);
-        } catch (const RunRefused& e) {
-            wait.restore();
-            ui::MsgBox(e.text(), ui::vbExclamation, kSubject);
-            return;
-        }
-    }
+    if (!RunOnce([&] { result = RebuildInvoice(ProgramPlace(), p, PaintedProgress()); }))
+        return;
     AppendLog(result.log);
     if (result.ran)
-        m_noRunYet = false;
-    txtLog->setFocus();
-    txtLog->moveCursor(QTextCursor::End);
-}
-
-void frmInvRebuild::SaveRebuildLog()
-{
-    if (!m_noRunYet)
-        WriteLogFile();
+        m_ran = true;
+    ShowLogEnd();
 }
 
 void frmInvRebuild::cmdExit_Click()
 {
-    SaveRebuildLog();
+    WriteLogFileIfRan();
     accept();
 }
 

@@ -12,7 +12,7 @@ class QComboBox;
 
 namespace invoicing {
 
-class frmInvRebuild : public RunForm {
+class frmInvRebuild : public RunForm, public core::PeriodBox {
     Q_OBJECT
 public:
     explicit frmInvRebuild(QWidget* owner = nullptr);
@@ -21,15 +21,10 @@ public:
     QPushButton* cmdInvLU;
     QComboBox* cboRef;
     QLineEdit* txtCustName;
-    QLineEdit* txtFrom;
-    QPushButton* cmdDFrLUp;
-    QLineEdit* txtTo;
-    QPushButton* cmdDToLUp;
     QCheckBox* chkDummyR;
     QLineEdit* txtInvDt;
     QPushButton* cmdInvDt;
     QPushButton* cmdDel;
-    QPushButton* cmdRun;
     QPushButton* cmdHelp;
     QPushButton* cmdExit;
 
@@ -38,9 +33,7 @@ private:
     void cmdInvLU_Click();
     void cmdRun_Click();
     void cmdExit_Click() override;
-    void SaveRebuildLog();
 
-    bool m_noRunYet = true;
     LoadedInvoice m_loaded;
 };
 

@@ -1,6 +1,5 @@
 #include "invoicing/generate.h"
 
-#include "core/globals.h"
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -82,22 +81,22 @@ std::optional<double> DateOf(const QString& text)
 }
 
 // A "#Global" setting read without adding rows: a dummy run writes nothing.
-QString GlobalSetting(const QString& key)
+QString GlobalSetting(db::Database& d, const QString& key)
 {
-    const QString v = core::GetOptFrom(*core::gDB, QStringLiteral("#Global"), key);
-    return v.isEmpty() ? core::GetOptFrom(*core::gDB, QStringLiteral("#"), key) : v;
+    const QString v = core::GetOptFrom(d, QStringLiteral("#Global"), key);
+    return v.isEmpty() ? core::GetOptFrom(d, QStringLiteral("#"), key) : v;
 }
 
 // The save lock for a real run, released when the run ends however it ends.
 class SaveLockHold {
 public:
-    SaveLockHold() { core::SetSystemLock(*core::gDB, core::gStationID); }
+    explicit SaveLockHold(const RunPlace& place) : m_place(place) { core::SetSystemLock(m_place.db, m_place.station); }
     ~SaveLockHold()
     {
         if (m_released)
             return;
         try {
-            core::ClearSystemLock(*core::gDB, core::gStationID);
+            core::ClearSystemLock(m_place.db, m_place.station);
         } catch (...) {
         }
     }
@@ -109,12 +108,13 @@ public:
     // failed commit rolls both back, and the lock is then cleared on its own as before.
     void CommitWith(db::Transaction& tx)
     {
-        const bool freed = core::ReleaseSystemLockWith(*core::gDB, core::gStationID);
+        const bool freed = core::ReleaseSystemLockWith(m_place.db, m_place.station);
         tx.Commit();
         m_released = freed;
     }
 
 private:
+    const RunPlace& m_place;
     bool m_released = false;
 };
 
@@ -336,7 +336,7 @@ private:
 
 } // namespace
 
-RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& progress)
+RunResult Generate(const RunPlace& place, GeneratorKind kind, const RunParams& params, const Progress& progress)
 {
     const std::unique_ptr<Generator> gen = MakeGenerator(kind);
     if (gen->NeedsPeriod() && (!DateOf(params.from) || !DateOf(params.to))) {
@@ -345,15 +345,15 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
         return result;
     }
     if (params.dummy)
-        return Run(*gen, params, progress, nullptr);
+        return Run(*gen, place, params, progress, nullptr);
     // Under the save lock no other station saves an order or runs invoices, so the run is worked
     // out first and only its writes hold the file; the lock is let go with their commit.
-    db::Database& d = *core::gDB;
-    SaveLockHold lock;
+    db::Database& d = place.db;
+    SaveLockHold lock(place);
     // Other stations' waits name it.
-    const db::BusyWork work(d.Name(), QStringLiteral("the invoice run on station %1").arg(core::gStationID));
+    const db::BusyWork work(d.Name(), QStringLiteral("the invoice run on station %1").arg(place.station));
     Plan plan;
-    RunResult result = Run(*gen, params, progress, &plan);
+    RunResult result = Run(*gen, place, params, progress, &plan);
     {
         db::Transaction tx(d);
         if (WritePlan(d, plan)) {
@@ -365,7 +365,7 @@ RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& 
     // worked out again inside the transaction, where nothing can move it.
     db::Transaction tx(d);
     plan = Plan();
-    result = Run(*gen, params, progress, &plan);
+    result = Run(*gen, place, params, progress, &plan);
     if (!WritePlan(d, plan))
         throw db::DbError(QStringLiteral("The invoice numbers changed during the run: nothing was invoiced."));
     lock.CommitWith(tx);
@@ -401,9 +401,9 @@ bool WritePlan(db::Database& d, const Plan& plan)
     return true;
 }
 
-RunResult Run(Generator& g, const RunParams& params, const Progress& progress, Plan* plan)
+RunResult Run(Generator& g, const RunPlace& place, const RunParams& params, const Progress& progress, Plan* plan)
 {
-    db::Database& d = *core::gDB;
+    db::Database& d = place.db;
     Generator* gen = &g;
     RunResult result;
     const auto from = DateOf(params.from);
@@ -413,14 +413,15 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress, P
         return result;
     }
     Context c;
+    c.db = &d;
     c.params = params;
     c.now = params.now != 0 ? params.now : vb::Now();
     const double today = std::floor(c.now);
     c.invoiceDate = DateOf(params.invoiceDate).value_or(today);
     c.invoiceDateText = vb::FormatDate(c.invoiceDate, QStringLiteral("dd/MM/yyyy"));
     c.todayText = vb::FormatDate(today, QStringLiteral("dd/MM/yyyy"));
-    c.customLabel = GlobalSetting(QStringLiteral("CustomLabel"));
-    c.houseRef = core::gDefNonAcCuRef.isEmpty() ? QStringLiteral("HOUSE") : core::gDefNonAcCuRef;
+    c.customLabel = GlobalSetting(d, QStringLiteral("CustomLabel"));
+    c.houseRef = place.houseRef.isEmpty() ? QStringLiteral("HOUSE") : place.houseRef;
     const TextRoom room(d);
     c.addressWidth = room.Of(QStringLiteral("Address2"));
 
@@ -510,20 +511,20 @@ RunResult Run(Generator& g, const RunParams& params, const Progress& progress, P
 
 } // namespace detail
 
-std::optional<LoadedInvoice> FindInvoiceToRebuild(int32_t number)
+std::optional<LoadedInvoice> FindInvoiceToRebuild(db::Database& d, int32_t number)
 {
     if (number <= 0)
         return std::nullopt;
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT Inv_Hdr.InvoiceDate, Customers.BName, Inv_Hdr.ACRef FROM Inv_Hdr "
-                                                     "INNER JOIN Customers ON Inv_Hdr.ACRef = Customers.CuRef "
-                                                     "WHERE InvoiceNumber = ?"),
-                                      {vb::Variant(number)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT Inv_Hdr.InvoiceDate, Customers.BName, Inv_Hdr.ACRef FROM Inv_Hdr "
+                                             "INNER JOIN Customers ON Inv_Hdr.ACRef = Customers.CuRef "
+                                             "WHERE InvoiceNumber = ?"),
+                              {vb::Variant(number)});
     if (rs->Eof())
         return std::nullopt;
     return LoadedInvoice{Text(rs->Fields()[2].Value()), Text(rs->Fields()[0].Value()), Text(rs->Fields()[1].Value())};
 }
 
-RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress)
+RunResult RebuildInvoice(const RunPlace& place, const RebuildParams& params, const Progress& progress)
 {
     const int32_t n = params.number;
     if (n <= 0)
@@ -538,11 +539,11 @@ RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress)
     if (params.customer.trimmed().isEmpty())
         throw RunRefused(QStringLiteral("Enter the customer of the invoice !"));
 
-    db::Database& d = *core::gDB;
+    db::Database& d = place.db;
     std::optional<SaveLockHold> lock;
     std::optional<db::Transaction> tx;
     if (!params.dummy) {
-        lock.emplace();
+        lock.emplace(place);
         tx.emplace(d);
     }
     if (d.Value(QStringLiteral("SELECT Count(*) FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(n)}, vb::Variant(0)).toLong() == 0)
@@ -591,9 +592,9 @@ RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress)
     rp.dummy = params.dummy;
     rp.now = now;
     // The house account reference exactly, case and all, makes the house invoice.
-    const auto gen = MakeRebuildGenerator(params.customer == core::gDefNonAcCuRef, n);
+    const auto gen = MakeRebuildGenerator(params.customer == place.houseRef, n);
     Plan plan;
-    RunResult result = Run(*gen, rp, progress, params.dummy ? nullptr : &plan);
+    RunResult result = Run(*gen, place, rp, progress, params.dummy ? nullptr : &plan);
     if (!params.dummy)
         WritePlan(d, plan);
 

@@ -16,6 +16,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace invoicing {
 
 enum class GeneratorKind {
@@ -73,8 +77,16 @@ private:
     QString m_text;
 };
 
-// Runs a generator on the program's connection as station gStationID. Failures throw
-// (db::DbError, RunRefused) with nothing written.
-RunResult Generate(GeneratorKind kind, const RunParams& params, const Progress& progress = {});
+// Where a run works and the program settings it reads: the company database, the station it runs
+// as (the save lock and other stations' waits name it), and the house account reference of the
+// configuration ("" reads as "HOUSE").
+struct RunPlace {
+    db::Database& db;
+    QString station;
+    QString houseRef;
+};
+
+// Runs a generator. Failures throw (db::DbError, RunRefused) with nothing written.
+RunResult Generate(const RunPlace& place, GeneratorKind kind, const RunParams& params, const Progress& progress = {});
 
 } // namespace invoicing

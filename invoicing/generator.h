@@ -44,6 +44,7 @@ struct Order {
 
 // What every rule may read of the run.
 struct Context {
+    db::Database* db = nullptr; // the run's database
     RunParams params;
     double now = 0; // the time of the run
     double invoiceDate = 0;
@@ -145,7 +146,7 @@ struct Plan {
 
 // The run itself. With a plan it writes nothing and fills the plan (the caller holds the save
 // lock); without one it is a dummy run.
-RunResult Run(Generator& gen, const RunParams& params, const Progress& progress, Plan* plan);
+RunResult Run(Generator& gen, const RunPlace& place, const RunParams& params, const Progress& progress, Plan* plan);
 
 // Writes the plan inside the caller's transaction. False, with the transaction to be rolled
 // back, when the counter no longer gives the numbers foreseen.

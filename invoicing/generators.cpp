@@ -1,5 +1,4 @@
 // The four sales-order generators: each states only what is its own.
-#include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "invoicing/generator.h"
@@ -339,10 +338,9 @@ public:
             const size_t n = std::min(kBatch, orders.size() - from);
             std::vector<vb::Variant> params(orders.begin() + long(from), orders.begin() + long(from + n));
             const QString marks = QStringLiteral("?, ").repeated(int(n) - 1) + QStringLiteral("?");
-            if (core::gDB->Value(QStringLiteral("SELECT Count(*) FROM So WHERE InvNo > 0 AND SoNo IN (%1)").arg(marks), params,
-                                 vb::Variant(0))
-                    .toLong()
-                > 0)
+            if (c.db->Value(QStringLiteral("SELECT Count(*) FROM So WHERE InvNo > 0 AND SoNo IN (%1)").arg(marks), params,
+                            vb::Variant(0))
+                    .toLong() > 0)
                 throw RunRefused(kAlreadyInvoiced);
         }
     }
@@ -479,9 +477,9 @@ public:
     // make out, and the run stops.
     void Prepare(const Context& c) override
     {
-        auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT BName, BAdr, BPc, AcCustRef FROM Customers WHERE CuRef = ? "
-                                                         "ORDER BY CustomersNo"),
-                                          {vb::Variant(c.houseRef)});
+        auto rs = c.db->OpenRecordset(QStringLiteral("SELECT BName, BAdr, BPc, AcCustRef FROM Customers WHERE CuRef = ? "
+                                                     "ORDER BY CustomersNo"),
+                                      {vb::Variant(c.houseRef)});
         if (rs->Eof())
             throw RunRefused(QStringLiteral("The house account customer, %1, does not exist: nothing was invoiced !").arg(c.houseRef));
         m_house = InvoiceHeader();

@@ -19,7 +19,7 @@ struct LoadedInvoice {
 };
 
 // The invoice of number with its customer; nothing when either is missing.
-std::optional<LoadedInvoice> FindInvoiceToRebuild(int32_t number);
+std::optional<LoadedInvoice> FindInvoiceToRebuild(db::Database& d, int32_t number);
 
 struct RebuildParams {
     int32_t number = 0;
@@ -34,6 +34,6 @@ struct RebuildParams {
 
 // Throws RunRefused, before anything is written, for a missing period, customer or invoice, for
 // text that is not a date, for an invoice of weighbridge tickets, and when a payment would be lost; db::DbError rolls everything back.
-RunResult RebuildInvoice(const RebuildParams& params, const Progress& progress = {});
+RunResult RebuildInvoice(const RunPlace& place, const RebuildParams& params, const Progress& progress = {});
 
 } // namespace invoicing

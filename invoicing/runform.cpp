@@ -2,13 +2,16 @@
 
 #include "core/dialogs.h"
 #include "core/files.h"
+#include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "shell/frmMain.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,17 +34,8 @@ QLineEdit* RunForm::MakeDateBox(QWidget* parent, const QString& boxName, const Q
 {
     QLineEdit* box = core::MakeTextBox(parent, boxName, 10);
     button = core::MakeButton(parent, buttonName, QStringLiteral("..."));
-    connect(button, &QPushButton::clicked, this, [box] { PickDate(box); });
+    connect(button, &QPushButton::clicked, this, [box] { core::PickDate(box); });
     return box;
-}
-
-void RunForm::PickDate(QLineEdit* box)
-{
-    const auto serial = vb::ParseDate(box->text());
-    const QDate start = serial && !box->text().trimmed().isEmpty() ? vb::SerialToDate(*serial) : QDate::currentDate();
-    const QString picked = core::frmDtLu::GetDate(shell::MainWindow(), start);
-    if (!picked.isEmpty())
-        box->setText(picked);
 }
 
 bool RunForm::DatesAreDates(std::initializer_list<std::pair<QLineEdit*, const char*>> boxes)
@@ -64,6 +58,17 @@ void RunForm::MakeLog(QWidget* noticeParent)
     txtLog = core::MakeLogBox(this, QStringLiteral("txtLog"));
 }
 
+void RunForm::ConnectRunFrame(QPushButton* run, QPushButton* zap, QPushButton* help, QPushButton* close,
+                              const QString& caption, const std::function<void()>& onRun)
+{
+    connect(run, &QPushButton::clicked, this, [onRun] { onRun(); });
+    connect(zap, &QPushButton::clicked, this, [this] { ZapLog(); });
+    connect(help, &QPushButton::clicked, this, [] { core::ShowHelp(); });
+    connect(close, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    core::SetHelpTopic(objectName());
+    setWindowTitle(core::MakeCaption(caption));
+}
+
 void RunForm::OpenLogFile(const QString& fileName)
 {
     m_logPath = core::gDataDir + fileName;
@@ -84,6 +89,24 @@ void RunForm::AppendLog(const QStringList& lines)
 void RunForm::WriteLogFile()
 {
     vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+}
+
+RunPlace ProgramPlace()
+{
+    return {*core::gDB, core::gStationID, core::gDefNonAcCuRef};
+}
+
+RunParams GenerateParams(const core::PeriodBox& period, const QLineEdit* invDate, const QComboBox* customer,
+                         const QCheckBox* excludePaid, const QCheckBox* dummy)
+{
+    RunParams p;
+    p.from = period.txtFrom->text();
+    p.to = period.txtTo->text();
+    p.invoiceDate = invDate->text();
+    p.customer = customer->currentText().trimmed();
+    p.excludePaid = excludePaid->isChecked();
+    p.dummy = dummy->isChecked();
+    return p;
 }
 
 QString ZapLogFile(const QString& path, const QString& subject, QPlainTextEdit* log)
@@ -138,6 +161,64 @@ QGroupBox* RunForm::MakeRunFrame(QLineEdit*& invDate, QPushButton*& invDateButto
     grid->addLayout(buttons, 1, 0, 1, 3);
     grid->addWidget(txtDisp, 2, 0, 1, 3);
     return frame;
+}
+
+bool RunForm::RunOnce(const std::function<void()>& work)
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    SetRunning(true);
+    struct Done {
+        RunForm* f;
+        ~Done()
+        {
+            f->m_running = false;
+            f->SetRunning(false);
+        }
+    } done{this};
+    ui::WaitCursor wait;
+    try {
+        work();
+    } catch (const RunRefused& e) {
+        wait.restore();
+        ui::MsgBox(e.text(), ui::vbExclamation, m_subject);
+        return false;
+    }
+    return true;
+}
+
+void RunForm::SetRunning(bool running)
+{
+    if (cmdRun)
+        cmdRun->setEnabled(!running);
+}
+
+Progress RunForm::PaintedProgress(QLabel* status)
+{
+    Progress progress;
+    if (status)
+        progress.status = [status](const QString& text) {
+            status->setText(text);
+            status->repaint();
+        };
+    progress.notice = [this](const QString& text) {
+        txtDisp->setText(text);
+        txtDisp->repaint();
+    };
+    return progress;
+}
+
+void RunForm::ShowLogEnd()
+{
+    txtLog->setFocus();
+    txtLog->moveCursor(QTextCursor::End);
+}
+
+void RunForm::WriteLogFileIfRan()
+{
+    if (m_ran)
+        WriteLogFile();
 }
 
 void RunForm::closeEvent(QCloseEvent* e)

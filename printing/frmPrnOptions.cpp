@@ -106,15 +106,17 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmPrnOptions"));
     setWindowTitle(QStringLiteral("Printing Options"));
+    makeControls();
+    layOut();
+    load();
+    wireBrowseButtons();
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+}
 
-    auto heading = [this](const QString& text) {
-        QLabel* l = MakeLabel(this, text);
-        QFont f = l->font();
-        f.setBold(true);
-        f.setPointSize(12);
-        l->setFont(f);
-        return l;
-    };
+void frmPrnOptions::makeControls()
+{
     txtDNo = numberBox(this, "txtDNo", QStringLiteral(" Number of Delivery Tickets to Print "));
     txtCNo = numberBox(this, "txtCNo", QStringLiteral(" Number of Collection Notes to Print "));
 
@@ -202,8 +204,11 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
     cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"), QStringLiteral("  Save & Apply All Changes  "));
     cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("  Abandon All Changes  "));
+}
 
-    // ---- layout: delivery notes on the left, collection notes on the right ----
+// Each frame: delivery notes on the left, collection notes on the right.
+void frmPrnOptions::layOutFrames()
+{
     {
         auto* g = new QGridLayout(fraP1);
         addRow(g, 0, 0, QStringLiteral("Prn:"), cboPSOPrnD);
@@ -262,6 +267,19 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
         addRow(g, 3, 3, QStringLiteral("File:"), txtTipFile, cmdTipFileBrow);
         addRow(g, 4, 3, QStringLiteral("Cmd:"), txtTipCmd);
     }
+}
+
+void frmPrnOptions::layOut()
+{
+    auto heading = [this](const QString& text) {
+        QLabel* l = MakeLabel(this, text);
+        QFont f = l->font();
+        f.setBold(true);
+        f.setPointSize(12);
+        l->setFont(f);
+        return l;
+    };
+    layOutFrames();
     auto* heads = new QHBoxLayout;
     heads->addWidget(heading(QStringLiteral("Delivery Tickets")));
     heads->addWidget(MakeLabel(this, QStringLiteral("No:")));
@@ -289,8 +307,10 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
     layout->addLayout(tipRow);
     layout->addLayout(buttons);
     MakeFixedDialog(this);
+}
 
-    // ---- loading ----
+void frmPrnOptions::load()
+{
     for (QComboBox* c : {cboCPort3, cboDPort3, cboTipPort})
         c->addItem(QString());
     SetHelpTopic(QStringLiteral("frmPrnOptions"));
@@ -309,8 +329,11 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
     }
     showOptions(ReadPrintOptions(gStationID));
     EnablePrintModeControls();
+}
 
-    // ---- browse buttons ----
+// Each "..." button picks a file for its box; the box keeps the path as a program path.
+void frmPrnOptions::wireBrowseButtons()
+{
     struct Browse {
         QPushButton* button;
         QLineEdit* box;
@@ -346,9 +369,6 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
                 b.box->setText(StoredProgramPath(picked));
         });
     }
-    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 }
 
 void frmPrnOptions::showOptions(const PrintOptions& o)

@@ -105,6 +105,11 @@ public:
     QList<QLineEdit*> pathBoxes() const;
 
 private:
+    void makeControls();
+    void layOut();
+    void layOutFrames();
+    void load();
+    void wireBrowseButtons();
     void showOptions(const PrintOptions& o);
 };
 

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QListWidget>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -569,18 +568,6 @@ std::vector<db::RowValues> ReopenCatalogueQuery()
     auto rows = catalogueRows();
     loadCatalogue(rows);
     return rows;
-}
-
-void ListMergeFields(QListWidget* list)
-{
-    const auto rows = ReopenCatalogueQuery();
-    if (!list)
-        return;
-    list->clear();
-    for (const db::RowValues& r : rows) {
-        auto* item = new QListWidgetItem(r.Text(QStringLiteral("Description")), list);
-        item->setData(Qt::UserRole, int(r[QStringLiteral("Field")].toLong()));
-    }
 }
 
 } // namespace printing

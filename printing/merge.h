@@ -35,7 +35,6 @@
 #include <stdexcept>
 #include <vector>
 
-class QListWidget;
 namespace db {
 class RowValues;
 }
@@ -111,10 +110,6 @@ bool PrintTemplate(const QString& templatePath, int32_t ticket, const QString& m
 // Reads the catalogue afresh ("SELECT * FROM MM_Fields WHERE DispOrd > 0 ORDER BY DispOrd") and
 // makes it the one markers are looked up in; returns its rows.
 std::vector<db::RowValues> ReopenCatalogueQuery();
-
-// Fills the list with the catalogue's descriptions in display order, each item's data
-// (Qt::UserRole) its Field number; the catalogue is read afresh.
-void ListMergeFields(QListWidget* list);
 
 // The first pass over the loaded lines: the ticket override and the .IN/.TR codes cleared, then
 // every dot line (comment removed) applied in template order.

@@ -23,11 +23,6 @@ using namespace core;
 
 namespace refdata {
 
-double frmProds::PriceOf(const QString& text)
-{
-    return BoxNumber(text, FieldKind::Money).value_or(0);
-}
-
 frmProds::frmProds(QWidget* owner) : QDialog(owner)
 {
     auto* grid = new QGridLayout;

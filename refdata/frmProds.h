@@ -26,9 +26,6 @@ public:
     QPushButton* cmdSave;
     QPushButton* cmdClose;
 
-    // The amount a price box shows, thousands separators ignored (an empty box is 0).
-    static double PriceOf(const QString& text);
-
 private:
     void save();
     std::array<core::Bindings, kLines> m_lines;

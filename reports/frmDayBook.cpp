@@ -31,16 +31,16 @@ QPointer<frmDayBook> gInstance;
 
 struct BoxSetting {
     const char* key;
-    QCheckBox* frmDayBook::*box;
+    QCheckBox* (*box)(frmDayBook&);
 };
-constexpr BoxSetting kBoxes[] = {
-    {"DayBookContact", &frmDayBook::chkContact},
-    {"DayBookBAdr", &frmDayBook::chkBAdr},
-    {"DayBookAdr", &frmDayBook::chkAdr},
-    {"DayBookTel", &frmDayBook::chkTel},
-    {"DayBookNotes", &frmDayBook::chkNotes},
-    {"DayBookItmNo", &frmDayBook::chkItmNo},
-    {"DayBookPVue", &frmDayBook::chkPreview},
+const BoxSetting kBoxes[] = {
+    {"DayBookContact", [](frmDayBook& f) { return f.chkContact; }},
+    {"DayBookBAdr", [](frmDayBook& f) { return f.chkBAdr; }},
+    {"DayBookAdr", [](frmDayBook& f) { return f.chkAdr; }},
+    {"DayBookTel", [](frmDayBook& f) { return f.chkTel; }},
+    {"DayBookNotes", [](frmDayBook& f) { return f.chkNotes; }},
+    {"DayBookItmNo", [](frmDayBook& f) { return f.chkItmNo; }},
+    {"DayBookPVue", [](frmDayBook& f) { return f.chkPreview; }},
 };
 
 } // namespace
@@ -52,11 +52,8 @@ frmDayBook::frmDayBook(QWidget* owner) : QDialog(owner)
     setWindowTitle(MakeCaption(QStringLiteral("Day Book")));
 
     auto* frame = new QGroupBox(this);
-    txtFrom = MakeTextBox(frame, QStringLiteral("txtFrom"), 10);
-    txtTo = MakeTextBox(frame, QStringLiteral("txtTo"), 10);
-    cmdDFrLUp = MakeButton(frame, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    cmdDToLUp = MakeButton(frame, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
-    cboPrinter = MakeComboBox(frame, QStringLiteral("cboPrinter"));
+    MakePeriodBox(frame, PeriodOptions().Labels(QStringLiteral("Label1"), QStringLiteral("Label2")).EmptyOnCancel());
+    MakeOutputBox(frame);
     cboSkip = MakeComboBox(frame, QStringLiteral("cboSkip"), QStringLiteral(" Skip / Container Type "));
     cboLorry = MakeComboBox(frame, QStringLiteral("cboLorry"), QStringLiteral(" Delivery Lorry "));
     chkContact = MakeCheckBox(frame, QStringLiteral("chkContact"), QStringLiteral("Contact"),
@@ -68,18 +65,12 @@ frmDayBook::frmDayBook(QWidget* owner) : QDialog(owner)
     chkNotes = MakeCheckBox(frame, QStringLiteral("chkNotes"), QStringLiteral("Notes"));
     chkItmNo = MakeCheckBox(frame, QStringLiteral("chkItmNo"), QStringLiteral("Item No"));
     cmdHelp = MakeButton(frame, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
-    chkPreview = MakeCheckBox(frame, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
     cmdRep = MakeButton(frame, QStringLiteral("cmdRep"), QStringLiteral("&Report"));
     cmdBrowse = MakeButton(frame, QStringLiteral("cmdBrowse"), QStringLiteral("&Browse"));
     cmdClose = MakeButton(frame, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     auto* g = new QGridLayout(frame);
-    g->addWidget(MakeLabel(frame, QStringLiteral("From:"), QStringLiteral("Label1")), 0, 0);
-    g->addWidget(txtFrom, 0, 1);
-    g->addWidget(cmdDFrLUp, 0, 2);
-    g->addWidget(MakeLabel(frame, QStringLiteral("To:"), QStringLiteral("Label2")), 1, 0);
-    g->addWidget(txtTo, 1, 1);
-    g->addWidget(cmdDToLUp, 1, 2);
+    AddPeriodTo(g, 0, 0, true);
     g->addWidget(MakeLabel(frame, QStringLiteral("Printer:"), QStringLiteral("Label5")), 2, 0);
     g->addWidget(cboPrinter, 2, 1, 1, 2);
     g->addWidget(MakeLabel(frame, QStringLiteral("Skip:"), QStringLiteral("Label3")), 0, 3);
@@ -101,7 +92,7 @@ frmDayBook::frmDayBook(QWidget* owner) : QDialog(owner)
     txtFrom->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     txtTo->setText(txtFrom->text());
     for (const BoxSetting& s : kBoxes)
-        (this->*s.box)->setChecked(TickedUnlessFalse(GetOpt(gStationID, QString::fromLatin1(s.key))));
+        s.box(*this)->setChecked(TickedUnlessFalse(GetOpt(gStationID, QString::fromLatin1(s.key))));
     cboPrinter->setEditText(GetOpt(gStationID, QStringLiteral("DayBookPrn")));
     {
         auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
@@ -117,8 +108,6 @@ frmDayBook::frmDayBook(QWidget* owner) : QDialog(owner)
     AddPrinters(cboPrinter);
     cboPrinter->setEditText(printer);
 
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { PickDate(txtFrom, true); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { PickDate(txtTo, true); });
     connect(cmdBrowse, &QPushButton::clicked, this, [this] { Browse(); });
     connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
@@ -205,7 +194,7 @@ void frmDayBook::RunDayBookReport()
 void frmDayBook::SaveSettings()
 {
     for (const BoxSetting& s : kBoxes)
-        SetOpt(gStationID, QString::fromLatin1(s.key), TrueFalse((this->*s.box)->isChecked()));
+        SetOpt(gStationID, QString::fromLatin1(s.key), TrueFalse(s.box(*this)->isChecked()));
     SetOpt(gStationID, QStringLiteral("DayBookPrn"), cboPrinter->currentText());
 }
 

@@ -4,6 +4,8 @@
 // it closes. One instance at a time: the menu shows it modeless, the toolbar modally.
 #pragma once
 
+#include "core/formkit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -13,7 +15,7 @@ class QPushButton;
 
 namespace reports {
 
-class frmDayBook : public QDialog {
+class frmDayBook : public QDialog, public core::PeriodBox, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmDayBook(QWidget* owner = nullptr);
@@ -34,10 +36,8 @@ public:
 
     void done(int r) override;
 
-    QLineEdit *txtFrom, *txtTo;
-    QPushButton *cmdDFrLUp, *cmdDToLUp;
-    QComboBox *cboPrinter, *cboSkip, *cboLorry;
-    QCheckBox *chkContact, *chkBAdr, *chkAdr, *chkTel, *chkNotes, *chkItmNo, *chkPreview;
+    QComboBox *cboSkip, *cboLorry;
+    QCheckBox *chkContact, *chkBAdr, *chkAdr, *chkTel, *chkNotes, *chkItmNo;
     QPushButton *cmdHelp, *cmdRep, *cmdBrowse, *cmdClose;
 
 private:

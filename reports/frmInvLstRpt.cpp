@@ -56,8 +56,7 @@ frmInvLstRpt::frmInvLstRpt(QWidget* owner) : QDialog(owner)
     }
     cboOrdBy = MakeComboBox(this, QStringLiteral("cboOrdBy"));
     cboOrdBy->addItems({"Account Reference", "Invoice Date", "Invoice Number"});
-    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"));
-    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
+    MakeOutputBox(this);
     cmdRep = MakeButton(this, QStringLiteral("cmdRep"), QStringLiteral("&Report"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 

@@ -5,6 +5,8 @@
 
 #include "reports/misctables.h"
 
+#include "core/formkit.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ class QRadioButton;
 
 namespace reports {
 
-class frmInvLstRpt : public QDialog {
+class frmInvLstRpt : public QDialog, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmInvLstRpt(QWidget* owner = nullptr);
@@ -28,9 +30,8 @@ public:
     void Report();
 
     QRadioButton *optCurMth, *optSpfMth, *optCustom;
-    QComboBox *cboMonth, *cboYear, *cboOrdBy, *cboPrinter;
+    QComboBox *cboMonth, *cboYear, *cboOrdBy;
     QDateEdit *dtFrom, *dtTo;
-    QCheckBox* chkPreview;
     QPushButton *cmdRep, *cmdClose;
 
 private:

@@ -27,12 +27,12 @@ namespace {
 
 struct BoxSetting {
     const char* key;
-    QCheckBox* frmRepPaid::*box;
+    QCheckBox* (*box)(frmRepPaid&);
 };
-constexpr BoxSetting kBoxes[] = {{"RepOrdNPContact", &frmRepPaid::chkContact},
-                                 {"RepOrdNPAdr", &frmRepPaid::chkAdr},
-                                 {"RepOrdNPTel", &frmRepPaid::chkTel},
-                                 {"RepOrdNPPVue", &frmRepPaid::chkPreview}};
+const BoxSetting kBoxes[] = {{"RepOrdNPContact", [](frmRepPaid& f) { return f.chkContact; }},
+                             {"RepOrdNPAdr", [](frmRepPaid& f) { return f.chkAdr; }},
+                             {"RepOrdNPTel", [](frmRepPaid& f) { return f.chkTel; }},
+                             {"RepOrdNPPVue", [](frmRepPaid& f) { return f.chkPreview; }}};
 struct OptSetting {
     const char* key;
     QRadioButton* frmRepPaid::*opt;
@@ -50,10 +50,8 @@ frmRepPaid::frmRepPaid(QWidget* owner) : QDialog(owner)
     setWindowTitle(MakeCaption(QStringLiteral("Orders NOT Paid")));
 
     auto* frame = new QGroupBox(this);
-    txtFrom = MakeTextBox(frame, QStringLiteral("txtFrom"), 10);
-    txtTo = MakeTextBox(frame, QStringLiteral("txtTo"), 10);
-    cmdDFrLUp = MakeButton(frame, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    cmdDToLUp = MakeButton(frame, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    MakePeriodBox(frame, PeriodOptions().Labels(QStringLiteral("Label1"), QStringLiteral("Label2")).EmptyOnCancel());
+    MakeOutputBox(frame);
     auto* paidFrame = new QGroupBox(QStringLiteral(" Paid ? "), frame);
     paidFrame->setObjectName(QStringLiteral("Frame2"));
     optYes = new QRadioButton(QStringLiteral("Yes"), paidFrame);
@@ -69,14 +67,12 @@ frmRepPaid::frmRepPaid(QWidget* owner) : QDialog(owner)
     pl->addWidget(optYes);
     pl->addWidget(optNo);
     pl->addWidget(optBoth);
-    cboPrinter = MakeComboBox(frame, QStringLiteral("cboPrinter"));
     chkContact = MakeCheckBox(frame, QStringLiteral("chkContact"), QStringLiteral("Contact"),
                               QStringLiteral(" List Contact & Company Details "));
     chkAdr = MakeCheckBox(frame, QStringLiteral("chkAdr"), QStringLiteral("Del Address"),
                           QStringLiteral(" List Delivery Address Details "));
     chkTel = MakeCheckBox(frame, QStringLiteral("chkTel"), QStringLiteral("Tel Nos"), QStringLiteral(" List Tel Numbers "));
     cmdHelp = MakeButton(frame, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
-    chkPreview = MakeCheckBox(frame, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
     cmdRep = MakeButton(frame, QStringLiteral("cmdRep"), QStringLiteral("&Report"), QStringLiteral(" Generate Report "));
     cmdBrowse = MakeButton(frame, QStringLiteral("cmdBrowse"), QStringLiteral("&Browse"),
                            QStringLiteral(" Browse Report in a Web Browser "));
@@ -84,12 +80,7 @@ frmRepPaid::frmRepPaid(QWidget* owner) : QDialog(owner)
                           QStringLiteral(" Close Day Book Report Form and Exit "));
 
     auto* g = new QGridLayout(frame);
-    g->addWidget(MakeLabel(frame, QStringLiteral("From:"), QStringLiteral("Label1")), 0, 0);
-    g->addWidget(txtFrom, 0, 1);
-    g->addWidget(cmdDFrLUp, 0, 2);
-    g->addWidget(MakeLabel(frame, QStringLiteral("To:"), QStringLiteral("Label2")), 1, 0);
-    g->addWidget(txtTo, 1, 1);
-    g->addWidget(cmdDToLUp, 1, 2);
+    AddPeriodTo(g, 0, 0, true);
     g->addWidget(paidFrame, 2, 0, 3, 3);
     g->addWidget(MakeLabel(frame, QStringLiteral("Printer:"), QStringLiteral("Label5")), 0, 3);
     g->addWidget(cboPrinter, 0, 4);
@@ -108,7 +99,7 @@ frmRepPaid::frmRepPaid(QWidget* owner) : QDialog(owner)
     txtTo->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     txtFrom->setText(GetOpt(gStationID, QStringLiteral("RepOrdNPFrom")));
     for (const BoxSetting& s : kBoxes)
-        (this->*s.box)->setChecked(TickedUnlessFalse(GetOpt(gStationID, QString::fromLatin1(s.key))));
+        s.box(*this)->setChecked(TickedUnlessFalse(GetOpt(gStationID, QString::fromLatin1(s.key))));
     const QString printer = GetOpt(gStationID, QStringLiteral("RepOrdNPPrn"));
     optYes->setAutoExclusive(false);
     optNo->setAutoExclusive(false);
@@ -124,8 +115,6 @@ frmRepPaid::frmRepPaid(QWidget* owner) : QDialog(owner)
     AddPrinters(cboPrinter);
     cboPrinter->setEditText(printer);
 
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { PickDate(txtFrom, true); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { PickDate(txtTo, true); });
     connect(cmdBrowse, &QPushButton::clicked, this, [this] { Browse(); });
     connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
@@ -199,7 +188,7 @@ void frmRepPaid::SaveSettings()
 {
     SetOpt(gStationID, QStringLiteral("RepOrdNPFrom"), txtFrom->text());
     for (const BoxSetting& s : kBoxes)
-        SetOpt(gStationID, QString::fromLatin1(s.key), TrueFalse((this->*s.box)->isChecked()));
+        SetOpt(gStationID, QString::fromLatin1(s.key), TrueFalse(s.box(*this)->isChecked()));
     SetOpt(gStationID, QStringLiteral("RepOrdNPPrn"), cboPrinter->currentText());
     for (const OptSetting& s : kOpts)
         SetOpt(gStationID, QString::fromLatin1(s.key), (this->*s.opt)->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));

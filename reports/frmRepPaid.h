@@ -5,6 +5,8 @@
 
 #include "reports/ordnp.h"
 
+#include "core/formkit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -15,7 +17,7 @@ class QRadioButton;
 
 namespace reports {
 
-class frmRepPaid : public QDialog {
+class frmRepPaid : public QDialog, public core::PeriodBox, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmRepPaid(QWidget* owner = nullptr);
@@ -31,11 +33,8 @@ public:
 
     void done(int r) override;
 
-    QLineEdit *txtFrom, *txtTo;
-    QPushButton *cmdDFrLUp, *cmdDToLUp;
     QRadioButton *optYes, *optNo, *optBoth;
-    QComboBox* cboPrinter;
-    QCheckBox *chkContact, *chkAdr, *chkTel, *chkPreview;
+    QCheckBox *chkContact, *chkAdr, *chkTel;
     QPushButton *cmdHelp, *cmdRep, *cmdBrowse, *cmdClose;
 
 private:

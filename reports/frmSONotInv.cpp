@@ -33,10 +33,7 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
 
     auto* frame = new QGroupBox(QStringLiteral(" Select "), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    txtFrom = MakeTextBox(frame, QStringLiteral("txtFrom"), 10);
-    txtTo = MakeTextBox(frame, QStringLiteral("txtTo"), 10);
-    cmdDFrLUp = MakeButton(frame, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    cmdDToLUp = MakeButton(frame, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    MakePeriodBox(frame, PeriodOptions().Labels(QStringLiteral("Label1"), QStringLiteral("Label2")));
     lblRef = MakeLabel(frame, QStringLiteral("Customer Ref:"), QStringLiteral("lblRef"));
     cboRef = MakeComboBox(frame, QStringLiteral("cboRef"), QStringLiteral(" Customer / Destination Account Reference "));
     chkShowBlank = MakeCheckBox(frame, QStringLiteral("chkShowBlank"), QStringLiteral("No Dates"),
@@ -57,8 +54,8 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
     txtLog->setReadOnly(true);
 
     auto* g = new QGridLayout(frame);
-    g->addWidget(MakeLabel(frame, QStringLiteral("From:"), QStringLiteral("Label1")), 0, 0);
-    g->addWidget(MakeLabel(frame, QStringLiteral("To:"), QStringLiteral("Label2")), 0, 2);
+    g->addWidget(lblPeriodFrom, 0, 0);
+    g->addWidget(lblPeriodTo, 0, 2);
     g->addWidget(lblRef, 0, 4);
     g->addWidget(txtFrom, 1, 0);
     g->addWidget(cmdDFrLUp, 1, 1);
@@ -88,9 +85,6 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
     cboRef->setEditText(QString());
     optTrade->setChecked(true);
 
-    auto pick = [](QLineEdit* box) { PickDate(box, false); };
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this, pick] { pick(txtFrom); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this, pick] { pick(txtTo); });
     connect(optTrade, &QRadioButton::clicked, this, [this] { SetRefEnabled(); });
     connect(optHouse, &QRadioButton::clicked, this, [this] { SetRefEnabled(); });
     connect(cmdRun, &QPushButton::clicked, this, [this] { Run(); });

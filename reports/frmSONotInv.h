@@ -3,6 +3,8 @@
 // it. Only the two dates are kept, company-wide, and only when the Close button closes it.
 #pragma once
 
+#include "core/formkit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -16,7 +18,7 @@ class QRadioButton;
 
 namespace reports {
 
-class frmSONotInv : public QDialog {
+class frmSONotInv : public QDialog, public core::PeriodBox {
     Q_OBJECT
 public:
     explicit frmSONotInv(QWidget* owner = nullptr);
@@ -25,8 +27,6 @@ public:
     void SaveSONotInvParams();
     void Run();
 
-    QLineEdit *txtFrom, *txtTo;
-    QPushButton *cmdDFrLUp, *cmdDToLUp;
     QLabel* lblRef;
     QComboBox* cboRef;
     QCheckBox* chkShowBlank;

@@ -27,25 +27,16 @@ frmVATReport::frmVATReport(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmVATReport"));
     setWindowTitle(QStringLiteral("VAT Report"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
-    txtDtFrom = MakeTextBox(this, QStringLiteral("txtDtFrom"), 10);
-    txtDtTo = MakeTextBox(this, QStringLiteral("txtDtTo"), 10);
-    cmdDFrLUp = MakeButton(this, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    cmdDToLUp = MakeButton(this, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    MakePeriodBox(this, PeriodOptions().Names(QStringLiteral("txtDtFrom"), QStringLiteral("txtDtTo")));
     cboPmtType = MakeComboBox(this, QStringLiteral("cboPmtType"));
     chkSummary = MakeCheckBox(this, QStringLiteral("chkSummary"), QStringLiteral("Summary"));
-    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"));
-    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
+    MakeOutputBox(this);
     cmdRep = MakeButton(this, QStringLiteral("cmdRep"), QStringLiteral("&Report"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     auto* g = new QGridLayout(this);
     g->addWidget(MakeLabel(this, QStringLiteral("Dates")), 0, 0);
-    g->addWidget(MakeLabel(this, QStringLiteral("From:")), 1, 0);
-    g->addWidget(txtDtFrom, 1, 1);
-    g->addWidget(cmdDFrLUp, 1, 2);
-    g->addWidget(MakeLabel(this, QStringLiteral("To:")), 2, 0);
-    g->addWidget(txtDtTo, 2, 1);
-    g->addWidget(cmdDToLUp, 2, 2);
+    AddPeriodTo(g, 1, 0, true);
     g->addWidget(MakeLabel(this, QStringLiteral("Payment Types")), 0, 3);
     g->addWidget(cboPmtType, 1, 3);
     g->addWidget(chkSummary, 2, 3);
@@ -60,16 +51,16 @@ frmVATReport::frmVATReport(QWidget* owner) : QDialog(owner)
         auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM PmtTypes WHERE [Desc] <> 'Unused' ORDER BY PmtTypesNo"));
         FillComboFromRecordset(cboPmtType, rs.get(), QStringLiteral("Desc"), QString(), QStringLiteral("PmtTypesNo"), false);
     }
-    txtDtFrom->setText(DaysAgo(7));
-    txtDtTo->setText(DaysAgo(0));
+    txtFrom->setText(DaysAgo(7));
+    txtTo->setText(DaysAgo(0));
     const QString stored = GetOpt(gStationID, QStringLiteral("VATRPT-PARAMS"));
     if (stored.isEmpty()) {
         cboPmtType->setEditText(QString());
         cboPrinter->setEditText(QString());
     } else {
         if (!Field(stored, 0).isEmpty()) {
-            txtDtFrom->setText(Field(stored, 0));
-            txtDtTo->setText(Field(stored, 1));
+            txtFrom->setText(Field(stored, 0));
+            txtTo->setText(Field(stored, 1));
         }
         cboPmtType->setEditText(Field(stored, 2));
         cboPrinter->setEditText(Field(stored, 3));
@@ -77,8 +68,6 @@ frmVATReport::frmVATReport(QWidget* owner) : QDialog(owner)
         chkSummary->setChecked(Field(stored, 5) == QLatin1String("Y"));
     }
 
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { PickDate(txtDtFrom, false); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { PickDate(txtDtTo, false); });
     connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);
@@ -86,7 +75,7 @@ frmVATReport::frmVATReport(QWidget* owner) : QDialog(owner)
 
 QString frmVATReport::ParamsText() const
 {
-    return txtDtFrom->text() + QLatin1Char(';') + txtDtTo->text() + QLatin1Char(';') + cboPmtType->currentText() +
+    return txtFrom->text() + QLatin1Char(';') + txtTo->text() + QLatin1Char(';') + cboPmtType->currentText() +
            QLatin1Char(';') + cboPrinter->currentText() + QLatin1Char(';') + YesNoFlag(chkPreview->isChecked()) +
            QLatin1Char(';') + YesNoFlag(chkSummary->isChecked()) + QLatin1Char(';');
 }
@@ -106,10 +95,10 @@ void frmVATReport::Report()
         cboPmtType->setFocus();
         return;
     }
-    const auto from = CheckedDate(txtDtFrom, QStringLiteral("From"), title);
+    const auto from = CheckedDate(txtFrom, QStringLiteral("From"), title);
     if (!from)
         return;
-    const auto to = CheckedDate(txtDtTo, QStringLiteral("To"), title);
+    const auto to = CheckedDate(txtTo, QStringLiteral("To"), title);
     if (!to)
         return;
     if (BuildVatReport(*from, *to, *filter) == 0)

@@ -3,6 +3,8 @@
 // ended by ";"), stored at every Report click.
 #pragma once
 
+#include "core/formkit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -12,7 +14,7 @@ class QPushButton;
 
 namespace reports {
 
-class frmVATReport : public QDialog {
+class frmVATReport : public QDialog, public core::PeriodBox, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmVATReport(QWidget* owner = nullptr);
@@ -20,10 +22,10 @@ public:
     QString ParamsText() const;
     void Report();
 
-    QLineEdit *txtDtFrom, *txtDtTo;
-    QPushButton *cmdDFrLUp, *cmdDToLUp;
-    QComboBox *cboPmtType, *cboPrinter;
-    QCheckBox *chkSummary, *chkPreview;
+    QLineEdit*& txtDtFrom = txtFrom; // the boxes' own names
+    QLineEdit*& txtDtTo = txtTo;
+    QComboBox* cboPmtType;
+    QCheckBox* chkSummary;
     QPushButton *cmdRep, *cmdClose;
 };
 

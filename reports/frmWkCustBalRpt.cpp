@@ -28,26 +28,17 @@ frmWkCustBalRpt::frmWkCustBalRpt(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmWkCustBalRpt"));
     setWindowTitle(QStringLiteral("Weekly Customer Balance Report"));
-    txtDtFrom = MakeTextBox(this, QStringLiteral("txtDtFrom"), 10);
-    txtDtTo = MakeTextBox(this, QStringLiteral("txtDtTo"), 10);
-    cmdDFrLUp = MakeButton(this, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    cmdDToLUp = MakeButton(this, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    MakePeriodBox(this, PeriodOptions().Names(QStringLiteral("txtDtFrom"), QStringLiteral("txtDtTo")));
     txtCUFrom = MakeTextBox(this, QStringLiteral("txtCUFrom"), 10);
     txtCuTo = MakeTextBox(this, QStringLiteral("txtCuTo"), 10);
     chkPaid = MakeCheckBox(this, QStringLiteral("chkPaid"), QStringLiteral("Incl. Paid Tickets?"));
-    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"));
-    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
+    MakeOutputBox(this);
     cmdRep = MakeButton(this, QStringLiteral("cmdRep"), QStringLiteral("&Report"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     auto* g = new QGridLayout(this);
     g->addWidget(MakeLabel(this, QStringLiteral("Dates")), 0, 0);
-    g->addWidget(MakeLabel(this, QStringLiteral("From:")), 1, 0);
-    g->addWidget(txtDtFrom, 1, 1);
-    g->addWidget(cmdDFrLUp, 1, 2);
-    g->addWidget(MakeLabel(this, QStringLiteral("To:")), 2, 0);
-    g->addWidget(txtDtTo, 2, 1);
-    g->addWidget(cmdDToLUp, 2, 2);
+    AddPeriodTo(g, 1, 0, true);
     g->addWidget(MakeLabel(this, QStringLiteral("Customer(s)")), 0, 3);
     g->addWidget(MakeLabel(this, QStringLiteral("From:")), 1, 3);
     g->addWidget(txtCUFrom, 1, 4);
@@ -61,22 +52,20 @@ frmWkCustBalRpt::frmWkCustBalRpt(QWidget* owner) : QDialog(owner)
 
     AddPrinters(cboPrinter);
     const QString stored = GetOpt(gStationID, QStringLiteral("WCBRPT-PARAMS"));
-    txtDtFrom->setText(Field(stored, 0));
-    txtDtTo->setText(Field(stored, 1));
+    txtFrom->setText(Field(stored, 0));
+    txtTo->setText(Field(stored, 1));
     txtCUFrom->setText(Field(stored, 2));
     txtCuTo->setText(Field(stored, 3));
     chkPaid->setChecked(Field(stored, 4) == QLatin1String("Y"));
     cboPrinter->setEditText(Field(stored, 5));
     chkPreview->setChecked(Field(stored, 6) == QLatin1String("Y"));
-    if (txtDtFrom->text().isEmpty())
-        txtDtFrom->setText(DaysAgo(7));
-    if (txtDtTo->text().isEmpty())
-        txtDtTo->setText(DaysAgo(0));
+    if (txtFrom->text().isEmpty())
+        txtFrom->setText(DaysAgo(7));
+    if (txtTo->text().isEmpty())
+        txtTo->setText(DaysAgo(0));
     if (txtCuTo->text().isEmpty())
         txtCuTo->setText(QStringLiteral("ZZZZZZZZZZ"));
 
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { PickDate(txtDtFrom, false); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { PickDate(txtDtTo, false); });
     connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);
@@ -84,7 +73,7 @@ frmWkCustBalRpt::frmWkCustBalRpt(QWidget* owner) : QDialog(owner)
 
 QString frmWkCustBalRpt::ParamsText() const
 {
-    return txtDtFrom->text() + QLatin1Char(';') + txtDtTo->text() + QLatin1Char(';') + txtCUFrom->text() +
+    return txtFrom->text() + QLatin1Char(';') + txtTo->text() + QLatin1Char(';') + txtCUFrom->text() +
            QLatin1Char(';') + txtCuTo->text() + QLatin1Char(';') + YesNoFlag(chkPaid->isChecked()) + QLatin1Char(';') +
            cboPrinter->currentText() + QLatin1Char(';') + YesNoFlag(chkPreview->isChecked()) + QLatin1Char(';');
 }
@@ -94,10 +83,10 @@ void frmWkCustBalRpt::Report()
     ui::WaitCursor wait;
     SetOpt(gStationID, QStringLiteral("WCBRPT-PARAMS"), ParamsText());
     const QString title = windowTitle();
-    const auto from = CheckedDate(txtDtFrom, QStringLiteral("From"), title);
+    const auto from = CheckedDate(txtFrom, QStringLiteral("From"), title);
     if (!from)
         return;
-    const auto to = CheckedDate(txtDtTo, QStringLiteral("To"), title);
+    const auto to = CheckedDate(txtTo, QStringLiteral("To"), title);
     if (!to)
         return;
     if (BuildWeekCustBal({*from, *to, txtCUFrom->text(), txtCuTo->text(), chkPaid->isChecked()}) == 0)

@@ -3,6 +3,8 @@
 // in WCBRPT-PARAMS (seven fields, each ended by ";"), stored at every Report click.
 #pragma once
 
+#include "core/formkit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -12,7 +14,7 @@ class QPushButton;
 
 namespace reports {
 
-class frmWkCustBalRpt : public QDialog {
+class frmWkCustBalRpt : public QDialog, public core::PeriodBox, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmWkCustBalRpt(QWidget* owner = nullptr);
@@ -20,10 +22,10 @@ public:
     QString ParamsText() const;
     void Report();
 
-    QLineEdit *txtDtFrom, *txtDtTo, *txtCUFrom, *txtCuTo;
-    QPushButton *cmdDFrLUp, *cmdDToLUp;
-    QCheckBox *chkPaid, *chkPreview;
-    QComboBox* cboPrinter;
+    QLineEdit*& txtDtFrom = txtFrom; // the boxes' own names
+    QLineEdit*& txtDtTo = txtTo;
+    QLineEdit *txtCUFrom, *txtCuTo;
+    QCheckBox* chkPaid;
     QPushButton *cmdRep, *cmdClose;
 };
 

@@ -294,7 +294,6 @@ public:
     void ConnectForm();
     // The form's one tab order across the tabs, and the control after (or before) from in it:
     // disabled and hidden controls passed over, wrapping at the ends; null when none qualifies.
-    const std::vector<QWidget*>& TabOrder() const { return m_tabOrder; }
     QWidget* NextField(QWidget* from, bool forward = true) const;
     // Brings w's tab forward and gives w the focus.
     void FocusField(QWidget* w);

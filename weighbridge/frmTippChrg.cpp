@@ -286,7 +286,7 @@ void frmTippChrg::fillLists()
 
 void frmTippChrg::LoadTariff(int32_t id)
 {
-    const auto t = weighbridge::LoadTariff(id);
+    const auto t = weighbridge::LoadTariff(*gDB, id);
     if (!t)
         return;
     m_new = false;
@@ -372,7 +372,7 @@ void frmTippChrg::save()
     }
     if (m_new)
         t.id = 0;
-    SaveTariff(t);
+    SaveTariff(*gDB, gStationID, t);
     fillLists();
     clear();
     lblDisp->setText(QStringLiteral("Details Saved"));

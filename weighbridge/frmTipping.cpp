@@ -154,6 +154,25 @@ frmTipping::~frmTipping() = default;
 
 void frmTipping::build()
 {
+    QHBoxLayout* top = buildListBar();
+    buildLists();
+    picEntry = new QWidget(this);
+    picEntry->setObjectName(QStringLiteral("picEntry"));
+    buildEntryControls(picEntry);
+    layOutEntry(new QGridLayout(picEntry));
+    QHBoxLayout* buttons = buildButtonBar();
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(lvw, 1);
+    main->addWidget(lvwFind);
+    main->addWidget(picEntry);
+    main->addLayout(buttons);
+}
+
+// The bar over the list: the From date, the direction and partner it lists, the units, the reminder.
+QHBoxLayout* frmTipping::buildListBar()
+{
     auto* top = new QHBoxLayout;
     txtFrom = MakeTextBox(this, QStringLiteral("txtFrom"), 10, QStringLiteral(" Start Date for Items Listed Below "));
     txtFrom->setAlignment(Qt::AlignCenter);
@@ -199,7 +218,11 @@ void frmTipping::build()
     top->addWidget(cboPRef);
     top->addWidget(fraUnits);
     top->addWidget(txtMsg, 1);
+    return top;
+}
 
+void frmTipping::buildLists()
+{
     lvw = new QTreeWidget(this);
     lvw->setObjectName(QStringLiteral("lvw"));
     lvw->setRootIsDecorated(false);
@@ -217,12 +240,11 @@ void frmTipping::build()
     lvwFind->setHeaderLabels({QStringLiteral("No"), QStringLiteral("EWC Codes"), QStringLiteral("Haz"),
                               QStringLiteral("Description"), QStringLiteral("NoteID")});
     lvwFind->hide();
+}
 
-    picEntry = new QWidget(this);
-    picEntry->setObjectName(QStringLiteral("picEntry"));
-    auto* g = new QGridLayout(picEntry);
-    QWidget* p = picEntry;
-
+// The entry panel's controls, in the order Tab visits them.
+void frmTipping::buildEntryControls(QWidget* p)
+{
     chkGoodsOut = MakeCheckBox(p, QStringLiteral("chkGoodsOut"), QStringLiteral("0 Goods Out?"),
                                QStringLiteral(" Tick the Box to Enter Details for Goods Leaving the Yard "));
     chkGoodsOut->setLayoutDirection(Qt::RightToLeft);
@@ -316,7 +338,11 @@ void frmTipping::build()
     txtVAT->setReadOnly(true);
     txtGTotal = numberBox(p, QStringLiteral("txtGTotal"), QStringLiteral(" Total Amount Payable "));
     txtComments = MakeTextBox(p, QStringLiteral("txtComments"), 255, QStringLiteral(" Comments/Remarks - Printed on Tickets "));
+}
 
+void frmTipping::layOutEntry(QGridLayout* g)
+{
+    QWidget* p = picEntry;
     auto lbl = [p](const char* text) { return MakeLabel(p, QString::fromUtf8(text)); };
     int r = 0;
     g->addWidget(chkGoodsOut, r, 0, 1, 2);
@@ -397,7 +423,11 @@ void frmTipping::build()
     g->addWidget(cboLocation, r, 3);
     g->addWidget(lbl("Comments / Remarks:"), r, 4);
     g->addWidget(txtComments, r, 5, 1, 5);
+}
 
+// The buttons and the printing choices under the entry panel.
+QHBoxLayout* frmTipping::buildButtonBar()
+{
     cmdSaveNew = MakeButton(this, QStringLiteral("cmdSaveNew"), QStringLiteral("&Save"),
                             QStringLiteral(" Save details and create another new entry "));
     cmdEdit = MakeButton(this, QStringLiteral("cmdEdit"), QStringLiteral("&Edit"), QStringLiteral(" Edit item highlighted list item "));
@@ -426,13 +456,7 @@ void frmTipping::build()
     buttons->addWidget(MakeLabel(this, QStringLiteral("Template:")));
     buttons->addWidget(txtTemplate, 1);
     buttons->addWidget(cmdTTmpIn);
-
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(top);
-    main->addWidget(lvw, 1);
-    main->addWidget(lvwFind);
-    main->addWidget(picEntry);
-    main->addLayout(buttons);
+    return buttons;
 }
 
 // ---- Events ----------------------------------------------------------------------------------------
@@ -456,10 +480,10 @@ void frmTipping::wire()
     connect(cboPartRef, &QComboBox::activated, this, [this] { selectPartner(); });
     connect(cboRegNo, &QComboBox::activated, this, [this] {
         TicketEntry e = Entry();
-        RecallByLorry(e, state);
+        RecallByLorry(*gDB, e, state);
         // Get Tare: a lorry weighed before brings its tare, so it is weighed only once, laden.
         if (mGetTare)
-            RecallTare(e, state);
+            RecallTare(*gDB, e, state);
         ShowEntry(e);
     });
     connect(cboMatCode, &QComboBox::activated, this, [this] { cboMatCode_Left(); });
@@ -1069,7 +1093,7 @@ void frmTipping::applyCharge()
     if (state.mTotalEdited)
         return;
     TicketEntry e = Entry();
-    if (ApplyTippingCharge(e, state, tariffId()))
+    if (ApplyTippingCharge(*gDB, e, state, tariffId()))
         showCharges(e);
 }
 
@@ -1122,7 +1146,7 @@ void frmTipping::selectPartner()
     if (index >= 0 && cboPartRef->itemText(index) != e.cboPartRef)
         index = -1;
     const bool separator = e.cboPartRef.startsWith(QLatin1String("=="));
-    ApplyPartner(e, state, index, mSupplierStart, tariffId());
+    ApplyPartner(*gDB, e, state, index, mSupplierStart, tariffId());
     if (separator) {
         txtMsg->clear();
         setMemo(txtPartDtls, QString());
@@ -1249,7 +1273,7 @@ bool frmTipping::refusedAsChanged(const SaveResult& r)
 void frmTipping::showStoredTicket(int32_t number)
 {
     TicketState loaded = state;
-    const auto t = weighbridge::LoadTicket(number, loaded);
+    const auto t = weighbridge::LoadTicket(*gDB, number, loaded);
     if (!t)
         return;
     m_settingOptions = true;
@@ -1277,7 +1301,7 @@ int32_t frmTipping::saveShown()
 {
     const TicketEntry e = Entry();
     const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
-    const SaveResult r = SaveTicket(e, state);
+    const SaveResult r = SaveTicket(*gDB, gStationID, e, state);
     if (refusedAsChanged(r) || r.ticketNo == 0)
         return 0;
     addOrUpdateListRow(r.listColumns, isNew);
@@ -1313,7 +1337,7 @@ void frmTipping::cmdDelete_Click()
     if (ui::MsgBox(QStringLiteral("Are you sure your want to delete this entry?"), ui::vbYesNo | ui::vbQuestion,
                    QStringLiteral("Tipping Summary")) != ui::vbYes)
         return;
-    const QString message = DeleteTicket(number);
+    const QString message = DeleteTicket(*gDB, gStationID, number);
     if (gDB->Row(QStringLiteral("SELECT ID FROM Tipping WHERE ID = ?"), {number})) {
         // Refused: the ticket is on an invoice.
         ui::MsgBox(message, ui::vbExclamation, QStringLiteral("Tipping Summary"));

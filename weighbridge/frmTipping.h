@@ -12,6 +12,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -118,6 +120,11 @@ protected:
 
 private:
     void build();
+    QHBoxLayout* buildListBar();
+    void buildLists();
+    void buildEntryControls(QWidget* p);
+    void layOutEntry(QGridLayout* g);
+    QHBoxLayout* buildButtonBar();
     void open();
     void wire();
     int direction() const; // 0 goods in, 1 goods out

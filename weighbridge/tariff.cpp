@@ -1,6 +1,5 @@
 #include "weighbridge/tariff.h"
 
-#include "core/globals.h"
 #include "core/savelock.h"
 #include "db/db.h"
 #include "refdata/vat.h"
@@ -41,9 +40,9 @@ QString resultText(const QString& text) { return QString(text).replace(QLatin1Ch
 
 } // namespace
 
-std::optional<Tariff> LoadTariff(int32_t id)
+std::optional<Tariff> LoadTariff(db::Database& d, int32_t id)
 {
-    const auto row = core::gDB->Row("SELECT * FROM TippChrg WHERE ID = ?", {id});
+    const auto row = d.Row("SELECT * FROM TippChrg WHERE ID = ?", {id});
     if (!row)
         return std::nullopt;
     Tariff t;
@@ -69,11 +68,11 @@ std::optional<Tariff> LoadTariff(int32_t id)
     return t;
 }
 
-int32_t SaveTariff(const Tariff& t)
+int32_t SaveTariff(db::Database& d, const QString& station, const Tariff& t)
 {
-    core::SystemLockScope lock;
-    db::Transaction tx(core::gDB);
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?"), {t.id});
+    core::SystemLockScope lock(d, station);
+    db::Transaction tx(d);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?"), {t.id});
     if (rs->Eof())
         rs->AddNew();
     else
@@ -144,9 +143,9 @@ TariffBand PickBand(const Tariff& tariff, const QString& bandLetter)
     return {};
 }
 
-std::optional<TariffCharge> CalcTariffCharge(int16_t id, const QString& bandLetter, int32_t nettWeight)
+std::optional<TariffCharge> CalcTariffCharge(db::Database& d, int16_t id, const QString& bandLetter, int32_t nettWeight)
 {
-    const auto tariff = LoadTariff(id);
+    const auto tariff = LoadTariff(d, id);
     if (!tariff)
         return std::nullopt;
     TariffCharge c;
@@ -164,9 +163,9 @@ std::optional<TariffCharge> CalcTariffCharge(int16_t id, const QString& bandLett
     return c;
 }
 
-QString CalcTippingCharge(int16_t id, const QString& bandLetter, int32_t nettWeight)
+QString CalcTippingCharge(db::Database& d, int16_t id, const QString& bandLetter, int32_t nettWeight)
 {
-    const auto c = CalcTariffCharge(id, bandLetter, nettWeight);
+    const auto c = CalcTariffCharge(d, id, bandLetter, nettWeight);
     if (!c)
         return QString();
     const QStringList fields = {vb::CStr(c->total), vb::CStr(c->charge), resultText(c->vatCode),
@@ -186,9 +185,9 @@ QString TariffResultField(const QString& result, int n)
     return fields.at(n);
 }
 
-QString GetTippChrgWaste(int16_t id)
+QString GetTippChrgWaste(db::Database& d, int16_t id)
 {
-    const auto row = core::gDB->Row(
+    const auto row = d.Row(
         "SELECT TippChrg.ID, WasteList.WRef, WasteList.Haz, WasteList.[Desc] FROM TippChrg "
         "INNER JOIN WasteList ON TippChrg.EEC = WasteList.WRef WHERE TippChrg.ID = ?",
         {int32_t(id)});

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace db {
+class Database;
+}
+
 namespace weighbridge {
 
 // The five values of one price band.
@@ -37,12 +41,12 @@ struct Tariff {
 };
 
 // The tariff of that number; nothing when no row has it.
-std::optional<Tariff> LoadTariff(int32_t id);
+std::optional<Tariff> LoadTariff(db::Database& d, int32_t id);
 
-// Writes every column of the tariff, under the save lock in one transaction: the row of its
+// Writes every column of the tariff, under station's save lock in one transaction: the row of its
 // number when there is one, else a new row numbered by the table. Ref, VCd and DVCd are stored
 // in upper case, texts cut to their columns. Returns the tariff's number.
-int32_t SaveTariff(const Tariff& tariff);
+int32_t SaveTariff(db::Database& d, const QString& station, const Tariff& tariff);
 
 // The whole-kilogram columns hold 16-bit values.
 inline constexpr int32_t kMaxTariffKg = 32767;
@@ -73,13 +77,13 @@ TariffBand PickBand(const Tariff& tariff, const QString& bandLetter);
 
 // The charges of tariff id; nothing when no tariff has that number. Reads the rates through
 // the VAT cache (refdata::VATRateOf).
-std::optional<TariffCharge> CalcTariffCharge(int16_t id, const QString& bandLetter, int32_t nettWeight);
+std::optional<TariffCharge> CalcTariffCharge(db::Database& d, int16_t id, const QString& bandLetter, int32_t nettWeight);
 
 // The tariff result: the eleven fields of CalcTariffCharge joined by ";" (total, charge, VAT
 // code, rate, VAT, document charge, its VAT code, rate and VAT, document description, tariff
 // description), numbers in plain decimal form; "" when no tariff has that number. A ";" inside
 // a description is written as "," so the fields stay where callers look for them.
-QString CalcTippingCharge(int16_t id, const QString& bandLetter, int32_t nettWeight);
+QString CalcTippingCharge(db::Database& d, int16_t id, const QString& bandLetter, int32_t nettWeight);
 
 inline constexpr int kTariffResultFields = 11;
 // Field n (0 to 10) of a tariff result; any other n is an error (std::out_of_range), and so is a
@@ -88,6 +92,6 @@ QString TariffResultField(const QString& result, int n);
 
 // The waste of the tariff's code: WRef "~" Haz "~" Desc from WasteList; "~~" when the tariff is
 // missing or its code is not in the list.
-QString GetTippChrgWaste(int16_t id);
+QString GetTippChrgWaste(db::Database& d, int16_t id);
 
 } // namespace weighbridge

@@ -1,7 +1,6 @@
 #include "weighbridge/ticket.h"
 
 #include "core/dates.h"
-#include "core/globals.h"
 #include "core/savelock.h"
 #include "core/storedstamp.h"
 #include "core/text.h"
@@ -14,8 +13,6 @@
 #include <stdexcept>
 
 namespace weighbridge {
-
-using core::gDB;
 
 namespace {
 
@@ -36,9 +33,9 @@ void setText(db::Recordset& rs, const char* column, const QString& value)
 }
 
 // What the stored ticket holds, for telling another station's save since the load.
-QString ticketStamp(int32_t id)
+QString ticketStamp(db::Database& d, int32_t id)
 {
-    return core::StoredStamp({QStringLiteral("SELECT * FROM Tipping WHERE ID = ?")}, {vb::Variant(id)});
+    return core::StoredStamp(d, {QStringLiteral("SELECT * FROM Tipping WHERE ID = ?")}, {vb::Variant(id)});
 }
 
 QString withoutBlanks(const QString& text) { return QString(text).remove(QLatin1Char(' ')); }
@@ -125,7 +122,7 @@ QStringList TicketListColumns(const TicketEntry& e, int32_t ticketNo)
             e.txtPartDtls};
 }
 
-SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
+SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry& e, TicketState& s)
 {
     SaveResult result;
     if (e.txt1stWeight.trimmed().isEmpty() && e.txt2ndWeight.trimmed().isEmpty() && e.cboPartRef.trimmed().isEmpty() &&
@@ -140,8 +137,8 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
     const double charges = EntryCharges(e);
     const QString table = partnerTable(e.txtPartner);
 
-    core::SystemLockScope lock;
-    db::Transaction tx(gDB);
+    core::SystemLockScope lock(d, station);
+    db::Transaction tx(d);
 
     double oldCharges = 0;
     QString oldTable = table;
@@ -150,19 +147,19 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
     bool auditSecond = false;
     std::unique_ptr<db::Recordset> rs;
     if (isNew) {
-        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Tipping WHERE ID = 0"));
+        rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Tipping WHERE ID = 0"));
         rs->AddNew();
         setText(*rs, "Created", now);
         auditFirst = first > 0;
         auditSecond = second > 0;
     } else {
         const int32_t id = int32_t(vb::Val(e.lblTicketNo.trimmed()));
-        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {id});
+        rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {id});
         if (rs->Eof())
             throw std::runtime_error(QStringLiteral("Ticket %1 is no longer on file: another station has deleted it.")
                                          .arg(id)
                                          .toStdString());
-        if (ticketStamp(id) != s.mStoredStamp) {
+        if (ticketStamp(d, id) != s.mStoredStamp) {
             result.changedElsewhere = core::ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(id));
             return result;
         }
@@ -220,9 +217,9 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
     if (auditFirst || auditSecond) {
         rs->Edit();
         if (auditSecond)
-            (*rs)["TWAudit"] = SaveWeightAudit(QStringLiteral("M"), int32_t(vb::CLng(second)), ticketNo);
+            (*rs)["TWAudit"] = SaveWeightAudit(d, QStringLiteral("M"), int32_t(vb::CLng(second)), ticketNo);
         if (auditFirst)
-            (*rs)["LWAudit"] = SaveWeightAudit(QStringLiteral("M"), int32_t(vb::CLng(first)), ticketNo);
+            (*rs)["LWAudit"] = SaveWeightAudit(d, QStringLiteral("M"), int32_t(vb::CLng(first)), ticketNo);
         rs->Update();
     }
     rs.reset();
@@ -233,16 +230,16 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
     if (samePartner) {
         const double change = charges - oldCharges;
         if (change != 0)
-            addMessage(result.message, UpdateBalance(table, e.cboPartRef, change));
+            addMessage(result.message, UpdateBalance(d, table, e.cboPartRef, change));
     } else {
         if (oldCharges != 0)
-            addMessage(result.message, UpdateBalance(oldTable, oldRef, -oldCharges));
+            addMessage(result.message, UpdateBalance(d, oldTable, oldRef, -oldCharges));
         if (charges != 0)
-            addMessage(result.message, UpdateBalance(table, e.cboPartRef, charges));
+            addMessage(result.message, UpdateBalance(d, table, e.cboPartRef, charges));
     }
 
-    UpdateTipHistory(e, ticketNo);
-    const QString stamp = ticketStamp(ticketNo);
+    UpdateTipHistory(d, e, ticketNo);
+    const QString stamp = ticketStamp(d, ticketNo);
     tx.Commit();
     s.mStoredStamp = stamp;
 
@@ -252,28 +249,28 @@ SaveResult SaveTicket(const TicketEntry& e, TicketState& s)
     return result;
 }
 
-QString GetCustomerBalMsg(const QString& cuRef)
+QString GetCustomerBalMsg(db::Database& d, const QString& cuRef)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT Bal, Msg FROM Customers WHERE CuRef = ?"), {cuRef.toUpper()});
+    const auto row = d.Row(QStringLiteral("SELECT Bal, Msg FROM Customers WHERE CuRef = ?"), {cuRef.toUpper()});
     if (!row)
         return QStringLiteral("~~~~");
     const vb::Variant bal = (*row)["Bal"];
     return (bal.isNull() ? QString() : bal.toString()) + QLatin1Char('~') + text(*row, "Msg").remove(QLatin1Char('~'));
 }
 
-QString GetSupplierBalMsg(const QString& supplierRef)
+QString GetSupplierBalMsg(db::Database& d, const QString& supplierRef)
 {
     const auto row =
-        gDB->Row(QStringLiteral("SELECT Bal, Msg FROM Suppliers WHERE SupplierRef = ?"), {supplierRef.toUpper()});
+        d.Row(QStringLiteral("SELECT Bal, Msg FROM Suppliers WHERE SupplierRef = ?"), {supplierRef.toUpper()});
     if (!row)
         return QStringLiteral("~~~~");
     const vb::Variant bal = (*row)["Bal"];
     return (bal.isNull() ? QString() : bal.toString()) + QLatin1Char('~') + text(*row, "Msg").remove(QLatin1Char('~'));
 }
 
-std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s)
+std::optional<LoadedTicket> LoadTicket(db::Database& d, int32_t ticketNo, TicketState& s)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketNo});
+    const auto row = d.Row(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketNo});
     if (!row)
         return std::nullopt;
     LoadedTicket t;
@@ -317,13 +314,13 @@ std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s)
     e.cboDisposalSiteTag = text(*row, "SiteLicense");
 
     s.mNettWeight = number(*row, "NetWeight");
-    s.mStoredStamp = ticketStamp(ticketNo);
-    t.txt2ndWeightTip = WeightAuditText(int32_t(number(*row, "TWAudit")));
-    t.txt1stWeightTip = WeightAuditText(int32_t(number(*row, "LWAudit")));
+    s.mStoredStamp = ticketStamp(d, ticketNo);
+    t.txt2ndWeightTip = WeightAuditText(d, int32_t(number(*row, "TWAudit")));
+    t.txt1stWeightTip = WeightAuditText(d, int32_t(number(*row, "LWAudit")));
 
     // The balance of the partner the ticket names: a customer or a supplier by its type.
-    const QString balMsg = e.txtPartner == QLatin1String("C") ? GetCustomerBalMsg(e.cboPartRef)
-                                                              : GetSupplierBalMsg(e.cboPartRef);
+    const QString balMsg = e.txtPartner == QLatin1String("C") ? GetCustomerBalMsg(d, e.cboPartRef)
+                                                              : GetSupplierBalMsg(d, e.cboPartRef);
     const QStringList parts = balMsg.split(QLatin1Char('~'));
     const double bal = vb::Val(parts.value(0));
     e.txtMsg = withoutLineBreaks(parts.value(1));
@@ -334,11 +331,11 @@ std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s)
     return t;
 }
 
-QString DeleteTicket(int32_t ticketNo)
+QString DeleteTicket(db::Database& d, const QString& station, int32_t ticketNo)
 {
-    core::SystemLockScope lock;
-    db::Transaction tx(gDB);
-    const auto row = gDB->Row(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketNo});
+    core::SystemLockScope lock(d, station);
+    db::Transaction tx(d);
+    const auto row = d.Row(QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketNo});
     if (!row)
         return QString();
     const int32_t invNo = int32_t(number(*row, "InvNo"));
@@ -347,13 +344,13 @@ QString DeleteTicket(int32_t ticketNo)
     const double charges = number(*row, "TChrg") + number(*row, "DChrg") + number(*row, "VATAmt");
     QString message;
     if (charges != 0)
-        message = UpdateBalance(partnerTable(text(*row, "PType")), text(*row, "PartnerRef"), -charges);
-    gDB->Execute(QStringLiteral("DELETE FROM Tipping WHERE ID = ?"), {ticketNo});
+        message = UpdateBalance(d, partnerTable(text(*row, "PType")), text(*row, "PartnerRef"), -charges);
+    d.Execute(QStringLiteral("DELETE FROM Tipping WHERE ID = ?"), {ticketNo});
     tx.Commit();
     return message;
 }
 
-QString UpdateBalance(const QString& table, const QString& reference, double amount)
+QString UpdateBalance(db::Database& d, const QString& table, const QString& reference, double amount)
 {
     QString sql;
     const QString upper = table.toUpper();
@@ -364,15 +361,15 @@ QString UpdateBalance(const QString& table, const QString& reference, double amo
         sql = QStringLiteral("UPDATE Suppliers SET Bal = Nz(Bal, 0) + ?, Upd = ? WHERE SupplierRef = ?");
     else
         return QStringLiteral("Invalid Table, '") + table + QLatin1Char('\'');
-    if (gDB->Execute(sql, {amount, stamp(), reference}) == 0)
+    if (d.Execute(sql, {amount, stamp(), reference}) == 0)
         return QStringLiteral("Missing Reference, '") + reference + QStringLiteral("' in Table, '") + table +
                QStringLiteral("' !");
     return QString();
 }
 
-int32_t SaveWeightAudit(const QString& type, int32_t weight, int32_t ticketNo)
+int32_t SaveWeightAudit(db::Database& d, const QString& type, int32_t weight, int32_t ticketNo)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM WAudit WHERE ID = 0"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WAudit WHERE ID = 0"));
     rs->AddNew();
     (*rs)["DateTime"] = vb::Variant::fromDate(vb::Now());
     (*rs)["Type"] = type;
@@ -383,11 +380,11 @@ int32_t SaveWeightAudit(const QString& type, int32_t weight, int32_t ticketNo)
     return int32_t((*rs)["ID"].toLong());
 }
 
-QString WeightAuditText(int32_t auditID)
+QString WeightAuditText(db::Database& d, int32_t auditID)
 {
     if (auditID == 0)
         return QStringLiteral(" No Audit Details ");
-    const auto row = gDB->Row(QStringLiteral("SELECT * FROM WAudit WHERE ID = ?"), {auditID});
+    const auto row = d.Row(QStringLiteral("SELECT * FROM WAudit WHERE ID = ?"), {auditID});
     if (!row)
         return QStringLiteral(" No Audit Details (ID: %1) ").arg(auditID);
     const QString kind = text(*row, "Type") == QLatin1String("A") ? QStringLiteral("Auto") : QStringLiteral("Manual");
@@ -396,15 +393,15 @@ QString WeightAuditText(int32_t auditID)
            vb::CStr(number(*row, "Weight")) + QStringLiteral(" Kg ");
 }
 
-void UpdateTipHistory(const TicketEntry& e, int32_t ticketNo)
+void UpdateTipHistory(db::Database& d, const TicketEntry& e, int32_t ticketNo)
 {
     const QString custRef = e.cboPartRef;
     const QString lorry = withoutBlanks(e.cboRegNo);
     const QString ewc = e.cboMatCode;
-    db::Transaction tx(gDB);
+    db::Transaction tx(d);
     // The key compares as the database compares texts, without letter case: a registration
     // typed in lower case and shown upper-cased after a reload is the same lorry.
-    auto rs = gDB->OpenRecordset(
+    auto rs = d.OpenRecordset(
         QStringLiteral("SELECT * FROM Tip_History WHERE CustRef = ? AND LorryReg = ? AND EWCCode = ?"),
         {custRef, lorry, ewc});
     if (!rs->Eof()) {
@@ -436,7 +433,7 @@ void UpdateTipHistory(const TicketEntry& e, int32_t ticketNo)
     tx.Commit();
 }
 
-bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode)
+bool RecallTipHistory(db::Database& d, TicketEntry& e, TicketState& s, const QString& mode)
 {
     // Registrations are kept without blanks, so a lorry typed with them is looked up without.
     const QString lorry = withoutBlanks(e.cboRegNo);
@@ -458,7 +455,7 @@ bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode)
         }
     }
     sql += QStringLiteral(" ORDER BY TR_ID");
-    auto rs = gDB->OpenRecordset(sql, params);
+    auto rs = d.OpenRecordset(sql, params);
     if (rs->Eof())
         return false;
     rs->MoveLast();
@@ -494,7 +491,7 @@ bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode)
     }
     rs.reset();
 
-    if (const auto cu = gDB->Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {e.cboPartRef})) {
+    if (const auto cu = d.Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {e.cboPartRef})) {
         e.txtPartDtls = partnerDetails(text(*cu, "BName"), text(*cu, "BContact"), text(*cu, "BAdr1"), text(*cu, "BPc"),
                                        text(*cu, "BTel"), text(*cu, "TxfrID"));
         fillProducer(e, *cu);
@@ -513,7 +510,7 @@ bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode)
     return true;
 }
 
-bool ApplyTippingCharge(TicketEntry& e, TicketState& s, int16_t tariffId)
+bool ApplyTippingCharge(db::Database& d, TicketEntry& e, TicketState& s, int16_t tariffId)
 {
     const bool isNew = e.lblTicketNo.trimmed().toUpper() == QLatin1String("NEW");
     if (!isNew && e.cboTippChrg.toUpper() == s.mLastTariff)
@@ -522,12 +519,12 @@ bool ApplyTippingCharge(TicketEntry& e, TicketState& s, int16_t tariffId)
         return false;
     const int32_t nett = int32_t(vb::CLng(WeightValue(e.txtNettWeight)));
     if (e.cboMatCode.isEmpty() && e.txtMatDesc.isEmpty()) {
-        const QStringList waste = GetTippChrgWaste(tariffId).split(QLatin1Char('~'));
+        const QStringList waste = GetTippChrgWaste(d, tariffId).split(QLatin1Char('~'));
         e.cboMatCode = waste.value(0);
         e.txtHaz = waste.value(1) == QLatin1String("Y");
         e.txtMatDesc = waste.value(2);
     }
-    const auto c = CalcTariffCharge(tariffId, QStringLiteral("A"), nett);
+    const auto c = CalcTariffCharge(d, tariffId, QStringLiteral("A"), nett);
     if (!c)
         return false;
     const QString money = QStringLiteral("0.00");
@@ -548,19 +545,19 @@ void SetPartnerType(TicketEntry& e, bool isCustomer)
     e.txtPartner = isCustomer ? QStringLiteral("C") : QStringLiteral("S");
 }
 
-void ShowPartnerDetails(TicketEntry& e, bool isCustomer)
+void ShowPartnerDetails(db::Database& d, TicketEntry& e, bool isCustomer)
 {
     e.cboPartRef = e.cboPartRef.toUpper();
     std::optional<db::RowValues> row;
     if (isCustomer) {
-        row = gDB->Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {e.cboPartRef});
+        row = d.Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {e.cboPartRef});
         if (row) {
             e.txtPartDtls = partnerDetails(text(*row, "BName"), text(*row, "BContact"), text(*row, "BAdr1"),
                                            text(*row, "BPc"), text(*row, "BTel"), text(*row, "TxfrID"));
             fillProducer(e, *row);
         }
     } else {
-        row = gDB->Row(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ?"), {e.cboPartRef});
+        row = d.Row(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ?"), {e.cboPartRef});
         if (row)
             e.txtPartDtls = partnerDetails(text(*row, "Name"), text(*row, "Contact"), text(*row, "Adr"),
                                            text(*row, "Pc"), text(*row, "Tel"), text(*row, "TxfrID"));
@@ -576,7 +573,7 @@ void ShowPartnerDetails(TicketEntry& e, bool isCustomer)
                    .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-void ApplyPartner(TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId)
+void ApplyPartner(db::Database& d, TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId)
 {
     e.txtMsg.clear();
     if (e.cboPartRef.startsWith(QLatin1String("=="))) {
@@ -585,25 +582,25 @@ void ApplyPartner(TicketEntry& e, TicketState& s, int listIndex, int supplierSta
     }
     const bool isCustomer = listIndex < supplierStart; // a reference typed in (-1) counts as a customer
     SetPartnerType(e, isCustomer);
-    if (e.chkGoodsOut || !RecallTipHistory(e, s, QStringLiteral("C")))
-        ShowPartnerDetails(e, isCustomer);
+    if (e.chkGoodsOut || !RecallTipHistory(d, e, s, QStringLiteral("C")))
+        ShowPartnerDetails(d, e, isCustomer);
     s.mLastTariff = QStringLiteral("==#-#-#-#");
     if (!s.mTotalEdited)
-        ApplyTippingCharge(e, s, tariffId);
+        ApplyTippingCharge(d, e, s, tariffId);
 }
 
-void RecallByLorry(TicketEntry& e, TicketState& s)
+void RecallByLorry(db::Database& d, TicketEntry& e, TicketState& s)
 {
     if (!e.chkGoodsOut)
-        RecallTipHistory(e, s, QStringLiteral("L"));
+        RecallTipHistory(d, e, s, QStringLiteral("L"));
 }
 
-bool RecallTare(TicketEntry& e, TicketState& s)
+bool RecallTare(db::Database& d, TicketEntry& e, TicketState& s)
 {
     if (e.chkGoodsOut || !e.txt2ndWeight.trimmed().isEmpty() || e.cboRegNo.trimmed().isEmpty())
         return false;
-    const auto row = gDB->Row(QStringLiteral("SELECT [2ndWeight] FROM Tip_History WHERE LorryReg = ? ORDER BY TR_ID DESC"),
-                              {withoutBlanks(e.cboRegNo)});
+    const auto row = d.Row(QStringLiteral("SELECT [2ndWeight] FROM Tip_History WHERE LorryReg = ? ORDER BY TR_ID DESC"),
+                           {withoutBlanks(e.cboRegNo)});
     if (!row || number(*row, "2ndWeight") <= 0)
         return false;
     e.txt2ndWeight = weightShown(number(*row, "2ndWeight"));

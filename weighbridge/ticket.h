@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace db {
+class Database;
+}
+
 namespace weighbridge {
 
 // What the entry area of the ticket screen shows, each under its control's name.
@@ -90,14 +94,14 @@ struct SaveResult {
     std::optional<QString> changedElsewhere;
 };
 
-// Saves the entry under the save lock, in one transaction: the Tipping row (added for "New"),
+// Saves the entry under station's save lock on d, in one transaction: the Tipping row (added for "New"),
 // an audit row for each weight keyed in or changed, the partners' balances moved by the change
 // in charges (the old partner back and the new one on when the partner changed), the tariff
 // position of the direction, and the tip history. Nothing is saved when both weights, the
 // partner and the registration are all empty (ticketNo 0), nor over a ticket another station
 // changed since it was loaded (changedElsewhere). A text longer than its column is refused by
 // the database with the column's name. Sets mStoredStamp to the ticket saved.
-SaveResult SaveTicket(const TicketEntry& e, TicketState& s);
+SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry& e, TicketState& s);
 
 struct LoadedTicket {
     TicketEntry entry;
@@ -110,62 +114,62 @@ struct LoadedTicket {
 
 // The ticket of that number as the screen shows it, the partner's message in txtMsg; nothing
 // when there is no such ticket. Sets mNettWeight, mTotal and mStoredStamp.
-std::optional<LoadedTicket> LoadTicket(int32_t ticketNo, TicketState& s);
+std::optional<LoadedTicket> LoadTicket(db::Database& d, int32_t ticketNo, TicketState& s);
 
 // "<Bal>~<Msg without "~">" of a partner; "~~~~" when not on file.
-QString GetCustomerBalMsg(const QString& cuRef);
-QString GetSupplierBalMsg(const QString& supplierRef);
+QString GetCustomerBalMsg(db::Database& d, const QString& cuRef);
+QString GetSupplierBalMsg(db::Database& d, const QString& supplierRef);
 
 // Deletes a ticket and takes its charges off its partner's balance, in one transaction. An
 // invoiced ticket (InvNo 1 or more) is refused: the answer then says why; "" when deleted.
-QString DeleteTicket(int32_t ticketNo);
+QString DeleteTicket(db::Database& d, const QString& station, int32_t ticketNo);
 
 // The charges of the tariff (band A) for the entry's nett weight: the tipping and document
 // charges with their descriptions, the VAT of each at its own VAT code's rate, and the total,
 // shown as "0.00". Runs for a new ticket, or when the tariff text differs from mLastTariff;
 // fills the waste code, marker and description from the tariff when both are empty. False
 // (nothing changed) when it did not run or no tariff has the number.
-bool ApplyTippingCharge(TicketEntry& e, TicketState& s, int16_t tariffId);
+bool ApplyTippingCharge(db::Database& d, TicketEntry& e, TicketState& s, int16_t tariffId);
 
 // Partner type on screen: "C" for a customer, "S" for a supplier.
 void SetPartnerType(TicketEntry& e, bool isCustomer);
 // The partner's details from its Customers or Suppliers row, the producer's licence, postcode
 // and consignment prefix for a customer, and its message in the reminder line; a partner not on
 // file empties the details and the line.
-void ShowPartnerDetails(TicketEntry& e, bool isCustomer);
+void ShowPartnerDetails(db::Database& d, TicketEntry& e, bool isCustomer);
 // A partner picked from the list at listIndex (customers come before supplierStart): its type,
 // then for goods in the tip history (else its details), then the charge of tariffId unless the
 // total was typed over.
-void ApplyPartner(TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId);
+void ApplyPartner(db::Database& d, TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId);
 
 // ---- Partner balance and weight audit ----------------------------------------------------------
 
 // Adds amount to the balance of the customer (table "Customers", by CuRef) or supplier
 // ("Suppliers", by SupplierRef) and stamps Upd, in one UPDATE. "" when done; otherwise
 // "Invalid Table, '<table>'" or "Missing Reference, '<ref>' in Table, '<table>' !".
-QString UpdateBalance(const QString& table, const QString& reference, double amount);
+QString UpdateBalance(db::Database& d, const QString& table, const QString& reference, double amount);
 
 // Adds a WAudit row (now, type, weight, ticket) and returns its ID.
-int32_t SaveWeightAudit(const QString& type, int32_t weight, int32_t ticketNo);
+int32_t SaveWeightAudit(db::Database& d, const QString& type, int32_t weight, int32_t ticketNo);
 // " Manual: Mon 03/02/2025 14:05:09 : 12340 Kg " ("Auto" for type "A"); " No Audit Details "
 // for 0, " No Audit Details (ID: <n>) " for a number without a row.
-QString WeightAuditText(int32_t auditID);
+QString WeightAuditText(db::Database& d, int32_t auditID);
 
 // ---- Tip history -------------------------------------------------------------------------------
 
 // Writes the Tip_History row of the entry's partner, lorry (without blanks) and waste code
 // (added when there is none; Count raised by 1) with the values on screen and the ticket number.
-void UpdateTipHistory(const TicketEntry& e, int32_t ticketNo);
+void UpdateTipHistory(db::Database& d, const TicketEntry& e, int32_t ticketNo);
 
 // Fills the entry's empty fields from the newest Tip_History row of its partner ("C") or lorry
 // (any other mode), then the customer's details and the waste description; false when there
 // is no row (nothing changes then).
-bool RecallTipHistory(TicketEntry& e, TicketState& s, const QString& mode);
+bool RecallTipHistory(db::Database& d, TicketEntry& e, TicketState& s, const QString& mode);
 // For goods in, RecallTipHistory by lorry; nothing for goods out.
-void RecallByLorry(TicketEntry& e, TicketState& s);
+void RecallByLorry(db::Database& d, TicketEntry& e, TicketState& s);
 // The lorry's tare for goods in (the "Get Tare" switch): an empty second weight takes the second
 // weight of the newest tip history of the lorry, and the nett weight is worked out again. False
 // (nothing changed) for goods out, a second weight already there, or a lorry without history.
-bool RecallTare(TicketEntry& e, TicketState& s);
+bool RecallTare(db::Database& d, TicketEntry& e, TicketState& s);
 
 } // namespace weighbridge

@@ -47,16 +47,8 @@ QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& ca
     return b;
 }
 
-// The picker opens on the box's date (today when it holds none); a cancelled pick keeps the text.
-void pickDate(QLineEdit* box)
-{
-    const QString text = box->text().trimmed();
-    const auto serial = text.isEmpty() ? std::nullopt : vb::ParseDate(text);
-    const QDate start = serial ? vb::SerialToDate(*serial) : QDate::currentDate();
-    const QString picked = frmDtLu::GetDate(shell::MainWindow(), start);
-    if (!picked.isEmpty())
-        box->setText(picked);
-}
+const QString kFirstDateTip = QStringLiteral(" First Date to Include in Report ");
+const QString kLastDateTip = QStringLiteral(" Last Date to Include in Report ");
 
 // False, with a message and the focus on the box, when a box holds text that is not a date;
 // with required, an empty box is refused too.
@@ -113,10 +105,7 @@ frmTippRep::frmTippRep(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmTippRep"));
     auto* Frame1 = new QGroupBox(QStringLiteral(" Select "), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    txtFrom = MakeTextBox(Frame1, QStringLiteral("txtFrom"), 10, QStringLiteral(" First Date to Include in Report "));
-    txtTo = MakeTextBox(Frame1, QStringLiteral("txtTo"), 10, QStringLiteral(" Last Date to Include in Report "));
-    cmdDFrLUp = MakeButton(Frame1, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    cmdDToLUp = MakeButton(Frame1, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
+    MakePeriodBox(Frame1, PeriodOptions().Tips(kFirstDateTip, kLastDateTip));
     optIn = makeOption(Frame1, QStringLiteral("optIn"), QStringLiteral("In"), QStringLiteral(" List Only Wastes Coming In "));
     optOut = makeOption(Frame1, QStringLiteral("optOut"), QStringLiteral("Out"), QStringLiteral(" List only Waste Leaving the Yard "));
     optBoth = makeOption(Frame1, QStringLiteral("optBoth"), QStringLiteral("Both"),
@@ -124,11 +113,10 @@ frmTippRep::frmTippRep(QWidget* owner) : QDialog(owner)
     lblCuRef = MakeLabel(Frame1, QStringLiteral("Customer / Waste Stn:"), QStringLiteral("lblCuRef"));
     cboCuRef = MakeComboBox(Frame1, QStringLiteral("cboCuRef"), QStringLiteral(" Customer / Destination Account Reference "));
     cboLoc = MakeComboBox(Frame1, QStringLiteral("cboLoc"), QStringLiteral(" Customer / Destination Account Reference "));
-    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"), QStringLiteral(" Printer to Print the Report on "));
+    MakeOutputBox(this, QStringLiteral("Preview"), QStringLiteral(" Printer to Print the Report on "),
+                  QStringLiteral(" Tick to View Report on Screen First "));
     chkDetailed = MakeCheckBox(this, QStringLiteral("chkDetailed"), QStringLiteral("Detailed"),
                                QStringLiteral(" Tick this Box if You Would Like a Detailed Report "));
-    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview"),
-                              QStringLiteral(" Tick to View Report on Screen First "));
     chkExcel = MakeCheckBox(this, QStringLiteral("chkExcel"), QStringLiteral("Excel"),
                             QStringLiteral(" Tick if You Would Like to Create an Excel Sreadsheet "));
     txtExcel = MakeTextBox(this, QStringLiteral("txtExcel"), 0, QStringLiteral(" Name of the Spreadsheet Filr to be Created "));
@@ -138,12 +126,7 @@ frmTippRep::frmTippRep(QWidget* owner) : QDialog(owner)
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 
     auto* sel = new QGridLayout(Frame1);
-    sel->addWidget(MakeLabel(Frame1, QStringLiteral("From:")), 0, 0);
-    sel->addWidget(txtFrom, 0, 1);
-    sel->addWidget(cmdDFrLUp, 0, 2);
-    sel->addWidget(MakeLabel(Frame1, QStringLiteral("To:")), 0, 3);
-    sel->addWidget(txtTo, 0, 4);
-    sel->addWidget(cmdDToLUp, 0, 5);
+    AddPeriodTo(sel, 0);
     sel->addWidget(optIn, 1, 1);
     sel->addWidget(optOut, 1, 2, 1, 2);
     sel->addWidget(optBoth, 1, 4);
@@ -168,8 +151,6 @@ frmTippRep::frmTippRep(QWidget* owner) : QDialog(owner)
     all->addLayout(buttonRow({cmdHelp, cmdRun, cmdClose}));
     fixedDialog(this);
 
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
     connect(optIn, &QRadioButton::clicked, this, [this] { LoadReportPartners(QStringLiteral("In")); });
     connect(optOut, &QRadioButton::clicked, this, [this] { LoadReportPartners(QStringLiteral("Out")); });
     connect(optBoth, &QRadioButton::clicked, this, [this] {
@@ -263,23 +244,14 @@ void frmTippRep::cmdClose_Click()
 frmTSReport::frmTSReport(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmTSReport"));
-    txtFrom = MakeTextBox(this, QStringLiteral("txtFrom"), 10);
-    txtTo = MakeTextBox(this, QStringLiteral("txtTo"), 10);
-    cmdDFrLUp = MakeButton(this, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."));
-    cmdDToLUp = MakeButton(this, QStringLiteral("cmdDToLUp"), QStringLiteral("..."));
-    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"));
-    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview"));
+    MakePeriodBox(this);
+    MakeOutputBox(this);
     chkDetailed = MakeCheckBox(this, QStringLiteral("chkDetailed"), QStringLiteral("Detailed"));
     cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     cmdRun = MakeButton(this, QStringLiteral("cmdRun"), QStringLiteral("&Run"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
     auto* grid = new QGridLayout;
-    grid->addWidget(MakeLabel(this, QStringLiteral("From:")), 0, 0);
-    grid->addWidget(txtFrom, 0, 1);
-    grid->addWidget(cmdDFrLUp, 0, 2);
-    grid->addWidget(MakeLabel(this, QStringLiteral("To:")), 0, 3);
-    grid->addWidget(txtTo, 0, 4);
-    grid->addWidget(cmdDToLUp, 0, 5);
+    AddPeriodTo(grid, 0);
     grid->addWidget(MakeLabel(this, QStringLiteral("Printer:")), 1, 0);
     grid->addWidget(cboPrinter, 1, 1, 1, 5);
     grid->addWidget(chkPreview, 2, 1);
@@ -291,8 +263,6 @@ frmTSReport::frmTSReport(QWidget* owner) : QDialog(owner)
 
     for (QLineEdit* box : {txtFrom, txtTo})
         box->installEventFilter(this);
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
     connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { accept(); });
@@ -355,10 +325,7 @@ void frmTSReport::done(int result)
 frmEAWR::frmEAWR(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmEAWR"));
-    txtFrom = MakeTextBox(this, QStringLiteral("txtFrom"), 10, QStringLiteral(" First Date to Include in Report "));
-    txtTo = MakeTextBox(this, QStringLiteral("txtTo"), 10, QStringLiteral(" Last Date to Include in Report "));
-    cmdDFrLUp = MakeButton(this, QStringLiteral("cmdDFrLUp"), QStringLiteral("..."), QStringLiteral(" Calander Popup "));
-    cmdDToLUp = MakeButton(this, QStringLiteral("cmdDToLUp"), QStringLiteral("..."), QStringLiteral(" Calander Popup "));
+    MakePeriodBox(this, PeriodOptions().Tips(kFirstDateTip, kLastDateTip, QStringLiteral(" Calander Popup ")));
     optIn = makeOption(this, QStringLiteral("optIn"), QStringLiteral("In"), QStringLiteral(" List Only Wastes Coming In "));
     optOut = makeOption(this, QStringLiteral("optOut"), QStringLiteral("Out"), QStringLiteral(" List only Waste Leaving the Yard "));
     optBoth = makeOption(this, QStringLiteral("optBoth"), QStringLiteral("Both"),
@@ -376,19 +343,14 @@ frmEAWR::frmEAWR(QWidget* owner) : QDialog(owner)
     chkOvrWrite = MakeCheckBox(this, QStringLiteral("chkOvrWrite"), QStringLiteral("Overwrite:"),
                                QStringLiteral(" Tick this Box to Overwrite an Existing File "));
     chkXLView = MakeCheckBox(this, QStringLiteral("chkXLView"), QStringLiteral("Open with Excel?"));
-    cboPrinter = MakeComboBox(this, QStringLiteral("cboPrinter"), QStringLiteral(" Select Printer Where Report Should Be Printed "));
-    chkPreview = MakeCheckBox(this, QStringLiteral("chkPreview"), QStringLiteral("Preview"), QStringLiteral(" Preview Report on Screen "));
+    MakeOutputBox(this, QStringLiteral("Preview"), QStringLiteral(" Select Printer Where Report Should Be Printed "),
+                  QStringLiteral(" Preview Report on Screen "));
     cmdRun = MakeButton(this, QStringLiteral("cmdRun"), QStringLiteral("&Run"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
     cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
 
     auto* g = new QGridLayout;
-    g->addWidget(MakeLabel(this, QStringLiteral("From:")), 0, 0);
-    g->addWidget(txtFrom, 0, 1);
-    g->addWidget(cmdDFrLUp, 0, 2);
-    g->addWidget(MakeLabel(this, QStringLiteral("To:")), 0, 3);
-    g->addWidget(txtTo, 0, 4);
-    g->addWidget(cmdDToLUp, 0, 5);
+    AddPeriodTo(g, 0);
     g->addWidget(optIn, 1, 1);
     g->addWidget(optOut, 1, 2, 1, 2);
     g->addWidget(optBoth, 1, 4);
@@ -413,8 +375,6 @@ frmEAWR::frmEAWR(QWidget* owner) : QDialog(owner)
     all->addLayout(buttonRow({cmdHelp, cmdRun, cmdClose}));
     fixedDialog(this);
 
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { pickDate(txtTo); });
     connect(chkExcel, &QCheckBox::clicked, this, [this] { chkExcel_Click(); });
     // The customer or waste station narrows one direction; Both lists every partner.
     for (QRadioButton* o : {optIn, optOut, optBoth})

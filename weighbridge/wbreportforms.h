@@ -4,6 +4,8 @@
 // settings; the work is done by the routines of wbreports.h.
 #pragma once
 
+#include "core/formkit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -15,24 +17,18 @@ class QRadioButton;
 
 namespace weighbridge {
 
-class frmTippRep : public QDialog {
+class frmTippRep : public QDialog, public core::PeriodBox, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmTippRep(QWidget* owner = nullptr);
 
-    QLineEdit* txtFrom;
-    QLineEdit* txtTo;
-    QPushButton* cmdDFrLUp;
-    QPushButton* cmdDToLUp;
     QRadioButton* optIn;
     QRadioButton* optOut;
     QRadioButton* optBoth;
     QLabel* lblCuRef;
     QComboBox* cboCuRef;
     QComboBox* cboLoc;
-    QComboBox* cboPrinter;
     QCheckBox* chkDetailed;
-    QCheckBox* chkPreview;
     QCheckBox* chkExcel;
     QLineEdit* txtExcel;
     QPushButton* cmdBrExcel;
@@ -48,17 +44,11 @@ private:
     void LoadReportPartners(const QString& direction);
 };
 
-class frmTSReport : public QDialog {
+class frmTSReport : public QDialog, public core::PeriodBox, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmTSReport(QWidget* owner = nullptr);
 
-    QLineEdit* txtFrom;
-    QLineEdit* txtTo;
-    QPushButton* cmdDFrLUp;
-    QPushButton* cmdDToLUp;
-    QComboBox* cboPrinter;
-    QCheckBox* chkPreview;
     QCheckBox* chkDetailed;
     QPushButton* cmdHelp;
     QPushButton* cmdRun;
@@ -73,15 +63,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-class frmEAWR : public QDialog {
+class frmEAWR : public QDialog, public core::PeriodBox, public core::OutputBox {
     Q_OBJECT
 public:
     explicit frmEAWR(QWidget* owner = nullptr);
 
-    QLineEdit* txtFrom;
-    QLineEdit* txtTo;
-    QPushButton* cmdDFrLUp;
-    QPushButton* cmdDToLUp;
     QRadioButton* optIn;
     QRadioButton* optOut;
     QRadioButton* optBoth;
@@ -96,8 +82,6 @@ public:
     QPushButton* cmdBrFile;
     QCheckBox* chkOvrWrite;
     QCheckBox* chkXLView;
-    QComboBox* cboPrinter;
-    QCheckBox* chkPreview;
     QPushButton* cmdRun;
     QPushButton* cmdClose;
     QPushButton* cmdHelp;

@@ -129,7 +129,7 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     expectAgreement("another customer", {9, 1, 0}, {{"AGREE", 0}, {"OTHER", 260}});
 
     // Collected and paid in full in Collections: the skip comes back, nothing is owed.
-    auto loaded = despatch::LoadCollectionOrder(ticket);
+    auto loaded = despatch::LoadCollectionOrder(*core::gDB, ticket);
     ASSERT_TRUE(loaded);
     despatch::CollectionOrder v = loaded->values;
     v.status = 25;

@@ -418,18 +418,18 @@ TEST_F(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredReco
              te.cboPartRef = QStringLiteral("ACME01");
              te.txt1stWeight = QStringLiteral("12,340");
              te.txtTNett = QStringLiteral("100.00");
-             const int32_t t = weighbridge::SaveTicket(te, tst).ticketNo;
+             const int32_t t = weighbridge::SaveTicket(*core::gDB, core::gStationID, te, tst).ticketNo;
              te.lblTicketNo = QString::number(t);
              return t;
          },
          [&](int answer) {
              te.txtComments = QStringLiteral("Mine");
-             const weighbridge::SaveResult r = weighbridge::SaveTicket(te, tst);
+             const weighbridge::SaveResult r = weighbridge::SaveTicket(*core::gDB, core::gStationID, te, tst);
              if (!r.changedElsewhere)
                  return true;
              EXPECT_TRUE(r.changedElsewhere->contains(question));
              if (answer == ui::vbYes)
-                 te = weighbridge::LoadTicket(te.lblTicketNo.toInt(), tst)->entry;
+                 te = weighbridge::LoadTicket(*core::gDB, te.lblTicketNo.toInt(), tst)->entry;
              return false;
          },
          [&]() { return te.txtComments; }},

@@ -43,43 +43,6 @@ TEST(Dates, FirstOfMonth)
     EXPECT_EQ(FirstOfMonth("rubbish"), "");
 }
 
-TEST(Dates, MonthAndDayNamesCutShort)
-{
-    EXPECT_EQ(MonthAbbrev("september"), "Sep");
-    EXPECT_EQ(MonthAbbrev("JANUARY"), "Jan");
-    EXPECT_EQ(MonthAbbrev("May"), "May");
-    EXPECT_EQ(MonthAbbrev("Sept"), "");
-    EXPECT_EQ(MonthAbbrev(""), "");
-    EXPECT_EQ(DayAbbrev("thursday"), "Th");
-    EXPECT_EQ(DayAbbrev("SUNDAY"), "Su");
-    EXPECT_EQ(DayAbbrev("Thu"), "");
-}
-
-TEST(Numbers, RoundUpDec)
-{
-    struct Case {
-        double value;
-        int n;
-        double want;
-    };
-    const Case cases[] = {
-        {2.375, 3, 2.38},
-        {2.375, 2, 2.4}, // the 5 after the 7 does not count
-        {2.25, 0, 3.0},
-        {2.0625, 0, 2.0}, // first decimal 0
-        {0.125, 3, 0.13},
-        {-2.375, 3, -2.36},
-        {7.0, 1, 7.0},
-        {7.1, 1, 8.0},
-        {0.0, 2, 0.0},
-        {1.23456789, 12, 1.2345679}, // n held at 8
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.value) + " n=" + std::to_string(c.n));
-        EXPECT_DOUBLE_EQ(RoundUpDec(c.value, c.n), c.want);
-    }
-}
-
 TEST(Numbers, ValMoney)
 {
     const QString pound(QChar(0x00A3));
@@ -129,15 +92,6 @@ TEST(SqlFragments, AndJoin)
     EXPECT_EQ(AndJoin("A=1", ""), "A=1");
     EXPECT_EQ(AndJoin("", "B=2"), "B=2");
     EXPECT_EQ(AndJoin("A=1", "B=2"), "A=1 AND B=2");
-}
-
-TEST(Addresses, JoinAddress)
-{
-    EXPECT_EQ(JoinAddress(" 1 High St ", "Leeds", ""), "1 High St, Leeds");
-    EXPECT_EQ(JoinAddress("", "", ""), "");
-    EXPECT_EQ(JoinAddress("a", "", "c"), "a, c");
-    EXPECT_EQ(JoinAddress("a", "b,", ""), "a, b");
-    EXPECT_EQ(JoinAddress("a", "b,,", ""), "a, b,"); // one comma only
 }
 
 TEST(Addresses, CreatedUpdatedText)

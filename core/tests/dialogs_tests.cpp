@@ -131,14 +131,11 @@ TEST_F(DialogsTest, MessageWindowShowsReplacesAndGoes)
     frmShowMsg::StartUp("Applying Fix....Please Wait", "Message", &owner);
     EXPECT_EQ(frmShowMsg::Instance(), w);
     EXPECT_EQ(txt->toPlainText(), "Applying Fix....Please Wait");
-    frmShowMsg::SetMsgTo("Nearly done");
-    EXPECT_EQ(txt->toPlainText(), "Nearly done");
 
     frmShowMsg::ShutDown();
     EXPECT_EQ(frmShowMsg::Instance(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // one hourglass, one restore
     frmShowMsg::ShutDown(); // a second one does no harm
-    frmShowMsg::SetMsgTo("nobody sees this");
 }
 
 TEST_F(DialogsTest, MessageWindowCannotBeClosedByTheUser)

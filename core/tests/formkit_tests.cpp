@@ -1,16 +1,23 @@
 // The number-box rules of the form kit and Confirm through the modal seam.
 #include "core/formkit.h"
 
+#include "core/dialogs.h"
 #include "core/globals.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 #include "vb/variant.h"
 
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +52,93 @@ TEST(FormKit, NumberBoxesReadByKind)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BoxNumber(QString::fromUtf8(c.text), c.kind), c.want) << c.text;
+}
+
+// Each "..." button opens the picker on its own box's date (today when the box holds none or no
+// date); a pick fills that box only, and a cancel keeps the text unless the form empties on it.
+TEST(FormKit, PeriodBoxPicksIntoItsOwnBox)
+{
+    ui::EnsureApplication();
+    struct Case {
+        bool emptyOnCancel;
+        bool from; // the From button, else the To one
+        const char* before;
+        const char* picked; // nullptr: cancelled
+        QDate opensOn;
+        const char* after;
+    };
+    const QDate today = QDate::currentDate();
+    const Case cases[] = {
+        {false, true, "14/02/2026", "20/02/2026", QDate(2026, 2, 14), "20/02/2026"},
+        {false, false, "14/02/2026", "20/02/2026", QDate(2026, 2, 14), "20/02/2026"},
+        {false, true, "14/02/2026", nullptr, QDate(2026, 2, 14), "14/02/2026"},
+        {true, false, "14/02/2026", nullptr, QDate(2026, 2, 14), ""},
+        {false, true, "", nullptr, today, ""},
+        {false, false, "not yet", nullptr, today, "not yet"},
+        {true, true, "not yet", "01/03/2026", today, "01/03/2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + (c.from ? " from" : " to") + (c.emptyOnCancel ? " empties" : ""));
+        QWidget form;
+        PeriodBox period;
+        PeriodOptions options;
+        if (c.emptyOnCancel)
+            options.EmptyOnCancel();
+        period.MakePeriodBox(&form, options);
+        QLineEdit* box = c.from ? period.txtFrom : period.txtTo;
+        QLineEdit* other = c.from ? period.txtTo : period.txtFrom;
+        box->setText(QString::fromUtf8(c.before));
+        other->setText("07/07/2027");
+        ui::ScriptedModals modals;
+        modals.expectForm("frmDtLu", [&](QDialog* d) {
+            EXPECT_EQ(d->findChild<QCalendarWidget*>("mvw")->selectedDate(), c.opensOn);
+            if (!c.picked)
+                return int(QDialog::Rejected);
+            static_cast<frmDtLu*>(d)->msGetDate = QString::fromUtf8(c.picked);
+            return int(QDialog::Accepted);
+        });
+        (c.from ? period.cmdDFrLUp : period.cmdDToLUp)->click();
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(other->text(), "07/07/2027");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+}
+
+// The controls keep the names forms and their settings know them by, and lie side by side or
+// with To under From.
+TEST(FormKit, PeriodAndOutputBoxesKeepTheirNamesAndPlaces)
+{
+    ui::EnsureApplication();
+    QWidget form;
+    PeriodBox period;
+    period.MakePeriodBox(&form, PeriodOptions().Names("txtDtFrom", "txtDtTo").Labels("Label1", "Label2"));
+    OutputBox output;
+    output.MakeOutputBox(&form, "Preview:");
+    EXPECT_EQ(form.findChild<QLineEdit*>("txtDtFrom"), period.txtFrom);
+    EXPECT_EQ(form.findChild<QLineEdit*>("txtDtTo"), period.txtTo);
+    EXPECT_EQ(form.findChild<QPushButton*>("cmdDFrLUp"), period.cmdDFrLUp);
+    EXPECT_EQ(form.findChild<QPushButton*>("cmdDToLUp"), period.cmdDToLUp);
+    EXPECT_EQ(form.findChild<QLabel*>("Label1")->text(), "From:");
+    EXPECT_EQ(form.findChild<QLabel*>("Label2")->text(), "To:");
+    EXPECT_EQ(form.findChild<QComboBox*>("cboPrinter"), output.cboPrinter);
+    EXPECT_EQ(form.findChild<QCheckBox*>("chkPreview")->text(), "Preview:");
+    EXPECT_EQ(period.txtFrom->maxLength(), 10);
+
+    struct Case {
+        bool twoRows;
+        int toRow, toColumn;
+    };
+    for (const Case& c : {Case{false, 1, 4}, Case{true, 2, 1}}) {
+        QGridLayout grid;
+        period.AddPeriodTo(&grid, 1, 0, c.twoRows);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid.getItemPosition(grid.indexOf(period.txtFrom), &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(std::pair(row, column), std::pair(1, 1));
+        grid.getItemPosition(grid.indexOf(period.txtTo), &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(std::pair(row, column), std::pair(c.toRow, c.toColumn)) << c.twoRows;
+        grid.getItemPosition(grid.indexOf(period.cmdDToLUp), &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(column, c.toColumn + 1);
+    }
 }
 
 TEST(FormKit, ConfirmAsksYesNoUnderTheTitle)

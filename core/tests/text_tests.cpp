@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QSet>
+#include <algorithm>
 
 using namespace core;
 
@@ -51,28 +49,12 @@ TEST(TextCutting, FieldCountsFromZeroWithSemicolonDefault)
     EXPECT_EQ(Field("", 0), "");
 }
 
-TEST(TextCutting, TextBeforeAndAfter)
+TEST(TextCutting, TextAfter)
 {
-    EXPECT_EQ(TextBefore("key=value", "="), "key");
-    EXPECT_EQ(TextBefore("=value", "="), "");
-    EXPECT_EQ(TextBefore("novalue", "="), "");
     EXPECT_EQ(TextAfter("key=value=2", "="), "value=2");
     EXPECT_EQ(TextAfter("key=", "="), "");
     EXPECT_EQ(TextAfter("novalue", "="), "");
     EXPECT_EQ(TextAfter("a, b", ", "), "b");
-}
-
-TEST(TextCutting, PopTokenConsumesTheText)
-{
-    QString t = "one;two;three";
-    EXPECT_EQ(PopToken(t, ";"), "one");
-    EXPECT_EQ(t, "two;three");
-    EXPECT_EQ(PopToken(t, ";"), "two");
-    EXPECT_EQ(PopToken(t, ";"), "three");
-    EXPECT_EQ(t, "");
-    QString u = ";x";
-    EXPECT_EQ(PopToken(u, ";"), "");
-    EXPECT_EQ(u, "x");
 }
 
 TEST(TextCase, ProperCase)
@@ -151,9 +133,6 @@ TEST(TextCase, UpperAndLowerFirstMeanAsciiLettersOnly)
     EXPECT_FALSE(IsUpperFirst(""));
     EXPECT_FALSE(IsUpperFirst("1A"));
     EXPECT_FALSE(IsUpperFirst(QString(QChar(0x00C9)))); // E acute is no capital letter here
-    EXPECT_TRUE(IsLowerFirst("abc"));
-    EXPECT_FALSE(IsLowerFirst("Abc"));
-    EXPECT_FALSE(IsLowerFirst(""));
 }
 
 TEST(TextTranslate, TranslateChars)
@@ -171,14 +150,13 @@ TEST(TextTranslate, TranslateChars)
     EXPECT_EQ(TranslateChars("abcABC", "b", "z", false), "azcABC");
 }
 
-TEST(TextStrip, DigitsStripAndBraces)
+TEST(TextStrip, DigitsAndStrip)
 {
     EXPECT_EQ(DigitsOnly("Tel: 01234 567-890"), "01234567890");
     EXPECT_EQ(DigitsOnly("none"), "");
     EXPECT_EQ(StripChars("A-B C", "- ", "L"), "abc");
     EXPECT_EQ(StripChars("a-b", "-", "U"), "AB");
     EXPECT_EQ(StripChars("a-B", "-", "x"), "aB");
-    EXPECT_EQ(StripBraces("{@Total}"), "Total");
     EXPECT_EQ(Quote("a b"), "\"a b\"");
 }
 
@@ -266,14 +244,6 @@ TEST(TextKeys, NumericKeyFilter)
     }
 }
 
-TEST(TextValues, VarOrDefault)
-{
-    EXPECT_EQ(VarOrDefault(vb::Variant::null(), vb::Variant("x")), vb::Variant("x"));
-    EXPECT_TRUE(VarOrDefault(vb::Variant::null()).isEmpty());
-    EXPECT_EQ(VarOrDefault(vb::Variant(5), vb::Variant("x")), vb::Variant(5));
-    EXPECT_EQ(VarOrDefault(vb::Variant(""), vb::Variant("x")), vb::Variant(""));
-}
-
 TEST(TextRandom, RandomAlphabetIsAPermutation)
 {
     Randomize(1234u);
@@ -285,57 +255,12 @@ TEST(TextRandom, RandomAlphabetIsAPermutation)
     EXPECT_NE(RandomAlphabet(), a);
 }
 
-TEST(TextRandom, RandomStringDrawsFromTheSet)
-{
-    Randomize(42u);
-    EXPECT_EQ(RandomString(0), "");
-    EXPECT_EQ(RandomString(-3), "");
-    const QString s = RandomString(20000);
-    ASSERT_EQ(s.size(), 20000);
-    QSet<QChar> seen(s.begin(), s.end());
-    // 93 distinct characters (0 stands twice in the set), the pound sign and the apostrophe among them
-    EXPECT_EQ(seen.size(), 93);
-    EXPECT_TRUE(seen.contains(QChar(0x00A3)));
-    EXPECT_TRUE(seen.contains(QLatin1Char('\'')));
-    EXPECT_FALSE(seen.contains(QLatin1Char(' ')));
-    // 0 comes up about twice as often as 1
-    const double ratio = double(s.count('0')) / double(s.count('1'));
-    EXPECT_GT(ratio, 1.5);
-    EXPECT_LT(ratio, 2.6);
-}
-
 TEST(TextRandom, SameSeedSameSequence)
 {
     Randomize(7u);
-    const QString a = RandomString(30);
+    const QString a = RandomAlphabet() + RandomAlphabet();
     Randomize(7u);
-    EXPECT_EQ(RandomString(30), a);
-}
-
-class ComboTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "text_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-};
-
-TEST_F(ComboTest, ComboIndexOf)
-{
-    QComboBox box;
-    EXPECT_EQ(ComboIndexOf(&box, "x", 0), -1);
-    box.addItem("Cash", 5);
-    box.addItem("Cheque", 10);
-    box.addItem("Card", 15);
-    EXPECT_EQ(ComboIndexOf(&box, "CHEQUE", -1), 1);
-    EXPECT_EQ(ComboIndexOf(&box, "nothing", 15), 2);
-    EXPECT_EQ(ComboIndexOf(&box, "card", 5), 0); // first entry that matches either way
-    EXPECT_EQ(ComboIndexOf(&box, "nothing", 99), -1);
+    EXPECT_EQ(RandomAlphabet() + RandomAlphabet(), a);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ protected:
     vb::Variant so(const char* col, int soNo) { return scalar(QStringLiteral("SELECT %1 FROM So WHERE SoNo = ?").arg(col), {soNo}); }
 };
 
-std::vector<int32_t> find(const CollectionSearchBoxes& b) { return QueryTickets(CollectionSearch(b)); }
+std::vector<int32_t> find(const CollectionSearchBoxes& b) { return QueryTickets(*core::gDB, CollectionSearch(b)); }
 
 TEST_F(CollectTest, SearchesByTheFirstFilledBoxAsPrefixBound)
 {
@@ -121,7 +121,7 @@ TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus
     addOrder({10, 15, Day(-5), ""});
     addOrder({11, 15, Day(-5), ""});
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, Net, VATAmt) VALUES (10, 1, 100, 20)");
-    auto l = LoadCollectionOrder(10);
+    auto l = LoadCollectionOrder(*core::gDB, 10);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->loaded.orderValue, 120);
     EXPECT_EQ(l->values.address1, "12 high street");
@@ -154,7 +154,7 @@ TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus
     EXPECT_EQ(bal("OTHER"), 500);
     EXPECT_EQ(inYard(), yard); // 15 -> 20: still out
 
-    l = LoadCollectionOrder(10);
+    l = LoadCollectionOrder(*core::gDB, 10);
     v = l->values;
     v.paidAmt = "100";
     v.pmtStatus = 15; // part paid: 20.00 still owed
@@ -186,7 +186,7 @@ TEST_F(CollectTest, SkipMovesOnlyOnARealStatusChange)
         ++soNo;
         addOrder({soNo, c.before, Day(-5), c.before >= 25 ? Day(-1) : QString()});
         QFile::remove(refdata::GoodsLogPath());
-        auto l = LoadCollectionOrder(soNo);
+        auto l = LoadCollectionOrder(*core::gDB, soNo);
         ASSERT_TRUE(l);
         CollectionOrder v = l->values;
         v.status = c.after;
@@ -209,7 +209,7 @@ TEST_F(CollectTest, SkipMovesOnlyOnARealStatusChange)
 TEST_F(CollectTest, SaveRollsBackWholeAndFreesTheSaveLock)
 {
     addOrder({20, 15, Day(-5), ""});
-    auto l = LoadCollectionOrder(20);
+    auto l = LoadCollectionOrder(*core::gDB, 20);
     CollectionOrder v = l->values;
     v.status = 25;
     v.paidAmt = "50";

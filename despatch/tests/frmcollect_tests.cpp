@@ -178,7 +178,7 @@ TEST_F(CollectFormTest, ASaveOverAnotherStationsChangeIsRefusedAndTheOrderReload
     f.LookUpTicket();
     ASSERT_EQ(f.Loaded().soNo, 2);
 
-    auto other = LoadCollectionOrder(2);
+    auto other = LoadCollectionOrder(*core::gDB, 2);
     ASSERT_TRUE(other);
     CollectionOrder v = other->values;
     v.status = 25;

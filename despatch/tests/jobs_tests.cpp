@@ -81,7 +81,7 @@ TEST_F(JobsTest, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{9, 0, 1}));
     EXPECT_EQ(logged("OUT"), 1);
 
-    auto loaded = LoadCollectionOrder(1);
+    auto loaded = LoadCollectionOrder(*core::gDB, 1);
     ASSERT_TRUE(loaded);
     CollectionOrder v = loaded->values;
     v.status = 25;

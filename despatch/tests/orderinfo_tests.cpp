@@ -43,7 +43,7 @@ TEST_F(OrderInfoTest, SummaryLines)
         ++soNo;
         db().Execute("INSERT INTO So (SoNo, BAdr, BPc, BTel, BMob, DDAdr, DAdr, DPc, DTel, DMob) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      {soNo, c.bAdr, c.bPc, c.bTel, c.bMob, c.ddAdr, c.dAdr, c.dPc, c.dTel, c.dMob});
-        EXPECT_EQ(OrderInfoText(soNo), QString::fromUtf8(c.line1) + QStringLiteral(", £0.00\r\n") + QString::fromUtf8(c.line2))
+        EXPECT_EQ(OrderInfoText(*core::gDB, soNo), QString::fromUtf8(c.line1) + QStringLiteral(", £0.00\r\n") + QString::fromUtf8(c.line2))
             << c.line1;
     }
 }
@@ -55,8 +55,8 @@ TEST_F(OrderInfoTest, ValuePaidTimesAndFlags)
                   vb::Variant::fromDateTime(QDateTime(QDate(2026, 12, 2), QTime(14, 30)))});
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, Net, VATAmt) VALUES (7, 1, 1000, 200)");
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, Net, VATAmt) VALUES (7, 2, 28.75, 5.75)");
-    EXPECT_EQ(OrderInfoText(7), QString::fromUtf8("Bill: 0113, £1,234.50, Paid, Cr: 01/12/2026 09:05, Up: 02/12/2026 14:30\r\n"
-                                                  " Del: , On Road, Sml Lorry"));
+    EXPECT_EQ(OrderInfoText(*core::gDB, 7), QString::fromUtf8("Bill: 0113, £1,234.50, Paid, Cr: 01/12/2026 09:05, Up: 02/12/2026 14:30\r\n"
+                                                              " Del: , On Road, Sml Lorry"));
 
     // No order: the line break alone, in the form's box.
     QWidget form;
@@ -64,7 +64,7 @@ TEST_F(OrderInfoTest, ValuePaidTimesAndFlags)
     ShowOrderInfo(&form, 7);
     EXPECT_TRUE(box->toPlainText().startsWith("Bill: 0113, "));
     ShowOrderInfo(&form, 999);
-    EXPECT_EQ(OrderInfoText(999), "\r\n");
+    EXPECT_EQ(OrderInfoText(*core::gDB, 999), "\r\n");
     EXPECT_TRUE(box->isReadOnly());
 }
 

@@ -122,7 +122,7 @@ protected:
     static QString summaryOf(int32_t soNo)
     {
         QPlainTextEdit box;
-        box.setPlainText(despatch::OrderInfoText(soNo));
+        box.setPlainText(despatch::OrderInfoText(*core::gDB, soNo));
         return box.toPlainText();
     }
 

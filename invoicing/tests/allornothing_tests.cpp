@@ -68,12 +68,12 @@ TEST_F(AllOrNothing, AFailedRunLeavesNothing)
             if (++seen == c.failAt)
                 throw std::runtime_error("stopped");
         };
-        EXPECT_ANY_THROW(invoicing::Generate(c.kind, p, progress));
+        EXPECT_ANY_THROW(invoicing::Generate(invoicing::ProgramPlace(), c.kind, p, progress));
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(scalar("SELECT iD FROM LOCK").toString(), "");
         // Nothing half-done stands in the way of the next run.
         core::SetOpt("#Global", "CustomLabel", "");
-        EXPECT_FALSE(invoicing::Generate(c.kind, p).invoices.empty());
+        EXPECT_FALSE(invoicing::Generate(invoicing::ProgramPlace(), c.kind, p).invoices.empty());
         db().Execute("DELETE FROM Inv_Hdr");
         db().Execute("DELETE FROM Inv_Items");
         db().Execute("UPDATE So SET InvNo = 0, InvDate = Null");
@@ -90,7 +90,7 @@ TEST_F(AllOrNothing, ARunWaitsForTheSaveLock)
     p.from = "01/03/2026";
     p.to = "31/03/2026";
     p.now = RunTime();
-    EXPECT_EQ(invoicing::Generate(GeneratorKind::AccountByCustomer, p).invoices.size(), 3u);
+    EXPECT_EQ(invoicing::Generate(invoicing::ProgramPlace(), GeneratorKind::AccountByCustomer, p).invoices.size(), 3u);
     EXPECT_EQ(scalar("SELECT iD FROM LOCK").toString(), "");
     core::SetSystemLockQuestionDelay(0);
 }

@@ -3,6 +3,7 @@
 // invoice, and a re-invoiced order's payment goes with it onto its new invoice.
 #include "invoicing/bydelivery.h"
 #include "invoicing/frmInvPay.h"
+#include "invoicing/runform.h"
 #include "invoicing/invtickets.h"
 #include "invoicing/payments.h"
 #include "invoicing/rebuild.h"
@@ -87,7 +88,7 @@ invoicing::RunResult Reinvoice(const std::vector<int32_t>& orders)
     p.orders = orders;
     p.reinvoice = true;
     p.now = RunTime();
-    return invoicing::Generate(GeneratorKind::DeliverySites, p);
+    return invoicing::Generate(invoicing::ProgramPlace(), GeneratorKind::DeliverySites, p);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  p.to = "10/03/2026";
                  p.customer = "ACME";
                  p.now = RunTime();
-                 invoicing::RebuildInvoice(p);
+                 invoicing::RebuildInvoice(invoicing::ProgramPlace(), p);
              },
              {{"ACME", 212}, {"BETA", 60}}},
         Path{"PayingTheNewAndTheOldInvoice",

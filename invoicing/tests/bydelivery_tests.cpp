@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "inv_fixture.h"
 #include "invoicing/bydelivery.h"
+#include "invoicing/runform.h"
 #include "refdata/totals.h"
 
 #include <QFile>
@@ -57,7 +58,7 @@ protected:
         p.dummy = dummy;
         p.reinvoice = reinvoice;
         p.now = RunTime();
-        return invoicing::Generate(GeneratorKind::DeliverySites, p, progress);
+        return invoicing::Generate(invoicing::ProgramPlace(), GeneratorKind::DeliverySites, p, progress);
     }
 
     QStringList headers()
@@ -150,7 +151,7 @@ TEST_F(Sites, TheListAndItsSetting)
     p.from = "01/03/2026";
     p.to = "31/03/2026";
     db().Execute("UPDATE So SET InvNo = 12 WHERE SoNo = 3");
-    const auto list = invoicing::ListOrdersForDelivery(p);
+    const auto list = invoicing::ListOrdersForDelivery(*core::gDB, p);
     QStringList shown;
     for (const auto& o : list)
         shown << QString("%1|%2|%3|%4|%5|%6|%7|%8").arg(o.soNo).arg(o.date, o.cuRef, o.dPc, o.dAdr).arg(int(o.paid)).arg(o.value).arg(int(o.invoiced));
@@ -175,7 +176,7 @@ TEST_F(Sites, TheListAndItsSetting)
         q.excludePaid = c.excludePaid;
         q.ignoreZero = c.ignoreZero;
         std::vector<int32_t> got;
-        for (const auto& o : invoicing::ListOrdersForDelivery(q))
+        for (const auto& o : invoicing::ListOrdersForDelivery(*core::gDB, q))
             got.push_back(o.soNo);
         EXPECT_EQ(got, c.soNos);
     }
@@ -211,7 +212,7 @@ TEST_F(Sites, RefusedRanges)
         p.from = c.from;
         p.to = c.to;
         try {
-            invoicing::ListOrdersForDelivery(p);
+            invoicing::ListOrdersForDelivery(*core::gDB, p);
             ADD_FAILURE() << "listed";
         } catch (const invoicing::RunRefused& e) {
             EXPECT_EQ(e.text(), c.message);

@@ -11,6 +11,8 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -231,6 +233,41 @@ TEST_F(GenInvForm, MissingHouseCustomerIsSaid)
     EXPECT_EQ(count("Inv_Hdr"), 0);
     EXPECT_EQ(count("So", "InvNo > 0"), 0);
     EXPECT_TRUE(f.cmdRun->isEnabled());
+}
+
+// While a run goes on Generate is off and the close box does nothing; once it has ended, real or
+// refused, both work again.
+TEST_F(GenInvForm, ARunHoldsTheForm)
+{
+    auto closes = [](QWidget& form) {
+        QCloseEvent e;
+        QCoreApplication::sendEvent(&form, &e);
+        return e.isAccepted();
+    };
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "run");
+        if (refused)
+            db().Execute("DELETE FROM Customers WHERE CuRef = 'HOUSE'");
+        invoicing::frmGenInv2 f;
+        setPeriod(f);
+        (refused ? f.optHouse : f.optTrade)->click();
+        int notices = 0;
+        const auto watch = QObject::connect(f.txtDisp, &QLineEdit::textChanged, [&] {
+            ++notices;
+            EXPECT_FALSE(f.cmdRun->isEnabled());
+            EXPECT_FALSE(closes(f));
+        });
+        ui::ScriptedModals m;
+        if (refused)
+            m.expectMsg("The house account customer, HOUSE, does not exist: nothing was invoiced !", ui::vbOK,
+                        "Generate Invoices");
+        click(&f, "cmdRun");
+        QObject::disconnect(watch);
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+        EXPECT_EQ(notices > 0, !refused);
+        EXPECT_TRUE(f.cmdRun->isEnabled());
+        EXPECT_TRUE(closes(f));
+    }
 }
 
 // Both menu items open the form modally.

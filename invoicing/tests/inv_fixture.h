@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "invoicing/generate.h"
+#include "invoicing/runform.h"
 #include "testsupport/company_test.h"
 #include "vb/vb.h"
 
@@ -83,7 +84,7 @@ protected:
         p.excludePaid = excludePaid;
         p.dummy = dummy;
         p.now = RunTime();
-        return invoicing::Generate(kind, p);
+        return invoicing::Generate(invoicing::ProgramPlace(), kind, p);
     }
 
     // Rows of a query as "a|b|c" texts (Null shows as "<null>").

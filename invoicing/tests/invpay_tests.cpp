@@ -3,6 +3,7 @@
 // paid mark and status), all or nothing under the save lock; and the window, offscreen.
 #include "invoicing/frmInvPay.h"
 #include "invoicing/payments.h"
+#include "invoicing/runform.h"
 #include "out_fixture.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ protected:
         p.to = "31/03/2026";
         p.invoiceDate = "31/03/2026";
         p.now = RunTime();
-        tickets = invoicing::Generate(invoicing::GeneratorKind::Tickets, p).invoices.at(0);
+        tickets = invoicing::Generate(invoicing::ProgramPlace(), invoicing::GeneratorKind::Tickets, p).invoices.at(0);
     }
 
     QStringList paidMarks()

@@ -11,8 +11,11 @@
 #include "ui/scripted.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -63,7 +66,7 @@ protected:
         p.dummy = dummy;
         p.now = RunTime();
         p.loaded = {customer, "31/03/2026", "Loaded Name"};
-        return invoicing::RebuildInvoice(p);
+        return invoicing::RebuildInvoice(invoicing::ProgramPlace(), p);
     }
 
     int acme1 = 0, acme2 = 0, acme3 = 0, acme4 = 0, cash1 = 0, cash2 = 0;
@@ -198,7 +201,7 @@ TEST_F(Rebuild, AFailureHalfWayLeavesTheInvoice)
             if (++seen == 2)
                 throw std::runtime_error("stopped");
         };
-        EXPECT_ANY_THROW(invoicing::RebuildInvoice(p, progress));
+        EXPECT_ANY_THROW(invoicing::RebuildInvoice(invoicing::ProgramPlace(), p, progress));
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(scalar("SELECT iD FROM LOCK").toString(), "");
     }
@@ -316,7 +319,18 @@ TEST_F(Rebuild, FormRunsAndKeepsItsLog)
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(f.txtLog->toPlainText().contains("**** D U M M Y   R U N ****"));
     f.chkDummyR->setChecked(false);
+    // While it runs Generate is off and the close box does nothing.
+    int notices = 0;
+    const auto watch = QObject::connect(f.txtDisp, &QLineEdit::textChanged, [&] {
+        ++notices;
+        EXPECT_FALSE(f.cmdRun->isEnabled());
+        QCloseEvent e;
+        QCoreApplication::sendEvent(&f, &e);
+        EXPECT_FALSE(e.isAccepted());
+    });
     click(&f, "cmdRun");
+    QObject::disconnect(watch);
+    EXPECT_GT(notices, 0);
     EXPECT_TRUE(f.cmdRun->isEnabled());
     EXPECT_EQ(count("So", "InvNo = 1"), 3); // acme3 joined
     EXPECT_TRUE(f.txtDisp->text().contains("ACME, 1"));

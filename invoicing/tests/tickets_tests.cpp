@@ -80,7 +80,7 @@ protected:
         p.customer = partner;
         p.dummy = dummy;
         p.now = RunTime();
-        return invoicing::Generate(invoicing::GeneratorKind::Tickets, p, progress);
+        return invoicing::Generate(invoicing::ProgramPlace(), invoicing::GeneratorKind::Tickets, p, progress);
     }
 
     QStringList all() { return snapshot() + rows("SELECT ID, InvNo, ItemNo, InvDate FROM Tipping ORDER BY ID"); }

@@ -7,6 +7,7 @@
 #include "core/savelock.h"
 #include "db/db.h"
 #include "invoicing/generate.h"
+#include "invoicing/runform.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
             };
         invoicing::RunResult r;
         try {
-            r = invoicing::Generate(kind, p, progress);
+            r = invoicing::Generate(invoicing::ProgramPlace(), kind, p, progress);
         } catch (const invoicing::RunRefused&) {
             std::printf("refused\n");
             return 0;

@@ -11,6 +11,7 @@
 #include "freetext/ftorder.h"
 #include "invoicing/export.h"
 #include "invoicing/generate.h"
+#include "invoicing/runform.h"
 #include "invoicing/payments.h"
 #include "maintenance/rebuilds.h"
 #include "refdata/products.h"
@@ -216,7 +217,7 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
     // Collected and paid by card at the weighbridge station.
     core::gStationID = QStringLiteral("WB1");
     {
-        auto loaded = despatch::LoadCollectionOrder(t1);
+        auto loaded = despatch::LoadCollectionOrder(*core::gDB, t1);
         ASSERT_TRUE(loaded.has_value());
         despatch::CollectionOrder v = loaded->values;
         v.status = 25;
@@ -300,7 +301,7 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
     run.to = today;
     run.customer = account;
     run.excludePaid = false;
-    const invoicing::RunResult made = invoicing::Generate(invoicing::GeneratorKind::AccountByCustomer, run);
+    const invoicing::RunResult made = invoicing::Generate(invoicing::ProgramPlace(), invoicing::GeneratorKind::AccountByCustomer, run);
     ASSERT_FALSE(made.invoices.empty()) << made.log.join("\n").toStdString();
     checkDay("the invoice run");
 

@@ -84,7 +84,6 @@ public:
 
     // Links followed while translating the last statement (so DROP TABLE of a link drops the link).
     std::vector<std::pair<TableRef, QString>> linksFollowed;
-    void forgetAttachments() { m_attached.clear(); }
     QStringList attachedAliases() const
     {
         QStringList aliases;

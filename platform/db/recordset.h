@@ -49,8 +49,6 @@ public:
     bool Required() const { return m_def.required; }
     vb::Variant DefaultValue() const { return m_def.defaultValue; }
     QString Description() const { return m_def.description; }
-    QString SourceTable() const { return m_sourceTable; } // base table ("" for a computed column)
-    QString SourceField() const { return m_sourceField; }
 
     // Before a table definition is appended these shape the field; on a field of an
     // existing table they update the catalogue (size, type and counter cannot change).
@@ -81,7 +79,7 @@ private:
     Recordset* m_rs = nullptr; // recordset field: its owner
     int m_index = -1; // column index in the recordset
     TableDef* m_td = nullptr; // table definition field: its owner
-    QString m_sourceTable;
+    QString m_sourceTable; // base table and column, by which a row's field is found ("" for a computed column)
     QString m_sourceField;
 };
 

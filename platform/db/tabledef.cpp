@@ -11,13 +11,6 @@ namespace db {
 
 TableDef::TableDef(const QString& name) : m_name(name) {}
 
-void TableDef::SetName(const QString& name)
-{
-    if (m_db)
-        throw DbError(QStringLiteral("Cannot rename table '%1': it is already appended.").arg(m_name));
-    m_name = name;
-}
-
 void TableDef::SetConnect(const QString& connect)
 {
     m_connect = connect;

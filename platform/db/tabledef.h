@@ -16,7 +16,6 @@ class TableDef {
 public:
     explicit TableDef(const QString& name = QString());
     QString Name() const { return m_name; }
-    void SetName(const QString& name); // before Append only
     // A link: ";DATABASE=<file>" and the table's name in that file; "" for a table of this file.
     QString Connect() const { return m_connect; }
     QString SourceTableName() const { return m_sourceTable; }

@@ -87,7 +87,7 @@ TEST_F(TicketTest, AnOverLongTextIsRefusedNamingItsColumn)
         e.*c.box = QString(c.length, 'x');
         TicketState s;
         try {
-            SaveTicket(e, s);
+            SaveTicket(*core::gDB, core::gStationID, e, s);
             ADD_FAILURE() << "saved a text too long for " << c.column;
         } catch (const db::DbError& err) {
             EXPECT_TRUE(err.message().contains(QStringLiteral("'%1'").arg(c.column))) << err.message().toStdString();
@@ -102,7 +102,7 @@ TEST_F(TicketTest, AnOverLongTextIsRefusedNamingItsColumn)
 TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
 {
     TicketState s;
-    SaveResult r = SaveTicket(goodsIn(), s);
+    SaveResult r = SaveTicket(*core::gDB, core::gStationID, goodsIn(), s);
     const int32_t id = r.ticketNo;
     ASSERT_GT(id, 0);
     ASSERT_TRUE(r.message.has_value());
@@ -140,7 +140,7 @@ TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
 
     // Reloaded as saved.
     TicketState s2;
-    auto loaded = LoadTicket(id, s2);
+    auto loaded = LoadTicket(*core::gDB, id, s2);
     ASSERT_TRUE(loaded.has_value());
     TicketEntry e = loaded->entry;
     EXPECT_EQ(e.lblTicketNo, QString::number(id));
@@ -167,7 +167,7 @@ TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
     EXPECT_EQ(loaded->cboDisposalSiteTip, "License No: EPR/123");
 
     // Saved again unchanged: no audit row, no balance move.
-    r = SaveTicket(e, s2);
+    r = SaveTicket(*core::gDB, core::gStationID, e, s2);
     EXPECT_EQ(r.ticketNo, id);
     EXPECT_FALSE(r.message.has_value());
     EXPECT_EQ(count("WAudit"), 2);
@@ -181,7 +181,7 @@ TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
     e.txtTNett = "1,210.00";
     e.txtVAT = "244.00";
     e.txtGTotal = "1,464.00";
-    r = SaveTicket(e, s2);
+    r = SaveTicket(*core::gDB, core::gStationID, e, s2);
     EXPECT_EQ(count("WAudit"), 3);
     EXPECT_NE(ticket(id, "TWAudit").toInt(), tw);
     EXPECT_EQ(ticket(id, "LWAudit").toInt(), lw);
@@ -191,20 +191,20 @@ TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
 
     // Another customer: the old one gets its charges back, the new one takes them.
     e.cboPartRef = "BETA";
-    r = SaveTicket(e, s2);
+    r = SaveTicket(*core::gDB, core::gStationID, e, s2);
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 0);
     EXPECT_DOUBLE_EQ(cuBal("BETA"), 100 + 1464);
     // A supplier with the same charges.
     e.txtPartner = "S";
     e.cboPartRef = "SUP1";
-    r = SaveTicket(e, s2);
+    r = SaveTicket(*core::gDB, core::gStationID, e, s2);
     EXPECT_DOUBLE_EQ(cuBal("BETA"), 100);
     EXPECT_DOUBLE_EQ(suBal("SUP1"), -25 + 1464);
     EXPECT_EQ(*r.message, "");
 
     // A partner not on file: the ticket is saved, the message line says so.
     e.cboPartRef = "NOBODY";
-    r = SaveTicket(e, s2);
+    r = SaveTicket(*core::gDB, core::gStationID, e, s2);
     EXPECT_DOUBLE_EQ(suBal("SUP1"), -25);
     EXPECT_EQ(*r.message, "Missing Reference, 'NOBODY' in Table, 'Suppliers' !");
     EXPECT_EQ(ticket(id, "PartnerRef").toString(), "NOBODY");
@@ -215,7 +215,7 @@ TEST_F(TicketTest, EmptyEntrySavesNothingAndNewTicketsKeepAdding)
     TicketState s;
     TicketEntry empty;
     empty.txtTNett = "50";
-    EXPECT_EQ(SaveTicket(empty, s).ticketNo, 0);
+    EXPECT_EQ(SaveTicket(*core::gDB, core::gStationID, empty, s).ticketNo, 0);
     EXPECT_EQ(count("Tipping"), 0);
     EXPECT_EQ(count("WAudit"), 0);
     EXPECT_EQ(count("Tip_History"), 0);
@@ -225,8 +225,8 @@ TEST_F(TicketTest, EmptyEntrySavesNothingAndNewTicketsKeepAdding)
     TicketEntry e = goodsIn();
     e.txt2ndWeight = "";
     e.txtNettWeight = "";
-    const int32_t a = SaveTicket(e, s).ticketNo;
-    const int32_t b = SaveTicket(e, s).ticketNo; // still "New": a further ticket
+    const int32_t a = SaveTicket(*core::gDB, core::gStationID, e, s).ticketNo;
+    const int32_t b = SaveTicket(*core::gDB, core::gStationID, e, s).ticketNo; // still "New": a further ticket
     EXPECT_EQ(a, 40001);
     EXPECT_EQ(b, 40002);
     EXPECT_EQ(count("WAudit", "Ticket = ? AND Weight = 12340", {a}), 1); // no audit row for a weight of 0
@@ -234,28 +234,28 @@ TEST_F(TicketTest, EmptyEntrySavesNothingAndNewTicketsKeepAdding)
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 2 * 1452);
     EXPECT_EQ(count("Tip_History", "[Count] = 2"), 1);
     TicketState s2;
-    auto loaded = LoadTicket(40002, s2);
+    auto loaded = LoadTicket(*core::gDB, 40002, s2);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->txt2ndWeightTip, " No Audit Details ");
-    EXPECT_FALSE(LoadTicket(99, s2).has_value());
+    EXPECT_FALSE(LoadTicket(*core::gDB, 99, s2).has_value());
 }
 
 TEST_F(TicketTest, DeleteReversesChargesAndRefusesInvoicedTickets)
 {
     TicketState s;
-    const int32_t a = SaveTicket(goodsIn(), s).ticketNo;
-    const int32_t b = SaveTicket(goodsIn(), s).ticketNo;
+    const int32_t a = SaveTicket(*core::gDB, core::gStationID, goodsIn(), s).ticketNo;
+    const int32_t b = SaveTicket(*core::gDB, core::gStationID, goodsIn(), s).ticketNo;
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 2904);
     db().Execute("UPDATE Tipping SET InvNo = 12 WHERE ID = ?", {b});
 
-    EXPECT_EQ(DeleteTicket(a), "");
+    EXPECT_EQ(DeleteTicket(*core::gDB, core::gStationID, a), "");
     EXPECT_EQ(count("Tipping", "ID = ?", {a}), 0);
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 1452);
 
-    EXPECT_EQ(DeleteTicket(b), QString("Ticket %1 is on invoice 12 and cannot be deleted !").arg(b));
+    EXPECT_EQ(DeleteTicket(*core::gDB, core::gStationID, b), QString("Ticket %1 is on invoice 12 and cannot be deleted !").arg(b));
     EXPECT_EQ(count("Tipping", "ID = ?", {b}), 1);
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 1452);
-    EXPECT_EQ(DeleteTicket(999), "");
+    EXPECT_EQ(DeleteTicket(*core::gDB, core::gStationID, 999), "");
 }
 
 TEST_F(TicketTest, NettWeightAndNumberBoxes)
@@ -307,7 +307,7 @@ TEST_F(TicketTest, PartnerBalanceUpdates)
         {"Customers", "O'Neil", 5, "Missing Reference, 'O'Neil' in Table, 'Customers' !", 7.5, -20},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UpdateBalance(c.table, c.ref, c.amount), c.answer) << c.table << " " << c.ref;
+        EXPECT_EQ(UpdateBalance(*core::gDB, c.table, c.ref, c.amount), c.answer) << c.table << " " << c.ref;
         EXPECT_DOUBLE_EQ(cuBal("ACME"), c.acme) << c.table << " " << c.ref;
         EXPECT_DOUBLE_EQ(suBal("SUP1"), c.sup1) << c.table << " " << c.ref;
     }
@@ -316,19 +316,19 @@ TEST_F(TicketTest, PartnerBalanceUpdates)
 
     // A balance with no value counts as 0.
     db().Execute("UPDATE Customers SET Bal = Null WHERE CuRef = 'BETA'");
-    EXPECT_EQ(UpdateBalance("Customers", "BETA", 3), "");
+    EXPECT_EQ(UpdateBalance(*core::gDB, "Customers", "BETA", 3), "");
     EXPECT_DOUBLE_EQ(cuBal("BETA"), 3);
 
-    EXPECT_EQ(GetCustomerBalMsg("acme"), "7.5~Payslate");
-    EXPECT_EQ(GetSupplierBalMsg("SUP1"), "-20~Call first");
-    EXPECT_EQ(GetCustomerBalMsg("SUP1"), "~~~~");
-    EXPECT_EQ(GetSupplierBalMsg("ACME"), "~~~~");
+    EXPECT_EQ(GetCustomerBalMsg(*core::gDB, "acme"), "7.5~Payslate");
+    EXPECT_EQ(GetSupplierBalMsg(*core::gDB, "SUP1"), "-20~Call first");
+    EXPECT_EQ(GetCustomerBalMsg(*core::gDB, "SUP1"), "~~~~");
+    EXPECT_EQ(GetSupplierBalMsg(*core::gDB, "ACME"), "~~~~");
 }
 
 TEST_F(TicketTest, WeightAuditRowsAndTexts)
 {
-    const int32_t a = SaveWeightAudit("M", 12340, 40001);
-    const int32_t b = SaveWeightAudit("A", 880, 7);
+    const int32_t a = SaveWeightAudit(*core::gDB, "M", 12340, 40001);
+    const int32_t b = SaveWeightAudit(*core::gDB, "A", 880, 7);
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(scalar("SELECT Ticket FROM WAudit WHERE ID = ?", {a}).toInt(), 40001);
     const double written = scalar("SELECT [DateTime] FROM WAudit WHERE ID = ?", {a}).toDouble();
@@ -337,10 +337,10 @@ TEST_F(TicketTest, WeightAuditRowsAndTexts)
     // Monday 3 February 2025, 14:05:09.
     const double monday = vb::DateTimeToSerial(QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)));
     db().Execute("UPDATE WAudit SET [DateTime] = ?", {vb::Variant::fromDate(monday)});
-    EXPECT_EQ(WeightAuditText(a), " Manual: Mon 03/02/2025 14:05:09 : 12340 Kg ");
-    EXPECT_EQ(WeightAuditText(b), " Auto: Mon 03/02/2025 14:05:09 : 880 Kg ");
-    EXPECT_EQ(WeightAuditText(0), " No Audit Details ");
-    EXPECT_EQ(WeightAuditText(777), " No Audit Details (ID: 777) ");
+    EXPECT_EQ(WeightAuditText(*core::gDB, a), " Manual: Mon 03/02/2025 14:05:09 : 12340 Kg ");
+    EXPECT_EQ(WeightAuditText(*core::gDB, b), " Auto: Mon 03/02/2025 14:05:09 : 880 Kg ");
+    EXPECT_EQ(WeightAuditText(*core::gDB, 0), " No Audit Details ");
+    EXPECT_EQ(WeightAuditText(*core::gDB, 777), " No Audit Details (ID: 777) ");
 }
 
 TEST_F(TicketTest, LoadShowsThePartnersBalance)
@@ -353,8 +353,8 @@ TEST_F(TicketTest, LoadShowsThePartnersBalance)
     e.txtTNett = e.txtDNett = e.txtVAT = "";
     e.optKg = false;
     e.txtNettWeight = "6.5";
-    const int32_t out = SaveTicket(e, s).ticketNo;
-    auto loaded = LoadTicket(out, s);
+    const int32_t out = SaveTicket(*core::gDB, core::gStationID, e, s).ticketNo;
+    auto loaded = LoadTicket(*core::gDB, out, s);
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->entry.chkGoodsOut);
     EXPECT_EQ(loaded->entry.txtPartner, "S");
@@ -368,12 +368,12 @@ TEST_F(TicketTest, LoadShowsThePartnersBalance)
     e.txtPartner = "C";
     e.cboPartRef = "ACME";
     e.lblTicketNo = QString::number(out);
-    SaveTicket(e, s);
-    loaded = LoadTicket(out, s);
+    SaveTicket(*core::gDB, core::gStationID, e, s);
+    loaded = LoadTicket(*core::gDB, out, s);
     EXPECT_EQ(loaded->txtBal, "");
     EXPECT_EQ(loaded->entry.txtMsg, "Payslate");
     db().Execute("UPDATE Customers SET Bal = 0.5 WHERE CuRef = 'ACME'");
-    EXPECT_EQ(LoadTicket(out, s)->txtBal, "£ .50");
+    EXPECT_EQ(LoadTicket(*core::gDB, out, s)->txtBal, "£ .50");
 }
 
 // Get Tare: a goods-in lorry weighed before brings the second weight of its newest ticket and
@@ -383,8 +383,8 @@ TEST_F(TicketTest, ALorryWeighedBeforeBringsItsTare)
     TicketState s;
     TicketEntry older = goodsIn();
     older.txt2ndWeight = "4,500";
-    SaveTicket(older, s);
-    SaveTicket(goodsIn(), s); // the newest: 4,120
+    SaveTicket(*core::gDB, core::gStationID, older, s);
+    SaveTicket(*core::gDB, core::gStationID, goodsIn(), s); // the newest: 4,120
     struct Case {
         const char* name;
         std::function<void(TicketEntry&)> change;
@@ -405,7 +405,7 @@ TEST_F(TicketTest, ALorryWeighedBeforeBringsItsTare)
         e.txt1stWeight = "12,340";
         c.change(e);
         TicketState t;
-        EXPECT_EQ(RecallTare(e, t), c.recalled) << c.name;
+        EXPECT_EQ(RecallTare(*core::gDB, e, t), c.recalled) << c.name;
         EXPECT_EQ(e.txt2ndWeight, c.second) << c.name;
         EXPECT_EQ(e.txtNettWeight, c.nett) << c.name;
     }
@@ -419,7 +419,7 @@ TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
     TicketEntry first = goodsIn();
     first.txtConsignment = "";
     first.txtCarrierDtls = "Carrier One";
-    SaveTicket(first, s);
+    SaveTicket(*core::gDB, core::gStationID, first, s);
     TicketEntry second = goodsIn();
     second.cboRegNo = "XY99 ZZZ";
     second.cboMatCode = "170605";
@@ -427,7 +427,7 @@ TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
     second.cboTippChrg = "ASBESTOS";
     second.optSingle = false;
     second.optMultiple = true;
-    const int32_t latest = SaveTicket(second, s).ticketNo;
+    const int32_t latest = SaveTicket(*core::gDB, core::gStationID, second, s).ticketNo;
     EXPECT_EQ(count("Tip_History"), 2);
 
     // By customer with the lorry box empty: the newest row, whichever lorry.
@@ -435,7 +435,7 @@ TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
     e.cboPartRef = "ACME";
     e.txtCarrier = "";
     TicketState rs;
-    ASSERT_TRUE(RecallTipHistory(e, rs, "C"));
+    ASSERT_TRUE(RecallTipHistory(*core::gDB, e, rs, "C"));
     EXPECT_EQ(e.cboRegNo, "XY99ZZZ");
     EXPECT_EQ(e.cboMatCode, "170605");
     EXPECT_EQ(rs.mLastMatCode, "170605");
@@ -455,7 +455,7 @@ TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
     TicketEntry byLorry;
     byLorry.cboRegNo = "AB12 CDE";
     byLorry.txtHazard = "H1";
-    RecallByLorry(byLorry, rs);
+    RecallByLorry(*core::gDB, byLorry, rs);
     EXPECT_EQ(byLorry.cboPartRef, "ACME");
     EXPECT_EQ(byLorry.cboMatCode, "170904");
     EXPECT_EQ(byLorry.txtHazard, "H1"); // kept: not empty
@@ -466,11 +466,11 @@ TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
     TicketEntry out;
     out.chkGoodsOut = true;
     out.cboRegNo = "AB12CDE";
-    RecallByLorry(out, rs);
+    RecallByLorry(*core::gDB, out, rs);
     EXPECT_TRUE(out.cboPartRef.isEmpty());
     TicketEntry none;
     none.cboPartRef = "NOBODY";
-    EXPECT_FALSE(RecallTipHistory(none, rs, "C"));
+    EXPECT_FALSE(RecallTipHistory(*core::gDB, none, rs, "C"));
     EXPECT_TRUE(none.cboRegNo.isEmpty());
 
     // The consignment prefix from the producer's licence when the history leaves it empty; an
@@ -479,7 +479,7 @@ TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
     TicketEntry c;
     c.cboPartRef = "ACME";
     c.cboRegNo = "XY99ZZZ";
-    ASSERT_TRUE(RecallTipHistory(c, rs, "C"));
+    ASSERT_TRUE(RecallTipHistory(*core::gDB, c, rs, "C"));
     EXPECT_EQ(c.txtConsignment, "AB1234/");
     EXPECT_TRUE(c.cboMatCode.isEmpty());
     EXPECT_FALSE(c.txtHaz);
@@ -496,7 +496,7 @@ TEST_F(TicketTest, TariffChargeOnTheTicket)
     TicketState s;
     e.txtNettWeight = "2,340";
     e.cboTippChrg = "mixed";
-    ASSERT_TRUE(ApplyTippingCharge(e, s, 1));
+    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, e, s, 1));
     EXPECT_EQ(e.txtTNett, "192.00");
     EXPECT_EQ(e.txtDNett, "10.00");
     EXPECT_EQ(e.txtVAT, "38.40"); // 20 % of 192, nothing on the zero-rated document charge
@@ -512,7 +512,7 @@ TEST_F(TicketTest, TariffChargeOnTheTicket)
     // A zero-rated tariff: VAT only on the document charge.
     e.cboTippChrg = "ZERO";
     e.cboMatCode = "170904";
-    ASSERT_TRUE(ApplyTippingCharge(e, s, 2));
+    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, e, s, 2));
     EXPECT_EQ(e.txtTNett, "234.00");
     EXPECT_EQ(e.txtVAT, "1.00");
     EXPECT_EQ(e.txtGTotal, "240.00");
@@ -521,18 +521,18 @@ TEST_F(TicketTest, TariffChargeOnTheTicket)
     // A loaded ticket keeps its charges until another tariff is chosen; no tariff changes nothing.
     e.lblTicketNo = "7";
     e.txtTNett = "1.00";
-    EXPECT_FALSE(ApplyTippingCharge(e, s, 2));
+    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, e, s, 2));
     EXPECT_EQ(e.txtTNett, "1.00");
     e.lblTicketNo = "New";
-    EXPECT_FALSE(ApplyTippingCharge(e, s, 0));
-    EXPECT_FALSE(ApplyTippingCharge(e, s, 99));
+    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, e, s, 0));
+    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, e, s, 99));
     EXPECT_EQ(e.txtTNett, "1.00");
 
     // What the save stores is what was shown.
     e.cboPartRef = "ACME";
     e.txtTNett.clear();
-    ASSERT_TRUE(ApplyTippingCharge(e, s, 2));
-    const int32_t id = SaveTicket(e, s).ticketNo;
+    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, e, s, 2));
+    const int32_t id = SaveTicket(*core::gDB, core::gStationID, e, s).ticketNo;
     EXPECT_DOUBLE_EQ(ticket(id, "VATAmt").toDouble(), 1);
     EXPECT_DOUBLE_EQ(ticket(id, "Total").toDouble(), 240);
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 240);
@@ -553,7 +553,7 @@ TEST_F(TicketTest, PickingAPartner)
     e.cboPartRef = "beta";
     e.txtNettWeight = "1000";
     e.cboTippChrg = "FLAT";
-    ApplyPartner(e, s, 1, supplierStart, 1);
+    ApplyPartner(*core::gDB, e, s, 1, supplierStart, 1);
     EXPECT_EQ(e.txtPartner, "C");
     EXPECT_EQ(e.cboPartRef, "BETA");
     EXPECT_EQ(e.txtPartDtls, "Beta Ltd, Jo, 1 High St, AB1 2CD");
@@ -569,7 +569,7 @@ TEST_F(TicketTest, PickingAPartner)
     su.cboTippChrg = "FLAT";
     su.txtNettWeight = "2000";
     s.mLastTariff = "FLAT";
-    ApplyPartner(su, s, 4, supplierStart, 1);
+    ApplyPartner(*core::gDB, su, s, 4, supplierStart, 1);
     EXPECT_EQ(su.txtPartner, "S");
     EXPECT_EQ(su.txtPartDtls, "Supplier One, Ann, Yard 2, XY1 1AA, 0161");
     EXPECT_EQ(su.txtMsg, "Call first");
@@ -579,14 +579,14 @@ TEST_F(TicketTest, PickingAPartner)
     TicketEntry sep;
     sep.cboPartRef = "== Suppliers ==";
     sep.txtPartDtls = "old";
-    ApplyPartner(sep, s, 2, supplierStart, 1);
+    ApplyPartner(*core::gDB, sep, s, 2, supplierStart, 1);
     EXPECT_TRUE(sep.txtPartDtls.isEmpty());
     TicketEntry typed;
     typed.cboPartRef = "NOBODY";
     typed.txtPartDtls = "old";
     typed.txtGTotal = "99.00";
     s.mTotalEdited = true;
-    ApplyPartner(typed, s, -1, supplierStart, 1);
+    ApplyPartner(*core::gDB, typed, s, -1, supplierStart, 1);
     EXPECT_EQ(typed.txtPartner, "C");
     EXPECT_TRUE(typed.txtPartDtls.isEmpty());
     EXPECT_EQ(typed.txtGTotal, "99.00");
