@@ -263,7 +263,7 @@ int main(int argc, char** argv)
             if (mode == QLatin1String("collect"))
                 collection = despatch::LoadCollectionOrder(*core::gDB, ticket);
             else {
-                s.txtBTicket = QString::number(ticket);
+                s.txtBTicket = ticket;
                 sales::LoadOrder(s, st, ticket);
             }
             QFile loaded(startFile + QLatin1Char('.') + station);

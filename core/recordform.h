@@ -7,7 +7,8 @@
 //   editable combo's text, a drop-down list's chosen entry (letter case ignored; "" for none);
 // - yes/no: a check box's tick, any other control shown or hidden;
 // - a whole number in a drop-down list: the position chosen (-1 for none);
-// - another number: its text (CStr), read back by its leading number.
+// - another number: its text (CStr), read back by its leading number; a whole number declared
+//   Shown::BlankZero shows 0 as an empty box.
 #pragma once
 
 #include "core/records.h"
@@ -53,8 +54,15 @@ public:
     void Show(const Rec& rec) const
     {
         for (const Bound& b : m_bound)
-            std::visit([&](auto member) { show(b.control, detail::fieldOf(const_cast<Rec&>(rec), b.column, member)); },
-                       b.column.field);
+            std::visit(
+                [&](auto member) {
+                    const auto& field = detail::fieldOf(const_cast<Rec&>(rec), b.column, member);
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, int32_t>)
+                        if (b.column.shown == Shown::BlankZero && field == 0)
+                            return show(b.control, QString());
+                    show(b.control, field);
+                },
+                b.column.field);
     }
 
     // Reads the bound fields from their controls into rec (the others kept).
@@ -114,7 +122,13 @@ private:
     static void read(const QWidget* w, bool& on) { on = FieldFlag(w); }
     static void read(const QWidget* w, int32_t& n)
     {
-        n = qobject_cast<const QComboBox*>(w) ? FieldPosition(w) : int32_t(FieldNumber(w));
+        if (qobject_cast<const QComboBox*>(w)) {
+            n = FieldPosition(w);
+            return;
+        }
+        // A number past what the field holds reads as none.
+        const double typed = FieldNumber(w);
+        n = typed >= INT32_MIN && typed <= INT32_MAX ? int32_t(typed) : 0;
     }
     static void read(const QWidget* w, int64_t& n) { n = int64_t(FieldNumber(w)); }
     static void read(const QWidget* w, double& n) { n = FieldNumber(w); }

@@ -41,6 +41,12 @@ enum class StoredAs {
     Money, // the amount it shows (ValMoney)
 };
 
+// How a number field is shown in its control beyond what its type says.
+enum class Shown {
+    AsIs,
+    BlankZero, // a whole number with 0 shown as an empty box (a ticket number not yet given)
+};
+
 template <class Rec>
 struct RecordColumn {
     const char* column = nullptr; // null: a field the form shows that no column holds
@@ -52,6 +58,7 @@ struct RecordColumn {
     StoredAs stored = StoredAs::Text; // a text field written into its column
     int length = 0; // characters kept when a text is written (0: all)
     bool readOnly = false; // read from the row, never written back (the row's own figure)
+    Shown shown = Shown::AsIs;
 
     QString controlName() const
     {

@@ -57,12 +57,12 @@ QString JobsSql(const JobSide& side)
 }
 
 // The orders whose skip a live exchange takes away: their collection is the exchange's job.
-QSet<int64_t> ExchangedTickets()
+QSet<int32_t> ExchangedTickets()
 {
-    QSet<int64_t> tickets;
+    QSet<int32_t> tickets;
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Exch FROM So WHERE Exch > 0 AND Active <> 0"));
     for (; !rs->Eof(); rs->MoveNext())
-        tickets.insert(rs->Fields()[0].toLong());
+        tickets.insert(int32_t(rs->Fields()[0].toLong()));
     return tickets;
 }
 
@@ -84,14 +84,14 @@ long BuildDrvDayTable(const QDate& from, const QDate& to, const QDate& today)
     reports::EnsureTable(*misc, kTable, Ddl());
     db::Transaction tx(*misc);
     misc->Execute(QStringLiteral("DELETE FROM R_DrvDay WHERE Stn = ?"), {stn});
-    const QSet<int64_t> exchanged = ExchangedTickets();
+    const QSet<int32_t> exchanged = ExchangedTickets();
     long n = 0;
     for (const JobSide* side : {&kDeliveries, &kCollections}) {
         const bool deliveries = side == &kDeliveries;
         auto rs = gDB->OpenRecordset(JobsSql(*side), {undated, undated, first, last, undated});
         for (; !rs->Eof(); rs->MoveNext()) {
             const int64_t exch = deliveries ? (*rs)[8].toLong() : 0;
-            if (!deliveries && exchanged.contains((*rs)[0].toLong()))
+            if (!deliveries && exchanged.contains(int32_t((*rs)[0].toLong())))
                 continue;
             const QString driver = (*rs)[6].toString();
             const bool noLorry = driver.isEmpty();

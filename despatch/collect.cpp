@@ -113,7 +113,7 @@ std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soN
     const auto& r = *row;
     LoadedCollection out;
     CollectionOrder& o = out.values;
-    o.ticket = QString::number(soNo);
+    o.ticket = soNo;
     o.custRef = r["CuRef"].toString();
     o.contact = r["DContact"].toString();
     o.company = r["DName"].toString();
@@ -225,7 +225,7 @@ StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace)
 
 bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today)
 {
-    if (values.ticket.trimmed().isEmpty() || loaded.soNo <= 0)
+    if (values.ticket <= 0 || loaded.soNo <= 0)
         return false;
     const QString todayText = (today.isValid() ? today : QDate::currentDate()).toString(kDateMask);
     const int status = values.status;

@@ -45,7 +45,8 @@ std::vector<PickerRow> PickerRows(db::Database& d, const OrderQuery& query);
 
 // What the form shows of an order, box by box, and the order's values it keeps for the save.
 struct CollectionOrder {
-    QString ticket, custRef, contact, company, postCode, address1, address2, address3, telephone, mobile;
+    int32_t ticket = 0; // the Ticket box, 0 when empty or no whole number
+    QString custRef, contact, company, postCode, address1, address2, address3, telephone, mobile;
     QString delDate, delTime, delLorry, colDate, colTime, colLorry, colReq;
     int status = 0; // order status code, 0 for none
     QString paidAmt, paidDate;

@@ -301,7 +301,7 @@ void frmCollect::showOrder(const LoadedCollection& order)
 {
     const CollectionOrder& o = order.values;
     m_loaded = order.loaded;
-    txtBTicket->setText(o.ticket);
+    txtBTicket->setText(o.ticket > 0 ? QString::number(o.ticket) : QString());
     txtBCustRef->setText(o.custRef);
     txtBContactName->setText(o.contact);
     txtBCompany->setText(o.company);
@@ -340,7 +340,7 @@ void frmCollect::showOrder(const LoadedCollection& order)
 CollectionOrder frmCollect::screenValues() const
 {
     CollectionOrder v;
-    v.ticket = txtBTicket->text();
+    v.ticket = TicketFromText(txtBTicket->text());
     v.custRef = txtBCustRef->text();
     v.contact = txtBContactName->text();
     v.company = txtBCompany->text();

@@ -125,7 +125,6 @@ void ClearSection(OrderScreen& s, OrderState& st, const QString& section, bool k
     auto selected = [letter](const char* name) { return InClearedSection(name, letter); };
     // The data-entry controls: text boxes and editable combos emptied, ticks cleared.
     const std::pair<const char*, QString*> texts[] = {
-        {"txtBTicket", &s.txtBTicket},
         {"txtLastSo", &s.txtLastSo},
         {"txtBCustRef", &s.txtBCustRef},
         {"txtBContactName", &s.txtBContactName},
@@ -185,8 +184,10 @@ void ClearSection(OrderScreen& s, OrderState& st, const QString& section, bool k
         {"txtGTotal", &s.txtGTotal},
     };
     for (const auto& [name, text] : texts)
-        if (selected(name) && !(keepTicket && text == &s.txtBTicket))
+        if (selected(name))
             text->clear();
+    if (selected("txtBTicket") && !keepTicket)
+        s.txtBTicket = 0;
     if (selected("cboSW")) {
         for (int i = 0; i < kWasteLines; ++i) {
             s.cboSW[i].clear();

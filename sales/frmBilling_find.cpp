@@ -245,7 +245,7 @@ bool frmBilling::SaveShownOrder()
     const SaveOutcome out = SaveSO(s, state);
     // The form shows the order as stored: the balance, totals and stamps the save wrote.
     OrderScreen stored = s;
-    if (LoadOrder(stored, state, int32_t(vb::CLng(vb::Val(s.txtBTicket)))).found)
+    if (LoadOrder(stored, state, s.txtBTicket).found)
         s = stored;
     showOrder(*this, s, true);
     setStatusPanel(out.statusPanel);
@@ -354,7 +354,7 @@ void frmBilling::txtBTicket_LostFocus()
         const int answer = ui::MsgBox(QStringLiteral("The changes to the order on screen are not saved !\r\nDiscard them and load ticket %1 ?").arg(*ticket),
                                       ui::vbQuestion | ui::vbYesNo, QStringLiteral("Sales Orders"));
         if (answer != ui::vbYes) {
-            txtBTicket->setText(mShownOrder.txtBTicket);
+            txtBTicket->setText(mShownOrder.txtBTicket ? QString::number(mShownOrder.txtBTicket) : QString());
             return;
         }
     }
@@ -538,7 +538,7 @@ void frmBilling::cmdB_Click(int index)
             cleared = ClearTicket(s, state, &refusal);
         } catch (const core::ChangedSinceLoaded& changed) {
             if (core::OfferReload(changed, QStringLiteral("Sales Orders")))
-                loadTicket(*this, int32_t(vb::CLng(vb::Val(s.txtBTicket))));
+                loadTicket(*this, s.txtBTicket);
             clear = false;
             refused = true;
         }

@@ -137,7 +137,7 @@ void frmBilling::cmdUpdPymt_Click()
     } catch (const core::ChangedSinceLoaded& refusal) {
         hourglass.restore();
         if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))
-            ReloadTicket(int32_t(vb::CLng(vb::Val(s.txtBTicket))));
+            ReloadTicket(s.txtBTicket);
         return;
     }
     ShowScreen(s);

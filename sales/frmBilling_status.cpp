@@ -104,7 +104,7 @@ void frmBilling::EnableOrderButtons()
     for (int i = 0; i < 5; ++i)
         cmdB[size_t(i)]->setEnabled(sales::EnableOrderButtons(s, i));
     // The payment details can be saved alone once the order is stored.
-    cmdUpdPymt->setEnabled(!state.mbNewOrder && vb::Val(s.txtBTicket) >= 1);
+    cmdUpdPymt->setEnabled(!state.mbNewOrder && s.txtBTicket >= 1);
 }
 
 void frmBilling::EnableCustomerButtons()

@@ -85,7 +85,7 @@ bool OrderButtonRight(int button)
 
 bool EnableOrderButtons(const OrderScreen& s, int button)
 {
-    return (!s.txtBTicket.isEmpty() || !s.txtBCustRef.isEmpty()) && OrderButtonRight(button);
+    return (s.txtBTicket != 0 || !s.txtBCustRef.isEmpty()) && OrderButtonRight(button);
 }
 
 bool EnableCustomerButtons(const OrderScreen& s)

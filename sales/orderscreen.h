@@ -1,6 +1,6 @@
 // The order on the sales order form as a value: every field the form shows of an order, each
-// under the name of its control, as the text the control holds (ticks as bool, list positions
-// as int, -1 for none). Its one column declaration (OrderColumns) says which So column and
+// under the name of its control, as the text the control holds (the ticket number as the number
+// it is, 0 for none; ticks as bool, list positions as int, -1 for none). Its one column declaration (OrderColumns) says which So column and
 // which control each field has: the form shows and reads it through that, the load reads the
 // row and the save writes it through that. Loading, gathering, pricing, schedule and saving
 // work on this value, so the order's rules run and are tested without widgets.
@@ -24,7 +24,7 @@ inline constexpr const char* kProductCodes = "123456789ADOS";
 
 struct OrderScreen {
     // ---- Billing tab -------------------------------------------------------------------------
-    QString txtBTicket; // "" for a new order
+    int32_t txtBTicket = 0; // 0 for a new order (the box shows nothing)
     QString txtLastSo;
     QString txtBCustRef;
     QString txtBContactName;

@@ -42,11 +42,6 @@ QString today()
     return vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy"));
 }
 
-int32_t ticketOf(const OrderScreen& s)
-{
-    return int32_t(vb::CLng(vb::Val(s.txtBTicket)));
-}
-
 // The status the screen shows: list position * 5 + 5, 0 with nothing selected.
 int statusOf(int position)
 {
@@ -91,7 +86,7 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
     // An order on screen is saved only over the row it was loaded from: another station's save
     // in between (an invoice run, a collection) refuses this one before anything is written.
     if (!st.mbNewOrder) {
-        const int32_t asked = ticketOf(s);
+        const int32_t asked = s.txtBTicket;
         RefuseIfChanged(st.msLoadedStamp, OrderStamp(asked), QStringLiteral("Ticket %1").arg(asked));
         const int64_t invNo = gDB->Value(QStringLiteral("SELECT InvNo FROM So WHERE SoNo = ?"), {vb::Variant(asked)}, vb::Variant(0)).toLong();
         if (invNo > 0 && vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("EditTicket"))) == 0)
@@ -102,7 +97,7 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
         savecust(s);
     }
 
-    core::OrderRow row = core::TakeOrderRow(ticketOf(s), today(), trace);
+    core::OrderRow row = core::TakeOrderRow(s.txtBTicket, today(), trace);
     std::unique_ptr<db::Recordset>& rs = row.rs;
     trace(QStringLiteral("SaveSO(): calling gatherso"));
     gatherso(s, *rs);
@@ -111,7 +106,7 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
     // What the row held before this save, as stored: the balance and the stock move from there.
     const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(ticket);
     const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(ticket);
-    s.txtBTicket = QString::number(ticket);
+    s.txtBTicket = ticket;
     trace(QStringLiteral("SaveSO(): current ticket saved with Ticket No: %1").arg(s.txtBTicket));
     rs->Update();
 
@@ -120,7 +115,7 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
 
     SaveOutcome out;
     out.ticket = ticket;
-    out.statusPanel = QStringLiteral("SO: ") + s.txtBTicket;
+    out.statusPanel = QStringLiteral("SO: ") + QString::number(ticket);
 
     refdata::FollowOrderBalance(ticket, owingBefore);
     refdata::FollowSkip(ticket, skipBefore, QStringLiteral("frmBilling"));
@@ -129,7 +124,7 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
     auto cust = gDB->OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"), {v(s.txtBCustRef)});
     if (!cust->Eof()) {
         cust->Edit();
-        (*cust)["LastSO"] = vb::Variant(int64_t(ticket));
+        (*cust)["LastSO"] = vb::Variant(ticket);
         (*cust)["BNotes"] = v(s.txtCNotes);
         cust->Update();
     }
@@ -190,7 +185,7 @@ void gatherso(OrderScreen& s, db::Recordset& rs)
 
 void SaveSOItems(const OrderScreen& s)
 {
-    const int32_t ticket = ticketOf(s);
+    const int32_t ticket = s.txtBTicket;
     if (ticket <= 0)
         throw std::logic_error("Ticket Number not Set - this should NOT happen. Please report this to support.");
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SONO = ?"), {vb::Variant(ticket)});
@@ -235,7 +230,7 @@ void SaveSOItems(const OrderScreen& s)
 
 void SaveWasteLines(const OrderScreen& s)
 {
-    const int32_t ticket = ticketOf(s);
+    const int32_t ticket = s.txtBTicket;
     gDB->Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
     auto blank = [](const QString& t) { return t.trimmed().isEmpty(); };
     if (blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && blank(s.txtSWasteWt) && blank(s.txtSW2Kg) && blank(s.txtSW3Kg))
@@ -284,7 +279,7 @@ bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
 {
     if (refusal)
         refusal->clear();
-    const int32_t ticket = ticketOf(s);
+    const int32_t ticket = s.txtBTicket;
     SystemLockScope lock;
     db::Transaction tx(*gDB);
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=?"), {vb::Variant(ticket)});

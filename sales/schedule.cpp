@@ -108,8 +108,8 @@ void cmdPU_Click(OrderScreen& s, const QDate& today)
 
 bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
 {
-    const double ticket = vb::Val(s.txtBTicket);
-    if (ticket < 1 || ticket > 2147483647.0)
+    const int32_t ticket = s.txtBTicket;
+    if (ticket < 1)
         return false;
     Pence paid = ReadPence(s.txtPPaidAmount);
     const Pence total = ReadPence(s.txtGTotal);

@@ -109,7 +109,7 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     // Loaded again and repriced.
     s = {};
     st = {};
-    s.txtBTicket = QString::number(ticket); // the ticket box the load starts from
+    s.txtBTicket = ticket; // the ticket box the load starts from
     ASSERT_TRUE(sales::LoadOrder(s, st, ticket).found);
     s.txtPNet[0] = "300.00";
     s.txtPVAT[0] = "60.00";

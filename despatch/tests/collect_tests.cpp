@@ -129,7 +129,7 @@ TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus
     EXPECT_EQ(l->values.delLorry, "AB12 CDE");
 
     CollectionOrder v = l->values;
-    v.ticket = "11"; // typed over the loaded ticket: the loaded order is still the one saved
+    v.ticket = 11; // typed over the loaded ticket: the loaded order is still the one saved
     v.custRef = "OTHER";
     v.address1 = "1 High St";
     v.address2 = "Town";
@@ -164,7 +164,7 @@ TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus
     // No ticket loaded, or the Ticket box empty: nothing written.
     v.paidAmt = "0";
     EXPECT_FALSE(SaveCollectionOrder(v, LoadedOrder{}));
-    v.ticket = "";
+    v.ticket = 0;
     EXPECT_FALSE(SaveCollectionOrder(v, l->loaded));
     EXPECT_EQ(so("PaidAmt", 10).toDouble(), 100);
 }

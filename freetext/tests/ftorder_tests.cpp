@@ -603,7 +603,7 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
     sales::OrderScreen order = newOrder();
     sales::OrderState orderState;
     sales::SaveSO(order, orderState);
-    EXPECT_NE(vb::Val(order.txtBTicket), ticket);
+    EXPECT_NE(order.txtBTicket, ticket);
     // ... which the next free-text order takes.
     FreeTextScreen next = newFreeText(QStringLiteral("NEW02"));
     FreeTextState nextState;
@@ -619,10 +619,10 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
 
     // A skip-hire order is the sales order form's to retire.
     FreeTextScreen skip = newFreeText();
-    skip.txtBTicket = order.txtBTicket;
+    skip.txtBTicket = QString::number(order.txtBTicket);
     FreeTextState skipState;
     EXPECT_EQ(ClearFreeTextOrder(skip, skipState), ClearOutcome::SalesOrder);
-    EXPECT_NE(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(vb::Val(order.txtBTicket))}), "Y");
+    EXPECT_NE(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(order.txtBTicket)}), "Y");
     EXPECT_EQ(skip.txtPDesc, "Sand, 2 bulk bags");
 }
 

@@ -93,7 +93,7 @@ TEST_F(BillingRulesTest, PicturesFollowAnOrderShown)
     frmBilling f;
     // As a load shows an order: statuses, the on-road tick, the totals, the ticket.
     OrderScreen s = f.ReadScreen();
-    s.txtBTicket = "41";
+    s.txtBTicket = 41;
     s.txtBCustRef = "ACC1";
     s.cboStatus = 2;
     s.cboPmtStatus = 2;
@@ -136,7 +136,7 @@ QStringList dump(const OrderScreen& s)
     QStringList d;
     auto t = [&](const char* n, const QString& v) { d << QString(n) + "=" + v; };
     auto b = [&](const char* n, bool v) { d << QString(n) + "=" + (v ? "1" : "0"); };
-    t("txtBTicket", s.txtBTicket);
+    t("txtBTicket", QString::number(s.txtBTicket));
     t("txtLastSo", s.txtLastSo);
     t("txtBCustRef", s.txtBCustRef);
     t("txtBContactName", s.txtBContactName);
@@ -244,7 +244,7 @@ TEST_F(BillingRulesTest, ClearingGivesANewOrderWithNothingLeftOver)
 
     // An order with something everywhere, its marks and notices on screen.
     OrderScreen s = f.ReadScreen();
-    s.txtBTicket = "41";
+    s.txtBTicket = 41;
     s.txtBCustRef = "ACC1";
     s.txtBContactName = "Ann";
     s.cboBAddress2 = "Lower Road";
@@ -526,7 +526,7 @@ TEST_F(BillingRulesTest, PaymentSavedAloneFromTheForm)
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net, VATAmt) VALUES (41, 1, 'S', 100, 20)");
     frmBilling f;
     OrderScreen s = f.ReadScreen();
-    s.txtBTicket = "41";
+    s.txtBTicket = 41;
     s.txtBCustRef = "ACC1";
     s.txtGTotal = "120.00";
     s.chkPPaid = true;

@@ -115,7 +115,7 @@ protected:
     static OrderScreen fullOrder()
     {
         OrderScreen s;
-        s.txtBTicket = "1234";
+        s.txtBTicket = 1234;
         s.txtLastSo = "1,240";
         s.txtBCustRef = "ACC1";
         s.txtBContactName = "Ann";
@@ -230,12 +230,13 @@ TEST_F(ClearSectionTest, AllGivesANewOrderWithNothingLeftOver)
     struct Case {
         bool keepTicket;
         bool setDelDate;
-        const char *ticket, *collection;
+        int32_t ticket;
+        const char* collection;
     };
     const Case cases[] = {
-        {false, false, "", ""},
-        {true, false, "1234", ""},
-        {false, true, "", "10/03/2026"},
+        {false, false, 0, ""},
+        {true, false, 1234, ""},
+        {false, true, 0, "10/03/2026"},
     };
     for (const Case& c : cases) {
         core::gSetDelDate = c.setDelDate;

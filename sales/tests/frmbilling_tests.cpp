@@ -557,7 +557,7 @@ TEST_F(BillingFormTest, ScreenRoundTripsThroughTheBindingTable)
     EXPECT_EQ(s.txtSDelDt, QDate::currentDate().toString("dd/MM/yyyy"));
     EXPECT_EQ(s.cboStatus, 0);
     EXPECT_EQ(s.cboPmtStatus, -1);
-    s.txtBTicket = QStringLiteral("12");
+    s.txtBTicket = 12;
     s.txtBCustRef = QStringLiteral("SMITH1");
     s.txtBAtoZ = QStringLiteral("12 C4");
     s.chkBIsDelAdr = true;
@@ -574,6 +574,7 @@ TEST_F(BillingFormTest, ScreenRoundTripsThroughTheBindingTable)
     s.txtCNotes = QStringLiteral("Pays late");
     f.ShowScreen(s);
     const OrderScreen r = f.ReadScreen();
+    EXPECT_EQ(f.txtBTicket->text(), "12");
     EXPECT_EQ(r.txtBTicket, s.txtBTicket);
     EXPECT_EQ(r.txtBCustRef, s.txtBCustRef);
     EXPECT_EQ(r.txtBAtoZ, s.txtBAtoZ);

@@ -103,21 +103,22 @@ TEST_F(IndicatorsTest, AccountStatusAndCreditLimit)
 TEST_F(IndicatorsTest, ButtonsFollowTheScreenAndTheRights)
 {
     struct Case {
-        const char *ticket, *cuRef;
+        int32_t ticket;
+        const char* cuRef;
         bool login;
         int rightsLength;
         std::array<bool, 5> enabled;
         bool customerButtons;
     };
     const Case cases[] = {
-        {"", "", false, 0, {false, false, false, false, false}, false},
-        {"", "ACC1", false, 0, {true, true, true, true, true}, true},
-        {"12", "", false, 0, {true, true, true, true, true}, false},
+        {0, "", false, 0, {false, false, false, false, false}, false},
+        {0, "ACC1", false, 0, {true, true, true, true, true}, true},
+        {12, "", false, 0, {true, true, true, true, true}, false},
         // Security on: the letters at 71 (B3) and 73 (B5) are lower case.
-        {"12", "ACC1", true, 80, {true, true, false, true, false}, true},
-        {"", "", true, 80, {false, false, false, false, false}, false},
+        {12, "ACC1", true, 80, {true, true, false, true, false}, true},
+        {0, "", true, 80, {false, false, false, false, false}, false},
         // A rights string that ends at 70 denies nothing beyond it.
-        {"12", "", true, 70, {true, true, true, true, true}, false},
+        {12, "", true, 70, {true, true, true, true, true}, false},
     };
     for (const Case& c : cases) {
         core::gLoginRequired = c.login;

@@ -95,7 +95,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
 
     // The screen shows another order, with lines and waste the loaded one does not have.
     OrderScreen s = fullOrder();
-    s.txtBTicket = QString::number(ticket);
+    s.txtBTicket = ticket;
     s.cboPCd[3] = "1";
     s.txtPDesc[3] = "Left over";
     s.txtPNet[3] = "99.00";
@@ -110,7 +110,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     EXPECT_EQ(r.message, "");
 
     const std::pair<const char*, std::pair<QString, QString>> fields[] = {
-        {"txtBTicket", {s.txtBTicket, QString::number(ticket)}},
+        {"txtBTicket", {QString::number(s.txtBTicket), QString::number(ticket)}},
         {"txtBCustRef", {s.txtBCustRef, "ACME01"}},
         {"txtBContactName", {s.txtBContactName, saved.txtBContactName}},
         {"txtBAddress1", {s.txtBAddress1, "4 Mill Row"}},
@@ -232,7 +232,7 @@ TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
         db().Execute(QStringLiteral("UPDATE So SET %1 WHERE SoNo = %2").arg(c.set).arg(ticket));
         OrderScreen s;
         OrderState st;
-        s.txtBTicket = QString::number(ticket);
+        s.txtBTicket = ticket;
         ASSERT_TRUE(LoadOrder(s, st, ticket).found) << c.name;
         EXPECT_EQ(s.*c.member, c.want) << c.name << " (" << c.field << ")";
     }
@@ -255,7 +255,7 @@ TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
 TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
 {
     OrderScreen s = newOrder();
-    s.txtBTicket = "abc";
+    s.txtBTicket = 77;
     OrderState st;
     const OrderScreen before = s;
     for (int32_t ticket : {0, 4242}) {
@@ -267,7 +267,7 @@ TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
     }
 
     db().Execute("INSERT INTO So (SoNo, CuRef, BName, Active) VALUES (88, 'GONE''S', 'Gone Ltd', 88)");
-    s.txtBTicket = "88";
+    s.txtBTicket = 88;
     const LoadResult r = LoadOrder(s, st, 88);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.message, "Customer 'GONE'S' of ticket 88 is not in the customer list !");
@@ -289,7 +289,7 @@ TEST_F(LoadOrderTest, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
                  "VALUES (70, 'ACME01', 'NB1 1AA', '', 0, 'NB1 2AB', 'kept', 1.5, 70)");
     OrderScreen s;
     OrderState st;
-    s.txtBTicket = "70";
+    s.txtBTicket = 70;
     ASSERT_TRUE(LoadOrder(s, st, 70).found);
     EXPECT_FALSE(s.txtBAtoZ.isEmpty());
     EXPECT_NE(s.txtBAtoZ, "NF");
@@ -308,7 +308,7 @@ TEST_F(LoadOrderTest, TraceLinesInTheirOrder)
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (1234, 2, 'D', 'Doc', 10, 2)");
     gSOLogging = true;
     OrderScreen s;
-    s.txtBTicket = "1234";
+    s.txtBTicket = 1234;
     OrderState st;
     LoadOrder(s, st, 1234);
     auto file = vb::ReadTextFile(OrderLogPath(QDate::currentDate()));
@@ -347,7 +347,7 @@ TEST_F(LoadOrderTest, ADuplicatedOrderSavesAsANewOneChargedOnce)
     s.txtBCustRef = "ACME01";
     const LoadResult r = DuplicateOrder(s, fresh, int32_t(number("SELECT LastSO FROM Customers WHERE CuRef = 'ACME01'")));
     ASSERT_TRUE(r.found);
-    EXPECT_EQ(s.txtBTicket, "");
+    EXPECT_EQ(s.txtBTicket, 0);
     EXPECT_EQ(s.txtBAddress1, "4 Mill Row");
     EXPECT_EQ(s.lblPInvNo, ""); // the copy is not the invoiced order
     EXPECT_TRUE(fresh.mbNewOrder);

@@ -58,9 +58,9 @@ TEST_F(SaveSOTest, NewOrderForANewCustomerWritesEveryTable)
     const SaveOutcome out = save(s, st);
 
     ASSERT_GT(out.ticket, 0);
-    EXPECT_EQ(s.txtBTicket, QString::number(out.ticket));
+    EXPECT_EQ(s.txtBTicket, out.ticket);
     EXPECT_EQ(out.notice, "Saved!");
-    EXPECT_EQ(out.statusPanel, "SO: " + s.txtBTicket);
+    EXPECT_EQ(out.statusPanel, "SO: " + QString::number(s.txtBTicket));
     EXPECT_EQ(s.txtSDelDt, today()); // an empty delivery date becomes today, in the box too
 
     const auto so = db().Row("SELECT * FROM So WHERE SoNo = ?", {out.ticket});
@@ -187,7 +187,7 @@ TEST_F(SaveSOTest, StockMovesFollowTheChangeOfStatus)
         OrderScreen s;
         OrderState st;
         ASSERT_TRUE(LoadOrder(s, st, 500).found);
-        s.txtBTicket = "500";
+        s.txtBTicket = 500;
         s.cboStatus = c.after / 5 - 1;
         s.chkSOnRoad = c.onRoad;
         save(s, st);
@@ -235,7 +235,7 @@ TEST_F(SaveSOTest, AReusedTicketForgetsItsFormerOrder)
     // Loaded again, the ticket is not shown as invoiced.
     OrderScreen shown;
     OrderState shownState;
-    shown.txtBTicket = "7";
+    shown.txtBTicket = 7;
     ASSERT_TRUE(LoadOrder(shown, shownState, 7).found);
     EXPECT_EQ(shown.lblPInvNo, "");
     EXPECT_EQ(shown.lblPInvDate, "");
@@ -247,7 +247,7 @@ TEST_F(SaveSOTest, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
     OrderState st;
     const int32_t first = save(s, st).ticket;
     EXPECT_TRUE(ClearTicket(s, st));
-    EXPECT_EQ(s.txtBTicket, QString::number(first)); // kept on the emptied form
+    EXPECT_EQ(s.txtBTicket, first); // kept on the emptied form
     EXPECT_EQ(s.txtBCustRef, "");
     EXPECT_TRUE(st.mbNewOrder);
     const auto so = db().Row("SELECT * FROM So WHERE SoNo = ?", {first});
@@ -271,10 +271,10 @@ TEST_F(SaveSOTest, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
     EXPECT_DOUBLE_EQ(bal("NEXT1"), 246);
 
     OrderScreen none;
-    none.txtBTicket = "999";
+    none.txtBTicket = 999;
     OrderState noneState;
     EXPECT_FALSE(ClearTicket(none, noneState));
-    EXPECT_EQ(none.txtBTicket, "999");
+    EXPECT_EQ(none.txtBTicket, 999);
 }
 
 TEST_F(SaveSOTest, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
@@ -352,7 +352,7 @@ TEST_F(SaveSOTest, ASaveUnderARetiredTicketTakesThatTicketNotTheFirstRetired)
     ASSERT_TRUE(ClearTicket(a, st));
     ASSERT_TRUE(ClearTicket(b, stB));
     OrderScreen next = newOrder("NEXT1");
-    next.txtBTicket = QString::number(second);
+    next.txtBTicket = second;
     OrderState nextState;
     EXPECT_EQ(save(next, nextState).ticket, second);
     EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {second}), " ");
@@ -371,7 +371,7 @@ TEST_F(SaveSOTest, PriceAndWasteLinesAsTheFormHoldsThem)
     const long firstId = scalar("SELECT Min(id) FROM SOItems").toLong();
     OrderScreen s;
     OrderState st;
-    s.txtBTicket = "40";
+    s.txtBTicket = 40;
     ASSERT_TRUE(LoadOrder(s, st, 40).found);
     for (int i = 0; i < kPriceLines; ++i)
         s.cboPCd[size_t(i)] = s.txtPDesc[size_t(i)] = s.txtPNet[size_t(i)] = s.txtPVAT[size_t(i)] = "";
@@ -448,7 +448,7 @@ TEST_F(SaveSOTest, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
     // An existing order of another customer whose row has gone: the save adds the row again.
     db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (60, 'GONE1', 60)");
     OrderScreen s = newOrder("GONE1");
-    s.txtBTicket = "60";
+    s.txtBTicket = 60;
     OrderState st;
     st.mbNewOrder = false;
     st.msLoadedStamp = core::OrderStamp(60); // as loading the order leaves it
@@ -458,7 +458,7 @@ TEST_F(SaveSOTest, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
     // An existing order for the house customer leaves its row alone; its balance still moves.
     db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (61, 'HOUSE', 61)");
     OrderScreen h = newOrder("HOUSE");
-    h.txtBTicket = "61";
+    h.txtBTicket = 61;
     h.txtBContactName = "Walk-in";
     OrderState hs;
     hs.mbNewOrder = false;
@@ -502,7 +502,7 @@ TEST_F(SaveSOTest, PriceLinesWithoutATicketAreRefusedWithoutABox)
     OrderScreen s = newOrder("NOTICKET");
     s.cboPCd[0] = "S";
     s.txtPNet[0] = "100.00";
-    for (const char* ticket : {"", "0", "-4"}) {
+    for (const int32_t ticket : {0, -4}) {
         s.txtBTicket = ticket;
         try {
             SaveSOItems(s);

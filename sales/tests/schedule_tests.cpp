@@ -199,7 +199,7 @@ TEST_F(PaymentUpdateTest, SavedAloneMovingTheBalanceByTheChangeInPaid)
         OrderScreen s;
         OrderState st;
         st.mLoadedPaidAmt = 20;
-        s.txtBTicket = "41";
+        s.txtBTicket = 41;
         s.txtBCustRef = "ACC1";
         s.txtGTotal = "126.00";
         s.txtPPaidAmount = c.paid;
@@ -225,7 +225,7 @@ TEST_F(PaymentUpdateTest, SavedAloneMovingTheBalanceByTheChangeInPaid)
 
 TEST_F(PaymentUpdateTest, NoTicketOrNoRowWritesNothing)
 {
-    for (const char* ticket : {"", "0", "abc", "-4", "99"}) {
+    for (const int32_t ticket : {0, -4, 99}) {
         OrderScreen s;
         OrderState st;
         s.txtBTicket = ticket;
