@@ -5,6 +5,7 @@
 #include "vb/vb.h"
 
 #include <QRegularExpression>
+#include <exception>
 #include <libpq-fe.h>
 
 namespace db::detail {
@@ -216,21 +217,81 @@ void PgConn::fail(PGresult* r, const QString& sql)
     throw DbError(QStringLiteral("The statement failed: ") + primary, sql);
 }
 
+namespace {
+
+// Parameters as libpq takes them: texts, with nullptr for Null.
+struct PgParams {
+    explicit PgParams(const std::vector<vb::Variant>& params) : values(params.size()), ptrs(params.size(), nullptr)
+    {
+        for (size_t i = 0; i < params.size(); ++i) {
+            bool null = false;
+            values[i] = PgParamText(params[i], &null);
+            ptrs[i] = null ? nullptr : values[i].constData();
+        }
+    }
+    std::vector<QByteArray> values;
+    std::vector<const char*> ptrs;
+};
+
+} // namespace
+
 PgResult PgConn::exec(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql)
 {
     if (!m_conn)
         throw DbError(QStringLiteral("The database is not open."), sql);
     const QByteArray text = sql.toUtf8();
-    std::vector<QByteArray> values(params.size());
-    std::vector<const char*> ptrs(params.size(), nullptr);
-    for (size_t i = 0; i < params.size(); ++i) {
-        bool null = false;
-        values[i] = PgParamText(params[i], &null);
-        ptrs[i] = null ? nullptr : values[i].constData();
-    }
-    PGresult* r = PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
+    const PgParams p(params);
+    PGresult* r = PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, p.ptrs.data(), nullptr, nullptr, 0);
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail(r, jetSql.isEmpty() ? sql : jetSql);
+    return PgResult(r);
+}
+
+void PgConn::stream(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
+                    const std::function<void(const PgResult&)>& each)
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("The database is not open."), sql);
+    const QByteArray text = sql.toUtf8();
+    const PgParams p(params);
+    if (!PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, p.ptrs.data(), nullptr, nullptr, 0))
+        fail(nullptr, jetSql.isEmpty() ? sql : jetSql);
+    PQsetSingleRowMode(m_conn);
+    PGresult* failed = nullptr;
+    std::exception_ptr thrown;
+    // Every result is read, whatever happens: the connection takes no other statement before.
+    while (PGresult* r = PQgetResult(m_conn)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (failed || thrown) {
+            PQclear(r);
+        } else if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+            const PgResult row(r);
+            try {
+                each(row);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+        } else {
+            failed = r;
+        }
+    }
+    if (failed)
+        fail(failed, jetSql.isEmpty() ? sql : jetSql);
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
+
+PgResult PgConn::describe(const QString& sql, const QString& jetSql)
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("The database is not open."), sql);
+    PGresult* p = PQprepare(m_conn, "", sql.toUtf8().constData(), 0, nullptr);
+    if (PQresultStatus(p) != PGRES_COMMAND_OK)
+        fail(p, jetSql.isEmpty() ? sql : jetSql);
+    PQclear(p);
+    PGresult* r = PQdescribePrepared(m_conn, "");
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
         fail(r, jetSql.isEmpty() ? sql : jetSql);
     return PgResult(r);
 }

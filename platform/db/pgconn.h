@@ -42,6 +42,7 @@ public:
     // column of jetType reads it (-1: by the server type).
     vb::Variant value(int row, int col, int jetType = -1) const;
     long affected() const; // rows an INSERT, UPDATE or DELETE changed
+    pg_result* get() const { return m_r; }
 
 private:
     pg_result* m_r = nullptr;
@@ -61,6 +62,13 @@ public:
     // Runs statements without parameters (several may be given, ";" apart).
     void script(const QString& sql);
     vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {});
+    // The columns a statement gives (names, types, source tables), without running it.
+    PgResult describe(const QString& sql, const QString& jetSql = QString());
+    // Runs one statement and hands its results to each as they come: one row at a time, then
+    // the last, with no rows (every one of them describes the columns). A large result is never
+    // held whole.
+    void stream(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
+                const std::function<void(const PgResult&)>& each);
     // Whether a transaction block is open on the connection (failed ones included).
     bool inTransaction() const;
 

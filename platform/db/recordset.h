@@ -176,8 +176,8 @@ private:
     Recordset(std::shared_ptr<Database> db, const QString& source, const std::vector<vb::Variant>& params);
     void open();
     void finishOpen();
-    // On a server database (recordset_server.cpp): every recordset holds its rows from the open
-    // (values and row keys); edits and finds run on the server.
+    // On a server database (recordset_server.cpp): the open streams its rows, keeping the row
+    // keys and the first page's values as on a file; edits and finds run on the server.
     void openOnServer();
     void makeServerPlan(const detail::PgResult& r, const QString& sql, bool byName, const Translated* t);
     void serverReadBase(long pos, size_t base, bool forEdit);

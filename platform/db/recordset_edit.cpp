@@ -152,6 +152,10 @@ void Recordset::readForEdit()
 
 Recordset::Stamp Recordset::stamp()
 {
+    // A server keeps no data version a connection could read: Edit reads the row afresh and
+    // Update checks every column.
+    if (m_db->IsServer())
+        return Stamp{};
     sqlite3* h = m_db->checkedHandle();
     Stamp out;
     out.changes = sqlite3_total_changes64(h);

@@ -77,7 +77,6 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
 {
     if (!m_keyset || !m_plan->findDirect)
         return false;
-    sqlite3* h = m_db->checkedHandle();
     if (m_findCriteria != criteria || m_findSql.isEmpty()) {
         Catalog& cat = m_db->catalog();
         const QString table = QString::fromLatin1(kFindTable);
@@ -96,6 +95,36 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
     }
     hit = -1;
     const QString rid = QStringLiteral("\"__rowid0\"");
+    if (m_db->IsServer()) {
+        // The keys a page at a time, in the order of the search, each page one statement.
+        const long page = kPage * 4;
+        const QString sql = QStringLiteral("SELECT %1 FROM (%2) AS cv_find WHERE %1 = ANY($1::bigint[])").arg(rid, m_findSql);
+        for (long start = from; start >= 0 && start < m_count;) {
+            const long a = step > 0 ? start : std::max(0L, start - page + 1);
+            const long b = step > 0 ? std::min(m_count, start + page) : start + 1;
+            QByteArray keys = "{";
+            for (long i = a; i < b; ++i) {
+                if (i > a)
+                    keys += ',';
+                keys += QByteArray::number(rowid(i, 0));
+            }
+            keys += '}';
+            const detail::PgResult r = m_db->server().exec(sql, {vb::Variant(QString::fromLatin1(keys))}, criteria);
+            std::vector<long long> found;
+            found.reserve(size_t(r.rows()));
+            for (int i = 0; i < r.rows(); ++i)
+                found.push_back(r.int64(i, 0));
+            std::sort(found.begin(), found.end());
+            for (long i = step > 0 ? a : b - 1; i >= a && i < b; i += step)
+                if (!isDeleted(i) && std::binary_search(found.begin(), found.end(), rowid(i, 0))) {
+                    hit = i;
+                    return true;
+                }
+            start = step > 0 ? b : a - 1;
+        }
+        return true;
+    }
+    sqlite3* h = m_db->checkedHandle();
     if (m_ascending && m_count > 0) {
         // Keys rising: one range of the table in key order, read until the first of ours matches.
         if (from < 0 || from >= m_count)

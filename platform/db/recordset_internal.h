@@ -3,10 +3,13 @@
 #pragma once
 
 #include "db/jet/jetsql.h"
+#include "db/pgconn.h"
 #include "db/recordset.h"
 #include "db/sqlutil.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -44,6 +47,56 @@ void CopyCell(sqlite3_stmt* s, int col, CellT& cell, std::string& arena)
         cell.off = quint32(arena.size());
         if (cell.bytes > 0)
             arena.append(p, size_t(cell.bytes));
+    }
+}
+
+// Type numbers of the server's built-in types.
+namespace PgType {
+constexpr unsigned Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, Float4 = 700, Float8 = 701, Numeric = 1700;
+}
+
+// One value of a server's row as a page holds it.
+template <typename CellT>
+void CopyServerCell(const PgResult& r, int row, int col, CellT& cell, std::string& arena)
+{
+    cell = CellT{};
+    if (r.isNull(row, col))
+        return;
+    const pg_result* res = r.get();
+    const char* p = PQgetvalue(res, row, col);
+    switch (PQftype(res, col)) {
+    case PgType::Bool:
+        cell.storage = SQLITE_INTEGER;
+        cell.i = *p == 't' ? 1 : 0;
+        return;
+    case PgType::Int2:
+    case PgType::Int4:
+    case PgType::Int8:
+        cell.storage = SQLITE_INTEGER;
+        cell.i = std::strtoll(p, nullptr, 10);
+        return;
+    case PgType::Float4:
+    case PgType::Float8:
+    case PgType::Numeric:
+        cell.storage = SQLITE_FLOAT;
+        cell.d = std::strtod(p, nullptr);
+        return;
+    case PgType::Bytea: {
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &n);
+        cell.storage = SQLITE_BLOB;
+        cell.off = quint32(arena.size());
+        cell.bytes = qint32(n);
+        arena.append(reinterpret_cast<const char*>(bytes), n);
+        PQfreemem(bytes);
+        return;
+    }
+    default:
+        cell.storage = SQLITE_TEXT;
+        cell.off = quint32(arena.size());
+        cell.bytes = PQgetlength(res, row, col);
+        arena.append(p, size_t(cell.bytes));
+        return;
     }
 }
 

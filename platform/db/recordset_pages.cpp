@@ -12,6 +12,7 @@ using detail::Ident;
 using detail::Qualified;
 using detail::Stmt;
 using detail::CopyCell;
+using detail::CopyServerCell;
 using detail::MarkUsed;
 using detail::PageRows;
 
@@ -86,6 +87,50 @@ void Recordset::loadPage(long first, long count)
     // The open's stamp still holds (m_pageStamp is the open's while its pages are taken).
     if (takeAhead(first, count))
         return;
+    if (m_db->IsServer()) {
+        // Every key column, one statement a page.
+        const size_t nk = m_keyCols.size();
+        std::vector<std::pair<long long, long>> order;
+        order.reserve(size_t(count));
+        QByteArray keys;
+        keys.reserve(int(count) * 8);
+        keys += '{';
+        for (long i = 0; i < count; ++i) {
+            order.emplace_back(rowid(first + i, 0), i);
+            if (i)
+                keys += ',';
+            keys += QByteArray::number(rowid(first + i, 0));
+        }
+        keys += '}';
+        std::sort(order.begin(), order.end());
+        m_changed.clear();
+        m_pageStamp = Stamp{};
+        m_pageWidth = nk;
+        for (size_t k = 0; k < nk; ++k)
+            m_slotAt[k] = int(k);
+        m_cells.assign(size_t(count) * nk, Cell{});
+        m_arena.clear();
+        m_pageFirst = -1;
+        m_pageCount = 0;
+        const detail::PgResult r = m_db->server().exec(m_plan->pageSelect, {vb::Variant(QString::fromLatin1(keys))}, m_source);
+        std::vector<unsigned char> seen(size_t(count), 0);
+        for (int row = 0; row < r.rows(); ++row) {
+            const long long key = r.int64(row, 0);
+            for (auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(key, long(-1)));
+                 it != order.end() && it->first == key; ++it) {
+                seen[size_t(it->second)] = 1;
+                for (size_t k = 0; k < nk; ++k)
+                    CopyServerCell(r, row, int(k) + 1, m_cells[size_t(it->second) * nk + k], m_arena);
+            }
+        }
+        m_pageFirst = first;
+        m_pageCount = count;
+        // A key no longer in the table: another station deleted the row.
+        for (long i = 0; i < count; ++i)
+            if (!seen[size_t(i)])
+                markDeleted(first + i);
+        return;
+    }
     m_aheadCells.clear();
     m_aheadArena.clear();
     m_aheadCount = 0;

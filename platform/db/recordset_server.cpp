@@ -1,6 +1,8 @@
-// Recordsets on a server database: the open reads every row (values and the row keys of its base
-// tables) in one statement, as a file's snapshot does; edits write by row key and check that the
-// row still holds what Edit read; finds run the criteria on a scratch table of the session.
+// Recordsets on a server database: the open streams the rows (never the whole result at once),
+// keeping every row's keys and the first page's values; a recordset over one table reads later
+// pages by key, so it shows what other stations commit as a file's does, and a join keeps its
+// values from the open. Edits write by row key and check that the row still holds what Edit
+// read; finds run the criteria on the server.
 #include "db/recordset_internal.h"
 
 #include "db/catalog.h"
@@ -19,23 +21,20 @@ using detail::tableNameOf;
 
 namespace {
 
-// Type numbers of the server's built-in types.
-constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
-
 int typeOfServer(unsigned oid)
 {
     switch (oid) {
-    case kBool:
+    case detail::PgType::Bool:
         return dbBoolean;
-    case kInt2:
-    case kInt4:
-    case kInt8:
+    case detail::PgType::Int2:
+    case detail::PgType::Int4:
+    case detail::PgType::Int8:
         return dbLong;
-    case kFloat4:
-    case kFloat8:
-    case kNumeric:
+    case detail::PgType::Float4:
+    case detail::PgType::Float8:
+    case detail::PgType::Numeric:
         return dbDouble;
-    case kBytea:
+    case detail::PgType::Bytea:
         return dbLongBinary;
     default:
         return dbText;
@@ -158,11 +157,24 @@ void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bo
         if (!names.isEmpty())
             pb[b].readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = $1").arg(names.join(QLatin1String(", ")), pb[b].target);
     }
-    // Every value is kept from the open.
-    for (Column& c : cols) {
-        c.byKey = false;
-        c.slot = plan->storedCount++;
+    // One base table with its row keys: values read by key a page at a time, as on a file;
+    // anything else keeps every value from the open.
+    plan->keyset = pb.size() == 1 && pb[0].rowidSql >= 0;
+    QStringList keyNames;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Column& c = cols[i];
+        c.byKey = plan->keyset && c.base == 0 && !c.computed;
+        if (c.byKey) {
+            c.slot = int(plan->keyCols.size());
+            plan->keyCols.push_back(int(i));
+            keyNames << c.quoted;
+        } else {
+            c.slot = plan->storedCount++;
+        }
     }
+    if (plan->keyset)
+        plan->pageSelect = QStringLiteral("SELECT rowid%1%2 FROM %3 WHERE rowid = ANY($1::bigint[])")
+                               .arg(keyNames.isEmpty() ? QString() : QStringLiteral(", "), keyNames.join(QLatin1String(", ")), pb[0].target);
     plan->fields.m_appendable = false;
     for (size_t i = 0; i < cols.size(); ++i) {
         Field f;
@@ -202,62 +214,96 @@ void Recordset::openOnServer()
                 throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(t->parameterCount).arg(m_params.size()), m_source);
             sql = t->sql;
         }
-        const detail::PgResult r = pg.exec(sql, byName ? std::vector<vb::Variant>() : m_params, m_source);
-        if (m_plan && r.columns() != m_plan->sqlColumns) {
+        // The rows come one at a time: the values of the first page are kept with every row's
+        // keys (and computed values); later pages are read by key when they are asked for.
+        if (!m_plan) {
+            // Learnt from the statement's description: nothing else may run on the connection
+            // while the rows stream.
+            makeServerPlan(pg.describe(sql, m_source), sql, byName, t.get());
+            if (m_db->m_plans.size() >= 300)
+                m_db->m_plans.clear();
+            m_db->m_plans.insert(m_source, m_plan);
+        }
+        bool first = true, relearn = false;
+        long keep = 0;
+        std::vector<bool> typed;
+        pg.stream(sql, byName ? std::vector<vb::Variant>() : m_params, m_source, [&](const detail::PgResult& r) {
+            if (first) {
+                first = false;
+                if (r.columns() != m_plan->sqlColumns) {
+                    relearn = true;
+                    return;
+                }
+                const Plan& plan = *m_plan;
+                m_cols = plan.cols;
+                m_bases = plan.bases;
+                m_baseCount = m_bases.size();
+                m_keyset = plan.keyset;
+                m_keyCols = plan.keyCols;
+                m_storedCount = plan.storedCount;
+                m_count = 0;
+                m_rowids.clear();
+                m_stored.clear();
+                m_delSorted.clear();
+                m_changed.clear();
+                m_cells.clear();
+                m_arena.clear();
+                m_aheadCells.clear();
+                m_aheadArena.clear();
+                m_aheadFirst = m_aheadCount = 0;
+                m_pageFirst = -1;
+                m_pageCount = 0;
+                m_pageStamp = Stamp{};
+                m_findCriteria.clear();
+                m_findSql.clear();
+                const size_t nk = m_keyCols.size();
+                // Every column a page holds is read with it: one statement a page.
+                m_used.assign(nk, 1);
+                plan.used.assign(nk, 1);
+                m_slotAt.resize(nk);
+                for (size_t k = 0; k < nk; ++k)
+                    m_slotAt[k] = int(k);
+                m_pageWidth = nk;
+                keep = m_keyset ? detail::PageRows(nk) : 0;
+                typed.assign(m_cols.size(), false);
+            }
+            if (relearn)
+                return;
+            for (int row = 0; row < r.rows(); ++row) {
+                for (const BaseTab& b : m_bases)
+                    m_rowids.push_back(b.rowidSql >= 0 && !r.isNull(row, b.rowidSql) ? r.int64(row, b.rowidSql) : 0);
+                for (size_t i = 0; i < m_cols.size(); ++i) {
+                    Column& c = m_cols[i];
+                    if (c.byKey) {
+                        if (m_count < keep) {
+                            m_cells.emplace_back();
+                            detail::CopyServerCell(r, row, c.sqlIndex, m_cells.back(), m_arena);
+                        }
+                        continue;
+                    }
+                    vb::Variant v = r.value(row, c.sqlIndex, c.computed ? -1 : c.def.type);
+                    const bool number = v.type() == vb::VarType::Double || v.type() == vb::VarType::Long;
+                    if (c.dateValued && number)
+                        v = vb::Variant::fromDate(v.toDouble());
+                    if (c.computed && !typed[i] && !v.isNull()) {
+                        c.def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(c.sqlIndex));
+                        typed[i] = true;
+                    }
+                    m_stored.push_back(v);
+                }
+                ++m_count;
+            }
+        });
+        if (relearn) {
             // The table changed under a kept plan (another station's ALTER): learn it again.
             if (attempt > 0)
                 throw DbError(QStringLiteral("The table changed while the recordset was opened."), m_source);
             m_db->clearCaches();
             continue;
         }
-        if (!m_plan) {
-            makeServerPlan(r, sql, byName, t.get());
-            if (m_db->m_plans.size() >= 300)
-                m_db->m_plans.clear();
-            m_db->m_plans.insert(m_source, m_plan);
-        }
-        const Plan& plan = *m_plan;
-        m_cols = plan.cols;
-        m_bases = plan.bases;
-        m_baseCount = m_bases.size();
-        m_keyset = false;
-        m_keyCols.clear();
-        m_storedCount = plan.storedCount;
-        m_rowids.clear();
-        m_stored.clear();
-        m_delSorted.clear();
-        m_changed.clear();
-        m_cells.clear();
-        m_arena.clear();
-        m_aheadCells.clear();
-        m_aheadArena.clear();
-        m_aheadFirst = m_aheadCount = 0;
-        m_pageFirst = -1;
-        m_pageCount = 0;
-        m_used.clear();
-        m_slotAt.clear();
-        m_pageWidth = 0;
-        m_findCriteria.clear();
-        m_findSql.clear();
-        m_count = r.rows();
-        m_rowids.reserve(size_t(m_count) * m_baseCount);
-        m_stored.reserve(size_t(m_count) * size_t(m_storedCount));
-        std::vector<bool> typed(m_cols.size(), false);
-        for (int row = 0; row < m_count; ++row) {
-            for (const BaseTab& b : m_bases)
-                m_rowids.push_back(b.rowidSql >= 0 && !r.isNull(row, b.rowidSql) ? r.int64(row, b.rowidSql) : 0);
-            for (size_t i = 0; i < m_cols.size(); ++i) {
-                Column& c = m_cols[i];
-                vb::Variant v = r.value(row, c.sqlIndex, c.computed ? -1 : c.def.type);
-                const bool number = v.type() == vb::VarType::Double || v.type() == vb::VarType::Long;
-                if (c.dateValued && number)
-                    v = vb::Variant::fromDate(v.toDouble());
-                if (c.computed && !typed[i] && !v.isNull()) {
-                    c.def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(c.sqlIndex));
-                    typed[i] = true;
-                }
-                m_stored.push_back(v);
-            }
+        if (m_keyset) {
+            m_pageFirst = 0;
+            m_pageCount = std::min(m_count, keep);
         }
         break;
     }
@@ -287,7 +333,7 @@ void Recordset::serverReadBase(long pos, size_t b, bool forEdit)
             m_buf[col] = r.value(0, int(k), c.def.type);
             m_orig[col] = r.value(0, int(k));
             m_origRead[col] = c.def.type != dbBinary && c.def.type != dbLongBinary;
-        } else {
+        } else if (!c.byKey) {
             m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)] = r.value(0, int(k), c.def.type);
         }
     }
@@ -342,8 +388,15 @@ void Recordset::serverUpdate()
         m_del.push_back(0);
         ++m_live;
         for (size_t i = 0; i < m_cols.size(); ++i)
-            m_stored.push_back(m_buf[i]);
-        refreshRow(pos);
+            if (!m_cols[i].byKey)
+                m_stored.push_back(m_buf[i]);
+        if (m_keyset) {
+            if (pos > 0 && m_rowids[size_t(pos)] <= m_rowids[size_t(pos - 1)])
+                m_ascending = false;
+            keepWritten(pos);
+        } else {
+            refreshRow(pos);
+        }
         m_cur = pos;
         m_lastModified = pos + 1;
         CancelUpdate();
@@ -387,7 +440,13 @@ void Recordset::serverUpdate()
         if (n == 0) {
             const bool exists = !pg.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1").arg(target), {vb::Variant(int64_t(key))}).isNull();
             // What the other station wrote is what the recordset shows from now on.
-            refreshRow(pos);
+            if (m_keyset) {
+                m_changed.erase(pos);
+                m_pageFirst = -1;
+                m_pageCount = 0;
+            } else {
+                refreshRow(pos);
+            }
             CancelUpdate();
             if (exists)
                 throw DbError(QStringLiteral("Could not save: the record was changed by another station after you began "
@@ -397,8 +456,12 @@ void Recordset::serverUpdate()
     }
     if (tx)
         tx->Commit();
-    for (size_t i = 0; i < m_cols.size(); ++i)
-        m_stored[size_t(pos) * size_t(m_storedCount) + size_t(m_cols[i].slot)] = asJet(m_buf[i], m_cols[i].def.type);
+    if (m_keyset) {
+        keepWritten(pos);
+    } else {
+        for (size_t i = 0; i < m_cols.size(); ++i)
+            m_stored[size_t(pos) * size_t(m_storedCount) + size_t(m_cols[i].slot)] = asJet(m_buf[i], m_cols[i].def.type);
+    }
     m_lastModified = pos + 1;
     CancelUpdate();
 }
@@ -407,6 +470,12 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
 {
     detail::PgConn& pg = m_db->server();
     Catalog& cat = m_db->catalog();
+    // The rows as they are now, not as a page read earlier holds them.
+    if (m_keyset) {
+        m_pageFirst = -1;
+        m_pageCount = 0;
+        m_changed.clear();
+    }
     const QString table = QStringLiteral("CvFindRows");
     const QString pos = QStringLiteral("CvFindPos");
     // A row identity as a file's scratch table has, for the criteria's plain SELECT to name.
@@ -441,28 +510,34 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
     cat.setScratchTable(table, meta);
     const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty() ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias) : QString();
     const Translated t = m_db->translate(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4").arg(pos, table, alias, criteria));
-    QStringList marks;
     QStringList names{Ident(pos)};
-    for (size_t k = 0; k <= used.size(); ++k)
-        marks << QStringLiteral("$%1").arg(k + 1);
     for (int k : used)
         names << Ident(m_cols[size_t(k)].name);
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(scratch, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(scratch, names.join(QLatin1String(", ")));
     for (long start = from; start >= 0 && start < m_count;) {
         const long a = step > 0 ? start : std::max(0L, start - kPage + 1);
         const long b = step > 0 ? std::min(m_count, start + kPage) : start + 1;
         pg.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
+        // The page's rows in one statement.
+        QString rows;
+        std::vector<vb::Variant> vals;
         for (long r = a; r < b; ++r) {
             if (isDeleted(r))
                 continue;
             const std::vector<vb::Variant> values = rowValues(r);
-            std::vector<vb::Variant> row{vb::Variant(int64_t(r))};
+            if (isDeleted(r))
+                continue;
+            vals.push_back(vb::Variant(int64_t(r)));
+            rows += rows.isEmpty() ? QStringLiteral("($%1").arg(vals.size()) : QStringLiteral(", ($%1").arg(vals.size());
             for (int k : used) {
                 const vb::Variant& v = values[size_t(k)];
-                row.push_back(v.type() == vb::VarType::Date ? vb::Variant(v.toDateSerial()) : v);
+                vals.push_back(v.type() == vb::VarType::Date ? vb::Variant(v.toDateSerial()) : v);
+                rows += QStringLiteral(", $%1").arg(vals.size());
             }
-            pg.exec(insert, row);
+            rows += QLatin1Char(')');
         }
+        if (!vals.empty())
+            pg.exec(insert + rows, vals);
         const detail::PgResult q = pg.exec(t.sql, {}, criteria);
         int posCol = 0;
         for (int i = 0; i < q.columns(); ++i)

@@ -35,8 +35,7 @@ protected:
 using DynasetTestBoth = OnBothBackends<DynasetTest>;
 CV_BOTH_BACKENDS(DynasetTestBoth);
 
-// File only: on a server database a recordset holds its rows from the open, with no pages read later.
-TEST_F(DynasetTest, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
+TEST_P(DynasetTestBoth, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
 {
     struct Case {
         const char* sql;
@@ -122,8 +121,7 @@ TEST_P(DynasetTestBoth, BookmarksAndPositionsStayRightAcrossDeletes)
     EXPECT_EQ(rs->RecordCount(), kRows - 2);
 }
 
-// File only: on a server database a recordset holds its rows from the open, with no pages read later.
-TEST_F(DynasetTest, FindLooksAtTheRowsAsTheyAreNow)
+TEST_P(DynasetTestBoth, FindLooksAtTheRowsAsTheyAreNow)
 {
     struct Case {
         const char* sql;
@@ -428,8 +426,7 @@ TEST_P(DynasetTestBoth, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
 
 // A recordset of a few columns keeps values past its first page from the open; a write made
 // since by this connection (not only by another station) still shows when the walk gets there.
-// File only: on a server database a recordset holds its rows from the open, with no pages read later.
-TEST_F(DynasetTest, ValuesKeptFromTheOpenGiveWayToThisConnectionsWrites)
+TEST_P(DynasetTestBoth, ValuesKeptFromTheOpenGiveWayToThisConnectionsWrites)
 {
     auto rs = cv->OpenRecordset("SELECT ID, N, Label FROM Big");
     ASSERT_EQ(rs->RecordCount(), kRows);
