@@ -237,62 +237,106 @@ struct PgParams {
 
 PgResult PgConn::exec(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql)
 {
-    if (!m_conn)
-        throw DbError(QStringLiteral("The database is not open."), sql);
-    const QByteArray text = sql.toUtf8();
-    const PgParams p(params);
-    PGresult* r = PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, p.ptrs.data(), nullptr, nullptr, 0);
-    const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        fail(r, jetSql.isEmpty() ? sql : jetSql);
-    return PgResult(r);
+    PgResult out;
+    run(sql, params, jetSql, false, [&](pg_result* r) { out = PgResult(r); });
+    return out;
 }
 
 void PgConn::stream(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
                     const std::function<void(const PgResult&)>& each)
 {
-    if (!m_conn)
-        throw DbError(QStringLiteral("The database is not open."), sql);
-    const QByteArray text = sql.toUtf8();
-    const PgParams p(params);
-    if (!PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, p.ptrs.data(), nullptr, nullptr, 0))
-        fail(nullptr, jetSql.isEmpty() ? sql : jetSql);
-    PQsetSingleRowMode(m_conn);
-    PGresult* failed = nullptr;
     std::exception_ptr thrown;
-    // Every result is read, whatever happens: the connection takes no other statement before.
-    while (PGresult* r = PQgetResult(m_conn)) {
-        const ExecStatusType st = PQresultStatus(r);
-        if (failed || thrown) {
-            PQclear(r);
-        } else if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
-            const PgResult row(r);
-            try {
-                each(row);
-            } catch (...) {
-                thrown = std::current_exception();
-            }
-        } else {
-            failed = r;
+    run(sql, params, jetSql, true, [&](pg_result* r) {
+        const PgResult rows(r);
+        if (thrown)
+            return;
+        try {
+            each(rows);
+        } catch (...) {
+            thrown = std::current_exception();
         }
-    }
-    if (failed)
-        fail(failed, jetSql.isEmpty() ? sql : jetSql);
+    });
     if (thrown)
         std::rethrow_exception(thrown);
+}
+
+void PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
+                 const std::function<void(pg_result*)>& take)
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("The database is not open."), sql);
+    const QString named = jetSql.isEmpty() ? sql : jetSql;
+    const QByteArray text = sql.toUtf8();
+    const PgParams p(params);
+    // Inside a transaction the statement has a savepoint of its own, sent with it in one round
+    // trip: a statement that fails undoes itself alone and the transaction goes on, as on a
+    // file (the server would otherwise refuse every statement up to the rollback).
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS && PQenterPipelineMode(m_conn);
+    auto send = [&](const char* what, int n, const char* const* values) {
+        return PQsendQueryParams(m_conn, what, n, nullptr, values, nullptr, nullptr, 0) != 0;
+    };
+    if (guarded) {
+        if (!send("SAVEPOINT cv_stmt", 0, nullptr) || !send(text.constData(), int(params.size()), p.ptrs.data()) ||
+            !send("RELEASE cv_stmt", 0, nullptr) || !PQpipelineSync(m_conn)) {
+            PQexitPipelineMode(m_conn);
+            fail(nullptr, named);
+        }
+    } else if (!send(text.constData(), int(params.size()), p.ptrs.data())) {
+        fail(nullptr, named);
+    }
+    PGresult* failed = nullptr;
+    // Every result is read, whatever happens: the connection takes no other statement before.
+    auto results = [&](bool ours) {
+        if (ours && singleRow)
+            PQsetSingleRowMode(m_conn);
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_FATAL_ERROR && !failed) {
+                failed = r;
+            } else if (ours && !failed && (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)) {
+                take(r);
+            } else {
+                PQclear(r);
+                if (st == PGRES_PIPELINE_SYNC)
+                    return;
+            }
+        }
+    };
+    if (guarded) {
+        results(false); // the savepoint
+        results(true);
+        results(false); // its release
+        results(false); // the sync
+        PQexitPipelineMode(m_conn);
+        if (failed && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+            PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT cv_stmt; RELEASE cv_stmt"));
+    } else {
+        results(true);
+    }
+    if (failed)
+        fail(failed, named);
 }
 
 PgResult PgConn::describe(const QString& sql, const QString& jetSql)
 {
     if (!m_conn)
         throw DbError(QStringLiteral("The database is not open."), sql);
-    PGresult* p = PQprepare(m_conn, "", sql.toUtf8().constData(), 0, nullptr);
-    if (PQresultStatus(p) != PGRES_COMMAND_OK)
-        fail(p, jetSql.isEmpty() ? sql : jetSql);
-    PQclear(p);
-    PGresult* r = PQdescribePrepared(m_conn, "");
-    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+    // In a transaction, a statement that does not prepare must not end it (as run does).
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    if (guarded)
+        script(QStringLiteral("SAVEPOINT cv_stmt"));
+    PGresult* r = PQprepare(m_conn, "", sql.toUtf8().constData(), 0, nullptr);
+    if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+        PQclear(r);
+        r = PQdescribePrepared(m_conn, "");
+    }
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        if (guarded && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+            PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT cv_stmt; RELEASE cv_stmt"));
         fail(r, jetSql.isEmpty() ? sql : jetSql);
+    }
+    if (guarded)
+        script(QStringLiteral("RELEASE cv_stmt"));
     return PgResult(r);
 }
 

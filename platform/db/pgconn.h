@@ -74,6 +74,8 @@ public:
 
 private:
     [[noreturn]] void fail(pg_result* r, const QString& sql);
+    void run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
+             const std::function<void(pg_result*)>& take);
     pg_conn* m_conn = nullptr;
     QString m_uri;
 };

@@ -3,6 +3,8 @@
 #include "db_fixture.h"
 
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <thread>
 
 class TransactionTest : public DbFixture {};
@@ -88,6 +90,51 @@ TEST_P(TransactionTestBoth, AfterCommitWorkRunsOnlyForStoredWrites)
         next.Commit();
     }
     EXPECT_TRUE(ran.isEmpty());
+}
+
+// A statement that fails inside a transaction undoes itself alone: the caller catches the error
+// and the transaction goes on to commit what came before and after it.
+TEST_P(TransactionTestBoth, AFailedStatementLeavesTheTransactionGoingOn)
+{
+    cv->Execute("CREATE UNIQUE INDEX TypesDesc ON Types ([Desc])");
+    struct Case {
+        const char* what;
+        std::function<void()> fail; // throws a DbError, having written nothing
+    };
+    const Case cases[] = {
+        {"a duplicate key by statement", [&] { cv->Execute("INSERT INTO Types ([Desc]) VALUES ('Skip hire')"); }},
+        {"a duplicate key by recordset", [&] {
+             auto rs = cv->OpenRecordset("Types");
+             rs->AddNew();
+             (*rs)["Desc"] = "Tipping";
+             rs->Update();
+         }},
+        {"a duplicate key by prepared command", [&] { cv->Prepare("INSERT INTO Types ([Desc]) VALUES (?)")->Execute({vb::Variant("Skip hire")}); }},
+        {"a statement naming no such column", [&] { cv->OpenRecordset("SELECT NoSuchColumn FROM Types"); }},
+        {"a value too wide for its column", [&] { cv->Execute("UPDATE Comp SET Town = ?", {vb::Variant(QString(60, QLatin1Char('x')))}); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool nested : {false, true}) {
+            const QString before = QStringLiteral("before %1").arg(++n), after = QStringLiteral("after %1").arg(n);
+            db::Transaction tx(cv);
+            std::optional<db::Transaction> inner;
+            if (nested)
+                inner.emplace(cv);
+            cv->Execute("INSERT INTO Types ([Desc]) VALUES (?)", {vb::Variant(before)});
+            EXPECT_THROW(c.fail(), db::DbError);
+            cv->Execute("INSERT INTO Types ([Desc]) VALUES (?)", {vb::Variant(after)});
+            auto rs = cv->OpenRecordset("SELECT * FROM Types WHERE [Desc] = ?", {vb::Variant(before)});
+            EXPECT_EQ(rs->RecordCount(), 1);
+            if (inner)
+                inner->Commit();
+            tx.Commit();
+            EXPECT_EQ(Count(*cv, QStringLiteral("SELECT * FROM Types WHERE [Desc] = '%1' OR [Desc] = '%2'").arg(before, after)), 2);
+        }
+    }
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] = 'Skip hire' OR [Desc] = 'Tipping'"), 2);
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Comp WHERE Town = 'Leeds'"), 1);
 }
 
 TEST_P(TransactionTestBoth, CommitTwiceIsAnError)
