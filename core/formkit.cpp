@@ -79,11 +79,6 @@ bool startsWithNumber(const QString& text)
     return i + 1 < n && text.at(i) == QLatin1Char('.') && text.at(i + 1).isDigit();
 }
 
-bool isNumberKind(FieldKind k)
-{
-    return k == FieldKind::Money || k == FieldKind::Weight || k == FieldKind::Number || k == FieldKind::Whole;
-}
-
 } // namespace
 
 // ---- Control makers ---------------------------------------------------------------------------
@@ -507,7 +502,7 @@ std::optional<double> CheckedBoxNumber(QWidget* box, const QString& text, FieldK
     return v;
 }
 
-// ---- Bindings ---------------------------------------------------------------------------------
+// ---- Control texts ---------------------------------------------------------------------------------
 
 QString ControlText(const QWidget* control)
 {
@@ -539,178 +534,6 @@ void SetControlText(QWidget* control, const QString& text)
     }
 }
 
-namespace {
-
-Binding field(const QString& column, QWidget* control, FieldKind kind, const QString& name)
-{
-    Binding b;
-    b.column = column;
-    b.control = control;
-    b.kind = kind;
-    b.field = name;
-    return b;
-}
-
-} // namespace
-
-Binding TextField(const QString& column, QWidget* control, const QString& name, int length, bool key)
-{
-    Binding b = field(column, control, FieldKind::Text, name);
-    b.length = length;
-    b.key = key;
-    return b;
-}
-
-Binding CodeField(const QString& column, QWidget* control, const QString& name, int length)
-{
-    Binding b = field(column, control, FieldKind::ListCode, name);
-    b.length = length;
-    return b;
-}
-
-Binding NumberField(const QString& column, QWidget* control, FieldKind kind, const QString& name,
-                    const QString& format, bool blankZero)
-{
-    Binding b = field(column, control, kind, name);
-    b.format = format;
-    b.blankZero = blankZero;
-    return b;
-}
-
-Binding YesNoField(const QString& column, QCheckBox* box, const QString& name, const QString& yes, const QString& no,
-                   std::function<bool(const QString&)> ticked)
-{
-    Binding b = field(column, box, FieldKind::YesNo, name);
-    b.yes = yes;
-    b.no = no;
-    b.ticked = std::move(ticked);
-    return b;
-}
-
-const Binding* Bindings::find(const QString& column) const
-{
-    for (const Binding& b : m_list)
-        if (b.column.compare(column, Qt::CaseInsensitive) == 0)
-            return &b;
-    return nullptr;
-}
-
-QString Bindings::Shown(const Binding& b, const vb::Variant& value)
-{
-    if (value.isNullOrEmpty())
-        return QString();
-    switch (b.kind) {
-    case FieldKind::Money:
-    case FieldKind::Weight:
-    case FieldKind::Number:
-    case FieldKind::Whole: {
-        const double v = value.toDouble();
-        if (b.blankZero && v == 0)
-            return QString();
-        return b.format.isEmpty() ? vb::CStr(v) : vb::Format(v, b.format);
-    }
-    case FieldKind::Date:
-        return vb::FormatDate(value.toDateSerial(), QStringLiteral("dd/MM/yyyy"));
-    case FieldKind::YesNo:
-        if (b.yes.isEmpty())
-            return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
-        return value.toString();
-    default:
-        return value.toString();
-    }
-}
-
-void Bindings::Load(db::Recordset& rs) const
-{
-    for (const Binding& b : m_list) {
-        db::Field* f = rs.Fields().Find(b.column);
-        const vb::Variant v = f ? f->Value() : vb::Variant();
-        if (b.kind == FieldKind::YesNo) {
-            auto* box = qobject_cast<QCheckBox*>(b.control);
-            if (!box)
-                continue;
-            bool on;
-            if (b.ticked)
-                on = b.ticked(v.isNullOrEmpty() ? QString() : v.toString());
-            else if (b.yes.isEmpty())
-                on = !v.isNullOrEmpty() && v.toBool();
-            else
-                on = !v.isNullOrEmpty() && v.toString() == b.yes;
-            box->setChecked(on);
-            continue;
-        }
-        SetControlText(b.control, Shown(b, v));
-    }
-}
-
-bool Bindings::KeyEmpty() const
-{
-    bool anyKey = false;
-    for (const Binding& b : m_list) {
-        if (!b.key)
-            continue;
-        anyKey = true;
-        if (!ControlText(b.control).trimmed().isEmpty())
-            return false;
-    }
-    return anyKey;
-}
-
-bool Bindings::Validate(const QString& subject) const
-{
-    for (const Binding& b : m_list) {
-        const QString text = ControlText(b.control);
-        if (isNumberKind(b.kind)) {
-            if (!CheckedBoxNumber(b.control, text, b.kind, b.field, subject))
-                return false;
-        } else if (b.kind == FieldKind::Date && !text.trimmed().isEmpty() && !vb::ParseDate(text)) {
-            ui::MsgBox(QStringLiteral("%1 must be a date: \"%2\" is not one.").arg(b.field, text), ui::vbExclamation,
-                       titleFor(subject));
-            b.control->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
-
-vb::Variant Bindings::Value(const Binding& b) const
-{
-    const QString text = ControlText(b.control);
-    switch (b.kind) {
-    case FieldKind::Money:
-    case FieldKind::Weight:
-    case FieldKind::Number:
-        return vb::Variant(BoxNumber(text, b.kind).value_or(0.0));
-    case FieldKind::Whole:
-        return vb::Variant(int64_t(BoxNumber(text, b.kind).value_or(0.0)));
-    case FieldKind::Date: {
-        const std::optional<double> d = vb::ParseDate(text);
-        return d ? vb::Variant::fromDate(*d) : vb::Variant::null();
-    }
-    case FieldKind::YesNo: {
-        const auto* box = qobject_cast<const QCheckBox*>(b.control);
-        const bool on = box && box->isChecked();
-        if (b.yes.isEmpty())
-            return vb::Variant(on);
-        return vb::Variant(on ? b.yes : b.no);
-    }
-    default:
-        return vb::Variant(b.length > 0 ? vb::Left(text, b.length) : text);
-    }
-}
-
-void Bindings::Write(db::Recordset& rs) const
-{
-    for (const Binding& b : m_list) {
-        vb::Variant v = Value(b);
-        // A whole-number column takes the number rounded as the BASIC runtime rounds.
-        const int type = rs[b.column].Type();
-        if (isNumberKind(b.kind) && (type == db::dbByte || type == db::dbInteger || type == db::dbLong))
-            v = vb::Variant(int64_t(vb::CLng(v.toDouble())));
-        rs[b.column] = v;
-    }
-}
-
 // ---- Unsaved changes --------------------------------------------------------------------------
 
 namespace {
@@ -724,14 +547,6 @@ std::vector<QPointer<QWidget>> guarded(const std::vector<QWidget*>& controls)
     return list;
 }
 
-std::vector<QWidget*> boundControls(const Bindings& bindings)
-{
-    std::vector<QWidget*> list;
-    for (const Binding& b : bindings.list())
-        list.push_back(b.control);
-    return list;
-}
-
 } // namespace
 
 UnsavedChanges::UnsavedChanges(QWidget* form, std::vector<QWidget*> controls, std::function<bool()> save,
@@ -741,12 +556,6 @@ UnsavedChanges::UnsavedChanges(QWidget* form, std::vector<QWidget*> controls, st
 {
     form->installEventFilter(this);
     Remember();
-}
-
-UnsavedChanges::UnsavedChanges(QWidget* form, const Bindings& bindings, std::function<bool()> save,
-                               const QString& what, const QString& subject)
-    : UnsavedChanges(form, boundControls(bindings), std::move(save), what, subject)
-{
 }
 
 QStringList UnsavedChanges::Snapshot(const std::vector<QPointer<QWidget>>& controls)

@@ -1,11 +1,14 @@
 // What every form is built from: the control makers, the dialog frame, column sizing, Confirm(),
-// the number-box rules, and the column-to-control bindings that load, check and write a row.
+// the number-box rules and the texts of controls (a record's binding to its controls is
+// core/recordform.h).
 //
 // Number boxes follow one convention: a money box is read through ValMoney ("£", "$" and
 // thousands separators ignored), a weight with its "," removed, any other number by the
 // leading-number rule. Text that does not start with a number (after those characters and
 // blanks are removed) is refused with a message naming the field; an empty box is 0.
 #pragma once
+
+#include "core/fieldkind.h"
 
 #include <QObject>
 #include <QPointer>
@@ -162,16 +165,6 @@ bool Confirm(const QString& question, const QString& subject = QString(), bool d
 
 // ---- Number boxes -----------------------------------------------------------------------------
 
-enum class FieldKind {
-    Text, // stored as typed (cut to the column's length where one is given)
-    Money, // ValMoney
-    Weight, // "," removed, then the leading number
-    Number, // the leading number
-    Whole, // the leading number, rounded to a whole number
-    Date, // dd/mm/yyyy; empty stores Null
-    YesNo, // a check box
-    ListCode, // the text of a combo (a code from a list), stored as typed
-};
 
 // The number a box holds under the kind's rule; nullopt when the text holds no number at all.
 // An empty (or blank) box is 0.
@@ -183,64 +176,12 @@ std::optional<double> CheckedBoxNumber(QWidget* box, const QString& text, FieldK
 // The message a refused box gives.
 QString NotANumberMessage(const QString& field, const QString& text);
 
-// ---- Bindings ---------------------------------------------------------------------------------
+// ---- Control texts ----------------------------------------------------------------------------
 
-// One column of a row and the control that edits it.
-struct Binding {
-    QString column;
-    QWidget* control = nullptr; // QLineEdit, QComboBox, QCheckBox or QPlainTextEdit
-    FieldKind kind = FieldKind::Text;
-    QString field; // the field's name in messages ("In Yard")
-    int length = 0; // text kinds: characters kept when stored (0: all)
-    QString format; // number kinds: how the box shows the stored value ("" = CStr)
-    bool key = false; // a row with every key field empty is not saved
-    QString yes = QString(); // YesNo on a text column: the stored texts ("Y"/"N");
-    QString no = QString(); //   empty: a yes/no column
-    std::function<bool(const QString&)> ticked; // YesNo: what a stored text shows ticked (default: == yes)
-    bool blankZero = false; // number kinds: 0 shows as an empty box
-};
-
-// The bindings of each kind, declared in a line each.
-Binding TextField(const QString& column, QWidget* control, const QString& field, int length = 0, bool key = false);
-Binding CodeField(const QString& column, QWidget* control, const QString& field, int length = 0);
-Binding NumberField(const QString& column, QWidget* control, FieldKind kind, const QString& field,
-                    const QString& format = QString(), bool blankZero = false);
-// On a yes/no column; with yes/no texts on a text column (ticked: what a stored text shows ticked).
-Binding YesNoField(const QString& column, QCheckBox* box, const QString& field, const QString& yes = QString(),
-                   const QString& no = QString(), std::function<bool(const QString&)> ticked = {});
-
-class Bindings {
-public:
-    Bindings() = default;
-    explicit Bindings(std::vector<Binding> list) : m_list(std::move(list)) {}
-    void add(Binding b) { m_list.push_back(std::move(b)); }
-    const std::vector<Binding>& list() const { return m_list; }
-    const Binding* find(const QString& column) const;
-
-    // Shows the row's columns in the controls (absent columns and Null as empty). Text boxes
-    // show the start of a long text.
-    void Load(db::Recordset& rs) const;
-    // True when every key field is empty (after trimming).
-    bool KeyEmpty() const;
-    // Checks the number and date boxes in order; the first that is refused is reported (a
-    // message naming the field, titled subject) and gets the focus; false then.
-    bool Validate(const QString& subject = QString()) const;
-    // Writes the controls into the row being added or edited (call Validate first).
-    void Write(db::Recordset& rs) const;
-
-    // The value a control holds as it would be stored.
-    vb::Variant Value(const Binding& b) const;
-    // The text a stored value shows in its control (also for list lines).
-    static QString Shown(const Binding& b, const vb::Variant& value);
-
-private:
-    std::vector<Binding> m_list;
-};
-
-// The text of a control as the bindings read it: one line for a one-line box, line breaks and
+// The text of a control as a form reads it: one line for a one-line box, line breaks and
 // tabs kept for a box of several lines, other control characters left out.
 QString ControlText(const QWidget* control);
-// Puts text into a control as the bindings show it (caret at the start).
+// Puts text into a control as a form shows it (caret at the start).
 void SetControlText(QWidget* control, const QString& text);
 
 // ---- Unsaved changes --------------------------------------------------------------------------
@@ -256,8 +197,6 @@ public:
     // save: the form's own save (validation included); true when the record was stored.
     // what names the record in the question ("the order on screen"); subject titles it.
     UnsavedChanges(QWidget* form, std::vector<QWidget*> controls, std::function<bool()> save, const QString& what,
-                   const QString& subject);
-    UnsavedChanges(QWidget* form, const Bindings& bindings, std::function<bool()> save, const QString& what,
                    const QString& subject);
 
     // The controls as they show now are the record as stored.

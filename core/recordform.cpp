@@ -1,6 +1,8 @@
 #include "core/recordform.h"
 
 #include "core/formkit.h"
+#include "core/globals.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <QAbstractButton>
@@ -66,6 +68,49 @@ void ShowFieldNumber(QWidget* control, double value)
     const QString text = vb::CStr(value);
     if (FieldText(control) != text)
         ShowFieldText(control, text);
+}
+
+QString BoxedNumberText(double value, const FieldBox& box)
+{
+    if (box.blankZero && value == 0)
+        return QString();
+    return box.format ? vb::Format(value, QString::fromUtf8(box.format)) : vb::CStr(value);
+}
+
+double BoxedNumber(const QWidget* control, const FieldBox& box)
+{
+    return BoxNumber(FieldText(control), box.number).value_or(0.0);
+}
+
+int64_t BoxedWhole(const QWidget* control, const FieldBox& box)
+{
+    return vb::CLng(BoxedNumber(control, box));
+}
+
+bool CheckBoxes(const std::vector<CheckedBox>& boxes, const QString& subject)
+{
+    for (const CheckedBox& b : boxes)
+        if (b.box->number != FieldKind::Text &&
+            !CheckedBoxNumber(b.control, FieldText(b.control), b.box->number, b.caption, subject))
+            return false;
+    QStringList keys;
+    QWidget* first = nullptr;
+    for (const CheckedBox& b : boxes) {
+        if (!b.box->key)
+            continue;
+        if (!FieldText(b.control).trimmed().isEmpty())
+            return true;
+        keys << b.caption;
+        if (!first)
+            first = b.control;
+    }
+    if (!first)
+        return true;
+    const QString title = subject.isEmpty() ? AppTitle() : AppTitle() + QStringLiteral(": ") + subject;
+    ui::MsgBox(QStringLiteral("Nothing was saved: enter the %1 first.").arg(keys.join(QStringLiteral(" or "))),
+               ui::vbExclamation, title);
+    first->setFocus();
+    return false;
 }
 
 } // namespace core

@@ -7,8 +7,10 @@
 //   editable combo's text, a drop-down list's chosen entry (letter case ignored; "" for none);
 // - yes/no: a check box's tick, any other control shown or hidden;
 // - a whole number in a drop-down list: the position chosen (-1 for none);
-// - another number: its text (CStr), read back by its leading number; a whole number declared
-//   Shown::BlankZero shows 0 as an empty box.
+// - another number: its text (CStr), read back by its leading number.
+// A field's box rule (FieldBox) overrides these where it says so: a number read by its kind and
+// shown in its format (an empty box for 0 with blankZero), a tick box storing yes/no texts.
+// Check() refuses a record whose number boxes hold no number or whose key boxes are all empty.
 #pragma once
 
 #include "core/records.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -31,21 +34,55 @@ void ShowFieldPosition(QWidget* control, int position);
 double FieldNumber(const QWidget* control);
 void ShowFieldNumber(QWidget* control, double value);
 
+// The text a number shows under a box rule: its format, "" for 0 with blankZero, else CStr.
+QString BoxedNumberText(double value, const FieldBox& box);
+// The number a box holds under its rule (0 when it holds none); a whole number rounded as the
+// BASIC runtime rounds.
+double BoxedNumber(const QWidget* control, const FieldBox& box);
+int64_t BoxedWhole(const QWidget* control, const FieldBox& box);
+
+// A bound control, the rule of its field and its caption, as Check() sees them.
+struct CheckedBox {
+    QWidget* control;
+    const FieldBox* box;
+    QString caption;
+};
+// The number boxes hold numbers (the first that does not is refused by caption, titled subject,
+// and gets the focus) and the key boxes are not all empty (told so); false otherwise.
+bool CheckBoxes(const std::vector<CheckedBox>& boxes, const QString& subject);
+
+// One line of a form that shows several records at once: the controls are "<control>_<index>"
+// and the captions in messages "<caption> <caption of the line>".
+struct FormLine {
+    int index = -1;
+    QString caption;
+};
+
+// The text a field shows in its box, without a control (a list line): a number under its box
+// rule, a yes/no field "Yes" or "No", a text as it stands.
+template <class Rec>
+QString ShownText(const Rec& rec, const RecordColumn<Rec>& c);
+
 // A form's controls bound to the fields of a record, found once by their objectName under the
 // form. A declared control the form lacks is a fault of the program (std::logic_error).
 template <class Rec>
 class RecordForm {
 public:
-    RecordForm(const QWidget* form, const RecordColumns<Rec>& columns)
+    RecordForm(const QWidget* form, const RecordColumns<Rec>& columns, const FormLine& line = {})
     {
         for (const RecordColumn<Rec>& c : columns) {
             if (!c.control)
                 continue;
-            const QString name = c.controlName();
+            QString name = c.controlName();
+            if (line.index >= 0)
+                name += QLatin1Char('_') + QString::number(line.index);
             auto* w = form->findChild<QWidget*>(name);
             if (!w)
                 throw std::logic_error("no control " + name.toStdString() + " on " + form->objectName().toStdString());
-            m_bound.push_back({c, w});
+            QString caption = QString::fromUtf8(c.box.caption ? c.box.caption : "");
+            if (!caption.isEmpty() && !line.caption.isEmpty())
+                caption += QLatin1Char(' ') + line.caption;
+            m_bound.push_back({c, w, caption});
         }
     }
 
@@ -55,13 +92,7 @@ public:
     {
         for (const Bound& b : m_bound)
             std::visit(
-                [&](auto member) {
-                    const auto& field = detail::fieldOf(const_cast<Rec&>(rec), b.column, member);
-                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, int32_t>)
-                        if (b.column.shown == Shown::BlankZero && field == 0)
-                            return show(b.control, QString());
-                    show(b.control, field);
-                },
+                [&](auto member) { show(b, detail::fieldOf(const_cast<Rec&>(rec), b.column, member)); },
                 b.column.field);
     }
 
@@ -69,7 +100,7 @@ public:
     void Read(Rec& rec) const
     {
         for (const Bound& b : m_bound)
-            std::visit([&](auto member) { read(b.control, detail::fieldOf(rec, b.column, member)); }, b.column.field);
+            std::visit([&](auto member) { read(b, detail::fieldOf(rec, b.column, member)); }, b.column.field);
     }
 
     Rec Read() const
@@ -77,6 +108,15 @@ public:
         Rec rec;
         Read(rec);
         return rec;
+    }
+
+    // Whether the controls hold a record that may be saved (CheckBoxes); the user is told why not.
+    bool Check(const QString& subject = QString()) const
+    {
+        std::vector<CheckedBox> boxes;
+        for (const Bound& b : m_bound)
+            boxes.push_back({b.control, &b.column.box, b.caption});
+        return CheckBoxes(boxes, subject);
     }
 
     // The bound controls in the declaration's order.
@@ -100,40 +140,82 @@ private:
     struct Bound {
         RecordColumn<Rec> column;
         QWidget* control;
+        QString caption;
     };
 
-    static void show(QWidget* w, const QString& text)
-    {
-        if (FieldText(w) != text)
-            ShowFieldText(w, text);
-    }
-    static void show(QWidget* w, bool on) { ShowFieldFlag(w, on); }
-    static void show(QWidget* w, int32_t n)
-    {
-        if (qobject_cast<const QComboBox*>(w))
-            ShowFieldPosition(w, n);
-        else
-            ShowFieldNumber(w, n);
-    }
-    static void show(QWidget* w, int64_t n) { ShowFieldNumber(w, double(n)); }
-    static void show(QWidget* w, double n) { ShowFieldNumber(w, n); }
+    static bool yesNoText(const Bound& b) { return b.column.box.yes != nullptr; }
+    static bool numberRule(const Bound& b) { return b.column.box.number != FieldKind::Text; }
 
-    static void read(const QWidget* w, QString& text) { text = FieldText(w); }
-    static void read(const QWidget* w, bool& on) { on = FieldFlag(w); }
-    static void read(const QWidget* w, int32_t& n)
+    static void show(const Bound& b, const QString& text)
     {
-        if (qobject_cast<const QComboBox*>(w)) {
-            n = FieldPosition(w);
+        if (yesNoText(b)) {
+            const FieldBox& box = b.column.box;
+            ShowFieldFlag(b.control, box.ticked ? box.ticked(text) : text == QString::fromUtf8(box.yes));
+            return;
+        }
+        if (FieldText(b.control) != text)
+            ShowFieldText(b.control, text);
+    }
+    static void show(const Bound& b, bool on) { ShowFieldFlag(b.control, on); }
+    template <class N>
+    static void show(const Bound& b, N n)
+    {
+        if (b.column.box.format || b.column.box.blankZero) {
+            const QString text = BoxedNumberText(double(n), b.column.box);
+            if (FieldText(b.control) != text)
+                ShowFieldText(b.control, text);
+        } else if (std::is_same_v<N, int32_t> && qobject_cast<const QComboBox*>(b.control)) {
+            ShowFieldPosition(b.control, int(n));
+        } else {
+            ShowFieldNumber(b.control, double(n));
+        }
+    }
+
+    static void read(const Bound& b, QString& text)
+    {
+        if (yesNoText(b))
+            text = QString::fromUtf8(FieldFlag(b.control) ? b.column.box.yes : b.column.box.no);
+        else
+            text = FieldText(b.control);
+    }
+    static void read(const Bound& b, bool& on) { on = FieldFlag(b.control); }
+    static void read(const Bound& b, int32_t& n)
+    {
+        if (!numberRule(b) && qobject_cast<const QComboBox*>(b.control)) {
+            n = FieldPosition(b.control);
             return;
         }
         // A number past what the field holds reads as none.
-        const double typed = FieldNumber(w);
+        const double typed = numberRule(b) ? double(BoxedWhole(b.control, b.column.box)) : FieldNumber(b.control);
         n = typed >= INT32_MIN && typed <= INT32_MAX ? int32_t(typed) : 0;
     }
-    static void read(const QWidget* w, int64_t& n) { n = int64_t(FieldNumber(w)); }
-    static void read(const QWidget* w, double& n) { n = FieldNumber(w); }
+    static void read(const Bound& b, int64_t& n)
+    {
+        n = numberRule(b) ? BoxedWhole(b.control, b.column.box) : int64_t(FieldNumber(b.control));
+    }
+    static void read(const Bound& b, double& n)
+    {
+        n = numberRule(b) ? BoxedNumber(b.control, b.column.box) : FieldNumber(b.control);
+    }
 
     std::vector<Bound> m_bound;
 };
+
+template <class Rec>
+QString ShownText(const Rec& rec, const RecordColumn<Rec>& c)
+{
+    return std::visit(
+        [&](auto member) -> QString {
+            const auto& field = detail::fieldOf(const_cast<Rec&>(rec), c, member);
+            using T = std::remove_cvref_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return field;
+            else if constexpr (std::is_same_v<T, bool>)
+                return field ? QStringLiteral("Yes") : QStringLiteral("No");
+            else
+                return BoxedNumberText(double(field), c.box);
+        },
+        c.field);
+}
 
 } // namespace core

@@ -19,6 +19,7 @@
 // field with no control is one the form does not show (a distance, a counter).
 #pragma once
 
+#include "core/fieldkind.h"
 #include "db/database.h"
 #include "db/recordset.h"
 
@@ -41,10 +42,17 @@ enum class StoredAs {
     Money, // the amount it shows (ValMoney)
 };
 
-// How a number field is shown in its control beyond what its type says.
-enum class Shown {
-    AsIs,
-    BlankZero, // a whole number with 0 shown as an empty box (a ticket number not yet given)
+// How a form shows a field in its box and reads it back (core/recordform.h), where the plain
+// rule is not enough.
+struct FieldBox {
+    const char* caption = nullptr; // the field's name in the form's messages
+    FieldKind number = FieldKind::Text; // a number read by this rule; a box holding none is refused
+    const char* format = nullptr; // how a number shows (vb::Format); null: CStr
+    bool blankZero = false; // 0 shows as an empty box
+    bool key = false; // a record whose key boxes are all empty is not saved
+    const char* yes = nullptr; // a tick box on a text column: the texts stored ticked and not
+    const char* no = nullptr;
+    bool (*ticked)(const QString&) = nullptr; // which stored texts show ticked (default: == yes)
 };
 
 template <class Rec>
@@ -58,7 +66,7 @@ struct RecordColumn {
     StoredAs stored = StoredAs::Text; // a text field written into its column
     int length = 0; // characters kept when a text is written (0: all)
     bool readOnly = false; // read from the row, never written back (the row's own figure)
-    Shown shown = Shown::AsIs;
+    FieldBox box = {};
 
     QString controlName() const
     {

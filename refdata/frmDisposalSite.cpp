@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "db/db.h"
+#include "refdata/refrecords.h"
 #include "ui/ui.h"
 
 #include <QGridLayout>
@@ -22,10 +23,7 @@ frmDisposalSite::frmDisposalSite(QWidget* owner)
 
     txtSiteName = MakeTextBox(this, QStringLiteral("txtSiteName"), 100);
     txtLicenseNo = MakeTextBox(this, QStringLiteral("txtLicenseNo"), 50);
-    setBindings(Bindings({
-        TextField(QStringLiteral("DisposalSite"), txtSiteName, QStringLiteral("Site Name"), 100, true),
-        TextField(QStringLiteral("LicenseNo"), txtLicenseNo, QStringLiteral("License No"), 50),
-    }));
+    bindRecord<DisposalSite>(DisposalSiteColumns());
 
     cmdModify = MakeButton(this, QStringLiteral("cmdModify"), QStringLiteral("&Modify"));
     cmdDelete = MakeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));

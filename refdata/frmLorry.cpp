@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "refdata/refrecords.h"
 #include "shell/startup.h"
 #include "ui/ui.h"
 
@@ -31,12 +32,7 @@ frmLorry::frmLorry(QWidget* owner)
     txtIn = MakeTextBox(this, QStringLiteral("txtIn"), 10);
     txtName = MakeTextBox(this, QStringLiteral("txtName"), 50);
     chkOffRoad = MakeCheckBox(this, QStringLiteral("chkOffRoad"));
-    setBindings(Bindings({
-        TextField(QStringLiteral("Reg"), txtReg, QStringLiteral("Reg"), 20, true),
-        TextField(QStringLiteral("In"), txtIn, QStringLiteral("Initials"), 10),
-        TextField(QStringLiteral("Name"), txtName, QStringLiteral("Name"), 50),
-        YesNoField(QStringLiteral("OffRoad"), chkOffRoad, QStringLiteral("Off Road")),
-    }));
+    bindRecord<Lorry>(LorryColumns(), [](Lorry& l) { l.compLink = 1; });
 
     cmdNew = MakeButton(this, QStringLiteral("cmdNew"), QStringLiteral("&Modify"));
     cmdDelete = MakeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
@@ -69,11 +65,6 @@ frmLorry::frmLorry(QWidget* owner)
 void frmLorry::focusFirstField()
 {
     txtReg->setFocus();
-}
-
-void frmLorry::writeExtra(db::Recordset& rs)
-{
-    rs["CompLink"] = 1;
 }
 
 QString frmLorry::deleteQuestion(QTreeWidgetItem* line) const

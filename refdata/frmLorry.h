@@ -35,7 +35,6 @@ public:
 
 protected:
     void focusFirstField() override;
-    void writeExtra(db::Recordset& rs) override;
     QString deleteQuestion(QTreeWidgetItem* line) const override;
     void afterChange() override;
     QString subject() const override { return QStringLiteral("Lorry Details"); }

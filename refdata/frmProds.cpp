@@ -2,10 +2,12 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/recordform.h"
 #include "core/globals.h"
 #include "db/db.h"
 #include "db/transaction.h"
 #include "refdata/listforms.h"
+#include "refdata/refrecords.h"
 #include "refdata/vat.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -36,12 +38,6 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
         txtDesc[i]->setMinimumWidth(ui::TwipsToPixels(4600));
         txtCost[i] = MakeNumberBox(this, QStringLiteral("txtCost_%1").arg(i));
         cboVCd[i] = MakeComboBox(this, QStringLiteral("cboVCd_%1").arg(i), QString(), 10);
-        m_lines[size_t(i)] = Bindings({
-            TextField(QStringLiteral("Desc"), txtDesc[i], QStringLiteral("Description %1").arg(code), 50),
-            NumberField(QStringLiteral("Cost"), txtCost[i], FieldKind::Money, QStringLiteral("Cost Price %1").arg(code),
-                        QStringLiteral("#.00"), true),
-            CodeField(QStringLiteral("VATCd"), cboVCd[i], QStringLiteral("VAT Cd %1").arg(code), 10),
-        });
         grid->addWidget(txtDesc[i], i + 1, 1);
         grid->addWidget(txtCost[i], i + 1, 2);
         grid->addWidget(cboVCd[i], i + 1, 3);
@@ -74,9 +70,13 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
         FillVATCombo(c, QStringLiteral("VATCode"));
         c->setCurrentIndex(-1);
     }
+    for (int i = 0; i < kLines; ++i) {
+        const QString code = i < 9 ? QString::number(i + 1) : QStringLiteral("A");
+        m_lines[size_t(i)] = std::make_unique<core::RecordForm<Product>>(this, ProductColumns(), FormLine{i, code});
+    }
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Prods ORDER BY ID"));
     for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext())
-        m_lines[size_t(i)].Load(*rs);
+        m_lines[size_t(i)]->Show(ReadRecord(*rs, ProductColumns()));
 
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -85,15 +85,17 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
 
 void frmProds::save()
 {
-    for (const Bindings& line : m_lines)
-        if (!line.Validate(QStringLiteral("Common Products List")))
+    for (const auto& line : m_lines)
+        if (!line->Check(QStringLiteral("Common Products List")))
             return;
     // The ten lines are one list: all of it is stored or none.
     db::Transaction tx(*gDB);
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Prods ORDER BY ID"));
     for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext()) {
+        Product product = ReadRecord(*rs, ProductColumns());
+        m_lines[size_t(i)]->Read(product);
         rs->Edit();
-        m_lines[size_t(i)].Write(*rs);
+        WriteRecord(*rs, product, ProductColumns());
         rs->Update();
     }
     tx.Commit();

@@ -2,10 +2,12 @@
 // and A) edited at once on a grid of ten lines. Line i's boxes are txtDesc_i, txtCost_i, cboVCd_i.
 #pragma once
 
-#include "core/formkit.h"
+#include "core/recordform.h"
+#include "refdata/refrecords.h"
 
 #include <QDialog>
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -28,7 +30,7 @@ public:
 
 private:
     void save();
-    std::array<core::Bindings, kLines> m_lines;
+    std::array<std::unique_ptr<core::RecordForm<Product>>, kLines> m_lines; // line i's product
 };
 
 } // namespace refdata

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
+#include "refdata/products.h"
 #include "refdata/vat.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -72,25 +73,8 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
     cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
 
-    // "Del + Col" is ticked for the values the order form also reads as delivering and collecting.
-    auto delColTicked = [](const QString& v) {
-        return v.isEmpty() || v == QLatin1String("1") || v == QLatin1String("Y");
-    };
-    const QString priceFormat = QStringLiteral("0.00");
-    setBindings(Bindings({
-        TextField(QStringLiteral("Desc"), txtSDesc, QStringLiteral("Short"), 10, true),
-        TextField(QStringLiteral("Description"), txtDesc, QStringLiteral("Full"), 50, true),
-        NumberField(QStringLiteral("Cost"), txtCost, FieldKind::Money, QStringLiteral("Hire Charge A"), priceFormat),
-        NumberField(QStringLiteral("CostB"), txtCostB, FieldKind::Money, QStringLiteral("Hire Charge B")),
-        NumberField(QStringLiteral("CostC"), txtCostC, FieldKind::Money, QStringLiteral("Hire Charge C")),
-        NumberField(QStringLiteral("InYard"), txtInYard, FieldKind::Whole, QStringLiteral("In Yard")),
-        NumberField(QStringLiteral("OnRoad"), txtOnRoad, FieldKind::Whole, QStringLiteral("On Rd")),
-        NumberField(QStringLiteral("OffRoad"), txtOffRoad, FieldKind::Whole, QStringLiteral("Off Rd")),
-        NumberField(QStringLiteral("HirePrd"), txtHireDays, FieldKind::Whole, QStringLiteral("Hire Period")),
-        YesNoField(QStringLiteral("DelCol"), chkDelCol, QStringLiteral("Del + Col"), QStringLiteral("Y"),
-                   QStringLiteral("N"), delColTicked),
-        CodeField(QStringLiteral("VATCode"), cboVATCode, QStringLiteral("VAT Code"), 10),
-    }));
+    bindRecord<SkipType>(
+        SkipTypeColumns(), [this](SkipType& t) { complete(t); }, [this](const SkipType& t) { shown(t); });
 
     auto* bands = new QGridLayout(fraBands);
     bands->addWidget(lblA, 0, 0, Qt::AlignHCenter);
@@ -158,13 +142,11 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     wireButtons(cmdNew, cmdSave, cmdDelete, cmdCancel, cmdClose);
 }
 
-void frmSkipsTypes::loadFields(db::Recordset& rs)
+void frmSkipsTypes::shown(const SkipType& type)
 {
-    ListForm::loadFields(rs);
     showTotal();
     showRate();
-    cboTippChrg->setEditText(ColumnText(rs, "TippChrgRef") + vb::Space(30) + QStringLiteral(";") +
-                             ColumnText(rs, "TippChrgID"));
+    cboTippChrg->setEditText(type.tippChrgRef + vb::Space(30) + QStringLiteral(";") + QString::number(type.tippChrgID));
     cboTippChrg->setFocus();
     caretToStart();
 }
@@ -189,15 +171,15 @@ frmSkipsTypes::Tariff frmSkipsTypes::tariff() const
     return t;
 }
 
-void frmSkipsTypes::writeExtra(db::Recordset& rs)
+void frmSkipsTypes::complete(SkipType& type)
 {
-    const Tariff t = tariff();
     // The stock is the three counts as stored.
     showTotal();
-    rs["Stock"] = LeadingWhole(txtTotalSkips->text());
-    rs["TippChrgID"] = t.id;
+    type.stock = LeadingWhole(txtTotalSkips->text());
+    const Tariff t = tariff();
+    type.tippChrgID = t.id;
     if (t.hasRef)
-        rs["TippChrgRef"] = vb::Left(t.ref, 50);
+        type.tippChrgRef = t.ref;
 }
 
 QString frmSkipsTypes::deleteQuestion(QTreeWidgetItem* line) const

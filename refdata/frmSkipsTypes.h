@@ -3,6 +3,7 @@
 #pragma once
 
 #include "refdata/listforms.h"
+#include "refdata/products.h"
 
 class QCheckBox;
 class QComboBox;
@@ -60,13 +61,15 @@ public:
     QPushButton* cmdHelp;
 
 protected:
-    void loadFields(db::Recordset& rs) override;
     void focusFirstField() override;
-    void writeExtra(db::Recordset& rs) override;
     QString deleteQuestion(QTreeWidgetItem* line) const override;
     QString subject() const override { return QStringLiteral("Skip Types"); }
 
 private:
+    // What a shown row adds to the fields: the total, the VAT rate, the tariff box.
+    void shown(const SkipType& type);
+    // What no field holds, set before a write: the stock and the tariff.
+    void complete(SkipType& type);
     void showTotal();
     void showRate();
     void caretToStart();

@@ -5,6 +5,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "refdata/refrecords.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,12 +26,7 @@ frmTareW::frmTareW(QWidget* owner)
     txtDesc = MakeTextBox(this, QStringLiteral("txtDesc"), 50);
     cboLorry = MakeComboBox(this, QStringLiteral("cboLorry"), QStringLiteral(" Lorry Associated with Tare Weight "), 20);
     txtWeight = MakeNumberBox(this, QStringLiteral("txtWeight"), QStringLiteral(" Tare Weight in Kg "));
-    setBindings(Bindings({
-        TextField(QStringLiteral("Ref"), cboRef, QStringLiteral("Ref"), 20, true),
-        TextField(QStringLiteral("Desc"), txtDesc, QStringLiteral("Desc"), 50),
-        TextField(QStringLiteral("Lorry"), cboLorry, QStringLiteral("Lorry"), 20),
-        NumberField(QStringLiteral("Weight"), txtWeight, FieldKind::Weight, QStringLiteral("Weight")),
-    }));
+    bindRecord<TareWeight>(TareWeightColumns());
 
     cmdHelp = MakeButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     cmdNew = MakeButton(this, QStringLiteral("cmdNew"), QStringLiteral("&New"), QStringLiteral(" Save as a New Record "));

@@ -3,6 +3,7 @@
 #include "core/formkit.h"
 #include "core/settings.h"
 #include "db/db.h"
+#include "refdata/refrecords.h"
 #include "ui/ui.h"
 
 #include <QComboBox>
@@ -24,12 +25,7 @@ frmWStn::frmWStn(QWidget* owner)
     // Editable, so a stored band shows even where the box offers only "A".
     cboPrBand = MakeComboBox(this, QStringLiteral("cboPrBand"), QString(), 1);
     txtTxfrID = MakeTextBox(this, QStringLiteral("txtTxfrID"), 30);
-    setBindings(Bindings({
-        TextField(QStringLiteral("WTSTNRef"), cboRef, QStringLiteral("Ref"), 20, true),
-        TextField(QStringLiteral("Description"), txtDesc, QStringLiteral("Desc"), 100),
-        CodeField(QStringLiteral("PrBand"), cboPrBand, QStringLiteral("Price Band"), 1),
-        TextField(QStringLiteral("TxfrID"), txtTxfrID, QStringLiteral("Stn Txfr ID"), 30),
-    }));
+    bindRecord<TransferStation>(TransferStationColumns());
     cmdNew = MakeButton(this, QStringLiteral("cmdNew"), QStringLiteral("&New"));
     cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));

@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "db/db.h"
+#include "refdata/refrecords.h"
 #include "ui/ui.h"
 
 #include <QComboBox>
@@ -19,10 +20,7 @@ frmWaste::frmWaste(QWidget* owner)
     cboRef->setToolTip(QStringLiteral(" EEC Waste Type Reference Number "));
     cboRef->lineEdit()->setMaxLength(10);
     txtDesc = MakeTextBox(this, QStringLiteral("txtDesc"), 255, QStringLiteral(" Full Description of Waste Type "));
-    setBindings(Bindings({
-        TextField(QStringLiteral("WRef"), cboRef, QStringLiteral("Ref"), 10, true),
-        TextField(QStringLiteral("Desc"), txtDesc, QStringLiteral("Desc"), 255),
-    }));
+    bindRecord<WasteType>(WasteTypeColumns());
     cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
 

@@ -128,29 +128,6 @@ void SavedNotice::setDelay(int ms)
 
 // ---- ListForm -------------------------------------------------------------------------------
 
-bool FieldsSavable(const Bindings& bindings, const QString& subject)
-{
-    if (!bindings.Validate(subject))
-        return false;
-    if (bindings.KeyEmpty()) {
-        QStringList names;
-        QWidget* first = nullptr;
-        for (const Binding& b : bindings.list()) {
-            if (!b.key)
-                continue;
-            names << b.field;
-            if (!first)
-                first = b.control;
-        }
-        ui::MsgBox(QStringLiteral("Nothing was saved: enter the %1 first.").arg(names.join(QStringLiteral(" or "))),
-                   ui::vbExclamation, AppTitle() + QStringLiteral(": ") + subject);
-        if (first)
-            first->setFocus();
-        return false;
-    }
-    return true;
-}
-
 ListForm::ListForm(QWidget* owner, const QString& formName, const QString& table, const QString& keyColumn)
     : QDialog(owner), m_table(table), m_key(keyColumn)
 {
@@ -186,13 +163,13 @@ void ListForm::setListColumns(std::vector<ListColumn> columns)
 
 void ListForm::fillLine(QTreeWidgetItem* line, db::Recordset& rs)
 {
+    QStringList columns;
+    for (const ListColumn& col : m_columns)
+        columns << col.column;
+    const QStringList texts = m_fields->LineTexts(rs, columns);
     for (int c = 0; c < int(m_columns.size()); ++c) {
-        const ListColumn& col = m_columns[size_t(c)];
-        db::Field* f = rs.Fields().Find(col.column);
-        const vb::Variant v = f ? f->Value() : vb::Variant();
-        const Binding* b = m_bindings.find(col.column);
-        line->setText(c, b ? Bindings::Shown(*b, v) : (v.isNullOrEmpty() ? QString() : v.toString()));
-        line->setTextAlignment(c, col.align | Qt::AlignVCenter);
+        line->setText(c, texts[c]);
+        line->setTextAlignment(c, m_columns[size_t(c)].align | Qt::AlignVCenter);
     }
 }
 
@@ -212,11 +189,6 @@ QTreeWidgetItem* ListForm::selectedLine() const
 {
     const auto sel = lvw->selectedItems();
     return sel.isEmpty() ? nullptr : sel.first();
-}
-
-void ListForm::loadFields(db::Recordset& rs)
-{
-    m_bindings.Load(rs);
 }
 
 void ListForm::layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons)
@@ -259,13 +231,13 @@ void ListForm::modify()
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
                                  {vb::Variant(KeyOf(line))});
     if (!rs->Eof())
-        loadFields(*rs);
+        m_fields->Show(*rs);
     focusFirstField();
 }
 
 void ListForm::save()
 {
-    if (!FieldsSavable(m_bindings, subject()))
+    if (!m_fields->Check(subject()))
         return;
     const QString byKey = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key);
     // The row and whatever depends on it (Lorries2) are written together.
@@ -274,8 +246,7 @@ void ListForm::save()
     if (m_mode == Mode::New) {
         auto rs = gDB->OpenRecordset(byKey, {vb::Variant(0)});
         rs->AddNew();
-        m_bindings.Write(*rs);
-        writeExtra(*rs);
+        m_fields->Write(*rs);
         rs->Update();
         rs->SetBookmark(rs->LastModified());
         const int key = static_cast<int>((*rs)[m_key].toLong());
@@ -289,8 +260,7 @@ void ListForm::save()
         auto rs = gDB->OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
         if (!rs->Eof()) {
             rs->Edit();
-            m_bindings.Write(*rs);
-            writeExtra(*rs);
+            m_fields->Write(*rs);
             rs->Update();
             afterChange();
             tx.Commit();
@@ -434,11 +404,11 @@ void NumberRefForm::noChanged()
 
 int NumberRefForm::addRow()
 {
-    if (!FieldsSavable(m_bindings, subject()))
+    if (!m_fields->Check(subject()))
         return 0;
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(0)});
     rs->AddNew();
-    m_bindings.Write(*rs);
+    m_fields->Write(*rs);
     rs->Update();
     rs->SetBookmark(rs->LastModified());
     const int id = static_cast<int>((*rs)["ID"].toLong());
@@ -461,11 +431,11 @@ bool NumberRefForm::saveRow()
         if (rs->Eof())
             return false;
     }
-    if (!FieldsSavable(m_bindings, subject()))
+    if (!m_fields->Check(subject()))
         return false;
     auto rs = gDB->OpenRecordset(byId, {vb::Variant(n)});
     rs->Edit();
-    m_bindings.Write(*rs);
+    m_fields->Write(*rs);
     rs->Update();
     auto stored = gDB->OpenRecordset(byId, {vb::Variant(n)});
     if (!stored->Eof())

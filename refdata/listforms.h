@@ -2,17 +2,20 @@
 // number, the blue "Saved!" label with its timer, and the two patterns: the list pattern (a list
 // of every row over a row of entry fields, Modify / Save / Delete / Cancel) that frmSkipsTypes,
 // frmLorry and frmDisposalSite are built on, and the number-and-reference pattern of frmTareW,
-// frmWaste and frmWStn. Each form declares its fields once as column bindings (core/formkit.h):
-// they load the row, check the number boxes, write the row and show what was stored.
+// frmWaste and frmWStn. Each form edits the typed record of its table (refdata/refrecords.h),
+// whose one declaration loads the row, binds the entry fields, checks the number boxes, writes
+// the row and shows what was stored.
 #pragma once
 
 #include "core/formkit.h"
+#include "core/recordform.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -67,9 +70,73 @@ private:
     QTimer* m_timer;
 };
 
+// A form's record as the two patterns handle it without knowing its type (RecordFields).
+class RowFields {
+public:
+    virtual ~RowFields() = default;
+    // Shows the row in the entry fields.
+    virtual void Show(db::Recordset& rs) const = 0;
+    // Whether the fields may be saved: numbers in the number boxes, a key field filled (the
+    // user is told why not, titled subject).
+    virtual bool Check(const QString& subject) const = 0;
+    // Writes the row being added or edited: its record as stored, the fields read over it.
+    virtual void Write(db::Recordset& rs) const = 0;
+    // The texts of a list line: a column that a field shows as the field shows it, any other
+    // as stored.
+    virtual QStringList LineTexts(db::Recordset& rs, const QStringList& columns) const = 0;
+};
+
+// The fields of a record of type Rec bound to the form's controls by its declaration. complete
+// sets what no control holds before a write; shown follows the showing of a row.
+template <class Rec>
+class RecordFields : public RowFields {
+public:
+    RecordFields(const QWidget* form, const core::RecordColumns<Rec>& columns, std::function<void(Rec&)> complete,
+                 std::function<void(const Rec&)> shown)
+        : m_columns(columns), m_form(form, columns), m_complete(std::move(complete)), m_shown(std::move(shown))
+    {
+    }
+
+    void Show(db::Recordset& rs) const override
+    {
+        const Rec rec = core::ReadRecord(rs, m_columns);
+        m_form.Show(rec);
+        if (m_shown)
+            m_shown(rec);
+    }
+    bool Check(const QString& subject) const override { return m_form.Check(subject); }
+    void Write(db::Recordset& rs) const override
+    {
+        Rec rec = core::ReadRecord(rs, m_columns);
+        m_form.Read(rec);
+        if (m_complete)
+            m_complete(rec);
+        core::WriteRecord(rs, rec, m_columns);
+    }
+    QStringList LineTexts(db::Recordset& rs, const QStringList& columns) const override
+    {
+        const Rec rec = core::ReadRecord(rs, m_columns);
+        QStringList texts;
+        for (const QString& name : columns) {
+            const core::RecordColumn<Rec>* shown = nullptr;
+            for (const core::RecordColumn<Rec>& c : m_columns)
+                if (c.column && c.control && name.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0)
+                    shown = &c;
+            texts << (shown ? core::ShownText(rec, *shown) : ColumnText(rs, name));
+        }
+        return texts;
+    }
+
+private:
+    const core::RecordColumns<Rec>& m_columns;
+    core::RecordForm<Rec> m_form;
+    std::function<void(Rec&)> m_complete;
+    std::function<void(const Rec&)> m_shown;
+};
+
 // The list pattern. The list "lvw" shows one line per row; column 0 of every line holds its
-// row's key (Qt::UserRole). Subclasses build the entry fields and the buttons, declare the
-// bindings and the list's columns, and connect the buttons to the slots below; the pattern
+// row's key (Qt::UserRole). Subclasses build the entry fields and the buttons, bind their
+// record and declare the list's columns, and connect the buttons to the slots below; the pattern
 // keeps the mode and talks to the table.
 class ListForm : public QDialog {
     Q_OBJECT
@@ -85,8 +152,8 @@ public:
 protected:
     ListForm(QWidget* owner, const QString& formName, const QString& table, const QString& keyColumn);
 
-    // A column of the list: its heading and the table column it shows (through the binding of
-    // that column when there is one); hidden columns carry values the form needs.
+    // A column of the list: its heading and the table column it shows (as its entry field shows
+    // it when there is one); hidden columns carry values the form needs.
     struct ListColumn {
         QString heading;
         QString column;
@@ -94,20 +161,20 @@ protected:
         Qt::Alignment align = Qt::AlignLeft;
     };
     void setListColumns(std::vector<ListColumn> columns);
-    void setBindings(core::Bindings bindings) { m_bindings = std::move(bindings); }
-    const core::Bindings& bindings() const { return m_bindings; }
+    // Binds the entry fields (created first) to the record's declaration.
+    template <class Rec>
+    void bindRecord(const core::RecordColumns<Rec>& columns, std::function<void(Rec&)> complete = {},
+                    std::function<void(const Rec&)> shown = {})
+    {
+        m_fields = std::make_unique<RecordFields<Rec>>(this, columns, std::move(complete), std::move(shown));
+    }
 
     // The list's query, read into lines in its order; the columns are then fitted.
     void fillList(const QString& sql);
     QTreeWidgetItem* selectedLine() const;
 
-    // Loads the row of a line into the (cleared) entry fields (by default through the bindings)
-    // and moves the focus.
-    virtual void loadFields(db::Recordset& rs);
+    // Where the focus goes after a line's row is shown in the entry fields.
     virtual void focusFirstField() = 0;
-    // Writes the entry fields into the row being added or edited: the bindings, then
-    // writeExtra for what they do not cover.
-    virtual void writeExtra(db::Recordset&) {}
     virtual QString deleteQuestion(QTreeWidgetItem* line) const = 0;
     // Inside the save's or delete's transaction (frmLorry rebuilds Lorries2).
     virtual void afterChange() {}
@@ -134,12 +201,8 @@ private:
     Mode m_mode = Mode::New;
     QTreeWidgetItem* m_modLine = nullptr; // the line whose row is in the entry fields
     std::vector<ListColumn> m_columns;
-    core::Bindings m_bindings;
+    std::unique_ptr<RowFields> m_fields;
 };
-
-// Whether a form's bindings allow a save: the number boxes hold numbers and the key fields are
-// not all empty; otherwise the user is told why (titled subject) and false is returned.
-bool FieldsSavable(const core::Bindings& bindings, const QString& subject);
 
 // The number-and-reference pattern: the No box "cboNo" (the rows' ID numbers, editable) and
 // the Ref box "cboRef" (their references, each entry carrying its row's ID) pick one row at a
@@ -172,13 +235,16 @@ protected:
     // The form's layout: the grid over the button row (pushed right when stretch is set).
     void layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons, bool stretch);
 
-    // The fields of a row: the Ref box and the others, declared by each form.
-    void setBindings(core::Bindings bindings) { m_bindings = std::move(bindings); }
-    const core::Bindings& bindings() const { return m_bindings; }
+    // Binds the Ref box and the other fields (created first) to the record's declaration.
+    template <class Rec>
+    void bindRecord(const core::RecordColumns<Rec>& columns)
+    {
+        m_fields = std::make_unique<RecordFields<Rec>>(this, columns, nullptr, nullptr);
+    }
     virtual QString subject() const = 0;
 
-    // Copies the row's columns into the fields (absent columns as "").
-    void showRow(db::Recordset& rs) { m_bindings.Load(rs); }
+    // Shows the row in the fields.
+    void showRow(db::Recordset& rs) { m_fields->Show(rs); }
 
     // Adds a row from the fields (its ID from the table's counter), shows the saved label,
     // appends its number to the No box and its stored reference to the Ref box and selects the
@@ -197,7 +263,7 @@ private:
     int m_lastNo = 0;
     bool m_filling = false;
     std::unique_ptr<SavedNotice> m_saved;
-    core::Bindings m_bindings;
+    std::unique_ptr<RowFields> m_fields;
 };
 
 } // namespace refdata

@@ -111,24 +111,51 @@ SkipType SkipType::NotFound()
     return t;
 }
 
+namespace {
+
+// "Del + Col" is ticked for the values the order form also reads as delivering and collecting.
+bool delColTicked(const QString& v)
+{
+    return v.isEmpty() || v == QLatin1String("1") || v == QLatin1String("Y");
+}
+
+} // namespace
+
 const core::RecordColumns<SkipType>& SkipTypeColumns()
 {
+    using R = SkipType;
+    using core::FieldKind;
     static const core::RecordColumns<SkipType> columns = {
-        {"TypesNo", &SkipType::typesNo},
-        {"Desc", &SkipType::desc},
-        {"Description", &SkipType::description},
-        {"Cost", &SkipType::cost},
-        {"CostB", &SkipType::costB},
-        {"CostC", &SkipType::costC},
-        {"InYard", &SkipType::inYard},
-        {"OnRoad", &SkipType::onRoad},
-        {"OffRoad", &SkipType::offRoad},
-        {"UA", &SkipType::ua},
-        {"AcNomCode", &SkipType::acNomCode},
-        {"DelCol", &SkipType::delCol},
-        {"AddTipChrg", &SkipType::addTipChrg},
-        {"HirePrd", &SkipType::hirePrd},
-        {"VATCode", &SkipType::vatCode},
+        {"TypesNo", &R::typesNo},
+        {.column = "Desc", .field = &R::desc, .control = "txtSDesc", .length = 10, .box = {.caption = "Short", .key = true}},
+        {.column = "Description",
+         .field = &R::description,
+         .control = "txtDesc",
+         .length = 50,
+         .box = {.caption = "Full", .key = true}},
+        {.column = "Cost",
+         .field = &R::cost,
+         .control = "txtCost",
+         .box = {.caption = "Hire Charge A", .number = FieldKind::Money, .format = "0.00"}},
+        {.column = "CostB", .field = &R::costB, .control = "txtCostB", .box = {.caption = "Hire Charge B", .number = FieldKind::Money}},
+        {.column = "CostC", .field = &R::costC, .control = "txtCostC", .box = {.caption = "Hire Charge C", .number = FieldKind::Money}},
+        {.column = "InYard", .field = &R::inYard, .control = "txtInYard", .box = {.caption = "In Yard", .number = FieldKind::Whole}},
+        {.column = "OnRoad", .field = &R::onRoad, .control = "txtOnRoad", .box = {.caption = "On Rd", .number = FieldKind::Whole}},
+        {.column = "OffRoad", .field = &R::offRoad, .control = "txtOffRoad", .box = {.caption = "Off Rd", .number = FieldKind::Whole}},
+        {"Stock", &R::stock},
+        // Read for the orders; no form of this program changes them.
+        {.column = "UA", .field = &R::ua, .readOnly = true},
+        {.column = "AcNomCode", .field = &R::acNomCode, .readOnly = true},
+        {.column = "AddTipChrg", .field = &R::addTipChrg, .readOnly = true},
+        {.column = "DelCol", .field = &R::delCol, .control = "chkDelCol", .box = {.yes = "Y", .no = "N", .ticked = delColTicked}},
+        {.column = "HirePrd",
+         .field = &R::hirePrd,
+         .control = "txtHireDays",
+         .stored = core::StoredAs::Whole,
+         .box = {.caption = "Hire Period", .number = FieldKind::Whole}},
+        {.column = "VATCode", .field = &R::vatCode, .control = "cboVATCode", .length = 10},
+        {"TippChrgID", &R::tippChrgID},
+        {.column = "TippChrgRef", .field = &R::tippChrgRef, .length = 50},
     };
     return columns;
 }

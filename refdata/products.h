@@ -41,19 +41,22 @@ struct SkipType {
     double costC = 0;
     double addOnA = 0, addOnB = 0, addOnC = 0;
     double inYard = 0, onRoad = 0, offRoad = 0;
+    double stock = 0; // the three counts together
     double ua = 0;
     QString acNomCode;
     QString delCol; // "Y" when the type is delivered and collected
     QString addTipChrg;
     QString hirePrd; // the hire period in days as stored
     QString vatCode;
+    int32_t tippChrgID = 0; // the additional tipping charge (TippChrg), 0 for none
+    QString tippChrgRef;
 
     // The price of a band: "B", "C", anything else band A.
     double Price(const QString& band) const;
     // What a type number that has no row gives.
     static SkipType NotFound();
 };
-// The columns of Types each field comes from.
+// The columns of Types each field comes from, and the controls of the Skip Types form.
 const core::RecordColumns<SkipType>& SkipTypeColumns();
 // The type of that number; nothing when there is no such row.
 std::optional<SkipType> FindSkipType(int32_t typesNo);

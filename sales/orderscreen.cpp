@@ -10,7 +10,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
     // fields before it.
     static const core::RecordColumns<OrderScreen> columns = [] {
         core::RecordColumns<OrderScreen> c = {
-            {.field = &S::txtBTicket, .control = "txtBTicket", .shown = core::Shown::BlankZero},
+            {.field = &S::txtBTicket, .control = "txtBTicket", .box = {.blankZero = true}},
             {nullptr, &S::txtLastSo, "txtLastSo"},
             {"CuRef", &S::txtBCustRef, "txtBCustRef"},
             {"BContact", &S::txtBContactName, "txtBContactName"},

@@ -3,6 +3,7 @@
 
 #include "core/dialogs.h"
 #include "core/globals.h"
+#include "core/recordform.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 #include "vb/variant.h"
@@ -175,14 +176,19 @@ TEST(FormKit, TextBoxesHoldNoControlCharacters)
     }
 
     // A stored value shown in a box is saved without what it cannot hold.
-    const Bindings bindings({TextField("DName", name, "Name"), CodeField("DTown", town, "Town"),
-                             TextField("DNotes", notes, "Notes")});
-    SetControlText(name, pasted);
-    SetControlText(town, pasted);
-    SetControlText(notes, pasted);
-    EXPECT_EQ(bindings.Value(bindings.list()[0]).toString(), "12 High St Leeds[2J End");
-    EXPECT_EQ(bindings.Value(bindings.list()[1]).toString(), "12 High St Leeds[2J End");
-    EXPECT_EQ(bindings.Value(bindings.list()[2]).toString(), "12 High St\nLeeds[2J\tEnd");
+    notes->setObjectName("txtNotes");
+    struct Address {
+        QString name, town, notes;
+    };
+    static const RecordColumns<Address> columns = {{"DName", &Address::name, "txtName"},
+                                                   {"DTown", &Address::town, "cboTown"},
+                                                   {"DNotes", &Address::notes, "txtNotes"}};
+    const RecordForm<Address> bound(&form, columns);
+    bound.Show({pasted, pasted, pasted});
+    const Address read = bound.Read();
+    EXPECT_EQ(read.name, "12 High St Leeds[2J End");
+    EXPECT_EQ(read.town, "12 High St Leeds[2J End");
+    EXPECT_EQ(read.notes, "12 High St\nLeeds[2J\tEnd");
 }
 
 } // namespace
