@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace core {
 
@@ -16,6 +17,13 @@ QString FieldText(const QWidget* control)
     if (auto* l = qobject_cast<const QLabel*>(control))
         return l->text();
     return ControlText(control);
+}
+
+QString VerbatimFieldText(const QWidget* control)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(control))
+        return e->text();
+    return FieldText(control);
 }
 
 void ShowFieldText(QWidget* control, const QString& text)

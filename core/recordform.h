@@ -9,7 +9,8 @@
 // - a whole number in a drop-down list: the position chosen (-1 for none);
 // - another number: its text (CStr), read back by its leading number.
 // A field's box rule (FieldBox) overrides these where it says so: a number read by its kind and
-// shown in its format (an empty box for 0 with blankZero), a tick box storing yes/no texts.
+// shown in its format (an empty box for 0 with blankZero), a tick box storing yes/no texts, a
+// text read back verbatim.
 // Check() refuses a record whose number boxes hold no number or whose key boxes are all empty.
 #pragma once
 
@@ -26,6 +27,8 @@ namespace core {
 
 // A control's text as a record holds it, and back.
 QString FieldText(const QWidget* control);
+// A box's text with whatever control characters a stored value brought into it.
+QString VerbatimFieldText(const QWidget* control);
 void ShowFieldText(QWidget* control, const QString& text);
 bool FieldFlag(const QWidget* control);
 void ShowFieldFlag(QWidget* control, bool on);
@@ -175,6 +178,8 @@ private:
     {
         if (yesNoText(b))
             text = QString::fromUtf8(FieldFlag(b.control) ? b.column.box.yes : b.column.box.no);
+        else if (b.column.box.verbatim)
+            text = VerbatimFieldText(b.control);
         else
             text = FieldText(b.control);
     }

@@ -53,6 +53,7 @@ struct FieldBox {
     const char* yes = nullptr; // a tick box on a text column: the texts stored ticked and not
     const char* no = nullptr;
     bool (*ticked)(const QString&) = nullptr; // which stored texts show ticked (default: == yes)
+    bool verbatim = false; // read back as the box holds it, a stored line break included
 };
 
 template <class Rec>

@@ -297,43 +297,90 @@ int CustomerFieldWidth(const QString& column)
     return w ? w->width : 0;
 }
 
+const core::RecordColumns<CustomerDetails>& CustomerDetailsColumns()
+{
+    using C = CustomerDetails;
+    static const core::RecordColumns<CustomerDetails> columns = {
+        {"CustomersNo", &C::customersNo, "txtCustNo"},
+        // Written once, when the customer is added (SaveCustomer).
+        {.column = "CuRef", .field = &C::cuRef, .control = "cboCustRef", .readOnly = true},
+        {"BContact", &C::bContact, "txtBContact"},
+        // A stored address comes back as it was stored, line breaks and all.
+        {"BName", &C::bName, "txtBCompany"},
+        {.field = [](C& c, int) -> QString& { return c.bAdr[0]; }, .control = "txtBAdr1", .box = {.verbatim = true}},
+        {.field = [](C& c, int) -> QString& { return c.bAdr[1]; }, .control = "txtBAdr2", .box = {.verbatim = true}},
+        {.field = [](C& c, int) -> QString& { return c.bAdr[2]; }, .control = "txtBAdr3", .box = {.verbatim = true}},
+        {"BPc", &C::bPc, "txtBPc"},
+        {"BTel", &C::bTel, "txtBTel"},
+        {"BFax", &C::bFax, "txtBFax"},
+        {"BMob", &C::bMob, "txtBMob"},
+        {"BEmail", &C::bEmail, "txtBEmail"},
+        {"DContact", &C::dContact, "txtDContact"},
+        {"DName", &C::dName, "txtDCompany"},
+        {.field = [](C& c, int) -> QString& { return c.dAdr[0]; }, .control = "txtDAdr1", .box = {.verbatim = true}},
+        {.field = [](C& c, int) -> QString& { return c.dAdr[1]; }, .control = "txtDAdr2", .box = {.verbatim = true}},
+        {.field = [](C& c, int) -> QString& { return c.dAdr[2]; }, .control = "txtDAdr3", .box = {.verbatim = true}},
+        {"DPc", &C::dPc, "txtDPc"},
+        {"DTel", &C::dTel, "txtDTel"},
+        {"DFax", &C::dFax, "txtDFax"},
+        {"DMob", &C::dMob, "txtDMob"},
+        {"DEmail", &C::dEmail, "txtDEmail"},
+        {"SmLorry", &C::smLorry, "chkSmLorry"},
+        {"DiffDel", &C::diffDel, "chkDiffDel"},
+        {"AcCustRef", &C::acCustRef, "txtSageAC"},
+        {"AcNomCode", &C::acNomCode, "txtNomCd"},
+        {"CreditLimit", &C::creditLimit, "txtCrdLmt"},
+        {"PymType", &C::pymType},
+        {"PrBand", &C::prBand, "cboPrBand"},
+        {"Account", &C::account, "chkAccount"},
+        {"VATCode", &C::vatCode, "cboVATCode"},
+        {"PremiseLic", &C::premiseLic, "txtPremiseLic"},
+        {"OnHold", &C::onHold, "chkOnHold"},
+        {"UseWB", &C::useWB, "chkWB"},
+        {"Msg", &C::msg, "txtMsg"},
+        // The row's own figures, shown only.
+        {.column = "Bal", .field = &C::bal, .readOnly = true},
+        {.column = "Created", .field = &C::created, .readOnly = true},
+        {"Upd", &C::upd},
+    };
+    return columns;
+}
+
+const std::vector<core::UnboundColumn>& CustomerUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"BAdr", "joined from the three billing lines (JoinAddressLines) and split back"},
+        {"DAdr", "joined from the three delivery lines (JoinAddressLines) and split back"},
+        {"BPcFind", "the search copy of the postcode, kept by KeepSearchCopies"},
+        {"BTelFind", "the search copy of the telephone, kept by KeepSearchCopies"},
+        {"BMobFind", "the search copy of the mobile, kept by KeepSearchCopies"},
+        {"BAdr1", "older split copies of the billing address; the lines come from BAdr"},
+        {"BAdr2", "older split copies of the billing address; the lines come from BAdr"},
+        {"BAdr3", "older split copies of the billing address; the lines come from BAdr"},
+        {"DAdr1", "older split copies of the delivery address; the lines come from DAdr"},
+        {"DAdr2", "older split copies of the delivery address; the lines come from DAdr"},
+        {"DAdr3", "older split copies of the delivery address; the lines come from DAdr"},
+        {"CustomerRef", "an older copy of the reference, mended by the repairs alone"},
+        {"PriceBand", "an older copy of the price band that nothing reads"},
+        {"AcType", "the account type the order forms keep"},
+        {"TxfrID", "the transfer station's ID the weighbridge keeps"},
+        {"LastSO", "the last order, kept by the order save"},
+        {"BA2Z", "the map reference the order forms keep"},
+        {"DA2Z", "the map reference the order forms keep"},
+        {"BDist", "the distance the postcode look-up of the order forms keeps"},
+        {"DDist", "the distance the postcode look-up of the order forms keeps"},
+        {"BNotes", "the notes the order forms keep"},
+        {"DDAdr", "the order forms' delivery-address flag"},
+    };
+    return columns;
+}
+
 CustomerDetails ReadCustomer(db::Recordset& rs)
 {
     CustomerDetails c;
-    c.customersNo = int32_t(rs["CustomersNo"].toLong());
-    c.cuRef = text(rs, "CuRef");
-    c.bContact = text(rs, "BContact");
-    c.bName = text(rs, "BName");
+    core::ReadRecordInto(c, rs, CustomerDetailsColumns());
     c.bAdr = SplitAddress(text(rs, "BAdr"));
-    c.bPc = text(rs, "BPc");
-    c.bTel = text(rs, "BTel");
-    c.bFax = text(rs, "BFax");
-    c.bMob = text(rs, "BMob");
-    c.bEmail = text(rs, "BEmail");
-    c.dContact = text(rs, "DContact");
-    c.dName = text(rs, "DName");
     c.dAdr = SplitAddress(text(rs, "DAdr"));
-    c.dPc = text(rs, "DPc");
-    c.dTel = text(rs, "DTel");
-    c.dFax = text(rs, "DFax");
-    c.dMob = text(rs, "DMob");
-    c.dEmail = text(rs, "DEmail");
-    c.smLorry = rs["SmLorry"].toBool();
-    c.diffDel = rs["DiffDel"].toBool();
-    c.onHold = rs["OnHold"].toBool();
-    c.useWB = rs["UseWB"].toBool();
-    c.account = rs["Account"].toBool();
-    c.acCustRef = text(rs, "AcCustRef");
-    c.acNomCode = text(rs, "AcNomCode");
-    c.creditLimit = text(rs, "CreditLimit");
-    c.prBand = text(rs, "PrBand");
-    c.vatCode = text(rs, "VATCode");
-    c.premiseLic = text(rs, "PremiseLic");
-    c.msg = text(rs, "Msg");
-    c.pymType = int32_t(rs["PymType"].toLong());
-    c.bal = rs["Bal"].toDouble();
-    c.created = text(rs, "Created");
-    c.upd = text(rs, "Upd");
     c.stamp = CustomerStamp(c);
     return c;
 }
@@ -405,37 +452,11 @@ SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
     } else {
         rs->Edit();
     }
-    auto put = [&rs](const char* column, const QString& value) { (*rs)[QLatin1String(column)] = vb::Variant(value); };
-    (*rs)["Upd"] = vb::Variant(time);
-    put("BContact", c.bContact);
-    put("BName", c.bName);
-    put("BAdr", JoinAddressLines(c.bAdr[0], c.bAdr[1], c.bAdr[2]));
-    put("BPc", c.bPc);
-    put("BTel", c.bTel);
-    put("BFax", c.bFax);
-    put("BMob", c.bMob);
-    put("BEmail", c.bEmail);
-    put("DContact", c.dContact);
-    put("DName", c.dName);
-    put("DAdr", JoinAddressLines(c.dAdr[0], c.dAdr[1], c.dAdr[2]));
-    put("DPc", c.dPc);
-    put("DTel", c.dTel);
-    put("DFax", c.dFax);
-    put("DMob", c.dMob);
-    put("DEmail", c.dEmail);
-    (*rs)["SmLorry"] = vb::Variant(c.smLorry);
-    (*rs)["DiffDel"] = vb::Variant(c.diffDel);
-    (*rs)["OnHold"] = vb::Variant(c.onHold);
-    put("AcCustRef", c.acCustRef);
-    put("AcNomCode", c.acNomCode);
-    put("CreditLimit", c.creditLimit);
-    put("PrBand", c.prBand);
-    (*rs)["UseWB"] = vb::Variant(c.useWB);
-    (*rs)["PymType"] = vb::Variant(int(c.pymType));
-    (*rs)["Account"] = vb::Variant(c.account);
-    put("VATCode", c.vatCode);
-    put("PremiseLic", c.premiseLic);
-    put("Msg", c.msg);
+    CustomerDetails stored = c;
+    stored.upd = time;
+    core::WriteRecord(*rs, stored, CustomerDetailsColumns());
+    (*rs)["BAdr"] = vb::Variant(JoinAddressLines(c.bAdr[0], c.bAdr[1], c.bAdr[2]));
+    (*rs)["DAdr"] = vb::Variant(JoinAddressLines(c.dAdr[0], c.dAdr[1], c.dAdr[2]));
     KeepSearchCopies(*rs);
     rs->Update();
     tx.Commit();

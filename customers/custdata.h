@@ -7,6 +7,8 @@
 // O'Brien & Sons is looked up and stored like any other.
 #pragma once
 
+#include "core/records.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -86,7 +88,7 @@ extern std::unique_ptr<db::Recordset> gFindRs;
 
 // ---- Customers ---------------------------------------------------------------------------------
 
-// What the customer form shows and saves of a row.
+// What the customer form shows and saves of a row (the addresses as their three lines).
 struct CustomerDetails {
     int32_t customersNo = 0;
     QString cuRef;
@@ -103,6 +105,13 @@ struct CustomerDetails {
     QString created, upd; // shown only
     QString stamp; // CustomerStamp of the row as read; the save compares it with the stored row
 };
+
+// The one declaration of a customer: the column each field is read from and written to and the
+// control of the customer form that shows it. The payment type is shown by its description and
+// the balance and time stamps as the form words them, at the form's edge.
+const core::RecordColumns<CustomerDetails>& CustomerDetailsColumns();
+// The columns of Customers the declaration leaves out, each with the reason.
+const std::vector<core::UnboundColumn>& CustomerUnboundColumns();
 
 // A fingerprint of the columns the customer form edits, as read into c: the balance, the last
 // order and the time stamps play no part, so orders saved for the customer meanwhile do not

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/recordform.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "customers/frmFind.h"
@@ -69,6 +70,15 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
 
+    makeControls();
+    m_fields = std::make_unique<RecordForm<CustomerDetails>>(this, CustomerDetailsColumns());
+    layOut();
+    open();
+    wire();
+}
+
+void frmCust::makeControls()
+{
     const auto width = [](const char* column) { return CustomerFieldWidth(QLatin1String(column)); };
 
     cboCustRef = MakeComboBox(this, QStringLiteral("cboCustRef"), QString(), width("CuRef"));
@@ -142,8 +152,10 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     cmdClear = MakeButton(fraButtons, QStringLiteral("cmdClear"), QStringLiteral("Cl&ear"));
     cmdCancel = MakeButton(fraButtons, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
     cmdDel = MakeButton(fraButtons, QStringLiteral("cmdDel"), QStringLiteral("Del"), QStringLiteral(" Delete Current Customer Record "));
+}
 
-    // ---- layout ----
+void frmCust::layOut()
+{
     auto* bill = new QGridLayout(fraBilling);
     int r = 0;
     bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Contact:"), true), r, 0);
@@ -241,8 +253,11 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     layout->addLayout(acc);
     layout->addLayout(bottom);
     layout->addStretch();
+}
 
-    // ---- opening ----
+// The lists filled and the form empty, ready for a reference.
+void frmCust::open()
+{
     cboPrBand->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     cboPrBand->setCurrentIndex(0);
     if (vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands"))) == 0) {
@@ -261,8 +276,10 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     setComboText(cboVATCode, QString());
     cboCustRef->setEditText(QString());
     m_newCustomer = true;
+}
 
-    // ---- events ----
+void frmCust::wire()
+{
     ui::InstallFormBehaviour(this);
     // Fields without Enter of their own keep it.
     for (QWidget* w : std::initializer_list<QWidget*>{txtDEmail, txtPremiseLic, txtMsg, cboPType, cboPrBand, cboVATCode})
@@ -340,81 +357,20 @@ void frmCust::LookUpCustomerRef()
 void frmCust::ShowCustomer(const CustomerDetails& c)
 {
     m_loadedStamp = c.stamp;
-    cboCustRef->setEditText(c.cuRef);
-    txtCustNo->setText(QString::number(c.customersNo));
-    txtBContact->setText(c.bContact);
-    txtBCompany->setText(c.bName);
-    txtBAdr1->setText(c.bAdr[0]);
-    txtBAdr2->setText(c.bAdr[1]);
-    txtBAdr3->setText(c.bAdr[2]);
-    txtBPc->setText(c.bPc);
-    txtBTel->setText(c.bTel);
-    txtBFax->setText(c.bFax);
-    txtBMob->setText(c.bMob);
-    txtBEmail->setText(c.bEmail);
-    txtDContact->setText(c.dContact);
-    txtDCompany->setText(c.dName);
-    txtDAdr1->setText(c.dAdr[0]);
-    txtDAdr2->setText(c.dAdr[1]);
-    txtDAdr3->setText(c.dAdr[2]);
-    txtDPc->setText(c.dPc);
-    txtDTel->setText(c.dTel);
-    txtDFax->setText(c.dFax);
-    txtDMob->setText(c.dMob);
-    txtDEmail->setText(c.dEmail);
-    chkSmLorry->setChecked(c.smLorry);
-    chkDiffDel->setChecked(c.diffDel);
-    txtSageAC->setText(c.acCustRef);
-    txtNomCd->setText(c.acNomCode);
-    txtCrdLmt->setText(c.creditLimit);
+    m_fields->Show(c);
     setComboText(cboPType, GetPmtTypeDesc(c.pymType));
-    setComboText(cboPrBand, c.prBand);
-    chkAccount->setChecked(c.account);
-    setComboText(cboVATCode, c.vatCode);
     lblCurBal->setText(c.bal > 0 ? QStringLiteral("Current Bal: ") + vb::Format(c.bal, QStringLiteral("Currency"))
                                  : QString());
-    txtPremiseLic->setText(c.premiseLic);
-    chkOnHold->setChecked(c.onHold);
-    chkWB->setChecked(c.useWB);
-    txtMsg->setText(c.msg);
     lblUpdated->setText(CreatedUpdatedText(stamp(c.created), stamp(c.upd)));
 }
 
 CustomerDetails frmCust::gather() const
 {
-    CustomerDetails c;
-    c.customersNo = m_newCustomer ? 0 : txtCustNo->text().toInt();
+    CustomerDetails c = m_fields->Read();
+    if (m_newCustomer)
+        c.customersNo = 0;
     c.stamp = m_loadedStamp;
-    c.cuRef = cboCustRef->currentText();
-    c.bContact = txtBContact->text();
-    c.bName = txtBCompany->text();
-    c.bAdr = {txtBAdr1->text(), txtBAdr2->text(), txtBAdr3->text()};
-    c.bPc = txtBPc->text();
-    c.bTel = txtBTel->text();
-    c.bFax = txtBFax->text();
-    c.bMob = txtBMob->text();
-    c.bEmail = txtBEmail->text();
-    c.dContact = txtDContact->text();
-    c.dName = txtDCompany->text();
-    c.dAdr = {txtDAdr1->text(), txtDAdr2->text(), txtDAdr3->text()};
-    c.dPc = txtDPc->text();
-    c.dTel = txtDTel->text();
-    c.dFax = txtDFax->text();
-    c.dMob = txtDMob->text();
-    c.dEmail = txtDEmail->text();
-    c.smLorry = chkSmLorry->isChecked();
-    c.diffDel = chkDiffDel->isChecked();
-    c.onHold = chkOnHold->isChecked();
-    c.acCustRef = txtSageAC->text();
-    c.acNomCode = txtNomCd->text();
-    c.creditLimit = txtCrdLmt->text();
-    c.prBand = cboPrBand->currentText();
-    c.useWB = chkWB->isChecked();
     c.pymType = GetPmtTypeNo(cboPType->currentText());
-    c.account = chkAccount->isChecked();
-    c.vatCode = cboVATCode->currentText();
-    c.premiseLic = txtPremiseLic->text();
-    c.msg = txtMsg->text();
     return c;
 }
 

@@ -2,12 +2,15 @@
 // of eight billing fields (one hit is shown, several open Find Results), shows one customer at a
 // time, adds a customer under a typed reference, saves, deletes a customer that has no orders,
 // clears, and opens the billing or delivery address on the web map. The values travel through
-// CustomerDetails (customers/custdata.h); the form only shows and gathers them.
+// CustomerDetails (customers/custdata.h), whose declaration binds them to the controls; the form
+// only shows and gathers them.
 #pragma once
 
+#include "core/recordform.h"
 #include "customers/custdata.h"
 
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -87,11 +90,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeControls();
+    void layOut();
+    void open();
+    void wire();
     void ShowCustomer(const CustomerDetails& c);
     CustomerDetails gather() const;
     void showMap(QLineEdit* postcode, QLineEdit* line1, QLineEdit* line2, QLineEdit* line3);
     void refillRefs();
 
+    std::unique_ptr<core::RecordForm<CustomerDetails>> m_fields; // the customer's controls
     bool m_newCustomer = true;
     QString m_loadedStamp; // CustomerStamp of the customer shown, for the save's check
 };

@@ -475,3 +475,18 @@ TEST_F(CustDataTest, EditsGoToTheRowShownWhenReferencesRepeat)
 }
 
 } // namespace
+
+namespace {
+
+// The customer's declaration against Customers in the company's own schema: every column is
+// declared or left out with a reason, and none is both.
+TEST_F(CustDataTest, EveryColumnOfCustomersIsDeclaredOrLeftOutWithAReason)
+{
+    const QStringList declared = core::DeclaredColumns(CustomerDetailsColumns());
+    EXPECT_EQ(core::UncoveredColumns(db(), "Customers", declared, CustomerUnboundColumns()), QStringList());
+    for (const core::UnboundColumn& u : CustomerUnboundColumns())
+        EXPECT_FALSE(declared.contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
+            << u.column << " is both declared and left out";
+}
+
+} // namespace
