@@ -37,6 +37,11 @@ using namespace core;
 
 namespace weighbridge {
 
+ReportPlace ProgramReportPlace()
+{
+    return {*gDB, gMiscDBFile, gStationID};
+}
+
 namespace {
 
 QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
@@ -215,7 +220,7 @@ void frmTippRep::cmdRun_Click()
     sel.location = cboLoc->currentText();
     {
         ui::WaitCursor wait;
-        CopyTicketsForReport(QStringLiteral("R_Tipp"), sel, gStationID);
+        CopyTicketsForReport(ProgramReportPlace(), QStringLiteral("R_Tipp"), sel);
     }
     if (chkExcel->isChecked())
         ExportTableToExcel(gMiscDBFile, QStringLiteral("R_Tipp"), txtExcel->text().trimmed(), QStringLiteral("Stn = ?"),
@@ -303,7 +308,7 @@ void frmTSReport::cmdRun_Click()
         return;
     {
         ui::WaitCursor wait;
-        CopyTipSum(txtFrom->text(), txtTo->text(), gStationID);
+        CopyTipSum(ProgramReportPlace(), txtFrom->text(), txtTo->text());
     }
     // The list names printers by their device names.
     const QString entry = PrinterEntryOfDevice(cboPrinter->currentText());
@@ -458,14 +463,14 @@ void frmEAWR::cmdRun_Click()
     sel.location = cboLoc->currentText();
     {
         ui::WaitCursor wait;
-        CopyTicketsForReport(QStringLiteral("R_EAWR"), sel, gStationID);
+        CopyTicketsForReport(ProgramReportPlace(), QStringLiteral("R_EAWR"), sel);
     }
     if (chkExcel->isChecked()) {
         const QString newFile = txtFileName->text().trimmed();
         frmShowMsg::StartUp(QStringLiteral("Generating EA Waste Return Spreadsheet, Please Wait...."));
         bool written = false;
         try {
-            written = WriteEAWRWorkbook(txtExcel->text().trimmed(), newFile, chkOvrWrite->isChecked(), gStationID);
+            written = WriteEAWRWorkbook(ProgramReportPlace(), txtExcel->text().trimmed(), newFile, chkOvrWrite->isChecked());
         } catch (...) {
             frmShowMsg::ShutDown();
             throw;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "weighbridge/wbreports.h"
 
 #include <QDialog>
 
@@ -95,6 +96,9 @@ private:
 };
 
 // The menu commands: a new dialog shown modally over the main window.
+// The place of this station's report runs: the program's company, misc file and station.
+ReportPlace ProgramReportPlace();
+
 void ShowTippingReport();
 void ShowTipSumReport();
 void ShowEAWR();

@@ -41,9 +41,9 @@ const QString kTipSumSelect = QStringLiteral(
     "Sum(Total) AS Total FROM Tipping WHERE CDate([Date]) >= ? AND CDate([Date]) <= ? "
     "GROUP BY [Date], InOut, PartnerRef, MatCode, Units");
 
-QString miscIn()
+QString miscIn(const ReportPlace& place)
 {
-    return QStringLiteral(" IN ") + db::SqlText(gMiscDBFile) + QLatin1Char(' ');
+    return QStringLiteral(" IN ") + db::SqlText(place.miscFile) + QLatin1Char(' ');
 }
 
 QStringList fieldNames(db::Database& database, const QString& table)
@@ -57,13 +57,14 @@ QStringList fieldNames(db::Database& database, const QString& table)
 
 // The work table in the misc database with exactly the columns wanted (Stn among them);
 // made afresh by make when missing or of another shape.
-void ensureWorkTable(const QString& table, QStringList wanted, const std::function<void()>& make)
+void ensureWorkTable(const ReportPlace& place, const QString& table, QStringList wanted,
+                     const std::function<void()>& make)
 {
     for (QString& w : wanted)
         w = w.toLower();
     wanted.sort();
     {
-        auto misc = db::Database::Open(sys::NativePath(gMiscDBFile));
+        auto misc = db::Database::Open(sys::NativePath(place.miscFile));
         if (misc->TableDefs().Find(table)) {
             QStringList have = fieldNames(*misc, table);
             have.sort();
@@ -76,21 +77,22 @@ void ensureWorkTable(const QString& table, QStringList wanted, const std::functi
     make();
 }
 
-void executeOnMisc(const QString& sql)
+void executeOnMisc(const ReportPlace& place, const QString& sql)
 {
-    auto misc = db::Database::Open(sys::NativePath(gMiscDBFile));
+    auto misc = db::Database::Open(sys::NativePath(place.miscFile));
     misc->Execute(sql);
     misc->Close();
 }
 
 // R_Tipp and R_EAWR: every column of Tipping, and the station.
-void ensureTicketTable(const QString& table)
+void ensureTicketTable(const ReportPlace& place, const QString& table)
 {
-    ensureWorkTable(table, fieldNames(*gDB, QStringLiteral("Tipping")) + QStringList{kStn}, [&] {
+    ensureWorkTable(place, table, fieldNames(place.db, QStringLiteral("Tipping")) + QStringList{kStn}, [&] {
         // The copy takes Tipping's own column types (the ticket counter as a plain number).
-        gDB->Execute(QStringLiteral("SELECT * INTO ") + db::SqlName(table) + miscIn() +
-                     QStringLiteral("FROM Tipping WHERE False"));
-        executeOnMisc(QStringLiteral("ALTER TABLE ") + db::SqlName(table) + QStringLiteral(" ADD COLUMN Stn TEXT(50)"));
+        place.db.Execute(QStringLiteral("SELECT * INTO ") + db::SqlName(table) + miscIn(place) +
+                         QStringLiteral("FROM Tipping WHERE False"));
+        executeOnMisc(place,
+                      QStringLiteral("ALTER TABLE ") + db::SqlName(table) + QStringLiteral(" ADD COLUMN Stn TEXT(50)"));
     });
 }
 
@@ -126,15 +128,15 @@ QString DateProblem(const QString& label, const QString& text)
     return QStringLiteral("%1 %2 is not a date !").arg(label, t);
 }
 
-int CopyTicketsForReport(const QString& table, const TicketSelection& sel, const QString& station)
+int CopyTicketsForReport(const ReportPlace& place, const QString& table, const TicketSelection& sel)
 {
     for (const QString& d : {sel.from, sel.to})
         if (!DateProblem(QString(), d).isEmpty())
             throw std::invalid_argument(QStringLiteral("%1 is not a date").arg(d).toStdString());
-    ensureTicketTable(table);
+    ensureTicketTable(place, table);
 
     QStringList where;
-    std::vector<vb::Variant> params{vb::Variant(station)};
+    std::vector<vb::Variant> params{vb::Variant(place.station)};
     if (!sel.from.trimmed().isEmpty()) {
         where << QStringLiteral("CDate([Date]) >= ?");
         params.push_back(dateParam(sel.from));
@@ -156,41 +158,43 @@ int CopyTicketsForReport(const QString& table, const TicketSelection& sel, const
         params.emplace_back(sel.location.trimmed());
     }
     QStringList columns;
-    for (const QString& c : fieldNames(*gDB, QStringLiteral("Tipping")))
+    for (const QString& c : fieldNames(place.db, QStringLiteral("Tipping")))
         columns << db::SqlName(c);
     const QString list = columns.join(QStringLiteral(", "));
 
-    db::Transaction tx(*gDB);
-    gDB->Execute(QStringLiteral("DELETE FROM ") + db::SqlName(table) + miscIn() + QStringLiteral("WHERE Stn = ?"),
-                 {vb::Variant(station)});
-    const long n = gDB->Execute(QStringLiteral("INSERT INTO ") + db::SqlName(table) + miscIn() + QStringLiteral("(Stn, ") +
-                                    list + QStringLiteral(") SELECT ? AS Stn, ") + list + QStringLiteral(" FROM Tipping") +
-                                    (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))),
-                                params);
+    db::Transaction tx(place.db);
+    place.db.Execute(QStringLiteral("DELETE FROM ") + db::SqlName(table) + miscIn(place) + QStringLiteral("WHERE Stn = ?"),
+                     {vb::Variant(place.station)});
+    const long n = place.db.Execute(
+        QStringLiteral("INSERT INTO ") + db::SqlName(table) + miscIn(place) + QStringLiteral("(Stn, ") + list +
+            QStringLiteral(") SELECT ? AS Stn, ") + list + QStringLiteral(" FROM Tipping") +
+            (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))),
+        params);
     tx.Commit();
     return int(n);
 }
 
-int CopyTipSum(const QString& from, const QString& to, const QString& station)
+int CopyTipSum(const ReportPlace& place, const QString& from, const QString& to)
 {
     for (const QString& d : {from, to})
         if (d.trimmed().isEmpty() || !vb::IsDate(d.trimmed()))
             throw std::invalid_argument(QStringLiteral("%1 is not a date").arg(d).toStdString());
-    ensureWorkTable(QStringLiteral("TipSum"), kTipSumColumns + QStringList{kStn},
-                    [] { executeOnMisc(kTipSumDdl); });
+    ensureWorkTable(place, QStringLiteral("TipSum"), kTipSumColumns + QStringList{kStn},
+                    [&] { executeOnMisc(place, kTipSumDdl); });
     QStringList columns{kStn};
     for (const QString& c : kTipSumColumns)
         columns << db::SqlName(c);
-    db::Transaction tx(*gDB);
-    gDB->Execute(QStringLiteral("DELETE FROM TipSum") + miscIn() + QStringLiteral("WHERE Stn = ?"), {vb::Variant(station)});
-    const long n = gDB->Execute(QStringLiteral("INSERT INTO TipSum") + miscIn() + QLatin1Char('(') +
-                                    columns.join(QStringLiteral(", ")) + QStringLiteral(") ") + kTipSumSelect,
-                                {vb::Variant(station), dateParam(from), dateParam(to)});
+    db::Transaction tx(place.db);
+    place.db.Execute(QStringLiteral("DELETE FROM TipSum") + miscIn(place) + QStringLiteral("WHERE Stn = ?"),
+                     {vb::Variant(place.station)});
+    const long n = place.db.Execute(QStringLiteral("INSERT INTO TipSum") + miscIn(place) + QLatin1Char('(') +
+                                        columns.join(QStringLiteral(", ")) + QStringLiteral(") ") + kTipSumSelect,
+                                    {vb::Variant(place.station), dateParam(from), dateParam(to)});
     tx.Commit();
     return int(n);
 }
 
-bool WriteEAWRWorkbook(const QString& templatePath, const QString& newPath, bool overwrite, const QString& station)
+bool WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, const QString& newPath, bool overwrite)
 {
     if (newPath.trimmed().compare(templatePath.trimmed(), Qt::CaseInsensitive) == 0) {
         ui::MsgBox(QStringLiteral("New Excel Report File Can NOT be the Same as the Template Name!\r\n\r\n") + newPath,
@@ -225,11 +229,11 @@ bool WriteEAWRWorkbook(const QString& templatePath, const QString& newPath, bool
                  .arg(QString::fromUtf8(e.what())));
         return false;
     }
-    ensureTicketTable(QStringLiteral("R_EAWR"));
+    ensureTicketTable(place, QStringLiteral("R_EAWR"));
     // By date, as the return is read, then by ticket.
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM R_EAWR") + miscIn() +
-                                     QStringLiteral("WHERE Stn = ? ORDER BY CDate([Date]), ID"),
-                                 {vb::Variant(station)});
+    auto rs = place.db.OpenRecordset(QStringLiteral("SELECT * FROM R_EAWR") + miscIn(place) +
+                                         QStringLiteral("WHERE Stn = ? ORDER BY CDate([Date]), ID"),
+                                     {vb::Variant(place.station)});
     int row = kFirstSheetRow;
     for (; !rs->Eof(); rs->MoveNext(), ++row)
         for (const SheetColumn& c : kConsignmentColumns) {

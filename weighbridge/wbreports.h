@@ -12,7 +12,19 @@
 #include <QString>
 #include <optional>
 
+namespace db {
+class Database;
+}
+
 namespace weighbridge {
+
+// Where a report's work is done: the company database the tickets are read from, the misc
+// database file that holds the work tables, and the station whose rows a run replaces.
+struct ReportPlace {
+    db::Database& db;
+    QString miscFile;
+    QString station;
+};
 
 enum class TicketDirection { In, Out, Both };
 
@@ -35,19 +47,19 @@ QString DateProblem(const QString& label, const QString& text);
 
 // Replaces the station's rows of work table R_Tipp or R_EAWR with the selected tickets, in one
 // transaction. Returns the number of tickets copied.
-int CopyTicketsForReport(const QString& table, const TicketSelection& selection, const QString& station);
+int CopyTicketsForReport(const ReportPlace& place, const QString& table, const TicketSelection& selection);
 
 // Replaces the station's rows of TipSum with the tickets from..to (both dates required, both
 // inclusive), one row per date, direction, partner, waste code and units: the loads, their nett
 // weight and charges summed. Returns the number of rows written.
-int CopyTipSum(const QString& from, const QString& to, const QString& station);
+int CopyTipSum(const ReportPlace& place, const QString& from, const QString& to);
 
 // The waste return's workbook: a copy of templatePath at newPath whose sheet "Consignment"
 // holds the station's R_EAWR rows from row 7 down (by date, then ticket), bordered thinly from
 // column B to L (the vehicle registration), the dates as date cells shown dd/mm/yyyy. Faults the user can mend (no template, the file there without overwrite, a
 // copy that failed, no sheet "Consignment") are shown as warnings and nothing more is written.
 // True when the workbook was written.
-bool WriteEAWRWorkbook(const QString& templatePath, const QString& newPath, bool overwrite, const QString& station);
+bool WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, const QString& newPath, bool overwrite);
 
 // Runs a weighbridge report file over the station's rows (formula STATION) through the report
 // runner, with STARTDATE and ENDDATE set when given; the printer entry "Do Not Print Report"

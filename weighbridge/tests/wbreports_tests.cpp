@@ -61,6 +61,9 @@ protected:
         WeighbridgeTest::TearDown();
     }
 
+    // The company, its misc file and a station, as the report routines take them.
+    ReportPlace place(const QString& station) { return {db(), co->miscPath(), station}; }
+
     // The consignment numbers of a station's rows of a work table, in ticket order.
     QStringList copied(const QString& table, const QString& station)
     {
@@ -126,11 +129,11 @@ TEST_F(WbReportsTest, TicketsOfTheSelectionAreCopiedPerStation)
         {"a location without tickets", {"", "", D::Both, "", "Yard"}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CopyTicketsForReport("R_Tipp", c.sel, "WB1"), c.expected.size()) << c.name;
+        EXPECT_EQ(CopyTicketsForReport(place("WB1"), "R_Tipp", c.sel), c.expected.size()) << c.name;
         EXPECT_EQ(copied("R_Tipp", "WB1"), c.expected) << c.name;
     }
-    CopyTicketsForReport("R_Tipp", {"", "", D::Out, "", ""}, "WB2");
-    CopyTicketsForReport("R_Tipp", {"", "", D::In, "", ""}, "WB1");
+    CopyTicketsForReport(place("WB2"), "R_Tipp", {"", "", D::Out, "", ""});
+    CopyTicketsForReport(place("WB1"), "R_Tipp", {"", "", D::In, "", ""});
     EXPECT_EQ(copied("R_Tipp", "WB2"), pickDemo({4}));
     EXPECT_EQ(copied("R_Tipp", "WB1"), pickDemo({0, 1, 2, 3}));
     // Every column of the ticket comes along.
@@ -141,7 +144,15 @@ TEST_F(WbReportsTest, TicketsOfTheSelectionAreCopiedPerStation)
     EXPECT_EQ((*row)["NetWeight"].toDouble(), 1740);
     EXPECT_EQ((*row)["SM"].toString(), "M");
 
-    EXPECT_THROW(CopyTicketsForReport("R_Tipp", {"31/02/2024", "", D::Both, "", ""}, "WB1"), std::invalid_argument);
+    EXPECT_THROW(CopyTicketsForReport(place("WB1"), "R_Tipp", {"31/02/2024", "", D::Both, "", ""}), std::invalid_argument);
+
+    // The work goes where the place says, whatever the program's own settings name.
+    gMiscDBFile = co->folder() + "elsewhere.mdb";
+    gStationID = "WB9";
+    EXPECT_EQ(CopyTicketsForReport(place("WB3"), "R_Tipp", {"", "", D::Out, "", ""}), 1);
+    EXPECT_EQ(copied("R_Tipp", "WB3"), pickDemo({4}));
+    EXPECT_FALSE(QFileInfo::exists(gMiscDBFile));
+    gMiscDBFile = co->miscPath();
     EXPECT_EQ(DateProblem("From:", "31/02/2024"), "From: 31/02/2024 is not a date !");
     EXPECT_EQ(DateProblem("From:", " "), "");
 }
@@ -152,8 +163,8 @@ TEST_F(WbReportsTest, TipSumSumsThePeriodAndBothReportsPreviewIt)
 {
     db().Execute("INSERT INTO Tipping ([Date], InOut, PType, PartnerRef, MatCode, MatDesc, Units, NetWeight, TChrg, DChrg, "
                  "VATAmt, Total) VALUES ('05/03/2024', 'I', 'C', 'ACME01', '170904', 'Mixed', 'K', 1000, 100, 0, 20, 120)");
-    EXPECT_EQ(CopyTipSum("05/03/2024", "07/03/2024", "WB1"), 3);
-    CopyTipSum("12/03/2024", "14/03/2024", "WB2");
+    EXPECT_EQ(CopyTipSum(place("WB1"), "05/03/2024", "07/03/2024"), 3);
+    CopyTipSum(place("WB2"), "12/03/2024", "14/03/2024");
     auto misc = db::Database::Open(co->miscPath());
     auto row = misc->Row("SELECT * FROM TipSum WHERE Stn = 'WB1' AND PartnerRef = 'ACME01' AND MatCode = '170904'");
     ASSERT_TRUE(row);
@@ -162,7 +173,7 @@ TEST_F(WbReportsTest, TipSumSumsThePeriodAndBothReportsPreviewIt)
     EXPECT_DOUBLE_EQ((*row)["Total"].toDouble(), 629.04);
     EXPECT_EQ(misc->Value("SELECT Count(*) FROM TipSum WHERE Stn = 'WB2'").toLong(), 2);
     misc->Close();
-    EXPECT_THROW(CopyTipSum("", "07/03/2024", "WB1"), std::invalid_argument);
+    EXPECT_THROW(CopyTipSum(place("WB1"), "", "07/03/2024"), std::invalid_argument);
 
     for (const char* file : {"tipsum_d.rpt", "tipsum_s.rpt"}) {
         ui::ScriptedModals m;
@@ -187,15 +198,15 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
     const QString out = co->folder() + "return.xlsx";
     // The later ticket entered first: the sheet follows the dates, not the order of entry.
     db().Execute("UPDATE Tipping SET [Date] = '01/04/2024' WHERE ConsignmentNo = 'WTN-24-0101'");
-    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, "", ""}, "WB1");
-    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Out, "", ""}, "WB2");
+    CopyTicketsForReport(place("WB1"), "R_EAWR", {"", "", TicketDirection::Both, "", ""});
+    CopyTicketsForReport(place("WB2"), "R_EAWR", {"", "", TicketDirection::Out, "", ""});
     QFile t(tpl);
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     const QByteArray before = t.readAll();
     t.close();
     {
         ui::ScriptedModals m; // no box
-        EXPECT_TRUE(WriteEAWRWorkbook(tpl, out, false, "WB1"));
+        EXPECT_TRUE(WriteEAWRWorkbook(place("WB1"), tpl, out, false));
         EXPECT_TRUE(m.ok()) << m.report().toStdString();
     }
     auto book = sheet::Workbook::Open(out);
@@ -227,7 +238,7 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
 
     // Another station's return holds its own tickets only.
     const QString out2 = co->folder() + "return2.xlsx";
-    EXPECT_TRUE(WriteEAWRWorkbook(tpl, out2, false, "WB2"));
+    EXPECT_TRUE(WriteEAWRWorkbook(place("WB2"), tpl, out2, false));
     EXPECT_EQ(sheet::Workbook::Open(out2)->Sheet("Consignment").LastRow(), 7);
 
     // Faults the user can mend: a warning each, and nothing written.
@@ -252,7 +263,7 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
          }) {
         ui::ScriptedModals m;
         m.expectMsg(f.message, ui::vbOK, f.title, ui::vbExclamation);
-        EXPECT_FALSE(WriteEAWRWorkbook(f.templ, f.file, f.overwrite, "WB1")) << f.message.toStdString();
+        EXPECT_FALSE(WriteEAWRWorkbook(place("WB1"), f.templ, f.file, f.overwrite)) << f.message.toStdString();
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(co->folder() + "new.xlsx"));
@@ -262,7 +273,7 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
     again.close();
 
     // Overwrite replaces it; a station without tickets gets the bare template, no borders.
-    EXPECT_TRUE(WriteEAWRWorkbook(tpl, out, true, "WB3"));
+    EXPECT_TRUE(WriteEAWRWorkbook(place("WB3"), tpl, out, true));
     auto empty = sheet::Workbook::Open(out);
     EXPECT_EQ(empty->Sheet("Consignment").LastRow(), 6);
     EXPECT_FALSE(empty->Sheet("Consignment").HasThinBorders(7, 2));
@@ -278,9 +289,9 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsHostileTicketText)
     const QString kept = QStringLiteral("AB[0m\n\"q\" 'a' <b> & =SUM(A1) ") + polish + QStringLiteral(" ") + QString(40, QLatin1Char('x'));
     db().Execute("UPDATE Tipping SET Hazards = ?, RegNo = ?, PremiseLicNo = ?", {vb::Variant(hostile), vb::Variant(polish),
                                                                               vb::Variant(QStringLiteral("=1+1"))});
-    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, "", ""}, "WB1");
+    CopyTicketsForReport(place("WB1"), "R_EAWR", {"", "", TicketDirection::Both, "", ""});
     const QString out = co->folder() + "hostile.xlsx";
-    ASSERT_TRUE(WriteEAWRWorkbook(gReportsDir + "/EA_Template.xlsx", out, false, "WB1"));
+    ASSERT_TRUE(WriteEAWRWorkbook(place("WB1"), gReportsDir + "/EA_Template.xlsx", out, false));
 
     auto book = sheet::Workbook::Open(out); // a sheet that is not well-formed XML does not open
     auto& s = book->Sheet("Consignment");
@@ -475,9 +486,9 @@ TEST_F(WbReportsTest, TipSumDialogRunsFromTheMenu)
 // is not there is an error, never a print elsewhere.
 TEST_F(WbReportsTest, ReportsPrintOnTheChosenPrinter)
 {
-    CopyTicketsForReport("R_Tipp", {"", "", TicketDirection::Both, "", ""}, "WB1");
-    CopyTicketsForReport("R_EAWR", {"", "", TicketDirection::Both, "", ""}, "WB1");
-    CopyTipSum("05/03/2024", "14/03/2024", "WB1");
+    CopyTicketsForReport(place("WB1"), "R_Tipp", {"", "", TicketDirection::Both, "", ""});
+    CopyTicketsForReport(place("WB1"), "R_EAWR", {"", "", TicketDirection::Both, "", ""});
+    CopyTipSum(place("WB1"), "05/03/2024", "14/03/2024");
     const std::pair<QString, QString> period{"05/03/2024", "14/03/2024"};
     QString pdf;
     for (const QString& p : report::PrinterNamesWithPorts())
