@@ -59,6 +59,43 @@ void setComboText(QComboBox* c, const QString& text)
     }
 }
 
+// The boxes of an address frame, in the order they stand.
+struct AddressBoxes {
+    QLineEdit *contact, *company, *adr1, *adr2, *adr3, *pc;
+    QPushButton* map;
+    QLineEdit *tel, *fax, *mob, *email;
+};
+
+// An address frame's grid: a caption and box a row, the three address lines under one caption,
+// the map button beside the post code. searched captions the fields Find searches as it does.
+QGridLayout* layOutAddress(QGroupBox* frame, const AddressBoxes& b, bool searched)
+{
+    auto* grid = new QGridLayout(frame);
+    int r = 0;
+    auto caption = [&](const char* text, bool isSearched) {
+        grid->addWidget(isSearched ? MakeSearchedLabel(frame, QString::fromLatin1(text), true)
+                                   : MakeLabel(frame, QString::fromLatin1(text)),
+                        r, 0);
+    };
+    auto line = [&](const char* text, bool isSearched, QWidget* box) {
+        caption(text, isSearched);
+        grid->addWidget(box, r++, 1, 1, 3);
+    };
+    line("Contact:", searched, b.contact);
+    line("Company:", searched, b.company);
+    line("Address:", searched, b.adr1);
+    grid->addWidget(b.adr2, r++, 1, 1, 3);
+    grid->addWidget(b.adr3, r++, 1, 1, 3);
+    caption("Post Code:", searched);
+    grid->addWidget(b.pc, r, 1);
+    grid->addWidget(b.map, r++, 2);
+    line("Telephone:", searched, b.tel);
+    line("Fax:", false, b.fax);
+    line("Mobile:", searched, b.mob);
+    line("Email:", searched, b.email);
+    return grid;
+}
+
 } // namespace
 
 frmCust::frmCust(QWidget* parent) : QWidget(parent)
@@ -156,49 +193,13 @@ void frmCust::makeControls()
 
 void frmCust::layOut()
 {
-    auto* bill = new QGridLayout(fraBilling);
-    int r = 0;
-    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Contact:"), true), r, 0);
-    bill->addWidget(txtBContact, r++, 1, 1, 3);
-    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Company:"), true), r, 0);
-    bill->addWidget(txtBCompany, r++, 1, 1, 3);
-    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Address:"), true), r, 0);
-    bill->addWidget(txtBAdr1, r++, 1, 1, 3);
-    bill->addWidget(txtBAdr2, r++, 1, 1, 3);
-    bill->addWidget(txtBAdr3, r++, 1, 1, 3);
-    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Post Code:"), true), r, 0);
-    bill->addWidget(txtBPc, r, 1);
-    bill->addWidget(cmdBMap, r++, 2);
-    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Telephone:"), true), r, 0);
-    bill->addWidget(txtBTel, r++, 1, 1, 3);
-    bill->addWidget(MakeLabel(fraBilling, QStringLiteral("Fax:")), r, 0);
-    bill->addWidget(txtBFax, r++, 1, 1, 3);
-    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Mobile:"), true), r, 0);
-    bill->addWidget(txtBMob, r++, 1, 1, 3);
-    bill->addWidget(MakeSearchedLabel(fraBilling, QStringLiteral("Email:"), true), r, 0);
-    bill->addWidget(txtBEmail, r++, 1, 1, 3);
-
-    auto* del = new QGridLayout(fraDelivery);
-    r = 0;
-    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Contact:")), r, 0);
-    del->addWidget(txtDContact, r++, 1, 1, 3);
-    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Company:")), r, 0);
-    del->addWidget(txtDCompany, r++, 1, 1, 3);
-    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Address:")), r, 0);
-    del->addWidget(txtDAdr1, r++, 1, 1, 3);
-    del->addWidget(txtDAdr2, r++, 1, 1, 3);
-    del->addWidget(txtDAdr3, r++, 1, 1, 3);
-    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Post Code:")), r, 0);
-    del->addWidget(txtDPc, r, 1);
-    del->addWidget(cmdDMap, r++, 2);
-    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Telephone:")), r, 0);
-    del->addWidget(txtDTel, r++, 1, 1, 3);
-    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Fax:")), r, 0);
-    del->addWidget(txtDFax, r++, 1, 1, 3);
-    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Mobile:")), r, 0);
-    del->addWidget(txtDMob, r++, 1, 1, 3);
-    del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Email:")), r, 0);
-    del->addWidget(txtDEmail, r++, 1, 1, 3);
+    layOutAddress(fraBilling, {txtBContact, txtBCompany, txtBAdr1, txtBAdr2, txtBAdr3, txtBPc, cmdBMap, txtBTel, txtBFax,
+                               txtBMob, txtBEmail},
+                  true);
+    QGridLayout* del = layOutAddress(fraDelivery, {txtDContact, txtDCompany, txtDAdr1, txtDAdr2, txtDAdr3, txtDPc, cmdDMap,
+                                                   txtDTel, txtDFax, txtDMob, txtDEmail},
+                                     false);
+    int r = del->rowCount();
     del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Small Lorry:")), r, 0);
     del->addWidget(chkSmLorry, r, 1);
     del->addWidget(MakeLabel(fraDelivery, QStringLiteral("Different:")), r, 2);
