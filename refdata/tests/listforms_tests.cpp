@@ -100,6 +100,27 @@ TEST_F(SkipTypesTest, ModifyCopiesTheLineAndSaveWritesEveryColumn)
     EXPECT_TRUE(cbo(&f, "cboTippChrg")->currentText().isEmpty());
 }
 
+// "Del + Col" is ticked for the stored values the order form reads as delivered and collected
+// (none, "1", "Y"), and a save stores "Y" or "N" whatever was stored before.
+TEST_F(SkipTypesTest, DelColTicksAsTheOrderFormReadsIt)
+{
+    const struct {
+        const char* stored; // null: Null
+        bool ticked;
+    } cases[] = {{nullptr, true}, {"", true}, {"1", true}, {"Y", true}, {"N", false}, {"0", false}, {"y", false}};
+    frmSkipsTypes f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "Null");
+        db().Execute("UPDATE Types SET DelCol = ? WHERE TypesNo = 1",
+                     {c.stored ? vb::Variant(QString::fromLatin1(c.stored)) : vb::Variant::null()});
+        selectLine(&f, 0);
+        click(&f, "cmdNew");
+        EXPECT_EQ(ctl<QCheckBox>(&f, "chkDelCol")->isChecked(), c.ticked);
+        click(&f, "cmdSave");
+        EXPECT_EQ(scalar("SELECT DelCol FROM Types WHERE TypesNo = 1").toString(), c.ticked ? "Y" : "N");
+    }
+}
+
 TEST_F(SkipTypesTest, TariffBoxWithoutSemicolonKeepsTheStoredReference)
 {
     db().Execute("UPDATE Types SET TippChrgID = 3, TippChrgRef = 'WOOD', DelCol = 'N' WHERE TypesNo = 1");
