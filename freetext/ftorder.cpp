@@ -70,6 +70,21 @@ QString deliveryAddress(const FreeTextScreen& s)
     return joined;
 }
 
+void showAddress(FreeTextScreen& s, const QString& stored)
+{
+    const auto lines = customers::SplitAddress(stored);
+    s.txtBAddress1 = lines[0];
+    s.cboBAddress2 = lines[1];
+    s.cboBAddress3 = lines[2];
+}
+
+// The postcode and distance as the look-up beside the billing postcode shows them.
+void showPostcodeLookUp(FreeTextScreen& s)
+{
+    s.lblBPostCodeDisp = s.txtBPostCode;
+    s.lblBSlDist = DistanceText(s.bDist);
+}
+
 // The contact details of the form, as the customer's and the order's billing columns ("B...")
 // and, the free-text order having one address, their delivery columns ("D...") too.
 const std::pair<const char*, QString FreeTextScreen::*> kContact[] = {
@@ -79,32 +94,35 @@ const std::pair<const char*, QString FreeTextScreen::*> kContact[] = {
     {"Fax", &FreeTextScreen::txtBFax},
 };
 
-std::vector<Column> contactColumns(const FreeTextScreen& s)
+// The contact columns of one side ("B" billing, "D" delivery) of a Customers or So row.
+std::vector<Column> contactColumns(const FreeTextScreen& s, const QString& side)
 {
     std::vector<Column> columns;
-    for (const QString& side : {QStringLiteral("B"), QStringLiteral("D")}) {
-        for (const auto& [name, field] : kContact)
-            columns.push_back({side + QLatin1String(name), vb::Variant(s.*field)});
-        columns.push_back({side + QStringLiteral("Dist"), vb::Variant(s.bDist)});
-    }
+    for (const auto& [name, field] : kContact)
+        columns.push_back({side + QLatin1String(name), vb::Variant(s.*field)});
+    columns.push_back({side + QStringLiteral("Dist"), vb::Variant(s.bDist)});
     return columns;
 }
 
-// The billing contact details, address and distance of a Customers or So row onto the form; a
-// Null address keeps the lines on the form when keepAddress is set, else empties them.
-void readContact(FreeTextScreen& s, db::Recordset& rs, bool keepAddress)
+// The billing contact details and distance of a Customers row onto the form; a Null address
+// keeps the lines on the form.
+void readCustomerContact(FreeTextScreen& s, db::Recordset& rs)
 {
     for (const auto& [name, field] : kContact)
         s.*field = rs[QLatin1Char('B') + QLatin1String(name)].toString();
-    s.lblBPostCodeDisp = s.txtBPostCode;
-    if (!(keepAddress && rs["BAdr"].isNull())) {
-        const auto lines = customers::SplitAddress(rs["BAdr"].toString());
-        s.txtBAddress1 = lines[0];
-        s.cboBAddress2 = lines[1];
-        s.cboBAddress3 = lines[2];
-    }
+    if (!rs["BAdr"].isNull())
+        showAddress(s, rs["BAdr"].toString());
     s.bDist = rs["BDist"].toDouble();
-    s.lblBSlDist = DistanceText(s.bDist);
+    showPostcodeLookUp(s);
+}
+
+// Copies each field the declaration reads from a column.
+void copyColumnFields(FreeTextScreen& to, const FreeTextScreen& from)
+{
+    for (const RecordColumn<FreeTextScreen>& c : FreeTextColumns())
+        if (c.column)
+            std::visit([&](auto member) { detail::fieldOf(to, c, member) = detail::fieldOf(const_cast<FreeTextScreen&>(from), c, member); },
+                       c.field);
 }
 
 // Payment status codes of an order.
@@ -316,7 +334,7 @@ QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& c)
     s.custOnHold = onHold;
     QString notice;
     if (account) {
-        readContact(s, c, true);
+        readCustomerContact(s, c);
         s.txtCNotes = text(c, "BNotes");
         s.lblACType = QStringLiteral("CREDIT ACCOUNT");
         const QString limit = text(c, "CreditLimit");
@@ -355,7 +373,8 @@ QString SaveFreeTextCustomer(const FreeTextScreen& s, bool isNew)
                 {"BAdr", address},
                 {"BNotes", vb::Variant(s.txtCNotes)},
                 {"DAdr", address}});
-    write(*rs, contactColumns(s));
+    write(*rs, contactColumns(s, QStringLiteral("B")));
+    write(*rs, contactColumns(s, QStringLiteral("D")));
     customers::KeepSearchCopies(*rs);
     rs->Update();
     rs->Close();
@@ -405,18 +424,11 @@ StatusPicture CollectionPicture()
 
 void GatherFreeTextOrder(const FreeTextScreen& s, db::Recordset& rs)
 {
-    write(rs, {{"CuRef", vb::Variant(s.txtBCustRef)},
-               {"Exch", vb::Variant(vb::CLng(vb::Val(s.txtBExchSO)))},
-               {"ExcSkipType", vb::Variant(s.txtBSkip)},
-               {"BAdr", vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3))},
+    WriteRecord(rs, s, FreeTextColumns());
+    write(rs, {{"BAdr", vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3))},
                {"DAdr", vb::Variant(deliveryAddress(s))},
-               {"DNotes", vb::Variant(s.txtBNotes)},
-               {"CNotes", vb::Variant(s.txtCNotes)},
-               {"PmtTypesNo", vb::Variant(int64_t(paymentTypeOf(s)))},
-               {"Paid", vb::Variant(s.chkPPaid)},
-               {"PaidDate", vb::Variant(s.txtPPaidDt)},
-               {"PaidAmt", vb::Variant(ValMoney(s.lblPPaidAmount))}});
-    write(rs, contactColumns(s));
+               {"PmtTypesNo", vb::Variant(int64_t(paymentTypeOf(s)))}});
+    write(rs, contactColumns(s, QStringLiteral("D")));
     customers::KeepSearchCopies(rs);
 }
 
@@ -507,20 +519,29 @@ void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef)
 
 void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket)
 {
-    st.storedStamp = orderStamp(int32_t(so["SoNo"].toLong()));
+    const int32_t ticket = int32_t(so["SoNo"].toLong());
+    st.storedStamp = orderStamp(ticket);
     if (setTicket)
-        s.txtBTicket = text(so, "SoNo");
-    if (so["Exch"].toLong() > 0) {
-        s.txtBExchSO = text(so, "Exch");
-        s.txtBSkip = text(so, "ExcSkipType");
+        s.txtBTicket = QString::number(ticket);
+    // The row's declared columns, a Null one read as empty; no exchange keeps the boxes as they were.
+    const FreeTextScreen row = ReadRecord(so, FreeTextColumns());
+    const FreeTextScreen before = s;
+    copyColumnFields(s, row);
+    if (so["Exch"].toLong() <= 0) {
+        s.txtBExchSO = before.txtBExchSO;
+        s.txtBSkip = before.txtBSkip;
     }
-    LoadFreeTextCustomerBalance(s, text(so, "CuRef"));
-    readContact(s, so, false);
-    s.txtBNotes = text(so, "DNotes");
+    s.lblPPaidAmount = row.lblPPaidAmount.isEmpty() ? QString() : currency(vb::Val(row.lblPPaidAmount));
+    if (vb::Val(s.lblPInvNo) <= 0) {
+        s.lblPInvNo.clear();
+        s.lblPInvDate.clear();
+    }
+    LoadFreeTextCustomerBalance(s, row.txtBCustRef);
+    showAddress(s, so["BAdr"].toString());
+    showPostcodeLookUp(s);
     s.cboPType = refdata::GetPmtTypeDesc(int32_t(so["PmtTypesNo"].toLong()));
-    s.chkPPaid = so["Paid"].toBool();
 
-    auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {so["SoNo"].Value()});
+    auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
     for (; !items->Eof(); items->MoveNext()) {
         s.cboPCd = text(*items, "Type");
         s.txtPDesc = text(*items, "Description");
@@ -530,15 +551,6 @@ void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, 
         s.txtPVTot = text(*items, "VATAmt");
     }
     CalcFreeTextTotals(s);
-    s.txtPPaidDt = text(so, "PaidDate");
-    s.lblPPaidAmount = so["PaidAmt"].isNull() ? QString() : currency(so["PaidAmt"].toDouble());
-    if (vb::Val(text(so, "InvNo")) > 0) {
-        s.lblPInvNo = text(so, "InvNo");
-        s.lblPInvDate = text(so, "InvDate");
-    } else {
-        s.lblPInvNo.clear();
-        s.lblPInvDate.clear();
-    }
 }
 
 void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& section, bool keepTicket)
@@ -675,24 +687,25 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
     using S = FreeTextScreen;
     static const core::RecordColumns<FreeTextScreen> columns = {
         {nullptr, &S::txtBTicket, "txtBTicket"},
-        {nullptr, &S::txtBCustRef, "txtBCustRef"},
+        {"CuRef", &S::txtBCustRef, "txtBCustRef"},
         {nullptr, &S::txtBUpd, "txtBUpd"},
-        {nullptr, &S::txtBContactName, "txtBContactName"},
-        {nullptr, &S::txtBCompany, "txtBCompany"},
-        {nullptr, &S::txtBPostCode, "txtBPostCode"},
+        {"BContact", &S::txtBContactName, "txtBContactName"},
+        {"BName", &S::txtBCompany, "txtBCompany"},
+        {"BPc", &S::txtBPostCode, "txtBPostCode"},
         {nullptr, &S::lblBPostCodeDisp, "lblBPostCodeDisp"},
         {nullptr, &S::txtBAddress1, "txtBAddress1"},
         {nullptr, &S::cboBAddress2, "cboBAddress2"},
         {nullptr, &S::cboBAddress3, "cboBAddress3"},
-        {nullptr, &S::txtBTelephone, "txtBTelephone"},
-        {nullptr, &S::txtBMobile, "txtBMobile"},
-        {nullptr, &S::txtBFax, "txtBFax"},
-        {nullptr, &S::txtBAtoZ, "txtBAtoZ"},
+        {"BTel", &S::txtBTelephone, "txtBTelephone"},
+        {"BMob", &S::txtBMobile, "txtBMobile"},
+        {"BFax", &S::txtBFax, "txtBFax"},
+        {"BA2Z", &S::txtBAtoZ, "txtBAtoZ"},
         {nullptr, &S::lblBSlDist, "lblBSlDist"},
-        {nullptr, &S::txtBExchSO, "txtBExchSO"},
-        {nullptr, &S::txtBSkip, "txtBSkip"},
-        {nullptr, &S::txtCNotes, "txtCNotes"},
-        {nullptr, &S::txtBNotes, "txtBNotes"},
+        {"BDist", &S::bDist},
+        {"Exch", &S::txtBExchSO, "txtBExchSO", -1, StoredAs::Whole},
+        {"ExcSkipType", &S::txtBSkip, "txtBSkip"},
+        {"CNotes", &S::txtCNotes, "txtCNotes"},
+        {"DNotes", &S::txtBNotes, "txtBNotes"},
         {nullptr, &S::cboPCd, "cboPCd"},
         {nullptr, &S::txtPDesc, "txtPDesc"},
         {nullptr, &S::txtPNTot, "txtPNTot"},
@@ -700,20 +713,59 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
         {nullptr, &S::txtPVTot, "txtPVTot"},
         {nullptr, &S::txtGTotal, "txtGTotal"},
         {nullptr, &S::cboPType, "cboPType"},
-        {nullptr, &S::chkPPaid, "chkPPaid"},
-        {nullptr, &S::txtPPaidDt, "txtPPaidDt"},
-        {nullptr, &S::lblPPaidAmount, "lblPPaidAmount"},
+        {"Paid", &S::chkPPaid, "chkPPaid"},
+        {"PaidDate", &S::txtPPaidDt, "txtPPaidDt"},
+        {"PaidAmt", &S::lblPPaidAmount, "lblPPaidAmount", -1, StoredAs::Money},
         {nullptr, &S::lblACType, "lblACType"},
         {nullptr, &S::lblOnHold, "lblOnHold"},
         {nullptr, &S::lblPCredLimit, "lblPCredLimit"},
         {nullptr, &S::lblPBalance, "lblPBalance"},
         {nullptr, &S::lblPNomCode, "lblPNomCode"},
-        {nullptr, &S::lblPInvNo, "lblPInvNo"},
-        {nullptr, &S::lblPInvDate, "lblPInvDate"},
+        {"InvNo", &S::lblPInvNo, "lblPInvNo", -1, StoredAs::Whole, 0, true},
+        {"InvDate", &S::lblPInvDate, "lblPInvDate", -1, StoredAs::Text, 0, true},
         {nullptr, &S::lblSSkipInfo, "lblSSkipInfo"},
         {nullptr, &S::chkUpdCust, "chkUpdCust"},
     };
     return columns;
+}
+
+const std::vector<core::UnboundColumn>& FreeTextUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"SoNo", "the ticket number, the counter's to give; shown when the load asks"},
+        {"Ty", "the order's kind, \"F\" written by every free-text save"},
+        {"Date", "the order date, set once when the row is taken"},
+        {"Active", "the live ticket mark, set when the row is taken"},
+        {"Cleared", "set by retiring the ticket, blanked when a retired row is taken"},
+        {"BAdr", "the three address boxes joined"},
+        {"BPcFind", "the search copy of BPc"},
+        {"BTelFind", "the search copy of BTel"},
+        {"BMobFind", "the search copy of BMob"},
+        {"DContact", "the billing contact's copy: a free-text order has one address"},
+        {"DName", "the billing company's copy: a free-text order has one address"},
+        {"DAdr", "the address boxes joined by commas, empty lines left out"},
+        {"DPc", "the billing postcode's copy: a free-text order has one address"},
+        {"DA2Z", "the billing map reference's copy: a free-text order has one address"},
+        {"DDist", "the billing distance's copy: a free-text order has one address"},
+        {"DTel", "the billing telephone's copy: a free-text order has one address"},
+        {"DFax", "the billing fax's copy: a free-text order has one address"},
+        {"DMob", "the billing mobile's copy: a free-text order has one address"},
+        {"PmtTypesNo", "the number of the payment type the form names"},
+        {"PmtStatus", "the payment status the Paid tick and the stored write-off give"},
+        {"DDate", "the order date again: the day books find the order on its day"},
+        {"Status", "a skip-hire order's, brought back into the yard when the ticket is retired"},
+    };
+    static const std::vector<core::UnboundColumn> withSkipHire = [] {
+        std::vector<core::UnboundColumn> all = columns;
+        // A free-text order leaves the columns of a skip-hire order at their defaults.
+        for (const char* name : {"Created", "Updated", "BEmail", "PrBand", "DDAdr", "DEmail", "TypesNo", "SkipSNo",
+                                 "DisposalSite", "LicenseNo", "OnRoad", "OnRdPermit", "SmLorry", "DTime", "DLorry", "CDate",
+                                 "CTime", "CLorry", "ColReq", "TWRef", "TWDesc", "TWt", "Lwt", "Custom", "OldInvNo",
+                                 "OldInvDate", "SkipPr", "CustomersNo", "CustRef", "C2BConfirmed", "PhoneIn", "PaidText"})
+            all.push_back({name, "a skip-hire order's or an old order's; a free-text order leaves it at its default"});
+        return all;
+    }();
+    return withSkipHire;
 }
 
 } // namespace freetext

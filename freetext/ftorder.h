@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace db {
 class Recordset;
@@ -72,8 +73,11 @@ struct FreeTextScreen {
     bool operator==(const FreeTextScreen&) const = default;
 };
 
-// Each field of the free-text order and the control that shows it.
+// Each field of the free-text order, the So column it is read from and written to, and the
+// control that shows it: the one list the load, the save and the form's binding go by.
 const core::RecordColumns<FreeTextScreen>& FreeTextColumns();
+// The So columns no field is read from or written to as it stands, each with why.
+const std::vector<core::UnboundColumn>& FreeTextUnboundColumns();
 
 // What the form knows about the order on screen besides its fields.
 struct FreeTextState {

@@ -479,6 +479,17 @@ TEST_F(FreeTextTest, AnOrderLoadsAsItWasSaved)
     EXPECT_EQ(copy.lblPInvNo, "");
 }
 
+// The order's declaration against So in the company's own schema: every column is declared or
+// left out with a reason, and none is both.
+TEST_F(FreeTextTest, EveryColumnOfSoIsDeclaredOrLeftOutWithAReason)
+{
+    const QStringList declared = core::DeclaredColumns(FreeTextColumns());
+    EXPECT_EQ(core::UncoveredColumns(db(), "SO", declared, FreeTextUnboundColumns()), QStringList());
+    for (const core::UnboundColumn& u : FreeTextUnboundColumns())
+        EXPECT_FALSE(declared.contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
+            << u.column << " is both declared and left out";
+}
+
 TEST_F(FreeTextTest, APaidAmountWithThousandsIsReadInFull)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
