@@ -1,6 +1,7 @@
-// One station of the multi-station tests: opens the company file, waits for the start signal
-// (a file appearing), then repeats one kind of save.
-//   cv_station_worker <cv.mdb> <station ID> savelock|balance|insert <count> <start file>
+// One station of the multi-station tests: opens the company database (a file or a server
+// database), waits for the start signal (a file appearing in the company's data folder), then
+// repeats one kind of save.
+//   cv_station_worker <cv.mdb or server URI> <station ID> savelock|balance|insert <count> <start file>
 // savelock: count saves of "N = N + 1" on table Tally, each read and written under the save lock.
 // balance:  count AdjustCustomerBalance calls of 1.25 on customer MULTI.
 // insert:   rows into table Writes (N = 1, 2 ...) until the file "<start file>.stop" appears or
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
     }
     const QString path = args[1], station = args[2], mode = args[3], startFile = args[5];
     const int count = args[4].toInt();
+    // The data folder: the start file's (a server database has no folder of its own).
+    const QString folder = QFileInfo(startFile).absolutePath() + QLatin1Char('/');
     try {
         gDB = db::Database::Open(path);
         // A loaded test machine can keep a station from the write lock for a long time; these runs
@@ -100,7 +103,7 @@ int main(int argc, char** argv)
         } else if (mode == QLatin1String("saveso")) {
             SetSystemLockQuestionDelay(600000);
             gStationID = station;
-            gAppPath = QFileInfo(path).absolutePath() + QLatin1Char('/');
+            gAppPath = folder;
             gDataDir = gAppPath;
             gDefNonAcCuRef = QStringLiteral("HOUSE");
             refdata::LoadVATTable();
@@ -252,7 +255,7 @@ int main(int argc, char** argv)
         } else if (mode == QLatin1String("collect") || mode == QLatin1String("reprice")) {
             SetSystemLockQuestionDelay(600000);
             gStationID = station;
-            gAppPath = QFileInfo(path).absolutePath() + QLatin1Char('/');
+            gAppPath = folder;
             gDataDir = gAppPath;
             refdata::LoadVATTable();
             refdata::LoadProducts();

@@ -2,16 +2,19 @@
 
 #include "db/database.h"
 #include "schema/schema.h"
+#include "testsupport/scratch_server.h"
 
 #include <QDir>
 
 namespace testsupport {
 
-TempCompany::TempCompany(bool withDemoData)
+TempCompany::TempCompany(bool withDemoData, CompanyOn on)
 {
     if (!m_dir.isValid())
         throw db::DbError(QStringLiteral("Cannot make a temporary company folder: %1").arg(m_dir.errorString()));
-    schema::CreateCompanyDatabases(m_dir.path(), withDemoData);
+    if (on == CompanyOn::Server)
+        m_server = std::make_unique<ScratchServerDatabase>();
+    schema::CreateCompanyDatabases(m_dir.path(), withDemoData, m_server ? m_server->uri() : QString());
     m_db = db::Database::Open(cvPath());
 }
 
@@ -23,7 +26,7 @@ TempCompany::~TempCompany()
 }
 
 QString TempCompany::folder() const { return m_dir.path() + QLatin1Char('/'); }
-QString TempCompany::cvPath() const { return m_dir.filePath(schema::CvFileName); }
+QString TempCompany::cvPath() const { return m_server ? m_server->uri() : m_dir.filePath(schema::CvFileName); }
 QString TempCompany::miscPath() const { return m_dir.filePath(schema::MiscFileName); }
 QString TempCompany::updatePath() const { return m_dir.filePath(schema::UpdateFileName); }
 

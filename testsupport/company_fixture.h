@@ -7,6 +7,11 @@
 // Without demo data cv.mdb still holds the rows every new company has (lorry row 1 for
 // "no lorry", VAT codes T0-T9, payment types 1-10). The folder and its files go when the
 // object does. Creation failures throw db::DbError.
+//
+//   testsupport::TempCompany co(false, testsupport::CompanyOn::Server);
+//
+// makes the company database on the tests' server (a ScratchServerDatabase, dropped with the
+// object) and only cv_misc.mdb and cv_update.mdb in the folder; cvPath() is then its URI.
 #pragma once
 
 #include <QString>
@@ -19,9 +24,13 @@ class Database;
 
 namespace testsupport {
 
+class ScratchServerDatabase;
+
+enum class CompanyOn { File, Server };
+
 class TempCompany {
 public:
-    explicit TempCompany(bool withDemoData = false);
+    explicit TempCompany(bool withDemoData = false, CompanyOn on = CompanyOn::File);
     ~TempCompany();
     TempCompany(const TempCompany&) = delete;
     TempCompany& operator=(const TempCompany&) = delete;
@@ -42,6 +51,7 @@ public:
 
 private:
     QTemporaryDir m_dir; // declared first: outlives the connection
+    std::unique_ptr<ScratchServerDatabase> m_server; // outlives the connection too
     std::shared_ptr<db::Database> m_db;
 };
 

@@ -18,7 +18,7 @@ void CompanyTest::SetUp()
     ui::EnsureApplication();
     ResetProgramState();
     core::Subsystems().Clear();
-    co = std::make_unique<TempCompany>(m_withDemoData);
+    co = std::make_unique<TempCompany>(m_withDemoData, m_on);
     gDB = co->dbPtr();
     gAppPath = co->folder();
     gIniFile = co->folder() + QStringLiteral("corvane.ini");

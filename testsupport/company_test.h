@@ -32,7 +32,7 @@ namespace testsupport {
 
 class CompanyTest : public ::testing::Test {
 protected:
-    explicit CompanyTest(bool withDemoData = false) : m_withDemoData(withDemoData) {}
+    explicit CompanyTest(bool withDemoData = false, CompanyOn on = CompanyOn::File) : m_withDemoData(withDemoData), m_on(on) {}
 
     void SetUp() override;
     void TearDown() override;
@@ -47,6 +47,7 @@ protected:
 
 private:
     bool m_withDemoData;
+    CompanyOn m_on;
 };
 
 // ---- Controls of a form, by name -------------------------------------------------------------

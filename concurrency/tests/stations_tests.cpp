@@ -30,6 +30,7 @@ constexpr int kStations = 8;
 
 class Stations : public ::testing::Test {
 protected:
+    explicit Stations(testsupport::CompanyOn on = testsupport::CompanyOn::File) : co(false, on) {}
     // Starts kStations workers of the mode, lets them go at once and waits for them all; each must
     // finish without an error. holdWriteLock: this connection keeps the write lock for the first
     // half second, so every station has read before any can write.
@@ -167,7 +168,21 @@ protected:
     testsupport::TempCompany co;
 };
 
-TEST_F(Stations, LockedSavesFromEightStationsLoseNothing)
+// The same on a company on a server database.
+class StationsBoth : public Stations, public ::testing::WithParamInterface<testsupport::CompanyOn> {
+protected:
+    StationsBoth() : Stations(GetParam()) {}
+};
+
+std::string BackendName(const ::testing::TestParamInfo<testsupport::CompanyOn>& i)
+{
+    return i.param == testsupport::CompanyOn::File ? "File" : "Server";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StationsBoth, ::testing::Values(testsupport::CompanyOn::File, testsupport::CompanyOn::Server),
+                         BackendName);
+
+TEST_P(StationsBoth, LockedSavesFromEightStationsLoseNothing)
 {
     constexpr int kSaves = 12;
     // The first use of an empty LOCK table, as in a company made before the table came with its
@@ -181,7 +196,7 @@ TEST_F(Stations, LockedSavesFromEightStationsLoseNothing)
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
 }
 
-TEST_F(Stations, BalanceAdjustsFromEightStationsLoseNothing)
+TEST_P(StationsBoth, BalanceAdjustsFromEightStationsLoseNothing)
 {
     constexpr int kAdjusts = 25;
     co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 10)");
@@ -236,7 +251,7 @@ TEST_F(Stations, CompactionWhileAnotherConnectionWritesLosesNothing)
     QDir().rmdir(QFileInfo(SafetyCopyFor(co.cvPath())).path());
 }
 
-TEST_F(Stations, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)
+TEST_P(StationsBoth, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)
 {
     constexpr int kOrders = 200;
     constexpr int kRefusedEach = kOrders / 7; // every seventh save is refused part way
@@ -268,7 +283,7 @@ TEST_F(Stations, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), ""); // released, failed saves included
 }
 
-TEST_F(Stations, AFreeTextAndASalesOrderStationShareTheRetiredTicketsWithoutALostUpdate)
+TEST_P(StationsBoth, AFreeTextAndASalesOrderStationShareTheRetiredTicketsWithoutALostUpdate)
 {
     constexpr int kOrders = 100;
     constexpr int kRefusedSales = kOrders / 7;
@@ -303,9 +318,9 @@ TEST_F(Stations, AFreeTextAndASalesOrderStationShareTheRetiredTicketsWithoutALos
 // This station loads a record; a second station, a process of its own, loads it too and saves a
 // change; this station's save is then refused with the offer to load it again, writes nothing,
 // and once reloaded shows the other station's change and saves over it.
-class StaleSaves : public testsupport::CompanyTest {
+class StaleSaves : public testsupport::CompanyTest, public ::testing::WithParamInterface<testsupport::CompanyOn> {
 protected:
-    StaleSaves() : CompanyTest(true) {}
+    StaleSaves() : CompanyTest(true, GetParam()) {}
     void SetUp() override
     {
         CompanyTest::SetUp();
@@ -340,7 +355,10 @@ protected:
     }
 };
 
-TEST_F(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredRecord)
+INSTANTIATE_TEST_SUITE_P(Backends, StaleSaves, ::testing::Values(testsupport::CompanyOn::File, testsupport::CompanyOn::Server),
+                         BackendName);
+
+TEST_P(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredRecord)
 {
     const QString changed = QStringLiteral("Changed at STN2");
     struct Case {
@@ -451,7 +469,7 @@ TEST_F(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredReco
     }
 }
 
-TEST_F(Stations, TwoStationsCollectingOneLoadedOrderMoveItsSkipAndBalanceOnce)
+TEST_P(StationsBoth, TwoStationsCollectingOneLoadedOrderMoveItsSkipAndBalanceOnce)
 {
     deliveredOrder();
     const QStringList out = runRace({QStringLiteral("collect"), QStringLiteral("collect")}, 5);
@@ -466,7 +484,7 @@ TEST_F(Stations, TwoStationsCollectingOneLoadedOrderMoveItsSkipAndBalanceOnce)
 
 // The order form and Collections on one order, and two order forms: whichever saves first
 // stands, the other is refused, and the stock and balance follow what was stored.
-TEST_F(Stations, AnOrderSavedOverAnotherStationsChangeIsRefused)
+TEST_P(StationsBoth, AnOrderSavedOverAnotherStationsChangeIsRefused)
 {
     struct Case {
         QStringList modes;
@@ -500,7 +518,7 @@ TEST_F(Stations, AnOrderSavedOverAnotherStationsChangeIsRefused)
     }
 }
 
-TEST_F(Stations, AnOrderInvoicedSinceItWasLoadedIsNotRepriced)
+TEST_P(StationsBoth, AnOrderInvoicedSinceItWasLoadedIsNotRepriced)
 {
     deliveredOrder();
     const QStringList out = runRace({QStringLiteral("reprice")}, 5, [&] {
@@ -510,6 +528,52 @@ TEST_F(Stations, AnOrderInvoicedSinceItWasLoadedIsNotRepriced)
     EXPECT_EQ(out, QStringList{"changed"});
     EXPECT_EQ(scalar("SELECT Sum(Net) FROM SOItems WHERE SoNo = 5").toDouble(), 240);
     EXPECT_DOUBLE_EQ(balance(), 288);
+}
+
+// Stations ended at once in the middle of their work (as by kill -9): one between the
+// transactions that rewrite every order, one holding the save lock inside its transaction. The
+// company holds what their last commits left, the save lock stays behind for the others to
+// clear, and the other stations go on writing.
+TEST_P(StationsBoth, AStationKilledMidWriteLeavesTheLastCommitAndTheOthersGoOn)
+{
+    {
+        db::Transaction tx(co.db());
+        for (int i = 1; i <= 500; ++i)
+            co.db().Execute("INSERT INTO So (SoNo, BDist) VALUES (?, 0)", {vb::Variant(i)});
+        tx.Commit();
+    }
+    co.db().Execute("CREATE TABLE Writes (N LONG)");
+    co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 10)");
+    const QString start = co.folder() + QStringLiteral("go");
+    QFile(start).open(QIODevice::WriteOnly);
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i)
+            QThread::msleep(10);
+        return done();
+    };
+    QProcess rewriter;
+    rewriter.start(QStringLiteral(CV_STATION_WORKER), {co.cvPath(), "YARD1", "rewrite", "1000000", start});
+    ASSERT_TRUE(rewriter.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return scalar("SELECT Count(*) FROM Writes").toLong() >= 5; }));
+    rewriter.kill();
+    ASSERT_TRUE(rewriter.waitForFinished(10000));
+
+    QProcess holder;
+    holder.start(QStringLiteral(CV_STATION_WORKER), {co.cvPath(), "YARD2", "hold", "60000", start});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return scalar("SELECT iD FROM [LOCK]").toString() == "YARD2"; }));
+    QThread::msleep(500); // into its transaction
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+
+    EXPECT_EQ(scalar("SELECT Count(*) FROM (SELECT DISTINCT BDist, BAdr FROM So) AS States").toLong(), 1)
+        << "orders from more than one committed state";
+    EXPECT_EQ(scalar("SELECT Max(BDist) FROM So").toLong(), scalar("SELECT Count(*) FROM Writes").toLong());
+    EXPECT_EQ(scalar("SELECT Count(*) FROM So").toLong(), 500);
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "YARD2");
+    co.db().Execute("UPDATE [LOCK] SET iD = ''");
+    runStations(QStringLiteral("balance"), 5);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(), 10 + kStations * 5 * 1.25);
 }
 
 TEST(SaveLockTable, ANewCompanyHasTheOneFreeRow)
