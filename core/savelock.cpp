@@ -135,6 +135,10 @@ void SetSystemLock(db::Database& database, const QString& station)
         }
         if (waited.elapsed() <= gQuestionDelay || longWorkGoesOn(database))
             continue;
+        // Long work that ended between the two reads has let its lock go: ask only about a
+        // holder that is still there once no work is found.
+        if (readHolder(database, newRow) != holder)
+            continue;
         const int answer = ui::MsgBox(waitingText(QStringLiteral("Waiting"), holder), ui::vbQuestion | ui::vbYesNo, kSetTitle);
         // Only the holder the user agreed to clear is replaced; if it changed meanwhile, wait on.
         if (answer == ui::vbNo && clearAnyway() && takeFrom(database, station, holder))
@@ -177,6 +181,10 @@ void ClearSystemLock(db::Database& database, const QString& station)
             return;
         }
         if (waited.elapsed() <= gQuestionDelay || longWorkGoesOn(database))
+            continue;
+        // Long work that ended between the two reads has let its lock go: ask only about a
+        // holder that is still there once no work is found.
+        if (readHolder(database, newRow) != holder)
             continue;
         const int answer = ui::MsgBox(waitingText(QStringLiteral("Wating"), holder), ui::vbQuestion | ui::vbYesNo, kClearTitle);
         if ((answer == ui::vbNo || clearAnyway()) && releaseFrom(database, holder))

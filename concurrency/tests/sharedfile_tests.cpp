@@ -46,6 +46,7 @@ bool unzipEntry(const QString& archivePath, const char* entry, const QString& fo
 
 class SharedFile : public testsupport::CompanyTest {
 protected:
+    explicit SharedFile(testsupport::CompanyOn on = testsupport::CompanyOn::File) : CompanyTest(false, on) {}
     void SetUp() override
     {
         CompanyTest::SetUp();
@@ -102,6 +103,18 @@ protected:
     std::vector<std::unique_ptr<QProcess>> m_stations;
 };
 
+// The same on a company on a server database.
+class SharedFileBoth : public SharedFile, public ::testing::WithParamInterface<testsupport::CompanyOn> {
+protected:
+    SharedFileBoth() : SharedFile(GetParam()) {}
+    bool onFile() const { return GetParam() == testsupport::CompanyOn::File; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, SharedFileBoth, ::testing::Values(testsupport::CompanyOn::File, testsupport::CompanyOn::Server),
+                         [](const ::testing::TestParamInfo<testsupport::CompanyOn>& i) {
+                             return std::string(i.param == testsupport::CompanyOn::File ? "File" : "Server");
+                         });
+
 // A station logged on rewrites every order in each transaction (and the file grows) while the
 // backup runs again and again: every archive restores to exactly one committed state, and no run
 // is refused for the writer.
@@ -149,7 +162,7 @@ TEST_F(SharedFile, BackupUnderAConstantWriterRestoresToOneCommittedState)
 // An invoice run holds the file and the save lock for longer than the old five-second wait while
 // one station starts (adding a setting it lacks) and saves and another saves under the save lock:
 // both wait for the run, without being asked to clear its lock, and get through.
-TEST_F(SharedFile, StationsStartingAndSavingWaitForALongRun)
+TEST_P(SharedFileBoth, StationsStartingAndSavingWaitForALongRun)
 {
     constexpr int kRunMs = 7000;
     db().Execute(QStringLiteral("CREATE TABLE Tally (N LONG)"));
@@ -176,12 +189,12 @@ TEST_F(SharedFile, StationsStartingAndSavingWaitForALongRun)
 }
 
 // A wait that runs out names the work that holds the file; the busy pointer was shown meanwhile;
-// a register left by a station that died names nothing.
-TEST_F(SharedFile, AWaitThatRunsOutSaysWhichWorkHoldsTheFile)
+// a register left by a station that died names nothing (on a server, its connection ends with it).
+TEST_P(SharedFileBoth, AWaitThatRunsOutSaysWhichWorkHoldsTheFile)
 {
     db().Execute(QStringLiteral("INSERT INTO So (SoNo, BDist) VALUES (1, 0)"));
     const QString stale = co->folder() + QStringLiteral("cv.mdb-work.1-1");
-    {
+    if (onFile()) {
         QFile f(stale);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the backup on station GONE");
@@ -190,6 +203,7 @@ TEST_F(SharedFile, AWaitThatRunsOutSaysWhichWorkHoldsTheFile)
     for (int i = 0; i < 1000 && db::BusyWorkOf(co->cvPath()).isEmpty(); ++i)
         QThread::msleep(10);
     EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(db::BusyWorkOf(co->cvPath()), QStringLiteral("the invoice run on station YARD1"));
 
     int hooked = 0;
     db::SetBusyWaitHook([&hooked] { ++hooked; });

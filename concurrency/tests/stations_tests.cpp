@@ -2,6 +2,7 @@
 // connection, lose nothing.
 #include "core/compact.h"
 #include "core/globals.h"
+#include "db/busy.h"
 #include "db/db.h"
 #include "freetext/ftorder.h"
 #include "refdata/vat.h"
@@ -565,6 +566,7 @@ TEST_P(StationsBoth, AStationKilledMidWriteLeavesTheLastCommitAndTheOthersGoOn)
     QThread::msleep(500); // into its transaction
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_TRUE(waitUntil([&] { return db::BusyWorkOf(co.cvPath()).isEmpty(); })) << "the killed station's register still counts";
 
     EXPECT_EQ(scalar("SELECT Count(*) FROM (SELECT DISTINCT BDist, BAdr FROM So) AS States").toLong(), 1)
         << "orders from more than one committed state";

@@ -1,10 +1,13 @@
 #include "db/busy.h"
 
+#include "db/database.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -57,6 +60,23 @@ QString registerPrefix(const QString& dbPath)
     return QFileInfo(canonical(dbPath)).fileName() + QStringLiteral("-work.");
 }
 
+// The name a server connection registering work carries (the server keeps at most 63 bytes).
+const char kServerWorkPrefix[] = "cv-work ";
+
+QByteArray serverWorkName(const QString& what)
+{
+    QByteArray name = kServerWorkPrefix + what.toUtf8();
+    if (name.size() > 63) {
+        name.truncate(63);
+        // Not in the middle of a letter.
+        while (!name.isEmpty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80)
+            name.chop(1);
+        if (!name.isEmpty() && static_cast<unsigned char>(name.back()) >= 0xC0)
+            name.chop(1);
+    }
+    return name;
+}
+
 QString waitText(int ms)
 {
     if (ms >= 120000)
@@ -85,6 +105,21 @@ void SetBusyWaitHook(std::function<void()> hook)
 
 BusyWork::BusyWork(const QString& dbPath, const QString& what)
 {
+    if (IsServerName(dbPath)) {
+        pg_conn* c = PQconnectdb(dbPath.toUtf8().constData());
+        const QByteArray name = serverWorkName(what);
+        const char* params[] = {name.constData()};
+        PGresult* r = PQstatus(c) == CONNECTION_OK
+                          ? PQexecParams(c, "SELECT set_config('application_name', $1, false)", 1, nullptr, params, nullptr, nullptr, 0)
+                          : nullptr;
+        const bool named = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        if (named)
+            m_pg = c;
+        else
+            PQfinish(c); // the work goes on unnamed
+        return;
+    }
     const QString path = canonical(dbPath);
     const QString folder = QFileInfo(path).absolutePath();
     const QString name = registerPrefix(dbPath) + QStringLiteral("%1-%2").arg(::getpid()).arg(++g_workSeq);
@@ -106,6 +141,7 @@ BusyWork::BusyWork(const QString& dbPath, const QString& what)
 
 BusyWork::~BusyWork()
 {
+    PQfinish(m_pg);
     if (m_fd < 0)
         return;
     ::unlink(QFile::encodeName(m_file).constData());
@@ -114,6 +150,25 @@ BusyWork::~BusyWork()
 
 QString BusyWorkOf(const QString& dbPath)
 {
+    if (IsServerName(dbPath)) {
+        // The connections named for work on this database: a process that ended has none.
+        pg_conn* c = PQconnectdb(dbPath.toUtf8().constData());
+        QStringList works;
+        if (PQstatus(c) == CONNECTION_OK) {
+            const char* params[] = {kServerWorkPrefix};
+            PGresult* r = PQexecParams(c,
+                                       "SELECT substr(application_name, length($1) + 1) FROM pg_stat_activity "
+                                       "WHERE datname = current_database() AND starts_with(application_name, $1) "
+                                       "ORDER BY backend_start, pid",
+                                       1, nullptr, params, nullptr, nullptr, 0);
+            for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+                works << QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed();
+            PQclear(r);
+        }
+        PQfinish(c);
+        works.removeAll(QString());
+        return works.join(QStringLiteral(" and "));
+    }
     const QDir dir = QFileInfo(canonical(dbPath)).absoluteDir();
     QStringList works;
     for (const QString& name : dir.entryList({registerPrefix(dbPath) + QLatin1Char('*')}, QDir::Files, QDir::Name)) {
@@ -136,6 +191,12 @@ QString BusyWorkOf(const QString& dbPath)
 }
 
 namespace detail {
+
+void BusyWaitLasted()
+{
+    if (g_hook)
+        g_hook();
+}
 
 void InstallBusyWait(sqlite3* db)
 {

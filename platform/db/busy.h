@@ -10,6 +10,7 @@
 #include <functional>
 
 struct sqlite3;
+struct pg_conn;
 
 namespace db {
 
@@ -22,7 +23,8 @@ void SetBusyWaitHook(std::function<void()> hook);
 
 // Long work on a database file, registered for the length of a scope: what it is ("the invoice
 // run on station STN1") in a file beside the database that this process holds locked, so a
-// register left by a process that died counts for nothing.
+// register left by a process that died counts for nothing. On a server database the register is
+// a connection of its own named for the work, which ends with the process.
 class BusyWork {
 public:
     BusyWork(const QString& dbPath, const QString& what);
@@ -33,6 +35,7 @@ public:
 private:
     int m_fd = -1;
     QString m_file;
+    pg_conn* m_pg = nullptr;
 };
 
 // The registered work that holds dbPath now, joined with " and "; "" when none.
@@ -41,6 +44,8 @@ QString BusyWorkOf(const QString& dbPath);
 namespace detail {
 // Puts the wait on a new connection.
 void InstallBusyWait(sqlite3* db);
+// Called once a wait has lasted a quarter of a second (the server backend's own wait).
+void BusyWaitLasted();
 // The reason a statement gave up waiting on db: who holds the file, and for how long it waited.
 QString BusyMessage(sqlite3* db);
 // The same reason for a wait on the registered work given ("" when none is known).

@@ -213,7 +213,7 @@ void PgConn::fail(PGresult* r, const QString& sql)
         throw DbError(QStringLiteral("The statement failed: NOT NULL constraint failed: %1.%2").arg(table, column), sql);
     // A wait for the writers' lock that ran out.
     if (state == QLatin1String("55P03"))
-        throw DbError(QStringLiteral("The statement failed: ") + BusyMessageFor(QString()), sql);
+        throw DbError(QStringLiteral("The statement failed: ") + BusyMessageFor(BusyWorkOf(m_uri)), sql);
     throw DbError(QStringLiteral("The statement failed: ") + primary, sql);
 }
 

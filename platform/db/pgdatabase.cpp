@@ -11,7 +11,9 @@
 #include "db/sqlutil.h"
 #include "db/transaction.h"
 
+#include <QElapsedTimer>
 #include <libpq-fe.h>
+#include <tuple>
 
 namespace db {
 
@@ -59,21 +61,54 @@ std::shared_ptr<Database> Database::openServer(const QString& uri, bool create)
     return d;
 }
 
-// BEGIN, then the writers' lock, waited for as long as a busy file is.
+// BEGIN, then the writers' lock, waited for as long as a busy file is: at once when it is free
+// (one round trip), else a quarter of a second, the wait hook, and the rest of the limit.
 void Database::serverBegin()
 {
-    const int limit = BusyWaitLimit();
+    const int limit = BusyWaitLimit() > 0 ? BusyWaitLimit() : 0;
     detail::PgConn& c = server();
-    try {
-        c.script(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
-                     .arg(limit > 0 ? limit : 0)
-                     .arg(detail::kServerWriterLock)
-                     .arg(1));
-    } catch (...) {
+    pg_conn* h = c.get();
+    const QString key = QStringLiteral("%1, 1").arg(detail::kServerWriterLock);
+    auto run = [&](const QString& sql) {
+        PGresult* r = PQexec(h, sql.toUtf8().constData());
+        const ExecStatusType st = PQresultStatus(r);
+        const bool got = st == PGRES_TUPLES_OK && PQntuples(r) == 1 && *PQgetvalue(r, 0, 0) == 't';
+        const QString state = st == PGRES_FATAL_ERROR ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        const QString error = st == PGRES_FATAL_ERROR ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+        PQclear(r);
+        return std::make_tuple(got, st == PGRES_FATAL_ERROR, state, error);
+    };
+    auto giveUp = [&](const QString& why) {
         // No transaction is left open when the lock did not come free.
-        PQclear(PQexec(c.get(), "ROLLBACK"));
-        throw;
+        PQclear(PQexec(h, "ROLLBACK"));
+        throw DbError(QStringLiteral("The statement failed: ") + why, QStringLiteral("BEGIN"));
+    };
+    [[maybe_unused]] auto [got, failed, state, error] =
+        run(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_try_advisory_xact_lock(%2)").arg(limit).arg(key));
+    if (got)
+        return;
+    if (failed)
+        giveUp(error);
+    QElapsedTimer waited;
+    waited.start();
+    for (int part = 0; part < 2; ++part) {
+        const int ms = part == 0 ? std::min(250, limit) : std::max(1, limit - int(waited.elapsed()));
+        auto [ok, bad, code, why] = run(QStringLiteral("SAVEPOINT cv_wait; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2)")
+                                             .arg(ms)
+                                             .arg(key));
+        if (!bad) {
+            c.script(QStringLiteral("RELEASE cv_wait; SET LOCAL lock_timeout = %1").arg(limit));
+            return;
+        }
+        if (code != QLatin1String("55P03"))
+            giveUp(why);
+        PQclear(PQexec(h, "ROLLBACK TO cv_wait; RELEASE cv_wait"));
+        if (part == 0 && ms < limit)
+            detail::BusyWaitLasted();
+        else
+            break;
     }
+    giveUp(detail::BusyMessageFor(BusyWorkOf(m_path)));
 }
 
 long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql)
