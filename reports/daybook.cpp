@@ -12,6 +12,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace core;
 using vb::Variant;
 
@@ -74,6 +77,40 @@ QString DayBookDetails(const OrderParties& o, const DayBookChoice& c)
     return text;
 }
 
+namespace {
+
+// The columns a Day Book row holds in place of the order's own: the kind, Active, the row's date,
+// then (rows of a known skip type or of none) the value, lorry, skip type name and details.
+const char* const kOwnColumns[] = {"BPcFind", "Active", "DDate", "SkipPr", "BTelFind", "BMobFind", "DAdr"};
+
+// Copies one order (by ticket) into the work table as a delivery or collection row of the station,
+// its own columns given after the kind: the value, lorry, type name and details too when
+// withValues.
+QString CopyOrderSql(const QStringList& orderColumns, bool collection, bool withValues)
+{
+    QStringList into, values;
+    const auto own = withValues ? std::end(kOwnColumns) : std::begin(kOwnColumns) + 3;
+    for (const QString& column : orderColumns) {
+        if (std::none_of(std::begin(kOwnColumns), own,
+                         [&](const char* name) { return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; })) {
+            into << db::SqlName(column);
+            values << db::SqlName(column);
+        }
+    }
+    into << QStringLiteral("BPcFind, Active, DDate");
+    values << (collection ? QStringLiteral("?, 0, [CDate]") : QStringLiteral("?, 0, DDate"));
+    if (withValues) {
+        into << QStringLiteral("SkipPr, BTelFind, BMobFind, DAdr");
+        values << QStringLiteral("?, ?, ?, ?");
+    }
+    into << QStringLiteral("DBLink, Stn");
+    values << QStringLiteral("1, ?");
+    return QStringLiteral("INSERT INTO DayBook (%1) SELECT %2 FROM [So] WHERE SoNo = ?")
+        .arg(into.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 long BuildDayBookTable(const DayBookChoice& c)
 {
     EnsureOrderCopyTable(QStringLiteral("DayBook"), QStringLiteral("DBLink LONG"));
@@ -81,8 +118,6 @@ long BuildDayBookTable(const DayBookChoice& c)
     db::Transaction tx(gDB);
     gDB->Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
 
-    // Deliveries by their delivery date, collections (DBLink 2 until marked) by their collection
-    // date; an empty date is in no range.
     QString skipFilter;
     std::vector<Variant> skipParams;
     if (!c.skip.trimmed().isEmpty()) {
@@ -95,49 +130,54 @@ long BuildDayBookTable(const DayBookChoice& c)
     // Likewise a registration that no lorry has matches nothing, not the orders without a lorry.
     const int32_t found = byLorry ? refdata::GetLorryNo(c.lorry.trimmed()) : 0;
     const int lorryNo = found > 0 ? found : -1;
-    for (const auto& [dateColumn, lorryColumn, link] :
-         {std::tuple{"DDate", "DLorry", 0}, std::tuple{"CDate", "CLorry", 2}}) {
-        QString sql = QStringLiteral("INSERT INTO DayBook SELECT *, %1 AS DBLink, ? AS Stn FROM [So] WHERE "
-                                     "CDate([%2]) Between ? And ?")
-                          .arg(link)
-                          .arg(QLatin1String(dateColumn));
-        std::vector<Variant> params{stn, DateValue(c.from), DateValue(c.to)};
+
+    QStringList orderColumns;
+    for (db::Field& f : gDB->TableDefs()[QStringLiteral("So")].Fields())
+        orderColumns << f.Name();
+    QHash<int64_t, QString> typeNames;
+    gDB->ReadRows(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"), {},
+                  [&](const db::RowView& r) { typeNames.insert(r.Long(0), r.Value(1).toString()); });
+    const auto regs = LorryRegistrations();
+
+    // Deliveries by their delivery date, collections by their collection date (an empty date is in
+    // no range), each read once through its date's index for what its row is made of and written
+    // once. Rows of a known skip type, and of an order without a skip (a free-text sale, say), get
+    // the order's value, the lorry, the type's name and the details; an order of a skip type no
+    // longer known keeps its own.
+    long rows = 0;
+    for (const bool collection : {false, true}) {
+        const QString dateColumn = collection ? QStringLiteral("[CDate]") : QStringLiteral("DDate");
+        const QString lorryColumn = collection ? QStringLiteral("CLorry") : QStringLiteral("DLorry");
+        const QString kind = collection ? QStringLiteral("C") : QStringLiteral("D");
+        QString sql = QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
+                                     "(SELECT Sum(Net) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS N, "
+                                     "(SELECT Sum(VATAmt) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS V "
+                                     "FROM [So] WHERE CDate(%2) Between ? And ?")
+                          .arg(lorryColumn, dateColumn);
+        std::vector<Variant> params{DateValue(c.from), DateValue(c.to)};
         sql += skipFilter;
         params.insert(params.end(), skipParams.begin(), skipParams.end());
         if (byLorry) {
-            sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(lorryColumn));
+            sql += QStringLiteral(" AND %1 = ?").arg(lorryColumn);
             params.push_back(lorryNo);
         }
-        gDB->Execute(sql, params);
+        const auto withValues = gDB->Prepare(CopyOrderSql(orderColumns, collection, true));
+        const auto asStored = gDB->Prepare(CopyOrderSql(orderColumns, collection, false));
+        gDB->ReadRows(sql, params, [&](const db::RowView& r) {
+            const int64_t soNo = r.Long(0);
+            const bool noType = r.Value(1).isNull() || r.Long(1) == 0;
+            if (!noType && !typeNames.contains(r.Long(1))) {
+                rows += asStored->Execute({kind, stn, soNo});
+                return;
+            }
+            auto text = [&](int col) { return r.Value(col).toString(); };
+            const int64_t lorry = r.Long(2);
+            const OrderParties o{text(3), text(4), text(5), text(6), text(7), text(8), text(9), text(10), text(11), text(12)};
+            const double value = r.Value(13).toDouble() + r.Value(14).toDouble();
+            rows += withValues->Execute({kind, value, lorry > 0 ? regs.value(lorry) : QString(),
+                                         r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1)), DayBookDetails(o, c), stn, soNo});
+        });
     }
-    gDB->Execute(QStringLiteral("UPDATE DayBook SET BPcFind = 'D', Active = 0 WHERE Stn = ? AND DBLink = 0"), {stn});
-    gDB->Execute(QStringLiteral("UPDATE DayBook SET BPcFind = 'C', Active = 0, DDate = [CDate] WHERE Stn = ? AND DBLink = 2"),
-                 {stn});
-
-    // Values, lorries and details of the rows of a known skip type and of orders without a skip
-    // (a free-text sale, say).
-    const auto values = OrderValues(QStringLiteral("SELECT SoNo FROM DayBook WHERE Stn = ?"), {stn});
-    const auto regs = LorryRegistrations();
-
-    auto rs = gDB->OpenRecordset(
-        QStringLiteral("SELECT Types.[Desc] AS TypeDesc, DayBook.* FROM (DayBook LEFT JOIN Types ON "
-                       "DayBook.TypesNo = Types.TypesNo) WHERE DayBook.Stn = ? AND (Types.TypesNo Is Not Null OR "
-                       "Nz(DayBook.TypesNo, 0) = 0)"),
-        {stn});
-    long rows = 0;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        auto text = [&](const char* column) { return (*rs)[QLatin1String(column)].toString(); };
-        const int64_t soNo = (*rs)[QStringLiteral("SoNo")].toLong();
-        const QString kind = text("BPcFind");
-        const int64_t lorry = (*rs)[kind == QLatin1String("D") ? QStringLiteral("DLorry") : QStringLiteral("CLorry")].toLong();
-        const OrderParties o{text("DName"), text("DContact"), text("BName"), text("BContact"), text("BAdr"),
-                             text("BPc"), text("DAdr"), text("DPc"), text("DTel"), text("DMob")};
-        gDB->Execute(QStringLiteral("UPDATE DayBook SET SkipPr = ?, BTelFind = ?, BMobFind = ?, DAdr = ? "
-                                    "WHERE Stn = ? AND SoNo = ? AND BPcFind = ?"),
-                     {values.value(soNo, 0.0), lorry > 0 ? regs.value(lorry) : QString(), text("TypeDesc"),
-                      DayBookDetails(o, c), stn, soNo, kind});
-    }
-    rows = gDB->Execute(QStringLiteral("UPDATE DayBook SET DBLink = 1 WHERE Stn = ?"), {stn});
     tx.Commit();
     return rows;
 }

@@ -114,4 +114,8 @@ private:
     QHash<QString, std::optional<LinkInfo>> m_links; // folded link name
 };
 
+// The SQLite statement an INSERT ... SELECT runs (its columns matched to the target's by name, as
+// Jet matches them), worked out once and kept in its translation.
+QString InsertSelectSql(sqlite3* h, Catalog& cat, const Translated& t);
+
 } // namespace db

@@ -1,5 +1,6 @@
 // Command: a data statement kept prepared by its owner for many runs.
 #include "db/database.h"
+#include "db/catalog.h"
 #include "db/jet/jetsql.h"
 #include "db/pgconn.h"
 #include "db/sqlutil.h"
@@ -30,8 +31,8 @@ void Command::prepare()
         if (!m_serverSql.isEmpty() && m_generation == m_db->m_cacheGeneration)
             return;
         const std::shared_ptr<const Translated> t = m_db->translateKept(m_jetSql);
-        if (t->kind != StatementKind::Dml)
-            throw DbError(QStringLiteral("Only an INSERT, UPDATE or DELETE of values can be kept prepared."), m_jetSql);
+        if (t->kind != StatementKind::Dml && t->kind != StatementKind::InsertSelect)
+            throw DbError(QStringLiteral("Only an INSERT, UPDATE or DELETE can be kept prepared."), m_jetSql);
         m_serverSql = t->sql;
         m_parameterCount = t->parameterCount;
         m_generation = m_db->m_cacheGeneration;
@@ -44,13 +45,14 @@ void Command::prepare()
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     const std::shared_ptr<const Translated> t = m_db->translateKept(m_jetSql);
-    if (t->kind != StatementKind::Dml)
-        throw DbError(QStringLiteral("Only an INSERT, UPDATE or DELETE of values can be kept prepared."), m_jetSql);
-    const QByteArray utf8 = t->sql.toUtf8();
+    if (t->kind != StatementKind::Dml && t->kind != StatementKind::InsertSelect)
+        throw DbError(QStringLiteral("Only an INSERT, UPDATE or DELETE can be kept prepared."), m_jetSql);
+    const QString sql = t->kind == StatementKind::InsertSelect ? InsertSelectSql(h, m_db->catalog(), *t) : t->sql;
+    const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v3(h, utf8.constData(), int(utf8.size()) + 1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        detail::Fail(h, QStringLiteral("Cannot prepare the statement"), t->sql);
+        detail::Fail(h, QStringLiteral("Cannot prepare the statement"), sql);
     }
     m_generation = m_db->m_cacheGeneration;
 }
@@ -59,6 +61,8 @@ long Command::Execute(const std::vector<vb::Variant>& params)
 {
     prepare();
     if (m_db->IsServer()) {
+        if (m_db->translateKept(m_jetSql)->kind == StatementKind::InsertSelect)
+            return m_db->Execute(m_jetSql, params); // its columns are matched to the target's on each run there
         if (int(params.size()) != m_parameterCount)
             throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(m_parameterCount).arg(params.size()), m_jetSql);
         return m_db->serverWrite(m_serverSql, params, m_jetSql);

@@ -603,7 +603,13 @@ long Database::runSelectInto(const Translated& t, const std::vector<vb::Variant>
 long Database::runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params)
 {
     sqlite3* h = checkedHandle();
-    Catalog& cat = catalog();
+    return detail::Exec(h, InsertSelectSql(h, catalog(), t), params, &stmts());
+}
+
+QString InsertSelectSql(sqlite3* h, Catalog& cat, const Translated& t)
+{
+    if (!t.runSql.isEmpty())
+        return t.runSql;
     const QString schema = schemaOf(t.target);
     auto real = cat.realName(schema, t.target.name);
     if (!real)
@@ -640,8 +646,9 @@ long Database::runInsertSelect(const Translated& t, const std::vector<vb::Varian
             names << Ident(c.name);
         select = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(QLatin1String(", ")), t.sql);
     }
-    return detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) %3").arg(Qualified(schema, *real), into.join(QLatin1String(", ")), select),
-                        params);
+    // Kept with the translation it was made from: both go when the schema changes.
+    t.runSql = QStringLiteral("INSERT INTO %1 (%2) %3").arg(Qualified(schema, *real), into.join(QLatin1String(", ")), select);
+    return t.runSql;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "testsupport/htmlcheck.h"
 
 #include <QFile>
+#include <sqlite3.h>
 
 #include <QRegularExpression>
 
@@ -91,6 +92,44 @@ TEST_F(DayBookTest, TableMadeAgainWhenItNoLongerFits)
     exec("UPDATE So SET DAdr = ? WHERE SoNo = 2", {QString(250, 'a')});
     BuildDayBookTable(march());
     EXPECT_GT(scalar("SELECT Len(DAdr) FROM DayBook WHERE SoNo = 2").toLong(), 255);
+}
+
+// A month's rows are found through the date indexes: years of older orders add nothing to the
+// work of building it, counted as SQLite's own steps over every statement the build runs.
+TEST_F(DayBookTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
+{
+    auto steps = [&] {
+        long long n = 0;
+        sqlite3_trace_v2(
+            db().handle(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void* sum, void* st, void*) {
+                *static_cast<long long*>(sum) += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(st), SQLITE_STMTSTATUS_VM_STEP, 1);
+                return 0;
+            },
+            &n);
+        EXPECT_EQ(BuildDayBookTable(march()), 5);
+        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+        return n;
+    };
+    BuildDayBookTable(march()); // the work table made once
+    const long long few = steps();
+    const QStringList month = dayBook();
+    {
+        // Three years of deliveries and collections before the month, each with a price line.
+        db::Transaction t(db());
+        auto order = db().Prepare("INSERT INTO So (CuRef, [Date], DDate, DLorry, [CDate], CLorry, TypesNo, Status) "
+                                  "VALUES ('ACME', ?, ?, 2, ?, 3, 1, 25)");
+        auto line = db().Prepare("INSERT INTO SOItems (SoNo, Net, VATAmt) VALUES (?, 10, 2)");
+        for (int i = 0; i < 3000; ++i) {
+            const QString day = QDate(2021, 1, 1).addDays(i / 3).toString("dd/MM/yyyy");
+            order->Execute({day, day, day});
+            line->Execute({db().Value("SELECT Max(SoNo) FROM So")});
+        }
+        t.Commit();
+    }
+    const long long many = steps();
+    EXPECT_EQ(dayBook(), month);
+    EXPECT_LT(many - few, 1000) << few << " steps with the month alone, " << many << " with three years before it";
 }
 
 TEST(DayBookDetails, PartsOfTheDetailsText)

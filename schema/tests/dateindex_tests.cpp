@@ -131,6 +131,10 @@ TEST_F(DateIndex, PeriodConditionsWithBoundDatesSearchIndexes)
         // The ticket browser's month by collection date, in ticket order.
         "SELECT SoNo, [Date], BContact, BName FROM So WHERE ((CDate([CDate]) Between ? AND ?) OR (([CDate] Is Null OR "
         "[CDate] = '') AND CDate([Date]) Between ? AND ?)) ORDER BY SoNo + 0",
+        // The same in ticket order as written, and a month by order date in ticket order.
+        "SELECT SoNo, [Date], BContact, BName FROM So WHERE ((CDate([CDate]) Between ? AND ?) OR (([CDate] Is Null OR "
+        "[CDate] = '') AND CDate([Date]) Between ? AND ?)) ORDER BY SoNo",
+        "SELECT * FROM So WHERE CDate([Date]) >= ? AND CDate([Date]) <= ? ORDER BY So.SoNo DESC",
         // An invoice run's credit-account orders of a period, in customer order.
         "SELECT So.SoNo, SOItems.Net FROM (So LEFT JOIN SOItems ON SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON "
         "Customers.CuRef = So.CuRef WHERE (Nz(So.InvNo, 0) = 0) AND So.SoNo IN (SELECT P.SoNo FROM So AS P WHERE "
@@ -153,6 +157,57 @@ TEST_F(DateIndex, PeriodConditionsWithBoundDatesSearchIndexes)
     cv->ReadRows(QStringLiteral("SELECT SoNo FROM So WHERE ? <= CDate([Date]) AND CDate([Date]) < ?"), {from, to},
                  [&](const db::RowView& r) { got.insert(long(r.Long(0))); });
     EXPECT_EQ(got, expected(QDate(2024, 3, 1), QDate(2024, 3, 30)));
+}
+
+// SQLite's own steps to read the rows of a statement.
+long long Steps(Database& d, const QString& jet)
+{
+    long long n = 0;
+    sqlite3_trace_v2(
+        d.handle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void* sum, void* st, void*) {
+            *static_cast<long long*>(sum) += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(st), SQLITE_STMTSTATUS_VM_STEP, 1);
+            return 0;
+        },
+        &n);
+    d.ReadRows(jet, {}, [](const db::RowView&) {});
+    sqlite3_trace_v2(d.handle(), 0, nullptr, nullptr);
+    return n;
+}
+
+// A period written as two bounds on one date (>= and <=, > and <), or as one bound, searches the
+// index from bound to bound: within a few times the work of the same period as a Between (each
+// row's date is worked out again), however many years lie after it, and the rows the date function
+// gives.
+TEST_F(DateIndex, BoundsOnOneDateSearchBetweenThem)
+{
+    const QDate from(2024, 3, 1), to(2024, 3, 31);
+    const long long between = Steps(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] Between #03/01/2024# And #03/31/2024#"));
+    struct Case {
+        const char* where;
+        QDate from, to;
+    } cases[] = {
+        {"CDate([Date]) >= #03/01/2024# AND CDate([Date]) <= #03/31/2024#", from, to},
+        {"(CDate([Date]) > #02/29/2024#) AND DName Is Null AND (CDate([Date]) < #04/01/2024#)", from, to},
+        {"#03/01/2024# <= CDate([Date]) AND CDate([Date]) <= #03/31/2024#", from, to},
+        {"[Date] >= #03/01/2024# AND [Date] <= #03/31/2024#", from, to},
+    };
+    for (const Case& c : cases) {
+        const QString jet = QStringLiteral("SELECT SoNo FROM So WHERE ") + QString::fromLatin1(c.where);
+        SCOPED_TRACE(jet.toStdString());
+        EXPECT_FALSE(Plan(*cv, jet).contains(QLatin1String("SCAN"))) << Plan(*cv, jet).toStdString();
+        EXPECT_LE(Steps(*cv, jet), 3 * between);
+        EXPECT_EQ(Tickets(*cv, jet), expected(c.from, c.to));
+    }
+    // One bound: from it to the end of the days, or from the start of them to it.
+    for (const auto& [where, a, b] : {std::tuple{"CDate([Date]) >= #12/01/2025#", QDate(2025, 12, 1), QDate(2099, 1, 1)},
+                                      std::tuple{"CDate([Date]) < #01/31/2023#", QDate(1900, 1, 1), QDate(2023, 1, 30)}}) {
+        const QString jet = QStringLiteral("SELECT SoNo FROM So WHERE ") + QString::fromLatin1(where);
+        SCOPED_TRACE(jet.toStdString());
+        EXPECT_FALSE(Plan(*cv, jet).contains(QLatin1String("SCAN")));
+        EXPECT_LE(Steps(*cv, jet), 3 * between);
+        EXPECT_EQ(Tickets(*cv, jet), expected(a, b));
+    }
 }
 
 // A stored text without a year is no day at all for the index: CDate of it in a query would change

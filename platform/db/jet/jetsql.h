@@ -75,6 +75,9 @@ struct Translated {
     // arithmetic, an IIf with a date branch); SQLite gives them as numbers, Jet as dates.
     QStringList dateColumns;
     int parameterCount = 0;
+    // INSERT ... SELECT: the statement run, its columns matched to the target's; worked out on the
+    // first run and kept as long as the translation is.
+    mutable QString runSql;
 };
 
 // Throws DbError with a message that names the fault (and the SQL) when the text is not

@@ -70,6 +70,10 @@ struct Em {
     // A condition on a date index's key: its two ranges, the days and the other texts (sql is
     // "(keyDays OR keyTexts)").
     QString keyDays, keyTexts;
+    // Its parts, so that two bounds on one key (>= and <=) join into one range: the column, the
+    // condition on the key, the same on the date function, and whether it has an upper end.
+    QString keyColumn, keyBound, keyPlain;
+    bool keyBoundedAbove = false;
 };
 
 QString quoteId(const QString& name)
@@ -357,6 +361,10 @@ private:
             return; // the server reads the plain condition
         m_dateKeyed = true;
         const QString key = TextDateKey(column);
+        out.keyColumn = column;
+        out.keyBound = before + key + after;
+        out.keyPlain = plain;
+        out.keyBoundedAbove = boundedAbove;
         out.keyDays = before + key + after;
         // A range open above would run on into the texts: they are numbers only here.
         if (!boundedAbove)
@@ -366,6 +374,39 @@ private:
         out.keyTexts = key + QStringLiteral(" >= '' AND ") + key + QStringLiteral(" < x'' AND ") + plain;
         out.sql = QStringLiteral("(") + out.keyDays + QStringLiteral(" OR (") + out.keyTexts + QStringLiteral("))");
         out.compound = false;
+    }
+    // Bounds on one date key among the conditions of an AND (a >= and a <=, a Between and a <)
+    // joined into one condition, so that SQLite searches the key's range between them rather than
+    // from one bound to the end of the index.
+    void joinKeyBounds(QVector<Em>& ems)
+    {
+        for (int first = 0; first < ems.size(); ++first) {
+            if (ems[first].keyColumn.isEmpty())
+                continue;
+            QStringList bounds{ems[first].keyBound}, plains{ems[first].keyPlain};
+            bool boundedAbove = ems[first].keyBoundedAbove;
+            for (int i = first + 1; i < ems.size();) {
+                if (ems[i].keyColumn != ems[first].keyColumn) {
+                    ++i;
+                    continue;
+                }
+                bounds << ems[i].keyBound;
+                plains << ems[i].keyPlain;
+                boundedAbove = boundedAbove || ems[i].keyBoundedAbove;
+                ems.remove(i);
+            }
+            if (bounds.size() == 1)
+                continue;
+            const QString column = ems[first].keyColumn;
+            Em joined;
+            joined.ty = Ty::Bool;
+            onDateKey(joined, column, QString(), QString(), plains.join(QStringLiteral(" AND ")), boundedAbove);
+            const QString key = TextDateKey(column);
+            joined.keyBound = bounds.join(QStringLiteral(" AND "));
+            joined.keyDays = joined.keyBound + (boundedAbove ? QString() : QStringLiteral(" AND ") + key + QStringLiteral(" < ''"));
+            joined.sql = QStringLiteral("(") + joined.keyDays + QStringLiteral(" OR (") + joined.keyTexts + QStringLiteral("))");
+            ems[first] = joined;
+        }
     }
     // A text column read as a date goes through the function the date indexes are made of, so
     // that SQLite finds the index for a range on it.
@@ -687,10 +728,16 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         Ty ty = Ty::Unknown;
         QVector<Em> ems;
         int keyedAt = -1, keyedCount = 0;
-        for (const ExprP& a : e.args) {
+        for (const ExprP& a : e.args)
             ems << expr(a, sc);
-            if (!ems.back().keyDays.isEmpty()) {
-                keyedAt = int(ems.size()) - 1;
+        if (family == QLatin1String("AND")) {
+            joinKeyBounds(ems);
+            if (ems.size() == 1)
+                return ems[0];
+        }
+        for (int i = 0; i < ems.size(); ++i) {
+            if (!ems[i].keyDays.isEmpty()) {
+                keyedAt = i;
                 ++keyedCount;
             }
         }
@@ -704,7 +751,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             out.ty = Ty::Text;
             return out;
         }
-        for (int i = 0; i < e.args.size(); ++i) {
+        for (int i = 0; i < ems.size(); ++i) {
             const Em& x = ems[i];
             if (family == QLatin1String("&")) {
                 // Jet's & joins text and takes Null as "".
@@ -1051,7 +1098,9 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
                     t = expr(o.expr, &sc).sql;
             } else {
                 const Em v = expr(o.expr, &sc);
-                t = v.sql;
+                // A period found through a date index is sorted once found: walking another index
+                // for its order (the tickets' own, say) would read every row of the table.
+                t = (m_dateKeyed && v.column ? QStringLiteral("+") : QString()) + v.sql;
                 if (!v.column && v.ty == Ty::Text)
                     t = operand(v) + nocase();
                 if (!v.column || (!tieKeys.isEmpty() && o.desc != tieDesc))

@@ -41,8 +41,8 @@ TEST_P(CommandTestBoth, RunsWithNewValuesEachTime)
 
 TEST_P(CommandTestBoth, RefusesWhatCannotBeKept)
 {
-    for (const char* sql : {"SELECT * FROM So", "CREATE TABLE T2 (A LONG)", "INSERT INTO DM_PC01 SELECT * FROM So",
-                            "SELECT * INTO So2 FROM So", "UPDATE Nowhere SET A = 1", "UPDATE So SET"}) {
+    for (const char* sql : {"SELECT * FROM So", "CREATE TABLE T2 (A LONG)", "SELECT * INTO So2 FROM So",
+                            "UPDATE Nowhere SET A = 1", "UPDATE So SET", "INSERT INTO Nowhere SELECT * FROM So"}) {
         SCOPED_TRACE(sql);
         EXPECT_THROW(cv->Prepare(QString::fromUtf8(sql)), db::DbError);
     }
@@ -50,6 +50,26 @@ TEST_P(CommandTestBoth, RefusesWhatCannotBeKept)
     EXPECT_THROW(insert->Execute({}), db::DbError); // a value missing
     EXPECT_THROW(insert->Execute({Variant("a"), Variant("b")}), db::DbError); // one too many
     EXPECT_EQ(Count(*cv, "Comp"), 1);
+}
+
+// An INSERT ... SELECT kept prepared copies the rows its values pick each run, its columns matched
+// to the target's by name as Jet does, and follows a change of the target's columns.
+TEST_P(CommandTestBoth, KeepsAnInsertOfSelectedRows)
+{
+    auto copy = cv->Prepare("INSERT INTO DM_PC01 SELECT *, ? AS Printed FROM So WHERE CuRef = ?");
+    {
+        db::Transaction tx(*cv);
+        EXPECT_EQ(copy->Execute({Variant("A"), Variant("b2")}), 1); // text compares without case
+        EXPECT_EQ(copy->Execute({Variant("B"), Variant("Z9")}), 0);
+        tx.Commit();
+    }
+    cv->Execute("ALTER TABLE DM_PC01 ADD COLUMN Extra LONG");
+    EXPECT_EQ(copy->Execute({Variant("C"), Variant("C3")}), 1);
+    QStringList copied;
+    for (auto rs = cv->OpenRecordset("SELECT SoNo, CuRef, Printed FROM DM_PC01 ORDER BY Printed"); !rs->Eof(); rs->MoveNext())
+        copied << QStringLiteral("%1:%2:%3").arg((*rs)[0].toLong()).arg((*rs)[1].toString(), (*rs)[2].toString());
+    EXPECT_EQ(copied, QStringList({"3:B2:A", "4:C3:C"}));
+    EXPECT_THROW(copy->Execute({Variant("D")}), db::DbError); // a value missing
 }
 
 // A refused value fails the run with the file's own message and leaves nothing half-done: no row,
