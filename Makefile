@@ -10,13 +10,14 @@
 #             customer search) on a company of $(SIZE) orders (default 100,000; SIZE=1000000
 #             for a firm's ten busy years, made once and kept in $(BENCH_BUILD)/bench-growth-<SIZE>).
 #             Every benchmark runs (BENCHES=... picks some); make bench fails, naming them,
-#             when any row misses its target.
+#             when any row misses its target. corvane_bench_pg compares the layer on a PostgreSQL
+#             server with raw libpq, on a throwaway cluster of its own (or CV_PG_URI).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 BENCH_BUILD ?= build-release
 SIZE ?= 100000
 BENCHES ?= corvane_bench corvane_bench_invoicing corvane_bench_despatch corvane_bench_reports corvane_bench_batchedit \
-           corvane_bench_tickets corvane_bench_growth reportbench
+           corvane_bench_tickets corvane_bench_growth corvane_bench_pg reportbench
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 \
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
            cups cups-client cups-pdf libcups2-dev poppler-utils postgresql libpq-dev

@@ -1,0 +1,314 @@
+// The data layer on a PostgreSQL server against raw libpq doing the same work: the same
+// statements (the layer's own translations) prepared once on a connection set as the layer's.
+// The server is the one CV_PG_URI names (a maintenance URI that may CREATE DATABASE), else a
+// throwaway cluster the benchmark starts itself (tools/pgcluster) and stops at the end.
+//   corvane_bench_pg [--orders <n>] [--reps <n>] [--only <text>]
+#include "bench/benchkit.h"
+#include "vb/vb.h"
+#include "schema/schema.h"
+#include "schema/serverdb.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+using namespace benchkit;
+using vb::Variant;
+
+namespace {
+
+// The raw side: one connection with the layer's settings and statements prepared by name.
+class Raw {
+public:
+    explicit Raw(const QString& uri)
+    {
+        m_c = PQconnectdb(uri.toUtf8().constData());
+        if (PQstatus(m_c) != CONNECTION_OK)
+            throw db::DbError(QStringLiteral("raw connection: %1").arg(QString::fromUtf8(PQerrorMessage(m_c))));
+        exec("SET client_encoding = 'UTF8'");
+        exec("SET search_path = main, public");
+    }
+    ~Raw() { PQfinish(m_c); }
+    pg_conn* get() const { return m_c; }
+    void exec(const QByteArray& sql)
+    {
+        PGresult* r = PQexec(m_c, sql.constData());
+        check(r, sql);
+        PQclear(r);
+    }
+    void prepare(const char* name, const QString& sql)
+    {
+        PGresult* r = PQprepare(m_c, name, sql.toUtf8().constData(), 0, nullptr);
+        check(r, sql.toUtf8());
+        PQclear(r);
+    }
+    // Runs a prepared statement; the caller clears the result.
+    PGresult* run(const char* name, const std::vector<QByteArray>& params)
+    {
+        std::vector<const char*> p;
+        for (const QByteArray& v : params)
+            p.push_back(v.constData());
+        PGresult* r = PQexecPrepared(m_c, name, int(p.size()), p.data(), nullptr, nullptr, 0);
+        check(r, name);
+        return r;
+    }
+
+private:
+    void check(PGresult* r, const QByteArray& what)
+    {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            throw db::DbError(QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(PQresultErrorMessage(r))));
+    }
+    pg_conn* m_c = nullptr;
+};
+
+// The settings of a connection that change what a statement costs.
+QString Settings(pg_conn* c)
+{
+    QStringList out;
+    for (const char* name : {"client_encoding", "search_path", "synchronous_commit", "work_mem", "jit", "default_transaction_isolation",
+                             "lock_timeout"}) {
+        PGresult* r = PQexec(c, (QByteArray("SHOW ") + name).constData());
+        out << QLatin1String(name) + QLatin1Char('=') + (PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : "?");
+        PQclear(r);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QByteArray Num(long long n)
+{
+    return QByteArray::number(n);
+}
+
+// The writers' lock every write transaction of the layer takes first.
+const QByteArray kBeginLocked = "BEGIN; SET LOCAL lock_timeout = 600000; SELECT pg_try_advisory_xact_lock(1129731922, 1)";
+
+// Runs work reps times, each after setup (not timed); returns the seconds of each run.
+std::vector<double> Time(int reps, const std::function<void()>& setup, const std::function<void()>& work)
+{
+    std::vector<double> secs;
+    for (int i = 0; i < reps; ++i) {
+        if (setup)
+            setup();
+        const auto t0 = Clock::now();
+        work();
+        secs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return secs;
+}
+
+void Same(long long a, long long b, const char* row)
+{
+    if (a != b)
+        throw db::DbError(QStringLiteral("%1: the layer and the raw side read different rows (%2 against %3)").arg(QLatin1String(row)).arg(a).arg(b));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    gProgram = "corvane_bench_pg";
+    const Options o = ReadOptions(app.arguments(), QStringLiteral("bench-pg"));
+    const long orders = o.orders == 100000 ? 20000 : o.orders; // a row count the server walks in moments
+
+    // The server: CV_PG_URI, or a cluster of the benchmark's own.
+    QString maintenance = qEnvironmentVariable("CV_PG_URI");
+    const QString clusterDir = o.company + QStringLiteral("-cluster");
+    const QString pgcluster = QStringLiteral(CV_SOURCE_DIR "/tools/pgcluster");
+    const bool ownCluster = maintenance.isEmpty();
+    if (ownCluster) {
+        if (QProcess::execute(pgcluster, {QStringLiteral("start"), clusterDir}) != 0)
+            Die(QStringLiteral("could not start a cluster with %1").arg(pgcluster));
+        QFile f(clusterDir + QStringLiteral("/uri"));
+        if (!f.open(QIODevice::ReadOnly))
+            Die(QStringLiteral("the cluster gave no URI"));
+        maintenance = QString::fromUtf8(f.readAll()).trimmed();
+    }
+    const QString uri = schema::WithServerDatabase(maintenance, QStringLiteral("cvbench_%1").arg(::getpid()));
+    QTemporaryDir folder;
+    int failures = 0;
+    try {
+        schema::CreateServerDatabase(uri);
+        schema::CreateCompanyDatabases(folder.path(), false, uri);
+        auto layer = db::Database::Open(uri);
+        Raw raw(uri);
+        if (Settings(layer->pgHandle()) != Settings(raw.get()))
+            throw db::DbError(QStringLiteral("the raw connection is set otherwise than the layer's: layer %1, raw %2")
+                    .arg(Settings(layer->pgHandle()), Settings(raw.get())));
+        std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s\n", "work (PostgreSQL)", "layer min", "layer med", "raw min", "raw med",
+                    "min", "med", "target", "limit");
+
+        auto ref = [](long i) { return QStringLiteral("C%1").arg(i % 2000); };
+        auto day = [](long i) { return QDate(2024, 1, 1).addDays(int(i % 366)).toString(QStringLiteral("dd/MM/yyyy")); };
+        const int reps = std::max(3, o.reps);
+
+        // Insert: AddNew/Update in one transaction; raw: the counter from its sequence and one
+        // INSERT of the same columns, both prepared once, in one transaction holding the writers' lock.
+        // The layer's own translations, so both sides name the tables alike.
+        raw.prepare("nextso", QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, 'SoNo'))"));
+        QString soTable = layer->TranslateForTest(QStringLiteral("DELETE FROM So")).mid(12).trimmed();
+        soTable = soTable.left(soTable.indexOf(QLatin1String(" AS ")) >= 0 ? soTable.indexOf(QLatin1String(" AS ")) : soTable.size());
+        raw.prepare("insertso", layer->TranslateForTest(QStringLiteral("INSERT INTO So (SoNo, CuRef, [Date], Status, BContact) VALUES (?, ?, ?, ?, ?)")) +
+                                    QStringLiteral(" RETURNING rowid"));
+        auto empty = [&] { layer->Execute(QStringLiteral("DELETE FROM So")); };
+        if (o.wants(QStringLiteral("insert"))) {
+            const auto l = Time(reps, empty, [&] {
+                db::Transaction tx(*layer);
+                auto rs = layer->OpenRecordset(QStringLiteral("So"));
+                for (long i = 0; i < orders; ++i) {
+                    rs->AddNew();
+                    (*rs)["CuRef"] = ref(i);
+                    (*rs)["Date"] = day(i);
+                    (*rs)["Status"] = 2;
+                    (*rs)["BContact"] = QStringLiteral("Site %1").arg(i);
+                    rs->Update();
+                }
+                tx.Commit();
+            });
+            const auto r = Time(reps, empty, [&] {
+                raw.exec(kBeginLocked);
+                for (long i = 0; i < orders; ++i) {
+                    PGresult* n = raw.run("nextso", {soTable.toUtf8()});
+                    const QByteArray so = PQgetvalue(n, 0, 0);
+                    PQclear(n);
+                    PQclear(raw.run("insertso", {so, ref(i).toUtf8(), day(i).toUtf8(), "2", QStringLiteral("Site %1").arg(i).toUtf8()}));
+                }
+                raw.exec("COMMIT");
+            });
+            Row(QStringLiteral("insert %1 orders (AddNew/Update, one transaction)").arg(orders), l, r, 3, 60);
+        }
+        // The orders the other rows read.
+        empty();
+        {
+            db::Transaction tx(*layer);
+            auto insert = layer->Prepare(QStringLiteral("INSERT INTO So (CuRef, [Date], Status, BContact) VALUES (?, ?, 2, ?)"));
+            for (long i = 0; i < orders; ++i)
+                insert->Execute({Variant(ref(i)), Variant(day(i)), Variant(QStringLiteral("Site %1").arg(i))});
+            tx.Commit();
+        }
+        layer->Execute(QStringLiteral("UPDATE So SET Status = 2"));
+        PQclear(PQexec(raw.get(), "ANALYZE main.\"So\""));
+        std::vector<long long> tickets;
+        for (auto rs = layer->OpenRecordset(QStringLiteral("SELECT SoNo FROM So ORDER BY SoNo")); !rs->Eof(); rs->MoveNext())
+            tickets.push_back(rs->Fields()[0].toLong());
+
+        if (o.wants(QStringLiteral("walk"))) {
+            long long a = 0, b = 0;
+            const auto l = Time(reps, {}, [&] {
+                a = 0;
+                for (auto rs = layer->OpenRecordset(QStringLiteral("SELECT * FROM So")); !rs->Eof(); rs->MoveNext())
+                    a += (*rs)["SoNo"].toLong() + (*rs)["Status"].toLong();
+            });
+            raw.prepare("walk", layer->TranslateForTest(QStringLiteral("SELECT * FROM So")));
+            const auto r = Time(reps, {}, [&] {
+                b = 0;
+                PGresult* res = raw.run("walk", {});
+                const int so = PQfnumber(res, "\"SoNo\""), status = PQfnumber(res, "\"Status\"");
+                for (int i = 0; i < PQntuples(res); ++i)
+                    b += std::strtoll(PQgetvalue(res, i, so), nullptr, 10) + std::strtoll(PQgetvalue(res, i, status), nullptr, 10);
+                PQclear(res);
+            });
+            Same(a, b, "walk");
+            Row(QStringLiteral("walk all %1 orders (SELECT *, two fields read)").arg(orders), l, r, 3, 10);
+        }
+        if (o.wants(QStringLiteral("lookup"))) {
+            const int n = 2000;
+            long long a = 0, b = 0;
+            const QString jet = QStringLiteral("SELECT * FROM So WHERE CuRef = ?");
+            const auto l = Time(reps, {}, [&] {
+                a = 0;
+                for (int i = 0; i < n; ++i)
+                    for (auto rs = layer->OpenRecordset(jet, {Variant(ref(i))}); !rs->Eof(); rs->MoveNext())
+                        a += (*rs)["SoNo"].toLong();
+            });
+            raw.prepare("lookup", layer->TranslateForTest(jet));
+            const auto r = Time(reps, {}, [&] {
+                b = 0;
+                for (int i = 0; i < n; ++i) {
+                    PGresult* res = raw.run("lookup", {ref(i).toUtf8()});
+                    const int so = PQfnumber(res, "\"SoNo\"");
+                    for (int k = 0; k < PQntuples(res); ++k)
+                        b += std::strtoll(PQgetvalue(res, k, so), nullptr, 10);
+                    PQclear(res);
+                }
+            });
+            Same(a, b, "lookup");
+            Row(QStringLiteral("open ... WHERE CuRef = ? %1 times").arg(n), l, r, 3, 10);
+        }
+        if (o.wants(QStringLiteral("edit"))) {
+            const int n = std::min<int>(1000, int(tickets.size()));
+            const QString jet = QStringLiteral("SELECT * FROM So WHERE SoNo = ?");
+            int round = 0;
+            const auto l = Time(reps, {}, [&] {
+                ++round;
+                for (int i = 0; i < n; ++i) {
+                    auto rs = layer->OpenRecordset(jet, {Variant(int64_t(tickets[size_t(i)]))});
+                    rs->Edit();
+                    (*rs)["Status"] = 3 + round;
+                    (*rs)["BContact"] = QStringLiteral("Edited %1").arg(round);
+                    rs->Update();
+                }
+            });
+            raw.prepare("byticket", layer->TranslateForTest(jet));
+            raw.prepare("update", QStringLiteral("UPDATE %1 SET \"Status\" = $1, \"BContact\" = $2 WHERE rowid = $3").arg(soTable));
+            const auto r = Time(reps, {}, [&] {
+                ++round;
+                for (int i = 0; i < n; ++i) {
+                    PGresult* res = raw.run("byticket", {Num(tickets[size_t(i)])});
+                    const QByteArray key = PQgetvalue(res, 0, PQfnumber(res, "__rowid0"));
+                    PQclear(res);
+                    raw.exec(kBeginLocked);
+                    PQclear(raw.run("update", {Num(3 + round), QStringLiteral("Edited %1").arg(round).toUtf8(), key}));
+                    raw.exec("COMMIT");
+                }
+            });
+            Row(QStringLiteral("Edit/Update by ticket %1 times, each its own commit").arg(n), l, r, 3, 10);
+        }
+        if (o.wants(QStringLiteral("date"))) {
+            std::vector<QString> jet;
+            std::vector<std::pair<double, double>> ranges;
+            for (int m = 1; m <= 12; ++m) {
+                const QDate from(2024, m, 1), to = from.addMonths(1).addDays(-1);
+                jet.push_back(QStringLiteral("SELECT * FROM So WHERE [Date] Between #%1# And #%2#")
+                                  .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))));
+                ranges.emplace_back(vb::DateToSerial(from), vb::DateToSerial(to));
+            }
+            long long a = 0, b = 0;
+            const auto l = Time(reps, {}, [&] {
+                a = 0;
+                for (const QString& q : jet)
+                    for (auto rs = layer->OpenRecordset(q); !rs->Eof(); rs->MoveNext())
+                        a += (*rs)["SoNo"].toLong();
+            });
+            raw.prepare("range", layer->TranslateForTest(QStringLiteral("SELECT SoNo FROM So WHERE CDate([Date]) Between ? And ?")));
+            const auto r = Time(reps, {}, [&] {
+                b = 0;
+                for (const auto& [from, to] : ranges) {
+                    PGresult* res = raw.run("range", {QByteArray::number(from, 'g', 17), QByteArray::number(to, 'g', 17)});
+                    for (int k = 0; k < PQntuples(res); ++k)
+                        b += std::strtoll(PQgetvalue(res, k, 0), nullptr, 10);
+                    PQclear(res);
+                }
+            });
+            Same(a, b, "date range");
+            Row(QStringLiteral("a date range on So.[Date], twelve months"), l, r, 3, 10);
+        }
+        failures = gFailures;
+        layer->Close();
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "corvane_bench_pg: %s\n", qPrintable(e.message()));
+        failures = 1;
+    }
+    try {
+        schema::DropServerDatabase(uri);
+    } catch (const db::DbError&) {
+    }
+    if (ownCluster)
+        QProcess::execute(pgcluster, {QStringLiteral("stop"), clusterDir});
+    return failures ? 1 : 0;
+}
