@@ -36,61 +36,68 @@ QString SortableDate(const char* column)
     return QStringLiteral("(substr(%1, 7, 4) || substr(%1, 4, 2) || substr(%1, 1, 2))").arg(QLatin1String(column));
 }
 
-// The Day Book's work through the C API: the deliveries and collections copied, their values,
-// lorries and details written row by row, in one transaction.
+// The Day Book's work through the C API, as the routine does it: the station's rows of the work
+// table deleted; the deliveries and collections of the month read through their date indexes for
+// what each row is made of (the order's value summed from its lines); each order copied into the
+// work table once by a prepared INSERT ... SELECT with its kind, value, lorry, skip type name and
+// details; one transaction.
 long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
 {
-    // Each period through its date index, as the routine's.
     const QString ends = QStringLiteral("%1 AND %2").arg(vb::DateToSerial(from), 0, 'f', 1).arg(vb::DateToSerial(to), 0, 'f', 1);
     auto period = [&](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), ends); };
-    Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
-    Exec(h, QStringLiteral("DROP TABLE IF EXISTS RAW_DB"));
-    Exec(h, QStringLiteral("CREATE TABLE RAW_DB AS SELECT *, 0 AS DBLink FROM So WHERE 0"));
-    Exec(h, QStringLiteral("CREATE INDEX RAW_DB_SoNo ON RAW_DB (SoNo)"));
-    Exec(h, QStringLiteral("INSERT INTO RAW_DB SELECT *, 0 FROM So WHERE ") + period("DDate"));
-    Exec(h, QStringLiteral("UPDATE RAW_DB SET BPcFind = 'D', Active = 0"));
-    Exec(h, QStringLiteral("INSERT INTO RAW_DB SELECT *, 2 FROM So WHERE ") + period("\"CDate\""));
-    Exec(h, QStringLiteral("UPDATE RAW_DB SET BPcFind = 'C', Active = 0, DDate = \"CDate\" WHERE DBLink = 2"));
-    QHash<int, double> values;
-    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, Sum(Net), Sum(VATAmt) FROM SOItems WHERE SoNo IN (SELECT SoNo FROM "
-                                                 "RAW_DB) GROUP BY SoNo"));
-    while (sqlite3_step(st) == SQLITE_ROW)
-        values.insert(sqlite3_column_int(st, 0), sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2));
+    QStringList copied;
+    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT name FROM pragma_table_info('SO')"));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name = Text(st, 0);
+        if (!QStringList{"BPcFind", "Active", "DDate", "SkipPr", "BTelFind", "BMobFind", "DAdr"}.contains(name, Qt::CaseInsensitive))
+            copied << QLatin1Char('"') + name + QLatin1Char('"');
+    }
     sqlite3_finalize(st);
-    QHash<int, QString> regs;
+    QHash<int, QString> regs, types;
     st = Prepare(h, QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
     while (sqlite3_step(st) == SQLITE_ROW)
         regs.insert(sqlite3_column_int(st, 0), Text(st, 1));
     sqlite3_finalize(st);
-    st = Prepare(h, QStringLiteral("SELECT Types.\"Desc\", RAW_DB.SoNo, RAW_DB.BPcFind, RAW_DB.DLorry, RAW_DB.CLorry, DName, DContact, "
-                                   "BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob FROM RAW_DB INNER JOIN Types ON "
-                                   "RAW_DB.TypesNo = Types.TypesNo"));
-    sqlite3_stmt* up = Prepare(h, QStringLiteral("UPDATE RAW_DB SET SkipPr = ?, BTelFind = ?, BMobFind = ?, DAdr = ? WHERE SoNo = ? "
-                                                 "AND BPcFind = ?"));
+    st = Prepare(h, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        types.insert(sqlite3_column_int(st, 0), Text(st, 1));
+    sqlite3_finalize(st);
+
+    Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
+    Exec(h, QStringLiteral("DELETE FROM DayBook WHERE Stn = 'RAW'"));
     const reports::DayBookChoice c{from, to, QString(), QString(), true, true, true, true};
     long n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const int soNo = sqlite3_column_int(st, 1);
-        const QString kind = Text(st, 2);
-        const int lorry = sqlite3_column_int(st, kind == QLatin1String("D") ? 3 : 4);
-        const reports::OrderParties o{Text(st, 5), Text(st, 6), Text(st, 7), Text(st, 8), Text(st, 9),
-                                      Text(st, 10), Text(st, 11), Text(st, 12), Text(st, 13), Text(st, 14)};
-        const QByteArray reg = regs.value(lorry).toUtf8(), desc = Text(st, 0).toUtf8(),
-                         details = reports::DayBookDetails(o, c).toUtf8(), k = kind.toUtf8();
-        sqlite3_bind_double(up, 1, values.value(soNo));
-        sqlite3_bind_text(up, 2, reg.constData(), reg.size(), SQLITE_STATIC);
-        sqlite3_bind_text(up, 3, desc.constData(), desc.size(), SQLITE_STATIC);
-        sqlite3_bind_text(up, 4, details.constData(), details.size(), SQLITE_STATIC);
-        sqlite3_bind_int(up, 5, soNo);
-        sqlite3_bind_text(up, 6, k.constData(), k.size(), SQLITE_STATIC);
-        if (sqlite3_step(up) != SQLITE_DONE)
-            Die(QString::fromUtf8(sqlite3_errmsg(h)));
-        sqlite3_reset(up);
-        ++n;
+    for (const bool collection : {false, true}) {
+        const char* date = collection ? "\"CDate\"" : "DDate";
+        st = Prepare(h, QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
+                                       "(SELECT Sum(Net) FROM SOItems I WHERE I.SoNo = SO.SoNo), "
+                                       "(SELECT Sum(VATAmt) FROM SOItems I WHERE I.SoNo = SO.SoNo) FROM SO WHERE %2 ORDER BY +SoNo")
+                            .arg(QLatin1String(collection ? "CLorry" : "DLorry"), period(date)));
+        sqlite3_stmt* copy = Prepare(h, QStringLiteral("INSERT INTO DayBook (%1, BPcFind, Active, DDate, SkipPr, BTelFind, BMobFind, DAdr, "
+                                                       "DBLink, Stn) SELECT %1, ?, 0, %2, ?, ?, ?, ?, 1, 'RAW' FROM SO WHERE SoNo = ?")
+                                            .arg(copied.join(QLatin1String(", ")), QLatin1String(date)));
+        const QByteArray kind = collection ? "C" : "D";
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            // The generated orders are all of known skip types.
+            const reports::OrderParties o{Text(st, 3), Text(st, 4), Text(st, 5), Text(st, 6), Text(st, 7),
+                                          Text(st, 8), Text(st, 9), Text(st, 10), Text(st, 11), Text(st, 12)};
+            const int lorry = sqlite3_column_int(st, 2);
+            const QByteArray reg = lorry > 0 ? regs.value(lorry).toUtf8() : QByteArray(),
+                             desc = types.value(sqlite3_column_int(st, 1)).toUtf8(), details = reports::DayBookDetails(o, c).toUtf8();
+            sqlite3_bind_text(copy, 1, kind.constData(), kind.size(), SQLITE_STATIC);
+            sqlite3_bind_double(copy, 2, sqlite3_column_double(st, 13) + sqlite3_column_double(st, 14));
+            sqlite3_bind_text(copy, 3, reg.constData(), reg.size(), SQLITE_STATIC);
+            sqlite3_bind_text(copy, 4, desc.constData(), desc.size(), SQLITE_STATIC);
+            sqlite3_bind_text(copy, 5, details.constData(), details.size(), SQLITE_STATIC);
+            sqlite3_bind_int(copy, 6, sqlite3_column_int(st, 0));
+            if (sqlite3_step(copy) != SQLITE_DONE)
+                Die(QString::fromUtf8(sqlite3_errmsg(h)));
+            sqlite3_reset(copy);
+            ++n;
+        }
+        sqlite3_finalize(st);
+        sqlite3_finalize(copy);
     }
-    sqlite3_finalize(st);
-    sqlite3_finalize(up);
-    Exec(h, QStringLiteral("UPDATE RAW_DB SET DBLink = 1"));
     Exec(h, QStringLiteral("COMMIT"));
     return n;
 }
@@ -165,7 +172,7 @@ int main(int argc, char** argv)
     const auto book = Measure(reps, [&] { rows = reports::BuildDayBookTable({from, last, QString(), QString(), true, true, true, true}); });
     const auto rawBook = Measure(reps, [&] { rawRows = RawDayBook(raw, from, last); });
     Row(QStringLiteral("Day Book of a month (%1 rows)").arg(rows), book, rawBook, 3, 1.0);
-    if (rows != long(d.Value(QStringLiteral("SELECT Count(*) FROM RAW_DB")).toLong()))
+    if (rows != long(d.Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn = 'RAW'")).toLong()))
         Die(QStringLiteral("different Day Books: %1 rows, raw %2").arg(rows).arg(rawRows));
 
     for (const bool month : {true, false}) {
