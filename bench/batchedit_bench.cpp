@@ -71,7 +71,11 @@ std::vector<BatchRow> RawRows(sqlite3* h, BatchSelection s, const QDate& from, c
     sqlite3_finalize(st);
     auto name = [](const QHash<int, QString>& names, int n) { return n > 0 ? names.value(n) : QString(); };
 
-    st = Prepare(h, QStringLiteral("SELECT SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry FROM So WHERE %1 ORDER BY SoNo")
+    // The price is the order's value with VAT from its lines, SkipPr as stored when it has none.
+    st = Prepare(h, QStringLiteral("SELECT SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, "
+                                   "(SELECT Count(*) FROM SOItems I WHERE I.SoNo = So.SoNo), "
+                                   "(SELECT Sum(Net) FROM SOItems I WHERE I.SoNo = So.SoNo), "
+                                   "(SELECT Sum(VATAmt) FROM SOItems I WHERE I.SoNo = So.SoNo) FROM So WHERE %1 ORDER BY SoNo")
                         .arg(RawWhere(s)));
     const QByteArray f = from.toString(QStringLiteral("yyyyMMdd")).toUtf8(), t = to.toString(QStringLiteral("yyyyMMdd")).toUtf8();
     sqlite3_bind_text(st, 1, f.constData(), f.size(), SQLITE_STATIC);
@@ -84,7 +88,10 @@ std::vector<BatchRow> RawRows(sqlite3* h, BatchSelection s, const QDate& from, c
         r.cells[freetext::bcAddress] = freetext::BatchAddress(Text(st, 1), Text(st, 2));
         r.cells[freetext::bcTel] = Text(st, 3);
         r.cells[freetext::bcSkip] = name(skips, sqlite3_column_int(st, 4));
-        r.cells[freetext::bcPrice] = sqlite3_column_type(st, 5) == SQLITE_NULL ? QString() : vb::CStr(sqlite3_column_double(st, 5));
+        r.cells[freetext::bcPrice] = sqlite3_column_int(st, 9) > 0
+                                         ? vb::Format(sqlite3_column_double(st, 10) + sqlite3_column_double(st, 11), QStringLiteral("0.00"))
+                                     : sqlite3_column_type(st, 5) == SQLITE_NULL ? QString()
+                                                                                 : vb::CStr(sqlite3_column_double(st, 5));
         r.cells[freetext::bcOnRoad] = sqlite3_column_int(st, 6) ? QStringLiteral("Yes") : QStringLiteral("No");
         r.cells[freetext::bcDelLorry] = name(regs, sqlite3_column_int(st, 7));
         r.cells[freetext::bcColLorry] = name(regs, sqlite3_column_int(st, 8));
