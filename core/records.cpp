@@ -17,6 +17,11 @@ int64_t wholeNumberOf(const QString& text)
     return vb::CLng(vb::Val(text));
 }
 
+double numberOf(const QString& text)
+{
+    return vb::Val(text);
+}
+
 double moneyOf(const QString& text)
 {
     return ValMoney(text);

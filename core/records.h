@@ -40,6 +40,7 @@ enum class StoredAs {
     Text, // as it stands (cut to length when one is given)
     Whole, // the number the text begins with, rounded
     Money, // the amount it shows (ValMoney)
+    Number, // the number the text begins with (Val)
 };
 
 // How a form shows a field in its box and reads it back (core/recordform.h), where the plain
@@ -117,6 +118,7 @@ void setField(Rec& rec, const RecordColumn<Rec>& c, const vb::Variant& v)
 
 QString cutText(const QString& text, int length);
 int64_t wholeNumberOf(const QString& text);
+double numberOf(const QString& text);
 double moneyOf(const QString& text);
 
 template <class Rec>
@@ -132,6 +134,8 @@ vb::Variant storedValue(const Rec& rec, const RecordColumn<Rec>& c)
                     return vb::Variant(wholeNumberOf(field));
                 case StoredAs::Money:
                     return vb::Variant(moneyOf(field));
+                case StoredAs::Number:
+                    return vb::Variant(numberOf(field));
                 default:
                     return vb::Variant(cutText(field, c.length));
                 }

@@ -117,9 +117,9 @@ void readCustomerContact(FreeTextScreen& s, db::Recordset& rs)
 }
 
 // Copies each field the declaration reads from a column.
-void copyColumnFields(FreeTextScreen& to, const FreeTextScreen& from)
+void copyColumnFields(FreeTextScreen& to, const FreeTextScreen& from, const RecordColumns<FreeTextScreen>& columns)
 {
-    for (const RecordColumn<FreeTextScreen>& c : FreeTextColumns())
+    for (const RecordColumn<FreeTextScreen>& c : columns)
         if (c.column)
             std::visit([&](auto member) { detail::fieldOf(to, c, member) = detail::fieldOf(const_cast<FreeTextScreen&>(from), c, member); },
                        c.field);
@@ -439,10 +439,16 @@ void SaveFreeTextItem(const FreeTextScreen& s)
         return;
     // Every earlier line of the ticket goes, those another form wrote included.
     gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
-    gDB->Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
-                                "VALUES (?, 1, 'F', ?, 1, ?, ?, ?, ?)"),
-                 {vb::Variant(ticket), vb::Variant(s.txtPDesc), vb::Variant(vb::Val(s.txtPNTot)), vb::Variant(s.cboVATCd),
-                  vb::Variant(refdata::GetVATRate(s.cboVATCd)), vb::Variant(vb::Val(s.txtPVTot))});
+    auto line = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+    line->AddNew();
+    WriteRecord(*line, s, FreeTextLineColumns());
+    (*line)["SoNo"] = vb::Variant(ticket);
+    (*line)["ItemNo"] = vb::Variant(1);
+    (*line)["Type"] = vb::Variant(kFreeTextType);
+    (*line)["Qty"] = vb::Variant(1);
+    (*line)["VATRate"] = vb::Variant(refdata::GetVATRate(s.cboVATCd));
+    line->Update();
+    line->Close();
 }
 
 FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& state, bool clearAfter)
@@ -526,7 +532,7 @@ void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, 
     // The row's declared columns, a Null one read as empty; no exchange keeps the boxes as they were.
     const FreeTextScreen row = ReadRecord(so, FreeTextColumns());
     const FreeTextScreen before = s;
-    copyColumnFields(s, row);
+    copyColumnFields(s, row, FreeTextColumns());
     if (so["Exch"].toLong() <= 0) {
         s.txtBExchSO = before.txtBExchSO;
         s.txtBSkip = before.txtBSkip;
@@ -543,12 +549,10 @@ void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, 
 
     auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
     for (; !items->Eof(); items->MoveNext()) {
-        s.cboPCd = text(*items, "Type");
-        s.txtPDesc = text(*items, "Description");
-        s.txtPNTot = vb::Format((*items)["Net"].toDouble(), QStringLiteral("0.00"));
-        const QString code = text(*items, "VATCd");
-        s.cboVATCd = code.isEmpty() ? QStringLiteral("T0") : code;
-        s.txtPVTot = text(*items, "VATAmt");
+        copyColumnFields(s, ReadRecord(*items, FreeTextLineColumns()), FreeTextLineColumns());
+        s.txtPNTot = vb::Format(vb::Val(s.txtPNTot), QStringLiteral("0.00"));
+        if (s.cboVATCd.isEmpty())
+            s.cboVATCd = QStringLiteral("T0");
     }
     CalcFreeTextTotals(s);
 }
@@ -702,7 +706,7 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
         {"BA2Z", &S::txtBAtoZ, "txtBAtoZ"},
         {nullptr, &S::lblBSlDist, "lblBSlDist"},
         {"BDist", &S::bDist},
-        {"Exch", &S::txtBExchSO, "txtBExchSO", -1, StoredAs::Whole},
+        {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .stored = StoredAs::Whole},
         {"ExcSkipType", &S::txtBSkip, "txtBSkip"},
         {"CNotes", &S::txtCNotes, "txtCNotes"},
         {"DNotes", &S::txtBNotes, "txtBNotes"},
@@ -715,16 +719,41 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
         {nullptr, &S::cboPType, "cboPType"},
         {"Paid", &S::chkPPaid, "chkPPaid"},
         {"PaidDate", &S::txtPPaidDt, "txtPPaidDt"},
-        {"PaidAmt", &S::lblPPaidAmount, "lblPPaidAmount", -1, StoredAs::Money},
+        {.column = "PaidAmt", .field = &S::lblPPaidAmount, .control = "lblPPaidAmount", .stored = StoredAs::Money},
         {nullptr, &S::lblACType, "lblACType"},
         {nullptr, &S::lblOnHold, "lblOnHold"},
         {nullptr, &S::lblPCredLimit, "lblPCredLimit"},
         {nullptr, &S::lblPBalance, "lblPBalance"},
         {nullptr, &S::lblPNomCode, "lblPNomCode"},
-        {"InvNo", &S::lblPInvNo, "lblPInvNo", -1, StoredAs::Whole, 0, true},
-        {"InvDate", &S::lblPInvDate, "lblPInvDate", -1, StoredAs::Text, 0, true},
+        {.column = "InvNo", .field = &S::lblPInvNo, .control = "lblPInvNo", .readOnly = true},
+        {.column = "InvDate", .field = &S::lblPInvDate, .control = "lblPInvDate", .readOnly = true},
         {nullptr, &S::lblSSkipInfo, "lblSSkipInfo"},
         {nullptr, &S::chkUpdCust, "chkUpdCust"},
+    };
+    return columns;
+}
+
+const core::RecordColumns<FreeTextScreen>& FreeTextLineColumns()
+{
+    using S = FreeTextScreen;
+    static const core::RecordColumns<FreeTextScreen> columns = {
+        {.column = "Type", .field = &S::cboPCd, .readOnly = true},
+        {"Description", &S::txtPDesc},
+        {.column = "Net", .field = &S::txtPNTot, .stored = StoredAs::Number},
+        {"VATCd", &S::cboVATCd},
+        {.column = "VATAmt", .field = &S::txtPVTot, .stored = StoredAs::Number},
+    };
+    return columns;
+}
+
+const std::vector<core::UnboundColumn>& FreeTextLineUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"id", "the line's counter, the database's to give"},
+        {"SoNo", "the ticket the line belongs to, written by the save"},
+        {"ItemNo", "always 1: the order's one line"},
+        {"Qty", "always 1: the free text is the one item"},
+        {"VATRate", "the rate of the VAT code when the line is saved"},
     };
     return columns;
 }

@@ -78,6 +78,10 @@ struct FreeTextScreen {
 const core::RecordColumns<FreeTextScreen>& FreeTextColumns();
 // The So columns no field is read from or written to as it stands, each with why.
 const std::vector<core::UnboundColumn>& FreeTextUnboundColumns();
+// The fields of the order's one price line (SOItems) and their columns; the form shows them
+// through FreeTextColumns.
+const core::RecordColumns<FreeTextScreen>& FreeTextLineColumns();
+const std::vector<core::UnboundColumn>& FreeTextLineUnboundColumns();
 
 // What the form knows about the order on screen besides its fields.
 struct FreeTextState {

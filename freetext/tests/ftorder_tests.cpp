@@ -479,15 +479,24 @@ TEST_F(FreeTextTest, AnOrderLoadsAsItWasSaved)
     EXPECT_EQ(copy.lblPInvNo, "");
 }
 
-// The order's declaration against So in the company's own schema: every column is declared or
-// left out with a reason, and none is both.
-TEST_F(FreeTextTest, EveryColumnOfSoIsDeclaredOrLeftOutWithAReason)
+// The order's and its price line's declarations against So and SOItems in the company's own
+// schema: every column is declared or left out with a reason, and none is both.
+TEST_F(FreeTextTest, EveryColumnOfSoAndItsLineIsDeclaredOrLeftOutWithAReason)
 {
-    const QStringList declared = core::DeclaredColumns(FreeTextColumns());
-    EXPECT_EQ(core::UncoveredColumns(db(), "SO", declared, FreeTextUnboundColumns()), QStringList());
-    for (const core::UnboundColumn& u : FreeTextUnboundColumns())
-        EXPECT_FALSE(declared.contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
-            << u.column << " is both declared and left out";
+    struct Case {
+        const char* table;
+        const core::RecordColumns<FreeTextScreen>& declaration;
+        const std::vector<core::UnboundColumn>& unbound;
+    };
+    const Case cases[] = {{"SO", FreeTextColumns(), FreeTextUnboundColumns()},
+                          {"SOItems", FreeTextLineColumns(), FreeTextLineUnboundColumns()}};
+    for (const Case& c : cases) {
+        const QStringList declared = core::DeclaredColumns(c.declaration);
+        EXPECT_EQ(core::UncoveredColumns(db(), c.table, declared, c.unbound), QStringList()) << c.table;
+        for (const core::UnboundColumn& u : c.unbound)
+            EXPECT_FALSE(declared.contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
+                << c.table << ": " << u.column << " is both declared and left out";
+    }
 }
 
 TEST_F(FreeTextTest, APaidAmountWithThousandsIsReadInFull)
