@@ -124,7 +124,7 @@ int main(int argc, char** argv)
                 if (i % 7 == 6)
                     s.txtPPaidDt = QStringLiteral("not a short date");
                 try {
-                    const sales::SaveOutcome out = sales::SaveSO(s, st);
+                    const sales::SaveOutcome out = sales::SaveSO(*core::gDB, sales::LoadedOrderSettings(), s, st);
                     std::printf("%d\n", out.ticket);
                 } catch (const db::DbError&) {
                     ++refused;
@@ -267,7 +267,7 @@ int main(int argc, char** argv)
                 collection = despatch::LoadCollectionOrder(*core::gDB, ticket);
             else {
                 s.txtBTicket = ticket;
-                sales::LoadOrder(s, st, ticket);
+                sales::LoadOrder(*core::gDB, s, st, ticket);
             }
             QFile loaded(startFile + QLatin1Char('.') + station);
             loaded.open(QIODevice::WriteOnly);
@@ -281,13 +281,13 @@ int main(int argc, char** argv)
                     v.paid = true;
                     v.paidAmt = QString::number(collection->loaded.orderValue, 'f', 2);
                     v.pmtStatus = 25;
-                    if (!despatch::SaveCollectionOrder(v, collection->loaded))
+                    if (!despatch::SaveCollectionOrder(*core::gDB, v, collection->loaded))
                         throw std::runtime_error("the order was not found");
                 } else {
                     s.txtPNet[0] = QStringLiteral("999.00");
                     s.txtPVAT[0] = QStringLiteral("0.00");
                     s.txtGTotal = QStringLiteral("999.00");
-                    sales::SaveSO(s, st);
+                    sales::SaveSO(*core::gDB, sales::LoadedOrderSettings(), s, st);
                 }
                 std::printf("saved\n");
             } catch (const ChangedSinceLoaded&) {

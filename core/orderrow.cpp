@@ -31,14 +31,14 @@ bool IsRetiredOrder(db::Recordset& rs)
     return rs["Cleared"].toString().trimmed() == QLatin1String("Y") && rs["Active"].toLong() == 0;
 }
 
-OrderRow TakeOrderRow(int32_t asked, const QString& date, const std::function<void(const QString&)>& traceTo)
+OrderRow TakeOrderRow(db::Database& d, int32_t asked, const QString& date, const std::function<void(const QString&)>& traceTo)
 {
     auto trace = [&](const QString& line) {
         if (traceTo)
             traceTo(line);
     };
     const QString sql = QStringLiteral("SELECT * FROM SO WHERE SoNo=%1 ORDER BY SoNo").arg(asked);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=? ORDER BY SoNo"), {vb::Variant(asked)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=? ORDER BY SoNo"), {vb::Variant(asked)});
     trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s)").arg(sql).arg(rs->RecordCount()));
 
     // A retired ticket still in the ticket box is no order any more: the save makes a new order
@@ -51,7 +51,7 @@ OrderRow TakeOrderRow(int32_t asked, const QString& date, const std::function<vo
         trace(QStringLiteral("SaveSO(): new sales order ...."));
         if (!retired) {
             const QString clearedSql = QStringLiteral("SELECT TOP 1 * FROM So WHERE Active = 0 AND Cleared='Y'");
-            rs = gDB->OpenRecordset(clearedSql);
+            rs = d.OpenRecordset(clearedSql);
             trace(QStringLiteral("SaveSO(): executed, %1, returned %2 record(s) - checking for any cleared records")
                       .arg(clearedSql)
                       .arg(rs->RecordCount()));
@@ -80,11 +80,20 @@ OrderRow TakeOrderRow(int32_t asked, const QString& date, const std::function<vo
     return {std::move(rs), existing};
 }
 
+OrderRow TakeOrderRow(int32_t asked, const QString& date, const std::function<void(const QString&)>& traceTo)
+{
+    return TakeOrderRow(*gDB, asked, date, traceTo);
+}
+
+QString OrderStamp(db::Database& d, int32_t soNo)
+{
+    return StoredStamp(d, {QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo, id")},
+                       {vb::Variant(soNo)});
+}
+
 QString OrderStamp(int32_t soNo)
 {
-    return StoredStamp({QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
-                        QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo, id")},
-                       {vb::Variant(soNo)});
+    return OrderStamp(*gDB, soNo);
 }
 
 void RefuseIfChanged(const QString& loaded, const QString& stored, const QString& what)

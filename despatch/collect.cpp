@@ -96,13 +96,6 @@ std::vector<PickerRow> PickerRows(db::Database& d, const OrderQuery& query)
     return rows;
 }
 
-int32_t TicketFromText(const QString& text)
-{
-    bool ok = false;
-    const qlonglong n = text.trimmed().toLongLong(&ok);
-    return ok && n > 0 && n <= INT32_MAX ? int32_t(n) : 0;
-}
-
 std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soNo)
 {
     if (soNo <= 0)
@@ -148,8 +141,8 @@ std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soN
     out.loaded.soNo = soNo;
     out.loaded.status = o.status;
     out.loaded.paidAmt = r["PaidAmt"].toDouble();
-    out.loaded.orderValue = refdata::GetOrderTotals(soNo, true);
-    out.loaded.stamp = OrderStamp(soNo);
+    out.loaded.orderValue = refdata::GetOrderTotals(d, soNo, true);
+    out.loaded.stamp = OrderStamp(d, soNo);
     return out;
 }
 
@@ -223,7 +216,7 @@ StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace)
     }
 }
 
-bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today)
+bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today)
 {
     if (values.ticket <= 0 || loaded.soNo <= 0)
         return false;
@@ -244,33 +237,33 @@ bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loade
     const double paidAmt = vb::Val(amountText);
 
     SystemLockScope lock;
-    db::Transaction tx(*gDB);
-    if (!gDB->Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)}))
+    db::Transaction tx(d);
+    if (!d.Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)}))
         return false;
     // The save works from the order as stored, and only when that is what the form loaded.
-    RefuseIfChanged(loaded.stamp, OrderStamp(loaded.soNo), QStringLiteral("Ticket %1").arg(loaded.soNo));
-    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(loaded.soNo);
-    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(loaded.soNo);
-    gDB->Execute(QStringLiteral("UPDATE So SET DContact = ?, DName = ?, DPc = ?, DAdr = ?, DTel = ?, DMob = ?, ColReq = ?, "
-                                "Status = ?, DDate = ?, DTime = ?, DLorry = ?, [CDate] = ?, CTime = ?, CLorry = ?, "
-                                "PmtStatus = ?, PmtTypesNo = ?, PaidAmt = ?, PaidDate = ?, Paid = ?, Updated = ? WHERE SoNo = ?"),
-                 {vb::Variant(values.contact), vb::Variant(values.company), vb::Variant(values.postCode), vb::Variant(adr),
-                  vb::Variant(values.telephone), vb::Variant(values.mobile), vb::Variant(vb::Val(values.colReq)),
-                  vb::Variant(status), vb::Variant(delDate), vb::Variant(values.delTime),
-                  vb::Variant(refdata::GetLorryNo(values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
-                  vb::Variant(refdata::GetLorryNo(values.colLorry)), vb::Variant(values.pmtStatus),
-                  vb::Variant(refdata::GetPmtTypeNo(values.pmtType)), vb::Variant(paidAmt),
-                  vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant::fromDate(vb::Now()),
-                  vb::Variant(loaded.soNo)});
+    RefuseIfChanged(loaded.stamp, OrderStamp(d, loaded.soNo), QStringLiteral("Ticket %1").arg(loaded.soNo));
+    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(d, loaded.soNo);
+    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(d, loaded.soNo);
+    d.Execute(QStringLiteral("UPDATE So SET DContact = ?, DName = ?, DPc = ?, DAdr = ?, DTel = ?, DMob = ?, ColReq = ?, "
+                             "Status = ?, DDate = ?, DTime = ?, DLorry = ?, [CDate] = ?, CTime = ?, CLorry = ?, "
+                             "PmtStatus = ?, PmtTypesNo = ?, PaidAmt = ?, PaidDate = ?, Paid = ?, Updated = ? WHERE SoNo = ?"),
+              {vb::Variant(values.contact), vb::Variant(values.company), vb::Variant(values.postCode), vb::Variant(adr),
+               vb::Variant(values.telephone), vb::Variant(values.mobile), vb::Variant(vb::Val(values.colReq)),
+               vb::Variant(status), vb::Variant(delDate), vb::Variant(values.delTime),
+               vb::Variant(refdata::GetLorryNo(values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
+               vb::Variant(refdata::GetLorryNo(values.colLorry)), vb::Variant(values.pmtStatus),
+               vb::Variant(refdata::GetPmtTypeNo(values.pmtType)), vb::Variant(paidAmt),
+               vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant::fromDate(vb::Now()),
+               vb::Variant(loaded.soNo)});
 
     // The balance belongs to the order's customer, whatever the reference box says.
-    refdata::FollowOrderBalance(loaded.soNo, owingBefore);
-    refdata::FollowSkip(loaded.soNo, skipBefore, kCaller);
+    refdata::FollowOrderBalance(d, loaded.soNo, owingBefore);
+    refdata::FollowSkip(d, loaded.soNo, skipBefore, kCaller);
     // A skip that came back marks the order collected for the lists, one sent out again live.
     const bool isOut = refdata::IsSkipOutStatus(status);
     if (skipBefore.out != isOut) {
         const int64_t active = isOut ? loaded.soNo : -int64_t(loaded.soNo);
-        gDB->Execute(QStringLiteral("UPDATE So SET Active = ? WHERE SoNo = ?"), {vb::Variant(active), vb::Variant(loaded.soNo)});
+        d.Execute(QStringLiteral("UPDATE So SET Active = ? WHERE SoNo = ?"), {vb::Variant(active), vb::Variant(loaded.soNo)});
     }
     tx.Commit();
     return true;

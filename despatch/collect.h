@@ -71,9 +71,6 @@ struct LoadedCollection {
 };
 std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soNo);
 
-// The ticket typed into the Ticket box, 0 when it is not a whole number.
-int32_t TicketFromText(const QString& text);
-
 // "£ 120", "£ 123.5": the order value as a plain number.
 QString OrderValueText(double value);
 
@@ -104,6 +101,6 @@ StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace);
 // (writing nothing) when no order is loaded, the Ticket box is empty or the order is gone;
 // throws core::ChangedSinceLoaded (writing nothing) when another station changed the order
 // since it was loaded.
-bool SaveCollectionOrder(const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today = QDate());
+bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today = QDate());
 
 } // namespace despatch

@@ -10,6 +10,7 @@
 #include "db/db.h"
 #include "despatch/frmSOLUp.h"
 #include "sales/formevents.h"
+#include "sales/nearby.h"
 #include "shell/frmMain.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -293,7 +294,7 @@ void frmCollect::LookUpTicket()
 {
     if (txtBTicket->text().trimmed().isEmpty())
         return;
-    if (auto order = LoadCollectionOrder(*gDB, TicketFromText(txtBTicket->text())))
+    if (auto order = LoadCollectionOrder(*gDB, sales::TicketOnScreen(txtBTicket->text())))
         showOrder(*order);
 }
 
@@ -340,7 +341,7 @@ void frmCollect::showOrder(const LoadedCollection& order)
 CollectionOrder frmCollect::screenValues() const
 {
     CollectionOrder v;
-    v.ticket = TicketFromText(txtBTicket->text());
+    v.ticket = sales::TicketOnScreen(txtBTicket->text());
     v.custRef = txtBCustRef->text();
     v.contact = txtBContactName->text();
     v.company = txtBCompany->text();
@@ -370,7 +371,7 @@ bool frmCollect::SaveCollection()
 {
     lblBNotice->clear();
     try {
-        if (!SaveCollectionOrder(screenValues(), m_loaded)) {
+        if (!SaveCollectionOrder(*gDB, screenValues(), m_loaded)) {
             lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
             return false;
         }

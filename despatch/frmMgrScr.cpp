@@ -433,7 +433,7 @@ void frmMgrScr::cmdUpdateTicket_Click()
     const JobEdit edit{txtDelDt->text(), txtColDt->text(), cboDelLorry->currentText().trimmed(),
                        cboColLorry->currentText().trimmed(), cboJobStatus->currentIndex()};
     if (!ticked.empty()) {
-        const UpdateResult result = UpdateJobs(edit, tickets);
+        const UpdateResult result = UpdateJobs(*gDB, edit, tickets);
         if (!result.message.isEmpty()) {
             lblErr->setText(result.message);
             return;

@@ -125,7 +125,7 @@ QString JobIconKey(const JobRow& row)
     return QString();
 }
 
-UpdateResult UpdateJobs(const JobEdit& edit, const std::vector<int32_t>& tickets)
+UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<int32_t>& tickets)
 {
     UpdateResult result;
     // The dates are checked before anything is written: one bad date would fail every job.
@@ -171,15 +171,15 @@ UpdateResult UpdateJobs(const JobEdit& edit, const std::vector<int32_t>& tickets
 
     {
         SystemLockScope lock;
-        db::Transaction tx(gDB);
+        db::Transaction tx(d);
         for (const int32_t soNo : tickets) {
             // A new status that takes the order across the yard boundary moves its skip, judged
             // from the status stored when the write is made.
-            const refdata::SkipPlace before = refdata::StoredSkipPlace(soNo);
+            const refdata::SkipPlace before = refdata::StoredSkipPlace(d, soNo);
             std::vector<vb::Variant> p = params;
             p.emplace_back(soNo);
-            gDB->Execute(sql, p);
-            refdata::FollowSkip(soNo, before, QStringLiteral("frmMgrScr"));
+            d.Execute(sql, p);
+            refdata::FollowSkip(d, soNo, before, QStringLiteral("frmMgrScr"));
         }
         tx.Commit();
     }

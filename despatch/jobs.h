@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace despatch {
 
 // One row of the list as shown, column by column.
@@ -49,7 +53,7 @@ struct UpdateResult {
 // registration, 0 when unknown), Status, and Updated now; a status that crosses the yard
 // boundary moves the order's skip (Delivered and Collection Assigned are out). With an
 // unreadable date nothing is written and the message says which.
-UpdateResult UpdateJobs(const JobEdit& edit, const std::vector<int32_t>& tickets);
+UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<int32_t>& tickets);
 
 // What a successful update shows on a row: the job's own date and lorry when given, the new
 // status name when one was chosen, and the icon from those.

@@ -79,7 +79,7 @@ QString OrderInfoText(db::Database& d, int32_t soNo)
     } else {
         line1 += Phones(r, "BTel", "BMob", false);
     }
-    line1 += QStringLiteral(", ") + vb::Format(refdata::GetOrderTotals(soNo, true), QStringLiteral("Currency"));
+    line1 += QStringLiteral(", ") + vb::Format(refdata::GetOrderTotals(d, soNo, true), QStringLiteral("Currency"));
     if (Flag(r, "Paid"))
         line1 += QStringLiteral(", Paid");
     if (const QString cr = Stamp(r["Created"]); !cr.isEmpty())

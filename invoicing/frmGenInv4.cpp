@@ -269,19 +269,19 @@ void frmGenInv4::cmdRun_Click()
             p.orders.push_back(int32_t(vb::Val(item->data(0, Qt::UserRole).toString())));
     }
     RunResult result;
-    {
-        ui::WaitCursor wait;
-        try {
-            result = Generate(ProgramPlace(), GeneratorKind::DeliverySites, p);
-        } catch (const RunRefused& e) {
-            wait.restore();
-            ui::MsgBox(e.text(), ui::vbOKOnly);
-            return;
-        }
-    }
+    if (!RunOnce([&] { result = Generate(ProgramPlace(), GeneratorKind::DeliverySites, p); }))
+        return;
     txtLog->setPlainText(result.log.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     txtLog->setVisible(true);
     chkReInv->setChecked(false);
+}
+
+void frmGenInv4::SetRunning(bool running)
+{
+    if (running)
+        cmdRun->setEnabled(false);
+    else
+        lvwTickets_ItemCheck();
 }
 
 void frmGenInv4::cmdExit_Click()

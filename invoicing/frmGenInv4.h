@@ -50,6 +50,8 @@ private:
     bool AnyTickedInvoiced() const;
     void cmdRun_Click();
     void cmdExit_Click() override;
+    // Generate stays shut while a run goes on, then follows the ticks again.
+    void SetRunning(bool running) override;
 
     bool m_filling = false; // rows being added or ticked in bulk: no per-row handling
 };

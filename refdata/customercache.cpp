@@ -103,13 +103,18 @@ int32_t GetCustomerNo(const QString& cuRef)
                        .toLong());
 }
 
-double GetCustBal(const QString& cuRef)
+double GetCustBal(db::Database& d, const QString& cuRef)
 {
     if (cuRef.isEmpty())
         return 0;
-    return gDB->Value(QStringLiteral("SELECT Bal FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)},
-                      vb::Variant(0.0))
+    return d.Value(QStringLiteral("SELECT Bal FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)},
+                   vb::Variant(0.0))
         .toDouble();
+}
+
+double GetCustBal(const QString& cuRef)
+{
+    return GetCustBal(*gDB, cuRef);
 }
 
 QString GetCustomerRef(int32_t customersNo)
@@ -129,22 +134,27 @@ void ListCustomerRefs(QWidget*, QComboBox* combo, bool)
         combo->addItem((*rs)["CuRef"].toString());
 }
 
-void AdjustCustomerBalance(const QString& cuRef, double amount)
+void AdjustCustomerBalance(db::Database& d, const QString& cuRef, double amount)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo FROM Customers WHERE CuRef = ?"),
-                                 {vb::Variant(cuRef)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT CustomersNo FROM Customers WHERE CuRef = ?"),
+                              {vb::Variant(cuRef)});
     if (rs->Eof())
         return;
     // The addition happens in the database, so a change saved meanwhile by another station
     // is added to, not overwritten.
-    gDB->Execute(QStringLiteral("UPDATE Customers SET Bal = Nz(Bal, 0) + ? WHERE CustomersNo = ?"),
-                 {vb::Variant(amount), (*rs)["CustomersNo"].Value()});
+    d.Execute(QStringLiteral("UPDATE Customers SET Bal = Nz(Bal, 0) + ? WHERE CustomersNo = ?"),
+              {vb::Variant(amount), (*rs)["CustomersNo"].Value()});
 }
 
-OrderOwing StoredOrderOwing(int32_t soNo)
+void AdjustCustomerBalance(const QString& cuRef, double amount)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT CuRef, PaidAmt, PmtStatus, Cleared, Active FROM So WHERE SoNo = ?"),
-                              {vb::Variant(soNo)});
+    AdjustCustomerBalance(*gDB, cuRef, amount);
+}
+
+OrderOwing StoredOrderOwing(db::Database& d, int32_t soNo)
+{
+    const auto row = d.Row(QStringLiteral("SELECT CuRef, PaidAmt, PmtStatus, Cleared, Active FROM So WHERE SoNo = ?"),
+                           {vb::Variant(soNo)});
     if (!row)
         return {};
     OrderOwing owing;
@@ -154,23 +164,33 @@ OrderOwing StoredOrderOwing(int32_t soNo)
     const int pmtStatus = int((*row)["PmtStatus"].toLong());
     if (retired || (*row)["PmtStatus"].isNull() || pmtStatus == 10 || pmtStatus == 20 || pmtStatus == 25)
         return owing;
-    owing.amount = OrderOwed(soNo);
+    owing.amount = OrderOwed(d, soNo);
     return owing;
+}
+
+OrderOwing StoredOrderOwing(int32_t soNo)
+{
+    return StoredOrderOwing(*gDB, soNo);
+}
+
+void FollowOrderBalance(db::Database& d, int32_t soNo, const OrderOwing& before)
+{
+    const OrderOwing after = StoredOrderOwing(d, soNo);
+    if (after.cuRef == before.cuRef) {
+        const double change = vb::Round(after.amount - before.amount, 2);
+        if (change != 0)
+            AdjustCustomerBalance(d, after.cuRef, change);
+        return;
+    }
+    if (before.amount != 0)
+        AdjustCustomerBalance(d, before.cuRef, -before.amount);
+    if (after.amount != 0)
+        AdjustCustomerBalance(d, after.cuRef, after.amount);
 }
 
 void FollowOrderBalance(int32_t soNo, const OrderOwing& before)
 {
-    const OrderOwing after = StoredOrderOwing(soNo);
-    if (after.cuRef == before.cuRef) {
-        const double change = vb::Round(after.amount - before.amount, 2);
-        if (change != 0)
-            AdjustCustomerBalance(after.cuRef, change);
-        return;
-    }
-    if (before.amount != 0)
-        AdjustCustomerBalance(before.cuRef, -before.amount);
-    if (after.amount != 0)
-        AdjustCustomerBalance(after.cuRef, after.amount);
+    FollowOrderBalance(*gDB, soNo, before);
 }
 
 } // namespace refdata

@@ -43,6 +43,7 @@ bool GetCustomerAccount(const QString& cuRef);
 // CustomersNo of the reference; 0 for "" (no query) or no row.
 int32_t GetCustomerNo(const QString& cuRef);
 // Bal of the reference as stored; 0 for "" (no query) or no row.
+double GetCustBal(db::Database& d, const QString& cuRef);
 double GetCustBal(const QString& cuRef);
 // CuRef of a customer number; "" for 0 or less (no query) or no row.
 QString GetCustomerRef(int32_t customersNo);
@@ -50,6 +51,7 @@ QString GetCustomerRef(int32_t customersNo);
 void ListCustomerRefs(QWidget* form, QComboBox* combo, bool flag = false);
 // Adds amount to Bal of the customer's first row in one UPDATE (Bal = Bal + amount), so two
 // stations changing the balance at once both count. Nothing happens when no row has the reference.
+void AdjustCustomerBalance(db::Database& d, const QString& cuRef, double amount);
 void AdjustCustomerBalance(const QString& cuRef, double amount);
 
 // What one order adds to its customer's balance, by its stored row and price lines: its total
@@ -61,10 +63,12 @@ struct OrderOwing {
     QString cuRef;
     double amount = 0;
 };
+OrderOwing StoredOrderOwing(db::Database& d, int32_t soNo);
 OrderOwing StoredOrderOwing(int32_t soNo);
 // After a save's writes, in its transaction: moves the balances by the change of the order's
 // share from before (read in the same transaction before the writes) to what is stored now;
 // when the order changed customer, the old one gives its share back and the new one takes it.
+void FollowOrderBalance(db::Database& d, int32_t soNo, const OrderOwing& before);
 void FollowOrderBalance(int32_t soNo, const OrderOwing& before);
 
 } // namespace refdata

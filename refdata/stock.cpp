@@ -51,13 +51,13 @@ QString GoodsLogPath()
     return gAppPath + QLatin1String(kGoodsLogFileName);
 }
 
-QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
+QString AdjustSkipStock(db::Database& d, const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
                         const QString& calledBy)
 {
     // The counts and the log line are worked out in one transaction (a savepoint inside the
     // caller's), so the counts logged are those the move really went from.
-    db::Transaction tx(*gDB);
-    const vb::Variant type = gDB->Value(QStringLiteral("SELECT TypesNo FROM Types WHERE [Desc] = ?"), {vb::Variant(typeDesc)});
+    db::Transaction tx(d);
+    const vb::Variant type = d.Value(QStringLiteral("SELECT TypesNo FROM Types WHERE [Desc] = ?"), {vb::Variant(typeDesc)});
     QString line;
     if (!type.isEmpty()) {
         const bool in = direction.toUpper() == QLatin1String("IN");
@@ -67,12 +67,12 @@ QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool 
 
         // One UPDATE adds the move to the stored counts, so moves made at the same moment on
         // other stations are never lost; the counts before are those after less this move.
-        gDB->Execute(QStringLiteral("UPDATE Types SET InYard = Nz(InYard, 0) + ?, OnRoad = Nz(OnRoad, 0) + ?, "
-                                    "OffRoad = Nz(OffRoad, 0) + ? WHERE TypesNo = ?"),
-                     {vb::Variant(delta.inYard), vb::Variant(delta.onRoad), vb::Variant(delta.offRoad),
-                      vb::Variant(typesNo)});
+        d.Execute(QStringLiteral("UPDATE Types SET InYard = Nz(InYard, 0) + ?, OnRoad = Nz(OnRoad, 0) + ?, "
+                                 "OffRoad = Nz(OffRoad, 0) + ? WHERE TypesNo = ?"),
+                  {vb::Variant(delta.inYard), vb::Variant(delta.onRoad), vb::Variant(delta.offRoad),
+                   vb::Variant(typesNo)});
         const auto now =
-            gDB->Row(QStringLiteral("SELECT InYard, OnRoad, OffRoad FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
+            d.Row(QStringLiteral("SELECT InYard, OnRoad, OffRoad FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
         Counts after;
         if (now)
             after = {(*now)["InYard"].toLong(), (*now)["OnRoad"].toLong(), (*now)["OffRoad"].toLong()};
@@ -86,7 +86,7 @@ QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool 
 
     // The log tells only of moves that were stored: the line waits for the commit. The log is
     // made (with its header) whether or not the type exists.
-    gDB->AfterCommit([line] {
+    d.AfterCommit([line] {
         const QString logPath = GoodsLogPath();
         const QString header = FileExistsApi(logPath) ? QString() : GoodsLogHeader();
         vb::WriteTextFile(logPath, header + line, true);
@@ -95,9 +95,15 @@ QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool 
     return QString();
 }
 
-SkipPlace StoredSkipPlace(int32_t soNo)
+QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
+                        const QString& calledBy)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT Status, TypesNo, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    return AdjustSkipStock(*gDB, typeDesc, direction, onRoad, soNo, calledBy);
+}
+
+SkipPlace StoredSkipPlace(db::Database& d, int32_t soNo)
+{
+    const auto row = d.Row(QStringLiteral("SELECT Status, TypesNo, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!row)
         return {};
     SkipPlace place;
@@ -107,17 +113,27 @@ SkipPlace StoredSkipPlace(int32_t soNo)
     return place;
 }
 
-void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy)
+SkipPlace StoredSkipPlace(int32_t soNo)
 {
-    const SkipPlace after = StoredSkipPlace(soNo);
+    return StoredSkipPlace(*gDB, soNo);
+}
+
+void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QString& calledBy)
+{
+    const SkipPlace after = StoredSkipPlace(d, soNo);
     if (!before.out && !after.out)
         return;
     if (before == after)
         return;
     if (before.out)
-        AdjustSkipStock(GetTypeDesc(before.typesNo), QStringLiteral("IN"), before.onRoad, soNo, calledBy);
+        AdjustSkipStock(d, GetTypeDesc(before.typesNo), QStringLiteral("IN"), before.onRoad, soNo, calledBy);
     if (after.out)
-        AdjustSkipStock(GetTypeDesc(after.typesNo), QStringLiteral("OUT"), after.onRoad, soNo, calledBy);
+        AdjustSkipStock(d, GetTypeDesc(after.typesNo), QStringLiteral("OUT"), after.onRoad, soNo, calledBy);
+}
+
+void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy)
+{
+    FollowSkip(*gDB, soNo, before, calledBy);
 }
 
 void SkipOut(int32_t soNo, const QString& calledBy)

@@ -10,6 +10,10 @@
 #include <QString>
 #include <cstdint>
 
+namespace db {
+class Database;
+}
+
 namespace refdata {
 
 inline constexpr const char* kGoodsLogFileName = "goods_log.txt";
@@ -31,6 +35,8 @@ void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy
 // other direction out; onRoad chooses OnRoad or OffRoad. Logs the move once the transaction it
 // is made in commits (dropped when it rolls back); the log file is created with its header
 // even when no type has the name. Returns "".
+QString AdjustSkipStock(db::Database& d, const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
+                        const QString& calledBy);
 QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
                         const QString& calledBy);
 // Where an order's skip stands by its stored row: out of the yard or not, of which type, on
@@ -41,11 +47,13 @@ struct SkipPlace {
     bool onRoad = false;
     bool operator==(const SkipPlace&) const = default;
 };
+SkipPlace StoredSkipPlace(db::Database& d, int32_t soNo);
 SkipPlace StoredSkipPlace(int32_t soNo);
 // After a save's writes, in its transaction: moves the order's skip from where it stood
 // (before, read in the same transaction before the writes) to where the stored row now puts
 // it: back into the yard under its old type and road, out under the new ones. Nothing moves
 // when neither end is out, or nothing that places the skip changed.
+void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QString& calledBy);
 void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy);
 
 // Rebuilds InYard, OnRoad and OffRoad of every named type from Stock and the orders whose

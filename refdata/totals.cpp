@@ -8,12 +8,12 @@ using namespace core;
 
 namespace refdata {
 
-double GetOrderTotals(int32_t soNo, bool includeVAT)
+double GetOrderTotals(db::Database& d, int32_t soNo, bool includeVAT)
 {
-    if (!gDB->Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(soNo)}))
+    if (!d.Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(soNo)}))
         return 0;
-    auto lines = gDB->OpenRecordset(QStringLiteral("SELECT Net, VATAmt FROM SOItems WHERE SoNo = ?"),
-                                    {vb::Variant(soNo)});
+    auto lines = d.OpenRecordset(QStringLiteral("SELECT Net, VATAmt FROM SOItems WHERE SoNo = ?"),
+                                 {vb::Variant(soNo)});
     double net = 0;
     double vat = 0;
     for (; !lines->Eof(); lines->MoveNext()) {
@@ -23,15 +23,25 @@ double GetOrderTotals(int32_t soNo, bool includeVAT)
     return includeVAT ? net + vat : net;
 }
 
-double OrderOwed(int32_t soNo)
+double GetOrderTotals(int32_t soNo, bool includeVAT)
 {
-    const auto order = gDB->Row(QStringLiteral("SELECT PaidAmt, PmtStatus FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    return GetOrderTotals(*gDB, soNo, includeVAT);
+}
+
+double OrderOwed(db::Database& d, int32_t soNo)
+{
+    const auto order = d.Row(QStringLiteral("SELECT PaidAmt, PmtStatus FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!order)
         return 0;
     const int status = int((*order)["PmtStatus"].toLong());
     if (status == 10 || status == 20 || status == 25)
         return 0;
-    return vb::Round(GetOrderTotals(soNo, true) - (*order)["PaidAmt"].toDouble(), 2);
+    return vb::Round(GetOrderTotals(d, soNo, true) - (*order)["PaidAmt"].toDouble(), 2);
+}
+
+double OrderOwed(int32_t soNo)
+{
+    return OrderOwed(*gDB, soNo);
 }
 
 QString GetInvoiceTotals(int32_t invoiceNumber)

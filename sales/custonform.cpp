@@ -135,26 +135,31 @@ QString LoadCustomer(OrderScreen& s, db::Recordset& c)
     return notice;
 }
 
-void AddAddrHist(int ln, const QString& value)
+void AddAddrHist(db::Database& d, int ln, const QString& value)
 {
     // A line longer than the list keeps (a whole address on one line) is not offered again.
     constexpr int kHistoryLength = 100;
     if (value.trimmed().isEmpty() || value.size() > kHistoryLength)
         return;
-    if (gDB->Row(QStringLiteral("SELECT Ln, [Text] FROM AddrHist WHERE Ln = ? AND [Text] = ?"),
-                 {vb::Variant(ln), vb::Variant(value)}))
+    if (d.Row(QStringLiteral("SELECT Ln, [Text] FROM AddrHist WHERE Ln = ? AND [Text] = ?"),
+              {vb::Variant(ln), vb::Variant(value)}))
         return;
-    gDB->Execute(QStringLiteral("INSERT INTO AddrHist (Ln, [Text]) VALUES (?, ?)"), {vb::Variant(ln), vb::Variant(value)});
+    d.Execute(QStringLiteral("INSERT INTO AddrHist (Ln, [Text]) VALUES (?, ?)"), {vb::Variant(ln), vb::Variant(value)});
 }
 
-void savecust(OrderScreen& s)
+void AddAddrHist(int ln, const QString& value)
+{
+    AddAddrHist(*gDB, ln, value);
+}
+
+void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
 {
     const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
     const bool added = rs->Eof();
     // The house customer stands for every cash sale: its row keeps its own details rather than
     // taking those of whichever cash customer was saved last.
-    const bool house = s.txtBCustRef.compare(gDefNonAcCuRef, Qt::CaseInsensitive) == 0;
+    const bool house = s.txtBCustRef.compare(settings.houseAccount, Qt::CaseInsensitive) == 0;
     if (added) {
         rs->AddNew();
         (*rs)["CuRef"] = vb::Variant(s.txtBCustRef);
@@ -163,8 +168,8 @@ void savecust(OrderScreen& s)
         (*rs)["PymType"] = vb::Variant(int64_t(refdata::GetPmtTypeNo(QStringLiteral("Cash"))));
     } else if (house) {
         s.txtBCustRef = (*rs)["CuRef"].toString();
-        AddAddrHist(2, s.cboBAddress2);
-        AddAddrHist(3, s.cboBAddress3);
+        AddAddrHist(d, 2, s.cboBAddress2);
+        AddAddrHist(d, 3, s.cboBAddress3);
         return;
     } else {
         rs->Edit();
@@ -210,8 +215,8 @@ void savecust(OrderScreen& s)
     rs->Update();
     rs->Close();
 
-    AddAddrHist(2, s.cboBAddress2);
-    AddAddrHist(3, s.cboBAddress3);
+    AddAddrHist(d, 2, s.cboBAddress2);
+    AddAddrHist(d, 3, s.cboBAddress3);
 }
 
 } // namespace sales

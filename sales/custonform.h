@@ -12,6 +12,7 @@
 #include <QString>
 
 namespace db {
+class Database;
 class Recordset;
 }
 
@@ -30,13 +31,14 @@ QString SkipsOutText(const QString& cuRef);
 // Writes the customer on the form into Customers: the row of the reference is edited, or added
 // when none has it. Billing details, search copies, office notes and the payment type always;
 // the default delivery address (and the "Diff Del Adr" tick) when the row is added or the
-// delivery tab's "Default" box is ticked. The house customer (gDefNonAcCuRef) is added when
+// delivery tab's "Default" box is ticked. The house customer (settings.houseAccount) is added when
 // missing but its details are never overwritten by the cash orders saved under it.
 // Afterwards s.txtBCustRef holds the reference as stored. Runs inside the caller's transaction.
-void savecust(OrderScreen& s);
+void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s);
 
 // Adds the text to AddrHist under Ln 2 (second address line) or 3 (town) unless it is blank once
 // trimmed, longer than the list keeps (100) or already there (letter case ignored). The text is kept as typed.
+void AddAddrHist(db::Database& d, int ln, const QString& text);
 void AddAddrHist(int ln, const QString& text);
 
 } // namespace sales

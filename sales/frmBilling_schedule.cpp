@@ -5,6 +5,7 @@
 
 #include "core/dialogs.h"
 #include "core/formhelpers.h"
+#include "core/globals.h"
 #include "core/orderrow.h"
 #include "sales/formevents.h"
 #include "sales/indicators.h"
@@ -133,7 +134,7 @@ void frmBilling::cmdUpdPymt_Click()
     OrderScreen s = ReadScreen();
     bool saved = false;
     try {
-        saved = sales::cmdUpdPymt_Click(s, state);
+        saved = sales::cmdUpdPymt_Click(*core::gDB, s, state);
     } catch (const core::ChangedSinceLoaded& refusal) {
         hourglass.restore();
         if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))

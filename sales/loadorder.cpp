@@ -73,10 +73,10 @@ namespace {
 
 // The customer's account figures; a reference with no Customers row stays on screen, and the
 // message says so.
-void loadCustomer(OrderScreen& o, int32_t soNo, LoadResult& result)
+void loadCustomer(db::Database& d, OrderScreen& o, int32_t soNo, LoadResult& result)
 {
     const QString cuRef = o.txtBCustRef;
-    auto cu = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
+    auto cu = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
     traceQuery(QStringLiteral("SELECT * FROM Customers WHERE CuRef = '%1'").arg(cuRef), cu->RecordCount());
     ui::DoEvents();
     if (!cu->Eof()) {
@@ -162,9 +162,9 @@ void loadPayment(OrderScreen& o, db::Recordset& so)
 }
 
 // The price lines and their totals; the order's total as loaded (0 without lines).
-double loadItems(OrderScreen& o, int32_t soNo)
+double loadItems(db::Database& d, OrderScreen& o, int32_t soNo)
 {
-    auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(soNo)});
+    auto items = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(soNo)});
     traceQuery(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = %1").arg(soNo), items->RecordCount());
     ui::DoEvents();
     if (items->Eof())
@@ -188,9 +188,9 @@ double loadItems(OrderScreen& o, int32_t soNo)
 }
 
 // The waste lines: the first under its own boxes, the second and third with their shares.
-void loadWaste(OrderScreen& o, int32_t soNo)
+void loadWaste(db::Database& d, OrderScreen& o, int32_t soNo)
 {
-    auto waste = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = ? ORDER By LineNo"), {vb::Variant(soNo)});
+    auto waste = d.OpenRecordset(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = ? ORDER By LineNo"), {vb::Variant(soNo)});
     traceQuery(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = %1 ORDER By LineNo").arg(soNo), waste->RecordCount());
     ui::DoEvents();
     const bool hasWaste = !waste->Eof();
@@ -225,14 +225,14 @@ void loadWaste(OrderScreen& o, int32_t soNo)
 
 } // namespace
 
-LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
+LoadResult LoadOrder(db::Database& d, OrderScreen& s, OrderState& st, int32_t soNo)
 {
     LoadResult result;
     if (soNo != 0) {
         // Taken before the order is read: a change made meanwhile makes the save refuse, never
         // slip through.
-        const QString stamp = core::OrderStamp(soNo);
-        auto so = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+        const QString stamp = core::OrderStamp(d, soNo);
+        auto so = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
         traceQuery(QStringLiteral("SELECT * FROM So WHERE SoNo = %1").arg(soNo), so->RecordCount());
         ui::DoEvents();
         if (!so->Eof()) {
@@ -246,13 +246,13 @@ LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
                 o.txtBExchSO.clear();
                 o.txtBSkip.clear();
             }
-            loadCustomer(o, soNo, result);
+            loadCustomer(d, o, soNo, result);
             loadAddresses(o, *so);
             const int status = wholeNumber(*so, "Status");
             loadSkip(o, *so, soNo, status);
             loadPayment(o, *so);
-            const double loadedTotal = loadItems(o, soNo);
-            loadWaste(o, soNo);
+            const double loadedTotal = loadItems(d, o, soNo);
+            loadWaste(d, o, soNo);
 
             s = o;
             st.mbOrderLoaded = true;
@@ -271,11 +271,11 @@ LoadResult LoadOrder(OrderScreen& s, OrderState& st, int32_t soNo)
     return result;
 }
 
-LoadResult DuplicateOrder(OrderScreen& s, OrderState& st, int32_t soNo)
+LoadResult DuplicateOrder(db::Database& d, OrderScreen& s, OrderState& st, int32_t soNo)
 {
     const OrderState before = st;
     const QString invNo = s.lblPInvNo, invDate = s.lblPInvDate, stamps = s.lblUpdCre;
-    LoadResult result = LoadOrder(s, st, soNo);
+    LoadResult result = LoadOrder(d, s, st, soNo);
     if (result.found) {
         // What the save compares against is the row under the ticket box, not the copied order.
         st.mbNewOrder = before.mbNewOrder;

@@ -22,7 +22,8 @@ struct NearbyOrder {
     QString key() const { return QString::number(soNo) + QLatin1Char('S'); }
 };
 
-// The ticket the form shows: the number in the ticket box, 0 when it is empty or not a number.
+// A ticket box read as the ticket it names (the order forms and the collection form): the
+// number typed, 0 when it is empty, not a whole number or none a ticket can be.
 int32_t TicketOnScreen(const QString& txtBTicket);
 
 // The live delivered orders (Active above 0, Status 15 "Delivered") that have a delivery

@@ -1,5 +1,7 @@
 #include "sales/orderscreen.h"
 
+#include "core/globals.h"
+
 namespace sales {
 
 const core::RecordColumns<OrderScreen>& OrderColumns()
@@ -110,6 +112,11 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
         return c;
     }();
     return columns;
+}
+
+OrderSettings LoadedOrderSettings()
+{
+    return {core::gDefNonAcCuRef};
 }
 
 const std::vector<core::UnboundColumn>& OrderUnboundColumns()

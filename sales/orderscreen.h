@@ -145,6 +145,12 @@ const core::RecordColumns<OrderScreen>& OrderColumns();
 // Every other column of So, with the reason no field holds it as it stands.
 const std::vector<core::UnboundColumn>& OrderUnboundColumns();
 
+// The program's settings the order's routines read; a form passes LoadedOrderSettings().
+struct OrderSettings {
+    QString houseAccount; // the cash sales customer's reference
+};
+OrderSettings LoadedOrderSettings();
+
 // The form's own variables about the order on screen.
 struct OrderState {
     bool mbOrderLoaded = false; // an existing order was loaded

@@ -69,59 +69,59 @@ DeliveryView delivery(const OrderScreen& s)
 
 // A PrevAddr row for the order's delivery address when its customer has none with the same
 // first line (letter case ignored).
-void rememberAddress(const OrderScreen& s, const DeliveryView& d)
+void rememberAddress(db::Database& db, const OrderScreen& s, const DeliveryView& d)
 {
-    if (gDB->Row(QStringLiteral("SELECT CuRef FROM PrevAddr WHERE CuRef = ? AND UCase(AddressLn1) = ?"),
-                 {v(s.txtBCustRef), v(d.line1.toUpper())}))
+    if (db.Row(QStringLiteral("SELECT CuRef FROM PrevAddr WHERE CuRef = ? AND UCase(AddressLn1) = ?"),
+               {v(s.txtBCustRef), v(d.line1.toUpper())}))
         return;
-    gDB->Execute(QStringLiteral("INSERT INTO PrevAddr (CuRef, Contact, Company, AddressLn1, AddressLn2, AddressLn3, "
-                                "PostCode, Telephone, Fax, Mobile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {v(s.txtBCustRef), v(d.contact.left(50)), v(d.company.left(50)), v(d.line1.left(60)),
-                  v(d.line2.left(60)), v(d.line3.left(60)), v(d.postcode.left(10)), v(d.tel.left(20)), v(d.fax.left(20)),
-                  v(d.mob.left(20))});
+    db.Execute(QStringLiteral("INSERT INTO PrevAddr (CuRef, Contact, Company, AddressLn1, AddressLn2, AddressLn3, "
+                              "PostCode, Telephone, Fax, Mobile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {v(s.txtBCustRef), v(d.contact.left(50)), v(d.company.left(50)), v(d.line1.left(60)),
+                v(d.line2.left(60)), v(d.line3.left(60)), v(d.postcode.left(10)), v(d.tel.left(20)), v(d.fax.left(20)),
+                v(d.mob.left(20))});
 }
 
-SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
+SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
     // An order on screen is saved only over the row it was loaded from: another station's save
     // in between (an invoice run, a collection) refuses this one before anything is written.
     if (!st.mbNewOrder) {
         const int32_t asked = s.txtBTicket;
-        RefuseIfChanged(st.msLoadedStamp, OrderStamp(asked), QStringLiteral("Ticket %1").arg(asked));
-        const int64_t invNo = gDB->Value(QStringLiteral("SELECT InvNo FROM So WHERE SoNo = ?"), {vb::Variant(asked)}, vb::Variant(0)).toLong();
-        if (invNo > 0 && vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("EditTicket"))) == 0)
+        RefuseIfChanged(st.msLoadedStamp, OrderStamp(d, asked), QStringLiteral("Ticket %1").arg(asked));
+        const int64_t invNo = d.Value(QStringLiteral("SELECT InvNo FROM So WHERE SoNo = ?"), {vb::Variant(asked)}, vb::Variant(0)).toLong();
+        if (invNo > 0 && vb::Val(GetOptFrom(d, QStringLiteral("#Global"), QStringLiteral("EditTicket"))) == 0)
             throw std::runtime_error(QStringLiteral("This ticket has already been invoiced (%1), and can not be changed !").arg(invNo).toStdString());
     }
-    if (st.mbNewOrder || (!s.txtBCustRef.isEmpty() && s.txtBCustRef != gDefNonAcCuRef)) {
+    if (st.mbNewOrder || (!s.txtBCustRef.isEmpty() && s.txtBCustRef != settings.houseAccount)) {
         trace(QStringLiteral("SaveSO(): saving customer details ... calling savecust()"));
-        savecust(s);
+        savecust(d, settings, s);
     }
 
-    core::OrderRow row = core::TakeOrderRow(s.txtBTicket, today(), trace);
+    core::OrderRow row = core::TakeOrderRow(d, s.txtBTicket, today(), trace);
     std::unique_ptr<db::Recordset>& rs = row.rs;
     trace(QStringLiteral("SaveSO(): calling gatherso"));
-    gatherso(s, *rs);
+    gatherso(d, s, *rs);
 
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
     // What the row held before this save, as stored: the balance and the stock move from there.
-    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(ticket);
-    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(ticket);
+    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(d, ticket);
+    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(d, ticket);
     s.txtBTicket = ticket;
     trace(QStringLiteral("SaveSO(): current ticket saved with Ticket No: %1").arg(s.txtBTicket));
     rs->Update();
 
     trace(QStringLiteral("SaveSO(): now save the items for this ticket ...."));
-    SaveSOItems(s);
+    SaveSOItems(d, s);
 
     SaveOutcome out;
     out.ticket = ticket;
     out.statusPanel = QStringLiteral("SO: ") + QString::number(ticket);
 
-    refdata::FollowOrderBalance(ticket, owingBefore);
-    refdata::FollowSkip(ticket, skipBefore, QStringLiteral("frmBilling"));
+    refdata::FollowOrderBalance(d, ticket, owingBefore);
+    refdata::FollowSkip(d, ticket, skipBefore, QStringLiteral("frmBilling"));
     const int status = statusOf(s.cboStatus);
 
-    auto cust = gDB->OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"), {v(s.txtBCustRef)});
+    auto cust = d.OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"), {v(s.txtBCustRef)});
     if (!cust->Eof()) {
         cust->Edit();
         (*cust)["LastSO"] = vb::Variant(ticket);
@@ -131,7 +131,7 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
     cust->Close();
     rs->Close();
 
-    SaveWasteLines(s);
+    SaveWasteLines(d, s);
 
     // From now on the stored row is the order as saved.
     st.mbNewOrder = false;
@@ -139,14 +139,14 @@ SaveOutcome saveUnderLock(OrderScreen& s, OrderState& st)
     st.mLoadedOnRoad = s.chkSOnRoad;
     st.mLoadedTotal = ValMoney(s.txtGTotal);
     st.mLoadedPaidAmt = ValMoney(s.txtPPaidAmount);
-    st.msLoadedStamp = OrderStamp(ticket);
+    st.msLoadedStamp = OrderStamp(d, ticket);
     out.notice = QStringLiteral("Saved!");
     return out;
 }
 
 } // namespace
 
-void gatherso(OrderScreen& s, db::Recordset& rs)
+void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
 {
     if (!vb::IsDate(s.txtSDelDt))
         s.txtSDelDt = today();
@@ -156,24 +156,24 @@ void gatherso(OrderScreen& s, db::Recordset& rs)
 
     // The row as stored: an order without its own delivery address is delivered to its billing
     // address, and the tare weight is stored as its reference.
-    const DeliveryView d = delivery(s);
+    const DeliveryView dv = delivery(s);
     OrderScreen row = s;
-    row.txtDContactName = d.contact;
-    row.txtDCompany = d.company;
-    row.txtDPostCode = d.postcode;
-    row.txtDAtoZ = d.atoz;
-    row.txtDTelephone = d.tel;
-    row.txtDFax = d.fax;
-    row.txtDMobile = d.mob;
-    row.txtDEmail = d.email;
+    row.txtDContactName = dv.contact;
+    row.txtDCompany = dv.company;
+    row.txtDPostCode = dv.postcode;
+    row.txtDAtoZ = dv.atoz;
+    row.txtDTelephone = dv.tel;
+    row.txtDFax = dv.fax;
+    row.txtDMobile = dv.mob;
+    row.txtDEmail = dv.email;
     row.cboTareW = s.cboTareW.section(QLatin1Char(';'), 0, 0).trimmed();
     rs["Ty"] = v(QStringLiteral("N"));
     core::WriteRecord(rs, row, OrderColumns());
 
     rs["BAdr"] = v(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
     customers::KeepSearchCopies(rs);
-    rs["DAdr"] = v(s.chkBIsDelAdr ? customers::JoinAddressLines(d.line1, d.line2, d.line3) : rs["BAdr"].toString());
-    rememberAddress(s, d);
+    rs["DAdr"] = v(s.chkBIsDelAdr ? customers::JoinAddressLines(dv.line1, dv.line2, dv.line3) : rs["BAdr"].toString());
+    rememberAddress(d, s, dv);
 
     rs["TypesNo"] = vb::Variant(int64_t(s.cboSType.isEmpty() ? 0 : refdata::GetTypeNo(s.cboSType)));
     rs["DLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(s.cboSDelLorry)));
@@ -183,12 +183,12 @@ void gatherso(OrderScreen& s, db::Recordset& rs)
     rs["PmtStatus"] = vb::Variant(statusOf(s.cboPmtStatus));
 }
 
-void SaveSOItems(const OrderScreen& s)
+void SaveSOItems(db::Database& d, const OrderScreen& s)
 {
     const int32_t ticket = s.txtBTicket;
     if (ticket <= 0)
         throw std::logic_error("Ticket Number not Set - this should NOT happen. Please report this to support.");
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SONO = ?"), {vb::Variant(ticket)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SONO = ?"), {vb::Variant(ticket)});
     trace(QStringLiteral("SaveSOItems():  executed, SELECT * FROM SOItems WHERE SONO = %1, returned %2 record(s)")
               .arg(ticket)
               .arg(rs->RecordCount()));
@@ -228,20 +228,20 @@ void SaveSOItems(const OrderScreen& s)
     }
 }
 
-void SaveWasteLines(const OrderScreen& s)
+void SaveWasteLines(db::Database& d, const OrderScreen& s)
 {
     const int32_t ticket = s.txtBTicket;
-    gDB->Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
+    d.Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
     auto blank = [](const QString& t) { return t.trimmed().isEmpty(); };
     if (blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && blank(s.txtSWasteWt) && blank(s.txtSW2Kg) && blank(s.txtSW3Kg))
         return;
     int lineNo = 0;
     auto add = [&](int index, const QString& kg, const QString* per) {
         ++lineNo;
-        gDB->Execute(QStringLiteral("INSERT INTO SO_Waste (SONo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, 0, '', 0, 0)"),
-                     {vb::Variant(ticket), vb::Variant(lineNo), v(s.cboSW[size_t(index)]), v(s.wasteDesc[size_t(index)]),
-                      per ? vb::Variant(vb::Val(*per)) : vb::Variant::null(), vb::Variant(kilograms(kg))});
+        d.Execute(QStringLiteral("INSERT INTO SO_Waste (SONo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, 0, '', 0, 0)"),
+                  {vb::Variant(ticket), vb::Variant(lineNo), v(s.cboSW[size_t(index)]), v(s.wasteDesc[size_t(index)]),
+                   per ? vb::Variant(vb::Val(*per)) : vb::Variant::null(), vb::Variant(kilograms(kg))});
     };
     add(0, s.txtSWasteWt, nullptr);
     if (!blank(s.cboSW[1]) || !blank(s.txtSW2Kg))
@@ -250,7 +250,7 @@ void SaveWasteLines(const OrderScreen& s)
         add(2, s.txtSW3Kg, &s.txtSW3Per);
 }
 
-SaveOutcome SaveSO(OrderScreen& screen, OrderState& state)
+SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& screen, OrderState& state)
 {
     ui::WaitCursor wait;
     // The work is done on copies: a save that fails leaves the form as it was.
@@ -259,8 +259,8 @@ SaveOutcome SaveSO(OrderScreen& screen, OrderState& state)
     SaveOutcome out;
     {
         SystemLockScope lock;
-        db::Transaction tx(*gDB);
-        out = saveUnderLock(s, st);
+        db::Transaction tx(d);
+        out = saveUnderLock(d, settings, s, st);
         tx.Commit();
     }
     screen = s;
@@ -275,14 +275,14 @@ bool IsRetired(db::Recordset& rs)
     return core::IsRetiredOrder(rs);
 }
 
-bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
+bool ClearTicket(db::Database& d, OrderScreen& s, OrderState& st, QString* refusal)
 {
     if (refusal)
         refusal->clear();
     const int32_t ticket = s.txtBTicket;
     SystemLockScope lock;
-    db::Transaction tx(*gDB);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=?"), {vb::Variant(ticket)});
+    db::Transaction tx(d);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=?"), {vb::Variant(ticket)});
     if (rs->Eof())
         return false;
     auto refuse = [&](const QString& why) {
@@ -299,12 +299,12 @@ bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
         return refuse(QStringLiteral("Ticket %1 is on invoice %2 and can not be cleared.").arg(ticket).arg(invNo));
     // Otherwise it works from the order as stored, and only when it is what the form loaded.
     if (!st.mbNewOrder)
-        RefuseIfChanged(st.msLoadedStamp, OrderStamp(ticket), QStringLiteral("Ticket %1").arg(ticket));
+        RefuseIfChanged(st.msLoadedStamp, OrderStamp(d, ticket), QStringLiteral("Ticket %1").arg(ticket));
 
     // Give back what the order holds, as stored: its share of the customer's balance, and its
     // skip when the skip is out.
-    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(ticket);
-    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(ticket);
+    const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(d, ticket);
+    const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(d, ticket);
 
     OrderScreen blank = s;
     OrderState blankState = st;
@@ -314,11 +314,11 @@ bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal)
     rs->Edit();
     (*rs)["Cleared"] = v(QStringLiteral("Y"));
     (*rs)["Active"] = vb::Variant(0);
-    gatherso(blank, *rs);
+    gatherso(d, blank, *rs);
     rs->Update();
     rs->Close();
-    refdata::FollowOrderBalance(ticket, owingBefore);
-    refdata::FollowSkip(ticket, skipBefore, QStringLiteral("frmBilling"));
+    refdata::FollowOrderBalance(d, ticket, owingBefore);
+    refdata::FollowSkip(d, ticket, skipBefore, QStringLiteral("frmBilling"));
     tx.Commit();
     s = blank;
     st = blankState;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 namespace db {
+class Database;
 class Recordset;
 }
 
@@ -22,23 +23,23 @@ struct SaveOutcome {
     QString statusPanel; // panel 3 of the main window's status bar: "SO: <ticket>"
 };
 
-// Saves the order on screen. On success the screen holds the saved ticket number (and the
+// Saves the order on screen into company database d. On success the screen holds the saved ticket number (and the
 // dates a save fills in) and the state describes the stored row, so saving again changes the
 // balance and the skip stock only by what changed since. A failure (a refused value, a full
 // disk) throws with nothing written, the lock released and screen and state as they were.
-SaveOutcome SaveSO(OrderScreen& s, OrderState& st);
+SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st);
 
 // Copies the order on screen into the current row of an open So recordset being added or
 // edited (not stored), and adds a PrevAddr row for the order's first address line when the
 // customer has none with that line. Puts today into an empty delivery date box, and into an
 // empty collection date box when the status is Collection Assigned or Collected.
-void gatherso(OrderScreen& s, db::Recordset& rs);
+void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs);
 
 // Stores the price lines of the ticket in the ticket box: one row per filled line, existing
 // rows reused first, the rest deleted.
-void SaveSOItems(const OrderScreen& s);
+void SaveSOItems(db::Database& d, const OrderScreen& s);
 // Replaces the waste lines of the ticket in the ticket box.
-void SaveWasteLines(const OrderScreen& s);
+void SaveWasteLines(db::Database& d, const OrderScreen& s);
 
 // Retires the ticket in the ticket box for reuse: what the order booked is given back (its
 // total less the amount paid off the customer's balance; its skip into the yard when the skip
@@ -46,7 +47,7 @@ void SaveWasteLines(const OrderScreen& s);
 // row with Cleared "Y" and Active 0, all in one transaction. False, with nothing written and
 // the screen unchanged, when the ticket has no row, or (with *refusal saying why) when it is
 // already retired or is on an invoice, which bills the order as it stands.
-bool ClearTicket(OrderScreen& s, OrderState& st, QString* refusal = nullptr);
+bool ClearTicket(db::Database& d, OrderScreen& s, OrderState& st, QString* refusal = nullptr);
 
 // Whether the current row of an So recordset is a retired ticket (Cleared "Y", Active 0).
 bool IsRetired(db::Recordset& rs);

@@ -106,7 +106,7 @@ void cmdPU_Click(OrderScreen& s, const QDate& today)
         s.txtSColDt = todayText;
 }
 
-bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
+bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st)
 {
     const int32_t ticket = s.txtBTicket;
     if (ticket < 1)
@@ -121,14 +121,14 @@ bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
     QString stamp;
     {
         core::SystemLockScope lock;
-        db::Transaction tx(core::gDB);
-        auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"),
-                                           {vb::Variant(int32_t(ticket))});
+        db::Transaction tx(d);
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"),
+                                  {vb::Variant(ticket)});
         if (!rs->Eof()) {
             // Only over the order as it was loaded; the balance moves from what is stored.
             if (!st.mbNewOrder)
-                core::RefuseIfChanged(st.msLoadedStamp, core::OrderStamp(int32_t(ticket)), QStringLiteral("Ticket %1").arg(int32_t(ticket)));
-            const refdata::OrderOwing before = refdata::StoredOrderOwing(int32_t(ticket));
+                core::RefuseIfChanged(st.msLoadedStamp, core::OrderStamp(d, ticket), QStringLiteral("Ticket %1").arg(ticket));
+            const refdata::OrderOwing before = refdata::StoredOrderOwing(d, ticket);
             rs->Edit();
             (*rs)["Updated"].SetValue(vb::Variant::fromDateTime(QDateTime::currentDateTime()));
             (*rs)["PmtTypesNo"].SetValue(vb::Variant(s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(s.cboPType)));
@@ -137,8 +137,8 @@ bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
             (*rs)["PaidAmt"].SetValue(vb::Variant(double(paid) / 100.0));
             (*rs)["PmtStatus"].SetValue(vb::Variant(int16_t(core::StatusIndexConv(s.cboPmtStatus, false))));
             rs->Update();
-            refdata::FollowOrderBalance(int32_t(ticket), before);
-            stamp = core::OrderStamp(int32_t(ticket));
+            refdata::FollowOrderBalance(d, ticket, before);
+            stamp = core::OrderStamp(d, ticket);
             tx.Commit();
             saved = true;
         }
@@ -147,7 +147,7 @@ bool cmdUpdPymt_Click(OrderScreen& s, OrderState& st)
         st.mLoadedPaidAmt = double(paid) / 100.0;
         if (!st.mbNewOrder)
             st.msLoadedStamp = stamp;
-        s.lblPBalance = vb::CStr(refdata::GetCustBal(s.txtBCustRef));
+        s.lblPBalance = vb::CStr(refdata::GetCustBal(d, s.txtBCustRef));
     }
     return saved;
 }

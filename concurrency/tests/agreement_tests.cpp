@@ -103,29 +103,29 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     // A new order, delivered: its skip goes out, its value is owed.
     sales::OrderScreen s = order("AGREE", 2, "205.00", "41.00", "246.00");
     sales::OrderState st;
-    const int32_t ticket = sales::SaveSO(s, st).ticket;
+    const int32_t ticket = sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st).ticket;
     expectAgreement("new order delivered", {9, 1, 0}, {{"AGREE", 246}});
 
     // Loaded again and repriced.
     s = {};
     st = {};
     s.txtBTicket = ticket; // the ticket box the load starts from
-    ASSERT_TRUE(sales::LoadOrder(s, st, ticket).found);
+    ASSERT_TRUE(sales::LoadOrder(db(), s, st, ticket).found);
     s.txtPNet[0] = "300.00";
     s.txtPVAT[0] = "60.00";
     s.txtGTotal = "360.00";
-    sales::SaveSO(s, st);
+    sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st);
     expectAgreement("repriced", {9, 1, 0}, {{"AGREE", 360}});
 
     // Part paid through the payment update.
     s.txtPPaidAmount = "100.00";
     s.cboPmtStatus = 2; // Part Paid
-    ASSERT_TRUE(sales::cmdUpdPymt_Click(s, st));
+    ASSERT_TRUE(sales::cmdUpdPymt_Click(db(), s, st));
     expectAgreement("part paid", {9, 1, 0}, {{"AGREE", 260}});
 
     // Moved to another customer.
     s.txtBCustRef = "OTHER";
-    sales::SaveSO(s, st);
+    sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st);
     expectAgreement("another customer", {9, 1, 0}, {{"AGREE", 0}, {"OTHER", 260}});
 
     // Collected and paid in full in Collections: the skip comes back, nothing is owed.
@@ -135,26 +135,26 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     v.status = 25;
     v.paidAmt = "360";
     v.pmtStatus = 25;
-    ASSERT_TRUE(despatch::SaveCollectionOrder(v, loaded->loaded));
+    ASSERT_TRUE(despatch::SaveCollectionOrder(db(), v, loaded->loaded));
     expectAgreement("collected and paid", {10, 0, 0}, {{"OTHER", 0}});
 
     // Another order taken as Ordered, then delivered and collected from the Despatch Manager.
     sales::OrderScreen second = order("AGREE", 0, "100.00", "20.00", "120.00");
     sales::OrderState secondState;
-    const int32_t secondTicket = sales::SaveSO(second, secondState).ticket;
+    const int32_t secondTicket = sales::SaveSO(db(), sales::LoadedOrderSettings(), second, secondState).ticket;
     expectAgreement("second ordered", {10, 0, 0}, {{"AGREE", 120}});
-    despatch::UpdateJobs({"", "", "", "", 2}, {secondTicket});
+    despatch::UpdateJobs(db(), {"", "", "", "", 2}, {secondTicket});
     expectAgreement("second delivered by the manager", {9, 1, 0}, {{"AGREE", 120}});
-    despatch::UpdateJobs({"", "", "", "", 4}, {secondTicket});
+    despatch::UpdateJobs(db(), {"", "", "", "", 4}, {secondTicket});
     expectAgreement("second collected by the manager", {10, 0, 0}, {{"AGREE", 120}});
 
     // A third order, delivered, retired: its skip and its value are given back.
     sales::OrderScreen third = order("AGREE", 2, "50.00", "10.00", "60.00");
     sales::OrderState thirdState;
-    sales::SaveSO(third, thirdState);
+    sales::SaveSO(db(), sales::LoadedOrderSettings(), third, thirdState);
     expectAgreement("third delivered", {9, 1, 0}, {{"AGREE", 180}});
     QString refusal;
-    ASSERT_TRUE(sales::ClearTicket(third, thirdState, &refusal)) << refusal.toStdString();
+    ASSERT_TRUE(sales::ClearTicket(db(), third, thirdState, &refusal)) << refusal.toStdString();
     expectAgreement("third retired", {10, 0, 0}, {{"AGREE", 120}});
 }
 

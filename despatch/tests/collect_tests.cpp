@@ -141,7 +141,7 @@ TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus
     v.pmtStatus = 25;
     v.colLorry = "XY34 ZZZ";
     const int64_t yard = inYard();
-    ASSERT_TRUE(SaveCollectionOrder(v, l->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
 
     EXPECT_EQ(so("DAdr", 10).toString(), "1 High St, Town, ");
     EXPECT_EQ(so("Status", 10).toLong(), 20);
@@ -158,14 +158,14 @@ TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus
     v = l->values;
     v.paidAmt = "100";
     v.pmtStatus = 15; // part paid: 20.00 still owed
-    ASSERT_TRUE(SaveCollectionOrder(v, l->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
     EXPECT_EQ(bal("CUST1"), 400);
 
     // No ticket loaded, or the Ticket box empty: nothing written.
     v.paidAmt = "0";
-    EXPECT_FALSE(SaveCollectionOrder(v, LoadedOrder{}));
+    EXPECT_FALSE(SaveCollectionOrder(db(), v, LoadedOrder{}));
     v.ticket = 0;
-    EXPECT_FALSE(SaveCollectionOrder(v, l->loaded));
+    EXPECT_FALSE(SaveCollectionOrder(db(), v, l->loaded));
     EXPECT_EQ(so("PaidAmt", 10).toDouble(), 100);
 }
 
@@ -191,7 +191,7 @@ TEST_F(CollectTest, SkipMovesOnlyOnARealStatusChange)
         CollectionOrder v = l->values;
         v.status = c.after;
         const int64_t yard = inYard();
-        ASSERT_TRUE(SaveCollectionOrder(v, l->loaded));
+        ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
         const QString what = QStringLiteral("%1 -> %2").arg(c.before).arg(c.after);
         EXPECT_EQ(inYard() - yard, c.yardChange) << what.toStdString();
         EXPECT_EQ(so("Status", soNo).toLong(), c.after) << what.toStdString();
@@ -219,7 +219,7 @@ TEST_F(CollectTest, SaveRollsBackWholeAndFreesTheSaveLock)
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     const int64_t yard = inYard();
-    EXPECT_ANY_THROW(SaveCollectionOrder(v, l->loaded));
+    EXPECT_ANY_THROW(SaveCollectionOrder(db(), v, l->loaded));
     EXPECT_EQ(so("Status", 20).toLong(), 15);
     EXPECT_EQ(so("PaidAmt", 20).toDouble(), 0);
     EXPECT_EQ(inYard(), yard);

@@ -39,13 +39,15 @@ protected:
         db().Execute("INSERT INTO Lorries (LorriesNo, Reg, [Name], OffRoad) VALUES (4, 'OFF 1', 'Off', True)");
     }
 
-    void addOrder(const OrderSpec& o)
+    // An order in the company (or in another company database).
+    void addOrder(const OrderSpec& o, db::Database* into = nullptr)
     {
-        db().Execute("INSERT INTO So (SoNo, Ty, [Date], Active, CuRef, DDate, [CDate], Status, ColReq, TypesNo, DLorry, "
-                     "CLorry, DAdr, DPc, DA2Z, BPcFind, Created, Updated) VALUES (?, 'N', ?, ?, 'CUST1', ?, ?, ?, ?, 1, 2, 1, "
-                     "'12 high street, leeds', 'LS1 1AA', 'P12', 'LS11AA', ?, ?)",
-                     {o.soNo, o.date.isEmpty() ? Day(0) : o.date, o.status >= 25 ? -o.soNo : o.soNo, o.dDate, o.cDate,
-                      o.status, o.colReq, vb::Variant::fromDate(vb::Now() - 1), vb::Variant::fromDate(vb::Now() - 1)});
+        db::Database& d = into ? *into : db();
+        d.Execute("INSERT INTO So (SoNo, Ty, [Date], Active, CuRef, DDate, [CDate], Status, ColReq, TypesNo, DLorry, "
+                  "CLorry, DAdr, DPc, DA2Z, BPcFind, Created, Updated) VALUES (?, 'N', ?, ?, 'CUST1', ?, ?, ?, ?, 1, 2, 1, "
+                  "'12 high street, leeds', 'LS1 1AA', 'P12', 'LS11AA', ?, ?)",
+                  {o.soNo, o.date.isEmpty() ? Day(0) : o.date, o.status >= 25 ? -o.soNo : o.soNo, o.dDate, o.cDate,
+                   o.status, o.colReq, vb::Variant::fromDate(vb::Now() - 1), vb::Variant::fromDate(vb::Now() - 1)});
     }
 };
 

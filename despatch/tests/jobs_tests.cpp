@@ -7,6 +7,7 @@
 
 #include "core/savelock.h"
 #include "refdata/stock.h"
+#include "testsupport/company_fixture.h"
 
 #include <QFile>
 #include <QTimer>
@@ -33,7 +34,7 @@ TEST_F(JobsTest, UpdateWritesEveryTickedOrderAtOnce)
     const double before = updated(1), before3 = updated(3);
 
     // A lorry alone: both orders get it and a new Updated; nothing else changes.
-    UpdateResult r = UpdateJobs({"", "", "XY34 ZZZ", "", -1}, {1, 2});
+    UpdateResult r = UpdateJobs(db(), {"", "", "XY34 ZZZ", "", -1}, {1, 2});
     EXPECT_TRUE(r.message.isEmpty());
     for (int so : {1, 2}) {
         EXPECT_EQ(col(so, "DLorry"), "3");
@@ -46,7 +47,7 @@ TEST_F(JobsTest, UpdateWritesEveryTickedOrderAtOnce)
 
     // Dates are stored as dates whatever form they were typed in; a status and a collection lorry;
     // an unknown registration is no lorry (0).
-    r = UpdateJobs({" 1/2/27 ", "3-2-2027", "NOBODY", "AB12 CDE", 1}, {3});
+    r = UpdateJobs(db(), {" 1/2/27 ", "3-2-2027", "NOBODY", "AB12 CDE", 1}, {3});
     EXPECT_TRUE(r.message.isEmpty());
     EXPECT_EQ(r.delDate, "01/02/2027");
     EXPECT_EQ(col(3, "DDate"), "01/02/2027");
@@ -75,9 +76,9 @@ TEST_F(JobsTest, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
         return int(QString::fromLatin1(log.readAll()).count(QStringLiteral(",%1,6yd,1,").arg(QLatin1String(direction))));
     };
     QFile::remove(refdata::GoodsLogPath());
-    UpdateJobs({"", "", "", "", 2}, {1}); // Delivered
+    UpdateJobs(db(), {"", "", "", "", 2}, {1}); // Delivered
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{9, 0, 1}));
-    UpdateJobs({"", "", "", "", 3}, {1}); // Collection Assigned: still out
+    UpdateJobs(db(), {"", "", "", "", 3}, {1}); // Collection Assigned: still out
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{9, 0, 1}));
     EXPECT_EQ(logged("OUT"), 1);
 
@@ -85,12 +86,40 @@ TEST_F(JobsTest, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
     ASSERT_TRUE(loaded);
     CollectionOrder v = loaded->values;
     v.status = 25;
-    ASSERT_TRUE(SaveCollectionOrder(v, loaded->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), v, loaded->loaded));
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{10, 0, 0}));
-    UpdateJobs({"", "", "", "", 4}, {1}); // Collected again: nothing more comes back
+    UpdateJobs(db(), {"", "", "", "", 4}, {1}); // Collected again: nothing more comes back
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{10, 0, 0}));
     EXPECT_EQ(logged("IN"), 1);
     EXPECT_EQ(logged("OUT"), 1);
+}
+
+// The saves work in the company database they are given: the other company's order, skip
+// stock and balance move, the program's company keeps nothing of it.
+TEST_F(JobsTest, TheSavesWorkInTheDatabaseTheyAreGiven)
+{
+    testsupport::TempCompany other;
+    other.db().Execute("INSERT INTO Types (TypesNo, [Desc], Description, InYard, OnRoad, OffRoad) VALUES (1, '6yd', 'Six yard skip', 10, 0, 0)");
+    other.db().Execute("INSERT INTO Customers (CuRef, BName, Bal) VALUES ('CUST1', 'Cust One', 0)");
+    addOrder({1, 10, Day(0), ""}, &other.db());
+    auto figures = [](db::Database& d) {
+        return QStringList{d.Value("SELECT Count(*) FROM So").toString(), d.Value("SELECT Status FROM So WHERE SoNo = 1").toString(),
+                           d.Value("SELECT InYard FROM Types WHERE TypesNo = 1").toString(),
+                           d.Value("SELECT Nz(PaidAmt, 0) FROM So WHERE SoNo = 1").toString()};
+    };
+    const QStringList program = figures(db());
+
+    EXPECT_EQ(UpdateJobs(other.db(), {"", "", "", "", 2}, {1}).message, QString()); // Delivered
+    EXPECT_EQ(figures(other.db()), QStringList({"1", "15", "9", "0"}));
+
+    auto loaded = LoadCollectionOrder(other.db(), 1);
+    ASSERT_TRUE(loaded);
+    CollectionOrder v = loaded->values;
+    v.status = 25; // Collected
+    v.paidAmt = "30";
+    ASSERT_TRUE(SaveCollectionOrder(other.db(), v, loaded->loaded));
+    EXPECT_EQ(figures(other.db()), QStringList({"1", "25", "10", "30"}));
+    EXPECT_EQ(figures(db()), program);
 }
 
 // Another station saving holds the save lock: the update waits for it, then writes.
@@ -104,7 +133,7 @@ TEST_F(JobsTest, UpdateWaitsForTheSaveLock)
         seenWhileWaiting = col(1, "DLorry");
         db().Execute("UPDATE [LOCK] SET iD = ''");
     });
-    UpdateJobs({"", "", "XY34 ZZZ", "", -1}, {1});
+    UpdateJobs(db(), {"", "", "XY34 ZZZ", "", -1}, {1});
     EXPECT_EQ(seenWhileWaiting, "2");
     EXPECT_EQ(col(1, "DLorry"), "3");
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
@@ -125,7 +154,7 @@ TEST_F(JobsTest, AnUnreadableDateWritesNothing)
                           {"soon", "", "Invalid Delivery Date; "},
                           {"32/1/2027", "x", "Invalid Delivery Date; Invalid Collection Date; "}};
     for (const Case& c : cases) {
-        const UpdateResult r = UpdateJobs({c.del, c.col, "AB12 CDE", "", 2}, {1, 2});
+        const UpdateResult r = UpdateJobs(db(), {c.del, c.col, "AB12 CDE", "", 2}, {1, 2});
         EXPECT_EQ(r.message, c.message);
         for (int so : {1, 2}) {
             EXPECT_EQ(col(so, "Status"), "5");

@@ -622,7 +622,7 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
     // The sales order save passes over a row the free-text form retired ...
     sales::OrderScreen order = newOrder();
     sales::OrderState orderState;
-    sales::SaveSO(order, orderState);
+    sales::SaveSO(db(), sales::LoadedOrderSettings(), order, orderState);
     EXPECT_NE(order.txtBTicket, ticket);
     // ... which the next free-text order takes.
     FreeTextScreen next = newFreeText(QStringLiteral("NEW02"));

@@ -225,6 +225,7 @@ TEST_F(DeliveryForms, ByDeliveryAddressTicksInvoicesAndReinvoices)
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
     }
     EXPECT_EQ(snapshot(), after);
+    EXPECT_TRUE(f.cmdRun->isEnabled()); // the refused run gives Generate back to the ticks
     click(&f, "cmdHideLog");
     EXPECT_TRUE(f.txtLog->isHidden());
 }

@@ -173,7 +173,7 @@ protected:
     int32_t save(sales::OrderScreen& s, sales::OrderState& st)
     {
         ui::ScriptedModals none;
-        const sales::SaveOutcome out = sales::SaveSO(s, st);
+        const sales::SaveOutcome out = sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         return out.ticket;
     }
@@ -209,7 +209,7 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
     // The first goes out from the Despatch Manager, the second from its own form.
     despatch::JobEdit delivered;
     delivered.statusIndex = statusIndex(15);
-    EXPECT_EQ(despatch::UpdateJobs(delivered, {t1}).message, QString());
+    EXPECT_EQ(despatch::UpdateJobs(db(), delivered, {t1}).message, QString());
     second.cboStatus = statusIndex(15);
     save(second, secondState);
     checkDay("both delivered");
@@ -228,7 +228,7 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
         v.pmtStatus = 25;
         v.pmtType = QStringLiteral("Card");
         ui::ScriptedModals none;
-        EXPECT_TRUE(despatch::SaveCollectionOrder(v, loaded->loaded, QDate::currentDate()));
+        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), v, loaded->loaded, QDate::currentDate()));
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         EXPECT_EQ(db().Value("SELECT PmtTypesNo FROM So WHERE SoNo = ?", {t1}).toLong(),
                   db().Value("SELECT PmtTypesNo FROM PmtTypes WHERE [Desc] = 'Card'").toLong());
@@ -331,7 +331,7 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
     const int32_t t3 = save(third, thirdState);
     ASSERT_GT(t3, 0);
     QString refusal;
-    EXPECT_TRUE(sales::ClearTicket(third, thirdState, &refusal)) << refusal.toStdString();
+    EXPECT_TRUE(sales::ClearTicket(db(), third, thirdState, &refusal)) << refusal.toStdString();
     checkDay("a ticket retired");
 }
 

@@ -136,7 +136,7 @@ protected:
     int32_t saveOrder(sales::OrderScreen s = demoOrder())
     {
         sales::OrderState st;
-        const int32_t ticket = sales::SaveSO(s, st).ticket;
+        const int32_t ticket = sales::SaveSO(*core::gDB, sales::LoadedOrderSettings(), s, st).ticket;
         db().Execute(QStringLiteral("UPDATE SO SET [Date] = '01/06/2026' WHERE SoNo = ?"), {ticket});
         return ticket;
     }

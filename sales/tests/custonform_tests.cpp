@@ -150,7 +150,7 @@ TEST_F(CustOnFormTest, SavecustAddsAndEditsTheRow)
         OrderScreen s = newOrder(c.ref);
         s.cboPType = c.pType;
         s.bDist = 3.25;
-        savecust(s);
+        savecust(db(), LoadedOrderSettings(), s);
         const auto row = db().Row("SELECT * FROM Customers WHERE CuRef = ?", {c.ref});
         ASSERT_TRUE(row) << c.ref;
         EXPECT_EQ(row->Text("AcCustRef"), c.ref);
@@ -171,7 +171,7 @@ TEST_F(CustOnFormTest, SavecustAddsAndEditsTheRow)
     OrderScreen s = newOrder("acme01");
     s.cboPType = "Cash";
     s.txtBContactName = "New Contact";
-    savecust(s);
+    savecust(db(), LoadedOrderSettings(), s);
     EXPECT_EQ(s.txtBCustRef, "ACME01");
     EXPECT_EQ(count("Customers", "CuRef = 'ACME01'"), 1);
     const auto acme = db().Row("SELECT * FROM Customers WHERE CuRef = 'ACME01'");
@@ -193,27 +193,27 @@ TEST_F(CustOnFormTest, DefaultDeliveryAddressChangesOnlyWhenAsked)
         s.txtDAddress3 = "Far Lane";
         s.txtDPostCode = "NB7 7GG";
         s.chkDDefault = asked;
-        savecust(s);
+        savecust(db(), LoadedOrderSettings(), s);
         EXPECT_EQ(text("SELECT DAdr FROM Customers WHERE CuRef = 'HILLF01'"), asked ? QString("Field 9, Far Lane") : before) << asked;
         EXPECT_EQ(text("SELECT BAdr FROM Customers WHERE CuRef = 'HILLF01'"), "4 Mill Row, Eastside, Northbridge");
     }
     // A new customer takes the delivery address on the form as its default.
     OrderScreen s = newOrder("FRESH");
     s.txtDAddress1 = "Site A";
-    savecust(s);
+    savecust(db(), LoadedOrderSettings(), s);
     EXPECT_EQ(text("SELECT DAdr FROM Customers WHERE CuRef = 'FRESH'"), "Site A");
 }
 
 TEST_F(CustOnFormTest, HouseCustomerKeepsItsOwnDetails)
 {
     OrderScreen s = newOrder("house");
-    savecust(s);
+    savecust(db(), LoadedOrderSettings(), s);
     EXPECT_EQ(s.txtBCustRef, "HOUSE");
     EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Cash Sales");
     EXPECT_EQ(text("SELECT BAdr FROM Customers WHERE CuRef = 'HOUSE'"), "");
     // Missing, it is added like any customer.
     db().Execute("DELETE FROM Customers WHERE CuRef = 'HOUSE'");
-    savecust(s);
+    savecust(db(), LoadedOrderSettings(), s);
     EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Other Builders");
 }
 
@@ -234,7 +234,7 @@ TEST_F(CustOnFormTest, AddressHistoryKeepsOneRowPerText)
         OrderScreen s = newOrder("AH1");
         s.cboBAddress2 = c.line2;
         s.cboBAddress3 = c.town;
-        savecust(s);
+        savecust(db(), LoadedOrderSettings(), s);
         EXPECT_EQ(count("AddrHist", "Ln = 2"), c.rows2) << c.line2;
         EXPECT_EQ(count("AddrHist", "Ln = 3"), c.rows3) << c.town;
     }

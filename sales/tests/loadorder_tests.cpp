@@ -91,7 +91,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     OrderState st;
     saved.bDist = 3.5;
     saved.dDist = 7.25;
-    const int32_t ticket = SaveSO(saved, st).ticket;
+    const int32_t ticket = SaveSO(db(), LoadedOrderSettings(), saved, st).ticket;
 
     // The screen shows another order, with lines and waste the loaded one does not have.
     OrderScreen s = fullOrder();
@@ -105,7 +105,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     db().Execute("DELETE FROM So_Waste WHERE LineNo = 3");
     s.bDist = s.dDist = 0;
     OrderState ls;
-    const LoadResult r = LoadOrder(s, ls, ticket);
+    const LoadResult r = LoadOrder(db(), s, ls, ticket);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.message, "");
 
@@ -185,7 +185,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
 
     // Saved straight back, the order's rows are as they were.
     const long items = count("SOItems");
-    SaveSO(s, ls);
+    SaveSO(db(), LoadedOrderSettings(), s, ls);
     EXPECT_EQ(count("SOItems"), items);
     EXPECT_EQ(count("So_Waste", "SoNo = ?", {ticket}), 2);
     EXPECT_EQ(text("SELECT SkipSNo FROM So WHERE SoNo = ?", {ticket}), "SN-19");
@@ -233,7 +233,7 @@ TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
         OrderScreen s;
         OrderState st;
         s.txtBTicket = ticket;
-        ASSERT_TRUE(LoadOrder(s, st, ticket).found) << c.name;
+        ASSERT_TRUE(LoadOrder(db(), s, st, ticket).found) << c.name;
         EXPECT_EQ(s.*c.member, c.want) << c.name << " (" << c.field << ")";
     }
 
@@ -243,7 +243,7 @@ TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (101, 7, '1', 'Bad', 1, 0)");
     OrderScreen s;
     OrderState st;
-    LoadOrder(s, st, 101);
+    LoadOrder(db(), s, st, 101);
     EXPECT_EQ(s.cboPCd[2], "D");
     EXPECT_EQ(s.txtPDesc[2], "Doc");
     EXPECT_EQ(s.txtPTot[2], "12.00");
@@ -259,7 +259,7 @@ TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
     OrderState st;
     const OrderScreen before = s;
     for (int32_t ticket : {0, 4242}) {
-        const LoadResult r = LoadOrder(s, st, ticket);
+        const LoadResult r = LoadOrder(db(), s, st, ticket);
         EXPECT_FALSE(r.found) << ticket;
         EXPECT_EQ(s.txtBCustRef, before.txtBCustRef) << ticket;
         EXPECT_EQ(s.txtPNet[0], before.txtPNet[0]) << ticket;
@@ -268,7 +268,7 @@ TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
 
     db().Execute("INSERT INTO So (SoNo, CuRef, BName, Active) VALUES (88, 'GONE''S', 'Gone Ltd', 88)");
     s.txtBTicket = 88;
-    const LoadResult r = LoadOrder(s, st, 88);
+    const LoadResult r = LoadOrder(db(), s, st, 88);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.message, "Customer 'GONE'S' of ticket 88 is not in the customer list !");
     EXPECT_EQ(s.txtBCustRef, "GONE'S");
@@ -290,7 +290,7 @@ TEST_F(LoadOrderTest, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
     OrderScreen s;
     OrderState st;
     s.txtBTicket = 70;
-    ASSERT_TRUE(LoadOrder(s, st, 70).found);
+    ASSERT_TRUE(LoadOrder(db(), s, st, 70).found);
     EXPECT_FALSE(s.txtBAtoZ.isEmpty());
     EXPECT_NE(s.txtBAtoZ, "NF");
     EXPECT_GT(s.bDist, 0);
@@ -310,7 +310,7 @@ TEST_F(LoadOrderTest, TraceLinesInTheirOrder)
     OrderScreen s;
     s.txtBTicket = 1234;
     OrderState st;
-    LoadOrder(s, st, 1234);
+    LoadOrder(db(), s, st, 1234);
     auto file = vb::ReadTextFile(OrderLogPath(QDate::currentDate()));
     ASSERT_TRUE(file);
     QStringList messages;
@@ -336,7 +336,7 @@ TEST_F(LoadOrderTest, ADuplicatedOrderSavesAsANewOneChargedOnce)
     first.cboStatus = 2; // delivered
     first.txtPPaidAmount = "46.00";
     OrderState st;
-    const int32_t original = SaveSO(first, st).ticket;
+    const int32_t original = SaveSO(db(), LoadedOrderSettings(), first, st).ticket;
     db().Execute("UPDATE So SET InvNo = 555, InvDate = '01/06/2026' WHERE SoNo = ?", {original}); // since invoiced
     EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 200);
     EXPECT_EQ(stock("6yd"), "19/0/1");
@@ -345,7 +345,7 @@ TEST_F(LoadOrderTest, ADuplicatedOrderSavesAsANewOneChargedOnce)
     OrderScreen s;
     OrderState fresh;
     s.txtBCustRef = "ACME01";
-    const LoadResult r = DuplicateOrder(s, fresh, int32_t(number("SELECT LastSO FROM Customers WHERE CuRef = 'ACME01'")));
+    const LoadResult r = DuplicateOrder(db(), s, fresh, int32_t(number("SELECT LastSO FROM Customers WHERE CuRef = 'ACME01'")));
     ASSERT_TRUE(r.found);
     EXPECT_EQ(s.txtBTicket, 0);
     EXPECT_EQ(s.txtBAddress1, "4 Mill Row");
@@ -356,14 +356,14 @@ TEST_F(LoadOrderTest, ADuplicatedOrderSavesAsANewOneChargedOnce)
     // The copy is a new order of its own: ordered, nothing paid, its skip still in the yard.
     EXPECT_EQ(s.cboStatus, 0);
     EXPECT_EQ(s.txtPPaidAmount, "");
-    const int32_t copy = SaveSO(s, fresh).ticket;
+    const int32_t copy = SaveSO(db(), LoadedOrderSettings(), s, fresh).ticket;
     EXPECT_NE(copy, original);
     EXPECT_EQ(count("So"), 2);
     EXPECT_EQ(number("SELECT Status FROM So WHERE SoNo = ?", {copy}), 5);
     EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 446);
     EXPECT_EQ(stock("6yd"), "19/0/1");
     // Saved once more: nothing is counted twice.
-    SaveSO(s, fresh);
+    SaveSO(db(), LoadedOrderSettings(), s, fresh);
     EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 446);
     EXPECT_EQ(stock("6yd"), "19/0/1");
     EXPECT_EQ(number("SELECT LastSO FROM Customers WHERE CuRef = 'ACME01'"), copy);

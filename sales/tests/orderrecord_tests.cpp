@@ -29,6 +29,15 @@ TEST_F(OrderRecordTest, EveryColumnOfSoIsBoundOrListedWithAReason)
     }
 }
 
+TEST_F(OrderRecordTest, AColumnAddedToSoFailsUntilTheRecordDeclaresIt)
+{
+    // The worked example of docs/subsystem.md: a new column is caught until its line is written.
+    db().Execute("ALTER TABLE So ADD COLUMN SiteRef TEXT(20)");
+    const QStringList declared = core::DeclaredColumns(OrderColumns());
+    EXPECT_EQ(core::UncoveredColumns(db(), "SO", declared, OrderUnboundColumns()), QStringList({"SiteRef"}));
+    EXPECT_EQ(core::UncoveredColumns(db(), "SO", declared + QStringList{"SiteRef"}, OrderUnboundColumns()), QStringList());
+}
+
 TEST_F(OrderRecordTest, EachDeclaredControlIsOneControlOfTheOrderForm)
 {
     core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);

@@ -8,6 +8,8 @@
 #include "sales/indicators.h"
 #include "sales/loadorder.h"
 #include "sales/saveso.h"
+#include "sales/schedule.h"
+#include "testsupport/company_fixture.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
@@ -29,7 +31,7 @@ protected:
     // Saves and checks the lock is free afterwards.
     SaveOutcome save(OrderScreen& s, OrderState& st)
     {
-        SaveOutcome out = SaveSO(s, st);
+        SaveOutcome out = SaveSO(db(), LoadedOrderSettings(), s, st);
         EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
         return out;
     }
@@ -186,7 +188,7 @@ TEST_F(SaveSOTest, StockMovesFollowTheChangeOfStatus)
                      {c.before, c.beforeOnRoad});
         OrderScreen s;
         OrderState st;
-        ASSERT_TRUE(LoadOrder(s, st, 500).found);
+        ASSERT_TRUE(LoadOrder(db(), s, st, 500).found);
         s.txtBTicket = 500;
         s.cboStatus = c.after / 5 - 1;
         s.chkSOnRoad = c.onRoad;
@@ -236,7 +238,7 @@ TEST_F(SaveSOTest, AReusedTicketForgetsItsFormerOrder)
     OrderScreen shown;
     OrderState shownState;
     shown.txtBTicket = 7;
-    ASSERT_TRUE(LoadOrder(shown, shownState, 7).found);
+    ASSERT_TRUE(LoadOrder(db(), shown, shownState, 7).found);
     EXPECT_EQ(shown.lblPInvNo, "");
     EXPECT_EQ(shown.lblPInvDate, "");
 }
@@ -246,7 +248,7 @@ TEST_F(SaveSOTest, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
     OrderScreen s = newOrder();
     OrderState st;
     const int32_t first = save(s, st).ticket;
-    EXPECT_TRUE(ClearTicket(s, st));
+    EXPECT_TRUE(ClearTicket(db(), s, st));
     EXPECT_EQ(s.txtBTicket, first); // kept on the emptied form
     EXPECT_EQ(s.txtBCustRef, "");
     EXPECT_TRUE(st.mbNewOrder);
@@ -273,8 +275,56 @@ TEST_F(SaveSOTest, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
     OrderScreen none;
     none.txtBTicket = 999;
     OrderState noneState;
-    EXPECT_FALSE(ClearTicket(none, noneState));
+    EXPECT_FALSE(ClearTicket(db(), none, noneState));
     EXPECT_EQ(none.txtBTicket, 999);
+}
+
+TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
+{
+    // A second company with the same reference rows: all the order does lands there, and the
+    // program's company keeps nothing of it.
+    testsupport::TempCompany other(true);
+    const auto figures = [](db::Database& d) {
+        QStringList f;
+        for (const char* sql : {"SELECT Count(*) FROM So", "SELECT Count(*) FROM SOItems", "SELECT Count(*) FROM So_Waste",
+                                "SELECT Count(*) FROM PrevAddr", "SELECT Count(*) FROM AddrHist",
+                                "SELECT Count(*) FROM Customers", "SELECT Sum(Bal) FROM Customers",
+                                "SELECT InYard FROM Types WHERE [Desc] = '6yd'"})
+            f << d.Value(QString::fromLatin1(sql)).toString();
+        return f;
+    };
+    const QStringList programBefore = figures(db());
+    const QStringList otherBefore = figures(other.db());
+    auto otherBal = [&] { return other.db().Value("SELECT Bal FROM Customers WHERE CuRef = 'NEW01'").toDouble(); };
+    auto otherInYard = [&] { return other.db().Value("SELECT InYard FROM Types WHERE [Desc] = '6yd'").toLong(); };
+    const int64_t inYard = otherInYard();
+
+    OrderScreen s = newOrder();
+    s.cboStatus = 2; // Delivered: the skip goes out
+    OrderState st;
+    const SaveOutcome out = SaveSO(other.db(), LoadedOrderSettings(), s, st);
+    ASSERT_TRUE(other.db().Row("SELECT SoNo FROM So WHERE SoNo = ? AND CuRef = 'NEW01'", {out.ticket}));
+    EXPECT_DOUBLE_EQ(otherBal(), 246);
+    EXPECT_EQ(otherInYard(), inYard - 1);
+
+    OrderScreen loaded;
+    loaded.txtBTicket = out.ticket; // the ticket box the load starts from
+    OrderState loadedState;
+    ASSERT_TRUE(LoadOrder(other.db(), loaded, loadedState, out.ticket).found);
+    EXPECT_EQ(loaded.txtPNet[0], "205.00");
+
+    loaded.txtPPaidAmount = "46.00";
+    loaded.cboPmtStatus = 2; // Part Paid
+    ASSERT_TRUE(cmdUpdPymt_Click(other.db(), loaded, loadedState));
+    EXPECT_DOUBLE_EQ(otherBal(), 200);
+
+    QString refusal;
+    ASSERT_TRUE(ClearTicket(other.db(), loaded, loadedState, &refusal)) << refusal.toStdString();
+    EXPECT_DOUBLE_EQ(otherBal(), 0);
+    EXPECT_EQ(otherInYard(), inYard);
+
+    EXPECT_EQ(figures(db()), programBefore);
+    EXPECT_NE(figures(other.db()), otherBefore);
 }
 
 TEST_F(SaveSOTest, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
@@ -302,12 +352,12 @@ TEST_F(SaveSOTest, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
         OrderState st;
         const int32_t ticket = save(s, st).ticket;
         QString refusal;
-        ASSERT_TRUE(ClearTicket(s, st, &refusal));
+        ASSERT_TRUE(ClearTicket(db(), s, st, &refusal));
         EXPECT_EQ(refusal, "");
         EXPECT_DOUBLE_EQ(bal("NEW01"), c.balance);
         EXPECT_EQ(stock("6yd"), c.stock);
         // Retired once: a second clear gives nothing back again.
-        EXPECT_FALSE(ClearTicket(s, st, &refusal));
+        EXPECT_FALSE(ClearTicket(db(), s, st, &refusal));
         EXPECT_EQ(refusal, QStringLiteral("Ticket %1 has already been cleared.").arg(ticket));
         EXPECT_DOUBLE_EQ(bal("NEW01"), c.balance);
         EXPECT_EQ(stock("6yd"), c.stock);
@@ -318,7 +368,7 @@ TEST_F(SaveSOTest, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
         EXPECT_EQ(save(again, againState).ticket, ticket);
         EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket}), " ");
         EXPECT_EQ(number("SELECT Active FROM So WHERE SoNo = ?", {ticket}), ticket);
-        ASSERT_TRUE(ClearTicket(again, againState));
+        ASSERT_TRUE(ClearTicket(db(), again, againState));
     }
 
     // An invoiced order is refused: nothing given back, nothing written, the screen kept.
@@ -332,7 +382,7 @@ TEST_F(SaveSOTest, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
     const QString cleared = text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket});
     const OrderScreen shown = s;
     QString refusal;
-    EXPECT_FALSE(ClearTicket(s, st, &refusal));
+    EXPECT_FALSE(ClearTicket(db(), s, st, &refusal));
     EXPECT_EQ(refusal, QStringLiteral("Ticket %1 is on invoice 88 and can not be cleared.").arg(ticket));
     EXPECT_EQ(s, shown);
     EXPECT_DOUBLE_EQ(bal("NEW01"), 246);
@@ -349,8 +399,8 @@ TEST_F(SaveSOTest, ASaveUnderARetiredTicketTakesThatTicketNotTheFirstRetired)
     OrderScreen b = newOrder();
     OrderState stB;
     const int32_t second = save(b, stB).ticket;
-    ASSERT_TRUE(ClearTicket(a, st));
-    ASSERT_TRUE(ClearTicket(b, stB));
+    ASSERT_TRUE(ClearTicket(db(), a, st));
+    ASSERT_TRUE(ClearTicket(db(), b, stB));
     OrderScreen next = newOrder("NEXT1");
     next.txtBTicket = second;
     OrderState nextState;
@@ -372,7 +422,7 @@ TEST_F(SaveSOTest, PriceAndWasteLinesAsTheFormHoldsThem)
     OrderScreen s;
     OrderState st;
     s.txtBTicket = 40;
-    ASSERT_TRUE(LoadOrder(s, st, 40).found);
+    ASSERT_TRUE(LoadOrder(db(), s, st, 40).found);
     for (int i = 0; i < kPriceLines; ++i)
         s.cboPCd[size_t(i)] = s.txtPDesc[size_t(i)] = s.txtPNet[size_t(i)] = s.txtPVAT[size_t(i)] = "";
     s.cboPCd[1] = "1";
@@ -478,7 +528,7 @@ TEST_F(SaveSOTest, AFailedSaveWritesNothingAndFreesTheLock)
     OrderState st;
     const OrderScreen before = s;
     const QString stockBefore = stock("6yd");
-    EXPECT_THROW(SaveSO(s, st), std::exception);
+    EXPECT_THROW(SaveSO(db(), LoadedOrderSettings(), s, st), std::exception);
     EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
     EXPECT_EQ(count("Customers", "CuRef = 'FAIL1'"), 0);
     EXPECT_EQ(count("AddrHist"), 0);
@@ -505,7 +555,7 @@ TEST_F(SaveSOTest, PriceLinesWithoutATicketAreRefusedWithoutABox)
     for (const int32_t ticket : {0, -4}) {
         s.txtBTicket = ticket;
         try {
-            SaveSOItems(s);
+            SaveSOItems(db(), s);
             ADD_FAILURE() << ticket << ": no refusal";
         } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "Ticket Number not Set - this should NOT happen. Please report this to support.");

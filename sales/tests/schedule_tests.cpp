@@ -208,7 +208,7 @@ TEST_F(PaymentUpdateTest, SavedAloneMovingTheBalanceByTheChangeInPaid)
         s.chkPPaid = c.tick;
         s.cboPmtStatus = c.status;
         SCOPED_TRACE(c.paid);
-        EXPECT_TRUE(cmdUpdPymt_Click(s, st));
+        EXPECT_TRUE(cmdUpdPymt_Click(db(), s, st));
         auto row = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 41");
         EXPECT_DOUBLE_EQ((*row)["PaidAmt"].toDouble(), c.storedPaid);
         EXPECT_EQ((*row)["PmtTypesNo"].toInt(), c.storedType);
@@ -232,7 +232,7 @@ TEST_F(PaymentUpdateTest, NoTicketOrNoRowWritesNothing)
         s.txtBCustRef = "ACC1";
         s.txtPPaidAmount = "50";
         s.txtGTotal = "126.00";
-        EXPECT_FALSE(cmdUpdPymt_Click(s, st)) << ticket;
+        EXPECT_FALSE(cmdUpdPymt_Click(db(), s, st)) << ticket;
         EXPECT_EQ(lockHolder(), "");
     }
     EXPECT_DOUBLE_EQ(scalar("SELECT PaidAmt FROM So WHERE SoNo = 41").toDouble(), 20);
