@@ -3,9 +3,11 @@
 // files: corvane.ini, the text templates of Layouts, the demonstration company's databases in the
 // program folder, and a second
 // company "Second Skip Company" in the folder co1, and the small demonstration map database. The update database cv_update.mdb of each is
-// made afresh every time, from the tables of this build.
+// made afresh every time, from the tables of this build. It makes files only: a company whose
+// corvane.ini names a server database is left as it is (its update database apart), and said so.
 #include "db/db.h"
 #include "printing/defaults.h"
+#include "schema/companydb.h"
 #include "schema/mapdb.h"
 #include "schema/schema.h"
 #include "sys/ini.h"
@@ -118,8 +120,9 @@ void demoOrders(const QString& cvPath)
 }
 
 // The company's cv.mdb and cv_misc.mdb when missing, with what printing delivers in them;
-// cv_update.mdb always anew.
-void makeCompany(const QString& folder, bool withDemoData)
+// cv_update.mdb always anew. A company on a server (serverDatabase) gets only cv_update.mdb:
+// its database and data folder are the firm's, moved there with cvmove, never made here.
+void makeCompany(const QString& folder, bool withDemoData, const QString& serverDatabase = QString())
 {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
@@ -130,6 +133,13 @@ void makeCompany(const QString& folder, bool withDemoData)
 
     if (QFileInfo::exists(update) && !QFile::remove(update))
         throw std::runtime_error(QStringLiteral("cannot replace %1").arg(update).toStdString());
+    if (!serverDatabase.isEmpty()) {
+        schema::CreateDatabase(update, schema::CvFiles());
+        std::printf("cvsetup: the company of %s is on the server %s: cvsetup makes no database there "
+                    "(cvmove copies a company onto a server)\n",
+                    qPrintable(folder), qPrintable(serverDatabase));
+        return;
+    }
     // A set-up stopped while creating a file leaves it empty; an empty file holds no company.
     for (const QString& file : {cv, misc})
         if (QFileInfo::exists(file) && QFileInfo(file).size() == 0 && !QFile::remove(file))
@@ -190,7 +200,8 @@ int main(int argc, char** argv)
         writeIni(QDir(programDir).filePath("corvane.ini"), programDir);
         printing::InstallLayouts(QDir(programDir).filePath("Layouts"));
         makeCompany(programDir, true);
-        makeCompany(QDir(programDir).filePath("co1"), false);
+        const QString second = schema::CompanyDatabaseSetting(QDir(programDir).filePath("corvane.ini"), 1);
+        makeCompany(QDir(programDir).filePath("co1"), false, db::IsServerName(second) ? second : QString());
         writeBackupList(programDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cvsetup: %s\n", e.what());

@@ -213,6 +213,27 @@ BackupEntry ServerBackupEntry(const QString& uri)
     return e;
 }
 
+void PutServerDatabaseIn(std::vector<BackupEntry>& entries, const QString& database, const QString& fileItReplaced)
+{
+    if (!db::IsServerName(database))
+        return;
+    const BackupEntry server = ServerBackupEntry(database);
+    const QString oldFile = QDir::cleanPath(sys::NativePath(fileItReplaced));
+    bool placed = false;
+    std::vector<BackupEntry> out;
+    for (const BackupEntry& e : entries) {
+        const bool standsForIt = e.entryName == server.entryName || (!e.server && QDir::cleanPath(e.file) == oldFile);
+        if (!standsForIt)
+            out.push_back(e);
+        else if (!placed)
+            out.push_back(server);
+        placed = placed || standsForIt;
+    }
+    if (!placed)
+        out.push_back(server);
+    entries = std::move(out);
+}
+
 QString BackupCheckDatabase(const QString& uri)
 {
     // Server names are at most 63 bytes long.

@@ -43,6 +43,12 @@ struct BackupEntry {
 // "<database>.pgdump".
 BackupEntry ServerBackupEntry(const QString& uri);
 
+// A database on a server goes into the run as its checked dump: it is in no list of files. A list
+// entry naming the file it replaced (the data folder's cv.mdb, listed while the company was a
+// file) is the dump's place: that file is no longer the company's and is not packed. A file
+// database leaves the entries as they are.
+void PutServerDatabaseIn(std::vector<BackupEntry>& entries, const QString& database, const QString& fileItReplaced);
+
 // The entries of the list file's lines (split at ","; blank lines skipped). A name that is
 // absolute or climbs out of the program folder ("..") is refused: error names it and the
 // result is empty. A list that cannot be read gives an error too.

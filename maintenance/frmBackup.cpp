@@ -11,6 +11,7 @@
 #include "db/db.h"
 #include "maintenance/backup.h"
 #include "maintenance/windowoff.h"
+#include "schema/schema.h"
 #include "shell/frmMain.h"
 #include "shell/station.h"
 #include "sys/paths.h"
@@ -190,15 +191,9 @@ void frmBackup::RunBackup()
         failed(error);
         return;
     }
-    // A database on a server is in no list of files: it goes in as its checked dump.
-    for (const QString& name : {gDBFile, gMiscDBFile}) {
-        if (!db::IsServerName(name))
-            continue;
-        const BackupEntry server = ServerBackupEntry(name);
-        if (std::none_of(entries.begin(), entries.end(),
-                         [&](const BackupEntry& e) { return e.entryName == server.entryName; }))
-            entries.push_back(server);
-    }
+    // A database on a server goes in as its checked dump, in the place of the file it replaced.
+    PutServerDatabaseIn(entries, gDBFile, AddBackslash(gDataDir) + schema::CvFileName);
+    PutServerDatabaseIn(entries, gMiscDBFile, AddBackslash(gDataDir) + schema::MiscFileName);
 
     if (!TakeBackupLock()) {
         ui::MsgBox(QStringLiteral("System Lock failed, try again later."), ui::vbExclamation | ui::vbOKOnly, AppTitle());

@@ -163,7 +163,17 @@ Counter probeCounter(db::Database& d, const QString& table)
         else if (!f.Required() && c.spare.isEmpty())
             c.spare = f.Name();
     }
-    if (c.field.isEmpty() || c.spare.isEmpty())
+    if (c.field.isEmpty())
+        return c;
+    if (d.IsServer()) {
+        // A server's counter is a sequence, which a row taken back would still move on: it is read.
+        schema::ServerSession s(d.Name());
+        c.next = s.Value(QStringLiteral("SELECT coalesce(pg_sequence_last_value(pg_get_serial_sequence($1, $2)::regclass), 0) + 1"),
+                         {QStringLiteral("main.") + s.Quote(d.TableDefs()[table].Name()), c.field})
+                     .toLongLong();
+        return c;
+    }
+    if (c.spare.isEmpty())
         return c;
     db::Transaction probe(d);
     try {

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
-#include <sqlite3.h>
 
 // The scripts live in this static library's resources, which must be registered once by name.
 static void initSchemaResources()
@@ -110,21 +110,6 @@ const QRegularExpression& createIndex()
     return re;
 }
 
-// The names of the indexes and of the tables stored in the file, in upper case.
-void storedNames(db::Database& database, QSet<QString>& indexes, QSet<QString>& tables)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(database.handle(), "SELECT type, name FROM main.sqlite_master WHERE type IN ('index', 'table')", -1,
-                           &st, nullptr) != SQLITE_OK)
-        throw db::DbError(QStringLiteral("Cannot read the indexes of the database: %1")
-                              .arg(QString::fromUtf8(sqlite3_errmsg(database.handle()))));
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper();
-        (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "index") == 0 ? indexes : tables).insert(name);
-    }
-    sqlite3_finalize(st);
-}
-
 } // namespace
 
 QStringList IndexStatements()
@@ -139,14 +124,21 @@ QStringList IndexStatements()
 
 QStringList AddMissingIndexes(db::Database& database)
 {
-    QSet<QString> indexes, tables;
-    storedNames(database, indexes, tables);
+    // The indexes each table has, by the names they were made with, in upper case.
+    QHash<QString, QSet<QString>> indexes;
+    for (auto& td : database.TableDefs()) {
+        if (td->IsLink())
+            continue;
+        QSet<QString>& names = indexes[td->Name().toUpper()];
+        for (const db::IndexDef& ix : td->Indexes())
+            names.insert(ix.name.toUpper());
+    }
     QStringList made;
     for (const QString& statement : IndexStatements()) {
         const QRegularExpressionMatch m = createIndex().match(statement);
         const QString index = m.captured(1), table = m.captured(2);
-        // The data layer keeps an index of a table as "<table>__<index>" (names are per file).
-        if (!tables.contains(table.toUpper()) || indexes.contains((table + QStringLiteral("__") + index).toUpper()))
+        const auto have = indexes.constFind(table.toUpper());
+        if (have == indexes.constEnd() || have->contains(index.toUpper()))
             continue;
         database.Execute(statement);
         made << table + QLatin1Char('.') + index;

@@ -146,4 +146,49 @@ TEST_F(MoveCompanyTest, MiscDatabaseCopiesByItsOwnDefinitions)
     EXPECT_FALSE(copy->TableDefs().Contains("So"));
 }
 
+// The move a firm makes when it outgrows one machine, and back again: file to server to file
+// loses nothing, counters included; a server database that holds tables is refused, and a copy
+// that fails part way leaves the empty database it was given empty.
+TEST_F(MoveCompanyTest, FileToServerAndBackLosesNothing)
+{
+    testsupport::ScratchServerDatabase sdb;
+    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), sdb.uri(), say).toStdString(), "") << said.join('\n').toStdString();
+    ASSERT_EQ(MoveCompanyDatabase(sdb.uri(), target("back.mdb"), say).toStdString(), "") << said.join('\n').toStdString();
+    auto back = db::Database::Open(target("back.mdb"));
+    QStringList lines;
+    EXPECT_EQ(CompareDatabases(co.db(), *back, [&](const QString& l) { lines << l; }), QString())
+        << lines.join('\n').toStdString();
+    auto server = db::Database::Open(sdb.uri());
+    // The indexes came too, on either side, date keys and all.
+    auto indexes = [](db::Database& d) {
+        QStringList out;
+        for (auto& td : d.TableDefs())
+            if (!td->Name().startsWith("MSys"))
+                for (const db::IndexDef& ix : td->Indexes())
+                    out << QStringLiteral("%1.%2%3(%4; dated %5)")
+                               .arg(td->Name().toLower(), ix.name, ix.unique ? " unique" : "", ix.columns.join(','), ix.dateKeys.join(','));
+        return out;
+    };
+    const QStringList made = indexes(co.db());
+    EXPECT_TRUE(made.contains("so.SoDate(Date; dated Date)")) << made.join('\n').toStdString();
+    EXPECT_EQ(indexes(*server), made);
+    EXPECT_EQ(indexes(*back), made);
+    for (db::Database* d : {&co.db(), server.get(), back.get()}) {
+        d->Execute("INSERT INTO So (CuRef) VALUES ('NEW')");
+        EXPECT_EQ(d->Value("SELECT SoNo FROM So WHERE CuRef = 'NEW'").toLong(), 9003) << d->Name().toStdString();
+    }
+    server->Close();
+    EXPECT_TRUE(MoveCompanyDatabase(co.cvPath(), sdb.uri(), say).contains("is not empty")) << "holds the company now";
+
+    testsupport::ScratchServerDatabase empty;
+    co.db().Execute("DROP TABLE TareWeights");
+    co.db().Execute("CREATE TABLE TareWeights (ID LONG, Ref TEXT(20), [Desc] TEXT(50), Lorry TEXT(20), Weight LONG)");
+    co.db().Execute("INSERT INTO TareWeights (ID, Ref) VALUES (1, 'A')");
+    co.db().Execute("INSERT INTO TareWeights (ID, Ref) VALUES (1, 'B')");
+    const QString problem = MoveCompanyDatabase(co.cvPath(), empty.uri(), say);
+    EXPECT_TRUE(problem.startsWith("The copy failed, and nothing of it is kept: ")) << problem.toStdString();
+    schema::ServerSession s(empty.uri());
+    EXPECT_TRUE(schema::ServerTableCounts(s).empty());
+}
+
 } // namespace

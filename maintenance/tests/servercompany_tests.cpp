@@ -1,11 +1,12 @@
 // A company whose database is on the tests' own PostgreSQL server: made from the program's own
-// definitions, backed up through System Backup as a checked dump and compacted with VACUUM ANALYZE,
-// as the user runs them.
+// definitions, backed up through System Backup as a checked dump, compacted with VACUUM ANALYZE
+// and brought up to date by Update Database, each as the user runs it.
 #include "core/compact.h"
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "db/db.h"
 #include "maintenance/frmBackup.h"
+#include "maintenance/updatedb.h"
 #include "schema/schema.h"
 #include "schema/serverdb.h"
 #include "sys/settings.h"
@@ -26,6 +27,12 @@
 using namespace core;
 
 namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 void writeFile(const QString& path, const QByteArray& text)
 {
@@ -100,6 +107,12 @@ protected:
         return log;
     }
 
+    // The VACUUMs run on the company's tables so far.
+    long long vacuums()
+    {
+        schema::ServerSession s(sdb.uri());
+        return s.Value(QStringLiteral("SELECT coalesce(sum(vacuum_count), 0) FROM pg_stat_user_tables")).toLongLong();
+    }
     long long vacuumed()
     {
         schema::ServerSession s(sdb.uri());
@@ -187,6 +200,115 @@ TEST_F(ServerCompanyTest, BackupHoldsTheCheckedDumpThatRestores)
     auto copy = db::Database::Open(restored.uri());
     EXPECT_EQ(copy->Value("SELECT CuRef FROM So WHERE SoNo = 4711").toString(), "X1");
     EXPECT_EQ(copy->Value("SELECT Count(*) FROM Customers").toLong(), gDB->Value("SELECT Count(*) FROM Customers").toLong());
+}
+
+// A company moved onto the server keeps its backup list, which names cv.mdb: the list's entry is
+// the dump's place, and the file left behind in the data folder is not packed as if it were the
+// company's.
+TEST_F(ServerCompanyTest, BackupListNamingTheCompanyFileTakesTheDumpInstead)
+{
+    writeFile(folder() + "cv.mdb", "the file the company had before it moved");
+    writeFile(folder() + "cv.lst", "cv.mdb, the company\r\ncv_misc.mdb\r\n");
+    ui::ScriptedModals script;
+    const QString log = runBackup(script);
+    EXPECT_TRUE(log.contains("\nBacking up: " + sdb.name() + " on the server\nBacking up: cv_misc.mdb\n")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Backing up: cv.mdb")) << log.toStdString();
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive(1)).constData(), ZIP_RDONLY, &code);
+    ASSERT_TRUE(z);
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    zip_discard(z);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"cv_misc.mdb", sdb.name() + ".pgdump"}));
+}
+
+// A dump that fails its check (pg_restore refuses it) fails the run, says so and keeps the
+// generation there was; another station logged on leaves the compaction out.
+TEST_F(ServerCompanyTest, BackupWhoseCheckFailsKeepsTheOldGeneration)
+{
+    writeFile(folder() + "cv.lst", "cv_misc.mdb\r\n");
+    {
+        ui::ScriptedModals first;
+        runBackup(first);
+    }
+    const QByteArray before = readFile(archive(1));
+    ASSERT_NE(before, "<missing>");
+    sys::SaveSetting("CV", "Config", "LastBackupNumber", "2");
+    const long long vacuumsBefore = vacuums();
+
+    QTemporaryDir bin;
+    writeFile(bin.filePath("pg_restore"), "#!/bin/sh\necho 'pg_restore: error: the disk is full' >&2\nexit 1\n");
+    QFile::setPermissions(bin.filePath("pg_restore"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
+    gCompactDB = true;
+    gDB->Execute("INSERT INTO Connections (StnID) VALUES ('YARD2')");
+    ui::ScriptedModals script;
+    script.expectMsg("The earlier backups are kept as they were.");
+    const QString log = runBackup(script);
+    qputenv("PATH", path);
+    EXPECT_TRUE(log.contains("Data file not compressed: other users are logged on")) << log.toStdString();
+    EXPECT_TRUE(log.contains(" Backup FAILED: " + sdb.name() +
+                             " on the server: The dump failed its check: The dump does not restore (exit status 1): "
+                             "pg_restore: error: the disk is full"))
+        << log.toStdString();
+    EXPECT_EQ(readFile(archive(1)), before) << "generation 1 as it was";
+    EXPECT_FALSE(QFileInfo::exists(archive(2) + ".new"));
+    EXPECT_EQ(QDir(gBakUpDir).entryList(QDir::Files), QStringList({"northyard01.crb"}));
+    EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "2");
+    EXPECT_EQ(vacuums(), vacuumsBefore);
+}
+
+// Tools > Update Database on a server company reads its tables and indexes from the server's
+// catalogue: a missing field and a missing index are made, a field holding data goes only after
+// a checked dump of the database is in the data folder, and a second run finds nothing to do.
+TEST_F(ServerCompanyTest, UpdateDatabaseAddsWhatIsMissingAndDumpsBeforeDeletingData)
+{
+    gDB->Execute("ALTER TABLE Lorries DROP COLUMN OffRoad");
+    gDB->Execute("DROP INDEX SoDDate ON So");
+    gDB->Execute("DROP INDEX SoCuRef ON So");
+    gDB->Execute("ALTER TABLE PmtTypes ADD COLUMN OldNote TEXT(30)");
+    gDB->Execute("UPDATE PmtTypes SET OldNote = 'keep me'");
+    auto indexesOfSo = [](db::Database& d) {
+        QStringList out;
+        for (const db::IndexDef& ix : d.TableDefs()["So"].Indexes())
+            out << ix.name + "(" + ix.columns.join(',') + (ix.dateKeys.isEmpty() ? "" : " dated") + ")";
+        return out;
+    };
+    gDB->Close();
+    gDB.reset();
+
+    ui::ScriptedModals script;
+    script.expectMsg("Fields that held data have been deleted from " + sdb.uri(), ui::vbOK, "Update Database");
+    maintenance::UpdateDatabase();
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+
+    auto d = db::Database::Open(sdb.uri());
+    EXPECT_TRUE(d->TableDefs()["Lorries"].Fields().Contains("OffRoad"));
+    EXPECT_FALSE(d->TableDefs()["PmtTypes"].Fields().Contains("OldNote"));
+    const QStringList so = indexesOfSo(*d);
+    EXPECT_TRUE(so.contains("SoDDate(DDate dated)")) << so.join(' ').toStdString();
+    EXPECT_TRUE(so.contains("SoCuRef(CuRef)")) << so.join(' ').toStdString();
+    auto update = db::Database::Open(folder() + "cv_update.mdb");
+    EXPECT_EQ(so, indexesOfSo(*update)) << "the indexes of a new company";
+    update->Close();
+    const QStringList copies = QDir(folder()).entryList({"cv_before_update_*.pgdump"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
+    const QString log = QString::fromUtf8(readFile(folder() + "db_update.log"));
+    EXPECT_TRUE(log.contains("Field, OffRoad created in Lorries")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Index, So.SoDDate created in " + sdb.uri())) << log.toStdString();
+    EXPECT_TRUE(log.contains("Index, So.SoCuRef created in " + sdb.uri())) << log.toStdString();
+    EXPECT_TRUE(log.contains("the database as it was is in " + folder() + copies.front())) << log.toStdString();
+    d->Close();
+
+    ui::ScriptedModals again;
+    maintenance::UpdateDatabase();
+    EXPECT_TRUE(again.ok() && again.allConsumed()) << again.report().toStdString();
+    const QString second = QString::fromUtf8(readFile(folder() + "db_update.log"));
+    EXPECT_FALSE(second.contains(" Index, ")) << second.toStdString();
+    EXPECT_FALSE(second.contains(" created in ")) << second.toStdString();
 }
 
 } // namespace

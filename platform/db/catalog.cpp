@@ -118,6 +118,96 @@ std::optional<QString> Catalog::realName(const QString& schema, const QString& n
     return out;
 }
 
+QStringList Catalog::tableNames()
+{
+    QStringList out;
+    if (serverDialect()) {
+        const detail::PgResult r = server().exec(QStringLiteral("SELECT c.relname::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                                "WHERE n.nspname = 'main' AND c.relkind IN ('r', 'v', 'p')"));
+        for (int i = 0; i < r.rows(); ++i)
+            out << r.text(i, 0);
+        return out;
+    }
+    Stmt st(handle(), QStringLiteral("SELECT name FROM main.sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    while (st.step())
+        out << st.text(0);
+    return out;
+}
+
+namespace {
+
+// A name as the database quotes it in an index's text, without the quotes.
+QString unquoted(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))
+        return t.mid(1, t.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return t;
+}
+
+} // namespace
+
+std::vector<IndexDef> Catalog::indexes(const QString& realTableName)
+{
+    const QString prefix = realTableName + QStringLiteral("__");
+    // A date key names its column as the statement wrote it: given as the table spells it.
+    const QVector<FieldDef> fields = fieldDefs(TableRef{QStringLiteral("main"), realTableName});
+    auto fieldName = [&](const QString& name) {
+        for (const FieldDef& f : fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return f.name;
+        return name;
+    };
+    std::vector<IndexDef> out;
+    auto add = [&](const QString& realIndex, bool unique, const QString& column, bool dateKey, bool descending) {
+        if (out.empty() || out.back().name.compare(realIndex.mid(prefix.size()), Qt::CaseInsensitive) != 0) {
+            IndexDef ix;
+            ix.name = realIndex.mid(prefix.size());
+            ix.table = realTableName;
+            ix.unique = unique;
+            out.push_back(ix);
+        }
+        IndexDef& ix = out.back();
+        const QString col = fieldName(column) + (descending ? QStringLiteral(" DESC") : QString());
+        ix.columns << col;
+        if (dateKey)
+            ix.dateKeys << col;
+    };
+    if (serverDialect()) {
+        static const QRegularExpression dateKey(QStringLiteral("^(?:main\\.)?jet_textdate\\((.*)\\)$"));
+        const detail::PgResult r = server().exec(
+            QStringLiteral("SELECT ic.relname::text, i.indisunique, pg_get_indexdef(i.indexrelid, k.n, false), (i.indoption[k.n - 1] & 1) = 1 "
+                           "FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN generate_series(1, i.indnkeyatts) AS k(n) "
+                           "WHERE i.indrelid = to_regclass('main.' || quote_ident($1)) "
+                           "AND lower(left(ic.relname::text, length($1) + 2)) = lower($1 || '__') ORDER BY lower(ic.relname::text), k.n"),
+            {vb::Variant(realTableName)});
+        for (int i = 0; i < r.rows(); ++i) {
+            const QString def = r.text(i, 2);
+            const QRegularExpressionMatch m = dateKey.match(def);
+            add(r.text(i, 0), r.text(i, 1) == QLatin1String("t"), unquoted(m.hasMatch() ? m.captured(1) : def), m.hasMatch(),
+                r.text(i, 3) == QLatin1String("t"));
+        }
+        return out;
+    }
+    static const QRegularExpression dateKey(QStringLiteral("CASE WHEN (\"(?:[^\"]|\"\")*\") GLOB"));
+    Stmt list(handle(), QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                       "AND lower(substr(name, 1, length(?1) + 2)) = lower(?1 || '__') ORDER BY lower(name)"));
+    list.bind(1, vb::Variant(realTableName));
+    while (list.step()) {
+        const QString name = list.text(0), sql = list.text(1);
+        const bool unique = sql.startsWith(QLatin1String("CREATE UNIQUE"), Qt::CaseInsensitive);
+        auto expressions = dateKey.globalMatch(sql);
+        Stmt cols(handle(), QStringLiteral("SELECT cid, name, \"desc\" FROM pragma_index_xinfo(?, 'main') WHERE key = 1 ORDER BY seqno"));
+        cols.bind(1, vb::Variant(name));
+        while (cols.step()) {
+            const bool expression = cols.int64(0) == -2;
+            const QString column = expression && expressions.hasNext() ? unquoted(expressions.next().captured(1)) : cols.text(1);
+            add(name, unique, column, expression, cols.int64(2) != 0);
+        }
+    }
+    return out;
+}
+
 void Catalog::clearCache()
 {
     m_realNames.clear();
@@ -293,6 +383,37 @@ QVector<FieldDef> Catalog::readServerFieldDefs(const TableRef& table)
             f.defaultValue = vb::Variant(f.defaultValue.toLong() != 0);
         f.description = r.text(i, 8);
         f.primaryKey = r.text(i, 9) == QLatin1String("t");
+        out.push_back(f);
+    }
+    if (out.isEmpty())
+        return readServerColumns(table);
+    return out;
+}
+
+// A table with no catalogue rows (the catalogue's own tables) by its server column types.
+QVector<FieldDef> Catalog::readServerColumns(const TableRef& table)
+{
+    QVector<FieldDef> out;
+    const detail::PgResult r = server().exec(
+        QStringLiteral("SELECT a.attname::text, format_type(a.atttypid, NULL), a.attnotnull, "
+                       "coalesce((SELECT true FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY(i.indkey)), false) "
+                       "FROM pg_attribute a WHERE a.attrelid = to_regclass('main.' || quote_ident($1)) AND a.attnum > 0 "
+                       "AND NOT a.attisdropped AND a.attname <> 'rowid' ORDER BY a.attnum"),
+        {vb::Variant(table.name)});
+    for (int i = 0; i < r.rows(); ++i) {
+        FieldDef f;
+        f.name = r.text(i, 0);
+        const QString type = r.text(i, 1);
+        f.type = type == QLatin1String("smallint")           ? dbInteger
+                 : type == QLatin1String("integer")          ? dbLong
+                 : type == QLatin1String("bigint")           ? dbDouble
+                 : type == QLatin1String("double precision") ? dbDouble
+                 : type == QLatin1String("boolean")          ? dbBoolean
+                 : type == QLatin1String("bytea")            ? dbLongBinary
+                                                             : dbText;
+        f.size = f.type == dbText ? 255 : 0;
+        f.required = r.text(i, 2) == QLatin1String("t") && f.type != dbBoolean;
+        f.primaryKey = r.text(i, 3) == QLatin1String("t");
         out.push_back(f);
     }
     return out;

@@ -44,6 +44,11 @@ public:
 
     // The table's real name in a schema (tables and views), found without case.
     std::optional<QString> realName(const QString& schema, const QString& name);
+    // The tables and views of the connection's own database, catalogue tables included.
+    QStringList tableNames();
+    // The indexes made on a table of the connection's own database by CREATE INDEX (kept as
+    // "<table>__<index>"), by the names they were made with, in name order.
+    std::vector<IndexDef> indexes(const QString& realTableName);
     // Links of the connection's own file.
     std::vector<LinkInfo> links();
     std::optional<LinkInfo> findLink(const QString& name);
@@ -99,6 +104,7 @@ private:
     long run(const QString& sql, const std::vector<vb::Variant>& params = {});
     QVector<FieldDef> readFieldDefs(const TableRef& table);
     QVector<FieldDef> readServerFieldDefs(const TableRef& table);
+    QVector<FieldDef> readServerColumns(const TableRef& table);
     void createServerTable(const QString& name, const QVector<FieldDef>& fields);
     bool aliasInUse(const QString& alias);
     Database& m_db;

@@ -2,7 +2,6 @@
 
 #include "db/catalog.h"
 #include "db/database.h"
-#include "db/sqlutil.h"
 
 #include <QMap>
 #include <algorithm>
@@ -69,6 +68,19 @@ void TableDef::loadFields()
     m_fieldsVersion = m_db->m_schemaVersion;
 }
 
+std::vector<IndexDef> TableDef::Indexes()
+{
+    if (!m_db)
+        return {};
+    if (IsLink())
+        throw DbError(QStringLiteral("Cannot read the indexes of linked table '%1'.").arg(m_name));
+    Catalog& cat = m_db->catalog();
+    const auto real = cat.realName(QStringLiteral("main"), m_name);
+    if (!real)
+        throw DbError(QStringLiteral("Table '%1' does not exist.").arg(m_name));
+    return cat.indexes(*real);
+}
+
 void TableDef::updateCatalogue(const Field& f)
 {
     if (!m_db)
@@ -118,14 +130,8 @@ void TableDefs::Refresh()
         QString name, connect, source;
     };
     QMap<QString, Entry> found; // by lower-case name: sorted as DAO lists them
-    {
-        detail::Stmt st(m_db->checkedHandle(),
-                        QStringLiteral("SELECT name FROM main.sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-        while (st.step()) {
-            const QString n = st.text(0);
-            found.insert(n.toLower(), Entry{n, QString(), QString()});
-        }
-    }
+    for (const QString& n : cat.tableNames())
+        found.insert(n.toLower(), Entry{n, QString(), QString()});
     for (const LinkInfo& l : cat.links())
         if (!found.contains(l.name.toLower()))
             found.insert(l.name.toLower(), Entry{l.name, l.connect, l.sourceTable});

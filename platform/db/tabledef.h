@@ -29,6 +29,9 @@ public:
     db::Fields& Fields();
     Field CreateField(const QString& name, int type, int size = 0) const { return Field(name, type, size); }
     bool Appended() const { return m_db != nullptr; }
+    // The indexes made on the table by CREATE INDEX, by the names they were made with, read
+    // afresh (a primary key shows in its fields). None before the table is appended.
+    std::vector<IndexDef> Indexes();
 
 private:
     friend class TableDefs;

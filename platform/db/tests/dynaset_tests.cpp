@@ -176,8 +176,7 @@ TEST_P(DynasetTestBoth, FindLooksAtTheRowsAsTheyAreNow)
     }
 }
 
-// File only: table definitions (TableDefs) are not on the server backend yet.
-TEST_F(DynasetTest, SchemaAndCatalogueChangesBetweenOpensAreSeen)
+TEST_P(DynasetTestBoth, SchemaAndCatalogueChangesBetweenOpensAreSeen)
 {
     auto countFields = [&](db::Database& d) { return d.OpenRecordset("Big")->Fields().Count(); };
     const int before = countFields(*cv);

@@ -292,8 +292,7 @@ TEST_F(RecordsetTest, LinksMadeInsideATransactionAreCheckedAndWrittenTogether)
     EXPECT_EQ(Count(*misc, "SELECT * FROM Comp"), 1);
 }
 
-// File only: table definitions (TableDefs) are not on the server backend yet.
-TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
+TEST_P(RecordsetTestBoth, TableDefsCreateEnumerateAndDelete)
 {
     auto td = cv->CreateTableDef("tmp_ticketdata");
     db::Field id = td->CreateField("ID", db::dbLong);
@@ -332,6 +331,67 @@ TEST_F(RecordsetTest, TableDefsCreateEnumerateAndDelete)
     cv->TableDefs().Delete("TMP_TICKETDATA");
     EXPECT_FALSE(cv->TableDefs().Contains("tmp_ticketdata"));
     EXPECT_THROW(cv->TableDefs().Delete("tmp_ticketdata"), db::DbError);
+}
+
+// A table made by DDL reads back through its definition with the same shapes on either backend,
+// and its indexes as they were made (names per table, a date key on a text column).
+TEST_P(RecordsetTestBoth, TableDefsGiveFieldsAndIndexesAsMade)
+{
+    struct FieldCase {
+        const char* name;
+        int type, size, attributes;
+        bool required, primaryKey;
+        const char* defaultText;
+    };
+    const FieldCase fields[] = {
+        {"SoNo", db::dbLong, 4, db::dbAutoIncrField, false, true, ""},
+        {"CuRef", db::dbText, 10, 0, false, false, ""},
+        {"Active", db::dbLong, 4, 0, false, false, "0"},
+        {"Amount", db::dbDouble, 8, 0, false, false, ""},
+        {"OffRoad", db::dbBoolean, 1, 0, false, false, ""},
+        {"Created", db::dbDate, 8, 0, false, false, ""},
+    };
+    db::TableDef& so = cv->TableDefs()["so"];
+    EXPECT_EQ(so.Name(), "So");
+    EXPECT_EQ(so.Fields().Count(), 11);
+    for (const FieldCase& c : fields) {
+        db::Field& f = so.Fields()[c.name];
+        EXPECT_EQ(f.Type(), c.type) << c.name;
+        EXPECT_EQ(f.Size(), c.size) << c.name;
+        EXPECT_EQ(f.Attributes(), c.attributes) << c.name;
+        EXPECT_EQ(f.Required(), c.required) << c.name;
+        EXPECT_EQ(f.def().primaryKey, c.primaryKey) << c.name;
+        EXPECT_EQ(f.DefaultValue().toString(), c.defaultText) << c.name;
+    }
+    EXPECT_EQ(cv->TableDefs()["DayBook"].Fields()["Amount"].Type(), db::dbCurrency);
+
+    EXPECT_TRUE(so.Indexes().empty());
+    cv->Execute("CREATE INDEX SoCuRef ON So (cuRef)");
+    cv->Execute("CREATE UNIQUE INDEX ByRefAndDate ON So (CuRef, CDate([Date]))");
+    cv->Execute("CREATE INDEX SoCuRef ON DM_PC01 (CuRef)"); // the same name on another table
+    struct IndexCase {
+        const char* name;
+        bool unique;
+        QStringList columns, dateKeys;
+    };
+    const IndexCase indexes[] = {
+        {"ByRefAndDate", true, {"CuRef", "Date"}, {"Date"}},
+        {"SoCuRef", false, {"CuRef"}, {}},
+    };
+    const std::vector<db::IndexDef> made = cv->TableDefs()["So"].Indexes();
+    ASSERT_EQ(made.size(), std::size(indexes));
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i].name, indexes[i].name);
+        EXPECT_EQ(made[i].table, "So");
+        EXPECT_EQ(made[i].unique, indexes[i].unique) << indexes[i].name;
+        EXPECT_EQ(made[i].columns, indexes[i].columns) << indexes[i].name;
+        EXPECT_EQ(made[i].dateKeys, indexes[i].dateKeys) << indexes[i].name;
+    }
+    ASSERT_EQ(cv->TableDefs()["DM_PC01"].Indexes().size(), 1u);
+    cv->Execute("DROP INDEX SoCuRef ON So");
+    ASSERT_EQ(cv->TableDefs()["So"].Indexes().size(), 1u);
+    EXPECT_EQ(cv->TableDefs()["DM_PC01"].Indexes().size(), 1u);
+    EXPECT_THROW(cv->TableDefs()["Gone"], db::DbError);
 }
 
 // File only: compaction copies and rewrites the file.

@@ -165,8 +165,7 @@ TEST_P(TransactionTestBoth, WritePathsWaitForAnotherStationsWrite)
 // A write transaction lets the connection skip its schema check once it has made one, since no
 // other connection can change the file meanwhile; changes made elsewhere before or between
 // transactions, and this connection's own inside one, must still be seen.
-// File only for now: it reads table definitions (TableDefs), not on the server backend yet.
-TEST_F(TransactionTest, SchemaChangesAreSeenAroundAndInsideAWriteTransaction)
+TEST_P(TransactionTestBoth, SchemaChangesAreSeenAroundAndInsideAWriteTransaction)
 {
     auto other = db::Database::Open(cvPath);
     auto columns = [&] { return cv->OpenRecordset("SELECT * FROM Types WHERE TypesNo = 1")->Fields().Count(); };
