@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "db/transaction.h"
+#include "maintenance/movecompany.h"
 #include "sys/paths.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
@@ -100,11 +101,16 @@ void CopyLiveToDemo()
             }
         }
     } reopen{gDBFile};
-    {
+    QFile::remove(temp);
+    if (db::IsServerName(gDBFile)) {
+        // A server database becomes a file table by table, checked row for row, in one state.
+        const QString problem = MoveCompanyDatabase(gDBFile, temp, [](const QString&) {});
+        if (!problem.isEmpty())
+            throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: %3").arg(gDBFile, temp, problem).toStdString());
+    } else {
         // The write lock keeps every other station's write wholly in the copy or out of it.
         auto source = db::Database::Open(live);
         db::Transaction tx(*source);
-        QFile::remove(temp);
         if (!QFile::copy(live, temp))
             throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(live, temp).toStdString());
         tx.Commit();

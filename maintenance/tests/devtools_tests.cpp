@@ -1,12 +1,14 @@
 #include "maintenance/compactcompany.h"
 #include "maintenance/devtools.h"
 #include "maintenance/menulist.h"
+#include "maintenance/movecompany.h"
 
 #include "core/globals.h"
 #include "db/db.h"
 #include "shell/menus.h"
 #include "sys/system.h"
 #include "testsupport/company_test.h"
+#include "testsupport/scratch_server.h"
 #include "ui/scripted.h"
 
 #include <QCoreApplication>
@@ -230,6 +232,27 @@ TEST_F(CopyToDemoTest, CopiesAfterAskingAndNamesTheCopyDemo)
         EXPECT_EQ(name, c.expectName ? QString(c.expectName) : demoName) << c.company << c.answer;
         EXPECT_EQ(live, c.expectName != nullptr);
     }
+}
+
+// A live company on a server is copied into the demonstration company's file all the same, every
+// table and row, and stays open on its server.
+TEST_F(CopyToDemoTest, CopiesALiveCompanyFromItsServer)
+{
+    testsupport::ScratchServerDatabase sdb;
+    ASSERT_EQ(maintenance::MoveCompanyDatabase(co->cvPath(), sdb.uri(), [](const QString&) {}), QString());
+    gDB = db::Database::Open(sdb.uri());
+    gDBFile = sdb.uri();
+    ui::ScriptedModals script;
+    script.expectMsg("Replace the Demo Company's data with a copy of the live data?", ui::vbYes);
+    script.expectMsg("Live data successfully copied to the Demo Company", ui::vbOK, core::AppTitle(), ui::vbInformation);
+    maintenance::CopyLiveToDemo();
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    ASSERT_TRUE(gDB && gDB->IsServer());
+    EXPECT_EQ(gDB->Value("SELECT Company FROM Comp").toString(), "Acme Skips");
+    EXPECT_EQ(demoState(), std::make_pair(QString("Demo Acme Skips"), true));
+    auto d = db::Database::Open(demo->cvPath());
+    EXPECT_EQ(d->Value("SELECT Count(*) FROM Customers").toLong(), gDB->Value("SELECT Count(*) FROM Customers").toLong());
+    EXPECT_FALSE(QFileInfo::exists(demo->cvPath() + ".new"));
 }
 
 TEST_F(CopyToDemoTest, NeverCopiesOntoTheOpenCompanyOrADemoInUse)
