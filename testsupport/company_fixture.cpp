@@ -8,11 +8,11 @@
 
 namespace testsupport {
 
-TempCompany::TempCompany(bool withDemoData, CompanyOn on)
+TempCompany::TempCompany(bool withDemoData, Backend backend)
 {
     if (!m_dir.isValid())
         throw db::DbError(QStringLiteral("Cannot make a temporary company folder: %1").arg(m_dir.errorString()));
-    if (on == CompanyOn::Server)
+    if (backend == Backend::Server)
         m_server = std::make_unique<ScratchServerDatabase>();
     schema::CreateCompanyDatabases(m_dir.path(), withDemoData, m_server ? m_server->uri() : QString());
     m_db = db::Database::Open(cvPath());

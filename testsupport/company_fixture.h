@@ -8,11 +8,13 @@
 // "no lorry", VAT codes T0-T9, payment types 1-10). The folder and its files go when the
 // object does. Creation failures throw db::DbError.
 //
-//   testsupport::TempCompany co(false, testsupport::CompanyOn::Server);
+//   testsupport::TempCompany co(false, testsupport::Backend::Server);
 //
 // makes the company database on the tests' server (a ScratchServerDatabase, dropped with the
 // object) and only cv_misc.mdb and cv_update.mdb in the folder; cvPath() is then its URI.
 #pragma once
+
+#include "testsupport/backends.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -26,18 +28,22 @@ namespace testsupport {
 
 class ScratchServerDatabase;
 
-enum class CompanyOn { File, Server };
+// The backend by its older name.
+using CompanyOn = Backend;
 
 class TempCompany {
 public:
-    explicit TempCompany(bool withDemoData = false, CompanyOn on = CompanyOn::File);
+    explicit TempCompany(bool withDemoData = false, Backend backend = Backend::File);
     ~TempCompany();
     TempCompany(const TempCompany&) = delete;
     TempCompany& operator=(const TempCompany&) = delete;
 
     // The company data folder, ending in "/" as the system's data folders end in a separator.
     QString folder() const;
+    // The company database's name as the program keeps it (gDBFile): cv.mdb's path, or the
+    // server database's URI.
     QString cvPath() const;
+    bool onServer() const { return m_server != nullptr; }
     QString miscPath() const;
     QString updatePath() const;
 

@@ -3,11 +3,13 @@
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "db/database.h"
+#include "testsupport/scratch_server.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <sqlite3.h>
 
 using namespace core;
 
@@ -18,8 +20,9 @@ void CompanyTest::SetUp()
     ui::EnsureApplication();
     ResetProgramState();
     core::Subsystems().Clear();
-    co = std::make_unique<TempCompany>(m_withDemoData, m_on);
+    co = std::make_unique<TempCompany>(m_withDemoData, backend());
     gDB = co->dbPtr();
+    gDBFile = co->cvPath();
     gAppPath = co->folder();
     gIniFile = co->folder() + QStringLiteral("corvane.ini");
 }
@@ -44,6 +47,34 @@ long CompanyTest::count(const QString& table, const QString& where, const std::v
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return long(scalar(sql, params).toLong());
+}
+
+void CompanyTest::refuseUpdates(const QString& table, const QString& column, const QString& oldCondition)
+{
+    static int made = 0;
+    const QString name = QStringLiteral("refuse_%1").arg(++made);
+    const QString of = column.isEmpty() ? QString() : QStringLiteral(" OF \"%1\"").arg(column);
+    if (co->onServer()) {
+        // Straight to the server: the data layer makes no triggers.
+        testsupport::ExecOnServer(co->cvPath(),
+                                  QStringLiteral("CREATE FUNCTION main.%1() RETURNS trigger LANGUAGE plpgsql AS "
+                                                 "$$BEGIN RAISE EXCEPTION 'refused'; END$$; "
+                                                 "CREATE TRIGGER %1 BEFORE UPDATE%2 ON main.\"%3\" FOR EACH ROW%4 "
+                                                 "EXECUTE FUNCTION main.%1()")
+                                      .arg(name, of, table,
+                                           oldCondition.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(oldCondition)));
+        return;
+    }
+    const QByteArray sql = QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE%2 ON \"%3\"%4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                               .arg(name, of, table,
+                                    oldCondition.isEmpty() ? QString() : QStringLiteral(" WHEN ") + oldCondition)
+                               .toUtf8();
+    char* error = nullptr;
+    if (sqlite3_exec(db().handle(), sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        throw db::DbError(text, QString::fromUtf8(sql));
+    }
 }
 
 void userClick(QAbstractButton* button)

@@ -10,7 +10,9 @@
 //   };
 //   TEST_F(LorryTest, Saves) { ... EXPECT_EQ(count("Lorries", "Reg = ?", {"AB12 CDE"}), 1); }
 //
-// A fixture that needs more state sets it in its own SetUp after calling this one's.
+// A fixture that needs more state sets it in its own SetUp after calling this one's. A suite run
+// on both backends is OnBothBackends<Fixture> (testsupport/backends.h): its company database is
+// then also on the tests' server.
 #pragma once
 
 #include "testsupport/company_fixture.h"
@@ -32,22 +34,29 @@ namespace testsupport {
 
 class CompanyTest : public ::testing::Test {
 protected:
-    explicit CompanyTest(bool withDemoData = false, CompanyOn on = CompanyOn::File) : m_withDemoData(withDemoData), m_on(on) {}
+    explicit CompanyTest(bool withDemoData = false, Backend on = Backend::File) : m_withDemoData(withDemoData), m_on(on) {}
 
     void SetUp() override;
     void TearDown() override;
+    // The backend of the company database: the one the constructor names (a file by default),
+    // or each in turn in a suite run on both.
+    virtual Backend backend() const { return m_on; }
 
     db::Database& db() { return co->db(); }
     // The first column of the first row of a query; Empty when there is no row.
     vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {});
     // The rows of a table, or of those matching a condition.
     long count(const QString& table, const QString& where = QString(), const std::vector<vb::Variant>& params = {});
+    // A fault in the middle of a routine's writes: from now on the company database refuses,
+    // with the error "refused", an UPDATE of table (of column, when one is named) whose old
+    // row meets oldCondition (SQL on OLD, names in double quotes: OLD."InvoiceNumber" = 5).
+    void refuseUpdates(const QString& table, const QString& column = QString(), const QString& oldCondition = QString());
 
     std::unique_ptr<TempCompany> co;
 
 private:
     bool m_withDemoData;
-    CompanyOn m_on;
+    Backend m_on;
 };
 
 // ---- Controls of a form, by name -------------------------------------------------------------

@@ -7,13 +7,13 @@
 #include "core/savelock.h"
 #include "refdata/stock.h"
 #include "sales/frmSO.h"
+#include "testsupport/backends.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QTreeWidget>
-#include <sqlite3.h>
 
 using namespace despatch;
 using namespace despatch_test;
@@ -42,7 +42,10 @@ protected:
 
 std::vector<int32_t> find(const CollectionSearchBoxes& b) { return QueryTickets(*core::gDB, CollectionSearch(b)); }
 
-TEST_F(CollectTest, SearchesByTheFirstFilledBoxAsPrefixBound)
+using CollectTestBoth = testsupport::OnBothBackends<CollectTest>;
+CV_BOTH_BACKENDS(CollectTestBoth);
+
+TEST_P(CollectTestBoth, SearchesByTheFirstFilledBoxAsPrefixBound)
 {
     search(1, "ABC", "Mr O'Brien", "LS11AA", "01131234567");
     search(2, "ABD", "Mrs Smith", "LS12BB", "01139999999");
@@ -68,7 +71,7 @@ TEST_F(CollectTest, SearchesByTheFirstFilledBoxAsPrefixBound)
     EXPECT_EQ(count("So"), 4);
 }
 
-TEST_F(CollectTest, PickerListsTheQueryAndHandsBackTheChoice)
+TEST_P(CollectTestBoth, PickerListsTheQueryAndHandsBackTheChoice)
 {
     search(1, "AB1", "", "", "");
     search(2, "AB2", "", "", "");
@@ -116,7 +119,7 @@ TEST_F(CollectTest, PickerListsTheQueryAndHandsBackTheChoice)
     }
 }
 
-TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus)
+TEST_P(CollectTestBoth, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus)
 {
     addOrder({10, 15, Day(-5), ""});
     addOrder({11, 15, Day(-5), ""});
@@ -169,7 +172,7 @@ TEST_F(CollectTest, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheStatus
     EXPECT_EQ(so("PaidAmt", 10).toDouble(), 100);
 }
 
-TEST_F(CollectTest, SkipMovesOnlyOnARealStatusChange)
+TEST_P(CollectTestBoth, SkipMovesOnlyOnARealStatusChange)
 {
     struct Case {
         int before, after;
@@ -206,7 +209,7 @@ TEST_F(CollectTest, SkipMovesOnlyOnARealStatusChange)
     }
 }
 
-TEST_F(CollectTest, SaveRollsBackWholeAndFreesTheSaveLock)
+TEST_P(CollectTestBoth, SaveRollsBackWholeAndFreesTheSaveLock)
 {
     addOrder({20, 15, Day(-5), ""});
     auto l = LoadCollectionOrder(*core::gDB, 20);
@@ -214,10 +217,7 @@ TEST_F(CollectTest, SaveRollsBackWholeAndFreesTheSaveLock)
     v.status = 25;
     v.paidAmt = "50";
     // A customer row the balance update cannot write: the order and stock stay as they were.
-    ASSERT_EQ(sqlite3_exec(db().handle(),
-                           "CREATE TRIGGER NoBal BEFORE UPDATE OF Bal ON Customers BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    refuseUpdates("Customers", "Bal");
     const int64_t yard = inYard();
     EXPECT_ANY_THROW(SaveCollectionOrder(db(), v, l->loaded));
     EXPECT_EQ(so("Status", 20).toLong(), 15);
@@ -226,7 +226,7 @@ TEST_F(CollectTest, SaveRollsBackWholeAndFreesTheSaveLock)
     EXPECT_EQ(scalar("SELECT Count(*) FROM [LOCK] WHERE Nz(iD, '') <> ''").toLong(), 0);
 }
 
-TEST_F(CollectTest, PaymentAndPickupRules)
+TEST_P(CollectTestBoth, PaymentAndPickupRules)
 {
     struct Pay {
         const char* amount;

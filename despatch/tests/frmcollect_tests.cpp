@@ -11,6 +11,7 @@
 #include "despatch/collect.h"
 #include "sales/frmSO.h"
 #include "shell/frmMain.h"
+#include "testsupport/backends.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -49,7 +50,10 @@ protected:
     double bal() { return scalar("SELECT Bal FROM Customers WHERE CuRef = 'ABX'").toDouble(); }
 };
 
-TEST_F(CollectFormTest, FindPickShowPaySave)
+using CollectFormTestBoth = testsupport::OnBothBackends<CollectFormTest>;
+CV_BOTH_BACKENDS(CollectFormTestBoth);
+
+TEST_P(CollectFormTestBoth, FindPickShowPaySave)
 {
     frmCollect f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Collections");
@@ -115,7 +119,7 @@ TEST_F(CollectFormTest, FindPickShowPaySave)
     EXPECT_EQ(scalar("SELECT DContact FROM So WHERE SoNo = 1").toString(), "Jo");
 }
 
-TEST_F(CollectFormTest, EscAndCloseAskBeforeChangesAreLost)
+TEST_P(CollectFormTestBoth, EscAndCloseAskBeforeChangesAreLost)
 {
     shell::frmMain w;
     shell::SetMainWindow(&w);
@@ -170,7 +174,7 @@ TEST_F(CollectFormTest, EscAndCloseAskBeforeChangesAreLost)
 // Another station collects the order while it is on this form: the save here is refused with
 // nothing written and, answered Yes, the form shows the order as stored; saved from there, the
 // payment type chosen is stored with it.
-TEST_F(CollectFormTest, ASaveOverAnotherStationsChangeIsRefusedAndTheOrderReloaded)
+TEST_P(CollectFormTestBoth, ASaveOverAnotherStationsChangeIsRefusedAndTheOrderReloaded)
 {
     db().Execute("INSERT INTO PmtTypes (PmtTypesNo, [Desc]) VALUES (30, 'Gift Voucher')");
     frmCollect f;
@@ -210,7 +214,7 @@ TEST_F(CollectFormTest, ASaveOverAnotherStationsChangeIsRefusedAndTheOrderReload
     EXPECT_EQ(bal(), 380);
 }
 
-TEST_F(CollectFormTest, AmountRulesTicketLookUpAndDateKeys)
+TEST_P(CollectFormTestBoth, AmountRulesTicketLookUpAndDateKeys)
 {
     frmCollect f;
     f.txtBTicket->setText("2");
@@ -239,7 +243,7 @@ TEST_F(CollectFormTest, AmountRulesTicketLookUpAndDateKeys)
     EXPECT_EQ(f.picPmtStatus->toolTip(), " Outstanding ");
 }
 
-TEST_F(CollectFormTest, MenuAndToolbarShowOneCollectionsForm)
+TEST_P(CollectFormTestBoth, MenuAndToolbarShowOneCollectionsForm)
 {
     shell::frmMain w;
     shell::SetMainWindow(&w);

@@ -4,6 +4,7 @@
 #include "invoicing/export.h"
 #include "invoicing/frmExpInv.h"
 #include "out_fixture.h"
+#include "testsupport/backends.h"
 #include "ui/scripted.h"
 
 #include <QCheckBox>
@@ -51,7 +52,10 @@ protected:
     QString file;
 };
 
-TEST_F(ExportTest, WritesTheImportLinesAndMarksTheInvoices)
+using ExportTestBoth = testsupport::OnBothBackends<ExportTest>;
+CV_BOTH_BACKENDS(ExportTestBoth);
+
+TEST_P(ExportTestBoth, WritesTheImportLinesAndMarksTheInvoices)
 {
     const ExportResult r = run("101", "104", true);
     ASSERT_EQ(r.outcome, ExportResult::Exported) << r.message.toStdString();
@@ -77,7 +81,7 @@ TEST_F(ExportTest, WritesTheImportLinesAndMarksTheInvoices)
     EXPECT_EQ(bytes(file), QByteArray("SI,BETA,4000,0,16/03/2026,103,BETA Midi 05/03/2026 3 Road  ,50,T1,10\r\n"));
 }
 
-TEST_F(ExportTest, RefusesRangesThatAreNotInvoiceNumbers)
+TEST_P(ExportTestBoth, RefusesRangesThatAreNotInvoiceNumbers)
 {
     struct Case {
         const char* from;
@@ -106,7 +110,7 @@ TEST_F(ExportTest, RefusesRangesThatAreNotInvoiceNumbers)
     EXPECT_EQ(run("", "101", true).invoices, 1);
 }
 
-TEST_F(ExportTest, ACancelledRunMarksNothingAndKeepsTheEarlierFile)
+TEST_P(ExportTestBoth, ACancelledRunMarksNothingAndKeepsTheEarlierFile)
 {
     writeBytes(file, "earlier\r\n");
     QStringList seen;
@@ -126,7 +130,7 @@ TEST_F(ExportTest, ACancelledRunMarksNothingAndKeepsTheEarlierFile)
     EXPECT_EQ(marked("Exported"), QList<int>{103});
 }
 
-TEST_F(ExportTest, TwoStationsNeverExportTheSameInvoice)
+TEST_P(ExportTestBoth, TwoStationsNeverExportTheSameInvoice)
 {
     // Station 2 exports the same new invoices while station 1 is writing its file.
     auto other = db::Database::Open(co->cvPath());
@@ -224,7 +228,7 @@ TEST(ImportFields, ReadBackAsWrittenAndNeverAsAFormula)
     }
 }
 
-TEST_F(ExportTest, OddValuesAreWrittenSafelyAndTheLogNamesTheirLines)
+TEST_P(ExportTestBoth, OddValuesAreWrittenSafelyAndTheLogNamesTheirLines)
 {
     invoice({105, "18/03/2026", "=CMD", "CMD",
              {{16, QString::fromUtf8("Łódź skip"), "06/03/2026", QString::fromUtf8("ul. Długa 5, Gdańsk"), 40, 8},
@@ -247,7 +251,7 @@ TEST_F(ExportTest, OddValuesAreWrittenSafelyAndTheLogNamesTheirLines)
                            "Invoice 105 item 3: a value starting with = + - or @ was written after an apostrophe."}));
 }
 
-TEST_F(ExportTest, EachLineTakesTheNominalCodeTheOrderFormShows)
+TEST_P(ExportTestBoth, EachLineTakesTheNominalCodeTheOrderFormShows)
 {
     // The customer's own code first, then the code of the order's skip type, then the company's.
     db().Execute("INSERT INTO Types (TypesNo, [Desc], AcNomCode) VALUES (7, '8yd', '4020')");

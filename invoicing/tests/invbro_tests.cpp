@@ -4,6 +4,7 @@
 #include "invoicing/invtickets.h"
 #include "out_fixture.h"
 #include "refdata/totals.h"
+#include "testsupport/backends.h"
 #include "ui/scripted.h"
 
 #include <QCheckBox>
@@ -49,7 +50,10 @@ protected:
     }
 };
 
-TEST_F(InvBro, ListsTheTicketsTheFiltersAskFor)
+using InvBroBoth = testsupport::OnBothBackends<InvBro>;
+CV_BOTH_BACKENDS(InvBroBoth);
+
+TEST_P(InvBroBoth, ListsTheTicketsTheFiltersAskFor)
 {
     struct Case {
         const char* inv;
@@ -87,7 +91,7 @@ TEST_F(InvBro, ListsTheTicketsTheFiltersAskFor)
     }
 }
 
-TEST_F(InvBro, ShowsEachRowsColumns)
+TEST_P(InvBroBoth, ShowsEachRowsColumns)
 {
     invoicing::frmInvBro f;
     ASSERT_EQ(f.cboAcc->count(), 6);
@@ -118,7 +122,7 @@ TEST_F(InvBro, ShowsEachRowsColumns)
         EXPECT_EQ(invoicing::InvoiceStatusText(status), text) << status;
 }
 
-TEST_F(InvBro, TakesATicketOffItsInvoice)
+TEST_P(InvBroBoth, TakesATicketOffItsInvoice)
 {
     const QString header = rows("SELECT * FROM Inv_Hdr WHERE InvoiceNumber = 301").join("");
     invoicing::frmInvBro f;
@@ -150,7 +154,7 @@ TEST_F(InvBro, TakesATicketOffItsInvoice)
     EXPECT_EQ(listed(&f).join(" "), "301/21 301/23 302/24 303/25");
 }
 
-TEST_F(InvBro, AWeighbridgeTicketLeavesTheOrderOfItsNumberAlone)
+TEST_P(InvBroBoth, AWeighbridgeTicketLeavesTheOrderOfItsNumberAlone)
 {
     // Weighbridge ticket 21 on invoice 307; order 21 stands on invoice 301.
     invoice({307, "08/03/2026", "BETA", "BETA", {{21, "WBridge", "01/03/2026", "Concrete", 40, 8}}});

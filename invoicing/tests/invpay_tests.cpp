@@ -5,6 +5,7 @@
 #include "invoicing/payments.h"
 #include "invoicing/runform.h"
 #include "out_fixture.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +106,10 @@ protected:
     }
 };
 
-TEST_F(PayList, ListsByDateAndCustomerReference)
+using PayListBoth = testsupport::OnBothBackends<PayList>;
+CV_BOTH_BACKENDS(PayListBoth);
+
+TEST_P(PayListBoth, ListsByDateAndCustomerReference)
 {
     struct Case {
         const char* from;
@@ -144,7 +148,7 @@ TEST_F(PayList, ListsByDateAndCustomerReference)
               std::make_pair(QDate(2026, 5, 25), QDate(2026, 5, 25)));
 }
 
-TEST_F(PayList, TheWindowTicksOnlyUnpaidInvoicesAndMarksThem)
+TEST_P(PayListBoth, TheWindowTicksOnlyUnpaidInvoicesAndMarksThem)
 {
     invoicing::frmInvPay f;
     EXPECT_EQ(f.windowTitle(), "Pay Invoices");

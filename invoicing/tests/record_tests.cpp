@@ -2,6 +2,7 @@
 // orders and weighbridge tickets, never set twice.
 #include "inv_fixture.h"
 #include "invoicing/invoice.h"
+#include "testsupport/backends.h"
 
 #include <algorithm>
 
@@ -12,7 +13,10 @@ namespace {
 
 class Record : public InvoicingTest {};
 
-TEST_F(Record, HeadersTakeTheCounterAndLinesFollow)
+using RecordBoth = testsupport::OnBothBackends<Record>;
+CV_BOTH_BACKENDS(RecordBoth);
+
+TEST_P(RecordBoth, HeadersTakeTheCounterAndLinesFollow)
 {
     invoicing::InvoiceWriter w(db());
     invoicing::InvoiceHeader h;
@@ -144,7 +148,7 @@ namespace {
 
 // Lines of several invoices written together, more than one statement takes: each row as given;
 // a value the file refuses anywhere among them fails the whole writing.
-TEST_F(Record, LinesOfSeveralInvoicesWrittenTogether)
+TEST_P(RecordBoth, LinesOfSeveralInvoicesWrittenTogether)
 {
     std::vector<invoicing::InvoiceWriter::NumberedLine> lines;
     QStringList expected;

@@ -9,6 +9,7 @@
 #include "sales/loadorder.h"
 #include "sales/saveso.h"
 #include "sales/schedule.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
@@ -46,7 +47,10 @@ protected:
     }
 };
 
-TEST_F(SaveSOTest, NewOrderForANewCustomerWritesEveryTable)
+using SaveSOTestBoth = testsupport::OnBothBackends<SaveSOTest>;
+CV_BOTH_BACKENDS(SaveSOTestBoth);
+
+TEST_P(SaveSOTestBoth, NewOrderForANewCustomerWritesEveryTable)
 {
     OrderScreen s = newOrder();
     s.cboStatus = 2; // Delivered: one skip goes out
@@ -117,7 +121,7 @@ TEST_F(SaveSOTest, NewOrderForANewCustomerWritesEveryTable)
     EXPECT_DOUBLE_EQ(st.mLoadedTotal, 246);
 }
 
-TEST_F(SaveSOTest, SavingAgainCountsOnlyWhatChanged)
+TEST_P(SaveSOTestBoth, SavingAgainCountsOnlyWhatChanged)
 {
     // Each step edits the order on screen and saves it again without reloading.
     struct Step {
@@ -165,7 +169,7 @@ TEST_F(SaveSOTest, SavingAgainCountsOnlyWhatChanged)
     EXPECT_EQ(goodsLog().size(), 5); // out, in+out for the road, in, out
 }
 
-TEST_F(SaveSOTest, StockMovesFollowTheChangeOfStatus)
+TEST_P(SaveSOTestBoth, StockMovesFollowTheChangeOfStatus)
 {
     struct Case {
         int before; // stored status
@@ -198,7 +202,7 @@ TEST_F(SaveSOTest, StockMovesFollowTheChangeOfStatus)
     }
 }
 
-TEST_F(SaveSOTest, AReusedTicketForgetsItsFormerOrder)
+TEST_P(SaveSOTestBoth, AReusedTicketForgetsItsFormerOrder)
 {
     // A retired ticket that had been invoiced, with three price lines and two waste lines.
     db().Execute("INSERT INTO So (SoNo, Cleared, Active, CuRef, InvNo, InvDate, OldInvNo, OldInvDate, Status, PmtStatus, "
@@ -243,7 +247,7 @@ TEST_F(SaveSOTest, AReusedTicketForgetsItsFormerOrder)
     EXPECT_EQ(shown.lblPInvDate, "");
 }
 
-TEST_F(SaveSOTest, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
+TEST_P(SaveSOTestBoth, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
 {
     OrderScreen s = newOrder();
     OrderState st;
@@ -327,7 +331,7 @@ TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     EXPECT_NE(figures(other.db()), otherBefore);
 }
 
-TEST_F(SaveSOTest, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
+TEST_P(SaveSOTestBoth, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
 {
     struct Case {
         int status; // list position
@@ -391,7 +395,7 @@ TEST_F(SaveSOTest, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
     EXPECT_EQ(number("SELECT Active FROM So WHERE SoNo = ?", {ticket}), ticket);
 }
 
-TEST_F(SaveSOTest, ASaveUnderARetiredTicketTakesThatTicketNotTheFirstRetired)
+TEST_P(SaveSOTestBoth, ASaveUnderARetiredTicketTakesThatTicketNotTheFirstRetired)
 {
     OrderState st;
     OrderScreen a = newOrder();
@@ -413,7 +417,7 @@ TEST_F(SaveSOTest, ASaveUnderARetiredTicketTakesThatTicketNotTheFirstRetired)
     EXPECT_EQ(save(fresh, freshState).ticket, first);
 }
 
-TEST_F(SaveSOTest, PriceAndWasteLinesAsTheFormHoldsThem)
+TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
 {
     db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (40, 'ACME01', 40)");
     for (int i = 1; i <= 3; ++i)
@@ -471,7 +475,7 @@ TEST_F(SaveSOTest, PriceAndWasteLinesAsTheFormHoldsThem)
     EXPECT_EQ(count("So_Waste", "SoNo = 40"), 0);
 }
 
-TEST_F(SaveSOTest, PreviousAddressIsKeptPerCustomer)
+TEST_P(SaveSOTestBoth, PreviousAddressIsKeptPerCustomer)
 {
     // Another customer's row with the same first line does not stand for this customer's.
     db().Execute("INSERT INTO PrevAddr (CuRef, AddressLn1) VALUES ('ACME01', '4 MILL ROW')");
@@ -493,7 +497,7 @@ TEST_F(SaveSOTest, PreviousAddressIsKeptPerCustomer)
     EXPECT_EQ(text("SELECT DAdr FROM So"), "St John's Yard, Westfield");
 }
 
-TEST_F(SaveSOTest, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
+TEST_P(SaveSOTestBoth, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
 {
     // An existing order of another customer whose row has gone: the save adds the row again.
     db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (60, 'GONE1', 60)");
@@ -519,7 +523,7 @@ TEST_F(SaveSOTest, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
     EXPECT_EQ(number("SELECT LastSO FROM Customers WHERE CuRef = 'HOUSE'"), 61);
 }
 
-TEST_F(SaveSOTest, AFailedSaveWritesNothingAndFreesTheLock)
+TEST_P(SaveSOTestBoth, AFailedSaveWritesNothingAndFreesTheLock)
 {
     db().Execute("INSERT INTO So (SoNo, Cleared, Active) VALUES (3, 'Y', 0)");
     OrderScreen s = newOrder("FAIL1");
@@ -544,7 +548,7 @@ TEST_F(SaveSOTest, AFailedSaveWritesNothingAndFreesTheLock)
     EXPECT_EQ(save(s, st).ticket, 3);
 }
 
-TEST_F(SaveSOTest, PriceLinesWithoutATicketAreRefusedWithoutABox)
+TEST_P(SaveSOTestBoth, PriceLinesWithoutATicketAreRefusedWithoutABox)
 {
     // Inside the save's transaction no box may wait for a click: the refusal is thrown, for the
     // form's error boundary to show once the transaction is undone.
@@ -565,7 +569,7 @@ TEST_F(SaveSOTest, PriceLinesWithoutATicketAreRefusedWithoutABox)
     EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
 }
 
-TEST_F(SaveSOTest, TraceLinesOfASave)
+TEST_P(SaveSOTestBoth, TraceLinesOfASave)
 {
     gSOLogging = true;
     OrderScreen s = newOrder();

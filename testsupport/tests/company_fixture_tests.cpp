@@ -43,4 +43,19 @@ TEST(TempCompany, DemoDataAndSeparateCompanies)
     EXPECT_EQ(Count(empty.db(), "SELECT COUNT(*) FROM Customers"), 0);
 }
 
+TEST(TempCompany, OnTheServerTheDatabaseIsAServerDatabaseAndTheFilesStay)
+{
+    testsupport::TempCompany co(true, testsupport::Backend::Server);
+    EXPECT_TRUE(co.onServer());
+    EXPECT_TRUE(db::IsServerName(co.cvPath())) << co.cvPath().toStdString();
+    EXPECT_TRUE(co.db().IsServer());
+    EXPECT_FALSE(QFileInfo::exists(co.folder() + "cv.mdb"));
+    for (const QString& f : {co.miscPath(), co.updatePath()})
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_GE(Count(co.db(), "SELECT COUNT(*) FROM Customers"), 3);
+    co.db().Execute("INSERT INTO Connections (StnID) VALUES ('PC01')");
+    co.reopenDb();
+    EXPECT_EQ(Count(co.db(), "SELECT COUNT(*) FROM Connections"), 1);
+}
+
 } // namespace

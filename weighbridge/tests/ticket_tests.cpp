@@ -1,3 +1,4 @@
+#include "testsupport/backends.h"
 #include "weighbridge/ticket.h"
 
 #include "wb_fixture.h"
@@ -70,7 +71,10 @@ protected:
 
 // A text longer than its column is refused with the column's name, as an order save refuses it:
 // nothing of the ticket is written, no balance moves and the save lock is free.
-TEST_F(TicketTest, AnOverLongTextIsRefusedNamingItsColumn)
+using TicketTestBoth = testsupport::OnBothBackends<TicketTest>;
+CV_BOTH_BACKENDS(TicketTestBoth);
+
+TEST_P(TicketTestBoth, AnOverLongTextIsRefusedNamingItsColumn)
 {
     struct Case {
         QString TicketEntry::*box;
@@ -99,7 +103,7 @@ TEST_F(TicketTest, AnOverLongTextIsRefusedNamingItsColumn)
 }
 
 // A ticket saved, reloaded, re-weighed, moved to other partners and saved again.
-TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
+TEST_P(TicketTestBoth, SaveLoadReweighAndPartnerBalance)
 {
     TicketState s;
     SaveResult r = SaveTicket(*core::gDB, core::gStationID, goodsIn(), s);
@@ -210,7 +214,7 @@ TEST_F(TicketTest, SaveLoadReweighAndPartnerBalance)
     EXPECT_EQ(ticket(id, "PartnerRef").toString(), "NOBODY");
 }
 
-TEST_F(TicketTest, EmptyEntrySavesNothingAndNewTicketsKeepAdding)
+TEST_P(TicketTestBoth, EmptyEntrySavesNothingAndNewTicketsKeepAdding)
 {
     TicketState s;
     TicketEntry empty;
@@ -240,7 +244,7 @@ TEST_F(TicketTest, EmptyEntrySavesNothingAndNewTicketsKeepAdding)
     EXPECT_FALSE(LoadTicket(*core::gDB, 99, s2).has_value());
 }
 
-TEST_F(TicketTest, DeleteReversesChargesAndRefusesInvoicedTickets)
+TEST_P(TicketTestBoth, DeleteReversesChargesAndRefusesInvoicedTickets)
 {
     TicketState s;
     const int32_t a = SaveTicket(*core::gDB, core::gStationID, goodsIn(), s).ticketNo;
@@ -258,7 +262,7 @@ TEST_F(TicketTest, DeleteReversesChargesAndRefusesInvoicedTickets)
     EXPECT_EQ(DeleteTicket(*core::gDB, core::gStationID, 999), "");
 }
 
-TEST_F(TicketTest, NettWeightAndNumberBoxes)
+TEST_P(TicketTestBoth, NettWeightAndNumberBoxes)
 {
     struct Case {
         const char *first, *second; // typed
@@ -289,7 +293,7 @@ TEST_F(TicketTest, NettWeightAndNumberBoxes)
     EXPECT_DOUBLE_EQ(WeightValue("1,000"), 1000);
 }
 
-TEST_F(TicketTest, PartnerBalanceUpdates)
+TEST_P(TicketTestBoth, PartnerBalanceUpdates)
 {
     struct Case {
         const char* table;
@@ -325,7 +329,7 @@ TEST_F(TicketTest, PartnerBalanceUpdates)
     EXPECT_EQ(GetSupplierBalMsg(*core::gDB, "ACME"), "~~~~");
 }
 
-TEST_F(TicketTest, WeightAuditRowsAndTexts)
+TEST_P(TicketTestBoth, WeightAuditRowsAndTexts)
 {
     const int32_t a = SaveWeightAudit(*core::gDB, "M", 12340, 40001);
     const int32_t b = SaveWeightAudit(*core::gDB, "A", 880, 7);
@@ -343,7 +347,7 @@ TEST_F(TicketTest, WeightAuditRowsAndTexts)
     EXPECT_EQ(WeightAuditText(*core::gDB, 777), " No Audit Details (ID: 777) ");
 }
 
-TEST_F(TicketTest, LoadShowsThePartnersBalance)
+TEST_P(TicketTestBoth, LoadShowsThePartnersBalance)
 {
     TicketState s;
     TicketEntry e = goodsIn();
@@ -378,7 +382,7 @@ TEST_F(TicketTest, LoadShowsThePartnersBalance)
 
 // Get Tare: a goods-in lorry weighed before brings the second weight of its newest ticket and
 // the nett weight follows; nothing for goods out, a second weight typed, or an unknown lorry.
-TEST_F(TicketTest, ALorryWeighedBeforeBringsItsTare)
+TEST_P(TicketTestBoth, ALorryWeighedBeforeBringsItsTare)
 {
     TicketState s;
     TicketEntry older = goodsIn();
@@ -411,7 +415,7 @@ TEST_F(TicketTest, ALorryWeighedBeforeBringsItsTare)
     }
 }
 
-TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
+TEST_P(TicketTestBoth, TipHistoryRecallsTheLatestTicket)
 {
     db().Execute("UPDATE Customers SET BContact = 'jo bloggs', BAdr1 = '1 high street, town', BPc = 'ab1 2cd', "
                  "PremiseLic = 'ab12345', BTel = '' WHERE CuRef = 'ACME'");
@@ -486,7 +490,7 @@ TEST_F(TicketTest, TipHistoryRecallsTheLatestTicket)
 }
 
 // The charge of a tariff on the ticket: each charge's VAT at its own code's rate.
-TEST_F(TicketTest, TariffChargeOnTheTicket)
+TEST_P(TicketTestBoth, TariffChargeOnTheTicket)
 {
     // Band A: 100 kg steps, at least 50.00, 80.00 a tonne, VAT T1 (20 %); document 10.00 at T0.
     db().Execute("INSERT INTO TippChrg (Ref, EEC, [Desc], VCd, DChrg, DVCd, DDesc, SAMinChrg, SAWtIncr, SAProRata) "
@@ -538,7 +542,7 @@ TEST_F(TicketTest, TariffChargeOnTheTicket)
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 240);
 }
 
-TEST_F(TicketTest, PickingAPartner)
+TEST_P(TicketTestBoth, PickingAPartner)
 {
     db().Execute("UPDATE Customers SET BContact = 'jo', BAdr1 = '1 high st, town', BPc = 'ab1 2cd', "
                  "PremiseLic = 'wml123456', Msg = 'Pays' & Chr(13) & Chr(10) & 'late' WHERE CuRef = 'BETA'");

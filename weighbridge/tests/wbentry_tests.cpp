@@ -2,6 +2,7 @@
 // save lock, and the screen driven from its menu command on the demonstration company.
 #include "core/settings.h"
 #include "core/subsystems.h"
+#include "testsupport/backends.h"
 #include "weighbridge/frmWBEntry.h"
 #include "weighbridge/install.h"
 #include "weighbridge/wbentry.h"
@@ -133,7 +134,10 @@ protected:
     }
 };
 
-TEST_F(WBEntryTest, ChecksInOrder)
+using WBEntryTestBoth = testsupport::OnBothBackends<WBEntryTest>;
+CV_BOTH_BACKENDS(WBEntryTestBoth);
+
+TEST_P(WBEntryTestBoth, ChecksInOrder)
 {
     struct Case {
         const char* name;
@@ -167,7 +171,7 @@ TEST_F(WBEntryTest, ChecksInOrder)
 // A save makes a new row (or takes the lowest retired one) of type "W" with what the entry
 // shows; saving again with the number it got rewrites that row; a sales order's number in the
 // ticket box is refused; the save lock is free afterwards.
-TEST_F(WBEntryTest, SavesIntoItsOwnRowUnderTheLock)
+TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
 {
     WBEntry e = entry("ACME01");
     const int32_t first = SaveWBEntry(e);
@@ -235,7 +239,7 @@ TEST_F(WBEntryTest, SavesIntoItsOwnRowUnderTheLock)
 // What an entry owes goes onto its customer's balance as Re-calculate Balances counts it: the
 // charges while unpaid, nothing once paid (paid in full on its day), and back to the former
 // customer when the entry moves to another. The stored entry loads back as it was typed.
-TEST_F(WBEntryTest, TheBalanceFollowsWhatTheStoredEntryOwes)
+TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
 {
     auto bal = [&](const char* ref) { return scalar("SELECT Bal FROM Customers WHERE CuRef = ?", {vb::Variant(ref)}).toDouble(); };
     const double acme = bal("ACME01"), oak = bal("OAKWOOD");
@@ -290,7 +294,7 @@ TEST_F(WBEntryTest, TheBalanceFollowsWhatTheStoredEntryOwes)
 
 // A text longer than its column is refused with the column's name, as an order save refuses it,
 // and nothing of the entry is written.
-TEST_F(WBEntryTest, AnOverLongTextIsRefusedNamingItsColumn)
+TEST_P(WBEntryTestBoth, AnOverLongTextIsRefusedNamingItsColumn)
 {
     struct Case {
         std::function<void(WBEntry&)> change;
@@ -327,7 +331,7 @@ void leave(QWidget* w)
 
 // The screen from the menu: the customer panel, the waste picked by search, the weights and
 // the band charge worked out, the Paid check, the save and a second save of the same entry.
-TEST_F(WBEntryTest, ScreenSavesALoadAsAnOrder)
+TEST_P(WBEntryTestBoth, ScreenSavesALoadAsAnOrder)
 {
     SetOpt("WB1", "WBE_Charges", "1");
     SetOpt("WB1", "WBE_AutoCalc", "1");
@@ -432,7 +436,7 @@ TEST_F(WBEntryTest, ScreenSavesALoadAsAnOrder)
 // Typing left unsaved is not lost without a word: Esc, Close and the window's close box ask.
 // Cancel keeps the screen as it is; Yes saves first and a save the checks refuse keeps the screen
 // open; No closes without saving. A screen with nothing typed since its last save closes at once.
-TEST_F(WBEntryTest, ClosingWithAnUnsavedEntryAsks)
+TEST_P(WBEntryTestBoth, ClosingWithAnUnsavedEntryAsks)
 {
     const QString question = "The changes to the weighbridge entry on screen are not saved !";
     struct Case {

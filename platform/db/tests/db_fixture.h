@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/db.h"
+#include "testsupport/backends.h"
 #include "testsupport/scratch_server.h"
 
 #include <QFile>
@@ -12,11 +13,7 @@
 #include <string>
 
 namespace dbtest {
-enum class Backend { File, Server };
-inline std::string BackendName(Backend b)
-{
-    return b == Backend::File ? "File" : "Server";
-}
+using testsupport::Backend;
 } // namespace dbtest
 
 class DbFixture : public ::testing::Test {
@@ -109,15 +106,6 @@ protected:
 
 // A DbFixture suite run once with cv on a file and once on a database of the tests' server
 // (misc stays a file, as a station's own file does): TEST_P(OnBothBackends<Suite>, ...) with
-// CV_BOTH_BACKENDS.
-template <class Suite>
-class OnBothBackends : public Suite, public ::testing::WithParamInterface<dbtest::Backend> {
-protected:
-    dbtest::Backend backend() const override { return this->GetParam(); }
-};
-
+// CV_BOTH_BACKENDS (testsupport/backends.h).
+using testsupport::OnBothBackends;
 using DbBackendFixture = OnBothBackends<DbFixture>;
-
-#define CV_BOTH_BACKENDS(suite)                                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::Values(dbtest::Backend::File, dbtest::Backend::Server), \
-                             [](const ::testing::TestParamInfo<dbtest::Backend>& i) { return dbtest::BackendName(i.param); })
