@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "invoicing/generate.h"
+#include "invoicing/invoice.h"
 #include "invoicing/runform.h"
 #include "testsupport/company_test.h"
 #include "vb/vb.h"
@@ -109,7 +110,7 @@ protected:
         return rows(QStringLiteral("SELECT * FROM Inv_Hdr ORDER BY InvoiceNumber"))
             + rows(QStringLiteral("SELECT * FROM Inv_Items ORDER BY InvoiceNumber, ItemNo"))
             + rows(QStringLiteral("SELECT SoNo, InvNo, InvDate FROM So ORDER BY SoNo"))
-            + rows(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Inv_Hdr'"))
+            + QStringList{QStringLiteral("next invoice %1").arg(invoicing::NextInvoiceNumber(db()))}
             + rows(QStringLiteral("SELECT * FROM LOCK"));
     }
 

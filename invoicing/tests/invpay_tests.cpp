@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <sqlite3.h>
 
 using namespace invtest;
 using vb::Variant;
@@ -77,13 +76,7 @@ TEST_F(PayTest, MarksTheOrdersOfSalesLinesAndTheLinesOfWeighbridgeTickets)
 TEST_F(PayTest, PaysAllOrNothing)
 {
     // The second invoice's header refuses the write: the first invoice's marks go too.
-    ASSERT_EQ(sqlite3_exec(db().handle(),
-                           QString("CREATE TRIGGER refuse BEFORE UPDATE ON Inv_Hdr WHEN OLD.InvoiceNumber = %1 "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                               .arg(tickets)
-                               .toUtf8(),
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    refuseUpdates("Inv_Hdr", "", QString("OLD.\"InvoiceNumber\" = %1").arg(tickets));
     const QStringList before = paidMarks();
     EXPECT_ANY_THROW(invoicing::MarkInvoicesPaid(db(), {orders, tickets}, "20/04/2026", "STN1"));
     EXPECT_EQ(paidMarks(), before); // the save lock freed as well

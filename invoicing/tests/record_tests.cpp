@@ -49,7 +49,7 @@ TEST_P(RecordBoth, HeadersTakeTheCounterAndLinesFollow)
     EXPECT_THROW(w.AddLine(2, 32768, l), db::DbError);
 }
 
-TEST_F(Record, NextNumberIsForeseenWithoutWriting)
+TEST_P(RecordBoth, NextNumberIsForeseenWithoutWriting)
 {
     EXPECT_EQ(invoicing::NextInvoiceNumber(db()), 1);
     invoicesOnFile(57);
@@ -65,7 +65,7 @@ TEST_F(Record, NextNumberIsForeseenWithoutWriting)
 }
 
 // An order or ticket is marked once: Null and 0 both mean not invoiced, anything else refuses.
-TEST_F(Record, MarksAreSetOnce)
+TEST_P(RecordBoth, MarksAreSetOnce)
 {
     customer("ACME", true, "Acme Ltd", "", "", Variant(""));
     const int a = order({"ACME", "01/03/2026", "", {}});
@@ -94,7 +94,7 @@ namespace {
 
 // Many orders on one invoice are marked in batches; one already invoiced among them fails the
 // whole marking, and the run's transaction takes back what went before.
-TEST_F(Record, ManyOrdersMarkedTogether)
+TEST_P(RecordBoth, ManyOrdersMarkedTogether)
 {
     customer("ACME", true, "Acme Ltd", "", "", Variant(""));
     std::vector<int32_t> soNos;
@@ -118,7 +118,7 @@ namespace {
 
 // The orders of several invoices marked together, in any order given: each takes its own
 // invoice's number; one already invoiced among them fails the whole marking.
-TEST_F(Record, OrdersOfSeveralInvoicesMarkedTogether)
+TEST_P(RecordBoth, OrdersOfSeveralInvoicesMarkedTogether)
 {
     customer("ACME", true, "Acme Ltd", "", "", Variant(""));
     std::vector<invoicing::InvoiceWriter::OrderMark> marks;

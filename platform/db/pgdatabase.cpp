@@ -7,6 +7,7 @@
 #include "db/jet/jetsql.h"
 #include "db/pgcatalogue.h"
 #include "db/pgconn.h"
+#include "db/pgcounters.h"
 #include "db/rowshape.h"
 #include "db/sqlutil.h"
 #include "db/transaction.h"
@@ -19,6 +20,31 @@ namespace db {
 
 using detail::Ident;
 using detail::Qualified;
+
+namespace detail {
+
+QString KeepCountersExpr(const QString& mark)
+{
+    return QStringLiteral("set_config('cv.counters_%1', coalesce((SELECT json_object_agg(sequencename, coalesce(last_value, 0))::text "
+                          "FROM pg_sequences WHERE schemaname = 'main'), '{}'), true)")
+        .arg(mark);
+}
+
+QString KeepCountersSql(const QString& mark)
+{
+    return QStringLiteral("SELECT ") + KeepCountersExpr(mark);
+}
+
+QString RestoreCountersSql(const QString& mark)
+{
+    return QStringLiteral("SELECT setval(format('main.%I', j.k), greatest(j.v::bigint, 1), j.v::bigint > 0) "
+                          "FROM json_each_text(coalesce(nullif(current_setting('cv.counters_%1', true), ''), '{}')::json) AS j(k, v) "
+                          "WHERE j.v::bigint IS DISTINCT FROM (SELECT coalesce(s.last_value, 0) FROM pg_sequences s "
+                          "WHERE s.schemaname = 'main' AND s.sequencename = j.k)")
+        .arg(mark);
+}
+
+} // namespace detail
 
 bool IsServerName(const QString& name)
 {
@@ -83,8 +109,12 @@ void Database::serverBegin()
         PQclear(PQexec(h, "ROLLBACK"));
         throw DbError(QStringLiteral("The statement failed: ") + why, QStringLiteral("BEGIN"));
     };
+    // The counters are kept once the lock is ours (pgcounters.h), in the same round trip.
     [[maybe_unused]] auto [got, failed, state, error] =
-        run(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_try_advisory_xact_lock(%2)").arg(limit).arg(key));
+        run(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; WITH l AS MATERIALIZED (SELECT pg_try_advisory_xact_lock(%2) AS got) "
+                           "SELECT got, CASE WHEN got THEN %3 END FROM l")
+                .arg(limit)
+                .arg(key, detail::KeepCountersExpr(QStringLiteral("tx"))));
     if (got)
         return;
     if (failed)
@@ -97,7 +127,7 @@ void Database::serverBegin()
                                              .arg(ms)
                                              .arg(key));
         if (!bad) {
-            c.script(QStringLiteral("RELEASE cv_wait; SET LOCAL lock_timeout = %1").arg(limit));
+            c.script(QStringLiteral("RELEASE cv_wait; SET LOCAL lock_timeout = %1; %2").arg(limit).arg(detail::KeepCountersSql(QStringLiteral("tx"))));
             return;
         }
         if (code != QLatin1String("55P03"))
@@ -122,6 +152,7 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
         c.script(QStringLiteral("COMMIT"));
         return n;
     } catch (...) {
+        PQclear(PQexec(c.get(), detail::RestoreCountersSql(QStringLiteral("tx")).toUtf8().constData()));
         PQclear(PQexec(c.get(), "ROLLBACK"));
         throw;
     }

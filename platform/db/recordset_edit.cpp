@@ -64,10 +64,18 @@ long long Recordset::reserveCounter(int base)
     const BaseTab& b = m_bases[size_t(base)];
     const Column& c = m_cols[size_t(b.counterCol)];
     if (m_db->IsServer()) {
-        // The counter's own sequence: another station's AddNew gets the next number.
-        return m_db->server()
-            .scalar(QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, $2))"), {vb::Variant(b.target), vb::Variant(c.originColumn)})
-            .toLong();
+        // The counter's own sequence: another station's AddNew gets the next number. Taken as a
+        // write, so a rollback gives it back as a file's does.
+        std::optional<Transaction> tx;
+        if (!m_db->server().inTransaction())
+            tx.emplace(*m_db);
+        const long long next =
+            m_db->server()
+                .scalar(QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, $2))"), {vb::Variant(b.target), vb::Variant(c.originColumn)})
+                .toLong();
+        if (tx)
+            tx->Commit();
+        return next;
     }
     sqlite3* h = m_db->checkedHandle();
     detail::StmtCache* cache = &m_db->stmts();

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/pgconn.h"
+#include "db/pgcounters.h"
 #include "db/sqlutil.h"
 
 #include <libpq-fe.h>
@@ -20,7 +21,8 @@ Transaction::Transaction(Database& db) : m_db(db)
             db.serverBegin();
         } else {
             m_savepoint = QStringLiteral("cv_tx%1").arg(++db.m_savepointSeq);
-            db.server().script(QStringLiteral("SAVEPOINT ") + m_savepoint);
+            db.server().script(QStringLiteral("SAVEPOINT ") + m_savepoint + QStringLiteral("; ") +
+                               detail::KeepCountersSql(m_savepoint));
         }
         m_queuedBefore = db.m_afterCommit.size();
         ++db.m_openTransactions;
@@ -101,6 +103,11 @@ void Transaction::Rollback()
     if (pg_conn* c = m_db.pgHandle()) {
         if (PQtransactionStatus(c) == PQTRANS_IDLE)
             return;
+        // The counters first, while this transaction still holds the writers' lock.
+        if (PQtransactionStatus(c) == PQTRANS_INTRANS)
+            PQclear(PQexec(c, detail::RestoreCountersSql(m_savepoint.isEmpty() ? QStringLiteral("tx") : m_savepoint)
+                                  .toUtf8()
+                                  .constData()));
         const QByteArray undo = m_savepoint.isEmpty() ? QByteArrayLiteral("ROLLBACK")
                                                       : "ROLLBACK TO " + m_savepoint.toUtf8() + "; RELEASE " + m_savepoint.toUtf8();
         PQclear(PQexec(c, undo.constData()));

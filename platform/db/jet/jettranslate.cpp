@@ -436,6 +436,18 @@ private:
             out.ty = Ty::Text;
             return out;
         }
+        // The server makes a text of a Switch or IIf of parameters and would not store it in a
+        // number column; the file stores the number the value reads as.
+        const bool number = jetType == dbByte || jetType == dbInteger || jetType == dbLong || jetType == dbSingle ||
+                            jetType == dbDouble || jetType == dbCurrency;
+        if (m_server && number && v.ty == Ty::Unknown && !v.column) {
+            FieldDef f;
+            f.type = jetType;
+            Em out;
+            out.sql = QStringLiteral("CAST(%1 AS %2)").arg(v.sql, ServerColumnDecl(f));
+            out.ty = Ty::Number;
+            return out;
+        }
         return v;
     }
 

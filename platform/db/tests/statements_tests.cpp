@@ -159,6 +159,22 @@ TEST_P(StatementsBoth, BoundParameterAndQuotedLiteralCarryAQuote)
               1);
 }
 
+// A value chosen by Switch or IIf from bound parameters is stored in a number column as the
+// number it is (the invoice run marks many orders with one such statement).
+TEST_P(StatementsBoth, ChosenParametersAreStoredInNumberColumns)
+{
+    EXPECT_EQ(cv->Execute("UPDATE So SET Active = Switch(CuRef = ?, ?, CuRef = ?, ?), Amount = IIf(CuRef = ?, ?, ?) "
+                          "WHERE CuRef IN ('A1', 'B2')",
+                          {vb::Variant("A1"), vb::Variant(7), vb::Variant("B2"), vb::Variant(9), vb::Variant("B2"),
+                           vb::Variant(1.25), vb::Variant(2.5)}),
+              3);
+    QStringList rows;
+    for (auto rs = cv->OpenRecordset("SELECT CuRef, Active, Amount FROM So WHERE CuRef IN ('A1', 'B2') ORDER BY SoNo");
+         !rs->Eof(); rs->MoveNext())
+        rows << QStringLiteral("%1 %2 %3").arg((*rs)["CuRef"].toString()).arg((*rs)["Active"].toLong()).arg((*rs)["Amount"].toDouble());
+    EXPECT_EQ(rows.join("; "), "A1 7 2.5; A1 7 2.5; B2 9 1.25");
+}
+
 TEST_P(StatementsBoth, SecondStatementIsRefusedAndNothingRuns)
 {
     EXPECT_THROW(cv->Execute("DELETE FROM Comp; DELETE FROM So"), db::DbError);

@@ -56,6 +56,42 @@ TEST_P(TransactionTestBoth, NestedRollbackUndoesOnlyTheInnerPart)
     EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] = 'inner kept'"), 1);
 }
 
+// A counter taken by a write that is undone is given back, as the file's own counter is: a failed
+// invoice run leaves no gap in the invoice numbers. Whole transactions, a savepoint inside one, a
+// recordset's new row and a lone statement that fails.
+TEST_P(TransactionTestBoth, AnUndoneWriteGivesItsCounterBack)
+{
+    auto numbers = [&] {
+        QStringList out;
+        for (auto rs = cv->OpenRecordset("SELECT TypesNo FROM Types ORDER BY TypesNo"); !rs->Eof(); rs->MoveNext())
+            out << QString::number((*rs)["TypesNo"].toLong());
+        return out.join(',');
+    };
+    {
+        db::Transaction tx(cv);
+        cv->Execute("INSERT INTO Types ([Desc]) VALUES ('lost')");
+        auto rs = cv->OpenRecordset("Types");
+        rs->AddNew();
+        rs->Fields()["Desc"] = "lost too";
+        rs->Update();
+    }
+    EXPECT_THROW(cv->Execute("INSERT INTO Types ([Desc]) VALUES (?)", {vb::Variant(QString(60, 'x'))}), db::DbError);
+    {
+        db::Transaction outer(cv);
+        cv->Execute("INSERT INTO Types ([Desc]) VALUES ('outer')");
+        {
+            db::Transaction inner(cv);
+            cv->Execute("INSERT INTO Types ([Desc]) VALUES ('inner')");
+        }
+        auto rs = cv->OpenRecordset("Types");
+        rs->AddNew();
+        rs->Fields()["Desc"] = "outer again";
+        rs->Update();
+        outer.Commit();
+    }
+    EXPECT_EQ(numbers(), "1,2,3,4");
+}
+
 // Work queued for after the commit runs once the outer COMMIT has stored the writes, and only
 // for the parts that were kept.
 TEST_P(TransactionTestBoth, AfterCommitWorkRunsOnlyForStoredWrites)

@@ -1,0 +1,18 @@
+// A server's sequences take no part in transactions: a counter taken by a write that is then
+// rolled back would stay taken, leaving a gap a file does not leave (an invoice number skipped).
+// So a writing transaction keeps the counters' values at its start and at each savepoint, and a
+// rollback sets back those that moved. Writers hold the writers' lock meanwhile, so no other
+// station moves them. Internal to the database objects.
+#pragma once
+
+#include <QString>
+
+namespace db::detail {
+
+// Keeps the counters' values under mark, for this transaction: a statement, or an expression of one.
+QString KeepCountersSql(const QString& mark);
+QString KeepCountersExpr(const QString& mark);
+// Sets back the counters that moved since KeepCountersSql(mark).
+QString RestoreCountersSql(const QString& mark);
+
+} // namespace db::detail
