@@ -95,6 +95,16 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
     }
     hit = -1;
     const QString rid = QStringLiteral("\"__rowid0\"");
+    // The first row of [a, b), in the order of the search, whose key the search found.
+    auto firstFound = [&](std::vector<long long>& found, long a, long b) {
+        std::sort(found.begin(), found.end());
+        for (long i = step > 0 ? a : b - 1; i >= a && i < b; i += step)
+            if (!isDeleted(i) && std::binary_search(found.begin(), found.end(), rowid(i, 0))) {
+                hit = i;
+                return true;
+            }
+        return false;
+    };
     if (m_db->IsServer()) {
         // The keys a page at a time, in the order of the search, each page one statement.
         const long page = kPage * 4;
@@ -114,12 +124,8 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
             found.reserve(size_t(r.rows()));
             for (int i = 0; i < r.rows(); ++i)
                 found.push_back(r.int64(i, 0));
-            std::sort(found.begin(), found.end());
-            for (long i = step > 0 ? a : b - 1; i >= a && i < b; i += step)
-                if (!isDeleted(i) && std::binary_search(found.begin(), found.end(), rowid(i, 0))) {
-                    hit = i;
-                    return true;
-                }
+            if (firstFound(found, a, b))
+                return true;
             start = step > 0 ? b : a - 1;
         }
         return true;
@@ -159,12 +165,8 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
             while (st.step())
                 found.push_back(sqlite3_column_int64(st.get(), 0));
         }
-        std::sort(found.begin(), found.end());
-        for (long i = step > 0 ? a : b - 1; i >= a && i < b; i += step)
-            if (!isDeleted(i) && std::binary_search(found.begin(), found.end(), rowid(i, 0))) {
-                hit = i;
-                return true;
-            }
+        if (firstFound(found, a, b))
+            return true;
         start = step > 0 ? b : a - 1;
     }
     return true;
