@@ -90,29 +90,28 @@ void loadCustomer(db::Database& d, OrderScreen& o, int32_t soNo, LoadResult& res
 
 // The two addresses: the joined address texts split into their boxes, a missing map reference
 // worked out from the postcode (with its distance).
+// One side's address: its postcode shown, a missing map reference worked out (with its
+// distance), the joined address split into its three boxes.
+void loadAddress(const QString& joined, const QString& postcode, QString& postcodeShown, QString& atoz, double& dist,
+                 QString& distShown, std::array<QString*, 3> lines)
+{
+    postcodeShown = postcode;
+    if (atoz.isEmpty()) {
+        atoz = customers::MapReference(postcode);
+        dist = gDist;
+    }
+    distShown = DistanceText(dist);
+    const auto parts = customers::SplitAddress(joined);
+    for (size_t i = 0; i < lines.size(); ++i)
+        *lines[i] = parts[i];
+}
+
 void loadAddresses(OrderScreen& o, db::Recordset& so)
 {
-    o.lblBPostCodeDisp = o.txtBPostCode;
-    if (o.txtBAtoZ.isEmpty()) {
-        o.txtBAtoZ = customers::MapReference(o.txtBPostCode);
-        o.bDist = gDist;
-    }
-    o.lblBSlDist = DistanceText(o.bDist);
-    const auto b = customers::SplitAddress(text(so, "BAdr"));
-    o.txtBAddress1 = b[0];
-    o.cboBAddress2 = b[1];
-    o.cboBAddress3 = b[2];
-
-    o.lblDPostCodeDisp = o.txtDPostCode;
-    if (o.txtDAtoZ.isEmpty()) {
-        o.txtDAtoZ = customers::MapReference(o.txtDPostCode);
-        o.dDist = gDist;
-    }
-    o.lblDSlDist = DistanceText(o.dDist);
-    const auto d = customers::SplitAddress(text(so, "DAdr"));
-    o.txtDAddress1 = d[0];
-    o.txtDAddress2 = d[1];
-    o.txtDAddress3 = d[2];
+    loadAddress(text(so, "BAdr"), o.txtBPostCode, o.lblBPostCodeDisp, o.txtBAtoZ, o.bDist, o.lblBSlDist,
+                {&o.txtBAddress1, &o.cboBAddress2, &o.cboBAddress3});
+    loadAddress(text(so, "DAdr"), o.txtDPostCode, o.lblDPostCodeDisp, o.txtDAtoZ, o.dDist, o.lblDSlDist,
+                {&o.txtDAddress1, &o.txtDAddress2, &o.txtDAddress3});
 }
 
 // The skip type, the lorries, the status and its days out.
