@@ -51,7 +51,7 @@
 #include "weighbridge/wbentry.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
@@ -167,17 +167,17 @@ int main(int argc, char** argv)
             db::Transaction tx(*gDB);
             gDB->Execute(QStringLiteral("UPDATE So SET BDist = BDist + 1"));
             QThread::msleep(ulong(count));
+            // Until when the run held everything: the waiting stations must finish after it.
+            std::printf("%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
             ReleaseSystemLockWith(*gDB, station);
             tx.Commit();
         } else if (mode == QLatin1String("startsave")) {
             SetSystemLockQuestionDelay(600000);
-            QElapsedTimer waited;
-            waited.start();
             GetOpt(station, QStringLiteral("StartedOnce"));
             SetSystemLock(*gDB, station);
             gDB->Execute(QStringLiteral("UPDATE Tally SET N = N + 1"));
             ClearSystemLock(*gDB, station);
-            std::printf("%lld\n", waited.elapsed());
+            std::printf("%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
         } else if (mode == QLatin1String("save")) {
             SetSystemLockQuestionDelay(1000);
             ui::SetModalResponder([](const ui::ModalRequest& r) {
@@ -186,12 +186,10 @@ int main(int argc, char** argv)
                 a.button = ui::vbYes;
                 return a;
             });
-            QElapsedTimer waited;
-            waited.start();
             SetSystemLock(*gDB, station);
             gDB->Execute(QStringLiteral("UPDATE Tally SET N = N + 1"));
             ClearSystemLock(*gDB, station);
-            std::printf("%lld\n", waited.elapsed());
+            std::printf("%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
         } else if (mode == QLatin1String("rewrite")) {
             gDB->Execute(QStringLiteral("INSERT INTO Connections (StnID) VALUES (?)"), {vb::Variant(station)});
             const QString stop = startFile + QStringLiteral(".stop");

@@ -180,8 +180,12 @@ TEST_P(SharedFileBoth, StationsStartingAndSavingWaitForALongRun)
         EXPECT_EQ(p->exitCode(), 0) << errors.toStdString();
         EXPECT_FALSE(errors.contains(QStringLiteral("box"))) << errors.toStdString();
     }
+    // Each prints the clock: the run when it let go, a station when its save was done. (A
+    // stopwatch in the station misread a station that a loaded machine started late.)
+    const qint64 released = run.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(released, 0);
     for (QProcess* p : {&second, &third})
-        EXPECT_GT(p->readAllStandardOutput().trimmed().toLong(), 5000) << "the station did not wait for the run";
+        EXPECT_GE(p->readAllStandardOutput().trimmed().toLongLong(), released) << "the station did not wait for the run";
     EXPECT_EQ(scalar(QStringLiteral("SELECT N FROM Tally")).toLong(), 2);
     EXPECT_EQ(count(QStringLiteral("Opts"), QStringLiteral("Form = 'StartedOnce' AND Stn = 'STN2'")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT BDist FROM So WHERE SoNo = 1")).toLong(), 1);
