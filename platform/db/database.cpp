@@ -90,6 +90,34 @@ void KeepRecordsetMemory()
 #endif
 }
 
+// A file made by an earlier build checks its number and date columns with a list of three types,
+// which SQLite builds into a b-tree for every row written: that was most of what writing a wide
+// row cost. The same check written as a list of two is put in its place in the stored schema; the
+// rows stored meet it already, so nothing else changes. When another station holds the file the
+// old checks serve until a later open.
+void RenewNumberChecks(sqlite3* db)
+{
+    const vb::Variant old(QStringLiteral(") IN ('integer', 'real', 'null'))"));
+    const vb::Variant renewed(QStringLiteral(") NOT IN ('text', 'blob'))"));
+    const QString stale = QStringLiteral("FROM main.sqlite_master WHERE type = 'table' AND instr(sql, ?) > 0");
+    if (detail::Scalar(db, QStringLiteral("SELECT count(*) ") + stale, {old}).toLong() == 0)
+        return;
+    try {
+        detail::Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        const long long version = detail::Scalar(db, QStringLiteral("PRAGMA main.schema_version")).toLong();
+        detail::Exec(db, QStringLiteral("PRAGMA writable_schema = ON"));
+        detail::Exec(db, QStringLiteral("UPDATE main.sqlite_master SET sql = replace(sql, ?, ?) WHERE type = 'table' AND instr(sql, ?) > 0"),
+                     {old, renewed, old});
+        detail::Exec(db, QStringLiteral("PRAGMA main.schema_version = %1").arg(version + 1));
+        detail::Exec(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+        detail::Exec(db, QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+        sqlite3_exec(db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 } // namespace
 
 void Database::configure()
@@ -117,6 +145,7 @@ void Database::configure()
     RegisterJetFunctions(m_db);
     detail::RegisterKeyList(m_db);
     renewDateIndexes();
+    RenewNumberChecks(m_db);
 }
 
 // A file made by an earlier build keys its date indexes with the program's own function, which

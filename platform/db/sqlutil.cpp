@@ -434,7 +434,9 @@ QString ColumnChecks(const QString& table, const FieldDef& f)
     const QString c = Ident(f.name);
     // typeof() and plain comparisons only: they run on every write. Null passes every check
     // (a comparison with Null is not false); NOT NULL is the declaration's business.
-    const QString numeric = QStringLiteral("typeof(%1) IN ('integer', 'real', 'null')").arg(c);
+    // Not "IN ('integer', 'real', 'null')": SQLite makes a list of three or more into a b-tree,
+    // built afresh for every row a statement writes.
+    const QString numeric = QStringLiteral("typeof(%1) NOT IN ('text', 'blob')").arg(c);
     const QString whole = QStringLiteral("typeof(%1) IN ('integer', 'null')").arg(c);
     auto between = [&](const char* lo, const char* hi) {
         return QStringLiteral("%1 BETWEEN %2 AND %3").arg(c, QLatin1String(lo), QLatin1String(hi));

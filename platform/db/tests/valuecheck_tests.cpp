@@ -2,6 +2,8 @@
 // error that names the field; and takes every value the type can hold.
 #include "db_fixture.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <limits>
 
@@ -102,6 +104,55 @@ TEST_F(ValueChecks, SqlPathsAreRefusedToo)
     td->Fields().Append(db::Field("N", db::dbByte));
     cv->TableDefs().Append(std::move(td));
     EXPECT_NE(errorOf("INSERT INTO Vals3 (N) VALUES (256)").find("'Vals3.N'"), std::string::npos);
+}
+
+// The rows of one statement on the file's own handle, each row's columns joined by "|".
+QStringList Rows(sqlite3* h, const QString& sql)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        return {QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(h))};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList cols;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        out << cols.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// A check that SQLite builds into a b-tree costs that b-tree on every row written. A file made by
+// an earlier build had such checks on its number and date columns: they are written over at open,
+// and refuse what they refused.
+TEST_F(ValueChecks, NumberChecksBuildNothingPerRowAndOlderFilesGetThemAtOpen)
+{
+    const QString insert = QStringLiteral("EXPLAIN INSERT INTO Vals (D, C, W) VALUES (1, 2, 3)");
+    auto ephemeral = [&] { return Rows(cv->handle(), insert).filter(QStringLiteral("OpenEphemeral")).size(); };
+    EXPECT_EQ(ephemeral(), 0);
+
+    // The checks as an earlier build wrote them.
+    const QString old = QStringLiteral("IN ('integer', 'real', 'null')");
+    for (const char* sql : {"PRAGMA writable_schema = ON",
+                            "UPDATE sqlite_master SET sql = replace(sql, 'NOT IN (''text'', ''blob'')', "
+                            "'IN (''integer'', ''real'', ''null'')') WHERE name = 'Vals'",
+                            "PRAGMA writable_schema = OFF"})
+        ASSERT_EQ(sqlite3_exec(cv->handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    ASSERT_TRUE(Rows(cv->handle(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Vals'")).join(QString()).contains(old));
+    cv->Close();
+
+    cv = db::Database::Open(cvPath);
+    EXPECT_EQ(Rows(cv->handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE instr(sql, '%1') > 0").arg(QString(old).replace(QLatin1String("'"), QLatin1String("''")))),
+              QStringList());
+    EXPECT_EQ(ephemeral(), 0);
+    EXPECT_EQ(Rows(cv->handle(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    for (const char* column : {"D", "C", "W"}) {
+        const std::string error = errorOf(QStringLiteral("INSERT INTO Vals (%1) VALUES (?)").arg(QLatin1String(column)), {vb::Variant(QStringLiteral("abc"))});
+        EXPECT_NE(error.find(std::string("'Vals.") + column + "'"), std::string::npos) << error;
+    }
+    EXPECT_EQ(errorOf("INSERT INTO Vals (D, C, W) VALUES (1.5, 2, 45352.5)"), "");
+    EXPECT_EQ(rows("Vals"), 1);
 }
 
 TEST_P(ValueChecksBoth, EveryValueTheTypesHoldIsStored)
