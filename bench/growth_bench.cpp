@@ -22,6 +22,7 @@
 #include "despatch/joblist.h"
 #include "invoicing/generate.h"
 #include "invoicing/runform.h"
+#include "maintenance/orderdates.h"
 #include "reports/daybook.h"
 #include "schema/schema.h"
 
@@ -138,6 +139,17 @@ int main(int argc, char** argv)
         long rows = reports::BuildDayBookTable(c);
         const auto t = Measure(reps, [&] { rows = reports::BuildDayBookTable(c); });
         GoalRow(QString::fromLatin1(name), t, Scaled(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
+    }
+
+    // The order-date fix the program runs at every shutdown, on a company with no order date
+    // missing (three are made missing first and fixed once, untimed).
+    if (options.wants(QStringLiteral("order dates fixed at shutdown"))) {
+        d.Execute(QStringLiteral("UPDATE So SET [Date] = Null WHERE SoNo IN (SELECT TOP 3 SoNo FROM So ORDER BY SoNo DESC)"));
+        maintenance::FixOrderDates();
+        const long missing = long(d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE [Date] Is Null")).toLong());
+        const auto t = Measure(std::max(reps, 20), [&] { maintenance::FixOrderDates(); });
+        GoalRow(QStringLiteral("order dates fixed at shutdown"), t, Scaled(0.01, size), missing == 0,
+                QStringLiteral("%1 left missing").arg(missing));
     }
 
     // A customer found by the start of a postcode, as the customer form's Find does: the search

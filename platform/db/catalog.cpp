@@ -325,6 +325,14 @@ QVector<ColumnMeta> Catalog::columns(const TableRef& table)
     QVector<ColumnMeta> out;
     for (const FieldDef& f : fieldDefs(table))
         out.push_back(ColumnMeta{f.name, f.type});
+    if (!serverDialect() && table.schema == QLatin1String("main")) {
+        // The text columns a date index keys: a Null of theirs is found through the index.
+        for (const IndexDef& ix : indexes(table.name))
+            for (const QString& key : ix.dateKeys)
+                for (ColumnMeta& c : out)
+                    if (c.type == dbText && c.name.compare(key, Qt::CaseInsensitive) == 0)
+                        c.dateKeyed = true;
+    }
     if (keep)
         m_columns.insert(key, out);
     return out;

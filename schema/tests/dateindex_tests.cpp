@@ -260,6 +260,24 @@ TEST_F(DateIndex, AnySqliteToolChecksAndChangesTheFile)
     }
 }
 
+// A Null order date is found through the date index (its key is Null), not by reading every
+// order: the shutdown's order-date fix asks for them. A blank date is not Null and stays out.
+TEST_F(DateIndex, NullDatesAreFoundThroughTheIndex)
+{
+    const QString nulls = QStringLiteral("SELECT * FROM [So] WHERE [Date] Is Null ORDER BY SoNo");
+    const QString plan = Plan(*cv, nulls);
+    EXPECT_TRUE(plan.contains(QLatin1String("SO__SoDate"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN So"))) << plan.toStdString();
+    const std::set<long> nullTickets = Tickets(*cv, nulls);
+    ASSERT_EQ(nullTickets.size(), 1u);
+    EXPECT_EQ(Rows(cv->handle(), QStringLiteral("SELECT \"Date\" IS NULL FROM So WHERE SoNo = %1").arg(*nullTickets.begin())),
+              QStringList{QStringLiteral("1")});
+    // The other ways of asking keep their meaning: Is Not Null, and Null on a column without a date index.
+    EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] Is Not Null")).size(), 1100u + 9u);
+    EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE DDate Is Null")).size(), 1110u);
+    EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] Is Null Or [Date] = ''")).size(), 2u);
+}
+
 // A file whose date index an earlier build keyed with the program's own function gets it made
 // again at open, on the key SQLite can read by itself, and its ranges still search it.
 TEST_F(DateIndex, OlderFileGetsItsDateIndexRenewedAtOpen)

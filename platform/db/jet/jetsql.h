@@ -19,6 +19,7 @@ struct TableRef {
 struct ColumnMeta {
     QString name;
     int type = dbText; // JetType
+    bool dateKeyed = false; // a text column a date index keys (its key is Null for a Null or blank text)
 };
 
 // What the translator needs to know of the database it translates for.

@@ -74,6 +74,7 @@ struct Em {
     // condition on the key, the same on the date function, and whether it has an upper end.
     QString keyColumn, keyBound, keyPlain;
     bool keyBoundedAbove = false;
+    bool dateKeyed = false; // a plain column reference to a text column a date index keys
 };
 
 QString quoteId(const QString& name)
@@ -478,6 +479,7 @@ Em Emitter::column(const Expr& e, Scope* sc)
             fail(QStringLiteral("Unknown field '%1.%2'").arg(qual, name));
         out.sql = quoteId(t->alias) + QLatin1Char('.') + quoteId(c ? c->name : name);
         out.ty = c ? tyOfJet(c->type) : Ty::Unknown;
+        out.dateKeyed = c && c->dateKeyed;
         return out;
     }
     for (Scope* s = sc; s; s = s->parent) {
@@ -486,6 +488,7 @@ Em Emitter::column(const Expr& e, Scope* sc)
             if (const ColumnMeta* c = findColumn(t, name)) {
                 out.sql = quoteId(c->name);
                 out.ty = tyOfJet(c->type);
+                out.dateKeyed = c->dateKeyed;
                 return out;
             }
         }
@@ -902,6 +905,12 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
     case EK::IsNull: {
         const Em v = expr(e.args[0], sc);
         out.sql = operand(v) + (e.negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL"));
+        // A text column's date key is Null for a Null text (and a blank one): SQLite finds the few
+        // such rows through the date index rather than reading every row of the table.
+        if (!e.negated && v.dateKeyed && storedTextDate(v) && !m_server) {
+            out.sql = QStringLiteral("(%1 AND %2 IS NULL)").arg(out.sql, TextDateKey(v.sql));
+            m_dateKeyed = true;
+        }
         out.ty = Ty::Bool;
         out.compound = true;
         return out;
