@@ -47,15 +47,26 @@ QString RawWhere(BatchSelection s)
     const QString col = SortableDate(QStringLiteral("CASE WHEN \"CDate\" = '' OR \"CDate\" IS NULL THEN \"Date\" ELSE \"CDate\" END"));
     const QString deliveries = QStringLiteral("(Status <= 15 AND %1 BETWEEN ?1 AND ?2)").arg(del);
     const QString collections = QStringLiteral("(Status = 25 AND %1 BETWEEN ?1 AND ?2)").arg(col);
+    // The tickets found first, as the routine does: the period in any date the order's is made
+    // of, each a range of its date index (bound as date serials, ?3 and ?4).
+    auto range = [](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), QLatin1String("?3 AND ?4")); };
+    QStringList found{range("\"Date\"")};
+    QString where;
     switch (s) {
     case BatchSelection::Deliveries:
-        return deliveries;
+        found << range("DDate");
+        where = deliveries;
+        break;
     case BatchSelection::Collections:
-        return collections;
+        found << range("\"CDate\"");
+        where = collections;
+        break;
     case BatchSelection::Both:
+        found << range("DDate") << range("\"CDate\"");
+        where = QStringLiteral("(") + deliveries + QStringLiteral(" OR ") + collections + QStringLiteral(")");
         break;
     }
-    return deliveries + QStringLiteral(" OR ") + collections;
+    return QStringLiteral("SoNo IN (SELECT SoNo FROM So WHERE ") + found.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") + where;
 }
 
 std::vector<BatchRow> RawRows(sqlite3* h, BatchSelection s, const QDate& from, const QDate& to)
@@ -80,6 +91,8 @@ std::vector<BatchRow> RawRows(sqlite3* h, BatchSelection s, const QDate& from, c
     const QByteArray f = from.toString(QStringLiteral("yyyyMMdd")).toUtf8(), t = to.toString(QStringLiteral("yyyyMMdd")).toUtf8();
     sqlite3_bind_text(st, 1, f.constData(), f.size(), SQLITE_STATIC);
     sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_STATIC);
+    sqlite3_bind_double(st, 3, vb::DateToSerial(from));
+    sqlite3_bind_double(st, 4, vb::DateToSerial(to));
     std::vector<BatchRow> rows;
     while (sqlite3_step(st) == SQLITE_ROW) {
         BatchRow r;

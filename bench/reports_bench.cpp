@@ -112,6 +112,15 @@ long RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::opt
         where += QStringLiteral(" AND %1 >= '%2'").arg(SortableDate("DDate"), from->toString(QStringLiteral("yyyyMMdd")));
     if (to)
         where += QStringLiteral(" AND %1 <= '%2'").arg(SortableDate("DDate"), to->toString(QStringLiteral("yyyyMMdd")));
+    if (from || to) {
+        // The tickets found first, as the routine does: the period in the delivery date or the
+        // order date, each a range of its date index.
+        const QString ends = QStringLiteral("%1 AND %2")
+                                 .arg(from ? vb::DateToSerial(*from) : -657434.0, 0, 'f', 1)
+                                 .arg(to ? vb::DateToSerial(*to) : 2958465.0, 0, 'f', 1);
+        auto range = [&](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), ends); };
+        where += QStringLiteral(" AND SoNo IN (SELECT SoNo FROM So WHERE %1 OR %2)").arg(range("DDate"), range("\"Date\""));
+    }
     QHash<int, double> values;
     sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, Sum(Net), Sum(VATAmt) FROM SOItems WHERE SoNo IN (SELECT SoNo "
                                                  "FROM So%1) GROUP BY SoNo")

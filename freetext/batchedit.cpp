@@ -55,18 +55,28 @@ std::vector<BatchRow> LoadBatchRows(BatchSelection selection, const QDate& from,
     const vb::Variant last = vb::Variant::fromDate(vb::DateToSerial(to));
     QString where;
     std::vector<vb::Variant> params{first, last};
+    // No index holds the fallen-back date itself; an order of the period has it in one of the
+    // dates it is made of, each a range of its own date index. Those tickets are found first.
+    QStringList found{QStringLiteral("CDate(So.[Date]) Between ? And ?")};
     switch (selection) {
     case BatchSelection::Deliveries:
         where = kDeliveries;
+        found << QStringLiteral("CDate(So.DDate) Between ? And ?");
         break;
     case BatchSelection::Collections:
         where = kCollections;
+        found << QStringLiteral("CDate(So.[CDate]) Between ? And ?");
         break;
     case BatchSelection::Both:
-        where = kDeliveries + QStringLiteral(" OR ") + kCollections;
+        where = QStringLiteral("(") + kDeliveries + QStringLiteral(" OR ") + kCollections + QStringLiteral(")");
         params = {first, last, first, last};
+        found << QStringLiteral("CDate(So.DDate) Between ? And ?") << QStringLiteral("CDate(So.[CDate]) Between ? And ?");
         break;
     }
+    where = QStringLiteral("So.SoNo IN (SELECT So.SoNo FROM So WHERE ") + found.join(QStringLiteral(" OR ")) +
+            QStringLiteral(") AND ") + where;
+    for (qsizetype i = 0; i < found.size(); ++i)
+        params.insert(params.begin() + 2 * i, {first, last});
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, "
                                                 "So.DLorry, So.CLorry FROM So WHERE ")
                                      + where + QStringLiteral(" ORDER BY So.SoNo"),

@@ -45,6 +45,26 @@ QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yi
     } else {
         d += QStringLiteral(", To: End");
     }
+    if (c.from || c.to) {
+        // No index holds the fallen-back date itself; an order of the period has its delivery
+        // date or its order date there, each a range of its own date index: those tickets first.
+        QStringList bounds;
+        std::vector<Variant> found;
+        for (const QString& column : {QStringLiteral("[DDate]"), QStringLiteral("[Date]")}) {
+            QStringList range;
+            if (c.from) {
+                range << QStringLiteral("CDate(%1) >= ?").arg(column);
+                found.push_back(Variant::fromDate(vb::DateToSerial(*c.from)));
+            }
+            if (c.to) {
+                range << QStringLiteral("CDate(%1) <= ?").arg(column);
+                found.push_back(Variant::fromDate(vb::DateToSerial(*c.to)));
+            }
+            bounds << QStringLiteral("(") + range.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+        }
+        where += QStringLiteral(" AND SO.SoNo IN (SELECT SoNo FROM SO WHERE ") + bounds.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+        params.insert(params.end(), found.begin(), found.end());
+    }
     const QString ref = c.ref.toUpper();
     if (!ref.isEmpty()) {
         where += QStringLiteral(" AND SO.CuRef = ?");

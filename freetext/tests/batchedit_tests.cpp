@@ -17,6 +17,7 @@
 #include "shell/frmMain.h"
 #include "sys/system.h"
 #include "testsupport/company_test.h"
+#include "testsupport/vmsteps.h"
 #include "ui/scripted.h"
 
 #include <QAction>
@@ -174,6 +175,32 @@ TEST_F(BatchEditTest, EachSelectionListsItsOrdersInTicketOrder)
     EXPECT_EQ(joined(both[2]), "3|The Yard, NB2 2BB||2yd|120|No|YK68 PTR|");
     EXPECT_EQ(joined(both[3]), "6|3 Mill Row, NB3 8RJ|07700 900555|RoRo 20yd|117.5|Yes|BD21 HXN|YK68 PTR");
     EXPECT_EQ(joined(both[5]), "12|, |||0|No||");
+}
+
+// A month's rows are found through the date indexes (the delivery, collection and order dates'):
+// years of older orders add next to nothing to the load's work, counted as SQLite's own steps.
+TEST_F(BatchEditTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
+{
+    addMarch();
+    std::vector<BatchRow> rows;
+    auto steps = [&] {
+        return testsupport::VmSteps(gDB->handle(), [&] { rows = LoadBatchRows(BatchSelection::Both, kFirst, kLast); });
+    };
+    const long long few = steps();
+    const auto month = tickets(rows);
+    {
+        // Three years of deliveries and collections before the month, some without their own date.
+        db::Transaction t(*gDB);
+        auto order = gDB->Prepare("INSERT INTO So (CuRef, [Date], DDate, [CDate], TypesNo, Status) VALUES ('ACME', ?, ?, ?, 1, ?)");
+        for (int i = 0; i < 3000; ++i) {
+            const QString day = QDate(2021, 1, 1).addDays(i / 3).toString("dd/MM/yyyy");
+            order->Execute({day, i % 3 == 0 ? QString() : day, i % 4 == 0 ? QString() : day, i % 2 ? 25 : 5});
+        }
+        t.Commit();
+    }
+    const long long many = steps();
+    EXPECT_EQ(tickets(rows), month);
+    EXPECT_LT(many - few, 1000) << few << " steps with the month alone, " << many << " with three years before it";
 }
 
 // The price is the order's value with VAT from its lines, which every saved order has (the order

@@ -1,6 +1,8 @@
 #include "core/text.h"
 #include "reports/sonotinv.h"
 #include "reports/tests/fixture.h"
+#include "db/transaction.h"
+#include "testsupport/vmsteps.h"
 
 using namespace reports;
 using namespace reports::testing;
@@ -62,6 +64,30 @@ TEST_F(SONotInvTest, ListingsOfOrdersNotInvoiced)
     house.ref = "ACME";
     EXPECT_EQ(SONotInvListing(house), "\n" + QString(95, '=') + "\n\nFrom: 10/03/2024, To: End, Ref: ACME, Don't Show "
                                                                 "Blank Del Dates\nNothing to Invoice !\n");
+}
+
+// A month's orders are found through the date indexes (the delivery date's, and the order
+// date's for an order without one): years of older orders add next to nothing to the listing's work.
+TEST_F(SONotInvTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
+{
+    SONotInvChoice march{QDate(2024, 3, 1), QDate(2024, 3, 31), "01/03/2024", "31/03/2024", "", false, true};
+    QString listing;
+    auto steps = [&] { return testsupport::VmSteps(db().handle(), [&] { listing = SONotInvListing(march); }); };
+    const long long few = steps();
+    const QString month = listing;
+    {
+        // Three years of uninvoiced orders before the month, a third of them without a delivery date.
+        db::Transaction t(db());
+        auto order = db().Prepare("INSERT INTO So (CuRef, [Date], DDate, TypesNo, Status) VALUES ('ACME', ?, ?, 1, 5)");
+        for (int i = 0; i < 3000; ++i) {
+            const QString day = QDate(2021, 1, 1).addDays(i / 3).toString("dd/MM/yyyy");
+            order->Execute({day, i % 3 == 0 ? QString() : day});
+        }
+        t.Commit();
+    }
+    const long long many = steps();
+    EXPECT_EQ(listing, month);
+    EXPECT_LT(many - few, 1000) << few << " steps with the month alone, " << many << " with three years before it";
 }
 
 } // namespace
