@@ -42,7 +42,10 @@ QString NameAndContact(const QString& name, const QString& contact)
 
 QString AddressKey(const QString& address)
 {
-    return TranslateChars(Tidy(address), QStringLiteral(", ")).toUpper();
+    // Upper-cased, the tidy form of a text of plain ASCII letters is the text's own: the tidying
+    // is skipped for such a text (most addresses), not for one whose letters case-map otherwise.
+    const bool ascii = std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return TranslateChars(ascii ? vb::LTrim(address) : Tidy(address), QStringLiteral(", ")).toUpper();
 }
 
 Variant DateValue(const QDate& d)
