@@ -20,10 +20,12 @@
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "despatch/joblist.h"
+#include "freetext/batchedit.h"
 #include "invoicing/generate.h"
 #include "invoicing/runform.h"
 #include "maintenance/orderdates.h"
 #include "reports/daybook.h"
+#include "reports/sonotinv.h"
 #include "schema/schema.h"
 
 #include <QApplication>
@@ -139,6 +141,24 @@ int main(int argc, char** argv)
         long rows = reports::BuildDayBookTable(c);
         const auto t = Measure(reps, [&] { rows = reports::BuildDayBookTable(c); });
         GoalRow(QString::fromLatin1(name), t, Scaled(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
+    }
+
+    // Batch Edit's rows of a month (deliveries and collections) and the listing of a month's
+    // orders not invoiced: each date is the order's own or, where it has none, the order date.
+    if (options.wants(QStringLiteral("batch edit rows, one month"))) {
+        size_t rows = 0;
+        const auto t = Measure(reps, [&] { rows = freetext::LoadBatchRows(freetext::BatchSelection::Both, monthFrom, monthTo).size(); });
+        GoalRow(QStringLiteral("batch edit rows, one month"), t, Scaled(0.3, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
+    }
+    if (options.wants(QStringLiteral("orders not invoiced, one month"))) {
+        reports::SONotInvChoice c;
+        c.from = monthFrom;
+        c.to = monthTo;
+        c.fromText = Text(monthFrom);
+        c.toText = Text(monthTo);
+        qsizetype lines = 0;
+        const auto t = Measure(reps, [&] { lines = reports::SONotInvListing(c).count(QLatin1Char('\n')); });
+        GoalRow(QStringLiteral("orders not invoiced, one month"), t, Scaled(0.3, size), lines > 8, QStringLiteral("%1 lines").arg(lines));
     }
 
     // The order-date fix the program runs at every shutdown, on a company with no order date

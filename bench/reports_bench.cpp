@@ -106,8 +106,8 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
 // the same fixed-width lines.
 long RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::optional<QDate>& to)
 {
-    QString where = QStringLiteral(" WHERE (InvNo < 1 OR InvNo IS NULL) AND So.CuRef IN (SELECT CuRef FROM Customers WHERE "
-                                   "Account) AND NOT (DDate = '' OR DDate IS NULL)");
+    QString where = QStringLiteral(" WHERE (InvNo < 1 OR InvNo IS NULL) AND EXISTS (SELECT CuRef FROM Customers WHERE "
+                                   "Customers.CuRef = So.CuRef AND Account) AND NOT (DDate = '' OR DDate IS NULL)");
     if (from)
         where += QStringLiteral(" AND %1 >= '%2'").arg(SortableDate("DDate"), from->toString(QStringLiteral("yyyyMMdd")));
     if (to)

@@ -24,9 +24,9 @@ QString SONotInvHeader()
 QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yield)
 {
     // Orders of customers of the chosen kind; a reference that two customers share lists each
-    // order once.
-    QString where = QStringLiteral(" WHERE (InvNo < 1 OR InvNo Is Null) AND SO.CuRef IN (SELECT CuRef FROM Customers "
-                                   "WHERE %1Account)")
+    // order once. Asked of each order found, not as the list of every such customer.
+    QString where = QStringLiteral(" WHERE (InvNo < 1 OR InvNo Is Null) AND EXISTS (SELECT CuRef FROM Customers "
+                                   "WHERE Customers.CuRef = SO.CuRef AND %1Account)")
                         .arg(c.house ? QStringLiteral("NOT ") : QString());
     std::vector<Variant> params;
     const QString dayOf = QStringLiteral("CDate(IIf([DDate] = '' Or [DDate] Is Null, [Date], [DDate]))");
