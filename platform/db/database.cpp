@@ -248,6 +248,8 @@ void Database::clearCaches()
     // A kept statement reports its old columns until it is stepped: prepare them afresh.
     if (m_stmts)
         m_stmts->clear();
+    if (m_pg)
+        m_pg->forgetKept();
     m_cookies = -1;
 }
 
@@ -280,7 +282,7 @@ void Database::checkCaches()
         m_stampSql = cat.stampSql();
     long long cookies = 0, version = 0;
     if (m_pg) {
-        const detail::PgResult r = m_pg->exec(m_stampSql);
+        const detail::PgResult r = m_pg->exec(m_stampSql, {}, QString(), detail::Reuse::Kept);
         if (r.rows() > 0) {
             cookies = r.int64(0, 0);
             version = r.int64(0, 1);

@@ -235,56 +235,103 @@ struct PgParams {
 
 } // namespace
 
-PgResult PgConn::exec(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql)
+PgResult PgConn::exec(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, Reuse reuse)
 {
     PgResult out;
-    run(sql, params, jetSql, false, [&](pg_result* r) { out = PgResult(r); });
+    run(sql, params, jetSql, false, [&](pg_result* r) { out = PgResult(r); }, reuse);
     return out;
 }
 
 void PgConn::stream(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
-                    const std::function<void(const PgResult&)>& each)
+                    const std::function<void(const PgResult&)>& each, Reuse reuse)
 {
     std::exception_ptr thrown;
-    run(sql, params, jetSql, true, [&](pg_result* r) {
-        const PgResult rows(r);
-        if (thrown)
-            return;
-        try {
-            each(rows);
-        } catch (...) {
-            thrown = std::current_exception();
-        }
-    });
+    run(
+        sql, params, jetSql, true,
+        [&](pg_result* r) {
+            const PgResult rows(r);
+            if (thrown)
+                return;
+            try {
+                each(rows);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+        },
+        reuse);
     if (thrown)
         std::rethrow_exception(thrown);
 }
 
+void PgConn::forgetKept()
+{
+    if (!m_kept.isEmpty() || m_keptSeq > 0)
+        m_dropKept = true;
+    m_kept.clear();
+}
+
 void PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-                 const std::function<void(pg_result*)>& take)
+                 const std::function<void(pg_result*)>& take, Reuse reuse)
 {
     if (!m_conn)
         throw DbError(QStringLiteral("The database is not open."), sql);
+    if (reuse == Reuse::Kept && m_kept.size() >= 400 && !m_kept.contains(sql))
+        forgetKept();
+    if (m_dropKept && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+        // Statements are the session's, not a transaction's: a rollback keeps this.
+        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_kept.clear();
+        m_dropKept = false;
+    }
+    // Another station's change of a table may leave a kept plan giving other columns or taking
+    // other types than it was prepared for: prepared again, the statement runs as it would fresh.
+    if (!runOnce(sql, params, jetSql, singleRow, take, reuse))
+        runOnce(sql, params, jetSql, singleRow, take, reuse);
+}
+
+bool PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
+                     const std::function<void(pg_result*)>& take, Reuse reuse)
+{
     const QString named = jetSql.isEmpty() ? sql : jetSql;
-    const QByteArray text = sql.toUtf8();
     const PgParams p(params);
+    QByteArray name;
+    bool prepare = false;
+    if (reuse == Reuse::Kept) {
+        const auto kept = m_kept.constFind(sql);
+        if (kept != m_kept.constEnd()) {
+            name = kept.value();
+        } else {
+            name = QByteArrayLiteral("cv_k") + QByteArray::number(++m_keptSeq);
+            prepare = true;
+        }
+    }
+    const QByteArray text = name.isEmpty() || prepare ? sql.toUtf8() : QByteArray();
     // Inside a transaction the statement has a savepoint of its own, sent with it in one round
     // trip: a statement that fails undoes itself alone and the transaction goes on, as on a
     // file (the server would otherwise refuse every statement up to the rollback).
-    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS && PQenterPipelineMode(m_conn);
-    auto send = [&](const char* what, int n, const char* const* values) {
-        return PQsendQueryParams(m_conn, what, n, nullptr, values, nullptr, nullptr, 0) != 0;
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    const bool piped = (guarded || prepare) && PQenterPipelineMode(m_conn);
+    auto sendPlain = [&](const char* what) { return PQsendQueryParams(m_conn, what, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0; };
+    auto sendStatement = [&] {
+        const int n = int(params.size());
+        if (prepare && PQsendPrepare(m_conn, name.constData(), text.constData(), 0, nullptr) == 0)
+            return false;
+        if (!name.isEmpty())
+            return PQsendQueryPrepared(m_conn, name.constData(), n, p.ptrs.data(), nullptr, nullptr, 0) != 0;
+        return PQsendQueryParams(m_conn, text.constData(), n, nullptr, p.ptrs.data(), nullptr, nullptr, 0) != 0;
     };
-    if (guarded) {
-        if (!send("SAVEPOINT cv_stmt", 0, nullptr) || !send(text.constData(), int(params.size()), p.ptrs.data()) ||
-            !send("RELEASE cv_stmt", 0, nullptr) || !PQpipelineSync(m_conn)) {
+    const bool withSavepoint = guarded && piped;
+    if (piped) {
+        if ((withSavepoint && !sendPlain("SAVEPOINT cv_stmt")) || !sendStatement() || (withSavepoint && !sendPlain("RELEASE cv_stmt")) ||
+            !PQpipelineSync(m_conn)) {
             PQexitPipelineMode(m_conn);
             fail(nullptr, named);
         }
-    } else if (!send(text.constData(), int(params.size()), p.ptrs.data())) {
+    } else if (!sendStatement()) {
         fail(nullptr, named);
     }
     PGresult* failed = nullptr;
+    bool taken = false;
     // Every result is read, whatever happens: the connection takes no other statement before.
     auto results = [&](bool ours) {
         if (ours && singleRow)
@@ -294,6 +341,7 @@ void PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, con
             if (st == PGRES_FATAL_ERROR && !failed) {
                 failed = r;
             } else if (ours && !failed && (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)) {
+                taken = true;
                 take(r);
             } else {
                 PQclear(r);
@@ -302,19 +350,39 @@ void PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, con
             }
         }
     };
-    if (guarded) {
-        results(false); // the savepoint
+    if (piped) {
+        if (withSavepoint)
+            results(false);
+        if (prepare) {
+            results(false);
+            if (!failed)
+                m_kept.insert(sql, name);
+        }
         results(true);
-        results(false); // its release
+        if (withSavepoint)
+            results(false); // its release
         results(false); // the sync
         PQexitPipelineMode(m_conn);
-        if (failed && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        if (failed && withSavepoint && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
             PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT cv_stmt; RELEASE cv_stmt"));
     } else {
         results(true);
     }
-    if (failed)
-        fail(failed, named);
+    if (!failed)
+        return true;
+    const QString state = field(failed, PG_DIAG_SQLSTATE);
+    // A kept plan that no longer fits is let go of and tried once more, prepared afresh: the
+    // result's columns changed (0A000), a parameter's type no longer fits its column (42804,
+    // 42883, 22P02: found before anything ran), or it is gone from the session (26000).
+    static const QStringList stale{QStringLiteral("0A000"), QStringLiteral("42804"), QStringLiteral("42883"),
+                                   QStringLiteral("22P02"), QStringLiteral("26000")};
+    if (!prepare && !name.isEmpty() && !taken && stale.contains(state) &&
+        PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+        PQclear(failed);
+        m_kept.remove(sql);
+        return false;
+    }
+    fail(failed, named);
 }
 
 PgResult PgConn::describe(const QString& sql, const QString& jetSql)
@@ -349,9 +417,9 @@ void PgConn::script(const QString& sql)
     PQclear(r);
 }
 
-vb::Variant PgConn::scalar(const QString& sql, const std::vector<vb::Variant>& params)
+vb::Variant PgConn::scalar(const QString& sql, const std::vector<vb::Variant>& params, Reuse reuse)
 {
-    const PgResult r = exec(sql, params);
+    const PgResult r = exec(sql, params, QString(), reuse);
     return r.rows() > 0 && r.columns() > 0 ? r.value(0, 0) : vb::Variant::null();
 }
 

@@ -5,6 +5,7 @@
 #include "db/jettypes.h"
 #include "vb/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -48,6 +49,12 @@ private:
     pg_result* m_r = nullptr;
 };
 
+// Whether a statement's text is prepared on the connection once and run prepared after (a
+// text the layer sends again and again: translations, page reads, row writes) or parsed and
+// planned where it is sent (one-off and scratch-table statements, whose parameter types may
+// differ from one run to the next).
+enum class Reuse { Once, Kept };
+
 class PgConn {
 public:
     // Connects to the server database the libpq URI names; DbError when it cannot.
@@ -58,26 +65,35 @@ public:
 
     pg_conn* get() const { return m_conn; }
     // Runs one statement with $1.. bound from params. jetSql names the statement in errors.
-    PgResult exec(const QString& sql, const std::vector<vb::Variant>& params = {}, const QString& jetSql = QString());
+    PgResult exec(const QString& sql, const std::vector<vb::Variant>& params = {}, const QString& jetSql = QString(),
+                  Reuse reuse = Reuse::Once);
     // Runs statements without parameters (several may be given, ";" apart).
     void script(const QString& sql);
-    vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {});
+    vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {}, Reuse reuse = Reuse::Once);
     // The columns a statement gives (names, types, source tables), without running it.
     PgResult describe(const QString& sql, const QString& jetSql = QString());
     // Runs one statement and hands its results to each as they come: one row at a time, then
     // the last, with no rows (every one of them describes the columns). A large result is never
     // held whole.
     void stream(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
-                const std::function<void(const PgResult&)>& each);
+                const std::function<void(const PgResult&)>& each, Reuse reuse = Reuse::Once);
+    // The schema changed: kept statements are prepared afresh (and the old ones let go).
+    void forgetKept();
     // Whether a transaction block is open on the connection (failed ones included).
     bool inTransaction() const;
 
 private:
     [[noreturn]] void fail(pg_result* r, const QString& sql);
     void run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-             const std::function<void(pg_result*)>& take);
+             const std::function<void(pg_result*)>& take, Reuse reuse);
+    // One attempt; false (nothing taken) when a kept statement's plan no longer fits its tables.
+    bool runOnce(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
+                 const std::function<void(pg_result*)>& take, Reuse reuse);
     pg_conn* m_conn = nullptr;
     QString m_uri;
+    QHash<QString, QByteArray> m_kept; // statement text -> its name on the server
+    long m_keptSeq = 0; // names are never used twice, so a name left behind can do no harm
+    bool m_dropKept = false; // statements let go of, to deallocate before the next one
 };
 
 // A parameter's text as the server reads it: numbers as numbers, dates as day serials, yes/no

@@ -145,10 +145,10 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
 {
     detail::PgConn& c = server();
     if (c.inTransaction())
-        return c.exec(sql, params, jetSql).affected();
+        return c.exec(sql, params, jetSql, detail::Reuse::Kept).affected();
     serverBegin();
     try {
-        const long n = c.exec(sql, params, jetSql).affected();
+        const long n = c.exec(sql, params, jetSql, detail::Reuse::Kept).affected();
         c.script(QStringLiteral("COMMIT"));
         return n;
     } catch (...) {
@@ -227,7 +227,7 @@ void Database::serverReadRows(const QString& jetSql, const std::vector<vb::Varia
         throw DbError(QStringLiteral("Invalid operation: an action query gives no rows to read."), jetSql);
     if (t->parameterCount != int(params.size()))
         throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(t->parameterCount).arg(params.size()), jetSql);
-    const detail::PgResult r = server().exec(t->sql, params, jetSql);
+    const detail::PgResult r = server().exec(t->sql, params, jetSql, detail::Reuse::Kept);
     const std::shared_ptr<const detail::RowShape> shape = serverShape(jetSql, *t, r);
     RowView row(&r, *shape);
     for (int i = 0; i < r.rows(); ++i) {
@@ -315,7 +315,7 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
             throw DbError(QStringLiteral("The INSERT INTO statement contains the following unknown field name: '%1'.").arg(n), t.sql);
         };
         // The result's columns, without running the query.
-        const detail::PgResult r = c.exec(QStringLiteral("SELECT * FROM (%1) AS cv_q LIMIT 0").arg(t.sql), params, jetSql);
+        const detail::PgResult r = c.exec(QStringLiteral("SELECT * FROM (%1) AS cv_q LIMIT 0").arg(t.sql), params, jetSql, detail::Reuse::Kept);
         QStringList shown, into;
         for (int i = 0; i < r.columns(); ++i) {
             const QString n = r.name(i);

@@ -71,7 +71,8 @@ long long Recordset::reserveCounter(int base)
             tx.emplace(*m_db);
         const long long next =
             m_db->server()
-                .scalar(QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, $2))"), {vb::Variant(b.target), vb::Variant(c.originColumn)})
+                .scalar(QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, $2))"), {vb::Variant(b.target), vb::Variant(c.originColumn)},
+                        detail::Reuse::Kept)
                 .toLong();
         if (tx)
             tx->Commit();

@@ -112,7 +112,8 @@ void Recordset::loadPage(long first, long count)
         m_arena.clear();
         m_pageFirst = -1;
         m_pageCount = 0;
-        const detail::PgResult r = m_db->server().exec(m_plan->pageSelect, {vb::Variant(QString::fromLatin1(keys))}, m_source);
+        const detail::PgResult r =
+            m_db->server().exec(m_plan->pageSelect, {vb::Variant(QString::fromLatin1(keys))}, m_source, detail::Reuse::Kept);
         std::vector<unsigned char> seen(size_t(count), 0);
         for (int row = 0; row < r.rows(); ++row) {
             const long long key = r.int64(row, 0);

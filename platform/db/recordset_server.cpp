@@ -293,7 +293,7 @@ void Recordset::openOnServer()
                 }
                 ++m_count;
             }
-        });
+        }, detail::Reuse::Kept);
         if (relearn) {
             // The table changed under a kept plan (another station's ALTER): learn it again.
             if (attempt > 0)
@@ -317,7 +317,7 @@ void Recordset::serverReadBase(long pos, size_t b, bool forEdit)
     const long long key = rowid(pos, int(b));
     if (base.rowidSql < 0 || key == 0 || base.cols.empty())
         return;
-    const detail::PgResult r = m_db->server().exec(base.readSql, {vb::Variant(int64_t(key))}, m_source);
+    const detail::PgResult r = m_db->server().exec(base.readSql, {vb::Variant(int64_t(key))}, m_source, detail::Reuse::Kept);
     if (r.rows() == 0) {
         if (forEdit) {
             // Gone from its table: gone from the recordset too, as a dynaset finds it.
@@ -375,7 +375,7 @@ void Recordset::serverUpdate()
             std::optional<Transaction> own;
             if (!pg.inTransaction())
                 own.emplace(*m_db);
-            const detail::PgResult r = pg.exec(sql, vals, m_source);
+            const detail::PgResult r = pg.exec(sql, vals, m_source, detail::Reuse::Kept);
             if (own)
                 own->Commit();
             keys[b] = r.rows() > 0 ? r.int64(0, 0) : 0;
