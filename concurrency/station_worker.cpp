@@ -261,11 +261,12 @@ int main(int argc, char** argv)
             std::optional<despatch::LoadedCollection> collection;
             sales::OrderScreen s;
             sales::OrderState st;
+            sales::OrderSettings settings = sales::LoadedOrderSettings();
             if (mode == QLatin1String("collect"))
                 collection = despatch::LoadCollectionOrder(*core::gDB, ticket);
             else {
                 s.txtBTicket = ticket;
-                sales::LoadOrder(*core::gDB, s, st, ticket);
+                sales::LoadOrder(*core::gDB, settings, s, st, ticket);
             }
             QFile loaded(startFile + QLatin1Char('.') + station);
             loaded.open(QIODevice::WriteOnly);
@@ -285,7 +286,7 @@ int main(int argc, char** argv)
                     s.txtPNet[0] = QStringLiteral("999.00");
                     s.txtPVAT[0] = QStringLiteral("0.00");
                     s.txtGTotal = QStringLiteral("999.00");
-                    sales::SaveSO(*core::gDB, sales::LoadedOrderSettings(), s, st);
+                    sales::SaveSO(*core::gDB, settings, s, st);
                 }
                 std::printf("saved\n");
             } catch (const ChangedSinceLoaded&) {

@@ -75,7 +75,7 @@ frmEnGrid::frmEnGrid(QWidget* parent)
 void frmEnGrid::txtPC_Change()
 {
     try {
-        lblProgress->setText(customers::MapReference(txtPC->text()));
+        lblProgress->setText(customers::MapReference(txtPC->text()).reference);
     } catch (const std::exception& e) {
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation);
     }

@@ -31,7 +31,7 @@ void Install(core::Registry& reg)
     // The menu and the toolbar's OvrView button close the active child first.
     reg.AddCommand(QStringLiteral("mnuModules_Overview"), [] { ShowSkipsOverview(); });
     reg.Set(kPostcodeToGrid, &PostcodeToGrid);
-    reg.Set(shell::kMapReference, &MapReference);
+    reg.Set(shell::kMapReference, [](const QString& postcode) { return MapReference(postcode).reference; });
     reg.Set(shell::kMapBooks, &ListMapBooks);
 }
 

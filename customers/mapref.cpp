@@ -21,7 +21,6 @@
 
 using namespace core;
 
-double gDist = 0;
 std::shared_ptr<db::Database> gMapDB;
 
 namespace customers {
@@ -168,16 +167,13 @@ void PostcodeToGrid(const QString& postcode, int32_t& x, int32_t& y)
     }
 }
 
-QString MapReference(const QString& postcode)
+MapPlace MapReference(const QString& postcode)
 {
-    // Whatever comes back empty leaves no distance behind: a caller copying gDist must not show
-    // the previous postcode's distance against this one.
-    gDist = 0;
     if (postcode.isEmpty() || gMapFile.isEmpty())
-        return QString();
+        return {};
     gMapDB.reset();
     if (!mapFileThere())
-        return QString();
+        return {};
     gMapDB = db::Database::Open(gMapFile);
 
     int32_t x = 0, y = 0;
@@ -204,16 +200,15 @@ QString MapReference(const QString& postcode)
         }
     }
     if (pages.empty())
-        return QStringLiteral("NF");
+        return {QStringLiteral("NF")};
 
     const bool os = gMapBooks == QLatin1String("OS");
     const bool az = gMapBooks == QLatin1String("AZ");
     if (!os && !az)
-        return QString();
+        return {};
 
     // The last page returned wins.
-    gDist = DistanceFromBase(x, y);
-    return referenceOn(pages.back(), x, y, az);
+    return {referenceOn(pages.back(), x, y, az), DistanceFromBase(x, y)};
 }
 
 int64_t RoundUpTenth(int64_t num, int64_t den)

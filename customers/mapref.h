@@ -20,9 +20,6 @@ namespace db {
 class Database;
 }
 
-// Straight-line kilometres from the yard set by the last MapReference: the postcode's distance
-// when a ticked page covers it, 0 when the reference came back "" or "NF".
-extern double gDist;
 // The map database connection MapReference leaves open for the grid look-ups that follow.
 extern std::shared_ptr<db::Database> gMapDB;
 
@@ -52,12 +49,19 @@ void DecodeGridPoint(const QString& postcode, int32_t& x, int32_t& y);
 // open, else opens gMapFile for this call only.
 void PostcodeToGrid(const QString& postcode, int32_t& x, int32_t& y);
 
+// Where a postcode is: its map reference and its straight-line kilometres from the yard.
+struct MapPlace {
+    QString reference;
+    double distance = 0;
+};
+
 // The map reference of a postcode in the style of gMapBooks ("OS" or "AZ") from the pages of the
 // books ticked in gMapBookList: "<Area> <page> <letter><row> <sub-column><sub-row>", the last
-// covering page winning. "NF" when no ticked page covers the point; "" when the postcode or
-// gMapFile is empty, the map file is missing, or the style is neither. Sets gDist (0 with "" or
-// "NF"). Opens the map file afresh into gMapDB and leaves it open.
-QString MapReference(const QString& postcode);
+// covering page winning, with the postcode's distance. "NF" when no ticked page covers the
+// point; "" when the postcode or gMapFile is empty, the map file is missing, or the style is
+// neither; the distance is 0 with either. Opens the map file afresh into gMapDB and leaves it
+// open.
+MapPlace MapReference(const QString& postcode);
 
 // The rounding of map squares: the whole part of num / den, plus 1 when the first decimal digit
 // is above 0 (num >= 0, den > 0). Exact, unlike the same sum in floating point.

@@ -120,10 +120,10 @@ std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soN
     o.mobile = r["DMob"].toString();
     o.delDate = r["DDate"].toString();
     o.delTime = r["DTime"].toString();
-    o.delLorry = refdata::GetLorryReg(int32_t(r["DLorry"].toLong()));
+    o.delLorry = refdata::GetLorryReg(d, int32_t(r["DLorry"].toLong()));
     o.colDate = r["CDate"].toString();
     o.colTime = r["CTime"].toString();
-    o.colLorry = refdata::GetLorryReg(int32_t(r["CLorry"].toLong()));
+    o.colLorry = refdata::GetLorryReg(d, int32_t(r["CLorry"].toLong()));
     o.colReq = r["ColReq"].toString();
     o.status = int(r["Status"].toLong());
     o.paidAmt = r["PaidAmt"].toString();
@@ -236,7 +236,7 @@ bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const L
     amountText.remove(QStringLiteral("£"));
     const double paidAmt = vb::Val(amountText);
 
-    SystemLockScope lock;
+    SystemLockScope lock(d, gStationID);
     db::Transaction tx(d);
     if (!d.Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)}))
         return false;
@@ -250,8 +250,8 @@ bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const L
               {vb::Variant(values.contact), vb::Variant(values.company), vb::Variant(values.postCode), vb::Variant(adr),
                vb::Variant(values.telephone), vb::Variant(values.mobile), vb::Variant(vb::Val(values.colReq)),
                vb::Variant(status), vb::Variant(delDate), vb::Variant(values.delTime),
-               vb::Variant(refdata::GetLorryNo(values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
-               vb::Variant(refdata::GetLorryNo(values.colLorry)), vb::Variant(values.pmtStatus),
+               vb::Variant(refdata::GetLorryNo(d, values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
+               vb::Variant(refdata::GetLorryNo(d, values.colLorry)), vb::Variant(values.pmtStatus),
                vb::Variant(refdata::GetPmtTypeNo(values.pmtType)), vb::Variant(paidAmt),
                vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant::fromDate(vb::Now()),
                vb::Variant(loaded.soNo)});

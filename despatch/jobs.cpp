@@ -155,11 +155,11 @@ UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<
     }
     if (!edit.delLorry.isEmpty()) {
         sets << QStringLiteral("DLorry = ?");
-        params.emplace_back(refdata::GetLorryNo(edit.delLorry));
+        params.emplace_back(refdata::GetLorryNo(d, edit.delLorry));
     }
     if (!edit.colLorry.isEmpty()) {
         sets << QStringLiteral("CLorry = ?");
-        params.emplace_back(refdata::GetLorryNo(edit.colLorry));
+        params.emplace_back(refdata::GetLorryNo(d, edit.colLorry));
     }
     if (edit.statusIndex >= 0) {
         sets << QStringLiteral("Status = ?");
@@ -170,7 +170,7 @@ UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<
     const QString sql = QStringLiteral("UPDATE So SET %1 WHERE SoNo = ?").arg(sets.join(QStringLiteral(", ")));
 
     {
-        SystemLockScope lock;
+        SystemLockScope lock(d, gStationID);
         db::Transaction tx(d);
         for (const int32_t soNo : tickets) {
             // A new status that takes the order across the yard boundary moves its skip, judged

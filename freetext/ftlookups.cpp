@@ -138,9 +138,10 @@ bool LookUpPostcode(FreeTextScreen& s)
     if (s.txtBPostCode == s.lblBPostCodeDisp)
         return false;
     s.lblBPostCodeDisp = s.txtBPostCode;
-    // MapReference leaves no distance behind for a postcode it cannot place.
-    s.txtBAtoZ = customers::MapReference(s.txtBPostCode);
-    s.bDist = gDist;
+    // A postcode MapReference cannot place has no distance.
+    const customers::MapPlace place = customers::MapReference(s.txtBPostCode);
+    s.txtBAtoZ = place.reference;
+    s.bDist = place.distance;
     s.lblBSlDist = DistanceText(s.bDist);
     return true;
 }

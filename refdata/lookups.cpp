@@ -65,18 +65,28 @@ int16_t FindTypeNo(const QString& desc)
 
 QString GetLorryReg(int32_t lorriesNo)
 {
+    return GetLorryReg(*gDB, lorriesNo);
+}
+
+QString GetLorryReg(db::Database& d, int32_t lorriesNo)
+{
     if (lorriesNo <= 0)
         return QString();
-    auto rs = gDB->Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo = ?"),
+    auto rs = d.Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo = ?"),
                        {vb::Variant(lorriesNo)});
     return rs ? (*rs)["Reg"].toString() : QString();
 }
 
 int32_t GetLorryNo(const QString& reg)
 {
+    return GetLorryNo(*gDB, reg);
+}
+
+int32_t GetLorryNo(db::Database& d, const QString& reg)
+{
     if (reg.isEmpty())
         return 1; // the row that stands for no lorry
-    auto rs = gDB->Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE Reg = ?"), {vb::Variant(reg)});
+    auto rs = d.Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE Reg = ?"), {vb::Variant(reg)});
     return rs ? int32_t((*rs)["LorriesNo"].toLong()) : 0;
 }
 
@@ -154,7 +164,12 @@ QString GetOrderCustom(int32_t soNo)
 
 int16_t DaysOut(int32_t soNo)
 {
-    auto rs = gDB->Row(QStringLiteral("SELECT SoNo, DDate FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    return DaysOut(*gDB, soNo);
+}
+
+int16_t DaysOut(db::Database& d, int32_t soNo)
+{
+    auto rs = d.Row(QStringLiteral("SELECT SoNo, DDate FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!rs)
         return 0;
     const auto delivered = vb::ParseDate((*rs)["DDate"].toString());

@@ -1,4 +1,4 @@
-// One-row look-ups on the company database (gDB): numbers stored in orders to the names shown
+// One-row look-ups on the company database (the one given, else gDB): numbers stored in orders to the names shown
 // on screen and back, single facts of an order and of the waste catalogue, and the highest
 // ticket number. Each runs one query and gives a fixed answer when nothing is found.
 // Typed texts are passed to the database as bound values, so any text (quotes included) is
@@ -7,6 +7,10 @@
 
 #include <QString>
 #include <cstdint>
+
+namespace db {
+class Database;
+}
 
 namespace refdata {
 
@@ -23,8 +27,10 @@ int16_t FindTypeNo(const QString& desc);
 
 // Registration of a lorry; "" when missing or for 0 or less.
 QString GetLorryReg(int32_t lorriesNo);
+QString GetLorryReg(db::Database& d, int32_t lorriesNo);
 // Number of a registration; 1 (the "no lorry" row) for "", 0 when no lorry has it.
 int32_t GetLorryNo(const QString& reg);
+int32_t GetLorryNo(db::Database& d, const QString& reg);
 
 // Description of a payment type; "" when missing or for 0 or less.
 QString GetPmtTypeDesc(int32_t pmtTypesNo);
@@ -48,5 +54,6 @@ QString GetOrderCustom(int32_t soNo);
 // Calendar days from the order's delivery date to today (negative for a future date); 0 when
 // the order is missing or its DDate is not a date.
 int16_t DaysOut(int32_t soNo);
+int16_t DaysOut(db::Database& d, int32_t soNo);
 
 } // namespace refdata

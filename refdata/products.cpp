@@ -31,6 +31,14 @@ void FillSlot(int slot, const QString& desc, const QString& vatCode, double pric
 
 } // namespace
 
+ProductSlots LoadedProductSlots()
+{
+    ProductSlots loaded;
+    for (int i = 0; i < kProductSlots; ++i)
+        loaded[size_t(i)] = {gProdDesc[size_t(i)], gProdVATCd[size_t(i)], gProdNet[size_t(i)], gProdExtra[size_t(i)], gProdVAT[size_t(i)]};
+    return loaded;
+}
+
 int ProductSlotOf(const QString& code)
 {
     if (code.size() != 1)
@@ -38,27 +46,37 @@ int ProductSlotOf(const QString& code)
     return QString::fromLatin1(kProductCodes).indexOf(code);
 }
 
-void SplitSlotPrice(int slot, double price)
+namespace {
+
+// The net and VAT of a slot's price under its VAT code.
+void splitPrice(int slot, const QString& vatCd, double price, double& net, double& vat)
 {
-    double r = VATRateOf(gProdVATCd[slot]);
+    double r = VATRateOf(vatCd);
     if (r > 0)
         r /= 100;
 
     if (slot == kSkipHireSlot && (r <= 0 || price <= 0)) {
-        gProdNet[slot] = price;
-        gProdVAT[slot] = 0;
+        net = price;
+        vat = 0;
         return;
     }
     if (gPrIncVAT != QLatin1String("1")) {
-        gProdVAT[slot] = vb::Round(price * r, 2);
-        gProdNet[slot] = price;
+        vat = vb::Round(price * r, 2);
+        net = price;
     } else if (slot <= kDocChargeSlot) {
-        gProdVAT[slot] = price - price / (1 + r);
-        gProdNet[slot] = price - gProdVAT[slot];
+        vat = price - price / (1 + r);
+        net = price - vat;
     } else {
-        gProdNet[slot] = vb::Round(price / (1 + r), 2);
-        gProdVAT[slot] = price - gProdNet[slot];
+        net = vb::Round(price / (1 + r), 2);
+        vat = price - net;
     }
+}
+
+} // namespace
+
+void SplitSlotPrice(int slot, double price)
+{
+    splitPrice(slot, gProdVATCd[slot], price, gProdNet[slot], gProdVAT[slot]);
 }
 
 void LoadProducts()
@@ -162,24 +180,43 @@ const core::RecordColumns<SkipType>& SkipTypeColumns()
 
 std::optional<SkipType> FindSkipType(int32_t typesNo)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT * FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
+    return FindSkipType(*gDB, typesNo);
+}
+
+std::optional<SkipType> FindSkipType(db::Database& d, int32_t typesNo)
+{
+    const auto row = d.Row(QStringLiteral("SELECT * FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
     if (!row)
         return std::nullopt;
     return core::ReadRecord(*row, SkipTypeColumns());
 }
 
+ProductSlot SkipHireSlot(const SkipType& type, const QString& band)
+{
+    ProductSlot slot{type.description, type.vatCode};
+    splitPrice(kSkipHireSlot, slot.vatCd, type.Price(band), slot.net, slot.vat);
+    return slot;
+}
+
 void LoadSkipTypeRecord(int32_t typesNo, const QString& band)
 {
     gSkipType = FindSkipType(typesNo).value_or(SkipType::NotFound());
-    gProdDesc[kSkipHireSlot] = gSkipType.description;
-    gProdVATCd[kSkipHireSlot] = gSkipType.vatCode;
-    gProdExtra[kSkipHireSlot] = 0;
-    SplitSlotPrice(kSkipHireSlot, gSkipType.Price(band));
+    const ProductSlot slot = SkipHireSlot(gSkipType, band);
+    gProdDesc[kSkipHireSlot] = slot.desc;
+    gProdVATCd[kSkipHireSlot] = slot.vatCd;
+    gProdExtra[kSkipHireSlot] = slot.extra;
+    gProdNet[kSkipHireSlot] = slot.net;
+    gProdVAT[kSkipHireSlot] = slot.vat;
 }
 
 QString TypeCostText(int32_t typesNo)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT Description, Cost FROM Types WHERE TypesNo = ?"),
+    return TypeCostText(*gDB, typesNo);
+}
+
+QString TypeCostText(db::Database& d, int32_t typesNo)
+{
+    const auto row = d.Row(QStringLiteral("SELECT Description, Cost FROM Types WHERE TypesNo = ?"),
                               {vb::Variant(typesNo)});
     if (!row)
         return QString();

@@ -27,6 +27,18 @@ extern std::array<double, kProductSlots> gProdNet;
 extern std::array<double, kProductSlots> gProdExtra;
 extern std::array<double, kProductSlots> gProdVAT;
 
+// One product slot as a value: what a price line of its code is priced from.
+struct ProductSlot {
+    QString desc;
+    QString vatCd;
+    double net = 0;
+    double extra = 0; // added to the net
+    double vat = 0;
+};
+using ProductSlots = std::array<ProductSlot, kProductSlots>;
+// The station's slots as last loaded.
+ProductSlots LoadedProductSlots();
+
 // The slot of a product code (its position in kProductCodes); -1 for any other text.
 int ProductSlotOf(const QString& code);
 
@@ -60,6 +72,7 @@ struct SkipType {
 const core::RecordColumns<SkipType>& SkipTypeColumns();
 // The type of that number; nothing when there is no such row.
 std::optional<SkipType> FindSkipType(int32_t typesNo);
+std::optional<SkipType> FindSkipType(db::Database& d, int32_t typesNo);
 
 // The current skip type (the one the order form loaded last).
 extern SkipType gSkipType;
@@ -72,8 +85,11 @@ void LoadDocCharge();
 // Fills gSkipType from the type (or the not-found values) and slot S with its description,
 // VAT code and the price of the band ("B", "C"; anything else band A).
 void LoadSkipTypeRecord(int32_t typesNo, const QString& band);
+// Slot S for a type (or the not-found values) in a band, as LoadSkipTypeRecord fills it.
+ProductSlot SkipHireSlot(const SkipType& type, const QString& band);
 // "<Description> Cost: <Cost as currency>" of the type; "" when there is no such type.
 QString TypeCostText(int32_t typesNo);
+QString TypeCostText(db::Database& d, int32_t typesNo);
 
 // Sets a slot's net and VAT from its price and VAT code by the prices-include-VAT rule
 // (gPrIncVAT "1": prices include VAT). Slot S keeps its price as the net, VAT 0, when the rate

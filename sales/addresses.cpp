@@ -44,9 +44,9 @@ bool PostcodeExit(OrderScreen& s, AddressSide side)
     if (!f.mapRef.isEmpty() && f.postcode.isEmpty())
         return false;
     f.postcodeLabel = f.postcode;
-    f.mapRef = customers::MapReference(f.postcode.trimmed());
-    // MapReference leaves 0 for an empty or unknown postcode, never the last one's distance.
-    f.distance = gDist;
+    const customers::MapPlace place = customers::MapReference(f.postcode.trimmed());
+    f.mapRef = place.reference;
+    f.distance = place.distance;
     f.distanceLabel = DistanceText(f.distance);
     return true;
 }
@@ -86,8 +86,9 @@ bool CopyExchangeAddress(OrderScreen& s)
     s.lblDPostCodeDisp = s.txtDPostCode;
     s.txtDAtoZ = textOf(*rs, "DA2Z");
     if (s.txtDAtoZ.isEmpty()) {
-        s.txtDAtoZ = customers::MapReference(s.txtDPostCode.trimmed().toUpper());
-        s.dDist = gDist;
+        const customers::MapPlace place = customers::MapReference(s.txtDPostCode.trimmed().toUpper());
+        s.txtDAtoZ = place.reference;
+        s.dDist = place.distance;
         s.lblDSlDist = DistanceText(s.dDist);
     }
     const auto lines = DeliveryLinesOf(textOf(*rs, "DAdr"));

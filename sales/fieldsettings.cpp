@@ -119,7 +119,8 @@ bool InClearedSection(const char* controlName, QChar letter)
     return letter.isNull() || QChar::fromLatin1(controlName[3]).toUpper() == letter;
 }
 
-void ClearSection(OrderScreen& s, OrderState& st, const QString& section, bool keepTicket, const QDate& today)
+void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st, const QString& section, bool keepTicket,
+                  const QDate& today)
 {
     const QChar letter = SectionLetter(section);
     auto selected = [letter](const char* name) { return InClearedSection(name, letter); };
@@ -202,7 +203,7 @@ void ClearSection(OrderScreen& s, OrderState& st, const QString& section, bool k
             s.txtPVAT[i].clear();
             s.txtPTot[i].clear();
         }
-        CalcOrderTotals(s);
+        CalcOrderTotals(settings, s);
     }
     const std::pair<const char*, bool*> ticks[] = {
         {"chkBIsDelAdr", &s.chkBIsDelAdr},
@@ -243,7 +244,7 @@ void ClearSection(OrderScreen& s, OrderState& st, const QString& section, bool k
     st.miHirePeriod = 0;
 
     s.txtSDelDt = today.toString(QStringLiteral("dd/MM/yyyy"));
-    DefaultCollectionDate(s, st);
+    DefaultCollectionDate(settings, s, st);
     s.cboStatus = 0;
     s.cboPType = st.msDefPaymentType;
     s.cboPmtStatus = -1;

@@ -46,6 +46,7 @@ bool InClearedSection(const char* controlName, QChar letter);
 // status Ordered, no payment status, the default payment type, price band "A", and the form's
 // order variables reset; the lines priced again (empty) and the totals zeroed. Nothing of the
 // previous order is left: the skip type applied and its hire period are forgotten too.
-void ClearSection(OrderScreen& s, OrderState& st, const QString& section, bool keepTicket, const QDate& today);
+void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st, const QString& section, bool keepTicket,
+                  const QDate& today);
 
 } // namespace sales

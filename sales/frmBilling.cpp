@@ -1064,6 +1064,7 @@ void frmBilling::Form_Load()
     LoadTransferWasteCodes();
     refdata::LoadProducts();
     refdata::LoadVATTable();
+    m_settings = LoadedOrderSettings();
     ApplyFieldSettings();
 
     const auto fill = [](QComboBox* combo, const QString& sql, const char* textField, const char* itemField) {

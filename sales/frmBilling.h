@@ -273,6 +273,7 @@ public:
     // The boxes of the order a user edits (labels and the ticket number boxes left out).
     std::vector<QWidget*> DataControls() const;
     OrderState state; // mbNewOrder, mbOrderLoaded, msSkipType, miHirePeriod, msDefPaymentType ...
+    OrderSettings m_settings; // loaded with the product slots when the form loads
 
     // ---- form: set-up, notices, field handling (frmBilling.cpp, frmBilling_keys.cpp) ---------
     std::array<QString, 11> msButtonDef; // definition of cmdB(i), eleven ";" appended

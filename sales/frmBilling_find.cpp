@@ -185,7 +185,7 @@ static void showOrder(frmBilling& f, const OrderScreen& s, bool stored)
 static bool loadTicket(frmBilling& f, int32_t ticket)
 {
     OrderScreen s = f.ReadScreen();
-    const LoadResult r = LoadOrder(*gDB, s, f.state, ticket);
+    const LoadResult r = LoadOrder(*gDB, f.m_settings, s, f.state, ticket);
     if (r.found)
         showOrder(f, s, true);
     f.EnableOrderButtons();
@@ -242,10 +242,10 @@ bool frmBilling::SaveShownOrder()
         txtBCustRef->setFocus();
         return false;
     }
-    const SaveOutcome out = SaveSO(*gDB, LoadedOrderSettings(), s, state);
+    const SaveOutcome out = SaveSO(*gDB, m_settings, s, state);
     // The form shows the order as stored: the balance, totals and stamps the save wrote.
     OrderScreen stored = s;
-    if (LoadOrder(*gDB, stored, state, s.txtBTicket).found)
+    if (LoadOrder(*gDB, m_settings, stored, state, s.txtBTicket).found)
         s = stored;
     showOrder(*this, s, true);
     setStatusPanel(out.statusPanel);
@@ -316,8 +316,9 @@ void frmBilling::cmdBFind_Click()
             if (!s.txtBPostCode.trimmed().isEmpty()) {
                 s.txtBPostCode = s.txtBPostCode.toUpper();
                 s.lblBPostCodeDisp = s.txtBPostCode;
-                s.txtBAtoZ = customers::MapReference(s.txtBPostCode);
-                s.bDist = gDist;
+                const customers::MapPlace place = customers::MapReference(s.txtBPostCode);
+                s.txtBAtoZ = place.reference;
+                s.bDist = place.distance;
                 s.lblBSlDist = DistanceText(s.bDist);
             }
             showOrder(*this, s, false);
@@ -400,7 +401,7 @@ void frmBilling::cmdBDupLastOrd_Click()
     const int32_t last = customer ? int32_t((*customer)["LastSO"].toLong()) : 0;
     if (last > 0 && orderExists(last)) {
         OrderScreen s = ReadScreen();
-        const LoadResult r = DuplicateOrder(*gDB, s, state, last);
+        const LoadResult r = DuplicateOrder(*gDB, m_settings, s, state, last);
         showOrder(*this, s, false);
         ShowNotice(QStringLiteral("Duplicated !"), 10);
         if (!r.message.isEmpty())
@@ -535,7 +536,7 @@ void frmBilling::cmdB_Click(int index)
         QString refusal;
         bool cleared = false;
         try {
-            cleared = ClearTicket(*gDB, s, state, &refusal);
+            cleared = ClearTicket(*gDB, m_settings, s, state, &refusal);
         } catch (const core::ChangedSinceLoaded& changed) {
             if (core::OfferReload(changed, QStringLiteral("Sales Orders")))
                 loadTicket(*this, s.txtBTicket);

@@ -3,6 +3,7 @@
 #include "sales/frmBilling.h"
 
 #include "core/formhelpers.h"
+#include "core/globals.h"
 #include "sales/formevents.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"
@@ -137,7 +138,7 @@ void frmBilling::ConnectRulesLines()
 void frmBilling::cboSType_Click()
 {
     OrderScreen s = ReadScreen();
-    const SkipTypeApplied r = sales::cboSType_Click(s, state);
+    const SkipTypeApplied r = sales::cboSType_Click(*core::gDB, m_settings, s, state);
     ShowScreen(s);
     if (r.found)
         EnableScheduleFrame(r.scheduleEnabled);
@@ -154,7 +155,7 @@ void frmBilling::cboSType_Click()
 void frmBilling::chkSOnRoad_LostFocus()
 {
     OrderScreen s = ReadScreen();
-    sales::chkSOnRoad_LostFocus(s);
+    sales::chkSOnRoad_LostFocus(m_settings, s);
     ShowScreen(s);
     EnableOnRoadPermit();
     ShowAccountStatus();
@@ -248,7 +249,7 @@ void frmBilling::picEAN_Click(int index)
 void frmBilling::cboPCd_Change(int index)
 {
     OrderScreen s = ReadScreen();
-    sales::cboPCd_Change(s, index);
+    sales::cboPCd_Change(m_settings, s, index);
     ShowScreen(s);
     ShowAccountStatus();
 }
@@ -259,7 +260,7 @@ void frmBilling::txtPNet_LostFocus(int index)
     if (box->text().isEmpty() || RefuseInput(box, PriceLineInputProblem(box->text())))
         return;
     OrderScreen s = ReadScreen();
-    sales::txtPNet_LostFocus(s, index);
+    sales::txtPNet_LostFocus(m_settings, s, index);
     ShowScreen(s);
     ShowAccountStatus();
 }
@@ -267,7 +268,7 @@ void frmBilling::txtPNet_LostFocus(int index)
 void frmBilling::CalcOrderTotals()
 {
     OrderScreen s = ReadScreen();
-    sales::CalcOrderTotals(s);
+    sales::CalcOrderTotals(m_settings, s);
     ShowScreen(s);
     ShowAccountStatus();
 }

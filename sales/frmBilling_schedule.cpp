@@ -119,7 +119,7 @@ void frmBilling::CheckPaidAmount()
 void frmBilling::cboPType_Click()
 {
     OrderScreen s = ReadScreen();
-    const auto r = sales::cboPType_Click(s, QDate::currentDate());
+    const auto r = sales::cboPType_Click(m_settings, s, QDate::currentDate());
     ShowScreen(s);
     if (r) {
         paintBase(txtPPaidAmount, r->differs ? QColor(0x00, 0xFF, 0xFF) : QColor(Qt::white));

@@ -141,7 +141,7 @@ void frmBilling::LoadSkipStock()
 void frmBilling::DefaultCollectionDate()
 {
     OrderScreen s = ReadScreen();
-    sales::DefaultCollectionDate(s, state);
+    sales::DefaultCollectionDate(m_settings, s, state);
     ShowScreen(s);
 }
 
@@ -169,7 +169,7 @@ void frmBilling::EnableScheduleFrame(bool enabled)
     for (QWidget* w : std::initializer_list<QWidget*>{txtSDelDt, txtSDelTm, cboSDelLorry, txtSColDt, txtSColTm, cboSColLorry})
         paintBack(w, back, QPalette::Base);
     OrderScreen s = ReadScreen();
-    sales::EnableScheduleFrame(s, enabled);
+    sales::EnableScheduleFrame(m_settings, s, enabled);
     ShowScreen(s);
     EnableOnRoadPermit();
     ShowOrderStatus();
@@ -179,7 +179,7 @@ void frmBilling::EnableScheduleFrame(bool enabled)
 void frmBilling::ClearSection(const QString& section, bool keepTicket)
 {
     OrderScreen s = ReadScreen();
-    sales::ClearSection(s, state, section, keepTicket, QDate::currentDate());
+    sales::ClearSection(m_settings, s, state, section, keepTicket, QDate::currentDate());
     s.bDist = 0;
     s.dDist = 0;
     s.custOnHold = false;

@@ -97,8 +97,9 @@ void loadAddress(const QString& joined, const QString& postcode, QString& postco
 {
     postcodeShown = postcode;
     if (atoz.isEmpty()) {
-        atoz = customers::MapReference(postcode);
-        dist = gDist;
+        const customers::MapPlace place = customers::MapReference(postcode);
+        atoz = place.reference;
+        dist = place.distance;
     }
     distShown = DistanceText(dist);
     const auto parts = customers::SplitAddress(joined);
@@ -115,21 +116,22 @@ void loadAddresses(OrderScreen& o, db::Recordset& so)
 }
 
 // The skip type, the lorries, the status and its days out.
-void loadSkip(OrderScreen& o, db::Recordset& so, int32_t soNo, int status)
+void loadSkip(db::Database& d, OrderSettings& settings, OrderScreen& o, db::Recordset& so, int32_t soNo, int status)
 {
     const int32_t typesNo = int32_t(vb::CLng(number(so, "TypesNo")));
     o.cboSType = refdata::GetTypeDesc(typesNo);
     trace(QStringLiteral("LoadOrder(): skip type, %1").arg(o.cboSType));
     ui::DoEvents();
-    refdata::LoadSkipTypeRecord(typesNo, o.cboPrBand);
-    o.lblSSkipInfo = refdata::TypeCostText(typesNo);
+    const refdata::SkipType type = refdata::FindSkipType(d, typesNo).value_or(refdata::SkipType::NotFound());
+    settings.products[size_t(refdata::kSkipHireSlot)] = refdata::SkipHireSlot(type, o.cboPrBand);
+    o.lblSSkipInfo = refdata::TypeCostText(d, typesNo);
 
     if (status > 10 && status < 25) {
-        const int days = refdata::DaysOut(soNo);
+        const int days = refdata::DaysOut(d, soNo);
         o.lblDaysOut = days < 1 ? QString() : QStringLiteral("Days Out: ") + QString::number(days);
     }
-    o.cboSDelLorry = refdata::GetLorryReg(int32_t(so["DLorry"].toLong()));
-    o.cboSColLorry = refdata::GetLorryReg(int32_t(so["CLorry"].toLong()));
+    o.cboSDelLorry = refdata::GetLorryReg(d, int32_t(so["DLorry"].toLong()));
+    o.cboSColLorry = refdata::GetLorryReg(d, int32_t(so["CLorry"].toLong()));
     o.cboStatus = StatusIndexConv(status, true);
 }
 
@@ -161,7 +163,7 @@ void loadPayment(OrderScreen& o, db::Recordset& so)
 }
 
 // The price lines and their totals; the order's total as loaded (0 without lines).
-double loadItems(db::Database& d, OrderScreen& o, int32_t soNo)
+double loadItems(db::Database& d, const OrderSettings& settings, OrderScreen& o, int32_t soNo)
 {
     auto items = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(soNo)});
     traceQuery(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = %1").arg(soNo), items->RecordCount());
@@ -182,7 +184,7 @@ double loadItems(db::Database& d, OrderScreen& o, int32_t soNo)
         o.txtPVAT[size_t(i)] = money(vat);
         o.txtPTot[size_t(i)] = money(net + vat);
     }
-    CalcOrderTotals(o);
+    CalcOrderTotals(settings, o);
     return ValMoney(o.txtGTotal);
 }
 
@@ -224,7 +226,7 @@ void loadWaste(db::Database& d, OrderScreen& o, int32_t soNo)
 
 } // namespace
 
-LoadResult LoadOrder(db::Database& d, OrderScreen& s, OrderState& st, int32_t soNo)
+LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st, int32_t soNo)
 {
     LoadResult result;
     if (soNo != 0) {
@@ -248,9 +250,9 @@ LoadResult LoadOrder(db::Database& d, OrderScreen& s, OrderState& st, int32_t so
             loadCustomer(d, o, soNo, result);
             loadAddresses(o, *so);
             const int status = wholeNumber(*so, "Status");
-            loadSkip(o, *so, soNo, status);
+            loadSkip(d, settings, o, *so, soNo, status);
             loadPayment(o, *so);
-            const double loadedTotal = loadItems(d, o, soNo);
+            const double loadedTotal = loadItems(d, settings, o, soNo);
             loadWaste(d, o, soNo);
 
             s = o;
@@ -270,11 +272,11 @@ LoadResult LoadOrder(db::Database& d, OrderScreen& s, OrderState& st, int32_t so
     return result;
 }
 
-LoadResult DuplicateOrder(db::Database& d, OrderScreen& s, OrderState& st, int32_t soNo)
+LoadResult DuplicateOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st, int32_t soNo)
 {
     const OrderState before = st;
     const QString invNo = s.lblPInvNo, invDate = s.lblPInvDate, stamps = s.lblUpdCre;
-    LoadResult result = LoadOrder(d, s, st, soNo);
+    LoadResult result = LoadOrder(d, settings, s, st, soNo);
     if (result.found) {
         // What the save compares against is the row under the ticket box, not the copied order.
         st.mbNewOrder = before.mbNewOrder;
@@ -290,7 +292,7 @@ LoadResult DuplicateOrder(db::Database& d, OrderScreen& s, OrderState& st, int32
         // skip, exchange and payment) starts afresh as on a new order.
         OrderScreen fresh = s;
         OrderState freshState = st;
-        ClearSection(fresh, freshState, QStringLiteral("ALL"), true, QDate::currentDate());
+        ClearSection(settings, fresh, freshState, QStringLiteral("ALL"), true, QDate::currentDate());
         s.cboStatus = fresh.cboStatus;
         s.lblDaysOut = fresh.lblDaysOut;
         s.txtSSrNo = fresh.txtSSrNo;
@@ -310,7 +312,7 @@ LoadResult DuplicateOrder(db::Database& d, OrderScreen& s, OrderState& st, int32
         s.txtPPaidAmountTip = QStringLiteral(" Amount Paid ");
         s.cboPmtStatus = fresh.cboPmtStatus;
         s.cboPType = fresh.cboPType;
-        DefaultCollectionDate(s, st);
+        DefaultCollectionDate(settings, s, st);
     }
     return result;
 }

@@ -20,16 +20,17 @@ struct LoadResult {
     QString message;
 };
 
-// Loads ticket soNo of company database d onto the screen. The screen is emptied first (the ticket box and the last
+// Loads ticket soNo of company database d onto the screen, slot S of the settings priced from
+// its skip type and band. The screen is emptied first (the ticket box and the last
 // ticket number kept), so nothing of the order shown before stays; every stored field the form
 // shows is read back, the skip serial number and the two distances included.
 // The ticket box is never changed. 0, or a number with no row, leaves screen and state alone.
-LoadResult LoadOrder(db::Database& d, OrderScreen& s, OrderState& st, int32_t soNo);
+LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st, int32_t soNo);
 
 // Loads ticket soNo as a copy for a new order under the ticket number on screen (normally
 // none): the order's details come onto the screen while the remembered values, and the invoice
 // and time-stamp labels, stay those of the row the ticket box names, so the save makes a new
 // order of the copy and charges its full value once.
-LoadResult DuplicateOrder(db::Database& d, OrderScreen& s, OrderState& st, int32_t soNo);
+LoadResult DuplicateOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st, int32_t soNo);
 
 } // namespace sales

@@ -116,7 +116,14 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
 
 OrderSettings LoadedOrderSettings()
 {
-    return {core::gDefNonAcCuRef};
+    OrderSettings settings;
+    settings.houseAccount = core::gDefNonAcCuRef;
+    settings.onRd1Day = core::gOnRd1Day;
+    settings.setDelDate = core::gSetDelDate;
+    settings.defHirePer = core::gDefHirePer;
+    settings.markAsPaid = core::gMarkAsPaid;
+    settings.products = refdata::LoadedProductSlots();
+    return settings;
 }
 
 const std::vector<core::UnboundColumn>& OrderUnboundColumns()

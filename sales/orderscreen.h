@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "refdata/products.h"
 
 #include <QString>
 #include <array>
@@ -145,9 +146,17 @@ const core::RecordColumns<OrderScreen>& OrderColumns();
 // Every other column of So, with the reason no field holds it as it stands.
 const std::vector<core::UnboundColumn>& OrderUnboundColumns();
 
-// The program's settings the order's routines read; a form passes LoadedOrderSettings().
+// The program's settings the order's routines read, loaded once by the form
+// (LoadedOrderSettings) after the product slots.
 struct OrderSettings {
     QString houseAccount; // the cash sales customer's reference
+    bool onRd1Day = false; // a skip on the road is collected the day it is delivered
+    bool setDelDate = false; // with no hire period the collection date is the delivery date
+    int16_t defHirePer = 0; // hire days of a skip type that has none
+    bool markAsPaid = false; // paying "ON ACCOUNT" leaves the order unpaid
+    // The slots the price lines are priced from; slot S is the skip type last applied, priced
+    // for the order's band (cboSType_Click and LoadOrder set it).
+    refdata::ProductSlots products;
 };
 OrderSettings LoadedOrderSettings();
 

@@ -84,7 +84,7 @@ int CodeSlot(const QString& code)
     return QString::fromLatin1(refdata::kProductCodes).indexOf(c);
 }
 
-void cboPCd_Change(OrderScreen& s, int index)
+void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index)
 {
     if (index < 0 || index >= kPriceLines)
         return;
@@ -96,40 +96,41 @@ void cboPCd_Change(OrderScreen& s, int index)
         s.txtPVAT[index].clear();
         s.txtPTot[index].clear();
     } else {
-        const Pence net = ToPence(refdata::gProdNet[slot]) + ToPence(refdata::gProdExtra[slot]);
-        const Pence vat = ToPence(refdata::gProdVAT[slot]);
-        s.txtPDesc[index] = refdata::gProdDesc[slot];
+        const refdata::ProductSlot& product = settings.products[size_t(slot)];
+        const Pence net = ToPence(product.net) + ToPence(product.extra);
+        const Pence vat = ToPence(product.vat);
+        s.txtPDesc[index] = product.desc;
         s.txtPNet[index] = PenceText(net);
         s.txtPVAT[index] = PenceText(vat);
         s.txtPTot[index] = PenceText(net + vat);
     }
     TraceOrder(QStringLiteral("cboPCd_Change(): Index - ") + QString::number(index) + QStringLiteral(", changed to: ") + s.cboPCd[index]);
-    CalcOrderTotals(s);
+    CalcOrderTotals(settings, s);
 }
 
-void AddProductLine(OrderScreen& s, const QString& code)
+void AddProductLine(const OrderSettings& settings, OrderScreen& s, const QString& code)
 {
     for (int i = 0; i < kPriceLines; ++i) {
         if (s.cboPCd[i].isEmpty() || s.cboPCd[i] == code) {
             s.cboPCd[i] = code;
-            cboPCd_Change(s, i);
+            cboPCd_Change(settings, s, i);
             return;
         }
     }
 }
 
-void RemoveProductLine(OrderScreen& s, const QString& code)
+void RemoveProductLine(const OrderSettings& settings, OrderScreen& s, const QString& code)
 {
     for (int i = 0; i < kPriceLines; ++i) {
         if (s.cboPCd[i] == code) {
             s.cboPCd[i].clear();
-            cboPCd_Change(s, i);
+            cboPCd_Change(settings, s, i);
             return;
         }
     }
 }
 
-void CalcOrderTotals(OrderScreen& s)
+void CalcOrderTotals(const OrderSettings& settings, OrderScreen& s)
 {
     Pence netTotal = 0, vatTotal = 0, grand = 0;
     for (int i = 0; i < kPriceLines; ++i) {
@@ -149,9 +150,9 @@ void CalcOrderTotals(OrderScreen& s)
     s.txtPVTot = PenceText(vatTotal);
     s.txtGTotal = PenceText(grand);
 
-    const int k = refdata::kSkipHireSlot;
-    const Pence skip = ToPence(refdata::gProdNet[k]) + ToPence(refdata::gProdExtra[k]) + ToPence(refdata::gProdVAT[k]);
-    s.lblSSkipInfo = refdata::gProdDesc[k] + QStringLiteral(" Cost: ") + PenceCurrency(skip);
+    const refdata::ProductSlot& k = settings.products[size_t(refdata::kSkipHireSlot)];
+    const Pence skip = ToPence(k.net) + ToPence(k.extra) + ToPence(k.vat);
+    s.lblSSkipInfo = k.desc + QStringLiteral(" Cost: ") + PenceCurrency(skip);
     if (skip != grand)
         s.lblSSkipInfo += QStringLiteral(" [") + PenceCurrency(grand) + QStringLiteral("]");
 }
@@ -162,7 +163,7 @@ void ReformatAmount(QString& box)
         box = PenceText(ReadPence(box));
 }
 
-void txtPNet_LostFocus(OrderScreen& s, int index)
+void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index)
 {
     if (index < 0 || index >= kPriceLines)
         return;
@@ -171,12 +172,12 @@ void txtPNet_LostFocus(OrderScreen& s, int index)
     const int slot = CodeSlot(s.cboPCd[index]);
     Pence vat = 0;
     if (slot >= 0) {
-        const double rate = refdata::VATRateOf(refdata::gProdVATCd[slot]);
+        const double rate = refdata::VATRateOf(settings.products[size_t(slot)].vatCd);
         vat = Pence(vb::Round(double(net) * rate / 100.0, 0));
     }
     s.txtPVAT[index] = PenceText(vat);
     s.txtPTot[index] = PenceText(net + vat);
-    CalcOrderTotals(s);
+    CalcOrderTotals(settings, s);
 }
 
 PaidAmountCheck CheckPaidAmount(OrderScreen& s)
@@ -213,9 +214,9 @@ PaidTickResult chkPPaid_Click(OrderScreen& s, const QDate& today)
     return r;
 }
 
-std::optional<PaidTickResult> cboPType_Click(OrderScreen& s, const QDate& today)
+std::optional<PaidTickResult> cboPType_Click(const OrderSettings& settings, OrderScreen& s, const QDate& today)
 {
-    const bool paid = !(s.cboPType.toUpper() == QLatin1String("ON ACCOUNT") && core::gMarkAsPaid);
+    const bool paid = !(s.cboPType.toUpper() == QLatin1String("ON ACCOUNT") && settings.markAsPaid);
     std::optional<PaidTickResult> r;
     if (paid != s.chkPPaid) {
         s.chkPPaid = paid;

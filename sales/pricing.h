@@ -41,17 +41,18 @@ QString PaidAmountInputProblem(const QString& text);
 // ("12" is product 1), -1 for none.
 int CodeSlot(const QString& code);
 
-// Prices line i from its code (upper-cased first) and recomputes the totals.
-void cboPCd_Change(OrderScreen& s, int index);
+// Prices line i from its code's product slot (the code upper-cased first) and recomputes the
+// totals.
+void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index);
 // Puts the code on the first line that is empty or holds it, and prices that line.
-void AddProductLine(OrderScreen& s, const QString& code);
+void AddProductLine(const OrderSettings& settings, OrderScreen& s, const QString& code);
 // Takes the code off the first line holding it.
-void RemoveProductLine(OrderScreen& s, const QString& code);
+void RemoveProductLine(const OrderSettings& settings, OrderScreen& s, const QString& code);
 // Sums the lines with a total above 0 into the order totals and writes the skip info line.
-void CalcOrderTotals(OrderScreen& s);
+void CalcOrderTotals(const OrderSettings& settings, OrderScreen& s);
 // Leaving a line's net: reformats it, sets the line's VAT from its code's VAT rate and its total,
 // then the order totals.
-void txtPNet_LostFocus(OrderScreen& s, int index);
+void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index);
 // Leaving a line's VAT or total box: reformats a non-empty box "0.00".
 void ReformatAmount(QString& box);
 
@@ -75,6 +76,6 @@ PaidTickResult chkPPaid_Click(OrderScreen& s, const QDate& today);
 
 // A payment type chosen: ticks Paid, except "ON ACCOUNT" with MarkAsPaid on, which unticks it.
 // When that changes the tick, the tick's own handling follows (its result returned).
-std::optional<PaidTickResult> cboPType_Click(OrderScreen& s, const QDate& today);
+std::optional<PaidTickResult> cboPType_Click(const OrderSettings& settings, OrderScreen& s, const QDate& today);
 
 } // namespace sales

@@ -111,7 +111,7 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     rs->Update();
 
     trace(QStringLiteral("SaveSO(): now save the items for this ticket ...."));
-    SaveSOItems(d, s);
+    SaveSOItems(d, settings, s);
 
     SaveOutcome out;
     out.ticket = ticket;
@@ -176,14 +176,14 @@ void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
     rememberAddress(d, s, dv);
 
     rs["TypesNo"] = vb::Variant(int64_t(s.cboSType.isEmpty() ? 0 : refdata::GetTypeNo(s.cboSType)));
-    rs["DLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(s.cboSDelLorry)));
-    rs["CLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(s.cboSColLorry)));
+    rs["DLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(d, s.cboSDelLorry)));
+    rs["CLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(d, s.cboSColLorry)));
     rs["Status"] = vb::Variant(status);
     rs["PmtTypesNo"] = vb::Variant(int64_t(s.cboPType.isEmpty() ? 10 : refdata::GetPmtTypeNo(s.cboPType)));
     rs["PmtStatus"] = vb::Variant(statusOf(s.cboPmtStatus));
 }
 
-void SaveSOItems(db::Database& d, const OrderScreen& s)
+void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScreen& s)
 {
     const int32_t ticket = s.txtBTicket;
     if (ticket <= 0)
@@ -213,8 +213,9 @@ void SaveSOItems(db::Database& d, const OrderScreen& s)
         (*rs)["Net"] = vb::Variant(ValMoney(s.txtPNet[size_t(i)]));
         const int slot = code.size() == 1 ? int(codes.indexOf(code)) : -1;
         if (slot >= 0) {
-            (*rs)["VATCd"] = v(refdata::gProdVATCd[size_t(slot)]);
-            (*rs)["VATRate"] = vb::Variant(refdata::VATRateOf(refdata::gProdVATCd[size_t(slot)]));
+            const QString vatCd = settings.products[size_t(slot)].vatCd;
+            (*rs)["VATCd"] = v(vatCd);
+            (*rs)["VATRate"] = vb::Variant(refdata::VATRateOf(vatCd));
         }
         (*rs)["VATAmt"] = vb::Variant(ValMoney(s.txtPVAT[size_t(i)]));
         trace(QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));
@@ -258,7 +259,7 @@ SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& 
     OrderState st = state;
     SaveOutcome out;
     {
-        SystemLockScope lock;
+        SystemLockScope lock(d, gStationID);
         db::Transaction tx(d);
         out = saveUnderLock(d, settings, s, st);
         tx.Commit();
@@ -275,12 +276,12 @@ bool IsRetired(db::Recordset& rs)
     return core::IsRetiredOrder(rs);
 }
 
-bool ClearTicket(db::Database& d, OrderScreen& s, OrderState& st, QString* refusal)
+bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st, QString* refusal)
 {
     if (refusal)
         refusal->clear();
     const int32_t ticket = s.txtBTicket;
-    SystemLockScope lock;
+    SystemLockScope lock(d, gStationID);
     db::Transaction tx(d);
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=?"), {vb::Variant(ticket)});
     if (rs->Eof())
@@ -308,7 +309,7 @@ bool ClearTicket(db::Database& d, OrderScreen& s, OrderState& st, QString* refus
 
     OrderScreen blank = s;
     OrderState blankState = st;
-    ClearSection(blank, blankState, QStringLiteral("ALL"), true, QDate::currentDate());
+    ClearSection(settings, blank, blankState, QStringLiteral("ALL"), true, QDate::currentDate());
     blank.bDist = 0;
     blank.dDist = 0;
     rs->Edit();

@@ -36,8 +36,8 @@ SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& 
 void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs);
 
 // Stores the price lines of the ticket in the ticket box: one row per filled line, existing
-// rows reused first, the rest deleted.
-void SaveSOItems(db::Database& d, const OrderScreen& s);
+// rows reused first, the rest deleted; each line's VAT code and rate from its product slot.
+void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScreen& s);
 // Replaces the waste lines of the ticket in the ticket box.
 void SaveWasteLines(db::Database& d, const OrderScreen& s);
 
@@ -47,7 +47,7 @@ void SaveWasteLines(db::Database& d, const OrderScreen& s);
 // row with Cleared "Y" and Active 0, all in one transaction. False, with nothing written and
 // the screen unchanged, when the ticket has no row, or (with *refusal saying why) when it is
 // already retired or is on an invoice, which bills the order as it stands.
-bool ClearTicket(db::Database& d, OrderScreen& s, OrderState& st, QString* refusal = nullptr);
+bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st, QString* refusal = nullptr);
 
 // Whether the current row of an So recordset is a retired ticket (Cleared "Y", Active 0).
 bool IsRetired(db::Recordset& rs);

@@ -29,14 +29,14 @@ QString KeyedDateProblem(const QString& text)
     return QStringLiteral("'") + text.trimmed() + QStringLiteral("' is not a date, please enter the date as dd/mm/yyyy !");
 }
 
-void DefaultCollectionDate(OrderScreen& s, const OrderState& st)
+void DefaultCollectionDate(const OrderSettings& settings, OrderScreen& s, const OrderState& st)
 {
     if (!s.txtSColDt.trimmed().isEmpty())
         return;
     const auto delivery = ReadKeyedDate(s.txtSDelDt);
     if (!delivery)
         return;
-    if (s.chkSOnRoad && core::gOnRd1Day) {
+    if (s.chkSOnRoad && settings.onRd1Day) {
         s.txtSColDt = s.txtSDelDt;
         return;
     }
@@ -44,23 +44,23 @@ void DefaultCollectionDate(OrderScreen& s, const OrderState& st)
         s.txtSColDt = delivery->addDays(st.miHirePeriod).toString(QStringLiteral("dd/MM/yyyy"));
         return;
     }
-    if (core::gSetDelDate)
+    if (settings.setDelDate)
         s.txtSColDt = s.txtSDelDt;
 }
 
-void chkSOnRoad_LostFocus(OrderScreen& s)
+void chkSOnRoad_LostFocus(const OrderSettings& settings, OrderScreen& s)
 {
     if (s.chkSOnRoad)
-        AddProductLine(s, QStringLiteral("O"));
+        AddProductLine(settings, s, QStringLiteral("O"));
     else
-        RemoveProductLine(s, QStringLiteral("O"));
+        RemoveProductLine(settings, s, QStringLiteral("O"));
 }
 
-void EnableScheduleFrame(OrderScreen& s, bool enabled)
+void EnableScheduleFrame(const OrderSettings& settings, OrderScreen& s, bool enabled)
 {
     if (!enabled)
         s.chkSOnRoad = false;
-    chkSOnRoad_LostFocus(s);
+    chkSOnRoad_LostFocus(settings, s);
 }
 
 bool EnableOnRoadPermit(const OrderScreen& s)
@@ -68,7 +68,7 @@ bool EnableOnRoadPermit(const OrderScreen& s)
     return s.chkSOnRoad;
 }
 
-SkipTypeApplied cboSType_Click(OrderScreen& s, OrderState& st)
+SkipTypeApplied cboSType_Click(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
     SkipTypeApplied r;
     TraceOrder(QStringLiteral("cboSType_Click(): changed to: ") + s.cboSType);
@@ -76,19 +76,19 @@ SkipTypeApplied cboSType_Click(OrderScreen& s, OrderState& st)
     if (type == st.msSkipType.toUpper())
         return r;
     r.applied = true;
-    refdata::LoadSkipTypeRecord(refdata::GetTypeNo(s.cboSType), s.cboPrBand);
-    const refdata::SkipType& t = refdata::gSkipType;
+    const refdata::SkipType t = refdata::FindSkipType(d, refdata::GetTypeNo(s.cboSType)).value_or(refdata::SkipType::NotFound());
+    settings.products[size_t(refdata::kSkipHireSlot)] = refdata::SkipHireSlot(t, s.cboPrBand);
     if (t.typesNo > 0) {
         r.found = true;
         r.scheduleEnabled = QStringLiteral("Y1").contains(t.delCol);
-        EnableScheduleFrame(s, r.scheduleEnabled);
+        EnableScheduleFrame(settings, s, r.scheduleEnabled);
         if (s.lblPNomCode.isEmpty())
             s.lblPNomCode = t.acNomCode;
-        AddProductLine(s, QStringLiteral("S"));
+        AddProductLine(settings, s, QStringLiteral("S"));
         const int16_t days = core::SettingInt16(t.hirePrd);
-        st.miHirePeriod = days != 0 ? days : core::gDefHirePer;
+        st.miHirePeriod = days != 0 ? days : settings.defHirePer;
     }
-    DefaultCollectionDate(s, st);
+    DefaultCollectionDate(settings, s, st);
     st.msSkipType = type;
     return r;
 }
@@ -120,7 +120,7 @@ bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st)
     bool saved = false;
     QString stamp;
     {
-        core::SystemLockScope lock;
+        core::SystemLockScope lock(d, core::gStationID);
         db::Transaction tx(d);
         auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"),
                                   {vb::Variant(ticket)});

@@ -14,18 +14,19 @@ namespace sales {
 // Fills an empty collection date from a delivery date that holds a date: the delivery date for
 // a skip on the road when OnRd1Day is on; else the delivery date plus the hire period, written
 // "dd/MM/yyyy" whatever the machine's locale; else, with SetDelDate on, the delivery date.
-void DefaultCollectionDate(OrderScreen& s, const OrderState& st);
+void DefaultCollectionDate(const OrderSettings& settings, OrderScreen& s, const OrderState& st);
 
 // The schedule switched on or off: switching off unticks "On Rd"; then the on-road product line
 // follows the tick. The form enables and colours the frame's fields itself.
-void EnableScheduleFrame(OrderScreen& s, bool enabled);
+void EnableScheduleFrame(const OrderSettings& settings, OrderScreen& s, bool enabled);
 // Leaving "On Rd": the on-road licence line "O" on when ticked, off otherwise.
-void chkSOnRoad_LostFocus(OrderScreen& s);
+void chkSOnRoad_LostFocus(const OrderSettings& settings, OrderScreen& s);
 // Whether the permit label and box are usable: while "On Rd" is ticked.
 bool EnableOnRoadPermit(const OrderScreen& s);
 
-// A skip type chosen in cboSType. Nothing happens when it is the type already applied. A type
-// found in Types prices slot S for the price band, switches the schedule by the type's DelCol,
+// A skip type chosen in cboSType, looked up in company database d. Nothing happens when it is
+// the type already applied. Slot S of the settings is priced from the type (the not-found values
+// when Types has none) for the price band; a type found switches the schedule by the type's DelCol,
 // fills an empty nominal code, puts the skip hire line "S" on and sets the hire period (the
 // default hire period when the type has none); then the collection date is defaulted and the
 // type recorded as applied.
@@ -34,7 +35,7 @@ struct SkipTypeApplied {
     bool found = false; // a Types row has the type
     bool scheduleEnabled = false; // when found: the schedule is switched to this
 };
-SkipTypeApplied cboSType_Click(OrderScreen& s, OrderState& st);
+SkipTypeApplied cboSType_Click(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st);
 
 // A collection request: the request count goes up by one and the collection date becomes today
 // unless it is today or earlier (an empty box gets today; a text that is no date is left).

@@ -103,6 +103,7 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     // A new order, delivered: its skip goes out, its value is owed.
     sales::OrderScreen s = order("AGREE", 2, "205.00", "41.00", "246.00");
     sales::OrderState st;
+    sales::OrderSettings settings = sales::LoadedOrderSettings();
     const int32_t ticket = sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st).ticket;
     expectAgreement("new order delivered", {9, 1, 0}, {{"AGREE", 246}});
 
@@ -110,7 +111,7 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     s = {};
     st = {};
     s.txtBTicket = ticket; // the ticket box the load starts from
-    ASSERT_TRUE(sales::LoadOrder(db(), s, st, ticket).found);
+    ASSERT_TRUE(sales::LoadOrder(db(), settings, s, st, ticket).found);
     s.txtPNet[0] = "300.00";
     s.txtPVAT[0] = "60.00";
     s.txtGTotal = "360.00";
@@ -154,7 +155,7 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     sales::SaveSO(db(), sales::LoadedOrderSettings(), third, thirdState);
     expectAgreement("third delivered", {9, 1, 0}, {{"AGREE", 180}});
     QString refusal;
-    ASSERT_TRUE(sales::ClearTicket(db(), third, thirdState, &refusal)) << refusal.toStdString();
+    ASSERT_TRUE(sales::ClearTicket(db(), sales::LoadedOrderSettings(), third, thirdState, &refusal)) << refusal.toStdString();
     expectAgreement("third retired", {10, 0, 0}, {{"AGREE", 120}});
 }
 

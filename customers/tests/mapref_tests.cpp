@@ -39,7 +39,6 @@ protected:
         ui::EnsureApplication();
         ResetProgramState();
         gMapDB.reset();
-        gDist = 0;
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("cvmap.mdb");
     }
@@ -125,11 +124,11 @@ TEST_F(MapTest, ReferencesGiveTheirExactTexts)
         addEncoded(pc, c.x, c.y);
         gMapBooks = c.style;
         gMapBookList = c.books;
-        EXPECT_EQ(MapReference(pc), QString(c.expected)) << c.what;
+        EXPECT_EQ(MapReference(pc).reference, QString(c.expected)) << c.what;
     }
     gMapBooks = "OS";
     gMapBookList = "SE;AB;";
-    EXPECT_EQ(MapReference("QQ9 9QQ"), "NF") << "a postcode not in the grid";
+    EXPECT_EQ(MapReference("QQ9 9QQ").reference, "NF") << "a postcode not in the grid";
 }
 
 TEST_F(MapTest, LastCoveringPageWins)
@@ -142,36 +141,37 @@ TEST_F(MapTest, LastCoveringPageWins)
     addEncoded("SE1 2AB", 101350, 306450);
     gMapBooks = "OS";
     gMapBookList = "SE;SX;";
-    EXPECT_EQ(MapReference("SE1 2AB"), "SX 50 B7 45");
+    EXPECT_EQ(MapReference("SE1 2AB").reference, "SX 50 B7 45");
     gMapBookList = "SE;";
-    EXPECT_EQ(MapReference("SE1 2AB"), "SE 123 B7 45");
+    EXPECT_EQ(MapReference("SE1 2AB").reference, "SE 123 B7 45");
 }
 
-TEST_F(MapTest, DistanceIsSetWhenFoundAndZeroOtherwise)
+TEST_F(MapTest, DistanceComesWithAReferenceFoundAndIsZeroOtherwise)
 {
     makeMap();
     addEncoded("SE1 2AB", 101350, 306450);
     addEncoded("FA1 1AR", 900000, 900000); // in the grid, on no page
-    gMapBooks = "OS";
     gMapBookList = "SE;";
     gBaseX = 101350 - 2600;
     gBaseY = 306450 - 3600;
-
-    EXPECT_EQ(MapReference("SE1 2AB"), "SE 123 B7 45");
-    EXPECT_DOUBLE_EQ(gDist, 5.0);
-
-    // The previous postcode's distance must not stay behind a reference that found nothing.
-    EXPECT_EQ(MapReference("FA1 1AR"), "NF");
-    EXPECT_EQ(gDist, 0.0);
-
-    MapReference("SE1 2AB");
-    EXPECT_EQ(MapReference(""), "");
-    EXPECT_EQ(gDist, 0.0);
-
-    MapReference("SE1 2AB");
-    gMapBooks = "XX";
-    EXPECT_EQ(MapReference("SE1 2AB"), "");
-    EXPECT_EQ(gDist, 0.0);
+    struct Case {
+        const char* postcode;
+        const char* style;
+        const char* reference;
+        double distance;
+    };
+    const Case cases[] = {
+        {"SE1 2AB", "OS", "SE 123 B7 45", 5.0},
+        {"FA1 1AR", "OS", "NF", 0.0},
+        {"", "OS", "", 0.0},
+        {"SE1 2AB", "XX", "", 0.0},
+    };
+    for (const Case& c : cases) {
+        gMapBooks = c.style;
+        const MapPlace place = MapReference(c.postcode);
+        EXPECT_EQ(place.reference, QString(c.reference)) << c.postcode << " " << c.style;
+        EXPECT_DOUBLE_EQ(place.distance, c.distance) << c.postcode << " " << c.style;
+    }
 }
 
 TEST_F(MapTest, MapReferenceKeepsItsConnectionOpen)
@@ -238,12 +238,12 @@ TEST_F(MapTest, NoMapDatabaseGivesNothing)
     int32_t x = 5, y = 5;
     for (const QString& file : {QString(), dir.filePath("gone.mdb")}) {
         gMapFile = file;
-        gDist = 3;
         PostcodeToGrid("NB4 7QT", x, y);
         EXPECT_EQ(x, 0);
         EXPECT_EQ(y, 0);
-        EXPECT_EQ(MapReference("NB4 7QT"), "");
-        EXPECT_EQ(gDist, 0.0);
+        const MapPlace place = MapReference("NB4 7QT");
+        EXPECT_EQ(place.reference, "");
+        EXPECT_EQ(place.distance, 0.0);
         EXPECT_FALSE(gMapDB);
     }
     frmEnGrid form;
@@ -452,13 +452,15 @@ TEST_F(MapTest, DemoMapCoversTheDemoCompany)
     gMapBooks = "OS";
     gMapBookList = "NB;WS;";
     PostcodeToGrid("NB4 7QT", gBaseX, gBaseY);
-    EXPECT_EQ(MapReference("NB4 7QT"), "NB 25 A4 64");
-    EXPECT_EQ(gDist, 0.0);
-    EXPECT_EQ(MapReference("NB1 2AB"), "NB 34 B1 64");
-    EXPECT_NEAR(gDist, std::sqrt(2.0 * 2.0 + 2.0 * 2.0), 1e-9); // 2.5 km and 2.5 km, each to 2
-    EXPECT_EQ(MapReference("NB5 4NP"), "WS 13 A4 52") << "beyond the street atlas";
+    const MapPlace yard = MapReference("NB4 7QT");
+    EXPECT_EQ(yard.reference, "NB 25 A4 64");
+    EXPECT_EQ(yard.distance, 0.0);
+    const MapPlace near = MapReference("NB1 2AB");
+    EXPECT_EQ(near.reference, "NB 34 B1 64");
+    EXPECT_NEAR(near.distance, std::sqrt(2.0 * 2.0 + 2.0 * 2.0), 1e-9); // 2.5 km and 2.5 km, each to 2
+    EXPECT_EQ(MapReference("NB5 4NP").reference, "WS 13 A4 52") << "beyond the street atlas";
     gMapBookList = "NB;";
-    EXPECT_EQ(MapReference("NB5 4NP"), "NF");
+    EXPECT_EQ(MapReference("NB5 4NP").reference, "NF");
 
     // Already encoded: the pass leaves it alone.
     frmEnGrid form;

@@ -204,7 +204,6 @@ TEST_F(FreeTextTest, PreviousOrdersOfAReferenceThatIsNoCustomerShowNoPicker)
 
 TEST_F(FreeTextTest, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
 {
-    gDist = 0;
     core::gMapFile.clear(); // no map database: nothing is placed
     for (const char* typed : {"", "zz9 9zz"}) {
         FreeTextScreen s;

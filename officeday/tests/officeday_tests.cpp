@@ -331,7 +331,7 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
     const int32_t t3 = save(third, thirdState);
     ASSERT_GT(t3, 0);
     QString refusal;
-    EXPECT_TRUE(sales::ClearTicket(db(), third, thirdState, &refusal)) << refusal.toStdString();
+    EXPECT_TRUE(sales::ClearTicket(db(), sales::LoadedOrderSettings(), third, thirdState, &refusal)) << refusal.toStdString();
     checkDay("a ticket retired");
 }
 

@@ -401,11 +401,11 @@ TEST_F(BillingRulesTest, PaymentAgainstTheOrderTotal)
 TEST_F(BillingRulesTest, ImpossibleDatesAreRefused)
 {
     ui::ScriptedModals sm;
+    core::gSetDelDate = true; // read when the form loads
     frmBilling f;
     f.show();
     f.activateWindow();
     QApplication::processEvents();
-    core::gSetDelDate = true;
     for (const char* bad : {"31/02/2026", "2026-13-01", "soon"}) {
         sm.expectMsg(QString("'") + bad + "' is not a date, please enter the date as dd/mm/yyyy !");
         f.txtSColDt->clear();

@@ -242,7 +242,7 @@ TEST_F(ClearSectionTest, AllGivesANewOrderWithNothingLeftOver)
         core::gSetDelDate = c.setDelDate;
         OrderScreen s = fullOrder();
         OrderState st = loadedState();
-        ClearSection(s, st, "ALL", c.keepTicket, today);
+        ClearSection(LoadedOrderSettings(), s, st, "ALL", c.keepTicket, today);
 
         // The expected screen: a fresh one with the new-order defaults.
         OrderScreen e;
@@ -321,7 +321,7 @@ TEST_F(ClearSectionTest, ASectionClearsItsOwnFields)
     for (const Case& c : cases) {
         OrderScreen s = fullOrder();
         OrderState st = loadedState();
-        ClearSection(s, st, c.section, false, today);
+        ClearSection(LoadedOrderSettings(), s, st, c.section, false, today);
         SCOPED_TRACE(c.section);
         EXPECT_EQ(s.txtBContactName.isEmpty(), !c.billingKept);
         EXPECT_EQ(s.chkBIsDelAdr, c.billingKept);

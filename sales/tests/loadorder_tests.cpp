@@ -105,7 +105,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     db().Execute("DELETE FROM So_Waste WHERE LineNo = 3");
     s.bDist = s.dDist = 0;
     OrderState ls;
-    const LoadResult r = LoadOrder(db(), s, ls, ticket);
+    const LoadResult r = LoadOrder(db(), settings, s, ls, ticket);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.message, "");
 
@@ -233,7 +233,7 @@ TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
         OrderScreen s;
         OrderState st;
         s.txtBTicket = ticket;
-        ASSERT_TRUE(LoadOrder(db(), s, st, ticket).found) << c.name;
+        ASSERT_TRUE(LoadOrder(db(), settings, s, st, ticket).found) << c.name;
         EXPECT_EQ(s.*c.member, c.want) << c.name << " (" << c.field << ")";
     }
 
@@ -243,7 +243,7 @@ TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (101, 7, '1', 'Bad', 1, 0)");
     OrderScreen s;
     OrderState st;
-    LoadOrder(db(), s, st, 101);
+    LoadOrder(db(), settings, s, st, 101);
     EXPECT_EQ(s.cboPCd[2], "D");
     EXPECT_EQ(s.txtPDesc[2], "Doc");
     EXPECT_EQ(s.txtPTot[2], "12.00");
@@ -259,7 +259,7 @@ TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
     OrderState st;
     const OrderScreen before = s;
     for (int32_t ticket : {0, 4242}) {
-        const LoadResult r = LoadOrder(db(), s, st, ticket);
+        const LoadResult r = LoadOrder(db(), settings, s, st, ticket);
         EXPECT_FALSE(r.found) << ticket;
         EXPECT_EQ(s.txtBCustRef, before.txtBCustRef) << ticket;
         EXPECT_EQ(s.txtPNet[0], before.txtPNet[0]) << ticket;
@@ -268,7 +268,7 @@ TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
 
     db().Execute("INSERT INTO So (SoNo, CuRef, BName, Active) VALUES (88, 'GONE''S', 'Gone Ltd', 88)");
     s.txtBTicket = 88;
-    const LoadResult r = LoadOrder(db(), s, st, 88);
+    const LoadResult r = LoadOrder(db(), settings, s, st, 88);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.message, "Customer 'GONE'S' of ticket 88 is not in the customer list !");
     EXPECT_EQ(s.txtBCustRef, "GONE'S");
@@ -290,7 +290,7 @@ TEST_F(LoadOrderTest, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
     OrderScreen s;
     OrderState st;
     s.txtBTicket = 70;
-    ASSERT_TRUE(LoadOrder(db(), s, st, 70).found);
+    ASSERT_TRUE(LoadOrder(db(), settings, s, st, 70).found);
     EXPECT_FALSE(s.txtBAtoZ.isEmpty());
     EXPECT_NE(s.txtBAtoZ, "NF");
     EXPECT_GT(s.bDist, 0);
@@ -310,7 +310,7 @@ TEST_F(LoadOrderTest, TraceLinesInTheirOrder)
     OrderScreen s;
     s.txtBTicket = 1234;
     OrderState st;
-    LoadOrder(db(), s, st, 1234);
+    LoadOrder(db(), settings, s, st, 1234);
     auto file = vb::ReadTextFile(OrderLogPath(QDate::currentDate()));
     ASSERT_TRUE(file);
     QStringList messages;
@@ -345,7 +345,7 @@ TEST_F(LoadOrderTest, ADuplicatedOrderSavesAsANewOneChargedOnce)
     OrderScreen s;
     OrderState fresh;
     s.txtBCustRef = "ACME01";
-    const LoadResult r = DuplicateOrder(db(), s, fresh, int32_t(number("SELECT LastSO FROM Customers WHERE CuRef = 'ACME01'")));
+    const LoadResult r = DuplicateOrder(db(), settings, s, fresh, int32_t(number("SELECT LastSO FROM Customers WHERE CuRef = 'ACME01'")));
     ASSERT_TRUE(r.found);
     EXPECT_EQ(s.txtBTicket, 0);
     EXPECT_EQ(s.txtBAddress1, "4 Mill Row");

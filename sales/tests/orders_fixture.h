@@ -28,7 +28,11 @@ protected:
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
         refdata::LoadVATTable();
         refdata::LoadProducts();
+        settings = sales::LoadedOrderSettings();
     }
+    // The settings as the order form loads them.
+    sales::OrderSettings settings;
+
     void TearDown() override
     {
         customers::gFindRs.reset();

@@ -44,7 +44,7 @@ TEST_F(PricingTest, LinePricedFromItsCode)
         s.txtPDesc[1] = "old";
         s.txtPNet[1] = "9.00";
         s.cboPCd[1] = c.typed;
-        cboPCd_Change(s, 1);
+        cboPCd_Change(LoadedOrderSettings(), s, 1);
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(s.cboPCd[1], c.code);
         EXPECT_EQ(s.txtPDesc[1], c.desc);
@@ -59,7 +59,7 @@ TEST_F(PricingTest, SurchargeAddsToTheNetNotTheVat)
 {
     setSlot(kSkipHireSlot, "8 Yard Skip", 100, 20, 15);
     OrderScreen s;
-    AddProductLine(s, "S");
+    AddProductLine(LoadedOrderSettings(), s, "S");
     EXPECT_EQ(s.txtPNet[0], "115.00");
     EXPECT_EQ(s.txtPVAT[0], "20.00");
     EXPECT_EQ(s.txtGTotal, "135.00");
@@ -86,7 +86,7 @@ TEST_F(PricingTest, TotalsAndSkipInfoLine)
             s.txtPNet[i] = c.lines[i][0];
             s.txtPVAT[i] = c.lines[i][1];
         }
-        CalcOrderTotals(s);
+        CalcOrderTotals(LoadedOrderSettings(), s);
         SCOPED_TRACE(c.grand);
         EXPECT_EQ(s.txtPNTot, c.netTot);
         EXPECT_EQ(s.txtPVTot, c.vatTot);
@@ -97,7 +97,7 @@ TEST_F(PricingTest, TotalsAndSkipInfoLine)
     s.txtPNet[1] = "-10.00";
     s.txtPVAT[1] = "0.00";
     s.txtPTot[1] = "-10.00";
-    CalcOrderTotals(s);
+    CalcOrderTotals(LoadedOrderSettings(), s);
     EXPECT_EQ(s.txtPTot[1], "");
 }
 
@@ -106,7 +106,7 @@ TEST_F(PricingTest, SkipInfoBeforeAnySkipType)
     refdata::LoadProducts();
     OrderScreen s;
     s.txtPNet[0] = "6.00";
-    CalcOrderTotals(s);
+    CalcOrderTotals(LoadedOrderSettings(), s);
     EXPECT_EQ(s.lblSSkipInfo, "Skip Hire Cost: \u00A30.00 [\u00A36.00]");
 }
 
@@ -131,9 +131,9 @@ TEST_F(PricingTest, AddingAndRemovingProductLines)
         for (int i = 0; i < kPriceLines; ++i)
             s.cboPCd[i] = c.before[i];
         if (c.add)
-            AddProductLine(s, c.code);
+            AddProductLine(LoadedOrderSettings(), s, c.code);
         else
-            RemoveProductLine(s, c.code);
+            RemoveProductLine(LoadedOrderSettings(), s, c.code);
         for (int i = 0; i < kPriceLines; ++i)
             EXPECT_EQ(s.cboPCd[i], c.after[i]) << "line " << i << " of case adding " << c.add << " " << c.code;
     }
@@ -141,9 +141,9 @@ TEST_F(PricingTest, AddingAndRemovingProductLines)
     OrderScreen s;
     s.cboPCd[0] = "S";
     s.txtPNet[0] = "1.00";
-    AddProductLine(s, "S");
+    AddProductLine(LoadedOrderSettings(), s, "S");
     EXPECT_EQ(s.txtPNet[0], "100.00");
-    RemoveProductLine(s, "S");
+    RemoveProductLine(LoadedOrderSettings(), s, "S");
     EXPECT_EQ(s.txtPDesc[0], "");
     EXPECT_EQ(s.txtPNet[0], "");
     EXPECT_EQ(s.txtGTotal, "0.00");
@@ -165,7 +165,7 @@ TEST_F(PricingTest, NetEditedSetsTheLinesVat)
         OrderScreen s;
         s.cboPCd[2] = c.code;
         s.txtPNet[2] = c.net;
-        txtPNet_LostFocus(s, 2);
+        txtPNet_LostFocus(LoadedOrderSettings(), s, 2);
         SCOPED_TRACE(c.net);
         EXPECT_EQ(s.txtPNet[2], c.shownNet);
         EXPECT_EQ(s.txtPVAT[2], c.vat);
@@ -261,7 +261,9 @@ TEST_F(PricingTest, PaidTickAndPaymentType)
         {"Cash", true, true, true, "40", "01/03/2026", false}, // no change of the tick: nothing else
     };
     for (const Case& c : cases) {
-        core::gMarkAsPaid = c.markAsPaid;
+        core::gMarkAsPaid = !c.markAsPaid; // the settings given count
+        OrderSettings settings = LoadedOrderSettings();
+        settings.markAsPaid = c.markAsPaid;
         OrderScreen s;
         s.txtGTotal = "126.00";
         s.chkPPaid = c.paidBefore;
@@ -270,7 +272,7 @@ TEST_F(PricingTest, PaidTickAndPaymentType)
             s.txtPPaidDt = "01/03/2026";
         }
         s.cboPType = c.type;
-        const auto r = cboPType_Click(s, today);
+        const auto r = cboPType_Click(settings, s, today);
         SCOPED_TRACE(c.type);
         EXPECT_EQ(s.chkPPaid, c.paidAfter);
         EXPECT_EQ(s.txtPPaidAmount, c.amount);
@@ -294,10 +296,10 @@ TEST_F(PricingTest, TraceOfAPricedLineOnlyWhenLogging)
     OrderScreen s;
     s.cboPCd[3] = "d";
     core::gSOLogging = false;
-    cboPCd_Change(s, 3);
+    cboPCd_Change(LoadedOrderSettings(), s, 3);
     EXPECT_FALSE(QFile::exists(path));
     core::gSOLogging = true;
-    cboPCd_Change(s, 3);
+    cboPCd_Change(LoadedOrderSettings(), s, 3);
     const auto text = vb::ReadTextFile(path);
     ASSERT_TRUE(text.has_value());
     EXPECT_TRUE(text->endsWith(": cboPCd_Change(): Index - 3, changed to: D\n")) << text->toStdString();

@@ -192,7 +192,7 @@ TEST_P(SaveSOTestBoth, StockMovesFollowTheChangeOfStatus)
                      {c.before, c.beforeOnRoad});
         OrderScreen s;
         OrderState st;
-        ASSERT_TRUE(LoadOrder(db(), s, st, 500).found);
+        ASSERT_TRUE(LoadOrder(db(), settings, s, st, 500).found);
         s.txtBTicket = 500;
         s.cboStatus = c.after / 5 - 1;
         s.chkSOnRoad = c.onRoad;
@@ -242,7 +242,7 @@ TEST_P(SaveSOTestBoth, AReusedTicketForgetsItsFormerOrder)
     OrderScreen shown;
     OrderState shownState;
     shown.txtBTicket = 7;
-    ASSERT_TRUE(LoadOrder(db(), shown, shownState, 7).found);
+    ASSERT_TRUE(LoadOrder(db(), settings, shown, shownState, 7).found);
     EXPECT_EQ(shown.lblPInvNo, "");
     EXPECT_EQ(shown.lblPInvDate, "");
 }
@@ -252,7 +252,7 @@ TEST_P(SaveSOTestBoth, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
     OrderScreen s = newOrder();
     OrderState st;
     const int32_t first = save(s, st).ticket;
-    EXPECT_TRUE(ClearTicket(db(), s, st));
+    EXPECT_TRUE(ClearTicket(db(), LoadedOrderSettings(), s, st));
     EXPECT_EQ(s.txtBTicket, first); // kept on the emptied form
     EXPECT_EQ(s.txtBCustRef, "");
     EXPECT_TRUE(st.mbNewOrder);
@@ -279,7 +279,7 @@ TEST_P(SaveSOTestBoth, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
     OrderScreen none;
     none.txtBTicket = 999;
     OrderState noneState;
-    EXPECT_FALSE(ClearTicket(db(), none, noneState));
+    EXPECT_FALSE(ClearTicket(db(), LoadedOrderSettings(), none, noneState));
     EXPECT_EQ(none.txtBTicket, 999);
 }
 
@@ -314,7 +314,7 @@ TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     OrderScreen loaded;
     loaded.txtBTicket = out.ticket; // the ticket box the load starts from
     OrderState loadedState;
-    ASSERT_TRUE(LoadOrder(other.db(), loaded, loadedState, out.ticket).found);
+    ASSERT_TRUE(LoadOrder(other.db(), settings, loaded, loadedState, out.ticket).found);
     EXPECT_EQ(loaded.txtPNet[0], "205.00");
 
     loaded.txtPPaidAmount = "46.00";
@@ -323,7 +323,7 @@ TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     EXPECT_DOUBLE_EQ(otherBal(), 200);
 
     QString refusal;
-    ASSERT_TRUE(ClearTicket(other.db(), loaded, loadedState, &refusal)) << refusal.toStdString();
+    ASSERT_TRUE(ClearTicket(other.db(), LoadedOrderSettings(), loaded, loadedState, &refusal)) << refusal.toStdString();
     EXPECT_DOUBLE_EQ(otherBal(), 0);
     EXPECT_EQ(otherInYard(), inYard);
 
@@ -356,12 +356,12 @@ TEST_P(SaveSOTestBoth, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
         OrderState st;
         const int32_t ticket = save(s, st).ticket;
         QString refusal;
-        ASSERT_TRUE(ClearTicket(db(), s, st, &refusal));
+        ASSERT_TRUE(ClearTicket(db(), LoadedOrderSettings(), s, st, &refusal));
         EXPECT_EQ(refusal, "");
         EXPECT_DOUBLE_EQ(bal("NEW01"), c.balance);
         EXPECT_EQ(stock("6yd"), c.stock);
         // Retired once: a second clear gives nothing back again.
-        EXPECT_FALSE(ClearTicket(db(), s, st, &refusal));
+        EXPECT_FALSE(ClearTicket(db(), LoadedOrderSettings(), s, st, &refusal));
         EXPECT_EQ(refusal, QStringLiteral("Ticket %1 has already been cleared.").arg(ticket));
         EXPECT_DOUBLE_EQ(bal("NEW01"), c.balance);
         EXPECT_EQ(stock("6yd"), c.stock);
@@ -372,7 +372,7 @@ TEST_P(SaveSOTestBoth, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
         EXPECT_EQ(save(again, againState).ticket, ticket);
         EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket}), " ");
         EXPECT_EQ(number("SELECT Active FROM So WHERE SoNo = ?", {ticket}), ticket);
-        ASSERT_TRUE(ClearTicket(db(), again, againState));
+        ASSERT_TRUE(ClearTicket(db(), LoadedOrderSettings(), again, againState));
     }
 
     // An invoiced order is refused: nothing given back, nothing written, the screen kept.
@@ -386,7 +386,7 @@ TEST_P(SaveSOTestBoth, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
     const QString cleared = text("SELECT Cleared FROM So WHERE SoNo = ?", {ticket});
     const OrderScreen shown = s;
     QString refusal;
-    EXPECT_FALSE(ClearTicket(db(), s, st, &refusal));
+    EXPECT_FALSE(ClearTicket(db(), LoadedOrderSettings(), s, st, &refusal));
     EXPECT_EQ(refusal, QStringLiteral("Ticket %1 is on invoice 88 and can not be cleared.").arg(ticket));
     EXPECT_EQ(s, shown);
     EXPECT_DOUBLE_EQ(bal("NEW01"), 246);
@@ -403,8 +403,8 @@ TEST_P(SaveSOTestBoth, ASaveUnderARetiredTicketTakesThatTicketNotTheFirstRetired
     OrderScreen b = newOrder();
     OrderState stB;
     const int32_t second = save(b, stB).ticket;
-    ASSERT_TRUE(ClearTicket(db(), a, st));
-    ASSERT_TRUE(ClearTicket(db(), b, stB));
+    ASSERT_TRUE(ClearTicket(db(), LoadedOrderSettings(), a, st));
+    ASSERT_TRUE(ClearTicket(db(), LoadedOrderSettings(), b, stB));
     OrderScreen next = newOrder("NEXT1");
     next.txtBTicket = second;
     OrderState nextState;
@@ -426,7 +426,7 @@ TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
     OrderScreen s;
     OrderState st;
     s.txtBTicket = 40;
-    ASSERT_TRUE(LoadOrder(db(), s, st, 40).found);
+    ASSERT_TRUE(LoadOrder(db(), settings, s, st, 40).found);
     for (int i = 0; i < kPriceLines; ++i)
         s.cboPCd[size_t(i)] = s.txtPDesc[size_t(i)] = s.txtPNet[size_t(i)] = s.txtPVAT[size_t(i)] = "";
     s.cboPCd[1] = "1";
@@ -559,7 +559,7 @@ TEST_P(SaveSOTestBoth, PriceLinesWithoutATicketAreRefusedWithoutABox)
     for (const int32_t ticket : {0, -4}) {
         s.txtBTicket = ticket;
         try {
-            SaveSOItems(db(), s);
+            SaveSOItems(db(), LoadedOrderSettings(), s);
             ADD_FAILURE() << ticket << ": no refusal";
         } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "Ticket Number not Set - this should NOT happen. Please report this to support.");

@@ -46,15 +46,19 @@ TEST_F(ScheduleTest, CollectionDateFromTheHirePeriod)
         {"next week", "", false, false, true, 7, ""},
     };
     for (const Case& c : cases) {
-        core::gOnRd1Day = c.onRd1Day;
-        core::gSetDelDate = c.setDelDate;
+        // The settings given count, whatever the program's own say.
+        core::gOnRd1Day = !c.onRd1Day;
+        core::gSetDelDate = !c.setDelDate;
+        OrderSettings settings;
+        settings.onRd1Day = c.onRd1Day;
+        settings.setDelDate = c.setDelDate;
         OrderScreen s;
         OrderState st;
         s.txtSDelDt = c.delivery;
         s.txtSColDt = c.collection;
         s.chkSOnRoad = c.onRoad;
         st.miHirePeriod = int16_t(c.hire);
-        DefaultCollectionDate(s, st);
+        DefaultCollectionDate(settings, s, st);
         EXPECT_EQ(s.txtSColDt, QString(c.expected).isEmpty() ? QString(c.collection) : QString(c.expected))
             << c.delivery << " hire " << c.hire;
     }
@@ -89,17 +93,17 @@ TEST_F(ScheduleTest, ScheduleSwitchedOffTakesTheOnRoadLineOff)
 {
     OrderScreen s;
     s.chkSOnRoad = true;
-    chkSOnRoad_LostFocus(s);
+    chkSOnRoad_LostFocus(LoadedOrderSettings(), s);
     EXPECT_EQ(s.cboPCd[0], "O");
     EXPECT_EQ(s.txtGTotal, "30.00");
     EXPECT_TRUE(EnableOnRoadPermit(s));
 
-    EnableScheduleFrame(s, true);
+    EnableScheduleFrame(LoadedOrderSettings(), s, true);
     EXPECT_TRUE(s.chkSOnRoad);
     EXPECT_EQ(s.cboPCd[0], "O");
 
     s.txtSOnRdPermit = "P123";
-    EnableScheduleFrame(s, false);
+    EnableScheduleFrame(LoadedOrderSettings(), s, false);
     EXPECT_FALSE(s.chkSOnRoad);
     EXPECT_EQ(s.cboPCd[0], "");
     EXPECT_EQ(s.txtGTotal, "0.00");
@@ -114,10 +118,11 @@ TEST_F(ScheduleTest, SkipTypeChosen)
     core::gSetDelDate = false;
     OrderScreen s;
     OrderState st;
+    OrderSettings settings = LoadedOrderSettings();
     s.cboPrBand = "B";
     s.txtSDelDt = "10/03/2025";
     s.cboSType = "8yd";
-    SkipTypeApplied r = cboSType_Click(s, st);
+    SkipTypeApplied r = cboSType_Click(db(), settings, s, st);
     EXPECT_TRUE(r.applied);
     EXPECT_TRUE(r.found);
     EXPECT_TRUE(r.scheduleEnabled);
@@ -133,16 +138,16 @@ TEST_F(ScheduleTest, SkipTypeChosen)
     // The same type again (any case) does nothing.
     s.txtPNet[0] = "99.00";
     s.cboSType = "8YD";
-    EXPECT_FALSE(cboSType_Click(s, st).applied);
+    EXPECT_FALSE(cboSType_Click(db(), settings, s, st).applied);
     EXPECT_EQ(s.txtPNet[0], "99.00");
 
     // A type not delivered and collected: no schedule, no on-road line; hire period by default.
     s.chkSOnRoad = true;
-    chkSOnRoad_LostFocus(s);
+    chkSOnRoad_LostFocus(LoadedOrderSettings(), s);
     EXPECT_EQ(s.cboPCd[1], "O");
     s.txtSColDt.clear();
     s.cboSType = "Grab";
-    r = cboSType_Click(s, st);
+    r = cboSType_Click(db(), settings, s, st);
     EXPECT_TRUE(r.found);
     EXPECT_FALSE(r.scheduleEnabled);
     EXPECT_FALSE(s.chkSOnRoad);
@@ -155,7 +160,7 @@ TEST_F(ScheduleTest, SkipTypeChosen)
 
     // An unknown type changes nothing on the lines but counts as applied.
     s.cboSType = "Nonesuch";
-    r = cboSType_Click(s, st);
+    r = cboSType_Click(db(), settings, s, st);
     EXPECT_TRUE(r.applied);
     EXPECT_FALSE(r.found);
     EXPECT_EQ(st.msSkipType, "NONESUCH");
