@@ -302,12 +302,16 @@ TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     auto otherBal = [&] { return other.db().Value("SELECT Bal FROM Customers WHERE CuRef = 'NEW01'").toDouble(); };
     auto otherInYard = [&] { return other.db().Value("SELECT InYard FROM Types WHERE [Desc] = '6yd'").toLong(); };
     const int64_t inYard = otherInYard();
+    // A lorry only the other company has: its number is looked up there, and back.
+    other.db().Execute("INSERT INTO Lorries (LorriesNo, Reg) VALUES (77, 'OTHER 1')");
 
     OrderScreen s = newOrder();
     s.cboStatus = 2; // Delivered: the skip goes out
+    s.cboSDelLorry = "OTHER 1";
     OrderState st;
     const SaveOutcome out = SaveSO(other.db(), LoadedOrderSettings(), s, st);
     ASSERT_TRUE(other.db().Row("SELECT SoNo FROM So WHERE SoNo = ? AND CuRef = 'NEW01'", {out.ticket}));
+    EXPECT_EQ(other.db().Value("SELECT DLorry FROM So WHERE SoNo = ?", {out.ticket}).toLong(), 77);
     EXPECT_DOUBLE_EQ(otherBal(), 246);
     EXPECT_EQ(otherInYard(), inYard - 1);
 
@@ -316,6 +320,7 @@ TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     OrderState loadedState;
     ASSERT_TRUE(LoadOrder(other.db(), settings, loaded, loadedState, out.ticket).found);
     EXPECT_EQ(loaded.txtPNet[0], "205.00");
+    EXPECT_EQ(loaded.cboSDelLorry, "OTHER 1");
 
     loaded.txtPPaidAmount = "46.00";
     loaded.cboPmtStatus = 2; // Part Paid
