@@ -66,6 +66,34 @@ TEST_F(FormsTest, DayBookRemembersItsChoicesPerStation)
     EXPECT_TRUE(again.chkTel->isChecked());
 }
 
+// The printed Day Book of a scripted month, every line of every band as it comes out: what the
+// rows of the work table make of it, whichever way the table is built.
+TEST_F(FormsTest, PrintedDayBookOfAMonth)
+{
+    frmDayBook form;
+    form.txtFrom->setText("01/03/2024");
+    form.txtTo->setText("31/03/2024");
+    form.chkItmNo->setChecked(true);
+    expectPreview();
+    click(&form, "cmdRep");
+    checkModals();
+    QStringList lines;
+    for (const auto& page : core::gReport->Run()->pages)
+        for (const char* band : {"GH1", "D", "GF1", "RF"})
+            lines << QString::fromLatin1(band) + ": " + page.texts(QString::fromLatin1(band)).join(QLatin1Char('|'));
+    const QString notes = "Acme Site, Bob Jones, B: 9 Office Rd, LS9 9ZZ, D: 1 High St, Leeds, LS1 1AA, 0113 000   Notes: Gate <code> & key";
+    EXPECT_EQ(lines, QStringList({
+                         "GH1: No Lorry|AB12 CDE|OWN|XY34 ZZZ",
+                         "D: 1|3|Del|10/3/2024|6yd|0.00|Name 3, B: Flat 2, The Mews, D:"
+                         "|2|1|Del|02/03/2024|6yd|120.00 p|" + notes +
+                             "|3|2|Del|04/03/2024|8 yd|96.00|Name 2"
+                             "|4|4|Col|03/03/2024|own||Own Address"
+                             "|5|1|Col|05/03/2024|6yd||" + notes,
+                         "GF1: Total:|0.00|Paid:|0.00|Total:|216.00|Paid:|120.00|Total:|0.00|Paid:|0.00|Total:|0.00|Paid:|0.00",
+                         "RF: Grand Totals:|216.00|Paid:|120.00",
+                     }));
+}
+
 TEST_F(FormsTest, DayBookBrowsesAndReports)
 {
     frmDayBook form;
