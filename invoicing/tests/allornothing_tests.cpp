@@ -3,6 +3,7 @@
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "inv_fixture.h"
+#include "testsupport/backends.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,9 +31,12 @@ protected:
     }
 };
 
+using AllOrNothingBoth = testsupport::OnBothBackends<AllOrNothing>;
+CV_BOTH_BACKENDS(AllOrNothingBoth);
+
 // Failures at several points of the run: the progress line failing at an order, and a value the
 // file refuses in the second invoice's header.
-TEST_F(AllOrNothing, AFailedRunLeavesNothing)
+TEST_P(AllOrNothingBoth, AFailedRunLeavesNothing)
 {
     struct Case {
         const char* what;
@@ -81,7 +85,7 @@ TEST_F(AllOrNothing, AFailedRunLeavesNothing)
 }
 
 // A run waits for the save lock another station holds, then runs.
-TEST_F(AllOrNothing, ARunWaitsForTheSaveLock)
+TEST_P(AllOrNothingBoth, ARunWaitsForTheSaveLock)
 {
     db().Execute("UPDATE LOCK SET iD = 'OTHER'");
     core::SetSystemLockQuestionDelay(60000);
@@ -97,7 +101,7 @@ TEST_F(AllOrNothing, ARunWaitsForTheSaveLock)
 
 // A station killed in the middle of its run leaves nothing of it: no invoice, no line, no mark.
 // Its save lock stays behind, as a killed station's does, for the others to clear.
-TEST_F(AllOrNothing, AStationKilledHalfWayLeavesNothing)
+TEST_P(AllOrNothingBoth, AStationKilledHalfWayLeavesNothing)
 {
     const QStringList before = snapshot();
     co->closeDb();
@@ -122,7 +126,7 @@ TEST_F(AllOrNothing, AStationKilledHalfWayLeavesNothing)
 
 // While a station works its run out, another station's writes go through at once: the run holds
 // the file's write lock only while it writes its invoices.
-TEST_F(AllOrNothing, AnotherStationWritesWhileARunIsWorkedOut)
+TEST_P(AllOrNothingBoth, AnotherStationWritesWhileARunIsWorkedOut)
 {
     co->closeDb();
     const QString start = co->folder() + "start-writes";
@@ -146,7 +150,7 @@ TEST_F(AllOrNothing, AnotherStationWritesWhileARunIsWorkedOut)
 
 // Two stations start the same run at the same moment, each in its own process on the shared
 // file, several times over: every order is invoiced once, by one of them.
-TEST_F(AllOrNothing, TwoStationsNeverInvoiceAnOrderTwice)
+TEST_P(AllOrNothingBoth, TwoStationsNeverInvoiceAnOrderTwice)
 {
     for (int i = 0; i < 60; ++i) {
         const QString ref = QString("M%1").arg(i % 20);

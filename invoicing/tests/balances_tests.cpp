@@ -10,11 +10,13 @@
 #include "maintenance/rebuilds.h"
 #include "out_fixture.h"
 #include "sys/system.h"
+#include "testsupport/backends.h"
 
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
+#include <tuple>
 
 using namespace invtest;
 using invoicing::GeneratorKind;
@@ -70,14 +72,18 @@ struct Path {
     std::map<QString, double> after;
 };
 
-class EveryPath : public Balances, public ::testing::WithParamInterface<Path> {};
+class EveryPath : public Balances, public ::testing::WithParamInterface<std::tuple<Path, testsupport::Backend>> {
+protected:
+    testsupport::Backend backend() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(EveryPath, LeavesTheBalancesReCalculateBalancesGives)
 {
+    const Path& path = std::get<0>(GetParam());
     ASSERT_EQ(balances(), (std::map<QString, double>{{"ACME", 156 + 56}, {"BETA", 60}}));
-    GetParam().change(*this);
+    path.change(*this);
     const auto kept = balances();
-    EXPECT_EQ(kept, GetParam().after);
+    EXPECT_EQ(kept, path.after);
     recalculate();
     EXPECT_EQ(balances(), kept);
 }
@@ -93,7 +99,7 @@ invoicing::RunResult Reinvoice(const std::vector<int32_t>& orders)
 
 INSTANTIATE_TEST_SUITE_P(
     Invoicing, EveryPath,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         Path{"PayInvoices",
              [](Balances& t) { invoicing::MarkInvoicesPaid(t.db(), {t.inv}, "20/04/2026", "STN1"); },
              {{"ACME", 0}, {"BETA", 60}}},
@@ -128,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                  invoicing::MarkInvoicesPaid(t.db(), {again, t.inv}, "20/04/2026", "STN1");
              },
              {{"ACME", 0}, {"BETA", 60}}}),
-    [](const ::testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });
+                       ::testing::Values(testsupport::Backend::File, testsupport::Backend::Server)),
+    [](const ::testing::TestParamInfo<std::tuple<Path, testsupport::Backend>>& info) {
+        return std::string(std::get<0>(info.param).name) + testsupport::BackendName(std::get<1>(info.param));
+    });
 
 } // namespace
 
@@ -152,7 +161,10 @@ protected:
     }
 };
 
-TEST_F(PaymentsFollow, AReinvoicedOrderIsPaidOnItsNewInvoice)
+using PaymentsFollowBoth = testsupport::OnBothBackends<PaymentsFollow>;
+CV_BOTH_BACKENDS(PaymentsFollowBoth);
+
+TEST_P(PaymentsFollowBoth, AReinvoicedOrderIsPaidOnItsNewInvoice)
 {
     invoicing::MarkInvoicesPaid(db(), {inv}, "20/04/2026", "STN1");
     // A part payment on the second order's line shows the amounts go line for line.
@@ -173,7 +185,7 @@ TEST_F(PaymentsFollow, AReinvoicedOrderIsPaidOnItsNewInvoice)
                            QString("-%1|3|%2|0|False").arg(inv).arg(acme2)}));
 }
 
-TEST_F(PaymentsFollow, APaymentWithNoNewLineToGoOnRefusesTheRun)
+TEST_P(PaymentsFollowBoth, APaymentWithNoNewLineToGoOnRefusesTheRun)
 {
     invoicing::MarkInvoicesPaid(db(), {inv}, "20/04/2026", "STN1");
     // The order lost its tonnage line since: its payment on that line has nowhere to go.

@@ -10,6 +10,7 @@
 #include "invoicing/frmGenInv4.h"
 #include "invoicing/install.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +69,10 @@ protected:
 
 // ---- Invoice Account Tickets ---------------------------------------------------------------------
 
-TEST_F(DeliveryForms, AccountTicketsKeepItsPeriodAndSharesTheLog)
+using DeliveryFormsBoth = testsupport::OnBothBackends<DeliveryForms>;
+CV_BOTH_BACKENDS(DeliveryFormsBoth);
+
+TEST_P(DeliveryFormsBoth, AccountTicketsKeepItsPeriodAndSharesTheLog)
 {
     core::SetOpt("#Global", "GenInv2DummyRun", "1");
     vb::WriteTextFile(logFile(), "An earlier run\n");
@@ -123,7 +127,7 @@ TEST_F(DeliveryForms, AccountTicketsKeepItsPeriodAndSharesTheLog)
 
 // ---- Invoice by Del. Addr. ---------------------------------------------------------------------------
 
-TEST_F(DeliveryForms, ByDeliveryAddressOpensWithItsSetting)
+TEST_P(DeliveryFormsBoth, ByDeliveryAddressOpensWithItsSetting)
 {
     {
         invoicing::frmGenInv4 f;
@@ -158,7 +162,7 @@ TEST_F(DeliveryForms, ByDeliveryAddressOpensWithItsSetting)
     EXPECT_EQ(f.lvwTickets->topLevelItemCount(), 0);
 }
 
-TEST_F(DeliveryForms, ByDeliveryAddressTicksInvoicesAndReinvoices)
+TEST_P(DeliveryFormsBoth, ByDeliveryAddressTicksInvoicesAndReinvoices)
 {
     db().Execute("UPDATE So SET InvNo = 9 WHERE SoNo = 3");
     db().Execute("INSERT INTO Inv_Hdr (InvoiceNumber, InvoiceDate, ACRef) VALUES (9, '01/03/2026', 'ACME')");
@@ -236,7 +240,10 @@ protected:
     DemoDelivery() : InvoicingTest(true) {}
 };
 
-TEST_F(DemoDelivery, MenuItemsOpenTheForms)
+using DemoDeliveryBoth = testsupport::OnBothBackends<DemoDelivery>;
+CV_BOTH_BACKENDS(DemoDeliveryBoth);
+
+TEST_P(DemoDeliveryBoth, MenuItemsOpenTheForms)
 {
     for (const char* ref : {"ACME01", "HILLF01", "JONESR"})
         order({ref, "10/03/2026", "", {{"Skip hire 8yd", 180.0, 36.0}, {"Permit", 20.0, 0.0}}, "1 site road, northbridge"});

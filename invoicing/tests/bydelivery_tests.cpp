@@ -7,6 +7,7 @@
 #include "invoicing/bydelivery.h"
 #include "invoicing/runform.h"
 #include "refdata/totals.h"
+#include "testsupport/backends.h"
 
 #include <QFile>
 #include <QProcess>
@@ -76,7 +77,10 @@ protected:
 
 // ---- Account invoices with their lines in delivery order ---------------------------------------
 
-TEST_F(ByDelivery, AccountInvoicesFollowTheDeliveryPostcodeAndAddress)
+using ByDeliveryBoth = testsupport::OnBothBackends<ByDelivery>;
+CV_BOTH_BACKENDS(ByDeliveryBoth);
+
+TEST_P(ByDeliveryBoth, AccountInvoicesFollowTheDeliveryPostcodeAndAddress)
 {
     siteOrder({"ACME", "10/03/2026", "", {{"Skip A", 100.0, 20.0}}, "far end"}, "ZZ9 9ZZ");
     siteOrder({"ACME", "11/03/2026", "", {{"Skip B", 50.0, 10.0}, {"Tonnage", 5.0, 1.0}}, "2 mill lane"}, "AB1 2CD");
@@ -145,7 +149,10 @@ protected:
     }
 };
 
-TEST_F(Sites, TheListAndItsSetting)
+using SitesBoth = testsupport::OnBothBackends<Sites>;
+CV_BOTH_BACKENDS(SitesBoth);
+
+TEST_P(SitesBoth, TheListAndItsSetting)
 {
     invoicing::DeliveryListParams p;
     p.from = "01/03/2026";
@@ -194,7 +201,7 @@ TEST_F(Sites, TheListAndItsSetting)
 }
 
 // Periods that are not two dates, and a run of nothing, are refused before anything is read or written.
-TEST_F(Sites, RefusedRanges)
+TEST_P(SitesBoth, RefusedRanges)
 {
     const QStringList before = snapshot();
     struct Case {
@@ -227,7 +234,7 @@ TEST_F(Sites, RefusedRanges)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(Sites, ARunMakesAnInvoicePerCustomerAndSite)
+TEST_P(SitesBoth, ARunMakesAnInvoicePerCustomerAndSite)
 {
     const auto r = sites({1, 2, 3, 5, 4});
     EXPECT_EQ(r.invoices, (std::vector<int32_t>{1, 2, 3}));
@@ -268,7 +275,7 @@ TEST_F(Sites, ARunMakesAnInvoicePerCustomerAndSite)
 
 // A dummy run numbers its invoices where a real run would begin and writes nothing; the same
 // key after another key starts a new invoice.
-TEST_F(Sites, DummyRunNumbersWhereARealRunWould)
+TEST_P(SitesBoth, DummyRunNumbersWhereARealRunWould)
 {
     invoicesOnFile(120);
     const QStringList before = snapshot();
@@ -286,7 +293,7 @@ TEST_F(Sites, DummyRunNumbersWhereARealRunWould)
 
 // A second Generate over orders it has invoiced is refused; re-invoicing takes an order off its
 // old invoice, lines and all, onto the new one.
-TEST_F(Sites, ReinvoicingMovesAnOrderFromItsOldInvoice)
+TEST_P(SitesBoth, ReinvoicingMovesAnOrderFromItsOldInvoice)
 {
     sites({1, 2, 3});
     ASSERT_EQ(refdata::GetInvoiceTotals(1), "3;348.00;310.00;38.00");
@@ -321,7 +328,7 @@ TEST_F(Sites, ReinvoicingMovesAnOrderFromItsOldInvoice)
 
 // Two stations invoicing the same chosen orders at the same moment: one makes the invoices, the
 // other is refused, every time.
-TEST_F(Sites, TwoStationsNeverInvoiceAnOrderTwice)
+TEST_P(SitesBoth, TwoStationsNeverInvoiceAnOrderTwice)
 {
     const int live = int(count("So", "Active > 0 AND SoNo IN (SELECT SoNo FROM SOItems)"));
     co->closeDb();

@@ -9,6 +9,7 @@
 #include "out_fixture.h"
 #include "refdata/totals.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,10 @@ protected:
     DemoOutput() : OutputTest(true) {}
 };
 
-TEST_F(DemoOutput, AnInvoiceRunExportedBrowsedAndPaidFromTheMenu)
+using DemoOutputBoth = testsupport::OnBothBackends<DemoOutput>;
+CV_BOTH_BACKENDS(DemoOutputBoth);
+
+TEST_P(DemoOutputBoth, AnInvoiceRunExportedBrowsedAndPaidFromTheMenu)
 {
     invoicing::Install(core::Subsystems());
     for (const char* name : {"mnuInv_PrnInv", "mnuInv_ExpInv", "mnuInvPayments", "mnuInv_BrowInv"})

@@ -5,6 +5,7 @@
 #include "invoicing/frmInvRebuild.h"
 #include "invoicing/install.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -26,7 +27,10 @@ protected:
     }
 };
 
-TEST_F(DemoInvoicing, TicketsAndRecreateFromTheMenu)
+using DemoInvoicingBoth = testsupport::OnBothBackends<DemoInvoicing>;
+CV_BOTH_BACKENDS(DemoInvoicingBoth);
+
+TEST_P(DemoInvoicingBoth, TicketsAndRecreateFromTheMenu)
 {
     invoicing::Install(core::Subsystems());
     db().Execute("INSERT INTO Tipping ([Date], InOut, PType, PartnerRef, NetWeight, TChrg, DChrg, VATAmt, MatCode, MatDesc, RegNo) "

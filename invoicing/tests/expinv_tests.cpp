@@ -277,7 +277,10 @@ TEST_P(ExportTestBoth, EachLineTakesTheNominalCodeTheOrderFormShows)
 
 class ExportForm : public ExportTest {};
 
-TEST_F(ExportForm, AsksBeforeExportingAgainWhatWasExportedBefore)
+using ExportFormBoth = testsupport::OnBothBackends<ExportForm>;
+CV_BOTH_BACKENDS(ExportFormBoth);
+
+TEST_P(ExportFormBoth, AsksBeforeExportingAgainWhatWasExportedBefore)
 {
     core::SetOpt("#Global", "ExportFile", file);
     invoicing::frmExpInv f;
@@ -319,7 +322,7 @@ TEST_F(ExportForm, AsksBeforeExportingAgainWhatWasExportedBefore)
     }
 }
 
-TEST_F(ExportForm, ExportsFromTheFormAndKeepsTheLogHoweverItIsClosed)
+TEST_P(ExportFormBoth, ExportsFromTheFormAndKeepsTheLogHoweverItIsClosed)
 {
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Close button");
@@ -350,7 +353,7 @@ TEST_F(ExportForm, ExportsFromTheFormAndKeepsTheLogHoweverItIsClosed)
     }
 }
 
-TEST_F(ExportForm, RefusesAnEmptyFileNameAndABadRange)
+TEST_P(ExportFormBoth, RefusesAnEmptyFileNameAndABadRange)
 {
     invoicing::frmExpInv f;
     f.txtFilename->clear();
@@ -373,7 +376,7 @@ TEST_F(ExportForm, RefusesAnEmptyFileNameAndABadRange)
     EXPECT_EQ(core::GetOpt("#Global", "ExportFile"), file);
 }
 
-TEST_F(ExportForm, ZapDeletesTheLogOnlyWhenAgreed)
+TEST_P(ExportFormBoth, ZapDeletesTheLogOnlyWhenAgreed)
 {
     const QString log = co->folder() + "ExpInv.Log";
     vb::WriteTextFile(log, "An earlier export\n");
@@ -400,7 +403,7 @@ TEST_F(ExportForm, ZapDeletesTheLogOnlyWhenAgreed)
     EXPECT_EQ(f.lblStatus->text(), "Log File, " + log + " Deleted !");
 }
 
-TEST_F(ExportForm, WithNoInvoicesTheRangeIsZeroAndNothingIsExported)
+TEST_P(ExportFormBoth, WithNoInvoicesTheRangeIsZeroAndNothingIsExported)
 {
     db().Execute("DELETE FROM Inv_Hdr");
     core::SetOpt("#Global", "ExportFile", file);

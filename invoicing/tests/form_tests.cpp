@@ -8,6 +8,7 @@
 #include "invoicing/frmGenInv2.h"
 #include "invoicing/install.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -55,7 +56,10 @@ protected:
     }
 };
 
-TEST_F(GenInvForm, OpensWithTheDefaults)
+using GenInvFormBoth = testsupport::OnBothBackends<GenInvForm>;
+CV_BOTH_BACKENDS(GenInvFormBoth);
+
+TEST_P(GenInvFormBoth, OpensWithTheDefaults)
 {
     invoicing::frmGenInv2 f;
     const QDate today = QDate::currentDate();
@@ -79,7 +83,7 @@ TEST_F(GenInvForm, OpensWithTheDefaults)
     EXPECT_FALSE(f.cboRef->isEnabled());
 }
 
-TEST_F(GenInvForm, CloseKeepsTheSettings)
+TEST_P(GenInvFormBoth, CloseKeepsTheSettings)
 {
     {
         invoicing::frmGenInv2 f;
@@ -107,7 +111,7 @@ TEST_F(GenInvForm, CloseKeepsTheSettings)
 }
 
 // Each choice of the two controls runs its own generator, from the form, into the log box.
-TEST_F(GenInvForm, GenerateRunsTheChosenGenerator)
+TEST_P(GenInvFormBoth, GenerateRunsTheChosenGenerator)
 {
     struct Case {
         bool credit;
@@ -144,7 +148,7 @@ TEST_F(GenInvForm, GenerateRunsTheChosenGenerator)
 
 // The log file is loaded, the runs extend it in the box, and Close writes it back, in CR LF
 // lines, only after a run.
-TEST_F(GenInvForm, TheRunLogFile)
+TEST_P(GenInvFormBoth, TheRunLogFile)
 {
     vb::WriteTextFile(logFile(), "An earlier run\n");
     {
@@ -168,7 +172,7 @@ TEST_F(GenInvForm, TheRunLogFile)
     EXPECT_FALSE(text.contains(QRegularExpression("[^\r]\n")));
 }
 
-TEST_F(GenInvForm, ZapDeletesTheLogFile)
+TEST_P(GenInvFormBoth, ZapDeletesTheLogFile)
 {
     vb::WriteTextFile(logFile(), "An earlier run\n");
     invoicing::frmGenInv2 f;
@@ -194,7 +198,7 @@ TEST_F(GenInvForm, ZapDeletesTheLogFile)
 }
 
 // A date that cannot be one is refused with a message, and nothing runs.
-TEST_F(GenInvForm, RefusesDatesThatAreNot)
+TEST_P(GenInvFormBoth, RefusesDatesThatAreNot)
 {
     struct Case {
         const char* box;
@@ -221,7 +225,7 @@ TEST_F(GenInvForm, RefusesDatesThatAreNot)
     }
 }
 
-TEST_F(GenInvForm, MissingHouseCustomerIsSaid)
+TEST_P(GenInvFormBoth, MissingHouseCustomerIsSaid)
 {
     db().Execute("DELETE FROM Customers WHERE CuRef = 'HOUSE'");
     invoicing::frmGenInv2 f;
@@ -237,7 +241,7 @@ TEST_F(GenInvForm, MissingHouseCustomerIsSaid)
 
 // While a run goes on Generate is off and the close box does nothing; once it has ended, real or
 // refused, both work again.
-TEST_F(GenInvForm, ARunHoldsTheForm)
+TEST_P(GenInvFormBoth, ARunHoldsTheForm)
 {
     auto closes = [](QWidget& form) {
         QCloseEvent e;
@@ -271,7 +275,7 @@ TEST_F(GenInvForm, ARunHoldsTheForm)
 }
 
 // Both menu items open the form modally.
-TEST_F(GenInvForm, MenuItemsOpenTheForm)
+TEST_P(GenInvFormBoth, MenuItemsOpenTheForm)
 {
     invoicing::Install(core::Subsystems());
     for (const char* item : {"mnuInvGenInv2", "mnuInv_GenInv2"}) {
@@ -298,7 +302,7 @@ namespace {
 
 // The date buttons open the picker on the box's date (today when it holds none); a pick replaces
 // the text and a cancel keeps it.
-TEST_F(GenInvForm, DateButtons)
+TEST_P(GenInvFormBoth, DateButtons)
 {
     invoicing::frmGenInv2 f;
     struct Case {
@@ -342,7 +346,10 @@ protected:
     }
 };
 
-TEST_F(DemoCompany, EveryGeneratorFromTheMenu)
+using DemoCompanyBoth = testsupport::OnBothBackends<DemoCompany>;
+CV_BOTH_BACKENDS(DemoCompanyBoth);
+
+TEST_P(DemoCompanyBoth, EveryGeneratorFromTheMenu)
 {
     for (const char* ref : {"ACME01", "HILLF01", "JONESR"})
         order({ref, "10/03/2026", "", {{"Skip hire 8yd", 180.0, 36.0}, {"Permit", 20.0, 0.0}}, "1 site road, northbridge"});

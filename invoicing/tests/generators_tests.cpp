@@ -5,6 +5,9 @@
 #include "core/text.h"
 #include "inv_fixture.h"
 #include "invoicing/generator.h"
+#include "testsupport/backends.h"
+
+#include <tuple>
 
 using namespace invtest;
 using invoicing::GeneratorKind;
@@ -63,7 +66,10 @@ protected:
     QStringList marks() { return rows(QStringLiteral("SELECT SoNo, InvNo, InvDate FROM So ORDER BY SoNo")); }
 };
 
-TEST_F(Runs, AccountByCustomerMakesOneInvoicePerCustomer)
+using RunsBoth = testsupport::OnBothBackends<Runs>;
+CV_BOTH_BACKENDS(RunsBoth);
+
+TEST_P(RunsBoth, AccountByCustomerMakesOneInvoicePerCustomer)
 {
     const auto r = run(GeneratorKind::AccountByCustomer, kFrom, kTo);
     EXPECT_TRUE(r.ran);
@@ -107,7 +113,7 @@ TEST_F(Runs, AccountByCustomerMakesOneInvoicePerCustomer)
                      }));
 }
 
-TEST_F(Runs, AccountByCustomerHonoursCustomerAndPaid)
+TEST_P(RunsBoth, AccountByCustomerHonoursCustomerAndPaid)
 {
     const auto r = run(GeneratorKind::AccountByCustomer, kFrom, kTo, false, "ACME", true);
     EXPECT_EQ(r.invoices, (std::vector<int32_t>{1}));
@@ -116,7 +122,7 @@ TEST_F(Runs, AccountByCustomerHonoursCustomerAndPaid)
     EXPECT_EQ(r.log.last(), core::PadLeft("Generated 1 Invoice, Grand Total: 372.00", 74));
 }
 
-TEST_F(Runs, HouseForPeriodPutsEveryNonAccountOrderOnOneInvoice)
+TEST_P(RunsBoth, HouseForPeriodPutsEveryNonAccountOrderOnOneInvoice)
 {
     const auto r = run(GeneratorKind::HouseForPeriod, kFrom, kTo);
     EXPECT_EQ(r.invoices, (std::vector<int32_t>{1}));
@@ -149,7 +155,7 @@ TEST_F(Runs, HouseForPeriodPutsEveryNonAccountOrderOnOneInvoice)
                      }));
 }
 
-TEST_F(Runs, HouseForPeriodStopsWithoutTheHouseCustomer)
+TEST_P(RunsBoth, HouseForPeriodStopsWithoutTheHouseCustomer)
 {
     db().Execute("DELETE FROM Customers WHERE CuRef = 'HOUSE'");
     const QStringList before = snapshot();
@@ -164,7 +170,7 @@ TEST_F(Runs, HouseForPeriodStopsWithoutTheHouseCustomer)
     }
 }
 
-TEST_F(Runs, AccountPerOrderMakesAnInvoiceForEachOrder)
+TEST_P(RunsBoth, AccountPerOrderMakesAnInvoiceForEachOrder)
 {
     const auto r = run(GeneratorKind::AccountPerOrder, kFrom, kTo);
     EXPECT_EQ(r.invoices, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
@@ -201,7 +207,7 @@ TEST_F(Runs, AccountPerOrderMakesAnInvoiceForEachOrder)
 }
 
 // Per order, the chosen customer and Excl Paid narrow the run as they do by customer.
-TEST_F(Runs, AccountPerOrderHonoursCustomerAndPaid)
+TEST_P(RunsBoth, AccountPerOrderHonoursCustomerAndPaid)
 {
     struct Case {
         const char* customer;
@@ -225,7 +231,7 @@ TEST_F(Runs, AccountPerOrderHonoursCustomerAndPaid)
     }
 }
 
-TEST_F(Runs, HousePerOrderBillsEachOrderToItsCustomer)
+TEST_P(RunsBoth, HousePerOrderBillsEachOrderToItsCustomer)
 {
     const auto r = run(GeneratorKind::HousePerOrder, kFrom, kTo);
     // The order without price lines is not taken.
@@ -267,11 +273,14 @@ struct DummyCase {
     std::vector<int32_t> numbers; // after invoices 1 .. 57
 };
 
-class DummyRuns : public Runs, public ::testing::WithParamInterface<DummyCase> {};
+class DummyRuns : public Runs, public ::testing::WithParamInterface<std::tuple<DummyCase, testsupport::Backend>> {
+protected:
+    testsupport::Backend backend() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(DummyRuns, ForeseeTheNumbers)
 {
-    const DummyCase& c = GetParam();
+    const DummyCase& c = std::get<0>(GetParam());
     invoicesOnFile(57);
     const QStringList before = snapshot();
     const auto dummy = run(c.kind, kFrom, kTo, true);
@@ -288,14 +297,15 @@ TEST_P(DummyRuns, ForeseeTheNumbers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Generators, DummyRuns,
-                         ::testing::Values(DummyCase{GeneratorKind::AccountByCustomer, {58, 59, 60}},
-                                           DummyCase{GeneratorKind::AccountPerOrder, {58, 59, 60, 61, 62, 63}},
-                                           DummyCase{GeneratorKind::HouseForPeriod, {58}},
-                                           DummyCase{GeneratorKind::HousePerOrder, {58, 59}}));
+                         ::testing::Combine(::testing::Values(DummyCase{GeneratorKind::AccountByCustomer, {58, 59, 60}},
+                                                              DummyCase{GeneratorKind::AccountPerOrder, {58, 59, 60, 61, 62, 63}},
+                                                              DummyCase{GeneratorKind::HouseForPeriod, {58}},
+                                                              DummyCase{GeneratorKind::HousePerOrder, {58, 59}}),
+                                            ::testing::Values(testsupport::Backend::File, testsupport::Backend::Server)));
 
 // The newest invoices deleted, the counter stands above the highest number on file: the dummy
 // run shows the numbers the counter will give, and an empty file starts at 1.
-TEST_F(Runs, DummyRunsFollowTheCounter)
+TEST_P(RunsBoth, DummyRunsFollowTheCounter)
 {
     EXPECT_EQ(run(GeneratorKind::HouseForPeriod, kFrom, kTo, true).invoices, (std::vector<int32_t>{1}));
     invoicesOnFile(57);
@@ -305,7 +315,7 @@ TEST_F(Runs, DummyRunsFollowTheCounter)
 }
 
 // Nothing to invoice: each run says so in its own words and writes nothing.
-TEST_F(Runs, NothingToInvoice)
+TEST_P(RunsBoth, NothingToInvoice)
 {
     struct Case {
         GeneratorKind kind;
@@ -338,7 +348,7 @@ TEST_F(Runs, NothingToInvoice)
 }
 
 // A period that is not two dates: no run; the per-order runs still count as having run.
-TEST_F(Runs, PeriodNotDates)
+TEST_P(RunsBoth, PeriodNotDates)
 {
     const QStringList before = snapshot();
     for (auto [kind, counts] : {std::pair{GeneratorKind::AccountByCustomer, false}, {GeneratorKind::AccountPerOrder, true},
@@ -352,7 +362,7 @@ TEST_F(Runs, PeriodNotDates)
 }
 
 // An empty invoice date box means today.
-TEST_F(Runs, InvoiceDateDefaultsToToday)
+TEST_P(RunsBoth, InvoiceDateDefaultsToToday)
 {
     run(GeneratorKind::AccountPerOrder, kFrom, kTo, false, "BETA", false, "");
     EXPECT_EQ(rows("SELECT DISTINCT InvoiceDate FROM Inv_Hdr"), QStringList({"07/04/2026"}));
@@ -360,7 +370,7 @@ TEST_F(Runs, InvoiceDateDefaultsToToday)
 }
 
 // Address lines: each run keeps every part of the billing address.
-TEST_F(Runs, AddressLinesKeepEveryPart)
+TEST_P(RunsBoth, AddressLinesKeepEveryPart)
 {
     struct Case {
         const char* address;
@@ -404,7 +414,7 @@ namespace {
 
 // A reference held by two customer rows: the first row is the customer, and no order or line is
 // taken twice.
-TEST_F(Runs, SecondCustomerRowOfAReference)
+TEST_P(RunsBoth, SecondCustomerRowOfAReference)
 {
     customer("ACME", true, "Acme Again", "x, y", "ZZ1", Variant("OTHER"));
     db().Execute("UPDATE SOItems SET ItemNo = 1");
@@ -425,7 +435,7 @@ namespace {
 
 // An order's price lines come in the run's line order whatever order they were entered in: by
 // line number (an unnumbered line first, equal numbers in the order entered), or as entered.
-TEST_F(Runs, PriceLinesInTheRunsLineOrder)
+TEST_P(RunsBoth, PriceLinesInTheRunsLineOrder)
 {
     const std::vector<Line> entered{{"A", 1.0, 0.0}, {"B", 2.0, 0.0}, {"C", 3.0, 0.0}, {"D", 4.0, 0.0}};
     const int account = order({"BETA", "16/03/2026", "", entered});

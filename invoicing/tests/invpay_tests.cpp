@@ -53,7 +53,10 @@ protected:
     int unrelated = 0, first = 0, second = 0, orders = 0, tickets = 0;
 };
 
-TEST_F(PayTest, MarksTheOrdersOfSalesLinesAndTheLinesOfWeighbridgeTickets)
+using PayTestBoth = testsupport::OnBothBackends<PayTest>;
+CV_BOTH_BACKENDS(PayTestBoth);
+
+TEST_P(PayTestBoth, MarksTheOrdersOfSalesLinesAndTheLinesOfWeighbridgeTickets)
 {
     invoicing::MarkInvoicesPaid(db(), {orders, tickets}, "20/04/2026", "STN1");
     const QString o = QString::number(orders), t = QString::number(tickets);
@@ -73,7 +76,7 @@ TEST_F(PayTest, MarksTheOrdersOfSalesLinesAndTheLinesOfWeighbridgeTickets)
               }));
 }
 
-TEST_F(PayTest, PaysAllOrNothing)
+TEST_P(PayTestBoth, PaysAllOrNothing)
 {
     // The second invoice's header refuses the write: the first invoice's marks go too.
     refuseUpdates("Inv_Hdr", "", QString("OLD.\"InvoiceNumber\" = %1").arg(tickets));

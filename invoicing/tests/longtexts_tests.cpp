@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "inv_fixture.h"
 #include "invoicing/invoice.h"
+#include "testsupport/backends.h"
 
 #include <functional>
 
@@ -69,7 +70,10 @@ protected:
     static inline const QString kLong = QString("Unit ") + QString(190, 'b') + " Park";
 };
 
-TEST_F(LongTexts, ALongAddressIsCarriedOverTheAddressLines)
+using LongTextsBoth = testsupport::OnBothBackends<LongTexts>;
+CV_BOTH_BACKENDS(LongTextsBoth);
+
+TEST_P(LongTextsBoth, ALongAddressIsCarriedOverTheAddressLines)
 {
     const auto r = run(GeneratorKind::AccountByCustomer, "01/03/2026", "31/03/2026");
     EXPECT_EQ(r.invoices.size(), 3u);
@@ -80,7 +84,7 @@ TEST_F(LongTexts, ALongAddressIsCarriedOverTheAddressLines)
     EXPECT_EQ(rows("SELECT Address2, Address3 FROM Inv_Hdr WHERE ACRef = 'ZED'"), QStringList{"3 Road|Town"});
 }
 
-TEST_F(LongTexts, ATextNoColumnHoldsRefusesTheRunNamingCustomerAndColumn)
+TEST_P(LongTextsBoth, ATextNoColumnHoldsRefusesTheRunNamingCustomerAndColumn)
 {
     struct Case {
         const char* what;

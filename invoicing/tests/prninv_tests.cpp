@@ -7,6 +7,7 @@
 #include "out_fixture.h"
 #include "report/report.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +103,10 @@ protected:
     QString logFile() { return co->folder() + "PrintInv.Log"; }
 };
 
-TEST_F(PrintTest, ListsNewAccountInvoicesTicked)
+using PrintTestBoth = testsupport::OnBothBackends<PrintTest>;
+CV_BOTH_BACKENDS(PrintTestBoth);
+
+TEST_P(PrintTestBoth, ListsNewAccountInvoicesTicked)
 {
     core::SetOpt("#Global", "PrnInvParams", "1;2;N;/pdf/;Some Printer;01/01/2026 at 10:00;/tmp/tpl/my.rpt");
     invoicing::frmPrnInv f;
@@ -155,7 +159,7 @@ TEST_F(PrintTest, ListsNewAccountInvoicesTicked)
     EXPECT_TRUE(f.cmdDel->isEnabled());
 }
 
-TEST_F(PrintTest, WithNoInvoicesOfTheKindTheRangeReadsNil)
+TEST_P(PrintTestBoth, WithNoInvoicesOfTheKindTheRangeReadsNil)
 {
     db().Execute("UPDATE Inv_Hdr SET Printed = True");
     invoicing::frmPrnInv f;
@@ -173,7 +177,7 @@ TEST_F(PrintTest, WithNoInvoicesOfTheKindTheRangeReadsNil)
     EXPECT_FALSE(QFile::exists(logFile()));
 }
 
-TEST_F(PrintTest, AReprintOfMoreThanThreeAsksFirst)
+TEST_P(PrintTestBoth, AReprintOfMoreThanThreeAsksFirst)
 {
     invoicing::frmPrnInv f;
     f.txtInvFrom->setText("");
@@ -196,7 +200,7 @@ TEST_F(PrintTest, AReprintOfMoreThanThreeAsksFirst)
     EXPECT_FALSE(QFile::exists(logFile()));
 }
 
-TEST_F(PrintTest, AFailedPrintStopsAtItsInvoice)
+TEST_P(PrintTestBoth, AFailedPrintStopsAtItsInvoice)
 {
     invoicing::frmPrnInv f;
     f.cboPrinter->setEditText("No Such Printer 1234");
@@ -218,7 +222,7 @@ TEST_F(PrintTest, AFailedPrintStopsAtItsInvoice)
     EXPECT_EQ(vb::ReadTextFile(logFile()).value_or(""), f.txtLog->toPlainText());
 }
 
-TEST_F(PrintTest, PrintsTheTickedInvoicesWithPdfCopies)
+TEST_P(PrintTestBoth, PrintsTheTickedInvoicesWithPdfCopies)
 {
     const QString queue = PdfQueue();
     if (queue.isEmpty())
@@ -284,7 +288,7 @@ TEST_F(PrintTest, PrintsTheTickedInvoicesWithPdfCopies)
         EXPECT_TRUE(text.contains(want)) << want;
 }
 
-TEST_F(PrintTest, TheInvoiceReportShowsWhatAnInvoiceNeeds)
+TEST_P(PrintTestBoth, TheInvoiceReportShowsWhatAnInvoiceNeeds)
 {
     // Invoice 120 with a line taken off it, which the invoice no longer shows.
     db().Execute("INSERT INTO Inv_Items (InvoiceNumber, ItemNo, Skip, Amount, VAT, OldInvNo) VALUES (-120, 3, 'Gone', 999, 1, 120)");

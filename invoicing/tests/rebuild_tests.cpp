@@ -9,6 +9,7 @@
 #include "invoicing/install.h"
 #include "invoicing/rebuild.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -72,9 +73,12 @@ protected:
     int acme1 = 0, acme2 = 0, acme3 = 0, acme4 = 0, cash1 = 0, cash2 = 0;
 };
 
+using RebuildBoth = testsupport::OnBothBackends<Rebuild>;
+CV_BOTH_BACKENDS(RebuildBoth);
+
 // The account invoice made again over part of March, with a payment on a line and the header's
 // own columns set: the order outside the period leaves, the new one joins, the payment stays.
-TEST_F(Rebuild, AccountInvoiceOverAPeriod)
+TEST_P(RebuildBoth, AccountInvoiceOverAPeriod)
 {
     ASSERT_EQ(rows("SELECT SoNo FROM So WHERE InvNo = 1 ORDER BY SoNo"),
               QStringList({QString::number(acme1), QString::number(acme2)}));
@@ -117,7 +121,7 @@ TEST_F(Rebuild, AccountInvoiceOverAPeriod)
 }
 
 // The house invoice made again: prices changed since are taken, account orders are not.
-TEST_F(Rebuild, HouseInvoice)
+TEST_P(RebuildBoth, HouseInvoice)
 {
     ASSERT_EQ(scalar("SELECT ACRef FROM Inv_Hdr WHERE InvoiceNumber = 3").toString(), "HOUSE");
     db().Execute("UPDATE SOItems SET Net = 90, VATAmt = 18 WHERE SoNo = ? AND ItemNo = 1", {Variant(cash2)});
@@ -134,7 +138,7 @@ TEST_F(Rebuild, HouseInvoice)
 }
 
 // A dummy run writes nothing and tells what a real run would do, under the invoice's own number.
-TEST_F(Rebuild, DummyRunWritesNothing)
+TEST_P(RebuildBoth, DummyRunWritesNothing)
 {
     const QStringList before = snapshot();
     const invoicing::RunResult r = rebuild(1, "ACME", "01/03/2026", "31/03/2026", true);
@@ -148,7 +152,7 @@ TEST_F(Rebuild, DummyRunWritesNothing)
 }
 
 // Runs that would lose something are refused before anything is written.
-TEST_F(Rebuild, RefusedRuns)
+TEST_P(RebuildBoth, RefusedRuns)
 {
     db().Execute("UPDATE Inv_Items SET AmtPaid = 50 WHERE InvoiceNumber = 1 AND SoNo = ?", {Variant(acme2)});
     const QStringList before = snapshot();
@@ -183,7 +187,7 @@ TEST_F(Rebuild, RefusedRuns)
 }
 
 // A failure half-way through the run leaves the invoice as it was and the save lock free.
-TEST_F(Rebuild, AFailureHalfWayLeavesTheInvoice)
+TEST_P(RebuildBoth, AFailureHalfWayLeavesTheInvoice)
 {
     db().Execute("UPDATE Inv_Items SET AmtPaid = 20 WHERE InvoiceNumber = 3");
     const QStringList before = snapshot();
@@ -210,7 +214,7 @@ TEST_F(Rebuild, AFailureHalfWayLeavesTheInvoice)
 // ---- The forms, offscreen ------------------------------------------------------------------------
 
 // The picker lists every invoice, newest first, and hands back the one selected.
-TEST_F(Rebuild, InvoicePicker)
+TEST_P(RebuildBoth, InvoicePicker)
 {
     db().Execute("INSERT INTO Inv_Hdr (InvoiceNumber, InvoiceDate, ACRef, Address1, Address2) VALUES "
                  "(40125, '31/03/2026', 'ACME', 'ACME LTD', '1 HIGH ST')");
@@ -257,7 +261,7 @@ TEST_F(Rebuild, InvoicePicker)
 }
 
 // The number typed loads the invoice at each key; one not on file disables Generate.
-TEST_F(Rebuild, FormLoadsTheInvoiceTyped)
+TEST_P(RebuildBoth, FormLoadsTheInvoiceTyped)
 {
     invoicing::frmInvRebuild f;
     EXPECT_FALSE(f.cmdRun->isEnabled());
@@ -294,7 +298,7 @@ TEST_F(Rebuild, FormLoadsTheInvoiceTyped)
 }
 
 // Generate refuses an empty period and a date that is none, then runs; Close writes the log.
-TEST_F(Rebuild, FormRunsAndKeepsItsLog)
+TEST_P(RebuildBoth, FormRunsAndKeepsItsLog)
 {
     const QString logFile = co->folder() + "InvRebuild.Log";
     const QStringList before = snapshot();
@@ -341,7 +345,7 @@ TEST_F(Rebuild, FormRunsAndKeepsItsLog)
 }
 
 // Re-build Invoice on the Invoices menu opens the form modally.
-TEST_F(Rebuild, MenuItemOpensTheForm)
+TEST_P(RebuildBoth, MenuItemOpensTheForm)
 {
     invoicing::Install(core::Subsystems());
     ui::ScriptedModals m;

@@ -8,6 +8,7 @@
 #include "invoicing/frmGenTInv.h"
 #include "invoicing/install.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,8 +95,11 @@ protected:
     int t1 = 0, t2 = 0, t3 = 0, t4 = 0;
 };
 
+using TicketsBoth = testsupport::OnBothBackends<Tickets>;
+CV_BOTH_BACKENDS(TicketsBoth);
+
 // Both directions over March: goods in first, by partner (ACME, BETA), then ACME's goods out.
-TEST_F(Tickets, OneInvoicePerDirectionAndPartner)
+TEST_P(TicketsBoth, OneInvoicePerDirectionAndPartner)
 {
     const invoicing::RunResult r = runTickets("", "BETA");
     EXPECT_EQ(r.invoices, std::vector<int32_t>({3, 4, 5}));
@@ -127,7 +131,7 @@ TEST_F(Tickets, OneInvoicePerDirectionAndPartner)
 }
 
 // One direction and one partner; a dummy run numbers from where a real run would and writes nothing.
-TEST_F(Tickets, DirectionPartnerAndDummyRuns)
+TEST_P(TicketsBoth, DirectionPartnerAndDummyRuns)
 {
     struct Case {
         const char* direction;
@@ -159,7 +163,7 @@ TEST_F(Tickets, DirectionPartnerAndDummyRuns)
 }
 
 // A run that fails half-way, or finds a ticket another station invoiced meanwhile, leaves nothing.
-TEST_F(Tickets, AllOrNothing)
+TEST_P(TicketsBoth, AllOrNothing)
 {
     const QStringList before = all();
     for (int failAt : {2, 4}) {
@@ -192,7 +196,7 @@ TEST_F(Tickets, AllOrNothing)
 }
 
 // The form: its settings, partner lists, runs, log and menu item.
-TEST_F(Tickets, Form)
+TEST_P(TicketsBoth, Form)
 {
     core::SetOpt("#Global", "GenTInvType", "2");
     core::SetOpt("#Global", "GenTInvFrom", "01/03/2026");

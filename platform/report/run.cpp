@@ -35,10 +35,20 @@ struct Query {
     QVector<QVector<vb::Variant>> rows;
 };
 
+// A server database is there when its name is one; its tables are found or not at the open.
+bool DatabaseExists(const QString& location) { return db::IsServerName(location) || QFileInfo::exists(location); }
+
+bool SameDatabase(const QString& a, const QString& b)
+{
+    if (db::IsServerName(a) || db::IsServerName(b))
+        return a == b;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
 QString sourceOf(const TableDef& t, const QString& mainFile)
 {
     QString s = QStringLiteral("[%1]").arg(t.name);
-    if (QFileInfo(t.location).absoluteFilePath() != QFileInfo(mainFile).absoluteFilePath())
+    if (!SameDatabase(t.location, mainFile))
         s += QStringLiteral(" IN %1").arg(db::SqlText(t.location));
     return s + QStringLiteral(" AS [%1]").arg(t.name);
 }
@@ -68,7 +78,7 @@ private:
             if (t.location.isEmpty())
                 fail(t.line, QStringLiteral("table %1 is not pointed at a database file").arg(t.name));
         mainFile = def.tables[0].location;
-        if (!QFileInfo::exists(mainFile))
+        if (!DatabaseExists(mainFile))
             fail(def.tables[0].line, QStringLiteral("the database file %1 cannot be found").arg(mainFile));
         try {
             conn = db::Database::Open(mainFile);
@@ -77,7 +87,7 @@ private:
                                          .arg(mainFile, QString::fromUtf8(e.what())));
         }
         for (const TableDef& t : def.tables) {
-            if (!QFileInfo::exists(t.location))
+            if (!DatabaseExists(t.location))
                 fail(t.line, QStringLiteral("the database file %1 of table %2 cannot be found").arg(t.location, t.name));
             QSet<QString> cols;
             try {
