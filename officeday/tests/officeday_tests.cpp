@@ -22,6 +22,7 @@
 #include "sales/orderscreen.h"
 #include "sales/saveso.h"
 #include "sys/system.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
@@ -41,6 +42,7 @@
 #include <QMap>
 #include <functional>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
 
@@ -186,7 +188,10 @@ private:
     sys::LaunchHook m_launch;
 };
 
-TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
+using OfficeDayBoth = testsupport::OnBothBackends<OfficeDay>;
+CV_BOTH_BACKENDS(OfficeDayBoth);
+
+TEST_P(OfficeDayBoth, EveryFigureAgreesWithTheRowsAfterEveryStep)
 {
     checkDay("the day's start");
     const QString account = db().Value("SELECT CuRef FROM Customers WHERE Account <> 0 ORDER BY CuRef").toString();
@@ -336,7 +341,7 @@ TEST_F(OfficeDay, EveryFigureAgreesWithTheRowsAfterEveryStep)
 }
 
 // Every row of every table of a database file, as text, read past the program's layer.
-QStringList Dump(const QString& file)
+QStringList DumpFile(const QString& file)
 {
     QStringList out;
     sqlite3* h = nullptr;
@@ -371,6 +376,43 @@ QStringList Dump(const QString& file)
     return out;
 }
 
+// Every row of every table of a server database and where each counter stands, as text, read
+// past the program's layer through a connection of its own (the hidden row key left out, as a
+// file's is).
+QStringList DumpServer(const QString& uri)
+{
+    std::unique_ptr<PGconn, void (*)(PGconn*)> c(PQconnectdb(uri.toUtf8().constData()), PQfinish);
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        return {"cannot open " + uri};
+    auto query = [&](const QByteArray& sql) {
+        return std::unique_ptr<PGresult, void (*)(PGresult*)>(PQexec(c.get(), sql.constData()), PQclear);
+    };
+    QStringList out;
+    auto tables = query("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                        "WHERE n.nspname = 'main' AND c.relkind = 'r' ORDER BY c.relname");
+    for (int t = 0; t < PQntuples(tables.get()); ++t) {
+        const QByteArray name = PQgetvalue(tables.get(), t, 0);
+        auto rows = query("SELECT * FROM main.\"" + name + "\" ORDER BY rowid");
+        if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
+            rows = query("SELECT * FROM main.\"" + name + "\"");
+        for (int r = 0; r < PQntuples(rows.get()); ++r) {
+            QStringList cells;
+            for (int i = 0; i < PQnfields(rows.get()); ++i)
+                if (qstrcmp(PQfname(rows.get(), i), "rowid") != 0)
+                    cells << (PQgetisnull(rows.get(), r, i) ? QStringLiteral("<null>") : QString::fromUtf8(PQgetvalue(rows.get(), r, i)));
+            out << QString::fromUtf8(name) + ": " + cells.join(" | ");
+        }
+    }
+    auto counters = query("SELECT sequencename, last_value FROM pg_sequences WHERE schemaname = 'main' ORDER BY sequencename");
+    for (int r = 0; r < PQntuples(counters.get()); ++r)
+        out << QStringLiteral("counter %1: %2").arg(QString::fromUtf8(PQgetvalue(counters.get(), r, 0)),
+                                                   PQgetisnull(counters.get(), r, 1) ? QStringLiteral("<unused>")
+                                                                                      : QString::fromUtf8(PQgetvalue(counters.get(), r, 1)));
+    return out;
+}
+
+QStringList Dump(const QString& database) { return db::IsServerName(database) ? DumpServer(database) : DumpFile(database); }
+
 // The lines of b that a lacks, and of a that b lacks.
 QString Difference(const QStringList& a, const QStringList& b)
 {
@@ -386,7 +428,7 @@ QString Difference(const QStringList& a, const QStringList& b)
 
 // Each reference form with a Save button, opened on a stored row and saved with nothing changed,
 // leaves the company's files as they were.
-TEST_F(OfficeDay, ReferenceFormsSavedUnchangedWriteNothing)
+TEST_P(OfficeDayBoth, ReferenceFormsSavedUnchangedWriteNothing)
 {
     using Open = std::function<std::unique_ptr<QWidget>()>;
     // The list forms: the first line picked for Modify, then Save.

@@ -21,6 +21,18 @@ namespace db {
 using detail::Ident;
 using detail::Qualified;
 
+namespace {
+
+constexpr unsigned kTextOid = 25;
+
+bool IsNumberType(int jetType)
+{
+    return jetType == dbByte || jetType == dbInteger || jetType == dbLong || jetType == dbSingle || jetType == dbDouble ||
+           jetType == dbCurrency;
+}
+
+} // namespace
+
 namespace detail {
 
 QString KeepCountersExpr(const QString& mark)
@@ -316,15 +328,20 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
         };
         // The result's columns, without running the query.
         const detail::PgResult r = c.exec(QStringLiteral("SELECT * FROM (%1) AS cv_q LIMIT 0").arg(t.sql), params, jetSql, detail::Reuse::Kept);
-        QStringList shown, into;
+        // The query's columns are read by place: two of them may have one name (a column copied
+        // as itself and again as another's value).
+        QStringList shown, into, places;
+        std::vector<bool> computedText; // a value of no column the server took for text
         for (int i = 0; i < r.columns(); ++i) {
             const QString n = r.name(i);
+            places << QStringLiteral("cv_c%1").arg(i);
             bool hidden = n.startsWith(QLatin1String("__rowid")) || (r.tableOid(i) != 0 && n == QLatin1String("rowid"));
             for (const BaseTable& b : t.baseTables)
                 hidden = hidden || b.rowidColumn == i;
             if (hidden)
                 continue;
-            shown << Ident(n);
+            shown << places.back();
+            computedText.push_back(r.tableOid(i) == 0 && r.typeOid(i) == kTextOid);
             if (t.insertColumns.isEmpty())
                 into << Ident(targetName(n));
         }
@@ -332,9 +349,18 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
             into << Ident(targetName(col));
         if (into.removeDuplicates() > 0)
             throw DbError(QStringLiteral("Duplicate output destination in INSERT INTO."), t.sql);
-        return serverWrite(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS cv_q")
+        // A bound parameter in the select list is text to the server, which would not store it in
+        // a number column; the file stores the number it reads as.
+        for (int i = 0; i < shown.size() && i < into.size(); ++i) {
+            if (!computedText[size_t(i)])
+                continue;
+            for (const FieldDef& f : target)
+                if (Ident(f.name) == into[i] && IsNumberType(f.type))
+                    shown[i] = QStringLiteral("CAST(%1 AS %2)").arg(shown[i], ServerColumnDecl(f));
+        }
+        return serverWrite(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS cv_q (%5)")
                                .arg(Qualified(QStringLiteral("main"), *real), into.join(QLatin1String(", ")),
-                                    shown.join(QLatin1String(", ")), t.sql),
+                                    shown.join(QLatin1String(", ")), t.sql, places.join(QLatin1String(", "))),
                            params, jetSql);
     }
     case StatementKind::CreateIndex: {

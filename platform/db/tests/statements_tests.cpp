@@ -175,6 +175,26 @@ TEST_P(StatementsBoth, ChosenParametersAreStoredInNumberColumns)
     EXPECT_EQ(rows.join("; "), "A1 7 2.5; A1 7 2.5; B2 9 1.25");
 }
 
+// A bound parameter copied among a table's rows is stored in a number column as the number it is
+// (the Day Book copies each order with its value so).
+TEST_P(StatementsBoth, ParametersCopiedWithRowsAreStoredInNumberColumns)
+{
+    EXPECT_EQ(cv->Execute("INSERT INTO DM_PC01 (SoNo, CuRef, Active, Amount) SELECT SoNo, CuRef, ?, ? FROM So WHERE CuRef = 'A1'",
+                          {vb::Variant(4), vb::Variant(12.5)}),
+              2);
+    QStringList rows;
+    for (auto rs = cv->OpenRecordset("SELECT CuRef, Active, Amount FROM DM_PC01 ORDER BY SoNo"); !rs->Eof(); rs->MoveNext())
+        rows << QStringLiteral("%1 %2 %3").arg((*rs)["CuRef"].toString()).arg((*rs)["Active"].toLong()).arg((*rs)["Amount"].toDouble());
+    EXPECT_EQ(rows.join("; "), "A1 4 12.5; A1 4 12.5");
+}
+
+// A column copied as itself and again as another column's value: each goes where it is named.
+TEST_P(StatementsBoth, AColumnCopiedTwiceGoesToBothPlaces)
+{
+    EXPECT_EQ(cv->Execute("INSERT INTO DM_PC01 (SoNo, CuRef, [Date], DDate) SELECT SoNo, CuRef, [Date], [Date] FROM So WHERE CuRef = 'A1'"), 2);
+    EXPECT_EQ(cv->Value("SELECT Count(*) FROM DM_PC01 WHERE DDate = [Date] AND [Date] <> ''").toLong(), 2);
+}
+
 TEST_P(StatementsBoth, SecondStatementIsRefusedAndNothingRuns)
 {
     EXPECT_THROW(cv->Execute("DELETE FROM Comp; DELETE FROM So"), db::DbError);
