@@ -12,12 +12,14 @@
 #include "core/settings.h"
 #include "core/subsystems.h"
 #include "shell/frmMain.h"
+#include "printing/catalogue.h"
 #include "printing/defaults.h"
 #include "printing/merge.h"
 #include "printing/printcfg.h"
 #include "report/report.h"
 #include "sys/system.h"
 #include "vb/vb.h"
+#include "testsupport/backends.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,7 +81,8 @@ protected:
         QDir().mkpath(gReportsDir);
         QFile::copy(QStringLiteral(CV_REPORTS_SOURCE_DIR) + "/wbticket.rpt", gReportsDir + "/wbticket.rpt");
         printing::ResetTemplateState();
-        printing::DeliverCompany(co->folder(), false);
+        // The merge fields a new company is given, in its database wherever that is.
+        printing::DeliverMergeFields(co->cvPath(), co->miscPath());
 
         db().Execute("INSERT INTO Comp (Company, [1LineAddr], Telephone, WMgmtPermit) "
                      "VALUES ('Acme Skips', '1 Yard Lane, Northtown', '01632 960000', 'EPR/AB1234')");
@@ -147,7 +150,10 @@ protected:
 
 // ---- Opening ----------------------------------------------------------------------------------------
 
-TEST_F(TippingTest, OpensWithTheListsAndTheStationsSettings)
+using TippingTestBoth = testsupport::OnBothBackends<TippingTest>;
+CV_BOTH_BACKENDS(TippingTestBoth);
+
+TEST_P(TippingTestBoth, OpensWithTheListsAndTheStationsSettings)
 {
     SetOpt("WB1", "TipInPrCopies", "2");
     SetOpt("WB1", "TipOutPrCopies", "3");
@@ -189,7 +195,7 @@ TEST_F(TippingTest, OpensWithTheListsAndTheStationsSettings)
     EXPECT_EQ(f.lvw->topLevelItemCount(), 0);
 }
 
-TEST_F(TippingTest, OpensInTheModeItsSettingsSay)
+TEST_P(TippingTestBoth, OpensInTheModeItsSettingsSay)
 {
     struct Case {
         const char* units;
@@ -226,7 +232,7 @@ TEST_F(TippingTest, OpensInTheModeItsSettingsSay)
 
 // ---- Goods in: weigh, price, save, list, reload, edit, delete ------------------------------------------
 
-TEST_F(TippingTest, GoodsInTicketIsWeighedPricedSavedListedReloadedEditedAndDeleted)
+TEST_P(TippingTestBoth, GoodsInTicketIsWeighedPricedSavedListedReloadedEditedAndDeleted)
 {
     frmTipping f;
     // The weights are shown with separators and the nett worked out.
@@ -351,7 +357,7 @@ TEST_F(TippingTest, GoodsInTicketIsWeighedPricedSavedListedReloadedEditedAndDele
     EXPECT_EQ(count("WAudit"), 3); // the audit trail stays
 }
 
-TEST_F(TippingTest, AnInvoicedTicketIsNotDeleted)
+TEST_P(TippingTestBoth, AnInvoicedTicketIsNotDeleted)
 {
     frmTipping f;
     enterGoodsIn(f);
@@ -371,7 +377,7 @@ TEST_F(TippingTest, AnInvoicedTicketIsNotDeleted)
 
 // ---- Goods out with a supplier ----------------------------------------------------------------------
 
-TEST_F(TippingTest, GoodsOutTicketForASupplier)
+TEST_P(TippingTestBoth, GoodsOutTicketForASupplier)
 {
     frmTipping f;
     f.optOut->setChecked(true);
@@ -416,7 +422,7 @@ TEST_F(TippingTest, GoodsOutTicketForASupplier)
 
 // ---- Entry rules ---------------------------------------------------------------------------------------
 
-TEST_F(TippingTest, ClearReturnsToANewGoodsInTicket)
+TEST_P(TippingTestBoth, ClearReturnsToANewGoodsInTicket)
 {
     SetOpt("#Global", "TippingUnits", "CuYd");
     SetOpt("WB1", "TipInTmpl", "/t/in.lyt");
@@ -460,7 +466,7 @@ TEST_F(TippingTest, ClearReturnsToANewGoodsInTicket)
 // The screen keeps what the station last worked with: the unit chosen, over saves, clears and the
 // next opening; the print settings of Printing Options where the station kept none of its own;
 // the printer and copies for the next ticket.
-TEST_F(TippingTest, KeepsTheStationsUnitTemplatePrinterAndCopies)
+TEST_P(TippingTestBoth, KeepsTheStationsUnitTemplatePrinterAndCopies)
 {
     SetOpt("#Global", "TippingUnits", "");
     printing::PrintOptions o = printing::ReadPrintOptions("WB1");
@@ -504,7 +510,7 @@ TEST_F(TippingTest, KeepsTheStationsUnitTemplatePrinterAndCopies)
 // A ticket typed and not saved is not lost without a word: Close and the window's close box ask.
 // Cancel keeps it on screen; Yes saves it and closes; No closes without it. Once saved, or
 // cleared, the screen closes without a question.
-TEST_F(TippingTest, ClosingWithAnUnsavedTicketAsks)
+TEST_P(TippingTestBoth, ClosingWithAnUnsavedTicketAsks)
 {
     const QString question = "The changes to the ticket on screen are not saved !";
     struct Case {
@@ -547,7 +553,7 @@ TEST_F(TippingTest, ClosingWithAnUnsavedTicketAsks)
 
 // The "Get Tare" switch of System Configuration: on, a lorry picked for goods in brings its tare
 // from its last ticket; off, the second weight stays for the weighbridge.
-TEST_F(TippingTest, GetTareBringsThePickedLorrysTare)
+TEST_P(TippingTestBoth, GetTareBringsThePickedLorrysTare)
 {
     {
         frmTipping f;
@@ -567,7 +573,7 @@ TEST_F(TippingTest, GetTareBringsThePickedLorrysTare)
     }
 }
 
-TEST_F(TippingTest, TypedNettAndTotalStopTheWorkingOut)
+TEST_P(TippingTestBoth, TypedNettAndTotalStopTheWorkingOut)
 {
     frmTipping f;
     pickText(f.cboTippChrg, "MIXED");
@@ -594,7 +600,7 @@ TEST_F(TippingTest, TypedNettAndTotalStopTheWorkingOut)
     EXPECT_FALSE(f.state.mTotalEdited);
 }
 
-TEST_F(TippingTest, ProducerWasteCodeAndExemption)
+TEST_P(TippingTestBoth, ProducerWasteCodeAndExemption)
 {
     frmTipping f;
     struct Case {
@@ -649,7 +655,7 @@ TEST_F(TippingTest, ProducerWasteCodeAndExemption)
     EXPECT_TRUE(f.txtSWFind->text().isEmpty());
 }
 
-TEST_F(TippingTest, PickersAndPartnerChoices)
+TEST_P(TippingTestBoth, PickersAndPartnerChoices)
 {
     db().Execute("INSERT INTO Tipping (ID, [Date], InOut, PartnerRef) VALUES (7, '20/02/2024', 'I', 'ACME')");
     frmTipping f;
@@ -710,7 +716,7 @@ TEST_F(TippingTest, PickersAndPartnerChoices)
     EXPECT_TRUE(f.txtPartDtls->toPlainText().isEmpty()); // no customer SUP1
 }
 
-TEST_F(TippingTest, KeysJumpAndDateKeysFillTheDate)
+TEST_P(TippingTestBoth, KeysJumpAndDateKeysFillTheDate)
 {
     frmTipping f;
     f.show();
@@ -748,7 +754,7 @@ TEST_F(TippingTest, KeysJumpAndDateKeysFillTheDate)
     EXPECT_EQ(f.txtDate->text(), QDate::currentDate().addDays(2).toString("dd/MM/yyyy"));
 }
 
-TEST_F(TippingTest, ListFiltersByDirectionPartnerAndDate)
+TEST_P(TippingTestBoth, ListFiltersByDirectionPartnerAndDate)
 {
     db().Execute("INSERT INTO Tipping (ID, [Date], InOut, PartnerRef, [1stWeight], Units, NetWeight) "
                  "VALUES (1, '01/03/2025', 'I', 'ACME', 500, 'K', 500)");
@@ -790,7 +796,7 @@ TEST_F(TippingTest, ListFiltersByDirectionPartnerAndDate)
     EXPECT_EQ(testsupport::cell(&f, 1, 10), "12.5");
 }
 
-TEST_F(TippingTest, CloseKeepsTheSettingsAndTheNextOpeningRestoresThem)
+TEST_P(TippingTestBoth, CloseKeepsTheSettingsAndTheNextOpeningRestoresThem)
 {
     {
         auto* f = new frmTipping;
@@ -814,7 +820,7 @@ TEST_F(TippingTest, CloseKeepsTheSettingsAndTheNextOpeningRestoresThem)
     EXPECT_EQ(g.mPrCopies[1], 3);
 }
 
-TEST_F(TippingTest, MenuAndToolbarOpenOneMaximisedScreen)
+TEST_P(TippingTestBoth, MenuAndToolbarOpenOneMaximisedScreen)
 {
     weighbridge::Install(core::Subsystems());
     auto w = std::make_unique<shell::frmMain>();
@@ -869,7 +875,7 @@ QString pdfPrinterEntry()
     return QString();
 }
 
-TEST_F(TippingTest, PrintSavesTheNewTicketOnceAndPrintsTheReportFile)
+TEST_P(TippingTestBoth, PrintSavesTheNewTicketOnceAndPrintsTheReportFile)
 {
     frmTipping f;
     enterGoodsIn(f);
@@ -941,7 +947,7 @@ TEST_F(TippingTest, PrintSavesTheNewTicketOnceAndPrintsTheReportFile)
     QFile::remove(found);
 }
 
-TEST_F(TippingTest, ReportPrintingThatPrintsNothing)
+TEST_P(TippingTestBoth, ReportPrintingThatPrintsNothing)
 {
     frmTipping f;
     enterGoodsIn(f);
@@ -979,7 +985,7 @@ TEST_F(TippingTest, ReportPrintingThatPrintsNothing)
     EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
 }
 
-TEST_F(TippingTest, TemplatePathFollowsTheUnits)
+TEST_P(TippingTestBoth, TemplatePathFollowsTheUnits)
 {
     EXPECT_EQ(UnitTemplatePath("/t/ticket_cuyd.lyt", true), "/t/ticket_kg.lyt");
     EXPECT_EQ(UnitTemplatePath("/t/ticket_kg.lyt", false), "/t/ticket_cuyd.lyt");
@@ -992,7 +998,7 @@ TEST_F(TippingTest, TemplatePathFollowsTheUnits)
     EXPECT_EQ(TicketPrintCommand("lpr", "/x", "y"), QStringList{"lpr"});
 }
 
-TEST_F(TippingTest, PrintThroughATextTemplateAndThePrintCommand)
+TEST_P(TippingTestBoth, PrintThroughATextTemplateAndThePrintCommand)
 {
     const QString layouts = gAppPath + "Layouts/";
     printing::InstallLayouts(layouts);
