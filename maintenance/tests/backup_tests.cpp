@@ -5,8 +5,12 @@
 #include "core/settings.h"
 #include "core/winapi.h"
 #include "db/db.h"
+#include "schema/serverdb.h"
 #include "sys/settings.h"
+#include "sys/system.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
+#include "testsupport/scratch_server.h"
 #include "ui/scripted.h"
 
 #include <QCoreApplication>
@@ -116,6 +120,34 @@ protected:
 
     QString archive(int n) const { return gBakUpDir + QStringLiteral("/northyard%1.crb").arg(n, 2, 10, QLatin1Char('0')); }
 
+    // The company database in an archive and in the log: its file, or on a server its dump.
+    QString cvEntry() const { return co->onServer() ? schema::ServerDatabaseName(co->cvPath()) + ".pgdump" : "cv.mdb"; }
+    QString cvShown() const { return co->onServer() ? schema::ServerDatabaseName(co->cvPath()) + " on the server" : "cv.mdb"; }
+    QStringList entries() const
+    {
+        QStringList names{cvEntry(), "cv_misc.mdb"};
+        names.sort();
+        return names;
+    }
+
+    // The first value of a query on the company database an archive holds, restored as a user
+    // would: the file unpacked, or the dump restored into a new server database.
+    vb::Variant valueInArchive(const QString& archivePath, const QString& sql)
+    {
+        QTemporaryDir restored;
+        EXPECT_TRUE(unzipInto(archivePath, restored.path()));
+        if (!co->onServer())
+            return db::Database::Open(restored.path() + "/cv.mdb")->Value(sql);
+        testsupport::ScratchServerDatabase server;
+        const sys::ProgramRun r = sys::RunProgram(
+            "pg_restore", {"--no-owner", "--dbname=" + server.uri(), restored.path() + "/" + cvEntry()});
+        EXPECT_TRUE(r.ok()) << r.output.toStdString() << r.error.toStdString();
+        auto copy = db::Database::Open(server.uri());
+        const vb::Variant v = copy->Value(sql);
+        copy->Close();
+        return v;
+    }
+
     // One run in a freshly opened form, as the user opens the form, clicks Backup and reads the log.
     // lockOfAnother: cv.lck is another run's, so this run must leave it where it is.
     QString run(ui::ScriptedModals* expect = nullptr, bool lockOfAnother = false)
@@ -150,6 +182,10 @@ protected:
     QString m_finalLog;
 };
 
+using BackupTestBoth = testsupport::OnBothBackends<BackupTest>;
+CV_BOTH_BACKENDS(BackupTestBoth);
+
+// File only: names worked out, no database read.
 TEST_F(BackupTest, NamesAndGenerationNumbers)
 {
     EXPECT_EQ(maintenance::BackupPrefix("North Yard"), "northyard");
@@ -166,14 +202,14 @@ TEST_F(BackupTest, NamesAndGenerationNumbers)
 
 // Two generations kept: the third run replaces the first, only after the new archive has been
 // checked, and the newest archive holds the data as it was at its run.
-TEST_F(BackupTest, ThirdRunWithTwoKeptLeavesTwoTheNewestComplete)
+TEST_P(BackupTestBoth, ThirdRunWithTwoKeptLeavesTwoTheNewestComplete)
 {
     gCompactDB = true;
     for (int runNo = 1; runNo <= 3; ++runNo) {
         addOrder(1000 + runNo);
         const QString log = run();
         EXPECT_TRUE(log.contains("OK - data file compressed")) << log.toStdString();
-        EXPECT_TRUE(log.contains("Backing up: cv.mdb\nBacking up: cv_misc.mdb")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Backing up: " + cvShown() + "\nBacking up: cv_misc.mdb")) << log.toStdString();
         EXPECT_TRUE(log.contains("Backup File, " + archive(runNo == 3 ? 1 : runNo) + " created successfully...."))
             << log.toStdString();
         EXPECT_TRUE(log.endsWith(" Backup Completed.")) << log.toStdString();
@@ -183,16 +219,13 @@ TEST_F(BackupTest, ThirdRunWithTwoKeptLeavesTwoTheNewestComplete)
     EXPECT_EQ(QDir(gBakUpDir).entryList(QDir::Files, QDir::Name), QStringList({"northyard01.crb", "northyard02.crb"}));
     EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "1");
     for (int n : {1, 2})
-        EXPECT_EQ(entryNames(archive(n)), QStringList({"cv.mdb", "cv_misc.mdb"}));
-
-    QTemporaryDir restored;
-    ASSERT_TRUE(unzipInto(archive(1), restored.path()));
-    auto copy = db::Database::Open(restored.path() + "/cv.mdb");
-    EXPECT_EQ(copy->Value("SELECT Count(*) FROM So WHERE SoNo IN (1001, 1002, 1003)").toLong(), 3);
+        EXPECT_EQ(entryNames(archive(n)), entries());
+    EXPECT_EQ(valueInArchive(archive(1), "SELECT Count(*) FROM So WHERE SoNo IN (1001, 1002, 1003)").toLong(), 3);
 }
 
 // Restoring by hand: the archive unpacked into an empty data folder gives a company database
 // that opens and passes SQLite's integrity check, and the misc database beside it.
+// File only: SQLite's check of the file (a server's dump is checked by restoring it, above).
 TEST_F(BackupTest, ArchiveRestoresToADatabaseThatPassesTheIntegrityCheck)
 {
     addOrder(4711);
@@ -207,7 +240,7 @@ TEST_F(BackupTest, ArchiveRestoresToADatabaseThatPassesTheIntegrityCheck)
 
 // A run that cannot build its archive reports it, keeps the generations there are, stores no
 // number and starts no uploader.
-TEST_F(BackupTest, FailedArchiveKeepsTheOldGenerations)
+TEST_P(BackupTestBoth, FailedArchiveKeepsTheOldGenerations)
 {
     run();
     const QByteArray first = [&] {
@@ -247,7 +280,7 @@ TEST_F(BackupTest, FailedArchiveKeepsTheOldGenerations)
 
 // Another run holding the lock file: the run refuses, changes nothing and leaves the lock file
 // where it is.
-TEST_F(BackupTest, RefusedWhileAnotherRunHoldsTheLock)
+TEST_P(BackupTestBoth, RefusedWhileAnotherRunHoldsTheLock)
 {
     const int held = ::open(QFile::encodeName(co->folder() + "cv.lck").constData(), O_WRONLY | O_CREAT, 0644);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
@@ -264,7 +297,7 @@ TEST_F(BackupTest, RefusedWhileAnotherRunHoldsTheLock)
 
 // Another station logged on goes on working: the backup is made from a snapshot, and only the
 // compaction, which needs the file to itself, is left out.
-TEST_F(BackupTest, AnotherStationLoggedOnIsBackedUpWithoutCompaction)
+TEST_P(BackupTestBoth, AnotherStationLoggedOnIsBackedUpWithoutCompaction)
 {
     gCompactDB = true;
     gDB->Execute("INSERT INTO Connections (StnID) VALUES ('STN1')");
@@ -277,13 +310,12 @@ TEST_F(BackupTest, AnotherStationLoggedOnIsBackedUpWithoutCompaction)
     EXPECT_FALSE(log.contains("Compressing")) << log.toStdString();
     EXPECT_TRUE(log.contains("Backup File, " + archive(1) + " created successfully....")) << log.toStdString();
     EXPECT_TRUE(m_closeAllowed);
-    QTemporaryDir restored;
-    ASSERT_TRUE(unzipInto(archive(1), restored.path()));
-    EXPECT_EQ(db::Database::Open(restored.path() + "/cv.mdb")->Value("SELECT Count(*) FROM So WHERE SoNo = 5150").toLong(), 1);
+    EXPECT_EQ(valueInArchive(archive(1), "SELECT Count(*) FROM So WHERE SoNo = 5150").toLong(), 1);
 }
 
 // What the run needs (a backup folder, a readable list naming files inside the program folder)
 // is checked before anything is done: no compaction, no lock file, no backup folder made.
+// File only: the compaction left out is seen in the file's free pages.
 TEST_F(BackupTest, MissingFolderOrBadListStopsTheRunBeforeItStarts)
 {
     gCompactDB = true;
@@ -334,18 +366,21 @@ TEST_F(BackupTest, MissingFolderOrBadListStopsTheRunBeforeItStarts)
 
 // A list name with blanks around it, or before its comma, is trimmed once: the name shown is the
 // file archived.
-TEST_F(BackupTest, ListNamesAreTrimmedOnceForShowingAndReading)
+TEST_P(BackupTestBoth, ListNamesAreTrimmedOnceForShowingAndReading)
 {
     writeFile(co->folder() + "cv.lst", " cv.mdb\r\ncv_misc.mdb ,the misc database\r\n\t cv.mdb , twice\r\n");
     const QString log = run();
-    EXPECT_TRUE(log.contains("Backing up: cv.mdb\nBacking up: cv_misc.mdb\nBacking up: cv.mdb\n")) << log.toStdString();
+    // On a server both names stand for the company's old file: its dump goes in once, in the first's place.
+    const QString shown = co->onServer() ? "Backing up: " + cvShown() + "\nBacking up: cv_misc.mdb\n"
+                                         : "Backing up: cv.mdb\nBacking up: cv_misc.mdb\nBacking up: cv.mdb\n";
+    EXPECT_TRUE(log.contains(shown)) << log.toStdString();
     EXPECT_TRUE(log.contains("created successfully")) << log.toStdString();
-    EXPECT_EQ(entryNames(archive(1)), QStringList({"cv.mdb", "cv_misc.mdb"}));
+    EXPECT_EQ(entryNames(archive(1)), entries());
 }
 
 // What a run killed part way leaves in the backup folder (its work folder, a temporary archive of
 // an earlier version) is removed by the next run; other files there are not touched.
-TEST_F(BackupTest, LeftoversOfAKilledRunAreRemovedByTheNext)
+TEST_P(BackupTestBoth, LeftoversOfAKilledRunAreRemovedByTheNext)
 {
     QDir().mkpath(gBakUpDir + "/northyard.crb.work");
     writeFile(gBakUpDir + "/northyard.crb.work/0.snap", "half a database");
@@ -361,7 +396,7 @@ TEST_F(BackupTest, LeftoversOfAKilledRunAreRemovedByTheNext)
 // The off-site step: the uploader is started with the archive in its argument list and its
 // exit status logged; switched off, without a settings file or without the uploader, the
 // backup itself still completes.
-TEST_F(BackupTest, OffSiteUploader)
+TEST_P(BackupTestBoth, OffSiteUploader)
 {
     gSiteCode = "HSTR01";
     const QString settingsFile = co->folder() + "offsite.ini";
@@ -418,7 +453,7 @@ TEST_F(BackupTest, OffSiteUploader)
     }
 }
 
-TEST_F(BackupTest, FormOpensWithItsStartTextOrTheStationsToLogOff)
+TEST_P(BackupTestBoth, FormOpensWithItsStartTextOrTheStationsToLogOff)
 {
     gDB->Execute("INSERT INTO Connections (StnID) VALUES ('STN1')");
     {
