@@ -209,7 +209,7 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
 bool frmBFreeTxt::saveBeforeClose()
 {
     FreeTextScreen s = ReadScreen();
-    const FreeTextSaveResult r = SaveFreeTextOrder(s, state, false);
+    const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, false);
     if (r.saved) {
         ShowScreen(s);
         setStatusPanel(r.statusPanel);
@@ -512,7 +512,7 @@ void frmBFreeTxt::ShowFreeTextStatusPictures()
 {
     showPicture(picDelStatus, DeliveryPicture());
     showPicture(picColStatus, CollectionPicture());
-    const AccountPicture account = ShowFreeTextAccountStatus(ReadScreen());
+    const AccountPicture account = ShowFreeTextAccountStatus(*gDB, ReadScreen());
     showPicture(picPaidStatus, account.picture);
     QPalette pal = lblACType->palette();
     pal.setColor(QPalette::Window, account.overLimit ? QColor(0xFF, 0x80, 0) : palette().color(QPalette::Button));
@@ -538,7 +538,7 @@ void frmBFreeTxt::EnableCustomerButtons()
 void frmBFreeTxt::totals()
 {
     FreeTextScreen s = ReadScreen();
-    CalcFreeTextTotals(s);
+    CalcFreeTextTotals(*gDB, s);
     txtPVTot->setText(s.txtPVTot);
     txtGTotal->setText(s.txtGTotal);
 }
@@ -592,7 +592,7 @@ void frmBFreeTxt::cmdB_Click(int index)
         if (customer && (def.save || printing)) {
             lblFieldHelp->setText(QStringLiteral("Saving Details ..."));
             FreeTextScreen s = ReadScreen();
-            const FreeTextSaveResult r = SaveFreeTextOrder(s, state, def.save && !printing);
+            const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, def.save && !printing);
             // A refused save prints nothing: the notes would be of the order as last stored.
             printsGo = printsGo && r.saved;
             if (r.saved) {
@@ -621,7 +621,7 @@ void frmBFreeTxt::cmdB_Click(int index)
         }
         if (def.clearForm) {
             FreeTextScreen s = ReadScreen();
-            ClearFreeTextSection(s, state, QStringLiteral("ALL"), false);
+            ClearFreeTextSection(LoadedFreeTextSettings(), s, state, QStringLiteral("ALL"), false);
             ShowScreen(s);
             showEmptied();
         }
@@ -648,7 +648,7 @@ void frmBFreeTxt::cmdBClear_Click()
         return;
     }
     FreeTextScreen s = ReadScreen();
-    const ClearOutcome outcome = ClearFreeTextOrder(s, state);
+    const ClearOutcome outcome = ClearFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state);
     if (outcome == ClearOutcome::SalesOrder) {
         ui::MsgBox(SalesOrderTicketMessage(int32_t(vb::CLng(vb::Val(txtBTicket->text())))), ui::vbInformation, AppTitle());
         return;

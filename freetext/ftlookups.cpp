@@ -52,7 +52,7 @@ FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st)
     if (rs->Eof()) {
         r.notice = kNotFound;
         if (gFindRs) {
-            ClearFreeTextSection(s, st, QStringLiteral("ALL"), false);
+            ClearFreeTextSection(LoadedFreeTextSettings(), s, st, QStringLiteral("ALL"), false);
             gFindRs.reset();
             r.formCleared = true;
         }
@@ -60,14 +60,14 @@ FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st)
     }
     r.found = true;
     if (rs->RecordCount() == 1) {
-        r.notice = LoadFreeTextCustomer(s, *rs);
+        r.notice = LoadFreeTextCustomer(*gDB, s, *rs);
         st.newCustomer = false;
         gFindRs.reset();
         return r;
     }
     gFindRs = customers::OpenSearch(*search);
     if (customers::PickFindResult(search->header)) {
-        r.notice = LoadFreeTextCustomer(s, *gFindRs);
+        r.notice = LoadFreeTextCustomer(*gDB, s, *gFindRs);
         st.newCustomer = false;
     }
     return r;
@@ -82,7 +82,7 @@ Duplicate DuplicateLastOrder(FreeTextScreen& s, FreeTextState& st)
     auto so = openOrder(last);
     if (so->Eof())
         return Duplicate::Gone;
-    LoadFreeTextOrder(s, st, *so, false);
+    LoadFreeTextOrder(*gDB, s, st, *so, false);
     return Duplicate::Duplicated;
 }
 
@@ -123,10 +123,10 @@ TicketEntry EnterTicket(FreeTextScreen& s, FreeTextState& st)
         return TicketEntry::Unchanged;
     if ((*so)["Ty"].toString() == QLatin1String("N")) {
         ui::MsgBox(SalesOrderTicketMessage(n), ui::vbInformation, AppTitle());
-        ClearFreeTextSection(s, st, QStringLiteral("ALL"), false);
+        ClearFreeTextSection(LoadedFreeTextSettings(), s, st, QStringLiteral("ALL"), false);
         return TicketEntry::SalesOrder;
     }
-    LoadFreeTextOrder(s, st, *so, true);
+    LoadFreeTextOrder(*gDB, s, st, *so, true);
     st.newCustomer = false;
     st.newOrder = false;
     return TicketEntry::Loaded;

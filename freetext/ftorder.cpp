@@ -54,9 +54,9 @@ int32_t ticketOf(const FreeTextScreen& s)
     return int32_t(vb::CLng(vb::Val(s.txtBTicket)));
 }
 
-int32_t paymentTypeOf(const FreeTextScreen& s)
+int32_t paymentTypeOf(db::Database& d, const FreeTextScreen& s)
 {
-    return s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(s.cboPType);
+    return s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(d, s.cboPType);
 }
 
 // The delivery address as the order row keeps it: line 1, then each further line that is not
@@ -132,15 +132,16 @@ constexpr int kPmtPartWrittenOff = 20;
 constexpr int kPmtPaid = 25;
 
 // The house account of cash sales: the default non-account reference.
-bool isHouse(const QString& cuRef)
+bool isHouse(const FreeTextSettings& settings, const QString& cuRef)
 {
-    return !gDefNonAcCuRef.isEmpty() && cuRef.compare(gDefNonAcCuRef, Qt::CaseInsensitive) == 0;
+    return !settings.houseAccount.isEmpty() && cuRef.compare(settings.houseAccount, Qt::CaseInsensitive) == 0;
 }
 
 // What the order's row and price lines hold, for telling another station's save since the load.
-QString orderStamp(int32_t ticket)
+QString orderStamp(db::Database& d, int32_t ticket)
 {
-    return StoredStamp({QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
+    return StoredStamp(d,
+                       {QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
                         QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo")},
                        {vb::Variant(ticket)});
 }
@@ -153,23 +154,23 @@ struct SkipPlace {
     bool out() const { return typesNo > 0 && refdata::IsSkipOutStatus(status); }
 };
 
-SkipPlace skipPlace(int32_t ticket)
+SkipPlace skipPlace(db::Database& d, int32_t ticket)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT TypesNo, Status, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    const auto row = d.Row(QStringLiteral("SELECT TypesNo, Status, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
     if (!row)
         return {};
     return {int32_t((*row)["TypesNo"].toLong()), int((*row)["Status"].toLong()), (*row)["OnRoad"].toBool()};
 }
 
 // One skip moved when the stored order went across the yard boundary between the two places.
-void moveSkip(const SkipPlace& before, const SkipPlace& after, int32_t ticket)
+void moveSkip(db::Database& d, const SkipPlace& before, const SkipPlace& after, int32_t ticket)
 {
     const QString caller = QStringLiteral("frmBFreeTxt");
     const bool sameSkip = before.typesNo == after.typesNo && before.onRoad == after.onRoad;
     if (before.out() && !(after.out() && sameSkip))
-        refdata::AdjustSkipStock(refdata::GetTypeDesc(before.typesNo), QStringLiteral("IN"), before.onRoad, ticket, caller);
+        refdata::AdjustSkipStock(d, refdata::GetTypeDesc(d, before.typesNo), QStringLiteral("IN"), before.onRoad, ticket, caller);
     if (after.out() && !(before.out() && sameSkip))
-        refdata::AdjustSkipStock(refdata::GetTypeDesc(after.typesNo), QStringLiteral("OUT"), after.onRoad, ticket, caller);
+        refdata::AdjustSkipStock(d, refdata::GetTypeDesc(d, after.typesNo), QStringLiteral("OUT"), after.onRoad, ticket, caller);
 }
 
 // A retired row taken over for a new order starts as a new row would: every column but the
@@ -191,10 +192,10 @@ void forgetFormerOrder(db::Recordset& rs)
 
 // The order row the save writes: the one of the ticket on screen, a retired one, or a new one.
 // nullptr after refusing a ticket that holds a skip-hire order.
-std::unique_ptr<db::Recordset> orderRow(const FreeTextScreen& s, bool& existing)
+std::unique_ptr<db::Recordset> orderRow(db::Database& d, const FreeTextScreen& s, bool& existing)
 {
     const int32_t asked = ticketOf(s);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"), {vb::Variant(asked)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"), {vb::Variant(asked)});
     // A retired ticket still in the ticket box is no order any more: the save makes a new one.
     existing = !rs->Eof() && (*rs)["Cleared"].toString().trimmed() != QLatin1String("Y");
     if (existing) {
@@ -205,7 +206,7 @@ std::unique_ptr<db::Recordset> orderRow(const FreeTextScreen& s, bool& existing)
         rs->Edit();
         return rs;
     }
-    rs = gDB->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM So WHERE Cleared = 'Y' ORDER BY SoNo"));
+    rs = d.OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM So WHERE Cleared = 'Y' ORDER BY SoNo"));
     if (rs->Eof()) {
         rs->AddNew();
     } else {
@@ -220,14 +221,15 @@ std::unique_ptr<db::Recordset> orderRow(const FreeTextScreen& s, bool& existing)
 
 // The customer checks before the lock: true to go on saving; isNew says whether the reference
 // has no customer yet.
-bool customerMaySave(const FreeTextScreen& s, const FreeTextState& st, bool& isNew)
+bool customerMaySave(db::Database& d, const FreeTextSettings& settings, const FreeTextScreen& s, const FreeTextState& st,
+                     bool& isNew)
 {
     // A cash sale on the house account: the account is never written, so nothing to refuse.
-    if (isHouse(s.txtBCustRef)) {
+    if (isHouse(settings, s.txtBCustRef)) {
         isNew = false;
         return true;
     }
-    const auto row = gDB->Row(QStringLiteral("SELECT Upd FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
+    const auto row = d.Row(QStringLiteral("SELECT Upd FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
     isNew = !row;
     if (!row)
         return true;
@@ -253,34 +255,35 @@ enum class Refusal { None,
                      SalesOrder,
                      Changed };
 
-std::optional<Saved> saveUnderLock(FreeTextScreen& s, FreeTextState& st, bool isNew, Refusal& refusal)
+std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
+                                   bool isNew, Refusal& refusal)
 {
     bool existing = false;
-    auto rs = orderRow(s, existing);
+    auto rs = orderRow(d, s, existing);
     if (!rs) {
         refusal = Refusal::SalesOrder;
         return std::nullopt;
     }
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
-    if (existing && orderStamp(ticket) != st.storedStamp) {
+    if (existing && orderStamp(d, ticket) != st.storedStamp) {
         refusal = Refusal::Changed;
         return std::nullopt;
     }
     Saved out;
-    const bool house = isHouse(s.txtBCustRef);
+    const bool house = isHouse(settings, s.txtBCustRef);
     if (isNew)
         st.updCust = false;
     if (!house && (isNew || st.updCust))
-        out.upd = SaveFreeTextCustomer(s, isNew);
+        out.upd = SaveFreeTextCustomer(d, s, isNew);
 
     // What the stored order owed and where its skip was, read under the lock before it changes.
-    const auto stored = gDB->Row(QStringLiteral("SELECT CuRef, PmtStatus FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    const auto stored = d.Row(QStringLiteral("SELECT CuRef, PmtStatus FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
     const QString formerCustomer = existing && stored ? (*stored)["CuRef"].toString() : s.txtBCustRef;
-    const double before = existing ? refdata::OrderOwed(ticket) : 0;
+    const double before = existing ? refdata::OrderOwed(d, ticket) : 0;
     const int storedPmt = stored ? int((*stored)["PmtStatus"].toLong()) : 0;
-    const SkipPlace placeBefore = skipPlace(ticket);
+    const SkipPlace placeBefore = skipPlace(d, ticket);
 
-    GatherFreeTextOrder(s, *rs);
+    GatherFreeTextOrder(d, s, *rs);
     (*rs)["Ty"] = vb::Variant(kFreeTextType);
     // Its day is its order date: the day books and order lists find it there.
     (*rs)["DDate"] = (*rs)["Date"].Value();
@@ -289,25 +292,25 @@ std::optional<Saved> saveUnderLock(FreeTextScreen& s, FreeTextState& st, bool is
     s.txtBTicket = QString::number(ticket);
     rs->Update();
     rs->Close();
-    SaveFreeTextItem(s);
-    moveSkip(placeBefore, skipPlace(ticket), ticket);
+    SaveFreeTextItem(d, s);
+    moveSkip(d, placeBefore, skipPlace(d, ticket), ticket);
 
     // The balance moves by what the order owes now less what it owed as stored, both read under
     // the lock, so a change another station saved meanwhile is not counted twice.
-    const double after = refdata::OrderOwed(ticket);
+    const double after = refdata::OrderOwed(d, ticket);
     if (formerCustomer.compare(s.txtBCustRef, Qt::CaseInsensitive) == 0) {
         const double change = vb::Round(after - before, 2);
         if (change != 0)
-            refdata::AdjustCustomerBalance(s.txtBCustRef, change);
+            refdata::AdjustCustomerBalance(d, s.txtBCustRef, change);
     } else {
         if (before != 0)
-            refdata::AdjustCustomerBalance(formerCustomer, -before);
+            refdata::AdjustCustomerBalance(d, formerCustomer, -before);
         if (after != 0)
-            refdata::AdjustCustomerBalance(s.txtBCustRef, after);
+            refdata::AdjustCustomerBalance(d, s.txtBCustRef, after);
     }
 
-    auto cust = gDB->OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"),
-                                   {vb::Variant(s.txtBCustRef)});
+    auto cust = d.OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"),
+                                {vb::Variant(s.txtBCustRef)});
     if (!cust->Eof()) {
         cust->Edit();
         (*cust)["LastSO"] = vb::Variant(int64_t(ticket));
@@ -316,16 +319,21 @@ std::optional<Saved> saveUnderLock(FreeTextScreen& s, FreeTextState& st, bool is
             (*cust)["BNotes"] = vb::Variant(s.txtCNotes);
         cust->Update();
     }
-    st.storedStamp = orderStamp(ticket);
+    st.storedStamp = orderStamp(d, ticket);
     out.ticket = ticket;
     return out;
 }
 
 } // namespace
 
+FreeTextSettings LoadedFreeTextSettings()
+{
+    return {gDefNonAcCuRef, gStationID};
+}
+
 // ---- The customer ------------------------------------------------------------------------------
 
-QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& c)
+QString LoadFreeTextCustomer(db::Database& d, FreeTextScreen& s, db::Recordset& c)
 {
     s.txtBUpd = text(c, "Upd");
     s.txtBCustRef = text(c, "CuRef");
@@ -340,7 +348,7 @@ QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& c)
         const QString limit = text(c, "CreditLimit");
         s.lblPCredLimit = limit.isEmpty() ? QStringLiteral("N/A") : currency(vb::Val(limit));
         s.lblOnHold = onHold;
-        notice = sales::SkipsOutText(s.txtBCustRef);
+        notice = sales::SkipsOutText(d, s.txtBCustRef);
     } else {
         s.lblACType = QStringLiteral("CASH ACCOUNT");
         s.lblOnHold = false;
@@ -351,14 +359,14 @@ QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& c)
     s.lblPNomCode = text(c, "AcNomCode");
     const int32_t pymType = int32_t(c["PymType"].toLong());
     if (pymType > 0)
-        s.cboPType = refdata::GetPmtTypeDesc(pymType);
+        s.cboPType = refdata::GetPmtTypeDesc(d, pymType);
     return notice;
 }
 
-QString SaveFreeTextCustomer(const FreeTextScreen& s, bool isNew)
+QString SaveFreeTextCustomer(db::Database& d, const FreeTextScreen& s, bool isNew)
 {
     const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
     // A reference another station added meanwhile is edited, never added twice.
     if (rs->Eof()) {
         rs->AddNew();
@@ -369,7 +377,7 @@ QString SaveFreeTextCustomer(const FreeTextScreen& s, bool isNew)
     }
     const vb::Variant address(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
     write(*rs, {{"Upd", vb::Variant(stamp)},
-                {"PymType", vb::Variant(int64_t(paymentTypeOf(s)))},
+                {"PymType", vb::Variant(int64_t(paymentTypeOf(d, s)))},
                 {"BAdr", address},
                 {"BNotes", vb::Variant(s.txtCNotes)},
                 {"DAdr", address}});
@@ -378,16 +386,16 @@ QString SaveFreeTextCustomer(const FreeTextScreen& s, bool isNew)
     customers::KeepSearchCopies(*rs);
     rs->Update();
     rs->Close();
-    sales::AddAddrHist(2, s.cboBAddress2);
-    sales::AddAddrHist(3, s.cboBAddress3);
+    sales::AddAddrHist(d, 2, s.cboBAddress2);
+    sales::AddAddrHist(d, 3, s.cboBAddress3);
     return stamp;
 }
 
-AccountPicture ShowFreeTextAccountStatus(const FreeTextScreen& s)
+AccountPicture ShowFreeTextAccountStatus(db::Database& d, const FreeTextScreen& s)
 {
     AccountPicture p;
     p.picture = {QStringLiteral("gry"), QStringLiteral(" Account Status ")};
-    const bool account = refdata::GetCustomerAccount(s.txtBCustRef);
+    const bool account = refdata::GetCustomerAccount(d, s.txtBCustRef);
     const bool onHold = account && s.custOnHold;
     if (onHold)
         p.picture = {QStringLiteral("red"), QStringLiteral(" Account on Hold ")};
@@ -422,41 +430,42 @@ StatusPicture CollectionPicture()
 
 // ---- The order ---------------------------------------------------------------------------------
 
-void GatherFreeTextOrder(const FreeTextScreen& s, db::Recordset& rs)
+void GatherFreeTextOrder(db::Database& d, const FreeTextScreen& s, db::Recordset& rs)
 {
     WriteRecord(rs, s, FreeTextColumns());
     write(rs, {{"BAdr", vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3))},
                {"DAdr", vb::Variant(deliveryAddress(s))},
-               {"PmtTypesNo", vb::Variant(int64_t(paymentTypeOf(s)))}});
+               {"PmtTypesNo", vb::Variant(int64_t(paymentTypeOf(d, s)))}});
     write(rs, contactColumns(s, QStringLiteral("D")));
     customers::KeepSearchCopies(rs);
 }
 
-void SaveFreeTextItem(const FreeTextScreen& s)
+void SaveFreeTextItem(db::Database& d, const FreeTextScreen& s)
 {
     const int32_t ticket = ticketOf(s);
     if (ticket <= 0)
         return;
     // Every earlier line of the ticket goes, those another form wrote included.
-    gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
-    auto line = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+    d.Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+    auto line = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
     line->AddNew();
     WriteRecord(*line, s, FreeTextLineColumns());
     (*line)["SoNo"] = vb::Variant(ticket);
     (*line)["ItemNo"] = vb::Variant(1);
     (*line)["Type"] = vb::Variant(kFreeTextType);
     (*line)["Qty"] = vb::Variant(1);
-    (*line)["VATRate"] = vb::Variant(refdata::GetVATRate(s.cboVATCd));
+    (*line)["VATRate"] = vb::Variant(refdata::GetVATRate(d, s.cboVATCd));
     line->Update();
     line->Close();
 }
 
-FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& state, bool clearAfter)
+FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& screen,
+                                     FreeTextState& state, bool clearAfter)
 {
     ui::WaitCursor wait;
     FreeTextSaveResult out;
     bool isNew = false;
-    if (!customerMaySave(screen, state, isNew))
+    if (!customerMaySave(d, settings, screen, state, isNew))
         return out;
 
     // The work is done on copies: a save that fails or is refused leaves the form as it was.
@@ -465,9 +474,9 @@ FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& stat
     std::optional<Saved> saved;
     Refusal refusal = Refusal::None;
     {
-        SystemLockScope lock;
-        db::Transaction tx(*gDB);
-        saved = saveUnderLock(s, st, isNew, refusal);
+        SystemLockScope lock(d, settings.station);
+        db::Transaction tx(d);
+        saved = saveUnderLock(d, settings, s, st, isNew, refusal);
         if (saved)
             tx.Commit();
     }
@@ -476,9 +485,9 @@ FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& stat
         if (ui::MsgBox(ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(ticket)), ui::vbYesNo | ui::vbExclamation,
                        AppTitle())
             == ui::vbYes) {
-            auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+            auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
             if (!rs->Eof()) {
-                LoadFreeTextOrder(screen, state, *rs, true);
+                LoadFreeTextOrder(d, screen, state, *rs, true);
                 state.newCustomer = false;
                 state.newOrder = false;
                 out.reloaded = true;
@@ -501,13 +510,18 @@ FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& stat
     out.statusPanel = QStringLiteral("SO: ") + QString::number(saved->ticket);
     out.notice = QStringLiteral("Saved!");
     if (clearAfter)
-        ClearFreeTextSection(screen, state, QStringLiteral("ALL"), false);
+        ClearFreeTextSection(settings, screen, state, QStringLiteral("ALL"), false);
     return out;
 }
 
-void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef)
+FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& state, bool clearAfter)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
+    return SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), screen, state, clearAfter);
+}
+
+void LoadFreeTextCustomerBalance(db::Database& d, FreeTextScreen& s, const QString& cuRef)
+{
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
     if (rs->Eof())
         return;
     s.txtBCustRef = text(*rs, "CuRef");
@@ -523,10 +537,10 @@ void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef)
     s.lblPNomCode = text(*rs, "AcNomCode");
 }
 
-void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket)
+void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket)
 {
     const int32_t ticket = int32_t(so["SoNo"].toLong());
-    st.storedStamp = orderStamp(ticket);
+    st.storedStamp = orderStamp(d, ticket);
     if (setTicket)
         s.txtBTicket = QString::number(ticket);
     // The row's declared columns, a Null one read as empty; no exchange keeps the boxes as they were.
@@ -542,22 +556,28 @@ void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, 
         s.lblPInvNo.clear();
         s.lblPInvDate.clear();
     }
-    LoadFreeTextCustomerBalance(s, row.txtBCustRef);
+    LoadFreeTextCustomerBalance(d, s, row.txtBCustRef);
     showAddress(s, so["BAdr"].toString());
     showPostcodeLookUp(s);
-    s.cboPType = refdata::GetPmtTypeDesc(int32_t(so["PmtTypesNo"].toLong()));
+    s.cboPType = refdata::GetPmtTypeDesc(d, int32_t(so["PmtTypesNo"].toLong()));
 
-    auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
+    auto items = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
     for (; !items->Eof(); items->MoveNext()) {
         copyColumnFields(s, ReadRecord(*items, FreeTextLineColumns()), FreeTextLineColumns());
         s.txtPNTot = vb::Format(vb::Val(s.txtPNTot), QStringLiteral("0.00"));
         if (s.cboVATCd.isEmpty())
             s.cboVATCd = QStringLiteral("T0");
     }
-    CalcFreeTextTotals(s);
+    CalcFreeTextTotals(d, s);
 }
 
-void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& section, bool keepTicket)
+void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket)
+{
+    LoadFreeTextOrder(*gDB, s, st, so, setTicket);
+}
+
+void ClearFreeTextSection(const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st, const QString& section,
+                          bool keepTicket)
 {
     const QChar letter = sales::SectionLetter(section);
     auto selected = [letter](const char* name) { return sales::InClearedSection(name, letter); };
@@ -596,16 +616,21 @@ void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& s
         s.custOnHold = false;
     }
     s.lblSSkipInfo.clear();
-    s.txtBCustRef = gDefNonAcCuRef;
+    s.txtBCustRef = settings.houseAccount;
     st.newOrder = true;
+}
+
+void CalcFreeTextTotals(db::Database& d, FreeTextScreen& s)
+{
+    const double net = vb::Val(s.txtPNTot);
+    const double vat = refdata::GetVATRate(d, s.cboVATCd) / 100.0 * net;
+    s.txtPVTot = vb::Format(vat, QStringLiteral("0.00"));
+    s.txtGTotal = vb::Format(net + vat, QStringLiteral("0.00"));
 }
 
 void CalcFreeTextTotals(FreeTextScreen& s)
 {
-    const double net = vb::Val(s.txtPNTot);
-    const double vat = refdata::GetVATRate(s.cboVATCd) / 100.0 * net;
-    s.txtPVTot = vb::Format(vat, QStringLiteral("0.00"));
-    s.txtGTotal = vb::Format(net + vat, QStringLiteral("0.00"));
+    CalcFreeTextTotals(*gDB, s);
 }
 
 void SetFreeTextPaid(FreeTextScreen& s, bool paid)
@@ -626,16 +651,16 @@ int CharactersLeft(const QString& description)
     return kDescriptionLength - int(description.size());
 }
 
-ClearOutcome ClearFreeTextOrder(FreeTextScreen& screen, FreeTextState& state)
+ClearOutcome ClearFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& screen, FreeTextState& state)
 {
     const int32_t ticket = ticketOf(screen);
     FreeTextScreen s = screen;
     FreeTextState st = state;
     ClearOutcome outcome = ClearOutcome::NoTicket;
-    SetSystemLock(gStationID);
-    try {
-        db::Transaction tx(*gDB);
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
+    {
+        SystemLockScope lock(d, settings.station);
+        db::Transaction tx(d);
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
         if (!rs->Eof() && (*rs)["Cleared"].toString().trimmed() == QLatin1String("Y")) {
             outcome = ClearOutcome::NoTicket; // retired already: nothing booked to take back
         } else if (!rs->Eof() && text(*rs, "Ty") == QLatin1String("N")) {
@@ -644,29 +669,25 @@ ClearOutcome ClearFreeTextOrder(FreeTextScreen& screen, FreeTextState& state)
             outcome = ClearOutcome::Invoiced;
         } else if (!rs->Eof()) {
             const QString cuRef = text(*rs, "CuRef");
-            const double booked = refdata::OrderOwed(ticket);
+            const double booked = refdata::OrderOwed(d, ticket);
             if (booked != 0)
-                refdata::AdjustCustomerBalance(cuRef, -booked);
-            const SkipPlace placeBefore = skipPlace(ticket);
-            gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
-            ClearFreeTextSection(s, st, QStringLiteral("ALL"), true);
+                refdata::AdjustCustomerBalance(d, cuRef, -booked);
+            const SkipPlace placeBefore = skipPlace(d, ticket);
+            d.Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+            ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), true);
             rs->Edit();
             (*rs)["Cleared"] = vb::Variant(QStringLiteral("Y"));
             // A retired order has no skip out: one still out comes back into the yard.
             if (placeBefore.out())
                 (*rs)["Status"] = vb::Variant(5);
-            GatherFreeTextOrder(s, *rs);
+            GatherFreeTextOrder(d, s, *rs);
             rs->Update();
-            moveSkip(placeBefore, skipPlace(ticket), ticket);
+            moveSkip(d, placeBefore, skipPlace(d, ticket), ticket);
             outcome = ClearOutcome::Cleared;
         }
         rs->Close();
         tx.Commit();
-    } catch (...) {
-        ClearSystemLock(gStationID);
-        throw;
     }
-    ClearSystemLock(gStationID);
     if (outcome == ClearOutcome::Cleared) {
         screen = s;
         state = st;

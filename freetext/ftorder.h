@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace db {
+class Database;
 class Recordset;
 }
 
@@ -83,6 +84,17 @@ const std::vector<core::UnboundColumn>& FreeTextUnboundColumns();
 const core::RecordColumns<FreeTextScreen>& FreeTextLineColumns();
 const std::vector<core::UnboundColumn>& FreeTextLineUnboundColumns();
 
+// What the routines read of the program's settings.
+struct FreeTextSettings {
+    QString houseAccount; // the default non-account reference: the house account of cash sales
+    QString station; // whose save lock a save or a retiring takes
+};
+// The program's own (gDefNonAcCuRef, gStationID).
+FreeTextSettings LoadedFreeTextSettings();
+
+// The routines below work in the company database they are given; the forms give gDB. The
+// forms without one are the program's company and settings.
+
 // What the form knows about the order on screen besides its fields.
 struct FreeTextState {
     bool newCustomer = true; // the reference was not loaded from Customers
@@ -99,12 +111,12 @@ struct FreeTextState {
 // its contact, address, telephones and notes; a cash customer only its account figures (the
 // typed contact and address stay). Sets the hold flag and, for a credit account, the distance. Returns
 // the skips-out notice ("" for none), to be shown until the next notice.
-QString LoadFreeTextCustomer(FreeTextScreen& s, db::Recordset& customer);
+QString LoadFreeTextCustomer(db::Database& d, FreeTextScreen& s, db::Recordset& customer);
 
 // Writes the customer on the form into Customers (added when isNew or when no row has the
 // reference), its delivery details the billing ones, and keeps the address texts in AddrHist.
 // Returns the Upd stamp written. Runs inside the caller's transaction.
-QString SaveFreeTextCustomer(const FreeTextScreen& s, bool isNew);
+QString SaveFreeTextCustomer(db::Database& d, const FreeTextScreen& s, bool isNew);
 
 // The status pictures beside the action buttons: the file name stem of the picture in the
 // program's "i" folder ("gry", "red", "grn", "org") and its tooltip.
@@ -118,7 +130,7 @@ struct AccountPicture {
     bool overLimit = false; // lblACType orange
 };
 // The account or payment picture from the figures on screen: those of the customer loaded.
-AccountPicture ShowFreeTextAccountStatus(const FreeTextScreen& s);
+AccountPicture ShowFreeTextAccountStatus(db::Database& d, const FreeTextScreen& s);
 // The delivery and collection pictures: a free-text order records neither.
 StatusPicture DeliveryPicture();
 StatusPicture CollectionPicture();
@@ -144,28 +156,33 @@ struct FreeTextSaveResult {
 // whose order's status crosses the yard boundary is moved once. On success the screen shows the
 // ticket used, the state describes the stored row and the customer counts as loaded; with
 // clearAfter the form is then emptied.
+FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
+                                     bool clearAfter);
 FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& s, FreeTextState& st, bool clearAfter);
 
 // Copies the form into the current row of an So recordset being edited or added (not stored).
-void GatherFreeTextOrder(const FreeTextScreen& s, db::Recordset& so);
+void GatherFreeTextOrder(db::Database& d, const FreeTextScreen& s, db::Recordset& so);
 
 // Replaces every price line of the ticket on screen by its one free-text line.
-void SaveFreeTextItem(const FreeTextScreen& s);
+void SaveFreeTextItem(db::Database& d, const FreeTextScreen& s);
 
 // Fills the form from the current row of an So recordset and its price line; with setTicket the
 // ticket box gets the row's SoNo. Remembers the total and paid amount and the stamp as stored.
+void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket);
 void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket);
 
 // The reference, Upd, notes, balance, credit limit and account of the customer with that
 // reference (its hold flag too); nothing changes when there is none.
-void LoadFreeTextCustomerBalance(FreeTextScreen& s, const QString& cuRef);
+void LoadFreeTextCustomerBalance(db::Database& d, FreeTextScreen& s, const QString& cuRef);
 
 // Clears one section ("BIL", "DEL", "SKI", "PAY"; anything else the whole form) by the fourth
 // letter of each control's name; the ticket kept when asked. The reference goes back to the
-// default non-account one and the order counts as new.
-void ClearFreeTextSection(FreeTextScreen& s, FreeTextState& st, const QString& section, bool keepTicket);
+// house account and the order counts as new.
+void ClearFreeTextSection(const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st, const QString& section,
+                          bool keepTicket);
 
 // VAT (rate of the code times the net amount) and total, shown as "0.00".
+void CalcFreeTextTotals(db::Database& d, FreeTextScreen& s);
 void CalcFreeTextTotals(FreeTextScreen& s);
 
 // The Paid tick: ticked, the paid amount becomes the total and an empty paid date today;
@@ -184,7 +201,7 @@ enum class ClearOutcome { Cleared,
 // brought back into the yard, its price line deleted, the emptied form written into the row with Cleared "Y" (Active and Date kept). An
 // invoiced order is refused, as its line belongs to the invoice, and so is a skip-hire order
 // (the sales order form retires those). On Cleared the form is empty but for the ticket number.
-ClearOutcome ClearFreeTextOrder(FreeTextScreen& s, FreeTextState& st);
+ClearOutcome ClearFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The answer to a ticket that holds a skip-hire order ("Ty" "N"): the free-text form neither
 // loads nor saves one.

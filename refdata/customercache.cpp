@@ -66,17 +66,23 @@ const core::RecordColumns<Customer>& CustomerColumns()
     return columns;
 }
 
+std::optional<Customer> ReadCustomer(db::Database& d, const QString& cuRef)
+{
+    const auto row = d.Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
+    if (!row)
+        return std::nullopt;
+    Customer c = core::ReadRecord(*row, CustomerColumns());
+    for (const auto& column : CustomerColumns())
+        if (auto* member = std::get_if<QString Customer::*>(&column.field))
+            c.*(*member) = vb::Trim(c.*(*member));
+    return c;
+}
+
 bool LoadCustomerRecord(const QString& cuRef)
 {
-    gCustomer = Customer();
-    const auto row = gDB->Row(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
-    if (!row)
-        return false;
-    gCustomer = core::ReadRecord(*row, CustomerColumns());
-    for (const auto& c : CustomerColumns())
-        if (auto* member = std::get_if<QString Customer::*>(&c.field))
-            gCustomer.*(*member) = vb::Trim(gCustomer.*(*member));
-    return true;
+    const auto c = ReadCustomer(*gDB, cuRef);
+    gCustomer = c.value_or(Customer());
+    return c.has_value();
 }
 
 QString CustomerField(const QString& name)
@@ -87,11 +93,16 @@ QString CustomerField(const QString& name)
     return name + QStringLiteral(" - Undefined");
 }
 
+bool GetCustomerAccount(db::Database& d, const QString& cuRef)
+{
+    return d.Value(QStringLiteral("SELECT Account FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)},
+                   vb::Variant(false))
+        .toBool();
+}
+
 bool GetCustomerAccount(const QString& cuRef)
 {
-    return gDB->Value(QStringLiteral("SELECT Account FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)},
-                      vb::Variant(false))
-        .toBool();
+    return GetCustomerAccount(*gDB, cuRef);
 }
 
 int32_t GetCustomerNo(const QString& cuRef)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 class QWidget;
@@ -32,6 +33,8 @@ const core::RecordColumns<Customer>& CustomerColumns();
 // The customer cached last.
 extern Customer gCustomer;
 
+// The customer's row as the cache holds it; nothing when no row has the reference.
+std::optional<Customer> ReadCustomer(db::Database& d, const QString& cuRef);
 // Caches the customer's row; False (and every field emptied) when no row has the reference.
 bool LoadCustomerRecord(const QString& cuRef);
 // The cached field of a column, the name compared exactly (letter case included); any other
@@ -39,6 +42,7 @@ bool LoadCustomerRecord(const QString& cuRef);
 QString CustomerField(const QString& name);
 
 // Account (credit customer) of the first row; False when there is none. "" is looked up too.
+bool GetCustomerAccount(db::Database& d, const QString& cuRef);
 bool GetCustomerAccount(const QString& cuRef);
 // CustomersNo of the reference; 0 for "" (no query) or no row.
 int32_t GetCustomerNo(const QString& cuRef);

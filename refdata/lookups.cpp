@@ -23,15 +23,20 @@ int16_t ToInt16(int64_t v)
 
 } // namespace
 
-QString GetTypeDesc(int32_t typesNo, bool full)
+QString GetTypeDesc(db::Database& d, int32_t typesNo, bool full)
 {
     if (typesNo <= 0)
         return QString();
-    auto rs = gDB->Row(QStringLiteral("SELECT TypesNo, [Desc], Description FROM Types WHERE TypesNo = ?"),
-                       {vb::Variant(typesNo)});
+    auto rs = d.Row(QStringLiteral("SELECT TypesNo, [Desc], Description FROM Types WHERE TypesNo = ?"),
+                    {vb::Variant(typesNo)});
     if (!rs)
         return QString();
     return (*rs)[full ? QStringLiteral("Description") : QStringLiteral("Desc")].toString();
+}
+
+QString GetTypeDesc(int32_t typesNo, bool full)
+{
+    return GetTypeDesc(*gDB, typesNo, full);
 }
 
 QString GetTypeVATCode(int32_t typesNo)
@@ -43,12 +48,17 @@ QString GetTypeVATCode(int32_t typesNo)
     return rs ? (*rs)["VATCode"].toString() : QString();
 }
 
-int32_t GetTypeNo(const QString& desc)
+int32_t GetTypeNo(db::Database& d, const QString& desc)
 {
     if (desc.isEmpty())
         return 0;
-    auto rs = gDB->Row(QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE [Desc] = ?"), {vb::Variant(desc)});
+    auto rs = d.Row(QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE [Desc] = ?"), {vb::Variant(desc)});
     return rs ? int32_t((*rs)["TypesNo"].toLong()) : 0;
+}
+
+int32_t GetTypeNo(const QString& desc)
+{
+    return GetTypeNo(*gDB, desc);
 }
 
 int16_t FindTypeNo(const QString& desc)
@@ -90,22 +100,32 @@ int32_t GetLorryNo(db::Database& d, const QString& reg)
     return rs ? int32_t((*rs)["LorriesNo"].toLong()) : 0;
 }
 
-QString GetPmtTypeDesc(int32_t pmtTypesNo)
+QString GetPmtTypeDesc(db::Database& d, int32_t pmtTypesNo)
 {
     if (pmtTypesNo <= 0)
         return QString();
-    auto rs = gDB->Row(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE PmtTypesNo = ?"),
-                       {vb::Variant(pmtTypesNo)});
+    auto rs = d.Row(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE PmtTypesNo = ?"),
+                    {vb::Variant(pmtTypesNo)});
     return rs ? (*rs)["Desc"].toString() : QString();
+}
+
+QString GetPmtTypeDesc(int32_t pmtTypesNo)
+{
+    return GetPmtTypeDesc(*gDB, pmtTypesNo);
+}
+
+int32_t GetPmtTypeNo(db::Database& d, const QString& desc)
+{
+    if (desc.isEmpty())
+        return 0;
+    auto rs = d.Row(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE [Desc] = ?"),
+                    {vb::Variant(desc)});
+    return rs ? int32_t((*rs)["PmtTypesNo"].toLong()) : 0;
 }
 
 int32_t GetPmtTypeNo(const QString& desc)
 {
-    if (desc.isEmpty())
-        return 0;
-    auto rs = gDB->Row(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE [Desc] = ?"),
-                       {vb::Variant(desc)});
-    return rs ? int32_t((*rs)["PmtTypesNo"].toLong()) : 0;
+    return GetPmtTypeNo(*gDB, desc);
 }
 
 QString GetOrderStatusName(int32_t soNo)

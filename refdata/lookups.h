@@ -1,6 +1,7 @@
-// One-row look-ups on the company database (the one given, else gDB): numbers stored in orders to the names shown
-// on screen and back, single facts of an order and of the waste catalogue, and the highest
-// ticket number. Each runs one query and gives a fixed answer when nothing is found.
+// One-row look-ups on a company database (the one given, else gDB): numbers stored in orders
+// to the names shown on screen and back, single facts of an order and of the waste catalogue,
+// and the highest ticket number. Each runs one query and gives a fixed answer when nothing is
+// found.
 // Typed texts are passed to the database as bound values, so any text (quotes included) is
 // simply looked up.
 #pragma once
@@ -16,10 +17,12 @@ namespace refdata {
 
 // Short name (Desc) of a skip type, or its full name (Description) with full; "" when the type
 // is missing or the number is 0 or less.
+QString GetTypeDesc(db::Database& d, int32_t typesNo, bool full = false);
 QString GetTypeDesc(int32_t typesNo, bool full = false);
 // VATCode of a skip type; "" when missing or for 0 or less.
 QString GetTypeVATCode(int32_t typesNo);
 // TypesNo of a short name; 0 when none has it, and for "" without a query.
+int32_t GetTypeNo(db::Database& d, const QString& desc);
 int32_t GetTypeNo(const QString& desc);
 // The same as a 16-bit number; "" is looked up like any other name. 0 when no type has the
 // name, and also when its number does not fit 16 bits.
@@ -33,8 +36,10 @@ int32_t GetLorryNo(const QString& reg);
 int32_t GetLorryNo(db::Database& d, const QString& reg);
 
 // Description of a payment type; "" when missing or for 0 or less.
+QString GetPmtTypeDesc(db::Database& d, int32_t pmtTypesNo);
 QString GetPmtTypeDesc(int32_t pmtTypesNo);
 // Number of a payment type description; 0 when missing or for "".
+int32_t GetPmtTypeNo(db::Database& d, const QString& desc);
 int32_t GetPmtTypeNo(const QString& desc);
 
 // Long status name of an order; "" for a ticket of 0 or less, no row, or a status of 0 or less.

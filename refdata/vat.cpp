@@ -46,13 +46,18 @@ QString StandardVATCode()
     return code;
 }
 
-double GetVATRate(const QString& code)
+double GetVATRate(db::Database& d, const QString& code)
 {
     if (code.isEmpty())
         return 0;
-    return gDB->Value(QStringLiteral("SELECT VATRate FROM VAT WHERE VATCode = ?"), {vb::Variant(code)},
-                      vb::Variant(0.0))
+    return d.Value(QStringLiteral("SELECT VATRate FROM VAT WHERE VATCode = ?"), {vb::Variant(code)},
+                   vb::Variant(0.0))
         .toDouble();
+}
+
+double GetVATRate(const QString& code)
+{
+    return GetVATRate(*gDB, code);
 }
 
 void FillVATCombo(QComboBox* combo, const QString& column)

@@ -7,6 +7,10 @@
 
 class QComboBox;
 
+namespace db {
+class Database;
+}
+
 namespace refdata {
 
 // The cache, parallel arrays in VATNo order: code n and its rate in percent (2 decimals).
@@ -22,6 +26,7 @@ double VATRateOf(const QString& code);
 // VATNo order; "" when the cache is empty.
 QString StandardVATCode();
 // The stored (unrounded) rate of a code read from table VAT; 0 for "" or an unknown code.
+double GetVATRate(db::Database& d, const QString& code);
 double GetVATRate(const QString& code);
 // Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order; a
 // code list shows each code's rate beside it in the drop-down (shell::FillVatCodeList).

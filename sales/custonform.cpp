@@ -33,12 +33,17 @@ QString currency(double amount)
 
 QString SkipsOutText(const QString& cuRef)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? AND Status = ?"),
-                                 {vb::Variant(cuRef), vb::Variant(15)});
+    return SkipsOutText(*gDB, cuRef);
+}
+
+QString SkipsOutText(db::Database& d, const QString& cuRef)
+{
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? AND Status = ?"),
+                              {vb::Variant(cuRef), vb::Variant(15)});
     int n = 0;
     QString list;
     for (; !rs->Eof(); rs->MoveNext()) {
-        QString type = refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong())).trimmed();
+        QString type = refdata::GetTypeDesc(d, int32_t((*rs)["TypesNo"].toLong())).trimmed();
         if (type.isEmpty())
             type = QStringLiteral(" - ");
         list += type + QStringLiteral(", ") + (*rs)["SoNo"].toString() + QStringLiteral(" | ");

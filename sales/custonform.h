@@ -26,6 +26,7 @@ QString LoadCustomer(OrderScreen& s, db::Recordset& customer);
 
 // The part of the notice that lists the customer's orders standing at Delivered:
 // "<n> Skip(s) out: <type>, <ticket> | <type>, <ticket> " (one blank at the end); "" when none.
+QString SkipsOutText(db::Database& d, const QString& cuRef);
 QString SkipsOutText(const QString& cuRef);
 
 // Writes the customer on the form into Customers: the row of the reference is edited, or added

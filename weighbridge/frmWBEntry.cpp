@@ -679,7 +679,7 @@ bool frmWBEntry::SaveWBEntry()
 {
     WBEntry e = entry();
     QString message;
-    const int16_t code = ValidateWBEntry(e, message);
+    const int16_t code = ValidateWBEntry(*gDB, e, message);
     if (code != 0) {
         showMessage(message, true);
         QWidget* focus[] = {cboCuRef, cboSType, cboSW_0, txtSDelDt, txtSWasteWt, chkPaid};
@@ -688,11 +688,11 @@ bool frmWBEntry::SaveWBEntry()
     }
     int32_t ticket = 0;
     try {
-        ticket = weighbridge::SaveWBEntry(e);
+        ticket = weighbridge::SaveWBEntry(*gDB, LoadedWBEntrySettings(), e);
     } catch (const ChangedElsewhere& changed) {
         showMessage(QString(), true);
         if (ui::MsgBox(changed.message(), ui::vbYesNo | ui::vbExclamation, AppTitle()) == ui::vbYes) {
-            if (const auto stored = LoadWBEntry(int32_t(vb::Val(e.txtBTicket)))) {
+            if (const auto stored = LoadWBEntry(*gDB, int32_t(vb::Val(e.txtBTicket)))) {
                 showEntry(*stored);
                 m_unsaved->Remember();
             }
@@ -704,7 +704,7 @@ bool frmWBEntry::SaveWBEntry()
         return false;
     }
     // The screen shows the entry as stored; its next save rewrites that row.
-    if (const auto stored = LoadWBEntry(ticket))
+    if (const auto stored = LoadWBEntry(*gDB, ticket))
         showEntry(*stored);
     txtBTicket->setText(QString::number(ticket));
     txtLastTicket->setText(QString::number(ticket));

@@ -53,70 +53,80 @@ QString entryDate(const QString& text)
     return vb::FormatDate(serial ? std::floor(*serial) : vb::Today(), QStringLiteral("dd/MM/yyyy"));
 }
 
-// What the entry's row and lines hold, for telling another station's save since the load.
-QString entryStamp(int32_t ticket)
+// The VAT rate a line of the entry stores: the company's own, as the station's VAT list shows it
+// (to pennies of a percent).
+double vatRate(db::Database& d, const QString& code)
 {
-    return StoredStamp({QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
+    return vb::Round(refdata::GetVATRate(d, code), 2);
+}
+
+// What the entry's row and lines hold, for telling another station's save since the load.
+QString entryStamp(db::Database& d, int32_t ticket)
+{
+    return StoredStamp(d,
+                       {QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
                         QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"),
                         QStringLiteral("SELECT * FROM SO_Waste WHERE SoNo = ? ORDER BY LineNo"),
                         QStringLiteral("SELECT * FROM SO_WBEntry WHERE SoNo = ?")},
                        {vb::Variant(ticket)});
 }
 
-int32_t saveUnderLock(WBEntry& e)
+int32_t saveUnderLock(db::Database& d, WBEntry& e)
 {
     const int32_t asked = int32_t(db::ParseWholeNumber(e.txtBTicket).value_or(0));
     QString formerCustomer;
     double formerBooked = 0;
     if (asked > 0) {
         // Only the entry's own row is written again: an order of another kind keeps what it holds.
-        const auto row = gDB->Row(QStringLiteral("SELECT Ty, Cleared, Active, CuRef FROM So WHERE SoNo = ?"), {vb::Variant(asked)});
+        const auto row = d.Row(QStringLiteral("SELECT Ty, Cleared, Active, CuRef FROM So WHERE SoNo = ?"), {vb::Variant(asked)});
         const bool retired = row && (*row)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*row)["Active"].toLong() == 0;
         if (row && !retired && (*row)["Ty"].toString() != kWBEntryType)
             throw RefusedTicket(QStringLiteral("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(asked));
         if (row && !retired) {
-            if (entryStamp(asked) != e.storedStamp)
+            if (entryStamp(d, asked) != e.storedStamp)
                 throw ChangedElsewhere(ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(asked)));
             formerCustomer = (*row)["CuRef"].toString();
-            formerBooked = refdata::OrderOwed(asked);
+            formerBooked = refdata::OrderOwed(d, asked);
         }
     }
-    OrderRow order = TakeOrderRow(asked, entryDate(e.txtSDelDt));
+    OrderRow order = TakeOrderRow(d, asked, entryDate(e.txtSDelDt));
     db::Recordset& rs = *order.rs;
 
     const QString customer = e.cboCuRef.trimmed();
-    refdata::LoadCustomerRecord(customer);
-    auto c = [](const char* name) { return v(refdata::CustomerField(QString::fromLatin1(name))); };
-    auto number = [](const char* name) { return vb::Variant(vb::Val(refdata::CustomerField(QString::fromLatin1(name)))); };
+    // An unknown reference leaves the customer's details empty.
+    const refdata::Customer cu = refdata::ReadCustomer(d, customer).value_or(refdata::Customer());
+    auto c = [&](QString refdata::Customer::*field) { return v(cu.*field); };
+    auto number = [&](QString refdata::Customer::*field) { return vb::Variant(vb::Val(cu.*field)); };
+    using C = refdata::Customer;
     rs["Ty"] = v(kWBEntryType);
     rs["Status"] = vb::Variant(int(kWBEntryStatus));
     rs["CuRef"] = v(customer);
     rs["Exch"] = vb::Variant(0);
     rs["ExcSkipType"] = v(QString());
-    rs["BContact"] = c("BContact");
-    rs["BName"] = c("BName");
-    rs["BPc"] = c("BPC");
-    rs["BPCFind"] = c("BPCFind");
-    rs["BA2Z"] = c("BA2Z");
-    rs["BDist"] = number("BDist");
-    rs["BAdr"] = c("BAdr");
-    rs["BTel"] = c("BTel");
-    rs["BTelFind"] = c("BTelFind");
-    rs["BFax"] = c("BFax");
-    rs["BMob"] = c("BMob");
-    rs["BMobFind"] = c("BMobFind");
+    rs["BContact"] = c(&C::bContact);
+    rs["BName"] = c(&C::bName);
+    rs["BPc"] = c(&C::bPC);
+    rs["BPCFind"] = c(&C::bPCFind);
+    rs["BA2Z"] = c(&C::bA2Z);
+    rs["BDist"] = number(&C::bDist);
+    rs["BAdr"] = c(&C::bAdr);
+    rs["BTel"] = c(&C::bTel);
+    rs["BTelFind"] = c(&C::bTelFind);
+    rs["BFax"] = c(&C::bFax);
+    rs["BMob"] = c(&C::bMob);
+    rs["BMobFind"] = c(&C::bMobFind);
     rs["DDAdr"] = vb::Variant(false);
     rs["CNotes"] = v(QString());
-    rs["DContact"] = c("BContact");
-    rs["DName"] = c("BName");
-    rs["DPc"] = c("BPC");
-    rs["DA2Z"] = c("BA2Z");
-    rs["DDist"] = number("BDist");
-    rs["DAdr"] = c("BAdr");
-    rs["DTel"] = c("BTel");
-    rs["DFax"] = c("BFax");
-    rs["DMob"] = c("BMob");
-    rs["TypesNo"] = vb::Variant(refdata::GetTypeNo(e.cboSType.trimmed()));
+    rs["DContact"] = c(&C::bContact);
+    rs["DName"] = c(&C::bName);
+    rs["DPc"] = c(&C::bPC);
+    rs["DA2Z"] = c(&C::bA2Z);
+    rs["DDist"] = number(&C::bDist);
+    rs["DAdr"] = c(&C::bAdr);
+    rs["DTel"] = c(&C::bTel);
+    rs["DFax"] = c(&C::bFax);
+    rs["DMob"] = c(&C::bMob);
+    rs["TypesNo"] = vb::Variant(refdata::GetTypeNo(d, e.cboSType.trimmed()));
     rs["SkipSNo"] = v(QString());
     rs["OnRoad"] = vb::Variant(false);
     rs["SmLorry"] = vb::Variant(false);
@@ -129,25 +139,25 @@ int32_t saveUnderLock(WBEntry& e)
     const int32_t ticket = int32_t(rs["SoNo"].toLong());
 
     // The waste line and the charge lines replace whatever the row held before.
-    gDB->Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
-    gDB->Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
-    gDB->Execute(QStringLiteral("DELETE FROM SO_WBEntry WHERE SoNo = ?"), {vb::Variant(ticket)});
+    d.Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
+    d.Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+    d.Execute(QStringLiteral("DELETE FROM SO_WBEntry WHERE SoNo = ?"), {vb::Variant(ticket)});
     const double net = e.chkCharges ? ValMoney(e.txtNet) : 0;
     const double vat = e.chkCharges ? ValMoney(e.txtVAT) : 0;
-    gDB->Execute(QStringLiteral("INSERT INTO SO_Waste (SoNo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
-                                "VALUES (?, 1, ?, ?, Null, ?, ?, ?, ?, ?)"),
-                 {vb::Variant(ticket), v(e.cboSW.trimmed()), v(e.txtDesc),
-                  vb::Variant(int64_t(std::llround(weightOf(e.txtSWasteWt)))), vb::Variant(net), v(e.cboVATCd),
-                  vb::Variant(refdata::VATRateOf(e.cboVATCd)), vb::Variant(vat)});
-    gDB->Execute(QStringLiteral("INSERT INTO SO_WBEntry (SoNo, VReg, Operator) VALUES (?, ?, ?)"),
-                 {vb::Variant(ticket), v(e.txtVReg.trimmed()), v(e.txtOp.trimmed())});
+    d.Execute(QStringLiteral("INSERT INTO SO_Waste (SoNo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
+                             "VALUES (?, 1, ?, ?, Null, ?, ?, ?, ?, ?)"),
+              {vb::Variant(ticket), v(e.cboSW.trimmed()), v(e.txtDesc),
+               vb::Variant(int64_t(std::llround(weightOf(e.txtSWasteWt)))), vb::Variant(net), v(e.cboVATCd),
+               vb::Variant(vatRate(d, e.cboVATCd)), vb::Variant(vat)});
+    d.Execute(QStringLiteral("INSERT INTO SO_WBEntry (SoNo, VReg, Operator) VALUES (?, ?, ?)"),
+              {vb::Variant(ticket), v(e.txtVReg.trimmed()), v(e.txtOp.trimmed())});
     int16_t item = 0;
     double total = 0;
     auto addCharge = [&](const QString& description, double amount, const QString& code, double tax) {
-        gDB->Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
-                                    "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
-                     {vb::Variant(ticket), vb::Variant(int(++item)), v(kWBEntryType), v(description),
-                      vb::Variant(amount), v(code), vb::Variant(refdata::VATRateOf(code)), vb::Variant(tax)});
+        d.Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
+                                 "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
+                  {vb::Variant(ticket), vb::Variant(int(++item)), v(kWBEntryType), v(description), vb::Variant(amount), v(code),
+                   vb::Variant(vatRate(d, code)), vb::Variant(tax)});
         total += amount + tax;
     };
     if (e.chkCharges && (net != 0 || vat != 0))
@@ -164,18 +174,18 @@ int32_t saveUnderLock(WBEntry& e)
     rs["PmtStatus"] = vb::Variant(int(e.chkPaid ? kPmtPaid : kPmtOutstanding));
     rs.Update();
 
-    const double booked = refdata::OrderOwed(ticket);
+    const double booked = refdata::OrderOwed(d, ticket);
     if (formerCustomer.compare(customer, Qt::CaseInsensitive) == 0 || !order.existing) {
         const double change = vb::Round(booked - formerBooked, 2);
         if (change != 0)
-            refdata::AdjustCustomerBalance(customer, change);
+            refdata::AdjustCustomerBalance(d, customer, change);
     } else {
         if (formerBooked != 0)
-            refdata::AdjustCustomerBalance(formerCustomer, -formerBooked);
+            refdata::AdjustCustomerBalance(d, formerCustomer, -formerBooked);
         if (booked != 0)
-            refdata::AdjustCustomerBalance(customer, booked);
+            refdata::AdjustCustomerBalance(d, customer, booked);
     }
-    e.storedStamp = entryStamp(ticket);
+    e.storedStamp = entryStamp(d, ticket);
     return ticket;
 }
 
@@ -221,7 +231,7 @@ QString WasteWeightText(const QString& tare, const QString& laden)
     return kg > 0 ? WeightText(kg) : QString();
 }
 
-int16_t ValidateWBEntry(const WBEntry& e, QString& message)
+int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message)
 {
     struct Check {
         bool failing;
@@ -236,7 +246,7 @@ int16_t ValidateWBEntry(const WBEntry& e, QString& message)
         {date.isEmpty(), QStringLiteral("Date is Blank")},
         {!vb::IsDate(date), date + QStringLiteral(" is not a date !")},
         {e.txtSWasteWt.trimmed().isEmpty(), QStringLiteral("Waste Weight is Zero")},
-        {unpaid && !refdata::GetCustomerAccount(e.cboCuRef.trimmed()), QStringLiteral("Non Account Customer, Order MUST be Set to Paid!")},
+        {unpaid && !refdata::GetCustomerAccount(d, e.cboCuRef.trimmed()), QStringLiteral("Non Account Customer, Order MUST be Set to Paid!")},
     };
     // Codes 1 to 6; a date that cannot be is refused under the date's code.
     static const int16_t codes[] = {1, 2, 3, 4, 4, 5, 6};
@@ -249,20 +259,30 @@ int16_t ValidateWBEntry(const WBEntry& e, QString& message)
     return 0;
 }
 
-int32_t SaveWBEntry(WBEntry& e)
+int32_t SaveWBEntry(db::Database& d, const WBEntrySettings& settings, WBEntry& e)
 {
     WBEntry saved = e;
-    SystemLockScope lock;
-    db::Transaction tx(*gDB);
-    const int32_t ticket = saveUnderLock(saved);
+    SystemLockScope lock(d, settings.station);
+    db::Transaction tx(d);
+    const int32_t ticket = saveUnderLock(d, saved);
     tx.Commit();
     e.storedStamp = saved.storedStamp;
     return ticket;
 }
 
-std::optional<WBEntry> LoadWBEntry(int32_t ticket)
+int32_t SaveWBEntry(WBEntry& e)
 {
-    const auto so = gDB->Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ? AND Ty = ?"), {vb::Variant(ticket), v(kWBEntryType)});
+    return SaveWBEntry(*gDB, LoadedWBEntrySettings(), e);
+}
+
+WBEntrySettings LoadedWBEntrySettings()
+{
+    return {gStationID};
+}
+
+std::optional<WBEntry> LoadWBEntry(db::Database& d, int32_t ticket)
+{
+    const auto so = d.Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ? AND Ty = ?"), {vb::Variant(ticket), v(kWBEntryType)});
     if (!so)
         return std::nullopt;
     auto text = [](const db::RowValues& row, const char* column) { return row.Text(QString::fromLatin1(column)); };
@@ -270,18 +290,18 @@ std::optional<WBEntry> LoadWBEntry(int32_t ticket)
     e.txtBTicket = QString::number(ticket);
     e.cboCuRef = text(*so, "CuRef");
     e.cboPrBand = text(*so, "PrBand");
-    e.cboSType = refdata::GetTypeDesc(int32_t((*so)["TypesNo"].toLong()));
+    e.cboSType = refdata::GetTypeDesc(d, int32_t((*so)["TypesNo"].toLong()));
     e.txtSDelDt = text(*so, "DDate");
     e.txtSTareWeight = WeightText((*so)["TWt"].toDouble());
     e.txtSLadenWeight = WeightText((*so)["Lwt"].toDouble());
     e.chkPaid = (*so)["Paid"].toBool();
     e.txtSFreeText = text(*so, "DNotes");
-    if (const auto wb = gDB->Row(QStringLiteral("SELECT VReg, Operator FROM SO_WBEntry WHERE SoNo = ?"), {vb::Variant(ticket)})) {
+    if (const auto wb = d.Row(QStringLiteral("SELECT VReg, Operator FROM SO_WBEntry WHERE SoNo = ?"), {vb::Variant(ticket)})) {
         e.txtVReg = text(*wb, "VReg");
         e.txtOp = text(*wb, "Operator");
     }
     double net = 0, vat = 0, docNet = 0, docVat = 0;
-    if (const auto w = gDB->Row(QStringLiteral("SELECT * FROM SO_Waste WHERE SoNo = ? ORDER BY LineNo"), {vb::Variant(ticket)})) {
+    if (const auto w = d.Row(QStringLiteral("SELECT * FROM SO_Waste WHERE SoNo = ? ORDER BY LineNo"), {vb::Variant(ticket)})) {
         e.cboSW = text(*w, "Code");
         e.txtDesc = text(*w, "Desc");
         e.txtSWasteWt = WeightText((*w)["Wt"].toDouble());
@@ -289,7 +309,7 @@ std::optional<WBEntry> LoadWBEntry(int32_t ticket)
         net = (*w)["Net"].toDouble();
         vat = (*w)["VATAmt"].toDouble();
     }
-    auto items = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
+    auto items = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
     for (; !items->Eof(); items->MoveNext()) {
         e.chkCharges = true;
         if ((*items)["Description"].toString() == kDocChargeLine) {
@@ -304,8 +324,13 @@ std::optional<WBEntry> LoadWBEntry(int32_t ticket)
     e.txtDCNet = MoneyText(docNet);
     e.txtDCVAT = MoneyText(docVat);
     e.txtGT = MoneyText(net + vat + docNet + docVat);
-    e.storedStamp = entryStamp(ticket);
+    e.storedStamp = entryStamp(d, ticket);
     return e;
+}
+
+std::optional<WBEntry> LoadWBEntry(int32_t ticket)
+{
+    return LoadWBEntry(*gDB, ticket);
 }
 
 QString NoChargeReason(double wasteKg, const QString& band, const QString& wasteRecord, bool wasteFound)

@@ -9,6 +9,10 @@
 #include <exception>
 #include <optional>
 
+namespace db {
+class Database;
+}
+
 namespace weighbridge {
 
 // What the screen shows, box by box, as text.
@@ -41,6 +45,13 @@ struct WBEntry {
     QString storedStamp;
 };
 
+// What the entry's routines read of the program's settings.
+struct WBEntrySettings {
+    QString station; // whose save lock a save takes
+};
+// The program's own (gStationID).
+WBEntrySettings LoadedWBEntrySettings();
+
 // The order type and status of an entry's row: a load already in, nothing left to deliver or
 // collect.
 inline const QString kWBEntryType = QStringLiteral("W");
@@ -64,9 +75,10 @@ QString WasteWeightText(const QString& tare, const QString& laden);
 // The first failing check (1 customer, 2 type, 3 waste, 4 date empty or not a date, 5 weight,
 // 6 unpaid load of a customer without an account) with its message; 0 and "" when the entry may
 // be saved.
-int16_t ValidateWBEntry(const WBEntry& e, QString& message);
+int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message);
 
-// Saves the entry under the save lock in one transaction: its own row when the ticket box holds
+// Saves the entry into company database d under the settings' station's save lock, in one
+// transaction (the form without d: the program's company and settings): its own row when the ticket box holds
 // a weighbridge entry, else the lowest retired row or a new one. The row gets the customer's
 // details, type and status, date, weights, paid mark with the paid amount and payment status;
 // the vehicle and operator their own row (SO_WBEntry); the waste line and the tipping and
@@ -90,10 +102,12 @@ class ChangedElsewhere : public RefusedTicket {
 public:
     using RefusedTicket::RefusedTicket;
 };
+int32_t SaveWBEntry(db::Database& d, const WBEntrySettings& settings, WBEntry& e);
 int32_t SaveWBEntry(WBEntry& e);
 
 // The stored weighbridge entry of that ticket as the screen shows it, its stamp set; nothing
 // when the ticket holds no weighbridge entry.
+std::optional<WBEntry> LoadWBEntry(db::Database& d, int32_t ticket);
 std::optional<WBEntry> LoadWBEntry(int32_t ticket);
 
 // Why Auto found no tipping charge for the entry ("" when it found one): no waste weight, no

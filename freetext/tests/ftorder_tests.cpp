@@ -44,7 +44,7 @@ TEST_F(FreeTextTest, ACreditCustomerBringsItsDetailsACashCustomerOnlyItsAccount)
 
     FreeTextScreen s = newFreeText(QString());
     auto acme = customerRow(QStringLiteral("ACME01"));
-    const QString notice = LoadFreeTextCustomer(s, *acme);
+    const QString notice = LoadFreeTextCustomer(db(), s, *acme);
     EXPECT_EQ(s.txtBCustRef, "ACME01");
     EXPECT_EQ(s.txtBUpd, "08/01/2024 09:15");
     EXPECT_EQ(s.txtBContactName, "Peter Shaw");
@@ -68,7 +68,7 @@ TEST_F(FreeTextTest, ACreditCustomerBringsItsDetailsACashCustomerOnlyItsAccount)
     FreeTextScreen typed = newFreeText(QString());
     FreeTextScreen cash = typed;
     auto jones = customerRow(QStringLiteral("JONESR"));
-    EXPECT_EQ(LoadFreeTextCustomer(cash, *jones), "");
+    EXPECT_EQ(LoadFreeTextCustomer(db(), cash, *jones), "");
     EXPECT_EQ(cash.txtBCustRef, "JONESR");
     EXPECT_EQ(cash.txtBUpd, "02/02/2024 14:05");
     EXPECT_EQ(cash.lblACType, "CASH ACCOUNT");
@@ -111,7 +111,7 @@ TEST_F(FreeTextTest, AccountPictureFromTheFiguresOnScreen)
         s.lblPBalance = QString::fromUtf8(c.balance);
         s.txtGTotal = QString::fromUtf8(c.total);
         s.chkPPaid = c.paid;
-        const AccountPicture p = ShowFreeTextAccountStatus(s);
+        const AccountPicture p = ShowFreeTextAccountStatus(db(), s);
         EXPECT_EQ(p.picture.name, c.picture) << c.name;
         EXPECT_EQ(p.picture.tip, QString::fromUtf8(c.tip)) << c.name;
         EXPECT_EQ(p.overLimit, c.orange) << c.name;
@@ -126,24 +126,24 @@ TEST_F(FreeTextTest, TheAccountPictureIsTheLoadedCustomersNeverThePreviousOnes)
     db().Execute("UPDATE Customers SET Bal = 9000 WHERE CuRef = 'OAKWOOD'");
     FreeTextScreen s = newFreeText(QString());
     auto oak = customerRow(QStringLiteral("OAKWOOD"));
-    LoadFreeTextCustomer(s, *oak);
-    EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "red");
+    LoadFreeTextCustomer(db(), s, *oak);
+    EXPECT_EQ(ShowFreeTextAccountStatus(db(), s).picture.name, "red");
     auto acme = customerRow(QStringLiteral("ACME01"));
-    LoadFreeTextCustomer(s, *acme);
-    EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "gry");
+    LoadFreeTextCustomer(db(), s, *acme);
+    EXPECT_EQ(ShowFreeTextAccountStatus(db(), s).picture.name, "gry");
     EXPECT_EQ(s.lblPBalance, "\u00A30.00");
 
     // A cash customer after an over-limit credit one shows neither its hold nor its balance.
     db().Execute("UPDATE Customers SET Bal = 2400, OnHold = False WHERE CuRef = 'OAKWOOD'");
     auto oakAgain = customerRow(QStringLiteral("OAKWOOD"));
-    LoadFreeTextCustomer(s, *oakAgain);
-    EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "org");
+    LoadFreeTextCustomer(db(), s, *oakAgain);
+    EXPECT_EQ(ShowFreeTextAccountStatus(db(), s).picture.name, "org");
     auto jones = customerRow(QStringLiteral("JONESR"));
-    LoadFreeTextCustomer(s, *jones);
+    LoadFreeTextCustomer(db(), s, *jones);
     EXPECT_FALSE(s.custOnHold);
     EXPECT_EQ(s.lblPBalance, "\u00A30.00");
     EXPECT_EQ(s.lblPNomCode, "");
-    EXPECT_EQ(ShowFreeTextAccountStatus(s).picture.name, "gry");
+    EXPECT_EQ(ShowFreeTextAccountStatus(db(), s).picture.name, "gry");
 }
 
 TEST_F(FreeTextTest, CustomerSavedWithTheBillingDetailsAsDeliveryAndTheAddressHistory)
@@ -152,7 +152,7 @@ TEST_F(FreeTextTest, CustomerSavedWithTheBillingDetailsAsDeliveryAndTheAddressHi
     s.bDist = 12.5;
     {
         db::Transaction tx(db());
-        const QString stamp = SaveFreeTextCustomer(s, true);
+        const QString stamp = SaveFreeTextCustomer(db(), s, true);
         EXPECT_EQ(stamp.size(), 16); // dd/MM/yyyy hh:mm
         tx.Commit();
     }
@@ -176,7 +176,7 @@ TEST_F(FreeTextTest, CustomerSavedWithTheBillingDetailsAsDeliveryAndTheAddressHi
     s.txtBAddress1 = QStringLiteral("10 Kiln Lane");
     {
         db::Transaction tx(db());
-        SaveFreeTextCustomer(s, false);
+        SaveFreeTextCustomer(db(), s, false);
         tx.Commit();
     }
     EXPECT_EQ(count("Customers", "CuRef = 'NEWCU'"), 1);
@@ -499,6 +499,73 @@ TEST_F(FreeTextTest, EveryColumnOfSoAndItsLineIsDeclaredOrLeftOutWithAReason)
     }
 }
 
+TEST_F(FreeTextTest, EveryRoutineWorksInTheDatabaseItIsGiven)
+{
+    // A second company whose VAT rate and payment type differ from the program's, and a house
+    // account and station of the settings given: each routine reads and writes there only. The
+    // program's company stays locked by another station, so a save taking the program's lock
+    // would wait and ask.
+    testsupport::TempCompany other(true);
+    db::Database& d = other.db();
+    d.Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATCode = 'T1'");
+    d.Execute("UPDATE PmtTypes SET [Desc] = 'Cash Sale' WHERE PmtTypesNo = 1");
+    db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
+    const FreeTextSettings settings{QStringLiteral("TILL"), QStringLiteral("STN2")};
+    const auto figures = [](db::Database& in) {
+        QStringList f;
+        for (const char* sql : {"SELECT Count(*) FROM So", "SELECT Count(*) FROM SOItems", "SELECT Count(*) FROM AddrHist",
+                                "SELECT Count(*) FROM Customers", "SELECT Sum(Bal) FROM Customers", "SELECT iD FROM [LOCK]"})
+            f << in.Value(QString::fromLatin1(sql)).toString();
+        return f;
+    };
+    const QStringList programBefore = figures(db());
+    auto otherBal = [&] { return d.Value("SELECT Bal FROM Customers WHERE CuRef = 'FT01'").toDouble(); };
+
+    FreeTextScreen s = newFreeText();
+    s.cboPType = QStringLiteral("Cash Sale");
+    CalcFreeTextTotals(d, s);
+    EXPECT_EQ(s.txtPVTot, "17.50");
+    FreeTextState st;
+    FreeTextSaveResult saved;
+    {
+        ui::ScriptedModals none;
+        saved = SaveFreeTextOrder(d, settings, s, st, false);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    ASSERT_TRUE(saved.saved);
+    EXPECT_EQ(d.Value("SELECT PmtTypesNo FROM So WHERE SoNo = ?", {vb::Variant(saved.ticket)}).toLong(), 1);
+    EXPECT_EQ(d.Value("SELECT VATRate FROM SOItems WHERE SoNo = ?", {vb::Variant(saved.ticket)}).toDouble(), 17.5);
+    EXPECT_DOUBLE_EQ(otherBal(), 117.5);
+    EXPECT_EQ(d.Value("SELECT iD FROM [LOCK]").toString(), "");
+    EXPECT_EQ(ShowFreeTextAccountStatus(d, s).picture.name, "gry");
+
+    FreeTextScreen loaded;
+    FreeTextState loadedState;
+    auto so = d.OpenRecordset("SELECT * FROM So WHERE SoNo = ?", {vb::Variant(saved.ticket)});
+    LoadFreeTextOrder(d, loaded, loadedState, *so, true);
+    so->Close();
+    EXPECT_EQ(loaded.txtBCompany, "Turner Joinery");
+    EXPECT_EQ(loaded.cboPType, "Cash Sale");
+    EXPECT_EQ(loaded.txtGTotal, "117.50");
+    EXPECT_EQ(loaded.lblPBalance, "\u00A3117.50");
+    EXPECT_EQ(loadedState.storedStamp, st.storedStamp);
+
+    FreeTextScreen again = newFreeText(QString());
+    auto customer = d.OpenRecordset("SELECT * FROM Customers WHERE CuRef = 'FT01'");
+    LoadFreeTextCustomer(d, again, *customer);
+    EXPECT_EQ(again.cboPType, "Cash Sale");
+    EXPECT_EQ(again.lblPBalance, "\u00A3117.50");
+    customer->Close();
+
+    EXPECT_EQ(ClearFreeTextOrder(d, settings, loaded, loadedState), ClearOutcome::Cleared);
+    EXPECT_EQ(loaded.txtBCustRef, "TILL");
+    EXPECT_DOUBLE_EQ(otherBal(), 0);
+    EXPECT_EQ(d.Value("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(saved.ticket)}).toString(), "Y");
+    EXPECT_EQ(d.Value("SELECT iD FROM [LOCK]").toString(), "");
+
+    EXPECT_EQ(figures(db()), programBefore);
+}
+
 TEST_F(FreeTextTest, APaidAmountWithThousandsIsReadInFull)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
@@ -559,7 +626,7 @@ TEST_F(FreeTextTest, ClearingASectionOrTheWholeForm)
     FreeTextState st;
     st.newOrder = false;
     st.updCust = true;
-    ClearFreeTextSection(all, st, QStringLiteral("ALL"), true);
+    ClearFreeTextSection(LoadedFreeTextSettings(), all, st, QStringLiteral("ALL"), true);
     EXPECT_EQ(all.txtBTicket, "42");
     EXPECT_EQ(all.txtBCustRef, "CASHSALE");
     for (auto field : {&FreeTextScreen::txtBContactName, &FreeTextScreen::txtBCompany, &FreeTextScreen::txtBPostCode,
@@ -578,7 +645,7 @@ TEST_F(FreeTextTest, ClearingASectionOrTheWholeForm)
     FreeTextScreen pay = filled;
     FreeTextState payState;
     payState.newOrder = false;
-    ClearFreeTextSection(pay, payState, QStringLiteral("PAY"), false);
+    ClearFreeTextSection(LoadedFreeTextSettings(), pay, payState, QStringLiteral("PAY"), false);
     EXPECT_FALSE(pay.chkPPaid);
     EXPECT_EQ(pay.txtPNTot, "");
     EXPECT_EQ(pay.txtPDesc, "");
@@ -603,7 +670,7 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
     EXPECT_EQ(balance("ACME01"), 120.0);
     const QString date = text("SELECT [Date] FROM So WHERE SoNo = ?", {vb::Variant(ticket)});
 
-    EXPECT_EQ(ClearFreeTextOrder(s, st), ClearOutcome::Cleared);
+    EXPECT_EQ(ClearFreeTextOrder(db(), LoadedFreeTextSettings(), s, st), ClearOutcome::Cleared);
     EXPECT_EQ(s.txtBTicket, QString::number(ticket));
     EXPECT_EQ(s.txtPDesc, "");
     EXPECT_EQ(s.txtBCustRef, "HOUSE");
@@ -616,7 +683,7 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
     EXPECT_EQ((*so)["BContact"].toString(), "");
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
     // Cleared twice takes nothing back twice.
-    EXPECT_EQ(ClearFreeTextOrder(s, st), ClearOutcome::NoTicket);
+    EXPECT_EQ(ClearFreeTextOrder(db(), LoadedFreeTextSettings(), s, st), ClearOutcome::NoTicket);
     EXPECT_EQ(balance("ACME01"), 0.0);
 
     // The sales order save passes over a row the free-text form retired ...
@@ -632,7 +699,7 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
 
     // An invoiced order is not cleared: its line belongs to the invoice.
     db().Execute("UPDATE So SET InvNo = 5 WHERE SoNo = ?", {vb::Variant(ticket)});
-    EXPECT_EQ(ClearFreeTextOrder(next, nextState), ClearOutcome::Invoiced);
+    EXPECT_EQ(ClearFreeTextOrder(db(), LoadedFreeTextSettings(), next, nextState), ClearOutcome::Invoiced);
     EXPECT_EQ(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), " ");
     EXPECT_EQ(balance("NEW02"), 120.0);
     EXPECT_EQ(next.txtPDesc, "Sand, 2 bulk bags");
@@ -641,7 +708,7 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
     FreeTextScreen skip = newFreeText();
     skip.txtBTicket = QString::number(order.txtBTicket);
     FreeTextState skipState;
-    EXPECT_EQ(ClearFreeTextOrder(skip, skipState), ClearOutcome::SalesOrder);
+    EXPECT_EQ(ClearFreeTextOrder(db(), LoadedFreeTextSettings(), skip, skipState), ClearOutcome::SalesOrder);
     EXPECT_NE(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(order.txtBTicket)}), "Y");
     EXPECT_EQ(skip.txtPDesc, "Sand, 2 bulk bags");
 }
@@ -715,10 +782,10 @@ TEST_F(FreeTextTest, BalancesAndTheSkipFollowWhatIsStored)
     os.newCustomer = false;
     EXPECT_EQ(save(o, os), out);
     EXPECT_EQ(number("SELECT InYard FROM Types WHERE TypesNo = 3"), inYard) << "a save that keeps the status moves nothing";
-    EXPECT_EQ(ClearFreeTextOrder(o, os), ClearOutcome::Cleared);
+    EXPECT_EQ(ClearFreeTextOrder(db(), LoadedFreeTextSettings(), o, os), ClearOutcome::Cleared);
     EXPECT_EQ(number("SELECT InYard FROM Types WHERE TypesNo = 3"), inYard + 1);
     EXPECT_EQ(number("SELECT Status FROM So WHERE SoNo = ?", {vb::Variant(out)}), 5);
-    EXPECT_EQ(ClearFreeTextOrder(o, os), ClearOutcome::NoTicket);
+    EXPECT_EQ(ClearFreeTextOrder(db(), LoadedFreeTextSettings(), o, os), ClearOutcome::NoTicket);
     FreeTextScreen next = newFreeText(QStringLiteral("NEW03"));
     FreeTextState nextState;
     EXPECT_EQ(save(next, nextState), out) << "the retired row taken over";

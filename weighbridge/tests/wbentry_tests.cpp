@@ -163,7 +163,7 @@ TEST_P(WBEntryTestBoth, ChecksInOrder)
         WBEntry e = entry("ACME01");
         c.change(e);
         QString message = "unchanged";
-        EXPECT_EQ(ValidateWBEntry(e, message), c.code) << c.name;
+        EXPECT_EQ(ValidateWBEntry(db(), e, message), c.code) << c.name;
         EXPECT_EQ(message, c.message) << c.name;
     }
 }
@@ -290,6 +290,57 @@ TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
     EXPECT_EQ(loaded->storedStamp, e.storedStamp);
     EXPECT_FALSE(LoadWBEntry(ticket + 1000).has_value());
     Q_UNUSED(typed);
+}
+
+// The checks, the save and the load work in the company database they are given: a second
+// company where ACME01 is a cash customer of another name, skip type 1 is called "Tipper" and T1
+// stands at 17.5 %. The program's company stays locked by another station, so a save that took
+// the program's lock would wait and ask.
+TEST_F(WBEntryTest, EveryRoutineWorksInTheDatabaseItIsGiven)
+{
+    testsupport::TempCompany other(true);
+    db::Database& d = other.db();
+    d.Execute("UPDATE Customers SET Account = ?, BName = 'Acme Elsewhere' WHERE CuRef = 'ACME01'", {vb::Variant(false)});
+    d.Execute("UPDATE Types SET [Desc] = 'Tipper' WHERE TypesNo = 1");
+    d.Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATCode = 'T1'");
+    db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
+    const auto figures = [](db::Database& in) {
+        QStringList f;
+        for (const char* sql : {"SELECT Count(*) FROM So", "SELECT Count(*) FROM SOItems", "SELECT Count(*) FROM SO_Waste",
+                                "SELECT Count(*) FROM SO_WBEntry", "SELECT Sum(Bal) FROM Customers", "SELECT iD FROM [LOCK]"})
+            f << in.Value(QString::fromLatin1(sql)).toString();
+        return f;
+    };
+    const QStringList programBefore = figures(db());
+
+    WBEntry e = entry("ACME01");
+    e.cboSType = "Tipper";
+    QString message;
+    EXPECT_EQ(ValidateWBEntry(d, e, message), 6); // no account there
+    EXPECT_EQ(ValidateWBEntry(db(), e, message), 0);
+    e.chkPaid = true;
+    int32_t ticket = 0;
+    {
+        ui::ScriptedModals none;
+        ticket = SaveWBEntry(d, WBEntrySettings{"WB2"}, e);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    const auto row = d.Row("SELECT * FROM So WHERE SoNo = ? AND Ty = 'W'", {vb::Variant(ticket)});
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)["BName"].toString(), "Acme Elsewhere");
+    EXPECT_EQ((*row)["TypesNo"].toLong(), 1);
+    EXPECT_DOUBLE_EQ((*row)["PaidAmt"].toDouble(), 195);
+    EXPECT_DOUBLE_EQ(d.Value("SELECT VATRate FROM SO_Waste WHERE SoNo = ?", {vb::Variant(ticket)}).toDouble(), 17.5);
+    EXPECT_EQ(d.Value("SELECT Count(*) FROM SOItems WHERE SoNo = ? AND VATRate = 17.5", {vb::Variant(ticket)}).toLong(), 2);
+    EXPECT_EQ(d.Value("SELECT iD FROM [LOCK]").toString().trimmed(), "");
+
+    const auto loaded = LoadWBEntry(d, ticket);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->cboSType, "Tipper");
+    EXPECT_EQ(loaded->txtGT, "195.00");
+    EXPECT_EQ(loaded->storedStamp, e.storedStamp);
+
+    EXPECT_EQ(figures(db()), programBefore);
 }
 
 // A text longer than its column is refused with the column's name, as an order save refuses it,
