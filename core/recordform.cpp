@@ -39,6 +39,14 @@ void ShowFieldText(QWidget* control, const QString& text)
     SetControlText(control, text);
 }
 
+void ShowComboEntry(QComboBox* combo, const QString& text)
+{
+    const int i = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(i);
+    if (i < 0)
+        combo->setEditText(text);
+}
+
 bool FieldFlag(const QWidget* control)
 {
     if (auto* b = qobject_cast<const QAbstractButton*>(control); b && b->isCheckable())

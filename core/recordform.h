@@ -30,6 +30,9 @@ QString FieldText(const QWidget* control);
 // A box's text with whatever control characters a stored value brought into it.
 QString VerbatimFieldText(const QWidget* control);
 void ShowFieldText(QWidget* control, const QString& text);
+// A combo showing the entry of exactly that text (letter case included), or the text in its box
+// when it lists none.
+void ShowComboEntry(QComboBox* combo, const QString& text);
 bool FieldFlag(const QWidget* control);
 void ShowFieldFlag(QWidget* control, bool on);
 int FieldPosition(const QWidget* control); // -1 when the control is no list
@@ -156,6 +159,11 @@ private:
             ShowFieldFlag(b.control, box.ticked ? box.ticked(text) : text == QString::fromUtf8(box.yes));
             return;
         }
+        if (b.column.box.chooseEntry)
+            if (auto* c = qobject_cast<QComboBox*>(b.control)) {
+                ShowComboEntry(c, text);
+                return;
+            }
         if (FieldText(b.control) != text)
             ShowFieldText(b.control, text);
     }

@@ -6,6 +6,11 @@
 
 namespace core::detail {
 
+bool tickedText(const FieldBox& box, const QString& text)
+{
+    return box.ticked ? box.ticked(text) : text == QString::fromUtf8(box.yes);
+}
+
 QString cutText(const QString& text, int length)
 {
     return length > 0 ? text.left(length) : text;

@@ -14,7 +14,8 @@
 //   if (auto row = gDB->Row("SELECT * FROM Types WHERE TypesNo = ?", {n}))
 //       type = core::ReadRecord<SkipType>(*row, SkipTypeColumns());
 //
-// A Null value, or a column the row does not have, leaves the field as the struct starts it. A
+// A Null value, or a column the row does not have, leaves the field as the struct starts it, but
+// for a field with its own conversion (TextColumn) or stored as yes/no texts, which reads it. A
 // field with no column is one the form shows but no row holds (a total, an account figure); a
 // field with no control is one the form does not show (a distance, a counter).
 #pragma once
@@ -44,7 +45,7 @@ enum class StoredAs {
 };
 
 // How a form shows a field in its box and reads it back (core/recordform.h), where the plain
-// rule is not enough.
+// rule is not enough. A yes/no field whose box has yes/no texts is stored as those texts too.
 struct FieldBox {
     const char* caption = nullptr; // the field's name in the form's messages
     FieldKind number = FieldKind::Text; // a number read by this rule; a box holding none is refused
@@ -55,6 +56,16 @@ struct FieldBox {
     const char* no = nullptr;
     bool (*ticked)(const QString&) = nullptr; // which stored texts show ticked (default: == yes)
     bool verbatim = false; // read back as the box holds it, a stored line break included
+    // An editable combo chooses the entry of exactly the text when its list has one, so that its
+    // list and its box agree (else the box just shows the text).
+    bool chooseEntry = false;
+};
+
+// A text field's own conversion, where StoredAs and the plain reading do not say it: the value
+// written into its column, and the text of a stored value (Null included).
+struct TextColumn {
+    vb::Variant (*write)(const QString& text) = nullptr;
+    QString (*read)(const vb::Variant& stored) = nullptr;
 };
 
 template <class Rec>
@@ -69,6 +80,7 @@ struct RecordColumn {
     int length = 0; // characters kept when a text is written (0: all)
     bool readOnly = false; // read from the row, never written back (the row's own figure)
     FieldBox box = {};
+    TextColumn text = {};
 
     QString controlName() const
     {
@@ -93,15 +105,30 @@ decltype(auto) fieldOf(Rec& rec, const RecordColumn<Rec>& c, F member)
         return (rec.*member);
 }
 
+// A yes/no field stored as its box's yes/no texts: ticked by its rule, else by the yes text.
+bool tickedText(const FieldBox& box, const QString& text);
+
 template <class Rec>
 void setField(Rec& rec, const RecordColumn<Rec>& c, const vb::Variant& v)
 {
-    if (v.isNull() || v.isEmpty())
-        return;
+    const bool null = v.isNull() || v.isEmpty();
     std::visit(
         [&](auto member) {
             auto& field = fieldOf(rec, c, member);
             using T = std::remove_reference_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                if (c.text.read) {
+                    field = c.text.read(v);
+                    return;
+                }
+            } else if constexpr (std::is_same_v<T, bool>) {
+                if (c.box.yes) {
+                    field = tickedText(c.box, null ? QString() : v.toString());
+                    return;
+                }
+            }
+            if (null)
+                return;
             if constexpr (std::is_same_v<T, QString>)
                 field = v.toString();
             else if constexpr (std::is_same_v<T, double>)
@@ -129,6 +156,8 @@ vb::Variant storedValue(const Rec& rec, const RecordColumn<Rec>& c)
             const auto& field = fieldOf(const_cast<Rec&>(rec), c, member);
             using T = std::remove_cvref_t<decltype(field)>;
             if constexpr (std::is_same_v<T, QString>) {
+                if (c.text.write)
+                    return c.text.write(field);
                 switch (c.stored) {
                 case StoredAs::Whole:
                     return vb::Variant(wholeNumberOf(field));
@@ -139,6 +168,10 @@ vb::Variant storedValue(const Rec& rec, const RecordColumn<Rec>& c)
                 default:
                     return vb::Variant(cutText(field, c.length));
                 }
+            } else if constexpr (std::is_same_v<T, bool>) {
+                if (c.box.yes)
+                    return vb::Variant(QString::fromUtf8(field ? c.box.yes : c.box.no));
+                return vb::Variant(field);
             } else {
                 return vb::Variant(field);
             }

@@ -5,6 +5,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordform.h"
 #include "core/settings.h"
 #include "db/db.h"
 #include "printing/printcfg.h"
@@ -73,14 +74,6 @@ QPlainTextEdit* lockedMemo(QWidget* parent, const QString& name, const QString& 
     return m;
 }
 
-void setComboText(QComboBox* c, const QString& text)
-{
-    const int i = c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    c->setCurrentIndex(i);
-    if (i < 0)
-        c->setEditText(text);
-}
-
 void setMemo(QPlainTextEdit* m, const QString& text)
 {
     if (m->toPlainText() != text)
@@ -137,6 +130,7 @@ frmTipping::frmTipping(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     s_open = this;
     build();
+    m_form = std::make_unique<RecordForm<TicketEntry>>(this, TicketColumns());
     wire();
     open();
     m_unsaved = new UnsavedChanges(
@@ -936,7 +930,7 @@ void frmTipping::ApplyPrintDefaults()
     const size_t d = size_t(direction());
     showTemplate(mTmpl[d]);
     txtPrintCopies->setText(QString::number(mPrCopies[d]));
-    setComboText(cboPrinter, mPrn[d]);
+    ShowComboEntry(cboPrinter, mPrn[d]);
 }
 
 void frmTipping::SavePrintSettings()
@@ -978,91 +972,33 @@ void frmTipping::SaveTippingSettings()
 TicketEntry frmTipping::Entry() const
 {
     TicketEntry e;
-    e.lblTicketNo = lblTicketNo->text();
-    e.txtDate = txtDate->text();
-    e.chkGoodsOut = chkGoodsOut->isChecked();
-    e.txtPartner = txtPartner->text();
-    e.cboPartRef = cboPartRef->currentText();
-    e.txtPartDtls = txtPartDtls->toPlainText();
-    e.txtProducer = txtProducer->text();
-    e.txtProdPC = txtProdPC->text();
-    e.cboRegNo = cboRegNo->currentText();
-    e.txtCarrier = txtCarrier->text();
-    e.txtCarrierDtls = txtCarrierDtls->text();
-    e.txtConsignment = txtConsignment->text();
-    e.optSingle = optSingle->isChecked();
-    e.optMultiple = optMultiple->isChecked();
-    e.cboLocation = cboLocation->currentText();
-    e.txtComments = txtComments->text();
-    e.cboMatCode = cboMatCode->currentText();
-    e.txtMatDesc = txtMatDesc->toPlainText();
-    e.txtHaz = !txtHaz->isHidden();
-    e.txtHazard = txtHazard->text();
-    e.cboPhysForm = cboPhysForm->currentText();
-    e.cboDisposal = cboDisposal->currentText();
+    m_form->Read(e);
     e.optKg = optKg->isChecked();
-    e.txt1stWeight = txt1stWeight->text();
-    e.txt2ndWeight = txt2ndWeight->text();
-    e.txtNettWeight = txtNettWeight->text();
     e.cboTippChrg = cboTippChrg->currentText();
     const int i = cboTippChrg->currentIndex();
     e.cboTippChrgIndex = i >= 0 && cboTippChrg->itemText(i) == e.cboTippChrg ? i : -1;
-    e.txtTipChrgDesc = txtTipChrgDesc->toPlainText();
-    e.txtTNett = txtTNett->text();
-    e.txtDocDesc = txtDocDesc->toPlainText();
-    e.txtDNett = txtDNett->text();
-    e.txtVAT = txtVAT->text();
-    e.txtGTotal = txtGTotal->text();
-    e.cboDisposalSite = cboDisposalSite->currentText();
     e.cboDisposalSiteTag = cboDisposalSite->property("tag").toString();
-    e.txtMsg = txtMsg->text();
     return e;
 }
 
 void frmTipping::ShowEntry(const TicketEntry& e)
 {
-    lblTicketNo->setText(e.lblTicketNo);
-    txtDate->setText(e.txtDate);
-    chkGoodsOut->setChecked(e.chkGoodsOut);
+    m_form->Show(e);
     SetPartnerType(e.txtPartner == QLatin1String("C"));
-    setComboText(cboPartRef, e.cboPartRef);
-    setMemo(txtPartDtls, e.txtPartDtls);
-    txtProducer->setText(e.txtProducer);
-    txtProdPC->setText(e.txtProdPC);
-    setComboText(cboRegNo, e.cboRegNo);
-    txtCarrier->setText(e.txtCarrier);
-    txtCarrierDtls->setText(e.txtCarrierDtls);
-    txtConsignment->setText(e.txtConsignment);
-    if (e.optSingle)
-        optSingle->setChecked(true);
-    else if (e.optMultiple)
-        optMultiple->setChecked(true);
-    setComboText(cboLocation, e.cboLocation);
-    txtComments->setText(e.txtComments);
-    setComboText(cboMatCode, e.cboMatCode);
-    setMemo(txtMatDesc, e.txtMatDesc);
-    txtHaz->setVisible(e.txtHaz);
-    txtHazard->setText(e.txtHazard);
-    setComboText(cboPhysForm, e.cboPhysForm);
-    setComboText(cboDisposal, e.cboDisposal);
+    // The units are two options, the captions of the weights going with them.
     if (e.optKg != optKg->isChecked()) {
         (e.optKg ? optKg : optCuYd)->setChecked(true);
         SetUnitCaptions();
     }
-    txt1stWeight->setText(e.txt1stWeight);
-    txt2ndWeight->setText(e.txt2ndWeight);
-    txtNettWeight->setText(e.txtNettWeight);
+    // The tariff is chosen by its place in the list, the text alone not saying which.
     if (cboTippChrg->currentText() != e.cboTippChrg || cboTippChrg->currentIndex() != e.cboTippChrgIndex)
-        setComboText(cboTippChrg, e.cboTippChrg);
-    showCharges(e);
-    setComboText(cboDisposalSite, e.cboDisposalSite);
+        ShowComboEntry(cboTippChrg, e.cboTippChrg);
     cboDisposalSite->setProperty("tag", e.cboDisposalSiteTag);
-    txtMsg->setText(e.txtMsg);
 }
 
 void frmTipping::showCharges(const TicketEntry& e)
 {
-    setComboText(cboMatCode, e.cboMatCode);
+    ShowComboEntry(cboMatCode, e.cboMatCode);
     setMemo(txtMatDesc, e.txtMatDesc);
     txtHaz->setVisible(e.txtHaz);
     setMemo(txtTipChrgDesc, e.txtTipChrgDesc);
@@ -1118,7 +1054,7 @@ void frmTipping::optDirection_Click(int which)
         ClearEntry();
     if (which < 2) {
         const size_t d = size_t(which);
-        setComboText(cboPrinter, mPrn[d]);
+        ShowComboEntry(cboPrinter, mPrn[d]);
         txtPrintCopies->setText(QString::number(mPrCopies[d]));
         showTemplate(mTmpl[d]);
     }
@@ -1158,7 +1094,7 @@ void frmTipping::selectPartner()
 void frmTipping::setWasteCode(const QString& code, const QString& desc, bool haz, bool fromLookup)
 {
     if (fromLookup) {
-        setComboText(cboMatCode, code);
+        ShowComboEntry(cboMatCode, code);
         setMemo(txtMatDesc, desc);
         txtHaz->setVisible(haz);
     }

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +25,8 @@ class QTreeWidgetItem;
 
 namespace core {
 class UnsavedChanges;
+template <class Rec>
+class RecordForm;
 }
 
 namespace weighbridge {
@@ -159,6 +162,7 @@ private:
     bool m_clearing = false;
     bool m_settingOptions = false;
     core::UnsavedChanges* m_unsaved = nullptr; // asks before the screen closes with an entry unsaved
+    std::unique_ptr<core::RecordForm<TicketEntry>> m_form; // the entry's boxes, by its declaration
 };
 
 // Opens the screen maximised in the main window, or brings the open one forward.

@@ -77,7 +77,91 @@ void fillProducer(TicketEntry& e, const db::RowValues& cu)
         e.txtConsignment = e.txtProducer.toUpper().left(6) + QLatin1Char('/');
 }
 
+// The conversions of the ticket's columns (TicketColumns).
+vb::Variant storedWeight(const QString& text) { return vb::Variant(WeightValue(text)); }
+vb::Variant storedCharge(const QString& text) { return vb::Variant(ChargeValue(text)); }
+vb::Variant inCapitals(const QString& text) { return vb::Variant(text.toUpper()); }
+double storedNumber(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble(); }
+QString weightText(const vb::Variant& v) { return vb::Format(storedNumber(v), QStringLiteral("0,00")); }
+QString chargeText(const vb::Variant& v) { return vb::Format(storedNumber(v), QStringLiteral("0.00")); }
+QString storedText(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); }
+// A date shown dd/mm/yyyy whichever way it was stored; a text that is no date as it stands.
+QString dateText(const vb::Variant& v)
+{
+    const QString text = storedText(v);
+    const auto date = vb::ParseDate(text);
+    return date ? vb::FormatDate(*date, QStringLiteral("dd/MM/yyyy")) : text;
+}
+// Any partner type but a customer's is a supplier's.
+QString partnerType(const vb::Variant& v) { return storedText(v) == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("S"); }
+bool notGoodsIn(const QString& text) { return text.toUpper() != QLatin1String("I"); }
+bool hazardous(const QString& text) { return text.toUpper() == QLatin1String("Y"); }
+
 } // namespace
+
+const core::RecordColumns<TicketEntry>& TicketColumns()
+{
+    using E = TicketEntry;
+    // The screen's lists show the entry of the text, so a list and its box agree when left.
+    constexpr core::FieldBox kEntry = {.chooseEntry = true};
+    static const core::RecordColumns<TicketEntry> columns = {
+        {nullptr, &E::lblTicketNo, "lblTicketNo"},
+        {.column = "Date", .field = &E::txtDate, .control = "txtDate", .text = {.read = dateText}},
+        {.column = "InOut", .field = &E::chkGoodsOut, .control = "chkGoodsOut", .box = {.yes = "O", .no = "I", .ticked = notGoodsIn}},
+        {.column = "PType", .field = &E::txtPartner, .control = "txtPartner", .text = {.read = partnerType}},
+        {.column = "PartnerRef", .field = &E::cboPartRef, .control = "cboPartRef", .box = kEntry},
+        {"PartnerDtl", &E::txtPartDtls, "txtPartDtls"},
+        {.column = "PremiseLicNo", .field = &E::txtProducer, .control = "txtProducer", .text = {.write = inCapitals}},
+        {"PremisePC", &E::txtProdPC, "txtProdPC"},
+        {.column = "RegNo", .field = &E::cboRegNo, .control = "cboRegNo", .box = kEntry, .text = {.write = inCapitals}},
+        {.column = "CarrierRef", .field = &E::txtCarrier, .control = "txtCarrier", .text = {.write = inCapitals}},
+        {.column = "CarrierDtl", .field = &E::txtCarrierDtls, .control = "txtCarrierDtls", .text = {.write = inCapitals}},
+        {.column = "ConsignmentNo", .field = &E::txtConsignment, .control = "txtConsignment", .text = {.write = inCapitals}},
+        {nullptr, &E::optSingle, "optSingle"},
+        {nullptr, &E::optMultiple, "optMultiple"},
+        {.column = "Location", .field = &E::cboLocation, .control = "cboLocation", .box = kEntry},
+        {"Comments", &E::txtComments, "txtComments"},
+        {.column = "MatCode", .field = &E::cboMatCode, .control = "cboMatCode", .box = kEntry},
+        {"MatDesc", &E::txtMatDesc, "txtMatDesc"},
+        {.column = "Haz", .field = &E::txtHaz, .control = "txtHaz", .box = {.yes = "Y", .no = "N", .ticked = hazardous}},
+        {"Hazards", &E::txtHazard, "txtHazard"},
+        {.column = "PhysicalForm", .field = &E::cboPhysForm, .control = "cboPhysForm", .box = kEntry},
+        {.column = "Disposal", .field = &E::cboDisposal, .control = "cboDisposal", .box = kEntry},
+        {.column = "Units", .field = &E::optKg, .box = {.yes = "K", .no = "Y"}},
+        {.column = "1stWeight", .field = &E::txt1stWeight, .control = "txt1stWeight", .text = {storedWeight, weightText}},
+        {.column = "2ndWeight", .field = &E::txt2ndWeight, .control = "txt2ndWeight", .text = {storedWeight, weightText}},
+        {.column = "NetWeight", .field = &E::txtNettWeight, .control = "txtNettWeight", .text = {storedWeight, weightText}},
+        {"ChargeRef", &E::cboTippChrg},
+        {"ChargeDesc", &E::txtTipChrgDesc, "txtTipChrgDesc"},
+        {.column = "TChrg", .field = &E::txtTNett, .control = "txtTNett", .text = {storedCharge, chargeText}},
+        {"DocDesc", &E::txtDocDesc, "txtDocDesc"},
+        {.column = "DChrg", .field = &E::txtDNett, .control = "txtDNett", .text = {storedCharge, chargeText}},
+        {.column = "VATAmt", .field = &E::txtVAT, .control = "txtVAT", .text = {storedCharge, chargeText}},
+        {.column = "Total", .field = &E::txtGTotal, .control = "txtGTotal", .text = {storedCharge, chargeText}},
+        {.column = "DisposalSite", .field = &E::cboDisposalSite, .control = "cboDisposalSite", .box = kEntry},
+        {"SiteLicense", &E::cboDisposalSiteTag},
+        {nullptr, &E::txtMsg, "txtMsg"},
+    };
+    return columns;
+}
+
+const std::vector<core::UnboundColumn>& TicketUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"ID", "the ticket number, the counter's to give; shown in lblTicketNo"},
+        {"Created", "stamped once when the ticket is added"},
+        {"Updated", "stamped by every save"},
+        {"RegFind", "the search copy of RegNo, blanks taken out"},
+        {"SM", "single or multiple load: the two option boxes, left as stored when neither is chosen"},
+        {"CompLink", "always 1: the one company of the file"},
+        {"LWAudit", "the weight audit row of the first weight, written when it is keyed in or changed"},
+        {"TWAudit", "the weight audit row of the second weight, written when it is keyed in or changed"},
+        {"InvNo", "the invoice that bills the ticket, the invoice run's to write"},
+        {"ItemNo", "the ticket's line on its invoice, the invoice run's to write"},
+        {"InvDate", "the date of the invoice that bills the ticket, the invoice run's to write"},
+    };
+    return columns;
+}
 
 double WeightValue(const QString& text) { return vb::Val(QString(text).remove(QLatin1Char(','))); }
 double ChargeValue(const QString& text) { return core::ValMoney(text); }
@@ -133,7 +217,6 @@ SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry
     const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
     const double first = WeightValue(e.txt1stWeight);
     const double second = WeightValue(e.txt2ndWeight);
-    const double nett = WeightValue(e.txtNettWeight);
     const double charges = EntryCharges(e);
     const QString table = partnerTable(e.txtPartner);
 
@@ -172,43 +255,12 @@ SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry
     }
 
     setText(*rs, "Updated", now);
-    setText(*rs, "Date", e.txtDate);
-    setText(*rs, "Units", e.optKg ? QStringLiteral("K") : QStringLiteral("Y"));
+    core::WriteRecord(*rs, e, TicketColumns());
     if (e.optSingle)
         setText(*rs, "SM", QStringLiteral("S"));
     else if (e.optMultiple)
         setText(*rs, "SM", QStringLiteral("M"));
-    setText(*rs, "PartnerRef", e.cboPartRef);
-    setText(*rs, "PremiseLicNo", e.txtProducer.toUpper());
-    setText(*rs, "PremisePC", e.txtProdPC);
-    setText(*rs, "PType", e.txtPartner);
-    setText(*rs, "PartnerDtl", e.txtPartDtls);
-    setText(*rs, "RegNo", e.cboRegNo.toUpper());
     setText(*rs, "RegFind", withoutBlanks(e.cboRegNo).toUpper());
-    setText(*rs, "CarrierRef", e.txtCarrier.toUpper());
-    setText(*rs, "CarrierDtl", e.txtCarrierDtls.toUpper());
-    setText(*rs, "ConsignmentNo", e.txtConsignment.toUpper());
-    setText(*rs, "Location", e.cboLocation);
-    setText(*rs, "Comments", e.txtComments);
-    setText(*rs, "MatCode", e.cboMatCode);
-    setText(*rs, "MatDesc", e.txtMatDesc);
-    setText(*rs, "Haz", e.txtHaz ? QStringLiteral("Y") : QStringLiteral("N"));
-    setText(*rs, "Hazards", e.txtHazard);
-    setText(*rs, "PhysicalForm", e.cboPhysForm);
-    setText(*rs, "Disposal", e.cboDisposal);
-    setText(*rs, "InOut", e.chkGoodsOut ? QStringLiteral("O") : QStringLiteral("I"));
-    (*rs)["1stWeight"] = first;
-    (*rs)["2ndWeight"] = second;
-    (*rs)["NetWeight"] = nett;
-    setText(*rs, "ChargeRef", e.cboTippChrg);
-    setText(*rs, "ChargeDesc", e.txtTipChrgDesc);
-    setText(*rs, "DisposalSite", e.cboDisposalSite);
-    setText(*rs, "SiteLicense", e.cboDisposalSiteTag);
-    (*rs)["TChrg"] = ChargeValue(e.txtTNett);
-    (*rs)["VATAmt"] = ChargeValue(e.txtVAT);
-    setText(*rs, "DocDesc", e.txtDocDesc);
-    (*rs)["DChrg"] = ChargeValue(e.txtDNett);
-    (*rs)["Total"] = ChargeValue(e.txtGTotal);
     (*rs)["CompLink"] = 1;
     rs->Update();
     rs->SetBookmark(rs->LastModified());
@@ -275,43 +327,13 @@ std::optional<LoadedTicket> LoadTicket(db::Database& d, int32_t ticketNo, Ticket
         return std::nullopt;
     LoadedTicket t;
     TicketEntry& e = t.entry;
+    e = core::ReadRecord(*row, TicketColumns());
     e.lblTicketNo = QString::number(ticketNo);
-    e.txtDate = text(*row, "Date");
-    if (const auto d = vb::ParseDate(e.txtDate))
-        e.txtDate = vb::FormatDate(*d, QStringLiteral("dd/MM/yyyy"));
-    e.chkGoodsOut = text(*row, "InOut").toUpper() != QLatin1String("I");
-    e.txtPartner = text(*row, "PType") == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("S");
-    e.cboPartRef = text(*row, "PartnerRef");
-    e.txtPartDtls = text(*row, "PartnerDtl");
-    e.txtProducer = text(*row, "PremiseLicNo");
-    e.txtProdPC = text(*row, "PremisePC");
-    e.cboRegNo = text(*row, "RegNo");
-    e.txtCarrier = text(*row, "CarrierRef");
-    e.txtCarrierDtls = text(*row, "CarrierDtl");
-    e.txtConsignment = text(*row, "ConsignmentNo");
     e.optSingle = text(*row, "SM") == QLatin1String("S");
     e.optMultiple = !e.optSingle;
-    e.cboLocation = text(*row, "Location");
-    e.txtComments = text(*row, "Comments");
-    e.cboMatCode = text(*row, "MatCode");
-    e.txtMatDesc = text(*row, "MatDesc");
-    e.txtHaz = text(*row, "Haz").toUpper() == QLatin1String("Y");
-    e.txtHazard = text(*row, "Hazards");
-    e.cboPhysForm = text(*row, "PhysicalForm");
-    e.cboDisposal = text(*row, "Disposal");
-    e.optKg = text(*row, "Units") == QLatin1String("K");
-    e.txt1stWeight = vb::Format(number(*row, "1stWeight"), QStringLiteral("0,00"));
-    e.txt2ndWeight = vb::Format(number(*row, "2ndWeight"), QStringLiteral("0,00"));
-    e.txtNettWeight = vb::Format(number(*row, "NetWeight"), e.optKg ? QStringLiteral("0,00") : QStringLiteral("0.0"));
-    e.cboTippChrg = text(*row, "ChargeRef");
-    e.txtTipChrgDesc = text(*row, "ChargeDesc");
-    e.txtTNett = vb::Format(number(*row, "TChrg"), QStringLiteral("0.00"));
-    e.txtDocDesc = text(*row, "DocDesc");
-    e.txtDNett = vb::Format(number(*row, "DChrg"), QStringLiteral("0.00"));
-    e.txtVAT = vb::Format(number(*row, "VATAmt"), QStringLiteral("0.00"));
-    e.txtGTotal = vb::Format(number(*row, "Total"), QStringLiteral("0.00"));
-    e.cboDisposalSite = text(*row, "DisposalSite");
-    e.cboDisposalSiteTag = text(*row, "SiteLicense");
+    // A volume in cubic yards shows its tenths.
+    if (!e.optKg)
+        e.txtNettWeight = vb::Format(number(*row, "NetWeight"), QStringLiteral("0.0"));
 
     s.mNettWeight = number(*row, "NetWeight");
     s.mStoredStamp = ticketStamp(d, ticketNo);

@@ -5,10 +5,13 @@
 // controls, so they run and are tested without widgets.
 #pragma once
 
+#include "core/records.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Database;
@@ -56,6 +59,13 @@ struct TicketEntry {
     QString cboDisposalSiteTag; // the chosen site's licence number
     QString txtMsg; // the reminder line: the partner's message, or what a save reported
 };
+
+// Each field of the ticket, the Tipping column it is read from and written to, and the control
+// that shows it: the one list the load, the save and the screen's binding go by. The screen
+// shows by hand only what no box holds as text: the units, the tariff and the site's licence.
+const core::RecordColumns<TicketEntry>& TicketColumns();
+// The Tipping columns no field is read from or written to as it stands, each with why.
+const std::vector<core::UnboundColumn>& TicketUnboundColumns();
 
 // What the screen keeps beside its boxes.
 struct TicketState {

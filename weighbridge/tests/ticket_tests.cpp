@@ -214,6 +214,62 @@ TEST_P(TicketTestBoth, SaveLoadReweighAndPartnerBalance)
     EXPECT_EQ(ticket(id, "PartnerRef").toString(), "NOBODY");
 }
 
+TEST_F(TicketTest, EveryColumnOfTippingIsDeclaredOrLeftOutWithAReason)
+{
+    const QStringList declared = core::DeclaredColumns(TicketColumns());
+    EXPECT_EQ(core::UncoveredColumns(db(), "Tipping", declared, TicketUnboundColumns()), QStringList());
+    for (const core::UnboundColumn& u : TicketUnboundColumns())
+        EXPECT_FALSE(declared.contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
+            << u.column << " is both declared and left out";
+}
+
+// A row another program or an older version wrote: its one-letter marks in other letter cases
+// or missing, its date in another form, its figures Null. Each loads as the screen reads it.
+TEST_P(TicketTestBoth, ARowsStoredMarksAndFiguresLoadAsTheScreenReadsThem)
+{
+    struct Case {
+        const char* name;
+        const char* date;
+        vb::Variant inOut, pType, haz, units, sm, first;
+        // What loads: goods out, partner type, hazardous, kg, single, multiple, date, first weight.
+        bool out;
+        const char* partner;
+        bool hazardous, kg, single, multiple;
+        const char* shownDate;
+        const char* firstWeight; // null: not looked at
+    };
+    const vb::Variant null;
+    const Case cases[] = {
+        {"as saved", "03/02/2025", "I", "C", "N", "K", "S", 12340.0, false, "C", false, true, true, false, "03/02/2025", "12,340"},
+        {"other letter cases", "3/2/2025", "o", "c", "y", "k", "s", 0.0, true, "S", true, false, false, true, "03/02/2025", nullptr},
+        {"all Null", "", null, null, null, null, null, null, true, "S", false, false, false, true, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        db().Execute("INSERT INTO Tipping ([Date], InOut, PType, Haz, Units, SM, [1stWeight], PartnerRef) VALUES (?, ?, ?, ?, ?, ?, ?, 'ACME')",
+                     {vb::Variant(c.date), c.inOut, c.pType, c.haz, c.units, c.sm, c.first});
+        const int32_t id = int32_t(scalar("SELECT Max(ID) FROM Tipping").toLong());
+        TicketState st;
+        const auto t = LoadTicket(db(), id, st);
+        ASSERT_TRUE(t) << c.name;
+        const TicketEntry& e = t->entry;
+        EXPECT_EQ(e.lblTicketNo, QString::number(id)) << c.name;
+        EXPECT_EQ(e.chkGoodsOut, c.out) << c.name;
+        EXPECT_EQ(e.txtPartner, c.partner) << c.name;
+        EXPECT_EQ(e.txtHaz, c.hazardous) << c.name;
+        EXPECT_EQ(e.optKg, c.kg) << c.name;
+        EXPECT_EQ(e.optSingle, c.single) << c.name;
+        EXPECT_EQ(e.optMultiple, c.multiple) << c.name;
+        EXPECT_EQ(e.txtDate, c.shownDate) << c.name;
+        if (c.firstWeight) {
+            EXPECT_EQ(e.txt1stWeight, c.firstWeight) << c.name;
+        }
+        EXPECT_EQ(e.txtTNett, "0.00") << c.name;
+        if (!c.kg) {
+            EXPECT_EQ(e.txtNettWeight, "0.0") << c.name; // a volume shows its tenths
+        }
+    }
+}
+
 TEST_P(TicketTestBoth, EmptyEntrySavesNothingAndNewTicketsKeepAdding)
 {
     TicketState s;
