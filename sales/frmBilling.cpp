@@ -124,6 +124,59 @@ QWidget* row(std::initializer_list<QWidget*> widgets, bool stretch = false)
     return w;
 }
 
+// The repeat page's controls: options, short number boxes, lists that start with nothing chosen,
+// captions.
+QRadioButton* repeatOption(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QRadioButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLineEdit* repeatNumber(QWidget* parent, const char* name, const char* initial = "")
+{
+    QLineEdit* e = MakeTextBox(parent, QString::fromLatin1(name));
+    e->setText(QString::fromLatin1(initial));
+    e->setMaximumWidth(ui::TwipsToPixels(600));
+    return e;
+}
+
+QComboBox* repeatList(QWidget* parent, const char* name, const QStringList& items)
+{
+    QComboBox* c = MakeComboBox(parent, QString::fromLatin1(name));
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+    c->setEditText(QString());
+    return c;
+}
+
+QLabel* repeatLabel(QWidget* parent, const char* caption)
+{
+    return MakeLabel(parent, QString::fromLatin1(caption));
+}
+
+QStringList ordinalNames()
+{
+    return {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"), QStringLiteral("Fourth"),
+            QStringLiteral("Last")};
+}
+
+QStringList dayNames()
+{
+    QStringList days;
+    for (int d = 1; d <= 7; ++d)
+        days << QLocale(QLocale::English, QLocale::UnitedKingdom).dayName(d);
+    return days;
+}
+
+QStringList monthNames()
+{
+    QStringList months;
+    for (int m = 1; m <= 12; ++m)
+        months << QLocale(QLocale::English, QLocale::UnitedKingdom).monthName(m);
+    return months;
+}
+
 } // namespace
 
 // ---- Building ------------------------------------------------------------------------------------
@@ -677,161 +730,17 @@ void frmBilling::buildPayments(QWidget* page)
     h->addLayout(right, 2);
 }
 
+// The repeat page: the pattern and the range of a repeat schedule, its switches and its notes.
 void frmBilling::buildRepeat(QWidget* page)
 {
-    fraRPattern = new QGroupBox(QStringLiteral(" Repeat Pattern "), page);
-    fraRPattern->setObjectName(QStringLiteral("fraRPattern"));
-    auto radio = [](QWidget* parent, const char* name, const char* caption) {
-        auto* b = new QRadioButton(QString::fromLatin1(caption), parent);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    auto text = [](QWidget* parent, const char* name, const char* initial = "") {
-        QLineEdit* e = MakeTextBox(parent, QString::fromLatin1(name));
-        e->setText(QString::fromLatin1(initial));
-        e->setMaximumWidth(ui::TwipsToPixels(600));
-        return e;
-    };
-    auto list = [](QWidget* parent, const char* name, const QStringList& items) {
-        QComboBox* c = MakeComboBox(parent, QString::fromLatin1(name));
-        c->addItems(items);
-        c->setCurrentIndex(-1);
-        c->setEditText(QString());
-        return c;
-    };
-    auto lbl = [](QWidget* parent, const char* caption) { return MakeLabel(parent, QString::fromLatin1(caption)); };
-    const QStringList ordinals{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
-                               QStringLiteral("Fourth"), QStringLiteral("Last")};
-    QStringList days, months;
-    for (int d = 1; d <= 7; ++d)
-        days << QLocale(QLocale::English, QLocale::UnitedKingdom).dayName(d);
-    for (int m = 1; m <= 12; ++m)
-        months << QLocale(QLocale::English, QLocale::UnitedKingdom).monthName(m);
-
-    optDaily = radio(fraRPattern, "optDaily", "Daily");
-    optWeekly = radio(fraRPattern, "optWeekly", "Weekly");
-    optMonthly = radio(fraRPattern, "optMonthly", "Monthly");
-    optYearly = radio(fraRPattern, "optYearly", "Yearly");
-    optDaily->setChecked(true);
-
-    picDaily = new QWidget(fraRPattern);
-    picDaily->setObjectName(QStringLiteral("picDaily"));
-    optDlyEvryXDays = radio(picDaily, "optDlyEvryXDays", "Every");
-    txtDlyNoOfDays = text(picDaily, "txtDlyNoOfDays");
-    optDlyEveryWDay = radio(picDaily, "optDlyEveryWDay", "Every weekday");
-    optDlyEvryXDays->setChecked(true);
-    {
-        auto* g = new QGridLayout(picDaily);
-        g->addWidget(optDlyEvryXDays, 0, 0);
-        g->addWidget(txtDlyNoOfDays, 0, 1);
-        g->addWidget(lbl(picDaily, "day(s)"), 0, 2);
-        g->addWidget(optDlyEveryWDay, 1, 0, 1, 3);
-        g->setColumnStretch(3, 1);
-        g->setRowStretch(2, 1);
-    }
-
-    picWeekly = new QWidget(fraRPattern);
-    picWeekly->setObjectName(QStringLiteral("picWeekly"));
-    txtWlyEveryXWeeks = text(picWeekly, "txtWlyEveryXWeeks");
-    auto check = [](QWidget* parent, const char* name, const char* caption) {
-        return MakeCheckBox(parent, QString::fromLatin1(name), QString::fromLatin1(caption));
-    };
-    chkWlyMon = check(picWeekly, "chkWlyMon", "Monday");
-    chkWlyTue = check(picWeekly, "chkWlyTue", "Tuesday");
-    chkWlyWed = check(picWeekly, "chkWlyWed", "Wednesday");
-    chkWlyThu = check(picWeekly, "chkWlyThu", "Thursday");
-    chkWlyFri = check(picWeekly, "chkWlyFri", "Friday");
-    chkWlySat = check(picWeekly, "chkWlySat", "Saturday");
-    chkWlySun = check(picWeekly, "chkWlySun", "Sunday");
-    {
-        auto* g = new QGridLayout(picWeekly);
-        g->addWidget(row({lbl(picWeekly, "Recur every"), txtWlyEveryXWeeks, lbl(picWeekly, "week(s) on:")}, true), 0, 0, 1, 4);
-        QCheckBox* boxes[] = {chkWlyMon, chkWlyTue, chkWlyWed, chkWlyThu, chkWlyFri, chkWlySat, chkWlySun};
-        for (int i = 0; i < 7; ++i)
-            g->addWidget(boxes[i], 1 + i / 4, i % 4);
-        g->setRowStretch(3, 1);
-    }
-
-    picMonthly = new QWidget(fraRPattern);
-    picMonthly->setObjectName(QStringLiteral("picMonthly"));
-    optMlyDay = radio(picMonthly, "optMlyDay", "Day");
-    txtMlyDayofMth = text(picMonthly, "txtMlyDayofMth", "1");
-    txtMlyNoOfMth = text(picMonthly, "txtMlyNoOfMth", "2");
-    optMlyThe = radio(picMonthly, "optMlyThe", "The");
-    cboMlyRegDayNo = list(picMonthly, "cboMlyRegDayNo", ordinals);
-    cboMlyDay = list(picMonthly, "cboMlyDay", days);
-    txtMlyTheNoOfMth = text(picMonthly, "txtMlyTheNoOfMth", "2");
-    {
-        auto* g = new QVBoxLayout(picMonthly);
-        g->addWidget(row({optMlyDay, txtMlyDayofMth, lbl(picMonthly, "of every"), txtMlyNoOfMth, lbl(picMonthly, "month(s)")}, true));
-        g->addWidget(row({optMlyThe, cboMlyRegDayNo, cboMlyDay, lbl(picMonthly, "of every"), txtMlyTheNoOfMth,
-                          lbl(picMonthly, "month(s)")},
-                         true));
-        g->addStretch();
-    }
-
-    picYearly = new QWidget(fraRPattern);
-    picYearly->setObjectName(QStringLiteral("picYearly"));
-    optYlyEvery = radio(picYearly, "optYlyEvery", "Every");
-    cboYlyEveryMth = list(picYearly, "cboYlyEveryMth", months);
-    txtYlyMthDay = text(picYearly, "txtYlyMthDay");
-    optYlyThe = radio(picYearly, "optYlyThe", "The");
-    cboYlyTheDayNo = list(picYearly, "cboYlyTheDayNo", ordinals);
-    cboYlyDay = list(picYearly, "cboYlyDay", days);
-    cboYlyTheMth = list(picYearly, "cboYlyTheMth", months);
-    {
-        auto* g = new QVBoxLayout(picYearly);
-        g->addWidget(row({optYlyEvery, cboYlyEveryMth, txtYlyMthDay}, true));
-        g->addWidget(row({optYlyThe, cboYlyTheDayNo, cboYlyDay, lbl(picYearly, "of"), cboYlyTheMth}, true));
-        g->addStretch();
-    }
-
-    {
-        auto* kinds = new QVBoxLayout;
-        for (QRadioButton* b : {optDaily, optWeekly, optMonthly, optYearly})
-            kinds->addWidget(b);
-        kinds->addStretch();
-        // The four panels lie on top of one another; ShowRepeatPanel shows one.
-        auto* panels = new QGridLayout;
-        for (QWidget* p : {picDaily, picWeekly, picMonthly, picYearly})
-            panels->addWidget(p, 0, 0);
-        auto* h = new QHBoxLayout(fraRPattern);
-        h->addLayout(kinds);
-        h->addLayout(panels, 1);
-    }
-
-    fraRRange = new QGroupBox(QStringLiteral(" Range of Repeat "), page);
-    fraRRange->setObjectName(QStringLiteral("fraRRange"));
-    auto picker = [](QWidget* parent, const char* name) {
-        auto* d = new QDateEdit(QDate::currentDate(), parent);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("ddd, dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    dtpStart = picker(fraRRange, "dtpStart");
-    optNoEndDt = radio(fraRRange, "optNoEndDt", "No End Date");
-    optRgeEndAfter = radio(fraRRange, "optRgeEndAfter", "End after:");
-    txtEndAfter = text(fraRRange, "txtEndAfter");
-    optEndBy = radio(fraRRange, "optEndBy", "End by:");
-    dtpEndBy = picker(fraRRange, "dtpEndBy");
-    {
-        auto* g = new QGridLayout(fraRRange);
-        g->addWidget(lbl(fraRRange, "Start:"), 0, 0);
-        g->addWidget(dtpStart, 0, 1);
-        g->addWidget(optNoEndDt, 0, 2);
-        g->addWidget(optRgeEndAfter, 1, 2);
-        g->addWidget(row({txtEndAfter, lbl(fraRRange, "occurrence(s)")}, true), 1, 3);
-        g->addWidget(optEndBy, 2, 2);
-        g->addWidget(dtpEndBy, 2, 3);
-        g->setColumnStretch(4, 1);
-    }
+    buildRepeatPattern(page);
+    buildRepeatRange(page);
 
     chkRActive = MakeCheckBox(page, QStringLiteral("chkRActive"), QStringLiteral("Active"));
     chkRActive->setProperty("tag", QStringLiteral(" Is this Repeat Schedule Active ? "));
     chkRExchange = MakeCheckBox(page, QStringLiteral("chkRExchange"), QStringLiteral("Exchange"),
                                 QStringLiteral(" Collect Previous Skip at the Same Time ? "));
-    txtRDiaryDays = text(page, "txtRDiaryDays");
+    txtRDiaryDays = repeatNumber(page, "txtRDiaryDays");
     txtRDiaryDays->setToolTip(QStringLiteral(" List this in the Diary Schedule Number of Days Before Delivery Date "));
     cmdRUpdate = MakeButton(page, QStringLiteral("cmdRUpdate"), QStringLiteral("&Update"),
                             QStringLiteral(" Update / Save Repeat Schedule Details "));
@@ -854,6 +763,142 @@ void frmBilling::buildRepeat(QWidget* page)
     h->addLayout(left, 3);
     h->addLayout(right, 2);
     ShowRepeatPanel();
+}
+
+// The kinds of repeat beside their four panels, which lie on top of one another (ShowRepeatPanel
+// shows one).
+void frmBilling::buildRepeatPattern(QWidget* page)
+{
+    fraRPattern = new QGroupBox(QStringLiteral(" Repeat Pattern "), page);
+    fraRPattern->setObjectName(QStringLiteral("fraRPattern"));
+    optDaily = repeatOption(fraRPattern, "optDaily", "Daily");
+    optWeekly = repeatOption(fraRPattern, "optWeekly", "Weekly");
+    optMonthly = repeatOption(fraRPattern, "optMonthly", "Monthly");
+    optYearly = repeatOption(fraRPattern, "optYearly", "Yearly");
+    optDaily->setChecked(true);
+    buildDailyPanel();
+    buildWeeklyPanel();
+    buildMonthlyPanel();
+    buildYearlyPanel();
+
+    auto* kinds = new QVBoxLayout;
+    for (QRadioButton* b : {optDaily, optWeekly, optMonthly, optYearly})
+        kinds->addWidget(b);
+    kinds->addStretch();
+    auto* panels = new QGridLayout;
+    for (QWidget* p : {picDaily, picWeekly, picMonthly, picYearly})
+        panels->addWidget(p, 0, 0);
+    auto* h = new QHBoxLayout(fraRPattern);
+    h->addLayout(kinds);
+    h->addLayout(panels, 1);
+}
+
+void frmBilling::buildDailyPanel()
+{
+    picDaily = new QWidget(fraRPattern);
+    picDaily->setObjectName(QStringLiteral("picDaily"));
+    optDlyEvryXDays = repeatOption(picDaily, "optDlyEvryXDays", "Every");
+    txtDlyNoOfDays = repeatNumber(picDaily, "txtDlyNoOfDays");
+    optDlyEveryWDay = repeatOption(picDaily, "optDlyEveryWDay", "Every weekday");
+    optDlyEvryXDays->setChecked(true);
+    auto* g = new QGridLayout(picDaily);
+    g->addWidget(optDlyEvryXDays, 0, 0);
+    g->addWidget(txtDlyNoOfDays, 0, 1);
+    g->addWidget(repeatLabel(picDaily, "day(s)"), 0, 2);
+    g->addWidget(optDlyEveryWDay, 1, 0, 1, 3);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(2, 1);
+}
+
+void frmBilling::buildWeeklyPanel()
+{
+    picWeekly = new QWidget(fraRPattern);
+    picWeekly->setObjectName(QStringLiteral("picWeekly"));
+    txtWlyEveryXWeeks = repeatNumber(picWeekly, "txtWlyEveryXWeeks");
+    auto check = [this](const char* name, const char* caption) {
+        return MakeCheckBox(picWeekly, QString::fromLatin1(name), QString::fromLatin1(caption));
+    };
+    chkWlyMon = check("chkWlyMon", "Monday");
+    chkWlyTue = check("chkWlyTue", "Tuesday");
+    chkWlyWed = check("chkWlyWed", "Wednesday");
+    chkWlyThu = check("chkWlyThu", "Thursday");
+    chkWlyFri = check("chkWlyFri", "Friday");
+    chkWlySat = check("chkWlySat", "Saturday");
+    chkWlySun = check("chkWlySun", "Sunday");
+    auto* g = new QGridLayout(picWeekly);
+    g->addWidget(row({repeatLabel(picWeekly, "Recur every"), txtWlyEveryXWeeks, repeatLabel(picWeekly, "week(s) on:")}, true),
+                 0, 0, 1, 4);
+    QCheckBox* boxes[] = {chkWlyMon, chkWlyTue, chkWlyWed, chkWlyThu, chkWlyFri, chkWlySat, chkWlySun};
+    for (int i = 0; i < 7; ++i)
+        g->addWidget(boxes[i], 1 + i / 4, i % 4);
+    g->setRowStretch(3, 1);
+}
+
+void frmBilling::buildMonthlyPanel()
+{
+    picMonthly = new QWidget(fraRPattern);
+    picMonthly->setObjectName(QStringLiteral("picMonthly"));
+    optMlyDay = repeatOption(picMonthly, "optMlyDay", "Day");
+    txtMlyDayofMth = repeatNumber(picMonthly, "txtMlyDayofMth", "1");
+    txtMlyNoOfMth = repeatNumber(picMonthly, "txtMlyNoOfMth", "2");
+    optMlyThe = repeatOption(picMonthly, "optMlyThe", "The");
+    cboMlyRegDayNo = repeatList(picMonthly, "cboMlyRegDayNo", ordinalNames());
+    cboMlyDay = repeatList(picMonthly, "cboMlyDay", dayNames());
+    txtMlyTheNoOfMth = repeatNumber(picMonthly, "txtMlyTheNoOfMth", "2");
+    auto* g = new QVBoxLayout(picMonthly);
+    g->addWidget(row({optMlyDay, txtMlyDayofMth, repeatLabel(picMonthly, "of every"), txtMlyNoOfMth,
+                      repeatLabel(picMonthly, "month(s)")},
+                     true));
+    g->addWidget(row({optMlyThe, cboMlyRegDayNo, cboMlyDay, repeatLabel(picMonthly, "of every"), txtMlyTheNoOfMth,
+                      repeatLabel(picMonthly, "month(s)")},
+                     true));
+    g->addStretch();
+}
+
+void frmBilling::buildYearlyPanel()
+{
+    picYearly = new QWidget(fraRPattern);
+    picYearly->setObjectName(QStringLiteral("picYearly"));
+    optYlyEvery = repeatOption(picYearly, "optYlyEvery", "Every");
+    cboYlyEveryMth = repeatList(picYearly, "cboYlyEveryMth", monthNames());
+    txtYlyMthDay = repeatNumber(picYearly, "txtYlyMthDay");
+    optYlyThe = repeatOption(picYearly, "optYlyThe", "The");
+    cboYlyTheDayNo = repeatList(picYearly, "cboYlyTheDayNo", ordinalNames());
+    cboYlyDay = repeatList(picYearly, "cboYlyDay", dayNames());
+    cboYlyTheMth = repeatList(picYearly, "cboYlyTheMth", monthNames());
+    auto* g = new QVBoxLayout(picYearly);
+    g->addWidget(row({optYlyEvery, cboYlyEveryMth, txtYlyMthDay}, true));
+    g->addWidget(row({optYlyThe, cboYlyTheDayNo, cboYlyDay, repeatLabel(picYearly, "of"), cboYlyTheMth}, true));
+    g->addStretch();
+}
+
+// The start of the schedule and how it ends.
+void frmBilling::buildRepeatRange(QWidget* page)
+{
+    fraRRange = new QGroupBox(QStringLiteral(" Range of Repeat "), page);
+    fraRRange->setObjectName(QStringLiteral("fraRRange"));
+    auto picker = [this](const char* name) {
+        auto* d = new QDateEdit(QDate::currentDate(), fraRRange);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setDisplayFormat(QStringLiteral("ddd, dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    dtpStart = picker("dtpStart");
+    optNoEndDt = repeatOption(fraRRange, "optNoEndDt", "No End Date");
+    optRgeEndAfter = repeatOption(fraRRange, "optRgeEndAfter", "End after:");
+    txtEndAfter = repeatNumber(fraRRange, "txtEndAfter");
+    optEndBy = repeatOption(fraRRange, "optEndBy", "End by:");
+    dtpEndBy = picker("dtpEndBy");
+    auto* g = new QGridLayout(fraRRange);
+    g->addWidget(repeatLabel(fraRRange, "Start:"), 0, 0);
+    g->addWidget(dtpStart, 0, 1);
+    g->addWidget(optNoEndDt, 0, 2);
+    g->addWidget(optRgeEndAfter, 1, 2);
+    g->addWidget(row({txtEndAfter, repeatLabel(fraRRange, "occurrence(s)")}, true), 1, 3);
+    g->addWidget(optEndBy, 2, 2);
+    g->addWidget(dtpEndBy, 2, 3);
+    g->setColumnStretch(4, 1);
 }
 
 void frmBilling::setTabOrder()

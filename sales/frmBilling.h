@@ -405,6 +405,12 @@ private:
     void buildSkip(QWidget* page);
     void buildPayments(QWidget* page);
     void buildRepeat(QWidget* page);
+    void buildRepeatPattern(QWidget* page);
+    void buildDailyPanel();
+    void buildWeeklyPanel();
+    void buildMonthlyPanel();
+    void buildYearlyPanel();
+    void buildRepeatRange(QWidget* page);
     void setTabOrder();
     void installFieldHandling();
     bool fieldEvent(QObject* watched, QEvent* event); // frmBilling_keys.cpp
