@@ -6,6 +6,7 @@
 #include "vb/vb.h"
 
 #include <QComboBox>
+#include <stdexcept>
 
 using namespace core;
 
@@ -64,6 +65,14 @@ const core::RecordColumns<Customer>& CustomerColumns()
         {"DiffDel", &Customer::diffDel},
     };
     return columns;
+}
+
+const char* CustomerColumn(QString Customer::*field)
+{
+    for (const auto& c : CustomerColumns())
+        if (const auto* member = std::get_if<QString Customer::*>(&c.field); member && *member == field)
+            return c.column;
+    throw std::logic_error("a field of the customer cache without a column");
 }
 
 std::optional<Customer> ReadCustomer(db::Database& d, const QString& cuRef)

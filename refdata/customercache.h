@@ -27,8 +27,11 @@ struct Customer {
     QString dMob, dFax, smLorry, lastSO, acCustRef, acNomCode;
     QString account, vatCode, prBand, diffDel;
 };
-// The columns of Customers each field comes from, in the cache's order.
+// The columns of Customers each field comes from, in the cache's order: the one place a column
+// the cache shares with the customer form's record (customers::CustomerDetailsColumns) is named.
 const core::RecordColumns<Customer>& CustomerColumns();
+// The column of a field of the cache, as CustomerColumns names it.
+const char* CustomerColumn(QString Customer::*field);
 
 // The customer cached last.
 extern Customer gCustomer;

@@ -489,4 +489,21 @@ TEST_F(CustDataTest, EveryColumnOfCustomersIsDeclaredOrLeftOutWithAReason)
             << u.column << " is both declared and left out";
 }
 
+// A column the order forms' cache holds too is named by the cache's declaration alone: the
+// customer's declaration takes that very name, so the two cannot spell it apart.
+TEST_F(CustDataTest, AColumnTheCacheHoldsTooIsNamedOnce)
+{
+    int shared = 0;
+    for (const auto& c : CustomerDetailsColumns()) {
+        if (!c.column)
+            continue;
+        for (const auto& cached : refdata::CustomerColumns())
+            if (qstricmp(c.column, cached.column) == 0) {
+                EXPECT_EQ(static_cast<const void*>(c.column), static_cast<const void*>(cached.column)) << c.column;
+                ++shared;
+            }
+    }
+    EXPECT_GT(shared, 20);
+}
+
 } // namespace
