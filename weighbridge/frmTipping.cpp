@@ -239,6 +239,15 @@ void frmTipping::buildLists()
 // The entry panel's controls, in the order Tab visits them.
 void frmTipping::buildEntryControls(QWidget* p)
 {
+    buildTicketControls(p);
+    buildPartnerControls(p);
+    buildWasteControls(p);
+    buildChargeControls(p);
+}
+
+// The ticket's direction, date, number, invoice, balance and site; its weights and load.
+void frmTipping::buildTicketControls(QWidget* p)
+{
     chkGoodsOut = MakeCheckBox(p, QStringLiteral("chkGoodsOut"), QStringLiteral("0 Goods Out?"),
                                QStringLiteral(" Tick the Box to Enter Details for Goods Leaving the Yard "));
     chkGoodsOut->setLayoutDirection(Qt::RightToLeft);
@@ -273,7 +282,11 @@ void frmTipping::buildEntryControls(QWidget* p)
     txtProdPC = MakeTextBox(p, QStringLiteral("txtProdPC"));
     for (QWidget* w : {static_cast<QWidget*>(txtTWAuID), static_cast<QWidget*>(txtTWAudit), static_cast<QWidget*>(txtProdPC)})
         w->hide();
+}
 
+// The partner, producer, lorry, carrier and consignment.
+void frmTipping::buildPartnerControls(QWidget* p)
+{
     lblCustRef = MakeLabel(p, QStringLiteral("3 Cust:"), QStringLiteral("lblCustRef"));
     cboPartRef = MakeComboBox(p, QStringLiteral("cboPartRef"), QStringLiteral(" Customer / Destination Account Reference "), 10);
     txtPartner = MakeTextBox(p, QStringLiteral("txtPartner"), 1);
@@ -300,6 +313,11 @@ void frmTipping::buildEntryControls(QWidget* p)
                                  QStringLiteral("Haulier Reference / Carrier Registration Number"));
     txtCarrierDtls->setPlaceholderText(QStringLiteral("Hauilier / Carrier Details "));
     txtConsignment = MakeTextBox(p, QStringLiteral("txtConsignment"), 30, QStringLiteral(" Consignment Note Number "));
+}
+
+// The waste: its code with the finder, description, hazards, form, disposal and origin.
+void frmTipping::buildWasteControls(QWidget* p)
+{
     txtSWFind = MakeTextBox(p, QStringLiteral("txtSWFind"), 0,
                             QStringLiteral(" Enter List of Words Separated by a Space to Find EWC Waste Codes "));
     txtSWFind->setProperty("enterMovesOn", false);
@@ -319,6 +337,11 @@ void frmTipping::buildEntryControls(QWidget* p)
     cboPhysForm = MakeComboBox(p, QStringLiteral("cboPhysForm"), QStringLiteral(" Physical Form "), 100);
     cboDisposal = MakeComboBox(p, QStringLiteral("cboDisposal"), QStringLiteral(" Mode of Disposal "), 20);
     cboLocation = MakeComboBox(p, QStringLiteral("cboLocation"), QStringLiteral(" Location where the waste originated from "), 100);
+}
+
+// The nett weight, the tariff and the charges; the comments printed on the ticket.
+void frmTipping::buildChargeControls(QWidget* p)
+{
     lblINett = MakeLabel(p, QStringLiteral("Nett Weight:"), QStringLiteral("lblINett"));
     txtNettWeight = numberBox(p, QStringLiteral("txtNettWeight"), QStringLiteral(" Nett Weight of Waste "));
     cboTippChrg = MakeComboBox(p, QStringLiteral("cboTippChrg"), QStringLiteral(" Tipping Charge Tarrif "), 20);

@@ -126,6 +126,10 @@ private:
     QHBoxLayout* buildListBar();
     void buildLists();
     void buildEntryControls(QWidget* p);
+    void buildTicketControls(QWidget* p);
+    void buildPartnerControls(QWidget* p);
+    void buildWasteControls(QWidget* p);
+    void buildChargeControls(QWidget* p);
     void layOutEntry(QGridLayout* g);
     QHBoxLayout* buildButtonBar();
     void open();
