@@ -1019,19 +1019,6 @@ void frmTipping::ShowEntry(const TicketEntry& e)
     cboDisposalSite->setProperty("tag", e.cboDisposalSiteTag);
 }
 
-void frmTipping::showCharges(const TicketEntry& e)
-{
-    ShowComboEntry(cboMatCode, e.cboMatCode);
-    setMemo(txtMatDesc, e.txtMatDesc);
-    txtHaz->setVisible(e.txtHaz);
-    setMemo(txtTipChrgDesc, e.txtTipChrgDesc);
-    setMemo(txtDocDesc, e.txtDocDesc);
-    txtTNett->setText(e.txtTNett);
-    txtDNett->setText(e.txtDNett);
-    txtVAT->setText(e.txtVAT);
-    txtGTotal->setText(e.txtGTotal);
-}
-
 // ---- Handlers -------------------------------------------------------------------------------------------
 
 int16_t frmTipping::tariffId() const
@@ -1053,7 +1040,7 @@ void frmTipping::applyCharge()
         return;
     TicketEntry e = Entry();
     if (ApplyTippingCharge(*gDB, e, state, tariffId()))
-        showCharges(e);
+        m_form->Show(e);
 }
 
 void frmTipping::chkGoodsOut_Click()

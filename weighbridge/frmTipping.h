@@ -137,7 +137,6 @@ private:
     int direction() const; // 0 goods in, 1 goods out
     int16_t tariffId() const;
     void applyCharge(); // ApplyTippingCharge unless the total was typed over
-    void showCharges(const TicketEntry& e);
     void showTemplate(const QString& path);
     void showDirectionColours();
     void setWasteCode(const QString& code, const QString& desc, bool haz, bool fromLookup);
