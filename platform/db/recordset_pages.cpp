@@ -88,7 +88,7 @@ void Recordset::loadPage(long first, long count)
     if (takeAhead(first, count))
         return;
     if (m_db->IsServer()) {
-        // Every key column, one statement a page.
+        // The key columns asked for so far, one statement a page.
         const size_t nk = m_keyCols.size();
         std::vector<std::pair<long long, long>> order;
         order.reserve(size_t(count));
@@ -103,25 +103,34 @@ void Recordset::loadPage(long first, long count)
         }
         keys += '}';
         std::sort(order.begin(), order.end());
+        QString names;
+        m_pageWidth = 0;
+        for (size_t k = 0; k < nk; ++k) {
+            if (m_used[k]) {
+                m_slotAt[k] = int(m_pageWidth++);
+                names += QStringLiteral(", ") + m_cols[size_t(m_keyCols[k])].quoted;
+            } else {
+                m_slotAt[k] = -1;
+            }
+        }
         m_changed.clear();
         m_pageStamp = Stamp{};
-        m_pageWidth = nk;
-        for (size_t k = 0; k < nk; ++k)
-            m_slotAt[k] = int(k);
-        m_cells.assign(size_t(count) * nk, Cell{});
+        const size_t width = m_pageWidth;
+        m_cells.assign(size_t(count) * width, Cell{});
         m_arena.clear();
         m_pageFirst = -1;
         m_pageCount = 0;
         const detail::PgResult r =
-            m_db->server().exec(m_plan->pageSelect, {vb::Variant(QString::fromLatin1(keys))}, m_source, detail::Reuse::Kept);
+            m_db->server().exec(QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid = ANY($1::bigint[])").arg(names, m_bases[0].target),
+                                {vb::Variant(QString::fromLatin1(keys))}, m_source, detail::Reuse::Kept);
         std::vector<unsigned char> seen(size_t(count), 0);
         for (int row = 0; row < r.rows(); ++row) {
             const long long key = r.int64(row, 0);
             for (auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(key, long(-1)));
                  it != order.end() && it->first == key; ++it) {
                 seen[size_t(it->second)] = 1;
-                for (size_t k = 0; k < nk; ++k)
-                    CopyServerCell(r, row, int(k) + 1, m_cells[size_t(it->second) * nk + k], m_arena);
+                for (size_t k = 0; k < width; ++k)
+                    CopyServerCell(r, row, int(k) + 1, m_cells[size_t(it->second) * width + k], m_arena);
             }
         }
         m_pageFirst = first;
@@ -246,9 +255,15 @@ std::vector<vb::Variant> Recordset::rowValues(long pos)
     if (it != m_changed.end())
         return it->second;
     ensurePage(pos);
+    // Every column the page lacks, read with it in one go.
+    int missing = -1;
     for (size_t k = 0; k < m_keyCols.size(); ++k)
-        if (m_slotAt[k] < 0)
-            needColumn(int(k));
+        if (m_slotAt[k] < 0) {
+            MarkUsed(m_used, m_plan->used, int(k));
+            missing = int(k);
+        }
+    if (missing >= 0)
+        needColumn(missing);
     std::vector<vb::Variant> out;
     out.reserve(m_cols.size());
     for (size_t i = 0; i < m_cols.size(); ++i)

@@ -92,7 +92,7 @@ void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bo
         dateColumns = t->dateColumns;
     } else {
         auto ref = cat.resolveTable(*tableNameOf(m_source), QString());
-        bases.push_back(BaseTable{*ref, *tableNameOf(m_source), n - 1});
+        bases.push_back(BaseTable{*ref, *tableNameOf(m_source), 0});
     }
     auto& pb = plan->bases;
     for (const BaseTable& b : bases)
@@ -160,21 +160,16 @@ void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bo
     // One base table with its row keys: values read by key a page at a time, as on a file;
     // anything else keeps every value from the open.
     plan->keyset = pb.size() == 1 && pb[0].rowidSql >= 0;
-    QStringList keyNames;
     for (size_t i = 0; i < cols.size(); ++i) {
         Column& c = cols[i];
         c.byKey = plan->keyset && c.base == 0 && !c.computed;
         if (c.byKey) {
             c.slot = int(plan->keyCols.size());
             plan->keyCols.push_back(int(i));
-            keyNames << c.quoted;
         } else {
             c.slot = plan->storedCount++;
         }
     }
-    if (plan->keyset)
-        plan->pageSelect = QStringLiteral("SELECT rowid%1%2 FROM %3 WHERE rowid = ANY($1::bigint[])")
-                               .arg(keyNames.isEmpty() ? QString() : QStringLiteral(", "), keyNames.join(QLatin1String(", ")), pb[0].target);
     plan->fields.m_appendable = false;
     for (size_t i = 0; i < cols.size(); ++i) {
         Field f;
@@ -196,6 +191,7 @@ void Recordset::openOnServer()
         std::shared_ptr<const Translated> t;
         auto kept = m_db->m_plans.constFind(m_source);
         m_plan = kept != m_db->m_plans.constEnd() ? kept.value() : nullptr;
+        const bool keptPlan = m_plan != nullptr;
         QString sql;
         bool byName = false;
         if (auto name = tableNameOf(m_source)) {
@@ -204,7 +200,8 @@ void Recordset::openOnServer()
             auto ref = cat.resolveTable(*name, QString());
             if (!ref)
                 throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
-            sql = QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1 ORDER BY rowid").arg(Qualified(ref->schema, ref->name));
+            // The key first: a column another station adds moves none of the columns a plan knows.
+            sql = QStringLiteral("SELECT rowid AS __rowid0, * FROM %1 ORDER BY rowid").arg(Qualified(ref->schema, ref->name));
             byName = true;
         } else {
             t = m_db->translateKept(m_source);
@@ -224,17 +221,54 @@ void Recordset::openOnServer()
                 m_db->m_plans.clear();
             m_db->m_plans.insert(m_source, m_plan);
         }
+        const Plan& plan = *m_plan;
+        const size_t nk = plan.keyCols.size();
+        // What earlier opens of the plan read by key; the first open reads every column.
+        const bool learnt = plan.used.size() == nk;
+        if (!learnt)
+            plan.used.assign(nk, 0);
+        // The statement streamed: a keyset whose callers' columns are known gives its keys,
+        // those columns and the computed ones alone (a walk reading two fields moves two).
+        std::vector<int> at(plan.cols.size(), -1);
+        int rowidAt = plan.bases.empty() ? -1 : plan.bases[0].rowidSql;
+        std::vector<int> slotAt(nk, -1);
+        size_t width = 0;
+        QString streamed = sql;
+        int streamedColumns = plan.sqlColumns;
+        if (plan.keyset && learnt) {
+            QStringList names, picked{QStringLiteral("c%1").arg(rowidAt)};
+            for (int i = 0; i < plan.sqlColumns; ++i)
+                names << QStringLiteral("c%1").arg(i);
+            rowidAt = 0;
+            for (size_t i = 0; i < plan.cols.size(); ++i) {
+                const Column& c = plan.cols[i];
+                if (c.byKey && !plan.used[size_t(c.slot)])
+                    continue;
+                at[i] = int(picked.size());
+                picked << QStringLiteral("c%1").arg(c.sqlIndex);
+                if (c.byKey)
+                    slotAt[size_t(c.slot)] = int(width++);
+            }
+            streamed = QStringLiteral("SELECT %1 FROM (%2) AS cv_q (%3)")
+                           .arg(picked.join(QLatin1String(", ")), sql, names.join(QLatin1String(", ")));
+            streamedColumns = int(picked.size());
+        } else {
+            for (size_t i = 0; i < plan.cols.size(); ++i) {
+                at[i] = plan.cols[i].sqlIndex;
+                if (plan.cols[i].byKey)
+                    slotAt[size_t(plan.cols[i].slot)] = int(width++);
+            }
+        }
         bool first = true, relearn = false;
         long keep = 0;
         std::vector<bool> typed;
-        pg.stream(sql, byName ? std::vector<vb::Variant>() : m_params, m_source, [&](const detail::PgResult& r) {
+        auto take = [&](const detail::PgResult& r) {
             if (first) {
                 first = false;
-                if (r.columns() != m_plan->sqlColumns) {
+                if (r.columns() != streamedColumns) {
                     relearn = true;
                     return;
                 }
-                const Plan& plan = *m_plan;
                 m_cols = plan.cols;
                 m_bases = plan.bases;
                 m_baseCount = m_bases.size();
@@ -256,44 +290,50 @@ void Recordset::openOnServer()
                 m_pageStamp = Stamp{};
                 m_findCriteria.clear();
                 m_findSql.clear();
-                const size_t nk = m_keyCols.size();
-                // Every column a page holds is read with it: one statement a page.
-                m_used.assign(nk, 1);
-                plan.used.assign(nk, 1);
-                m_slotAt.resize(nk);
-                for (size_t k = 0; k < nk; ++k)
-                    m_slotAt[k] = int(k);
-                m_pageWidth = nk;
-                keep = m_keyset ? detail::PageRows(nk) : 0;
+                m_used = plan.used;
+                m_slotAt = slotAt;
+                m_pageWidth = width;
+                keep = m_keyset ? detail::PageRows(width) : 0;
                 typed.assign(m_cols.size(), false);
             }
             if (relearn)
                 return;
             for (int row = 0; row < r.rows(); ++row) {
-                for (const BaseTab& b : m_bases)
-                    m_rowids.push_back(b.rowidSql >= 0 && !r.isNull(row, b.rowidSql) ? r.int64(row, b.rowidSql) : 0);
+                for (size_t b = 0; b < m_bases.size(); ++b) {
+                    const int key = b == 0 ? rowidAt : m_bases[b].rowidSql;
+                    m_rowids.push_back(key >= 0 && !r.isNull(row, key) ? r.int64(row, key) : 0);
+                }
                 for (size_t i = 0; i < m_cols.size(); ++i) {
                     Column& c = m_cols[i];
                     if (c.byKey) {
-                        if (m_count < keep) {
+                        if (m_count < keep && at[i] >= 0) {
                             m_cells.emplace_back();
-                            detail::CopyServerCell(r, row, c.sqlIndex, m_cells.back(), m_arena);
+                            detail::CopyServerCell(r, row, at[i], m_cells.back(), m_arena);
                         }
                         continue;
                     }
-                    vb::Variant v = r.value(row, c.sqlIndex, c.computed ? -1 : c.def.type);
+                    vb::Variant v = r.value(row, at[i], c.computed ? -1 : c.def.type);
                     const bool number = v.type() == vb::VarType::Double || v.type() == vb::VarType::Long;
                     if (c.dateValued && number)
                         v = vb::Variant::fromDate(v.toDouble());
                     if (c.computed && !typed[i] && !v.isNull()) {
-                        c.def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(c.sqlIndex));
+                        c.def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(at[i]));
                         typed[i] = true;
                     }
                     m_stored.push_back(v);
                 }
                 ++m_count;
             }
-        }, detail::Reuse::Kept);
+        };
+        try {
+            pg.stream(streamed, byName ? std::vector<vb::Variant>() : m_params, m_source, take, detail::Reuse::Kept);
+        } catch (const DbError&) {
+            // A kept plan naming columns another station took away: learn it again.
+            if (first && streamed != sql && keptPlan && attempt == 0)
+                relearn = true;
+            else
+                throw;
+        }
         if (relearn) {
             // The table changed under a kept plan (another station's ALTER): learn it again.
             if (attempt > 0)

@@ -484,3 +484,40 @@ TEST_P(DynasetTestBoth, ConcurrentReadModifyWriteLosesNothing)
     EXPECT_EQ(saved.load() + failed.load(), kStations * kEach);
     EXPECT_GT(saved.load(), 0);
 }
+
+TEST_P(DynasetTestBoth, LaterOpensOfATextStillGiveColumnsTheFirstDidNotRead)
+{
+    // The first open of each text reads N alone; the next ones may read only that, and must
+    // still give every other column, on the first page and past it, as it is now.
+    const char* const texts[] = {"Big", "SELECT * FROM Big WHERE N > 0 ORDER BY N DESC", "SELECT Big.*, N * 2 AS Twice FROM Big ORDER BY N"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        long sum = 0;
+        for (auto rs = cv->OpenRecordset(text); !rs->Eof(); rs->MoveNext())
+            sum += long((*rs)["N"].toLong());
+        EXPECT_EQ(sum, long(kRows) * (kRows + 1) / 2);
+        for (int round = 0; round < 2; ++round) {
+            auto rs = cv->OpenRecordset(text);
+            auto other = Station();
+            other->Execute("UPDATE Big SET Label = ? WHERE N IN (1, 2, 4999, 5000)", {vb::Variant(QStringLiteral("now %1").arg(round))});
+            int seen = 0;
+            for (; !rs->Eof(); rs->MoveNext(), ++seen) {
+                const int n = int((*rs)["N"].toLong());
+                const QString label = (*rs)["Label"].toString();
+                // The last two rows are pages past the change; the first two may have been read
+                // before it.
+                if (seen >= kRows - 2) {
+                    ASSERT_EQ(label, QStringLiteral("now %1").arg(round));
+                } else if (n > 2 && n < 4999) {
+                    ASSERT_EQ(label, QStringLiteral("row %1").arg(n));
+                }
+                ASSERT_DOUBLE_EQ((*rs)["Amount"].toDouble(), n * 0.5);
+            }
+            EXPECT_EQ(seen, kRows);
+            // Every field of a row at once, as a Find by copy reads them.
+            rs->FindFirst("Label = 'now " + QString::number(round) + "' AND Amount > 2000");
+            ASSERT_FALSE(rs->NoMatch());
+            EXPECT_GE((*rs)["N"].toLong(), 4999);
+        }
+    }
+}

@@ -128,8 +128,9 @@ TEST_F(KeptStatementsOnServer, EachTextIsPreparedOnceAndRunPreparedAfter)
         int statements;
         long long runs;
     };
-    // Value and the recordset select differently; Execute and the Command share one text.
-    for (const Case& c : {Case{"WHERE \"K\" = $1", 2, 10}, Case{"WHERE \"K\" > $1", 1, 5}, Case{"SET \"V\" = $1", 1, 10}}) {
+    // Value and the recordset select differently (the recordset's later opens only the columns
+    // its first read); Execute and the Command share one text.
+    for (const Case& c : {Case{"WHERE \"K\" = $1", 3, 10}, Case{"WHERE \"K\" > $1", 1, 5}, Case{"SET \"V\" = $1", 1, 10}}) {
         SCOPED_TRACE(c.part);
         const Prepared p = PreparedOn(*cv, QString::fromLatin1(c.part));
         EXPECT_EQ(p.statements, c.statements);
@@ -181,4 +182,25 @@ TEST_F(KeptStatementsOnServer, ATableChangedWithoutTheCatalogueKnowingIsPrepared
             tx->Commit();
         EXPECT_EQ(Station()->Value("SELECT V FROM Kept WHERE K = 2").toString(), QStringLiteral("r%1").arg(round));
     }
+}
+
+TEST_F(KeptStatementsOnServer, ARecordsetOpenedAgainAfterAColumnWentIsLearntAgain)
+{
+    cv->Execute("ALTER TABLE Kept ADD COLUMN Extra LONG");
+    cv->Execute("UPDATE Kept SET Extra = K * 10");
+    auto open = [&] {
+        long sum = 0;
+        int fields = 0;
+        for (auto rs = cv->OpenRecordset("SELECT * FROM Kept WHERE K > ? ORDER BY K", {vb::Variant(0)}); !rs->Eof(); rs->MoveNext()) {
+            sum += long((*rs)["K"].toLong());
+            fields = rs->Fields().Count();
+        }
+        return std::make_pair(sum, fields);
+    };
+    EXPECT_EQ(open(), std::make_pair(3L, 3));
+    EXPECT_EQ(open(), std::make_pair(3L, 3)); // reads K alone now
+    // Gone beside the catalogue, as between this connection's look at it and the open.
+    testsupport::ExecOnServer(cvPath, "ALTER TABLE main.\"Kept\" DROP COLUMN \"Extra\"");
+    EXPECT_EQ(open(), std::make_pair(3L, 2));
+    EXPECT_EQ(open(), std::make_pair(3L, 2));
 }
