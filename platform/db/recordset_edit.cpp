@@ -281,12 +281,11 @@ void Recordset::Update()
     checkOpen();
     if (m_editMode == dbEditNone)
         throw DbError(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    if (m_db->IsServer()) {
-        serverUpdate();
-        return;
-    }
-    sqlite3* h = m_db->checkedHandle();
-    detail::StmtCache* cache = &m_db->stmts();
+    // The same writes on either backend; only how a statement runs and marks its values differs.
+    const bool server = m_db->IsServer();
+    sqlite3* h = server ? nullptr : m_db->checkedHandle();
+    detail::StmtCache* cache = server ? nullptr : &m_db->stmts();
+    auto mark = [&](size_t n) { return server ? QStringLiteral("$%1").arg(n) : QStringLiteral("?"); };
     // One statement is atomic by itself; writes to several tables go together.
     std::optional<Transaction> tx;
     if (m_bases.size() > 1)
@@ -296,7 +295,7 @@ void Recordset::Update()
         for (size_t b = 0; b < m_bases.size(); ++b) {
             if (m_bases[b].rowidSql < 0)
                 continue;
-            QString names, qs;
+            QStringList names, marks;
             std::vector<vb::Variant> vals;
             bool any = false;
             for (size_t i = 0; i < m_cols.size(); ++i) {
@@ -307,22 +306,30 @@ void Recordset::Update()
                 if (!m_dirty[i] && !counter)
                     continue;
                 any = any || m_dirty[i];
-                if (!vals.empty()) {
-                    names += QLatin1String(", ");
-                    qs += QLatin1String(",");
-                }
-                names += c.quoted;
-                qs += QLatin1Char('?');
+                names << c.quoted;
                 vals.push_back(counter ? vb::Variant(int64_t(m_pendingCounter)) : detail::ToStorage(m_buf[i], c.def.type, c.name));
+                marks << mark(vals.size());
             }
             if (b != 0 && !any)
                 continue; // a joined table gets a row only when one of its fields was set
             const QString& target = m_bases[b].target;
-            if (vals.empty())
-                detail::Exec(h, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target), {}, cache);
-            else
-                detail::Exec(h, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, names, qs), vals, cache);
-            keys[b] = sqlite3_last_insert_rowid(h);
+            const QString sql = vals.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                   .arg(target, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+            if (server) {
+                // Alone, the insert takes the writers' lock as every server write does.
+                detail::PgConn& pg = m_db->server();
+                std::optional<Transaction> own;
+                if (!pg.inTransaction())
+                    own.emplace(*m_db);
+                const detail::PgResult r = pg.exec(sql + QStringLiteral(" RETURNING rowid"), vals, m_source, detail::Reuse::Kept);
+                if (own)
+                    own->Commit();
+                keys[b] = r.rows() > 0 ? r.int64(0, 0) : 0;
+            } else {
+                detail::Exec(h, sql, vals, cache);
+                keys[b] = sqlite3_last_insert_rowid(h);
+            }
         }
         if (tx)
             tx->Commit();
@@ -349,27 +356,28 @@ void Recordset::Update()
         const long pos = m_editRow;
         // Nothing written to the file since Edit read the row: it still holds what Edit read,
         // so the write needs no check of every column. The write lock, taken first, keeps it so.
+        // (A server keeps no such stamp: every column is checked there.)
         bool unchanged = false;
-        if (m_keyset && m_editStamp.version >= 0) {
+        if (!server && m_keyset && m_editStamp.version >= 0) {
             if (!tx && sqlite3_get_autocommit(h))
                 tx.emplace(*m_db);
             unchanged = stamp() == m_editStamp;
         }
         for (size_t b = 0; b < m_bases.size(); ++b) {
-            QString sets, same;
-            std::vector<vb::Variant> vals, origs;
+            QStringList sets;
+            std::vector<vb::Variant> vals;
+            std::vector<const Column*> checked;
+            std::vector<vb::Variant> origs;
             for (size_t i = 0; i < m_cols.size(); ++i) {
                 const Column& c = m_cols[i];
                 if (c.base != int(b))
                     continue;
                 if (m_dirty[i]) {
-                    if (!sets.isEmpty())
-                        sets += QLatin1String(", ");
-                    sets += c.quoted + QLatin1String(" = ?");
                     vals.push_back(detail::ToStorage(m_buf[i], c.def.type, c.name));
+                    sets << c.quoted + QStringLiteral(" = ") + mark(vals.size());
                 }
                 if (!unchanged && i < m_origRead.size() && m_origRead[i]) {
-                    same += QLatin1String(" AND ") + c.quoted + QLatin1String(" IS ? COLLATE BINARY");
+                    checked.push_back(&c);
                     origs.push_back(m_orig[i]);
                 }
             }
@@ -379,13 +387,24 @@ void Recordset::Update()
             if (key == 0)
                 throw DbError(QStringLiteral("Cannot update: the joined row of '%1' does not exist.").arg(m_bases[b].alias));
             vals.push_back(vb::Variant(int64_t(key)));
-            vals.insert(vals.end(), origs.begin(), origs.end());
+            const QString keyMark = mark(vals.size());
+            // The row must still hold what Edit read, to the letter.
+            QString same;
+            for (size_t k = 0; k < checked.size(); ++k) {
+                vals.push_back(origs[k]);
+                const Column& c = *checked[k];
+                const bool text = c.def.type == dbText || c.def.type == dbMemo;
+                same += server ? QStringLiteral(" AND %1%2 IS NOT DISTINCT FROM %3")
+                                     .arg(c.quoted, text ? QStringLiteral(" COLLATE \"C\"") : QString(), mark(vals.size()))
+                               : QStringLiteral(" AND %1 IS ? COLLATE BINARY").arg(c.quoted);
+            }
             const QString& target = m_bases[b].target;
-            const long n = detail::Exec(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets, same), vals, cache);
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3%4").arg(target, sets.join(QLatin1String(", ")), keyMark, same);
+            const long n = server ? m_db->serverWrite(sql, vals, m_source) : detail::Exec(h, sql, vals, cache);
             if (n == 0) {
-                const bool exists =
-                    !detail::Scalar(h, QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(target), {vb::Variant(int64_t(key))}, cache)
-                         .isNull();
+                const QString probe = QStringLiteral("SELECT 1 FROM %1 WHERE rowid = %2").arg(target, mark(1));
+                const std::vector<vb::Variant> keyOnly{vb::Variant(int64_t(key))};
+                const bool exists = server ? !m_db->server().scalar(probe, keyOnly).isNull() : !detail::Scalar(h, probe, keyOnly, cache).isNull();
                 // What the other station wrote is what the recordset shows from now on.
                 m_changed.erase(pos);
                 m_pageFirst = -1;

@@ -205,6 +205,13 @@ struct Recordset::Plan {
     // keyset: the columns by key that opens of this plan have read. A later open reads its pages
     // with them from the start, not again with each further column its caller reads.
     mutable std::vector<unsigned char> used;
+    // Made by either backend from the columns a statement gives: each column's base table and
+    // place (by key or kept from the open), each base table's row read (its key marked keyMark),
+    // and the fields.
+    void placeColumns(const QString& keyMark);
+    // A recordset opening on the plan takes its columns and tables, with no rows yet (either
+    // backend's open then reads the rows).
+    void startOpen(Recordset& rs) const;
 };
 
 } // namespace db

@@ -171,36 +171,12 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
         c.def.name = c.name;
         cols.push_back(c);
     }
-    for (size_t b = 0; b < pb.size(); ++b) {
-        QStringList names;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            if (cols[i].base != int(b))
-                continue;
-            if (cols[i].def.counter && pb[b].counterCol < 0)
-                pb[b].counterCol = int(i);
-            if (!cols[i].computed) {
-                pb[b].cols.push_back(int(i));
-                names << cols[i].quoted;
-            }
-        }
-        if (!names.isEmpty())
-            pb[b].readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                .arg(names.join(QLatin1String(", ")), Qualified(pb[b].table.schema, pb[b].table.name));
-    }
-
-    plan->keyset = pb.size() == 1 && pb[0].rowidSql >= 0;
+    plan->placeColumns(QStringLiteral("?"));
     plan->findDirect = plan->keyset && !pb[0].alias.contains(QLatin1Char(']'));
     QStringList keyNames;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        Column& c = cols[i];
-        c.byKey = plan->keyset && c.base == 0 && !c.computed;
-        if (c.byKey) {
-            c.slot = int(plan->keyCols.size());
-            plan->keyCols.push_back(int(i));
+    for (const Column& c : cols) {
+        if (c.byKey)
             keyNames << c.quoted;
-        } else {
-            c.slot = plan->storedCount++;
-        }
         if (!c.byKey || (c.name != c.originColumn && c.name.compare(c.originColumn, Qt::CaseInsensitive) != 0))
             plan->findDirect = false;
     }
@@ -224,18 +200,76 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
         plan->pageSelect = QStringLiteral("SELECT rowid%1%2 FROM %3 WHERE ")
                                .arg(keyNames.isEmpty() ? QString() : QStringLiteral(", "), keyNames.join(QLatin1String(", ")),
                                     Qualified(pb[0].table.schema, pb[0].table.name));
+    m_plan = plan;
+}
 
-    plan->fields.m_appendable = false;
+void Recordset::Plan::placeColumns(const QString& keyMark)
+{
+    // Each base table's columns, its counter and the statement reading one of its rows.
+    for (size_t b = 0; b < bases.size(); ++b) {
+        QStringList names;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (cols[i].base != int(b))
+                continue;
+            if (cols[i].def.counter && bases[b].counterCol < 0)
+                bases[b].counterCol = int(i);
+            if (!cols[i].computed) {
+                bases[b].cols.push_back(int(i));
+                names << cols[i].quoted;
+            }
+        }
+        if (!names.isEmpty())
+            bases[b].readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = %3").arg(names.join(QLatin1String(", ")), bases[b].target, keyMark);
+    }
+    // One base table with its row keys: values read by key a page at a time; anything else
+    // keeps every value from the open.
+    keyset = bases.size() == 1 && bases[0].rowidSql >= 0;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Column& c = cols[i];
+        c.byKey = keyset && c.base == 0 && !c.computed;
+        if (c.byKey) {
+            c.slot = int(keyCols.size());
+            keyCols.push_back(int(i));
+        } else {
+            c.slot = storedCount++;
+        }
+    }
+    fields.m_appendable = false;
     for (size_t i = 0; i < cols.size(); ++i) {
         Field f;
         f.m_def = cols[i].def;
         f.m_index = int(i);
-        f.m_sourceTable = cols[i].base >= 0 ? pb[size_t(cols[i].base)].alias : cols[i].originTable;
+        f.m_sourceTable = cols[i].base >= 0 ? bases[size_t(cols[i].base)].alias : cols[i].originTable;
         f.m_sourceField = cols[i].originColumn;
-        plan->fields.m_items.push_back(f);
+        fields.m_items.push_back(f);
     }
-    plan->fields.index();
-    m_plan = plan;
+    fields.index();
+}
+
+void Recordset::Plan::startOpen(Recordset& rs) const
+{
+    rs.m_cols = cols;
+    rs.m_bases = bases;
+    rs.m_baseCount = bases.size();
+    rs.m_keyset = keyset;
+    rs.m_keyCols = keyCols;
+    rs.m_storedCount = storedCount;
+    rs.m_count = 0;
+    rs.m_rowids.clear();
+    rs.m_stored.clear();
+    rs.m_del.clear();
+    rs.m_delSorted.clear();
+    rs.m_changed.clear();
+    rs.m_cells.clear();
+    rs.m_arena.clear();
+    rs.m_aheadCells.clear();
+    rs.m_aheadArena.clear();
+    rs.m_aheadFirst = rs.m_aheadCount = 0;
+    rs.m_pageFirst = -1;
+    rs.m_pageCount = 0;
+    rs.m_pageStamp = Stamp{};
+    rs.m_findCriteria.clear();
+    rs.m_findSql.clear();
 }
 
 void Recordset::open()
@@ -295,27 +329,7 @@ void Recordset::open()
             }
         }
         const Plan& plan = *m_plan;
-        m_cols = plan.cols;
-        m_bases = plan.bases;
-        m_baseCount = m_bases.size();
-        m_keyset = plan.keyset;
-        m_keyCols = plan.keyCols;
-        m_storedCount = plan.storedCount;
-        m_count = 0;
-        m_rowids.clear();
-        m_stored.clear();
-        m_del.clear();
-        m_delSorted.clear();
-        m_changed.clear();
-        m_cells.clear();
-        m_arena.clear();
-        m_aheadCells.clear();
-        m_aheadArena.clear();
-        m_aheadFirst = m_aheadCount = 0;
-        m_pageFirst = -1;
-        m_pageCount = 0;
-        m_findCriteria.clear();
-        m_findSql.clear();
+        plan.startOpen(*this);
 
         const size_t nk = m_keyCols.size();
         m_used.assign(nk, 0);

@@ -63,18 +63,6 @@ QString serverScratchDecl(int jetType)
     }
 }
 
-// The value a field shows once stored: the Jet type of the column.
-vb::Variant asJet(const vb::Variant& stored, int jetType)
-{
-    if (stored.isNull())
-        return stored;
-    if (jetType == dbBoolean)
-        return vb::Variant(stored.toLong() != 0);
-    if (jetType == dbDate)
-        return vb::Variant::fromDate(stored.toDouble());
-    return stored;
-}
-
 } // namespace
 
 void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bool byName, const Translated* t)
@@ -142,44 +130,7 @@ void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bo
         c.def.name = c.name;
         cols.push_back(c);
     }
-    for (size_t b = 0; b < pb.size(); ++b) {
-        QStringList names;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            if (cols[i].base != int(b))
-                continue;
-            if (cols[i].def.counter && pb[b].counterCol < 0)
-                pb[b].counterCol = int(i);
-            if (!cols[i].computed) {
-                pb[b].cols.push_back(int(i));
-                names << Ident(cols[i].originColumn);
-            }
-        }
-        if (!names.isEmpty())
-            pb[b].readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = $1").arg(names.join(QLatin1String(", ")), pb[b].target);
-    }
-    // One base table with its row keys: values read by key a page at a time, as on a file;
-    // anything else keeps every value from the open.
-    plan->keyset = pb.size() == 1 && pb[0].rowidSql >= 0;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        Column& c = cols[i];
-        c.byKey = plan->keyset && c.base == 0 && !c.computed;
-        if (c.byKey) {
-            c.slot = int(plan->keyCols.size());
-            plan->keyCols.push_back(int(i));
-        } else {
-            c.slot = plan->storedCount++;
-        }
-    }
-    plan->fields.m_appendable = false;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        Field f;
-        f.m_def = cols[i].def;
-        f.m_index = int(i);
-        f.m_sourceTable = cols[i].base >= 0 ? pb[size_t(cols[i].base)].alias : cols[i].originTable;
-        f.m_sourceField = cols[i].originColumn;
-        plan->fields.m_items.push_back(f);
-    }
-    plan->fields.index();
+    plan->placeColumns(QStringLiteral("$1"));
     m_plan = plan;
 }
 
@@ -269,27 +220,7 @@ void Recordset::openOnServer()
                     relearn = true;
                     return;
                 }
-                m_cols = plan.cols;
-                m_bases = plan.bases;
-                m_baseCount = m_bases.size();
-                m_keyset = plan.keyset;
-                m_keyCols = plan.keyCols;
-                m_storedCount = plan.storedCount;
-                m_count = 0;
-                m_rowids.clear();
-                m_stored.clear();
-                m_delSorted.clear();
-                m_changed.clear();
-                m_cells.clear();
-                m_arena.clear();
-                m_aheadCells.clear();
-                m_aheadArena.clear();
-                m_aheadFirst = m_aheadCount = 0;
-                m_pageFirst = -1;
-                m_pageCount = 0;
-                m_pageStamp = Stamp{};
-                m_findCriteria.clear();
-                m_findSql.clear();
+                plan.startOpen(*this);
                 m_used = plan.used;
                 m_slotAt = slotAt;
                 m_pageWidth = width;
@@ -377,133 +308,6 @@ void Recordset::serverReadBase(long pos, size_t b, bool forEdit)
             m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)] = r.value(0, int(k), c.def.type);
         }
     }
-}
-
-void Recordset::serverUpdate()
-{
-    detail::PgConn& pg = m_db->server();
-    // Writes to several tables go together; one alone takes the writers' lock by itself.
-    std::optional<Transaction> tx;
-    if (m_bases.size() > 1)
-        tx.emplace(*m_db);
-    if (m_editMode == dbEditAdd) {
-        std::vector<long long> keys(m_bases.size(), 0);
-        for (size_t b = 0; b < m_bases.size(); ++b) {
-            if (m_bases[b].rowidSql < 0)
-                continue;
-            QStringList names, marks;
-            std::vector<vb::Variant> vals;
-            bool any = false;
-            for (size_t i = 0; i < m_cols.size(); ++i) {
-                const Column& c = m_cols[i];
-                if (c.base != int(b))
-                    continue;
-                const bool counter = b == 0 && int(i) == m_bases[b].counterCol && m_pendingCounter > 0;
-                if (!m_dirty[i] && !counter)
-                    continue;
-                any = any || m_dirty[i];
-                names << c.quoted;
-                vals.push_back(counter ? vb::Variant(int64_t(m_pendingCounter)) : detail::ToStorage(m_buf[i], c.def.type, c.name));
-                marks << QStringLiteral("$%1").arg(vals.size());
-            }
-            if (b != 0 && !any)
-                continue; // a joined table gets a row only when one of its fields was set
-            const QString& target = m_bases[b].target;
-            const QString sql = vals.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING rowid").arg(target)
-                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
-                                                   .arg(target, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-            std::optional<Transaction> own;
-            if (!pg.inTransaction())
-                own.emplace(*m_db);
-            const detail::PgResult r = pg.exec(sql, vals, m_source, detail::Reuse::Kept);
-            if (own)
-                own->Commit();
-            keys[b] = r.rows() > 0 ? r.int64(0, 0) : 0;
-        }
-        if (tx)
-            tx->Commit();
-        const long pos = m_count++;
-        for (long long k : keys)
-            m_rowids.push_back(k);
-        m_del.push_back(0);
-        ++m_live;
-        for (size_t i = 0; i < m_cols.size(); ++i)
-            if (!m_cols[i].byKey)
-                m_stored.push_back(m_buf[i]);
-        if (m_keyset) {
-            if (pos > 0 && m_rowids[size_t(pos)] <= m_rowids[size_t(pos - 1)])
-                m_ascending = false;
-            keepWritten(pos);
-        } else {
-            refreshRow(pos);
-        }
-        m_cur = pos;
-        m_lastModified = pos + 1;
-        CancelUpdate();
-        return;
-    }
-    if (m_editRow < 0 || m_editRow >= m_count)
-        throw DbError(QStringLiteral("No current record."));
-    const long pos = m_editRow;
-    for (size_t b = 0; b < m_bases.size(); ++b) {
-        QStringList sets;
-        QString same;
-        std::vector<vb::Variant> vals;
-        std::vector<std::pair<const Column*, vb::Variant>> origs;
-        for (size_t i = 0; i < m_cols.size(); ++i) {
-            const Column& c = m_cols[i];
-            if (c.base != int(b))
-                continue;
-            if (m_dirty[i]) {
-                vals.push_back(detail::ToStorage(m_buf[i], c.def.type, c.name));
-                sets << c.quoted + QStringLiteral(" = $%1").arg(vals.size());
-            }
-            if (i < m_origRead.size() && m_origRead[i])
-                origs.emplace_back(&c, m_orig[i]);
-        }
-        if (sets.isEmpty())
-            continue;
-        const long long key = rowid(pos, int(b));
-        if (key == 0)
-            throw DbError(QStringLiteral("Cannot update: the joined row of '%1' does not exist.").arg(m_bases[b].alias));
-        vals.push_back(vb::Variant(int64_t(key)));
-        const QString keyMark = QStringLiteral("$%1").arg(vals.size());
-        // The row must still hold what Edit read, to the letter.
-        for (const auto& [c, v] : origs) {
-            vals.push_back(v);
-            const bool text = c->def.type == dbText || c->def.type == dbMemo;
-            same += QStringLiteral(" AND %1%2 IS NOT DISTINCT FROM $%3").arg(c->quoted, text ? QStringLiteral(" COLLATE \"C\"") : QString()).arg(vals.size());
-        }
-        const QString& target = m_bases[b].target;
-        const long n = m_db->serverWrite(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3%4").arg(target, sets.join(QLatin1String(", ")), keyMark, same),
-                                         vals, m_source);
-        if (n == 0) {
-            const bool exists = !pg.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = $1").arg(target), {vb::Variant(int64_t(key))}).isNull();
-            // What the other station wrote is what the recordset shows from now on.
-            if (m_keyset) {
-                m_changed.erase(pos);
-                m_pageFirst = -1;
-                m_pageCount = 0;
-            } else {
-                refreshRow(pos);
-            }
-            CancelUpdate();
-            if (exists)
-                throw DbError(QStringLiteral("Could not save: the record was changed by another station after you began "
-                                             "to edit it. Your change was not written."));
-            throw DbError(QStringLiteral("The record was deleted by another user."));
-        }
-    }
-    if (tx)
-        tx->Commit();
-    if (m_keyset) {
-        keepWritten(pos);
-    } else {
-        for (size_t i = 0; i < m_cols.size(); ++i)
-            m_stored[size_t(pos) * size_t(m_storedCount) + size_t(m_cols[i].slot)] = asJet(m_buf[i], m_cols[i].def.type);
-    }
-    m_lastModified = pos + 1;
-    CancelUpdate();
 }
 
 long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
