@@ -9,6 +9,7 @@
 #include "core/subsystems.h"
 #include "shell/commands.h"
 #include "shell/frmMain.h"
+#include "testsupport/backends.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,7 +56,10 @@ protected:
     }
 };
 
-TEST_F(TariffFormTest, OpensWithTheListsAndNoTariff)
+using TariffFormTestBoth = testsupport::OnBothBackends<TariffFormTest>;
+CV_BOTH_BACKENDS(TariffFormTestBoth);
+
+TEST_P(TariffFormTestBoth, OpensWithTheListsAndNoTariff)
 {
     frmTippChrg f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Tipping Charges");
@@ -82,7 +86,7 @@ TEST_F(TariffFormTest, OpensWithTheListsAndNoTariff)
     EXPECT_EQ(f.txtMatDesc->toPlainText().size(), 255);
 }
 
-TEST_F(TariffFormTest, PickShowsTheTariffInItsPatternsAndSaveWritesItBack)
+TEST_P(TariffFormTestBoth, PickShowsTheTariffInItsPatternsAndSaveWritesItBack)
 {
     frmTippChrg f;
     f.cboID->setEditText("1");
@@ -152,7 +156,7 @@ TEST_F(TariffFormTest, PickShowsTheTariffInItsPatternsAndSaveWritesItBack)
     EXPECT_EQ(text(&f, "txtSBMinChrg"), "1000.00");
 }
 
-TEST_F(TariffFormTest, NewAddsTheTariffOnlyWhenSaved)
+TEST_P(TariffFormTestBoth, NewAddsTheTariffOnlyWhenSaved)
 {
     frmTippChrg f;
     click(&f, "cmdNew");
@@ -202,7 +206,7 @@ TEST_F(TariffFormTest, NewAddsTheTariffOnlyWhenSaved)
     EXPECT_EQ(count("TippChrg", "SARoundU = 0 AND ID = 2"), 1);
 }
 
-TEST_F(TariffFormTest, PickByReferenceWasteCodeAndBandsBAndC)
+TEST_P(TariffFormTestBoth, PickByReferenceWasteCodeAndBandsBAndC)
 {
     SetOpt("#Global", "PriceBands", "0");
     frmTippChrg f;
@@ -239,7 +243,7 @@ TEST_F(TariffFormTest, PickByReferenceWasteCodeAndBandsBAndC)
     EXPECT_TRUE(f.txtSWFind->text().isEmpty());
 }
 
-TEST_F(TariffFormTest, SettingsMenuOpensTheEditor)
+TEST_P(TariffFormTestBoth, SettingsMenuOpensTheEditor)
 {
     core::Subsystems().ClearCommands();
     weighbridge::Install(core::Subsystems());
@@ -281,7 +285,10 @@ protected:
     }
 };
 
-TEST_F(HazardTest, ReturnsTheTickedCodes)
+using HazardTestBoth = testsupport::OnBothBackends<HazardTest>;
+CV_BOTH_BACKENDS(HazardTestBoth);
+
+TEST_P(HazardTestBoth, ReturnsTheTickedCodes)
 {
     struct Case {
         const char* selected;
@@ -306,7 +313,7 @@ TEST_F(HazardTest, ReturnsTheTickedCodes)
     EXPECT_TRUE(ticked.isEmpty()) << ticked.join(",").toStdString();
 }
 
-TEST_F(HazardTest, ListsTheHazardTableInOrder)
+TEST_P(HazardTestBoth, ListsTheHazardTableInOrder)
 {
     frmHazLookUp f;
     ASSERT_EQ(f.lvwHazards->topLevelItemCount(), 15);

@@ -1,6 +1,7 @@
 #include "weighbridge/tariff.h"
 
 #include "wb_fixture.h"
+#include "testsupport/backends.h"
 
 using namespace weighbridge;
 
@@ -38,9 +39,12 @@ protected:
     static QString firstNine(const QString& result) { return result.section(';', 0, 8); }
 };
 
+using TariffTestBoth = testsupport::OnBothBackends<TariffTest>;
+CV_BOTH_BACKENDS(TariffTestBoth);
+
 // The worked examples: band A rounds up from 800 kg, drops up to 100 kg, goes in 50 kg steps,
 // at least 40.00, 55.00 a tonne, both VAT codes 20 %, document charge 10.00.
-TEST_F(TariffTest, WorkedExamplesOfBandA)
+TEST_P(TariffTestBoth, WorkedExamplesOfBandA)
 {
     const int32_t id = addTariff("T1", 10, "T1", {TariffBand{40, 100, 50, 800, 55}, TariffBand{}, TariffBand{}});
     const int32_t plain = addTariff("T1", 0, "T1", {TariffBand{0, 0, 0, 0, 55}, TariffBand{}, TariffBand{}});
@@ -68,7 +72,7 @@ TEST_F(TariffTest, WorkedExamplesOfBandA)
 }
 
 // The band rules by themselves, at 1000.00 a tonne so the charge reads as chargeable kg.
-TEST_F(TariffTest, BandRoundingIncrementAndMinimum)
+TEST_P(TariffTestBoth, BandRoundingIncrementAndMinimum)
 {
     struct Case {
         TariffBand band; // min, roundD, incr, roundU, rate
@@ -98,7 +102,7 @@ TEST_F(TariffTest, BandRoundingIncrementAndMinimum)
             << c.band.roundU;
 }
 
-TEST_F(TariffTest, BandLetterVatCodesAndDescriptions)
+TEST_P(TariffTestBoth, BandLetterVatCodesAndDescriptions)
 {
     // 2340 kg, band A: 100 kg steps, at least 50.00, 80.00 a tonne; the document charge under
     // a zero-rated code. B and C priced apart so the pick shows.
@@ -139,7 +143,7 @@ TEST_F(TariffTest, BandLetterVatCodesAndDescriptions)
     EXPECT_EQ(firstNine(CalcTippingCharge(db(), int16_t(id), "A", 2340)), "203.75;192;ZZ;0;0;10;t1;17.5;1.75");
 }
 
-TEST_F(TariffTest, MissingTariffsAndFieldsOutOfRange)
+TEST_P(TariffTestBoth, MissingTariffsAndFieldsOutOfRange)
 {
     EXPECT_EQ(CalcTippingCharge(db(), 999, "A", 1000), "");
     EXPECT_FALSE(CalcTariffCharge(db(), 999, "A", 1000).has_value());
@@ -154,7 +158,7 @@ TEST_F(TariffTest, MissingTariffsAndFieldsOutOfRange)
     EXPECT_THROW(TariffResultField("1;2;3", 1), std::out_of_range);
 }
 
-TEST_F(TariffTest, TariffWasteComesFromTheWasteList)
+TEST_P(TariffTestBoth, TariffWasteComesFromTheWasteList)
 {
     db().Execute("INSERT INTO WasteList (ID, WRef, [Desc], Haz) VALUES (1, '170904', 'Mixed construction', '')");
     db().Execute("INSERT INTO WasteList (ID, WRef, [Desc], Haz) VALUES (2, '170605', 'Asbestos', 'Y')");

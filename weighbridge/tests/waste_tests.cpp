@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "wb_fixture.h"
+#include "testsupport/backends.h"
 
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -39,7 +40,10 @@ protected:
     }
 };
 
-TEST_F(WasteTest, SearchMatchesEveryWordByCodeStartOrDescription)
+using WasteTestBoth = testsupport::OnBothBackends<WasteTest>;
+CV_BOTH_BACKENDS(WasteTestBoth);
+
+TEST_P(WasteTestBoth, SearchMatchesEveryWordByCodeStartOrDescription)
 {
     struct Case {
         const char* text;
@@ -68,7 +72,7 @@ TEST_F(WasteTest, SearchMatchesEveryWordByCodeStartOrDescription)
     }
 }
 
-TEST_F(WasteTest, EmptySearchListsEveryRowByNumber)
+TEST_P(WasteTestBoth, EmptySearchListsEveryRowByNumber)
 {
     EXPECT_EQ(ids(SearchWaste(" ")), (QStringList{"1", "2", "3", "4", "5", "6"}));
     const auto rows = SearchWaste("asbestos");
@@ -95,7 +99,7 @@ struct PickForm {
     }
 };
 
-TEST_F(WasteTest, FindWasteFillsShowsAndHidesTheList)
+TEST_P(WasteTestBoth, FindWasteFillsShowsAndHidesTheList)
 {
     PickForm f;
     FindWaste(&f.form, " 17 soil ");
@@ -128,7 +132,7 @@ TEST_F(WasteTest, FindWasteFillsShowsAndHidesTheList)
     EXPECT_EQ(f.list->toolTip(), " No Matching Records Found for: gravel ");
 }
 
-TEST_F(WasteTest, WasteItemRecordPacksTheRowWithTheWeighbridgeDefaults)
+TEST_P(WasteTestBoth, WasteItemRecordPacksTheRowWithTheWeighbridgeDefaults)
 {
     auto rs = db().OpenRecordset("SELECT * FROM WasteList ORDER BY ID");
     rs->MoveNext(); // ID 2

@@ -98,6 +98,9 @@ QStringList pickDemo(std::initializer_list<int> indexes)
     return out;
 }
 
+// File only, each of these: the reports copy the company's tickets into their work tables in
+// cv_misc.mdb through one statement naming that file, which a server database cannot read.
+
 // Each selection copies just its tickets; a second station's run keeps the first one's rows; a
 // work table left in another shape is made afresh; a partner holding a quote is only a value.
 TEST_F(WbReportsTest, TicketsOfTheSelectionAreCopiedPerStation)
