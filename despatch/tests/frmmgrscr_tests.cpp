@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/subsystems.h"
 #include "shell/frmMain.h"
+#include "testsupport/backends.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +45,10 @@ protected:
     static void tick(frmMgrScr& f, int i) { row(f, i)->setCheckState(0, Qt::Checked); }
 };
 
-TEST_F(ManagerTest, ListTicksAndSummary)
+using ManagerTestBoth = testsupport::OnBothBackends<ManagerTest>;
+CV_BOTH_BACKENDS(ManagerTestBoth);
+
+TEST_P(ManagerTestBoth, ListTicksAndSummary)
 {
     addOrder({1, 5, Day(-1), ""});
     addOrder({2, 10, Day(0), ""});
@@ -101,7 +105,7 @@ TEST_F(ManagerTest, ListTicksAndSummary)
     EXPECT_EQ(f->cboJobStatus->currentIndex(), -1);
 }
 
-TEST_F(ManagerTest, UpdateActsOnTheTickedRows)
+TEST_P(ManagerTestBoth, UpdateActsOnTheTickedRows)
 {
     addOrder({1, 5, Day(-1), ""});
     addOrder({2, 5, Day(0), ""});
@@ -143,7 +147,7 @@ TEST_F(ManagerTest, UpdateActsOnTheTickedRows)
     EXPECT_EQ(f->cboJobStatus->currentIndex(), -1);
 }
 
-TEST_F(ManagerTest, TimerRefreshWaitsForTicksAndSavesTheAutoBox)
+TEST_P(ManagerTestBoth, TimerRefreshWaitsForTicksAndSavesTheAutoBox)
 {
     core::SetOpt(core::gStationID, "DespRefresh", "2");
     core::SetOpt(core::gStationID, "DespAutoRefresh", "1");
@@ -178,7 +182,7 @@ TEST_F(ManagerTest, TimerRefreshWaitsForTicksAndSavesTheAutoBox)
     EXPECT_EQ(core::GetOpt(core::gStationID, "DespAutoRefresh"), "0");
 }
 
-TEST_F(ManagerTest, ARefreshDuringAFillWaits)
+TEST_P(ManagerTestBoth, ARefreshDuringAFillWaits)
 {
     for (int so = 1; so <= 70; ++so)
         addOrder({so, 5, Day(0), ""});
@@ -199,7 +203,7 @@ TEST_F(ManagerTest, ARefreshDuringAFillWaits)
     EXPECT_EQ(k.size(), 71);
 }
 
-TEST_F(ManagerTest, MenuAndToolbarShowOneManager)
+TEST_P(ManagerTestBoth, MenuAndToolbarShowOneManager)
 {
     shell::frmMain w;
     shell::SetMainWindow(&w);

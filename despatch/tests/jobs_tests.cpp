@@ -8,6 +8,7 @@
 #include "core/savelock.h"
 #include "refdata/stock.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/backends.h"
 
 #include <QFile>
 #include <QTimer>
@@ -26,7 +27,10 @@ protected:
     double updated(int soNo) { return scalar("SELECT Updated FROM So WHERE SoNo = ?", {soNo}).toDouble(); }
 };
 
-TEST_F(JobsTest, UpdateWritesEveryTickedOrderAtOnce)
+using JobsTestBoth = testsupport::OnBothBackends<JobsTest>;
+CV_BOTH_BACKENDS(JobsTestBoth);
+
+TEST_P(JobsTestBoth, UpdateWritesEveryTickedOrderAtOnce)
 {
     addOrder({1, 5, Day(1), ""});
     addOrder({2, 5, Day(2), ""});
@@ -61,7 +65,7 @@ TEST_F(JobsTest, UpdateWritesEveryTickedOrderAtOnce)
 
 // Marking a job Delivered moves its skip out once; collecting it later brings that skip back, so
 // the counts end where they began, and the goods log has one line each way.
-TEST_F(JobsTest, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
+TEST_P(JobsTestBoth, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
 {
     addOrder({1, 10, Day(0), ""});
     auto typeCounts = [&] {
@@ -96,7 +100,7 @@ TEST_F(JobsTest, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
 
 // The saves work in the company database they are given: the other company's order, skip
 // stock and balance move, the program's company keeps nothing of it.
-TEST_F(JobsTest, TheSavesWorkInTheDatabaseTheyAreGiven)
+TEST_P(JobsTestBoth, TheSavesWorkInTheDatabaseTheyAreGiven)
 {
     testsupport::TempCompany other;
     other.db().Execute("INSERT INTO Types (TypesNo, [Desc], Description, InYard, OnRoad, OffRoad) VALUES (1, '6yd', 'Six yard skip', 10, 0, 0)");
@@ -123,7 +127,7 @@ TEST_F(JobsTest, TheSavesWorkInTheDatabaseTheyAreGiven)
 }
 
 // Another station saving holds the save lock: the update waits for it, then writes.
-TEST_F(JobsTest, UpdateWaitsForTheSaveLock)
+TEST_P(JobsTestBoth, UpdateWaitsForTheSaveLock)
 {
     addOrder({1, 5, Day(1), ""});
     db().Execute("UPDATE [LOCK] SET iD = 'OTHER'");
@@ -140,7 +144,7 @@ TEST_F(JobsTest, UpdateWaitsForTheSaveLock)
     core::SetSystemLockQuestionDelay(0);
 }
 
-TEST_F(JobsTest, AnUnreadableDateWritesNothing)
+TEST_P(JobsTestBoth, AnUnreadableDateWritesNothing)
 {
     addOrder({1, 5, Day(1), ""});
     addOrder({2, 5, Day(2), ""});
@@ -200,7 +204,7 @@ TEST(JobRules, StatusNamesAndIcons)
     }
 }
 
-TEST_F(JobsTest, PrintMarksOnlyARealChange)
+TEST_P(JobsTestBoth, PrintMarksOnlyARealChange)
 {
     QFile::remove(refdata::GoodsLogPath());
     struct Case {

@@ -6,6 +6,7 @@
 #include "despatch/skipsout.h"
 #include "despatch/tests/despatch_fixture.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,8 +55,11 @@ protected:
     ui::ScriptedModals modals;
 };
 
+using SkipsOutTestBoth = testsupport::OnBothBackends<SkipsOutTest>;
+CV_BOTH_BACKENDS(SkipsOutTestBoth);
+
 // Every skip on a customer's site: delivered, or with its collection assigned but not yet made.
-TEST_F(SkipsOutTest, ListsTheDeliveredSkipsTheChoiceSelects)
+TEST_P(SkipsOutTestBoth, ListsTheDeliveredSkipsTheChoiceSelects)
 {
     const QString sixes = "Six yard skip", eights = "Eight yard skip";
     struct Case {
@@ -93,7 +97,7 @@ TEST_F(SkipsOutTest, ListsTheDeliveredSkipsTheChoiceSelects)
     EXPECT_EQ(values, (QStringList{"ACME", "Bob; Jones", "Site: A", "1 High St", "LS1 1AA", "0113", "077", Day(-10), "3"}));
 }
 
-TEST_F(SkipsOutTest, RemembersTheChoicesOfEachStation)
+TEST_P(SkipsOutTestBoth, RemembersTheChoicesOfEachStation)
 {
     {
         frmRptSOL form;
@@ -136,7 +140,7 @@ TEST_F(SkipsOutTest, RemembersTheChoicesOfEachStation)
     EXPECT_FALSE(other.chkPreview->isChecked());
 }
 
-TEST_F(SkipsOutTest, ReportsMenuPreviewsTheList)
+TEST_P(SkipsOutTestBoth, ReportsMenuPreviewsTheList)
 {
     core::SetOpt("STN1", "SOLParams", "ALL;7;1;");
     core::Registry reg;

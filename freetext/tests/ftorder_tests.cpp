@@ -8,6 +8,7 @@
 #include "core/savelock.h"
 #include "sales/saveso.h"
 #include "vb/vb.h"
+#include "testsupport/backends.h"
 
 #include <QDate>
 
@@ -34,7 +35,10 @@ std::unique_ptr<db::Recordset> orderRow(int32_t ticket)
 
 // ---- The customer ------------------------------------------------------------------------------
 
-TEST_F(FreeTextTest, ACreditCustomerBringsItsDetailsACashCustomerOnlyItsAccount)
+using FreeTextTestBoth = testsupport::OnBothBackends<FreeTextTest>;
+CV_BOTH_BACKENDS(FreeTextTestBoth);
+
+TEST_P(FreeTextTestBoth, ACreditCustomerBringsItsDetailsACashCustomerOnlyItsAccount)
 {
     const int32_t mini = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
     db().Execute("UPDATE So SET TypesNo = 0 WHERE SoNo = ?", {vb::Variant(mini)});
@@ -80,7 +84,7 @@ TEST_F(FreeTextTest, ACreditCustomerBringsItsDetailsACashCustomerOnlyItsAccount)
         EXPECT_EQ(cash.*field, typed.*field);
 }
 
-TEST_F(FreeTextTest, AccountPictureFromTheFiguresOnScreen)
+TEST_P(FreeTextTestBoth, AccountPictureFromTheFiguresOnScreen)
 {
     struct Case {
         const char* name;
@@ -120,7 +124,7 @@ TEST_F(FreeTextTest, AccountPictureFromTheFiguresOnScreen)
     EXPECT_EQ(CollectionPicture(), (StatusPicture{"gry", " Collection Status "}));
 }
 
-TEST_F(FreeTextTest, TheAccountPictureIsTheLoadedCustomersNeverThePreviousOnes)
+TEST_P(FreeTextTestBoth, TheAccountPictureIsTheLoadedCustomersNeverThePreviousOnes)
 {
     // An over-limit customer on hold, then a credit customer well within its limit.
     db().Execute("UPDATE Customers SET Bal = 9000 WHERE CuRef = 'OAKWOOD'");
@@ -146,7 +150,7 @@ TEST_F(FreeTextTest, TheAccountPictureIsTheLoadedCustomersNeverThePreviousOnes)
     EXPECT_EQ(ShowFreeTextAccountStatus(db(), s).picture.name, "gry");
 }
 
-TEST_F(FreeTextTest, CustomerSavedWithTheBillingDetailsAsDeliveryAndTheAddressHistory)
+TEST_P(FreeTextTestBoth, CustomerSavedWithTheBillingDetailsAsDeliveryAndTheAddressHistory)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("NEWCU"));
     s.bDist = 12.5;
@@ -187,7 +191,7 @@ TEST_F(FreeTextTest, CustomerSavedWithTheBillingDetailsAsDeliveryAndTheAddressHi
 
 // ---- Saving ------------------------------------------------------------------------------------
 
-TEST_F(FreeTextTest, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCustomer)
+TEST_P(FreeTextTestBoth, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCustomer)
 {
     FreeTextScreen s = newFreeText();
     s.cboPType = QStringLiteral("Cheque");
@@ -265,7 +269,7 @@ TEST_F(FreeTextTest, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCustomer)
     EXPECT_EQ(count("SOItems"), 1);
 }
 
-TEST_F(FreeTextTest, AddressLinesJoinedForTheBillingAndTheDeliveryAddress)
+TEST_P(FreeTextTestBoth, AddressLinesJoinedForTheBillingAndTheDeliveryAddress)
 {
     struct Case {
         const char* l1;
@@ -294,7 +298,7 @@ TEST_F(FreeTextTest, AddressLinesJoinedForTheBillingAndTheDeliveryAddress)
     }
 }
 
-TEST_F(FreeTextTest, ARetiredRowIsTakenLowestFirstAndForgetsItsFormerOrder)
+TEST_P(FreeTextTestBoth, ARetiredRowIsTakenLowestFirstAndForgetsItsFormerOrder)
 {
     // A skip order retired by the sales order form (Active 0) and a later retired free-text row.
     const int32_t skip = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 25, QStringLiteral("Y"), 0);
@@ -335,7 +339,7 @@ TEST_F(FreeTextTest, ARetiredRowIsTakenLowestFirstAndForgetsItsFormerOrder)
     EXPECT_EQ(balance("FT01"), 360.0);
 }
 
-TEST_F(FreeTextTest, RefusedSavesWriteNothing)
+TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
 {
     const int32_t skipOrder = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
     struct Case {
@@ -401,7 +405,7 @@ TEST_F(FreeTextTest, RefusedSavesWriteNothing)
     EXPECT_EQ(balance("ACME01"), 120.0);
 }
 
-TEST_F(FreeTextTest, TheSaveWaitsForTheLockAnotherStationHolds)
+TEST_P(FreeTextTestBoth, TheSaveWaitsForTheLockAnotherStationHolds)
 {
     core::SetSystemLockQuestionDelay(50);
     db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
@@ -421,7 +425,7 @@ TEST_F(FreeTextTest, TheSaveWaitsForTheLockAnotherStationHolds)
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
 }
 
-TEST_F(FreeTextTest, ASaveThatClearsLeavesANewOrderOnScreen)
+TEST_P(FreeTextTestBoth, ASaveThatClearsLeavesANewOrderOnScreen)
 {
     FreeTextScreen s = newFreeText();
     FreeTextState st;
@@ -435,7 +439,7 @@ TEST_F(FreeTextTest, ASaveThatClearsLeavesANewOrderOnScreen)
 
 // ---- Loading, totals, clearing -----------------------------------------------------------------
 
-TEST_F(FreeTextTest, AnOrderLoadsAsItWasSaved)
+TEST_P(FreeTextTestBoth, AnOrderLoadsAsItWasSaved)
 {
     FreeTextScreen saved = newFreeText();
     saved.cboPType = QStringLiteral("Card");
@@ -481,7 +485,7 @@ TEST_F(FreeTextTest, AnOrderLoadsAsItWasSaved)
 
 // The order's and its price line's declarations against So and SOItems in the company's own
 // schema: every column is declared or left out with a reason, and none is both.
-TEST_F(FreeTextTest, EveryColumnOfSoAndItsLineIsDeclaredOrLeftOutWithAReason)
+TEST_P(FreeTextTestBoth, EveryColumnOfSoAndItsLineIsDeclaredOrLeftOutWithAReason)
 {
     struct Case {
         const char* table;
@@ -499,7 +503,7 @@ TEST_F(FreeTextTest, EveryColumnOfSoAndItsLineIsDeclaredOrLeftOutWithAReason)
     }
 }
 
-TEST_F(FreeTextTest, EveryRoutineWorksInTheDatabaseItIsGiven)
+TEST_P(FreeTextTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
 {
     // A second company whose VAT rate and payment type differ from the program's, and a house
     // account and station of the settings given: each routine reads and writes there only. The
@@ -566,7 +570,7 @@ TEST_F(FreeTextTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     EXPECT_EQ(figures(db()), programBefore);
 }
 
-TEST_F(FreeTextTest, APaidAmountWithThousandsIsReadInFull)
+TEST_P(FreeTextTestBoth, APaidAmountWithThousandsIsReadInFull)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
     s.txtPNTot = QStringLiteral("1500");
@@ -589,7 +593,7 @@ TEST_F(FreeTextTest, APaidAmountWithThousandsIsReadInFull)
     EXPECT_EQ(balance("ACME01"), 0.0);
 }
 
-TEST_F(FreeTextTest, TotalsFromTheNetAmountAndTheCodesRate)
+TEST_P(FreeTextTestBoth, TotalsFromTheNetAmountAndTheCodesRate)
 {
     db().Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATCode = 'T8'");
     struct Case {
@@ -613,7 +617,7 @@ TEST_F(FreeTextTest, TotalsFromTheNetAmountAndTheCodesRate)
     EXPECT_EQ(CharactersLeft(QString(150, QLatin1Char('x'))), 0);
 }
 
-TEST_F(FreeTextTest, ClearingASectionOrTheWholeForm)
+TEST_P(FreeTextTestBoth, ClearingASectionOrTheWholeForm)
 {
     core::gDefNonAcCuRef = QStringLiteral("CASHSALE");
     FreeTextScreen filled = newFreeText();
@@ -660,7 +664,7 @@ TEST_F(FreeTextTest, ClearingASectionOrTheWholeForm)
 
 // ---- Retiring an order and the two forms' shared retired rows ----------------------------------
 
-TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSaveReusesIt)
+TEST_P(FreeTextTestBoth, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSaveReusesIt)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
     s.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'ACME01'");
@@ -718,7 +722,7 @@ TEST_F(FreeTextTest, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTextSa
 // The form opens on the house account: a cash sale saved under it is neither refused as a taken
 // reference nor written over the house account, and is stored as a free-text order of its day,
 // paid in full.
-TEST_F(FreeTextTest, ACashSaleOnTheHouseAccountIsStoredAsAPaidOrderOfItsDay)
+TEST_P(FreeTextTestBoth, ACashSaleOnTheHouseAccountIsStoredAsAPaidOrderOfItsDay)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("HOUSE"));
     s.txtPNTot = QStringLiteral("60.00");
@@ -748,7 +752,7 @@ TEST_F(FreeTextTest, ACashSaleOnTheHouseAccountIsStoredAsAPaidOrderOfItsDay)
 
 // An order moved to another customer gives the first its amount back; a payment status written
 // off stays written off; a skip still out with a retired order comes back into the yard once.
-TEST_F(FreeTextTest, BalancesAndTheSkipFollowWhatIsStored)
+TEST_P(FreeTextTestBoth, BalancesAndTheSkipFollowWhatIsStored)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
     s.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'ACME01'");

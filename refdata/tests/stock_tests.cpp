@@ -4,6 +4,7 @@
 #include "refdata_company.h"
 #include "shell/commands.h"
 #include "vb/vb.h"
+#include "testsupport/backends.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -62,7 +63,10 @@ protected:
 
 const QRegularExpression kStampRe(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"));
 
-TEST_F(StockTest, SkipOutMarksDeliveredAndLogsOneOutLine)
+using StockTestBoth = testsupport::OnBothBackends<StockTest>;
+CV_BOTH_BACKENDS(StockTestBoth);
+
+TEST_P(StockTestBoth, SkipOutMarksDeliveredAndLogsOneOutLine)
 {
     addOrder(501, 4, true, 10);
     SkipOut(501, "frmBilling");
@@ -90,7 +94,7 @@ TEST_F(StockTest, SkipOutMarksDeliveredAndLogsOneOutLine)
     EXPECT_EQ(f.mid(1), (QStringList{"OUT", "8yd", "501", "10", "2", "1", "9", "3", "1", "frmBilling"}));
 }
 
-TEST_F(StockTest, SkipOutTwiceMovesOneSkip)
+TEST_P(StockTestBoth, SkipOutTwiceMovesOneSkip)
 {
     addOrder(502, 4, false, 10);
     SkipOut(502, "");
@@ -104,7 +108,7 @@ TEST_F(StockTest, SkipOutTwiceMovesOneSkip)
     EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 502").toInt(), 15);
 }
 
-TEST_F(StockTest, ASkipMovesOnlyWhenTheStoredStatusCrossesOutOrIn)
+TEST_P(StockTestBoth, ASkipMovesOnlyWhenTheStoredStatusCrossesOutOrIn)
 {
     struct Case {
         int status;
@@ -136,7 +140,7 @@ TEST_F(StockTest, ASkipMovesOnlyWhenTheStoredStatusCrossesOutOrIn)
     }
 }
 
-TEST_F(StockTest, SkipInMarksCollectedStoresDateAndNegatesActive)
+TEST_P(StockTestBoth, SkipInMarksCollectedStoresDateAndNegatesActive)
 {
     addOrder(503, 4, true, 20, "01/11/2026");
     SkipIn(503, "12/11/2026", "frmSORecs");
@@ -152,7 +156,7 @@ TEST_F(StockTest, SkipInMarksCollectedStoresDateAndNegatesActive)
     EXPECT_EQ(moves[0].section(',', 1), "IN,8yd,503,10,2,1,11,1,1,frmSORecs");
 }
 
-TEST_F(StockTest, SkipInTwiceKeepsCDateMovesOnceAndActiveStaysNegative)
+TEST_P(StockTestBoth, SkipInTwiceKeepsCDateMovesOnceAndActiveStaysNegative)
 {
     addOrder(504, 4, false, 15, "03/03/2026");
     SkipIn(504, "", "");
@@ -165,7 +169,7 @@ TEST_F(StockTest, SkipInTwiceKeepsCDateMovesOnceAndActiveStaysNegative)
     EXPECT_EQ(moveLines().size(), 1);
 }
 
-TEST_F(StockTest, MissingTicketChangesAndLogsNothing)
+TEST_P(StockTestBoth, MissingTicketChangesAndLogsNothing)
 {
     SkipOut(999, "x");
     SkipIn(999, "01/01/2026", "x");
@@ -173,7 +177,7 @@ TEST_F(StockTest, MissingTicketChangesAndLogsNothing)
     EXPECT_FALSE(QFile::exists(GoodsLogPath()));
 }
 
-TEST_F(StockTest, OrderWithoutTypeIsStillMarkedAndLogGetsOnlyItsHeader)
+TEST_P(StockTestBoth, OrderWithoutTypeIsStillMarkedAndLogGetsOnlyItsHeader)
 {
     addOrder(505, 0, false, 10);
     SkipOut(505, "");
@@ -183,7 +187,7 @@ TEST_F(StockTest, OrderWithoutTypeIsStillMarkedAndLogGetsOnlyItsHeader)
     EXPECT_TRUE(moveLines().isEmpty());
 }
 
-TEST_F(StockTest, DirectionInIsCaseBlindAndAnythingElseIsOut)
+TEST_P(StockTestBoth, DirectionInIsCaseBlindAndAnythingElseIsOut)
 {
     struct Case {
         const char* direction;
@@ -208,7 +212,7 @@ TEST_F(StockTest, DirectionInIsCaseBlindAndAnythingElseIsOut)
     }
 }
 
-TEST_F(StockTest, UnknownTypeNameCreatesLogWithHeaderOnlyAndQuotesAreSafe)
+TEST_P(StockTestBoth, UnknownTypeNameCreatesLogWithHeaderOnlyAndQuotesAreSafe)
 {
     AdjustSkipStock("No'Such", "OUT", false, 1, "x");
     EXPECT_EQ(logLines().size(), 5);
@@ -222,7 +226,7 @@ TEST_F(StockTest, UnknownTypeNameCreatesLogWithHeaderOnlyAndQuotesAreSafe)
     EXPECT_EQ(moveLines()[0].section(',', 1), "OUT,O'Neil,2,4,0,0,3,0,1");
 }
 
-TEST_F(StockTest, RecountStartsFromStockAndCountsOrdersOutAtDeliveredAndCollectionAssigned)
+TEST_P(StockTestBoth, RecountStartsFromStockAndCountsOrdersOutAtDeliveredAndCollectionAssigned)
 {
     db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (5, '6yd', 0, 0, 0, 5)");
     db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (6, '', 7, 8, 9, 3)");
@@ -246,7 +250,7 @@ TEST_F(StockTest, RecountStartsFromStockAndCountsOrdersOutAtDeliveredAndCollecti
     EXPECT_FALSE(QFile::exists(GoodsLogPath())); // nothing logged
 }
 
-TEST_F(StockTest, RecountAgreesWithTheMovesOfOrdersGoingOutAndComingBack)
+TEST_P(StockTestBoth, RecountAgreesWithTheMovesOfOrdersGoingOutAndComingBack)
 {
     db().Execute("UPDATE Types SET InYard = 13, OnRoad = 0, OffRoad = 0 WHERE TypesNo = 4");
     addOrder(701, 4, true, 10);
@@ -267,7 +271,7 @@ TEST_F(StockTest, RecountAgreesWithTheMovesOfOrdersGoingOutAndComingBack)
     EXPECT_EQ(counts(), afterMoves);
 }
 
-TEST_F(StockTest, MenuCommandRunsTheRecount)
+TEST_P(StockTestBoth, MenuCommandRunsTheRecount)
 {
     core::Subsystems().ClearCommands();
     refdata::Install(core::Subsystems());
@@ -284,7 +288,7 @@ TEST_F(StockTest, MenuCommandRunsTheRecount)
 
 namespace {
 
-TEST_F(StockTest, TheLogTellsOnlyOfMovesThatWereStored)
+TEST_P(StockTestBoth, TheLogTellsOnlyOfMovesThatWereStored)
 {
     {
         db::Transaction tx(db());
@@ -302,7 +306,7 @@ TEST_F(StockTest, TheLogTellsOnlyOfMovesThatWereStored)
     EXPECT_TRUE(moveLines()[0].contains(",OUT,8yd,801,10,2,1,9,3,1,kept")) << moveLines()[0].toStdString();
 }
 
-TEST_F(StockTest, FollowSkipMovesFromTheStoredPlaceToTheNewOne)
+TEST_P(StockTestBoth, FollowSkipMovesFromTheStoredPlaceToTheNewOne)
 {
     db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (5, '6yd', 5, 0, 0, 5)");
     struct Case {
