@@ -9,6 +9,7 @@
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <gtest/gtest.h>
 
@@ -105,12 +106,18 @@ TEST(CustAddress, EveryStoredAddressComesBackAsStored)
     }
 }
 
-TEST_F(CustDataDemoTest, DemonstrationRowsHaveAgreeingCopies)
+using CustDataDemoTestBoth = testsupport::OnBothBackends<CustDataDemoTest>;
+CV_BOTH_BACKENDS(CustDataDemoTestBoth);
+
+TEST_P(CustDataDemoTestBoth, DemonstrationRowsHaveAgreeingCopies)
 {
     expectCopiesAgree("demonstration data");
 }
 
-TEST_F(CustDataTest, EveryWritePathKeepsTheSearchCopies)
+using CustDataTestBoth = testsupport::OnBothBackends<CustDataTest>;
+CV_BOTH_BACKENDS(CustDataTestBoth);
+
+TEST_P(CustDataTestBoth, EveryWritePathKeepsTheSearchCopies)
 {
     // The customer form's save, new and edited.
     CustomerDetails c = customer(QStringLiteral("hill1"));
@@ -149,7 +156,7 @@ TEST_F(CustDataTest, EveryWritePathKeepsTheSearchCopies)
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 1);
 }
 
-TEST_F(CustDataTest, AWriterWithoutTheCopyIsRefused)
+TEST_P(CustDataTestBoth, AWriterWithoutTheCopyIsRefused)
 {
     ASSERT_EQ(SaveCustomer(customer("A1"), true).outcome, SaveOutcome::Saved);
     auto rs = co->db().OpenRecordset("SELECT CustomersNo, BPc FROM Customers");
@@ -159,7 +166,7 @@ TEST_F(CustDataTest, AWriterWithoutTheCopyIsRefused)
     rs->CancelUpdate();
 }
 
-TEST_F(CustDataTest, SaveStoresWhatTheFormHolds)
+TEST_P(CustDataTestBoth, SaveStoresWhatTheFormHolds)
 {
     CustomerDetails c = customer(QStringLiteral("O'Brien & S")); // 11 characters: too long
     SaveResult r = SaveCustomer(c, true);
@@ -202,7 +209,7 @@ TEST_F(CustDataTest, SaveStoresWhatTheFormHolds)
     EXPECT_EQ(scalar("SELECT BContact FROM Customers").toString(), "New Contact");
 }
 
-TEST_F(CustDataTest, BadInputIsRefusedWithTheFieldNamedAndNothingWritten)
+TEST_P(CustDataTestBoth, BadInputIsRefusedWithTheFieldNamedAndNothingWritten)
 {
     struct Case {
         const char* what;
@@ -227,7 +234,7 @@ TEST_F(CustDataTest, BadInputIsRefusedWithTheFieldNamedAndNothingWritten)
     EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 0);
 }
 
-TEST_F(CustDataTest, SearchesFindByEveryFieldFromItsStart)
+TEST_P(CustDataTestBoth, SearchesFindByEveryFieldFromItsStart)
 {
     CustomerDetails a = customer("ABC1");
     CustomerDetails b = customer("ABC2");
@@ -286,7 +293,7 @@ TEST_F(CustDataTest, SearchesFindByEveryFieldFromItsStart)
     EXPECT_FALSE(CustomerSearch(QStringList(8)));
 }
 
-TEST_F(CustDataTest, SupplierTelephoneSearchComparesTheDigitsItStores)
+TEST_P(CustDataTestBoth, SupplierTelephoneSearchComparesTheDigitsItStores)
 {
     SupplierDetails s;
     s.supplierRef = "TIP1";
@@ -309,7 +316,7 @@ TEST_F(CustDataTest, SupplierTelephoneSearchComparesTheDigitsItStores)
     EXPECT_EQ((*rs)["SupplierRef"].toString(), "TIP1");
 }
 
-TEST_F(CustDataTest, DeleteTakesOnlyTheCustomerShownAndNeverOneWithOrders)
+TEST_P(CustDataTestBoth, DeleteTakesOnlyTheCustomerShownAndNeverOneWithOrders)
 {
     // Two customers without a reference (made by the repair routine) and one with.
     const int32_t blank1 = NewCustomerNo();
@@ -335,7 +342,7 @@ TEST_F(CustDataTest, DeleteTakesOnlyTheCustomerShownAndNeverOneWithOrders)
     EXPECT_FALSE(DeleteCustomer(0));
 }
 
-TEST_F(CustDataTest, AccountViewsAndTicks)
+TEST_P(CustDataTestBoth, AccountViewsAndTicks)
 {
     CustomerDetails a = customer("B2");
     a.account = true;
@@ -416,7 +423,7 @@ TEST(CustText, MapAddressAndLink)
 
 // Two stations show one customer: the first save stands, the second is refused with nothing
 // written. Orders saved for the customer meanwhile (its balance, its last order) are no change.
-TEST_F(CustDataTest, ASaveOverAnotherStationsChangeIsRefused)
+TEST_P(CustDataTestBoth, ASaveOverAnotherStationsChangeIsRefused)
 {
     ASSERT_EQ(SaveCustomer(customer("HILL1"), true).outcome, SaveOutcome::Saved);
     CustomerDetails here = *LoadCustomer("HILL1");
@@ -440,7 +447,7 @@ TEST_F(CustDataTest, ASaveOverAnotherStationsChangeIsRefused)
     EXPECT_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'HILL1'").toDouble(), 99);
 }
 
-TEST_F(CustDataTest, EditsGoToTheRowShownWhenReferencesRepeat)
+TEST_P(CustDataTestBoth, EditsGoToTheRowShownWhenReferencesRepeat)
 {
     // Two rows under one reference (older data): the one shown is the one changed.
     co->db().Execute("INSERT INTO Customers (CuRef, BName) VALUES ('TWIN', 'First')");
@@ -480,7 +487,7 @@ namespace {
 
 // The customer's declaration against Customers in the company's own schema: every column is
 // declared or left out with a reason, and none is both.
-TEST_F(CustDataTest, EveryColumnOfCustomersIsDeclaredOrLeftOutWithAReason)
+TEST_P(CustDataTestBoth, EveryColumnOfCustomersIsDeclaredOrLeftOutWithAReason)
 {
     const QStringList declared = core::DeclaredColumns(CustomerDetailsColumns());
     EXPECT_EQ(core::UncoveredColumns(db(), "Customers", declared, CustomerUnboundColumns()), QStringList());

@@ -15,6 +15,7 @@
 #include "shell/frmMain.h"
 #include "sys/system.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,7 +98,10 @@ protected:
     sys::LaunchHook previousHook;
 };
 
-TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
+using CustFormsTestBoth = testsupport::OnBothBackends<CustFormsTest>;
+CV_BOTH_BACKENDS(CustFormsTestBoth);
+
+TEST_P(CustFormsTestBoth, CustomerFormCreatesFindsChangesAndDeletes)
 {
     frmCust f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Customers");
@@ -261,7 +265,7 @@ TEST_F(CustFormsTest, CustomerFormCreatesFindsChangesAndDeletes)
     EXPECT_EQ(customers(), 2);
 }
 
-TEST_F(CustFormsTest, StoredAddressesComeBackByteForByte)
+TEST_P(CustFormsTestBoth, StoredAddressesComeBackByteForByte)
 {
     const QString cases[] = {
         QStringLiteral("Flat 2, 10 High St, Anytown, Kent"),
@@ -287,7 +291,7 @@ TEST_F(CustFormsTest, StoredAddressesComeBackByteForByte)
     }
 }
 
-TEST_F(CustFormsTest, CustomerFormRefusesBadInputWithoutSaving)
+TEST_P(CustFormsTestBoth, CustomerFormRefusesBadInputWithoutSaving)
 {
     frmCust f;
     // Saving with no reference says so and writes nothing.
@@ -329,7 +333,7 @@ TEST_F(CustFormsTest, CustomerFormRefusesBadInputWithoutSaving)
     EXPECT_EQ(customers(), 1);
 }
 
-TEST_F(CustFormsTest, CustomerFormShowsBalanceStampsAndPriceBands)
+TEST_P(CustFormsTestBoth, CustomerFormShowsBalanceStampsAndPriceBands)
 {
     co->db().Execute("INSERT INTO Customers (CuRef, Bal, Created, Upd, PrBand) VALUES "
                      "('RICH', 1234.5, '01/02/2024 09:30', '03/02/2024 10:15:59', 'B')");
@@ -358,7 +362,7 @@ TEST_F(CustFormsTest, CustomerFormShowsBalanceStampsAndPriceBands)
     EXPECT_EQ(scalar("SELECT PrBand FROM Customers WHERE CuRef = 'NEW2'").toString(), "A");
 }
 
-TEST_F(CustFormsTest, CustomerFormKeysAndMap)
+TEST_P(CustFormsTestBoth, CustomerFormKeysAndMap)
 {
     co->db().Execute("INSERT INTO Customers (CuRef, BTel, BTelFind) VALUES ('T1', '0113 496', '0113496')");
     gIniMapURL = "https://maps.example/?hl=en";
@@ -387,7 +391,7 @@ TEST_F(CustFormsTest, CustomerFormKeysAndMap)
     EXPECT_TRUE(f.isNull());
 }
 
-TEST_F(CustFormsTest, FindResultsListsAndLeavesTheChoice)
+TEST_P(CustFormsTestBoth, FindResultsListsAndLeavesTheChoice)
 {
     co->db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC1', 'Hill Farm', '1 Lane, Town')");
     co->db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC2', '', '1 Lane, Town')");
@@ -437,7 +441,7 @@ TEST_F(CustFormsTest, FindResultsListsAndLeavesTheChoice)
     EXPECT_EQ(empty.lvw->topLevelItemCount(), 0);
 }
 
-TEST_F(CustFormsTest, SupplierFormSavesFindsAndShowsPence)
+TEST_P(CustFormsTestBoth, SupplierFormSavesFindsAndShowsPence)
 {
     QPointer<frmSupplier> f = new frmSupplier;
     EXPECT_EQ(f->windowTitle(), "Corvane: Suppliers");
@@ -533,7 +537,7 @@ TEST_F(CustFormsTest, SupplierFormSavesFindsAndShowsPence)
     delete f;
 }
 
-TEST_F(CustFormsTest, AccountFormTicksAtOnce)
+TEST_P(CustFormsTestBoth, AccountFormTicksAtOnce)
 {
     co->db().Execute("INSERT INTO Customers (CuRef, BName, BContact, BAdr, BPc, Account) VALUES ('B2', 'Two', 'Tess', '2 Rd', 'AB1', True)");
     co->db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('A1', False)");
@@ -572,7 +576,7 @@ TEST_F(CustFormsTest, AccountFormTicksAtOnce)
     EXPECT_EQ(f.lblCount->text(), "Records: 0");
 }
 
-TEST_F(CustFormsTest, FormWritesKeepTheSearchCopies)
+TEST_P(CustFormsTestBoth, FormWritesKeepTheSearchCopies)
 {
     frmCust f;
     enterCustomer(f, "C1", "Ann", "Acre", "ab1 2cd", "(01234) 5-6", "07700 900-1", "a@b.example");
@@ -592,6 +596,7 @@ TEST_F(CustFormsTest, FormWritesKeepTheSearchCopies)
     EXPECT_EQ(scalar("SELECT BMobFind FROM Customers").toString(), "");
 }
 
+// File only: our wait is cut short through SQLite's own busy timeout.
 TEST_F(CustFormsTest, AFailedSaveIsReportedAndKeepsWhatWasTyped)
 {
     frmCust f;
@@ -617,7 +622,7 @@ TEST_F(CustFormsTest, AFailedSaveIsReportedAndKeepsWhatWasTyped)
     EXPECT_EQ(count("Customers", "CuRef = ?", {"LOCKED1"}), 1);
 }
 
-TEST_F(CustFormsTest, MenuAndToolbarItemsOpenTheForms)
+TEST_P(CustFormsTestBoth, MenuAndToolbarItemsOpenTheForms)
 {
     shell::frmMain w;
     shell::SetMainWindow(&w);

@@ -13,6 +13,7 @@
 #include "shell/frmMain.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
+#include "testsupport/backends.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -95,7 +96,10 @@ protected:
     long inYard(int typesNo = 4) { return scalar("SELECT InYard FROM Types WHERE TypesNo = ?", {typesNo}).toLong(); }
 };
 
-TEST_F(SORecsTest, HistoryListsTheCustomersOrdersNewestFirstFromTheCustomerForm)
+using SORecsTestBoth = testsupport::OnBothBackends<SORecsTest>;
+CV_BOTH_BACKENDS(SORecsTestBoth);
+
+TEST_P(SORecsTestBoth, HistoryListsTheCustomersOrdersNewestFirstFromTheCustomerForm)
 {
     addCustomer("ACME", true, 1234.5);
     addOrder(101, "ACME", 25, 4, "1 High St, Northbridge, Shire", daysAgo(30));
@@ -147,7 +151,7 @@ TEST_F(SORecsTest, HistoryListsTheCustomersOrdersNewestFirstFromTheCustomerForm)
     EXPECT_EQ(OpenSORecs(), nullptr);
 }
 
-TEST_F(SORecsTest, DetailsPanelShowsTheOrderAsTheOfficeReadsIt)
+TEST_P(SORecsTestBoth, DetailsPanelShowsTheOrderAsTheOfficeReadsIt)
 {
     addCustomer("ACME", true, -12.5);
     db().Execute("INSERT INTO So (SoNo, CuRef, Status, TypesNo, SkipSNo, BName, BContact, BAdr, BPc, BTel, BMob, DAdr, DPc, "
@@ -231,7 +235,7 @@ TEST_F(SORecsTest, DetailsPanelShowsTheOrderAsTheOfficeReadsIt)
     EXPECT_EQ(f->lblSONO->text(), "130");
 }
 
-TEST_F(SORecsTest, OverviewListsDeliveredSkipsSortsAndMarksOneCollectedOnce)
+TEST_P(SORecsTestBoth, OverviewListsDeliveredSkipsSortsAndMarksOneCollectedOnce)
 {
     addCustomer("ACME", true, 0);
     addOrder(201, "ACME", 15, 4, "1 High St, Northbridge", daysAgo(12));
@@ -320,7 +324,7 @@ TEST_F(SORecsTest, OverviewListsDeliveredSkipsSortsAndMarksOneCollectedOnce)
     EXPECT_EQ(f->txtSColDt->text(), "");
 }
 
-TEST_F(SORecsTest, NotesAreStoredAndPrintCollectionMarksFirstWhenTheOptionIsOn)
+TEST_P(SORecsTestBoth, NotesAreStoredAndPrintCollectionMarksFirstWhenTheOptionIsOn)
 {
     addCustomer("ACME", true, 0);
     addOrder(301, "ACME", 15, 4, "1 High St", daysAgo(2));
@@ -347,7 +351,7 @@ TEST_F(SORecsTest, NotesAreStoredAndPrintCollectionMarksFirstWhenTheOptionIsOn)
     core::Subsystems().Unset(kPrintTicket);
 }
 
-TEST_F(SORecsTest, EscClosesTheWindowAndNeitherPrintsNorMarks)
+TEST_P(SORecsTestBoth, EscClosesTheWindowAndNeitherPrintsNorMarks)
 {
     addCustomer("ACME", true, 0);
     addOrder(301, "ACME", 15, 4, "1 High St", daysAgo(2));
@@ -369,7 +373,7 @@ TEST_F(SORecsTest, EscClosesTheWindowAndNeitherPrintsNorMarks)
     core::Subsystems().Unset(kPrintTicket);
 }
 
-TEST_F(SORecsTest, ModulesOverviewAndTheToolbarButtonOpenOneOverview)
+TEST_P(SORecsTestBoth, ModulesOverviewAndTheToolbarButtonOpenOneOverview)
 {
     shell::frmMain w;
     shell::SetMainWindow(&w);

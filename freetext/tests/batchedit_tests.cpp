@@ -19,6 +19,7 @@
 #include "testsupport/company_test.h"
 #include "testsupport/vmsteps.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,7 +143,10 @@ protected:
 
 const QDate kFirst(2026, 3, 1), kLast(2026, 3, 31);
 
-TEST_F(BatchEditTest, EachSelectionListsItsOrdersInTicketOrder)
+using BatchEditTestBoth = testsupport::OnBothBackends<BatchEditTest>;
+CV_BOTH_BACKENDS(BatchEditTestBoth);
+
+TEST_P(BatchEditTestBoth, EachSelectionListsItsOrdersInTicketOrder)
 {
     addMarch();
     struct Case {
@@ -179,6 +183,7 @@ TEST_F(BatchEditTest, EachSelectionListsItsOrdersInTicketOrder)
 
 // A month's rows are found through the date indexes (the delivery, collection and order dates'):
 // years of older orders add next to nothing to the load's work, counted as SQLite's own steps.
+// File only: the steps are SQLite's.
 TEST_F(BatchEditTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
 {
     addMarch();
@@ -205,7 +210,7 @@ TEST_F(BatchEditTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
 
 // The price is the order's value with VAT from its lines, which every saved order has (the order
 // forms leave So.SkipPr at 0); an order without lines shows SkipPr as stored.
-TEST_F(BatchEditTest, PriceIsTheOrdersValueFromItsLines)
+TEST_P(BatchEditTestBoth, PriceIsTheOrdersValueFromItsLines)
 {
     addMarch();
     db::Transaction tr(db());
@@ -233,7 +238,7 @@ TEST_F(BatchEditTest, PriceIsTheOrdersValueFromItsLines)
     EXPECT_EQ(f.grid->item(0, bcPrice)->text(), "210.00");
 }
 
-TEST_F(BatchEditTest, DateBoxesAreReadDayFirstAndNonDatesGiveAMessage)
+TEST_P(BatchEditTestBoth, DateBoxesAreReadDayFirstAndNonDatesGiveAMessage)
 {
     struct Case {
         const char* text;
@@ -273,7 +278,7 @@ TEST_F(BatchEditTest, DateBoxesAreReadDayFirstAndNonDatesGiveAMessage)
               "The end date \"31/02/2026\" is not a date. Enter it as dd/mm/yyyy.");
 }
 
-TEST_F(BatchEditTest, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverEdits)
+TEST_P(BatchEditTestBoth, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverEdits)
 {
     addMarch();
     frmBEdit f;
@@ -380,7 +385,7 @@ TEST_F(BatchEditTest, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverEdits
     }
 }
 
-TEST_F(BatchEditTest, DatePickersFillTheBoxAndCancellingEmptiesIt)
+TEST_P(BatchEditTestBoth, DatePickersFillTheBoxAndCancellingEmptiesIt)
 {
     addMarch();
     frmBEdit f;
@@ -419,6 +424,7 @@ TEST_F(BatchEditTest, DatePickersFillTheBoxAndCancellingEmptiesIt)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
+// File only until the printing set-up of a new company (DeliverCompany) takes a server database.
 TEST_F(BatchEditTest, PrintButtonsPrintTheNotesOfTheSelectedRows)
 {
     addMarch();
@@ -470,7 +476,7 @@ TEST_F(BatchEditTest, PrintButtonsPrintTheNotesOfTheSelectedRows)
     sys::SetLaunchHook(previous);
 }
 
-TEST_F(BatchEditTest, ALoadStartedWhileAnotherFillsReplacesItAndClosingStopsIt)
+TEST_P(BatchEditTestBoth, ALoadStartedWhileAnotherFillsReplacesItAndClosingStopsIt)
 {
     // 400 deliveries in March, one a day in April.
     std::vector<Order> orders;
@@ -524,7 +530,7 @@ TEST_F(BatchEditTest, ALoadStartedWhileAnotherFillsReplacesItAndClosingStopsIt)
     EXPECT_TRUE(alive.isNull());
 }
 
-TEST_F(BatchEditTest, MenuLeavesTheActiveChildOpenAndTheToolbarClosesItFirst)
+TEST_P(BatchEditTestBoth, MenuLeavesTheActiveChildOpenAndTheToolbarClosesItFirst)
 {
     addMarch();
     freetext::Install(core::Subsystems());

@@ -13,6 +13,7 @@
 #include "despatch/orderinfo.h"
 #include "shell/frmMain.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,7 +140,10 @@ const QStringList kFebruary{
     "4|ZZ9 9ZZ|1 Other Road|05/02/2026|PO-Z",
 };
 
-TEST_F(POBatchFormTest, TheMenuItemOpensTheFormAsTheOneChildWindow)
+using POBatchFormTestBoth = testsupport::OnBothBackends<POBatchFormTest>;
+CV_BOTH_BACKENDS(POBatchFormTestBoth);
+
+TEST_P(POBatchFormTestBoth, TheMenuItemOpensTheFormAsTheOneChildWindow)
 {
     addOrders();
     freetext::Install(core::Subsystems());
@@ -207,7 +211,7 @@ TEST_F(POBatchFormTest, TheMenuItemOpensTheFormAsTheOneChildWindow)
     shell::SetMainWindow(nullptr);
 }
 
-TEST_F(POBatchFormTest, TypedTextsFillDownAndTheOneStillInTheEditorIsSaved)
+TEST_P(POBatchFormTestBoth, TypedTextsFillDownAndTheOneStillInTheEditorIsSaved)
 {
     addOrders();
     core::SetOpt(QStringLiteral("STN1"), QStringLiteral("POBEParams"), QStringLiteral("ACME;1/2/2026;28/02/2026;N;"));
@@ -292,7 +296,7 @@ TEST_F(POBatchFormTest, TypedTextsFillDownAndTheOneStillInTheEditorIsSaved)
     EXPECT_EQ(form->cboCustRef->findText("ACME"), 0);
 }
 
-TEST_F(POBatchFormTest, EditsLeftByTheFocusAndListsClearedOrClosedWriteNothing)
+TEST_P(POBatchFormTestBoth, EditsLeftByTheFocusAndListsClearedOrClosedWriteNothing)
 {
     addOrders();
     const QStringList before = allPO();
@@ -355,7 +359,7 @@ TEST_F(POBatchFormTest, EditsLeftByTheFocusAndListsClearedOrClosedWriteNothing)
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
 }
 
-TEST_F(POBatchFormTest, AnImpossibleDateGivesAMessageAndTheDateButtonsPick)
+TEST_P(POBatchFormTestBoth, AnImpossibleDateGivesAMessageAndTheDateButtonsPick)
 {
     addOrders();
     open();

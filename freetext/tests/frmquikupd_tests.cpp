@@ -11,6 +11,7 @@
 #include "shell/frmMain.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
+#include "testsupport/backends.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +72,10 @@ protected:
     }
 };
 
-TEST_F(QuickUpdateTest, RangesListHighestFirstAndBadRangesAreRefused)
+using QuickUpdateTestBoth = testsupport::OnBothBackends<QuickUpdateTest>;
+CV_BOTH_BACKENDS(QuickUpdateTestBoth);
+
+TEST_P(QuickUpdateTestBoth, RangesListHighestFirstAndBadRangesAreRefused)
 {
     addTickets(250);
     const QStringList before = snapshot();
@@ -122,7 +126,7 @@ TEST_F(QuickUpdateTest, RangesListHighestFirstAndBadRangesAreRefused)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(QuickUpdateTest, FormOffersTheWholeRangeListsOnFilterAndWritesNothing)
+TEST_P(QuickUpdateTestBoth, FormOffersTheWholeRangeListsOnFilterAndWritesNothing)
 {
     {
         // No tickets: the "to" box stays empty.
@@ -178,7 +182,7 @@ TEST_F(QuickUpdateTest, FormOffersTheWholeRangeListsOnFilterAndWritesNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(QuickUpdateTest, HiddenMenuItemClosesTheChildAndShowsTheWindowModally)
+TEST_P(QuickUpdateTestBoth, HiddenMenuItemClosesTheChildAndShowsTheWindowModally)
 {
     addTickets(5);
     gDBFile = co->cvPath();

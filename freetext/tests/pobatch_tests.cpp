@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
+#include "testsupport/backends.h"
 
 #include <QTimer>
 
@@ -47,7 +48,10 @@ QStringList poTexts(const std::vector<POLine>& lines)
     return out;
 }
 
-TEST_F(POBatchTest, ACustomersOrdersOfTheRangeAreListedBySite)
+using POBatchTestBoth = testsupport::OnBothBackends<POBatchTest>;
+CV_BOTH_BACKENDS(POBatchTestBoth);
+
+TEST_P(POBatchTestBoth, ACustomersOrdersOfTheRangeAreListedBySite)
 {
     addOrders();
     struct Case {
@@ -98,7 +102,7 @@ TEST_F(POBatchTest, ACustomersOrdersOfTheRangeAreListedBySite)
     EXPECT_EQ(tickets(february(2)), std::vector<int32_t>({7, 3}));
 }
 
-TEST_F(POBatchTest, EachStationKeepsTheParametersOfItsLastLoad)
+TEST_P(POBatchTestBoth, EachStationKeepsTheParametersOfItsLastLoad)
 {
     // First use: no reference, the last seven days, blanks not only.
     const QDate today(2026, 3, 10);
@@ -153,7 +157,7 @@ TEST_F(POBatchTest, EachStationKeepsTheParametersOfItsLastLoad)
     }
 }
 
-TEST_F(POBatchTest, ADateThatIsNoDateGivesAMessageAndLoadsNothing)
+TEST_P(POBatchTestBoth, ADateThatIsNoDateGivesAMessageAndLoadsNothing)
 {
     addOrders();
     struct Case {
@@ -187,7 +191,7 @@ TEST_F(POBatchTest, ADateThatIsNoDateGivesAMessageAndLoadsNothing)
     EXPECT_EQ(count("So"), 13);
 }
 
-TEST_F(POBatchTest, AListLongerThanTheFormHoldsIsRefusedWithAMessage)
+TEST_P(POBatchTestBoth, AListLongerThanTheFormHoldsIsRefusedWithAMessage)
 {
     const auto addBig = [&](int from, int to) {
         db::Transaction tr(db());
@@ -214,7 +218,7 @@ TEST_F(POBatchTest, AListLongerThanTheFormHoldsIsRefusedWithAMessage)
     EXPECT_TRUE(r.lines.empty());
 }
 
-TEST_F(POBatchTest, TextFillsDownOverTheRowsOfOneSite)
+TEST_P(POBatchTestBoth, TextFillsDownOverTheRowsOfOneSite)
 {
     EXPECT_EQ(POSiteKey(QStringLiteral("AB1 2CD"), QStringLiteral("12 High Street, Town")), "AB12CD12HIGHST");
     EXPECT_EQ(POSiteKey(QStringLiteral("ab1 2cd"), QStringLiteral("12 high st")), "AB12CD12HIGHST");
@@ -253,7 +257,7 @@ TEST_F(POBatchTest, TextFillsDownOverTheRowsOfOneSite)
     EXPECT_EQ(poTexts(lines), QStringList({"", "", "", "Z", ""}));
 }
 
-TEST_F(POBatchTest, TheSaveWritesTheTextsAndLeavesEmptyCellsAlone)
+TEST_P(POBatchTestBoth, TheSaveWritesTheTextsAndLeavesEmptyCellsAlone)
 {
     addOrders();
     auto lines = february();
@@ -278,7 +282,7 @@ TEST_F(POBatchTest, TheSaveWritesTheTextsAndLeavesEmptyCellsAlone)
     EXPECT_EQ(lockHolder(), "");
 }
 
-TEST_F(POBatchTest, TheSaveWaitsForTheLockAndWritesAllOrNothing)
+TEST_P(POBatchTestBoth, TheSaveWaitsForTheLockAndWritesAllOrNothing)
 {
     addOrders();
     auto lines = february();
