@@ -45,6 +45,7 @@ using testsupport::userClick;
 
 namespace {
 
+// File only until the printing set-up of a new company (DeliverCompany) takes a server database.
 class FreeTextFormTest : public FreeTextTest {
 protected:
     void SetUp() override
