@@ -79,7 +79,7 @@ int RunKelvry(const QString& program, const QString& version, const QString& arg
     // company of this folder, else cv.mdb in it.
     const QString cvPath = schema::CompanyDatabaseOfFolder(core::ProgramFolder() + QStringLiteral("corvane.ini"),
                                                            core::ProgramFolder(), folder);
-    const QString miscPath = core::AddBackslash(folder) + schema::MiscFileName;
+    const QString miscPath = schema::MiscDatabaseName(core::AddBackslash(folder), cvPath);
     QString errors;
     for (const QString& path : {cvPath, miscPath})
         if (!db::IsServerName(path) && !QFileInfo(path).isFile())

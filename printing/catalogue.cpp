@@ -211,8 +211,9 @@ void BuildTicketDataTemplate(db::Database& cv, db::Database& misc)
 
 void DeliverMergeFields(const QString& cvPath, const QString& miscPath)
 {
-    auto cv = db::Database::Open(sys::NativePath(cvPath));
-    auto misc = db::Database::Open(sys::NativePath(miscPath));
+    const auto open = [](const QString& name) { return db::Database::Open(db::IsServerName(name) ? name : sys::NativePath(name)); };
+    auto cv = open(cvPath);
+    auto misc = open(miscPath);
     WriteMergeFields(*cv, MergeFieldsFromSchema(*cv));
     BuildTicketDataTemplate(*cv, *misc);
     misc->Close();

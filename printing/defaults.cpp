@@ -3,6 +3,8 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "printing/catalogue.h"
+#include "core/files.h"
+#include "schema/companydb.h"
 #include "schema/schema.h"
 #include "sys/paths.h"
 
@@ -79,16 +81,18 @@ PrintOptions DemoPrintOptions()
     return o;
 }
 
-void DeliverCompany(const QString& dataFolder, bool demo)
+void DeliverCompany(const QString& dataFolder, bool demo, const QString& iniFile)
 {
-    const QDir dir(dataFolder);
-    const QString cvPath = dir.filePath(schema::CvFileName);
-    DeliverMergeFields(cvPath, dir.filePath(schema::MiscFileName));
+    // The company of that folder as the program finds it: cv.mdb there, or the server database
+    // corvane.ini names for it.
+    const QString ini = iniFile.isEmpty() ? core::ProgramFolder() + QStringLiteral("corvane.ini") : iniFile;
+    const QString cvPath = schema::CompanyDatabaseOfFolder(ini, core::AddBackslash(QFileInfo(ini).absolutePath()), dataFolder);
+    DeliverMergeFields(cvPath, schema::MiscDatabaseName(core::AddBackslash(dataFolder), cvPath));
     if (!demo)
         return;
     // The settings store works on the program's connection: this one, for the moment.
     auto previous = core::gDB;
-    core::gDB = db::Database::Open(sys::NativePath(cvPath));
+    core::gDB = db::Database::Open(db::IsServerName(cvPath) ? cvPath : sys::NativePath(cvPath));
     try {
         const bool configured = core::gDB->Row(QStringLiteral("SELECT * FROM Opts WHERE Stn = '#' AND Form = ?"),
                                                {QString::fromLatin1(kPrintMode)})

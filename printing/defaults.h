@@ -25,7 +25,9 @@ QStringList InstallLayouts(const QString& folder);
 PrintOptions DemoPrintOptions();
 
 // For a company just made in its data folder: the catalogue and str_ticketdata; with demo also
-// the demonstration configuration as the "#" rows (only when no "#" PrintMode row is there).
-void DeliverCompany(const QString& dataFolder, bool demo);
+// the demonstration configuration as the "#" rows (only when no "#" PrintMode row is there). The
+// company database is the one iniFile (corvane.ini of the program folder when not given) names
+// for that folder: its server database, else cv.mdb there.
+void DeliverCompany(const QString& dataFolder, bool demo, const QString& iniFile = QString());
 
 } // namespace printing

@@ -8,7 +8,11 @@
 
 namespace printing {
 
-std::shared_ptr<db::Database> OpenMisc() { return db::Database::Open(sys::NativePath(core::gMiscDBFile)); }
+std::shared_ptr<db::Database> OpenMisc()
+{
+    const QString& misc = core::gMiscDBFile;
+    return db::Database::Open(db::IsServerName(misc) ? misc : sys::NativePath(misc));
+}
 
 QString StationTable(const QString& prefix, const QString& station) { return prefix + db::SqlNamePart(station); }
 

@@ -91,6 +91,13 @@ QString CompanyDatabaseName(const QString& dataDir, const QString& setting)
     return dataDir + CvFileName;
 }
 
+QString MiscDatabaseName(const QString& dataDir, const QString& companyDatabase)
+{
+    if (db::IsServerName(companyDatabase))
+        return companyDatabase;
+    return dataDir + MiscFileName;
+}
+
 QString CompanyDatabaseOfFolder(const QString& iniFile, const QString& programFolder, const QString& folder)
 {
     const QString dataDir = withSeparator(folder);

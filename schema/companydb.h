@@ -7,8 +7,11 @@
 //
 // The value is a libpq URI with host, database and user, never a password: libpq finds that in
 // the user's pgpass file (PGPASSFILE, ~/.pgpass) or in PGPASSWORD. Without it the company
-// database is cv.mdb in the company's data folder. What belongs to the data folder either way
-// stays a file there: cv_misc.mdb, the station's work and note tables.
+// database is cv.mdb in the company's data folder, and its misc database (the ticket-data and note
+// templates, the stations' work, note and report tables) cv_misc.mdb beside it. A company on a
+// server keeps those tables in its server database too, so reports and pages that join them with
+// the company's tables run there; each station's rows stay apart as in the file (tables named
+// after the station, or rows keyed by it).
 #pragma once
 
 #include <QString>
@@ -33,6 +36,10 @@ QString CompanyDatabaseSettingProblem(const QString& setting);
 // The company database of a company with data folder dataDir (ending in a separator) and that
 // Database value: the server database it names, else cv.mdb in the folder.
 QString CompanyDatabaseName(const QString& dataDir, const QString& setting);
+
+// The misc database of a company whose database is companyDatabase and whose data folder is
+// dataDir (ending in a separator): the server database itself, else cv_misc.mdb in the folder.
+QString MiscDatabaseName(const QString& dataDir, const QString& companyDatabase);
 
 // The company database of a data folder named on its own (kelvry's command line): the server
 // database of the company of iniFile whose data folder that is (Data Directory taken from the

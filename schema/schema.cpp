@@ -1,4 +1,5 @@
 #include "schema/schema.h"
+#include "schema/companydb.h"
 #include "schema/serverdb.h"
 
 #include "db/database.h"
@@ -146,6 +147,24 @@ QStringList AddMissingIndexes(db::Database& database)
     return made;
 }
 
+QStringList AddMissingMiscTables(db::Database& database)
+{
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[?([A-Za-z0-9_]+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList made;
+    db::Transaction tx(database);
+    for (const QString& script : MiscFiles())
+        for (const QString& statement : ReadStatements(script)) {
+            const QRegularExpressionMatch m = createTable.match(statement);
+            if (!m.hasMatch() || database.TableDefs().Find(m.captured(1)))
+                continue;
+            database.Execute(statement);
+            made << m.captured(1);
+        }
+    tx.Commit();
+    return made;
+}
+
 void CreateDatabase(const QString& path, const QStringList& ddlResources)
 {
     // On a server the database is made first, or one made empty for the company is taken.
@@ -181,7 +200,7 @@ void CreateCompanyDatabases(const QString& folder, bool withDemoData, const QStr
         throw db::DbError(QStringLiteral("Cannot create the company folder %1").arg(folder));
 
     const QString cv = serverDatabase.isEmpty() ? dir.filePath(CvFileName) : serverDatabase;
-    const QString misc = dir.filePath(MiscFileName);
+    const QString misc = MiscDatabaseName(dir.path() + QLatin1Char('/'), cv);
     const QString update = dir.filePath(UpdateFileName);
     for (const QString& f : {cv, misc, update})
         if (!db::IsServerName(f) && QFileInfo::exists(f))
@@ -190,14 +209,19 @@ void CreateCompanyDatabases(const QString& folder, bool withDemoData, const QStr
     QStringList cvScripts = CvFiles() + BaseDataFiles();
     if (withDemoData)
         cvScripts += DemoDataFiles();
+    const bool miscApart = misc != cv;
+    if (!miscApart)
+        cvScripts += MiscFiles();
 
     // Made in turn; a failure removes what this call made, so a retry starts clean.
     QStringList made;
     try {
         CreateDatabase(cv, cvScripts);
         made << cv;
-        CreateDatabase(misc, MiscFiles());
-        made << misc;
+        if (miscApart) {
+            CreateDatabase(misc, MiscFiles());
+            made << misc;
+        }
         CreateDatabase(update, CvFiles());
     } catch (...) {
         for (const QString& f : made) {

@@ -50,6 +50,10 @@ QStringList IndexStatements();
 // the same name keeps its columns: its date key is renewed when the file opens.
 QStringList AddMissingIndexes(db::Database& database);
 
+// Makes the tables of MiscFiles() that database lacks (a company moved onto a server keeps its
+// misc tables in its server database); the tables made.
+QStringList AddMissingMiscTables(db::Database& database);
+
 // Makes a new database file and runs the scripts in it. An existing file is a DbError; when
 // a statement fails the half-made file is removed before the error goes on. A server name makes
 // the database on the server, or takes an empty one made for it (one holding tables is a DbError);
@@ -61,7 +65,7 @@ void CreateDatabase(const QString& path, const QStringList& ddlResources);
 // folder, which is created when missing. withDemoData also loads the demonstration company's
 // rows into cv.mdb. When any of the three files is already there nothing is written and a
 // DbError says which. With serverDatabase (a server name) the company database is made on the
-// server instead of cv.mdb, and only the other two files in folder.
+// server instead of cv.mdb, with the misc tables in it too, and only cv_update.mdb in folder.
 void CreateCompanyDatabases(const QString& folder, bool withDemoData = false, const QString& serverDatabase = QString());
 
 } // namespace schema

@@ -256,7 +256,7 @@ void OpenCompanyDB()
         EndProgram(1);
     }
     gDBFile = database;
-    gMiscDBFile = gDataDir + schema::MiscFileName;
+    gMiscDBFile = schema::MiscDatabaseName(gDataDir, gDBFile);
     // A server that cannot be reached or a damaged file is said at once: nothing runs without the
     // company database. An earlier connection is released by the replacement.
     try {
@@ -311,14 +311,18 @@ void RebuildLorries2()
 
 void LinkMiscTables(bool replace)
 {
+    // A server company's misc tables are in its own database: nothing to link, only the
+    // templates to make when a company moved there lacks them.
+    if (db::IsServerName(gMiscDBFile)) {
+        if (gDB)
+            schema::AddMissingMiscTables(*gDB);
+        return;
+    }
     if (!FileExists(gMiscDBFile)) {
         ui::MsgBox(QStringLiteral("Cannot locate cv_misc.mdb, system may become unstable, contact your System Admin."),
                    ui::vbExclamation, kProductName);
         return;
     }
-    // A server company's tables cannot be linked into a file: its misc database stays on its own.
-    if (db::IsServerName(gDBFile))
-        return;
     auto misc = db::Database::Open(gMiscDBFile);
     // A link that already names this company file's table, which is there, is kept as it is:
     // making it again wrote cv_misc.mdb at every start and read the company file's schema twice.

@@ -21,7 +21,9 @@ void OpenCompanyDB();
 // one transaction, so another station never finds the table missing; on failure the old copy
 // stays and the error goes on.
 void RebuildLorries2();
-// Re-creates in cv_misc.mdb the links to Comp, Lorries, Lorries2 and Types of cv.mdb.
+// Re-creates in cv_misc.mdb the links to Comp, Lorries, Lorries2 and Types of cv.mdb. A company on
+// a server keeps its misc tables in its server database: there the schema's misc tables it lacks
+// are made instead.
 void LinkMiscTables(bool replace);
 
 // The one-shot script comp_update.sql: one statement per line, trimmed; empty lines and lines

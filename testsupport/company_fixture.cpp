@@ -1,6 +1,7 @@
 #include "testsupport/company_fixture.h"
 
 #include "db/database.h"
+#include "schema/companydb.h"
 #include "schema/schema.h"
 #include "testsupport/scratch_server.h"
 
@@ -27,7 +28,7 @@ TempCompany::~TempCompany()
 
 QString TempCompany::folder() const { return m_dir.path() + QLatin1Char('/'); }
 QString TempCompany::cvPath() const { return m_server ? m_server->uri() : m_dir.filePath(schema::CvFileName); }
-QString TempCompany::miscPath() const { return m_dir.filePath(schema::MiscFileName); }
+QString TempCompany::miscPath() const { return schema::MiscDatabaseName(folder(), cvPath()); }
 QString TempCompany::updatePath() const { return m_dir.filePath(schema::UpdateFileName); }
 
 void TempCompany::closeDb()

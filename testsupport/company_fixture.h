@@ -11,7 +11,8 @@
 //   testsupport::TempCompany co(false, testsupport::Backend::Server);
 //
 // makes the company database on the tests' server (a ScratchServerDatabase, dropped with the
-// object) and only cv_misc.mdb and cv_update.mdb in the folder; cvPath() is then its URI.
+// object), with the misc tables in it, and only cv_update.mdb in the folder; cvPath() and
+// miscPath() are then its URI.
 #pragma once
 
 #include "testsupport/backends.h"

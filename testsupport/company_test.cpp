@@ -23,6 +23,7 @@ void CompanyTest::SetUp()
     co = std::make_unique<TempCompany>(m_withDemoData, backend());
     gDB = co->dbPtr();
     gDBFile = co->cvPath();
+    gMiscDBFile = co->miscPath();
     gAppPath = co->folder();
     gIniFile = co->folder() + QStringLiteral("corvane.ini");
 }

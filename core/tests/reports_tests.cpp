@@ -38,11 +38,13 @@ int pdfPages(const QString& path)
 
 class ReportRunTest : public ::testing::Test {
 protected:
+    virtual testsupport::Backend backend() const { return testsupport::Backend::File; }
     void SetUp() override
     {
         ResetProgramState();
-        gDBFile = co.cvPath();
-        gMiscDBFile = co.miscPath();
+        co = std::make_unique<testsupport::TempCompany>(true, backend());
+        gDBFile = co->cvPath();
+        gMiscDBFile = co->miscPath();
         gReportsDir = reports.path();
         gAppTitle = "Corvane";
     }
@@ -50,8 +52,9 @@ protected:
     {
         gReport.reset();
         ResetProgramState();
+        co.reset();
     }
-    testsupport::TempCompany co{true};
+    std::unique_ptr<testsupport::TempCompany> co;
     QTemporaryDir reports;
     QTemporaryDir out;
 };
@@ -119,7 +122,11 @@ TEST_F(ReportRunTest, UnknownPrinterPrintsNothingAndWritesNoCopy)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(ReportRunTest, RunReportPointsCompAndWasteListAtTheCompanyAndTheRestAtMisc)
+// On a company on a server the misc tables are in its database: the report's join runs there.
+using ReportRunBoth = testsupport::OnBothBackends<ReportRunTest>;
+CV_BOTH_BACKENDS(ReportRunBoth);
+
+TEST_P(ReportRunBoth, RunReportPointsCompAndWasteListAtTheCompanyAndTheRestAtMisc)
 {
     auto misc = db::Database::Open(gMiscDBFile);
     misc->Execute("CREATE TABLE R_Tipp (Ticket LONG, EWC TEXT(10))");

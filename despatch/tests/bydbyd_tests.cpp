@@ -72,7 +72,12 @@ protected:
     ui::ScriptedModals modals;
 };
 
-TEST_F(DriversByDayTest, ListsTheJobsOfTheRangeForEachStation)
+// On a company on a server the jobs' table is in its database beside Comp, each station's rows
+// apart as in the file.
+using DriversByDayBoth = testsupport::OnBothBackends<DriversByDayTest>;
+CV_BOTH_BACKENDS(DriversByDayBoth);
+
+TEST_P(DriversByDayBoth, ListsTheJobsOfTheRangeForEachStation)
 {
     const QString undated = Day(50);
     struct Case {
@@ -121,7 +126,7 @@ TEST_F(DriversByDayTest, ListsTheJobsOfTheRangeForEachStation)
                                  "4|PM|12 High St, Town,AB1 2CD|XY34 ZZZ|Bob|6yd|C"}));
 }
 
-TEST_F(DriversByDayTest, OpensWithTodayAndTheStationsChoices)
+TEST_P(DriversByDayBoth, OpensWithTodayAndTheStationsChoices)
 {
     struct Case {
         const char* stored; // DrvDatePVue; nullptr for none
@@ -141,7 +146,7 @@ TEST_F(DriversByDayTest, OpensWithTodayAndTheStationsChoices)
     }
 }
 
-TEST_F(DriversByDayTest, ReportsMenuPreviewsEachDriversDay)
+TEST_P(DriversByDayBoth, ReportsMenuPreviewsEachDriversDay)
 {
     core::Registry reg;
     Install(reg);
@@ -183,7 +188,7 @@ TEST_F(DriversByDayTest, ReportsMenuPreviewsEachDriversDay)
     EXPECT_EQ(core::GetOpt("STN1", "DrvDatePrn"), "Office Laser");
 }
 
-TEST_F(DriversByDayTest, RunWithoutAReport)
+TEST_P(DriversByDayBoth, RunWithoutAReport)
 {
     // A range without jobs gives its message; the dialog closes every time and keeps its choices.
     {
@@ -227,7 +232,7 @@ TEST_F(DriversByDayTest, RunWithoutAReport)
     }
 }
 
-TEST_F(DriversByDayTest, EmptyFromBoxMeansToday)
+TEST_P(DriversByDayBoth, EmptyFromBoxMeansToday)
 {
     // A cancelled pick empties the From box; Run then takes today.
     frmRptDelByDay form;
@@ -241,7 +246,7 @@ TEST_F(DriversByDayTest, EmptyFromBoxMeansToday)
     EXPECT_EQ(listed(), (QStringList{"2 D " + Day(0), "7 C " + Day(0)}));
 }
 
-TEST_F(DriversByDayTest, AnExchangeAndTheSkipItTakesAwayShareTheExchangeDayAndLorry)
+TEST_P(DriversByDayBoth, AnExchangeAndTheSkipItTakesAwayShareTheExchangeDayAndLorry)
 {
     // Ticket 13 exchanges ticket 4's skip tomorrow with Jim's lorry; 4 was to be collected by Bob
     // in two days.

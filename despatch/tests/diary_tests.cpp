@@ -91,8 +91,14 @@ protected:
     }
 };
 
+// On a company on a server the work tables are in its database, one per station as in the file.
+// Two tests stay on the file: the server's date index on So.DDate refuses a text that is no date
+// ("soon"), and its texts hold no NUL character.
+using DiaryBoth = testsupport::OnBothBackends<DiaryTest>;
+CV_BOTH_BACKENDS(DiaryBoth);
+
 // The three entry kinds, read against a build on Wednesday 7 February 2024.
-TEST_F(DiaryTest, EntriesSpellEachOrderOut)
+TEST_P(DiaryBoth, EntriesSpellEachOrderOut)
 {
     const QDate today(2024, 2, 7);
     db().Execute("UPDATE Lorries SET Reg = 'XY12 ABC' WHERE LorriesNo = 3");
@@ -156,7 +162,7 @@ TEST_F(DiaryTest, DiaryRowsCountEachTypeAndDayInItsColumn)
     EXPECT_EQ(rows(), (QStringList{"6yd|" + Stock() + "|10|0|0|0|0|0", "8yd|" + Stock() + "|4|2|1|0|0|0"}));
 }
 
-TEST_F(DiaryTest, SkipsHiredOutKeepTheirDayHoweverLongAgo)
+TEST_P(DiaryBoth, SkipsHiredOutKeepTheirDayHoweverLongAgo)
 {
     add({1, 15, 2, Day(0), QString(), 2});
     add({2, 15, 2, Day(-40)});
@@ -179,7 +185,7 @@ TEST_F(DiaryTest, SkipsHiredOutKeepTheirDayHoweverLongAgo)
     EXPECT_EQ(rows().size(), 2);
 }
 
-TEST_F(DiaryTest, NoSkipTypeWarnsAndLeavesTheTableEmpty)
+TEST_P(DiaryBoth, NoSkipTypeWarnsAndLeavesTheTableEmpty)
 {
     add({1, 5, 1, Day(1)});
     db().Execute("DELETE FROM Types");
@@ -194,7 +200,7 @@ TEST_F(DiaryTest, NoSkipTypeWarnsAndLeavesTheTableEmpty)
 }
 
 // Names holding ";" and ":" stay inside their entry and never move its ticket number.
-TEST_F(DiaryTest, SeparatorsInValuesNeverShiftTheFields)
+TEST_P(DiaryBoth, SeparatorsInValuesNeverShiftTheFields)
 {
     db().Execute("UPDATE Types SET [Desc] = '8:yd;' WHERE TypesNo = 2");
     db().Execute("UPDATE Lorries2 SET Reg = 'R;1:\\' WHERE LorriesNo = 2");
@@ -235,7 +241,7 @@ TEST(DiaryRules, TypeNamesMatchWithoutCase)
     EXPECT_EQ(SplitDiaryEntries(rows[2].details[1]).size(), 2u);
 }
 
-TEST_F(DiaryTest, EachStationBuildsItsOwnTable)
+TEST_P(DiaryBoth, EachStationBuildsItsOwnTable)
 {
     add({1, 5, 1, Day(1)});
     add({2, 15, 2, Day(-3)});
@@ -257,7 +263,7 @@ TEST_F(DiaryTest, EachStationBuildsItsOwnTable)
 
 // ---- The pages ----
 
-TEST_F(DiaryTest, PageEscapesEveryValueFromTheData)
+TEST_P(DiaryBoth, PageEscapesEveryValueFromTheData)
 {
     db().Execute("UPDATE Types SET [Desc] = '<i>8yd' WHERE TypesNo = 2");
     add({51, 5, 2, Day(1), QString(), 1, 1, false, "<b>O'Brien & \"Sons\"</b>", "<script>x</script>"});
@@ -283,7 +289,7 @@ TEST_F(DiaryTest, PageEscapesEveryValueFromTheData)
     EXPECT_TRUE(html.endsWith("</BODY></HTML>\r\n"));
 }
 
-TEST_F(DiaryTest, TicketDetailsShowEachLiveTicket)
+TEST_P(DiaryBoth, TicketDetailsShowEachLiveTicket)
 {
     core::gDistUnit = "M";
     add({61, 15, 2, "05/02/2024", QString(), 2, 3, true, "Ann", "P1", 0, true, true});
@@ -340,7 +346,7 @@ TEST_F(DiaryTest, TicketDetailsShowEachLiveTicket)
     EXPECT_EQ(none.data(), QByteArray("<BR><BR><BR><BR><BR><HR><BR>\r\n\r\n\r\n\r\n\r\n"));
 }
 
-TEST_F(DiaryTest, EmptyTableGivesTheNoBookingsPage)
+TEST_P(DiaryBoth, EmptyTableGivesTheNoBookingsPage)
 {
     add({71, 5, 1, Day(1)});
     for (const DiaryPage kind : {DiaryPage::Diary, DiaryPage::Out}) {
@@ -365,7 +371,7 @@ TEST_F(DiaryTest, EmptyTableGivesTheNoBookingsPage)
 }
 
 // The table layout, from a work table written by hand: a period of 13 days, today inside it.
-TEST_F(DiaryTest, PageLaysOutDaysTitlesAndBookings)
+TEST_P(DiaryBoth, PageLaysOutDaysTitlesAndBookings)
 {
     const QDate today(2024, 2, 7); // a Wednesday
     ASSERT_FALSE(BuildDiaryData(today)); // stock rows of 6yd and 8yd
@@ -434,7 +440,7 @@ TEST_F(DiaryTest, PageLaysOutDaysTitlesAndBookings)
 }
 
 // Six types: the title row again before the sixth; seven: title and key rows again at the end.
-TEST_F(DiaryTest, TitleRowRepeatsAfterFiveTypes)
+TEST_P(DiaryBoth, TitleRowRepeatsAfterFiveTypes)
 {
     struct Case {
         int types;
@@ -462,7 +468,7 @@ TEST_F(DiaryTest, TitleRowRepeatsAfterFiveTypes)
 
 // Every support file a page names is shipped for the program folder: the icons are images, the
 // script has the click routine.
-TEST_F(DiaryTest, PageNamesShippedSupportFiles)
+TEST_P(DiaryBoth, PageNamesShippedSupportFiles)
 {
     add({1, 5, 1, Day(0)});
     ASSERT_TRUE(BuildDiaryData());
@@ -544,7 +550,7 @@ TEST_F(DiaryTest, EveryBookingLeadsToItsDetailsWhateverTheDataHolds)
 }
 
 // The Reports menu items and toolbar buttons run the builder, write the page and open it.
-TEST_F(DiaryTest, MenuAndToolbarOpenThePages)
+TEST_P(DiaryBoth, MenuAndToolbarOpenThePages)
 {
     QList<sys::Launch> launched;
     const sys::LaunchHook previous = sys::SetLaunchHook([&](const sys::Launch& l) {

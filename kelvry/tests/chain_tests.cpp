@@ -21,7 +21,12 @@ protected:
     }
 };
 
-TEST_F(KelvryChainTest, ASavedOrderPrintsAsTheExpectedNotes)
+// On a company on a server the note tables are in its database: corvane writes them there and
+// kelvry, given the data folder, finds them through corvane.ini.
+using KelvryChainBoth = testsupport::OnBothBackends<KelvryChainTest>;
+CV_BOTH_BACKENDS(KelvryChainBoth);
+
+TEST_P(KelvryChainBoth, ASavedOrderPrintsAsTheExpectedNotes)
 {
     const int32_t ticket = saveOrder();
     // Dates the pages show, fixed so they do not depend on the day the test runs.

@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "maintenance/frmBackup.h"
 #include "maintenance/updatedb.h"
+#include "schema/companydb.h"
 #include "schema/schema.h"
 #include "schema/serverdb.h"
 #include "sys/settings.h"
@@ -61,8 +62,8 @@ bool unzipEntry(const QString& archive, const QString& name, const QString& file
     return ok && n == 0;
 }
 
-// The demonstration company with its database on the server and its misc and update files in its
-// data folder, which is also the program folder; the program connected to it as station STN1.
+// The demonstration company with its database (misc tables too) on the server and its update file
+// in its data folder, which is also the program folder; the program connected to it as station STN1.
 class ServerCompanyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,7 +79,7 @@ protected:
         gDataDir = folder();
         gDataLocation = folder();
         gDBFile = sdb.uri();
-        gMiscDBFile = folder() + QStringLiteral("cv_misc.mdb");
+        gMiscDBFile = schema::MiscDatabaseName(folder(), gDBFile);
         gCoShortName = QStringLiteral("North Yard");
         gBakUpDir = folder() + QStringLiteral("bak");
         gBakUpCopies = 2;
@@ -125,12 +126,15 @@ protected:
 };
 
 // Made from the program's definitions: the rows a new company has, the demonstration rows, the
-// misc and update files beside; made again into a database that holds it, it is refused.
+// misc tables in the same database, the update file beside; made again into a database that holds
+// it, it is refused.
 TEST_F(ServerCompanyTest, IsMadeOnTheServerAndNotTwice)
 {
     EXPECT_EQ(gDB->Value("SELECT Count(*) FROM VAT").toLong(), 10);
     EXPECT_GT(gDB->Value("SELECT Count(*) FROM Customers").toLong(), 0);
-    EXPECT_TRUE(QFileInfo::exists(folder() + "cv_misc.mdb"));
+    EXPECT_EQ(gMiscDBFile, gDBFile);
+    EXPECT_TRUE(gDB->TableDefs().Find("dn_template") && gDB->TableDefs().Find("cn_template"));
+    EXPECT_FALSE(QFileInfo::exists(folder() + "cv_misc.mdb"));
     EXPECT_TRUE(QFileInfo::exists(folder() + "cv_update.mdb"));
     EXPECT_FALSE(QFileInfo::exists(folder() + "cv.mdb"));
     QTemporaryDir other;
@@ -202,17 +206,19 @@ TEST_F(ServerCompanyTest, BackupHoldsTheCheckedDumpThatRestores)
     EXPECT_EQ(copy->Value("SELECT Count(*) FROM Customers").toLong(), gDB->Value("SELECT Count(*) FROM Customers").toLong());
 }
 
-// A company moved onto the server keeps its backup list, which names cv.mdb: the list's entry is
-// the dump's place, and the file left behind in the data folder is not packed as if it were the
-// company's.
+// A company moved onto the server keeps its backup list, which names cv.mdb and cv_misc.mdb: the
+// list's entries are the dump's place (once), and the files left behind in the data folder are not
+// packed as if they were the company's.
 TEST_F(ServerCompanyTest, BackupListNamingTheCompanyFileTakesTheDumpInstead)
 {
     writeFile(folder() + "cv.mdb", "the file the company had before it moved");
+    writeFile(folder() + "cv_misc.mdb", "the misc file the company had before it moved");
     writeFile(folder() + "cv.lst", "cv.mdb, the company\r\ncv_misc.mdb\r\n");
     ui::ScriptedModals script;
     const QString log = runBackup(script);
-    EXPECT_TRUE(log.contains("\nBacking up: " + sdb.name() + " on the server\nBacking up: cv_misc.mdb\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\nBacking up: " + sdb.name() + " on the server\n")) << log.toStdString();
     EXPECT_FALSE(log.contains("Backing up: cv.mdb")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Backing up: cv_misc.mdb")) << log.toStdString();
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(archive(1)).constData(), ZIP_RDONLY, &code);
     ASSERT_TRUE(z);
@@ -221,7 +227,7 @@ TEST_F(ServerCompanyTest, BackupListNamingTheCompanyFileTakesTheDumpInstead)
         names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
     zip_discard(z);
     names.sort();
-    EXPECT_EQ(names, QStringList({"cv_misc.mdb", sdb.name() + ".pgdump"}));
+    EXPECT_EQ(names, QStringList({sdb.name() + ".pgdump"}));
 }
 
 // A dump that fails its check (pg_restore refuses it) fails the run, says so and keeps the

@@ -270,9 +270,13 @@ std::optional<TableRef> Catalog::resolveTable(const QString& name, const QString
 
 QString Catalog::schemaForFile(const QString& inFile)
 {
-    // A server database joins no files: what stays in a station's own file is read there.
-    if (serverDialect())
+    // A server database joins no files: what stays in a station's own file is read there. A clause
+    // naming the database itself reads its own tables, as a file's does.
+    if (serverDialect()) {
+        if (inFile.trimmed() == m_db.Name())
+            return QStringLiteral("main");
         throw DbError(QStringLiteral("A server database cannot read the file '%1'.").arg(inFile));
+    }
     const QString norm = detail::NormalPath(inFile);
     if (norm == detail::NormalPath(m_db.Name()))
         return QStringLiteral("main");

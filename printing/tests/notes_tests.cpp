@@ -199,7 +199,11 @@ TEST_F(NotesTest, TheExchangedOrderIsDescribed)
     expectRow(*noteRow(QStringLiteral("dn_STN1")), {{"ExchDetails", "1, 6 Yard Builders Skip"}});
 }
 
-TEST_F(NotesTest, TheStationTableIsMadeOnceAndHoldsOnlyTheLastNote)
+// On a company on a server the note tables are in its database, one per station as in the file.
+using NotesBoth = testsupport::OnBothBackends<NotesTest>;
+CV_BOTH_BACKENDS(NotesBoth);
+
+TEST_P(NotesBoth, TheStationTableIsMadeOnceAndHoldsOnlyTheLastNote)
 {
     EXPECT_FALSE(miscHas(QStringLiteral("dn_STN1")));
     const int32_t first = saveOrder();

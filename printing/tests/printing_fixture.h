@@ -13,6 +13,7 @@
 #include "refdata/vat.h"
 #include "sales/orderscreen.h"
 #include "sales/saveso.h"
+#include "sys/ini.h"
 #include "testsupport/company_test.h"
 #include "vb/vb.h"
 
@@ -41,6 +42,11 @@ protected:
         refdata::LoadVATTable();
         refdata::LoadProducts();
         printing::ResetTemplateState();
+        // A company on a server is found as the program finds it: corvane.ini names its database.
+        if (co->onServer()) {
+            sys::WriteProfileString("Company 1", "Data Directory", co->folder(), core::gIniFile);
+            sys::WriteProfileString("Company 1", "Database", co->cvPath(), core::gIniFile);
+        }
         printing::DeliverCompany(co->folder(), true);
         printing::InstallLayouts(layouts());
     }

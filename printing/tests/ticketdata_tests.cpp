@@ -149,7 +149,11 @@ TEST_F(TicketDataTest, AWeighbridgeTicketReadsItsOwnPartner)
     }
 }
 
-TEST_F(TicketDataTest, StationsKeepTheirOwnRows)
+// On a company on a server the ticket data is in its database, each station's rows apart.
+using TicketDataBoth = testsupport::OnBothBackends<TicketDataTest>;
+CV_BOTH_BACKENDS(TicketDataBoth);
+
+TEST_P(TicketDataBoth, StationsKeepTheirOwnRows)
 {
     const int32_t first = saveOrder();
     const int32_t second = saveOrder();

@@ -39,6 +39,10 @@ protected:
     ui::ScriptedModals modals;
 };
 
+// The reports whose tables are the misc database's run on a company on a server too.
+using FormsBoth = testsupport::OnBothBackends<FormsTest>;
+CV_BOTH_BACKENDS(FormsBoth);
+
 TEST_F(FormsTest, DayBookRemembersItsChoicesPerStation)
 {
     {
@@ -157,7 +161,7 @@ TEST_F(FormsTest, DayBookBrowsesAndReports)
     EXPECT_EQ(launched, QStringList({pageUrl(core::gAppPath + "DB_ST1.htm")}));
 }
 
-TEST_F(FormsTest, InvoiceListChoicesAndRun)
+TEST_P(FormsBoth, InvoiceListChoicesAndRun)
 {
     {
         frmInvLstRpt form;
@@ -204,7 +208,7 @@ TEST_F(FormsTest, InvoiceListChoicesAndRun)
     checkModals();
 }
 
-TEST_F(FormsTest, VatReportRefusesAnUnknownPaymentType)
+TEST_P(FormsBoth, VatReportRefusesAnUnknownPaymentType)
 {
     frmVATReport form;
     EXPECT_EQ(form.cboPmtType->itemText(0), "ALL");
@@ -236,7 +240,7 @@ TEST_F(FormsTest, VatReportRefusesAnUnknownPaymentType)
     EXPECT_EQ(again.txtDtFrom->text(), "01/03/2024");
 }
 
-TEST_F(FormsTest, WeeklyBalanceReport)
+TEST_P(FormsBoth, WeeklyBalanceReport)
 {
     frmWkCustBalRpt form;
     EXPECT_EQ(form.txtCuTo->text(), "ZZZZZZZZZZ");

@@ -20,7 +20,11 @@ protected:
     const QDate mar1{2024, 3, 1}, mar31{2024, 3, 31};
 };
 
-TEST_F(MiscTablesTest, InvoiceListHoldsEveryInvoiceOfThePeriodOnce)
+// On a company on a server the report tables are in its database, each station's rows apart.
+using MiscTablesBoth = testsupport::OnBothBackends<MiscTablesTest>;
+CV_BOTH_BACKENDS(MiscTablesBoth);
+
+TEST_P(MiscTablesBoth, InvoiceListHoldsEveryInvoiceOfThePeriodOnce)
 {
     EXPECT_EQ(CountInvoices(mar1, mar31), 4);
     struct Case {
@@ -40,7 +44,7 @@ TEST_F(MiscTablesTest, InvoiceListHoldsEveryInvoiceOfThePeriodOnce)
     EXPECT_EQ(CountInvoices(QDate(2024, 5, 1), QDate(2024, 4, 1)), 0);
 }
 
-TEST_F(MiscTablesTest, PeriodsOfTheInvoiceList)
+TEST_P(MiscTablesBoth, PeriodsOfTheInvoiceList)
 {
     const QDate today(2024, 7, 1);
     EXPECT_EQ(PeriodRange(PeriodMode::CurrentMonth, 0, 0, {}, {}, today), std::make_pair(today, today));
@@ -54,7 +58,7 @@ TEST_F(MiscTablesTest, PeriodsOfTheInvoiceList)
         EXPECT_EQ(MonthNameToIndex(name), index) << name.toStdString();
 }
 
-TEST_F(MiscTablesTest, WeeklyBalanceRows)
+TEST_P(MiscTablesBoth, WeeklyBalanceRows)
 {
     exec("UPDATE So SET DAdr = '2 Low Rd', DPc = 'LS2 2BB' WHERE SoNo = 2");
     const QString sql = "SELECT CustRef, TicketNo, [Date], CustDetails, Skip, Paid, Balance FROM rptWeekCustBal "
@@ -71,7 +75,7 @@ TEST_F(MiscTablesTest, WeeklyBalanceRows)
     EXPECT_EQ(rows(*misc, sql).size(), 3);
 }
 
-TEST_F(MiscTablesTest, PaymentTypeChoices)
+TEST_P(MiscTablesBoth, PaymentTypeChoices)
 {
     struct Case {
         const char* text;
@@ -98,7 +102,7 @@ TEST_F(MiscTablesTest, PaymentTypeChoices)
     }
 }
 
-TEST_F(MiscTablesTest, VatRowsAndTheSummaryByPaymentType)
+TEST_P(MiscTablesBoth, VatRowsAndTheSummaryByPaymentType)
 {
     exec("UPDATE So SET BAdr = '9 Office Rd' WHERE SoNo = 1");
     exec("UPDATE So SET [Date] = '20/03/2024' WHERE SoNo = 4"); // of a payment type since removed

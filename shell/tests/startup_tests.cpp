@@ -18,12 +18,14 @@
 #include "shell/station.h"
 #include "shell/users.h"
 #include "sys/ini.h"
+#include "testsupport/scratch_server.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -380,6 +382,36 @@ TEST_F(StartupTest, ACompanyOnAServerOpensItsServerDatabaseAndKeepsItsDataFolder
         d->Execute("DELETE FROM Connections");
         d->Close();
     }
+}
+
+// A company on a server keeps its misc tables in its server database: start-up names that
+// database as the misc database, makes the note templates a company moved there lacks, and asks
+// for no cv_misc.mdb in the data folder.
+TEST_F(StartupTest, AServerCompanysMiscTablesAreInItsServerDatabase)
+{
+    testsupport::ScratchServerDatabase sdb;
+    const QString folder = prog + "co2/";
+    schema::CreateCompanyDatabases(folder, false, sdb.uri());
+    {
+        // As cvmove leaves a company it copied from its cv.mdb: without the misc file's tables.
+        auto d = db::Database::Open(sdb.uri());
+        d->Execute("DROP TABLE dn_template");
+        d->Execute("DROP TABLE cn_template");
+    }
+    ini("Company 2", "Company Name", "On The Server");
+    ini("Company 2", "Data Directory", "co2");
+    ini("Company 2", "Database", sdb.uri());
+    ini("Application", "Default Company", "2");
+    ui::ScriptedModals script; // no "Cannot locate cv_misc.mdb"
+    EXPECT_EQ(runMain(script), std::nullopt);
+    EXPECT_EQ(gDBFile, sdb.uri());
+    EXPECT_EQ(gMiscDBFile, sdb.uri());
+    EXPECT_FALSE(QFileInfo::exists(folder + "cv_misc.mdb"));
+    auto misc = db::Database::Open(gMiscDBFile);
+    EXPECT_TRUE(misc->TableDefs().Find("dn_template") && misc->TableDefs().Find("cn_template"));
+    EXPECT_FALSE(misc->TableDefs().Find("Comp")->IsLink()) << "the company's own table, no link";
+    misc->Close();
+    gDB.reset();
 }
 
 TEST_F(StartupTest, MissingDataLocationFallsBackToTheProgramFolder)

@@ -43,6 +43,7 @@ TEST(TempCompany, DemoDataAndSeparateCompanies)
     EXPECT_EQ(Count(empty.db(), "SELECT COUNT(*) FROM Customers"), 0);
 }
 
+// The misc tables are in the server database too; the update file stays in the folder.
 TEST(TempCompany, OnTheServerTheDatabaseIsAServerDatabaseAndTheFilesStay)
 {
     testsupport::TempCompany co(true, testsupport::Backend::Server);
@@ -50,8 +51,10 @@ TEST(TempCompany, OnTheServerTheDatabaseIsAServerDatabaseAndTheFilesStay)
     EXPECT_TRUE(db::IsServerName(co.cvPath())) << co.cvPath().toStdString();
     EXPECT_TRUE(co.db().IsServer());
     EXPECT_FALSE(QFileInfo::exists(co.folder() + "cv.mdb"));
-    for (const QString& f : {co.miscPath(), co.updatePath()})
-        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(co.folder() + "cv_misc.mdb"));
+    EXPECT_EQ(co.miscPath(), co.cvPath());
+    EXPECT_TRUE(co.db().TableDefs().Find("dn_template") && co.db().TableDefs().Find("cn_template"));
+    EXPECT_TRUE(QFileInfo::exists(co.updatePath())) << co.updatePath().toStdString();
     EXPECT_GE(Count(co.db(), "SELECT COUNT(*) FROM Customers"), 3);
     co.db().Execute("INSERT INTO Connections (StnID) VALUES ('PC01')");
     co.reopenDb();

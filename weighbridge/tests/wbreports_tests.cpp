@@ -98,12 +98,14 @@ QStringList pickDemo(std::initializer_list<int> indexes)
     return out;
 }
 
-// File only, each of these: the reports copy the company's tickets into their work tables in
-// cv_misc.mdb through one statement naming that file, which a server database cannot read.
+// On a company on a server the work tables are in its database beside Comp, each station's rows
+// apart as in the file. The hostile-text test stays on the file: the server's texts hold no NUL.
+using WbReportsBoth = testsupport::OnBothBackends<WbReportsTest>;
+CV_BOTH_BACKENDS(WbReportsBoth);
 
 // Each selection copies just its tickets; a second station's run keeps the first one's rows; a
 // work table left in another shape is made afresh; a partner holding a quote is only a value.
-TEST_F(WbReportsTest, TicketsOfTheSelectionAreCopiedPerStation)
+TEST_P(WbReportsBoth, TicketsOfTheSelectionAreCopiedPerStation)
 {
     // A copy left by an older version: one table for every station, without Stn.
     {
@@ -162,7 +164,7 @@ TEST_F(WbReportsTest, TicketsOfTheSelectionAreCopiedPerStation)
 
 // The summary sums the loads of a day, partner and waste code; the detailed and short reports
 // preview them with the period set in their formulas.
-TEST_F(WbReportsTest, TipSumSumsThePeriodAndBothReportsPreviewIt)
+TEST_P(WbReportsBoth, TipSumSumsThePeriodAndBothReportsPreviewIt)
 {
     db().Execute("INSERT INTO Tipping ([Date], InOut, PType, PartnerRef, MatCode, MatDesc, Units, NetWeight, TChrg, DChrg, "
                  "VATAmt, Total) VALUES ('05/03/2024', 'I', 'C', 'ACME01', '170904', 'Mixed', 'K', 1000, 100, 0, 20, 120)");
@@ -195,7 +197,7 @@ TEST_F(WbReportsTest, TipSumSumsThePeriodAndBothReportsPreviewIt)
 
 // The workbook: one row per ticket of the station from row 7, by date, "Single"/"Multiple",
 // numbers as numbers, thin borders from B to K; the template and its heading stay as they were.
-TEST_F(WbReportsTest, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
+TEST_P(WbReportsBoth, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
 {
     const QString tpl = gReportsDir + "/EA_Template.xlsx";
     const QString out = co->folder() + "return.xlsx";
@@ -312,7 +314,7 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsHostileTicketText)
 // The waste return dialog from its menu command: its twelve settings come back, a run previews
 // the report, writes the workbook and opens it with the desktop's program; the "Do Not Print
 // Report" entry prints nothing; a date that cannot be is refused.
-TEST_F(WbReportsTest, WasteReturnDialogRunsFromTheMenu)
+TEST_P(WbReportsBoth, WasteReturnDialogRunsFromTheMenu)
 {
     weighbridge::Install(core::Subsystems());
     const QString out = co->folder() + "ea return.xlsx";
@@ -382,7 +384,7 @@ TEST_F(WbReportsTest, WasteReturnDialogRunsFromTheMenu)
 
 // The tipping report dialog: one partner's goods in previewed, the station's rows exported to a
 // workbook; its settings come back, Both with the partner box disabled and empty.
-TEST_F(WbReportsTest, TippingReportDialogRunsFromTheMenu)
+TEST_P(WbReportsBoth, TippingReportDialogRunsFromTheMenu)
 {
     weighbridge::Install(core::Subsystems());
     const QString xlsx = co->folder() + "tipping.xlsx";
@@ -443,7 +445,7 @@ TEST_F(WbReportsTest, TippingReportDialogRunsFromTheMenu)
 
 // The summary dialog: both boxes ticked unless stored as exactly "False", today's dates, both
 // dates required; its settings saved however it closes.
-TEST_F(WbReportsTest, TipSumDialogRunsFromTheMenu)
+TEST_P(WbReportsBoth, TipSumDialogRunsFromTheMenu)
 {
     weighbridge::Install(core::Subsystems());
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
@@ -487,7 +489,7 @@ TEST_F(WbReportsTest, TipSumDialogRunsFromTheMenu)
 // The four reports print on a printer chosen by "<device> on <port>" (the summary's by its
 // device name): on the PDF queue when there is one, each job written as a file; a printer that
 // is not there is an error, never a print elsewhere.
-TEST_F(WbReportsTest, ReportsPrintOnTheChosenPrinter)
+TEST_P(WbReportsBoth, ReportsPrintOnTheChosenPrinter)
 {
     CopyTicketsForReport(place("WB1"), "R_Tipp", {"", "", TicketDirection::Both, "", ""});
     CopyTicketsForReport(place("WB1"), "R_EAWR", {"", "", TicketDirection::Both, "", ""});

@@ -267,6 +267,9 @@ private:
     // types, and none of the file backend's date-index forms.
     bool m_server = false;
     QString nocase() const { return m_server ? QStringLiteral(" COLLATE main.cv_nocase") : QStringLiteral(" COLLATE NOCASE"); }
+    // A value that may be a date (an IIf of a date and a parameter) is a number on the server,
+    // where a collation on a number is an error; SQLite ignores one.
+    bool collates(const Em& e) const { return !noCollation(e) && !(m_server && e.mayBeDate); }
     QString ifNull() const { return m_server ? QStringLiteral("coalesce") : QStringLiteral("ifnull"); }
     int m_params = 0;
     QString m_coreFrom, m_coreWhere; // of the SELECT coreSql wrote last, for TOP's ties
@@ -636,7 +639,7 @@ Em Emitter::compare(const QString& op, Em l, Em r)
         return out;
     }
     // Text compares without case: columns are declared NOCASE; anything else is told so here.
-    if (!l.column && !r.column && !noCollation(l) && !noCollation(r))
+    if (!l.column && !r.column && collates(l) && collates(r))
         out.sql += nocase();
     return out;
 }
@@ -830,7 +833,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
                 hi = toDate(hi);
         }
         QString left = operand(v);
-        if (!v.column && !lo.column && !hi.column && !noCollation(v) && !noCollation(lo) && !noCollation(hi))
+        if (!v.column && !lo.column && !hi.column && collates(v) && collates(lo) && collates(hi))
             left += nocase();
         out.sql = left + (e.negated ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ")) + operand(lo) +
                   QLatin1String(" AND ") + operand(hi);
