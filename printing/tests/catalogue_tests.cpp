@@ -126,7 +126,11 @@ TEST_F(CatalogueTest, DescriptionsAndTableNamesDecide)
     other->Close();
 }
 
-TEST_F(CatalogueTest, TheMenuRebuildsTheCatalogueAndAsksAboutTheTemplateTable)
+// On a company on a server the template table is in its database: the rebuild makes it there.
+using CatalogueBoth = testsupport::OnBothBackends<CatalogueTest>;
+CV_BOTH_BACKENDS(CatalogueBoth);
+
+TEST_P(CatalogueBoth, TheMenuRebuildsTheCatalogueAndAsksAboutTheTemplateTable)
 {
     printing::Install(core::Subsystems());
     auto run = core::Subsystems().FindCommand(QStringLiteral("mnuDEV_ReBMMF"));

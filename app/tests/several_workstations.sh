@@ -1,0 +1,83 @@
+#!/bin/sh
+# The README's "Several workstations" set-up on a server, followed as written: two program folders,
+# each set up by cvsetup; the second company moved onto the server with cvmove; both corvane.ini
+# files naming the server database; both programs started at once on that company. Each must
+# open it (start-up makes the note templates the moved company lacks there) and end cleanly.
+#
+#   several_workstations.sh <program folder> <cvsetup> <file holding the server's maintenance URI>
+#
+# CV_PG_URI, when set, names the server instead of the file.
+set -eu
+program=$1
+cvsetup=$2
+uri=${CV_PG_URI:-$(cat "$3")}
+dir=$(mktemp -d)
+database="walk_$(date +%s)_$$"
+target="${uri%/*}/$database"
+cleanup() {
+    psql "$uri" -qAtc "DROP DATABASE IF EXISTS $database WITH (FORCE)" >/dev/null 2>&1 || true
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "several_workstations: $1" >&2; exit 1; }
+
+# Every workstation runs its own program folder.
+for station in one two; do
+    mkdir -p "$dir/$station"
+    cp "$program/corvane" "$program/kelvry" "$program/cvmove" "$dir/$station/"
+    "$cvsetup" "$dir/$station" >/dev/null || fail "cvsetup failed in $station"
+done
+
+# The company moved onto the server (the database is made when missing), checked table by table.
+"$dir/one/cvmove" "$dir/one/co1/cv.mdb" "$target" >"$dir/move.out" 2>&1 || fail "cvmove failed: $(cat "$dir/move.out")"
+grep -q "Every table copied and found the same." "$dir/move.out" || fail "cvmove did not check the copy: $(cat "$dir/move.out")"
+
+# Both corvane.ini name the server database in the company's section; the company is the one
+# each opens at start.
+for station in one two; do
+    ini="$dir/$station/corvane.ini"
+    sed -i -e "s|^Data Directory=co1.*|&\nDatabase=$target|" -e 's|^Default Company=.*|Default Company=1|' "$ini"
+    grep -q "^Database=$target" "$ini" || fail "corvane.ini of $station names no server database"
+done
+
+# Both stations start on the company at once, and end after start-up. Each is a workstation of
+# its own name where the machine lets a process have one (the station ID is the computer name);
+# otherwise they start one after the other, since one name would make them one station.
+start() {
+    (
+        cd "$dir/$1"
+        status=0
+        if [ -n "$2" ]; then
+            QT_QPA_PLATFORM=offscreen timeout 120 unshare -u sh -c 'hostname "$1" && exec ./corvane --quit-after-start' sh "$2" \
+                >"$dir/$1.out" 2>&1 || status=$?
+        else
+            QT_QPA_PLATFORM=offscreen timeout 120 ./corvane --quit-after-start >"$dir/$1.out" 2>&1 || status=$?
+        fi
+        echo $status >"$dir/$1.status"
+    )
+}
+if unshare -u true 2>/dev/null; then
+    start one YARD1 &
+    start two YARD2 &
+    wait
+else
+    start one ""
+    start two ""
+fi
+for station in one two; do
+    status=$(cat "$dir/$station.status")
+    [ "$status" = 0 ] || fail "corvane of $station ended with $status: $(cat "$dir/$station.out")"
+    [ ! -s "$dir/$station/corvane_errors.log" ] || fail "corvane of $station logged: $(cat "$dir/$station/corvane_errors.log")"
+done
+
+# They worked on the server database: each registered itself there (an ended program's row stays
+# until a later start clears it), and the note templates the move did not carry are there now.
+stations=$(psql "$target" -qAtc 'SELECT string_agg(DISTINCT "StnID", $$ $$ ORDER BY "StnID") FROM main."Connections"')
+if unshare -u true 2>/dev/null; then
+    [ "$stations" = "YARD1 YARD2" ] || fail "the stations registered on the server are \"$stations\""
+else
+    [ -n "$stations" ] || fail "no station registered on the server"
+fi
+templates=$(psql "$target" -qAtc "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'main' AND table_name IN ('dn_template', 'cn_template')")
+[ "$templates" = 2 ] || fail "the note templates are not in the server database ($templates)"
+echo ok
