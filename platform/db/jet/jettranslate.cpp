@@ -270,6 +270,12 @@ private:
     // A value that may be a date (an IIf of a date and a parameter) is a number on the server,
     // where a collation on a number is an error; SQLite ignores one.
     bool collates(const Em& e) const { return !noCollation(e) && !(m_server && e.mayBeDate); }
+    // A number taken as a condition is true when it is not 0; SQLite takes it so, the server
+    // wants a truth value.
+    QString condition(const Em& e) const
+    {
+        return m_server && e.ty == Ty::Number ? QStringLiteral("(%1 <> 0)").arg(operand(e)) : operand(e);
+    }
     QString ifNull() const { return m_server ? QStringLiteral("coalesce") : QStringLiteral("ifnull"); }
     int m_params = 0;
     QString m_coreFrom, m_coreWhere; // of the SELECT coreSql wrote last, for TOP's ties
@@ -759,8 +765,10 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
                 ++keyedCount;
             }
         }
+        // A Null among texts makes the whole Null, as it does there.
         if (family == QLatin1String("+") && std::all_of(e.ops.begin(), e.ops.end(), [](const QString& op) { return op == QLatin1String("+"); }) &&
-            std::all_of(ems.begin(), ems.end(), [](const Em& x) { return x.ty == Ty::Text; })) {
+            std::all_of(ems.begin(), ems.end(), [](const Em& x) { return x.ty == Ty::Text || x.ty == Ty::Null; }) &&
+            std::any_of(ems.begin(), ems.end(), [](const Em& x) { return x.ty == Ty::Text; })) {
             // Jet's + joins two texts ("A" + "B" is "AB"), and a Null makes the whole Null.
             for (const Em& x : ems)
                 parts << operand(x);
@@ -783,7 +791,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             }
             if (i > 0)
                 parts << e.ops[i - 1];
-            parts << operand(x);
+            parts << (family == QLatin1String("AND") || family == QLatin1String("OR") ? condition(x) : operand(x));
             if (family == QLatin1String("+")) {
                 // A date plus or minus days is still a date; two dates' difference is a number.
                 ty = i == 0 ? x.ty : ((ty == Ty::Date) != (x.ty == Ty::Date) ? Ty::Date : Ty::Number);
@@ -796,7 +804,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
             QStringList others;
             for (int i = 0; i < ems.size(); ++i)
                 if (i != keyedAt)
-                    others << operand(ems[i]);
+                    others << condition(ems[i]);
             const QString rest = QStringLiteral(" AND ") + others.join(QStringLiteral(" AND "));
             out.keyDays = ems[keyedAt].keyDays + rest;
             out.keyTexts = ems[keyedAt].keyTexts + rest;

@@ -107,24 +107,40 @@ class Statements : public DbFixture {};
 using StatementsBoth = OnBothBackends<Statements>;
 CV_BOTH_BACKENDS(StatementsBoth);
 
-// File only for now: the server backend does not yet give Jet's answer to every statement here.
-TEST_F(Statements, GiveJetsAnswers)
+// Each case on a fresh company: the files copied again, or a fresh server database, which holds
+// the misc tables too (as a server company's does), so %MISC% names the database itself there.
+TEST_P(StatementsBoth, GiveJetsAnswers)
 {
     cv->Close();
     misc->Close();
+    const bool onServer = backend() == dbtest::Backend::Server;
     const QString cleanCv = dir.filePath("clean_cv.mdb"), cleanMisc = dir.filePath("clean_misc.mdb");
-    ASSERT_TRUE(QFile::rename(cvPath, cleanCv));
-    ASSERT_TRUE(QFile::rename(miscPath, cleanMisc));
+    if (!onServer) {
+        ASSERT_TRUE(QFile::rename(cvPath, cleanCv));
+        ASSERT_TRUE(QFile::rename(miscPath, cleanMisc));
+    }
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        QFile::remove(cvPath);
+        std::unique_ptr<testsupport::ScratchServerDatabase> fresh;
+        QString cvName = cvPath, miscName = miscPath;
         QFile::remove(miscPath);
-        ASSERT_TRUE(QFile::copy(cleanCv, cvPath));
-        ASSERT_TRUE(QFile::copy(cleanMisc, miscPath));
-        auto d = db::Database::Open(cvPath);
-        auto m = db::Database::Open(miscPath);
+        if (onServer) {
+            fresh = std::make_unique<testsupport::ScratchServerDatabase>();
+            cvName = miscName = fresh->uri();
+            MakeCompany(cvName, miscPath);
+            auto n = db::Database::Open(cvName);
+            n->Execute("CREATE TABLE Notes (ID COUNTER PRIMARY KEY, Body MEMO)");
+            n->Execute("INSERT INTO Notes (Body) VALUES ('a note')");
+            n->Close();
+        } else {
+            QFile::remove(cvPath);
+            ASSERT_TRUE(QFile::copy(cleanCv, cvPath));
+            ASSERT_TRUE(QFile::copy(cleanMisc, miscPath));
+        }
+        auto d = db::Database::Open(cvName);
+        auto m = db::Database::Open(miscName);
         QString sql = c.sql;
-        sql.replace("%MISC%", miscPath);
+        sql.replace("%MISC%", miscName);
         try {
             const bool select = sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive) && !sql.contains(" INTO ");
             if (select) {
@@ -214,8 +230,7 @@ TEST_P(StatementsBoth, ExecuteRefusesASelectAndReportsUnknownTables)
     EXPECT_THROW(cv->Execute("SELECT * INTO So FROM Comp"), db::DbError); // target exists
 }
 
-// File only for now: the server backend does not yet give Jet's answer to every statement here.
-TEST_F(Statements, DdlKeepsTheCatalogue)
+TEST_P(StatementsBoth, DdlKeepsTheCatalogue)
 {
     cv->Execute("CREATE TABLE Lorries (LorriesNo COUNTER PRIMARY KEY, Reg TEXT(8) NOT NULL, Tare DOUBLE, Active YESNO)");
     cv->Execute("CREATE UNIQUE INDEX Reg ON Lorries (Reg)");
@@ -236,12 +251,13 @@ TEST_F(Statements, DdlKeepsTheCatalogue)
     EXPECT_EQ(cv->TableDefs()["Lorries"].Fields().Count(), 4);
     cv->Execute("DROP TABLE Lorries");
     EXPECT_FALSE(cv->TableDefs().Contains("Lorries"));
-    EXPECT_EQ(Count(*cv, "SELECT * FROM MSysFields WHERE TableName = 'Lorries'"), 0);
+    EXPECT_EQ(cv->Value("SELECT Count(*) FROM MSysFields WHERE TableName = 'Lorries'").toLong(), 0);
 }
 
 // The last places where SQLite would answer otherwise than Jet: + of two texts, CDate of a blank,
 // TOP with ties at its end, DISTINCTROW.
-// File only for now: the server backend does not yet give Jet's answer to every statement here.
+// File only: on the server CDate of a blank text is Null instead of Jet's type error, and a TOP
+// subquery that refers to the row outside it is refused ("must appear in the GROUP BY clause").
 TEST_F(Statements, TextPlusBlankCDateTopTiesAndDistinctRowAsJet)
 {
     cv->Execute("CREATE TABLE Scores (ID COUNTER PRIMARY KEY, Name TEXT(20), Pts LONG, TypesNo LONG)");

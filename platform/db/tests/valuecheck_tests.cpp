@@ -40,7 +40,8 @@ struct Refused {
     const char* says; // a part of the message besides the field's name
 };
 
-// File only for now: the server's column types refuse these values in their own words.
+// File only: on the server a refused value's message names no field and is not Jet's, and some of
+// these values are stored instead of refused (an infinite double, a currency text "12.50 GBP").
 TEST_F(ValueChecks, ParameterisedWritesAreRefusedNamingTheField)
 {
     const std::vector<Refused> cases = {
@@ -74,7 +75,8 @@ TEST_F(ValueChecks, ParameterisedWritesAreRefusedNamingTheField)
     EXPECT_EQ((*cv->OpenRecordset("Vals"))["L"].toLong(), 7);
 }
 
-// File only for now: the server's column types refuse these values in their own words.
+// File only: on the server a number column refuses an overflow or a text in the server's own
+// words, naming no field (text sizes are refused naming theirs).
 TEST_F(ValueChecks, SqlPathsAreRefusedToo)
 {
     cv->Execute("INSERT INTO Vals (T, L) VALUES ('ok', 1)");
