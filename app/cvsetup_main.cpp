@@ -121,8 +121,10 @@ void demoOrders(const QString& cvPath)
 
 // The company's cv.mdb and cv_misc.mdb when missing, with what printing delivers in them;
 // cv_update.mdb always anew. A company on a server (serverDatabase) gets only cv_update.mdb:
-// its database and data folder are the firm's, moved there with cvmove, never made here.
-void makeCompany(const QString& folder, bool withDemoData, const QString& serverDatabase = QString())
+// its database and data folder are the firm's, moved there with cvmove, never made here; once it
+// is there, its misc tables get what a company's files are delivered with, when they lack it.
+void makeCompany(const QString& folder, bool withDemoData, const QString& serverDatabase = QString(),
+                 const QString& iniFile = QString())
 {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
@@ -138,6 +140,20 @@ void makeCompany(const QString& folder, bool withDemoData, const QString& server
         std::printf("cvsetup: the company of %s is on the server %s: cvsetup makes no database there "
                     "(cvmove copies a company onto a server)\n",
                     qPrintable(folder), qPrintable(serverDatabase));
+        std::shared_ptr<db::Database> company;
+        try {
+            company = db::Database::Open(serverDatabase);
+        } catch (const db::DbError&) {
+            return; // not there yet, or not reachable from here
+        }
+        // cvmove carries the company's cv.mdb only: the note and ticket-data templates are made here.
+        schema::AddMissingMiscTables(*company);
+        const bool delivered = company->TableDefs().Find(QStringLiteral("str_ticketdata")) != nullptr;
+        company->Close();
+        if (!delivered) {
+            printing::DeliverCompany(folder, false, iniFile);
+            std::printf("cvsetup: the company on the server %s got its ticket-data template\n", qPrintable(serverDatabase));
+        }
         return;
     }
     // A set-up stopped while creating a file leaves it empty; an empty file holds no company.
@@ -201,7 +217,8 @@ int main(int argc, char** argv)
         printing::InstallLayouts(QDir(programDir).filePath("Layouts"));
         makeCompany(programDir, true);
         const QString second = schema::CompanyDatabaseSetting(QDir(programDir).filePath("corvane.ini"), 1);
-        makeCompany(QDir(programDir).filePath("co1"), false, db::IsServerName(second) ? second : QString());
+        makeCompany(QDir(programDir).filePath("co1"), false, db::IsServerName(second) ? second : QString(),
+                    QDir(programDir).filePath("corvane.ini"));
         writeBackupList(programDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cvsetup: %s\n", e.what());

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "db/database.h"
+#include "db/transaction.h"
 #include "ui/modal.h"
 
 #include <QCryptographicHash>
@@ -316,12 +317,17 @@ bool CreateBuiltInUser(const QString& name)
 
 void EnsureBuiltInUsers()
 {
+    // Stations starting at once on a new company: the look and the writes in one transaction,
+    // so one station makes the users and the others find them (both made them before, and the
+    // second failed on the placeholder row's key).
+    db::Transaction tx(database());
     UpgradeBuiltInPasswords();
-    if (CountUsers() != 0)
-        return;
-    CreateBuiltInUser("MANAGER");
-    CreateBuiltInUser("SYSTEM");
-    SetOpt("#Global", "SecType", "S0", false);
+    if (CountUsers() == 0) {
+        CreateBuiltInUser("MANAGER");
+        CreateBuiltInUser("SYSTEM");
+        SetOpt("#Global", "SecType", "S0", false);
+    }
+    tx.Commit();
 }
 
 } // namespace shell

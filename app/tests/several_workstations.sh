@@ -1,8 +1,8 @@
 #!/bin/sh
 # The README's "Several workstations" set-up on a server, followed as written: two program folders,
 # each set up by cvsetup; the second company moved onto the server with cvmove; both corvane.ini
-# files naming the server database; both programs started at once on that company. Each must
-# open it (start-up makes the note templates the moved company lacks there) and end cleanly.
+# files naming the server database; cvsetup run again to deliver the moved company's templates;
+# both programs started at once on that company. Each must open it and end cleanly.
 #
 #   several_workstations.sh <program folder> <cvsetup> <file holding the server's maintenance URI>
 #
@@ -40,6 +40,12 @@ for station in one two; do
     grep -q "^Database=$target" "$ini" || fail "corvane.ini of $station names no server database"
 done
 
+# cvsetup once more: the moved company gets the templates its misc tables lack there, once.
+"$cvsetup" "$dir/one" >"$dir/setup.out" 2>&1 || fail "cvsetup failed: $(cat "$dir/setup.out")"
+grep -q "got its ticket-data template" "$dir/setup.out" || fail "cvsetup delivered nothing: $(cat "$dir/setup.out")"
+"$cvsetup" "$dir/two" >"$dir/setup.out" 2>&1 || fail "cvsetup failed: $(cat "$dir/setup.out")"
+! grep -q "got its ticket-data template" "$dir/setup.out" || fail "cvsetup delivered the template twice"
+
 # Both stations start on the company at once, and end after start-up. Each is a workstation of
 # its own name where the machine lets a process have one (the station ID is the computer name);
 # otherwise they start one after the other, since one name would make them one station.
@@ -71,13 +77,13 @@ for station in one two; do
 done
 
 # They worked on the server database: each registered itself there (an ended program's row stays
-# until a later start clears it), and the note templates the move did not carry are there now.
+# until a later start clears it), and the templates the move did not carry are there now.
 stations=$(psql "$target" -qAtc 'SELECT string_agg(DISTINCT "StnID", $$ $$ ORDER BY "StnID") FROM main."Connections"')
 if unshare -u true 2>/dev/null; then
     [ "$stations" = "YARD1 YARD2" ] || fail "the stations registered on the server are \"$stations\""
 else
     [ -n "$stations" ] || fail "no station registered on the server"
 fi
-templates=$(psql "$target" -qAtc "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'main' AND table_name IN ('dn_template', 'cn_template')")
-[ "$templates" = 2 ] || fail "the note templates are not in the server database ($templates)"
+templates=$(psql "$target" -qAtc "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'main' AND table_name IN ('dn_template', 'cn_template', 'str_ticketdata')")
+[ "$templates" = 3 ] || fail "the templates are not in the server database ($templates)"
 echo ok
