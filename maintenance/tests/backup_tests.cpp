@@ -123,9 +123,12 @@ protected:
     // The company database in an archive and in the log: its file, or on a server its dump.
     QString cvEntry() const { return co->onServer() ? schema::ServerDatabaseName(co->cvPath()) + ".pgdump" : "cv.mdb"; }
     QString cvShown() const { return co->onServer() ? schema::ServerDatabaseName(co->cvPath()) + " on the server" : "cv.mdb"; }
+    // On a server the misc tables are in the company database: the list's cv_misc.mdb is its dump too.
     QStringList entries() const
     {
-        QStringList names{cvEntry(), "cv_misc.mdb"};
+        QStringList names{cvEntry()};
+        if (!co->onServer())
+            names << "cv_misc.mdb";
         names.sort();
         return names;
     }
@@ -209,7 +212,9 @@ TEST_P(BackupTestBoth, ThirdRunWithTwoKeptLeavesTwoTheNewestComplete)
         addOrder(1000 + runNo);
         const QString log = run();
         EXPECT_TRUE(log.contains("OK - data file compressed")) << log.toStdString();
-        EXPECT_TRUE(log.contains("Backing up: " + cvShown() + "\nBacking up: cv_misc.mdb")) << log.toStdString();
+        EXPECT_TRUE(log.contains(co->onServer() ? "Backing up: " + cvShown() + "\n" : "Backing up: cv.mdb\nBacking up: cv_misc.mdb"))
+            << log.toStdString();
+        EXPECT_EQ(log.contains("Backing up: cv_misc.mdb"), !co->onServer()) << log.toStdString();
         EXPECT_TRUE(log.contains("Backup File, " + archive(runNo == 3 ? 1 : runNo) + " created successfully...."))
             << log.toStdString();
         EXPECT_TRUE(log.endsWith(" Backup Completed.")) << log.toStdString();
@@ -370,8 +375,8 @@ TEST_P(BackupTestBoth, ListNamesAreTrimmedOnceForShowingAndReading)
 {
     writeFile(co->folder() + "cv.lst", " cv.mdb\r\ncv_misc.mdb ,the misc database\r\n\t cv.mdb , twice\r\n");
     const QString log = run();
-    // On a server both names stand for the company's old file: its dump goes in once, in the first's place.
-    const QString shown = co->onServer() ? "Backing up: " + cvShown() + "\nBacking up: cv_misc.mdb\n"
+    // On a server the three names stand for the company's old files: its dump goes in once, in the first's place.
+    const QString shown = co->onServer() ? "Backing up: " + cvShown() + "\n"
                                          : "Backing up: cv.mdb\nBacking up: cv_misc.mdb\nBacking up: cv.mdb\n";
     EXPECT_TRUE(log.contains(shown)) << log.toStdString();
     EXPECT_TRUE(log.contains("created successfully")) << log.toStdString();
