@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+namespace db {
+class Database;
+}
+
 namespace sales {
 
 // Gives the exchanged order (not yet collected) the stored delivery date, time and lorry of the
-// exchange order as its collection, in one transaction. False, with nothing written, when either
+// exchange order as its collection, in one transaction on company database d. False, with nothing written, when either
 // order is missing or the exchanged skip is collected already.
-bool CollectOnExchangeDay(int32_t exchange, int32_t exchanged);
+bool CollectOnExchangeDay(db::Database& d, int32_t exchange, int32_t exchanged);
 
 } // namespace sales

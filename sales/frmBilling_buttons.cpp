@@ -39,7 +39,7 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
     // The old skip goes when the new one comes: its collection note and the drivers' sheet show
     // the exchange day, not the collection planned before.
     if (exchange && ticket > 0 && exchanged > 0 && !exchangedCollected)
-        CollectOnExchangeDay(ticket, exchanged);
+        CollectOnExchangeDay(*core::gDB, ticket, exchanged);
 
     if (delivery || exchange) {
         TraceOrder(QStringLiteral("Printing Delivery Note"));
