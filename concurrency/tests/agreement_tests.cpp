@@ -103,8 +103,9 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     // A new order, delivered: its skip goes out, its value is owed.
     sales::OrderScreen s = order("AGREE", 2, "205.00", "41.00", "246.00");
     sales::OrderState st;
+    // The settings as the order form holds them, slot S priced by the load.
     sales::OrderSettings settings = sales::LoadedOrderSettings();
-    const int32_t ticket = sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st).ticket;
+    const int32_t ticket = sales::SaveSO(db(), settings, s, st).ticket;
     expectAgreement("new order delivered", {9, 1, 0}, {{"AGREE", 246}});
 
     // Loaded again and repriced.
@@ -115,7 +116,7 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     s.txtPNet[0] = "300.00";
     s.txtPVAT[0] = "60.00";
     s.txtGTotal = "360.00";
-    sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st);
+    sales::SaveSO(db(), settings, s, st);
     expectAgreement("repriced", {9, 1, 0}, {{"AGREE", 360}});
 
     // Part paid through the payment update.
@@ -126,7 +127,7 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
 
     // Moved to another customer.
     s.txtBCustRef = "OTHER";
-    sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st);
+    sales::SaveSO(db(), settings, s, st);
     expectAgreement("another customer", {9, 1, 0}, {{"AGREE", 0}, {"OTHER", 260}});
 
     // Collected and paid in full in Collections: the skip comes back, nothing is owed.
@@ -142,7 +143,7 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     // Another order taken as Ordered, then delivered and collected from the Despatch Manager.
     sales::OrderScreen second = order("AGREE", 0, "100.00", "20.00", "120.00");
     sales::OrderState secondState;
-    const int32_t secondTicket = sales::SaveSO(db(), sales::LoadedOrderSettings(), second, secondState).ticket;
+    const int32_t secondTicket = sales::SaveSO(db(), settings, second, secondState).ticket;
     expectAgreement("second ordered", {10, 0, 0}, {{"AGREE", 120}});
     despatch::UpdateJobs(db(), {"", "", "", "", 2}, {secondTicket});
     expectAgreement("second delivered by the manager", {9, 1, 0}, {{"AGREE", 120}});
@@ -152,10 +153,10 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     // A third order, delivered, retired: its skip and its value are given back.
     sales::OrderScreen third = order("AGREE", 2, "50.00", "10.00", "60.00");
     sales::OrderState thirdState;
-    sales::SaveSO(db(), sales::LoadedOrderSettings(), third, thirdState);
+    sales::SaveSO(db(), settings, third, thirdState);
     expectAgreement("third delivered", {9, 1, 0}, {{"AGREE", 180}});
     QString refusal;
-    ASSERT_TRUE(sales::ClearTicket(db(), sales::LoadedOrderSettings(), third, thirdState, &refusal)) << refusal.toStdString();
+    ASSERT_TRUE(sales::ClearTicket(db(), settings, third, thirdState, &refusal)) << refusal.toStdString();
     expectAgreement("third retired", {10, 0, 0}, {{"AGREE", 120}});
 }
 

@@ -182,10 +182,14 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     EXPECT_DOUBLE_EQ(ls.mLoadedPaidAmt, 246);
     EXPECT_DOUBLE_EQ(ls.mLoadedTotal, 258);
     EXPECT_EQ(ls.msSkipType, "6YD");
+    // The skip hire line is priced from the loaded order's type in its band (B).
+    const refdata::ProductSlot& skip = settings.products[size_t(refdata::kSkipHireSlot)];
+    EXPECT_EQ(skip.desc, "6 Yard Builders Skip");
+    EXPECT_DOUBLE_EQ(skip.net, 220);
 
     // Saved straight back, the order's rows are as they were.
     const long items = count("SOItems");
-    SaveSO(db(), LoadedOrderSettings(), s, ls);
+    SaveSO(db(), settings, s, ls);
     EXPECT_EQ(count("SOItems"), items);
     EXPECT_EQ(count("So_Waste", "SoNo = ?", {ticket}), 2);
     EXPECT_EQ(text("SELECT SkipSNo FROM So WHERE SoNo = ?", {ticket}), "SN-19");
