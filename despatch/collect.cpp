@@ -89,7 +89,7 @@ std::vector<PickerRow> PickerRows(db::Database& d, const OrderQuery& query)
         PickerRow r;
         r.soNo = int32_t((*rs)["SoNo"].toLong());
         r.date = (*rs)["Date"].toString();
-        r.skip = refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
+        r.skip = refdata::GetTypeDesc(d, int32_t((*rs)["TypesNo"].toLong()));
         r.address = JoinNonEmpty((*rs)["DPc"].toString(), (*rs)["DAdr"].toString(), QStringLiteral(", "));
         rows.push_back(r);
     }
@@ -130,7 +130,7 @@ std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soN
     o.paidDate = r["PaidDate"].toString();
     o.paid = r["Paid"].toBool();
     o.pmtStatus = int(r["PmtStatus"].toLong());
-    o.pmtType = refdata::GetPmtTypeDesc(int32_t(r["PmtTypesNo"].toLong()));
+    o.pmtType = refdata::GetPmtTypeDesc(d, int32_t(r["PmtTypesNo"].toLong()));
     const QString created = StampText(r["Created"]);
     const QString updated = StampText(r["Updated"]);
     if (!created.isEmpty())
@@ -252,7 +252,7 @@ bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const L
                vb::Variant(status), vb::Variant(delDate), vb::Variant(values.delTime),
                vb::Variant(refdata::GetLorryNo(d, values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
                vb::Variant(refdata::GetLorryNo(d, values.colLorry)), vb::Variant(values.pmtStatus),
-               vb::Variant(refdata::GetPmtTypeNo(values.pmtType)), vb::Variant(paidAmt),
+               vb::Variant(refdata::GetPmtTypeNo(d, values.pmtType)), vb::Variant(paidAmt),
                vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant::fromDate(vb::Now()),
                vb::Variant(loaded.soNo)});
 

@@ -126,9 +126,9 @@ void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QS
     if (before == after)
         return;
     if (before.out)
-        AdjustSkipStock(d, GetTypeDesc(before.typesNo), QStringLiteral("IN"), before.onRoad, soNo, calledBy);
+        AdjustSkipStock(d, GetTypeDesc(d, before.typesNo), QStringLiteral("IN"), before.onRoad, soNo, calledBy);
     if (after.out)
-        AdjustSkipStock(d, GetTypeDesc(after.typesNo), QStringLiteral("OUT"), after.onRoad, soNo, calledBy);
+        AdjustSkipStock(d, GetTypeDesc(d, after.typesNo), QStringLiteral("OUT"), after.onRoad, soNo, calledBy);
 }
 
 void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy)

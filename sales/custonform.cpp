@@ -170,7 +170,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
         (*rs)["CuRef"] = vb::Variant(s.txtBCustRef);
         (*rs)["Created"] = vb::Variant(stamp);
         (*rs)["AcCustRef"] = vb::Variant(s.txtBCustRef);
-        (*rs)["PymType"] = vb::Variant(int64_t(refdata::GetPmtTypeNo(QStringLiteral("Cash"))));
+        (*rs)["PymType"] = vb::Variant(int64_t(refdata::GetPmtTypeNo(d, QStringLiteral("Cash"))));
     } else if (house) {
         s.txtBCustRef = (*rs)["CuRef"].toString();
         AddAddrHist(d, 2, s.cboBAddress2);
@@ -181,7 +181,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
     }
     (*rs)["Upd"] = vb::Variant(stamp);
 
-    const int16_t pymType = int16_t(refdata::GetPmtTypeNo(s.cboPType));
+    const int16_t pymType = int16_t(refdata::GetPmtTypeNo(d, s.cboPType));
     if (pymType > 0) {
         (*rs)["PymType"] = vb::Variant(int(pymType));
         if (added && pymType == 4)

@@ -119,7 +119,7 @@ void loadAddresses(OrderScreen& o, db::Recordset& so)
 void loadSkip(db::Database& d, OrderSettings& settings, OrderScreen& o, db::Recordset& so, int32_t soNo, int status)
 {
     const int32_t typesNo = int32_t(vb::CLng(number(so, "TypesNo")));
-    o.cboSType = refdata::GetTypeDesc(typesNo);
+    o.cboSType = refdata::GetTypeDesc(d, typesNo);
     trace(QStringLiteral("LoadOrder(): skip type, %1").arg(o.cboSType));
     ui::DoEvents();
     const refdata::SkipType type = refdata::FindSkipType(d, typesNo).value_or(refdata::SkipType::NotFound());
@@ -136,9 +136,9 @@ void loadSkip(db::Database& d, OrderSettings& settings, OrderScreen& o, db::Reco
 }
 
 // The payment type and status, the tooltips of the paid boxes, the invoice and the stamps.
-void loadPayment(OrderScreen& o, db::Recordset& so)
+void loadPayment(db::Database& d, OrderScreen& o, db::Recordset& so)
 {
-    o.cboPType = refdata::GetPmtTypeDesc(int32_t(so["PmtTypesNo"].toLong()));
+    o.cboPType = refdata::GetPmtTypeDesc(d, int32_t(so["PmtTypesNo"].toLong()));
     trace(QStringLiteral("LoadOrder(): payment method, %1").arg(o.cboPType));
     ui::DoEvents();
 
@@ -251,7 +251,7 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
             loadAddresses(o, *so);
             const int status = wholeNumber(*so, "Status");
             loadSkip(d, settings, o, *so, soNo, status);
-            loadPayment(o, *so);
+            loadPayment(d, o, *so);
             const double loadedTotal = loadItems(d, settings, o, soNo);
             loadWaste(d, o, soNo);
 

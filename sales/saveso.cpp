@@ -175,11 +175,11 @@ void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
     rs["DAdr"] = v(s.chkBIsDelAdr ? customers::JoinAddressLines(dv.line1, dv.line2, dv.line3) : rs["BAdr"].toString());
     rememberAddress(d, s, dv);
 
-    rs["TypesNo"] = vb::Variant(int64_t(s.cboSType.isEmpty() ? 0 : refdata::GetTypeNo(s.cboSType)));
+    rs["TypesNo"] = vb::Variant(int64_t(s.cboSType.isEmpty() ? 0 : refdata::GetTypeNo(d, s.cboSType)));
     rs["DLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(d, s.cboSDelLorry)));
     rs["CLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(d, s.cboSColLorry)));
     rs["Status"] = vb::Variant(status);
-    rs["PmtTypesNo"] = vb::Variant(int64_t(s.cboPType.isEmpty() ? 10 : refdata::GetPmtTypeNo(s.cboPType)));
+    rs["PmtTypesNo"] = vb::Variant(int64_t(s.cboPType.isEmpty() ? 10 : refdata::GetPmtTypeNo(d, s.cboPType)));
     rs["PmtStatus"] = vb::Variant(statusOf(s.cboPmtStatus));
 }
 

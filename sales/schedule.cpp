@@ -76,7 +76,7 @@ SkipTypeApplied cboSType_Click(db::Database& d, OrderSettings& settings, OrderSc
     if (type == st.msSkipType.toUpper())
         return r;
     r.applied = true;
-    const refdata::SkipType t = refdata::FindSkipType(d, refdata::GetTypeNo(s.cboSType)).value_or(refdata::SkipType::NotFound());
+    const refdata::SkipType t = refdata::FindSkipType(d, refdata::GetTypeNo(d, s.cboSType)).value_or(refdata::SkipType::NotFound());
     settings.products[size_t(refdata::kSkipHireSlot)] = refdata::SkipHireSlot(t, s.cboPrBand);
     if (t.typesNo > 0) {
         r.found = true;
@@ -131,7 +131,7 @@ bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st)
             const refdata::OrderOwing before = refdata::StoredOrderOwing(d, ticket);
             rs->Edit();
             (*rs)["Updated"].SetValue(vb::Variant::fromDateTime(QDateTime::currentDateTime()));
-            (*rs)["PmtTypesNo"].SetValue(vb::Variant(s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(s.cboPType)));
+            (*rs)["PmtTypesNo"].SetValue(vb::Variant(s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(d, s.cboPType)));
             (*rs)["Paid"].SetValue(vb::Variant(s.chkPPaid));
             (*rs)["PaidDate"].SetValue(vb::Variant(s.txtPPaidDt));
             (*rs)["PaidAmt"].SetValue(vb::Variant(double(paid) / 100.0));

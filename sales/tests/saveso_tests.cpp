@@ -300,18 +300,28 @@ TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     const QStringList programBefore = figures(db());
     const QStringList otherBefore = figures(other.db());
     auto otherBal = [&] { return other.db().Value("SELECT Bal FROM Customers WHERE CuRef = 'NEW01'").toDouble(); };
-    auto otherInYard = [&] { return other.db().Value("SELECT InYard FROM Types WHERE [Desc] = '6yd'").toLong(); };
-    const int64_t inYard = otherInYard();
-    // A lorry only the other company has: its number is looked up there, and back.
+    // A lorry, a payment type and a skip type's name only the other company has: each is
+    // looked up there, and back.
     other.db().Execute("INSERT INTO Lorries (LorriesNo, Reg) VALUES (77, 'OTHER 1')");
+    other.db().Execute("INSERT INTO PmtTypes (PmtTypesNo, [Desc]) VALUES (77, 'Other Pay')");
+    other.db().Execute("UPDATE Types SET [Desc] = '6 yard' WHERE [Desc] = '6yd'");
+    const int64_t typesNo = other.db().Value("SELECT TypesNo FROM Types WHERE [Desc] = '6 yard'").toLong();
+    auto otherInYard = [&] { return other.db().Value("SELECT InYard FROM Types WHERE TypesNo = ?", {typesNo}).toLong(); };
+    const int64_t inYard = otherInYard();
 
     OrderScreen s = newOrder();
     s.cboStatus = 2; // Delivered: the skip goes out
     s.cboSDelLorry = "OTHER 1";
+    s.cboPType = "Other Pay";
+    s.cboSType = "6 yard";
     OrderState st;
     const SaveOutcome out = SaveSO(other.db(), LoadedOrderSettings(), s, st);
-    ASSERT_TRUE(other.db().Row("SELECT SoNo FROM So WHERE SoNo = ? AND CuRef = 'NEW01'", {out.ticket}));
-    EXPECT_EQ(other.db().Value("SELECT DLorry FROM So WHERE SoNo = ?", {out.ticket}).toLong(), 77);
+    const auto row = other.db().Row("SELECT DLorry, PmtTypesNo, TypesNo FROM So WHERE SoNo = ? AND CuRef = 'NEW01'", {out.ticket});
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)["DLorry"].toLong(), 77);
+    EXPECT_EQ((*row)["PmtTypesNo"].toLong(), 77);
+    EXPECT_EQ((*row)["TypesNo"].toLong(), typesNo);
+    EXPECT_EQ(other.db().Value("SELECT PymType FROM Customers WHERE CuRef = 'NEW01'").toLong(), 77);
     EXPECT_DOUBLE_EQ(otherBal(), 246);
     EXPECT_EQ(otherInYard(), inYard - 1);
 
@@ -321,6 +331,8 @@ TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     ASSERT_TRUE(LoadOrder(other.db(), settings, loaded, loadedState, out.ticket).found);
     EXPECT_EQ(loaded.txtPNet[0], "205.00");
     EXPECT_EQ(loaded.cboSDelLorry, "OTHER 1");
+    EXPECT_EQ(loaded.cboPType, "Other Pay");
+    EXPECT_EQ(loaded.cboSType, "6 yard");
 
     loaded.txtPPaidAmount = "46.00";
     loaded.cboPmtStatus = 2; // Part Paid
