@@ -181,7 +181,6 @@ private:
     void openOnServer();
     void makeServerPlan(const detail::PgResult& r, const QString& sql, bool byName, const Translated* t);
     void serverReadBase(long pos, size_t base, bool forEdit);
-    void serverUpdate();
     long serverFindByCopy(const QString& criteria, long from, int step);
     void makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t);
     void putInStoredOrder(long keep);
