@@ -1,5 +1,6 @@
 #include "maintenance/backup.h"
 #include "maintenance/frmBackup.h"
+#include "maintenance/tests/archive_names.h"
 
 #include "core/globals.h"
 #include "core/settings.h"
@@ -56,20 +57,6 @@ bool unzipInto(const QString& archivePath, const QString& folder)
     }
     zip_discard(z);
     return ok;
-}
-
-QStringList entryNames(const QString& archivePath)
-{
-    QStringList names;
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
-    if (!z)
-        return {QStringLiteral("<does not open>")};
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
-    zip_discard(z);
-    names.sort();
-    return names;
 }
 
 // SQLite's own check of the file, on a connection of the database layer (the schema's indexes use
@@ -224,7 +211,7 @@ TEST_P(BackupTestBoth, ThirdRunWithTwoKeptLeavesTwoTheNewestComplete)
     EXPECT_EQ(QDir(gBakUpDir).entryList(QDir::Files, QDir::Name), QStringList({"northyard01.crb", "northyard02.crb"}));
     EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "1");
     for (int n : {1, 2})
-        EXPECT_EQ(entryNames(archive(n)), entries());
+        EXPECT_EQ(ArchiveEntryNames(archive(n)), entries());
     EXPECT_EQ(valueInArchive(archive(1), "SELECT Count(*) FROM So WHERE SoNo IN (1001, 1002, 1003)").toLong(), 3);
 }
 
@@ -380,7 +367,7 @@ TEST_P(BackupTestBoth, ListNamesAreTrimmedOnceForShowingAndReading)
                                          : "Backing up: cv.mdb\nBacking up: cv_misc.mdb\nBacking up: cv.mdb\n";
     EXPECT_TRUE(log.contains(shown)) << log.toStdString();
     EXPECT_TRUE(log.contains("created successfully")) << log.toStdString();
-    EXPECT_EQ(entryNames(archive(1)), entries());
+    EXPECT_EQ(ArchiveEntryNames(archive(1)), entries());
 }
 
 // What a run killed part way leaves in the backup folder (its work folder, a temporary archive of

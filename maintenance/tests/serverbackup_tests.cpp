@@ -1,6 +1,7 @@
 // The backup of a company database on a server: a dump of one moment, checked by restoring it
 // before an archive generation is replaced, against the tests' own PostgreSQL server.
 #include "maintenance/backup.h"
+#include "maintenance/tests/archive_names.h"
 
 #include "schema/serverdb.h"
 #include "sys/system.h"
@@ -130,15 +131,7 @@ TEST_F(ServerBackupTest, ArchiveHoldsTheDumpAndAFailureKeepsTheOldGeneration)
     std::vector<BackupEntry> entries{BackupEntry{"layout.txt", "layout.txt", file}, ServerBackupEntry(sdb.uri())};
     EXPECT_EQ(entries[1].entryName, sdb.name() + ".pgdump");
     ASSERT_EQ(WriteVerifiedArchive(archive, dir.filePath(QStringLiteral("work")), entries), QString());
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
-    ASSERT_TRUE(z);
-    QStringList names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
-    zip_discard(z);
-    names.sort();
-    EXPECT_EQ(names, QStringList({sdb.name() + ".pgdump", "layout.txt"}));
+    EXPECT_EQ(ArchiveEntryNames(archive), QStringList({sdb.name() + ".pgdump", "layout.txt"}));
     const QByteArray before = readFile(archive);
 
     struct Case {

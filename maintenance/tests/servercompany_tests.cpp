@@ -6,6 +6,7 @@
 #include "core/subsystems.h"
 #include "db/db.h"
 #include "maintenance/frmBackup.h"
+#include "maintenance/tests/archive_names.h"
 #include "maintenance/updatedb.h"
 #include "schema/companydb.h"
 #include "schema/schema.h"
@@ -219,15 +220,7 @@ TEST_F(ServerCompanyTest, BackupListNamingTheCompanyFileTakesTheDumpInstead)
     EXPECT_TRUE(log.contains("\nBacking up: " + sdb.name() + " on the server\n")) << log.toStdString();
     EXPECT_FALSE(log.contains("Backing up: cv.mdb")) << log.toStdString();
     EXPECT_FALSE(log.contains("Backing up: cv_misc.mdb")) << log.toStdString();
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(archive(1)).constData(), ZIP_RDONLY, &code);
-    ASSERT_TRUE(z);
-    QStringList names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
-    zip_discard(z);
-    names.sort();
-    EXPECT_EQ(names, QStringList({sdb.name() + ".pgdump"}));
+    EXPECT_EQ(ArchiveEntryNames(archive(1)), QStringList({sdb.name() + ".pgdump"}));
 }
 
 // A dump that fails its check (pg_restore refuses it) fails the run, says so and keeps the
