@@ -910,7 +910,8 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         if (oneRow)
             out.sql = QLatin1Char('(') + inner + QLatin1Char(')');
         else
-            out.sql = QStringLiteral("(SELECT jet_onerow(\"__one\") FROM (%1))").arg(inner);
+            // A derived table needs its alias on a server before PostgreSQL 16.
+            out.sql = QStringLiteral("(SELECT jet_onerow(\"__one\") FROM (%1) AS \"__onerow\")").arg(inner);
         return out;
     }
     case EK::IsNull: {
