@@ -1122,7 +1122,8 @@ void frmBilling::Form_Load()
             combo->setCurrentIndex(-1);
         }
     };
-    fill(cboSType, QStringLiteral("SELECT TypesNo, Desc FROM Types"), "Desc", "TypesNo");
+    // In key order on either backend (a server keeps no order of its own).
+    fill(cboSType, QStringLiteral("SELECT TypesNo, Desc FROM Types ORDER BY TypesNo"), "Desc", "TypesNo");
     fill(cboPType, QStringLiteral("SELECT * FROM PmtTypes ORDER BY PmtTypesNo"), "Desc", "PmtTypesNo");
     state.msDefPaymentType = GetOpt(global, QStringLiteral("DefPaymentType"));
     cboPType->setCurrentIndex(state.msDefPaymentType.isEmpty() ? -1

@@ -11,6 +11,7 @@
 #include "db/db.h"
 #include "schema/mapdb.h"
 #include "sys/system.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "testsupport/httpstub.h"
 #include "ui/scripted.h"
@@ -142,7 +143,10 @@ protected:
 
 QColor textColour(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
 
-TEST_F(AddressFormTest, APostcodeGivesTheMapReferenceAndBothDistances)
+using AddressFormTestBoth = testsupport::OnBothBackends<AddressFormTest>;
+CV_BOTH_BACKENDS(AddressFormTestBoth);
+
+TEST_P(AddressFormTestBoth, APostcodeGivesTheMapReferenceAndBothDistances)
 {
     struct Case {
         const char* name;
@@ -211,7 +215,7 @@ TEST_F(AddressFormTest, APostcodeGivesTheMapReferenceAndBothDistances)
     }
 }
 
-TEST_F(AddressFormTest, OfflineOrEmptyPostcodesAskNoService)
+TEST_P(AddressFormTestBoth, OfflineOrEmptyPostcodesAskNoService)
 {
     frmBilling f;
     stub.answer({200, distanceReply("Harrogate HG1 2RD, UK", "45 mins", "25.4 km")});
@@ -245,7 +249,7 @@ TEST_F(AddressFormTest, OfflineOrEmptyPostcodesAskNoService)
     EXPECT_TRUE(stub.targets().isEmpty());
 }
 
-TEST_F(AddressFormTest, CopyAdrTakesTheExchangedOrdersWholeDeliveryAddress)
+TEST_P(AddressFormTestBoth, CopyAdrTakesTheExchangedOrdersWholeDeliveryAddress)
 {
     addOrder(20, 15, 1, "HG1 2RD", "Unit 4, Mill Lane, Leeds, West Yorkshire");
     addOrder(21, 15, 1, "HG1 2RD", "Farm, Leeds", QStringLiteral("XX 1 B2 34"));
@@ -296,7 +300,7 @@ TEST_F(AddressFormTest, CopyAdrTakesTheExchangedOrdersWholeDeliveryAddress)
     }
 }
 
-TEST_F(AddressFormTest, TheMapButtonsOpenTheAddressInTheBrowser)
+TEST_P(AddressFormTestBoth, TheMapButtonsOpenTheAddressInTheBrowser)
 {
     gIniMapURL = QStringLiteral("https://maps.example/maps?hl=en");
     gMapZoom = QStringLiteral("12");
@@ -321,7 +325,7 @@ TEST_F(AddressFormTest, TheMapButtonsOpenTheAddressInTheBrowser)
                                    "https://maps.example/maps?hl=en&q=Unit+4%2cDuke+St%2c+Hull&z=12"}));
 }
 
-TEST_F(AddressFormTest, TheNearbyListShowsTheDeliveredSkipsNearestTheOrdersPostcode)
+TEST_P(AddressFormTestBoth, TheNearbyListShowsTheDeliveredSkipsNearestTheOrdersPostcode)
 {
     addOrder(1, 15, 1, "HG1 2RD");
     addOrder(2, 15, 2, "LS3 3CC");
@@ -373,7 +377,7 @@ TEST_F(AddressFormTest, TheNearbyListShowsTheDeliveredSkipsNearestTheOrdersPostc
     EXPECT_EQ(f.lblBNotice->text(), f.lvwSNear->topLevelItem(0)->text(4));
 }
 
-TEST_F(AddressFormTest, NrTakesTheChosenNearbySkipAsTheExchange)
+TEST_P(AddressFormTestBoth, NrTakesTheChosenNearbySkipAsTheExchange)
 {
     addOrder(2, 15, 2, "LS3 3CC");
     frmBilling f;
@@ -403,7 +407,7 @@ TEST_F(AddressFormTest, NrTakesTheChosenNearbySkipAsTheExchange)
     EXPECT_EQ(f.txtBExchSO->text(), "0");
 }
 
-TEST_F(AddressFormTest, EnterAtTheEndOfASectionMovesToTheNextTab)
+TEST_P(AddressFormTestBoth, EnterAtTheEndOfASectionMovesToTheNextTab)
 {
     struct Case {
         const char* box;
@@ -444,7 +448,7 @@ TEST_F(AddressFormTest, EnterAtTheEndOfASectionMovesToTheNextTab)
     f.close();
 }
 
-TEST_F(AddressFormTest, TheDeliveryTabFollowsTheTick)
+TEST_P(AddressFormTestBoth, TheDeliveryTabFollowsTheTick)
 {
     frmBilling f;
     EXPECT_FALSE(f.sstBilling->isTabEnabled(1));

@@ -14,7 +14,9 @@
 #include "sales/frmBilling.h"
 #include "sales/frmButtons.h"
 #include "sales/install.h"
+#include "sys/ini.h"
 #include "sys/system.h"
+#include "testsupport/backends.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
@@ -42,6 +44,11 @@ protected:
         gDBFile = co->cvPath();
         gMiscDBFile = co->miscPath();
         gSiteCode = QStringLiteral("SITE01");
+        // A company on a server is found as the program finds it: corvane.ini names its database.
+        if (co->onServer()) {
+            sys::WriteProfileString("Company 1", "Data Directory", co->folder(), gIniFile);
+            sys::WriteProfileString("Company 1", "Database", co->cvPath(), gIniFile);
+        }
         printing::DeliverCompany(co->folder(), true);
         printing::InstallLayouts(gAppPath + QStringLiteral("Layouts/"));
         SetPasswordHashCost(1, 8192); // libsodium's least cost: fast tests
@@ -108,7 +115,10 @@ private:
     sys::LaunchHook m_previousHook;
 };
 
-TEST_F(BillingButtonsTest, AnOrderSavedAndPrintedInEachModeMovesItsSkipOnce)
+using BillingButtonsTestBoth = testsupport::OnBothBackends<BillingButtonsTest>;
+CV_BOTH_BACKENDS(BillingButtonsTestBoth);
+
+TEST_P(BillingButtonsTestBoth, AnOrderSavedAndPrintedInEachModeMovesItsSkipOnce)
 {
     const QString reports = QStringLiteral(CV_REPORTS_SOURCE_DIR "/");
     const QString kelvry = co->folder() + QStringLiteral("kelvry");
@@ -206,7 +216,7 @@ TEST_F(BillingButtonsTest, AnOrderSavedAndPrintedInEachModeMovesItsSkipOnce)
     }
 }
 
-TEST_F(BillingButtonsTest, TheExchangeButtonPrintsBothNotesAndCollectsTheExchangedSkipOnce)
+TEST_P(BillingButtonsTestBoth, TheExchangeButtonPrintsBothNotesAndCollectsTheExchangedSkipOnce)
 {
     const QString kelvry = co->folder() + QStringLiteral("kelvry");
     QFile k(kelvry);
@@ -284,7 +294,7 @@ TEST_F(BillingButtonsTest, TheExchangeButtonPrintsBothNotesAndCollectsTheExchang
     EXPECT_EQ(stock("6yd"), oneOut);
 }
 
-TEST_F(BillingButtonsTest, PasswordsAreTypedMaskedAndAnOldOneBecomesAHash)
+TEST_P(BillingButtonsTestBoth, PasswordsAreTypedMaskedAndAnOldOneBecomesAHash)
 {
     setButton(4, "Ali&gn;Boss;0;1;0;0;0;0;0");
     frmBilling f;
@@ -317,7 +327,7 @@ TEST_F(BillingButtonsTest, PasswordsAreTypedMaskedAndAnOldOneBecomesAHash)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
-TEST_F(BillingButtonsTest, ClearOfAnInvoicedTicketIsRefusedEvenWhereEditingIsAllowed)
+TEST_P(BillingButtonsTestBoth, ClearOfAnInvoicedTicketIsRefusedEvenWhereEditingIsAllowed)
 {
     setButton(7, "Cl&ear;;0;1;0;0;0;0;1");
     SetOpt("#Global", "EditTicket", "1");
@@ -338,7 +348,7 @@ TEST_F(BillingButtonsTest, ClearOfAnInvoicedTicketIsRefusedEvenWhereEditingIsAll
     EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'INV01'"), 246);
 }
 
-TEST_F(BillingButtonsTest, TheConfigurationDialogShowsEditsAndSavesTheEightDefinitions)
+TEST_P(BillingButtonsTestBoth, TheConfigurationDialogShowsEditsAndSavesTheEightDefinitions)
 {
     db().Execute("DELETE FROM Opts WHERE Form LIKE 'B?_Cfg'");
     setButton(1, "Delivery;;0;0;1;1;0;0;0");

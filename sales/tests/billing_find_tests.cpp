@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "sales/frmBilling.h"
 #include "sales/frmSO.h"
+#include "testsupport/backends.h"
 #include "ui/scripted.h"
 
 #include <QCheckBox>
@@ -51,7 +52,10 @@ protected:
     QString notice(frmBilling& f) { return f.findChild<QLabel*>("lblBNotice")->text(); }
 };
 
-TEST_F(BillingFindTest, AnOrderTakenFoundLoadedChangedAndDuplicated)
+using BillingFindTestBoth = testsupport::OnBothBackends<BillingFindTest>;
+CV_BOTH_BACKENDS(BillingFindTestBoth);
+
+TEST_P(BillingFindTestBoth, AnOrderTakenFoundLoadedChangedAndDuplicated)
 {
     frmBilling f;
     ui::ScriptedModals modals;
@@ -112,7 +116,7 @@ TEST_F(BillingFindTest, AnOrderTakenFoundLoadedChangedAndDuplicated)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(BillingFindTest, FindersThatFindNothingOrSeveral)
+TEST_P(BillingFindTestBoth, FindersThatFindNothingOrSeveral)
 {
     frmBilling f;
     ui::ScriptedModals modals;
@@ -157,7 +161,7 @@ TEST_F(BillingFindTest, FindersThatFindNothingOrSeveral)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(BillingFindTest, TheTicketBox)
+TEST_P(BillingFindTestBoth, TheTicketBox)
 {
     frmBilling f;
     ui::ScriptedModals modals;
@@ -204,7 +208,7 @@ TEST_F(BillingFindTest, TheTicketBox)
     EXPECT_TRUE(modals.allConsumed());
 }
 
-TEST_F(BillingFindTest, SaveRefusalsWriteNothing)
+TEST_P(BillingFindTestBoth, SaveRefusalsWriteNothing)
 {
     frmBilling f;
     ui::ScriptedModals modals;
@@ -247,7 +251,7 @@ TEST_F(BillingFindTest, SaveRefusalsWriteNothing)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(BillingFindTest, ClearButtonRetiresTheTicketOnlyWhenConfirmed)
+TEST_P(BillingFindTestBoth, ClearButtonRetiresTheTicketOnlyWhenConfirmed)
 {
     frmBilling f;
     const int32_t ticket = takeOrder(f, "ACME01");
@@ -276,7 +280,7 @@ TEST_F(BillingFindTest, ClearButtonRetiresTheTicketOnlyWhenConfirmed)
     EXPECT_EQ(takeOrder(f, "HILLF01"), ticket);
 }
 
-TEST_F(BillingFindTest, ExchangePreviousOrdersAndAddresses)
+TEST_P(BillingFindTestBoth, ExchangePreviousOrdersAndAddresses)
 {
     frmBilling f;
     ui::ScriptedModals modals;
@@ -332,7 +336,7 @@ TEST_F(BillingFindTest, ExchangePreviousOrdersAndAddresses)
     EXPECT_TRUE(modals.allConsumed()) << modals.report().toStdString();
 }
 
-TEST_F(BillingFindTest, AnExchangedTicketTypedIn)
+TEST_P(BillingFindTestBoth, AnExchangedTicketTypedIn)
 {
     frmBilling f;
     ui::ScriptedModals modals;
@@ -370,7 +374,7 @@ TEST_F(BillingFindTest, AnExchangedTicketTypedIn)
     EXPECT_TRUE(modals.allConsumed());
 }
 
-TEST_F(BillingFindTest, AClickWhileASaveWaitsIsDropped)
+TEST_P(BillingFindTestBoth, AClickWhileASaveWaitsIsDropped)
 {
     frmBilling f;
     const int32_t ticket = takeOrder(f, "ACME01");

@@ -5,6 +5,7 @@
 #include "rules_fixture.h"
 #include "core/orderrow.h"
 #include "sales/fieldsettings.h"
+#include "testsupport/backends.h"
 #include "weighbridge/waste.h"
 
 #include <QApplication>
@@ -66,7 +67,10 @@ protected:
     static int indexOf(QComboBox* c, const QString& text) { return c->findText(text, Qt::MatchFixedString); }
 };
 
-TEST_F(BillingRulesTest, StatusPicturesFollowTheLists)
+using BillingRulesTestBoth = testsupport::OnBothBackends<BillingRulesTest>;
+CV_BOTH_BACKENDS(BillingRulesTestBoth);
+
+TEST_P(BillingRulesTestBoth, StatusPicturesFollowTheLists)
 {
     frmBilling f;
     EXPECT_EQ(back(f.picOrderStatus), QColor(0xC0, 0xC0, 0xC0));
@@ -87,7 +91,7 @@ TEST_F(BillingRulesTest, StatusPicturesFollowTheLists)
     }
 }
 
-TEST_F(BillingRulesTest, PicturesFollowAnOrderShown)
+TEST_P(BillingRulesTestBoth, PicturesFollowAnOrderShown)
 {
     db().Execute("INSERT INTO Customers (CuRef, Account, CreditLimit) VALUES ('ACC1', True, '1000')");
     frmBilling f;
@@ -116,7 +120,7 @@ TEST_F(BillingRulesTest, PicturesFollowAnOrderShown)
     EXPECT_FALSE(f.cmdBPrevOrd->isEnabled());
 }
 
-TEST_F(BillingRulesTest, FieldSettingsAppliedAtLoad)
+TEST_P(BillingRulesTestBoth, FieldSettingsAppliedAtLoad)
 {
     db().Execute("INSERT INTO FS (Form, Control, [Value], HelpText, ToolTip) VALUES ('frmBilling', 'SST3', 'Skips', Null, Null)");
     db().Execute("INSERT INTO FS (Form, Control, [Value], HelpText, ToolTip) VALUES ('frmBilling', 'txtBCustRef', Null, 'The account', Null)");
@@ -234,7 +238,7 @@ QStringList dump(const OrderScreen& s)
     return d;
 }
 
-TEST_F(BillingRulesTest, ClearingGivesANewOrderWithNothingLeftOver)
+TEST_P(BillingRulesTestBoth, ClearingGivesANewOrderWithNothingLeftOver)
 {
     db().Execute("INSERT INTO Customers (CuRef, Account, OnHold) VALUES ('ACC1', True, True)");
     core::SetOpt("#Global", "DefPaymentType", "Cash");
@@ -317,7 +321,7 @@ TEST_F(BillingRulesTest, ClearingGivesANewOrderWithNothingLeftOver)
     EXPECT_TRUE(sm.ok()) << sm.report().toStdString();
 }
 
-TEST_F(BillingRulesTest, PriceLinesTypedAndChecked)
+TEST_P(BillingRulesTestBoth, PriceLinesTypedAndChecked)
 {
     ui::ScriptedModals sm;
     frmBilling f;
@@ -359,7 +363,7 @@ TEST_F(BillingRulesTest, PriceLinesTypedAndChecked)
     EXPECT_TRUE(sm.ok() && sm.allConsumed()) << sm.report().toStdString();
 }
 
-TEST_F(BillingRulesTest, PaymentAgainstTheOrderTotal)
+TEST_P(BillingRulesTestBoth, PaymentAgainstTheOrderTotal)
 {
     ui::ScriptedModals sm;
     frmBilling f;
@@ -398,7 +402,7 @@ TEST_F(BillingRulesTest, PaymentAgainstTheOrderTotal)
     EXPECT_TRUE(sm.ok() && sm.allConsumed()) << sm.report().toStdString();
 }
 
-TEST_F(BillingRulesTest, ImpossibleDatesAreRefused)
+TEST_P(BillingRulesTestBoth, ImpossibleDatesAreRefused)
 {
     ui::ScriptedModals sm;
     core::gSetDelDate = true; // read when the form loads
@@ -423,7 +427,7 @@ TEST_F(BillingRulesTest, ImpossibleDatesAreRefused)
     EXPECT_TRUE(sm.ok() && sm.allConsumed()) << sm.report().toStdString();
 }
 
-TEST_F(BillingRulesTest, CalendarAndDayKeys)
+TEST_P(BillingRulesTestBoth, CalendarAndDayKeys)
 {
     ui::ScriptedModals sm;
     frmBilling f;
@@ -456,7 +460,7 @@ TEST_F(BillingRulesTest, CalendarAndDayKeys)
     EXPECT_TRUE(sm.ok() && sm.allConsumed()) << sm.report().toStdString();
 }
 
-TEST_F(BillingRulesTest, SkipTypeChosenOnTheForm)
+TEST_P(BillingRulesTestBoth, SkipTypeChosenOnTheForm)
 {
     frmBilling f;
     f.txtSDelDt->setText("10/03/2025");
@@ -485,7 +489,7 @@ TEST_F(BillingRulesTest, SkipTypeChosenOnTheForm)
     EXPECT_EQ(f.lblSSkipInfo->text(), "8 Yard Skip Cost: \u00A3120.00");
 }
 
-TEST_F(BillingRulesTest, WasteCodesAndWeights)
+TEST_P(BillingRulesTestBoth, WasteCodesAndWeights)
 {
     ui::ScriptedModals sm;
     frmBilling f;
@@ -519,7 +523,7 @@ TEST_F(BillingRulesTest, WasteCodesAndWeights)
     EXPECT_TRUE(sm.ok() && sm.allConsumed()) << sm.report().toStdString();
 }
 
-TEST_F(BillingRulesTest, PaymentSavedAloneFromTheForm)
+TEST_P(BillingRulesTestBoth, PaymentSavedAloneFromTheForm)
 {
     db().Execute("INSERT INTO Customers (CuRef, Account, Bal) VALUES ('ACC1', True, 500)");
     db().Execute("INSERT INTO So (SoNo, CuRef, Active, PaidAmt, PmtStatus) VALUES (41, 'ACC1', 41, 0, 5)");
@@ -547,7 +551,7 @@ TEST_F(BillingRulesTest, PaymentSavedAloneFromTheForm)
     EXPECT_EQ(f.lblPBalance->text(), "380");
 }
 
-TEST_F(BillingRulesTest, OrderButtonsKeepTheUsersRights)
+TEST_P(BillingRulesTestBoth, OrderButtonsKeepTheUsersRights)
 {
     core::gLoginRequired = true;
     QString rights(80, QChar('A'));
@@ -564,7 +568,7 @@ TEST_F(BillingRulesTest, OrderButtonsKeepTheUsersRights)
     EXPECT_TRUE(f.cmdBPrevOrd->isEnabled());
 }
 
-TEST_F(BillingRulesTest, NotesAndCollectionRequest)
+TEST_P(BillingRulesTestBoth, NotesAndCollectionRequest)
 {
     ui::ScriptedModals sm;
     frmBilling f;

@@ -5,6 +5,7 @@
 #include "core/passwords.h"
 #include "core/settings.h"
 #include "db/db.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,10 @@ protected:
     void store(int index, const QString& value) { core::SetOpt(QStringLiteral("#Global"), ButtonDefKey(index), value); }
 };
 
-TEST_F(ButtonDefsTest, DefinitionsReadWithMissingFieldsEmptyAndFlagsByTheirNumber)
+using ButtonDefsTestBoth = testsupport::OnBothBackends<ButtonDefsTest>;
+CV_BOTH_BACKENDS(ButtonDefsTestBoth);
+
+TEST_P(ButtonDefsTestBoth, DefinitionsReadWithMissingFieldsEmptyAndFlagsByTheirNumber)
 {
     struct Case {
         const char* stored;
@@ -62,7 +66,7 @@ TEST_F(ButtonDefsTest, DefinitionsReadWithMissingFieldsEmptyAndFlagsByTheirNumbe
     EXPECT_EQ(ReadButtonDefs().size(), size_t(kButtonCount));
 }
 
-TEST_F(ButtonDefsTest, SavingWritesAllEightGlobalRowsOrNothing)
+TEST_P(ButtonDefsTestBoth, SavingWritesAllEightGlobalRowsOrNothing)
 {
     std::vector<ButtonDef> defs(kButtonCount);
     defs[1] = {"Del&ivery", "", false, false, true, true, false, false, false};
@@ -82,7 +86,7 @@ TEST_F(ButtonDefsTest, SavingWritesAllEightGlobalRowsOrNothing)
     EXPECT_EQ(stored(1), "Del&ivery;;0;0;1;1;0;0;0");
 }
 
-TEST_F(ButtonDefsTest, PasswordsAreStoredAsHashesAndOldClearTextIsReplacedOnce)
+TEST_P(ButtonDefsTestBoth, PasswordsAreStoredAsHashesAndOldClearTextIsReplacedOnce)
 {
     // What the configuration stores for what its password box holds.
     const QString hash = PasswordToStore(QString(), QStringLiteral("Secret"));
@@ -121,7 +125,7 @@ TEST_F(ButtonDefsTest, PasswordsAreStoredAsHashesAndOldClearTextIsReplacedOnce)
     EXPECT_FALSE(ButtonPasswordMatches(6, QStringLiteral(" Boss"), QStringLiteral(" Boss")));
 }
 
-TEST_F(ButtonDefsTest, TheClearPasswordIsExactAndBecomesAHash)
+TEST_P(ButtonDefsTestBoth, TheClearPasswordIsExactAndBecomesAHash)
 {
     // None set: every answer is refused.
     EXPECT_FALSE(ClearPasswordMatches(QString()));

@@ -4,6 +4,7 @@
 #include "orders_fixture.h"
 
 #include "sales/custonform.h"
+#include "testsupport/backends.h"
 
 using namespace sales;
 
@@ -29,7 +30,10 @@ protected:
     }
 };
 
-TEST_F(CustOnFormTest, AddressesSplitAndTheDeliveryBoxesFollowTheBilling)
+using CustOnFormTestBoth = testsupport::OnBothBackends<CustOnFormTest>;
+CV_BOTH_BACKENDS(CustOnFormTestBoth);
+
+TEST_P(CustOnFormTestBoth, AddressesSplitAndTheDeliveryBoxesFollowTheBilling)
 {
     struct Case {
         const char* name;
@@ -71,7 +75,7 @@ TEST_F(CustOnFormTest, AddressesSplitAndTheDeliveryBoxesFollowTheBilling)
     }
 }
 
-TEST_F(CustOnFormTest, AccountPanelPaymentTypeAndHold)
+TEST_P(CustOnFormTestBoth, AccountPanelPaymentTypeAndHold)
 {
     struct Case {
         const char* ref;
@@ -107,7 +111,7 @@ TEST_F(CustOnFormTest, AccountPanelPaymentTypeAndHold)
     }
 }
 
-TEST_F(CustOnFormTest, NoticeCarriesTheMessageAndTheSkipsStillOut)
+TEST_P(CustOnFormTestBoth, NoticeCarriesTheMessageAndTheSkipsStillOut)
 {
     addCustomer("M1", "Msg", {"Ring first\r\nGate locked"});
     addCustomer("M2", "Msg", {""});
@@ -136,7 +140,7 @@ TEST_F(CustOnFormTest, NoticeCarriesTheMessageAndTheSkipsStillOut)
     }
 }
 
-TEST_F(CustOnFormTest, SavecustAddsAndEditsTheRow)
+TEST_P(CustOnFormTestBoth, SavecustAddsAndEditsTheRow)
 {
     // A new reference: added with its account reference, payment type and account flag.
     struct Case {
@@ -182,7 +186,7 @@ TEST_F(CustOnFormTest, SavecustAddsAndEditsTheRow)
     EXPECT_NE(acme->Text("Upd"), "08/01/2024 09:15");
 }
 
-TEST_F(CustOnFormTest, DefaultDeliveryAddressChangesOnlyWhenAsked)
+TEST_P(CustOnFormTestBoth, DefaultDeliveryAddressChangesOnlyWhenAsked)
 {
     const QString before = text("SELECT DAdr FROM Customers WHERE CuRef = 'HILLF01'");
     for (bool asked : {false, true}) {
@@ -204,7 +208,7 @@ TEST_F(CustOnFormTest, DefaultDeliveryAddressChangesOnlyWhenAsked)
     EXPECT_EQ(text("SELECT DAdr FROM Customers WHERE CuRef = 'FRESH'"), "Site A");
 }
 
-TEST_F(CustOnFormTest, HouseCustomerKeepsItsOwnDetails)
+TEST_P(CustOnFormTestBoth, HouseCustomerKeepsItsOwnDetails)
 {
     OrderScreen s = newOrder("house");
     savecust(db(), LoadedOrderSettings(), s);
@@ -217,7 +221,7 @@ TEST_F(CustOnFormTest, HouseCustomerKeepsItsOwnDetails)
     EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Other Builders");
 }
 
-TEST_F(CustOnFormTest, AddressHistoryKeepsOneRowPerText)
+TEST_P(CustOnFormTestBoth, AddressHistoryKeepsOneRowPerText)
 {
     struct Case {
         const char* line2;

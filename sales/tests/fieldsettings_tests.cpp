@@ -1,6 +1,7 @@
 #include "sales/fieldsettings.h"
 
 #include "rules_fixture.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -61,7 +62,10 @@ protected:
     QLineEdit* other = nullptr;
 };
 
-TEST_F(FieldSettingsTest, NoRowsChangeNothing)
+using FieldSettingsTestBoth = testsupport::OnBothBackends<FieldSettingsTest>;
+CV_BOTH_BACKENDS(FieldSettingsTestBoth);
+
+TEST_P(FieldSettingsTestBoth, NoRowsChangeNothing)
 {
     row("frmBFreeTxt", "lblCustom", "PO Number:", "help", "tip");
     ApplyFieldSettings(form.get(), "frmBilling", tabs);
@@ -72,7 +76,7 @@ TEST_F(FieldSettingsTest, NoRowsChangeNothing)
     EXPECT_EQ(tabs->tabText(2), "&Skip");
 }
 
-TEST_F(FieldSettingsTest, RowsSetCaptionsHelpAndTooltips)
+TEST_P(FieldSettingsTestBoth, RowsSetCaptionsHelpAndTooltips)
 {
     const vb::Variant null = vb::Variant::null();
     row("frmBilling", "LBLCUSTOM", "PO Number:", "The customer's order number", "Purchase order");
@@ -224,7 +228,10 @@ protected:
     }
 };
 
-TEST_F(ClearSectionTest, AllGivesANewOrderWithNothingLeftOver)
+using ClearSectionTestBoth = testsupport::OnBothBackends<ClearSectionTest>;
+CV_BOTH_BACKENDS(ClearSectionTestBoth);
+
+TEST_P(ClearSectionTestBoth, AllGivesANewOrderWithNothingLeftOver)
 {
     const QDate today(2026, 3, 10);
     struct Case {
@@ -304,7 +311,7 @@ TEST_F(ClearSectionTest, AllGivesANewOrderWithNothingLeftOver)
     }
 }
 
-TEST_F(ClearSectionTest, ASectionClearsItsOwnFields)
+TEST_P(ClearSectionTestBoth, ASectionClearsItsOwnFields)
 {
     const QDate today(2026, 3, 10);
     struct Case {

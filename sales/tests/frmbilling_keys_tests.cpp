@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 
 #include <QApplication>
@@ -85,7 +86,10 @@ protected:
 
 // From txtBTicket round the whole form and back, by Enter (Tab on buttons and the notes, where
 // Enter is no move): the Part's one order through the tabs, passing what is disabled or hidden.
-TEST_F(BillingKeysTest, EnterWalksTheFieldsInOrderAcrossTheTabs)
+using BillingKeysTestBoth = testsupport::OnBothBackends<BillingKeysTest>;
+CV_BOTH_BACKENDS(BillingKeysTestBoth);
+
+TEST_P(BillingKeysTestBoth, EnterWalksTheFieldsInOrderAcrossTheTabs)
 {
     // As a new order: no customer, so no customer buttons.
     f->cmdBDupLastOrd->setEnabled(false);
@@ -159,7 +163,7 @@ TEST_F(BillingKeysTest, EnterWalksTheFieldsInOrderAcrossTheTabs)
 }
 
 // The Part's own examples: the tab order, not the screen position, decides.
-TEST_F(BillingKeysTest, EnterFollowsTheTabOrderNotThePlaceOnScreen)
+TEST_P(BillingKeysTestBoth, EnterFollowsTheTabOrderNotThePlaceOnScreen)
 {
     SetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands"), QStringLiteral("1"));
     f = std::make_unique<frmBilling>();
@@ -180,7 +184,7 @@ TEST_F(BillingKeysTest, EnterFollowsTheTabOrderNotThePlaceOnScreen)
     }
 }
 
-TEST_F(BillingKeysTest, SectionEndsRaiseTheEnterFlag)
+TEST_P(BillingKeysTestBoth, SectionEndsRaiseTheEnterFlag)
 {
     f->sstBilling->setTabEnabled(1, true);
     struct Case {
@@ -221,7 +225,7 @@ TEST_F(BillingKeysTest, SectionEndsRaiseTheEnterFlag)
     f->txtBEmail->removeEventFilter(&exitWatch);
 }
 
-TEST_F(BillingKeysTest, HelpLineShowsEachFieldsHelp)
+TEST_P(BillingKeysTestBoth, HelpLineShowsEachFieldsHelp)
 {
     f->txtBCustRef->setProperty("tag", QStringLiteral("Who pays"));
     f->cboSType->setProperty("tag", QStringLiteral("The skip"));
@@ -265,7 +269,7 @@ TEST_F(BillingKeysTest, HelpLineShowsEachFieldsHelp)
 }
 
 // The fields of the skip tab that hide the waste search list on entry, and some that leave it.
-TEST_F(BillingKeysTest, SomeFieldsCloseTheWasteSearchOnEntry)
+TEST_P(BillingKeysTestBoth, SomeFieldsCloseTheWasteSearchOnEntry)
 {
     f->txtSSrNo->setEnabled(true);
     struct Case {
@@ -284,7 +288,7 @@ TEST_F(BillingKeysTest, SomeFieldsCloseTheWasteSearchOnEntry)
     }
 }
 
-TEST_F(BillingKeysTest, EnteringAFieldSelectsItsTextWhereItShould)
+TEST_P(BillingKeysTestBoth, EnteringAFieldSelectsItsTextWhereItShould)
 {
     struct Case {
         QLineEdit* box;
@@ -309,7 +313,7 @@ TEST_F(BillingKeysTest, EnteringAFieldSelectsItsTextWhereItShould)
     EXPECT_EQ(f->txtBNotes->textCursor().selectedText(), "Gate code 1234");
 }
 
-TEST_F(BillingKeysTest, ReferenceAndPostcodesTakeCapitals)
+TEST_P(BillingKeysTestBoth, ReferenceAndPostcodesTakeCapitals)
 {
     struct Case {
         QLineEdit* box;
@@ -336,7 +340,7 @@ TEST_F(BillingKeysTest, ReferenceAndPostcodesTakeCapitals)
     EXPECT_EQ(f->txtBCustRef->text(), "ABCDEFGHIJ");
 }
 
-TEST_F(BillingKeysTest, FunctionKeysRunTheButtonsTheUserMayPress)
+TEST_P(BillingKeysTestBoth, FunctionKeysRunTheButtonsTheUserMayPress)
 {
     gF5Val = 2;
     gF8Val = 14;

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/subsystems.h"
 #include "db/db.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "ui/ui.h"
 
@@ -72,7 +73,10 @@ protected:
     }
 };
 
-TEST_F(BillingFormTest, OpensAsANewEmptyOrder)
+using BillingFormTestBoth = testsupport::OnBothBackends<BillingFormTest>;
+CV_BOTH_BACKENDS(BillingFormTestBoth);
+
+TEST_P(BillingFormTestBoth, OpensAsANewEmptyOrder)
 {
     frmBilling f;
     EXPECT_EQ(f.objectName(), "frmBilling");
@@ -127,7 +131,7 @@ TEST_F(BillingFormTest, OpensAsANewEmptyOrder)
 
 // Design details other parts of the form rely on: names, captions, tooltips kept with their
 // blanks, lengths, alignment.
-TEST_F(BillingFormTest, ControlsCarryTheirDesign)
+TEST_P(BillingFormTestBoth, ControlsCarryTheirDesign)
 {
     frmBilling f;
     struct Tip {
@@ -208,7 +212,7 @@ TEST_F(BillingFormTest, ControlsCarryTheirDesign)
         EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("picEAN_%1").arg(i)), f.picEAN[size_t(i)]);
 }
 
-TEST_F(BillingFormTest, SettingsReadAtLoad)
+TEST_P(BillingFormTestBoth, SettingsReadAtLoad)
 {
     struct Case {
         const char* priceBands;
@@ -244,7 +248,7 @@ TEST_F(BillingFormTest, SettingsReadAtLoad)
 
 // The new order's collection date: with no skip type yet and not on the road, the delivery
 // date when SetDelDate is on, else nothing (OnRd1Day does not count off the road).
-TEST_F(BillingFormTest, NewOrderCollectionDateFollowsSetDelDate)
+TEST_P(BillingFormTestBoth, NewOrderCollectionDateFollowsSetDelDate)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     struct Case {
@@ -264,7 +268,7 @@ TEST_F(BillingFormTest, NewOrderCollectionDateFollowsSetDelDate)
     gOnRd1Day = false;
 }
 
-TEST_F(BillingFormTest, RightsApplyToTheButtonsOnlyWhenLoginIsRequired)
+TEST_P(BillingFormTestBoth, RightsApplyToTheButtonsOnlyWhenLoginIsRequired)
 {
     for (int i = 0; i < 8; ++i)
         setting(QStringLiteral("B%1_Cfg").arg(i).toLatin1().constData(), QStringLiteral("B%1").arg(i));
@@ -299,7 +303,7 @@ TEST_F(BillingFormTest, RightsApplyToTheButtonsOnlyWhenLoginIsRequired)
     }
 }
 
-TEST_F(BillingFormTest, ButtonDefinitionsGiveCaptionsOrHideTheButtons)
+TEST_P(BillingFormTestBoth, ButtonDefinitionsGiveCaptionsOrHideTheButtons)
 {
     struct Case {
         int button;
@@ -341,7 +345,7 @@ TEST_F(BillingFormTest, ButtonDefinitionsGiveCaptionsOrHideTheButtons)
     EXPECT_EQ(again.cmdB[3]->text(), "Swap");
 }
 
-TEST_F(BillingFormTest, ListsFilledFromTheirTables)
+TEST_P(BillingFormTestBoth, ListsFilledFromTheirTables)
 {
     db().Execute("INSERT INTO Types (TypesNo, [Desc], Description) VALUES (7, '8YD', 'Eight yard')");
     db().Execute("INSERT INTO Types (TypesNo, [Desc], Description) VALUES (3, '4YD', 'Four yard')");
@@ -381,7 +385,7 @@ TEST_F(BillingFormTest, ListsFilledFromTheirTables)
     EXPECT_EQ(f.txtLastSo->text(), "1,234");
 }
 
-TEST_F(BillingFormTest, PasteFollowsTheClipboard)
+TEST_P(BillingFormTestBoth, PasteFollowsTheClipboard)
 {
     QClipboard* clip = QApplication::clipboard();
     clip->setText(QStringLiteral("a note"));
@@ -399,7 +403,7 @@ TEST_F(BillingFormTest, PasteFollowsTheClipboard)
     clip->clear();
 }
 
-TEST_F(BillingFormTest, ChangingTabsMovesTheFocusAndFillsTheNominalCode)
+TEST_P(BillingFormTestBoth, ChangingTabsMovesTheFocusAndFillsTheNominalCode)
 {
     gAcNomCode = QStringLiteral("4000");
     frmBilling f;
@@ -426,7 +430,7 @@ TEST_F(BillingFormTest, ChangingTabsMovesTheFocusAndFillsTheNominalCode)
     gAcNomCode.clear();
 }
 
-TEST_F(BillingFormTest, NoticesStayOrGoWithTheirTimers)
+TEST_P(BillingFormTestBoth, NoticesStayOrGoWithTheirTimers)
 {
     frmBilling f;
     // Both timers run from the opening with their design intervals.
@@ -498,7 +502,7 @@ TEST_F(BillingFormTest, NoticesStayOrGoWithTheirTimers)
     EXPECT_FALSE(f.tmrNotice->isActive());
 }
 
-TEST_F(BillingFormTest, UpdCustMirrorsItsTick)
+TEST_P(BillingFormTestBoth, UpdCustMirrorsItsTick)
 {
     frmBilling f;
     f.show();
@@ -510,7 +514,7 @@ TEST_F(BillingFormTest, UpdCustMirrorsItsTick)
     EXPECT_TRUE(f.chkUpdCust->isHidden());
 }
 
-TEST_F(BillingFormTest, RepeatTabIsDormantWithItsDailyPanel)
+TEST_P(BillingFormTestBoth, RepeatTabIsDormantWithItsDailyPanel)
 {
     frmBilling f;
     f.show();
@@ -550,7 +554,7 @@ TEST_F(BillingFormTest, RepeatTabIsDormantWithItsDailyPanel)
     EXPECT_EQ(f.txtDlyNoOfDays->text(), "3");
 }
 
-TEST_F(BillingFormTest, ScreenRoundTripsThroughTheBindingTable)
+TEST_P(BillingFormTestBoth, ScreenRoundTripsThroughTheBindingTable)
 {
     frmBilling f;
     OrderScreen s = f.ReadScreen();
@@ -595,7 +599,7 @@ TEST_F(BillingFormTest, ScreenRoundTripsThroughTheBindingTable)
     EXPECT_EQ(f.cboSW[1]->toolTip(), QStringLiteral(" Wood "));
 }
 
-TEST_F(BillingFormTest, MenuAndToolbarOpenOneMaximisedChildWindow)
+TEST_P(BillingFormTestBoth, MenuAndToolbarOpenOneMaximisedChildWindow)
 {
     gStationID = QStringLiteral("STN1");
     gDBFile = co->cvPath();
@@ -651,7 +655,7 @@ TEST_F(BillingFormTest, MenuAndToolbarOpenOneMaximisedChildWindow)
 }
 
 // Each tab drawn offscreen, as the user would see it, saved as a picture.
-TEST_F(BillingFormTest, EveryTabRendersOffscreen)
+TEST_P(BillingFormTestBoth, EveryTabRendersOffscreen)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

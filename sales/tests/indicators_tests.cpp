@@ -1,6 +1,7 @@
 #include "sales/indicators.h"
 
 #include "rules_fixture.h"
+#include "testsupport/backends.h"
 #include "vb/vb.h"
 
 #include <QFile>
@@ -11,7 +12,10 @@ namespace {
 
 class IndicatorsTest : public RulesTest {};
 
-TEST_F(IndicatorsTest, OrderStatusColours)
+using IndicatorsTestBoth = testsupport::OnBothBackends<IndicatorsTest>;
+CV_BOTH_BACKENDS(IndicatorsTestBoth);
+
+TEST_P(IndicatorsTestBoth, OrderStatusColours)
 {
     struct Case {
         int position;
@@ -35,7 +39,7 @@ TEST_F(IndicatorsTest, OrderStatusColours)
     }
 }
 
-TEST_F(IndicatorsTest, PaymentStatusColours)
+TEST_P(IndicatorsTestBoth, PaymentStatusColours)
 {
     struct Case {
         int position;
@@ -58,7 +62,7 @@ TEST_F(IndicatorsTest, PaymentStatusColours)
     }
 }
 
-TEST_F(IndicatorsTest, AccountStatusAndCreditLimit)
+TEST_P(IndicatorsTestBoth, AccountStatusAndCreditLimit)
 {
     db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('ACC1', True)");
     db().Execute("INSERT INTO Customers (CuRef, Account) VALUES ('CASH1', False)");
@@ -100,7 +104,7 @@ TEST_F(IndicatorsTest, AccountStatusAndCreditLimit)
     }
 }
 
-TEST_F(IndicatorsTest, ButtonsFollowTheScreenAndTheRights)
+TEST_P(IndicatorsTestBoth, ButtonsFollowTheScreenAndTheRights)
 {
     struct Case {
         int32_t ticket;
@@ -137,7 +141,7 @@ TEST_F(IndicatorsTest, ButtonsFollowTheScreenAndTheRights)
     }
 }
 
-TEST_F(IndicatorsTest, TraceFileNameAndLines)
+TEST_P(IndicatorsTestBoth, TraceFileNameAndLines)
 {
     const QDateTime first(QDate(2026, 3, 7), QTime(9, 5, 3));
     const QDateTime second(QDate(2026, 3, 7), QTime(23, 59, 59));

@@ -10,6 +10,7 @@
 #include "sales/loadorder.h"
 #include "sales/saveso.h"
 #include "core/dates.h"
+#include "testsupport/backends.h"
 #include "vb/vb.h"
 
 #include <QDate>
@@ -85,7 +86,10 @@ protected:
     }
 };
 
-TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
+using LoadOrderTestBoth = testsupport::OnBothBackends<LoadOrderTest>;
+CV_BOTH_BACKENDS(LoadOrderTestBoth);
+
+TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
 {
     OrderScreen saved = fullOrder();
     OrderState st;
@@ -197,7 +201,7 @@ TEST_F(LoadOrderTest, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 0);
 }
 
-TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
+TEST_P(LoadOrderTestBoth, StoredTextsAsTheFormShowsThem)
 {
     struct Case {
         const char* name;
@@ -256,7 +260,7 @@ TEST_F(LoadOrderTest, StoredTextsAsTheFormShowsThem)
     EXPECT_DOUBLE_EQ(st.mLoadedTotal, 132);
 }
 
-TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
+TEST_P(LoadOrderTestBoth, NothingToLoadAndAMissingCustomer)
 {
     OrderScreen s = newOrder();
     s.txtBTicket = 77;
@@ -281,7 +285,7 @@ TEST_F(LoadOrderTest, NothingToLoadAndAMissingCustomer)
     EXPECT_EQ(count("Customers", "CuRef = ?", {"GONE'S"}), 0); // loading writes nothing
 }
 
-TEST_F(LoadOrderTest, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
+TEST_P(LoadOrderTestBoth, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
 {
     const QString map = co->folder() + "demo-map.mdb";
     schema::CreateMapDatabase(map, true);
@@ -305,7 +309,7 @@ TEST_F(LoadOrderTest, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
     gMapDB.reset();
 }
 
-TEST_F(LoadOrderTest, TraceLinesInTheirOrder)
+TEST_P(LoadOrderTestBoth, TraceLinesInTheirOrder)
 {
     db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, PmtTypesNo, Active) VALUES (1234, 'ACME01', 3, 2, 1234)");
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (1234, 1, 'S', 'Skip', 100, 20)");
@@ -334,7 +338,7 @@ TEST_F(LoadOrderTest, TraceLinesInTheirOrder)
     EXPECT_EQ(messages, want);
 }
 
-TEST_F(LoadOrderTest, ADuplicatedOrderSavesAsANewOneChargedOnce)
+TEST_P(LoadOrderTestBoth, ADuplicatedOrderSavesAsANewOneChargedOnce)
 {
     OrderScreen first = newOrder("ACME01");
     first.cboStatus = 2; // delivered

@@ -5,6 +5,7 @@
 #include "customers/mapref.h"
 #include "db/db.h"
 #include "schema/mapdb.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 
 #include <QTemporaryDir>
@@ -93,7 +94,10 @@ QStringList tickets(const std::vector<sales::NearbyOrder>& rows)
     return out;
 }
 
-TEST_F(NearbyTest, DeliveredSkipsNearestFirstLeavingOutTheTicketOnScreen)
+using NearbyTestBoth = testsupport::OnBothBackends<NearbyTest>;
+CV_BOTH_BACKENDS(NearbyTestBoth);
+
+TEST_P(NearbyTestBoth, DeliveredSkipsNearestFirstLeavingOutTheTicketOnScreen)
 {
     struct Case {
         const char* ticketBox;
@@ -112,7 +116,7 @@ TEST_F(NearbyTest, DeliveredSkipsNearestFirstLeavingOutTheTicketOnScreen)
     }
 }
 
-TEST_F(NearbyTest, RowsCarryTheListColumns)
+TEST_P(NearbyTestBoth, RowsCarryTheListColumns)
 {
     const auto rows = sales::ListNearbyOrders("LS1 1AA", 0);
     ASSERT_FALSE(rows.empty());
@@ -128,7 +132,7 @@ TEST_F(NearbyTest, RowsCarryTheListColumns)
     EXPECT_EQ(rows.at(2).details, "1: LS2 2BB, Tel: 0113 496000, Mob: , Ann Lee, Lee Builders, 1 High St, Leeds");
 }
 
-TEST_F(NearbyTest, NoCandidatesOrNoMapGiveAnEmptyList)
+TEST_P(NearbyTestBoth, NoCandidatesOrNoMapGiveAnEmptyList)
 {
     db().Execute("UPDATE So SET Status = 25");
     EXPECT_TRUE(sales::ListNearbyOrders("LS1 1AA", 0).empty());

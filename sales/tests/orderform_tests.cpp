@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "sales/frmBilling.h"
 #include "sys/system.h"
+#include "testsupport/backends.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
@@ -102,7 +103,10 @@ protected:
     }
 };
 
-TEST_F(OrderFormTest, EditsNotSavedAreAskedAboutBeforeEscCloseOrTheCloseBoxLoseThem)
+using OrderFormTestBoth = testsupport::OnBothBackends<OrderFormTest>;
+CV_BOTH_BACKENDS(OrderFormTestBoth);
+
+TEST_P(OrderFormTestBoth, EditsNotSavedAreAskedAboutBeforeEscCloseOrTheCloseBoxLoseThem)
 {
     QMdiArea area;
     area.show();
@@ -161,7 +165,7 @@ TEST_F(OrderFormTest, EditsNotSavedAreAskedAboutBeforeEscCloseOrTheCloseBoxLoseT
     EXPECT_TRUE(none.ok() && none.allConsumed()) << none.report().toStdString();
 }
 
-TEST_F(OrderFormTest, StoredAddressesComeBackByteForByte)
+TEST_P(OrderFormTestBoth, StoredAddressesComeBackByteForByte)
 {
     const QString long255 = QStringLiteral("Unit 7, ") + QString(247, QChar('x'));
     const QString cases[] = {
@@ -204,7 +208,7 @@ TEST_F(OrderFormTest, StoredAddressesComeBackByteForByte)
     }
 }
 
-TEST_F(OrderFormTest, ASaveShowsTheOrderAsStored)
+TEST_P(OrderFormTestBoth, ASaveShowsTheOrderAsStored)
 {
     db().Execute("INSERT INTO Customers (CuRef, BContact, BPc, BAdr, Account, Bal, PymType) "
                  "VALUES ('ACC01', 'Ann', 'NB3 8RJ', '4 Mill Row, Northbridge', True, 30, 4)");
@@ -220,7 +224,7 @@ TEST_F(OrderFormTest, ASaveShowsTheOrderAsStored)
     EXPECT_FALSE(f.unsaved->Changed());
 }
 
-TEST_F(OrderFormTest, ADuplicatedOrderStartsAsANewOrder)
+TEST_P(OrderFormTestBoth, ADuplicatedOrderStartsAsANewOrder)
 {
     frmBilling f;
     ui::ScriptedModals modals;
@@ -264,7 +268,7 @@ TEST_F(OrderFormTest, ADuplicatedOrderStartsAsANewOrder)
     EXPECT_EQ(text("SELECT CDate FROM So WHERE SoNo = ?", {old}), "14/06/2026");
 }
 
-TEST_F(OrderFormTest, TabOnTheDeliveryTabFollowsTheFieldsAsRead)
+TEST_P(OrderFormTestBoth, TabOnTheDeliveryTabFollowsTheFieldsAsRead)
 {
     frmBilling f;
     showActive(f);
@@ -298,7 +302,7 @@ TEST_F(OrderFormTest, TabOnTheDeliveryTabFollowsTheFieldsAsRead)
         EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
 }
 
-TEST_F(OrderFormTest, TheWasteSearchFollowsTheTypingAndShowsWholeDescriptions)
+TEST_P(OrderFormTestBoth, TheWasteSearchFollowsTheTypingAndShowsWholeDescriptions)
 {
     frmBilling f;
     showActive(f);
@@ -319,7 +323,7 @@ TEST_F(OrderFormTest, TheWasteSearchFollowsTheTypingAndShowsWholeDescriptions)
     EXPECT_EQ(f.lvwFind->header()->sectionResizeMode(3), QHeaderView::Stretch);
 }
 
-TEST_F(OrderFormTest, TheWebMapSaysWhenItHasNoAddress)
+TEST_P(OrderFormTestBoth, TheWebMapSaysWhenItHasNoAddress)
 {
     QStringList opened;
     auto previous = sys::SetLaunchHook([&opened](const sys::Launch& l) {

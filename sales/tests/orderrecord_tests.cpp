@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 
 #include <QWidget>
@@ -18,7 +19,10 @@ class OrderRecordTest : public testsupport::CompanyTest {};
 
 } // namespace
 
-TEST_F(OrderRecordTest, EveryColumnOfSoIsBoundOrListedWithAReason)
+using OrderRecordTestBoth = testsupport::OnBothBackends<OrderRecordTest>;
+CV_BOTH_BACKENDS(OrderRecordTestBoth);
+
+TEST_P(OrderRecordTestBoth, EveryColumnOfSoIsBoundOrListedWithAReason)
 {
     EXPECT_EQ(core::UncoveredColumns(db(), "SO", core::DeclaredColumns(OrderColumns()), OrderUnboundColumns()),
               QStringList());
@@ -29,7 +33,7 @@ TEST_F(OrderRecordTest, EveryColumnOfSoIsBoundOrListedWithAReason)
     }
 }
 
-TEST_F(OrderRecordTest, AColumnAddedToSoFailsUntilTheRecordDeclaresIt)
+TEST_P(OrderRecordTestBoth, AColumnAddedToSoFailsUntilTheRecordDeclaresIt)
 {
     // The worked example of docs/subsystem.md: a new column is caught until its line is written.
     db().Execute("ALTER TABLE So ADD COLUMN SiteRef TEXT(20)");
@@ -38,7 +42,7 @@ TEST_F(OrderRecordTest, AColumnAddedToSoFailsUntilTheRecordDeclaresIt)
     EXPECT_EQ(core::UncoveredColumns(db(), "SO", declared + QStringList{"SiteRef"}, OrderUnboundColumns()), QStringList());
 }
 
-TEST_F(OrderRecordTest, EachDeclaredControlIsOneControlOfTheOrderForm)
+TEST_P(OrderRecordTestBoth, EachDeclaredControlIsOneControlOfTheOrderForm)
 {
     core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
     core::gPaymentStatusList = QString::fromLatin1(core::kPaymentStatusList);

@@ -5,6 +5,7 @@
 #include "sales/frmFindSO.h"
 #include "sales/frmPrevAdr.h"
 #include "sales/frmSO.h"
+#include "testsupport/backends.h"
 #include "ui/scripted.h"
 
 #include <QCloseEvent>
@@ -25,7 +26,10 @@ protected:
     }
 };
 
-TEST_F(PickersTest, PreviousOrdersListAndHandBackTheChoice)
+using PickersTestBoth = testsupport::OnBothBackends<PickersTest>;
+CV_BOTH_BACKENDS(PickersTestBoth);
+
+TEST_P(PickersTestBoth, PreviousOrdersListAndHandBackTheChoice)
 {
     addOrder(11, "ACME01", "05/01/2010", 3, "NB1 1AA", "1 High St, Northbridge");
     addOrder(12, "ACME01", "28/12/2009", 0, "NB2 2BB", "");
@@ -57,7 +61,7 @@ TEST_F(PickersTest, PreviousOrdersListAndHandBackTheChoice)
     EXPECT_EQ(gPickedSkipText, "2yd");
 }
 
-TEST_F(PickersTest, PreviousOrdersClosedAnyWayPickNothing)
+TEST_P(PickersTestBoth, PreviousOrdersClosedAnyWayPickNothing)
 {
     addOrder(11, "ACME01", "05/01/2010", 3, "NB1 1AA", "x");
     addOrder(12, "ACME01", "06/01/2010", 3, "NB1 1AA", "y");
@@ -89,7 +93,7 @@ TEST_F(PickersTest, PreviousOrdersClosedAnyWayPickNothing)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(PickersTest, FoundOrdersListTheResultSetAndLeaveItOnTheChoice)
+TEST_P(PickersTestBoth, FoundOrdersListTheResultSetAndLeaveItOnTheChoice)
 {
     addOrder(21, "ACME01", "05/01/2010", 3, "", "", "1 High St, Northbridge");
     addOrder(22, "ACME02", "5/1/2010", 3, "", "", "2 High St");
@@ -130,7 +134,7 @@ TEST_F(PickersTest, FoundOrdersListTheResultSetAndLeaveItOnTheChoice)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(PickersTest, PreviousAddressesListAndFillTheDeliveryFields)
+TEST_P(PickersTestBoth, PreviousAddressesListAndFillTheDeliveryFields)
 {
     auto add = [this](const QString& cu, const QString& pc, const QString& l1, const QString& l2, const QString& l3) {
         db().Execute("INSERT INTO PrevAddr (CuRef, Contact, Company, AddressLn1, AddressLn2, AddressLn3, PostCode, Telephone, Fax, Mobile) "

@@ -2,6 +2,7 @@
 
 #include "rules_fixture.h"
 #include "sales/indicators.h"
+#include "testsupport/backends.h"
 #include "vb/vb.h"
 
 #include <QFile>
@@ -25,7 +26,10 @@ protected:
     }
 };
 
-TEST_F(PricingTest, LinePricedFromItsCode)
+using PricingTestBoth = testsupport::OnBothBackends<PricingTest>;
+CV_BOTH_BACKENDS(PricingTestBoth);
+
+TEST_P(PricingTestBoth, LinePricedFromItsCode)
 {
     struct Case {
         const char* typed;
@@ -55,7 +59,7 @@ TEST_F(PricingTest, LinePricedFromItsCode)
     }
 }
 
-TEST_F(PricingTest, SurchargeAddsToTheNetNotTheVat)
+TEST_P(PricingTestBoth, SurchargeAddsToTheNetNotTheVat)
 {
     setSlot(kSkipHireSlot, "8 Yard Skip", 100, 20, 15);
     OrderScreen s;
@@ -65,7 +69,7 @@ TEST_F(PricingTest, SurchargeAddsToTheNetNotTheVat)
     EXPECT_EQ(s.txtGTotal, "135.00");
 }
 
-TEST_F(PricingTest, TotalsAndSkipInfoLine)
+TEST_P(PricingTestBoth, TotalsAndSkipInfoLine)
 {
     struct Case {
         std::vector<std::array<const char*, 2>> lines; // net, VAT
@@ -101,7 +105,7 @@ TEST_F(PricingTest, TotalsAndSkipInfoLine)
     EXPECT_EQ(s.txtPTot[1], "");
 }
 
-TEST_F(PricingTest, SkipInfoBeforeAnySkipType)
+TEST_P(PricingTestBoth, SkipInfoBeforeAnySkipType)
 {
     refdata::LoadProducts();
     OrderScreen s;
@@ -110,7 +114,7 @@ TEST_F(PricingTest, SkipInfoBeforeAnySkipType)
     EXPECT_EQ(s.lblSSkipInfo, "Skip Hire Cost: \u00A30.00 [\u00A36.00]");
 }
 
-TEST_F(PricingTest, AddingAndRemovingProductLines)
+TEST_P(PricingTestBoth, AddingAndRemovingProductLines)
 {
     struct Case {
         std::array<const char*, 4> before;
@@ -149,7 +153,7 @@ TEST_F(PricingTest, AddingAndRemovingProductLines)
     EXPECT_EQ(s.txtGTotal, "0.00");
 }
 
-TEST_F(PricingTest, NetEditedSetsTheLinesVat)
+TEST_P(PricingTestBoth, NetEditedSetsTheLinesVat)
 {
     struct Case {
         const char *code, *net, *shownNet, *vat, *tot;
@@ -174,7 +178,7 @@ TEST_F(PricingTest, NetEditedSetsTheLinesVat)
     }
 }
 
-TEST_F(PricingTest, TypedAmountsReadStrictly)
+TEST_P(PricingTestBoth, TypedAmountsReadStrictly)
 {
     struct Case {
         const char* text;
@@ -211,7 +215,7 @@ TEST_F(PricingTest, TypedAmountsReadStrictly)
     EXPECT_EQ(PaidAmountInputProblem(QString(500, QChar('9'))), "'" + QString(500, QChar('9')) + "' is not an amount, please enter pounds and pence such as 1200.00 !");
 }
 
-TEST_F(PricingTest, PaymentStatusFromThePaidAmount)
+TEST_P(PricingTestBoth, PaymentStatusFromThePaidAmount)
 {
     struct Case {
         const char *paid, *total;
@@ -243,7 +247,7 @@ TEST_F(PricingTest, PaymentStatusFromThePaidAmount)
     }
 }
 
-TEST_F(PricingTest, PaidTickAndPaymentType)
+TEST_P(PricingTestBoth, PaidTickAndPaymentType)
 {
     const QDate today(2026, 3, 10);
     struct Case {
@@ -290,7 +294,7 @@ TEST_F(PricingTest, PaidTickAndPaymentType)
     EXPECT_EQ(s.cboPmtStatus, 2); // Part Paid
 }
 
-TEST_F(PricingTest, TraceOfAPricedLineOnlyWhenLogging)
+TEST_P(PricingTestBoth, TraceOfAPricedLineOnlyWhenLogging)
 {
     const QString path = OrderLogPath(QDate::currentDate());
     OrderScreen s;

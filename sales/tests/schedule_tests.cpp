@@ -3,6 +3,7 @@
 #include "rules_fixture.h"
 #include "sales/pricing.h"
 #include "core/dates.h"
+#include "testsupport/backends.h"
 #include "vb/vb.h"
 
 using namespace sales;
@@ -22,7 +23,10 @@ protected:
     }
 };
 
-TEST_F(ScheduleTest, CollectionDateFromTheHirePeriod)
+using ScheduleTestBoth = testsupport::OnBothBackends<ScheduleTest>;
+CV_BOTH_BACKENDS(ScheduleTestBoth);
+
+TEST_P(ScheduleTestBoth, CollectionDateFromTheHirePeriod)
 {
     struct Case {
         const char *delivery, *collection;
@@ -64,7 +68,7 @@ TEST_F(ScheduleTest, CollectionDateFromTheHirePeriod)
     }
 }
 
-TEST_F(ScheduleTest, KeyedDates)
+TEST_P(ScheduleTestBoth, KeyedDates)
 {
     struct Case {
         const char* text;
@@ -89,7 +93,7 @@ TEST_F(ScheduleTest, KeyedDates)
     EXPECT_EQ(KeyedDateProblem("31/02/2026"), "'31/02/2026' is not a date, please enter the date as dd/mm/yyyy !");
 }
 
-TEST_F(ScheduleTest, ScheduleSwitchedOffTakesTheOnRoadLineOff)
+TEST_P(ScheduleTestBoth, ScheduleSwitchedOffTakesTheOnRoadLineOff)
 {
     OrderScreen s;
     s.chkSOnRoad = true;
@@ -111,7 +115,7 @@ TEST_F(ScheduleTest, ScheduleSwitchedOffTakesTheOnRoadLineOff)
     EXPECT_EQ(s.txtSOnRdPermit, "P123");
 }
 
-TEST_F(ScheduleTest, SkipTypeChosen)
+TEST_P(ScheduleTestBoth, SkipTypeChosen)
 {
     core::gDefHirePer = 14;
     core::gOnRd1Day = false;
@@ -183,7 +187,10 @@ protected:
     QString lockHolder() { return scalar("SELECT iD FROM [LOCK]").toString(); }
 };
 
-TEST_F(PaymentUpdateTest, SavedAloneMovingTheBalanceByTheChangeInPaid)
+using PaymentUpdateTestBoth = testsupport::OnBothBackends<PaymentUpdateTest>;
+CV_BOTH_BACKENDS(PaymentUpdateTestBoth);
+
+TEST_P(PaymentUpdateTestBoth, SavedAloneMovingTheBalanceByTheChangeInPaid)
 {
     struct Case {
         const char *paid, *type;
@@ -228,7 +235,7 @@ TEST_F(PaymentUpdateTest, SavedAloneMovingTheBalanceByTheChangeInPaid)
     }
 }
 
-TEST_F(PaymentUpdateTest, NoTicketOrNoRowWritesNothing)
+TEST_P(PaymentUpdateTestBoth, NoTicketOrNoRowWritesNothing)
 {
     for (const int32_t ticket : {0, -4, 99}) {
         OrderScreen s;
@@ -244,7 +251,7 @@ TEST_F(PaymentUpdateTest, NoTicketOrNoRowWritesNothing)
     EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACC1'").toDouble(), 500);
 }
 
-TEST_F(PaymentUpdateTest, CollectionRequest)
+TEST_P(PaymentUpdateTestBoth, CollectionRequest)
 {
     const QDate today(2026, 3, 10);
     struct Case {
@@ -267,7 +274,7 @@ TEST_F(PaymentUpdateTest, CollectionRequest)
     }
 }
 
-TEST_F(PaymentUpdateTest, NotesThroughTheClipboard)
+TEST_P(PaymentUpdateTestBoth, NotesThroughTheClipboard)
 {
     struct Case {
         const char *ticket, *office, *clip;

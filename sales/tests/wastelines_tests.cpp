@@ -1,6 +1,7 @@
 #include "sales/wastelines.h"
 
 #include "rules_fixture.h"
+#include "testsupport/backends.h"
 #include "weighbridge/waste.h"
 
 #include <QDir>
@@ -32,7 +33,10 @@ protected:
     }
 };
 
-TEST_F(WasteLinesTest, WeightSplit)
+using WasteLinesTestBoth = testsupport::OnBothBackends<WasteLinesTest>;
+CV_BOTH_BACKENDS(WasteLinesTestBoth);
+
+TEST_P(WasteLinesTestBoth, WeightSplit)
 {
     struct Case {
         const char *laden, *tare, *p2, *p3;
@@ -72,7 +76,7 @@ TEST_F(WasteLinesTest, WeightSplit)
     }
 }
 
-TEST_F(WasteLinesTest, TypedWeightsAndPercentages)
+TEST_P(WasteLinesTestBoth, TypedWeightsAndPercentages)
 {
     for (const char* ok : {"", "7500", "7,500", " 12 ", "1,200,000"})
         EXPECT_EQ(WeightInputProblem(ok), "") << ok;
@@ -84,7 +88,7 @@ TEST_F(WasteLinesTest, TypedWeightsAndPercentages)
         EXPECT_EQ(PercentInputProblem(bad), QString("'") + bad + "' is not a percentage, please enter a whole number from 1 to 99 !") << bad;
 }
 
-TEST_F(WasteLinesTest, WasteCodeShown)
+TEST_P(WasteLinesTestBoth, WasteCodeShown)
 {
     struct Case {
         int line;
@@ -119,7 +123,7 @@ TEST_F(WasteLinesTest, WasteCodeShown)
     }
 }
 
-TEST_F(WasteLinesTest, CodeTakenFromTheSearchList)
+TEST_P(WasteLinesTestBoth, CodeTakenFromTheSearchList)
 {
     OrderScreen s;
     s.cboSW[0] = "170101";
@@ -147,7 +151,7 @@ TEST_F(WasteLinesTest, CodeTakenFromTheSearchList)
     EXPECT_EQ(p.tip, "");
 }
 
-TEST_F(WasteLinesTest, ListsOfTheSkipTab)
+TEST_P(WasteLinesTestBoth, ListsOfTheSkipTab)
 {
     for (const char* code : {"170102", "150101", "170102", "170101"})
         db().Execute("INSERT INTO WasteTxfr (EEC) VALUES (?)", {code});
