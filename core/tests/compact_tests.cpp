@@ -45,6 +45,7 @@ struct EnvVar {
 };
 
 // A company whose cv.mdb holds rows and the space of deleted ones, closed for compaction.
+// File only: the file is copied and swapped (a server company's VACUUM is tested in maintenance).
 class Compaction : public testsupport::CompanyTest {
 protected:
     void SetUp() override

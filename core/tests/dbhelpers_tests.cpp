@@ -15,11 +15,12 @@ using namespace core;
 
 namespace {
 
-class DbHelpers : public ::testing::Test {
+class DbHelpers : public ::testing::TestWithParam<testsupport::Backend> {
 protected:
     void SetUp() override { ui::EnsureApplication(); }
-    testsupport::TempCompany co;
+    testsupport::TempCompany co{false, GetParam()};
 };
+CV_BOTH_BACKENDS(DbHelpers);
 
 QStringList items(const QComboBox& c)
 {
@@ -29,7 +30,7 @@ QStringList items(const QComboBox& c)
     return out;
 }
 
-TEST_F(DbHelpers, RecordsetOpensAndCounts)
+TEST_P(DbHelpers, RecordsetOpensAndCounts)
 {
     db::Database& d = co.db();
     struct Case {
@@ -60,7 +61,7 @@ TEST_F(DbHelpers, RecordsetOpensAndCounts)
     EXPECT_THROW(CountRows(co.folder() + "missing.mdb", "VAT"), db::DbError);
 }
 
-TEST_F(DbHelpers, FieldNamesTypesAndReadability)
+TEST_P(DbHelpers, FieldNamesTypesAndReadability)
 {
     struct Case {
         const char* number;
@@ -86,7 +87,7 @@ TEST_F(DbHelpers, FieldNamesTypesAndReadability)
     EXPECT_FALSE(FieldReadable(*rs, "Desc")) << "no current row";
 }
 
-TEST_F(DbHelpers, FillComboFromRecordset)
+TEST_P(DbHelpers, FillComboFromRecordset)
 {
     db::Database& d = co.db();
     QComboBox combo;
@@ -143,8 +144,11 @@ TEST_F(DbHelpers, FillComboFromRecordset)
     EXPECT_THROW(FillComboFromRecordset(&combo, again.get(), "NoSuchField", "", "", true), db::DbError);
 }
 
-TEST_F(DbHelpers, ProbeAndExport)
+// File only: a file's password is probed (a server database has none of its own).
+TEST(DbHelpersFile, ProbeOfAFilesPassword)
 {
+    ui::EnsureApplication();
+    testsupport::TempCompany co;
     const QString junk = co.folder() + "notes.mdb";
     QFile f(junk);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -155,7 +159,10 @@ TEST_F(DbHelpers, ProbeAndExport)
     EXPECT_EQ(ProbeDbPassword(co.miscPath()), 0);
     EXPECT_EQ(ProbeDbPassword(co.cvPath()), 0) << "open elsewhere too";
     EXPECT_EQ(ProbeDbPassword(junk), 1);
+}
 
+TEST_P(DbHelpers, ExportOfAWorkTable)
+{
     ui::ScriptedModals modals; // any box but the one expected would fail the test
     const QString sheet = co.folder() + "tipping.xlsx";
     auto misc = db::Database::Open(co.miscPath());

@@ -4,6 +4,7 @@
 #include "core/recordform.h"
 
 #include "db/db.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 
 #include <QCheckBox>
@@ -36,7 +37,10 @@ class RecordsTest : public testsupport::CompanyTest {};
 
 } // namespace
 
-TEST_F(RecordsTest, ValueAndRowGiveTheFirstRowOrTheFallback)
+using RecordsTestBoth = testsupport::OnBothBackends<RecordsTest>;
+CV_BOTH_BACKENDS(RecordsTestBoth);
+
+TEST_P(RecordsTestBoth, ValueAndRowGiveTheFirstRowOrTheFallback)
 {
     db().Execute("INSERT INTO Lorries (LorriesNo, Reg, [Name]) VALUES (7, 'AB12 CDE', NULL)");
     EXPECT_EQ(db().Value("SELECT Reg FROM Lorries WHERE LorriesNo = ?", {7}).toString(), "AB12 CDE");
@@ -58,13 +62,13 @@ TEST_F(RecordsTest, ValueAndRowGiveTheFirstRowOrTheFallback)
     EXPECT_EQ(db().Value("SELECT Count(*) FROM " + db::SqlName("Lorries2")).toLong(), 1);
 }
 
-TEST_F(RecordsTest, BadNamesAreRefused)
+TEST_P(RecordsTestBoth, BadNamesAreRefused)
 {
     for (const char* name : {"", "a]b", "x]; DROP TABLE Lorries"})
         EXPECT_THROW(db::SqlName(name), db::DbError) << name;
 }
 
-TEST_F(RecordsTest, ARecordGoesInAndComesBackThroughItsMapping)
+TEST_P(RecordsTestBoth, ARecordGoesInAndComesBackThroughItsMapping)
 {
     Lorry l;
     l.lorriesNo = 999; // the counter is not written
@@ -128,7 +132,7 @@ const core::RecordColumns<LorryScreen>& lorryScreenColumns()
 
 } // namespace
 
-TEST_F(RecordsTest, ATextIsWrittenAsItsColumnStoresIt)
+TEST_P(RecordsTestBoth, ATextIsWrittenAsItsColumnStoresIt)
 {
     struct Case {
         const char* compLink;
@@ -162,7 +166,7 @@ TEST_F(RecordsTest, ATextIsWrittenAsItsColumnStoresIt)
     }
 }
 
-TEST_F(RecordsTest, AFormShowsAndReadsItsRecordThroughTheDeclaration)
+TEST_P(RecordsTestBoth, AFormShowsAndReadsItsRecordThroughTheDeclaration)
 {
     QWidget form;
     form.setObjectName("frmLorry");
@@ -239,7 +243,7 @@ TEST_F(RecordsTest, AFormShowsAndReadsItsRecordThroughTheDeclaration)
         << "a declared control the form lacks is a fault";
 }
 
-TEST_F(RecordsTest, EveryColumnOfATableIsDeclaredOrListedAsUnbound)
+TEST_P(RecordsTestBoth, EveryColumnOfATableIsDeclaredOrListedAsUnbound)
 {
     const QStringList declared = core::DeclaredColumns(lorryScreenColumns());
     EXPECT_EQ(declared, QStringList({"Reg", "In", "Name", "OffRoad", "CompLink"}));

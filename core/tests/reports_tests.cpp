@@ -59,7 +59,10 @@ protected:
     QTemporaryDir out;
 };
 
-TEST_F(ReportRunTest, PreviewOfTheSampleWithNavigationZoomAndPrint)
+using ReportRunBoth = testsupport::OnBothBackends<ReportRunTest>;
+CV_BOTH_BACKENDS(ReportRunBoth);
+
+TEST_P(ReportRunBoth, PreviewOfTheSampleWithNavigationZoomAndPrint)
 {
     const QString pdf = out.filePath("preview.pdf");
     const QString printed = out.filePath("printed.pdf");
@@ -123,9 +126,6 @@ TEST_F(ReportRunTest, UnknownPrinterPrintsNothingAndWritesNoCopy)
 }
 
 // On a company on a server the misc tables are in its database: the report's join runs there.
-using ReportRunBoth = testsupport::OnBothBackends<ReportRunTest>;
-CV_BOTH_BACKENDS(ReportRunBoth);
-
 TEST_P(ReportRunBoth, RunReportPointsCompAndWasteListAtTheCompanyAndTheRestAtMisc)
 {
     auto misc = db::Database::Open(gMiscDBFile);
@@ -165,7 +165,7 @@ TEST_P(ReportRunBoth, RunReportPointsCompAndWasteListAtTheCompanyAndTheRestAtMis
     EXPECT_TRUE(modals.allConsumed());
 }
 
-TEST_F(ReportRunTest, SampleFromTheDevMenuAndItsFaultShown)
+TEST_P(ReportRunBoth, SampleFromTheDevMenuAndItsFaultShown)
 {
     ASSERT_TRUE(QFile::copy(kSample, QDir(reports.path()).filePath("sample.rpt")));
     ui::ScriptedModals modals;

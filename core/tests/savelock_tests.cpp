@@ -1,6 +1,7 @@
 #include "core/globals.h"
 #include "core/savelock.h"
 #include "db/db.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
@@ -56,7 +57,10 @@ protected:
     std::shared_ptr<db::Database> a, b;
 };
 
-TEST_F(SaveLock, FreeOrOwnLockNeedsNoWait)
+using SaveLockBoth = testsupport::OnBothBackends<SaveLock>;
+CV_BOTH_BACKENDS(SaveLockBoth);
+
+TEST_P(SaveLockBoth, FreeOrOwnLockNeedsNoWait)
 {
     ui::ScriptedModals modals; // nothing may be shown
     gDB = a;
@@ -80,7 +84,7 @@ TEST_F(SaveLock, FreeOrOwnLockNeedsNoWait)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(SaveLock, SecondStationWaitsUntilTheFirstReleases)
+TEST_P(SaveLockBoth, SecondStationWaitsUntilTheFirstReleases)
 {
     ui::ScriptedModals modals; // released long before the question is due
     SetSystemLock(*a, "PCA");
@@ -98,7 +102,7 @@ TEST_F(SaveLock, SecondStationWaitsUntilTheFirstReleases)
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
-TEST_F(SaveLock, QuestionsThenTakeOver)
+TEST_P(SaveLockBoth, QuestionsThenTakeOver)
 {
     SetSystemLockQuestionDelay(300);
     SetSystemLock(*a, "pcb"); // differs only in letter case: another station
@@ -113,7 +117,7 @@ TEST_F(SaveLock, QuestionsThenTakeOver)
     EXPECT_EQ(lockRows(), QStringList{"PCB"});
 }
 
-TEST_F(SaveLock, ReleaseByAnotherStationLeavesTheLockAlone)
+TEST_P(SaveLockBoth, ReleaseByAnotherStationLeavesTheLockAlone)
 {
     // Polls every second: asked at the second poll, released by PCB before it would be asked again.
     SetSystemLockQuestionDelay(1500);
@@ -147,7 +151,7 @@ TEST_F(SaveLock, ReleaseByAnotherStationLeavesTheLockAlone)
 
 // The holder changes while the user is being asked: only the holder the user agreed to clear
 // is replaced; the question then comes again naming the new one.
-TEST_F(SaveLock, TakeOverReplacesOnlyTheHolderAgreedTo)
+TEST_P(SaveLockBoth, TakeOverReplacesOnlyTheHolderAgreedTo)
 {
     SetSystemLockQuestionDelay(300);
     auto c = db::Database::Open(co->cvPath());
@@ -188,7 +192,7 @@ TEST_F(SaveLock, TakeOverReplacesOnlyTheHolderAgreedTo)
 // Released inside a transaction, the lock is free exactly when that transaction commits: other
 // stations see it held until then, and a rollback keeps it held. Only the station's own lock is
 // released, and a station's ID compares exactly.
-TEST_F(SaveLock, ReleaseWithATransactionFreesTheLockAtItsCommit)
+TEST_P(SaveLockBoth, ReleaseWithATransactionFreesTheLockAtItsCommit)
 {
     ui::ScriptedModals modals; // nothing may be shown
     gDB = a;

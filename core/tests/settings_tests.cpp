@@ -1,6 +1,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 
 #include <QStringList>
@@ -32,7 +33,10 @@ protected:
     }
 };
 
-TEST_F(SettingsStore, MissingKeyAddsEmptyDefaultAndStationRows)
+using SettingsStoreBoth = testsupport::OnBothBackends<SettingsStore>;
+CV_BOTH_BACKENDS(SettingsStoreBoth);
+
+TEST_P(SettingsStoreBoth, MissingKeyAddsEmptyDefaultAndStationRows)
 {
     for (const QString station : {"PC1", "#Global"}) {
         const QString key = "Fresh" + QString(station).remove('#');
@@ -47,7 +51,7 @@ TEST_F(SettingsStore, MissingKeyAddsEmptyDefaultAndStationRows)
     EXPECT_EQ(total(), before + 1);
 }
 
-TEST_F(SettingsStore, StationRowIsCopiedFromDefaultOnce)
+TEST_P(SettingsStoreBoth, StationRowIsCopiedFromDefaultOnce)
 {
     struct Case {
         const char* station;
@@ -72,7 +76,7 @@ TEST_F(SettingsStore, StationRowIsCopiedFromDefaultOnce)
     }
 }
 
-TEST_F(SettingsStore, StationAndKeyMatchWithoutCaseAndAreBoundValues)
+TEST_P(SettingsStoreBoth, StationAndKeyMatchWithoutCaseAndAreBoundValues)
 {
     add("PC1", "ShowTFTD", vb::Variant("1"));
     add("PC1", "ShowTFTD", vb::Variant("second"));
@@ -88,7 +92,7 @@ TEST_F(SettingsStore, StationAndKeyMatchWithoutCaseAndAreBoundValues)
     EXPECT_EQ(GetOpt("PC1", "ShowTFTD"), "1");
 }
 
-TEST_F(SettingsStore, SetOptWritesStationAndOptionallyDefault)
+TEST_P(SettingsStoreBoth, SetOptWritesStationAndOptionallyDefault)
 {
     EXPECT_TRUE(SetOpt("PC1", "BakUpDir", "/srv/backup"));
     EXPECT_EQ(rows("PC1", "BakUpDir"), QStringList{"/srv/backup"});
@@ -105,7 +109,7 @@ TEST_F(SettingsStore, SetOptWritesStationAndOptionallyDefault)
     EXPECT_EQ(GetOpt("PC9", "TFTDNo"), "5") << "a station still to come gets the new default";
 }
 
-TEST_F(SettingsStore, GetOptFromReadsOnlyTheStationRow)
+TEST_P(SettingsStoreBoth, GetOptFromReadsOnlyTheStationRow)
 {
     auto other = db::Database::Open(co->updatePath());
     other->Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'SoftwareVer', '9.9')");

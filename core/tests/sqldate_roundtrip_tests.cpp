@@ -13,9 +13,12 @@ namespace {
 
 // A date literal made by SqlDate must find the same day through a real query, whether Jet
 // would read its first number as the month (day 12 or less) or not.
-TEST(SqlDateRoundTrip, LiteralFindsTheSameDayInTheCompanyDatabase)
+class SqlDateRoundTrip : public ::testing::TestWithParam<testsupport::Backend> {};
+CV_BOTH_BACKENDS(SqlDateRoundTrip);
+
+TEST_P(SqlDateRoundTrip, LiteralFindsTheSameDayInTheCompanyDatabase)
 {
-    testsupport::TempCompany co;
+    testsupport::TempCompany co(false, GetParam());
     db::Database& d = co.db();
     const QDate days[] = {QDate(2024, 2, 13), QDate(2024, 3, 2), QDate(2024, 2, 3), QDate(2024, 12, 12), QDate(2024, 1, 31)};
     for (const QDate& day : days)

@@ -40,6 +40,7 @@ QStringList Column(db::Database& d, const QString& sql, const QString& field)
     return out;
 }
 
+// File only: the copies and links go between database files (a server refuses IN and links).
 class TableCopy : public ::testing::Test {
 protected:
     void SetUp() override
