@@ -128,8 +128,8 @@ long long RawScalar(sqlite3* db, const QString& sql)
 }
 
 // The same connection settings as the layer's (checked against them): DELETE journal, full sync,
-// a busy timeout, the same page cache, and the Jet functions (for the translated statements some
-// raw sides run; the file's indexes need none of them).
+// deleted content wiped where free, a busy timeout, the same page cache, and the Jet functions
+// (for the translated statements some raw sides run; the file's indexes need none of them).
 sqlite3* OpenRaw(const QString& path)
 {
     sqlite3* db = nullptr;
@@ -140,6 +140,7 @@ sqlite3* OpenRaw(const QString& path)
     RawExec(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
     RawExec(db, QStringLiteral("PRAGMA cache_size=-16384"));
     RawExec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    RawExec(db, QStringLiteral("PRAGMA secure_delete=FAST"));
     db::RegisterJetFunctions(db);
     return db;
 }

@@ -72,7 +72,7 @@ inline Options ReadOptions(const QStringList& args, const QString& defaultCompan
 inline QString Settings(sqlite3* h)
 {
     QStringList out;
-    for (const char* pragma : {"cache_size", "synchronous", "journal_mode", "page_size", "temp_store", "mmap_size"}) {
+    for (const char* pragma : {"cache_size", "synchronous", "journal_mode", "secure_delete", "page_size", "temp_store", "mmap_size"}) {
         sqlite3_stmt* st = nullptr;
         QString value = QStringLiteral("?");
         if (sqlite3_prepare_v2(h, (QByteArray("PRAGMA main.") + pragma).constData(), -1, &st, nullptr) == SQLITE_OK &&
@@ -94,7 +94,7 @@ inline void CheckSameSettings(sqlite3* layer, sqlite3* raw)
 }
 
 // A raw connection to file with the layer's settings: waiting up to 5 s for another's lock, the
-// same page cache (16 MB), the rollback journal and full sync. When the layer's connection is
+// same page cache (16 MB), the rollback journal, full sync and deleted content wiped where free. When the layer's connection is
 // given, the two are checked to agree.
 inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY, sqlite3* layer = nullptr)
 {
@@ -102,7 +102,7 @@ inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY, s
     if (sqlite3_open_v2(file.toUtf8().constData(), &raw, flags, nullptr) != SQLITE_OK)
         Die(QStringLiteral("cannot open %1").arg(file));
     sqlite3_busy_timeout(raw, 5000);
-    for (const char* pragma : {"PRAGMA cache_size=-16384", "PRAGMA synchronous=FULL", "PRAGMA journal_mode=DELETE"})
+    for (const char* pragma : {"PRAGMA cache_size=-16384", "PRAGMA synchronous=FULL", "PRAGMA journal_mode=DELETE", "PRAGMA secure_delete=FAST"})
         if (sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
             Die(QStringLiteral("%1 on %2: %3").arg(QLatin1String(pragma), file, QString::fromUtf8(sqlite3_errmsg(raw))));
     if (layer)

@@ -259,10 +259,7 @@ int main(int argc, char** argv)
     core::gDBFile = cv;
     core::gMiscDBFile = QDir(options.company).filePath(schema::MiscFileName);
     despatch::EnsureDiaryTemplate(d);
-    sqlite3* rawMisc = nullptr;
-    if (sqlite3_open_v2(core::gMiscDBFile.toUtf8().constData(), &rawMisc, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        Die(QStringLiteral("cannot open %1").arg(core::gMiscDBFile));
-    sqlite3_busy_timeout(rawMisc, 5000);
+    sqlite3* rawMisc = OpenRaw(core::gMiscDBFile, SQLITE_OPEN_READWRITE);
     {
         sqlite3_stmt* attach = Prepare(rawMisc, QStringLiteral("ATTACH DATABASE ? AS company"));
         const QByteArray path = cv.toUtf8();

@@ -432,6 +432,36 @@ TEST_F(RecordsetTest, OpenAndCreateNeverMistakeAFile)
     EXPECT_THROW(cv->OpenRecordset("So"), db::DbError);
 }
 
+// File only: the settings every connection of the layer runs with, opened or made, and what the
+// wiping of deleted content means: a deleted row's text is gone from a page still in use.
+TEST_F(RecordsetTest, ConnectionsSyncFullyAndWipeDeletedContentWhereItCostsNoWrite)
+{
+    auto made = db::Database::Create(dir.filePath(QStringLiteral("made.mdb")));
+    for (db::Database* d : {cv.get(), made.get()}) {
+        for (const auto& [pragma, expected] : {std::pair{"journal_mode", "delete"}, std::pair{"synchronous", "2"},
+                                               std::pair{"secure_delete", "2"}, std::pair{"cache_size", "-16384"}}) {
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(d->handle(), (QByteArray("PRAGMA main.") + pragma).constData(), -1, &st, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), expected) << pragma << " of " << d->Name().toStdString();
+            sqlite3_finalize(st);
+        }
+    }
+    made->Close();
+
+    cv->Execute("INSERT INTO Comp (Name, Town) VALUES ('Kept Ltd', 'Leeds')");
+    cv->Execute("INSERT INTO Comp (Name, Town) VALUES ('Qzxv Wipedout Ltd', 'Hull')");
+    auto fileHolds = [&](const QByteArray& text) {
+        QFile f(cvPath);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+    };
+    ASSERT_TRUE(fileHolds("Qzxv Wipedout Ltd"));
+    cv->Execute("DELETE FROM Comp WHERE Name = 'Qzxv Wipedout Ltd'");
+    EXPECT_FALSE(fileHolds("Qzxv Wipedout Ltd"));
+    EXPECT_TRUE(fileHolds("Kept Ltd"));
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Comp WHERE Name = 'Kept Ltd'"), 1);
+}
+
 TEST(Quoting, HelpersGiveSafeText)
 {
     EXPECT_EQ(db::SqlText("O'Brien"), "'O''Brien'");
