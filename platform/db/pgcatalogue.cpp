@@ -207,7 +207,7 @@ CREATE FUNCTION main.jet_iif(c double precision, a anycompatible, b anycompatibl
   'SELECT CASE WHEN coalesce(c, 0) <> 0 THEN a ELSE b END';
 -- Format: the date and number patterns the system writes.
 CREATE FUNCTION main.jet_format(v double precision, f text DEFAULT '') RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE p text COLLATE "C";
+DECLARE p text COLLATE "C"; ip text COLLATE "C"; q text COLLATE "C"; z integer;
 BEGIN
   IF v IS NULL THEN RETURN NULL; END IF;
   p := lower(coalesce(f, ''));
@@ -226,7 +226,16 @@ BEGIN
   IF p IN ('fixed') THEN RETURN to_char(v, 'FM999999999999990.00'); END IF;
   IF p IN ('standard') THEN RETURN to_char(v, 'FM999,999,999,999,990.00'); END IF;
   IF p ~ '^[#,0]*0(\.0+)?$' OR p ~ '^[#,0]*(\.0+)?$' THEN
-    RETURN btrim(to_char(v, 'FM' || replace(replace(f COLLATE "C", '#', '9'), '.', 'D')));
+    -- As many digits before the point as the number has: the pattern's zeros are only the fewest.
+    ip := split_part(p, '.', 1);
+    z := length(ip) - length(replace(ip, '0', ''));
+    q := '';
+    FOR i IN 1..15 LOOP
+      q := CASE WHEN i <= z THEN '0' ELSE '9' END || q;
+      IF i % 3 = 0 AND i < 15 AND position(',' IN ip) > 0 THEN q := ',' || q; END IF;
+    END LOOP;
+    IF position('.' IN p) > 0 THEN q := q || 'D' || split_part(p, '.', 2); END IF;
+    RETURN btrim(to_char(v, 'FM' || q));
   END IF;
   RETURN main.jet_cstr(v);
 END $$;

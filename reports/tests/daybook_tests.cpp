@@ -30,7 +30,10 @@ protected:
     }
 };
 
-TEST_F(DayBookTest, DeliveriesAndCollectionsOfTheRangeWithValuesAndLorries)
+using DayBookTestBoth = testsupport::OnBothBackends<DayBookTest>;
+CV_BOTH_BACKENDS(DayBookTestBoth);
+
+TEST_P(DayBookTestBoth, DeliveriesAndCollectionsOfTheRangeWithValuesAndLorries)
 {
     EXPECT_EQ(BuildDayBookTable(march()), 5);
     EXPECT_EQ(dayBook(), QStringList({
@@ -43,7 +46,7 @@ TEST_F(DayBookTest, DeliveriesAndCollectionsOfTheRangeWithValuesAndLorries)
                          }));
 }
 
-TEST_F(DayBookTest, SkipAndLorryFilters)
+TEST_P(DayBookTestBoth, SkipAndLorryFilters)
 {
     struct Case {
         const char* skip;
@@ -66,7 +69,7 @@ TEST_F(DayBookTest, SkipAndLorryFilters)
     }
 }
 
-TEST_F(DayBookTest, EachStationKeepsItsOwnRows)
+TEST_P(DayBookTestBoth, EachStationKeepsItsOwnRows)
 {
     BuildDayBookTable(march());
     core::gStationID = "ST2";
@@ -79,7 +82,7 @@ TEST_F(DayBookTest, EachStationKeepsItsOwnRows)
     EXPECT_EQ(dayBook("ST1").size(), 5);
 }
 
-TEST_F(DayBookTest, TableMadeAgainWhenItNoLongerFits)
+TEST_P(DayBookTestBoth, TableMadeAgainWhenItNoLongerFits)
 {
     // A table of the old shape, without the station column, and later a column the orders gained.
     exec("SELECT * INTO DayBook FROM So");
@@ -96,6 +99,7 @@ TEST_F(DayBookTest, TableMadeAgainWhenItNoLongerFits)
 
 // A month's rows are found through the date indexes: years of older orders add nothing to the
 // work of building it, counted as SQLite's own steps over every statement the build runs.
+// File only: it counts the steps of SQLite's own engine.
 TEST_F(DayBookTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
 {
     auto steps = [&] {
@@ -155,7 +159,7 @@ TEST(DayBookDetails, PartsOfTheDetailsText)
         EXPECT_EQ(DayBookDetails(c.o, {{}, {}, "", "", c.contact, c.bAdr, c.adr, c.tel}), c.text) << c.text;
 }
 
-TEST_F(DayBookTest, PageGroupsByLorryWithTotals)
+TEST_P(DayBookTestBoth, PageGroupsByLorryWithTotals)
 {
     exec("UPDATE So SET Exch = 77 WHERE SoNo = 2");
     exec("UPDATE So SET TypesNo = 1 WHERE SoNo = 4"); // its collection by AB12 CDE on 03/03
@@ -208,6 +212,7 @@ TEST_F(DayBookTest, PageGroupsByLorryWithTotals)
 // Orders whose names and addresses hold what data can hold: the Day Book page and the orders
 // paid and not paid page, each in its own file, read as HTML with every letter kept, carrying
 // their style sheet (printed on A4) and script.
+// File only: a server text holds no NUL character.
 TEST_F(DayBookTest, HostileOrderTextOnBothPages)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_REPORT_PAGE_FILES "/cvdb.css"), core::ProgramFolder() + "cvdb.css"));
@@ -249,7 +254,7 @@ TEST_F(DayBookTest, HostileOrderTextOnBothPages)
     EXPECT_TRUE(readFile(paid).contains("List of Paid and Unpaid Orders: "));
 }
 
-TEST_F(DayBookTest, PageWithoutItemNumbersNotesOrRows)
+TEST_P(DayBookTestBoth, PageWithoutItemNumbersNotesOrRows)
 {
     BuildDayBookTable(march());
     core::gSiteCode = "HSTR01";

@@ -43,7 +43,7 @@ protected:
 using FormsBoth = testsupport::OnBothBackends<FormsTest>;
 CV_BOTH_BACKENDS(FormsBoth);
 
-TEST_F(FormsTest, DayBookRemembersItsChoicesPerStation)
+TEST_P(FormsBoth, DayBookRemembersItsChoicesPerStation)
 {
     {
         frmDayBook form;
@@ -72,7 +72,7 @@ TEST_F(FormsTest, DayBookRemembersItsChoicesPerStation)
 
 // The printed Day Book of a scripted month, every line of every band as it comes out: what the
 // rows of the work table make of it, whichever way the table is built.
-TEST_F(FormsTest, PrintedDayBookOfAMonth)
+TEST_P(FormsBoth, PrintedDayBookOfAMonth)
 {
     frmDayBook form;
     form.txtFrom->setText("01/03/2024");
@@ -98,7 +98,7 @@ TEST_F(FormsTest, PrintedDayBookOfAMonth)
                      }));
 }
 
-TEST_F(FormsTest, DayBookBrowsesAndReports)
+TEST_P(FormsBoth, DayBookBrowsesAndReports)
 {
     frmDayBook form;
     form.txtFrom->setText("1/3/2024");
@@ -257,7 +257,7 @@ TEST_P(FormsBoth, WeeklyBalanceReport)
     EXPECT_EQ(core::gReport->Run()->pages[0].texts("RF"), QStringList({"Total:", "108.00"}));
 }
 
-TEST_F(FormsTest, OrdersNotPaidFillsItsDatesAndSavesOnClose)
+TEST_P(FormsBoth, OrdersNotPaidFillsItsDatesAndSavesOnClose)
 {
     SetOpt("ST1", "RepOrdNPPaidN", "Y");
     SetOpt("ST1", "RepOrdNPAdr", "false");
@@ -290,7 +290,7 @@ TEST_F(FormsTest, OrdersNotPaidFillsItsDatesAndSavesOnClose)
     EXPECT_EQ(GetOpt("ST1", "RepOrdNPAdr"), "True");
 }
 
-TEST_F(FormsTest, OrdersNotInvoicedLogsEachRun)
+TEST_P(FormsBoth, OrdersNotInvoicedLogsEachRun)
 {
     SetOpt("#Global", "SONotInvFrom", "01/03/2024");
     {
@@ -319,7 +319,7 @@ TEST_F(FormsTest, OrdersNotInvoicedLogsEachRun)
     EXPECT_EQ(GetOpt("#Global", "SONotInvTo"), "31/03/2024");
 }
 
-TEST_F(FormsTest, CommandsOfTheMainWindow)
+TEST_P(FormsBoth, CommandsOfTheMainWindow)
 {
     core::Registry reg;
     Install(reg);

@@ -25,7 +25,10 @@ protected:
     }
 };
 
-TEST_F(OrderKindsTest, AFreeTextSaleAndAWeighbridgeEntryAreOnTheListsOfTheirDay)
+using OrderKindsTestBoth = testsupport::OnBothBackends<OrderKindsTest>;
+CV_BOTH_BACKENDS(OrderKindsTestBoth);
+
+TEST_P(OrderKindsTestBoth, AFreeTextSaleAndAWeighbridgeEntryAreOnTheListsOfTheirDay)
 {
     // A 72.00 cash sale (60.00 at T1), paid, on the house account the form opens with.
     freetext::FreeTextScreen s;

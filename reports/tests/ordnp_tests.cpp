@@ -16,7 +16,10 @@ protected:
     OrdNPChoice march(PaidChoice paid) { return {QDate(2024, 3, 1), QDate(2024, 3, 31), paid, true, true, true}; }
 };
 
-TEST_F(OrdNPTest, OrdersDeliveredInTheRangeByPayment)
+using OrdNPTestBoth = testsupport::OnBothBackends<OrdNPTest>;
+CV_BOTH_BACKENDS(OrdNPTestBoth);
+
+TEST_P(OrdNPTestBoth, OrdersDeliveredInTheRangeByPayment)
 {
     struct Case {
         PaidChoice paid;
@@ -44,7 +47,7 @@ TEST_F(OrdNPTest, OrdersDeliveredInTheRangeByPayment)
               QStringList({"4|D|7.5|OWN|own|Own Address"}));
 }
 
-TEST_F(OrdNPTest, PageInTicketOrderWithOutstandingTotal)
+TEST_P(OrdNPTestBoth, PageInTicketOrderWithOutstandingTotal)
 {
     exec("UPDATE So SET DLorry = 3 WHERE SoNo = 2");
     exec("UPDATE So SET DLorry = 2, DDate = '06/03/2024', TypesNo = 1 WHERE SoNo = 4");

@@ -35,7 +35,10 @@ protected:
     }
 };
 
-TEST_F(SONotInvTest, ListingsOfOrdersNotInvoiced)
+using SONotInvTestBoth = testsupport::OnBothBackends<SONotInvTest>;
+CV_BOTH_BACKENDS(SONotInvTestBoth);
+
+TEST_P(SONotInvTestBoth, ListingsOfOrdersNotInvoiced)
 {
     EXPECT_EQ(SONotInvHeader().size(), 95);
     SONotInvChoice credit;
@@ -68,6 +71,7 @@ TEST_F(SONotInvTest, ListingsOfOrdersNotInvoiced)
 
 // A month's orders are found through the date indexes (the delivery date's, and the order
 // date's for an order without one): years of older orders add next to nothing to the listing's work.
+// File only: it counts the steps of SQLite's own engine.
 TEST_F(SONotInvTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
 {
     SONotInvChoice march{QDate(2024, 3, 1), QDate(2024, 3, 31), "01/03/2024", "31/03/2024", "", false, true};

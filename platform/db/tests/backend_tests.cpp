@@ -75,6 +75,9 @@ TEST_P(BackendTest, SelectsGiveJetAnswers)
         {"SELECT Len(Town) + 1 FROM Comp", "6"},
         {"SELECT Year(CDate([Date])) * 100 + Month(CDate([Date])) FROM Tipping WHERE ID = 3", "202402"},
         {"SELECT Format(CDate([Date]), 'dd/mm/yyyy') FROM Tipping WHERE ID = 3", "29/02/2024"},
+        {"SELECT Format(Amount, '0.00') & '|' & Format(Amount * 10, '#,##0.00') & '|' & Format(Amount / 100, '00.0') FROM So "
+         "WHERE SoNo = 2",
+         "250.00|2,500.00|02.5"},
         {"SELECT DateDiff('d', CDate([Date]), #03/01/2024#) FROM Tipping WHERE ID = 2", "15"},
         {"SELECT Count(*) FROM So INNER JOIN DM_PC01 ON So.SoNo = DM_PC01.SoNo", "0"},
         {"SELECT Count(*) FROM DayBook AS d INNER JOIN Types AS t ON d.TypesNo = t.TypesNo WHERE t.[Desc] = 'skip HIRE'", "2"},
