@@ -25,6 +25,10 @@ protected:
     }
 };
 
+using JobListTestBoth = testsupport::OnBothBackends<JobListTest>;
+CV_BOTH_BACKENDS(JobListTestBoth);
+
+// File only: the server's date index on So.DDate refuses a text that is no date ("31/02/2024").
 TEST_F(JobListTest, JobsAreNumberedInScheduleOrderAroundTheSeparator)
 {
     const OrderSpec orders[] = {
@@ -75,7 +79,7 @@ TEST_F(JobListTest, JobsAreNumberedInScheduleOrderAroundTheSeparator)
     EXPECT_FALSE(rows[10].dateUnreadable);
 }
 
-TEST_F(JobListTest, EmptyScheduleAndOtherStations)
+TEST_P(JobListTestBoth, EmptyScheduleAndOtherStations)
 {
     BuildDespatchList();
     using R = std::tuple<long, long, QString>;

@@ -13,7 +13,10 @@ namespace {
 
 class OrderInfoTest : public DespatchTest {};
 
-TEST_F(OrderInfoTest, SummaryLines)
+using OrderInfoTestBoth = testsupport::OnBothBackends<OrderInfoTest>;
+CV_BOTH_BACKENDS(OrderInfoTestBoth);
+
+TEST_P(OrderInfoTestBoth, SummaryLines)
 {
     struct Case {
         const char* bAdr;
@@ -48,7 +51,7 @@ TEST_F(OrderInfoTest, SummaryLines)
     }
 }
 
-TEST_F(OrderInfoTest, ValuePaidTimesAndFlags)
+TEST_P(OrderInfoTestBoth, ValuePaidTimesAndFlags)
 {
     db().Execute("INSERT INTO So (SoNo, BTel, Paid, OnRoad, SmLorry, DDAdr, Created, Updated) VALUES (7, '0113', True, True, True, False, ?, ?)",
                  {vb::Variant::fromDateTime(QDateTime(QDate(2026, 12, 1), QTime(9, 5))),

@@ -63,7 +63,10 @@ private:
     sys::LaunchHook m_previous;
 };
 
-TEST_F(PrintJobsTest, EachJobIsMarkedThenItsNotePrints)
+using PrintJobsTestBoth = testsupport::OnBothBackends<PrintJobsTest>;
+CV_BOTH_BACKENDS(PrintJobsTestBoth);
+
+TEST_P(PrintJobsTestBoth, EachJobIsMarkedThenItsNotePrints)
 {
     const QString program = co->folder() + QStringLiteral("kelvry");
     QFile f(program);
@@ -104,7 +107,7 @@ TEST_F(PrintJobsTest, EachJobIsMarkedThenItsNotePrints)
 }
 
 // Print on the Despatch Manager: every ticked job's note, the rows left ticked and as shown.
-TEST_F(PrintJobsTest, ManagerPrintsTheTickedJobs)
+TEST_P(PrintJobsTestBoth, ManagerPrintsTheTickedJobs)
 {
     const QString program = co->folder() + QStringLiteral("kelvry");
     QFile f(program);
