@@ -192,7 +192,9 @@ int main(int argc, char** argv)
             tx.Commit();
         }
         layer->Execute(QStringLiteral("UPDATE So SET Status = 2"));
-        PQclear(PQexec(raw.get(), "ANALYZE main.\"So\""));
+        // Both sides read the table as it settles: the dead rows of the insert row's rounds and of
+        // the UPDATE gone, so neither side's walk pays for marking them (nor autovacuum's pass).
+        PQclear(PQexec(raw.get(), "VACUUM ANALYZE main.\"So\""));
         std::vector<long long> tickets;
         for (auto rs = layer->OpenRecordset(QStringLiteral("SELECT SoNo FROM So ORDER BY SoNo")); !rs->Eof(); rs->MoveNext())
             tickets.push_back(rs->Fields()[0].toLong());

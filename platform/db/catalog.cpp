@@ -623,7 +623,8 @@ void Catalog::createServerTable(const QString& name, const QVector<FieldDef>& fi
         if (f.primaryKey)
             keyCols << Ident(f.name);
     }
-    cols << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY");
+    // Rows are read, changed and deleted by this key: indexed, none of that reads the whole table.
+    cols << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY UNIQUE");
     if (!keyCols.isEmpty())
         cols << (counter.isEmpty() ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE (")) + keyCols.join(QLatin1String(", ")) + QLatin1Char(')');
     Transaction tx(m_db);

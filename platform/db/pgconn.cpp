@@ -270,8 +270,8 @@ void PgConn::forgetKept()
     m_kept.clear();
 }
 
-void PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-                 const std::function<void(pg_result*)>& take, Reuse reuse)
+PgConn::Ran PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
+                        const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone)
 {
     if (!m_conn)
         throw DbError(QStringLiteral("The database is not open."), sql);
@@ -285,12 +285,12 @@ void PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, con
     }
     // Another station's change of a table may leave a kept plan giving other columns or taking
     // other types than it was prepared for: prepared again, the statement runs as it would fresh.
-    if (!runOnce(sql, params, jetSql, singleRow, take, reuse))
-        runOnce(sql, params, jetSql, singleRow, take, reuse);
+    const Ran ran = runOnce(sql, params, jetSql, singleRow, take, reuse, alone);
+    return ran == Ran::Stale ? runOnce(sql, params, jetSql, singleRow, take, reuse, alone) : ran;
 }
 
-bool PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-                     const std::function<void(pg_result*)>& take, Reuse reuse)
+PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
+                            const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone)
 {
     const QString named = jetSql.isEmpty() ? sql : jetSql;
     const PgParams p(params);
@@ -308,10 +308,24 @@ bool PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params,
     const QByteArray text = name.isEmpty() || prepare ? sql.toUtf8() : QByteArray();
     // Inside a transaction the statement has a savepoint of its own, sent with it in one round
     // trip: a statement that fails undoes itself alone and the transaction goes on, as on a
-    // file (the server would otherwise refuse every statement up to the rollback).
-    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    // file (the server would otherwise refuse every statement up to the rollback). A write alone
+    // is sent with its whole transaction around it.
+    const bool guarded = alone || PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    QList<QByteArray> before, after;
+    if (alone)
+        before = alone->begin;
+    if (guarded) {
+        before << QByteArrayLiteral("SAVEPOINT cv_stmt");
+        after << QByteArrayLiteral("RELEASE cv_stmt");
+    }
+    if (alone)
+        after << QByteArrayLiteral("COMMIT");
     const bool piped = (guarded || prepare) && PQenterPipelineMode(m_conn);
-    auto sendPlain = [&](const char* what) { return PQsendQueryParams(m_conn, what, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0; };
+    if (alone && !piped)
+        return Ran::Busy; // begun the slow way instead
+    auto sendPlain = [&](const QByteArray& what) {
+        return PQsendQueryParams(m_conn, what.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+    };
     auto sendStatement = [&] {
         const int n = int(params.size());
         if (prepare && PQsendPrepare(m_conn, name.constData(), text.constData(), 0, nullptr) == 0)
@@ -320,11 +334,18 @@ bool PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params,
             return PQsendQueryPrepared(m_conn, name.constData(), n, p.ptrs.data(), nullptr, nullptr, 0) != 0;
         return PQsendQueryParams(m_conn, text.constData(), n, nullptr, p.ptrs.data(), nullptr, nullptr, 0) != 0;
     };
-    const bool withSavepoint = guarded && piped;
+    const bool withSavepoint = guarded && piped; // before and after are sent only then
     if (piped) {
-        if ((withSavepoint && !sendPlain("SAVEPOINT cv_stmt")) || !sendStatement() || (withSavepoint && !sendPlain("RELEASE cv_stmt")) ||
-            !PQpipelineSync(m_conn)) {
+        bool sent = true;
+        for (const QByteArray& b : std::as_const(before))
+            sent = sent && sendPlain(b);
+        sent = sent && sendStatement();
+        for (const QByteArray& a : std::as_const(after))
+            sent = sent && sendPlain(a);
+        if (!sent || !PQpipelineSync(m_conn)) {
             PQexitPipelineMode(m_conn);
+            if (alone && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+                PQclear(PQexec(m_conn, "ROLLBACK"));
             fail(nullptr, named);
         }
     } else if (!sendStatement()) {
@@ -332,6 +353,8 @@ bool PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params,
     }
     PGresult* failed = nullptr;
     bool taken = false;
+    // Where the first failure came: before the statement, the statement, or after it.
+    enum class Step { Before, Statement, After } step = Step::Before, failedAt = Step::Before;
     // Every result is read, whatever happens: the connection takes no other statement before.
     auto results = [&](bool ours) {
         if (ours && singleRow)
@@ -340,6 +363,7 @@ bool PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params,
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_FATAL_ERROR && !failed) {
                 failed = r;
+                failedAt = step;
             } else if (ours && !failed && (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)) {
                 taken = true;
                 take(r);
@@ -352,37 +376,63 @@ bool PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params,
     };
     if (piped) {
         if (withSavepoint)
-            results(false);
+            for (qsizetype i = 0; i < before.size(); ++i)
+                results(false);
+        step = Step::Statement;
         if (prepare) {
             results(false);
             if (!failed)
                 m_kept.insert(sql, name);
         }
         results(true);
+        step = Step::After;
         if (withSavepoint)
-            results(false); // its release
+            for (qsizetype i = 0; i < after.size(); ++i)
+                results(false);
         results(false); // the sync
         PQexitPipelineMode(m_conn);
-        if (failed && withSavepoint && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
-            PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT cv_stmt; RELEASE cv_stmt"));
+        if (failed && failedAt == Step::Statement && withSavepoint && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+            PQclear(PQexec(m_conn, alone ? "ROLLBACK TO SAVEPOINT cv_stmt" : "ROLLBACK TO SAVEPOINT cv_stmt; RELEASE cv_stmt"));
     } else {
+        step = Step::Statement;
         results(true);
     }
     if (!failed)
-        return true;
+        return Ran::Done;
     const QString state = field(failed, PG_DIAG_SQLSTATE);
+    if (alone && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+        // What the failed write took (a counter) is given back before its transaction ends.
+        if (failedAt == Step::Statement && PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+            PQclear(PQexec(m_conn, alone->undo.constData()));
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
+    if (alone && failedAt == Step::Before && state == alone->busyState) {
+        PQclear(failed);
+        return Ran::Busy;
+    }
     // A kept plan that no longer fits is let go of and tried once more, prepared afresh: the
     // result's columns changed (0A000), a parameter's type no longer fits its column (42804,
     // 42883, 22P02: found before anything ran), or it is gone from the session (26000).
     static const QStringList stale{QStringLiteral("0A000"), QStringLiteral("42804"), QStringLiteral("42883"),
                                    QStringLiteral("22P02"), QStringLiteral("26000")};
-    if (!prepare && !name.isEmpty() && !taken && stale.contains(state) &&
+    if (!prepare && !name.isEmpty() && !taken && failedAt == Step::Statement && stale.contains(state) &&
         PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
         PQclear(failed);
         m_kept.remove(sql);
-        return false;
+        return Ran::Stale;
     }
     fail(failed, named);
+}
+
+bool PgConn::execAlone(const QStringList& begin, const QString& busyState, const QString& undo, const QString& sql,
+                       const std::vector<vb::Variant>& params, const QString& jetSql, Reuse reuse, PgResult* out)
+{
+    Alone alone;
+    for (const QString& b : begin)
+        alone.begin << b.toUtf8();
+    alone.busyState = busyState;
+    alone.undo = undo.toUtf8();
+    return run(sql, params, jetSql, false, [&](pg_result* r) { *out = PgResult(r); }, reuse, &alone) == Ran::Done;
 }
 
 PgResult PgConn::describe(const QString& sql, const QString& jetSql)

@@ -6,6 +6,7 @@
 #include "vb/variant.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -70,6 +71,13 @@ public:
     // Runs statements without parameters (several may be given, ";" apart).
     void script(const QString& sql);
     vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {}, Reuse reuse = Reuse::Once);
+    // Runs one write as a transaction of its own in one round trip: begin's statements (without
+    // parameters) open it, the write runs under a savepoint of its own and COMMIT ends it. When
+    // one of begin's statements fails with busyState (a lock not free at once), nothing ran, no
+    // transaction is left open and the result is false: the caller begins the slow way. When
+    // the write fails, undo runs in the transaction before it is rolled back.
+    bool execAlone(const QStringList& begin, const QString& busyState, const QString& undo, const QString& sql,
+                   const std::vector<vb::Variant>& params, const QString& jetSql, Reuse reuse, PgResult* out);
     // The columns a statement gives (names, types, source tables), without running it.
     PgResult describe(const QString& sql, const QString& jetSql = QString());
     // Runs one statement and hands its results to each as they come: one row at a time, then
@@ -83,12 +91,20 @@ public:
     bool inTransaction() const;
 
 private:
+    // A write's own transaction around it (execAlone).
+    struct Alone {
+        QList<QByteArray> begin;
+        QString busyState;
+        QByteArray undo;
+    };
+    enum class Ran { Done, Stale, Busy };
     [[noreturn]] void fail(pg_result* r, const QString& sql);
-    void run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-             const std::function<void(pg_result*)>& take, Reuse reuse);
-    // One attempt; false (nothing taken) when a kept statement's plan no longer fits its tables.
-    bool runOnce(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-                 const std::function<void(pg_result*)>& take, Reuse reuse);
+    // Busy only for a write alone whose lock was not free.
+    Ran run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
+            const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone = nullptr);
+    // One attempt; Stale (nothing taken) when a kept statement's plan no longer fits its tables.
+    Ran runOnce(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
+                const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone);
     pg_conn* m_conn = nullptr;
     QString m_uri;
     QHash<QString, QByteArray> m_kept; // statement text -> its name on the server

@@ -158,6 +158,16 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
     detail::PgConn& c = server();
     if (c.inTransaction())
         return c.exec(sql, params, jetSql, detail::Reuse::Kept).affected();
+    // Alone, the write goes with its whole transaction in one round trip when the writers' lock
+    // is free at once (a wait of a millisecond); else it is waited for as serverBegin waits.
+    const int limit = BusyWaitLimit() > 0 ? BusyWaitLimit() : 0;
+    detail::PgResult r;
+    if (c.execAlone({QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = 1"),
+                     QStringLiteral("SELECT pg_advisory_xact_lock(%1, 1)").arg(detail::kServerWriterLock),
+                     QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit), detail::KeepCountersSql(QStringLiteral("tx"))},
+                    QStringLiteral("55P03"), detail::RestoreCountersSql(QStringLiteral("tx")), sql, params, jetSql, detail::Reuse::Kept,
+                    &r))
+        return r.affected();
     serverBegin();
     try {
         const long n = c.exec(sql, params, jetSql, detail::Reuse::Kept).affected();

@@ -5,6 +5,7 @@
 #include "db/busy.h"
 
 #include <QDate>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -260,5 +261,34 @@ TEST_P(BackendTest, FollowsAnotherConnectionsSchemaChange)
 }
 
 CV_BOTH_BACKENDS(BackendTest);
+
+class BackendOnServer : public DbFixture {
+protected:
+    Backend backend() const override { return Backend::Server; }
+};
+
+// Rows are read by page, edited and deleted by their row key: every table the layer makes on a
+// server (the company's, a CREATE TABLE, a make-table query) has that key indexed, so an edit
+// reads one row of a large table, not all of them.
+TEST_F(BackendOnServer, EveryTableIndexesItsRowKey)
+{
+    cv->Execute("CREATE TABLE Plain (N LONG)");
+    cv->Execute("SELECT CuRef, Amount INTO SoCopy FROM So");
+    PGresult* r = PQexec(cv->pgHandle(),
+                         "SELECT c.relname, EXISTS (SELECT 1 FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                         "AND a.attnum = i.indkey[0] WHERE i.indrelid = c.oid AND i.indisunique AND i.indnkeyatts = 1 "
+                         "AND a.attname = 'rowid') FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                         "WHERE n.nspname = 'main' AND c.relkind = 'r' AND c.relname NOT LIKE 'MSys%' ORDER BY 1");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    QStringList tables, unindexed;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        tables << QString::fromUtf8(PQgetvalue(r, i, 0));
+        if (*PQgetvalue(r, i, 1) != 't')
+            unindexed << tables.back();
+    }
+    PQclear(r);
+    EXPECT_TRUE(tables.contains("So") && tables.contains("Plain") && tables.contains("SoCopy")) << tables.join(' ').toStdString();
+    EXPECT_EQ(unindexed, QStringList());
+}
 
 } // namespace
