@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "db/busy.h"
 #include "db/db.h"
 #include "shell/commands.h"
 #include "shell/frmMain.h"
@@ -32,7 +33,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace core;
 
@@ -596,8 +596,7 @@ TEST_P(CustFormsTestBoth, FormWritesKeepTheSearchCopies)
     EXPECT_EQ(scalar("SELECT BMobFind FROM Customers").toString(), "");
 }
 
-// File only: our wait is cut short through SQLite's own busy timeout.
-TEST_F(CustFormsTest, AFailedSaveIsReportedAndKeepsWhatWasTyped)
+TEST_P(CustFormsTestBoth, AFailedSaveIsReportedAndKeepsWhatWasTyped)
 {
     frmCust f;
     f.show();
@@ -608,10 +607,12 @@ TEST_F(CustFormsTest, AFailedSaveIsReportedAndKeepsWhatWasTyped)
         // Another station is in the middle of a write; ours gives up after a short wait.
         auto other = db::Database::Open(co->cvPath());
         db::Transaction holding(*other);
-        sqlite3_busy_timeout(gDB->handle(), 50);
+        const int limit = db::BusyWaitLimit();
+        db::SetBusyWaitLimit(50);
         ui::ScriptedModals s;
         s.expectMsg("could not be completed", ui::vbOK);
         userClick(f.cmdOkay);
+        db::SetBusyWaitLimit(limit);
         EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
     }
     EXPECT_EQ(customers(), 0);

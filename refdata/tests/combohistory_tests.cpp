@@ -1,6 +1,7 @@
 #include "refdata/combohistory.h"
 
 #include "refdata_company.h"
+#include "testsupport/backends.h"
 
 #include <QComboBox>
 
@@ -39,7 +40,10 @@ protected:
     std::unique_ptr<QComboBox> ref;
 };
 
-TEST_F(ComboHistoryTest, SavedValuesComeBackInValueOrderPerBox)
+using ComboHistoryTestBoth = testsupport::OnBothBackends<ComboHistoryTest>;
+CV_BOTH_BACKENDS(ComboHistoryTestBoth);
+
+TEST_P(ComboHistoryTestBoth, SavedValuesComeBackInValueOrderPerBox)
 {
     for (const char* v : {"ZED", "ACME", "MID", "O'HARA"})
         save(custRef.get(), "frmPOBatch", v);
@@ -62,7 +66,7 @@ TEST_F(ComboHistoryTest, SavedValuesComeBackInValueOrderPerBox)
     EXPECT_EQ(items(other), (QStringList{"INV-REF"}));
 }
 
-TEST_F(ComboHistoryTest, EachValueIsRememberedOncePerKeyIgnoringCase)
+TEST_P(ComboHistoryTestBoth, EachValueIsRememberedOncePerKeyIgnoringCase)
 {
     save(custRef.get(), "frmPOBatch", "acme");
     save(custRef.get(), "frmPOBatch", "ACME");
@@ -72,7 +76,7 @@ TEST_F(ComboHistoryTest, EachValueIsRememberedOncePerKeyIgnoringCase)
     EXPECT_EQ(rows(), 2);
 }
 
-TEST_F(ComboHistoryTest, LoadingAddsToTheListAndAnUnknownBoxAddsNothing)
+TEST_P(ComboHistoryTestBoth, LoadingAddsToTheListAndAnUnknownBoxAddsNothing)
 {
     save(custRef.get(), "frmPOBatch", "ACME");
     QComboBox box;

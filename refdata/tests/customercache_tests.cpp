@@ -1,6 +1,7 @@
 #include "refdata/customercache.h"
 
 #include "refdata_company.h"
+#include "testsupport/backends.h"
 
 #include <QComboBox>
 
@@ -28,7 +29,10 @@ protected:
     }
 };
 
-TEST_F(CustomerCacheTest, LoadCachesTrimmedFieldsByColumnName)
+using CustomerCacheTestBoth = testsupport::OnBothBackends<CustomerCacheTest>;
+CV_BOTH_BACKENDS(CustomerCacheTestBoth);
+
+TEST_P(CustomerCacheTestBoth, LoadCachesTrimmedFieldsByColumnName)
 {
     ASSERT_TRUE(LoadCustomerRecord("ACME"));
     const std::pair<const char*, const char*> fields[] = {
@@ -55,7 +59,7 @@ TEST_F(CustomerCacheTest, LoadCachesTrimmedFieldsByColumnName)
     EXPECT_EQ(QString(CustomerColumns()[45].column), "DiffDel");
 }
 
-TEST_F(CustomerCacheTest, UnknownNamesAreUndefinedAndNamesMatchExactly)
+TEST_P(CustomerCacheTestBoth, UnknownNamesAreUndefinedAndNamesMatchExactly)
 {
     ASSERT_TRUE(LoadCustomerRecord("ACME"));
     EXPECT_EQ(CustomerField("bname"), "bname - Undefined");
@@ -63,7 +67,7 @@ TEST_F(CustomerCacheTest, UnknownNamesAreUndefinedAndNamesMatchExactly)
     EXPECT_EQ(CustomerField("BPc"), "BPc - Undefined"); // the cache spells it BPC
 }
 
-TEST_F(CustomerCacheTest, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoad)
+TEST_P(CustomerCacheTestBoth, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoad)
 {
     ASSERT_TRUE(LoadCustomerRecord("ACME"));
     db().Execute("UPDATE Customers SET BName = 'Renamed' WHERE CuRef = 'ACME'");
@@ -78,7 +82,7 @@ TEST_F(CustomerCacheTest, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoad)
     EXPECT_EQ(CustomerField("BName"), "O'Brien Ltd");
 }
 
-TEST_F(CustomerCacheTest, SingleValueLookUps)
+TEST_P(CustomerCacheTestBoth, SingleValueLookUps)
 {
     EXPECT_TRUE(GetCustomerAccount("ACME"));
     EXPECT_FALSE(GetCustomerAccount("O'BRIEN"));
@@ -100,7 +104,7 @@ TEST_F(CustomerCacheTest, SingleValueLookUps)
     EXPECT_EQ(GetCustomerRef(-11), "");
 }
 
-TEST_F(CustomerCacheTest, AdjustBalanceAddsInTheDatabase)
+TEST_P(CustomerCacheTestBoth, AdjustBalanceAddsInTheDatabase)
 {
     AdjustCustomerBalance("ACME", -12.5);
     EXPECT_EQ(bal(11), 87.5);
@@ -111,7 +115,7 @@ TEST_F(CustomerCacheTest, AdjustBalanceAddsInTheDatabase)
     EXPECT_EQ(bal(12), 20.25);
 }
 
-TEST_F(CustomerCacheTest, DuplicateReferenceUsesTheFirstRowOnly)
+TEST_P(CustomerCacheTestBoth, DuplicateReferenceUsesTheFirstRowOnly)
 {
     db().Execute("INSERT INTO Customers (CustomersNo, CuRef, BName, Bal) VALUES (14, 'ACME', 'Second Acme', 1)");
     AdjustCustomerBalance("ACME", 10);
@@ -122,7 +126,7 @@ TEST_F(CustomerCacheTest, DuplicateReferenceUsesTheFirstRowOnly)
     EXPECT_EQ(CustomerField("BName"), "Acme Builders");
 }
 
-TEST_F(CustomerCacheTest, ListCustomerRefsReplacesTheListInReferenceOrder)
+TEST_P(CustomerCacheTestBoth, ListCustomerRefsReplacesTheListInReferenceOrder)
 {
     QComboBox combo;
     combo.addItem("stale");

@@ -4,6 +4,7 @@
 
 #include "db/busy.h"
 #include "refdata/frmLorry.h"
+#include "testsupport/backends.h"
 #include "ui/guard.h"
 
 #include <sqlite3.h>
@@ -15,7 +16,10 @@ using refdata::frmLorry;
 
 class ErrorBoundaryTest : public RefFormsTest {};
 
-TEST_F(ErrorBoundaryTest, LorrySaveWhileAnotherStationHoldsTheWriteLockReportsAndGoesOn)
+using ErrorBoundaryTestBoth = testsupport::OnBothBackends<ErrorBoundaryTest>;
+CV_BOTH_BACKENDS(ErrorBoundaryTestBoth);
+
+TEST_P(ErrorBoundaryTestBoth, LorrySaveWhileAnotherStationHoldsTheWriteLockReportsAndGoesOn)
 {
     frmLorry f;
     f.show();
@@ -51,7 +55,7 @@ TEST_F(ErrorBoundaryTest, LorrySaveWhileAnotherStationHoldsTheWriteLockReportsAn
     EXPECT_EQ(count("Lorries2", "Reg = ?", {"AB12 CDE"}), 1);
 }
 
-TEST_F(ErrorBoundaryTest, UnreadableTableInAHandlerIsReportedWithTheDatabaseMessage)
+TEST_P(ErrorBoundaryTestBoth, UnreadableTableInAHandlerIsReportedWithTheDatabaseMessage)
 {
     frmLorry f;
     f.show();

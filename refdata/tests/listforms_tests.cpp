@@ -4,6 +4,7 @@
 #include "refdata/frmDisposalSite.h"
 #include "refdata/frmLorry.h"
 #include "refdata/frmSkipsTypes.h"
+#include "testsupport/backends.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,7 +21,10 @@ using refdata::ListForm;
 
 class SkipTypesTest : public RefFormsTest {};
 
-TEST_F(SkipTypesTest, OpensWithEveryTypeListedAndTheFirstSelected)
+using SkipTypesTestBoth = testsupport::OnBothBackends<SkipTypesTest>;
+CV_BOTH_BACKENDS(SkipTypesTestBoth);
+
+TEST_P(SkipTypesTestBoth, OpensWithEveryTypeListedAndTheFirstSelected)
 {
     frmSkipsTypes f;
     EXPECT_EQ(f.objectName(), "frmSkipsTypes");
@@ -41,7 +45,7 @@ TEST_F(SkipTypesTest, OpensWithEveryTypeListedAndTheFirstSelected)
     EXPECT_FALSE(ctl<QLabel>(&f, "lblC")->isEnabled());
 }
 
-TEST_F(SkipTypesTest, PriceBandsOnEnablesBandsBAndC)
+TEST_P(SkipTypesTestBoth, PriceBandsOnEnablesBandsBAndC)
 {
     SetOpt("#Global", "PriceBands", "3");
     frmSkipsTypes f;
@@ -49,7 +53,7 @@ TEST_F(SkipTypesTest, PriceBandsOnEnablesBandsBAndC)
     EXPECT_TRUE(ctl<QLabel>(&f, "lblB")->isEnabled());
 }
 
-TEST_F(SkipTypesTest, ModifyCopiesTheLineAndSaveWritesEveryColumn)
+TEST_P(SkipTypesTestBoth, ModifyCopiesTheLineAndSaveWritesEveryColumn)
 {
     db().Execute("UPDATE Types SET TippChrgID = 2, TippChrgRef = 'SOIL' WHERE TypesNo = 2");
     frmSkipsTypes f;
@@ -102,7 +106,7 @@ TEST_F(SkipTypesTest, ModifyCopiesTheLineAndSaveWritesEveryColumn)
 
 // "Del + Col" is ticked for the stored values the order form reads as delivered and collected
 // (none, "1", "Y"), and a save stores "Y" or "N" whatever was stored before.
-TEST_F(SkipTypesTest, DelColTicksAsTheOrderFormReadsIt)
+TEST_P(SkipTypesTestBoth, DelColTicksAsTheOrderFormReadsIt)
 {
     const struct {
         const char* stored; // null: Null
@@ -121,7 +125,7 @@ TEST_F(SkipTypesTest, DelColTicksAsTheOrderFormReadsIt)
     }
 }
 
-TEST_F(SkipTypesTest, TariffBoxWithoutSemicolonKeepsTheStoredReference)
+TEST_P(SkipTypesTestBoth, TariffBoxWithoutSemicolonKeepsTheStoredReference)
 {
     db().Execute("UPDATE Types SET TippChrgID = 3, TippChrgRef = 'WOOD', DelCol = 'N' WHERE TypesNo = 1");
     frmSkipsTypes f;
@@ -142,7 +146,7 @@ TEST_F(SkipTypesTest, TariffBoxWithoutSemicolonKeepsTheStoredReference)
     EXPECT_EQ(scalar("SELECT TippChrgRef FROM Types WHERE TypesNo = 1").toString(), "SOIL");
 }
 
-TEST_F(SkipTypesTest, SaveInModeNewAddsARowUnderTheCounterAndAppendsItsLine)
+TEST_P(SkipTypesTestBoth, SaveInModeNewAddsARowUnderTheCounterAndAppendsItsLine)
 {
     frmSkipsTypes f;
     txt(&f, "txtSDesc")->setText("16yd enclosed");
@@ -164,7 +168,7 @@ TEST_F(SkipTypesTest, SaveInModeNewAddsARowUnderTheCounterAndAppendsItsLine)
     EXPECT_EQ(count("Types"), 7);
 }
 
-TEST_F(SkipTypesTest, ModifySavesTheRowItCopiedEvenWhenAnotherLineIsClickedMeanwhile)
+TEST_P(SkipTypesTestBoth, ModifySavesTheRowItCopiedEvenWhenAnotherLineIsClickedMeanwhile)
 {
     frmSkipsTypes f;
     selectLine(&f, 2);
@@ -176,7 +180,7 @@ TEST_F(SkipTypesTest, ModifySavesTheRowItCopiedEvenWhenAnotherLineIsClickedMeanw
     EXPECT_EQ(scalar("SELECT Description FROM Types WHERE TypesNo = 5").toString(), "12 Yard Maxi Skip");
 }
 
-TEST_F(SkipTypesTest, SaveOfARowDeletedElsewhereWritesNothing)
+TEST_P(SkipTypesTestBoth, SaveOfARowDeletedElsewhereWritesNothing)
 {
     frmSkipsTypes f;
     selectLine(&f, 0);
@@ -187,7 +191,7 @@ TEST_F(SkipTypesTest, SaveOfARowDeletedElsewhereWritesNothing)
     EXPECT_EQ(f.mode(), ListForm::Mode::New);
 }
 
-TEST_F(SkipTypesTest, DeleteAsksAboutTheSelectedLine)
+TEST_P(SkipTypesTestBoth, DeleteAsksAboutTheSelectedLine)
 {
     frmSkipsTypes f;
     {
@@ -215,7 +219,7 @@ TEST_F(SkipTypesTest, DeleteAsksAboutTheSelectedLine)
     EXPECT_TRUE(txt(&f, "txtSDesc")->text().isEmpty());
 }
 
-TEST_F(SkipTypesTest, CancelClearsAndReturnsToModeNew)
+TEST_P(SkipTypesTestBoth, CancelClearsAndReturnsToModeNew)
 {
     frmSkipsTypes f;
     click(&f, "cmdNew");
@@ -231,7 +235,10 @@ protected:
     EmptyListsTest() : RefFormsTest(false) {}
 };
 
-TEST_F(EmptyListsTest, ModifyAndDeleteDoNothingOnAnEmptyList)
+using EmptyListsTestBoth = testsupport::OnBothBackends<EmptyListsTest>;
+CV_BOTH_BACKENDS(EmptyListsTestBoth);
+
+TEST_P(EmptyListsTestBoth, ModifyAndDeleteDoNothingOnAnEmptyList)
 {
     frmSkipsTypes f;
     EXPECT_EQ(lvw(&f)->topLevelItemCount(), 0);
@@ -246,7 +253,10 @@ TEST_F(EmptyListsTest, ModifyAndDeleteDoNothingOnAnEmptyList)
 
 class LorryTest : public RefFormsTest {};
 
-TEST_F(LorryTest, ListsLorriesAboveRowOneWithNothingSelected)
+using LorryTestBoth = testsupport::OnBothBackends<LorryTest>;
+CV_BOTH_BACKENDS(LorryTestBoth);
+
+TEST_P(LorryTestBoth, ListsLorriesAboveRowOneWithNothingSelected)
 {
     frmLorry f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Lorry Details");
@@ -258,7 +268,7 @@ TEST_F(LorryTest, ListsLorriesAboveRowOneWithNothingSelected)
     EXPECT_TRUE(lvw(&f)->selectedItems().isEmpty());
 }
 
-TEST_F(LorryTest, SavesAndDeletesRebuildLorries2)
+TEST_P(LorryTestBoth, SavesAndDeletesRebuildLorries2)
 {
     frmLorry f;
     txt(&f, "txtReg")->setText("AB12 CDE");
@@ -298,7 +308,10 @@ TEST_F(LorryTest, SavesAndDeletesRebuildLorries2)
 
 class DisposalSitesTest : public RefFormsTest {};
 
-TEST_F(DisposalSitesTest, AddModifyAndDeleteASite)
+using DisposalSitesTestBoth = testsupport::OnBothBackends<DisposalSitesTest>;
+CV_BOTH_BACKENDS(DisposalSitesTestBoth);
+
+TEST_P(DisposalSitesTestBoth, AddModifyAndDeleteASite)
 {
     frmDisposalSite f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Disposal Sites");

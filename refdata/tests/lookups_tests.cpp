@@ -1,6 +1,7 @@
 #include "refdata/lookups.h"
 
 #include "refdata_company.h"
+#include "testsupport/backends.h"
 #include "vb/vb.h"
 
 #include <QDate>
@@ -39,8 +40,11 @@ QString DaysAgo(int days)
     return QDate::currentDate().addDays(-days).toString("dd/MM/yyyy");
 }
 
+using LookupsTestBoth = testsupport::OnBothBackends<LookupsTest>;
+CV_BOTH_BACKENDS(LookupsTestBoth);
+
 // Each look-up's answer when nothing is found, and the inputs that give it without a query.
-TEST_F(LookupsTest, FixedAnswersWhenNothingIsFound)
+TEST_P(LookupsTestBoth, FixedAnswersWhenNothingIsFound)
 {
     db().Execute("DELETE FROM Lorries"); // so that "" can only give 1 without looking
     struct Case {
@@ -79,6 +83,7 @@ TEST_F(LookupsTest, FixedAnswersWhenNothingIsFound)
         EXPECT_EQ(c.call(), c.expected) << c.what;
 }
 
+// File only until a server's date key of So.DDate takes a text that is no date ("not a date").
 TEST_F(LookupsTest, FoundValues)
 {
     addOrder(12345, 25, DaysAgo(10), "PO-77");

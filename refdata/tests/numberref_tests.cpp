@@ -6,6 +6,7 @@
 #include "refdata/frmWaste.h"
 
 #include <QLabel>
+#include "testsupport/backends.h"
 #include "ui/ui.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,10 @@ using refdata::frmWStn;
 
 class TareWeightsTest : public RefFormsTest {};
 
-TEST_F(TareWeightsTest, OpensOnRowOneWithEveryLorryListed)
+using TareWeightsTestBoth = testsupport::OnBothBackends<TareWeightsTest>;
+CV_BOTH_BACKENDS(TareWeightsTestBoth);
+
+TEST_P(TareWeightsTestBoth, OpensOnRowOneWithEveryLorryListed)
 {
     frmTareW f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Tare Weights");
@@ -39,7 +43,7 @@ TEST_F(TareWeightsTest, OpensOnRowOneWithEveryLorryListed)
     EXPECT_FALSE(ctl<QLabel>(&f, "lblSaved")->isVisibleTo(&f));
 }
 
-TEST_F(TareWeightsTest, NumberAndReferencePickRows)
+TEST_P(TareWeightsTestBoth, NumberAndReferencePickRows)
 {
     frmTareW f;
     cbo(&f, "cboNo")->setEditText("3");
@@ -51,7 +55,7 @@ TEST_F(TareWeightsTest, NumberAndReferencePickRows)
     EXPECT_EQ(txt(&f, "txtWeight")->text(), "8120");
 }
 
-TEST_F(TareWeightsTest, ReferenceLookUpBindsTheTypedText)
+TEST_P(TareWeightsTestBoth, ReferenceLookUpBindsTheTypedText)
 {
     db().Execute("INSERT INTO TareWeights (Ref, [Desc], Lorry, Weight) VALUES (?, 'Quoted', '', 5000)",
                  {"O'HARA"});
@@ -61,7 +65,7 @@ TEST_F(TareWeightsTest, ReferenceLookUpBindsTheTypedText)
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Quoted");
 }
 
-TEST_F(TareWeightsTest, NewTakesTheCounterSoItNeverOverwritesAnotherStationsRow)
+TEST_P(TareWeightsTestBoth, NewTakesTheCounterSoItNeverOverwritesAnotherStationsRow)
 {
     frmTareW f;
     // Another station adds a tare weight after this form has opened.
@@ -86,7 +90,7 @@ TEST_F(TareWeightsTest, NewTakesTheCounterSoItNeverOverwritesAnotherStationsRow)
     EXPECT_EQ(count("TareWeights"), 5);
 }
 
-TEST_F(TareWeightsTest, ClearThenSaveDoesNothing)
+TEST_P(TareWeightsTestBoth, ClearThenSaveDoesNothing)
 {
     frmTareW f;
     click(&f, "cmdClear");
@@ -98,7 +102,7 @@ TEST_F(TareWeightsTest, ClearThenSaveDoesNothing)
     EXPECT_EQ(scalar("SELECT Weight FROM TareWeights WHERE ID = 1").toLong(), 7850);
 }
 
-TEST_F(TareWeightsTest, SavedLabelHidesWhenItsTimerTicks)
+TEST_P(TareWeightsTestBoth, SavedLabelHidesWhenItsTimerTicks)
 {
     frmTareW f;
     f.saved()->setDelay(30);
@@ -120,7 +124,10 @@ protected:
     EmptyTareWeightsTest() : RefFormsTest(false) {}
 };
 
-TEST_F(EmptyTareWeightsTest, AnEmptyTableOffersOneAndNewAddsRowOne)
+using EmptyTareWeightsTestBoth = testsupport::OnBothBackends<EmptyTareWeightsTest>;
+CV_BOTH_BACKENDS(EmptyTareWeightsTestBoth);
+
+TEST_P(EmptyTareWeightsTestBoth, AnEmptyTableOffersOneAndNewAddsRowOne)
 {
     frmTareW f;
     ASSERT_EQ(cbo(&f, "cboNo")->count(), 1);
@@ -139,7 +146,10 @@ TEST_F(EmptyTareWeightsTest, AnEmptyTableOffersOneAndNewAddsRowOne)
 
 class WasteTypesTest : public RefFormsTest {};
 
-TEST_F(WasteTypesTest, ShowsTheFirstEecRowAndSavesCorrections)
+using WasteTypesTestBoth = testsupport::OnBothBackends<WasteTypesTest>;
+CV_BOTH_BACKENDS(WasteTypesTestBoth);
+
+TEST_P(WasteTypesTestBoth, ShowsTheFirstEecRowAndSavesCorrections)
 {
     frmWaste f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Waste Types");
@@ -158,7 +168,7 @@ TEST_F(WasteTypesTest, ShowsTheFirstEecRowAndSavesCorrections)
     EXPECT_TRUE(ctl<QLabel>(&f, "lblSaved")->isVisibleTo(&f));
 }
 
-TEST_F(WasteTypesTest, WithoutEecRowsOffersOneWhichShowsRowOne)
+TEST_P(WasteTypesTestBoth, WithoutEecRowsOffersOneWhichShowsRowOne)
 {
     db().Execute("UPDATE WasteList SET EEC = False");
     db().Execute("INSERT INTO WasteList (ID, WRef, [Desc], EEC) VALUES (500, '999999', 'Not EEC', False)");
@@ -173,7 +183,10 @@ TEST_F(WasteTypesTest, WithoutEecRowsOffersOneWhichShowsRowOne)
 
 class WasteStationsTest : public RefFormsTest {};
 
-TEST_F(WasteStationsTest, PriceBandsOffFixesTheBandBoxYetShowsAStoredBand)
+using WasteStationsTestBoth = testsupport::OnBothBackends<WasteStationsTest>;
+CV_BOTH_BACKENDS(WasteStationsTestBoth);
+
+TEST_P(WasteStationsTestBoth, PriceBandsOffFixesTheBandBoxYetShowsAStoredBand)
 {
     db().Execute("UPDATE WTS SET PrBand = 'B' WHERE ID = 1");
     frmWStn f;
@@ -187,7 +200,7 @@ TEST_F(WasteStationsTest, PriceBandsOffFixesTheBandBoxYetShowsAStoredBand)
     EXPECT_FALSE(ctl<QTimer>(&f, "tmr")->isActive());
 }
 
-TEST_F(WasteStationsTest, ANewStationCanBePickedAgainByItsReference)
+TEST_P(WasteStationsTestBoth, ANewStationCanBePickedAgainByItsReference)
 {
     SetOpt("#Global", "PriceBands", "1");
     frmWStn f;
@@ -218,7 +231,10 @@ protected:
     EmptyStationsTest() : RefFormsTest(false) {}
 };
 
-TEST_F(EmptyStationsTest, NoStationsOffersOneAndTypingAnUnknownNumberSavesNothing)
+using EmptyStationsTestBoth = testsupport::OnBothBackends<EmptyStationsTest>;
+CV_BOTH_BACKENDS(EmptyStationsTestBoth);
+
+TEST_P(EmptyStationsTestBoth, NoStationsOffersOneAndTypingAnUnknownNumberSavesNothing)
 {
     frmWStn f;
     ASSERT_EQ(cbo(&f, "cboNo")->count(), 1);

@@ -8,6 +8,7 @@
 #include "refdata/frmProds.h"
 #include "refdata/frmWTxfr.h"
 #include "shell/commands.h"
+#include "testsupport/backends.h"
 
 #include <QCalendarWidget>
 #include <QMdiArea>
@@ -24,7 +25,10 @@ using refdata::frmWTxfr;
 
 class ProdsFormTest : public RefFormsTest {};
 
-TEST_F(ProdsFormTest, ShowsTheTenRowsWithTheirPrices)
+using ProdsFormTestBoth = testsupport::OnBothBackends<ProdsFormTest>;
+CV_BOTH_BACKENDS(ProdsFormTestBoth);
+
+TEST_P(ProdsFormTestBoth, ShowsTheTenRowsWithTheirPrices)
 {
     frmProds f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Common Products List");
@@ -36,7 +40,7 @@ TEST_F(ProdsFormTest, ShowsTheTenRowsWithTheirPrices)
     EXPECT_EQ(cbo(&f, "cboVCd_5")->count(), 10);
 }
 
-TEST_F(ProdsFormTest, LeavingAPriceFormatsItAndSaveStoresTheWholeAmount)
+TEST_P(ProdsFormTestBoth, LeavingAPriceFormatsItAndSaveStoresTheWholeAmount)
 {
     frmProds f;
     QLineEdit* cost = txt(&f, "txtCost_1");
@@ -56,7 +60,7 @@ TEST_F(ProdsFormTest, LeavingAPriceFormatsItAndSaveStoresTheWholeAmount)
     EXPECT_EQ(scalar("SELECT VATCd FROM Prods WHERE ID = 9").toString(), "ZZ");
 }
 
-TEST_F(ProdsFormTest, CloseSavesNothingAndMissingRowsStayEmpty)
+TEST_P(ProdsFormTestBoth, CloseSavesNothingAndMissingRowsStayEmpty)
 {
     db().Execute("DELETE * FROM Prods WHERE ID >= 8");
     frmProds f;
@@ -76,7 +80,10 @@ TEST_F(ProdsFormTest, CloseSavesNothingAndMissingRowsStayEmpty)
 
 class WasteTransferTest : public RefFormsTest {};
 
-TEST_F(WasteTransferTest, PicksLookRowsUp)
+using WasteTransferTestBoth = testsupport::OnBothBackends<WasteTransferTest>;
+CV_BOTH_BACKENDS(WasteTransferTestBoth);
+
+TEST_P(WasteTransferTestBoth, PicksLookRowsUp)
 {
     frmWTxfr f;
     EXPECT_EQ(f.windowTitle(), "Corvane: Waste Transfer Out");
@@ -98,7 +105,7 @@ TEST_F(WasteTransferTest, PicksLookRowsUp)
     EXPECT_EQ(txt(&f, "txtTWeight")->text(), "11400");
 }
 
-TEST_F(WasteTransferTest, LeavingTheBoxesLooksTypedTextUpAndAMissLeavesTheFieldsAlone)
+TEST_P(WasteTransferTestBoth, LeavingTheBoxesLooksTypedTextUpAndAMissLeavesTheFieldsAlone)
 {
     db().Execute("INSERT INTO Lorries (Reg, [In], [Name], OffRoad, CompLink) VALUES (?, 'PO', 'Pat O''Dell', False, 1)",
                  {"O'DELL 1"});
@@ -123,7 +130,7 @@ TEST_F(WasteTransferTest, LeavingTheBoxesLooksTypedTextUpAndAMissLeavesTheFields
     EXPECT_EQ(txt(&f, "txtStn")->text(), "Northbridge Waste Transfer Station, Canal Road");
 }
 
-TEST_F(WasteTransferTest, DateButtonPutsThePickersAnswerInTheBox)
+TEST_P(WasteTransferTestBoth, DateButtonPutsThePickersAnswerInTheBox)
 {
     frmWTxfr f;
     QLineEdit* date = txt(&f, "txtSDelDt");
@@ -173,7 +180,10 @@ protected:
     }
 };
 
-TEST_F(RefCommandsTest, SettingsItemsOpenTheirModalForms)
+using RefCommandsTestBoth = testsupport::OnBothBackends<RefCommandsTest>;
+CV_BOTH_BACKENDS(RefCommandsTestBoth);
+
+TEST_P(RefCommandsTestBoth, SettingsItemsOpenTheirModalForms)
 {
     const struct {
         const char* control;
@@ -195,7 +205,7 @@ TEST_F(RefCommandsTest, SettingsItemsOpenTheirModalForms)
     }
 }
 
-TEST_F(RefCommandsTest, TareWeightsWasteAndStationItemsOpenANewWindowEachTime)
+TEST_P(RefCommandsTestBoth, TareWeightsWasteAndStationItemsOpenANewWindowEachTime)
 {
     for (const char* control : {"mnuCfg_TareWeights", "mnuCfg_WasteTypes", "mnuCfg_WasteStations"})
         EXPECT_TRUE(shell::RunCommand(control)) << control;
@@ -217,7 +227,7 @@ TEST_F(RefCommandsTest, TareWeightsWasteAndStationItemsOpenANewWindowEachTime)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(RefCommandsTest, WasteTransferOpensAsAChildOfTheMainArea)
+TEST_P(RefCommandsTestBoth, WasteTransferOpensAsAChildOfTheMainArea)
 {
     QMdiArea area;
     SetMainMdiArea(&area);

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "refdata/vat.h"
 #include "refdata_company.h"
+#include "testsupport/backends.h"
 
 using namespace core;
 using namespace refdata;
@@ -40,7 +41,10 @@ protected:
     }
 };
 
-TEST_F(ProductsTest, PriceSplitFollowsPricesIncludeVat)
+using ProductsTestBoth = testsupport::OnBothBackends<ProductsTest>;
+CV_BOTH_BACKENDS(ProductsTestBoth);
+
+TEST_P(ProductsTestBoth, PriceSplitFollowsPricesIncludeVat)
 {
     struct Case {
         const char* incVat;
@@ -72,7 +76,7 @@ TEST_F(ProductsTest, PriceSplitFollowsPricesIncludeVat)
     EXPECT_NEAR(gProdNet[0], 8.5106382, 1e-7);
 }
 
-TEST_F(ProductsTest, LoadProductsFillsEverySlotFromItsSource)
+TEST_P(ProductsTestBoth, LoadProductsFillsEverySlotFromItsSource)
 {
     gProdVATCd[kSkipHireSlot] = "T5";
     gProdNet[kSkipHireSlot] = 99;
@@ -95,7 +99,7 @@ TEST_F(ProductsTest, LoadProductsFillsEverySlotFromItsSource)
     EXPECT_EQ(gProdVATCd[kSkipHireSlot], "T5"); // left as it was
 }
 
-TEST_F(ProductsTest, DocChargeIsReadAfreshFromTheSettings)
+TEST_P(ProductsTestBoth, DocChargeIsReadAfreshFromTheSettings)
 {
     LoadDocCharge();
     EXPECT_EQ(gProdNet[kDocChargeSlot], 10.0);
@@ -107,7 +111,7 @@ TEST_F(ProductsTest, DocChargeIsReadAfreshFromTheSettings)
     EXPECT_EQ(gProdVATCd[kDocChargeSlot], "T0");
 }
 
-TEST_F(ProductsTest, EmptyProdsGetsTenStandardRatedRows)
+TEST_P(ProductsTestBoth, EmptyProdsGetsTenStandardRatedRows)
 {
     db().Execute("DELETE FROM Prods");
     LoadProducts();
@@ -120,7 +124,7 @@ TEST_F(ProductsTest, EmptyProdsGetsTenStandardRatedRows)
     }
 }
 
-TEST_F(ProductsTest, SkipTypeRecordAndSkipHireSlotByBand)
+TEST_P(ProductsTestBoth, SkipTypeRecordAndSkipHireSlotByBand)
 {
     struct Case {
         const char* incVat;
@@ -165,7 +169,7 @@ TEST_F(ProductsTest, SkipTypeRecordAndSkipHireSlotByBand)
     EXPECT_EQ(t.addOnA + t.addOnB + t.addOnC, 0) << "no column holds the add-ons";
 }
 
-TEST_F(ProductsTest, ZeroRatedSkipKeepsItsPriceWhateverPricesIncludeVat)
+TEST_P(ProductsTestBoth, ZeroRatedSkipKeepsItsPriceWhateverPricesIncludeVat)
 {
     for (const char* incVat : {"0", "1"}) {
         gPrIncVAT = incVat;
@@ -175,7 +179,7 @@ TEST_F(ProductsTest, ZeroRatedSkipKeepsItsPriceWhateverPricesIncludeVat)
     }
 }
 
-TEST_F(ProductsTest, MissingSkipTypeGivesTheNotFoundRecord)
+TEST_P(ProductsTestBoth, MissingSkipTypeGivesTheNotFoundRecord)
 {
     gSkipType.addOnA = 9; // stale
     LoadSkipTypeRecord(77, "A");
@@ -195,7 +199,7 @@ TEST_F(ProductsTest, MissingSkipTypeGivesTheNotFoundRecord)
     EXPECT_EQ(gProdVAT[kSkipHireSlot], 0.0);
 }
 
-TEST_F(ProductsTest, TypeCostTextShowsCurrency)
+TEST_P(ProductsTestBoth, TypeCostTextShowsCurrency)
 {
     EXPECT_EQ(TypeCostText(3), QString::fromUtf8("8 Yard Skip Cost: £120.00"));
     EXPECT_EQ(TypeCostText(77), "");

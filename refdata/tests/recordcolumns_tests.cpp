@@ -5,6 +5,7 @@
 #include "refdata/customercache.h"
 #include "refdata/products.h"
 #include "refdata/refrecords.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,10 @@ namespace {
 
 class RecordColumnsTest : public testsupport::CompanyTest {};
 
-TEST_F(RecordColumnsTest, EveryColumnIsDeclaredOrLeftOutWithAReason)
+using RecordColumnsTestBoth = testsupport::OnBothBackends<RecordColumnsTest>;
+CV_BOTH_BACKENDS(RecordColumnsTestBoth);
+
+TEST_P(RecordColumnsTestBoth, EveryColumnIsDeclaredOrLeftOutWithAReason)
 {
     const struct Case {
         const char* table;

@@ -12,6 +12,7 @@
 #include "refdata/frmSkipsTypes.h"
 #include "refdata/frmTareW.h"
 #include "refdata/frmWTxfr.h"
+#include "testsupport/backends.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -48,7 +49,10 @@ protected:
 
 // ---- Skip Types -------------------------------------------------------------------------------
 
-TEST_F(StoredValuesTest, SkipTypePricesAreStoredAsTheAmountsTypedAndListedAsStored)
+using StoredValuesTestBoth = testsupport::OnBothBackends<StoredValuesTest>;
+CV_BOTH_BACKENDS(StoredValuesTestBoth);
+
+TEST_P(StoredValuesTestBoth, SkipTypePricesAreStoredAsTheAmountsTypedAndListedAsStored)
 {
     struct Case {
         const char* typed;
@@ -75,7 +79,7 @@ TEST_F(StoredValuesTest, SkipTypePricesAreStoredAsTheAmountsTypedAndListedAsStor
     }
 }
 
-TEST_F(StoredValuesTest, SkipTypeNumberBoxesWithoutANumberAreRefusedByName)
+TEST_P(StoredValuesTestBoth, SkipTypeNumberBoxesWithoutANumberAreRefusedByName)
 {
     struct Case {
         const char* box;
@@ -113,7 +117,7 @@ TEST_F(StoredValuesTest, SkipTypeNumberBoxesWithoutANumberAreRefusedByName)
     EXPECT_EQ(cell(&f, 1, frmSkipsTypes::colInYard), "12");
 }
 
-TEST_F(StoredValuesTest, RowsWithEmptyKeyFieldsAreNotSaved)
+TEST_P(StoredValuesTestBoth, RowsWithEmptyKeyFieldsAreNotSaved)
 {
     {
         frmSkipsTypes f;
@@ -142,7 +146,7 @@ TEST_F(StoredValuesTest, RowsWithEmptyKeyFieldsAreNotSaved)
 
 // ---- Tare Weights and Products --------------------------------------------------------------
 
-TEST_F(StoredValuesTest, TareWeightsStoreTheWholeWeightAndShowWhatWasStored)
+TEST_P(StoredValuesTestBoth, TareWeightsStoreTheWholeWeightAndShowWhatWasStored)
 {
     frmTareW f;
     ASSERT_EQ(cbo(&f, "cboNo")->currentText(), "1");
@@ -172,7 +176,7 @@ TEST_F(StoredValuesTest, TareWeightsStoreTheWholeWeightAndShowWhatWasStored)
     EXPECT_EQ(count("TareWeights"), rows);
 }
 
-TEST_F(StoredValuesTest, ProductPricesAreReadAsMoney)
+TEST_P(StoredValuesTestBoth, ProductPricesAreReadAsMoney)
 {
     {
         frmProds f;
@@ -217,7 +221,7 @@ protected:
     }
 };
 
-TEST_F(StoredValuesTest, LorrySaveAndDeleteAreUndoneWhenLorries2CannotBeRebuilt)
+TEST_P(StoredValuesTestBoth, LorrySaveAndDeleteAreUndoneWhenLorries2CannotBeRebuilt)
 {
     const long lorries = count("Lorries");
     const long copies = count("Lorries2");
@@ -246,7 +250,7 @@ TEST_F(StoredValuesTest, LorrySaveAndDeleteAreUndoneWhenLorries2CannotBeRebuilt)
 
 // ---- Layout -------------------------------------------------------------------------------------
 
-TEST_F(StoredValuesTest, ListColumnsShowTheirWholeTextsWhenThereIsRoom)
+TEST_P(StoredValuesTestBoth, ListColumnsShowTheirWholeTextsWhenThereIsRoom)
 {
     db().Execute("UPDATE Types SET Description = '6 Yard Builders Skip with Drop Door' WHERE TypesNo = 3");
     frmSkipsTypes f;
@@ -265,7 +269,7 @@ TEST_F(StoredValuesTest, ListColumnsShowTheirWholeTextsWhenThereIsRoom)
     EXPECT_LE(total, list->viewport()->width());
 }
 
-TEST_F(StoredValuesTest, SavedLabelAndRateKeepTheirRoom)
+TEST_P(StoredValuesTestBoth, SavedLabelAndRateKeepTheirRoom)
 {
     frmTareW f;
     f.show();
@@ -288,7 +292,7 @@ TEST_F(StoredValuesTest, SavedLabelAndRateKeepTheirRoom)
     EXPECT_EQ(s.size(), size);
 }
 
-TEST_F(StoredValuesTest, ReferenceDialogsAreFixedWithoutMinimiseOrMaximise)
+TEST_P(StoredValuesTestBoth, ReferenceDialogsAreFixedWithoutMinimiseOrMaximise)
 {
     std::vector<std::unique_ptr<QDialog>> forms;
     forms.emplace_back(new frmSkipsTypes);
@@ -305,13 +309,13 @@ TEST_F(StoredValuesTest, ReferenceDialogsAreFixedWithoutMinimiseOrMaximise)
     }
 }
 
-TEST_F(StoredValuesTest, DisposalSitesOpensInTheSiteNameBox)
+TEST_P(StoredValuesTestBoth, DisposalSitesOpensInTheSiteNameBox)
 {
     frmDisposalSite f;
     EXPECT_EQ(f.focusWidget(), txt(&f, "txtSiteName"));
 }
 
-TEST_F(StoredValuesTest, LongTextsShowTheirStart)
+TEST_P(StoredValuesTestBoth, LongTextsShowTheirStart)
 {
     db().Execute("UPDATE DisposalSites SET DisposalSite = 'A very long disposal site name that runs well past the box'");
     frmDisposalSite f;
@@ -323,7 +327,7 @@ TEST_F(StoredValuesTest, LongTextsShowTheirStart)
 
 // ---- Waste Transfer Out ----------------------------------------------------------------------
 
-TEST_F(StoredValuesTest, WasteTransferCloseRemovesItsFrame)
+TEST_P(StoredValuesTestBoth, WasteTransferCloseRemovesItsFrame)
 {
     QMainWindow main;
     auto* area = new QMdiArea(&main);

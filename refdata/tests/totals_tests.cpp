@@ -1,6 +1,7 @@
 #include "refdata/totals.h"
 
 #include "refdata_company.h"
+#include "testsupport/backends.h"
 
 using namespace core;
 using namespace refdata;
@@ -20,7 +21,10 @@ protected:
     }
 };
 
-TEST_F(TotalsTest, OrderTotalsAddNetAndOptionallyVat)
+using TotalsTestBoth = testsupport::OnBothBackends<TotalsTest>;
+CV_BOTH_BACKENDS(TotalsTestBoth);
+
+TEST_P(TotalsTestBoth, OrderTotalsAddNetAndOptionallyVat)
 {
     db().Execute("INSERT INTO So (SoNo) VALUES (10)");
     db().Execute("INSERT INTO So (SoNo) VALUES (11)");
@@ -35,14 +39,14 @@ TEST_F(TotalsTest, OrderTotalsAddNetAndOptionallyVat)
     EXPECT_EQ(GetOrderTotals(12, true), 0.0); // no So row
 }
 
-TEST_F(TotalsTest, OrderTotalsAreNotRounded)
+TEST_P(TotalsTestBoth, OrderTotalsAreNotRounded)
 {
     db().Execute("INSERT INTO So (SoNo) VALUES (20)");
     addLine(20, 10.0 / 3, 0.005);
     EXPECT_DOUBLE_EQ(GetOrderTotals(20, true), 10.0 / 3 + 0.005);
 }
 
-TEST_F(TotalsTest, InvoiceTotalsText)
+TEST_P(TotalsTestBoth, InvoiceTotalsText)
 {
     addInvoiceLine(7, 100, 20);
     addInvoiceLine(7, 50, 10);

@@ -1,5 +1,6 @@
 // The VAT cache and the two rate look-ups.
 #include "refforms_fixture.h"
+#include "testsupport/backends.h"
 
 #include <QComboBox>
 
@@ -11,7 +12,10 @@ protected:
     VatTest() : RefFormsTest(false) {}
 };
 
-TEST_F(VatTest, CacheFindsCodesWithoutCaseAndRoundsRates)
+using VatTestBoth = testsupport::OnBothBackends<VatTest>;
+CV_BOTH_BACKENDS(VatTestBoth);
+
+TEST_P(VatTestBoth, CacheFindsCodesWithoutCaseAndRoundsRates)
 {
     EXPECT_EQ(gVATCodes[0], "T0");
     EXPECT_EQ(gVATCodes[9], "T9");
@@ -26,7 +30,7 @@ TEST_F(VatTest, CacheFindsCodesWithoutCaseAndRoundsRates)
     EXPECT_DOUBLE_EQ(VATRateOf("T1"), 17.46);
 }
 
-TEST_F(VatTest, LoadKeepsEntriesBeyondTheRowsRead)
+TEST_P(VatTestBoth, LoadKeepsEntriesBeyondTheRowsRead)
 {
     db().Execute("DELETE * FROM VAT WHERE VATNo > 2");
     gVATCodes[5] = "ZZ";
@@ -36,7 +40,7 @@ TEST_F(VatTest, LoadKeepsEntriesBeyondTheRowsRead)
     EXPECT_DOUBLE_EQ(VATRateOf("zz"), 12);
 }
 
-TEST_F(VatTest, GetVATRateOfEmptyUnknownOrQuotedCodeIsZero)
+TEST_P(VatTestBoth, GetVATRateOfEmptyUnknownOrQuotedCodeIsZero)
 {
     gDB.reset(); // an empty code gives 0 without reading the table
     EXPECT_DOUBLE_EQ(GetVATRate(""), 0);
@@ -47,7 +51,7 @@ TEST_F(VatTest, GetVATRateOfEmptyUnknownOrQuotedCodeIsZero)
     EXPECT_DOUBLE_EQ(GetVATRate("T1' OR '1'='1"), 0);
 }
 
-TEST_F(VatTest, FillVATComboEmptiesThenListsTheCodesInOrder)
+TEST_P(VatTestBoth, FillVATComboEmptiesThenListsTheCodesInOrder)
 {
     QComboBox box;
     box.addItem("old");
