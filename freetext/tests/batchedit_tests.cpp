@@ -15,6 +15,7 @@
 #include "printing/defaults.h"
 #include "printing/printcfg.h"
 #include "shell/frmMain.h"
+#include "sys/ini.h"
 #include "sys/system.h"
 #include "testsupport/company_test.h"
 #include "testsupport/vmsteps.h"
@@ -424,14 +425,18 @@ TEST_P(BatchEditTestBoth, DatePickersFillTheBoxAndCancellingEmptiesIt)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
-// File only until the printing set-up of a new company (DeliverCompany) takes a server database.
-TEST_F(BatchEditTest, PrintButtonsPrintTheNotesOfTheSelectedRows)
+TEST_P(BatchEditTestBoth, PrintButtonsPrintTheNotesOfTheSelectedRows)
 {
     addMarch();
     // The notes go to the station's note-printing program; each start records the note's kind
     // and the ticket in the station's note table at that moment.
     gDBFile = co->cvPath();
     gMiscDBFile = co->miscPath();
+    // A company on a server is found as the program finds it: corvane.ini names its database.
+    if (co->onServer()) {
+        sys::WriteProfileString("Company 1", "Data Directory", co->folder(), gIniFile);
+        sys::WriteProfileString("Company 1", "Database", co->cvPath(), gIniFile);
+    }
     printing::DeliverCompany(co->folder(), true);
     const QString program = co->folder() + QStringLiteral("notes.sh");
     QFile script(program);

@@ -17,7 +17,9 @@
 #include "sales/buttondefs.h"
 #include "sales/frmBilling.h"
 #include "shell/frmMain.h"
+#include "sys/ini.h"
 #include "sys/system.h"
+#include "testsupport/backends.h"
 #include "ui/ui.h"
 
 #include <QAction>
@@ -45,7 +47,6 @@ using testsupport::userClick;
 
 namespace {
 
-// File only until the printing set-up of a new company (DeliverCompany) takes a server database.
 class FreeTextFormTest : public FreeTextTest {
 protected:
     void SetUp() override
@@ -65,6 +66,11 @@ protected:
         // The notes print through the station's note-printing program, whose starts are recorded.
         gDBFile = co->cvPath();
         gMiscDBFile = co->miscPath();
+        // A company on a server is found as the program finds it: corvane.ini names its database.
+        if (co->onServer()) {
+            sys::WriteProfileString("Company 1", "Data Directory", co->folder(), gIniFile);
+            sys::WriteProfileString("Company 1", "Database", co->cvPath(), gIniFile);
+        }
         printing::DeliverCompany(co->folder(), true);
         const QString program = co->folder() + QStringLiteral("notes.sh");
         QFile script(program);
@@ -139,7 +145,10 @@ protected:
 
 } // namespace
 
-TEST_F(FreeTextFormTest, OpensAsANewOrderWithTheConfiguredButtons)
+using FreeTextFormTestBoth = testsupport::OnBothBackends<FreeTextFormTest>;
+CV_BOTH_BACKENDS(FreeTextFormTestBoth);
+
+TEST_P(FreeTextFormTestBoth, OpensAsANewOrderWithTheConfiguredButtons)
 {
     define(2, QString()); // an empty definition: no caption
     frmBFreeTxt f;
@@ -176,7 +185,7 @@ TEST_F(FreeTextFormTest, OpensAsANewOrderWithTheConfiguredButtons)
     EXPECT_FALSE(g.cmdBPrevOrd->isEnabled());
 }
 
-TEST_F(FreeTextFormTest, AnOrderForANewCustomerSavedAndFoundAgain)
+TEST_P(FreeTextFormTestBoth, AnOrderForANewCustomerSavedAndFoundAgain)
 {
     frmBFreeTxt f;
     f.show();
@@ -219,7 +228,7 @@ TEST_F(FreeTextFormTest, AnOrderForANewCustomerSavedAndFoundAgain)
     EXPECT_EQ(count("So"), 1);
 }
 
-TEST_F(FreeTextFormTest, AnExistingCustomerFoundPrintedAndARefusedSavePrintsNothing)
+TEST_P(FreeTextFormTestBoth, AnExistingCustomerFoundPrintedAndARefusedSavePrintsNothing)
 {
     frmBFreeTxt f;
     f.show();
@@ -292,7 +301,7 @@ TEST_F(FreeTextFormTest, AnExistingCustomerFoundPrintedAndARefusedSavePrintsNoth
     EXPECT_EQ(printed.size(), 3);
 }
 
-TEST_F(FreeTextFormTest, ClearAsksThePasswordAndRetiresTheOrder)
+TEST_P(FreeTextFormTestBoth, ClearAsksThePasswordAndRetiresTheOrder)
 {
     frmBFreeTxt f;
     f.show();
@@ -345,7 +354,7 @@ TEST_F(FreeTextFormTest, ClearAsksThePasswordAndRetiresTheOrder)
     EXPECT_TRUE(f.txtBCustRef->isEnabled());
 }
 
-TEST_F(FreeTextFormTest, KeysPressTheButtonsAndFind)
+TEST_P(FreeTextFormTestBoth, KeysPressTheButtonsAndFind)
 {
     frmBFreeTxt f;
     f.show();
@@ -381,7 +390,7 @@ TEST_F(FreeTextFormTest, KeysPressTheButtonsAndFind)
     EXPECT_EQ(f.txtBCustRef->text(), "A");
 }
 
-TEST_F(FreeTextFormTest, PaidTickKeepsADateAlreadyThere)
+TEST_P(FreeTextFormTestBoth, PaidTickKeepsADateAlreadyThere)
 {
     frmBFreeTxt f;
     fillOrder(f);
@@ -395,7 +404,7 @@ TEST_F(FreeTextFormTest, PaidTickKeepsADateAlreadyThere)
     EXPECT_EQ(f.picPaidStatus->property("picture").toString(), "gry");
 }
 
-TEST_F(FreeTextFormTest, MenuAndToolbarOpenTheOneForm)
+TEST_P(FreeTextFormTestBoth, MenuAndToolbarOpenTheOneForm)
 {
     gDBFile = co->cvPath();
     freetext::Install(core::Subsystems());
@@ -435,7 +444,7 @@ TEST_F(FreeTextFormTest, MenuAndToolbarOpenTheOneForm)
 
 // An order typed and not saved is not lost without a word: the configured Close and the window's
 // close box ask. Cancel keeps it on screen; Yes saves it first and closes; No closes without it.
-TEST_F(FreeTextFormTest, ClosingWithAnUnsavedOrderAsks)
+TEST_P(FreeTextFormTestBoth, ClosingWithAnUnsavedOrderAsks)
 {
     const QString question = QStringLiteral("The changes to the order on screen are not saved !");
     struct Case {
@@ -481,7 +490,7 @@ TEST_F(FreeTextFormTest, ClosingWithAnUnsavedOrderAsks)
     EXPECT_EQ(count("So", "CuRef = 'FT02'"), 1);
 }
 
-TEST_F(FreeTextFormTest, APostcodeLookedUpHereLeavesTheSalesOrdersDistancesAlone)
+TEST_P(FreeTextFormTestBoth, APostcodeLookedUpHereLeavesTheSalesOrdersDistancesAlone)
 {
     // Each order form keeps its order's distances: a look-up on this form once changed the
     // distance the sales order form was about to save.

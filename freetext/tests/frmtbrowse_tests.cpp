@@ -11,6 +11,7 @@
 #include "db/db.h"
 #include "db/transaction.h"
 #include "shell/frmMain.h"
+#include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
@@ -121,7 +122,10 @@ protected:
     }
 };
 
-TEST_F(TicketBrowserTest, OpensWithCollectionDatesAndTheListsButNothingListed)
+using TicketBrowserTestBoth = testsupport::OnBothBackends<TicketBrowserTest>;
+CV_BOTH_BACKENDS(TicketBrowserTestBoth);
+
+TEST_P(TicketBrowserTestBoth, OpensWithCollectionDatesAndTheListsButNothingListed)
 {
     gHelpTopic = QStringLiteral("Tickets");
     frmTBrowse f;
@@ -147,7 +151,7 @@ TEST_F(TicketBrowserTest, OpensWithCollectionDatesAndTheListsButNothingListed)
     EXPECT_EQ(headings, QStringList({"Ticket", "Date", "Contact", "Company"}));
 }
 
-TEST_F(TicketBrowserTest, EachFilterListsTheTicketsThatPassIt)
+TEST_P(TicketBrowserTestBoth, EachFilterListsTheTicketsThatPassIt)
 {
     struct Case {
         const char* what;
@@ -206,7 +210,7 @@ TEST_F(TicketBrowserTest, EachFilterListsTheTicketsThatPassIt)
     }
 }
 
-TEST_F(TicketBrowserTest, RowsShowTitleCaseAndDashesAndShowAllIgnoresTheFilter)
+TEST_P(TicketBrowserTestBoth, RowsShowTitleCaseAndDashesAndShowAllIgnoresTheFilter)
 {
     frmTBrowse f;
     f.txtFrom->setText(QStringLiteral("01/03/2026"));
@@ -241,7 +245,7 @@ TEST_F(TicketBrowserTest, RowsShowTitleCaseAndDashesAndShowAllIgnoresTheFilter)
     EXPECT_EQ(f.txtRecs->text(), "");
 }
 
-TEST_F(TicketBrowserTest, FromWithoutToRunsUpToToday)
+TEST_P(TicketBrowserTestBoth, FromWithoutToRunsUpToToday)
 {
     const QDate today = QDate::currentDate();
     const QByteArray todayText = kToday.toUtf8();
@@ -257,7 +261,7 @@ TEST_F(TicketBrowserTest, FromWithoutToRunsUpToToday)
 }
 
 // A delivery or collection date with no value at all is no date: the order date counts.
-TEST_F(TicketBrowserTest, DateWithNoValueAtAllCountsAsNone)
+TEST_P(TicketBrowserTestBoth, DateWithNoValueAtAllCountsAsNone)
 {
     const int32_t t = add({"03/03/2026", nullptr, nullptr, 0, 0, 0, false, false, false, "x", "x"});
     frmTBrowse f;
@@ -272,7 +276,7 @@ TEST_F(TicketBrowserTest, DateWithNoValueAtAllCountsAsNone)
 }
 
 // The date boxes select their whole text when they get the focus.
-TEST_F(TicketBrowserTest, DateBoxSelectsItsTextOnFocus)
+TEST_P(TicketBrowserTestBoth, DateBoxSelectsItsTextOnFocus)
 {
     frmTBrowse f;
     f.show();
@@ -287,7 +291,7 @@ TEST_F(TicketBrowserTest, DateBoxSelectsItsTextOnFocus)
     }
 }
 
-TEST_F(TicketBrowserTest, PickedTicketShowsItsDetails)
+TEST_P(TicketBrowserTestBoth, PickedTicketShowsItsDetails)
 {
     frmTBrowse f;
     f.cmdShowAll->click();
@@ -321,7 +325,7 @@ TEST_F(TicketBrowserTest, PickedTicketShowsItsDetails)
     EXPECT_EQ(f.lblCompany->text(), "Acme Holdings");
 }
 
-TEST_F(TicketBrowserTest, DateBoxWithoutADateGivesAMessage)
+TEST_P(TicketBrowserTestBoth, DateBoxWithoutADateGivesAMessage)
 {
     struct Case {
         const char* from;
@@ -358,7 +362,7 @@ TEST_F(TicketBrowserTest, DateBoxWithoutADateGivesAMessage)
     }
 }
 
-TEST_F(TicketBrowserTest, DatePickerFillsOrEmptiesItsBox)
+TEST_P(TicketBrowserTestBoth, DatePickerFillsOrEmptiesItsBox)
 {
     frmTBrowse f;
     struct Case {
@@ -407,7 +411,7 @@ TEST_F(TicketBrowserTest, DatePickerFillsOrEmptiesItsBox)
     }
 }
 
-TEST_F(TicketBrowserTest, ThousandsOfTicketsAllListedWithTheCountGrouped)
+TEST_P(TicketBrowserTestBoth, ThousandsOfTicketsAllListedWithTheCountGrouped)
 {
     {
         db::Transaction tr(db());
@@ -433,7 +437,7 @@ TEST_F(TicketBrowserTest, ThousandsOfTicketsAllListedWithTheCountGrouped)
     EXPECT_EQ(f.txtRecs->text(), "1,228");
 }
 
-TEST_F(TicketBrowserTest, MenuItemAndToolbarButtonOpenTheBrowserAfterClosingTheActiveChild)
+TEST_P(TicketBrowserTestBoth, MenuItemAndToolbarButtonOpenTheBrowserAfterClosingTheActiveChild)
 {
     gDBFile = co->cvPath();
     freetext::Install(core::Subsystems());

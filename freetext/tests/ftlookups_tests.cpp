@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "customers/mapref.h"
+#include "testsupport/backends.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -13,7 +14,10 @@
 
 using namespace freetext;
 
-TEST_F(FreeTextTest, FindSearchesTheFirstFilledFieldByItsStart)
+using FreeTextLookupsBoth = testsupport::OnBothBackends<FreeTextTest>;
+CV_BOTH_BACKENDS(FreeTextLookupsBoth);
+
+TEST_P(FreeTextLookupsBoth, FindSearchesTheFirstFilledFieldByItsStart)
 {
     db().Execute("INSERT INTO Customers (CuRef, Account, BContact, BName, BTel, BTelFind) "
                  "VALUES ('GRANT1', True, 'Gregory Grant', 'O''Brien & Sons', '01632 111', '01632111')");
@@ -58,7 +62,7 @@ TEST_F(FreeTextTest, FindSearchesTheFirstFilledFieldByItsStart)
     EXPECT_FALSE(FindFreeTextCustomer(empty, st).searched);
 }
 
-TEST_F(FreeTextTest, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
+TEST_P(FreeTextLookupsBoth, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
 {
     FreeTextScreen s;
     s.txtBPostCode = QStringLiteral("NB");
@@ -105,7 +109,7 @@ TEST_F(FreeTextTest, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
-TEST_F(FreeTextTest, DuplicateLastOrderCopiesItWithoutItsTicket)
+TEST_P(FreeTextLookupsBoth, DuplicateLastOrderCopiesItWithoutItsTicket)
 {
     FreeTextScreen s = newFreeText();
     FreeTextState st;
@@ -130,7 +134,7 @@ TEST_F(FreeTextTest, DuplicateLastOrderCopiesItWithoutItsTicket)
     EXPECT_EQ(DuplicateLastOrder(none, freshState), Duplicate::Gone);
 }
 
-TEST_F(FreeTextTest, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
+TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
 {
     const int32_t skip = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
     const int32_t untyped = addOrder(QString(), QStringLiteral("ACME01"), 0, QStringLiteral(" "));
@@ -164,7 +168,7 @@ TEST_F(FreeTextTest, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
     EXPECT_EQ(s.txtBCustRef, "HOUSE");
 }
 
-TEST_F(FreeTextTest, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostcode)
+TEST_P(FreeTextLookupsBoth, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostcode)
 {
     const int32_t other = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" ")); // DPc NB1 2AB
     const int32_t same = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
@@ -195,14 +199,14 @@ TEST_F(FreeTextTest, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostcode)
     }
 }
 
-TEST_F(FreeTextTest, PreviousOrdersOfAReferenceThatIsNoCustomerShowNoPicker)
+TEST_P(FreeTextLookupsBoth, PreviousOrdersOfAReferenceThatIsNoCustomerShowNoPicker)
 {
     ui::ScriptedModals none;
     EXPECT_EQ(PickCustomerOrder(QStringLiteral("NOBODY")), -1);
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
 }
 
-TEST_F(FreeTextTest, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
+TEST_P(FreeTextLookupsBoth, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
 {
     core::gMapFile.clear(); // no map database: nothing is placed
     for (const char* typed : {"", "zz9 9zz"}) {

@@ -283,11 +283,11 @@ TEST_P(SaveSOTestBoth, ClearTicketRetiresTheRowAndTheNextOrderTakesIt)
     EXPECT_EQ(none.txtBTicket, 999);
 }
 
-TEST_F(SaveSOTest, EveryRoutineWorksInTheDatabaseItIsGiven)
+TEST_P(SaveSOTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
 {
     // A second company with the same reference rows: all the order does lands there, and the
     // program's company keeps nothing of it.
-    testsupport::TempCompany other(true);
+    testsupport::TempCompany other(true, backend());
     const auto figures = [](db::Database& d) {
         QStringList f;
         for (const char* sql : {"SELECT Count(*) FROM So", "SELECT Count(*) FROM SOItems", "SELECT Count(*) FROM So_Waste",
