@@ -335,32 +335,92 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
         used.push_back(int(i));
     }
     const QString scratch = Qualified(QStringLiteral("pg_temp"), table);
-    pg.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
-    pg.exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Ident(table), decls.join(QLatin1String(", "))));
+    bool made = false;
     struct Cleanup {
         detail::PgConn& pg;
         Catalog& cat;
         QString scratch;
+        const bool& made;
         ~Cleanup()
         {
             cat.clearScratchTable();
             try {
-                pg.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+                if (made)
+                    pg.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
             } catch (const DbError&) {
                 // A transaction that failed drops it with its rollback.
             }
         }
-    } cleanup{pg, cat, scratch};
+    } cleanup{pg, cat, scratch, made};
     cat.setScratchTable(table, meta);
     const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty() ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias) : QString();
     const Translated t = m_db->translate(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4").arg(pos, table, alias, criteria));
+
+    // One table's rows (renamed or computed fields): the criteria run on the recordset's own
+    // statement over a page of its keys, with no copy of the rows. A row the statement no longer
+    // gives (an added or edited row its WHERE leaves out) is searched in a copy, as before.
+    QString onStatement;
+    const int keyParam = int(m_params.size()) + 1;
+    if (m_keyset && m_bases.size() == 1 && m_bases[0].rowidSql >= 0 && t.parameterCount == 0 && t.sql.count(scratch) == 1) {
+        const Plan& plan = *m_plan;
+        const QString key = QStringLiteral("c%1").arg(m_bases[0].rowidSql);
+        QStringList places, fields{key + QStringLiteral(" AS ") + Ident(pos), key + QStringLiteral(" AS rowid")};
+        for (int i = 0; i < plan.sqlColumns; ++i)
+            places << QStringLiteral("c%1").arg(i);
+        for (int k : used) {
+            const Column& c = m_cols[size_t(k)];
+            const bool text = c.def.type == dbText || c.def.type == dbMemo;
+            // A text field compares case-blind, as the copy's text column does.
+            fields << (text ? QStringLiteral("c%1::text COLLATE main.cv_nocase AS %2") : QStringLiteral("c%1 AS %2"))
+                                  .arg(QString::number(c.sqlIndex), Ident(c.name));
+        }
+        QString search = t.sql;
+        search.replace(scratch, Ident(table));
+        onStatement = QStringLiteral("WITH %1 AS (SELECT %2 FROM (%3) AS cv_q (%4) WHERE c%5 = ANY($%6::bigint[])) "
+                                     "SELECT cv_r.%7, cv_r.%7 IN (SELECT cv_s.%7 FROM (%8) AS cv_s) FROM %1 AS cv_r")
+                          .arg(Ident(table), fields.join(QLatin1String(", ")), plan.sql, places.join(QLatin1String(", ")),
+                               QString::number(m_bases[0].rowidSql), QString::number(keyParam), Ident(pos), search);
+    }
     QStringList names{Ident(pos)};
     for (int k : used)
         names << Ident(m_cols[size_t(k)].name);
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(scratch, names.join(QLatin1String(", ")));
+    const QString insertRows = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(scratch, names.join(QLatin1String(", ")));
     for (long start = from; start >= 0 && start < m_count;) {
         const long a = step > 0 ? start : std::max(0L, start - kPage + 1);
         const long b = step > 0 ? std::min(m_count, start + kPage) : start + 1;
+        if (!onStatement.isEmpty()) {
+            QByteArray keys = "{";
+            for (long i = a; i < b; ++i)
+                keys += (i > a ? "," : "") + QByteArray::number(rowid(i, 0));
+            keys += '}';
+            std::vector<vb::Variant> vals = m_params;
+            vals.push_back(vb::Variant(QString::fromLatin1(keys)));
+            QHash<long long, bool> given; // key -> whether it matches
+            const detail::PgResult r = pg.exec(onStatement, vals, criteria);
+            for (int i = 0; i < r.rows(); ++i)
+                given.insert(r.int64(i, 0), !r.isNull(i, 1) && r.text(i, 1) == QLatin1String("t"));
+            bool whole = true;
+            for (long i = step > 0 ? a : b - 1; i >= a && i < b; i += step) {
+                if (isDeleted(i))
+                    continue;
+                const auto g = given.constFind(rowid(i, 0));
+                if (g == given.constEnd()) {
+                    whole = false;
+                    break;
+                }
+                if (g.value())
+                    return i;
+            }
+            if (whole) {
+                start = step > 0 ? b : a - 1;
+                continue;
+            }
+        }
+        if (!made) {
+            pg.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+            pg.exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Ident(table), decls.join(QLatin1String(", "))));
+            made = true;
+        }
         pg.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
         // The page's rows in one statement.
         QString rows;
@@ -381,7 +441,7 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
             rows += QLatin1Char(')');
         }
         if (!vals.empty())
-            pg.exec(insert + rows, vals);
+            pg.exec(insertRows + rows, vals);
         const detail::PgResult q = pg.exec(t.sql, {}, criteria);
         int posCol = 0;
         for (int i = 0; i < q.columns(); ++i)

@@ -176,6 +176,53 @@ TEST_P(DynasetTestBoth, FindLooksAtTheRowsAsTheyAreNow)
     }
 }
 
+// A Find over renamed and computed fields searches every row the recordset shows: a computed
+// value, a text compared case-blind, and rows its WHERE leaves out since (one added here, one
+// edited out of it).
+TEST_P(DynasetTestBoth, FindOverComputedFieldsSearchesEveryRowShown)
+{
+    auto rs = cv->OpenRecordset("SELECT ID, N, Label AS Tag, N * 2 AS Twice FROM Big WHERE N <= 3000 ORDER BY N DESC");
+    rs->AddNew();
+    (*rs)["N"] = 9000;
+    (*rs)["Tag"] = "Added";
+    rs->Update();
+    rs->FindFirst("N = 20");
+    ASSERT_FALSE(rs->NoMatch());
+    rs->Edit();
+    (*rs)["N"] = 8000;
+    rs->Update();
+    struct Case {
+        const char* criteria;
+        bool last; // FindLast, else FindFirst
+        int n; // N of the row found, 0 for none
+    };
+    const Case cases[] = {
+        {"Twice = 5000", false, 2500},
+        {"Twice > 5990 AND Tag Like 'ROW*'", false, 3000},
+        {"Twice < 10", true, 1},
+        {"Tag = 'added'", false, 9000},
+        {"N > 7000", false, 8000},
+        {"Tag = 'row 20'", true, 8000},
+        {"Tag = 'nowhere' OR Twice < 0", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        if (c.last)
+            rs->FindLast(c.criteria);
+        else
+            rs->FindFirst(c.criteria);
+        if (c.n == 0) {
+            EXPECT_TRUE(rs->NoMatch());
+        } else {
+            ASSERT_FALSE(rs->NoMatch());
+            EXPECT_EQ((*rs)["N"].toLong(), c.n);
+        }
+    }
+    rs->FindLast("Twice < 10");
+    rs->FindPrevious("Twice < 10");
+    EXPECT_EQ((*rs)["N"].toLong(), 2);
+}
+
 TEST_P(DynasetTestBoth, SchemaAndCatalogueChangesBetweenOpensAreSeen)
 {
     auto countFields = [&](db::Database& d) { return d.OpenRecordset("Big")->Fields().Count(); };
