@@ -155,7 +155,13 @@ int main(int argc, char** argv)
         soTable = soTable.left(soTable.indexOf(QLatin1String(" AS ")) >= 0 ? soTable.indexOf(QLatin1String(" AS ")) : soTable.size());
         raw.prepare("insertso", layer->TranslateForTest(QStringLiteral("INSERT INTO So (SoNo, CuRef, [Date], Status, BContact) VALUES (?, ?, ?, ?, ?)")) +
                                     QStringLiteral(" RETURNING rowid"));
-        auto empty = [&] { layer->Execute(QStringLiteral("DELETE FROM So")); };
+        // Each round starts from the same table: emptied, and vacuumed, so no round (of either
+        // side) inserts among the dead rows of the rounds before it, which the indexes' pages
+        // would have to step over until autovacuum happened to have been.
+        auto empty = [&] {
+            layer->Execute(QStringLiteral("DELETE FROM So"));
+            raw.exec("VACUUM " + soTable.toUtf8());
+        };
         if (o.wants(QStringLiteral("insert"))) {
             const auto l = Time(reps, empty, [&] {
                 db::Transaction tx(*layer);
@@ -194,7 +200,7 @@ int main(int argc, char** argv)
         layer->Execute(QStringLiteral("UPDATE So SET Status = 2"));
         // Both sides read the table as it settles: the dead rows of the insert row's rounds and of
         // the UPDATE gone, so neither side's walk pays for marking them (nor autovacuum's pass).
-        PQclear(PQexec(raw.get(), "VACUUM ANALYZE main.\"So\""));
+        raw.exec("VACUUM ANALYZE " + soTable.toUtf8());
         std::vector<long long> tickets;
         for (auto rs = layer->OpenRecordset(QStringLiteral("SELECT SoNo FROM So ORDER BY SoNo")); !rs->Eof(); rs->MoveNext())
             tickets.push_back(rs->Fields()[0].toLong());
