@@ -509,7 +509,7 @@ TEST_P(FreeTextTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
     // account and station of the settings given: each routine reads and writes there only. The
     // program's company stays locked by another station, so a save taking the program's lock
     // would wait and ask.
-    testsupport::TempCompany other(true);
+    testsupport::TempCompany other(true, backend());
     db::Database& d = other.db();
     d.Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATCode = 'T1'");
     d.Execute("UPDATE PmtTypes SET [Desc] = 'Cash Sale' WHERE PmtTypesNo = 1");
