@@ -84,11 +84,11 @@ protected:
     QStringList clicks;
 };
 
-// From txtBTicket round the whole form and back, by Enter (Tab on buttons and the notes, where
-// Enter is no move): the Part's one order through the tabs, passing what is disabled or hidden.
 using BillingKeysTestBoth = testsupport::OnBothBackends<BillingKeysTest>;
 CV_BOTH_BACKENDS(BillingKeysTestBoth);
 
+// From txtBTicket round the whole form and back, by Enter (Tab on buttons and the notes, where
+// Enter is no move): the Part's one order through the tabs, passing what is disabled or hidden.
 TEST_P(BillingKeysTestBoth, EnterWalksTheFieldsInOrderAcrossTheTabs)
 {
     // As a new order: no customer, so no customer buttons.
