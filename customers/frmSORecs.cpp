@@ -331,7 +331,7 @@ void frmSORecs::cmdCol_Click()
         txtSColDt->setFocus();
         return;
     }
-    refdata::SkipIn(ticket, date, QStringLiteral("frmSORecs"));
+    refdata::SkipIn(*gDB, ticket, date, QStringLiteral("frmSORecs"));
     if (QTreeWidgetItem* item = lvw->currentItem(); item && item->data(colTicket, Qt::UserRole).toInt() == ticket)
         for (int c = 0; c < colCount; ++c)
             item->setForeground(c, QColor(0, 0, 255));
@@ -355,7 +355,7 @@ void frmSORecs::cmdPrnCol_Click()
     if (ticket < 1)
         return;
     if (gSetColOnPrint)
-        refdata::SkipIn(ticket, QString(), QString());
+        refdata::SkipIn(*gDB, ticket, QString(), QString());
     if (auto print = Subsystems().Get(kPrintTicket))
         print(ticket, QStringLiteral("C"));
 }

@@ -10,12 +10,17 @@ using namespace core;
 
 namespace despatch {
 
-bool MarkOnPrint(const PrintJob& job)
+PrintMarking LoadedPrintMarking()
+{
+    return {gSetDelOnPrint, gSetColOnPrint, gStationID};
+}
+
+bool MarkOnPrint(db::Database& d, const PrintMarking& settings, const PrintJob& job)
 {
     const bool collection = job.kind == 'C';
-    if (collection ? !gSetColOnPrint : !gSetDelOnPrint)
+    if (collection ? !settings.setColOnPrint : !settings.setDelOnPrint)
         return false;
-    const vb::Variant status = gDB->Value(QStringLiteral("SELECT Status FROM So WHERE SoNo = ?"), {vb::Variant(job.soNo)});
+    const vb::Variant status = d.Value(QStringLiteral("SELECT Status FROM So WHERE SoNo = ?"), {vb::Variant(job.soNo)});
     if (status.isEmpty())
         return false;
     const int code = int(status.toLong());
@@ -23,22 +28,23 @@ bool MarkOnPrint(const PrintJob& job)
     if (collection ? !refdata::IsSkipOutStatus(code) : code >= refdata::kFirstOutStatus)
         return false;
 
-    SystemLockScope lock;
-    db::Transaction tx(gDB);
+    SystemLockScope lock(d, settings.station);
+    db::Transaction tx(d);
     if (collection)
-        refdata::SkipIn(job.soNo, QString(), QString());
+        refdata::SkipIn(d, job.soNo, QString(), QString());
     else
-        refdata::SkipOut(job.soNo, QString());
+        refdata::SkipOut(d, job.soNo, QString());
     tx.Commit();
     return true;
 }
 
 void PrintJobs(const std::vector<PrintJob>& jobs)
 {
+    const PrintMarking settings = LoadedPrintMarking();
     for (const PrintJob& job : jobs) {
         if (job.soNo < 1)
             continue;
-        MarkOnPrint(job);
+        MarkOnPrint(*gDB, settings, job);
         printing::PrintTicket(job.soNo, job.kind == 'C' ? QStringLiteral("C") : QStringLiteral("D"));
     }
 }

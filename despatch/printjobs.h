@@ -3,8 +3,13 @@
 // company's print settings ask for it.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <vector>
+
+namespace db {
+class Database;
+}
 
 namespace despatch {
 
@@ -13,14 +18,24 @@ struct PrintJob {
     int32_t soNo;
 };
 
-// Marks the order for the print of its note: with SetColOnPrint a collection marks it
-// collected (skip back in the yard), with SetDelOnPrint a delivery marks it delivered (skip out).
+// What marking a printed note reads of the program's settings.
+struct PrintMarking {
+    bool setDelOnPrint = false; // a delivery note's print marks the order delivered
+    bool setColOnPrint = false; // a collection note's print marks it collected
+    QString station; // whose save lock the marking takes
+};
+// The program's own (gSetDelOnPrint, gSetColOnPrint, gStationID).
+PrintMarking LoadedPrintMarking();
+
+// Marks the order in d for the print of its note: with setColOnPrint a collection marks it
+// collected (skip back in the yard), with setDelOnPrint a delivery marks it delivered (skip out).
 // Only a real change moves the skip: an order whose skip is already in (or already out) is
 // left as it is, so a reprint moves no stock and never makes a collected order live again.
-// Under the save lock, in one transaction. True when the order was changed.
-bool MarkOnPrint(const PrintJob& job);
+// Under d's save lock, in one transaction. True when the order was changed.
+bool MarkOnPrint(db::Database& d, const PrintMarking& settings, const PrintJob& job);
 
-// For each job in turn: MarkOnPrint, then its note printed in the station's print mode. Printing
+// For each job in turn: MarkOnPrint in the program's company with its settings, then its note
+// printed in the station's print mode (which prints from the program's company). Printing
 // problems are reported by the printing and the next job goes on; a job without a ticket (0) is
 // passed over.
 void PrintJobs(const std::vector<PrintJob>& jobs);

@@ -136,10 +136,10 @@ void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy)
     FollowSkip(*gDB, soNo, before, calledBy);
 }
 
-void SkipOut(int32_t soNo, const QString& calledBy)
+void SkipOut(db::Database& d, int32_t soNo, const QString& calledBy)
 {
-    db::Transaction tx(*gDB);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
+    db::Transaction tx(d);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (rs->Eof())
         return;
     // A skip already out (a reprint, a second marking) is not moved again.
@@ -151,16 +151,16 @@ void SkipOut(int32_t soNo, const QString& calledBy)
     rs->Update();
 
     if (move) {
-        const QString typeDesc = GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
-        AdjustSkipStock(typeDesc, QStringLiteral("OUT"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
+        const QString typeDesc = GetTypeDesc(d, int32_t((*rs)["TypesNo"].toLong()));
+        AdjustSkipStock(d, typeDesc, QStringLiteral("OUT"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
     }
     tx.Commit();
 }
 
-void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy)
+void SkipIn(db::Database& d, int32_t soNo, const QString& collectionDate, const QString& calledBy)
 {
-    db::Transaction tx(*gDB);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
+    db::Transaction tx(d);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (rs->Eof())
         return;
     // Only a skip that is out comes back: a second marking, or an order never delivered,
@@ -172,8 +172,8 @@ void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy
         (*rs)["CDate"] = vb::Variant(collectionDate);
 
     if (move) {
-        const QString typeDesc = GetTypeDesc(int32_t((*rs)["TypesNo"].toLong()));
-        AdjustSkipStock(typeDesc, QStringLiteral("IN"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
+        const QString typeDesc = GetTypeDesc(d, int32_t((*rs)["TypesNo"].toLong()));
+        AdjustSkipStock(d, typeDesc, QStringLiteral("IN"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
     }
 
     // A collected order's Active is negative, however often it is marked.
@@ -183,6 +183,16 @@ void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy
     (*rs)["Updated"] = vb::Variant::fromDate(vb::Now());
     rs->Update();
     tx.Commit();
+}
+
+void SkipOut(int32_t soNo, const QString& calledBy)
+{
+    SkipOut(*gDB, soNo, calledBy);
+}
+
+void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy)
+{
+    SkipIn(*gDB, soNo, collectionDate, calledBy);
 }
 
 void RecountSkips()

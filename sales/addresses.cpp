@@ -69,12 +69,12 @@ std::array<QString, 3> DeliveryLinesOf(const QString& dAdr)
     return customers::SplitAddress(dAdr);
 }
 
-bool CopyExchangeAddress(OrderScreen& s)
+bool CopyExchangeAddress(db::Database& d, OrderScreen& s)
 {
     const int64_t ticket = vb::Fix(vb::Val(s.txtBExchSO));
     if (ticket < 1)
         return false;
-    auto rs = gDB->OpenRecordset(
+    auto rs = d.OpenRecordset(
         QStringLiteral("SELECT DContact, DName, DPc, DA2Z, DAdr, DTel, DMob, DFax, DEmail FROM So WHERE SoNo = ?"),
         {vb::Variant(ticket)});
     if (rs->Eof())
@@ -101,6 +101,11 @@ bool CopyExchangeAddress(OrderScreen& s)
     s.txtDEmail = textOf(*rs, "DEmail");
     rs->Close();
     return true;
+}
+
+bool CopyExchangeAddress(OrderScreen& s)
+{
+    return CopyExchangeAddress(*gDB, s);
 }
 
 QString LeadingTicket(const QString& notice)

@@ -31,11 +31,6 @@ QString currency(double amount)
 
 } // namespace
 
-QString SkipsOutText(const QString& cuRef)
-{
-    return SkipsOutText(*gDB, cuRef);
-}
-
 QString SkipsOutText(db::Database& d, const QString& cuRef)
 {
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? AND Status = ?"),
@@ -55,7 +50,7 @@ QString SkipsOutText(db::Database& d, const QString& cuRef)
     return QString::number(n) + QStringLiteral(" Skip(s) out: ") + list;
 }
 
-QString LoadCustomer(OrderScreen& s, db::Recordset& c)
+QString LoadCustomer(db::Database& d, OrderScreen& s, db::Recordset& c)
 {
     s.txtBCustRef = text(c, "CuRef");
     s.txtBContactName = text(c, "BContact");
@@ -133,7 +128,7 @@ QString LoadCustomer(OrderScreen& s, db::Recordset& c)
         s.txtDAtoZ = s.txtBAtoZ;
     }
 
-    const QString out = SkipsOutText(text(c, "CuRef"));
+    const QString out = SkipsOutText(d, text(c, "CuRef"));
     if (!out.isEmpty())
         notice = notice.isEmpty() ? out : notice + QStringLiteral("; ") + out;
     notice.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -152,9 +147,9 @@ void AddAddrHist(db::Database& d, int ln, const QString& value)
     d.Execute(QStringLiteral("INSERT INTO AddrHist (Ln, [Text]) VALUES (?, ?)"), {vb::Variant(ln), vb::Variant(value)});
 }
 
-void AddAddrHist(int ln, const QString& value)
+QString LoadCustomer(OrderScreen& s, db::Recordset& c)
 {
-    AddAddrHist(*gDB, ln, value);
+    return LoadCustomer(*gDB, s, c);
 }
 
 void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)

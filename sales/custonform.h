@@ -21,13 +21,13 @@ namespace sales {
 // Fills the customer area of the order from the current row of a Customers recordset (every
 // column); the recordset is neither moved nor closed. Sets the two distances and the hold flag of the order.
 // Returns the notice to show until the next one (the customer's message and the skips still
-// out); "" leaves the notice line as it is.
+// out in d); "" leaves the notice line as it is. Without d, the program's company.
+QString LoadCustomer(db::Database& d, OrderScreen& s, db::Recordset& customer);
 QString LoadCustomer(OrderScreen& s, db::Recordset& customer);
 
 // The part of the notice that lists the customer's orders standing at Delivered:
 // "<n> Skip(s) out: <type>, <ticket> | <type>, <ticket> " (one blank at the end); "" when none.
 QString SkipsOutText(db::Database& d, const QString& cuRef);
-QString SkipsOutText(const QString& cuRef);
 
 // Writes the customer on the form into Customers: the row of the reference is edited, or added
 // when none has it. Billing details, search copies, office notes and the payment type always;
@@ -40,6 +40,5 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s);
 // Adds the text to AddrHist under Ln 2 (second address line) or 3 (town) unless it is blank once
 // trimmed, longer than the list keeps (100) or already there (letter case ignored). The text is kept as typed.
 void AddAddrHist(db::Database& d, int ln, const QString& text);
-void AddAddrHist(int ln, const QString& text);
 
 } // namespace sales

@@ -68,23 +68,23 @@ int64_t percent(QString& box)
 
 } // namespace
 
-QStringList LoadTransferWasteCodes()
+QStringList LoadTransferWasteCodes(db::Database& d)
 {
     QStringList codes;
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT DISTINCT EEC FROM WasteTxfr ORDER BY EEC"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT DISTINCT EEC FROM WasteTxfr ORDER BY EEC"));
     for (; !rs->Eof(); rs->MoveNext())
         codes << (*rs)["EEC"].toString();
     return codes;
 }
 
-WasteCodeShown ShowWasteCode(OrderScreen& s, int index)
+WasteCodeShown ShowWasteCode(db::Database& d, OrderScreen& s, int index)
 {
     WasteCodeShown r;
     if (index < 0 || index >= kWasteLines)
         return r;
     const QString code = s.cboSW[index].trimmed();
     if (!code.isEmpty()) {
-        auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE WRef = ?"), {vb::Variant(code)});
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE WRef = ?"), {vb::Variant(code)});
         if (!rs->Eof()) {
             r.found = true;
             keepWasteItem(index, *rs);
@@ -104,7 +104,8 @@ WasteCodeShown ShowWasteCode(OrderScreen& s, int index)
     return r;
 }
 
-WastePick TakeWasteCode(OrderScreen& s, const QString& code, const QString& haz, const QString& description)
+WastePick TakeWasteCode(db::Database& d, OrderScreen& s, const QString& code, const QString& haz,
+                        const QString& description)
 {
     WastePick p;
     for (int i = 0; i < kWasteLines; ++i) {
@@ -116,7 +117,7 @@ WastePick TakeWasteCode(OrderScreen& s, const QString& code, const QString& haz,
     if (p.line < 0)
         return p;
     s.cboSW[p.line] = code;
-    p.shown = ShowWasteCode(s, p.line);
+    p.shown = ShowWasteCode(d, s, p.line);
     p.hazardous = haz == QLatin1String("Y");
     s.wasteDesc[p.line] = description;
     if (p.line > 0)
@@ -171,33 +172,33 @@ QString PercentInputProblem(const QString& text)
     return QStringLiteral("'") + text.trimmed() + QStringLiteral("' is not a percentage, please enter a whole number from 1 to 99 !");
 }
 
-std::vector<SkipStockRow> LoadSkipStock()
+std::vector<SkipStockRow> LoadSkipStock(db::Database& d)
 {
     std::vector<SkipStockRow> rows;
     auto count = [](const vb::Variant& v) {
         const int64_t n = v.toLong();
         return n != 0 ? QString::number(n) : QString();
     };
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM Types ORDER BY TypesNo"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Types ORDER BY TypesNo"));
     for (; !rs->Eof(); rs->MoveNext())
         rows.push_back({(*rs)["TypesNo"].toString() + QLatin1Char('S'), (*rs)["Desc"].toString(),
                         count((*rs)["InYard"].Value()), count((*rs)["OnRoad"].Value()), count((*rs)["OffRoad"].Value())});
     return rows;
 }
 
-QStringList cboSColLorry_Click(const QString& lorryReg)
+QStringList cboSColLorry_Click(db::Database& d, const QString& lorryReg)
 {
     QStringList items;
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Lorry = ? ORDER BY Ref"), {vb::Variant(lorryReg)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Lorry = ? ORDER BY Ref"), {vb::Variant(lorryReg)});
     for (; !rs->Eof(); rs->MoveNext())
         items << (*rs)["Ref"].toString() + QString(20, QLatin1Char(' ')) + QLatin1Char(';') + (*rs)["Desc"].toString() + QLatin1Char(';') + (*rs)["Weight"].toString();
     return items;
 }
 
-void cboTareW_Click(OrderScreen& s)
+void cboTareW_Click(db::Database& d, OrderScreen& s)
 {
     const QString ref = s.cboTareW.section(QLatin1Char(';'), 0, 0).trimmed();
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Ref = ? ORDER BY Ref"), {vb::Variant(ref)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Ref = ? ORDER BY Ref"), {vb::Variant(ref)});
     if (rs->Eof())
         return;
     s.txtSTWDesc = (*rs)["Desc"].toString();
@@ -205,11 +206,46 @@ void cboTareW_Click(OrderScreen& s)
     SplitWasteWeights(s);
 }
 
-void cboSDispSite_Click(OrderScreen& s)
+void cboSDispSite_Click(db::Database& d, OrderScreen& s)
 {
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM DisposalSites WHERE DisposalSite = ?"), {vb::Variant(s.cboSDispSite)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM DisposalSites WHERE DisposalSite = ?"), {vb::Variant(s.cboSDispSite)});
     if (!rs->Eof())
         s.lblLicenseNo = (*rs)["LicenseNo"].toString();
+}
+
+QStringList LoadTransferWasteCodes()
+{
+    return LoadTransferWasteCodes(*core::gDB);
+}
+
+WasteCodeShown ShowWasteCode(OrderScreen& s, int index)
+{
+    return ShowWasteCode(*core::gDB, s, index);
+}
+
+WastePick TakeWasteCode(OrderScreen& s, const QString& code, const QString& haz, const QString& description)
+{
+    return TakeWasteCode(*core::gDB, s, code, haz, description);
+}
+
+std::vector<SkipStockRow> LoadSkipStock()
+{
+    return LoadSkipStock(*core::gDB);
+}
+
+QStringList cboSColLorry_Click(const QString& lorryReg)
+{
+    return cboSColLorry_Click(*core::gDB, lorryReg);
+}
+
+void cboTareW_Click(OrderScreen& s)
+{
+    cboTareW_Click(*core::gDB, s);
+}
+
+void cboSDispSite_Click(OrderScreen& s)
+{
+    cboSDispSite_Click(*core::gDB, s);
 }
 
 } // namespace sales

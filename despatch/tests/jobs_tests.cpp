@@ -123,7 +123,24 @@ TEST_P(JobsTestBoth, TheSavesWorkInTheDatabaseTheyAreGiven)
     v.paidAmt = "30";
     ASSERT_TRUE(SaveCollectionOrder(other.db(), v, loaded->loaded));
     EXPECT_EQ(figures(other.db()), QStringList({"1", "25", "10", "30"}));
+
+    // Printing its notes marks the other company's order under that company's save lock; the
+    // program's lock stays with the station holding it, so taking that one would wait.
+    addOrder({2, 5, Day(0), ""}, &other.db());
+    db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
+    const PrintMarking marking{true, true, QStringLiteral("STN2")};
+    auto statusAndYard = [&] {
+        return QStringList{other.db().Value("SELECT Status FROM So WHERE SoNo = 2").toString(),
+                           other.db().Value("SELECT InYard FROM Types WHERE TypesNo = 1").toString(),
+                           other.db().Value("SELECT iD FROM [LOCK]").toString()};
+    };
+    EXPECT_TRUE(MarkOnPrint(other.db(), marking, {'D', 2}));
+    EXPECT_EQ(statusAndYard(), QStringList({"15", "9", ""}));
+    EXPECT_TRUE(MarkOnPrint(other.db(), marking, {'C', 2}));
+    EXPECT_EQ(statusAndYard(), QStringList({"25", "10", ""}));
+
     EXPECT_EQ(figures(db()), program);
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "STN9");
 }
 
 // Another station saving holds the save lock: the update waits for it, then writes.
@@ -228,9 +245,7 @@ TEST_P(JobsTestBoth, PrintMarksOnlyARealChange)
         ++soNo;
         db().Execute("UPDATE Types SET InYard = 10 WHERE TypesNo = 1");
         addOrder({soNo, c.status, Day(0), Day(0)});
-        core::gSetDelOnPrint = c.setDel;
-        core::gSetColOnPrint = c.setCol;
-        EXPECT_EQ(MarkOnPrint({c.kind, soNo}), c.changed) << soNo;
+        EXPECT_EQ(MarkOnPrint(db(), {c.setDel, c.setCol, QStringLiteral("STN1")}, {c.kind, soNo}), c.changed) << soNo;
         EXPECT_EQ(col(soNo, "Status").toInt(), c.statusAfter) << soNo;
         EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(), c.inYard) << soNo;
         // Active: the ticket while live, negated once collected, never back to live by a print.
@@ -243,7 +258,6 @@ TEST_P(JobsTestBoth, PrintMarksOnlyARealChange)
     EXPECT_EQ(text.count(",OUT,6yd,1,"), 1);
     EXPECT_EQ(text.count(",IN,6yd,4,"), 1);
     EXPECT_EQ(text.count(",6yd,"), 2);
-    core::gSetDelOnPrint = core::gSetColOnPrint = false;
 }
 
 } // namespace

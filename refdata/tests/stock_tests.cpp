@@ -5,6 +5,7 @@
 #include "shell/commands.h"
 #include "vb/vb.h"
 #include "testsupport/backends.h"
+#include "testsupport/company_fixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -167,6 +168,39 @@ TEST_P(StockTestBoth, SkipInTwiceKeepsCDateMovesOnceAndActiveStaysNegative)
     EXPECT_EQ((*so)["Active"].toLong(), -504);
     EXPECT_EQ(counts(), (TypeCounts{11, 2, 0}));
     EXPECT_EQ(moveLines().size(), 1);
+}
+
+TEST_P(StockTestBoth, SkipOutAndInWorkInTheDatabaseTheyAreGiven)
+{
+    // Another company whose type 4 has another name and other counts, and the same ticket: the
+    // moves, the marks and the type named in the log are all that company's.
+    testsupport::TempCompany other;
+    db::Database& d = other.db();
+    d.Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (4, '8 yard', 5, 0, 0, 5)");
+    d.Execute("INSERT INTO So (SoNo, TypesNo, OnRoad, Status, Active) VALUES (506, 4, True, 10, 506)");
+    addOrder(506, 4, true, 10);
+    auto otherCounts = [&] {
+        const auto row = d.Row("SELECT InYard, OnRoad, OffRoad FROM Types WHERE TypesNo = 4");
+        return TypeCounts{(*row)["InYard"].toLong(), (*row)["OnRoad"].toLong(), (*row)["OffRoad"].toLong()};
+    };
+    auto otherStatus = [&] { return d.Value("SELECT Status FROM So WHERE SoNo = 506").toInt(); };
+
+    SkipOut(d, 506, "t");
+    EXPECT_EQ(otherCounts(), (TypeCounts{4, 1, 0}));
+    EXPECT_EQ(otherStatus(), 15);
+    SkipIn(d, 506, "12/11/2026", "t");
+    EXPECT_EQ(otherCounts(), (TypeCounts{5, 0, 0}));
+    EXPECT_EQ(otherStatus(), 25);
+    EXPECT_EQ(d.Value("SELECT [CDate] FROM So WHERE SoNo = 506").toString(), "12/11/2026");
+    EXPECT_EQ(d.Value("SELECT Active FROM So WHERE SoNo = 506").toLong(), -506);
+
+    const QStringList moves = moveLines();
+    ASSERT_EQ(moves.size(), 2);
+    EXPECT_EQ(moves[0].section(',', 1), "OUT,8 yard,506,5,0,0,4,1,0,t");
+    EXPECT_EQ(moves[1].section(',', 1), "IN,8 yard,506,4,1,0,5,0,0,t");
+    // The program's company keeps its order and counts as they were.
+    EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
+    EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 506").toInt(), 10);
 }
 
 TEST_P(StockTestBoth, MissingTicketChangesAndLogsNothing)

@@ -3,8 +3,10 @@
 // back with the typed address texts kept in AddrHist.
 #include "orders_fixture.h"
 
+#include "sales/addresses.h"
 #include "sales/custonform.h"
 #include "testsupport/backends.h"
+#include "testsupport/company_fixture.h"
 
 using namespace sales;
 
@@ -244,6 +246,34 @@ TEST_P(CustOnFormTestBoth, AddressHistoryKeepsOneRowPerText)
     }
     EXPECT_EQ(count("AddrHist", "[Text] = ' Westfield '"), 1);
     EXPECT_EQ(text("SELECT [Text] FROM AddrHist WHERE Ln = 2 AND [Text] = 'eastside'"), "Eastside");
+}
+
+TEST_P(CustOnFormTestBoth, LookUpsReadTheDatabaseTheyAreGiven)
+{
+    // Another company where the customer has a skip out and an order to exchange: the notice
+    // and the copied address are that company's; the program's has neither.
+    testsupport::TempCompany other;
+    db::Database& d = other.db();
+    d.Execute("INSERT INTO Types (TypesNo, [Desc]) VALUES (1, '6 yard')");
+    d.Execute("INSERT INTO Customers (CuRef, BName) VALUES ('M5', 'Other Co')");
+    d.Execute("INSERT INTO So (SoNo, CuRef, Status, TypesNo, DName, DPc, DA2Z, DAdr) "
+              "VALUES (41, 'M5', 15, 1, 'Site Co', 'LS1 1AA', 'P12', '1 Road, Leeds')");
+    addCustomer("M5", "BName", {"Program Co"});
+
+    auto rs = d.OpenRecordset("SELECT * FROM Customers WHERE CuRef = 'M5'");
+    OrderScreen s;
+    EXPECT_EQ(LoadCustomer(d, s, *rs), "1 Skip(s) out: 6 yard, 41 ");
+    EXPECT_EQ(load(s, "M5"), "");
+
+    OrderScreen there;
+    there.txtBExchSO = "41";
+    ASSERT_TRUE(CopyExchangeAddress(d, there));
+    EXPECT_EQ(there.txtDCompany, "Site Co");
+    EXPECT_EQ(there.txtDAtoZ, "P12");
+    EXPECT_EQ(there.txtDAddress1, "1 Road");
+    OrderScreen here;
+    here.txtBExchSO = "41";
+    EXPECT_FALSE(CopyExchangeAddress(here));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "rules_fixture.h"
 #include "testsupport/backends.h"
+#include "testsupport/company_fixture.h"
 #include "weighbridge/waste.h"
 
 #include <QDir>
@@ -190,6 +191,41 @@ TEST_P(WasteLinesTestBoth, ListsOfTheSkipTab)
     s.cboSDispSite = "Elsewhere";
     cboSDispSite_Click(s);
     EXPECT_EQ(s.lblLicenseNo, "EA123");
+}
+
+TEST_P(WasteLinesTestBoth, EveryLookUpReadsTheDatabaseItIsGiven)
+{
+    // Another company whose lists differ from the program's: each look-up answers from it.
+    testsupport::TempCompany other;
+    db::Database& d = other.db();
+    d.Execute("INSERT INTO WasteList (ID, WRef, [Desc], EEC, Haz, NoteID) VALUES (1, '170101', 'Hardcore', True, '', 0)");
+    d.Execute("INSERT INTO WasteTxfr (EEC) VALUES ('200301')");
+    d.Execute("DELETE FROM Types");
+    d.Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad) VALUES (9, '12yd', 2, 0, 0)");
+    d.Execute("INSERT INTO TareWeights (Ref, [Desc], Lorry, Weight) VALUES ('T9', 'Other hook', 'AB12 CDE', 8000)");
+    d.Execute("INSERT INTO DisposalSites (DisposalSite, LicenseNo) VALUES ('North Tip', 'EA999')");
+    db().Execute("INSERT INTO WasteTxfr (EEC) VALUES ('170101')");
+    db().Execute("INSERT INTO TareWeights (Ref, [Desc], Lorry, Weight) VALUES ('T9', 'Big hook', 'AB12 CDE', 9000)");
+    db().Execute("INSERT INTO DisposalSites (DisposalSite, LicenseNo) VALUES ('North Tip', 'EA123')");
+
+    EXPECT_EQ(LoadTransferWasteCodes(d), QStringList{"200301"});
+    OrderScreen s;
+    s.cboSW[0] = "170101";
+    EXPECT_EQ(ShowWasteCode(d, s, 0).tip, "Hardcore");
+    // A code only the program's company knows is not found there.
+    EXPECT_FALSE(TakeWasteCode(d, s, "AB01X", "Y", "Asbestos").shown.found);
+    EXPECT_TRUE(TakeWasteCode(d, s, "170101", "", "Hardcore").shown.found);
+
+    const auto stock = LoadSkipStock(d);
+    ASSERT_EQ(stock.size(), 1u);
+    EXPECT_EQ(stock[0].key, "9S");
+    EXPECT_EQ(cboSColLorry_Click(d, "AB12 CDE"), QStringList{"T9                    ;Other hook;8000"});
+    s.cboTareW = "T9";
+    cboTareW_Click(d, s);
+    EXPECT_EQ(s.txtSTWDesc, "Other hook");
+    s.cboSDispSite = "North Tip";
+    cboSDispSite_Click(d, s);
+    EXPECT_EQ(s.lblLicenseNo, "EA999");
 }
 
 } // namespace
