@@ -174,7 +174,7 @@ std::vector<IndexDef> Catalog::indexes(const QString& realTableName)
             ix.dateKeys << col;
     };
     if (serverDialect()) {
-        static const QRegularExpression dateKey(QStringLiteral("^(?:main\\.)?jet_textdate\\((.*)\\)$"));
+        static const QRegularExpression dateKey(QStringLiteral("^(?:main\\.)?jet_datekey\\((.*)\\)$"));
         const detail::PgResult r = server().exec(
             QStringLiteral("SELECT ic.relname::text, i.indisunique, pg_get_indexdef(i.indexrelid, k.n, false), (i.indoption[k.n - 1] & 1) = 1 "
                            "FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN generate_series(1, i.indnkeyatts) AS k(n) "
@@ -329,8 +329,9 @@ QVector<ColumnMeta> Catalog::columns(const TableRef& table)
     QVector<ColumnMeta> out;
     for (const FieldDef& f : fieldDefs(table))
         out.push_back(ColumnMeta{f.name, f.type});
-    if (!serverDialect() && table.schema == QLatin1String("main")) {
-        // The text columns a date index keys: a Null of theirs is found through the index.
+    if (table.schema == QLatin1String("main")) {
+        // The text columns a date index keys: a condition on their dates (and on a file, a Null of
+        // theirs) is found through the index.
         for (const IndexDef& ix : indexes(table.name))
             for (const QString& key : ix.dateKeys)
                 for (ColumnMeta& c : out)

@@ -61,11 +61,12 @@ long Command::Execute(const std::vector<vb::Variant>& params)
 {
     prepare();
     if (m_db->IsServer()) {
-        if (m_db->translateKept(m_jetSql)->kind == StatementKind::InsertSelect)
+        const std::shared_ptr<const Translated> t = m_db->translateKept(m_jetSql);
+        if (t->kind == StatementKind::InsertSelect)
             return m_db->Execute(m_jetSql, params); // its columns are matched to the target's on each run there
         if (int(params.size()) != m_parameterCount)
             throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(m_parameterCount).arg(params.size()), m_jetSql);
-        return m_db->serverWrite(m_serverSql, params, m_jetSql);
+        return m_db->serverWrite(m_serverSql, m_db->serverColumnValues(*t, params, m_jetSql), m_jetSql);
     }
     sqlite3* h = m_db->handle();
     // Reset however the run ends, so the statement holds no lock and keeps no values between runs.

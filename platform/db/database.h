@@ -173,6 +173,10 @@ private:
     detail::PgConn& server() const;
     long serverExecute(const Translated& t, const QString& jetSql, const std::vector<vb::Variant>& params);
     long serverWrite(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql);
+    // The parameters of a server statement with those stored into columns as they stand held to
+    // what the file's columns take (refused in the file's words), and texts held to what the server can keep.
+    std::vector<vb::Variant> serverColumnValues(const Translated& t, const std::vector<vb::Variant>& params,
+                                                const QString& jetSql) const;
     void serverReadRows(const QString& jetSql, const std::vector<vb::Variant>& params,
                         const std::function<void(const RowView&)>& each);
     void serverBegin();

@@ -63,7 +63,6 @@ BEGIN
 END $$;
 CREATE FUNCTION main.jet_cdate(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT main.jet_textdate(t)';
 CREATE FUNCTION main.jet_cdate(s double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT s';
-CREATE FUNCTION main.jet_cdatefn(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT main.jet_textdate(t)';
 CREATE FUNCTION main.jet_cdatefn(s double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT s';
 CREATE FUNCTION main.jet_datevalue(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT floor(main.jet_textdate(t))';
 CREATE FUNCTION main.jet_datevalue(s double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT floor(s)';
@@ -255,6 +254,74 @@ BEGIN
 END $$;
 CREATE FUNCTION main.cv_onerow_final(s anycompatiblearray) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS 'SELECT s[1]';
 CREATE AGGREGATE main.jet_onerow(anycompatible) (SFUNC = main.cv_onerow_step, STYPE = anycompatiblearray, FINALFUNC = main.cv_onerow_final);
+)SQL") + ServerLaterFunctionsSql();
+}
+
+QString ServerLaterFunctionsSql()
+{
+    return QStringLiteral(R"SQL(
+-- CDate written in a statement: a blank text is no date (the dates read out of columns stay lenient).
+CREATE OR REPLACE FUNCTION main.jet_cdatefn(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF btrim(t, ' ') = '' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
+  RETURN main.jet_textdate(t);
+END $$;
+
+-- The key of a date index on a text column: a date's serial as main.jet_textdate gives it, Null where
+-- that gives Null, and NaN (above every date) for any other text, which main.jet_textdate refuses:
+-- a row holding one is stored, as in a file, and a date condition on the key reads it apart.
+CREATE OR REPLACE FUNCTION main.jet_datekey(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE m text[]; y int; mo int; d int; s text COLLATE "C" := btrim(t, ' ');
+BEGIN
+  IF s IS NULL OR s = '' THEN RETURN NULL; END IF;
+  m := regexp_match(s, '^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$');
+  IF m IS NOT NULL THEN d := m[1]::int; mo := m[2]::int; y := m[3]::int;
+  ELSE
+    m := regexp_match(s, '^(\d{4})-(\d{1,2})-(\d{1,2})$');
+    IF m IS NULL THEN
+      RETURN CASE WHEN s ~ '^\d{1,2}[/.-]\d{1,2}$' THEN NULL ELSE 'NaN' END;
+    END IF;
+    y := m[1]::int; mo := m[2]::int; d := m[3]::int;
+  END IF;
+  IF y < 100 OR mo < 1 OR mo > 12 OR d < 1 OR d > extract(day FROM make_date(y, mo, 1) + interval '1 month - 1 day') THEN
+    RETURN 'NaN';
+  END IF;
+  RETURN main.cv_serial(make_date(y, mo, d));
+END $$;
+
+-- A value stored into a number or date column by a statement, held to what a file's column takes:
+-- a text that reads as a number is that number and any other text is refused, and so are a
+-- fraction in a whole-number column and a value beyond the column's range. A refusal is the
+-- failed check of a file's column, named "<table>.<field>:<kind>". jettype is the field's type.
+CREATE OR REPLACE FUNCTION main.cv_refuse(check_name text) RETURNS double precision LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  RAISE EXCEPTION 'value refused by %', check_name USING ERRCODE = 'check_violation', CONSTRAINT = check_name;
+END $$;
+CREATE OR REPLACE FUNCTION main.cv_put(v numeric, field text, jettype integer) RETURNS double precision LANGUAGE sql VOLATILE AS $$
+SELECT CASE WHEN v IS NULL THEN NULL
+  WHEN jettype IN (2, 3, 4) AND (v <> trunc(v) OR abs(v) >= 9223372036854775808) THEN main.cv_refuse(field || ':whole')
+  WHEN v < CASE jettype WHEN 2 THEN 0 WHEN 3 THEN -32768 WHEN 4 THEN -2147483648 WHEN 5 THEN -922337203685477.5808
+                        WHEN 6 THEN -3.402823466e38 WHEN 8 THEN -657434 ELSE -1.7976931348623157e308 END
+    OR v > CASE jettype WHEN 2 THEN 255 WHEN 3 THEN 32767 WHEN 4 THEN 2147483647 WHEN 5 THEN 922337203685477.5807
+                        WHEN 6 THEN 3.402823466e38 WHEN 8 THEN 2958465.99999999999 ELSE 1.7976931348623157e308 END
+    THEN main.cv_refuse(field || ':range')
+  ELSE v::double precision END$$;
+CREATE OR REPLACE FUNCTION main.cv_put(v double precision, field text, jettype integer) RETURNS double precision LANGUAGE sql VOLATILE AS
+  'SELECT main.cv_put(v::numeric, field, jettype)';
+CREATE OR REPLACE FUNCTION main.cv_put(v text, field text, jettype integer) RETURNS double precision LANGUAGE sql VOLATILE AS $$
+SELECT CASE WHEN v IS NULL THEN NULL
+  WHEN v COLLATE "C" ~ '^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$' THEN main.cv_put(v::numeric, field, jettype)
+  ELSE main.cv_refuse(field || CASE WHEN jettype = 8 THEN ':date' WHEN jettype IN (2, 3, 4) THEN ':whole' ELSE ':number' END) END$$;
+
+-- Date indexes made by an earlier build keyed by main.jet_textdate, which refuses a text that is no date.
+DO $$
+DECLARE ix record;
+BEGIN
+  FOR ix IN SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'main' AND indexdef LIKE '%jet_textdate(%' LOOP
+    EXECUTE format('DROP INDEX main.%I', ix.indexname);
+    EXECUTE replace(ix.indexdef, 'jet_textdate(', 'jet_datekey(');
+  END LOOP;
+END $$;
 )SQL");
 }
 

@@ -6,5 +6,8 @@
 namespace db::detail {
 
 QString ServerCatalogueSql();
+// The functions added since the first server databases were made, as CREATE OR REPLACE (part of
+// ServerCatalogueSql; Open runs it on a database that lacks them). Marked by main.jet_datekey.
+QString ServerLaterFunctionsSql();
 
 } // namespace db::detail

@@ -153,10 +153,19 @@ QByteArray PgParamText(const vb::Variant& v, bool* isNull)
         return QByteArray::number(v.toDouble(), 'g', 17);
     case vb::VarType::Date:
         return QByteArray::number(v.toDateSerial(), 'g', 17);
-    case vb::VarType::Text:
-        return v.toString().toUtf8();
+    case vb::VarType::Text: {
+        const QString t = v.toString();
+        if (t.contains(QChar(0)))
+            throw DbError(QStringLiteral("A text holding the character NUL cannot be sent to a server database."));
+        return t.toUtf8();
+    }
     }
     return QByteArray();
+}
+
+QString ServerNulMessage(const QString& field)
+{
+    return QStringLiteral("The field '%1' cannot hold the character NUL on a server database.").arg(field);
 }
 
 PgConn::PgConn(const QString& uri) : m_uri(uri)

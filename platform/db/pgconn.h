@@ -115,5 +115,8 @@ private:
 // A parameter's text as the server reads it: numbers as numbers, dates as day serials, yes/no
 // as 1 or 0; nothing for Null.
 QByteArray PgParamText(const vb::Variant& v, bool* isNull);
+// A server's texts cannot hold the character NUL (libpq would cut the text there): a value that
+// holds one is refused, naming the field it was for.
+QString ServerNulMessage(const QString& field);
 
 } // namespace db::detail

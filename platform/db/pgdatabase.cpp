@@ -23,12 +23,27 @@ using detail::Qualified;
 
 namespace {
 
-constexpr unsigned kTextOid = 25;
+// Type numbers of the server's built-in types (pg_type.oid).
+constexpr unsigned kBoolOid = 16, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kFloat4Oid = 700, kFloat8Oid = 701;
 
-bool IsNumberType(int jetType)
+// Whether a value of a server type goes into a number or date column of a Jet type as the file's
+// column would take it with no check beyond the column's own (ServerColumnChecks).
+bool FitsServerColumn(unsigned type, int jetType)
 {
-    return jetType == dbByte || jetType == dbInteger || jetType == dbLong || jetType == dbSingle || jetType == dbDouble ||
-           jetType == dbCurrency;
+    const bool whole = jetType == dbByte || jetType == dbInteger || jetType == dbLong;
+    switch (type) {
+    case kBoolOid:
+    case kInt2Oid:
+        return true;
+    case kInt4Oid:
+        return jetType != dbInteger;
+    case kInt8Oid:
+    case kFloat4Oid:
+    case kFloat8Oid:
+        return !whole;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -88,13 +103,20 @@ std::shared_ptr<Database> Database::openServer(const QString& uri, bool create)
     d->m_pg = std::make_unique<detail::PgConn>(uri);
     detail::PgConn& c = *d->m_pg;
     c.script(QStringLiteral("SET client_encoding = 'UTF8'"));
-    const bool made = !c.scalar(QStringLiteral("SELECT to_regclass('main.\"MSysFields\"')::text")).isNull();
+    const detail::PgResult found = c.exec(QStringLiteral("SELECT to_regclass('main.\"MSysFields\"') IS NOT NULL, "
+                                                        "to_regprocedure('main.jet_datekey(text)') IS NOT NULL"));
+    const bool made = found.text(0, 0) == QLatin1String("t");
     if (create && made)
         throw DbError(QStringLiteral("Database '%1' already exists.").arg(uri));
     if (!create && !made)
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(uri));
     if (create)
         c.script(QStringLiteral("BEGIN;") + detail::ServerCatalogueSql() + QStringLiteral("COMMIT;"));
+    else if (found.text(0, 1) != QLatin1String("t"))
+        // A database made by an earlier build: its functions brought up to date, one station at a time.
+        c.script(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1, 1); SET LOCAL search_path = main, public;")
+                     .arg(detail::kServerWriterLock) +
+                 detail::ServerLaterFunctionsSql() + QStringLiteral("COMMIT;"));
     c.script(QStringLiteral("SET search_path = main, public"));
     return d;
 }
@@ -151,6 +173,26 @@ void Database::serverBegin()
             break;
     }
     giveUp(detail::BusyMessageFor(BusyWorkOf(m_path)));
+}
+
+std::vector<vb::Variant> Database::serverColumnValues(const Translated& t, const std::vector<vb::Variant>& params,
+                                                     const QString& jetSql) const
+{
+    if (t.columnParams.isEmpty())
+        return params;
+    std::vector<vb::Variant> out = params;
+    for (const ColumnParam& p : t.columnParams) {
+        if (p.index < 0 || size_t(p.index) >= out.size())
+            continue;
+        vb::Variant& v = out[size_t(p.index)];
+        if ((p.type == dbText || p.type == dbMemo) && v.type() == vb::VarType::Text && v.toString().contains(QChar(0)))
+            throw DbError(detail::ServerNulMessage(p.field), jetSql);
+        QString refused;
+        v = detail::AsFileColumnTakes(v, p.type, &refused);
+        if (!refused.isEmpty())
+            throw DbError(detail::ValueCheckMessageOf(p.field, refused), jetSql);
+    }
+    return out;
 }
 
 long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql)
@@ -275,7 +317,7 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
         throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(t.parameterCount).arg(params.size()), jetSql);
     switch (t.kind) {
     case StatementKind::Dml:
-        return serverWrite(t.sql, params, jetSql);
+        return serverWrite(t.sql, serverColumnValues(t, params, jetSql), jetSql);
     case StatementKind::SelectInto: {
         const QString name = t.target.name;
         if (cat.realName(QStringLiteral("main"), name) || cat.findLink(name))
@@ -341,7 +383,7 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
         // The query's columns are read by place: two of them may have one name (a column copied
         // as itself and again as another's value).
         QStringList shown, into, places;
-        std::vector<bool> computedText; // a value of no column the server took for text
+        std::vector<unsigned> shownType;
         for (int i = 0; i < r.columns(); ++i) {
             const QString n = r.name(i);
             places << QStringLiteral("cv_c%1").arg(i);
@@ -351,7 +393,7 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
             if (hidden)
                 continue;
             shown << places.back();
-            computedText.push_back(r.tableOid(i) == 0 && r.typeOid(i) == kTextOid);
+            shownType.push_back(r.typeOid(i));
             if (t.insertColumns.isEmpty())
                 into << Ident(targetName(n));
         }
@@ -359,14 +401,18 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
             into << Ident(targetName(col));
         if (into.removeDuplicates() > 0)
             throw DbError(QStringLiteral("Duplicate output destination in INSERT INTO."), t.sql);
-        // A bound parameter in the select list is text to the server, which would not store it in
-        // a number column; the file stores the number it reads as.
+        // A value the server would not store in a number or date column as the file does (a text,
+        // a bound parameter the server takes for text, a number beyond the column's type) goes
+        // through the file's checks (main.cv_put).
         for (int i = 0; i < shown.size() && i < into.size(); ++i) {
-            if (!computedText[size_t(i)])
-                continue;
-            for (const FieldDef& f : target)
-                if (Ident(f.name) == into[i] && IsNumberType(f.type))
-                    shown[i] = QStringLiteral("CAST(%1 AS %2)").arg(shown[i], ServerColumnDecl(f));
+            for (const FieldDef& f : target) {
+                const bool number = f.type == dbByte || f.type == dbInteger || f.type == dbLong || f.type == dbSingle ||
+                                    f.type == dbDouble || f.type == dbCurrency || f.type == dbDate;
+                if (Ident(f.name) == into[i] && number && !FitsServerColumn(shownType[size_t(i)], f.type))
+                    shown[i] = QStringLiteral("main.cv_put(%1, '%2', %3)")
+                                   .arg(shown[i], QString(*real + QLatin1Char('.') + f.name).replace(QLatin1Char('\''), QLatin1String("''")))
+                                   .arg(f.type);
+            }
         }
         return serverWrite(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS cv_q (%5)")
                                .arg(Qualified(QStringLiteral("main"), *real), into.join(QLatin1String(", ")),
@@ -390,7 +436,7 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
                 order = QLatin1Char(' ') + one.mid(sp + 1).toUpper();
                 one = one.left(sp).trimmed();
             }
-            cols << (ix.dateKeys.contains(col) ? QStringLiteral("(main.jet_textdate(%1))").arg(Ident(one)) : Ident(one)) + order;
+            cols << (ix.dateKeys.contains(col) ? QStringLiteral("(main.jet_datekey(%1))").arg(Ident(one)) : Ident(one)) + order;
         }
         Transaction tx(*this);
         c.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")

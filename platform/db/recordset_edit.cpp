@@ -45,6 +45,8 @@ void Recordset::setValueAt(int col, const vb::Variant& v)
     if (c.def.counter)
         throw DbError(QStringLiteral("Field '%1' cannot be updated: it is a counter.").arg(c.name));
     const vb::Variant stored = detail::ToStorage(v, c.def.type, c.name);
+    if (m_db->IsServer() && stored.type() == vb::VarType::Text && stored.toString().contains(QChar(0)))
+        throw DbError(detail::ServerNulMessage(c.name));
     if (c.def.type == dbText && c.def.size > 0 && stored.toString().size() > c.def.size)
         throw DbError(QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(c.name));
     m_buf[size_t(col)] = asJet(stored, c.def.type);

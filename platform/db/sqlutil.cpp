@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
 #include <cstdlib>
@@ -489,17 +490,86 @@ QString ServerColumnChecks(const QString& table, const FieldDef& f)
     }
 }
 
-QString ValueCheckMessage(const QString& sqliteMessage)
+vb::Variant AsFileColumnTakes(const vb::Variant& v, int jetType, QString* refused)
 {
-    static const QString prefix = QStringLiteral("CHECK constraint failed: ");
-    if (!sqliteMessage.startsWith(prefix))
-        return QString();
-    const QString name = sqliteMessage.mid(prefix.size()).trimmed();
-    const int colon = name.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return QString();
-    const QString field = name.left(colon);
-    const QString kind = name.mid(colon + 1);
+    refused->clear();
+    const bool whole = jetType == dbByte || jetType == dbInteger || jetType == dbLong;
+    const bool number = whole || jetType == dbSingle || jetType == dbDouble || jetType == dbCurrency || jetType == dbDate;
+    if ((!number && jetType != dbBoolean) || v.isNullOrEmpty())
+        return v;
+    auto refuse = [&](const char* kind) {
+        *refused = QLatin1String(kind);
+        return vb::Variant::null();
+    };
+    const char* typeKind = whole ? kCheckWhole : jetType == dbDate ? kCheckDate : jetType == dbBoolean ? kCheckYesNo : kCheckNumber;
+    // The value as SQLite binds it, then as the column's numeric affinity leaves it.
+    bool isInteger = false;
+    long long i = 0;
+    double d = 0;
+    switch (v.type()) {
+    case vb::VarType::Boolean:
+        isInteger = true;
+        i = v.toBool() ? 1 : 0;
+        break;
+    case vb::VarType::Long:
+        isInteger = true;
+        i = v.toLong();
+        break;
+    case vb::VarType::Date:
+        d = v.toDateSerial();
+        break;
+    case vb::VarType::Double:
+        d = v.toDouble();
+        if (std::isnan(d))
+            return vb::Variant::null(); // SQLite binds a NaN as Null
+        break;
+    case vb::VarType::Text: {
+        // A well-formed number, spaces around it allowed; no thousands separators, no hex.
+        static const QRegularExpression literal(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+        const QString t = v.toString();
+        if (!literal.match(t).hasMatch())
+            return refuse(typeKind);
+        bool ok = false;
+        i = t.trimmed().toLongLong(&ok);
+        isInteger = ok;
+        if (!ok)
+            d = std::strtod(t.trimmed().toLatin1().constData(), nullptr);
+        break;
+    }
+    default:
+        return v;
+    }
+    // A real that is a whole number within 64 bits is kept as an integer.
+    if (!isInteger && std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2233720368547758e18) {
+        isInteger = true;
+        i = static_cast<long long>(d);
+    }
+    if (isInteger)
+        d = double(i);
+    if (whole && !isInteger)
+        return refuse(kCheckWhole);
+    double lo = -1.7976931348623157e308, hi = 1.7976931348623157e308;
+    switch (jetType) {
+    case dbByte: lo = 0; hi = 255; break;
+    case dbInteger: lo = -32768; hi = 32767; break;
+    case dbLong: lo = -2147483648.0; hi = 2147483647.0; break;
+    case dbSingle: lo = -3.402823466e38; hi = 3.402823466e38; break;
+    case dbCurrency: lo = -922337203685477.5808; hi = 922337203685477.5807; break;
+    case dbDate: lo = -657434; hi = std::nextafter(2958466.0, 0.0); break;
+    case dbBoolean: lo = 0; hi = 1; break;
+    default: break;
+    }
+    if (jetType == dbBoolean && !(isInteger && (i == 0 || i == 1)))
+        return refuse(kCheckYesNo);
+    if (!(d >= lo && d <= hi))
+        return refuse(kCheckRange);
+    if (jetType == dbBoolean)
+        return vb::Variant(i != 0);
+    return isInteger ? vb::Variant(int64_t(i)) : vb::Variant(d);
+}
+
+QString ValueCheckMessageOf(const QString& field, const QString& kind)
+{
     if (kind == QLatin1String(kCheckSize))
         return QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field);
     if (kind == QLatin1String(kCheckWhole))
@@ -513,6 +583,18 @@ QString ValueCheckMessage(const QString& sqliteMessage)
     if (kind == QLatin1String(kCheckRange))
         return QStringLiteral("Overflow: the value does not fit field '%1'.").arg(field);
     return QString();
+}
+
+QString ValueCheckMessage(const QString& sqliteMessage)
+{
+    static const QString prefix = QStringLiteral("CHECK constraint failed: ");
+    if (!sqliteMessage.startsWith(prefix))
+        return QString();
+    const QString name = sqliteMessage.mid(prefix.size()).trimmed();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return QString();
+    return ValueCheckMessageOf(name.left(colon), name.mid(colon + 1));
 }
 
 namespace {

@@ -97,6 +97,14 @@ vb::Variant ToStorage(const vb::Variant& v, int jetType, const QString& fieldNam
 QString ColumnChecks(const QString& table, const FieldDef& f);
 // The same for a table on a server database, where the column types hold the rest.
 QString ServerColumnChecks(const QString& table, const FieldDef& f);
+// What a file's column of a Jet type makes of a bound value: SQLite's column affinity (a text
+// that reads as a number becomes that number), then the column's checks above. Gives the value as
+// the column keeps it (a whole number as Long), or sets *refused to the kind of the check that
+// refuses it (as the constraint names end: "whole", "number", "date", "yesno", "range"). Text
+// sizes are left to the column.
+vb::Variant AsFileColumnTakes(const vb::Variant& v, int jetType, QString* refused);
+// The message of a failed check "<table>.<field>:<kind>", as ValueCheckMessage gives it.
+QString ValueCheckMessageOf(const QString& field, const QString& kind);
 // Jet's wording for SQLite's message about one of those constraints ("CHECK constraint failed:
 // <name>"); empty when the message is about another.
 QString ValueCheckMessage(const QString& sqliteMessage);

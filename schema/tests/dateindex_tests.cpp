@@ -4,6 +4,8 @@
 
 #include "db/database.h"
 #include "db/transaction.h"
+#include "testsupport/company_fixture.h"
+#include "testsupport/scratch_server.h"
 #include "vb/vb.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <set>
@@ -323,6 +326,64 @@ TEST_F(DateIndex, DdlMakesDateKeysOnTextColumnsOnly)
     EXPECT_EQ(rs->Fields()["Seen"].toString(), QStringLiteral("01/02/2024"));
     EXPECT_THROW(cv->Execute(QStringLiteral("CREATE INDEX VisitsNum ON Visits (CDate(Num))")), db::DbError);
     EXPECT_THROW(cv->Execute(QStringLiteral("CREATE INDEX VisitsNone ON Visits (CDate(Missing))")), db::DbError);
+}
+
+// The rows of one statement run on a server connection as it stands, columns joined by "|".
+QStringList ServerRows(Database& d, const QString& sql)
+{
+    QStringList out;
+    PGresult* r = PQexec(d.pgHandle(), sql.toUtf8().constData());
+    for (int i = 0; i < PQntuples(r); ++i) {
+        QStringList cols;
+        for (int c = 0; c < PQnfields(r); ++c)
+            cols << QString::fromUtf8(PQgetvalue(r, i, c));
+        out << cols.join(QLatin1Char('|'));
+    }
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        out << QStringLiteral("error: ") + QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    return out;
+}
+
+// A server database made by an earlier build keyed its date indexes with the date function, which
+// refuses a text that is no date, so an order could not keep one as a file does. Opened, it gets
+// the later functions and its date indexes are made again on the key; ranges still search them.
+TEST(ServerDateIndex, OlderDatabaseGetsItsDateIndexesRenewedAtOpen)
+{
+    testsupport::TempCompany co(false, testsupport::Backend::Server);
+    const QString dateKeyed = QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = 'main' AND indexdef LIKE '%%1(%' ORDER BY 1");
+    const QStringList keyed = ServerRows(co.db(), dateKeyed.arg(QLatin1String("jet_datekey")));
+    ASSERT_TRUE(keyed.contains(QLatin1String("SO__SoDDate"))) << keyed.join(QLatin1Char(',')).toStdString();
+    co.closeDb();
+    testsupport::ExecOnServer(co.cvPath(), QStringLiteral(R"SQL(
+DO $$ DECLARE ix record; BEGIN
+  FOR ix IN SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'main' AND indexdef LIKE '%jet_datekey(%' LOOP
+    EXECUTE format('DROP INDEX main.%I', ix.indexname);
+    EXECUTE replace(ix.indexdef, 'jet_datekey(', 'jet_textdate(');
+  END LOOP;
+END $$;
+DROP FUNCTION main.jet_datekey(text);
+DROP FUNCTION main.cv_put(text, text, integer);)SQL"));
+    // The fault: such an index refuses a row whose dated text is no date.
+    try {
+        testsupport::ExecOnServer(co.cvPath(), QStringLiteral("INSERT INTO main.\"SO\" (\"DDate\") VALUES ('soon')"));
+        ADD_FAILURE() << "stored";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("Data type mismatch"))) << e.message().toStdString();
+    }
+
+    co.reopenDb();
+    Database& cv = co.db();
+    EXPECT_EQ(ServerRows(cv, dateKeyed.arg(QLatin1String("jet_textdate"))), QStringList());
+    EXPECT_EQ(ServerRows(cv, dateKeyed.arg(QLatin1String("jet_datekey"))), keyed);
+    cv.Execute(QStringLiteral("INSERT INTO So ([Date], DDate, CuRef, Status) VALUES ('01/03/2024', 'soon', 'ACME01', 5)"));
+    cv.Execute(QStringLiteral("INSERT INTO So ([Date], DDate, CuRef, Status) VALUES ('02/03/2024', '05/03/2024', 'ACME01', 5)"));
+    const QString q = QStringLiteral("SELECT SoNo FROM So WHERE [Date] Between #03/01/2024# And #03/31/2024#");
+    EXPECT_EQ(Tickets(cv, q).size(), 2u);
+    ServerRows(cv, QStringLiteral("SET enable_seqscan = off"));
+    const QString plan = ServerRows(cv, QStringLiteral("EXPLAIN ") + cv.TranslateForTest(q)).join(QLatin1Char('\n'));
+    EXPECT_TRUE(plan.contains(QLatin1String("SO__SoDate"))) << plan.toStdString();
+    EXPECT_EQ(cv.Value(QStringLiteral("SELECT Count(*) FROM So WHERE DDate = 'soon'")).toLong(), 1);
 }
 
 } // namespace

@@ -59,6 +59,13 @@ struct BaseTable {
     int rowidColumn = -1; // index of its __rowid<N> column in the result
 };
 
+// A parameter that is a value stored into a column as it stands (INSERT ... VALUES, UPDATE ... SET).
+struct ColumnParam {
+    int index = 0; // 0-based
+    QString field; // "<table>.<field>"
+    int type = dbText; // JetType
+};
+
 struct Translated {
     StatementKind kind = StatementKind::Select;
     QString sql; // SQLite text, parameters '?' kept in order
@@ -76,6 +83,8 @@ struct Translated {
     // arithmetic, an IIf with a date branch); SQLite gives them as numbers, Jet as dates.
     QStringList dateColumns;
     int parameterCount = 0;
+    // Server only: the parameters stored into columns as they stand, for the layer to check.
+    QVector<ColumnParam> columnParams;
     // INSERT ... SELECT: the statement run, its columns matched to the target's; worked out on the
     // first run and kept as long as the translation is.
     mutable QString runSql;

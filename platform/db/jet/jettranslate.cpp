@@ -75,6 +75,8 @@ struct Em {
     QString keyColumn, keyBound, keyPlain;
     bool keyBoundedAbove = false;
     bool dateKeyed = false; // a plain column reference to a text column a date index keys
+    bool keyedTextDate = false; // the date of such a column (textDateOf)
+    int param = 0; // a parameter as it stands: its number
 };
 
 QString quoteId(const QString& name)
@@ -278,6 +280,7 @@ private:
     }
     QString ifNull() const { return m_server ? QStringLiteral("coalesce") : QStringLiteral("ifnull"); }
     int m_params = 0;
+    QVector<ColumnParam> m_columnParams;
     QString m_coreFrom, m_coreWhere; // of the SELECT coreSql wrote last, for TOP's ties
     const Select* m_top = nullptr; // the statement's own SELECT: its date columns are noted
     const Select* m_ordered = nullptr; // the SELECT whose rows are returned or stored: kept in stored order
@@ -356,21 +359,39 @@ private:
         Em out;
         out.sql = QStringLiteral("%1(%2)").arg(QLatin1String(storedTextDate(e) ? kTextDateFunction : "jet_cdate"), e.sql);
         out.ty = Ty::Date;
-        if (storedTextDate(e))
+        if (storedTextDate(e)) {
             out.textDateOf = e.sql;
+            out.keyedTextDate = e.dateKeyed;
+        }
         return out;
+    }
+    // The key of a date index on a text column, and its two ranges: the days, and the other
+    // texts. A file's key keeps such a text itself (numbers sort before texts, texts before
+    // blobs); a server's is NaN for it (above every number).
+    QString dateKey(const QString& column) const
+    {
+        return m_server ? QStringLiteral("main.jet_datekey(%1)").arg(column) : TextDateKey(column);
+    }
+    QString daysOnly(const QString& key) const
+    {
+        return key + (m_server ? QStringLiteral(" < 'NaN'") : QStringLiteral(" < ''"));
+    }
+    QString otherTexts(const QString& key) const
+    {
+        return m_server ? key + QStringLiteral(" = 'NaN'") : key + QStringLiteral(" >= '' AND ") + key + QStringLiteral(" < x''");
     }
     // A condition on a stored text column's date, written so that SQLite can answer it from a
     // date index on the column: the "dd/MM/yyyy" days through the key's range of numbers, any
     // other text through the key's texts, read as the column's own date function reads them.
     // The condition on the key is before + key + after; plain is the same on the function.
     void onDateKey(Em& out, const QString& column, const QString& before, const QString& after, const QString& plain,
-                   bool boundedAbove)
+                   bool boundedAbove, bool keyed)
     {
-        if (m_server)
-            return; // the server reads the plain condition
-        m_dateKeyed = true;
-        const QString key = TextDateKey(column);
+        if (m_server && !keyed)
+            return; // the server reads the plain condition: it has no index to search
+        if (!m_server)
+            m_dateKeyed = true;
+        const QString key = dateKey(column);
         out.keyColumn = column;
         out.keyBound = before + key + after;
         out.keyPlain = plain;
@@ -378,10 +399,10 @@ private:
         out.keyDays = before + key + after;
         // A range open above would run on into the texts: they are numbers only here.
         if (!boundedAbove)
-            out.keyDays += QStringLiteral(" AND ") + key + QStringLiteral(" < ''");
+            out.keyDays += QStringLiteral(" AND ") + daysOnly(key);
         // The texts' range closed above too (every text sorts before any blob), or SQLite would take
         // it for a large part of the table.
-        out.keyTexts = key + QStringLiteral(" >= '' AND ") + key + QStringLiteral(" < x'' AND ") + plain;
+        out.keyTexts = otherTexts(key) + QStringLiteral(" AND ") + plain;
         out.sql = QStringLiteral("(") + out.keyDays + QStringLiteral(" OR (") + out.keyTexts + QStringLiteral("))");
         out.compound = false;
     }
@@ -410,10 +431,10 @@ private:
             const QString column = ems[first].keyColumn;
             Em joined;
             joined.ty = Ty::Bool;
-            onDateKey(joined, column, QString(), QString(), plains.join(QStringLiteral(" AND ")), boundedAbove);
-            const QString key = TextDateKey(column);
+            onDateKey(joined, column, QString(), QString(), plains.join(QStringLiteral(" AND ")), boundedAbove, true);
+            const QString key = dateKey(column);
             joined.keyBound = bounds.join(QStringLiteral(" AND "));
-            joined.keyDays = joined.keyBound + (boundedAbove ? QString() : QStringLiteral(" AND ") + key + QStringLiteral(" < ''"));
+            joined.keyDays = joined.keyBound + (boundedAbove ? QString() : QStringLiteral(" AND ") + daysOnly(key));
             joined.sql = QStringLiteral("(") + joined.keyDays + QStringLiteral(" OR (") + joined.keyTexts + QStringLiteral("))");
             ems[first] = joined;
         }
@@ -428,7 +449,7 @@ private:
     }
     // A value stored into a column: text given to a date column is read as a date, a date given to
     // a text column is written as Jet writes it.
-    Em forColumn(const Em& v, int jetType)
+    Em forColumn(const Em& v, int jetType, const QString& field)
     {
         if (jetType == dbBoolean && v.ty != Ty::Bool) {
             // The store keeps True as 1, whatever non-zero value Jet code gives (-1 mostly).
@@ -446,16 +467,23 @@ private:
             out.ty = Ty::Text;
             return out;
         }
-        // The server makes a text of a Switch or IIf of parameters and would not store it in a
-        // number column; the file stores the number the value reads as.
+        if (!m_server)
+            return v; // the file's column checks hold the value to the field's type
+        // A parameter is checked by the layer before it is sent, as the file's column would take it.
+        if (v.param > 0) {
+            if (jetType >= 0)
+                m_columnParams.push_back({v.param - 1, field, jetType});
+            return v;
+        }
+        // Any other value goes into a number or date column through main.cv_put, which refuses
+        // what the file's column checks refuse, in the same words (and reads a text, such as the
+        // server makes of a Switch or IIf of parameters, as the number it holds).
         const bool number = jetType == dbByte || jetType == dbInteger || jetType == dbLong || jetType == dbSingle ||
-                            jetType == dbDouble || jetType == dbCurrency;
-        if (m_server && number && v.ty == Ty::Unknown && !v.column) {
-            FieldDef f;
-            f.type = jetType;
+                            jetType == dbDouble || jetType == dbCurrency || jetType == dbDate;
+        if (number && v.ty != Ty::Null && v.ty != Ty::Bool) {
             Em out;
-            out.sql = QStringLiteral("CAST(%1 AS %2)").arg(v.sql, ServerColumnDecl(f));
-            out.ty = Ty::Number;
+            out.sql = QStringLiteral("main.cv_put(%1, %2, %3)").arg(v.sql, quoteText(field)).arg(jetType);
+            out.ty = jetType == dbDate ? Ty::Date : Ty::Number;
             return out;
         }
         return v;
@@ -641,7 +669,7 @@ Em Emitter::compare(const QString& op, Em l, Em r)
         // Which way the range runs: column > value, or value < column, has no upper end.
         const bool above = op.startsWith(QLatin1Char(left ? '>' : '<'));
         onDateKey(out, left ? l.textDateOf : r.textDateOf, left ? QString() : other + middle, left ? middle + other : QString(),
-                  out.sql, !above);
+                  out.sql, !above, left ? l.keyedTextDate : r.keyedTextDate);
         return out;
     }
     // Text compares without case: columns are declared NOCASE; anything else is told so here.
@@ -680,6 +708,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
     case EK::Param:
         // Numbered: a date condition writes its value twice.
         out.sql = (m_server ? QStringLiteral("$%1") : QStringLiteral("?%1")).arg(++m_params);
+        out.param = m_params;
         return out;
     case EK::Column:
         return column(e, sc);
@@ -849,7 +878,7 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         out.compound = true;
         if (!e.negated && !v.textDateOf.isEmpty() && lo.textDateOf.isEmpty() && hi.textDateOf.isEmpty())
             onDateKey(out, v.textDateOf, QString(), QStringLiteral(" BETWEEN ") + operand(lo) + QStringLiteral(" AND ") + operand(hi),
-                      out.sql, true);
+                      out.sql, true, v.keyedTextDate);
         return out;
     }
     case EK::InList: {
@@ -1056,10 +1085,16 @@ QString Emitter::coreSql(const Select& s, Scope& sc, Mode mode, bool plain, QVec
             distinct = true;
         } else if (shown.size() < sc.tables.size()) {
             for (const QString& q : shown) {
-                const ScopeTable* t = findTable(&sc, q);
+                ScopeTable* t = findTable(&sc, q);
                 if (!t)
                     fail(QStringLiteral("Unknown table or alias '%1'").arg(q));
                 rowGroups << quoteId(t->alias) + QStringLiteral(".rowid");
+                // The server shows only what a group holds by its key: the row's every field.
+                if (m_server) {
+                    load(*t);
+                    for (const ColumnMeta& c : t->cols)
+                        rowGroups << quoteId(t->alias) + QLatin1Char('.') + quoteId(c.name);
+                }
             }
         }
     }
@@ -1222,15 +1257,17 @@ Translated Emitter::run(const Statement& st)
         }
         out.kind = StatementKind::Dml;
         const QVector<ColumnMeta> cols = m_cat.columns(out.target);
-        QStringList names;
+        QStringList names, fields;
         std::vector<int> types;
         for (int i = 0; i < st.values.size(); ++i) {
             int type = -1;
+            fields << QString();
             if (!st.columns.isEmpty()) {
                 bool found = false;
                 for (const ColumnMeta& c : cols) {
                     if (c.name.compare(st.columns[i], Qt::CaseInsensitive) == 0) {
                         type = c.type;
+                        fields.back() = out.target.name + QLatin1Char('.') + c.name;
                         names << quoteId(c.name);
                         found = true;
                         break;
@@ -1240,6 +1277,7 @@ Translated Emitter::run(const Statement& st)
                     fail(QStringLiteral("Unknown field name '%1'").arg(st.columns[i]));
             } else if (i < cols.size()) {
                 type = cols[i].type;
+                fields.back() = out.target.name + QLatin1Char('.') + cols[i].name;
                 // The server's tables have their row identity too: the values name their columns.
                 if (m_server)
                     names << quoteId(cols[i].name);
@@ -1251,7 +1289,7 @@ Translated Emitter::run(const Statement& st)
             QStringList values;
             for (int i = 0; i < row.size(); ++i) {
                 Scope none;
-                values << forColumn(expr(row[i], &none), types[size_t(i)]).sql;
+                values << forColumn(expr(row[i], &none), types[size_t(i)], fields[i]).sql;
             }
             rows << QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
         };
@@ -1299,7 +1337,7 @@ Translated Emitter::run(const Statement& st)
                 fail(QStringLiteral("Unknown field '%1' in table '%2'").arg(name, target.written));
             const int type = c->type;
             const QString cname = c->name;
-            sets << quoteId(cname) + QStringLiteral(" = ") + forColumn(expr(value, &sc), type).sql;
+            sets << quoteId(cname) + QStringLiteral(" = ") + forColumn(expr(value, &sc), type, target.ref.name + QLatin1Char('.') + cname).sql;
         }
         QStringList where;
         for (const ExprP& c : conds)
@@ -1422,6 +1460,7 @@ Translated Emitter::run(const Statement& st)
     if (!m_unknownNames.isEmpty())
         throw DbError(QStringLiteral("Too few parameters. Expected %1.").arg(m_unknownNames.size()), m_sql);
     out.parameterCount = m_params;
+    out.columnParams = m_columnParams;
     return out;
 }
 

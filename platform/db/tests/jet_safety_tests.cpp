@@ -20,8 +20,12 @@ namespace {
 
 class JetSafety : public ::testing::Test {
 protected:
-    testsupport::TempCompany co{false};
-    db::Database& d() { return co.db(); }
+    // The company's backend: a file, unless the test runs on both (OnBothBackends).
+    virtual testsupport::Backend backend() const { return testsupport::Backend::File; }
+    void SetUp() override { co = std::make_unique<testsupport::TempCompany>(false, backend()); }
+
+    std::unique_ptr<testsupport::TempCompany> co;
+    db::Database& d() { return co->db(); }
 
     void exec(const QString& sql) { d().Execute(sql); }
 
@@ -478,6 +482,39 @@ TEST_F(JetSafety, TextThatIsNotADateIsAnError)
                             "UPDATE So SET Updated = CDate(DDate)", "SELECT CDate('31/02/2024')"}) {
         EXPECT_TRUE(error(sql).contains(mismatch)) << sql << ": " << error(sql).toStdString();
     }
+}
+
+using JetSafetyBoth = testsupport::OnBothBackends<JetSafety>;
+CV_BOTH_BACKENDS(JetSafetyBoth);
+
+// Columns a date index keys (DDate, CDate) store a text that is no date, as any text column
+// does; a date condition, a date function or a date column given it is the type error. A
+// server's index keeps such a text apart from the dates, and a range still reads the dates.
+TEST_P(JetSafetyBoth, ADateKeyedColumnStoresATextThatIsNoDate)
+{
+    exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (1, '01/03/2024', '05/03/2024', '')");
+    exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (2, '02/03/2024', '', Null)");
+    exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (3, '03/03/2024', '12/05', '07/03/2024')");
+    EXPECT_EQ(rows("SELECT SoNo FROM So WHERE DDate >= #03/01/2024# AND DDate < #04/01/2024#"), "1");
+    EXPECT_EQ(rows("SELECT SoNo FROM So WHERE [CDate] Between #03/01/2024# And #03/31/2024# OR DDate > #03/01/2024#"), "1;3");
+
+    for (const char* sql : {"UPDATE So SET DDate = 'soon' WHERE SoNo = 2", "UPDATE So SET [CDate] = 'later' WHERE SoNo = 3",
+                            "INSERT INTO So (SoNo, [Date], DDate) VALUES (4, '04/03/2024', 'next week')"})
+        EXPECT_EQ(error(sql), "") << sql;
+    EXPECT_EQ(rows("SELECT SoNo, DDate FROM So WHERE SoNo >= 2 ORDER BY SoNo"), "2|soon;3|12/05;4|next week");
+    EXPECT_EQ(rows("SELECT SoNo FROM So WHERE [CDate] = 'LATER'"), "3");
+
+    const QString mismatch = QStringLiteral("Data type mismatch in criteria expression.");
+    for (const char* sql : {"SELECT SoNo FROM So WHERE DDate > #01/01/2024#", "SELECT SoNo FROM So WHERE DDate <= #01/01/2030#",
+                            "SELECT SoNo FROM So WHERE DDate >= #03/01/2024# AND DDate < #04/01/2024#",
+                            "SELECT SoNo FROM So WHERE DDate Between #03/01/2024# And #03/31/2024#",
+                            "SELECT SoNo FROM So WHERE [CDate] = #03/07/2024#", "SELECT CDate(DDate) FROM So",
+                            "UPDATE So SET Updated = DDate WHERE SoNo = 2"}) {
+        EXPECT_TRUE(error(sql).contains(mismatch)) << sql << ": " << error(sql).toStdString();
+    }
+    exec("UPDATE So SET DDate = '' WHERE SoNo IN (2, 4)");
+    exec("UPDATE So SET [CDate] = Null WHERE SoNo = 3");
+    EXPECT_EQ(rows("SELECT SoNo FROM So WHERE DDate >= #03/01/2024# AND DDate < #04/01/2024#"), "1");
 }
 
 } // namespace

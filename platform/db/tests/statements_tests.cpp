@@ -256,9 +256,7 @@ TEST_P(StatementsBoth, DdlKeepsTheCatalogue)
 
 // The last places where SQLite would answer otherwise than Jet: + of two texts, CDate of a blank,
 // TOP with ties at its end, DISTINCTROW.
-// File only: on the server CDate of a blank text is Null instead of Jet's type error, and a TOP
-// subquery that refers to the row outside it is refused ("must appear in the GROUP BY clause").
-TEST_F(Statements, TextPlusBlankCDateTopTiesAndDistinctRowAsJet)
+TEST_P(StatementsBoth, TextPlusBlankCDateTopTiesAndDistinctRowAsJet)
 {
     cv->Execute("CREATE TABLE Scores (ID COUNTER PRIMARY KEY, Name TEXT(20), Pts LONG, TypesNo LONG)");
     const struct {

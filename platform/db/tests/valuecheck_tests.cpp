@@ -40,9 +40,7 @@ struct Refused {
     const char* says; // a part of the message besides the field's name
 };
 
-// File only: on the server a refused value's message names no field and is not Jet's, and some of
-// these values are stored instead of refused (an infinite double, a currency text "12.50 GBP").
-TEST_F(ValueChecks, ParameterisedWritesAreRefusedNamingTheField)
+TEST_P(ValueChecksBoth, ParameterisedWritesAreRefusedNamingTheField)
 {
     const std::vector<Refused> cases = {
         {"T", vb::Variant(QString(10000, 'x')), "too small"},
@@ -75,9 +73,7 @@ TEST_F(ValueChecks, ParameterisedWritesAreRefusedNamingTheField)
     EXPECT_EQ((*cv->OpenRecordset("Vals"))["L"].toLong(), 7);
 }
 
-// File only: on the server a number column refuses an overflow or a text in the server's own
-// words, naming no field (text sizes are refused naming theirs).
-TEST_F(ValueChecks, SqlPathsAreRefusedToo)
+TEST_P(ValueChecksBoth, SqlPathsAreRefusedToo)
 {
     cv->Execute("INSERT INTO Vals (T, L) VALUES ('ok', 1)");
     const std::vector<std::pair<QString, const char*>> cases = {
@@ -216,6 +212,40 @@ TEST_P(ValueChecksBoth, RecordsetRefusesOverflowAndNaN)
     EXPECT_DOUBLE_EQ((*back)["D"].toDouble(), 1e300);
     EXPECT_EQ((*back)["L"].toLong(), 2);
     EXPECT_TRUE((*back)["W"].isNull());
+}
+
+// A server's texts end at a NUL character: a text holding one is refused there, naming the field
+// it was for, rather than stored cut short; a file keeps it whole.
+TEST_P(ValueChecksBoth, ATextHoldingNulIsKeptWholeOrRefused)
+{
+    const QString text = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    std::string viaRecordset;
+    try {
+        auto rs = cv->OpenRecordset("Vals");
+        rs->AddNew();
+        (*rs)["T"] = text;
+        rs->Update();
+    } catch (const db::DbError& e) {
+        viaRecordset = e.message().toStdString();
+    }
+    const std::string viaInsert = errorOf("INSERT INTO Vals (M) VALUES (?)", {vb::Variant(text)});
+    const std::string viaUpdate = errorOf("UPDATE Vals SET T = ?", {vb::Variant(text)});
+    const std::string inCondition = errorOf("DELETE FROM Vals WHERE M = ? AND ID < 0", {vb::Variant(text)});
+    if (GetParam() == testsupport::Backend::File) {
+        EXPECT_EQ(viaRecordset + viaInsert + viaUpdate + inCondition, "");
+        EXPECT_EQ(cv->Value("SELECT M FROM Vals WHERE M Is Not Null").toString(), text);
+        EXPECT_EQ(cv->Value("SELECT Count(*) FROM Vals WHERE T = ?", {vb::Variant(text)}).toLong(), 2);
+        return;
+    }
+    for (const auto& [message, field] : {std::pair{viaRecordset, "'T'"}, {viaInsert, "'Vals.M'"}, {viaUpdate, "'Vals.T'"}}) {
+        EXPECT_NE(message.find(field), std::string::npos) << message;
+        EXPECT_NE(message.find("NUL"), std::string::npos) << message;
+    }
+    EXPECT_NE(inCondition.find("NUL"), std::string::npos) << inCondition;
+    EXPECT_EQ(rows("Vals"), 0);
+    cv->Execute("INSERT INTO Vals (T) VALUES ('abcd')");
+    EXPECT_NE(errorOf("UPDATE Vals SET T = ?", {vb::Variant(text)}).find("'Vals.T'"), std::string::npos);
+    EXPECT_EQ((*cv->OpenRecordset("Vals"))["T"].toString(), "abcd");
 }
 
 } // namespace
