@@ -3,6 +3,7 @@
 #include "vb/vb.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <chrono>
 #include <random>
 
@@ -69,11 +70,29 @@ QString Token(const QString& text, int n, const QString& delimiter)
 
 QString ProperCase(const QString& text)
 {
-    QString out = text;
+    // Reports case thousands of names and addresses a run: plain ASCII (most of them) is cased
+    // and its breaks found by table, anything else as Unicode has it.
+    static const std::array<bool, 128> asciiBreak = [] {
+        std::array<bool, 128> t{};
+        for (QChar c : properCaseBreaks())
+            if (c.unicode() < 128)
+                t[c.unicode()] = true;
+        return t;
+    }();
     const QString& breaks = properCaseBreaks();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const bool first = (i == 0) || breaks.contains(text.at(i - 1));
-        out[i] = first ? text.at(i).toUpper() : text.at(i).toLower();
+    QString out = text;
+    const QChar* in = text.constData();
+    QChar* to = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t before = i == 0 ? u' ' : in[i - 1].unicode();
+        const bool first = before < 128 ? asciiBreak[before] : breaks.contains(QChar(before));
+        const char16_t c = in[i].unicode();
+        if (c >= 128)
+            to[i] = first ? in[i].toUpper() : in[i].toLower();
+        else if (first && c >= u'a' && c <= u'z')
+            to[i] = QChar(char16_t(c - 32));
+        else if (!first && c >= u'A' && c <= u'Z')
+            to[i] = QChar(char16_t(c + 32));
     }
     return out;
 }
@@ -82,6 +101,15 @@ QString ProperCaseAddress(const QString& text)
 {
     static const QRegularExpression postcode(QStringLiteral("\\b[A-Za-z]{1,2}[0-9][A-Za-z0-9]? ?[0-9][A-Za-z]{2}\\b"));
     QString out = ProperCase(text);
+    // Every postcode has a letter just before a digit: most addresses have none and need no search.
+    const auto letterThenDigit = [&] {
+        for (qsizetype i = 1; i < out.size(); ++i)
+            if (isDigit(out.at(i)) && (isCapital(out.at(i - 1)) || (out.at(i - 1) >= u'a' && out.at(i - 1) <= u'z')))
+                return true;
+        return false;
+    };
+    if (!letterThenDigit())
+        return out;
     for (auto it = postcode.globalMatch(out); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         out.replace(m.capturedStart(), m.capturedLength(), m.captured().toUpper());

@@ -43,9 +43,20 @@ QString NameAndContact(const QString& name, const QString& contact)
 QString AddressKey(const QString& address)
 {
     // Upper-cased, the tidy form of a text of plain ASCII letters is the text's own: the tidying
-    // is skipped for such a text (most addresses), not for one whose letters case-map otherwise.
+    // is skipped for such a text (most addresses), not for one whose letters case-map otherwise,
+    // and its commas and blanks are dropped and its letters raised in one pass.
     const bool ascii = std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
-    return TranslateChars(ascii ? vb::LTrim(address) : Tidy(address), QStringLiteral(", ")).toUpper();
+    if (!ascii)
+        return TranslateChars(Tidy(address), QStringLiteral(", ")).toUpper();
+    QString key(address.size(), Qt::Uninitialized);
+    qsizetype n = 0;
+    for (const QChar c : address) {
+        const char16_t u = c.unicode();
+        if (u != u',' && u != u' ')
+            key[n++] = QChar(u >= u'a' && u <= u'z' ? char16_t(u - 32) : u);
+    }
+    key.truncate(n);
+    return key;
 }
 
 Variant DateValue(const QDate& d)

@@ -71,6 +71,7 @@ TEST(TextCase, ProperCase)
         {"a\tb", "A\tB"},
         {kPound + "abc", kPound + "Abc"},
         {"x(y)z", "X(Y)Z"},
+        {"émile ÉTÉ-àB zoë", "Émile Été-Àb Zoë"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.toStdString());
@@ -93,6 +94,7 @@ TEST(TextCase, ProperCaseAddressKeepsPostcodesInCapitals)
         {"flat 2b, the yard,NB4 7QT", "Flat 2B, The Yard,NB4 7QT"},
         {"Smith, m25 3xy ; b1 1bb", "Smith, M25 3XY ; B1 1BB"},
         {"1 a1 road", "1 A1 Road"}, // no inward code: a road, title-cased
+        {"12 HIGH ST, 3 4AB", "12 High St, 3 4Ab"}, // digits, but no letter before one: no postcode
         {"", ""},
     };
     for (const Case& c : cases) {

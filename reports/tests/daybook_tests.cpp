@@ -142,6 +142,8 @@ TEST(DayBookDetails, PartsOfTheDetailsText)
                          "1 high st, leeds", "LS1 1AA", "0113 000", "07700 1"};
     const OrderParties same{"", "", "billing name", "BILLING NAME", "1 High St,Leeds", "LS1", "1 HIGH ST LEEDS", "LS1",
                             "", ""};
+    // Letters beyond ASCII compare in their tidy form too: one address in two cases is one address.
+    const OrderParties accented{"", "", "zoë", "", "1 rue d'été", "", "1 RUE D'ÉTÉ", "", "", ""};
     struct Case {
         const OrderParties& o;
         bool contact, bAdr, adr, tel;
@@ -154,6 +156,7 @@ TEST(DayBookDetails, PartsOfTheDetailsText)
         // no delivery name or contact: the billing pair; a contact equal to the name is left out
         {same, true, true, true, false, "Billing Name, 1 High St Leeds, LS1"},
         {same, false, true, false, false, ""},
+        {accented, true, true, true, false, "Zoë, 1 Rue D'été"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DayBookDetails(c.o, {{}, {}, "", "", c.contact, c.bAdr, c.adr, c.tel}), c.text) << c.text;
