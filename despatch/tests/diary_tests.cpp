@@ -92,8 +92,7 @@ protected:
 };
 
 // On a company on a server the work tables are in its database, one per station as in the file.
-// Two tests stay on the file: the server's date index on So.DDate refuses a text that is no date
-// ("soon"), and its texts hold no NUL character.
+// One test stays on the file: a server's texts hold no NUL character.
 using DiaryBoth = testsupport::OnBothBackends<DiaryTest>;
 CV_BOTH_BACKENDS(DiaryBoth);
 
@@ -129,7 +128,7 @@ TEST_P(DiaryBoth, EntriesSpellEachOrderOut)
     EXPECT_TRUE(entries[1].text.contains("(0.0 Miles)")) << entries[1].text.toStdString();
 }
 
-TEST_F(DiaryTest, DiaryRowsCountEachTypeAndDayInItsColumn)
+TEST_P(DiaryBoth, DiaryRowsCountEachTypeAndDayInItsColumn)
 {
     add({1, 5, 1, Day(3), Day(10), 2}); // delivery day 3 with a lorry; collection day 10 without
     add({2, 5, 1, Day(3)}); // delivery day 3, no lorry

@@ -28,8 +28,7 @@ protected:
 using JobListTestBoth = testsupport::OnBothBackends<JobListTest>;
 CV_BOTH_BACKENDS(JobListTestBoth);
 
-// File only: the server's date index on So.DDate refuses a text that is no date ("31/02/2024").
-TEST_F(JobListTest, JobsAreNumberedInScheduleOrderAroundTheSeparator)
+TEST_P(JobListTestBoth, JobsAreNumberedInScheduleOrderAroundTheSeparator)
 {
     const OrderSpec orders[] = {
         {1, 5, Day(-2), ""}, // open delivery overdue: first
