@@ -86,13 +86,6 @@ void ShowFieldNumber(QWidget* control, double value)
         ShowFieldText(control, text);
 }
 
-QString BoxedNumberText(double value, const FieldBox& box)
-{
-    if (box.blankZero && value == 0)
-        return QString();
-    return box.format ? vb::Format(value, QString::fromUtf8(box.format)) : vb::CStr(value);
-}
-
 double BoxedNumber(const QWidget* control, const FieldBox& box)
 {
     return BoxNumber(FieldText(control), box.number).value_or(0.0);

@@ -7,7 +7,9 @@
 //   editable combo's text, a drop-down list's chosen entry (letter case ignored; "" for none);
 // - yes/no: a check box's tick, any other control shown or hidden;
 // - a whole number in a drop-down list: the position chosen (-1 for none);
-// - another number: its text (CStr), read back by its leading number.
+// - another number: its text (CStr), read back by its leading number;
+// - a date or number box (DateBox, NumberBox): the text as typed, or the value in the field's
+//   format; read back by the field's declared conversion (core/records.h), unread text kept.
 // A field's box rule (FieldBox) overrides these where it says so: a number read by its kind and
 // shown in its format (an empty box for 0 with blankZero), a tick box storing yes/no texts, a
 // text read back verbatim.
@@ -40,8 +42,6 @@ void ShowFieldPosition(QWidget* control, int position);
 double FieldNumber(const QWidget* control);
 void ShowFieldNumber(QWidget* control, double value);
 
-// The text a number shows under a box rule: its format, "" for 0 with blankZero, else CStr.
-QString BoxedNumberText(double value, const FieldBox& box);
 // The number a box holds under its rule (0 when it holds none); a whole number rounded as the
 // BASIC runtime rounds.
 double BoxedNumber(const QWidget* control, const FieldBox& box);
@@ -168,6 +168,13 @@ private:
             ShowFieldText(b.control, text);
     }
     static void show(const Bound& b, bool on) { ShowFieldFlag(b.control, on); }
+    template <class T>
+    static void show(const Bound& b, const Boxed<T>& value)
+    {
+        const QString text = BoxText(value, b.column.box);
+        if (FieldText(b.control) != text)
+            ShowFieldText(b.control, text);
+    }
     template <class N>
     static void show(const Bound& b, N n)
     {
@@ -192,6 +199,8 @@ private:
             text = FieldText(b.control);
     }
     static void read(const Bound& b, bool& on) { on = FieldFlag(b.control); }
+    static void read(const Bound& b, NumberBox& n) { n = NumberBoxOf(FieldText(b.control), b.column.box); }
+    static void read(const Bound& b, DateBox& d) { d = DateBoxOf(FieldText(b.control), b.column.box); }
     static void read(const Bound& b, int32_t& n)
     {
         if (!numberRule(b) && qobject_cast<const QComboBox*>(b.control)) {
@@ -225,6 +234,8 @@ QString ShownText(const Rec& rec, const RecordColumn<Rec>& c)
                 return field;
             else if constexpr (std::is_same_v<T, bool>)
                 return field ? QStringLiteral("Yes") : QStringLiteral("No");
+            else if constexpr (std::is_same_v<T, NumberBox> || std::is_same_v<T, DateBox>)
+                return BoxText(field, c.box);
             else
                 return BoxedNumberText(double(field), c.box);
         },

@@ -1,6 +1,7 @@
 #include "core/records.h"
 
 #include "core/dates.h"
+#include "core/formkit.h"
 #include "db/db.h"
 #include "vb/vb.h"
 
@@ -22,6 +23,11 @@ int64_t wholeNumberOf(const QString& text)
     return vb::CLng(vb::Val(text));
 }
 
+int64_t roundedWhole(double n)
+{
+    return vb::CLng(n);
+}
+
 double numberOf(const QString& text)
 {
     return vb::Val(text);
@@ -35,6 +41,44 @@ double moneyOf(const QString& text)
 } // namespace core::detail
 
 namespace core {
+
+NumberBox NumberBoxOf(const QString& text, const FieldBox& box)
+{
+    if (text.isEmpty())
+        return NumberBox();
+    return NumberBox::Typed(BoxNumber(text, box.reads), text);
+}
+
+DateBox DateBoxOf(const QString& text, const FieldBox&)
+{
+    if (text.isEmpty())
+        return DateBox();
+    std::optional<QDate> date;
+    if (const auto serial = vb::ParseDate(text))
+        date = vb::SerialToDate(*serial);
+    return DateBox::Typed(date, text);
+}
+
+QString BoxedNumberText(double value, const FieldBox& box)
+{
+    if (box.blankZero && value == 0)
+        return QString();
+    return box.format ? vb::Format(value, QString::fromUtf8(box.format)) : vb::CStr(value);
+}
+
+QString BoxText(const NumberBox& value, const FieldBox& box)
+{
+    if (!value.HasValue() || !value.TypedText().isEmpty())
+        return value.TypedText();
+    return BoxedNumberText(*value.Value(), box);
+}
+
+QString BoxText(const DateBox& value, const FieldBox& box)
+{
+    if (!value.HasValue() || !value.TypedText().isEmpty())
+        return value.TypedText();
+    return value.Value()->toString(QString::fromUtf8(box.format ? box.format : "dd/MM/yyyy"));
+}
 
 QStringList UncoveredColumns(db::Database& database, const QString& table, const QStringList& declared,
                              const std::vector<UnboundColumn>& unbound)

@@ -18,23 +18,69 @@
 // for a field with its own conversion (TextColumn) or stored as yes/no texts, which reads it. A
 // field with no column is one the form shows but no row holds (a total, an account figure); a
 // field with no control is one the form does not show (a distance, a counter).
+//
+// A date, an amount or a weight a user types is a Boxed value (DateBox, NumberBox): the
+// routines work on the value, and the field's FieldBox says how its box's text reads as one and
+// how the value shows, so the text stays at the form's edge.
 #pragma once
 
 #include "core/fieldkind.h"
 #include "db/database.h"
 #include "db/recordset.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
 namespace core {
 
 // An element of an array field (a control array's box): the element of index i.
-template <class Rec>
-using RecordElement = QString& (*)(Rec&, int);
+template <class Rec, class T = QString>
+using RecordElement = T& (*)(Rec&, int);
+
+// What a box holding a date or a number holds, as a value: none for an empty box; else the
+// value its text reads as, kept with the text as typed so the box shows that text again; a text
+// that reads as no value is kept alone, left for the save's own check and its message. A value
+// a routine sets has no text: its box shows it in the field's format. Two are the same when
+// their values are, or, without values, when their texts are ("" and "0.00" differ).
+template <class T>
+class Boxed {
+public:
+    Boxed() = default;
+    Boxed(T value) : m_value(std::move(value)) {}
+    // As read from a box: the value its text reads as (none when it reads as none) and the text.
+    static Boxed Typed(std::optional<T> value, QString text)
+    {
+        Boxed b;
+        b.m_value = std::move(value);
+        b.m_text = std::move(text);
+        return b;
+    }
+
+    bool IsEmpty() const { return !m_value && m_text.isEmpty(); }
+    // Empty, or a typed text of blanks only.
+    bool IsBlank() const { return !m_value && m_text.trimmed().isEmpty(); }
+    bool HasValue() const { return m_value.has_value(); }
+    const std::optional<T>& Value() const { return m_value; }
+    T ValueOr(T other) const { return m_value.value_or(std::move(other)); }
+    // The text as typed; "" for a value a routine set.
+    const QString& TypedText() const { return m_text; }
+
+    bool operator==(const Boxed& o) const
+    {
+        return m_value || o.m_value ? m_value == o.m_value : m_text == o.m_text;
+    }
+
+private:
+    std::optional<T> m_value;
+    QString m_text;
+};
+using DateBox = Boxed<QDate>;
+using NumberBox = Boxed<double>;
 
 // How a text field is stored in a number column.
 enum class StoredAs {
@@ -59,7 +105,20 @@ struct FieldBox {
     // An editable combo chooses the entry of exactly the text when its list has one, so that its
     // list and its box agree (else the box just shows the text).
     bool chooseEntry = false;
+    // How a NumberBox field's text reads as its value (a DateBox reads day first).
+    FieldKind reads = FieldKind::Number;
 };
+
+// The declared conversions of a Boxed field: "" is none; a number read by box.reads (a text that
+// does not begin with one is kept unread), a date read day first ("10/03/2025", "10-3-25"; not
+// "31/02/2026"). A value shows in box.format (vb::Format for a number, QDate's for a date,
+// "dd/MM/yyyy" by default), a number "" for 0 with blankZero, else CStr; a typed text as typed.
+NumberBox NumberBoxOf(const QString& text, const FieldBox& box = {});
+DateBox DateBoxOf(const QString& text, const FieldBox& box = {});
+QString BoxText(const NumberBox& value, const FieldBox& box = {});
+QString BoxText(const DateBox& value, const FieldBox& box = {});
+// The text a number shows under a box rule: its format, "" for 0 with blankZero, else CStr.
+QString BoxedNumberText(double value, const FieldBox& box);
 
 // A text field's own conversion, where StoredAs and the plain reading do not say it: the value
 // written into its column, and the text of a stored value (Null included).
@@ -71,7 +130,9 @@ struct TextColumn {
 template <class Rec>
 struct RecordColumn {
     const char* column = nullptr; // null: a field the form shows that no column holds
-    std::variant<QString Rec::*, double Rec::*, int32_t Rec::*, int64_t Rec::*, bool Rec::*, RecordElement<Rec>> field;
+    std::variant<QString Rec::*, double Rec::*, int32_t Rec::*, int64_t Rec::*, bool Rec::*, NumberBox Rec::*,
+                 DateBox Rec::*, RecordElement<Rec>, RecordElement<Rec, NumberBox>>
+        field;
     // The objectName of the control that shows the field; an element's control is
     // "<control>_<index>". Null: no control shows it.
     const char* control = nullptr;
@@ -99,7 +160,7 @@ namespace detail {
 template <class Rec, class F>
 decltype(auto) fieldOf(Rec& rec, const RecordColumn<Rec>& c, F member)
 {
-    if constexpr (std::is_same_v<F, RecordElement<Rec>>)
+    if constexpr (std::is_pointer_v<F>)
         return member(rec, c.index);
     else
         return (rec.*member);
@@ -131,6 +192,10 @@ void setField(Rec& rec, const RecordColumn<Rec>& c, const vb::Variant& v)
                 return;
             if constexpr (std::is_same_v<T, QString>)
                 field = v.toString();
+            else if constexpr (std::is_same_v<T, DateBox>)
+                field = DateBoxOf(v.toString(), c.box);
+            else if constexpr (std::is_same_v<T, NumberBox>)
+                field = v.type() == vb::VarType::Text ? NumberBoxOf(v.toString(), c.box) : NumberBox(v.toDouble());
             else if constexpr (std::is_same_v<T, double>)
                 field = v.toDouble();
             else if constexpr (std::is_same_v<T, int32_t>)
@@ -145,6 +210,7 @@ void setField(Rec& rec, const RecordColumn<Rec>& c, const vb::Variant& v)
 
 QString cutText(const QString& text, int length);
 int64_t wholeNumberOf(const QString& text);
+int64_t roundedWhole(double n); // rounded as the BASIC runtime rounds
 double numberOf(const QString& text);
 double moneyOf(const QString& text);
 
@@ -172,6 +238,12 @@ vb::Variant storedValue(const Rec& rec, const RecordColumn<Rec>& c)
                 if (c.box.yes)
                     return vb::Variant(QString::fromUtf8(field ? c.box.yes : c.box.no));
                 return vb::Variant(field);
+            } else if constexpr (std::is_same_v<T, DateBox>) {
+                // A date column holds the text the box shows.
+                return vb::Variant(cutText(BoxText(field, c.box), c.length));
+            } else if constexpr (std::is_same_v<T, NumberBox>) {
+                const double n = field.ValueOr(0);
+                return c.stored == StoredAs::Whole ? vb::Variant(roundedWhole(n)) : vb::Variant(n);
             } else {
                 return vb::Variant(field);
             }

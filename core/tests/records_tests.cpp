@@ -253,3 +253,154 @@ TEST_P(RecordsTestBoth, EveryColumnOfATableIsDeclaredOrListedAsUnbound)
     EXPECT_EQ(core::UncoveredColumns(db(), "Lorries", declared + QStringList{"Weight"}, counter),
               QStringList({"no column Weight"}));
 }
+
+namespace {
+
+// A payment as a form holds it: a date, an amount and a weight typed into boxes.
+struct Payment {
+    core::DateBox txtPaidDt;
+    core::NumberBox txtPaidAmount;
+    core::NumberBox txtWeight;
+};
+
+const core::FieldBox kDateBox = {};
+const core::FieldBox kMoneyBox = {.format = "0.00", .reads = core::FieldKind::Money};
+const core::FieldBox kWeightBox = {.format = "###,###", .reads = core::FieldKind::Weight};
+
+const core::RecordColumns<Payment>& paymentColumns()
+{
+    using P = Payment;
+    static const core::RecordColumns<Payment> columns = {
+        {.column = "PaidDate", .field = &P::txtPaidDt, .control = "txtPaidDt", .box = kDateBox},
+        {.column = "PaidAmt", .field = &P::txtPaidAmount, .control = "txtPaidAmount", .box = kMoneyBox},
+        {.column = "Lwt", .field = &P::txtWeight, .control = "txtWeight", .stored = core::StoredAs::Whole, .box = kWeightBox},
+    };
+    return columns;
+}
+
+} // namespace
+
+TEST(BoxedValueTest, ABoxTextReadsAsItsValueAndShowsAsTypedOrInTheFieldsFormat)
+{
+    struct Case {
+        const core::FieldBox* box;
+        const char* typed;
+        std::optional<double> number; // a number box's value
+        QDate date; // a date box's value (invalid: none)
+        const char* valueShown; // the value alone, as a routine sets it
+    };
+    const Case cases[] = {
+        {&kMoneyBox, "", std::nullopt, {}, ""},
+        {&kMoneyBox, "0.00", 0.0, {}, "0.00"},
+        {&kMoneyBox, " ", 0.0, {}, "0.00"},
+        {&kMoneyBox, "£1,200.5", 1200.5, {}, "1200.50"},
+        {&kMoneyBox, "12abc", 12.0, {}, "12.00"},
+        {&kMoneyBox, "abc", std::nullopt, {}, ""},
+        {&kWeightBox, "1,500", 1500.0, {}, "1,500"},
+        {&kWeightBox, "kg", std::nullopt, {}, ""},
+        {&kDateBox, "10/03/2025", std::nullopt, QDate(2025, 3, 10), "10/03/2025"},
+        {&kDateBox, "1-3-25", std::nullopt, QDate(2025, 3, 1), "01/03/2025"},
+        {&kDateBox, "31/02/2026", std::nullopt, {}, ""},
+        {&kDateBox, "soon", std::nullopt, {}, ""},
+        {&kDateBox, "", std::nullopt, {}, ""},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        if (c.box == &kDateBox) {
+            const core::DateBox d = core::DateBoxOf(typed, *c.box);
+            EXPECT_EQ(d.HasValue(), c.date.isValid()) << c.typed;
+            if (c.date.isValid()) {
+                EXPECT_EQ(*d.Value(), c.date) << c.typed;
+                EXPECT_EQ(core::BoxText(core::DateBox(*d.Value()), *c.box), c.valueShown) << c.typed;
+            }
+            EXPECT_EQ(core::BoxText(d, *c.box), typed) << "shown back as typed: " << c.typed;
+            EXPECT_EQ(core::DateBoxOf(core::BoxText(d, *c.box), *c.box), d) << c.typed;
+            EXPECT_EQ(d.IsEmpty(), typed.isEmpty()) << c.typed;
+        } else {
+            const core::NumberBox n = core::NumberBoxOf(typed, *c.box);
+            EXPECT_EQ(n.Value(), c.number) << c.typed;
+            if (c.number) {
+                EXPECT_EQ(core::BoxText(core::NumberBox(*c.number), *c.box), c.valueShown) << c.typed;
+            }
+            EXPECT_EQ(core::BoxText(n, *c.box), typed) << "shown back as typed: " << c.typed;
+            EXPECT_EQ(core::NumberBoxOf(core::BoxText(n, *c.box), *c.box), n) << c.typed;
+            EXPECT_EQ(n.IsEmpty(), typed.isEmpty()) << c.typed;
+        }
+    }
+    EXPECT_NE(core::NumberBoxOf("", kMoneyBox), core::NumberBox(0)) << "an empty box is no 0";
+    EXPECT_EQ(core::NumberBoxOf("100", kMoneyBox), core::NumberBox(100)) << "the same value, typed otherwise";
+    EXPECT_NE(core::DateBoxOf("31/02/2026"), core::DateBoxOf("30/02/2026")) << "unread texts differ by text";
+    EXPECT_TRUE(core::DateBoxOf("  ").IsBlank());
+    EXPECT_EQ(core::BoxText(core::NumberBox(0), {.blankZero = true}), "");
+}
+
+TEST_F(RecordsTest, ABoxedFieldGoesThroughAFormAndARowAsItsValueWithUnreadTextKept)
+{
+    QWidget form;
+    form.setObjectName("frmPayment");
+    std::array<QLineEdit*, 3> boxes{};
+    const char* names[] = {"txtPaidDt", "txtPaidAmount", "txtWeight"};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        boxes[i] = new QLineEdit(&form);
+        boxes[i]->setObjectName(names[i]);
+    }
+    auto& [date, amount, weight] = boxes;
+    const core::RecordForm<Payment> bound(&form, paymentColumns());
+
+    Payment p;
+    p.txtPaidDt = QDate(2026, 2, 28);
+    p.txtPaidAmount = 1500.5;
+    p.txtWeight = 2500;
+    bound.Show(p);
+    EXPECT_EQ(date->text(), "28/02/2026");
+    EXPECT_EQ(amount->text(), "1500.50");
+    EXPECT_EQ(weight->text(), "2,500");
+    EXPECT_EQ(bound.Read().txtPaidAmount, p.txtPaidAmount);
+
+    // What the user typed is read as its value and shown back as typed, the caret kept; a text
+    // that is no date stays in its box.
+    date->setText("31/02/2026");
+    amount->setText("1500.5");
+    weight->setText("");
+    amount->setCursorPosition(2);
+    Payment typed = bound.Read();
+    EXPECT_FALSE(typed.txtPaidDt.HasValue());
+    EXPECT_EQ(typed.txtPaidDt.TypedText(), "31/02/2026");
+    EXPECT_EQ(typed.txtPaidAmount.ValueOr(0), 1500.5);
+    EXPECT_TRUE(typed.txtWeight.IsEmpty());
+    bound.Show(typed);
+    EXPECT_EQ(date->text(), "31/02/2026");
+    EXPECT_EQ(amount->text(), "1500.5");
+    EXPECT_EQ(amount->cursorPosition(), 2);
+    EXPECT_EQ(weight->text(), "") << "an empty box is not shown as 0";
+    typed.txtWeight = 0;
+    bound.Show(typed);
+    EXPECT_EQ(weight->text(), "") << "0 in \"###,###\"";
+    EXPECT_EQ(core::ShownText(typed, paymentColumns()[0]), "31/02/2026");
+
+    // The row holds the date as the box shows it and the figures as numbers.
+    db().Execute("INSERT INTO So (SoNo, Ty) VALUES (41, 'N')");
+    typed.txtPaidDt = core::DateBoxOf("1-3-26");
+    typed.txtWeight = core::NumberBoxOf("1,234.6", kWeightBox);
+    {
+        auto rs = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 41");
+        rs->Edit();
+        core::WriteRecord(*rs, typed, paymentColumns());
+        rs->Update();
+    }
+    const auto row = db().Row("SELECT PaidDate, PaidAmt, Lwt FROM So WHERE SoNo = 41");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Text("PaidDate"), "1-3-26");
+    EXPECT_DOUBLE_EQ((*row)["PaidAmt"].toDouble(), 1500.5);
+    EXPECT_EQ((*row)["Lwt"].toLong(), 1235);
+    const Payment back = core::ReadRecord(*row, paymentColumns());
+    EXPECT_EQ(back.txtPaidDt.Value(), QDate(2026, 3, 1));
+    EXPECT_EQ(back.txtPaidAmount, core::NumberBox(1500.5));
+    EXPECT_EQ(back.txtWeight, core::NumberBox(1235));
+    EXPECT_EQ(core::BoxText(back.txtWeight, kWeightBox), "1,235");
+
+    db().Execute("UPDATE So SET PaidDate = NULL, PaidAmt = NULL WHERE SoNo = 41");
+    const Payment none = core::ReadRecord(*db().Row("SELECT * FROM So WHERE SoNo = 41"), paymentColumns());
+    EXPECT_TRUE(none.txtPaidDt.IsEmpty());
+    EXPECT_TRUE(none.txtPaidAmount.IsEmpty()) << "Null is an empty box";
+}
