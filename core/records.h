@@ -195,7 +195,9 @@ void setField(Rec& rec, const RecordColumn<Rec>& c, const vb::Variant& v)
             else if constexpr (std::is_same_v<T, DateBox>)
                 field = DateBoxOf(v.toString(), c.box);
             else if constexpr (std::is_same_v<T, NumberBox>)
-                field = v.type() == vb::VarType::Text ? NumberBoxOf(v.toString(), c.box) : NumberBox(v.toDouble());
+                // A stored figure shows as it stands, as its text.
+                field = v.type() == vb::VarType::Text ? NumberBoxOf(v.toString(), c.box)
+                                                      : NumberBox::Typed(v.toDouble(), v.toString());
             else if constexpr (std::is_same_v<T, double>)
                 field = v.toDouble();
             else if constexpr (std::is_same_v<T, int32_t>)

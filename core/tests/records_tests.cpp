@@ -397,7 +397,8 @@ TEST_F(RecordsTest, ABoxedFieldGoesThroughAFormAndARowAsItsValueWithUnreadTextKe
     EXPECT_EQ(back.txtPaidDt.Value(), QDate(2026, 3, 1));
     EXPECT_EQ(back.txtPaidAmount, core::NumberBox(1500.5));
     EXPECT_EQ(back.txtWeight, core::NumberBox(1235));
-    EXPECT_EQ(core::BoxText(back.txtWeight, kWeightBox), "1,235");
+    EXPECT_EQ(core::BoxText(back.txtWeight, kWeightBox), "1235") << "a stored figure shows as it stands";
+    EXPECT_EQ(core::BoxText(back.txtPaidAmount, kMoneyBox), "1500.5");
 
     db().Execute("UPDATE So SET PaidDate = NULL, PaidAmt = NULL WHERE SoNo = 41");
     const Payment none = core::ReadRecord(*db().Row("SELECT * FROM So WHERE SoNo = 41"), paymentColumns());
