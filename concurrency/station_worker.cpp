@@ -117,12 +117,12 @@ int main(int argc, char** argv)
                 s.txtBAddress1 = QStringLiteral("%1 Station Road").arg(i);
                 s.cboSType = QStringLiteral("6yd");
                 s.cboStatus = 2;
-                s.cboPCd[0] = QStringLiteral("S");
-                s.txtPNet[0] = QStringLiteral("10.00");
-                s.txtPVAT[0] = QStringLiteral("0.00");
-                s.txtGTotal = QStringLiteral("10.00");
+                s.priceLines[0].code = QStringLiteral("S");
+                s.priceLines[0].net = 10.0;
+                s.priceLines[0].vat = 0.0;
+                s.txtGTotal = 10.0;
                 if (i % 7 == 6)
-                    s.txtPPaidDt = QStringLiteral("not a short date");
+                    s.txtPPaidDt = sales::DateOf(QStringLiteral("not a short date"));
                 try {
                     const sales::SaveOutcome out = sales::SaveSO(*core::gDB, sales::LoadedOrderSettings(), s, st);
                     std::printf("%d\n", out.ticket);
@@ -283,9 +283,9 @@ int main(int argc, char** argv)
                     if (!despatch::SaveCollectionOrder(*core::gDB, v, collection->loaded))
                         throw std::runtime_error("the order was not found");
                 } else {
-                    s.txtPNet[0] = QStringLiteral("999.00");
-                    s.txtPVAT[0] = QStringLiteral("0.00");
-                    s.txtGTotal = QStringLiteral("999.00");
+                    s.priceLines[0].net = 999.0;
+                    s.priceLines[0].vat = 0.0;
+                    s.txtGTotal = 999.0;
                     sales::SaveSO(*core::gDB, settings, s, st);
                 }
                 std::printf("saved\n");

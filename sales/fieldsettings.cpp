@@ -159,10 +159,8 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
         {"txtSSrNo", &s.txtSSrNo},
         {"txtSOnRdPermit", &s.txtSOnRdPermit},
         {"cboSDispSite", &s.cboSDispSite},
-        {"txtSDelDt", &s.txtSDelDt},
         {"txtSDelTm", &s.txtSDelTm},
         {"cboSDelLorry", &s.cboSDelLorry},
-        {"txtSColDt", &s.txtSColDt},
         {"txtSColTm", &s.txtSColTm},
         {"cboSColLorry", &s.cboSColLorry},
         {"txtReq", &s.txtReq},
@@ -178,15 +176,27 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
         {"txtSW3Kg", &s.txtSW3Kg},
         {"txtSWTot", &s.txtSWTot},
         {"txtSFreeText", &s.txtSFreeText},
+    };
+    for (const auto& [name, text] : texts)
+        if (selected(name))
+            text->clear();
+    const std::pair<const char*, core::DateBox*> dates[] = {
+        {"txtSDelDt", &s.txtSDelDt},
+        {"txtSColDt", &s.txtSColDt},
         {"txtPPaidDt", &s.txtPPaidDt},
+    };
+    for (const auto& [name, date] : dates)
+        if (selected(name))
+            *date = {};
+    const std::pair<const char*, core::NumberBox*> amounts[] = {
         {"txtPPaidAmount", &s.txtPPaidAmount},
         {"txtPNTot", &s.txtPNTot},
         {"txtPVTot", &s.txtPVTot},
         {"txtGTotal", &s.txtGTotal},
     };
-    for (const auto& [name, text] : texts)
+    for (const auto& [name, amount] : amounts)
         if (selected(name))
-            text->clear();
+            *amount = {};
     if (selected("txtBTicket") && !keepTicket)
         s.txtBTicket = 0;
     if (selected("cboSW")) {
@@ -196,13 +206,7 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
         }
     }
     if (selected("cboPCd")) {
-        for (int i = 0; i < kPriceLines; ++i) {
-            s.cboPCd[i].clear();
-            s.txtPDesc[i].clear();
-            s.txtPNet[i].clear();
-            s.txtPVAT[i].clear();
-            s.txtPTot[i].clear();
-        }
+        s.priceLines = {};
         CalcOrderTotals(settings, s);
     }
     const std::pair<const char*, bool*> ticks[] = {
@@ -243,7 +247,7 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
     st.msSkipType.clear();
     st.miHirePeriod = 0;
 
-    s.txtSDelDt = today.toString(QStringLiteral("dd/MM/yyyy"));
+    s.txtSDelDt = today;
     DefaultCollectionDate(settings, s, st);
     s.cboStatus = 0;
     s.cboPType = st.msDefPaymentType;

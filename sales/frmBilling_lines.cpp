@@ -126,9 +126,9 @@ void frmBilling::ConnectRulesLines()
             OnFieldLeave(box, [this, box] {
                 if (box->text().isEmpty() || RefuseInput(box, PriceLineInputProblem(box->text())))
                     return;
-                QString t = box->text();
-                ReformatAmount(t);
-                box->setText(t);
+                core::NumberBox amount = AmountOf(box->text());
+                ReformatAmount(amount);
+                box->setText(core::BoxText(amount, kAmountBox));
             });
         }
     }

@@ -63,7 +63,7 @@ AccountPaint ShowAccountStatus(const OrderScreen& s, bool onHold)
     const double limit = vb::Round(core::ValMoney(s.lblPCredLimit), 0);
     if (limit <= 0)
         return p;
-    const Pence total = ReadPence(s.lblPBalance) + ReadPence(s.txtGTotal);
+    const Pence total = ReadPence(s.lblPBalance) + AmountPence(s.txtGTotal);
     const double newBalance = vb::Round(double(total) / 100.0, 0);
     if (newBalance > limit && !onHold) {
         p.box = {QColor(0xFF, 0x80, 0x00),

@@ -48,11 +48,6 @@ int wholeNumber(db::Recordset& rs, const char* column)
     return vb::CInt(number(rs, column));
 }
 
-QString money(double v)
-{
-    return vb::Format(v, QStringLiteral("0.00"));
-}
-
 QString stampText(const vb::Variant& v)
 {
     return vb::FormatDate(v.toDateSerial(), QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -142,11 +137,11 @@ void loadPayment(db::Database& d, OrderScreen& o, db::Recordset& so)
     trace(QStringLiteral("LoadOrder(): payment method, %1").arg(o.cboPType));
     ui::DoEvents();
 
-    o.txtPPaidDtTip = o.txtPPaidDt.isEmpty() ? QStringLiteral(" Date Paid ")
-                                             : QStringLiteral(" Date Paid (") + o.txtPPaidDt + QStringLiteral(") ");
-    o.txtPPaidAmountTip = vb::Val(o.txtPPaidAmount) == 0
+    o.txtPPaidDtTip = o.txtPPaidDt.IsEmpty() ? QStringLiteral(" Date Paid ")
+                                             : QStringLiteral(" Date Paid (") + core::BoxText(o.txtPPaidDt, kDateBox) + QStringLiteral(") ");
+    o.txtPPaidAmountTip = o.txtPPaidAmount.ValueOr(0) == 0
         ? QStringLiteral(" Amount Paid ")
-        : QStringLiteral(" Amount Paid (£ ") + o.txtPPaidAmount + QStringLiteral(") ");
+        : QStringLiteral(" Amount Paid (£ ") + core::BoxText(o.txtPPaidAmount, kAmountBox) + QStringLiteral(") ");
     o.cboPmtStatus = StatusIndexConv(wholeNumber(so, "PmtStatus"), true);
 
     if (number(so, "InvNo") <= 0) {
@@ -178,14 +173,10 @@ double loadItems(db::Database& d, const OrderSettings& settings, OrderScreen& o,
             continue;
         const double net = (*items)["Net"].toDouble();
         const double vat = (*items)["VATAmt"].toDouble();
-        o.cboPCd[size_t(i)] = text(*items, "Type");
-        o.txtPDesc[size_t(i)] = text(*items, "Description");
-        o.txtPNet[size_t(i)] = money(net);
-        o.txtPVAT[size_t(i)] = money(vat);
-        o.txtPTot[size_t(i)] = money(net + vat);
+        o.priceLines[size_t(i)] = {text(*items, "Type"), text(*items, "Description"), net, vat, net + vat};
     }
     CalcOrderTotals(settings, o);
-    return ValMoney(o.txtGTotal);
+    return o.txtGTotal.ValueOr(0);
 }
 
 // The waste lines: the first under its own boxes, the second and third with their shares.
@@ -260,7 +251,7 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
             st.mbNewOrder = false;
             st.mLoadedStatus = int16_t(status);
             st.mLoadedOnRoad = o.chkSOnRoad;
-            st.mLoadedPaidAmt = vb::Val(o.txtPPaidAmount);
+            st.mLoadedPaidAmt = o.txtPPaidAmount.ValueOr(0);
             st.mLoadedTotal = loadedTotal;
             st.msLoadedStamp = stamp;
             st.msSkipType = o.cboSType.toUpper();

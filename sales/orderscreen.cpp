@@ -60,11 +60,11 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {"SmLorry", &S::chkSDelSmlLorry, "chkSDelSmlLorry"},
             {"DisposalSite", &S::cboSDispSite, "cboSDispSite"},
             {"LicenseNo", &S::lblLicenseNo, "lblLicenseNo"},
-            {"DDate", &S::txtSDelDt, "txtSDelDt"},
+            {.column = "DDate", .field = &S::txtSDelDt, .control = "txtSDelDt", .box = kDateBox},
             {"DTime", &S::txtSDelTm, "txtSDelTm"},
             {nullptr, &S::cboSDelLorry, "cboSDelLorry"},
             {nullptr, &S::cboStatus, "cboStatus"},
-            {"CDate", &S::txtSColDt, "txtSColDt"},
+            {.column = "CDate", .field = &S::txtSColDt, .control = "txtSColDt", .box = kDateBox},
             {"CTime", &S::txtSColTm, "txtSColTm"},
             {nullptr, &S::cboSColLorry, "cboSColLorry"},
             {.column = "ColReq", .field = &S::txtReq, .control = "txtReq", .stored = StoredAs::Whole},
@@ -88,13 +88,13 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {.column = "InvNo", .field = &S::lblPInvNo, .control = "lblPInvNo", .readOnly = true},
             {.column = "InvDate", .field = &S::lblPInvDate, .control = "lblPInvDate", .readOnly = true},
             {"Paid", &S::chkPPaid, "chkPPaid"},
-            {"PaidDate", &S::txtPPaidDt, "txtPPaidDt"},
-            {.column = "PaidAmt", .field = &S::txtPPaidAmount, .control = "txtPPaidAmount", .stored = StoredAs::Money},
+            {.column = "PaidDate", .field = &S::txtPPaidDt, .control = "txtPPaidDt", .box = kDateBox},
+            {.column = "PaidAmt", .field = &S::txtPPaidAmount, .control = "txtPPaidAmount", .box = kAmountBox},
             {nullptr, &S::cboPmtStatus, "cboPmtStatus"},
             {nullptr, &S::cboPType, "cboPType"},
-            {nullptr, &S::txtPNTot, "txtPNTot"},
-            {nullptr, &S::txtPVTot, "txtPVTot"},
-            {nullptr, &S::txtGTotal, "txtGTotal"},
+            {.field = &S::txtPNTot, .control = "txtPNTot", .box = kAmountBox},
+            {.field = &S::txtPVTot, .control = "txtPVTot", .box = kAmountBox},
+            {.field = &S::txtGTotal, .control = "txtGTotal", .box = kAmountBox},
             {nullptr, &S::lblUpdCre, "lblUpdCre"},
             {nullptr, &S::chkUpdCust, "chkUpdCust"},
             {"BDist", &S::bDist},
@@ -102,16 +102,30 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
         };
         for (int i = 0; i < kWasteLines; ++i)
             c.push_back({nullptr, [](S& s, int n) -> QString& { return s.cboSW[size_t(n)]; }, "cboSW", i});
+        using Amount = core::RecordElement<S, core::NumberBox>;
         for (int i = 0; i < kPriceLines; ++i) {
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.cboPCd[size_t(n)]; }, "cboPCd", i});
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.txtPDesc[size_t(n)]; }, "txtPDesc", i});
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.txtPNet[size_t(n)]; }, "txtPNet", i});
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.txtPVAT[size_t(n)]; }, "txtPVAT", i});
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.txtPTot[size_t(n)]; }, "txtPTot", i});
+            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.priceLines[size_t(n)].code; }, "cboPCd", i});
+            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.priceLines[size_t(n)].desc; }, "txtPDesc", i});
+            const Amount net = [](S& s, int n) -> core::NumberBox& { return s.priceLines[size_t(n)].net; };
+            const Amount vat = [](S& s, int n) -> core::NumberBox& { return s.priceLines[size_t(n)].vat; };
+            const Amount total = [](S& s, int n) -> core::NumberBox& { return s.priceLines[size_t(n)].total; };
+            c.push_back({.field = net, .control = "txtPNet", .index = i, .box = kAmountBox});
+            c.push_back({.field = vat, .control = "txtPVAT", .index = i, .box = kAmountBox});
+            c.push_back({.field = total, .control = "txtPTot", .index = i, .box = kAmountBox});
         }
         return c;
     }();
     return columns;
+}
+
+core::NumberBox AmountOf(const QString& text)
+{
+    return core::NumberBoxOf(text, kAmountBox);
+}
+
+core::DateBox DateOf(const QString& text)
+{
+    return core::DateBoxOf(text, kDateBox);
 }
 
 OrderSettings LoadedOrderSettings()

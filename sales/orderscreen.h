@@ -1,9 +1,12 @@
 // The order on the sales order form as a value: every field the form shows of an order, each
-// under the name of its control, as the text the control holds (the ticket number as the number
-// it is, 0 for none; ticks as bool, list positions as int, -1 for none). Its one column declaration (OrderColumns) says which So column and
-// which control each field has: the form shows and reads it through that, the load reads the
-// row and the save writes it through that. Loading, gathering, pricing, schedule and saving
-// work on this value, so the order's rules run and are tested without widgets.
+// under the name of its control: texts as the control holds them, the ticket number as the
+// number it is (0 for none), ticks as bool, list positions as int (-1 for none), dates and
+// amounts as values (DateBox, NumberBox: none for an empty box, a text that reads as none kept
+// for the save's own check), the price lines as line records. Its one column declaration
+// (OrderColumns) says which So column, which control and which box rule each field has: the
+// form shows and reads it through that, the load reads the row and the save writes it through
+// that. Loading, gathering, pricing, schedule and saving work on this value, so the order's
+// rules run and are tested without widgets.
 //
 // The form's own state between load and save (what was loaded, what was applied) is
 // OrderState.
@@ -22,6 +25,22 @@ inline constexpr int kPriceLines = 4; // cboPCd(0)..cboPCd(3)
 inline constexpr int kWasteLines = 3; // cboSW(0)..cboSW(2)
 // The product codes in slot order: position 0..12 is the product slot.
 inline constexpr const char* kProductCodes = "123456789ADOS";
+
+// The order's amount boxes: "£" and thousands separators ignored when read, "0.00" shown.
+inline const core::FieldBox kAmountBox = {.format = "0.00", .reads = core::FieldKind::Money};
+// The order's date boxes: read day first, "dd/MM/yyyy" shown.
+inline const core::FieldBox kDateBox = {.format = "dd/MM/yyyy"};
+
+// One price line: cboPCd(i), txtPDesc(i), txtPNet(i), txtPVAT(i), txtPTot(i).
+struct PriceLine {
+    QString code; // one of kProductCodes, or ""
+    QString desc;
+    core::NumberBox net;
+    core::NumberBox vat;
+    core::NumberBox total;
+
+    bool operator==(const PriceLine&) const = default;
+};
 
 struct OrderScreen {
     // ---- Billing tab -------------------------------------------------------------------------
@@ -77,11 +96,11 @@ struct OrderScreen {
     bool chkSDelSmlLorry = false;
     QString cboSDispSite;
     QString lblLicenseNo;
-    QString txtSDelDt; // "dd/MM/yyyy"
+    core::DateBox txtSDelDt;
     QString txtSDelTm;
     QString cboSDelLorry; // registration
     int cboStatus = 0; // position in gOrderStatusList; status = position * 5 + 5; -1 none
-    QString txtSColDt;
+    core::DateBox txtSColDt;
     QString txtSColTm;
     QString cboSColLorry;
     QString txtReq;
@@ -110,20 +129,16 @@ struct OrderScreen {
     QString lblPInvNo;
     QString lblPInvDate;
     bool chkPPaid = false;
-    QString txtPPaidDt;
-    QString txtPPaidAmount;
+    core::DateBox txtPPaidDt;
+    core::NumberBox txtPPaidAmount;
     QString txtPPaidDtTip; // tooltips of the two paid boxes, set when an order is loaded
     QString txtPPaidAmountTip;
     int cboPmtStatus = -1; // position in gPaymentStatusList; -1 none
     QString cboPType; // payment type description
-    std::array<QString, kPriceLines> cboPCd; // product code, one of kProductCodes, or ""
-    std::array<QString, kPriceLines> txtPDesc;
-    std::array<QString, kPriceLines> txtPNet; // "0.00"
-    std::array<QString, kPriceLines> txtPVAT;
-    std::array<QString, kPriceLines> txtPTot;
-    QString txtPNTot;
-    QString txtPVTot;
-    QString txtGTotal;
+    std::array<PriceLine, kPriceLines> priceLines;
+    core::NumberBox txtPNTot;
+    core::NumberBox txtPVTot;
+    core::NumberBox txtGTotal;
 
     // ---- Outside the tabs --------------------------------------------------------------------
     QString lblUpdCre; // "Cr: <created>, Up: <updated>"
@@ -138,6 +153,10 @@ struct OrderScreen {
 
     bool operator==(const OrderScreen&) const = default;
 };
+
+// An amount or a date as its box reads the text: the form's edge, and an order written as texts.
+core::NumberBox AmountOf(const QString& text);
+core::DateBox DateOf(const QString& text);
 
 // Each field of the order, its So column (none for a field only the form shows) and its control.
 // A field with a column is read from the row by LoadOrder and written by gatherso as it stands;

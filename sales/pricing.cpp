@@ -32,6 +32,16 @@ QString PenceCurrency(Pence p)
     return vb::Format(double(p) / 100.0, QStringLiteral("Currency"));
 }
 
+Pence AmountPence(const core::NumberBox& amount)
+{
+    return ToPence(amount.ValueOr(0));
+}
+
+core::NumberBox PenceAmount(Pence p)
+{
+    return core::NumberBox(double(p) / 100.0);
+}
+
 Pence ReadPence(const QString& text)
 {
     return ToPence(core::ValMoney(text));
@@ -88,31 +98,29 @@ void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index)
 {
     if (index < 0 || index >= kPriceLines)
         return;
-    s.cboPCd[index] = s.cboPCd[index].toUpper();
-    const int slot = CodeSlot(s.cboPCd[index]);
+    PriceLine& line = s.priceLines[size_t(index)];
+    line.code = line.code.toUpper();
+    const int slot = CodeSlot(line.code);
     if (slot < 0) {
-        s.txtPDesc[index].clear();
-        s.txtPNet[index].clear();
-        s.txtPVAT[index].clear();
-        s.txtPTot[index].clear();
+        line = PriceLine{line.code, QString(), {}, {}, {}};
     } else {
         const refdata::ProductSlot& product = settings.products[size_t(slot)];
         const Pence net = ToPence(product.net) + ToPence(product.extra);
         const Pence vat = ToPence(product.vat);
-        s.txtPDesc[index] = product.desc;
-        s.txtPNet[index] = PenceText(net);
-        s.txtPVAT[index] = PenceText(vat);
-        s.txtPTot[index] = PenceText(net + vat);
+        line.desc = product.desc;
+        line.net = PenceAmount(net);
+        line.vat = PenceAmount(vat);
+        line.total = PenceAmount(net + vat);
     }
-    TraceOrder(QStringLiteral("cboPCd_Change(): Index - ") + QString::number(index) + QStringLiteral(", changed to: ") + s.cboPCd[index]);
+    TraceOrder(QStringLiteral("cboPCd_Change(): Index - ") + QString::number(index) + QStringLiteral(", changed to: ") + line.code);
     CalcOrderTotals(settings, s);
 }
 
 void AddProductLine(const OrderSettings& settings, OrderScreen& s, const QString& code)
 {
     for (int i = 0; i < kPriceLines; ++i) {
-        if (s.cboPCd[i].isEmpty() || s.cboPCd[i] == code) {
-            s.cboPCd[i] = code;
+        if (s.priceLines[size_t(i)].code.isEmpty() || s.priceLines[size_t(i)].code == code) {
+            s.priceLines[size_t(i)].code = code;
             cboPCd_Change(settings, s, i);
             return;
         }
@@ -122,8 +130,8 @@ void AddProductLine(const OrderSettings& settings, OrderScreen& s, const QString
 void RemoveProductLine(const OrderSettings& settings, OrderScreen& s, const QString& code)
 {
     for (int i = 0; i < kPriceLines; ++i) {
-        if (s.cboPCd[i] == code) {
-            s.cboPCd[i].clear();
+        if (s.priceLines[size_t(i)].code == code) {
+            s.priceLines[size_t(i)].code.clear();
             cboPCd_Change(settings, s, i);
             return;
         }
@@ -133,22 +141,22 @@ void RemoveProductLine(const OrderSettings& settings, OrderScreen& s, const QStr
 void CalcOrderTotals(const OrderSettings& settings, OrderScreen& s)
 {
     Pence netTotal = 0, vatTotal = 0, grand = 0;
-    for (int i = 0; i < kPriceLines; ++i) {
-        const Pence net = ReadPence(s.txtPNet[i]);
-        const Pence vat = ReadPence(s.txtPVAT[i]);
+    for (PriceLine& line : s.priceLines) {
+        const Pence net = AmountPence(line.net);
+        const Pence vat = AmountPence(line.vat);
         const Pence sum = net + vat;
         if (sum > 0) {
             netTotal += net;
             vatTotal += vat;
             grand += sum;
-            s.txtPTot[i] = PenceText(sum);
+            line.total = PenceAmount(sum);
         } else {
-            s.txtPTot[i].clear();
+            line.total = {};
         }
     }
-    s.txtPNTot = PenceText(netTotal);
-    s.txtPVTot = PenceText(vatTotal);
-    s.txtGTotal = PenceText(grand);
+    s.txtPNTot = PenceAmount(netTotal);
+    s.txtPVTot = PenceAmount(vatTotal);
+    s.txtGTotal = PenceAmount(grand);
 
     const refdata::ProductSlot& k = settings.products[size_t(refdata::kSkipHireSlot)];
     const Pence skip = ToPence(k.net) + ToPence(k.extra) + ToPence(k.vat);
@@ -157,39 +165,40 @@ void CalcOrderTotals(const OrderSettings& settings, OrderScreen& s)
         s.lblSSkipInfo += QStringLiteral(" [") + PenceCurrency(grand) + QStringLiteral("]");
 }
 
-void ReformatAmount(QString& box)
+void ReformatAmount(core::NumberBox& box)
 {
-    if (!box.isEmpty())
-        box = PenceText(ReadPence(box));
+    if (!box.IsEmpty())
+        box = PenceAmount(AmountPence(box));
 }
 
 void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index)
 {
     if (index < 0 || index >= kPriceLines)
         return;
-    ReformatAmount(s.txtPNet[index]);
-    const Pence net = ReadPence(s.txtPNet[index]);
-    const int slot = CodeSlot(s.cboPCd[index]);
+    PriceLine& line = s.priceLines[size_t(index)];
+    ReformatAmount(line.net);
+    const Pence net = AmountPence(line.net);
+    const int slot = CodeSlot(line.code);
     Pence vat = 0;
     if (slot >= 0) {
         const double rate = refdata::VATRateOf(settings.products[size_t(slot)].vatCd);
         vat = Pence(vb::Round(double(net) * rate / 100.0, 0));
     }
-    s.txtPVAT[index] = PenceText(vat);
-    s.txtPTot[index] = PenceText(net + vat);
+    line.vat = PenceAmount(vat);
+    line.total = PenceAmount(net + vat);
     CalcOrderTotals(settings, s);
 }
 
 PaidAmountCheck CheckPaidAmount(OrderScreen& s)
 {
     PaidAmountCheck r;
-    const Pence total = ReadPence(s.txtGTotal);
-    Pence paid = ReadPence(s.txtPPaidAmount);
+    const Pence total = AmountPence(s.txtGTotal);
+    Pence paid = AmountPence(s.txtPPaidAmount);
     if (paid > total) {
         r.overpaid = true;
         r.message = QStringLiteral("Paid amount (") + vb::CStr(double(paid) / 100.0) + QStringLiteral(") is greater than Order Value (") + vb::CStr(double(total) / 100.0) + QStringLiteral(") !");
         paid = total;
-        s.txtPPaidAmount = PenceText(total);
+        s.txtPPaidAmount = PenceAmount(total);
     }
     const int status = paid == total ? 25 : paid > 0 ? 15
                                                      : 5;
@@ -200,16 +209,16 @@ PaidAmountCheck CheckPaidAmount(OrderScreen& s)
 PaidTickResult chkPPaid_Click(OrderScreen& s, const QDate& today)
 {
     if (s.chkPPaid) {
-        if (ReadPence(s.txtPPaidAmount) == 0)
+        if (AmountPence(s.txtPPaidAmount) == 0)
             s.txtPPaidAmount = s.txtGTotal;
-        if (s.txtPPaidDt.isEmpty())
-            s.txtPPaidDt = today.toString(QStringLiteral("dd/MM/yyyy"));
+        if (s.txtPPaidDt.IsEmpty())
+            s.txtPPaidDt = today;
     } else {
-        s.txtPPaidAmount.clear();
-        s.txtPPaidDt.clear();
+        s.txtPPaidAmount = {};
+        s.txtPPaidDt = {};
     }
     PaidTickResult r;
-    r.differs = ReadPence(s.txtPPaidAmount) != ReadPence(s.txtGTotal);
+    r.differs = AmountPence(s.txtPPaidAmount) != AmountPence(s.txtGTotal);
     r.check = CheckPaidAmount(s);
     return r;
 }

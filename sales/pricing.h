@@ -23,6 +23,9 @@ Pence ToPence(double pounds);
 QString PenceText(Pence p);
 // Pence as the currency text "£1,234.50".
 QString PenceCurrency(Pence p);
+// An amount box's value to the penny (0 for none), and pence as an amount set on a box.
+Pence AmountPence(const core::NumberBox& amount);
+core::NumberBox PenceAmount(Pence p);
 // The amount at the start of a box, as the order boxes are read: "£" and "," dropped, then the
 // number the text begins with (0 when none), to the penny.
 Pence ReadPence(const QString& text);
@@ -53,8 +56,8 @@ void CalcOrderTotals(const OrderSettings& settings, OrderScreen& s);
 // Leaving a line's net: reformats it, sets the line's VAT from its code's VAT rate and its total,
 // then the order totals.
 void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index);
-// Leaving a line's VAT or total box: reformats a non-empty box "0.00".
-void ReformatAmount(QString& box);
+// Leaving a line's VAT or total box: a non-empty box becomes the amount it reads as, shown "0.00".
+void ReformatAmount(core::NumberBox& box);
 
 // The paid amount against the grand total. When more is paid than the order is worth the
 // message is given and the paid amount becomes the order value (the box shows it), so the paid

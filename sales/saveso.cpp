@@ -137,8 +137,8 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     st.mbNewOrder = false;
     st.mLoadedStatus = int16_t(status);
     st.mLoadedOnRoad = s.chkSOnRoad;
-    st.mLoadedTotal = ValMoney(s.txtGTotal);
-    st.mLoadedPaidAmt = ValMoney(s.txtPPaidAmount);
+    st.mLoadedTotal = s.txtGTotal.ValueOr(0);
+    st.mLoadedPaidAmt = s.txtPPaidAmount.ValueOr(0);
     st.msLoadedStamp = OrderStamp(d, ticket);
     out.notice = QStringLiteral("Saved!");
     return out;
@@ -148,11 +148,11 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
 
 void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
 {
-    if (!vb::IsDate(s.txtSDelDt))
-        s.txtSDelDt = today();
+    if (!s.txtSDelDt.HasValue())
+        s.txtSDelDt = QDate::currentDate();
     const int status = statusOf(s.cboStatus);
-    if ((status == 20 || status == 25) && !vb::IsDate(s.txtSColDt))
-        s.txtSColDt = today();
+    if ((status == 20 || status == 25) && !s.txtSColDt.HasValue())
+        s.txtSColDt = QDate::currentDate();
 
     // The row as stored: an order without its own delivery address is delivered to its billing
     // address, and the tare weight is stored as its reference.
@@ -194,7 +194,8 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
               .arg(rs->RecordCount()));
     const QString codes = QLatin1String(kProductCodes);
     for (int i = 0; i < kPriceLines; ++i) {
-        const QString code = s.cboPCd[size_t(i)];
+        const PriceLine& line = s.priceLines[size_t(i)];
+        const QString code = line.code;
         if (code.isEmpty())
             continue;
         const int position = i + 1;
@@ -208,16 +209,16 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
         (*rs)["SoNo"] = vb::Variant(int64_t(ticket));
         (*rs)["ItemNo"] = vb::Variant(position);
         (*rs)["Type"] = v(code);
-        (*rs)["Description"] = v(s.txtPDesc[size_t(i)]);
+        (*rs)["Description"] = v(line.desc);
         (*rs)["Qty"] = vb::Variant(1);
-        (*rs)["Net"] = vb::Variant(ValMoney(s.txtPNet[size_t(i)]));
+        (*rs)["Net"] = vb::Variant(line.net.ValueOr(0));
         const int slot = code.size() == 1 ? int(codes.indexOf(code)) : -1;
         if (slot >= 0) {
             const QString vatCd = settings.products[size_t(slot)].vatCd;
             (*rs)["VATCd"] = v(vatCd);
             (*rs)["VATRate"] = vb::Variant(refdata::VATRateOf(vatCd));
         }
-        (*rs)["VATAmt"] = vb::Variant(ValMoney(s.txtPVAT[size_t(i)]));
+        (*rs)["VATAmt"] = vb::Variant(line.vat.ValueOr(0));
         trace(QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));
         rs->Update();
         if (!rs->Eof())

@@ -16,10 +16,7 @@ namespace sales {
 
 std::optional<QDate> ReadKeyedDate(const QString& text)
 {
-    const auto serial = vb::ParseDate(text);
-    if (!serial)
-        return std::nullopt;
-    return vb::SerialToDate(*serial);
+    return DateOf(text).Value();
 }
 
 QString KeyedDateProblem(const QString& text)
@@ -31,9 +28,9 @@ QString KeyedDateProblem(const QString& text)
 
 void DefaultCollectionDate(const OrderSettings& settings, OrderScreen& s, const OrderState& st)
 {
-    if (!s.txtSColDt.trimmed().isEmpty())
+    if (!s.txtSColDt.IsBlank())
         return;
-    const auto delivery = ReadKeyedDate(s.txtSDelDt);
+    const std::optional<QDate> delivery = s.txtSDelDt.Value();
     if (!delivery)
         return;
     if (s.chkSOnRoad && settings.onRd1Day) {
@@ -41,7 +38,7 @@ void DefaultCollectionDate(const OrderSettings& settings, OrderScreen& s, const 
         return;
     }
     if (st.miHirePeriod > 0) {
-        s.txtSColDt = delivery->addDays(st.miHirePeriod).toString(QStringLiteral("dd/MM/yyyy"));
+        s.txtSColDt = delivery->addDays(st.miHirePeriod);
         return;
     }
     if (settings.setDelDate)
@@ -96,14 +93,13 @@ SkipTypeApplied cboSType_Click(db::Database& d, OrderSettings& settings, OrderSc
 void cmdPU_Click(OrderScreen& s, const QDate& today)
 {
     s.txtReq = vb::CStr(vb::Val(s.txtReq) + 1);
-    const QString todayText = today.toString(QStringLiteral("dd/MM/yyyy"));
-    if (s.txtSColDt.trimmed().isEmpty()) {
-        s.txtSColDt = todayText;
+    if (s.txtSColDt.IsBlank()) {
+        s.txtSColDt = today;
         return;
     }
-    const auto when = ReadKeyedDate(s.txtSColDt);
+    const std::optional<QDate> when = s.txtSColDt.Value();
     if (when && *when > today)
-        s.txtSColDt = todayText;
+        s.txtSColDt = today;
 }
 
 bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st)
@@ -111,11 +107,11 @@ bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st)
     const int32_t ticket = s.txtBTicket;
     if (ticket < 1)
         return false;
-    Pence paid = ReadPence(s.txtPPaidAmount);
-    const Pence total = ReadPence(s.txtGTotal);
+    Pence paid = AmountPence(s.txtPPaidAmount);
+    const Pence total = AmountPence(s.txtGTotal);
     if (paid > total) {
         paid = total;
-        s.txtPPaidAmount = PenceText(total);
+        s.txtPPaidAmount = PenceAmount(total);
     }
     bool saved = false;
     QString stamp;
@@ -133,7 +129,7 @@ bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st)
             (*rs)["Updated"].SetValue(vb::Variant::fromDateTime(QDateTime::currentDateTime()));
             (*rs)["PmtTypesNo"].SetValue(vb::Variant(s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(d, s.cboPType)));
             (*rs)["Paid"].SetValue(vb::Variant(s.chkPPaid));
-            (*rs)["PaidDate"].SetValue(vb::Variant(s.txtPPaidDt));
+            (*rs)["PaidDate"].SetValue(vb::Variant(core::BoxText(s.txtPPaidDt, kDateBox)));
             (*rs)["PaidAmt"].SetValue(vb::Variant(double(paid) / 100.0));
             (*rs)["PmtStatus"].SetValue(vb::Variant(int16_t(core::StatusIndexConv(s.cboPmtStatus, false))));
             rs->Update();

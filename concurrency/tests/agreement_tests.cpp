@@ -55,10 +55,10 @@ protected:
         s.chkSOnRoad = true;
         s.cboStatus = statusPosition;
         s.cboPmtStatus = 0; // Outstanding
-        s.cboPCd[0] = QStringLiteral("S");
-        s.txtPNet[0] = net;
-        s.txtPVAT[0] = vat;
-        s.txtGTotal = total;
+        s.priceLines[0].code = QStringLiteral("S");
+        s.priceLines[0].net = sales::AmountOf(net);
+        s.priceLines[0].vat = sales::AmountOf(vat);
+        s.txtGTotal = sales::AmountOf(total);
         return s;
     }
 
@@ -113,14 +113,14 @@ TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
     st = {};
     s.txtBTicket = ticket; // the ticket box the load starts from
     ASSERT_TRUE(sales::LoadOrder(db(), settings, s, st, ticket).found);
-    s.txtPNet[0] = "300.00";
-    s.txtPVAT[0] = "60.00";
-    s.txtGTotal = "360.00";
+    s.priceLines[0].net = 300.0;
+    s.priceLines[0].vat = 60.0;
+    s.txtGTotal = 360.0;
     sales::SaveSO(db(), settings, s, st);
     expectAgreement("repriced", {9, 1, 0}, {{"AGREE", 360}});
 
     // Part paid through the payment update.
-    s.txtPPaidAmount = "100.00";
+    s.txtPPaidAmount = 100.0;
     s.cboPmtStatus = 2; // Part Paid
     ASSERT_TRUE(sales::cmdUpdPymt_Click(db(), s, st));
     expectAgreement("part paid", {9, 1, 0}, {{"AGREE", 260}});

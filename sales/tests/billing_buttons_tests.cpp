@@ -94,12 +94,10 @@ protected:
         for (auto [to, from] : {std::pair{&s.txtBContactName, &typed.txtBContactName}, {&s.txtBCompany, &typed.txtBCompany},
                                 {&s.txtBPostCode, &typed.txtBPostCode}, {&s.txtBAddress1, &typed.txtBAddress1},
                                 {&s.cboBAddress2, &typed.cboBAddress2}, {&s.cboBAddress3, &typed.cboBAddress3},
-                                {&s.cboSType, &typed.cboSType}, {&s.txtGTotal, &typed.txtGTotal}})
+                                {&s.cboSType, &typed.cboSType}})
             *to = *from;
-        s.cboPCd = typed.cboPCd;
-        s.txtPDesc = typed.txtPDesc;
-        s.txtPNet = typed.txtPNet;
-        s.txtPVAT = typed.txtPVAT;
+        s.txtGTotal = typed.txtGTotal;
+        s.priceLines = typed.priceLines;
         f.ShowScreen(s);
     }
     int status(int32_t ticket) { return int(number("SELECT Status FROM So WHERE SoNo = ?", {ticket})); }

@@ -40,10 +40,7 @@ protected:
         s.cboBAddress2 = typed.cboBAddress2;
         s.cboBAddress3 = typed.cboBAddress3;
         s.txtBTelephone = typed.txtBTelephone;
-        s.cboPCd = typed.cboPCd;
-        s.txtPDesc = typed.txtPDesc;
-        s.txtPNet = typed.txtPNet;
-        s.txtPVAT = typed.txtPVAT;
+        s.priceLines = typed.priceLines;
         s.txtGTotal = typed.txtGTotal;
         f.ShowScreen(s);
         userClick(f.cmdB[0]);

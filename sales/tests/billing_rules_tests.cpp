@@ -104,7 +104,7 @@ TEST_P(BillingRulesTestBoth, PicturesFollowAnOrderShown)
     s.chkSOnRoad = true;
     s.lblPCredLimit = "1000";
     s.lblPBalance = "950";
-    s.txtGTotal = "75.00";
+    s.txtGTotal = 75.00;
     f.state.mbNewOrder = false;
     f.ShowScreen(s);
     EXPECT_EQ(f.picOrderStatus->toolTip(), " Delivered ");
@@ -140,6 +140,8 @@ QStringList dump(const OrderScreen& s)
     QStringList d;
     auto t = [&](const char* n, const QString& v) { d << QString(n) + "=" + v; };
     auto b = [&](const char* n, bool v) { d << QString(n) + "=" + (v ? "1" : "0"); };
+    auto a = [&](const char* n, const core::NumberBox& v) { t(n, core::BoxText(v, kAmountBox)); };
+    auto dt = [&](const char* n, const core::DateBox& v) { t(n, core::BoxText(v, kDateBox)); };
     t("txtBTicket", QString::number(s.txtBTicket));
     t("txtLastSo", s.txtLastSo);
     t("txtBCustRef", s.txtBCustRef);
@@ -188,11 +190,11 @@ QStringList dump(const OrderScreen& s)
     b("chkSDelSmlLorry", s.chkSDelSmlLorry);
     t("cboSDispSite", s.cboSDispSite);
     t("lblLicenseNo", s.lblLicenseNo);
-    t("txtSDelDt", s.txtSDelDt);
+    dt("txtSDelDt", s.txtSDelDt);
     t("txtSDelTm", s.txtSDelTm);
     t("cboSDelLorry", s.cboSDelLorry);
     t("cboStatus", QString::number(s.cboStatus));
-    t("txtSColDt", s.txtSColDt);
+    dt("txtSColDt", s.txtSColDt);
     t("txtSColTm", s.txtSColTm);
     t("cboSColLorry", s.cboSColLorry);
     t("txtReq", s.txtReq);
@@ -215,13 +217,13 @@ QStringList dump(const OrderScreen& s)
     t("lblPInvNo", s.lblPInvNo);
     t("lblPInvDate", s.lblPInvDate);
     b("chkPPaid", s.chkPPaid);
-    t("txtPPaidDt", s.txtPPaidDt);
-    t("txtPPaidAmount", s.txtPPaidAmount);
+    dt("txtPPaidDt", s.txtPPaidDt);
+    a("txtPPaidAmount", s.txtPPaidAmount);
     t("cboPmtStatus", QString::number(s.cboPmtStatus));
     t("cboPType", s.cboPType);
-    t("txtPNTot", s.txtPNTot);
-    t("txtPVTot", s.txtPVTot);
-    t("txtGTotal", s.txtGTotal);
+    a("txtPNTot", s.txtPNTot);
+    a("txtPVTot", s.txtPVTot);
+    a("txtGTotal", s.txtGTotal);
     t("lblUpdCre", s.lblUpdCre);
     b("chkUpdCust", s.chkUpdCust);
     for (int i = 0; i < kWasteLines; ++i) {
@@ -229,11 +231,11 @@ QStringList dump(const OrderScreen& s)
         t("wasteDesc", s.wasteDesc[i]);
     }
     for (int i = 0; i < kPriceLines; ++i) {
-        t("cboPCd", s.cboPCd[i]);
-        t("txtPDesc", s.txtPDesc[i]);
-        t("txtPNet", s.txtPNet[i]);
-        t("txtPVAT", s.txtPVAT[i]);
-        t("txtPTot", s.txtPTot[i]);
+        t("cboPCd", s.priceLines[i].code);
+        t("txtPDesc", s.priceLines[i].desc);
+        a("txtPNet", s.priceLines[i].net);
+        a("txtPVAT", s.priceLines[i].vat);
+        a("txtPTot", s.priceLines[i].total);
     }
     return d;
 }
@@ -262,7 +264,7 @@ TEST_P(BillingRulesTestBoth, ClearingGivesANewOrderWithNothingLeftOver)
     s.chkSOnRoad = true;
     s.txtSOnRdPermit = "P1";
     s.lblLicenseNo = "EA1";
-    s.txtSColDt = "01/01/2030";
+    s.txtSColDt = sales::DateOf("01/01/2030");
     s.cboStatus = 4;
     s.txtSLaidenWeight = "7500";
     s.txtSW2Per = "10";
@@ -272,12 +274,12 @@ TEST_P(BillingRulesTestBoth, ClearingGivesANewOrderWithNothingLeftOver)
     s.lblOnHold = true;
     s.lblPBalance = "950";
     s.chkPPaid = true;
-    s.txtPPaidAmount = "120.00";
+    s.txtPPaidAmount = 120.00;
     s.cboPmtStatus = 4;
     s.cboPType = "Card";
-    s.cboPCd = {"S", "O", "1", ""};
-    s.txtPNet = {"100.00", "25.00", "10.00", ""};
-    s.txtGTotal = "162.00";
+    s.priceLines = {PriceLine{"S", "", 100.0, {}, {}}, PriceLine{"O", "", 25.0, {}, {}}, PriceLine{"1", "", 10.0, {}, {}},
+                    PriceLine()};
+    s.txtGTotal = 162.00;
     s.lblUpdCre = "Cr: x";
     f.ShowScreen(s);
     f.state.mbNewOrder = false;
@@ -295,7 +297,7 @@ TEST_P(BillingRulesTestBoth, ClearingGivesANewOrderWithNothingLeftOver)
     f.ClearSection("ALL", false);
 
     fresh.txtLastSo.clear(); // a text box like the others
-    fresh.txtPNTot = fresh.txtPVTot = fresh.txtGTotal = "0.00"; // the totals summed to nothing
+    fresh.txtPNTot = fresh.txtPVTot = fresh.txtGTotal = 0.00; // the totals summed to nothing
     EXPECT_EQ(dump(f.ReadScreen()), dump(fresh));
     EXPECT_TRUE(f.state.mbNewOrder);
     EXPECT_FALSE(f.state.mbOrderLoaded);
@@ -532,9 +534,9 @@ TEST_P(BillingRulesTestBoth, PaymentSavedAloneFromTheForm)
     OrderScreen s = f.ReadScreen();
     s.txtBTicket = 41;
     s.txtBCustRef = "ACC1";
-    s.txtGTotal = "120.00";
+    s.txtGTotal = 120.00;
     s.chkPPaid = true;
-    s.txtPPaidAmount = "120.00";
+    s.txtPPaidAmount = 120.00;
     s.cboPmtStatus = 4;
     f.ShowScreen(s);
     f.EnableOrderButtons();

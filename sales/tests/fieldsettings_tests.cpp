@@ -167,11 +167,11 @@ protected:
         s.chkSDelSmlLorry = true;
         s.cboSDispSite = "Tip";
         s.lblLicenseNo = "L1";
-        s.txtSDelDt = "01/01/2026";
+        s.txtSDelDt = sales::DateOf("01/01/2026");
         s.txtSDelTm = "am";
         s.cboSDelLorry = "AB12";
         s.cboStatus = 4;
-        s.txtSColDt = "08/01/2026";
+        s.txtSColDt = sales::DateOf("08/01/2026");
         s.txtSColTm = "pm";
         s.cboSColLorry = "CD34";
         s.txtReq = "2";
@@ -196,18 +196,15 @@ protected:
         s.lblPInvNo = "77";
         s.lblPInvDate = "02/02/2026";
         s.chkPPaid = true;
-        s.txtPPaidDt = "01/01/2026";
-        s.txtPPaidAmount = "120";
+        s.txtPPaidDt = sales::DateOf("01/01/2026");
+        s.txtPPaidAmount = 120.0;
         s.cboPmtStatus = 4;
         s.cboPType = "Cash";
-        s.cboPCd = {"S", "O", "D", "1"};
-        s.txtPDesc = {"a", "b", "c", "d"};
-        s.txtPNet = {"1.00", "2.00", "3.00", "4.00"};
-        s.txtPVAT = {"1.00", "2.00", "3.00", "4.00"};
-        s.txtPTot = {"2.00", "4.00", "6.00", "8.00"};
-        s.txtPNTot = "10.00";
-        s.txtPVTot = "10.00";
-        s.txtGTotal = "20.00";
+        s.priceLines = {PriceLine{"S", "a", 1.0, 1.0, 2.0}, PriceLine{"O", "b", 2.0, 2.0, 4.0},
+                        PriceLine{"D", "c", 3.0, 3.0, 6.0}, PriceLine{"1", "d", 4.0, 4.0, 8.0}};
+        s.txtPNTot = 10.00;
+        s.txtPVTot = 10.00;
+        s.txtGTotal = 20.00;
         s.lblUpdCre = "Cr: x, Up: y";
         s.chkUpdCust = true;
         return s;
@@ -256,12 +253,12 @@ TEST_P(ClearSectionTestBoth, AllGivesANewOrderWithNothingLeftOver)
         e.txtBTicket = c.ticket;
         e.cboPrBand = "A";
         e.lblACType = "CASH ACCOUNT";
-        e.txtSDelDt = "10/03/2026";
-        e.txtSColDt = c.collection;
+        e.txtSDelDt = sales::DateOf("10/03/2026");
+        e.txtSColDt = sales::DateOf(c.collection);
         e.cboStatus = 0;
         e.cboPmtStatus = -1;
         e.cboPType = "Not Known";
-        e.txtPNTot = e.txtPVTot = e.txtGTotal = "0.00";
+        e.txtPNTot = e.txtPVTot = e.txtGTotal = 0.00;
         // Everything but these must be as a fresh screen holds it; compare field by field through
         // the form's own copy of the value, member by member.
         EXPECT_EQ(s.txtBTicket, e.txtBTicket);
@@ -277,15 +274,17 @@ TEST_P(ClearSectionTestBoth, AllGivesANewOrderWithNothingLeftOver)
                                s.txtSLaidenWeight, s.cboTareW, s.txtSTWDesc, s.txtSTareWeight, s.txtSWasteWt,
                                s.txtSW2Per, s.txtSW3Per, s.txtSW2Kg, s.txtSW3Kg, s.txtSWTot, s.txtSFreeText,
                                s.lblPCredLimit, s.lblPBalance, s.lblPNomCode, s.lblPInvNo, s.lblPInvDate,
-                               s.txtPPaidDt, s.txtPPaidAmount, s.lblUpdCre};
+                               s.lblUpdCre};
         for (const QString& v : all)
             EXPECT_EQ(v, "") << "left over: " << v.left(20).toStdString();
+        EXPECT_TRUE(s.txtPPaidDt.IsEmpty());
+        EXPECT_TRUE(s.txtPPaidAmount.IsEmpty());
         for (int i = 0; i < kWasteLines; ++i) {
             EXPECT_EQ(s.cboSW[i], "");
             EXPECT_EQ(s.wasteDesc[i], "");
         }
         for (int i = 0; i < kPriceLines; ++i) {
-            EXPECT_EQ(s.cboPCd[i] + s.txtPDesc[i] + s.txtPNet[i] + s.txtPVAT[i] + s.txtPTot[i], "");
+            EXPECT_EQ(s.priceLines[i], PriceLine());
         }
         for (bool tick : {s.chkBIsDelAdr, s.chkDDefault, s.chkSOnRoad, s.chkSDelSmlLorry, s.chkPPaid, s.chkUpdCust,
                           s.lblOnHold})
@@ -297,7 +296,8 @@ TEST_P(ClearSectionTestBoth, AllGivesANewOrderWithNothingLeftOver)
         EXPECT_EQ(s.cboStatus, 0);
         EXPECT_EQ(s.cboPmtStatus, -1);
         EXPECT_EQ(s.cboPType, "Not Known");
-        EXPECT_EQ(s.txtPNTot + s.txtPVTot + s.txtGTotal, "0.000.000.00");
+        for (const core::NumberBox& total : {s.txtPNTot, s.txtPVTot, s.txtGTotal})
+            EXPECT_EQ(total, 0.0);
 
         EXPECT_TRUE(st.mbNewOrder);
         EXPECT_FALSE(st.mbOrderLoaded);
@@ -336,10 +336,10 @@ TEST_P(ClearSectionTestBoth, ASectionClearsItsOwnFields)
         EXPECT_EQ(s.chkDDefault, c.deliveryKept);
         EXPECT_EQ(s.cboSType.isEmpty(), !c.skipKept);
         EXPECT_EQ(s.cboSW[1].isEmpty(), !c.skipKept);
-        EXPECT_EQ(s.txtPPaidAmount.isEmpty(), !c.paymentKept);
-        EXPECT_EQ(s.cboPCd[0].isEmpty(), !c.paymentKept);
+        EXPECT_EQ(s.txtPPaidAmount.IsEmpty(), !c.paymentKept);
+        EXPECT_EQ(s.priceLines[0].code.isEmpty(), !c.paymentKept);
         // Whatever the section: the new-order state, today's delivery date, status Ordered.
-        EXPECT_EQ(s.txtSDelDt, "10/03/2026");
+        EXPECT_EQ(s.txtSDelDt, sales::DateOf("10/03/2026"));
         EXPECT_EQ(s.cboStatus, 0);
         EXPECT_EQ(s.cboPmtStatus, -1);
         EXPECT_EQ(s.lblPNomCode, "");

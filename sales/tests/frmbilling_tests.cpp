@@ -558,7 +558,7 @@ TEST_P(BillingFormTestBoth, ScreenRoundTripsThroughTheBindingTable)
 {
     frmBilling f;
     OrderScreen s = f.ReadScreen();
-    EXPECT_EQ(s.txtSDelDt, QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(s.txtSDelDt, sales::DateOf(QDate::currentDate().toString("dd/MM/yyyy")));
     EXPECT_EQ(s.cboStatus, 0);
     EXPECT_EQ(s.cboPmtStatus, -1);
     s.txtBTicket = 12;
@@ -570,8 +570,8 @@ TEST_P(BillingFormTestBoth, ScreenRoundTripsThroughTheBindingTable)
     s.cboPrBand = QStringLiteral("C");
     s.cboSW = {QStringLiteral("17 01 01"), QStringLiteral("17 02 01"), QString()};
     s.wasteDesc = {QStringLiteral("Concrete"), QStringLiteral("Wood"), QString()};
-    s.cboPCd[1] = QStringLiteral("D");
-    s.txtPNet[1] = QStringLiteral("10.00");
+    s.priceLines[1].code = QStringLiteral("D");
+    s.priceLines[1].net = 10.00;
     s.lblOnHold = true;
     s.lblUpdCre = QStringLiteral("Cr: 01/02/2026, Up: 03/02/2026");
     s.txtBNotes = QStringLiteral("Gate code 1234");
@@ -589,8 +589,8 @@ TEST_P(BillingFormTestBoth, ScreenRoundTripsThroughTheBindingTable)
     EXPECT_EQ(r.cboPrBand, "C");
     EXPECT_EQ(r.cboSW, s.cboSW);
     EXPECT_EQ(r.wasteDesc, s.wasteDesc);
-    EXPECT_EQ(r.cboPCd[1], QStringLiteral("D"));
-    EXPECT_EQ(r.txtPNet[1], QStringLiteral("10.00"));
+    EXPECT_EQ(r.priceLines[1].code, QStringLiteral("D"));
+    EXPECT_EQ(r.priceLines[1].net, 10.00);
     EXPECT_TRUE(r.lblOnHold);
     EXPECT_EQ(r.lblUpdCre, s.lblUpdCre);
     EXPECT_EQ(r.txtBNotes, s.txtBNotes);

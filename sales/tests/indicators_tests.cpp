@@ -95,7 +95,7 @@ TEST_P(IndicatorsTestBoth, AccountStatusAndCreditLimit)
         s.chkPPaid = c.paid;
         s.lblPCredLimit = c.limit;
         s.lblPBalance = c.balance;
-        s.txtGTotal = c.total;
+        s.txtGTotal = sales::AmountOf(c.total);
         const AccountPaint p = ShowAccountStatus(s, c.onHold);
         SCOPED_TRACE(std::string(c.cuRef) + " " + c.total);
         EXPECT_EQ(p.box.back, c.colour);

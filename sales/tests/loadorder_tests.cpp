@@ -54,7 +54,7 @@ protected:
         s.txtSDelTm = "AM";
         s.cboSDelLorry = "WX19 KLM";
         s.cboStatus = 3;
-        s.txtSColDt = "24/06/2026";
+        s.txtSColDt = sales::DateOf("24/06/2026");
         s.txtSColTm = "PM";
         s.cboSColLorry = "YK68 PTR";
         s.txtReq = "2";
@@ -71,17 +71,17 @@ protected:
         s.txtSW3Kg = "400";
         s.cboPType = "Card";
         s.chkPPaid = true;
-        s.txtPPaidDt = "10/06/2026";
-        s.txtPPaidAmount = "246";
+        s.txtPPaidDt = sales::DateOf("10/06/2026");
+        s.txtPPaidAmount = 246.0;
         s.cboPmtStatus = 4;
-        s.cboPCd[2] = "D";
-        s.txtPDesc[2] = "Document charge";
-        s.txtPNet[2] = "10.00";
-        s.txtPVAT[2] = "2.00";
-        s.txtPTot[2] = "12.00";
-        s.txtPNTot = "215.00";
-        s.txtPVTot = "43.00";
-        s.txtGTotal = "258.00";
+        s.priceLines[2].code = "D";
+        s.priceLines[2].desc = "Document charge";
+        s.priceLines[2].net = 10.00;
+        s.priceLines[2].vat = 2.00;
+        s.priceLines[2].total = 12.00;
+        s.txtPNTot = 215.00;
+        s.txtPVTot = 43.00;
+        s.txtGTotal = 258.00;
         return s;
     }
 };
@@ -100,9 +100,9 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     // The screen shows another order, with lines and waste the loaded one does not have.
     OrderScreen s = fullOrder();
     s.txtBTicket = ticket;
-    s.cboPCd[3] = "1";
-    s.txtPDesc[3] = "Left over";
-    s.txtPNet[3] = "99.00";
+    s.priceLines[3].code = "1";
+    s.priceLines[3].desc = "Left over";
+    s.priceLines[3].net = 99.00;
     s.lblDaysOut = "Days Out: 9";
     s.lblPInvNo = "777";
     s.txtCNotes = "other notes";
@@ -136,9 +136,9 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"txtSOnRdPermit", {s.txtSOnRdPermit, "P-123"}},
         {"cboSDispSite", {s.cboSDispSite, "Northbridge Recycling Centre"}},
         {"lblLicenseNo", {s.lblLicenseNo, "EPR/NR2201AB"}},
-        {"txtSDelDt", {s.txtSDelDt, "10/06/2026"}},
+        {"txtSDelDt", {core::BoxText(s.txtSDelDt, kDateBox), "10/06/2026"}},
         {"cboSDelLorry", {s.cboSDelLorry, "WX19 KLM"}},
-        {"txtSColDt", {s.txtSColDt, "24/06/2026"}},
+        {"txtSColDt", {core::BoxText(s.txtSColDt, kDateBox), "24/06/2026"}},
         {"cboSColLorry", {s.cboSColLorry, "YK68 PTR"}},
         {"txtReq", {s.txtReq, "2"}},
         {"cboTareW", {s.cboTareW, "WX19"}},
@@ -151,15 +151,15 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"txtSW3Kg", {s.txtSW3Kg, ""}},
         {"txtSWTot", {s.txtSWTot, "1600"}},
         {"cboPType", {s.cboPType, "Card"}},
-        {"txtPPaidDt", {s.txtPPaidDt, "10/06/2026"}},
-        {"txtPPaidAmount", {s.txtPPaidAmount, "246"}},
-        {"cboPCd(0)", {s.cboPCd[0], "S"}},
-        {"cboPCd(2)", {s.cboPCd[2], "D"}},
-        {"txtPNet(2)", {s.txtPNet[2], "10.00"}},
-        {"txtPTot(2)", {s.txtPTot[2], "12.00"}},
-        {"cboPCd(3)", {s.cboPCd[3], ""}},
-        {"txtPNet(3)", {s.txtPNet[3], ""}},
-        {"txtGTotal", {s.txtGTotal, "258.00"}},
+        {"txtPPaidDt", {core::BoxText(s.txtPPaidDt, kDateBox), "10/06/2026"}},
+        {"txtPPaidAmount", {core::BoxText(s.txtPPaidAmount, kAmountBox), "246"}},
+        {"cboPCd(0)", {s.priceLines[0].code, "S"}},
+        {"cboPCd(2)", {s.priceLines[2].code, "D"}},
+        {"txtPNet(2)", {core::BoxText(s.priceLines[2].net, kAmountBox), "10.00"}},
+        {"txtPTot(2)", {core::BoxText(s.priceLines[2].total, kAmountBox), "12.00"}},
+        {"cboPCd(3)", {s.priceLines[3].code, ""}},
+        {"txtPNet(3)", {core::BoxText(s.priceLines[3].net, kAmountBox), ""}},
+        {"txtGTotal", {core::BoxText(s.txtGTotal, kAmountBox), "258.00"}},
         {"lblPInvNo", {s.lblPInvNo, ""}},
         {"lblDaysOut", {s.lblDaysOut, refdata::DaysOut(ticket) < 1 ? QString() : QStringLiteral("Days Out: %1").arg(refdata::DaysOut(ticket))}},
         {"lblBSlDist", {s.lblBSlDist, DistanceText(3.5)}},
@@ -252,11 +252,11 @@ TEST_P(LoadOrderTestBoth, StoredTextsAsTheFormShowsThem)
     OrderScreen s;
     OrderState st;
     LoadOrder(db(), settings, s, st, 101);
-    EXPECT_EQ(s.cboPCd[2], "D");
-    EXPECT_EQ(s.txtPDesc[2], "Doc");
-    EXPECT_EQ(s.txtPTot[2], "12.00");
-    EXPECT_EQ(s.cboPCd[0], "S");
-    EXPECT_EQ(s.txtGTotal, "132.00");
+    EXPECT_EQ(s.priceLines[2].code, "D");
+    EXPECT_EQ(s.priceLines[2].desc, "Doc");
+    EXPECT_EQ(s.priceLines[2].total, 12.00);
+    EXPECT_EQ(s.priceLines[0].code, "S");
+    EXPECT_EQ(s.txtGTotal, 132.00);
     EXPECT_DOUBLE_EQ(st.mLoadedTotal, 132);
 }
 
@@ -270,7 +270,7 @@ TEST_P(LoadOrderTestBoth, NothingToLoadAndAMissingCustomer)
         const LoadResult r = LoadOrder(db(), settings, s, st, ticket);
         EXPECT_FALSE(r.found) << ticket;
         EXPECT_EQ(s.txtBCustRef, before.txtBCustRef) << ticket;
-        EXPECT_EQ(s.txtPNet[0], before.txtPNet[0]) << ticket;
+        EXPECT_EQ(s.priceLines[0].net, before.priceLines[0].net) << ticket;
         EXPECT_TRUE(st.mbNewOrder) << ticket;
     }
 
@@ -342,7 +342,7 @@ TEST_P(LoadOrderTestBoth, ADuplicatedOrderSavesAsANewOneChargedOnce)
 {
     OrderScreen first = newOrder("ACME01");
     first.cboStatus = 2; // delivered
-    first.txtPPaidAmount = "46.00";
+    first.txtPPaidAmount = 46.00;
     OrderState st;
     const int32_t original = SaveSO(db(), LoadedOrderSettings(), first, st).ticket;
     db().Execute("UPDATE So SET InvNo = 555, InvDate = '01/06/2026' WHERE SoNo = ?", {original}); // since invoiced
@@ -363,7 +363,7 @@ TEST_P(LoadOrderTestBoth, ADuplicatedOrderSavesAsANewOneChargedOnce)
 
     // The copy is a new order of its own: ordered, nothing paid, its skip still in the yard.
     EXPECT_EQ(s.cboStatus, 0);
-    EXPECT_EQ(s.txtPPaidAmount, "");
+    EXPECT_EQ(s.txtPPaidAmount, core::NumberBox());
     const int32_t copy = SaveSO(db(), LoadedOrderSettings(), s, fresh).ticket;
     EXPECT_NE(copy, original);
     EXPECT_EQ(count("So"), 2);

@@ -52,10 +52,7 @@ protected:
             s.cboBAddress3 = typed.cboBAddress3;
         }
         s.cboSType = typed.cboSType;
-        s.cboPCd = typed.cboPCd;
-        s.txtPDesc = typed.txtPDesc;
-        s.txtPNet = typed.txtPNet;
-        s.txtPVAT = typed.txtPVAT;
+        s.priceLines = typed.priceLines;
         s.txtGTotal = typed.txtGTotal;
         f.ShowScreen(s);
         userClick(f.cmdB[0]);

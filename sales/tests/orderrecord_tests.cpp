@@ -1,8 +1,12 @@
 // The order's column declaration against the company's own So table and the order form: every
-// column is bound or listed with its reason, and every declared control is one control of the form.
+// column is bound or listed with its reason, and every declared control is one control of the form;
+// the order's rules on an order built as values, no box text in sight.
 #include "sales/frmBilling.h"
 #include "sales/orderscreen.h"
+#include "sales/pricing.h"
+#include "sales/schedule.h"
 
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "testsupport/backends.h"
@@ -52,4 +56,49 @@ TEST_P(OrderRecordTestBoth, EachDeclaredControlIsOneControlOfTheOrderForm)
             continue;
         EXPECT_EQ(f.findChildren<QWidget*>(c.controlName()).size(), 1) << c.controlName().toStdString();
     }
+}
+
+TEST(OrderValuesTest, PricingScheduleAndPaymentRunOnTheValuesOfTheRecord)
+{
+    core::gPaymentStatusList = QString::fromLatin1(core::kPaymentStatusList);
+    OrderSettings settings;
+    settings.products[size_t(refdata::ProductSlotOf("S"))] = {"6 Yard Skip", "T1", 150.0, 5.0, 31.0};
+    settings.products[size_t(refdata::ProductSlotOf("O"))] = {"Road permit", "T1", 25.0, 0.0, 5.0};
+
+    OrderScreen s;
+    s.priceLines[0].code = "s";
+    cboPCd_Change(settings, s, 0);
+    AddProductLine(settings, s, "O");
+    s.priceLines[2] = {"1", "Mattress", core::NumberBox(10.0), core::NumberBox(), core::NumberBox()};
+    CalcOrderTotals(settings, s);
+    EXPECT_EQ(s.priceLines[0], (PriceLine{"S", "6 Yard Skip", 155.0, 31.0, 186.0}));
+    EXPECT_EQ(s.priceLines[1].total, core::NumberBox(30.0));
+    EXPECT_EQ(s.priceLines[2].total, core::NumberBox(10.0));
+    EXPECT_EQ(s.txtPNTot, core::NumberBox(190.0));
+    EXPECT_EQ(s.txtPVTot, core::NumberBox(36.0));
+    EXPECT_EQ(s.txtGTotal, core::NumberBox(226.0));
+    EXPECT_EQ(core::BoxText(s.txtGTotal, kAmountBox), "226.00") << "shown in the declared format";
+
+    // A typed amount that reads as none counts as nothing and stays as typed.
+    s.priceLines[3] = {"D", "Doc", AmountOf("ten"), core::NumberBox(), core::NumberBox()};
+    CalcOrderTotals(settings, s);
+    EXPECT_EQ(s.txtGTotal, core::NumberBox(226.0));
+    EXPECT_EQ(s.priceLines[3].net.TypedText(), "ten");
+
+    OrderState st;
+    st.miHirePeriod = 7;
+    s.txtSDelDt = QDate(2026, 3, 10);
+    DefaultCollectionDate(settings, s, st);
+    EXPECT_EQ(s.txtSColDt, core::DateBox(QDate(2026, 3, 17)));
+    EXPECT_EQ(core::BoxText(s.txtSColDt, kDateBox), "17/03/2026");
+    OrderScreen notADate;
+    notADate.txtSDelDt = DateOf("31/02/2026");
+    DefaultCollectionDate(settings, notADate, st);
+    EXPECT_TRUE(notADate.txtSColDt.IsEmpty()) << "no collection date from a delivery date that is none";
+
+    s.txtPPaidAmount = 300.0;
+    const PaidAmountCheck paid = CheckPaidAmount(s);
+    EXPECT_TRUE(paid.overpaid);
+    EXPECT_EQ(s.txtPPaidAmount, core::NumberBox(226.0));
+    EXPECT_EQ(s.cboPmtStatus, core::StatusIndexConv(25, true));
 }

@@ -45,17 +45,17 @@ TEST_P(PricingTestBoth, LinePricedFromItsCode)
     };
     for (const Case& c : cases) {
         OrderScreen s;
-        s.txtPDesc[1] = "old";
-        s.txtPNet[1] = "9.00";
-        s.cboPCd[1] = c.typed;
+        s.priceLines[1].desc = "old";
+        s.priceLines[1].net = 9.00;
+        s.priceLines[1].code = c.typed;
         cboPCd_Change(LoadedOrderSettings(), s, 1);
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(s.cboPCd[1], c.code);
-        EXPECT_EQ(s.txtPDesc[1], c.desc);
-        EXPECT_EQ(s.txtPNet[1], c.net);
-        EXPECT_EQ(s.txtPVAT[1], c.vat);
-        EXPECT_EQ(s.txtPTot[1], c.tot);
-        EXPECT_EQ(s.txtGTotal, QString(c.tot).isEmpty() ? "0.00" : c.tot);
+        EXPECT_EQ(s.priceLines[1].code, c.code);
+        EXPECT_EQ(s.priceLines[1].desc, c.desc);
+        EXPECT_EQ(s.priceLines[1].net, sales::AmountOf(c.net));
+        EXPECT_EQ(s.priceLines[1].vat, sales::AmountOf(c.vat));
+        EXPECT_EQ(s.priceLines[1].total, sales::AmountOf(c.tot));
+        EXPECT_EQ(s.txtGTotal, sales::AmountOf(QString(c.tot).isEmpty() ? "0.00" : c.tot));
     }
 }
 
@@ -64,9 +64,9 @@ TEST_P(PricingTestBoth, SurchargeAddsToTheNetNotTheVat)
     setSlot(kSkipHireSlot, "8 Yard Skip", 100, 20, 15);
     OrderScreen s;
     AddProductLine(LoadedOrderSettings(), s, "S");
-    EXPECT_EQ(s.txtPNet[0], "115.00");
-    EXPECT_EQ(s.txtPVAT[0], "20.00");
-    EXPECT_EQ(s.txtGTotal, "135.00");
+    EXPECT_EQ(s.priceLines[0].net, 115.00);
+    EXPECT_EQ(s.priceLines[0].vat, 20.00);
+    EXPECT_EQ(s.txtGTotal, 135.00);
 }
 
 TEST_P(PricingTestBoth, TotalsAndSkipInfoLine)
@@ -87,29 +87,29 @@ TEST_P(PricingTestBoth, TotalsAndSkipInfoLine)
     for (const Case& c : cases) {
         OrderScreen s;
         for (size_t i = 0; i < c.lines.size(); ++i) {
-            s.txtPNet[i] = c.lines[i][0];
-            s.txtPVAT[i] = c.lines[i][1];
+            s.priceLines[i].net = sales::AmountOf(c.lines[i][0]);
+            s.priceLines[i].vat = sales::AmountOf(c.lines[i][1]);
         }
         CalcOrderTotals(LoadedOrderSettings(), s);
         SCOPED_TRACE(c.grand);
-        EXPECT_EQ(s.txtPNTot, c.netTot);
-        EXPECT_EQ(s.txtPVTot, c.vatTot);
-        EXPECT_EQ(s.txtGTotal, c.grand);
+        EXPECT_EQ(s.txtPNTot, sales::AmountOf(c.netTot));
+        EXPECT_EQ(s.txtPVTot, sales::AmountOf(c.vatTot));
+        EXPECT_EQ(s.txtGTotal, sales::AmountOf(c.grand));
         EXPECT_EQ(s.lblSSkipInfo, c.info);
     }
     OrderScreen s;
-    s.txtPNet[1] = "-10.00";
-    s.txtPVAT[1] = "0.00";
-    s.txtPTot[1] = "-10.00";
+    s.priceLines[1].net = -10.00;
+    s.priceLines[1].vat = 0.00;
+    s.priceLines[1].total = -10.00;
     CalcOrderTotals(LoadedOrderSettings(), s);
-    EXPECT_EQ(s.txtPTot[1], "");
+    EXPECT_EQ(s.priceLines[1].total, core::NumberBox());
 }
 
 TEST_P(PricingTestBoth, SkipInfoBeforeAnySkipType)
 {
     refdata::LoadProducts();
     OrderScreen s;
-    s.txtPNet[0] = "6.00";
+    s.priceLines[0].net = 6.00;
     CalcOrderTotals(LoadedOrderSettings(), s);
     EXPECT_EQ(s.lblSSkipInfo, "Skip Hire Cost: \u00A30.00 [\u00A36.00]");
 }
@@ -133,24 +133,24 @@ TEST_P(PricingTestBoth, AddingAndRemovingProductLines)
     for (const Case& c : cases) {
         OrderScreen s;
         for (int i = 0; i < kPriceLines; ++i)
-            s.cboPCd[i] = c.before[i];
+            s.priceLines[i].code = c.before[i];
         if (c.add)
             AddProductLine(LoadedOrderSettings(), s, c.code);
         else
             RemoveProductLine(LoadedOrderSettings(), s, c.code);
         for (int i = 0; i < kPriceLines; ++i)
-            EXPECT_EQ(s.cboPCd[i], c.after[i]) << "line " << i << " of case adding " << c.add << " " << c.code;
+            EXPECT_EQ(s.priceLines[i].code, c.after[i]) << "line " << i << " of case adding " << c.add << " " << c.code;
     }
     // A line that already holds the code is priced again; a removed line is emptied.
     OrderScreen s;
-    s.cboPCd[0] = "S";
-    s.txtPNet[0] = "1.00";
+    s.priceLines[0].code = "S";
+    s.priceLines[0].net = 1.00;
     AddProductLine(LoadedOrderSettings(), s, "S");
-    EXPECT_EQ(s.txtPNet[0], "100.00");
+    EXPECT_EQ(s.priceLines[0].net, 100.00);
     RemoveProductLine(LoadedOrderSettings(), s, "S");
-    EXPECT_EQ(s.txtPDesc[0], "");
-    EXPECT_EQ(s.txtPNet[0], "");
-    EXPECT_EQ(s.txtGTotal, "0.00");
+    EXPECT_EQ(s.priceLines[0].desc, "");
+    EXPECT_EQ(s.priceLines[0].net, core::NumberBox());
+    EXPECT_EQ(s.txtGTotal, 0.00);
 }
 
 TEST_P(PricingTestBoth, NetEditedSetsTheLinesVat)
@@ -167,14 +167,14 @@ TEST_P(PricingTestBoth, NetEditedSetsTheLinesVat)
     };
     for (const Case& c : cases) {
         OrderScreen s;
-        s.cboPCd[2] = c.code;
-        s.txtPNet[2] = c.net;
+        s.priceLines[2].code = c.code;
+        s.priceLines[2].net = sales::AmountOf(c.net);
         txtPNet_LostFocus(LoadedOrderSettings(), s, 2);
         SCOPED_TRACE(c.net);
-        EXPECT_EQ(s.txtPNet[2], c.shownNet);
-        EXPECT_EQ(s.txtPVAT[2], c.vat);
-        EXPECT_EQ(s.txtPTot[2], c.tot);
-        EXPECT_EQ(s.txtGTotal, c.tot);
+        EXPECT_EQ(s.priceLines[2].net, sales::AmountOf(c.shownNet));
+        EXPECT_EQ(s.priceLines[2].vat, sales::AmountOf(c.vat));
+        EXPECT_EQ(s.priceLines[2].total, sales::AmountOf(c.tot));
+        EXPECT_EQ(s.txtGTotal, sales::AmountOf(c.tot));
     }
 }
 
@@ -236,14 +236,14 @@ TEST_P(PricingTestBoth, PaymentStatusFromThePaidAmount)
     };
     for (const Case& c : cases) {
         OrderScreen s;
-        s.txtPPaidAmount = c.paid;
-        s.txtGTotal = c.total;
+        s.txtPPaidAmount = sales::AmountOf(c.paid);
+        s.txtGTotal = sales::AmountOf(c.total);
         const PaidAmountCheck r = CheckPaidAmount(s);
         SCOPED_TRACE(std::string(c.paid) + " of " + c.total);
         EXPECT_EQ(r.overpaid, QString(c.message) != "");
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(s.cboPmtStatus, c.status / 5 - 1);
-        EXPECT_EQ(s.txtPPaidAmount, c.paidAfter);
+        EXPECT_EQ(s.txtPPaidAmount, sales::AmountOf(c.paidAfter));
     }
 }
 
@@ -269,28 +269,28 @@ TEST_P(PricingTestBoth, PaidTickAndPaymentType)
         OrderSettings settings = LoadedOrderSettings();
         settings.markAsPaid = c.markAsPaid;
         OrderScreen s;
-        s.txtGTotal = "126.00";
+        s.txtGTotal = 126.00;
         s.chkPPaid = c.paidBefore;
         if (c.paidBefore) {
-            s.txtPPaidAmount = "40";
-            s.txtPPaidDt = "01/03/2026";
+            s.txtPPaidAmount = 40.0;
+            s.txtPPaidDt = sales::DateOf("01/03/2026");
         }
         s.cboPType = c.type;
         const auto r = cboPType_Click(settings, s, today);
         SCOPED_TRACE(c.type);
         EXPECT_EQ(s.chkPPaid, c.paidAfter);
-        EXPECT_EQ(s.txtPPaidAmount, c.amount);
-        EXPECT_EQ(s.txtPPaidDt, c.date);
+        EXPECT_EQ(s.txtPPaidAmount, sales::AmountOf(c.amount));
+        EXPECT_EQ(s.txtPPaidDt, sales::DateOf(c.date));
         EXPECT_EQ(r.has_value(), c.ran);
     }
     // Ticking keeps an amount already there and tells that it differs from the order value.
     OrderScreen s;
-    s.txtGTotal = "126.00";
-    s.txtPPaidAmount = "40.00";
+    s.txtGTotal = 126.00;
+    s.txtPPaidAmount = 40.00;
     s.chkPPaid = true;
     const PaidTickResult r = chkPPaid_Click(s, today);
     EXPECT_TRUE(r.differs);
-    EXPECT_EQ(s.txtPPaidAmount, "40.00");
+    EXPECT_EQ(s.txtPPaidAmount, 40.00);
     EXPECT_EQ(s.cboPmtStatus, 2); // Part Paid
 }
 
@@ -298,7 +298,7 @@ TEST_P(PricingTestBoth, TraceOfAPricedLineOnlyWhenLogging)
 {
     const QString path = OrderLogPath(QDate::currentDate());
     OrderScreen s;
-    s.cboPCd[3] = "d";
+    s.priceLines[3].code = "d";
     core::gSOLogging = false;
     cboPCd_Change(LoadedOrderSettings(), s, 3);
     EXPECT_FALSE(QFile::exists(path));

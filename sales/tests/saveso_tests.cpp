@@ -56,7 +56,7 @@ TEST_P(SaveSOTestBoth, NewOrderForANewCustomerWritesEveryTable)
     s.cboStatus = 2; // Delivered: one skip goes out
     s.chkSOnRoad = true;
     s.txtSSrNo = "SK-0042";
-    s.txtSDelDt = "";
+    s.txtSDelDt = {};
     s.bDist = 4.5;
     s.dDist = 4.5;
     OrderState st;
@@ -67,7 +67,7 @@ TEST_P(SaveSOTestBoth, NewOrderForANewCustomerWritesEveryTable)
     EXPECT_EQ(s.txtBTicket, out.ticket);
     EXPECT_EQ(out.notice, "Saved!");
     EXPECT_EQ(out.statusPanel, "SO: " + QString::number(s.txtBTicket));
-    EXPECT_EQ(s.txtSDelDt, today()); // an empty delivery date becomes today, in the box too
+    EXPECT_EQ(s.txtSDelDt, sales::DateOf(today())); // an empty delivery date becomes today, in the box too
 
     const auto so = db().Row("SELECT * FROM So WHERE SoNo = ?", {out.ticket});
     ASSERT_TRUE(so);
@@ -150,19 +150,19 @@ TEST_P(SaveSOTestBoth, SavingAgainCountsOnlyWhatChanged)
     for (const Step& step : steps) {
         // The price line at 20% VAT makes up the total, as the form keeps them.
         const double total = vb::Val(step.total);
-        s.txtPNet[0] = QString::number(total / 1.2, 'f', 2);
-        s.txtPVAT[0] = QString::number(total - total / 1.2, 'f', 2);
-        s.txtGTotal = step.total;
-        s.txtPPaidAmount = step.paid;
+        s.priceLines[0].net = sales::AmountOf(QString::number(total / 1.2, 'f', 2));
+        s.priceLines[0].vat = sales::AmountOf(QString::number(total - total / 1.2, 'f', 2));
+        s.txtGTotal = sales::AmountOf(step.total);
+        s.txtPPaidAmount = sales::AmountOf(step.paid);
         s.cboStatus = step.status;
         s.chkSOnRoad = step.onRoad;
         if (step.status == 4)
-            s.txtSColDt = "";
+            s.txtSColDt = {};
         save(s, st);
         EXPECT_DOUBLE_EQ(bal("NEW01"), step.balance) << step.what;
         EXPECT_EQ(stock("6yd"), step.stock) << step.what;
         if (step.status == 4) {
-            EXPECT_EQ(s.txtSColDt, today()) << step.what; // Collected without a date: today
+            EXPECT_EQ(s.txtSColDt, sales::DateOf(today())) << step.what; // Collected without a date: today
         }
     }
     EXPECT_EQ(count("So"), 1);
@@ -329,12 +329,12 @@ TEST_P(SaveSOTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
     loaded.txtBTicket = out.ticket; // the ticket box the load starts from
     OrderState loadedState;
     ASSERT_TRUE(LoadOrder(other.db(), settings, loaded, loadedState, out.ticket).found);
-    EXPECT_EQ(loaded.txtPNet[0], "205.00");
+    EXPECT_EQ(loaded.priceLines[0].net, 205.00);
     EXPECT_EQ(loaded.cboSDelLorry, "OTHER 1");
     EXPECT_EQ(loaded.cboPType, "Other Pay");
     EXPECT_EQ(loaded.cboSType, "6 yard");
 
-    loaded.txtPPaidAmount = "46.00";
+    loaded.txtPPaidAmount = 46.00;
     loaded.cboPmtStatus = 2; // Part Paid
     ASSERT_TRUE(cmdUpdPymt_Click(other.db(), loaded, loadedState));
     EXPECT_DOUBLE_EQ(otherBal(), 200);
@@ -369,7 +369,7 @@ TEST_P(SaveSOTestBoth, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
         OrderScreen s = newOrder();
         s.cboStatus = c.status;
         s.chkSOnRoad = c.onRoad;
-        s.txtPPaidAmount = c.paid;
+        s.txtPPaidAmount = sales::AmountOf(c.paid);
         OrderState st;
         const int32_t ticket = save(s, st).ticket;
         QString refusal;
@@ -445,15 +445,15 @@ TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
     s.txtBTicket = 40;
     ASSERT_TRUE(LoadOrder(db(), settings, s, st, 40).found);
     for (int i = 0; i < kPriceLines; ++i)
-        s.cboPCd[size_t(i)] = s.txtPDesc[size_t(i)] = s.txtPNet[size_t(i)] = s.txtPVAT[size_t(i)] = "";
-    s.cboPCd[1] = "1";
-    s.txtPDesc[1] = "Mattress disposal";
-    s.txtPNet[1] = "25.00";
-    s.txtPVAT[1] = "5.00";
-    s.cboPCd[3] = "F"; // not a product code: its row keeps its VAT code and rate
-    s.txtPDesc[3] = "Other";
-    s.txtPNet[3] = "10.00";
-    s.txtPVAT[3] = "0.00";
+        s.priceLines[size_t(i)] = PriceLine();
+    s.priceLines[1].code = "1";
+    s.priceLines[1].desc = "Mattress disposal";
+    s.priceLines[1].net = 25.00;
+    s.priceLines[1].vat = 5.00;
+    s.priceLines[3].code = "F"; // not a product code: its row keeps its VAT code and rate
+    s.priceLines[3].desc = "Other";
+    s.priceLines[3].net = 10.00;
+    s.priceLines[3].vat = 0.00;
     // Waste given on line 3 only, with a weight shown with its thousands separator.
     s.cboSW = {"", "", "170101"};
     s.wasteDesc = {"", "", "Concrete"};
@@ -545,7 +545,7 @@ TEST_P(SaveSOTestBoth, AFailedSaveWritesNothingAndFreesTheLock)
     db().Execute("INSERT INTO So (SoNo, Cleared, Active) VALUES (3, 'Y', 0)");
     OrderScreen s = newOrder("FAIL1");
     s.cboStatus = 2;
-    s.txtPPaidDt = "01/01/2026 and more"; // longer than the column holds: the row is refused
+    s.txtPPaidDt = sales::DateOf("01/01/2026 and more"); // longer than the column holds: the row is refused
     OrderState st;
     const OrderScreen before = s;
     const QString stockBefore = stock("6yd");
@@ -561,7 +561,7 @@ TEST_P(SaveSOTestBoth, AFailedSaveWritesNothingAndFreesTheLock)
     EXPECT_TRUE(st.mbNewOrder);
 
     // The same order, put right, saves.
-    s.txtPPaidDt = "01/01/2026";
+    s.txtPPaidDt = sales::DateOf("01/01/2026");
     EXPECT_EQ(save(s, st).ticket, 3);
 }
 
@@ -571,8 +571,8 @@ TEST_P(SaveSOTestBoth, PriceLinesWithoutATicketAreRefusedWithoutABox)
     // form's error boundary to show once the transaction is undone.
     ui::ScriptedModals boxes; // no box is expected
     OrderScreen s = newOrder("NOTICKET");
-    s.cboPCd[0] = "S";
-    s.txtPNet[0] = "100.00";
+    s.priceLines[0].code = "S";
+    s.priceLines[0].net = 100.00;
     for (const int32_t ticket : {0, -4}) {
         s.txtBTicket = ticket;
         try {

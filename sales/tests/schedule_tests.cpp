@@ -58,12 +58,12 @@ TEST_P(ScheduleTestBoth, CollectionDateFromTheHirePeriod)
         settings.setDelDate = c.setDelDate;
         OrderScreen s;
         OrderState st;
-        s.txtSDelDt = c.delivery;
-        s.txtSColDt = c.collection;
+        s.txtSDelDt = sales::DateOf(c.delivery);
+        s.txtSColDt = sales::DateOf(c.collection);
         s.chkSOnRoad = c.onRoad;
         st.miHirePeriod = int16_t(c.hire);
         DefaultCollectionDate(settings, s, st);
-        EXPECT_EQ(s.txtSColDt, QString(c.expected).isEmpty() ? QString(c.collection) : QString(c.expected))
+        EXPECT_EQ(s.txtSColDt, sales::DateOf(QString(c.expected).isEmpty() ? QString(c.collection) : QString(c.expected)))
             << c.delivery << " hire " << c.hire;
     }
 }
@@ -98,19 +98,19 @@ TEST_P(ScheduleTestBoth, ScheduleSwitchedOffTakesTheOnRoadLineOff)
     OrderScreen s;
     s.chkSOnRoad = true;
     chkSOnRoad_LostFocus(LoadedOrderSettings(), s);
-    EXPECT_EQ(s.cboPCd[0], "O");
-    EXPECT_EQ(s.txtGTotal, "30.00");
+    EXPECT_EQ(s.priceLines[0].code, "O");
+    EXPECT_EQ(s.txtGTotal, 30.00);
     EXPECT_TRUE(EnableOnRoadPermit(s));
 
     EnableScheduleFrame(LoadedOrderSettings(), s, true);
     EXPECT_TRUE(s.chkSOnRoad);
-    EXPECT_EQ(s.cboPCd[0], "O");
+    EXPECT_EQ(s.priceLines[0].code, "O");
 
     s.txtSOnRdPermit = "P123";
     EnableScheduleFrame(LoadedOrderSettings(), s, false);
     EXPECT_FALSE(s.chkSOnRoad);
-    EXPECT_EQ(s.cboPCd[0], "");
-    EXPECT_EQ(s.txtGTotal, "0.00");
+    EXPECT_EQ(s.priceLines[0].code, "");
+    EXPECT_EQ(s.txtGTotal, 0.00);
     EXPECT_FALSE(EnableOnRoadPermit(s));
     EXPECT_EQ(s.txtSOnRdPermit, "P123");
 }
@@ -124,7 +124,7 @@ TEST_P(ScheduleTestBoth, SkipTypeChosen)
     OrderState st;
     OrderSettings settings = LoadedOrderSettings();
     s.cboPrBand = "B";
-    s.txtSDelDt = "10/03/2025";
+    s.txtSDelDt = sales::DateOf("10/03/2025");
     s.cboSType = "8yd";
     SkipTypeApplied r = cboSType_Click(db(), settings, s, st);
     EXPECT_TRUE(r.applied);
@@ -132,35 +132,35 @@ TEST_P(ScheduleTestBoth, SkipTypeChosen)
     EXPECT_TRUE(r.scheduleEnabled);
     EXPECT_EQ(st.msSkipType, "8YD");
     EXPECT_EQ(st.miHirePeriod, 7);
-    EXPECT_EQ(s.txtSColDt, "17/03/2025");
+    EXPECT_EQ(s.txtSColDt, sales::DateOf("17/03/2025"));
     EXPECT_EQ(s.lblPNomCode, "4000");
-    EXPECT_EQ(s.cboPCd[0], "S");
-    EXPECT_EQ(s.txtPDesc[0], "8 Yard Skip");
-    EXPECT_EQ(s.txtPNet[0], "130.00"); // band B
-    EXPECT_EQ(s.txtPVAT[0], "26.00");
+    EXPECT_EQ(s.priceLines[0].code, "S");
+    EXPECT_EQ(s.priceLines[0].desc, "8 Yard Skip");
+    EXPECT_EQ(s.priceLines[0].net, 130.00); // band B
+    EXPECT_EQ(s.priceLines[0].vat, 26.00);
 
     // The same type again (any case) does nothing.
-    s.txtPNet[0] = "99.00";
+    s.priceLines[0].net = 99.00;
     s.cboSType = "8YD";
     EXPECT_FALSE(cboSType_Click(db(), settings, s, st).applied);
-    EXPECT_EQ(s.txtPNet[0], "99.00");
+    EXPECT_EQ(s.priceLines[0].net, 99.00);
 
     // A type not delivered and collected: no schedule, no on-road line; hire period by default.
     s.chkSOnRoad = true;
     chkSOnRoad_LostFocus(LoadedOrderSettings(), s);
-    EXPECT_EQ(s.cboPCd[1], "O");
-    s.txtSColDt.clear();
+    EXPECT_EQ(s.priceLines[1].code, "O");
+    s.txtSColDt = sales::DateOf({});
     s.cboSType = "Grab";
     r = cboSType_Click(db(), settings, s, st);
     EXPECT_TRUE(r.found);
     EXPECT_FALSE(r.scheduleEnabled);
     EXPECT_FALSE(s.chkSOnRoad);
-    EXPECT_EQ(s.cboPCd[0], "S");
-    EXPECT_EQ(s.cboPCd[1], ""); // the on-road line went with the schedule
-    EXPECT_EQ(s.txtPDesc[0], "Grab Lorry");
+    EXPECT_EQ(s.priceLines[0].code, "S");
+    EXPECT_EQ(s.priceLines[1].code, ""); // the on-road line went with the schedule
+    EXPECT_EQ(s.priceLines[0].desc, "Grab Lorry");
     EXPECT_EQ(s.lblPNomCode, "4000"); // kept
     EXPECT_EQ(st.miHirePeriod, 14);
-    EXPECT_EQ(s.txtSColDt, "24/03/2025");
+    EXPECT_EQ(s.txtSColDt, sales::DateOf("24/03/2025"));
 
     // An unknown type changes nothing on the lines but counts as applied.
     s.cboSType = "Nonesuch";
@@ -168,7 +168,7 @@ TEST_P(ScheduleTestBoth, SkipTypeChosen)
     EXPECT_TRUE(r.applied);
     EXPECT_FALSE(r.found);
     EXPECT_EQ(st.msSkipType, "NONESUCH");
-    EXPECT_EQ(s.txtPDesc[0], "Grab Lorry");
+    EXPECT_EQ(s.priceLines[0].desc, "Grab Lorry");
 }
 
 } // namespace
@@ -213,9 +213,9 @@ TEST_P(PaymentUpdateTestBoth, SavedAloneMovingTheBalanceByTheChangeInPaid)
         st.mLoadedPaidAmt = 20;
         s.txtBTicket = 41;
         s.txtBCustRef = "ACC1";
-        s.txtGTotal = "126.00";
-        s.txtPPaidAmount = c.paid;
-        s.txtPPaidDt = "10/03/2026";
+        s.txtGTotal = 126.00;
+        s.txtPPaidAmount = sales::AmountOf(c.paid);
+        s.txtPPaidDt = sales::DateOf("10/03/2026");
         s.cboPType = c.type;
         s.chkPPaid = c.tick;
         s.cboPmtStatus = c.status;
@@ -242,8 +242,8 @@ TEST_P(PaymentUpdateTestBoth, NoTicketOrNoRowWritesNothing)
         OrderState st;
         s.txtBTicket = ticket;
         s.txtBCustRef = "ACC1";
-        s.txtPPaidAmount = "50";
-        s.txtGTotal = "126.00";
+        s.txtPPaidAmount = 50.0;
+        s.txtGTotal = 126.00;
         EXPECT_FALSE(cmdUpdPymt_Click(db(), s, st)) << ticket;
         EXPECT_EQ(lockHolder(), "");
     }
@@ -267,10 +267,10 @@ TEST_P(PaymentUpdateTestBoth, CollectionRequest)
     for (const Case& c : cases) {
         OrderScreen s;
         s.txtReq = c.req;
-        s.txtSColDt = c.col;
+        s.txtSColDt = sales::DateOf(c.col);
         cmdPU_Click(s, today);
         EXPECT_EQ(s.txtReq, c.reqAfter) << c.req;
-        EXPECT_EQ(s.txtSColDt, c.colAfter) << c.col;
+        EXPECT_EQ(s.txtSColDt, sales::DateOf(c.colAfter)) << c.col;
     }
 }
 
