@@ -163,7 +163,6 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
         {"cboSDelLorry", &s.cboSDelLorry},
         {"txtSColTm", &s.txtSColTm},
         {"cboSColLorry", &s.cboSColLorry},
-        {"txtReq", &s.txtReq},
         {"txtSLaidenWeight", &s.txtSLaidenWeight},
         {"cboTareW", &s.cboTareW},
         {"txtSTWDesc", &s.txtSTWDesc},
@@ -188,15 +187,16 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
     for (const auto& [name, date] : dates)
         if (selected(name))
             *date = {};
-    const std::pair<const char*, core::NumberBox*> amounts[] = {
+    const std::pair<const char*, core::NumberBox*> numbers[] = {
+        {"txtReq", &s.txtReq},
         {"txtPPaidAmount", &s.txtPPaidAmount},
         {"txtPNTot", &s.txtPNTot},
         {"txtPVTot", &s.txtPVTot},
         {"txtGTotal", &s.txtGTotal},
     };
-    for (const auto& [name, amount] : amounts)
+    for (const auto& [name, number] : numbers)
         if (selected(name))
-            *amount = {};
+            *number = {};
     if (selected("txtBTicket") && !keepTicket)
         s.txtBTicket = 0;
     if (selected("cboSW")) {

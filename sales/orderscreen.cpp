@@ -67,7 +67,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {.column = "CDate", .field = &S::txtSColDt, .control = "txtSColDt", .box = kDateBox},
             {"CTime", &S::txtSColTm, "txtSColTm"},
             {nullptr, &S::cboSColLorry, "cboSColLorry"},
-            {.column = "ColReq", .field = &S::txtReq, .control = "txtReq", .stored = StoredAs::Whole},
+            {.column = "ColReq", .field = &S::txtReq, .control = "txtReq", .stored = StoredAs::Whole, .box = kCountBox},
             {.column = "Lwt", .field = &S::txtSLaidenWeight, .control = "txtSLaidenWeight", .stored = StoredAs::Whole},
             {"TWRef", &S::cboTareW, "cboTareW"},
             {"TWDesc", &S::txtSTWDesc, "txtSTWDesc"},

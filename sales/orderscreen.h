@@ -30,6 +30,8 @@ inline constexpr const char* kProductCodes = "123456789ADOS";
 inline const core::FieldBox kAmountBox = {.format = "0.00", .reads = core::FieldKind::Money};
 // The order's date boxes: read day first, "dd/MM/yyyy" shown.
 inline const core::FieldBox kDateBox = {.format = "dd/MM/yyyy"};
+// A count (the collection requests): the number the text begins with, shown as it stands.
+inline const core::FieldBox kCountBox = {.reads = core::FieldKind::Number};
 
 // One price line: cboPCd(i), txtPDesc(i), txtPNet(i), txtPVAT(i), txtPTot(i).
 struct PriceLine {
@@ -103,7 +105,7 @@ struct OrderScreen {
     core::DateBox txtSColDt;
     QString txtSColTm;
     QString cboSColLorry;
-    QString txtReq;
+    core::NumberBox txtReq;
     QString txtSLaidenWeight;
     QString cboTareW; // "<ref>; ..." or the reference
     QString txtSTWDesc;

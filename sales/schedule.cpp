@@ -92,7 +92,7 @@ SkipTypeApplied cboSType_Click(db::Database& d, OrderSettings& settings, OrderSc
 
 void cmdPU_Click(OrderScreen& s, const QDate& today)
 {
-    s.txtReq = vb::CStr(vb::Val(s.txtReq) + 1);
+    s.txtReq = s.txtReq.ValueOr(0) + 1;
     if (s.txtSColDt.IsBlank()) {
         s.txtSColDt = today;
         return;

@@ -197,7 +197,7 @@ QStringList dump(const OrderScreen& s)
     dt("txtSColDt", s.txtSColDt);
     t("txtSColTm", s.txtSColTm);
     t("cboSColLorry", s.cboSColLorry);
-    t("txtReq", s.txtReq);
+    t("txtReq", core::BoxText(s.txtReq, kCountBox));
     t("txtSLaidenWeight", s.txtSLaidenWeight);
     t("cboTareW", s.cboTareW);
     t("txtSTWDesc", s.txtSTWDesc);

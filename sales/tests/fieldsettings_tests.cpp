@@ -174,7 +174,7 @@ protected:
         s.txtSColDt = sales::DateOf("08/01/2026");
         s.txtSColTm = "pm";
         s.cboSColLorry = "CD34";
-        s.txtReq = "2";
+        s.txtReq = 2.0;
         s.txtSLaidenWeight = "7500";
         s.cboTareW = "T1";
         s.txtSTWDesc = "tare";
@@ -270,13 +270,14 @@ TEST_P(ClearSectionTestBoth, AllGivesANewOrderWithNothingLeftOver)
                                s.txtDAddress1, s.txtDAddress2, s.txtDAddress3, s.txtDTelephone, s.txtDMobile,
                                s.txtDFax, s.txtDAtoZ, s.txtDEmail, s.lblDSlDist, s.lblDGDest, s.cboSType,
                                s.lblSSkipInfo, s.txtSSrNo, s.txtSOnRdPermit, s.cboSDispSite, s.lblLicenseNo,
-                               s.txtSDelTm, s.cboSDelLorry, s.txtSColTm, s.cboSColLorry, s.txtReq,
+                               s.txtSDelTm, s.cboSDelLorry, s.txtSColTm, s.cboSColLorry,
                                s.txtSLaidenWeight, s.cboTareW, s.txtSTWDesc, s.txtSTareWeight, s.txtSWasteWt,
                                s.txtSW2Per, s.txtSW3Per, s.txtSW2Kg, s.txtSW3Kg, s.txtSWTot, s.txtSFreeText,
                                s.lblPCredLimit, s.lblPBalance, s.lblPNomCode, s.lblPInvNo, s.lblPInvDate,
                                s.lblUpdCre};
         for (const QString& v : all)
             EXPECT_EQ(v, "") << "left over: " << v.left(20).toStdString();
+        EXPECT_TRUE(s.txtReq.IsEmpty());
         EXPECT_TRUE(s.txtPPaidDt.IsEmpty());
         EXPECT_TRUE(s.txtPPaidAmount.IsEmpty());
         for (int i = 0; i < kWasteLines; ++i) {

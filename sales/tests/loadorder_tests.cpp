@@ -57,7 +57,7 @@ protected:
         s.txtSColDt = sales::DateOf("24/06/2026");
         s.txtSColTm = "PM";
         s.cboSColLorry = "YK68 PTR";
-        s.txtReq = "2";
+        s.txtReq = 2.0;
         s.cboTareW = "WX19";
         s.txtSTWDesc = "Skip loader WX19 with chains";
         s.txtSTareWeight = "7850";
@@ -140,7 +140,7 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"cboSDelLorry", {s.cboSDelLorry, "WX19 KLM"}},
         {"txtSColDt", {core::BoxText(s.txtSColDt, kDateBox), "24/06/2026"}},
         {"cboSColLorry", {s.cboSColLorry, "YK68 PTR"}},
-        {"txtReq", {s.txtReq, "2"}},
+        {"txtReq", {core::BoxText(s.txtReq, kCountBox), "2"}},
         {"cboTareW", {s.cboTareW, "WX19"}},
         {"txtSTareWeight", {s.txtSTareWeight, "7850"}},
         {"txtSLaidenWeight", {s.txtSLaidenWeight, "9850"}},

@@ -266,10 +266,10 @@ TEST_P(PaymentUpdateTestBoth, CollectionRequest)
     };
     for (const Case& c : cases) {
         OrderScreen s;
-        s.txtReq = c.req;
+        s.txtReq = core::NumberBoxOf(c.req, kCountBox);
         s.txtSColDt = sales::DateOf(c.col);
         cmdPU_Click(s, today);
-        EXPECT_EQ(s.txtReq, c.reqAfter) << c.req;
+        EXPECT_EQ(core::BoxText(s.txtReq, kCountBox), c.reqAfter) << c.req;
         EXPECT_EQ(s.txtSColDt, sales::DateOf(c.colAfter)) << c.col;
     }
 }
