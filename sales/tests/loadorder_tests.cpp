@@ -74,11 +74,7 @@ protected:
         s.txtPPaidDt = sales::DateOf("10/06/2026");
         s.txtPPaidAmount = 246.0;
         s.cboPmtStatus = 4;
-        s.priceLines[2].code = "D";
-        s.priceLines[2].desc = "Document charge";
-        s.priceLines[2].net = 10.00;
-        s.priceLines[2].vat = 2.00;
-        s.priceLines[2].total = 12.00;
+        s.priceLines[2] = {"D", "Document charge", 10.0, 2.0, 12.0};
         s.txtPNTot = 215.00;
         s.txtPVTot = 43.00;
         s.txtGTotal = 258.00;

@@ -60,11 +60,7 @@ protected:
         s.cboStatus = 0;
         s.txtSDelDt = sales::DateOf("10/06/2026");
         s.cboPType = QStringLiteral("Cash");
-        s.priceLines[0].code = QStringLiteral("S");
-        s.priceLines[0].desc = QStringLiteral("6 Yard Builders Skip");
-        s.priceLines[0].net = 205.00;
-        s.priceLines[0].vat = 41.00;
-        s.priceLines[0].total = 246.00;
+        s.priceLines[0] = {QStringLiteral("S"), QStringLiteral("6 Yard Builders Skip"), 205.0, 41.0, 246.0};
         s.txtPNTot = 205.00;
         s.txtPVTot = 41.00;
         s.txtGTotal = 246.00;
