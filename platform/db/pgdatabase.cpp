@@ -46,6 +46,14 @@ bool FitsServerColumn(unsigned type, int jetType)
     }
 }
 
+// Only an INSERT (a counter's default, or a value past its sequence) or nextval moves a counter:
+// an UPDATE or DELETE alone has none to set back when it fails.
+bool TakesNoCounter(const QString& sql)
+{
+    const QString head = sql.left(16).trimmed().left(7).toUpper();
+    return (head == QLatin1String("UPDATE ") || head == QLatin1String("DELETE ")) && !sql.contains(QLatin1String("nextval"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 namespace detail {
@@ -204,10 +212,12 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
     // is free at once (a wait of a millisecond); else it is waited for as serverBegin waits.
     const int limit = BusyWaitLimit() > 0 ? BusyWaitLimit() : 0;
     detail::PgResult r;
-    if (c.execAlone({QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = 1"),
-                     QStringLiteral("SELECT pg_advisory_xact_lock(%1, 1)").arg(detail::kServerWriterLock),
-                     QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit), detail::KeepCountersSql(QStringLiteral("tx"))},
-                    QStringLiteral("55P03"), detail::RestoreCountersSql(QStringLiteral("tx")), sql, params, jetSql, detail::Reuse::Kept,
+    QStringList begin{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = 1"),
+                      QStringLiteral("SELECT pg_advisory_xact_lock(%1, 1)").arg(detail::kServerWriterLock),
+                      QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit)};
+    if (!TakesNoCounter(sql))
+        begin << detail::KeepCountersSql(QStringLiteral("tx"));
+    if (c.execAlone(begin, QStringLiteral("55P03"), detail::RestoreCountersSql(QStringLiteral("tx")), sql, params, jetSql, detail::Reuse::Kept,
                     &r))
         return r.affected();
     serverBegin();
