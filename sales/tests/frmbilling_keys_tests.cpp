@@ -88,7 +88,7 @@ using BillingKeysTestBoth = testsupport::OnBothBackends<BillingKeysTest>;
 CV_BOTH_BACKENDS(BillingKeysTestBoth);
 
 // From txtBTicket round the whole form and back, by Enter (Tab on buttons and the notes, where
-// Enter is no move): the Part's one order through the tabs, passing what is disabled or hidden.
+// Enter is no move): the form's one order through the tabs, passing what is disabled or hidden.
 TEST_P(BillingKeysTestBoth, EnterWalksTheFieldsInOrderAcrossTheTabs)
 {
     // As a new order: no customer, so no customer buttons.
