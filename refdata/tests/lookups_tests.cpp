@@ -87,7 +87,7 @@ TEST_P(LookupsTestBoth, FoundValues)
 {
     addOrder(12345, 25, DaysAgo(10), "PO-77");
     addOrder(100, 15, "", vb::Variant::null());
-    addOrder(101, 0, DaysAgo(1));
+    addOrder(101, 0, "not a date");
     addOrder(102, vb::Variant::null(), DaysAgo(-3));
     addOrder(103, 20, DaysAgo(0));
 
@@ -125,16 +125,10 @@ TEST_P(LookupsTestBoth, FoundValues)
         {"DaysOut today", [] { return QString::number(DaysOut(103)); }, "0"},
         {"DaysOut future", [] { return QString::number(DaysOut(102)); }, "-3"},
         {"DaysOut empty date", [] { return QString::number(DaysOut(100)); }, "0"},
+        {"DaysOut not a date", [] { return QString::number(DaysOut(101)); }, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.what;
-}
-
-// File only until a server's date key of So.DDate takes a text that is no date.
-TEST_F(LookupsTest, DaysOutOfADateThatIsNoDate)
-{
-    addOrder(101, 15, "not a date");
-    EXPECT_EQ(DaysOut(101), 0);
 }
 
 TEST(StatusShortNames, EveryCode)
