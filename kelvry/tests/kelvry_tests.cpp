@@ -37,6 +37,17 @@ class KelvryTest : public testsupport::CompanyTest {
 protected:
     KelvryTest() : CompanyTest(true) {}
 
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        // A company on a server is found as kelvry finds it: corvane.ini names its database.
+        if (co->onServer()) {
+            const QString iniFile = core::ProgramFolder() + QStringLiteral("corvane.ini");
+            sys::WriteProfileString("Company 1", "Data Directory", co->folder(), iniFile);
+            sys::WriteProfileString("Company 1", "Database", co->cvPath(), iniFile);
+        }
+    }
+
     QString out(const QString& name = QStringLiteral("note.txt")) const { return co->folder() + name; }
 
     // The station's record: printer;port;;top;left;blank paper;eject;capitals;copies;output;program;end;
@@ -167,7 +178,10 @@ TEST(KelvryText, MoneyMarginsAndDates)
     EXPECT_EQ(DayDateText(QStringLiteral("soon")), QStringLiteral("soon"));
 }
 
-TEST_F(KelvryTest, GetNoteOptCopiesTheDefaultRowOnlyWhenThereIsOne)
+using KelvryTestBoth = testsupport::OnBothBackends<KelvryTest>;
+CV_BOTH_BACKENDS(KelvryTestBoth);
+
+TEST_P(KelvryTestBoth, GetNoteOptCopiesTheDefaultRowOnlyWhenThereIsOne)
 {
     db().Execute(QStringLiteral("DELETE FROM Opts WHERE Form IN ('KTestA', 'KTestB')"));
     db().Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'KTestA', 'a;b')"));
@@ -178,6 +192,7 @@ TEST_F(KelvryTest, GetNoteOptCopiesTheDefaultRowOnlyWhenThereIsOne)
     EXPECT_EQ(count(QStringLiteral("Opts"), QStringLiteral("Form = 'KTestB'")), 0);
 }
 
+// File only: it copies the company file into another folder.
 TEST_F(KelvryTest, TheCommandLineGivesUsageOrANamedError)
 {
     const QString noMisc = co->folder() + QStringLiteral("nomisc");
@@ -215,6 +230,7 @@ TEST_F(KelvryTest, TheCommandLineGivesUsageOrANamedError)
     EXPECT_FALSE(QFileInfo::exists(out()));
 }
 
+// File only: the folder's locks are those of a company file in it.
 TEST_F(KelvryTest, AFolderWithoutWorkingLocksIsRefusedAndNothingIsWritten)
 {
     saveNoteRow(QStringLiteral("dn_"), deliveryRow());
@@ -233,6 +249,7 @@ TEST_F(KelvryTest, AFolderWithoutWorkingLocksIsRefusedAndNothingIsWritten)
     EXPECT_TRUE(QFileInfo::exists(out()));
 }
 
+// File only: the folder's own cv.mdb is the one corvane.ini's server setting stands in for.
 TEST_F(KelvryTest, TheCompanyDatabaseIsTheOneCorvaneIniNamesForTheFolder)
 {
     saveNoteRow(QStringLiteral("dn_"), deliveryRow());
@@ -254,7 +271,7 @@ TEST_F(KelvryTest, TheCompanyDatabaseIsTheOneCorvaneIniNamesForTheFolder)
     EXPECT_TRUE(QFileInfo::exists(out()));
 }
 
-TEST_F(KelvryTest, WithoutAnOutputFileOrANoteTableNothingIsWritten)
+TEST_P(KelvryTestBoth, WithoutAnOutputFileOrANoteTableNothingIsWritten)
 {
     QFile keep(out());
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
@@ -279,7 +296,7 @@ TEST_F(KelvryTest, WithoutAnOutputFileOrANoteTableNothingIsWritten)
 }
 
 // The expected pages are the layouts' lines as a printer receives them.
-TEST_F(KelvryTest, TheStandardDeliveryNotePage)
+TEST_P(KelvryTestBoth, TheStandardDeliveryNotePage)
 {
     saveNoteRow(QStringLiteral("dn_"), deliveryRow());
     setRecord(QStringLiteral("PrnDelCfg3"), "1", "2", true, true, false, out());
@@ -323,6 +340,7 @@ EXPECT_EQ(bytes, ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/delivery.txt"
 // Control characters and line breaks in the note row never reach the printer or move a line:
 // with them the page is byte for byte the standard one. Letters the code page lacks print as
 // their nearest letter; a very long text keeps to its lines.
+// File only: a server text holds no NUL character.
 TEST_F(KelvryTest, HostileNoteTextKeepsThePageAsItIs)
 {
     const QChar nul(0), esc(27);
@@ -358,7 +376,7 @@ TEST_F(KelvryTest, HostileNoteTextKeepsThePageAsItIs)
     EXPECT_FALSE(bytes.contains('?'));
 }
 
-TEST_F(KelvryTest, TheStandardCollectionNotePage)
+TEST_P(KelvryTestBoth, TheStandardCollectionNotePage)
 {
     saveNoteRow(QStringLiteral("cn_"), collectionRow());
     setRecord(QStringLiteral("PrnColCfg3"), "0", "0", false, false, true, out());
@@ -392,7 +410,7 @@ TEST_F(KelvryTest, TheStandardCollectionNotePage)
 EXPECT_EQ(bytes, ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/collection.txt")));
 }
 
-TEST_F(KelvryTest, WithoutACompanyRowTheCollectionNoteTakesTheGlobalWasteNumber)
+TEST_P(KelvryTestBoth, WithoutACompanyRowTheCollectionNoteTakesTheGlobalWasteNumber)
 {
     db().Execute(QStringLiteral("DELETE FROM Comp"));
     db().Execute(QStringLiteral("DELETE FROM Opts WHERE Form = 'WTxfrID'"));
@@ -410,7 +428,7 @@ TEST_F(KelvryTest, WithoutACompanyRowTheCollectionNoteTakesTheGlobalWasteNumber)
               QStringLiteral("WT-42"));
 }
 
-TEST_F(KelvryTest, TheEndCommandRunsOnTheWrittenNote)
+TEST_P(KelvryTestBoth, TheEndCommandRunsOnTheWrittenNote)
 {
     saveNoteRow(QStringLiteral("dn_"), deliveryRow());
     const QString copy = co->folder() + QStringLiteral("printed.txt");
@@ -428,7 +446,7 @@ TEST_F(KelvryTest, TheEndCommandRunsOnTheWrittenNote)
 
 // Stations whose records name one output file (a station's record is copied from the "#" row)
 // each write their own, and the end command prints the file its own station wrote.
-TEST_F(KelvryTest, StationsSharingAnOutputFileEachWriteTheirOwn)
+TEST_P(KelvryTestBoth, StationsSharingAnOutputFileEachWriteTheirOwn)
 {
     const QString copy = co->folder() + QStringLiteral("printed.txt");
     const QString command = QStringLiteral("cp '%1' '%2'").arg(out(QStringLiteral("shared note.txt")), copy);
@@ -483,7 +501,7 @@ TEST(KelvryText, TheEndCommandFollowsTheFileWritten)
 
 // Site PLRN01's delivery note keeps every text at its print position whatever the left margin;
 // capitals touch only the note row's texts.
-TEST_F(KelvryTest, ThePlrn01DeliveryNotePage)
+TEST_P(KelvryTestBoth, ThePlrn01DeliveryNotePage)
 {
     auto row = deliveryRow();
     row.emplace_back(QStringLiteral("SkipDesc"), QStringLiteral("6 Yard Builders Skip"));
@@ -549,7 +567,7 @@ TEST_F(KelvryTest, ThePlrn01DeliveryNotePage)
 
 // The PLRN01 delivery note's variations: customer lines moving up, free text, blank amounts, a
 // total wider than its column and a left margin it has no room for.
-TEST_F(KelvryTest, ThePlrn01DeliveryNoteVariations)
+TEST_P(KelvryTestBoth, ThePlrn01DeliveryNoteVariations)
 {
     struct Case {
         const char* what;
@@ -603,7 +621,7 @@ TEST_F(KelvryTest, ThePlrn01DeliveryNoteVariations)
 
 // Site PLRN01's collection note: the customer block keeps its print positions whatever the left
 // margin, the header and the right-hand fields move with it, the eject has a line of its own.
-TEST_F(KelvryTest, ThePlrn01CollectionNotePage)
+TEST_P(KelvryTestBoth, ThePlrn01CollectionNotePage)
 {
     saveNoteRow(QStringLiteral("cn_"), collectionRow());
     struct At {
@@ -663,7 +681,7 @@ TEST_F(KelvryTest, ThePlrn01CollectionNotePage)
     }
 }
 
-TEST_F(KelvryTest, ThePlrn01CollectionNoteWithoutACompanyRow)
+TEST_P(KelvryTestBoth, ThePlrn01CollectionNoteWithoutACompanyRow)
 {
     db().Execute(QStringLiteral("DELETE FROM Comp"));
     db().Execute(QStringLiteral("DELETE FROM Opts WHERE Form = 'WTxfrID'"));

@@ -59,7 +59,10 @@ int menuControlCount()
     return n;
 }
 
-TEST_F(EditorTest, MenusCsvHasALinePerMenuControlInMenuBarOrder)
+using EditorTestBoth = testsupport::OnBothBackends<EditorTest>;
+CV_BOTH_BACKENDS(EditorTestBoth);
+
+TEST_P(EditorTestBoth, MenusCsvHasALinePerMenuControlInMenuBarOrder)
 {
     maintenance::ExportMenus();
     const QString path = co->folder() + "menus.csv";
@@ -81,7 +84,7 @@ TEST_F(EditorTest, MenusCsvHasALinePerMenuControlInMenuBarOrder)
     EXPECT_EQ(readAll(path), text);
 }
 
-TEST_F(EditorTest, MenuListFillsTheTableAndModulesTxtAndKeepsTheLastListPerStation)
+TEST_P(EditorTestBoth, MenuListFillsTheTableAndModulesTxtAndKeepsTheLastListPerStation)
 {
     maintenance::CompileMenuList();
     EXPECT_EQ(count("[_MenuList_STN1]"), 0) << "the first run copies the empty list";
@@ -129,7 +132,7 @@ TEST_F(EditorTest, MenuListFillsTheTableAndModulesTxtAndKeepsTheLastListPerStati
     EXPECT_EQ(row("mnuFile").desc, "File");
 }
 
-TEST_F(EditorTest, ModulesListFormCompilesClosesAndOpensTheList)
+TEST_P(EditorTestBoth, ModulesListFormCompilesClosesAndOpensTheList)
 {
     auto* form = new maintenance::frmModsList();
     QPointer<maintenance::frmModsList> alive(form);
@@ -142,7 +145,7 @@ TEST_F(EditorTest, ModulesListFormCompilesClosesAndOpensTheList)
     EXPECT_GT(count("[_MenuList]"), 0);
 }
 
-TEST_F(EditorTest, SetAllowZeroLengthAsksThenOpensTextAndMemoFields)
+TEST_P(EditorTestBoth, SetAllowZeroLengthAsksThenOpensTextAndMemoFields)
 {
     db().Execute("CREATE TABLE Zl (A TEXT(10), B MEMO, C LONG)");
     auto allows = [&](const char* field) {
@@ -169,6 +172,7 @@ TEST_F(EditorTest, SetAllowZeroLengthAsksThenOpensTextAndMemoFields)
     EXPECT_EQ(count("Zl", "A = ''"), 1);
 }
 
+// File only: the demonstration company is a file, copied over in place (a live server company has its own case).
 class CopyToDemoTest : public testsupport::CompanyTest {
 protected:
     void SetUp() override
@@ -303,7 +307,10 @@ protected:
 
 // Database Maintenance: asks, compacts, and has the company database open again afterwards
 // whatever the answer; other stations logged on stop it with "error" after the refusal.
-TEST_F(CompactCompanyTest, AsksCompactsAndReopens)
+using CompactCompanyTestBoth = testsupport::OnBothBackends<CompactCompanyTest>;
+CV_BOTH_BACKENDS(CompactCompanyTestBoth);
+
+TEST_P(CompactCompanyTestBoth, AsksCompactsAndReopens)
 {
     struct Case {
         const char* name;

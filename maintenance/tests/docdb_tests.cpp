@@ -51,7 +51,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-TEST_F(DocDbTest, TwoDatabasesComparedTableByTableAndFieldByField)
+using DocDbTestBoth = testsupport::OnBothBackends<DocDbTest>;
+CV_BOTH_BACKENDS(DocDbTestBoth);
+
+TEST_P(DocDbTestBoth, TwoDatabasesComparedTableByTableAndFieldByField)
 {
     maintenance::DocumentDB(db1, db2, report, "lorries,OPTS", false);
     const QString t = text();
@@ -91,7 +94,7 @@ TEST_F(DocDbTest, TwoDatabasesComparedTableByTableAndFieldByField)
     EXPECT_EQ(t.mid(t.indexOf('\n') + 1), expectedTail) << t.toStdString();
 }
 
-TEST_F(DocDbTest, IdenticalDatabasesShowNoMarksAndMissingFilesWriteNothing)
+TEST_P(DocDbTestBoth, IdenticalDatabasesShowNoMarksAndMissingFilesWriteNothing)
 {
     maintenance::DocumentDB(db1, db1, report, "", false);
     const QString t = text();
@@ -103,7 +106,7 @@ TEST_F(DocDbTest, IdenticalDatabasesShowNoMarksAndMissingFilesWriteNothing)
     EXPECT_FALSE(QFile::exists(report));
 }
 
-TEST_F(DocDbTest, FormRemembersItsChoicesAndGenerates)
+TEST_P(DocDbTestBoth, FormRemembersItsChoicesAndGenerates)
 {
     SetOpt("#Global", "DocDBDB1", db1);
     SetOpt("#Global", "DocDBDB2", db2);

@@ -41,7 +41,10 @@ protected:
     }
 };
 
-TEST_F(FixRefTest, SpaceAfterNumber)
+using FixRefTestBoth = testsupport::OnBothBackends<FixRefTest>;
+CV_BOTH_BACKENDS(FixRefTestBoth);
+
+TEST_P(FixRefTestBoth, SpaceAfterNumber)
 {
     struct Case {
         const char *in, *out;
@@ -53,7 +56,7 @@ TEST_F(FixRefTest, SpaceAfterNumber)
 
 // House references become references from the billing address; the customer's orders and
 // invoices follow in the same step; a reference held by another customer is never given.
-TEST_F(FixRefTest, HouseReferencesReplacedWithOrdersAndInvoicesMovingAlong)
+TEST_P(FixRefTestBoth, HouseReferencesReplacedWithOrdersAndInvoicesMovingAlong)
 {
     const int32_t a = customer("H_1", "12 High Street, Town");
     const int32_t b = customer("H_2", "12 High Stores");
@@ -94,7 +97,7 @@ TEST_F(FixRefTest, HouseReferencesReplacedWithOrdersAndInvoicesMovingAlong)
     EXPECT_TRUE(log.startsWith("abc => ABC\nInv_Hdr Table, A/C Refrences:\n")) << "newest first: " << log.toStdString();
 }
 
-TEST_F(FixRefTest, SpacesRemovedKeepingLinks)
+TEST_P(FixRefTestBoth, SpacesRemovedKeepingLinks)
 {
     const int32_t a = customer("X Y", "", "", "ac 1");
     const int32_t b = customer("A B", "", "T");

@@ -24,7 +24,10 @@ protected:
     }
 };
 
-TEST_F(FixOrderDatesTest, FillsMissingDatesFromDeliveryOrToday)
+using FixOrderDatesTestBoth = testsupport::OnBothBackends<FixOrderDatesTest>;
+CV_BOTH_BACKENDS(FixOrderDatesTestBoth);
+
+TEST_P(FixOrderDatesTestBoth, FillsMissingDatesFromDeliveryOrToday)
 {
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
     struct Case {
@@ -49,7 +52,7 @@ TEST_F(FixOrderDatesTest, FillsMissingDatesFromDeliveryOrToday)
         EXPECT_EQ(dateOf(c.soNo), c.expected) << "order " << c.soNo;
 }
 
-TEST_F(FixOrderDatesTest, NothingMissingChangesNothingAndNoDatabaseIsHarmless)
+TEST_P(FixOrderDatesTestBoth, NothingMissingChangesNothingAndNoDatabaseIsHarmless)
 {
     addOrder(201, "02/02/2022", vb::Variant::null());
     maintenance::FixOrderDates();

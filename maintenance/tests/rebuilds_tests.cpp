@@ -56,7 +56,10 @@ QString line(const QString& mark, const QString& ref, const QString& name, const
     return s + " " + tickets;
 }
 
-TEST_F(RebuildTest, BalancesDummyAndRealRun)
+using RebuildTestBoth = testsupport::OnBothBackends<RebuildTest>;
+CV_BOTH_BACKENDS(RebuildTestBoth);
+
+TEST_P(RebuildTestBoth, BalancesDummyAndRealRun)
 {
     customer("A1", "Alpha Skips", 120.5); // 150.00 open, 30.00 paid: 120
     customer("B1", "No Orders", 10); // nothing open: 0, no line
@@ -99,7 +102,7 @@ TEST_F(RebuildTest, BalancesDummyAndRealRun)
     }
 }
 
-TEST_F(RebuildTest, PreviousAddressesOnePerCustomerAndFirstLine)
+TEST_P(RebuildTestBoth, PreviousAddressesOnePerCustomerAndFirstLine)
 {
     customer("A1", "Alpha", 0);
     customer("B1", "Bravo", 0);

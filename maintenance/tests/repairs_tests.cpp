@@ -27,7 +27,10 @@ protected:
     QString str(const QString& sql, const std::vector<vb::Variant>& p = {}) { return scalar(sql, p).toString(); }
 };
 
-TEST_F(RepairsTest, FixCustomersAsksNeverDeletesCustomersWithOrdersAndMovesOrdersWithTheReference)
+using RepairsTestBoth = testsupport::OnBothBackends<RepairsTest>;
+CV_BOTH_BACKENDS(RepairsTestBoth);
+
+TEST_P(RepairsTestBoth, FixCustomersAsksNeverDeletesCustomersWithOrdersAndMovesOrdersWithTheReference)
 {
     gAppTitle = "Corvane";
     gDefNonAcCuRef = "HOUSE";
@@ -93,7 +96,7 @@ TEST_F(RepairsTest, FixCustomersAsksNeverDeletesCustomersWithOrdersAndMovesOrder
 }
 
 // A new reference another customer holds already is not given: the order counts as an error.
-TEST_F(RepairsTest, HouseReferenceTakenIsAnError)
+TEST_P(RepairsTestBoth, HouseReferenceTakenIsAnError)
 {
     const int32_t a = customer("A", "7 Oak Rd");
     customer(QString("H_%1").arg(a), "elsewhere");
@@ -104,7 +107,7 @@ TEST_F(RepairsTest, HouseReferenceTakenIsAnError)
     EXPECT_EQ(str("SELECT CustRef FROM So WHERE SoNo = 1"), "H_a");
 }
 
-TEST_F(RepairsTest, OrderReferencesFilledFromTheCustomerNumber)
+TEST_P(RepairsTestBoth, OrderReferencesFilledFromTheCustomerNumber)
 {
     const int32_t a = customer("ACME", "1 Road");
     order(1, "", "", "x", a);

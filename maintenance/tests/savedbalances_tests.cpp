@@ -47,7 +47,10 @@ private:
     sys::LaunchHook m_previous;
 };
 
-TEST_F(SavedBalancesTest, TheSavesKeepTheBalancesReCalculateBalancesWorksOut)
+using SavedBalancesTestBoth = testsupport::OnBothBackends<SavedBalancesTest>;
+CV_BOTH_BACKENDS(SavedBalancesTestBoth);
+
+TEST_P(SavedBalancesTestBoth, TheSavesKeepTheBalancesReCalculateBalancesWorksOut)
 {
     // A company whose balances are right to begin with.
     maintenance::RecalcBalances(false);

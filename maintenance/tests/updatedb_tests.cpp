@@ -48,6 +48,7 @@ protected:
     QStringList copies() { return QDir(co->folder()).entryList({"cv_before_update_*.mdb"}, QDir::Files); }
 };
 
+// File only: the copy is of cv.mdb (a server company's dump is the server company tests').
 // Tables and fields the update database has are made; fields it lacks are deleted, and when one
 // of them holds data a copy of the database comes first and the user is told where it is.
 TEST_F(UpdateDatabaseTest, CreatesMissingDeletesSurplusAndCopiesBeforeDeletingData)
@@ -102,7 +103,10 @@ TEST_F(UpdateDatabaseTest, CreatesMissingDeletesSurplusAndCopiesBeforeDeletingDa
     EXPECT_FALSE(text.contains("MSysConf"));
 }
 
-TEST_F(UpdateDatabaseTest, NoCopyWhenNothingHoldingDataGoesAndFatalWhenAFileIsMissing)
+using UpdateDatabaseTestBoth = testsupport::OnBothBackends<UpdateDatabaseTest>;
+CV_BOTH_BACKENDS(UpdateDatabaseTestBoth);
+
+TEST_P(UpdateDatabaseTestBoth, NoCopyWhenNothingHoldingDataGoesAndFatalWhenAFileIsMissing)
 {
     db().Execute("ALTER TABLE Lorries ADD COLUMN Unused TEXT(5)");
     ui::ScriptedModals quiet;
@@ -124,7 +128,7 @@ namespace {
 
 // A table the update makes, or finds without a row, starts with the rows a new company has in it:
 // the Template Editor's printer drivers among them. A table holding rows is left as it is.
-TEST_F(UpdateDatabaseTest, AMadeOrEmptyTableGetsTheRowsANewCompanyStartsWith)
+TEST_P(UpdateDatabaseTestBoth, AMadeOrEmptyTableGetsTheRowsANewCompanyStartsWith)
 {
     const struct {
         const char* name;
@@ -173,6 +177,7 @@ std::string StoredIndexes(const QString& file)
     return out.join('\n').toStdString();
 }
 
+// File only: it reads the indexes as SQLite stores them in the file.
 // A company made by an earlier build: without the date indexes of the deliveries, collections and
 // invoices, the order date's index keyed with the program's own function, a table the update
 // makes. After Update Database its indexes are a new company's, to the letter, and any SQLite
