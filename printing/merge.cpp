@@ -48,7 +48,8 @@ Engine& engine()
 
 std::vector<db::RowValues> catalogueRows()
 {
-    return Rows(*core::gDB, QStringLiteral("SELECT * FROM MM_Fields WHERE DispOrd > 0 ORDER BY DispOrd"));
+    // Entries of one display order by their number, so every open lists them alike.
+    return Rows(*core::gDB, QStringLiteral("SELECT * FROM MM_Fields WHERE DispOrd > 0 ORDER BY DispOrd, [Field]"));
 }
 
 void loadCatalogue(const std::vector<db::RowValues>& rows)

@@ -23,7 +23,10 @@ protected:
     }
 };
 
-TEST_F(AllFieldsTest, FieldLinesMakeUpForMarkersLongerThanTheyPrint)
+using AllFieldsTestBoth = testsupport::OnBothBackends<AllFieldsTest>;
+CV_BOTH_BACKENDS(AllFieldsTestBoth);
+
+TEST_P(AllFieldsTestBoth, FieldLinesMakeUpForMarkersLongerThanTheyPrint)
 {
     struct Case {
         const char* ref;
@@ -44,7 +47,7 @@ TEST_F(AllFieldsTest, FieldLinesMakeUpForMarkersLongerThanTheyPrint)
     }
 }
 
-TEST_F(AllFieldsTest, TheSampleListsEveryFieldAndMergesEachDescriptionInColumn53)
+TEST_P(AllFieldsTestBoth, TheSampleListsEveryFieldAndMergesEachDescriptionInColumn53)
 {
     printing::Install(core::Subsystems());
     const int32_t ticket = saveOrder();
@@ -91,7 +94,7 @@ TEST_F(AllFieldsTest, TheSampleListsEveryFieldAndMergesEachDescriptionInColumn53
     EXPECT_TRUE(page.join(QLatin1Char('\n')).contains(QStringLiteral("PRT01")));
 }
 
-TEST_F(AllFieldsTest, AnEmptyCatalogueEndsTheFileAfterTheSampleBlockSilently)
+TEST_P(AllFieldsTestBoth, AnEmptyCatalogueEndsTheFileAfterTheSampleBlockSilently)
 {
     db().Execute(QStringLiteral("DELETE * FROM MM_Fields"));
     ui::ScriptedModals modals; // no box expected

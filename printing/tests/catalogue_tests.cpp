@@ -31,7 +31,11 @@ protected:
     }
 };
 
-TEST_F(CatalogueTest, EntriesFollowTheLiveColumns)
+// On a company on a server the template table is in its database: the rebuild makes it there.
+using CatalogueBoth = testsupport::OnBothBackends<CatalogueTest>;
+CV_BOTH_BACKENDS(CatalogueBoth);
+
+TEST_P(CatalogueBoth, EntriesFollowTheLiveColumns)
 {
     const auto fields = MergeFieldsFromSchema(db());
     struct Case {
@@ -102,7 +106,7 @@ TEST_F(CatalogueTest, EntriesFollowTheLiveColumns)
     EXPECT_EQ(byDataField(fields, QStringLiteral("TY_Desc"))->description, QStringLiteral("Type: Desc"));
 }
 
-TEST_F(CatalogueTest, DescriptionsAndTableNamesDecide)
+TEST_P(CatalogueBoth, DescriptionsAndTableNamesDecide)
 {
     db().TableDefs()[QStringLiteral("Customers")].Fields()[QStringLiteral("Msg")].SetDescription(QStringLiteral("Note [DNI]"));
     db().TableDefs()[QStringLiteral("Customers")].Fields()[QStringLiteral("Upd")].SetDescription(QStringLiteral("Changed [dni]"));
@@ -125,10 +129,6 @@ TEST_F(CatalogueTest, DescriptionsAndTableNamesDecide)
     EXPECT_EQ(fields[0].defW, 6);
     other->Close();
 }
-
-// On a company on a server the template table is in its database: the rebuild makes it there.
-using CatalogueBoth = testsupport::OnBothBackends<CatalogueTest>;
-CV_BOTH_BACKENDS(CatalogueBoth);
 
 TEST_P(CatalogueBoth, TheMenuRebuildsTheCatalogueAndAsksAboutTheTemplateTable)
 {
@@ -170,7 +170,7 @@ TEST_P(CatalogueBoth, TheMenuRebuildsTheCatalogueAndAsksAboutTheTemplateTable)
     EXPECT_EQ(ticketColumns().size(), entries);
 }
 
-TEST_F(CatalogueTest, AFailedRebuildKeepsTheOldTemplateTable)
+TEST_P(CatalogueBoth, AFailedRebuildKeepsTheOldTemplateTable)
 {
     const QStringList delivered = ticketColumns();
     // Two entries naming one column: the new table cannot be made.

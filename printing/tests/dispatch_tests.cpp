@@ -76,7 +76,10 @@ private:
 
 // Records holding paths relative to the program folder (as a new installation's do) print into
 // the program folder the station runs from, wherever it has been copied or moved to.
-TEST_F(DispatchTest, RelativePathsOfARecordAreThoseOfTheProgramFolder)
+using DispatchTestBoth = testsupport::OnBothBackends<DispatchTest>;
+CV_BOTH_BACKENDS(DispatchTestBoth);
+
+TEST_P(DispatchTestBoth, RelativePathsOfARecordAreThoseOfTheProgramFolder)
 {
     const int32_t ticket = saveOrder();
     setMode(QStringLiteral("T"));
@@ -96,7 +99,7 @@ TEST_F(DispatchTest, RelativePathsOfARecordAreThoseOfTheProgramFolder)
 
 // A record naming a relative output file that another station's record names too: the
 // station writes its own file in the program folder and its end command is given that file.
-TEST_F(DispatchTest, ASharedRelativeOutputFileBecomesTheStationsOwnInTheProgramFolder)
+TEST_P(DispatchTestBoth, ASharedRelativeOutputFileBecomesTheStationsOwnInTheProgramFolder)
 {
     const int32_t ticket = saveOrder();
     setMode(QStringLiteral("T"));
@@ -122,7 +125,7 @@ TEST_F(DispatchTest, ASharedRelativeOutputFileBecomesTheStationsOwnInTheProgramF
     EXPECT_EQ(launched[0].arguments, (QStringList{"-o", "raw", own}));
 }
 
-TEST_F(DispatchTest, TemplateModeMergesEachNoteAndStartsItsEndCommandWithoutAShell)
+TEST_P(DispatchTestBoth, TemplateModeMergesEachNoteAndStartsItsEndCommandWithoutAShell)
 {
     const int32_t ticket = saveOrder();
     setMode(QStringLiteral("T"));
@@ -186,7 +189,7 @@ TEST_F(DispatchTest, TemplateModeMergesEachNoteAndStartsItsEndCommandWithoutAShe
     EXPECT_TRUE(launched.isEmpty());
 }
 
-TEST_F(DispatchTest, ExternalModeFillsTheNoteTableThenStartsTheProgramOncePerNote)
+TEST_P(DispatchTestBoth, ExternalModeFillsTheNoteTableThenStartsTheProgramOncePerNote)
 {
     const int32_t ticket = saveOrder();
     const QString kelvry = program(QStringLiteral("kelvry"));
@@ -220,7 +223,7 @@ TEST_F(DispatchTest, ExternalModeFillsTheNoteTableThenStartsTheProgramOncePerNot
     EXPECT_EQ(noteTicket(QStringLiteral("cn_STN1")), QString::number(second));
 }
 
-TEST_F(DispatchTest, NoOrderOrANoteThatCannotBeWrittenPrintsNothing)
+TEST_P(DispatchTestBoth, NoOrderOrANoteThatCannotBeWrittenPrintsNothing)
 {
     const int32_t ticket = saveOrder();
     const QString kelvry = program(QStringLiteral("kelvry"));
@@ -279,7 +282,7 @@ TEST_F(DispatchTest, NoOrderOrANoteThatCannotBeWrittenPrintsNothing)
     }
 }
 
-TEST_F(DispatchTest, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForTheStation)
+TEST_P(DispatchTestBoth, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForTheStation)
 {
     sys::SetLaunchHook(nullptr); // real processes
     const int32_t first = saveOrder();
@@ -328,7 +331,7 @@ TEST_F(DispatchTest, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForTheStat
         ui::Wait(50);
 }
 
-TEST_F(DispatchTest, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinter)
+TEST_P(DispatchTestBoth, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinter)
 {
     const int32_t ticket = saveOrder();
     const int32_t other = saveOrder();

@@ -66,7 +66,10 @@ protected:
     QPointer<frmEditor> editor;
 };
 
-TEST_F(EditorTest, OpensWithItsListsStatusBarAndLayoutValuesFromTheToolsMenu)
+using EditorTestBoth = testsupport::OnBothBackends<EditorTest>;
+CV_BOTH_BACKENDS(EditorTestBoth);
+
+TEST_P(EditorTestBoth, OpensWithItsListsStatusBarAndLayoutValuesFromTheToolsMenu)
 {
     EXPECT_EQ(editor->windowTitle(), "Corvane: Template Editor");
     EXPECT_EQ(core::gHelpTopic, "editor");
@@ -116,7 +119,7 @@ TEST_F(EditorTest, OpensWithItsListsStatusBarAndLayoutValuesFromTheToolsMenu)
     shell::SetMainWindow(nullptr);
 }
 
-TEST_F(EditorTest, NewTemplateMarkersAndTheClipboard)
+TEST_P(EditorTestBoth, NewTemplateMarkersAndTheClipboard)
 {
     editor->NewTemplate();
     const QString start = vb::FromCp1252(readBytes(layouts() + "Default.lyt")).replace("\r\n", "\n");
@@ -159,7 +162,7 @@ TEST_F(EditorTest, NewTemplateMarkersAndTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->text(), "cd");
 }
 
-TEST_F(EditorTest, UseWritesTheDriversPrinterBlockAndAsksBeforeReplacingAnother)
+TEST_P(EditorTestBoth, UseWritesTheDriversPrinterBlockAndAsksBeforeReplacingAnother)
 {
     auto pad = [](const QString& s) { return s.leftJustified(40, ' '); };
     const QString epson = ".P8 EPSON\n.P9 Epson ESC/P (FX, LX, LQ)\n" + pad(".PR 27,64") + "; \u00ABR\u00BB Printer Reset\n" +
@@ -208,7 +211,7 @@ TEST_F(EditorTest, UseWritesTheDriversPrinterBlockAndAsksBeforeReplacingAnother)
                           "\n.PA 1,2\nBody\n");
 }
 
-TEST_F(EditorTest, PreviewMergesTheTicketAndSaveNeverWritesTheMergedPage)
+TEST_P(EditorTestBoth, PreviewMergesTheTicketAndSaveNeverWritesTheMergedPage)
 {
     const int32_t ticket = saveOrder();
     const QString templ = QStringLiteral(".TK %1\n.TM 0\n.LM 0\n[\u00ABCuCuRef.5\u00BB]").arg(ticket);
@@ -246,7 +249,7 @@ TEST_F(EditorTest, PreviewMergesTheTicketAndSaveNeverWritesTheMergedPage)
     EXPECT_FALSE(editor->InPreview());
 }
 
-TEST_F(EditorTest, SaveWritesLinesInPlaceOrUnderAChosenNameAndKeepsTheTextWhenCancelled)
+TEST_P(EditorTestBoth, SaveWritesLinesInPlaceOrUnderAChosenNameAndKeepsTheTextWhenCancelled)
 {
     struct Name {
         const char* file;
@@ -315,7 +318,7 @@ TEST_F(EditorTest, SaveWritesLinesInPlaceOrUnderAChosenNameAndKeepsTheTextWhenCa
     EXPECT_EQ(readBytes(mine), QByteArray("kept\r\nno end\r\n"));
 }
 
-TEST_F(EditorTest, ClosingWithUnsavedChangesAsksAndTheDiscardQuestionProtectsTheText)
+TEST_P(EditorTestBoth, ClosingWithUnsavedChangesAsksAndTheDiscardQuestionProtectsTheText)
 {
     // Nothing typed: the close box asks nothing.
     {
@@ -355,7 +358,7 @@ TEST_F(EditorTest, ClosingWithUnsavedChangesAsksAndTheDiscardQuestionProtectsThe
     EXPECT_TRUE(editor.isNull() || !editor->isVisible());
 }
 
-TEST_F(EditorTest, DisplayFontSizeStaysWithinItsLimits)
+TEST_P(EditorTestBoth, DisplayFontSizeStaysWithinItsLimits)
 {
     struct Case {
         double start;

@@ -25,7 +25,10 @@ protected:
     int32_t ticket = 0;
 };
 
-TEST_F(EngineTest, MarkersPrintTheirValueInTheirWidthAndFormat)
+using EngineTestBoth = testsupport::OnBothBackends<EngineTest>;
+CV_BOTH_BACKENDS(EngineTestBoth);
+
+TEST_P(EngineTestBoth, MarkersPrintTheirValueInTheirWidthAndFormat)
 {
     struct Case {
         const char* text;
@@ -61,7 +64,7 @@ TEST_F(EngineTest, MarkersPrintTheirValueInTheirWidthAndFormat)
         EXPECT_EQ(line(QString::fromUtf8(c.text)), QString::fromUtf8(c.printed)) << c.text;
 }
 
-TEST_F(EngineTest, SingleCharacterMarkersPrintDateTimeAndPrinterCodes)
+TEST_P(EngineTestBoth, SingleCharacterMarkersPrintDateTimeAndPrinterCodes)
 {
     const QStringList codes = {QStringLiteral(".Pd 65,66"), QStringLiteral(".PD 67")};
     EXPECT_EQ(line(QStringLiteral("[«D»] [«d»] [«D.20»]"), codes),
@@ -79,7 +82,7 @@ TEST_F(EngineTest, SingleCharacterMarkersPrintDateTimeAndPrinterCodes)
                              "F][]"));
 }
 
-TEST_F(EngineTest, DotCommandsSetTheLayoutWithinTheirLimits)
+TEST_P(EngineTestBoth, DotCommandsSetTheLayoutWithinTheirLimits)
 {
     struct Case {
         const char* line;
@@ -117,7 +120,7 @@ TEST_F(EngineTest, DotCommandsSetTheLayoutWithinTheirLimits)
     }
 }
 
-TEST_F(EngineTest, PrinterCodesHoldBytesOrTextAndOutliveTheTemplate)
+TEST_P(EngineTestBoth, PrinterCodesHoldBytesOrTextAndOutliveTheTemplate)
 {
     struct Case {
         const char* line;
@@ -158,6 +161,7 @@ TEST_F(EngineTest, PrinterCodesHoldBytesOrTextAndOutliveTheTemplate)
 // What the order's data holds is text for the page: a line break prints as a space and control
 // codes (NUL, ESC) never reach the printer; only the template's own codes do. The file holds
 // the nearest letters of Windows-1252.
+// File only: a server text holds no NUL character.
 TEST_F(EngineTest, DataTextNeverBreaksALineOrReachesThePrinterAsACode)
 {
     const QChar nul(0), esc(27);
@@ -175,7 +179,7 @@ TEST_F(EngineTest, DataTextNeverBreaksALineOrReachesThePrinterAsACode)
     EXPECT_EQ(readBytes(path), QByteArray("\x1B" "E[Site Office@ <&\"'>  ]\r\n[=Lukasz Giorgos zzzzzzzz]\r\nend\r\n"));
 }
 
-TEST_F(EngineTest, SectionsRepeatPerPriceLineAndLinesAreNumbered)
+TEST_P(EngineTestBoth, SectionsRepeatPerPriceLineAndLinesAreNumbered)
 {
     EXPECT_EQ(mergeLines({QStringLiteral(".LM 0"), QStringLiteral(".TM 0"), QStringLiteral("Head «SODescription.20»"),
                           QStringLiteral(".SI"), QStringLiteral("«SOItemNo:R.2» «SODescription.20»"),
@@ -197,7 +201,7 @@ TEST_F(EngineTest, SectionsRepeatPerPriceLineAndLinesAreNumbered)
               QStringLiteral("  1. a\r\n\r\n  3. b\r\nc"));
 }
 
-TEST_F(EngineTest, ThePageHasItsMarginsAndItsCodes)
+TEST_P(EngineTestBoth, ThePageHasItsMarginsAndItsCodes)
 {
     struct Case {
         const char* name;
@@ -235,14 +239,14 @@ TEST_F(EngineTest, ThePageHasItsMarginsAndItsCodes)
     EXPECT_EQ(page.last(), QStringLiteral("     Line 70"));
 }
 
-TEST_F(EngineTest, ATicketWithoutDataPrintsTheNoDataLine)
+TEST_P(EngineTestBoth, ATicketWithoutDataPrintsTheNoDataLine)
 {
     EXPECT_EQ(mergeLines({QStringLiteral(".PF 12"), QStringLiteral(".IN 27,64"), QStringLiteral("«SOSoNo»")}, 999),
               QStringLiteral("   No data for ticket No: 999\x0C"));
     EXPECT_EQ(mergeLines({QStringLiteral("«TiID»")}, 5, QStringLiteral("T")), QStringLiteral("   No data for ticket No: 5\x0C"));
 }
 
-TEST_F(EngineTest, TextFilesAreWindows1252WithCrLf)
+TEST_P(EngineTestBoth, TextFilesAreWindows1252WithCrLf)
 {
     struct Case {
         const char* name;

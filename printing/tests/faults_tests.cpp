@@ -9,7 +9,10 @@ using namespace printing;
 
 class TemplateFaultsTest : public PrintingTest {};
 
-TEST_F(TemplateFaultsTest, AMissingTemplateIsReportedAndTheLastOneIsNeverUsed)
+using TemplateFaultsTestBoth = testsupport::OnBothBackends<TemplateFaultsTest>;
+CV_BOTH_BACKENDS(TemplateFaultsTestBoth);
+
+TEST_P(TemplateFaultsTestBoth, AMissingTemplateIsReportedAndTheLastOneIsNeverUsed)
 {
     const int32_t ticket = saveOrder();
     const QString out = file(QStringLiteral("page.txt"));
@@ -27,7 +30,7 @@ TEST_F(TemplateFaultsTest, AMissingTemplateIsReportedAndTheLastOneIsNeverUsed)
     EXPECT_THROW(MergeTemplate(ticket, QStringLiteral("B")), TemplateError);
 }
 
-TEST_F(TemplateFaultsTest, TemplatesThatCannotBeMergedGiveAClearError)
+TEST_P(TemplateFaultsTestBoth, TemplatesThatCannotBeMergedGiveAClearError)
 {
     const int32_t ticket = saveOrder();
     QStringList eleven{QStringLiteral(".SI")};
@@ -68,7 +71,7 @@ TEST_F(TemplateFaultsTest, TemplatesThatCannotBeMergedGiveAClearError)
     EXPECT_THROW(MergeTemplate(ticket, QStringLiteral("B")), TemplateError);
 }
 
-TEST_F(TemplateFaultsTest, AStrayTicketCommandDoesNotChangeTheTicketPrinted)
+TEST_P(TemplateFaultsTestBoth, AStrayTicketCommandDoesNotChangeTheTicketPrinted)
 {
     const int32_t first = saveOrder();
     const int32_t second = saveOrder();
@@ -82,7 +85,7 @@ TEST_F(TemplateFaultsTest, AStrayTicketCommandDoesNotChangeTheTicketPrinted)
               QStringLiteral("   No data for ticket No: 3000"));
 }
 
-TEST_F(TemplateFaultsTest, AReadTemplateKeepsItsBytes)
+TEST_P(TemplateFaultsTestBoth, AReadTemplateKeepsItsBytes)
 {
     const int32_t ticket = saveOrder();
     // A template saved with Windows-1252 characters, and a last line without CR LF.

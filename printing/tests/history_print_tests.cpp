@@ -36,7 +36,10 @@ protected:
     }
 };
 
-TEST_F(HistoryPrintTest, PrintCollectionWritesTheNoteAndCollectsTheSkipOnce)
+using HistoryPrintTestBoth = testsupport::OnBothBackends<HistoryPrintTest>;
+CV_BOTH_BACKENDS(HistoryPrintTestBoth);
+
+TEST_P(HistoryPrintTestBoth, PrintCollectionWritesTheNoteAndCollectsTheSkipOnce)
 {
     const int32_t ticket = saveOrder();
     ASSERT_EQ(scalar("SELECT Status FROM So WHERE SoNo = ?", {ticket}).toInt(), 15);

@@ -39,6 +39,11 @@ protected:
     }
 };
 
+// On a company on a server the note tables are in its database, one per station as in the file.
+using NotesBoth = testsupport::OnBothBackends<NotesTest>;
+CV_BOTH_BACKENDS(NotesBoth);
+
+// File only: the server's date index on So.DDate refuses a text that is no date (" 10/06/26 ").
 TEST_F(NotesTest, TheDeliveryNoteRowHoldsTheOrdersValues)
 {
     db().Execute(QStringLiteral("UPDATE Customers SET Account = True WHERE CuRef = 'PRT01'"));
@@ -98,7 +103,7 @@ TEST_F(NotesTest, TheDeliveryNoteRowHoldsTheOrdersValues)
                     });
 }
 
-TEST_F(NotesTest, TheCollectionNoteRowHoldsTheOrdersValues)
+TEST_P(NotesBoth, TheCollectionNoteRowHoldsTheOrdersValues)
 {
     const int32_t ticket = saveOrder();
     FillCollectionNote(ticket);
@@ -126,7 +131,7 @@ TEST_F(NotesTest, TheCollectionNoteRowHoldsTheOrdersValues)
                     });
 }
 
-TEST_F(NotesTest, MoneyIsSummedExactlyAndLinesGoToTheirItemNumbers)
+TEST_P(NotesBoth, MoneyIsSummedExactlyAndLinesGoToTheirItemNumbers)
 {
     struct Line {
         const char* type;
@@ -179,7 +184,7 @@ TEST_F(NotesTest, MoneyIsSummedExactlyAndLinesGoToTheirItemNumbers)
     }
 }
 
-TEST_F(NotesTest, TheExchangedOrderIsDescribed)
+TEST_P(NotesBoth, TheExchangedOrderIsDescribed)
 {
     const int32_t first = saveOrder();
     sales::OrderScreen s = demoOrder();
@@ -198,10 +203,6 @@ TEST_F(NotesTest, TheExchangedOrderIsDescribed)
     FillDeliveryNote(second);
     expectRow(*noteRow(QStringLiteral("dn_STN1")), {{"ExchDetails", "1, 6 Yard Builders Skip"}});
 }
-
-// On a company on a server the note tables are in its database, one per station as in the file.
-using NotesBoth = testsupport::OnBothBackends<NotesTest>;
-CV_BOTH_BACKENDS(NotesBoth);
 
 TEST_P(NotesBoth, TheStationTableIsMadeOnceAndHoldsOnlyTheLastNote)
 {
@@ -224,7 +225,7 @@ TEST_P(NotesBoth, TheStationTableIsMadeOnceAndHoldsOnlyTheLastNote)
     EXPECT_FALSE(noteRow(QStringLiteral("dn_STN1")));
 }
 
-TEST_F(NotesTest, WithoutTheTemplateNothingIsWrittenAndTheUserIsTold)
+TEST_P(NotesBoth, WithoutTheTemplateNothingIsWrittenAndTheUserIsTold)
 {
     const int32_t ticket = saveOrder();
     {

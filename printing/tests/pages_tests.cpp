@@ -32,7 +32,10 @@ std::string shown(const QByteArray& bytes)
 
 class PagesTest : public PrintingTest {};
 
-TEST_F(PagesTest, ShippedTemplatesPrintTheSavedOrderAndTicketExactly)
+using PagesTestBoth = testsupport::OnBothBackends<PagesTest>;
+CV_BOTH_BACKENDS(PagesTestBoth);
+
+TEST_P(PagesTestBoth, ShippedTemplatesPrintTheSavedOrderAndTicketExactly)
 {
     const int32_t order = saveOrder();
     const int32_t tip = saveTipTicket();
@@ -54,7 +57,7 @@ TEST_F(PagesTest, ShippedTemplatesPrintTheSavedOrderAndTicketExactly)
     }
 }
 
-TEST_F(PagesTest, ShippedTemplatesAreTheLayoutsInstalledAndNeverOverwritten)
+TEST_P(PagesTestBoth, ShippedTemplatesAreTheLayoutsInstalledAndNeverOverwritten)
 {
     // A template the user changed stays as it is when the installation runs again.
     writeBytes(layouts() + QStringLiteral("Delivery.lyt"), "mine\r\n");
@@ -68,7 +71,7 @@ TEST_F(PagesTest, ShippedTemplatesAreTheLayoutsInstalledAndNeverOverwritten)
     }
 }
 
-TEST_F(PagesTest, TheDemonstrationRecordsPrintOutOfTheBox)
+TEST_P(PagesTestBoth, TheDemonstrationRecordsPrintOutOfTheBox)
 {
     // A station that has never printed takes the company's defaults: the text-template mode,
     // the shipped delivery template, the page written beside the program.

@@ -38,7 +38,10 @@ protected:
     }
 };
 
-TEST_F(PrintCfgTest, RecordsAreComposedWithTheirPlaceholders)
+using PrintCfgTestBoth = testsupport::OnBothBackends<PrintCfgTest>;
+CV_BOTH_BACKENDS(PrintCfgTestBoth);
+
+TEST_P(PrintCfgTestBoth, RecordsAreComposedWithTheirPlaceholders)
 {
     const auto keys = ComposePrintKeys(sample());
     const std::pair<const char*, const char*> expected[] = {
@@ -68,7 +71,7 @@ TEST_F(PrintCfgTest, RecordsAreComposedWithTheirPlaceholders)
     EXPECT_EQ(SplitRecord(keys[7].second, kTipRecordFields).size(), 15);
 }
 
-TEST_F(PrintCfgTest, ShortRecordsAndModesReadSafely)
+TEST_P(PrintCfgTestBoth, ShortRecordsAndModesReadSafely)
 {
     EXPECT_EQ(SplitRecord(QString()), QStringList(13, QString()));
     EXPECT_EQ(RecordField(QStringLiteral("a;b;"), 1), QStringLiteral("b"));
@@ -82,7 +85,7 @@ TEST_F(PrintCfgTest, ShortRecordsAndModesReadSafely)
 
 // A station's save writes its own rows, and the mode with the records into the "#" rows too: a
 // new station starts from the set-up saved last. The companion keys stay the station's.
-TEST_F(PrintCfgTest, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
+TEST_P(PrintCfgTestBoth, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
 {
     ASSERT_FALSE(opt(QStringLiteral("#"), QStringLiteral("PrnDelCfg2")).isEmpty()) << "the demonstration company brings its defaults";
     const QString companion = opt(QStringLiteral("#"), QStringLiteral("PrDel"));
@@ -112,7 +115,7 @@ TEST_F(PrintCfgTest, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
 
 // Paths are stored relative to the program folder when they lie in it, and read against it;
 // an absolute path elsewhere (as users stored them before) is used as it stands.
-TEST_F(PrintCfgTest, PathsAreKeptRelativeToTheProgramFolder)
+TEST_P(PrintCfgTestBoth, PathsAreKeptRelativeToTheProgramFolder)
 {
     const QString prog = core::gAppPath; // with its trailing separator
     const std::pair<QString, QString> stored[] = {
@@ -148,7 +151,7 @@ TEST_F(PrintCfgTest, PathsAreKeptRelativeToTheProgramFolder)
     EXPECT_EQ(w[kTipOutputFile], prog + QStringLiteral("t.txt"));
 }
 
-TEST_F(PrintCfgTest, ASemicolonInAValueIsRefusedAndNothingIsWritten)
+TEST_P(PrintCfgTestBoth, ASemicolonInAValueIsRefusedAndNothingIsWritten)
 {
     struct Case {
         const char* name;
@@ -176,7 +179,7 @@ TEST_F(PrintCfgTest, ASemicolonInAValueIsRefusedAndNothingIsWritten)
     EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrintMode")), QStringLiteral("T"));
 }
 
-TEST_F(PrintCfgTest, AStationWithoutRowsInACompanyWithoutDefaultsReadsEmpty)
+TEST_P(PrintCfgTestBoth, AStationWithoutRowsInACompanyWithoutDefaultsReadsEmpty)
 {
     db().Execute(QStringLiteral("DELETE * FROM Opts WHERE Stn = '#'"));
     const PrintOptions o = ReadPrintOptions(QStringLiteral("STN1"));

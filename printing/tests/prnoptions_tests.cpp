@@ -51,7 +51,10 @@ protected:
     static QList<QWidget*> frameControls(QGroupBox* frame) { return frame->findChildren<QWidget*>(); }
 };
 
-TEST_F(PrnOptionsTest, AStationWithoutSettingsShowsEmptyBoxesAndTheReportFrame)
+using PrnOptionsTestBoth = testsupport::OnBothBackends<PrnOptionsTest>;
+CV_BOTH_BACKENDS(PrnOptionsTestBoth);
+
+TEST_P(PrnOptionsTestBoth, AStationWithoutSettingsShowsEmptyBoxesAndTheReportFrame)
 {
     frmPrnOptions f;
     EXPECT_EQ(f.windowTitle(), "Printing Options");
@@ -93,7 +96,7 @@ TEST_F(PrnOptionsTest, AStationWithoutSettingsShowsEmptyBoxesAndTheReportFrame)
     EXPECT_FALSE(f.optP1->isChecked());
 }
 
-TEST_F(PrnOptionsTest, SaveWritesEveryRecordOfTheStationFromEveryFrame)
+TEST_P(PrnOptionsTestBoth, SaveWritesEveryRecordOfTheStationFromEveryFrame)
 {
     // Stored values, one not in any list, are shown as stored.
     core::SetOpt(kStation, "PrintMode", "T", false);
@@ -171,7 +174,7 @@ TEST_F(PrnOptionsTest, SaveWritesEveryRecordOfTheStationFromEveryFrame)
 }
 
 // Every path box shows its whole path, from its start, and names it in its tooltip as well.
-TEST_F(PrnOptionsTest, PathBoxesShowTheWholePath)
+TEST_P(PrnOptionsTestBoth, PathBoxesShowTheWholePath)
 {
     const QString deep = "/srv/corvane/companies/northbridge/templates/2026/Delivery_with_map.lyt";
     core::SetOpt(kStation, "PrnDelCfg2", "No Prn;Port;" + deep + ";TM;LM;BlankPaper;PgEj;CAPS;1;/var/spool/corvane/station-one/delivery.txt;PrintExe;lp -d yard-printer;", false);
@@ -195,7 +198,7 @@ TEST_F(PrnOptionsTest, PathBoxesShowTheWholePath)
     EXPECT_GE(f.txtTipFile->contentsRect().width(), f.txtTipFile->fontMetrics().horizontalAdvance(deep + ".txt"));
 }
 
-TEST_F(PrnOptionsTest, AValueHoldingASemicolonIsRefusedAndNothingIsWrittenUntilItIsMended)
+TEST_P(PrnOptionsTestBoth, AValueHoldingASemicolonIsRefusedAndNothingIsWrittenUntilItIsMended)
 {
     core::SetOpt(kStation, "PrnDelCfg3", "No Prn;LPT1:;No Tmpl;4;6;Y;N;Y;2;/t/d.txt;/bin/kelvry;lp;", false);
     const QString before = allOpts();
@@ -216,7 +219,7 @@ TEST_F(PrnOptionsTest, AValueHoldingASemicolonIsRefusedAndNothingIsWrittenUntilI
     EXPECT_EQ(opt(kStation, "PrnDelCfg3"), "No Prn;LPT1:;No Tmpl;4;6;Y;N;Y;;/t/other.txt;/bin/kelvry;lp -d a;");
 }
 
-TEST_F(PrnOptionsTest, CancelAndBrowsing)
+TEST_P(PrnOptionsTestBoth, CancelAndBrowsing)
 {
     core::SetOpt(kStation, "PrnDelCfg2", "No Prn;Port;/l/Delivery.lyt;TM;LM;BlankPaper;PgEj;CAPS;1;/t/dn.txt;PrintExe;lp;", false);
     const QString before = allOpts();
@@ -257,7 +260,7 @@ TEST_F(PrnOptionsTest, CancelAndBrowsing)
     EXPECT_EQ(allOpts(), before);
 }
 
-TEST_F(PrnOptionsTest, SettingsMenuOpensItModallyOverTheMainWindow)
+TEST_P(PrnOptionsTestBoth, SettingsMenuOpensItModallyOverTheMainWindow)
 {
     shell::frmMain w;
     shell::SetMainWindow(&w);

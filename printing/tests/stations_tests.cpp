@@ -14,7 +14,10 @@ using namespace printing;
 
 class StationsTest : public PrintingTest {};
 
-TEST_F(StationsTest, TwoStationsCompilingAtOnceGetTheirOwnData)
+using StationsTestBoth = testsupport::OnBothBackends<StationsTest>;
+CV_BOTH_BACKENDS(StationsTestBoth);
+
+TEST_P(StationsTestBoth, TwoStationsCompilingAtOnceGetTheirOwnData)
 {
     const int32_t first = saveOrder();
     const int32_t second = saveOrder();
@@ -42,7 +45,7 @@ TEST_F(StationsTest, TwoStationsCompilingAtOnceGetTheirOwnData)
 // Two stations print a delivery note at once in text-template mode, both from the "#" record that
 // names one output file, and a print command that reads the file a moment after it starts: each
 // station's command prints that station's own note.
-TEST_F(StationsTest, TwoStationsPrintingTemplateNotesAtOnceEachPrintTheirOwn)
+TEST_P(StationsTestBoth, TwoStationsPrintingTemplateNotesAtOnceEachPrintTheirOwn)
 {
     const int32_t first = saveOrder();
     const int32_t second = saveOrder();

@@ -24,7 +24,11 @@ protected:
     }
 };
 
-TEST_F(TicketDataTest, AnOrderGivesOneRowPerPriceLine)
+// On a company on a server the ticket data is in its database, each station's rows apart.
+using TicketDataBoth = testsupport::OnBothBackends<TicketDataTest>;
+CV_BOTH_BACKENDS(TicketDataBoth);
+
+TEST_P(TicketDataBoth, AnOrderGivesOneRowPerPriceLine)
 {
     const int32_t ticket = saveOrder();
     db().Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (?, 3, 'F', 'Wait', 0.1, 0.02)"),
@@ -65,7 +69,7 @@ TEST_F(TicketDataTest, AnOrderGivesOneRowPerPriceLine)
     EXPECT_EQ(r[0][QStringLiteral("SOI_Net")].toDouble(), 205.0);
 }
 
-TEST_F(TicketDataTest, TotalsAreExactAndAlwaysWritten)
+TEST_P(TicketDataBoth, TotalsAreExactAndAlwaysWritten)
 {
     struct Case {
         const char* name;
@@ -105,7 +109,7 @@ TEST_F(TicketDataTest, TotalsAreExactAndAlwaysWritten)
     EXPECT_TRUE(rows().empty());
 }
 
-TEST_F(TicketDataTest, AWeighbridgeTicketReadsItsOwnPartner)
+TEST_P(TicketDataBoth, AWeighbridgeTicketReadsItsOwnPartner)
 {
     const int32_t tip = saveTipTicket();
     CompileTipTicket(tip);
@@ -149,10 +153,6 @@ TEST_F(TicketDataTest, AWeighbridgeTicketReadsItsOwnPartner)
     }
 }
 
-// On a company on a server the ticket data is in its database, each station's rows apart.
-using TicketDataBoth = testsupport::OnBothBackends<TicketDataTest>;
-CV_BOTH_BACKENDS(TicketDataBoth);
-
 TEST_P(TicketDataBoth, StationsKeepTheirOwnRows)
 {
     const int32_t first = saveOrder();
@@ -178,7 +178,7 @@ TEST_P(TicketDataBoth, StationsKeepTheirOwnRows)
     EXPECT_EQ(rows(QStringLiteral("STN2")).size(), 2u);
 }
 
-TEST_F(TicketDataTest, ATicketDataTableWithoutStationsIsMadeAgain)
+TEST_P(TicketDataBoth, ATicketDataTableWithoutStationsIsMadeAgain)
 {
     const int32_t ticket = saveOrder();
     {
@@ -194,7 +194,7 @@ TEST_F(TicketDataTest, ATicketDataTableWithoutStationsIsMadeAgain)
     EXPECT_EQ(r[0].Text(QStringLiteral("CU_CuRef")), QStringLiteral("PRT01"));
 }
 
-TEST_F(TicketDataTest, WithoutEitherTableTheCompilationFailsAloud)
+TEST_P(TicketDataBoth, WithoutEitherTableTheCompilationFailsAloud)
 {
     const int32_t ticket = saveOrder();
     {

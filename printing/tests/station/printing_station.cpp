@@ -1,4 +1,5 @@
-// One station of the printing tests: opens a company folder, waits for the start signal (a file
+// One station of the printing tests: opens the company of a folder (its database the one the
+// folder's corvane.ini names for it, else cv.mdb in it), waits for the start signal (a file
 // appearing), then merges the same ticket count times, each time from its own compile, and
 // checks that every page names its own ticket.
 //   cv_printing_station <company folder> <station ID> <ticket> <count> <start file>
@@ -11,6 +12,7 @@
 #include "db/db.h"
 #include "printing/dispatch.h"
 #include "printing/merge.h"
+#include "schema/companydb.h"
 #include "ui/modal.h"
 
 #include <QApplication>
@@ -39,8 +41,10 @@ int main(int argc, char** argv)
     const int ticket = args[3].toInt();
     const int count = args[4].toInt();
     try {
-        core::gDB = db::Database::Open(folder.filePath(QStringLiteral("cv.mdb")));
-        core::gMiscDBFile = folder.filePath(QStringLiteral("cv_misc.mdb"));
+        const QString dataDir = folder.absolutePath() + QLatin1Char('/');
+        core::gDBFile = schema::CompanyDatabaseOfFolder(dataDir + QStringLiteral("corvane.ini"), dataDir, dataDir);
+        core::gMiscDBFile = schema::MiscDatabaseName(dataDir, core::gDBFile);
+        core::gDB = db::Database::Open(core::gDBFile);
         core::gStationID = args[2];
         core::gAppTitle = QStringLiteral("Corvane");
         for (int i = 0; i < 20000 && !QFileInfo::exists(args[5]); ++i)
