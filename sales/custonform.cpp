@@ -111,7 +111,7 @@ QString LoadCustomer(db::Database& d, OrderScreen& s, db::Recordset& c)
 
     const int32_t pymType = int32_t(c["PymType"].toLong());
     if (pymType > 0)
-        s.cboPType = refdata::GetPmtTypeDesc(pymType);
+        s.cboPType = refdata::GetPmtTypeDesc(d, pymType);
 
     // No delivery address of its own: the billing details go to the delivery boxes (company,
     // e-mail and distance keep what the row gave them).

@@ -255,7 +255,8 @@ TEST_P(CustOnFormTestBoth, LookUpsReadTheDatabaseTheyAreGiven)
     testsupport::TempCompany other;
     db::Database& d = other.db();
     d.Execute("INSERT INTO Types (TypesNo, [Desc]) VALUES (1, '6 yard')");
-    d.Execute("INSERT INTO Customers (CuRef, BName) VALUES ('M5', 'Other Co')");
+    d.Execute("UPDATE PmtTypes SET [Desc] = 'Other Pay' WHERE PmtTypesNo = 1");
+    d.Execute("INSERT INTO Customers (CuRef, BName, PymType) VALUES ('M5', 'Other Co', 1)");
     d.Execute("INSERT INTO So (SoNo, CuRef, Status, TypesNo, DName, DPc, DA2Z, DAdr) "
               "VALUES (41, 'M5', 15, 1, 'Site Co', 'LS1 1AA', 'P12', '1 Road, Leeds')");
     addCustomer("M5", "BName", {"Program Co"});
@@ -263,6 +264,7 @@ TEST_P(CustOnFormTestBoth, LookUpsReadTheDatabaseTheyAreGiven)
     auto rs = d.OpenRecordset("SELECT * FROM Customers WHERE CuRef = 'M5'");
     OrderScreen s;
     EXPECT_EQ(LoadCustomer(d, s, *rs), "1 Skip(s) out: 6 yard, 41 ");
+    EXPECT_EQ(s.cboPType, "Other Pay");
     EXPECT_EQ(load(s, "M5"), "");
 
     OrderScreen there;
