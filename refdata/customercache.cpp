@@ -188,11 +188,6 @@ OrderOwing StoredOrderOwing(db::Database& d, int32_t soNo)
     return owing;
 }
 
-OrderOwing StoredOrderOwing(int32_t soNo)
-{
-    return StoredOrderOwing(*gDB, soNo);
-}
-
 void FollowOrderBalance(db::Database& d, int32_t soNo, const OrderOwing& before)
 {
     const OrderOwing after = StoredOrderOwing(d, soNo);
@@ -206,11 +201,6 @@ void FollowOrderBalance(db::Database& d, int32_t soNo, const OrderOwing& before)
         AdjustCustomerBalance(d, before.cuRef, -before.amount);
     if (after.amount != 0)
         AdjustCustomerBalance(d, after.cuRef, after.amount);
-}
-
-void FollowOrderBalance(int32_t soNo, const OrderOwing& before)
-{
-    FollowOrderBalance(*gDB, soNo, before);
 }
 
 } // namespace refdata

@@ -71,11 +71,9 @@ struct OrderOwing {
     double amount = 0;
 };
 OrderOwing StoredOrderOwing(db::Database& d, int32_t soNo);
-OrderOwing StoredOrderOwing(int32_t soNo);
 // After a save's writes, in its transaction: moves the balances by the change of the order's
 // share from before (read in the same transaction before the writes) to what is stored now;
 // when the order changed customer, the old one gives its share back and the new one takes it.
 void FollowOrderBalance(db::Database& d, int32_t soNo, const OrderOwing& before);
-void FollowOrderBalance(int32_t soNo, const OrderOwing& before);
 
 } // namespace refdata

@@ -176,12 +176,6 @@ QString GetLastOrderNo()
     return last.isEmpty() ? QString() : vb::Format(last, QStringLiteral("#,0"));
 }
 
-QString GetOrderCustom(int32_t soNo)
-{
-    auto rs = gDB->Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
-    return rs ? (*rs)["Custom"].toString() : QString();
-}
-
 int16_t DaysOut(int32_t soNo)
 {
     return DaysOut(*gDB, soNo);

@@ -53,9 +53,6 @@ QString GetWasteDesc(const QString& ewcCode);
 // The highest ticket number with thousands grouped ("12,345"); "" when there are no orders.
 QString GetLastOrderNo();
 
-// The order's Custom field as stored ("" for Null or a missing order).
-QString GetOrderCustom(int32_t soNo);
-
 // Calendar days from the order's delivery date to today (negative for a future date); 0 when
 // the order is missing or its DDate is not a date.
 int16_t DaysOut(int32_t soNo);

@@ -16,7 +16,6 @@ std::array<QString, kProductSlots> gProdVATCd;
 std::array<double, kProductSlots> gProdNet{};
 std::array<double, kProductSlots> gProdExtra{};
 std::array<double, kProductSlots> gProdVAT{};
-SkipType gSkipType;
 
 namespace {
 
@@ -178,11 +177,6 @@ const core::RecordColumns<SkipType>& SkipTypeColumns()
     return columns;
 }
 
-std::optional<SkipType> FindSkipType(int32_t typesNo)
-{
-    return FindSkipType(*gDB, typesNo);
-}
-
 std::optional<SkipType> FindSkipType(db::Database& d, int32_t typesNo)
 {
     const auto row = d.Row(QStringLiteral("SELECT * FROM Types WHERE TypesNo = ?"), {vb::Variant(typesNo)});
@@ -196,22 +190,6 @@ ProductSlot SkipHireSlot(const SkipType& type, const QString& band)
     ProductSlot slot{type.description, type.vatCode};
     splitPrice(kSkipHireSlot, slot.vatCd, type.Price(band), slot.net, slot.vat);
     return slot;
-}
-
-void LoadSkipTypeRecord(int32_t typesNo, const QString& band)
-{
-    gSkipType = FindSkipType(typesNo).value_or(SkipType::NotFound());
-    const ProductSlot slot = SkipHireSlot(gSkipType, band);
-    gProdDesc[kSkipHireSlot] = slot.desc;
-    gProdVATCd[kSkipHireSlot] = slot.vatCd;
-    gProdExtra[kSkipHireSlot] = slot.extra;
-    gProdNet[kSkipHireSlot] = slot.net;
-    gProdVAT[kSkipHireSlot] = slot.vat;
-}
-
-QString TypeCostText(int32_t typesNo)
-{
-    return TypeCostText(*gDB, typesNo);
 }
 
 QString TypeCostText(db::Database& d, int32_t typesNo)
@@ -230,7 +208,6 @@ void ResetProductSlots()
     gProdNet.fill(0);
     gProdExtra.fill(0);
     gProdVAT.fill(0);
-    gSkipType = SkipType();
 }
 
 } // namespace refdata

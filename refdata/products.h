@@ -1,6 +1,6 @@
 // The product slots of this station: one per product code of "123456789ADOS" (the slot is the
 // code's position, 0 to 12), each with its description, VAT code, net, extra and VAT amount
-// worked out when the slot is loaded; and the cached row of the current skip type.
+// worked out when the slot is loaded; and a skip type as the order forms price it.
 //
 // Codes 1-9 and A are the ten rows of Prods, D the document charge, O the on-road licence fee,
 // S skip hire (priced from the skip type and price band the order form loads).
@@ -71,24 +71,17 @@ struct SkipType {
 // The columns of Types each field comes from, and the controls of the Skip Types form.
 const core::RecordColumns<SkipType>& SkipTypeColumns();
 // The type of that number; nothing when there is no such row.
-std::optional<SkipType> FindSkipType(int32_t typesNo);
 std::optional<SkipType> FindSkipType(db::Database& d, int32_t typesNo);
-
-// The current skip type (the one the order form loaded last).
-extern SkipType gSkipType;
 
 // Fills slots 0-9 from Prods (adding its ten rows first when the table is empty), the
 // document charge, the on-road licence fee, and resets slot S to "Skip Hire" with 0 amounts.
 void LoadProducts();
 // Fills slot D from the "#Global" settings WDCNet and WDCVATCd, read afresh.
 void LoadDocCharge();
-// Fills gSkipType from the type (or the not-found values) and slot S with its description,
-// VAT code and the price of the band ("B", "C"; anything else band A).
-void LoadSkipTypeRecord(int32_t typesNo, const QString& band);
-// Slot S for a type (or the not-found values) in a band, as LoadSkipTypeRecord fills it.
+// Slot S for a type (or the not-found values) in a band: its description, VAT code and the
+// price of the band ("B", "C"; anything else band A).
 ProductSlot SkipHireSlot(const SkipType& type, const QString& band);
 // "<Description> Cost: <Cost as currency>" of the type; "" when there is no such type.
-QString TypeCostText(int32_t typesNo);
 QString TypeCostText(db::Database& d, int32_t typesNo);
 
 // Sets a slot's net and VAT from its price and VAT code by the prices-include-VAT rule
@@ -96,7 +89,7 @@ QString TypeCostText(db::Database& d, int32_t typesNo);
 // is 0 or less or the price is not above 0.
 void SplitSlotPrice(int slot, double price);
 
-// Empties every slot and the skip-type record (program start; tests).
+// Empties every slot (program start; tests).
 void ResetProductSlots();
 
 } // namespace refdata

@@ -95,12 +95,6 @@ QString AdjustSkipStock(db::Database& d, const QString& typeDesc, const QString&
     return QString();
 }
 
-QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
-                        const QString& calledBy)
-{
-    return AdjustSkipStock(*gDB, typeDesc, direction, onRoad, soNo, calledBy);
-}
-
 SkipPlace StoredSkipPlace(db::Database& d, int32_t soNo)
 {
     const auto row = d.Row(QStringLiteral("SELECT Status, TypesNo, OnRoad FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
@@ -111,11 +105,6 @@ SkipPlace StoredSkipPlace(db::Database& d, int32_t soNo)
     place.typesNo = int32_t((*row)["TypesNo"].toLong());
     place.onRoad = (*row)["OnRoad"].toBool();
     return place;
-}
-
-SkipPlace StoredSkipPlace(int32_t soNo)
-{
-    return StoredSkipPlace(*gDB, soNo);
 }
 
 void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QString& calledBy)
@@ -129,11 +118,6 @@ void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QS
         AdjustSkipStock(d, GetTypeDesc(d, before.typesNo), QStringLiteral("IN"), before.onRoad, soNo, calledBy);
     if (after.out)
         AdjustSkipStock(d, GetTypeDesc(d, after.typesNo), QStringLiteral("OUT"), after.onRoad, soNo, calledBy);
-}
-
-void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy)
-{
-    FollowSkip(*gDB, soNo, before, calledBy);
 }
 
 void SkipOut(db::Database& d, int32_t soNo, const QString& calledBy)

@@ -39,8 +39,6 @@ void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy
 // even when no type has the name. Returns "".
 QString AdjustSkipStock(db::Database& d, const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
                         const QString& calledBy);
-QString AdjustSkipStock(const QString& typeDesc, const QString& direction, bool onRoad, int32_t soNo,
-                        const QString& calledBy);
 // Where an order's skip stands by its stored row: out of the yard or not, of which type, on
 // the road or off it. A missing row is in the yard.
 struct SkipPlace {
@@ -50,13 +48,11 @@ struct SkipPlace {
     bool operator==(const SkipPlace&) const = default;
 };
 SkipPlace StoredSkipPlace(db::Database& d, int32_t soNo);
-SkipPlace StoredSkipPlace(int32_t soNo);
 // After a save's writes, in its transaction: moves the order's skip from where it stood
 // (before, read in the same transaction before the writes) to where the stored row now puts
 // it: back into the yard under its old type and road, out under the new ones. Nothing moves
 // when neither end is out, or nothing that places the skip changed.
 void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QString& calledBy);
-void FollowSkip(int32_t soNo, const SkipPlace& before, const QString& calledBy);
 
 // Rebuilds InYard, OnRoad and OffRoad of every named type from Stock and the orders whose
 // skips are out, then reports "Skip Re-count completed successfully".

@@ -39,11 +39,6 @@ double OrderOwed(db::Database& d, int32_t soNo)
     return vb::Round(GetOrderTotals(d, soNo, true) - (*order)["PaidAmt"].toDouble(), 2);
 }
 
-double OrderOwed(int32_t soNo)
-{
-    return OrderOwed(*gDB, soNo);
-}
-
 QString GetInvoiceTotals(int32_t invoiceNumber)
 {
     auto lines = gDB->OpenRecordset(QStringLiteral("SELECT Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ?"),

@@ -76,7 +76,6 @@ TEST_P(LookupsTestBoth, FixedAnswersWhenNothingIsFound)
         {"StatusShortName 0", [] { return StatusShortName(0); }, ""},
         {"GetWasteDesc missing", [] { return GetWasteDesc("999999"); }, ""},
         {"GetLastOrderNo empty", [] { return GetLastOrderNo(); }, ""},
-        {"GetOrderCustom missing", [] { return GetOrderCustom(424242); }, ""},
         {"DaysOut missing", [] { return QString::number(DaysOut(424242)); }, "0"},
     };
     for (const Case& c : cases)
@@ -119,8 +118,6 @@ TEST_P(LookupsTestBoth, FoundValues)
         {"GetWasteDesc lower y", [] { return GetWasteDesc("170903"); }, " Other"},
         {"GetWasteDesc empty Haz", [] { return GetWasteDesc("170504"); }, " Soil"},
         {"GetLastOrderNo", [] { return GetLastOrderNo(); }, "12,345"},
-        {"GetOrderCustom", [] { return GetOrderCustom(12345); }, "PO-77"},
-        {"GetOrderCustom Null", [] { return GetOrderCustom(100); }, ""},
         {"DaysOut 10 days", [] { return QString::number(DaysOut(12345)); }, "10"},
         {"DaysOut today", [] { return QString::number(DaysOut(103)); }, "0"},
         {"DaysOut future", [] { return QString::number(DaysOut(102)); }, "-3"},

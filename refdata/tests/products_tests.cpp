@@ -143,14 +143,15 @@ TEST_P(ProductsTestBoth, SkipTypeRecordAndSkipHireSlotByBand)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.incVat << " band '" << c.band << "'");
         gPrIncVAT = c.incVat;
-        LoadSkipTypeRecord(3, c.band);
-        EXPECT_EQ(gProdDesc[kSkipHireSlot], "8 Yard Skip");
-        EXPECT_EQ(gProdVATCd[kSkipHireSlot], "T1");
-        EXPECT_NEAR(gProdNet[kSkipHireSlot], c.net, 1e-9);
-        EXPECT_NEAR(gProdVAT[kSkipHireSlot], c.vat, 1e-9);
-        EXPECT_EQ(gProdExtra[kSkipHireSlot], 0.0);
+        const ProductSlot slot = SkipHireSlot(*FindSkipType(db(), 3), c.band);
+        EXPECT_EQ(slot.desc, "8 Yard Skip");
+        EXPECT_EQ(slot.vatCd, "T1");
+        EXPECT_NEAR(slot.net, c.net, 1e-9);
+        EXPECT_NEAR(slot.vat, c.vat, 1e-9);
+        EXPECT_EQ(slot.extra, 0.0);
     }
-    const SkipType& t = gSkipType;
+    ASSERT_TRUE(FindSkipType(db(), 3));
+    const SkipType t = *FindSkipType(db(), 3);
     EXPECT_EQ(t.typesNo, 3);
     EXPECT_EQ(t.desc, "8yd");
     EXPECT_EQ(t.description, "8 Yard Skip");
@@ -173,36 +174,35 @@ TEST_P(ProductsTestBoth, ZeroRatedSkipKeepsItsPriceWhateverPricesIncludeVat)
 {
     for (const char* incVat : {"0", "1"}) {
         gPrIncVAT = incVat;
-        LoadSkipTypeRecord(5, "A");
-        EXPECT_EQ(gProdNet[kSkipHireSlot], 80.0);
-        EXPECT_EQ(gProdVAT[kSkipHireSlot], 0.0);
+        const ProductSlot slot = SkipHireSlot(*FindSkipType(db(), 5), "A");
+        EXPECT_EQ(slot.net, 80.0);
+        EXPECT_EQ(slot.vat, 0.0);
     }
 }
 
 TEST_P(ProductsTestBoth, MissingSkipTypeGivesTheNotFoundRecord)
 {
-    gSkipType.addOnA = 9; // stale
-    LoadSkipTypeRecord(77, "A");
-    const SkipType& t = gSkipType;
+    const SkipType t = SkipType::NotFound();
     EXPECT_EQ(t.typesNo, 0);
     EXPECT_EQ(t.desc, "Non");
     EXPECT_EQ(t.description, "Not Found");
     EXPECT_EQ(t.delCol, "0");
     EXPECT_EQ(t.cost + t.costB + t.costC + t.inYard + t.onRoad + t.offRoad + t.ua + t.addOnA, 0);
     EXPECT_EQ(t.acNomCode + t.addTipChrg + t.hirePrd + t.vatCode, "");
-    EXPECT_FALSE(FindSkipType(77));
-    ASSERT_TRUE(FindSkipType(3));
-    EXPECT_EQ(FindSkipType(3)->Price("C"), 140);
-    EXPECT_EQ(gProdDesc[kSkipHireSlot], "Not Found");
-    EXPECT_EQ(gProdVATCd[kSkipHireSlot], "");
-    EXPECT_EQ(gProdNet[kSkipHireSlot], 0.0);
-    EXPECT_EQ(gProdVAT[kSkipHireSlot], 0.0);
+    EXPECT_FALSE(FindSkipType(db(), 77));
+    ASSERT_TRUE(FindSkipType(db(), 3));
+    EXPECT_EQ(FindSkipType(db(), 3)->Price("C"), 140);
+    const ProductSlot slot = SkipHireSlot(t, "A");
+    EXPECT_EQ(slot.desc, "Not Found");
+    EXPECT_EQ(slot.vatCd, "");
+    EXPECT_EQ(slot.net, 0.0);
+    EXPECT_EQ(slot.vat, 0.0);
 }
 
 TEST_P(ProductsTestBoth, TypeCostTextShowsCurrency)
 {
-    EXPECT_EQ(TypeCostText(3), QString::fromUtf8("8 Yard Skip Cost: £120.00"));
-    EXPECT_EQ(TypeCostText(77), "");
+    EXPECT_EQ(TypeCostText(db(), 3), QString::fromUtf8("8 Yard Skip Cost: £120.00"));
+    EXPECT_EQ(TypeCostText(db(), 77), "");
 }
 
 TEST(ProductSlots, CodeToSlot)

@@ -239,7 +239,7 @@ TEST_P(StockTestBoth, DirectionInIsCaseBlindAndAnythingElseIsOut)
         SCOPED_TRACE(c.direction);
         db().Execute("UPDATE Types SET InYard = 10, OnRoad = 2, OffRoad = 1 WHERE TypesNo = 4");
         QFile::remove(GoodsLogPath());
-        EXPECT_EQ(AdjustSkipStock("8yd", c.direction, true, 7, "t"), "");
+        EXPECT_EQ(AdjustSkipStock(db(), "8yd", c.direction, true, 7, "t"), "");
         EXPECT_EQ(counts(), c.after);
         ASSERT_EQ(moveLines().size(), 1);
         EXPECT_EQ(moveLines()[0].section(',', 1, 1), c.word);
@@ -248,12 +248,12 @@ TEST_P(StockTestBoth, DirectionInIsCaseBlindAndAnythingElseIsOut)
 
 TEST_P(StockTestBoth, UnknownTypeNameCreatesLogWithHeaderOnlyAndQuotesAreSafe)
 {
-    AdjustSkipStock("No'Such", "OUT", false, 1, "x");
+    AdjustSkipStock(db(), "No'Such", "OUT", false, 1, "x");
     EXPECT_EQ(logLines().size(), 5);
     EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
 
     db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard) VALUES (9, 'O''Neil', 4)");
-    AdjustSkipStock("O'Neil", "OUT", false, 2, "");
+    AdjustSkipStock(db(), "O'Neil", "OUT", false, 2, "");
     EXPECT_EQ(counts(9), (TypeCounts{3, 0, 1}));
     // The existing log is appended to, not started again.
     ASSERT_EQ(moveLines().size(), 1);
@@ -326,13 +326,13 @@ TEST_P(StockTestBoth, TheLogTellsOnlyOfMovesThatWereStored)
 {
     {
         db::Transaction tx(db());
-        AdjustSkipStock("8yd", "OUT", true, 801, "kept");
+        AdjustSkipStock(db(), "8yd", "OUT", true, 801, "kept");
         EXPECT_FALSE(QFile::exists(GoodsLogPath())); // not before the commit
         tx.Commit();
     }
     {
         db::Transaction tx(db());
-        AdjustSkipStock("8yd", "OUT", true, 802, "undone");
+        AdjustSkipStock(db(), "8yd", "OUT", true, 802, "undone");
         // Left without a commit: the move and its line go together.
     }
     EXPECT_EQ(counts(), (TypeCounts{9, 3, 1}));
@@ -371,17 +371,17 @@ TEST_P(StockTestBoth, FollowSkipMovesFromTheStoredPlaceToTheNewOne)
         QFile::remove(GoodsLogPath());
         addOrder(++soNo, c.typesNo, c.onRoad, c.status);
         db::Transaction tx(db());
-        const SkipPlace before = StoredSkipPlace(soNo);
+        const SkipPlace before = StoredSkipPlace(db(), soNo);
         db().Execute("UPDATE So SET Status = ?, TypesNo = ?, OnRoad = ? WHERE SoNo = ?",
                      {c.newStatus, c.newTypesNo, c.newOnRoad, soNo});
-        FollowSkip(soNo, before, "t");
+        FollowSkip(db(), soNo, before, "t");
         tx.Commit();
         EXPECT_EQ(counts(4), c.eight);
         EXPECT_EQ(counts(5), c.six);
         EXPECT_EQ(QFile::exists(GoodsLogPath()) ? moveLines().size() : 0, c.lines);
     }
     // A ticket with no row stands in the yard: nothing moves.
-    FollowSkip(999, StoredSkipPlace(999), "t");
+    FollowSkip(db(), 999, StoredSkipPlace(db(), 999), "t");
     EXPECT_EQ(counts(4), (TypeCounts{9, 3, 1}));
 }
 
