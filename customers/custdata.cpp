@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordform.h"
 #include "core/storedstamp.h"
 #include "core/savelock.h"
 #include "core/text.h"
@@ -45,40 +46,6 @@ struct Width {
     int width;
 };
 
-// The entry limits of the customer form; each fits its column (the address lines together fit
-// BAdr and DAdr).
-constexpr Width kCustomerWidths[] = {
-    {"CuRef", "Reference", 10},
-    {"BContact", "Billing Contact", 50},
-    {"BName", "Billing Company", 50},
-    // An address line may hold the whole stored address (SplitAddress), up to its 255.
-    {"BAdr1", "Billing Address line 1", 255},
-    {"BAdr2", "Billing Address line 2", 255},
-    {"BAdr3", "Billing Address line 3", 255},
-    {"BPc", "Billing Post Code", 10},
-    {"BTel", "Billing Telephone", 20},
-    {"BFax", "Billing Fax", 20},
-    {"BMob", "Billing Mobile", 20},
-    {"BEmail", "Billing Email", 60},
-    {"DContact", "Delivery Contact", 50},
-    {"DName", "Delivery Company", 50},
-    {"DAdr1", "Delivery Address line 1", 255},
-    {"DAdr2", "Delivery Address line 2", 255},
-    {"DAdr3", "Delivery Address line 3", 255},
-    {"DPc", "Delivery Post Code", 10},
-    {"DTel", "Delivery Telephone", 20},
-    {"DFax", "Delivery Fax", 20},
-    {"DMob", "Delivery Mobile", 20},
-    {"DEmail", "Delivery Email", 60},
-    {"AcCustRef", "Sage A/C", 10},
-    {"AcNomCode", "Nominal Code", 6},
-    {"CreditLimit", "Credit Limit", 20},
-    {"PrBand", "Price Band", 1},
-    {"VATCode", "VAT Code", 10},
-    {"PremiseLic", "Premise Lic", 20},
-    {"Msg", "Message", 100},
-};
-
 constexpr Width kSupplierWidths[] = {
     {"SupplierRef", "Reference", 10},
     {"Contact", "Contact", 50},
@@ -105,6 +72,11 @@ const Width* widthOf(const Width (&table)[N], const QString& column)
     return nullptr;
 }
 
+QString tooLong(const QString& field, int width)
+{
+    return QStringLiteral("%1 is too long: at most %2 characters, details NOT saved !").arg(field).arg(width);
+}
+
 // The first value longer than its field's limit, as a message; "" when all fit.
 template <std::size_t N>
 QString checkWidths(const Width (&table)[N], const std::vector<std::pair<const char*, QString>>& values)
@@ -112,9 +84,7 @@ QString checkWidths(const Width (&table)[N], const std::vector<std::pair<const c
     for (const auto& [column, value] : values) {
         const Width* w = widthOf(table, QLatin1String(column));
         if (w && value.size() > w->width)
-            return QStringLiteral("%1 is too long: at most %2 characters, details NOT saved !")
-                .arg(QLatin1String(w->field))
-                .arg(w->width);
+            return tooLong(QLatin1String(w->field), w->width);
     }
     return QString();
 }
@@ -291,10 +261,12 @@ std::unique_ptr<db::Recordset> OpenSearch(const Search& s)
 
 // ---- Customers ---------------------------------------------------------------------------------
 
-int CustomerFieldWidth(const QString& column)
+int CustomerFieldWidth(const QString& control)
 {
-    const Width* w = widthOf(kCustomerWidths, column);
-    return w ? w->width : 0;
+    for (const auto& c : CustomerDetailsColumns())
+        if (c.controlName() == control)
+            return c.length;
+    return 0;
 }
 
 const core::RecordColumns<CustomerDetails>& CustomerDetailsColumns()
@@ -303,44 +275,59 @@ const core::RecordColumns<CustomerDetails>& CustomerDetailsColumns()
     using R = refdata::Customer;
     // A column the order forms' cache holds too is named by the cache's declaration.
     const auto col = [](QString R::*field) { return refdata::CustomerColumn(field); };
+    // A text field's length is the most its box takes and a save accepts (each fits its column;
+    // the address lines together fit BAdr and DAdr); its caption names it in the refusal.
     static const core::RecordColumns<CustomerDetails> columns = {
         {col(&R::customersNo), &C::customersNo, "txtCustNo"},
         // Written once, when the customer is added (SaveCustomer).
-        {.column = col(&R::cuRef), .field = &C::cuRef, .control = "cboCustRef", .readOnly = true},
-        {col(&R::bContact), &C::bContact, "txtBContact"},
-        // A stored address comes back as it was stored, line breaks and all.
-        {col(&R::bName), &C::bName, "txtBCompany"},
-        {.field = [](C& c, int) -> QString& { return c.bAdr[0]; }, .control = "txtBAdr1", .box = {.verbatim = true}},
-        {.field = [](C& c, int) -> QString& { return c.bAdr[1]; }, .control = "txtBAdr2", .box = {.verbatim = true}},
-        {.field = [](C& c, int) -> QString& { return c.bAdr[2]; }, .control = "txtBAdr3", .box = {.verbatim = true}},
-        {col(&R::bPC), &C::bPc, "txtBPc"},
-        {col(&R::bTel), &C::bTel, "txtBTel"},
-        {col(&R::bFax), &C::bFax, "txtBFax"},
-        {col(&R::bMob), &C::bMob, "txtBMob"},
-        {"BEmail", &C::bEmail, "txtBEmail"},
-        {col(&R::dContact), &C::dContact, "txtDContact"},
-        {col(&R::dName), &C::dName, "txtDCompany"},
-        {.field = [](C& c, int) -> QString& { return c.dAdr[0]; }, .control = "txtDAdr1", .box = {.verbatim = true}},
-        {.field = [](C& c, int) -> QString& { return c.dAdr[1]; }, .control = "txtDAdr2", .box = {.verbatim = true}},
-        {.field = [](C& c, int) -> QString& { return c.dAdr[2]; }, .control = "txtDAdr3", .box = {.verbatim = true}},
-        {col(&R::dPC), &C::dPc, "txtDPc"},
-        {col(&R::dTel), &C::dTel, "txtDTel"},
-        {col(&R::dFax), &C::dFax, "txtDFax"},
-        {col(&R::dMob), &C::dMob, "txtDMob"},
-        {"DEmail", &C::dEmail, "txtDEmail"},
+        {.column = col(&R::cuRef), .field = &C::cuRef, .control = "cboCustRef", .length = 10, .readOnly = true,
+         .box = {.caption = "Reference"}},
+        {.column = col(&R::bContact), .field = &C::bContact, .control = "txtBContact", .length = 50,
+         .box = {.caption = "Billing Contact"}},
+        {.column = col(&R::bName), .field = &C::bName, .control = "txtBCompany", .length = 50,
+         .box = {.caption = "Billing Company"}},
+        // A stored address comes back as it was stored, line breaks and all; a line may hold the
+        // whole stored address (SplitAddress), up to its 255.
+        {.field = [](C& c, int) -> QString& { return c.bAdr[0]; }, .control = "txtBAdr1", .length = 255,
+         .box = {.caption = "Billing Address line 1", .verbatim = true}},
+        {.field = [](C& c, int) -> QString& { return c.bAdr[1]; }, .control = "txtBAdr2", .length = 255,
+         .box = {.caption = "Billing Address line 2", .verbatim = true}},
+        {.field = [](C& c, int) -> QString& { return c.bAdr[2]; }, .control = "txtBAdr3", .length = 255,
+         .box = {.caption = "Billing Address line 3", .verbatim = true}},
+        {.column = col(&R::bPC), .field = &C::bPc, .control = "txtBPc", .length = 10, .box = {.caption = "Billing Post Code"}},
+        {.column = col(&R::bTel), .field = &C::bTel, .control = "txtBTel", .length = 20, .box = {.caption = "Billing Telephone"}},
+        {.column = col(&R::bFax), .field = &C::bFax, .control = "txtBFax", .length = 20, .box = {.caption = "Billing Fax"}},
+        {.column = col(&R::bMob), .field = &C::bMob, .control = "txtBMob", .length = 20, .box = {.caption = "Billing Mobile"}},
+        {.column = "BEmail", .field = &C::bEmail, .control = "txtBEmail", .length = 60, .box = {.caption = "Billing Email"}},
+        {.column = col(&R::dContact), .field = &C::dContact, .control = "txtDContact", .length = 50,
+         .box = {.caption = "Delivery Contact"}},
+        {.column = col(&R::dName), .field = &C::dName, .control = "txtDCompany", .length = 50,
+         .box = {.caption = "Delivery Company"}},
+        {.field = [](C& c, int) -> QString& { return c.dAdr[0]; }, .control = "txtDAdr1", .length = 255,
+         .box = {.caption = "Delivery Address line 1", .verbatim = true}},
+        {.field = [](C& c, int) -> QString& { return c.dAdr[1]; }, .control = "txtDAdr2", .length = 255,
+         .box = {.caption = "Delivery Address line 2", .verbatim = true}},
+        {.field = [](C& c, int) -> QString& { return c.dAdr[2]; }, .control = "txtDAdr3", .length = 255,
+         .box = {.caption = "Delivery Address line 3", .verbatim = true}},
+        {.column = col(&R::dPC), .field = &C::dPc, .control = "txtDPc", .length = 10, .box = {.caption = "Delivery Post Code"}},
+        {.column = col(&R::dTel), .field = &C::dTel, .control = "txtDTel", .length = 20, .box = {.caption = "Delivery Telephone"}},
+        {.column = col(&R::dFax), .field = &C::dFax, .control = "txtDFax", .length = 20, .box = {.caption = "Delivery Fax"}},
+        {.column = col(&R::dMob), .field = &C::dMob, .control = "txtDMob", .length = 20, .box = {.caption = "Delivery Mobile"}},
+        {.column = "DEmail", .field = &C::dEmail, .control = "txtDEmail", .length = 60, .box = {.caption = "Delivery Email"}},
         {col(&R::smLorry), &C::smLorry, "chkSmLorry"},
         {col(&R::diffDel), &C::diffDel, "chkDiffDel"},
-        {col(&R::acCustRef), &C::acCustRef, "txtSageAC"},
-        {col(&R::acNomCode), &C::acNomCode, "txtNomCd"},
-        {col(&R::creditLimit), &C::creditLimit, "txtCrdLmt"},
+        {.column = col(&R::acCustRef), .field = &C::acCustRef, .control = "txtSageAC", .length = 10, .box = {.caption = "Sage A/C"}},
+        {.column = col(&R::acNomCode), .field = &C::acNomCode, .control = "txtNomCd", .length = 6, .box = {.caption = "Nominal Code"}},
+        {.column = col(&R::creditLimit), .field = &C::creditLimit, .control = "txtCrdLmt", .length = 20,
+         .box = {.caption = "Credit Limit"}},
         {col(&R::pymType), &C::pymType},
-        {col(&R::prBand), &C::prBand, "cboPrBand"},
+        {.column = col(&R::prBand), .field = &C::prBand, .control = "cboPrBand", .length = 1, .box = {.caption = "Price Band"}},
         {col(&R::account), &C::account, "chkAccount"},
-        {col(&R::vatCode), &C::vatCode, "cboVATCode"},
-        {"PremiseLic", &C::premiseLic, "txtPremiseLic"},
+        {.column = col(&R::vatCode), .field = &C::vatCode, .control = "cboVATCode", .length = 10, .box = {.caption = "VAT Code"}},
+        {.column = "PremiseLic", .field = &C::premiseLic, .control = "txtPremiseLic", .length = 20, .box = {.caption = "Premise Lic"}},
         {col(&R::onHold), &C::onHold, "chkOnHold"},
         {"UseWB", &C::useWB, "chkWB"},
-        {"Msg", &C::msg, "txtMsg"},
+        {.column = "Msg", .field = &C::msg, .control = "txtMsg", .length = 100, .box = {.caption = "Message"}},
         // The row's own figures, shown only.
         {.column = col(&R::bal), .field = &C::bal, .readOnly = true},
         {.column = col(&R::created), .field = &C::created, .readOnly = true},
@@ -415,8 +402,13 @@ QString CheckCustomer(const CustomerDetails& c)
 {
     if (c.cuRef.trimmed().isEmpty())
         return QStringLiteral("No Customer Reference, details NOT saved !");
-    return checkWidths(kCustomerWidths,
-                       {{"CuRef", c.cuRef.trimmed()}, {"BContact", c.bContact}, {"BName", c.bName}, {"BAdr1", c.bAdr[0]}, {"BAdr2", c.bAdr[1]}, {"BAdr3", c.bAdr[2]}, {"BPc", c.bPc}, {"BTel", c.bTel}, {"BFax", c.bFax}, {"BMob", c.bMob}, {"BEmail", c.bEmail}, {"DContact", c.dContact}, {"DName", c.dName}, {"DAdr1", c.dAdr[0]}, {"DAdr2", c.dAdr[1]}, {"DAdr3", c.dAdr[2]}, {"DPc", c.dPc}, {"DTel", c.dTel}, {"DFax", c.dFax}, {"DMob", c.dMob}, {"DEmail", c.dEmail}, {"AcCustRef", c.acCustRef}, {"AcNomCode", c.acNomCode}, {"CreditLimit", c.creditLimit}, {"PrBand", c.prBand}, {"VATCode", c.vatCode}, {"PremiseLic", c.premiseLic}, {"Msg", c.msg}});
+    // The reference is checked as it is stored, trimmed.
+    CustomerDetails stored = c;
+    stored.cuRef = c.cuRef.trimmed();
+    for (const auto& column : CustomerDetailsColumns())
+        if (column.length > 0 && core::ShownText(stored, column).size() > column.length)
+            return tooLong(QString::fromUtf8(column.box.caption), column.length);
+    return QString();
 }
 
 SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)

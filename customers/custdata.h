@@ -118,10 +118,10 @@ const std::vector<core::UnboundColumn>& CustomerUnboundColumns();
 // count as a change.
 QString CustomerStamp(const CustomerDetails& c);
 
-// The entry limit of a customer form field by its column ("BContact" 50, "CuRef" 10, an
-// address line "BAdr1".."DAdr3" 60 ...): what the box takes and what the column holds; 0 for a
-// column the form does not edit as text.
-int CustomerFieldWidth(const QString& column);
+// The entry limit of a customer form box by its control ("txtBContact" 50, "cboCustRef" 10, an
+// address line 255 ...), as CustomerDetailsColumns declares it: what the box takes and a save
+// accepts; 0 for a box without one.
+int CustomerFieldWidth(const QString& control);
 
 // The current row of a Customers recordset (every column).
 CustomerDetails ReadCustomer(db::Recordset& rs);
@@ -188,7 +188,8 @@ struct SupplierDetails {
     double bal = 0; // shown only
 };
 
-// As CustomerFieldWidth, for the supplier form ("SupplierRef", "Contact", "Adr1".."Adr3" ...).
+// The entry limit of a supplier form field by its column ("SupplierRef" 10, "Contact" 50,
+// "Adr1".."Adr3" 60 ...): what the box takes and what the column holds; 0 for none.
 int SupplierFieldWidth(const QString& column);
 
 SupplierDetails ReadSupplier(db::Recordset& rs);

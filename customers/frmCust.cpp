@@ -116,9 +116,13 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
 
 void frmCust::makeControls()
 {
-    const auto width = [](const char* column) { return CustomerFieldWidth(QLatin1String(column)); };
+    // Each box takes what the customer's declaration lets a save accept.
+    const auto width = [](const char* control) { return CustomerFieldWidth(QLatin1String(control)); };
+    const auto textBox = [&](QWidget* parent, const char* control) {
+        return MakeTextBox(parent, QLatin1String(control), width(control));
+    };
 
-    cboCustRef = MakeComboBox(this, QStringLiteral("cboCustRef"), QString(), width("CuRef"));
+    cboCustRef = MakeComboBox(this, QStringLiteral("cboCustRef"), QString(), width("cboCustRef"));
     cboCustRef->setMinimumWidth(ui::TwipsToPixels(1800));
     txtCustNo = MakeShowBox(this, QStringLiteral("txtCustNo"));
     txtCustNo->setFocusPolicy(Qt::NoFocus);
@@ -126,31 +130,31 @@ void frmCust::makeControls()
 
     fraBilling = new QGroupBox(QStringLiteral(" Billing "), this);
     fraBilling->setObjectName(QStringLiteral("fraBilling"));
-    txtBContact = MakeTextBox(fraBilling, QStringLiteral("txtBContact"), width("BContact"));
-    txtBCompany = MakeTextBox(fraBilling, QStringLiteral("txtBCompany"), width("BName"));
-    txtBAdr1 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr1"), width("BAdr1"));
-    txtBAdr2 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr2"), width("BAdr2"));
-    txtBAdr3 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr3"), width("BAdr3"));
-    txtBPc = MakeTextBox(fraBilling, QStringLiteral("txtBPc"), width("BPc"));
-    txtBTel = MakeTextBox(fraBilling, QStringLiteral("txtBTel"), width("BTel"));
-    txtBFax = MakeTextBox(fraBilling, QStringLiteral("txtBFax"), width("BFax"));
-    txtBMob = MakeTextBox(fraBilling, QStringLiteral("txtBMob"), width("BMob"));
-    txtBEmail = MakeTextBox(fraBilling, QStringLiteral("txtBEmail"), width("BEmail"));
+    txtBContact = textBox(fraBilling, "txtBContact");
+    txtBCompany = textBox(fraBilling, "txtBCompany");
+    txtBAdr1 = textBox(fraBilling, "txtBAdr1");
+    txtBAdr2 = textBox(fraBilling, "txtBAdr2");
+    txtBAdr3 = textBox(fraBilling, "txtBAdr3");
+    txtBPc = textBox(fraBilling, "txtBPc");
+    txtBTel = textBox(fraBilling, "txtBTel");
+    txtBFax = textBox(fraBilling, "txtBFax");
+    txtBMob = textBox(fraBilling, "txtBMob");
+    txtBEmail = textBox(fraBilling, "txtBEmail");
     const QString mapTip = QStringLiteral(" Click to View Post Code / Address on Map in a Browser  ");
     cmdBMap = MakeButton(fraBilling, QStringLiteral("cmdBMap"), QStringLiteral("&M"), mapTip);
 
     fraDelivery = new QGroupBox(QStringLiteral(" Delivery "), this);
     fraDelivery->setObjectName(QStringLiteral("fraDelivery"));
-    txtDContact = MakeTextBox(fraDelivery, QStringLiteral("txtDContact"), width("DContact"));
-    txtDCompany = MakeTextBox(fraDelivery, QStringLiteral("txtDCompany"), width("DName"));
-    txtDAdr1 = MakeTextBox(fraDelivery, QStringLiteral("txtDAdr1"), width("DAdr1"));
-    txtDAdr2 = MakeTextBox(fraDelivery, QStringLiteral("txtDAdr2"), width("DAdr2"));
-    txtDAdr3 = MakeTextBox(fraDelivery, QStringLiteral("txtDAdr3"), width("DAdr3"));
-    txtDPc = MakeTextBox(fraDelivery, QStringLiteral("txtDPc"), width("DPc"));
-    txtDTel = MakeTextBox(fraDelivery, QStringLiteral("txtDTel"), width("DTel"));
-    txtDFax = MakeTextBox(fraDelivery, QStringLiteral("txtDFax"), width("DFax"));
-    txtDMob = MakeTextBox(fraDelivery, QStringLiteral("txtDMob"), width("DMob"));
-    txtDEmail = MakeTextBox(fraDelivery, QStringLiteral("txtDEmail"), width("DEmail"));
+    txtDContact = textBox(fraDelivery, "txtDContact");
+    txtDCompany = textBox(fraDelivery, "txtDCompany");
+    txtDAdr1 = textBox(fraDelivery, "txtDAdr1");
+    txtDAdr2 = textBox(fraDelivery, "txtDAdr2");
+    txtDAdr3 = textBox(fraDelivery, "txtDAdr3");
+    txtDPc = textBox(fraDelivery, "txtDPc");
+    txtDTel = textBox(fraDelivery, "txtDTel");
+    txtDFax = textBox(fraDelivery, "txtDFax");
+    txtDMob = textBox(fraDelivery, "txtDMob");
+    txtDEmail = textBox(fraDelivery, "txtDEmail");
     cmdDMap = MakeButton(fraDelivery, QStringLiteral("cmdDMap"), QStringLiteral("M"), mapTip);
     for (QPushButton* b : {cmdBMap, cmdDMap})
         b->setMaximumWidth(ui::TwipsToPixels(500));
@@ -159,19 +163,19 @@ void frmCust::makeControls()
     chkDiffDel = MakeCheckBox(fraDelivery, QStringLiteral("chkDiffDel"), QString(),
                               QStringLiteral(" Check Box if Skip is Always Delivered to a Different Address "));
 
-    txtSageAC = MakeTextBox(this, QStringLiteral("txtSageAC"), width("AcCustRef"));
-    txtNomCd = MakeTextBox(this, QStringLiteral("txtNomCd"), width("AcNomCode"));
-    txtCrdLmt = MakeTextBox(this, QStringLiteral("txtCrdLmt"), width("CreditLimit"));
+    txtSageAC = textBox(this, "txtSageAC");
+    txtNomCd = textBox(this, "txtNomCd");
+    txtCrdLmt = textBox(this, "txtCrdLmt");
     cboPType = MakeListBox(this, QStringLiteral("cboPType"));
     lblPrBand = MakeLabel(this, QStringLiteral("Price Band:"), QStringLiteral("lblPrBand"));
     cboPrBand = MakeListBox(this, QStringLiteral("cboPrBand"));
     chkAccount = MakeCheckBox(this, QStringLiteral("chkAccount"), QStringLiteral("Credit Account"));
-    cboVATCode = MakeComboBox(this, QStringLiteral("cboVATCode"), QString(), width("VATCode"));
+    cboVATCode = MakeComboBox(this, QStringLiteral("cboVATCode"), QString(), width("cboVATCode"));
     lblCurBal = MakeLabel(this, QString(), QStringLiteral("lblCurBal"));
-    txtPremiseLic = MakeTextBox(this, QStringLiteral("txtPremiseLic"), width("PremiseLic"));
+    txtPremiseLic = textBox(this, "txtPremiseLic");
     chkOnHold = MakeCheckBox(this, QStringLiteral("chkOnHold"), QStringLiteral("On Hold"));
     chkWB = MakeCheckBox(this, QStringLiteral("chkWB"), QString(), QStringLiteral("Does this customer use Weighbridge Service (Tipping) "));
-    txtMsg = MakeTextBox(this, QStringLiteral("txtMsg"), width("Msg"));
+    txtMsg = textBox(this, "txtMsg");
     txtMsg->setToolTip(QStringLiteral(" Message / Reminder "));
     lblUpdated = MakeLabel(this, QString(), QStringLiteral("lblUpdated"));
     lblBNotice = MakeLabel(this, QString(), QStringLiteral("lblBNotice"));

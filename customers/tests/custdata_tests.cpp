@@ -10,6 +10,7 @@
 #include "refdata/customercache.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
+#include "testsupport/coverage.h"
 
 #include <gtest/gtest.h>
 
@@ -489,11 +490,8 @@ namespace {
 // declared or left out with a reason, and none is both.
 TEST_P(CustDataTestBoth, EveryColumnOfCustomersIsDeclaredOrLeftOutWithAReason)
 {
-    const QStringList declared = core::DeclaredColumns(CustomerDetailsColumns());
-    EXPECT_EQ(core::UncoveredColumns(db(), "Customers", declared, CustomerUnboundColumns()), QStringList());
-    for (const core::UnboundColumn& u : CustomerUnboundColumns())
-        EXPECT_FALSE(declared.contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
-            << u.column << " is both declared and left out";
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "Customers", CustomerDetailsColumns(), CustomerUnboundColumns()),
+              QStringList());
 }
 
 // A column the order forms' cache holds too is named by the cache's declaration alone: the

@@ -333,6 +333,68 @@ TEST_P(CustFormsTestBoth, CustomerFormRefusesBadInputWithoutSaving)
     EXPECT_EQ(customers(), 1);
 }
 
+// Each box of the customer form takes as many characters as a save accepts, and one more is
+// refused naming the field.
+TEST_F(CustFormsTest, EachCustomerBoxTakesWhatASaveAccepts)
+{
+    using C = CustomerDetails;
+    struct Case {
+        const char* control;
+        const char* field;
+        int width;
+        QString& (*text)(C&);
+    };
+    const Case cases[] = {
+        {"cboCustRef", "Reference", 10, [](C& c) -> QString& { return c.cuRef; }},
+        {"txtBContact", "Billing Contact", 50, [](C& c) -> QString& { return c.bContact; }},
+        {"txtBCompany", "Billing Company", 50, [](C& c) -> QString& { return c.bName; }},
+        {"txtBAdr1", "Billing Address line 1", 255, [](C& c) -> QString& { return c.bAdr[0]; }},
+        {"txtBAdr2", "Billing Address line 2", 255, [](C& c) -> QString& { return c.bAdr[1]; }},
+        {"txtBAdr3", "Billing Address line 3", 255, [](C& c) -> QString& { return c.bAdr[2]; }},
+        {"txtBPc", "Billing Post Code", 10, [](C& c) -> QString& { return c.bPc; }},
+        {"txtBTel", "Billing Telephone", 20, [](C& c) -> QString& { return c.bTel; }},
+        {"txtBFax", "Billing Fax", 20, [](C& c) -> QString& { return c.bFax; }},
+        {"txtBMob", "Billing Mobile", 20, [](C& c) -> QString& { return c.bMob; }},
+        {"txtBEmail", "Billing Email", 60, [](C& c) -> QString& { return c.bEmail; }},
+        {"txtDContact", "Delivery Contact", 50, [](C& c) -> QString& { return c.dContact; }},
+        {"txtDCompany", "Delivery Company", 50, [](C& c) -> QString& { return c.dName; }},
+        {"txtDAdr1", "Delivery Address line 1", 255, [](C& c) -> QString& { return c.dAdr[0]; }},
+        {"txtDAdr2", "Delivery Address line 2", 255, [](C& c) -> QString& { return c.dAdr[1]; }},
+        {"txtDAdr3", "Delivery Address line 3", 255, [](C& c) -> QString& { return c.dAdr[2]; }},
+        {"txtDPc", "Delivery Post Code", 10, [](C& c) -> QString& { return c.dPc; }},
+        {"txtDTel", "Delivery Telephone", 20, [](C& c) -> QString& { return c.dTel; }},
+        {"txtDFax", "Delivery Fax", 20, [](C& c) -> QString& { return c.dFax; }},
+        {"txtDMob", "Delivery Mobile", 20, [](C& c) -> QString& { return c.dMob; }},
+        {"txtDEmail", "Delivery Email", 60, [](C& c) -> QString& { return c.dEmail; }},
+        {"txtSageAC", "Sage A/C", 10, [](C& c) -> QString& { return c.acCustRef; }},
+        {"txtNomCd", "Nominal Code", 6, [](C& c) -> QString& { return c.acNomCode; }},
+        {"txtCrdLmt", "Credit Limit", 20, [](C& c) -> QString& { return c.creditLimit; }},
+        {"cboPrBand", "Price Band", 1, [](C& c) -> QString& { return c.prBand; }},
+        {"cboVATCode", "VAT Code", 10, [](C& c) -> QString& { return c.vatCode; }},
+        {"txtPremiseLic", "Premise Lic", 20, [](C& c) -> QString& { return c.premiseLic; }},
+        {"txtMsg", "Message", 100, [](C& c) -> QString& { return c.msg; }},
+    };
+    frmCust f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.control);
+        QWidget* w = f.findChild<QWidget*>(QLatin1String(k.control));
+        ASSERT_TRUE(w);
+        QLineEdit* box = qobject_cast<QLineEdit*>(w);
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            box = combo->lineEdit(); // none for a fixed list
+        if (box)
+            EXPECT_EQ(box->maxLength(), k.width);
+
+        C c;
+        c.cuRef = QStringLiteral("W1");
+        k.text(c) = QString(k.width, QLatin1Char('x'));
+        EXPECT_EQ(CheckCustomer(c), "");
+        k.text(c) += QLatin1Char('x');
+        EXPECT_EQ(CheckCustomer(c),
+                  QStringLiteral("%1 is too long: at most %2 characters, details NOT saved !").arg(QLatin1String(k.field)).arg(k.width));
+    }
+}
+
 TEST_P(CustFormsTestBoth, CustomerFormShowsBalanceStampsAndPriceBands)
 {
     co->db().Execute("INSERT INTO Customers (CuRef, Bal, Created, Upd, PrBand) VALUES "

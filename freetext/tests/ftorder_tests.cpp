@@ -9,6 +9,7 @@
 #include "sales/saveso.h"
 #include "vb/vb.h"
 #include "testsupport/backends.h"
+#include "testsupport/coverage.h"
 
 #include <QDate>
 
@@ -494,13 +495,8 @@ TEST_P(FreeTextTestBoth, EveryColumnOfSoAndItsLineIsDeclaredOrLeftOutWithAReason
     };
     const Case cases[] = {{"SO", FreeTextColumns(), FreeTextUnboundColumns()},
                           {"SOItems", FreeTextLineColumns(), FreeTextLineUnboundColumns()}};
-    for (const Case& c : cases) {
-        const QStringList declared = core::DeclaredColumns(c.declaration);
-        EXPECT_EQ(core::UncoveredColumns(db(), c.table, declared, c.unbound), QStringList()) << c.table;
-        for (const core::UnboundColumn& u : c.unbound)
-            EXPECT_FALSE(declared.contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
-                << c.table << ": " << u.column << " is both declared and left out";
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), c.table, c.declaration, c.unbound), QStringList()) << c.table;
 }
 
 TEST_P(FreeTextTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)

@@ -1,4 +1,5 @@
 #include "testsupport/backends.h"
+#include "testsupport/coverage.h"
 #include "weighbridge/ticket.h"
 
 #include "wb_fixture.h"
@@ -216,11 +217,7 @@ TEST_P(TicketTestBoth, SaveLoadReweighAndPartnerBalance)
 
 TEST_F(TicketTest, EveryColumnOfTippingIsDeclaredOrLeftOutWithAReason)
 {
-    const QStringList declared = core::DeclaredColumns(TicketColumns());
-    EXPECT_EQ(core::UncoveredColumns(db(), "Tipping", declared, TicketUnboundColumns()), QStringList());
-    for (const core::UnboundColumn& u : TicketUnboundColumns())
-        EXPECT_FALSE(declared.contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
-            << u.column << " is both declared and left out";
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "Tipping", TicketColumns(), TicketUnboundColumns()), QStringList());
 }
 
 // A row another program or an older version wrote: its one-letter marks in other letter cases
