@@ -382,8 +382,9 @@ TEST_F(CustFormsTest, EachCustomerBoxTakesWhatASaveAccepts)
         QLineEdit* box = qobject_cast<QLineEdit*>(w);
         if (auto* combo = qobject_cast<QComboBox*>(w))
             box = combo->lineEdit(); // none for a fixed list
-        if (box)
+        if (box) {
             EXPECT_EQ(box->maxLength(), k.width);
+        }
 
         C c;
         c.cuRef = QStringLiteral("W1");

@@ -11,31 +11,6 @@ class TransactionTest : public DbFixture {};
 using TransactionTestBoth = OnBothBackends<TransactionTest>;
 CV_BOTH_BACKENDS(TransactionTestBoth);
 
-TEST_P(TransactionTestBoth, CommitKeepsAndLeavingTheScopeRollsBack)
-{
-    {
-        db::Transaction tx(cv);
-        EXPECT_FALSE(tx.Nested());
-        cv->Execute("INSERT INTO Types ([Desc]) VALUES ('kept')");
-        tx.Commit();
-    }
-    try {
-        db::Transaction tx(cv);
-        cv->Execute("INSERT INTO Types ([Desc]) VALUES ('lost')");
-        auto rs = cv->OpenRecordset("Types");
-        rs->AddNew();
-        rs->Fields()["Desc"] = "lost too";
-        rs->Update();
-        throw std::runtime_error("handler failed");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] = 'kept'"), 1);
-    EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] LIKE 'lost*'"), 0);
-    // The connection is usable and outside any transaction afterwards.
-    db::Transaction again(cv);
-    EXPECT_FALSE(again.Nested());
-}
-
 TEST_P(TransactionTestBoth, NestedRollbackUndoesOnlyTheInnerPart)
 {
     db::Transaction outer(cv);
@@ -56,40 +31,88 @@ TEST_P(TransactionTestBoth, NestedRollbackUndoesOnlyTheInnerPart)
     EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] = 'inner kept'"), 1);
 }
 
-// A counter taken by a write that is undone is given back, as the file's own counter is: a failed
-// invoice run leaves no gap in the invoice numbers. Whole transactions, a savepoint inside one, a
-// recordset's new row and a lone statement that fails.
-TEST_P(TransactionTestBoth, AnUndoneWriteGivesItsCounterBack)
+// An undone write leaves no row, and the counter it took is given back, as the file's own counter
+// is: a failed invoice run leaves no gap in the invoice numbers. Each way a write is undone:
+// the scope left, an error thrown out of it, a savepoint left inside a transaction that goes on,
+// and a lone statement that fails. Afterwards the connection is outside any transaction and a
+// committed write keeps the next number.
+TEST_P(TransactionTestBoth, AnUndoneWriteLeavesNoRowAndGivesItsCounterBack)
 {
-    auto numbers = [&] {
-        QStringList out;
-        for (auto rs = cv->OpenRecordset("SELECT TypesNo FROM Types ORDER BY TypesNo"); !rs->Eof(); rs->MoveNext())
-            out << QString::number((*rs)["TypesNo"].toLong());
-        return out.join(',');
-    };
-    {
-        db::Transaction tx(cv);
-        cv->Execute("INSERT INTO Types ([Desc]) VALUES ('lost')");
-        auto rs = cv->OpenRecordset("Types");
-        rs->AddNew();
-        rs->Fields()["Desc"] = "lost too";
-        rs->Update();
-    }
-    EXPECT_THROW(cv->Execute("INSERT INTO Types ([Desc]) VALUES (?)", {vb::Variant(QString(60, 'x'))}), db::DbError);
-    {
-        db::Transaction outer(cv);
-        cv->Execute("INSERT INTO Types ([Desc]) VALUES ('outer')");
-        {
-            db::Transaction inner(cv);
-            cv->Execute("INSERT INTO Types ([Desc]) VALUES ('inner')");
+    // By statement and by a recordset's new row.
+    const auto write = [&](const QString& desc, bool byRecordset) {
+        if (!byRecordset) {
+            cv->Execute("INSERT INTO Types ([Desc]) VALUES (?)", {vb::Variant(desc)});
+            return;
         }
         auto rs = cv->OpenRecordset("Types");
         rs->AddNew();
-        rs->Fields()["Desc"] = "outer again";
+        rs->Fields()["Desc"] = desc;
         rs->Update();
-        outer.Commit();
+    };
+    const auto writeLost = [&] {
+        write("lost", false);
+        write("lost too", true);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"the scope left", [&] {
+             db::Transaction tx(cv);
+             EXPECT_FALSE(tx.Nested());
+             writeLost();
+         }},
+        {"an error thrown out of the scope", [&] {
+             try {
+                 db::Transaction tx(cv);
+                 writeLost();
+                 throw std::runtime_error("handler failed");
+             } catch (const std::runtime_error&) {
+             }
+         }},
+        {"a savepoint left, the transaction going on", [&] {
+             db::Transaction outer(cv);
+             write("kept a", false);
+             {
+                 db::Transaction inner(cv);
+                 EXPECT_TRUE(inner.Nested());
+                 writeLost();
+             }
+             write("kept b", true);
+             outer.Commit();
+         }},
+        {"a lone statement that fails", [&] {
+             EXPECT_THROW(cv->Execute("INSERT INTO Types ([Desc]) VALUES (?)", {vb::Variant(QString(60, 'x'))}), db::DbError);
+         }},
+    };
+    const auto numbers = [&] {
+        QStringList out;
+        for (auto rs = cv->OpenRecordset("SELECT TypesNo FROM Types ORDER BY TypesNo"); !rs->Eof(); rs->MoveNext())
+            out << QString::number((*rs)["TypesNo"].toLong());
+        return out;
+    };
+    const auto unbroken = [](qsizetype n) {
+        QStringList out;
+        for (qsizetype i = 1; i <= n; ++i)
+            out << QString::number(i);
+        return out;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.undo();
+        EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] LIKE 'lost*'"), 0);
+        {
+            db::Transaction tx(cv);
+            EXPECT_FALSE(tx.Nested());
+            write(QStringLiteral("kept %1").arg(++n), true);
+            tx.Commit();
+        }
+        const QStringList now = numbers();
+        EXPECT_EQ(now, unbroken(now.size()));
     }
-    EXPECT_EQ(numbers(), "1,2,3,4");
+    EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] LIKE 'kept*'"), 6);
 }
 
 // Work queued for after the commit runs once the outer COMMIT has stored the writes, and only
