@@ -98,7 +98,10 @@ private:
     sys::LaunchHook m_previous;
 };
 
-TEST_F(Agreement, StockAndBalancesFollowEveryOrderPath)
+using AgreementBoth = testsupport::OnBothBackends<Agreement>;
+CV_BOTH_BACKENDS(AgreementBoth);
+
+TEST_P(AgreementBoth, StockAndBalancesFollowEveryOrderPath)
 {
     // A new order, delivered: its skip goes out, its value is owed.
     sales::OrderScreen s = order("AGREE", 2, "205.00", "41.00", "246.00");

@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, SharedFileBoth, ::testing::Values(testsupport
 // A station logged on rewrites every order in each transaction (and the file grows) while the
 // backup runs again and again: every archive restores to exactly one committed state, and no run
 // is refused for the writer.
+// File only: it restores cv.mdb from the archive.
 TEST_F(SharedFile, BackupUnderAConstantWriterRestoresToOneCommittedState)
 {
     constexpr int kOrders = 5000, kRuns = 20;

@@ -205,7 +205,8 @@ TEST_P(StationsBoth, BalanceAdjustsFromEightStationsLoseNothing)
     EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(), 10 + kStations * kAdjusts * 1.25);
 }
 
-TEST_F(Stations, CompactionWhileAnotherConnectionWritesLosesNothing)
+// On a server the compaction is VACUUM ANALYZE; only a file shrinks and leaves a safety copy.
+TEST_P(StationsBoth, CompactionWhileAnotherConnectionWritesLosesNothing)
 {
     // Room to give back: rows written and mostly deleted.
     {
@@ -217,7 +218,7 @@ TEST_F(Stations, CompactionWhileAnotherConnectionWritesLosesNothing)
     }
     co.db().Execute("DELETE FROM Customers WHERE CuRef Like 'F*' AND CuRef <> 'F7'");
     co.db().Execute("CREATE TABLE Writes (N LONG)");
-    const qint64 sizeBefore = QFileInfo(co.cvPath()).size();
+    const qint64 sizeBefore = co.onServer() ? 0 : QFileInfo(co.cvPath()).size();
 
     // A writer that is no registered station (so the compaction runs): its own process, inserting
     // until told to stop.
@@ -247,9 +248,11 @@ TEST_F(Stations, CompactionWhileAnotherConnectionWritesLosesNothing)
     EXPECT_EQ(written(), acknowledged); // every acknowledged insert is there
     EXPECT_EQ(scalar("SELECT Max(N) FROM Writes").toLong(), acknowledged);
     EXPECT_EQ(scalar("SELECT Count(*) FROM Customers WHERE CuRef = 'F7'").toLong(), 1);
-    EXPECT_LT(QFileInfo(co.cvPath()).size(), sizeBefore); // and the file was compacted
-    QFile::remove(SafetyCopyFor(co.cvPath()));
-    QDir().rmdir(QFileInfo(SafetyCopyFor(co.cvPath())).path());
+    if (!co.onServer()) {
+        EXPECT_LT(QFileInfo(co.cvPath()).size(), sizeBefore); // and the file was compacted
+        QFile::remove(SafetyCopyFor(co.cvPath()));
+        QDir().rmdir(QFileInfo(SafetyCopyFor(co.cvPath())).path());
+    }
 }
 
 TEST_P(StationsBoth, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)

@@ -246,7 +246,10 @@ protected:
 
 // Every key of the dialog: changed through its control, saved, found in Opts (own row and "#"
 // copy as the key says), and shown again by the next opening.
-TEST_F(CfgDialog, EveryKeyRoundTripsThroughTheDialog)
+using CfgDialogBoth = testsupport::OnBothBackends<CfgDialog>;
+CV_BOTH_BACKENDS(CfgDialogBoth);
+
+TEST_P(CfgDialogBoth, EveryKeyRoundTripsThroughTheDialog)
 {
     struct Want {
         const CfgKey* key;
@@ -382,7 +385,7 @@ TEST_F(CfgDialog, EveryKeyRoundTripsThroughTheDialog)
         EXPECT_EQ(text(d, f.control), companyBoxes[f.column]) << f.control;
 }
 
-TEST_F(CfgDialog, GateKeysAreWrittenOnlyWhileSecurityIsUnticked)
+TEST_P(CfgDialogBoth, GateKeysAreWrittenOnlyWhileSecurityIsUnticked)
 {
     int i = 0;
     for (const GateKey& g : GateKeys())
@@ -426,7 +429,7 @@ TEST_F(CfgDialog, GateKeysAreWrittenOnlyWhileSecurityIsUnticked)
 }
 
 // Tabs 0..5 follow rights 16..21; the other three are always enabled.
-TEST_F(CfgDialog, TabsAreGatedByRightsSixteenToTwentyOne)
+TEST_P(CfgDialogBoth, TabsAreGatedByRightsSixteenToTwentyOne)
 {
     for (int position = 16; position <= 21; ++position) {
         gUserRights = QString(60, 'A');
@@ -444,7 +447,7 @@ TEST_F(CfgDialog, TabsAreGatedByRightsSixteenToTwentyOne)
         EXPECT_EQ(tabs->isTabEnabled(t), want[t]) << t;
 }
 
-TEST_F(CfgDialog, OpensOnTheStoredTabAndCancelKeepsOnlyTheTab)
+TEST_P(CfgDialogBoth, OpensOnTheStoredTabAndCancelKeepsOnlyTheTab)
 {
     const std::pair<const char*, int> cases[] = {{"3", 3}, {"-1", 1}, {"11", 1}, {"", 0}};
     for (const auto& [stored, tab] : cases) {
@@ -467,7 +470,7 @@ TEST_F(CfgDialog, OpensOnTheStoredTabAndCancelKeepsOnlyTheTab)
     EXPECT_EQ(value("SELECT COUNT(*) FROM Comp"), "0");
 }
 
-TEST_F(CfgDialog, EmptyAndUnexpectedValuesShowAsTheirEncodingsSay)
+TEST_P(CfgDialogBoth, EmptyAndUnexpectedValuesShowAsTheirEncodingsSay)
 {
     SetOpt("#Global", "PrIncVAT", "True");
     SetOpt("#Global", "SOLogging", "0");
@@ -511,7 +514,7 @@ TEST_F(CfgDialog, EmptyAndUnexpectedValuesShowAsTheirEncodingsSay)
     EXPECT_FALSE(ctl<QCheckBox>(d, "chkSOLogging")->isChecked());
 }
 
-TEST_F(CfgDialog, ListsTabSavesVatLinesIntoTheirOwnRowsAndPaymentTypes)
+TEST_P(CfgDialogBoth, ListsTabSavesVatLinesIntoTheirOwnRowsAndPaymentTypes)
 {
     co->db().Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATNo = 2");
     {
@@ -543,7 +546,7 @@ TEST_F(CfgDialog, ListsTabSavesVatLinesIntoTheirOwnRowsAndPaymentTypes)
     EXPECT_EQ(value("SELECT COUNT(*) FROM VAT"), "10");
 }
 
-TEST_F(CfgDialog, CompanySaveWritesTheIniSectionOfTheOpenCompany)
+TEST_P(CfgDialogBoth, CompanySaveWritesTheIniSectionOfTheOpenCompany)
 {
     IniWrite("Company 1", "Company Name", "First Ltd", gIniFile);
     IniWrite("Company 3", "Company Name", "Third Ltd", gIniFile);
@@ -558,7 +561,7 @@ TEST_F(CfgDialog, CompanySaveWritesTheIniSectionOfTheOpenCompany)
     EXPECT_EQ(value("SELECT Company FROM Comp"), "Third Renamed Ltd");
 }
 
-TEST_F(CfgDialog, OneLineAddressIsRebuiltWhenAnAddressBoxLosesTheFocus)
+TEST_P(CfgDialogBoth, OneLineAddressIsRebuiltWhenAnAddressBoxLosesTheFocus)
 {
     frmCfg d;
     setText(d, "txtAddr1", "Unit 2");
@@ -570,7 +573,7 @@ TEST_F(CfgDialog, OneLineAddressIsRebuiltWhenAnAddressBoxLosesTheFocus)
     EXPECT_EQ(text(d, "txt1LineAdr"), "Unit 2, Mill Lane, AB1 2CD");
 }
 
-TEST_F(CfgDialog, BlankBasePostcodeIsStoredAsTheCompanyPostcode)
+TEST_P(CfgDialogBoth, BlankBasePostcodeIsStoredAsTheCompanyPostcode)
 {
     {
         frmCfg d;
@@ -590,7 +593,7 @@ TEST_F(CfgDialog, BlankBasePostcodeIsStoredAsTheCompanyPostcode)
     EXPECT_EQ(ctl<QLabel>(d, "lblBaseA2Z")->text(), "Ref NB4 7QT") << "loading shows the reference too";
 }
 
-TEST_F(CfgDialog, TickingSecurityAsksBeforeRecreatingADeletedBuiltInAccount)
+TEST_P(CfgDialogBoth, TickingSecurityAsksBeforeRecreatingADeletedBuiltInAccount)
 {
     EnsureBuiltInUsers();
     ASSERT_TRUE(FindUser("SYSTEM"));
@@ -624,7 +627,7 @@ TEST_F(CfgDialog, TickingSecurityAsksBeforeRecreatingADeletedBuiltInAccount)
     EXPECT_TRUE(modals->log().size() == 2) << modals->log().join("\n").toStdString();
 }
 
-TEST_F(CfgDialog, TftdTickShowsTheNextThoughtAtOnceButLoadingDoesNot)
+TEST_P(CfgDialogBoth, TftdTickShowsTheNextThoughtAtOnceButLoadingDoesNot)
 {
     SetOpt(gStationID, "TFTD", "3");
     SetOpt(gStationID, "ShowTFTD", "False");
@@ -636,7 +639,7 @@ TEST_F(CfgDialog, TftdTickShowsTheNextThoughtAtOnceButLoadingDoesNot)
     EXPECT_EQ(opt(gStationID, "TFTD"), "4");
 }
 
-TEST_F(CfgDialog, ColourBoxesPickOrFallBackToTheirDefault)
+TEST_P(CfgDialogBoth, ColourBoxesPickOrFallBackToTheirDefault)
 {
     {
         frmCfg d;
@@ -658,7 +661,7 @@ TEST_F(CfgDialog, ColourBoxesPickOrFallBackToTheirDefault)
     EXPECT_EQ(opt("#Global", "Tipping_1WBG"), QString::number(ValueOfColour(QColor(10, 20, 30))));
 }
 
-TEST_F(CfgDialog, BackupBrowserAndMapUrlDefault)
+TEST_P(CfgDialogBoth, BackupBrowserAndMapUrlDefault)
 {
     frmCfg d;
     setText(d, "txtBakUpLoc", "/old/place");
@@ -672,7 +675,7 @@ TEST_F(CfgDialog, BackupBrowserAndMapUrlDefault)
 
 // Settings > Configuration through the main window: the command opens the dialog over it, and
 // Save brings the toolbar up to date.
-TEST_F(CfgDialog, OpenedFromTheMainWindowAndSaveAppliesTheToolbar)
+TEST_P(CfgDialogBoth, OpenedFromTheMainWindowAndSaveAppliesTheToolbar)
 {
     auto w = std::make_unique<frmMain>();
     SetMainWindow(w.get());
@@ -700,7 +703,7 @@ TEST_F(CfgDialog, OpenedFromTheMainWindowAndSaveAppliesTheToolbar)
 // Each gate box of the security frame guards the form the dispatcher opens under its name:
 // ticked alone and saved with Security off, that form (and only that one) asks for the manager
 // password.
-TEST_F(CfgDialog, EachGateBoxGuardsItsOwnFormInTheDispatcher)
+TEST_P(CfgDialogBoth, EachGateBoxGuardsItsOwnFormInTheDispatcher)
 {
     const struct {
         const char* box;
@@ -752,7 +755,7 @@ TEST_F(CfgDialog, EachGateBoxGuardsItsOwnFormInTheDispatcher)
 }
 
 // Frame titles take "&" as an access key, so a title must double the ones it shows.
-TEST_F(CfgDialog, FrameTitlesShowTheirTexts)
+TEST_P(CfgDialogBoth, FrameTitlesShowTheirTexts)
 {
     auto shown = [](const QString& title) {
         QString s;
@@ -828,7 +831,10 @@ protected:
     }
 };
 
-TEST_F(CfgStoredData, OpenedAndSavedUnchangedLeavesEveryTableAndTheIniAsTheyWere)
+using CfgStoredDataBoth = testsupport::OnBothBackends<CfgStoredData>;
+CV_BOTH_BACKENDS(CfgStoredDataBoth);
+
+TEST_P(CfgStoredDataBoth, OpenedAndSavedUnchangedLeavesEveryTableAndTheIniAsTheyWere)
 {
     co->db().Execute("UPDATE VAT SET VATRate = 12.345 WHERE VATNo = 4"); // more places than the box shows
     co->db().Execute("UPDATE Comp SET DelTerms = ? ", {QString("Line one\r\nLine two")});
@@ -858,7 +864,7 @@ TEST_F(CfgStoredData, OpenedAndSavedUnchangedLeavesEveryTableAndTheIniAsTheyWere
 
 // Each company box shows what is stored for it: the column, or for the two cut columns the whole
 // text of the mirror key when it still agrees with the column.
-TEST_F(CfgStoredData, EachCompanyBoxShowsWhatIsStored)
+TEST_P(CfgStoredDataBoth, EachCompanyBoxShowsWhatIsStored)
 {
     const QString permit = "EPR/AB1234CD/LONG-PERMIT-NUMBER";
     struct Case {
@@ -895,7 +901,7 @@ TEST_F(CfgStoredData, EachCompanyBoxShowsWhatIsStored)
 
 // A changed company box writes its column; the columns the user left alone keep what is stored
 // at that moment, even when another station changed them after the dialog opened.
-TEST_F(CfgStoredData, ACompanySaveWritesOnlyTheChangedColumns)
+TEST_P(CfgStoredDataBoth, ACompanySaveWritesOnlyTheChangedColumns)
 {
     frmCfg d;
     setText(d, "txtTelephone", "01632 960999");

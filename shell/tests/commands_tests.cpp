@@ -36,7 +36,10 @@ protected:
 
 } // namespace
 
-TEST_F(CommandsTest, AFailingCommandIsReportedUnderItsMenuCaptionAndTheNextOneRuns)
+using CommandsTestBoth = testsupport::OnBothBackends<CommandsTest>;
+CV_BOTH_BACKENDS(CommandsTestBoth);
+
+TEST_P(CommandsTestBoth, AFailingCommandIsReportedUnderItsMenuCaptionAndTheNextOneRuns)
 {
     int runs = 0;
     core::Subsystems().AddCommand("mnuSettings_RecSTy", [&] {

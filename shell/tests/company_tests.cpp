@@ -71,7 +71,10 @@ TEST(VatRateFormat, TwoDecimalsAndEmptyForZero)
     EXPECT_EQ(FormatVatRate(12.345), "12.345") << "no more places dropped than the rate has";
 }
 
-TEST_F(CompanyTest, SaveAddsTheRowWritesColumnsMirrorKeysAndCutsTheTwoIds)
+using CompanyTestBoth = testsupport::OnBothBackends<CompanyTest>;
+CV_BOTH_BACKENDS(CompanyTestBoth);
+
+TEST_P(CompanyTestBoth, SaveAddsTheRowWritesColumnsMirrorKeysAndCutsTheTwoIds)
 {
     ASSERT_EQ(count("Comp"), 0);
     CompanyTexts none;
@@ -107,7 +110,7 @@ TEST_F(CompanyTest, SaveAddsTheRowWritesColumnsMirrorKeysAndCutsTheTwoIds)
     EXPECT_EQ(value("SELECT Company FROM Comp").toString(), "Second Name");
 }
 
-TEST_F(CompanyTest, NullColumnsReadAsEmptyText)
+TEST_P(CompanyTestBoth, NullColumnsReadAsEmptyText)
 {
     co->db().Execute("INSERT INTO Comp (Company) VALUES ('Only Name')");
     CompanyTexts t;
@@ -117,7 +120,7 @@ TEST_F(CompanyTest, NullColumnsReadAsEmptyText)
     EXPECT_TRUE(t.contains("ColTerms"));
 }
 
-TEST_F(CompanyTest, IniNameGoesToTheSectionOfTheCompanyThatIsOpen)
+TEST_P(CompanyTestBoth, IniNameGoesToTheSectionOfTheCompanyThatIsOpen)
 {
     IniWrite("Company 1", "Company Name", "First Ltd", gIniFile);
     IniWrite("Company 2", "Company Name", "Second Ltd", gIniFile);
@@ -136,7 +139,7 @@ TEST_F(CompanyTest, IniNameGoesToTheSectionOfTheCompanyThatIsOpen)
     EXPECT_EQ(IniRead("Company 2", "Company Name", gIniFile), "Second Renamed Ltd");
 }
 
-TEST_F(CompanyTest, DemonstrationOrUnsettledCompanyWritesNothingToTheIni)
+TEST_P(CompanyTestBoth, DemonstrationOrUnsettledCompanyWritesNothingToTheIni)
 {
     for (int16_t n : {int16_t(0), int16_t(-1)}) {
         gCompanyNo = n;
@@ -145,7 +148,7 @@ TEST_F(CompanyTest, DemonstrationOrUnsettledCompanyWritesNothingToTheIni)
     }
 }
 
-TEST_F(CompanyTest, VatLinesShowRowsOneToTenAndSkipOthers)
+TEST_P(CompanyTestBoth, VatLinesShowRowsOneToTenAndSkipOthers)
 {
     co->db().Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATNo = 2");
     co->db().Execute("UPDATE VAT SET VATRate = 0.5 WHERE VATNo = 3");
@@ -165,7 +168,7 @@ TEST_F(CompanyTest, VatLinesShowRowsOneToTenAndSkipOthers)
 
 // A line is written back into the row it came from: changing a code and then its rate keeps
 // both, and a row whose code is not "T" + (n - 1) is still the row of line n.
-TEST_F(CompanyTest, VatLineIsSavedIntoTheRowItCameFrom)
+TEST_P(CompanyTestBoth, VatLineIsSavedIntoTheRowItCameFrom)
 {
     co->db().Execute("UPDATE VAT SET VATCode = 'T7' WHERE VATNo = 3"); // row 3 no longer holds T2
     co->db().Execute("UPDATE VAT SET VATCode = 'T2' WHERE VATNo = 8");
@@ -190,7 +193,7 @@ TEST_F(CompanyTest, VatLineIsSavedIntoTheRowItCameFrom)
     EXPECT_EQ(count("VAT"), 10);
 }
 
-TEST_F(CompanyTest, MissingVatRowIsNeitherShownNorCreated)
+TEST_P(CompanyTestBoth, MissingVatRowIsNeitherShownNorCreated)
 {
     co->db().Execute("DELETE FROM VAT WHERE VATNo = 4");
     VatLines l = ReadVatLines();
@@ -201,7 +204,7 @@ TEST_F(CompanyTest, MissingVatRowIsNeitherShownNorCreated)
     EXPECT_EQ(count("VAT", "VATCode = 'NEW'"), 0);
 }
 
-TEST_F(CompanyTest, PaymentTypesSaveDescAndCompLinkIntoExistingRowsOnly)
+TEST_P(CompanyTestBoth, PaymentTypesSaveDescAndCompLinkIntoExistingRowsOnly)
 {
     co->db().Execute("UPDATE PmtTypes SET CompLink = 0");
     co->db().Execute("DELETE FROM PmtTypes WHERE PmtTypesNo = 7");
@@ -217,7 +220,7 @@ TEST_F(CompanyTest, PaymentTypesSaveDescAndCompLinkIntoExistingRowsOnly)
     EXPECT_EQ(count("PmtTypes"), 9);
 }
 
-TEST_F(CompanyTest, ColumnWidthsComeFromTheTables)
+TEST_P(CompanyTestBoth, ColumnWidthsComeFromTheTables)
 {
     EXPECT_EQ(TextColumnWidth("Comp", "Notes1"), 80);
     EXPECT_EQ(TextColumnWidth("Comp", "DelTerms"), 0);

@@ -200,7 +200,10 @@ QString describe(QAction* a)
              a->shortcut().toString(QKeySequence::PortableText), flags);
 }
 
-TEST_F(MainWindowTest, MenuTreeIsTheDesignedOneInOrder)
+using MainWindowTestBoth = testsupport::OnBothBackends<MainWindowTest>;
+CV_BOTH_BACKENDS(MainWindowTestBoth);
+
+TEST_P(MainWindowTestBoth, MenuTreeIsTheDesignedOneInOrder)
 {
     QStringList actual;
     for (QAction* top : w->menuBar()->actions()) {
@@ -223,7 +226,7 @@ TEST_F(MainWindowTest, MenuTreeIsTheDesignedOneInOrder)
     }
 }
 
-TEST_F(MainWindowTest, DevMenusShowWithMarkedCaptions)
+TEST_P(MainWindowTestBoth, DevMenusShowWithMarkedCaptions)
 {
     w->ShowDevMenus(false);
     EXPECT_FALSE(w->menuControl("mnUDev")->isVisible());
@@ -239,7 +242,7 @@ TEST_F(MainWindowTest, DevMenusShowWithMarkedCaptions)
     EXPECT_FALSE(w->menuControl("mnuModules_Txfr")->isEnabled()); // the rights may enable it
 }
 
-TEST_F(MainWindowTest, ToolbarButtonsInOrderWithKeysAndTips)
+TEST_P(MainWindowTestBoth, ToolbarButtonsInOrderWithKeysAndTips)
 {
     const QList<QAction*> b = w->toolbarButtons();
     ASSERT_EQ(b.size(), 21);
@@ -257,7 +260,7 @@ TEST_F(MainWindowTest, ToolbarButtonsInOrderWithKeysAndTips)
     EXPECT_FALSE(b[10]->isVisible()); // hidden until the station's buttons are applied
 }
 
-TEST_F(MainWindowTest, ApplyToolbarButtonsFollowsTheStationSetting)
+TEST_P(MainWindowTestBoth, ApplyToolbarButtonsFollowsTheStationSetting)
 {
     struct Case {
         const char* name;
@@ -281,7 +284,7 @@ TEST_F(MainWindowTest, ApplyToolbarButtonsFollowsTheStationSetting)
     }
 }
 
-TEST_F(MainWindowTest, StatusBarPanelsAfterLoad)
+TEST_P(MainWindowTestBoth, StatusBarPanelsAfterLoad)
 {
     gDistFactor = 1.2;
     frmMain fresh;
@@ -296,7 +299,7 @@ TEST_F(MainWindowTest, StatusBarPanelsAfterLoad)
     EXPECT_EQ(gHelpTopic, "main");
 }
 
-TEST_F(MainWindowTest, ClosesChildKeepsTheSplash)
+TEST_P(MainWindowTestBoth, ClosesChildKeepsTheSplash)
 {
     int runs = 0;
     core::Subsystems().AddCommand("mnuModules_Cust", [&] { ++runs; });
@@ -318,7 +321,7 @@ TEST_F(MainWindowTest, ClosesChildKeepsTheSplash)
     EXPECT_EQ(openChildNames(), QStringList{"frmSplash"});
 }
 
-TEST_F(MainWindowTest, ItemsWithoutACommandAreDisabledWithTheTip)
+TEST_P(MainWindowTestBoth, ItemsWithoutACommandAreDisabledWithTheTip)
 {
     w->RefreshCommandStates();
     QAction* inv = w->menuControl("mnuInv_PrnInv");
@@ -361,7 +364,7 @@ TEST_F(MainWindowTest, ItemsWithoutACommandAreDisabledWithTheTip)
     EXPECT_TRUE(IsCommandAvailable("Diary"));
 }
 
-TEST_F(MainWindowTest, ToolbarDispatchRunsTheCommandWithTheButtonDisabled)
+TEST_P(MainWindowTestBoth, ToolbarDispatchRunsTheCommandWithTheButtonDisabled)
 {
     bool enabledWhileRunning = true;
     QString topicWhileRunning;
@@ -396,7 +399,7 @@ TEST_F(MainWindowTest, ToolbarDispatchRunsTheCommandWithTheButtonDisabled)
     EXPECT_FALSE(w->toolbarButton("Tickets")->isEnabled());
 }
 
-TEST_F(MainWindowTest, HelpButtonKeepsTopicAndChild)
+TEST_P(MainWindowTestBoth, HelpButtonKeepsTopicAndChild)
 {
     openChild("frmBilling");
     gHelpTopic = "billing";
@@ -408,7 +411,7 @@ TEST_F(MainWindowTest, HelpButtonKeepsTopicAndChild)
     EXPECT_TRUE(launches[0].target.endsWith("index.php?pg=billing")) << launches[0].target.toStdString();
 }
 
-TEST_F(MainWindowTest, CustomersButtonShowsTheFormOnlyWhenNotOpen)
+TEST_P(MainWindowTestBoth, CustomersButtonShowsTheFormOnlyWhenNotOpen)
 {
     int shown = 0;
     core::Subsystems().AddCommand("mnuModules_Cust", [&] {
@@ -434,7 +437,7 @@ TEST_F(MainWindowTest, CustomersButtonShowsTheFormOnlyWhenNotOpen)
     EXPECT_TRUE(openChildNames().contains("frmCust"));
 }
 
-TEST_F(MainWindowTest, ManagedFormGate)
+TEST_P(MainWindowTestBoth, ManagedFormGate)
 {
     int opened = 0;
     core::Subsystems().AddCommand("mnuCfg_Config", [&] { ++opened; });
@@ -485,7 +488,7 @@ TEST_F(MainWindowTest, ManagedFormGate)
     EXPECT_EQ(opened, 4);
 }
 
-TEST_F(MainWindowTest, ExitAndCloseBoxRunTheShutdownOnce)
+TEST_P(MainWindowTestBoth, ExitAndCloseBoxRunTheShutdownOnce)
 {
     int shutdowns = 0;
     core::Subsystems().AddCommand("mnuFileExit", [&] { ++shutdowns; });
@@ -499,7 +502,7 @@ TEST_F(MainWindowTest, ExitAndCloseBoxRunTheShutdownOnce)
     EXPECT_EQ(shutdowns, 3);
 }
 
-TEST_F(MainWindowTest, SelectCompanyClosesChildThenRunsTheCommand)
+TEST_P(MainWindowTestBoth, SelectCompanyClosesChildThenRunsTheCommand)
 {
     // Start-up's command closes the active child itself: exactly one window closes.
     int runs = 0;
@@ -516,7 +519,7 @@ TEST_F(MainWindowTest, SelectCompanyClosesChildThenRunsTheCommand)
     EXPECT_EQ(openChildNames(), (QStringList{"frmSplash", "frmCust"}));
 }
 
-TEST_F(MainWindowTest, EditIniOpensTheFileInTheEditor)
+TEST_P(MainWindowTestBoth, EditIniOpensTheFileInTheEditor)
 {
     gIniFile = co->folder() + "corvane; rm -rf x.ini";
     w->menuControl("mnuTools_EditIni")->trigger();
@@ -527,7 +530,7 @@ TEST_F(MainWindowTest, EditIniOpensTheFileInTheEditor)
     EXPECT_NE(l.kind, sys::Launch::Shell);
 }
 
-TEST_F(MainWindowTest, RecalcBalancesNoIsARealRun)
+TEST_P(MainWindowTestBoth, RecalcBalancesNoIsARealRun)
 {
     QList<bool> runs;
     core::Subsystems().Set(kRecalcBalances, [&](bool dummy) { runs << dummy; });
@@ -541,7 +544,7 @@ TEST_F(MainWindowTest, RecalcBalancesNoIsARealRun)
     EXPECT_EQ(runs, (QList<bool>{false, true}));
 }
 
-TEST_F(MainWindowTest, UpdateDatabaseEndsThroughTheShutdown)
+TEST_P(MainWindowTestBoth, UpdateDatabaseEndsThroughTheShutdown)
 {
     bool dbClosedDuringUpdate = false;
     bool dbOpenAtShutdown = false;
@@ -581,7 +584,7 @@ TEST_F(MainWindowTest, UpdateDatabaseEndsThroughTheShutdown)
     gDB.reset();
 }
 
-TEST_F(MainWindowTest, SchedulePages)
+TEST_P(MainWindowTestBoth, SchedulePages)
 {
     QStringList written;
     bool haveTypes = false;
@@ -608,7 +611,7 @@ TEST_F(MainWindowTest, SchedulePages)
     EXPECT_TRUE((launches[0].target + launches[0].arguments.join(" ")).contains("D_OSTN1.htm"));
 }
 
-TEST_F(MainWindowTest, DevMenusAreMarkedOnceAcrossStartUps)
+TEST_P(MainWindowTestBoth, DevMenusAreMarkedOnceAcrossStartUps)
 {
     // Start-up runs again after a company switch and turns developer mode on again.
     w->ShowDevMenus(true);
@@ -625,7 +628,7 @@ TEST_F(MainWindowTest, DevMenusAreMarkedOnceAcrossStartUps)
 namespace {
 
 // Which items close the active child window before their command: all but these.
-TEST_F(MainWindowTest, ItemsCloseTheActiveChildAsDesigned)
+TEST_P(MainWindowTestBoth, ItemsCloseTheActiveChildAsDesigned)
 {
     const QStringList keepChild{
         "mnuFile_Login",

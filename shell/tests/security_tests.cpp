@@ -159,7 +159,10 @@ protected:
     std::unique_ptr<frmMain> w;
 };
 
-TEST_F(Security, UserHasRightReadsOnlyUpperCaseLettersInRange)
+using SecurityBoth = testsupport::OnBothBackends<Security>;
+CV_BOTH_BACKENDS(SecurityBoth);
+
+TEST_P(SecurityBoth, UserHasRightReadsOnlyUpperCaseLettersInRange)
 {
     gUserRights = "Ab1Z?z";
     const QList<QPair<int, bool>> cases{{-1, false}, {0, false}, {1, true}, {2, false}, {3, false}, {4, true}, {5, false}, {6, false}, {7, false}};
@@ -169,7 +172,7 @@ TEST_F(Security, UserHasRightReadsOnlyUpperCaseLettersInRange)
     EXPECT_FALSE(UserHasRight(1));
 }
 
-TEST_F(Security, ApplyAccessRightsEnablesExactlyTheGrantedItems)
+TEST_P(SecurityBoth, ApplyAccessRightsEnablesExactlyTheGrantedItems)
 {
     gUserRights = MakeRightsString(RightsLength(), {1, 13, 24, 60});
     gHelpTopic = "main";
@@ -197,7 +200,7 @@ TEST_F(Security, ApplyAccessRightsEnablesExactlyTheGrantedItems)
     expectExactly({1});
 }
 
-TEST_F(Security, RightsAreAndedWithWhetherTheCommandExists)
+TEST_P(SecurityBoth, RightsAreAndedWithWhetherTheCommandExists)
 {
     core::Subsystems().ClearCommands();
     core::Subsystems().AddCommand("mnuModules_Cust", [] {});
@@ -214,7 +217,7 @@ TEST_F(Security, RightsAreAndedWithWhetherTheCommandExists)
     EXPECT_FALSE(w->menuControl("mnuModules_SalesOrders")->isEnabled()); // available, not granted
 }
 
-TEST_F(Security, LoginMatchesNameInAnyCaseAndPasswordExactly)
+TEST_P(SecurityBoth, LoginMatchesNameInAnyCaseAndPasswordExactly)
 {
     addUser("CLERK", "pw", {2});
     addUser("NOPASS", "", {3});
@@ -245,7 +248,7 @@ TEST_F(Security, LoginMatchesNameInAnyCaseAndPasswordExactly)
     }
 }
 
-TEST_F(Security, LoginStoresAnOlderPasswordHashAgainAsArgon2id)
+TEST_P(SecurityBoth, LoginStoresAnOlderPasswordHashAgainAsArgon2id)
 {
     const QString salt = "00112233aabbccdd";
     const QString older = "$s$" + salt + "$" +
@@ -271,7 +274,7 @@ TEST_F(Security, LoginStoresAnOlderPasswordHashAgainAsArgon2id)
     ASSERT_TRUE(Login());
 }
 
-TEST_F(Security, BuiltInAccountsGetEveryRightWhateverTheirStoredString)
+TEST_P(SecurityBoth, BuiltInAccountsGetEveryRightWhateverTheirStoredString)
 {
     QString name = "SYSTEM", pwd = "sys", rights = "aaa";
     ASSERT_TRUE(SaveUserRights(name, pwd, rights, 1));
@@ -286,7 +289,7 @@ TEST_F(Security, BuiltInAccountsGetEveryRightWhateverTheirStoredString)
     EXPECT_EQ(gUserRights, QString(76, 'A'));
 }
 
-TEST_F(Security, UserCreatedInTheFormLogsInAndSeesExactlyItsItems)
+TEST_P(SecurityBoth, UserCreatedInTheFormLogsInAndSeesExactlyItsItems)
 {
     SetOpt("#Global", "SecType", "S1");
     gLoginRequired = true;
@@ -324,7 +327,7 @@ TEST_F(Security, UserCreatedInTheFormLogsInAndSeesExactlyItsItems)
     expectExactly({});
 }
 
-TEST_F(Security, FailedLoginLeavesNobodyLoggedInAndGrantsNothing)
+TEST_P(SecurityBoth, FailedLoginLeavesNobodyLoggedInAndGrantsNothing)
 {
     SetOpt("#Global", "SecType", "S1");
     gLoginRequired = true;
@@ -347,7 +350,7 @@ TEST_F(Security, FailedLoginLeavesNobodyLoggedInAndGrantsNothing)
     expectExactly({});
 }
 
-TEST_F(Security, LogoutLowerCasesTheRights)
+TEST_P(SecurityBoth, LogoutLowerCasesTheRights)
 {
     gLoggedIn = true;
     gUserRights = "ABcD";
@@ -358,7 +361,7 @@ TEST_F(Security, LogoutLowerCasesTheRights)
         EXPECT_FALSE(UserHasRight(p));
 }
 
-TEST_F(Security, ManagerPasswordPrompt)
+TEST_P(SecurityBoth, ManagerPasswordPrompt)
 {
     struct Case {
         const char* typed;
@@ -380,7 +383,7 @@ TEST_F(Security, ManagerPasswordPrompt)
     }
 }
 
-TEST_F(Security, ManagerPasswordGuardsSettingsWhileSecurityIsOff)
+TEST_P(SecurityBoth, ManagerPasswordGuardsSettingsWhileSecurityIsOff)
 {
     gLoginRequired = false;
     SetOpt("#Global", "SecUserAccess", "1");
@@ -408,7 +411,7 @@ TEST_F(Security, ManagerPasswordGuardsSettingsWhileSecurityIsOff)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
-TEST_F(Security, UserAccessAndAboutOpenFromTheirMenuItems)
+TEST_P(SecurityBoth, UserAccessAndAboutOpenFromTheirMenuItems)
 {
     core::Subsystems().ClearCommands();
     shell::Install(core::Subsystems());
@@ -430,7 +433,7 @@ TEST_F(Security, UserAccessAndAboutOpenFromTheirMenuItems)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
-TEST_F(Security, ManagerPasswordWithoutManagerRowRefusesAnyAnswer)
+TEST_P(SecurityBoth, ManagerPasswordWithoutManagerRowRefusesAnyAnswer)
 {
     ASSERT_TRUE(DeleteUserRow("MANAGER"));
     for (const char* typed : {"anything", kTestManagerPwd, "#"}) {
@@ -443,7 +446,7 @@ TEST_F(Security, ManagerPasswordWithoutManagerRowRefusesAnyAnswer)
     EXPECT_FALSE(managerCheck(&system));
 }
 
-TEST_F(Security, DeveloperModeNeitherSkipsThePromptNorLogsAnyoneIn)
+TEST_P(SecurityBoth, DeveloperModeNeitherSkipsThePromptNorLogsAnyoneIn)
 {
     QFile marker(dir.filePath("corvane.dev"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
@@ -462,7 +465,7 @@ TEST_F(Security, DeveloperModeNeitherSkipsThePromptNorLogsAnyoneIn)
     EXPECT_FALSE(gLoggedIn);
 }
 
-TEST_F(Security, PasswordPromptReturnsWhatWasTyped)
+TEST_P(SecurityBoth, PasswordPromptReturnsWhatWasTyped)
 {
     ui::ScriptedModals modals;
     modals.expectForm("frmPwd", [](QDialog* d) {
@@ -481,7 +484,7 @@ TEST_F(Security, PasswordPromptReturnsWhatWasTyped)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
-TEST_F(Security, EscInTheLoginDialogIsItsCancelButton)
+TEST_P(SecurityBoth, EscInTheLoginDialogIsItsCancelButton)
 {
     SetOpt("#Global", "SecType", "S1");
     gLoginRequired = true;

@@ -82,7 +82,10 @@ protected:
 
 // ---- System Configuration ---------------------------------------------------------------------
 
-TEST_F(ShellForms, ConfigurationRefusesNumberBoxesWithoutANumberByName)
+using ShellFormsBoth = testsupport::OnBothBackends<ShellForms>;
+CV_BOTH_BACKENDS(ShellFormsBoth);
+
+TEST_P(ShellFormsBoth, ConfigurationRefusesNumberBoxesWithoutANumberByName)
 {
     struct Case {
         const char* box;
@@ -114,7 +117,7 @@ TEST_F(ShellForms, ConfigurationRefusesNumberBoxesWithoutANumberByName)
     }
 }
 
-TEST_F(ShellForms, ConfigurationStoresTheNumbersItReads)
+TEST_P(ShellFormsBoth, ConfigurationStoresTheNumbersItReads)
 {
     {
         frmCfg d;
@@ -139,7 +142,7 @@ TEST_F(ShellForms, ConfigurationStoresTheNumbersItReads)
 
 // ---- User Access ---------------------------------------------------------------------------------
 
-TEST_F(ShellForms, UserAccessNewNameGetsAPasswordBoxEmptyTicksAndMustHaveAPassword)
+TEST_P(ShellFormsBoth, UserAccessNewNameGetsAPasswordBoxEmptyTicksAndMustHaveAPassword)
 {
     SetOpt("#Global", "SecType", "S0");
     {
@@ -180,7 +183,7 @@ TEST_F(ShellForms, UserAccessNewNameGetsAPasswordBoxEmptyTicksAndMustHaveAPasswo
 
 // ---- Help -------------------------------------------------------------------------------------
 
-TEST_F(ShellForms, HelpWithoutAnOnlineAddressSaysWhereToSetIt)
+TEST_P(ShellFormsBoth, HelpWithoutAnOnlineAddressSaysWhereToSetIt)
 {
     gOnline = true;
     gHelpTopic = "skipstypes";
@@ -193,7 +196,7 @@ TEST_F(ShellForms, HelpWithoutAnOnlineAddressSaysWhereToSetIt)
 
 // ---- Windows ------------------------------------------------------------------------------------
 
-TEST_F(ShellForms, PasswordPromptSaysWhichPasswordAndFitsItsTitle)
+TEST_P(ShellFormsBoth, PasswordPromptSaysWhichPasswordAndFitsItsTitle)
 {
     frmPwdForm manager(nullptr, "Manager password:");
     EXPECT_EQ(manager.lblPrompt->text(), "Manager password:");
@@ -214,7 +217,7 @@ TEST_F(ShellForms, PasswordPromptSaysWhichPasswordAndFitsItsTitle)
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
-TEST_F(ShellForms, LoginBoxIsCentredOnTheScreenBeforeTheMainWindowShows)
+TEST_P(ShellFormsBoth, LoginBoxIsCentredOnTheScreenBeforeTheMainWindowShows)
 {
     frmMain w;
     frmLogin f(&w);
@@ -223,7 +226,7 @@ TEST_F(ShellForms, LoginBoxIsCentredOnTheScreenBeforeTheMainWindowShows)
     EXPECT_LE((f.frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
-TEST_F(ShellForms, EveryWindowShowsTheProgramIcon)
+TEST_P(ShellFormsBoth, EveryWindowShowsTheProgramIcon)
 {
     frmMain w;
     EXPECT_EQ(QApplication::windowIcon().cacheKey(), ProgramIcon().cacheKey());
@@ -231,7 +234,7 @@ TEST_F(ShellForms, EveryWindowShowsTheProgramIcon)
     EXPECT_EQ(sub->windowIcon().cacheKey(), ProgramIcon().cacheKey());
 }
 
-TEST_F(ShellForms, FixedDialogsOfferNoMinimiseOrMaximise)
+TEST_P(ShellFormsBoth, FixedDialogsOfferNoMinimiseOrMaximise)
 {
     std::vector<std::unique_ptr<QDialog>> dialogs;
     dialogs.emplace_back(new frmPwdForm);
@@ -248,7 +251,7 @@ TEST_F(ShellForms, FixedDialogsOfferNoMinimiseOrMaximise)
     }
 }
 
-TEST_F(ShellForms, MessageBoxIsWideEnoughForItsTitle)
+TEST_P(ShellFormsBoth, MessageBoxIsWideEnoughForItsTitle)
 {
     ASSERT_FALSE(ui::HasModalResponder());
     int width = 0;

@@ -44,7 +44,10 @@ protected:
     std::unique_ptr<frmMain> w;
 };
 
-TEST_F(Splash, ShowsTheCompanyWithTheAddressLinesThatAreThere)
+using SplashBoth = testsupport::OnBothBackends<Splash>;
+CV_BOTH_BACKENDS(SplashBoth);
+
+TEST_P(SplashBoth, ShowsTheCompanyWithTheAddressLinesThatAreThere)
 {
     gDB->Execute("DELETE FROM Comp");
     gDB->Execute("INSERT INTO Comp (Company, Address1, Address2, Address3, Address4, PostCode) "
@@ -73,7 +76,7 @@ TEST_F(Splash, ShowsTheCompanyWithTheAddressLinesThatAreThere)
     EXPECT_EQ(frmSplash::Instance(), nullptr);
 }
 
-TEST_F(Splash, OwnPictureReplacesTheArtwork)
+TEST_P(SplashBoth, OwnPictureReplacesTheArtwork)
 {
     QPixmap pm(40, 30);
     pm.fill(Qt::red);
@@ -83,7 +86,7 @@ TEST_F(Splash, OwnPictureReplacesTheArtwork)
     EXPECT_FALSE(s->showsBuiltInArtwork());
 }
 
-TEST_F(Splash, ThoughtForTheDayAdvancesAndWraps)
+TEST_P(SplashBoth, ThoughtForTheDayAdvancesAndWraps)
 {
     gDB->Execute("DELETE FROM TFTD");
     for (int id : {0, 1, 1000})
@@ -117,14 +120,14 @@ TEST_F(Splash, ThoughtForTheDayAdvancesAndWraps)
     EXPECT_EQ(s->lblTFTD->toolTip(), " Thought for the Day (1000) ");
 }
 
-TEST_F(Splash, ThoughtWithoutSplashStillAdvances)
+TEST_P(SplashBoth, ThoughtWithoutSplashStillAdvances)
 {
     SetOpt(gStationID, "TFTD", "3");
     ShowTFTD();
     EXPECT_EQ(GetOpt(gStationID, "TFTD"), "4");
 }
 
-TEST_F(Splash, AboutShowsVersionAndLowerCasePaths)
+TEST_P(SplashBoth, AboutShowsVersionAndLowerCasePaths)
 {
     gDataDir = "/Data/Co1/";
     gReportsDir = "/Data/Reports";

@@ -45,6 +45,8 @@ struct ProgramEnded {
 
 // A program folder with corvane.ini and the demonstration company; companies 1 (co1, relative)
 // and 2 (absolute) are made on request.
+// Its own cases stay on the file: start-up opens the demonstration company, the program folder's
+// cv.mdb (a company on a server has cases of its own below).
 class StartupTest : public testsupport::CompanyTest {
 protected:
     StartupTest() : CompanyTest(true) {}
@@ -713,14 +715,17 @@ protected:
     {
         StartupTest::SetUp();
         gIniFile = iniFile();
-        gDB = db::Database::Open(prog + "cv.mdb");
+        gDB = db::Database::Open(co->cvPath());
         script = prog + "comp_update.sql";
     }
     void write(const QString& text) { ASSERT_TRUE(vb::WriteTextFile(script, text)); }
     QString script;
 };
 
-TEST_F(CompUpdateTest, CompleteRunIsDeletedEvenWhenReadOnly)
+using CompUpdateTestBoth = testsupport::OnBothBackends<CompUpdateTest>;
+CV_BOTH_BACKENDS(CompUpdateTestBoth);
+
+TEST_P(CompUpdateTestBoth, CompleteRunIsDeletedEvenWhenReadOnly)
 {
     write("  # a comment after blanks\n"
           "\n"
@@ -736,7 +741,7 @@ TEST_F(CompUpdateTest, CompleteRunIsDeletedEvenWhenReadOnly)
     EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = 'SKIPPED'"), 0);
 }
 
-TEST_F(CompUpdateTest, FailingLineIsReportedAndTheRestIsNotRun)
+TEST_P(CompUpdateTestBoth, FailingLineIsReportedAndTheRestIsNotRun)
 {
     write("INSERT INTO Connections (StnID) VALUES ('ONE')\n"
           "# comment\n"
@@ -753,6 +758,7 @@ TEST_F(CompUpdateTest, FailingLineIsReportedAndTheRestIsNotRun)
     EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = 'THREE'"), 0);
 }
 
+// File only: start-up opens the demonstration company, whose database is the program folder's cv.mdb.
 TEST_F(CompUpdateTest, MainRunsTheScriptOfTheProgramFolder)
 {
     write("UPDATE Comp SET ShortName = 'SCRIPTED'\n");
@@ -770,7 +776,7 @@ protected:
     void SetUp() override
     {
         StartupTest::SetUp();
-        gDB = db::Database::Open(prog + "cv.mdb");
+        gDB = db::Database::Open(co->cvPath());
         gIniCompanyName = "Ini Name Ltd";
         core::Subsystems().Set(kSetStatusPanel, [this](int panel, const QString& text) { panels[panel] = text; });
         core::Subsystems().Set(kPostcodeToGrid, [this](const QString& pc, int32_t& x, int32_t& y) {
@@ -786,7 +792,10 @@ protected:
     double docChargeWDCNet = -1;
 };
 
-TEST_F(LoadSettingsTest, ReadsEverySettingAndRunsItsOwnSteps)
+using LoadSettingsTestBoth = testsupport::OnBothBackends<LoadSettingsTest>;
+CV_BOTH_BACKENDS(LoadSettingsTestBoth);
+
+TEST_P(LoadSettingsTestBoth, ReadsEverySettingAndRunsItsOwnSteps)
 {
     gDB->Execute("UPDATE Comp SET Company = 'Acme Skips', ShortName = 'ACME', PostCode = 'LS1 1AA'");
     SetOpt("#Global", "BasePC", "");
@@ -821,6 +830,7 @@ TEST_F(LoadSettingsTest, ReadsEverySettingAndRunsItsOwnSteps)
 // A station's first start writes every setting it reads from the defaults, and does so in one
 // commit: a commit waits for the disk, and a station's first start waited once for each
 // setting. A later start finds them all and adds none.
+// File only: it counts SQLite's own commits.
 TEST_F(LoadSettingsTest, AStationsFirstStartWritesItsSettingsInOneCommit)
 {
     int commits = 0;
@@ -836,7 +846,7 @@ TEST_F(LoadSettingsTest, AStationsFirstStartWritesItsSettingsInOneCommit)
     sqlite3_commit_hook(gDB->handle(), nullptr, nullptr);
 }
 
-TEST_F(LoadSettingsTest, CompanyNameFallbacksAndEmptyDistance)
+TEST_P(LoadSettingsTestBoth, CompanyNameFallbacksAndEmptyDistance)
 {
     gDB->Execute("UPDATE Comp SET Company = '   '");
     SetOpt("#Global", "Distance", "");

@@ -63,14 +63,17 @@ protected:
     int fixOrderDatesRuns = 0;
 };
 
-TEST_F(StationTest, RegisterStationAddsItsRowOnce)
+using StationTestBoth = testsupport::OnBothBackends<StationTest>;
+CV_BOTH_BACKENDS(StationTestBoth);
+
+TEST_P(StationTestBoth, RegisterStationAddsItsRowOnce)
 {
     shell::RegisterStation();
     shell::RegisterStation();
     EXPECT_EQ(rows(), QStringList{"PC01"});
 }
 
-TEST_F(StationTest, OtherStationsListsEveryOtherRow)
+TEST_P(StationTestBoth, OtherStationsListsEveryOtherRow)
 {
     EXPECT_EQ(shell::OtherStations(), "");
     addRow("PC01");
@@ -81,7 +84,7 @@ TEST_F(StationTest, OtherStationsListsEveryOtherRow)
     EXPECT_EQ(QSet<QString>(others.begin(), others.end()), (QSet<QString>{"PC02", "O'BRIEN"}));
 }
 
-TEST_F(StationTest, ClearLoggedUsersWithNobodyElseOnlyTells)
+TEST_P(StationTestBoth, ClearLoggedUsersWithNobodyElseOnlyTells)
 {
     addRow("PC01");
     ui::ScriptedModals script;
@@ -92,7 +95,7 @@ TEST_F(StationTest, ClearLoggedUsersWithNobodyElseOnlyTells)
     EXPECT_EQ(rows(), QStringList{"PC01"});
 }
 
-TEST_F(StationTest, ClearLoggedUsersOkThenYesRemovesTheOthers)
+TEST_P(StationTestBoth, ClearLoggedUsersOkThenYesRemovesTheOthers)
 {
     addRow("PC01");
     addRow("PC02");
@@ -110,7 +113,7 @@ TEST_F(StationTest, ClearLoggedUsersOkThenYesRemovesTheOthers)
     EXPECT_EQ(shell::OtherStations(), "");
 }
 
-TEST_F(StationTest, ClearLoggedUsersDeclinedEndsThroughShutdown)
+TEST_P(StationTestBoth, ClearLoggedUsersDeclinedEndsThroughShutdown)
 {
     struct Case {
         const char* name;
@@ -136,7 +139,7 @@ TEST_F(StationTest, ClearLoggedUsersDeclinedEndsThroughShutdown)
     }
 }
 
-TEST_F(StationTest, AppShutdownSavesRemovesClosesAndEnds)
+TEST_P(StationTestBoth, AppShutdownSavesRemovesClosesAndEnds)
 {
     addRow("PC01");
     addRow("PC01"); // two starts at once left two rows: they go together
@@ -156,7 +159,7 @@ TEST_F(StationTest, AppShutdownSavesRemovesClosesAndEnds)
     EXPECT_EQ(stored("#", "LastRunCoNo"), "default"); // the default row is left alone
 }
 
-TEST_F(StationTest, OrderDatesAreFixedThroughTheRoutineTheProgramSets)
+TEST_P(StationTestBoth, OrderDatesAreFixedThroughTheRoutineTheProgramSets)
 {
     core::Subsystems().Unset(shell::kFixOrderDates);
     EXPECT_NO_THROW(shell::FixOrderDates()); // none set: nothing happens

@@ -64,7 +64,10 @@ protected:
     }
 };
 
-TEST_F(UserStore, NewCompanyGetsBothBuiltInAccountsOnceWithHashedPasswords)
+using UserStoreBoth = testsupport::OnBothBackends<UserStore>;
+CV_BOTH_BACKENDS(UserStoreBoth);
+
+TEST_P(UserStoreBoth, NewCompanyGetsBothBuiltInAccountsOnceWithHashedPasswords)
 {
     EnsureBuiltInUsers();
     EXPECT_EQ(GetOpt("#Global", "SecType"), "S0");
@@ -97,7 +100,7 @@ TEST_F(UserStore, NewCompanyGetsBothBuiltInAccountsOnceWithHashedPasswords)
     EXPECT_TRUE(CheckUserPassword("MANAGER", "newpass"));
 }
 
-TEST_F(UserStore, BuiltInAccountsComeOnlyFromTheSettingAndOnlyByExplicitChoice)
+TEST_P(UserStoreBoth, BuiltInAccountsComeOnlyFromTheSettingAndOnlyByExplicitChoice)
 {
     // A company whose only user is EVERYONE gets no built-in account.
     addRaw("EVERYONE~" + HashPassword("") + "~abc");
@@ -140,7 +143,7 @@ QString olderHash(const QString& password)
            QString::fromLatin1(QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-TEST_F(UserStore, OlderPasswordHashesOpenAndAreStoredAgainAsArgon2idAfterAGoodPassword)
+TEST_P(UserStoreBoth, OlderPasswordHashesOpenAndAreStoredAgainAsArgon2idAfterAGoodPassword)
 {
     addRaw("CLERK~" + olderHash("old pw") + "~ABC");
     SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN * 2);
@@ -170,7 +173,7 @@ TEST_F(UserStore, OlderPasswordHashesOpenAndAreStoredAgainAsArgon2idAfterAGoodPa
     EXPECT_EQ(UserNames(), (QStringList{"CLERK", "DRIVER"}));
 }
 
-TEST_F(UserStore, BuiltInPasswordsAreStoredAsHashesAndAnOlderClearSettingIsHashedAtStart)
+TEST_P(UserStoreBoth, BuiltInPasswordsAreStoredAsHashesAndAnOlderClearSettingIsHashedAtStart)
 {
     // A setting from before: the passwords themselves, scrambled.
     SetOpt("#", kBuiltInPwdsKey, Scramble("MANAGER~old-mgr~SYSTEM~old-sys", 2));
@@ -197,7 +200,7 @@ TEST_F(UserStore, BuiltInPasswordsAreStoredAsHashesAndAnOlderClearSettingIsHashe
     EXPECT_TRUE(StoredPasswordIsCurrent(parts[3])) << parts[3].toStdString();
 }
 
-TEST_F(UserStore, PasswordHashesAreSaltedAndOnlyTheRightTextMatches)
+TEST_P(UserStoreBoth, PasswordHashesAreSaltedAndOnlyTheRightTextMatches)
 {
     const QString a = HashPassword("Secret 1"), b = HashPassword("Secret 1");
     EXPECT_NE(a, b);
@@ -213,7 +216,7 @@ TEST_F(UserStore, PasswordHashesAreSaltedAndOnlyTheRightTextMatches)
     EXPECT_FALSE(PasswordMatches("#", "#"));
 }
 
-TEST_F(UserStore, SaveUserRightsChecksInOrderAndWritesNothingOnFailure)
+TEST_P(UserStoreBoth, SaveUserRightsChecksInOrderAndWritesNothingOnFailure)
 {
     struct Case {
         QString name, pwd, message;
@@ -233,7 +236,7 @@ TEST_F(UserStore, SaveUserRightsChecksInOrderAndWritesNothingOnFailure)
     EXPECT_EQ(CountUsers(), 0);
 }
 
-TEST_F(UserStore, SaveUserRightsNormalisesAndReplacesOnlyWhenAsked)
+TEST_P(UserStoreBoth, SaveUserRightsNormalisesAndReplacesOnlyWhenAsked)
 {
     QString name = "clerk", pwd = "  pw 1  ", rights = "aBc";
     EXPECT_TRUE(SaveUserRights(name, pwd, rights, 0));
@@ -258,7 +261,7 @@ TEST_F(UserStore, SaveUserRightsNormalisesAndReplacesOnlyWhenAsked)
     EXPECT_EQ(CountUsers(), 0);
 }
 
-TEST_F(UserStore, NamesMatchExactlyUpToTheFirstTilde)
+TEST_P(UserStoreBoth, NamesMatchExactlyUpToTheFirstTilde)
 {
     addRaw("CLERKS~" + HashPassword("a") + "~A");
     addRaw("CLERK~" + HashPassword("b") + "~B");
@@ -270,7 +273,7 @@ TEST_F(UserStore, NamesMatchExactlyUpToTheFirstTilde)
     EXPECT_FALSE(FindUser("CLER"));
 }
 
-TEST_F(UserStore, RightsStringsCoverTheWholeCatalogue)
+TEST_P(UserStoreBoth, RightsStringsCoverTheWholeCatalogue)
 {
     // The delivered catalogue: 76 positions without a gap.
     EXPECT_EQ(CountModules(), 76);
@@ -294,7 +297,7 @@ TEST_F(UserStore, RightsStringsCoverTheWholeCatalogue)
     EXPECT_EQ(MakeRightsString(0, {1}), "");
 }
 
-TEST_F(UserStore, DeliveredCatalogueNamesRealControlsAndButtons)
+TEST_P(UserStoreBoth, DeliveredCatalogueNamesRealControlsAndButtons)
 {
     QStringList captions;
     for (const ToolbarButtonDef& b : ToolbarTable())
@@ -350,7 +353,10 @@ protected:
     }
 };
 
-TEST_F(UsersForm, SecurityOffWorksOnEveryoneOnly)
+using UsersFormBoth = testsupport::OnBothBackends<UsersForm>;
+CV_BOTH_BACKENDS(UsersFormBoth);
+
+TEST_P(UsersFormBoth, SecurityOffWorksOnEveryoneOnly)
 {
     securityOn(false);
     frmUsers f;
@@ -377,7 +383,7 @@ TEST_F(UsersForm, SecurityOffWorksOnEveryoneOnly)
     EXPECT_TRUE(f.tickedPositions().isEmpty());
 }
 
-TEST_F(UsersForm, NewUserIsStoredUpperCaseWithTrimmedHashedPassword)
+TEST_P(UsersFormBoth, NewUserIsStoredUpperCaseWithTrimmedHashedPassword)
 {
     securityOn(true);
     frmUsers f;
@@ -396,7 +402,7 @@ TEST_F(UsersForm, NewUserIsStoredUpperCaseWithTrimmedHashedPassword)
         EXPECT_EQ(r.rights.at(p - 1).isUpper(), p == 1 || p == 6 || p == 76) << p;
 }
 
-TEST_F(UsersForm, StoredPasswordIsNeverShownAndEmptyBoxKeepsIt)
+TEST_P(UsersFormBoth, StoredPasswordIsNeverShownAndEmptyBoxKeepsIt)
 {
     securityOn(true);
     QString name = "CLERK", pwd = "old", rights = "Aa"; // shorter than the list
@@ -425,7 +431,7 @@ TEST_F(UsersForm, StoredPasswordIsNeverShownAndEmptyBoxKeepsIt)
     EXPECT_FALSE(CheckUserPassword("CLERK", "old"));
 }
 
-TEST_F(UsersForm, ManagerKeepsEveryRightSystemExactlyWhatIsTicked)
+TEST_P(UsersFormBoth, ManagerKeepsEveryRightSystemExactlyWhatIsTicked)
 {
     securityOn(true);
     frmUsers f;
@@ -445,7 +451,7 @@ TEST_F(UsersForm, ManagerKeepsEveryRightSystemExactlyWhatIsTicked)
         EXPECT_EQ(s.at(p - 1).isUpper(), p == 2 || p == 4) << p;
 }
 
-TEST_F(UsersForm, DeleteRefusesManagerAndEveryoneAndAsksForOthers)
+TEST_P(UsersFormBoth, DeleteRefusesManagerAndEveryoneAndAsksForOthers)
 {
     securityOn(true);
     frmUsers f;
@@ -478,7 +484,7 @@ TEST_F(UsersForm, DeleteRefusesManagerAndEveryoneAndAsksForOthers)
     EXPECT_FALSE(FindUser("SYSTEM"));
 }
 
-TEST_F(UsersForm, EmptyCatalogueShowsTheErrorLineAndSavesOneLetter)
+TEST_P(UsersFormBoth, EmptyCatalogueShowsTheErrorLineAndSavesOneLetter)
 {
     securityOn(true);
     gDB->Execute("DELETE FROM Modules");
@@ -493,7 +499,7 @@ TEST_F(UsersForm, EmptyCatalogueShowsTheErrorLineAndSavesOneLetter)
     EXPECT_TRUE(user("CLERK").rights.at(0).isUpper());
 }
 
-TEST_F(UsersForm, TickClearAndSwap)
+TEST_P(UsersFormBoth, TickClearAndSwap)
 {
     securityOn(true);
     frmUsers f;
