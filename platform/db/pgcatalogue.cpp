@@ -322,6 +322,20 @@ BEGIN
     EXECUTE replace(ix.indexdef, 'jet_textdate(', 'jet_datekey(');
   END LOOP;
 END $$;
+
+-- Tables made by an earlier build without an index on their row key: every read or edit by key
+-- scanned the whole table.
+DO $$
+DECLARE t record;
+BEGIN
+  FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+           JOIN pg_attribute a ON a.attrelid = c.oid AND a.attname = 'rowid' AND NOT a.attisdropped
+           WHERE n.nspname = 'main' AND c.relkind = 'r'
+             AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisunique
+                             AND i.indnkeyatts = 1 AND i.indkey[0] = a.attnum) LOOP
+    EXECUTE format('ALTER TABLE main.%I ADD UNIQUE (rowid)', t.relname);
+  END LOOP;
+END $$;
 )SQL");
 }
 

@@ -363,7 +363,14 @@ DO $$ DECLARE ix record; BEGIN
   END LOOP;
 END $$;
 DROP FUNCTION main.jet_datekey(text);
-DROP FUNCTION main.cv_put(text, text, integer);)SQL"));
+DROP FUNCTION main.cv_put(text, text, integer);
+DO $$ DECLARE k record; BEGIN
+  FOR k IN SELECT c.conrelid::regclass AS tab, c.conname FROM pg_constraint c
+           JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attname = 'rowid'
+           WHERE c.connamespace = 'main'::regnamespace AND c.contype = 'u' AND c.conkey = ARRAY[a.attnum] LOOP
+    EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', k.tab, k.conname);
+  END LOOP;
+END $$;)SQL"));
     // The fault: such an index refuses a row whose dated text is no date.
     try {
         testsupport::ExecOnServer(co.cvPath(), QStringLiteral("INSERT INTO main.\"SO\" (\"DDate\") VALUES ('soon')"));
@@ -376,6 +383,11 @@ DROP FUNCTION main.cv_put(text, text, integer);)SQL"));
     Database& cv = co.db();
     EXPECT_EQ(ServerRows(cv, dateKeyed.arg(QLatin1String("jet_textdate"))), QStringList());
     EXPECT_EQ(ServerRows(cv, dateKeyed.arg(QLatin1String("jet_datekey"))), keyed);
+    // Nor had such a database its row keys indexed.
+    EXPECT_EQ(ServerRows(cv, QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attname = 'rowid' "
+                                            "WHERE c.relnamespace = 'main'::regnamespace AND c.relkind = 'r' AND NOT EXISTS (SELECT 1 FROM pg_index i "
+                                            "WHERE i.indrelid = c.oid AND i.indisunique AND i.indnkeyatts = 1 AND i.indkey[0] = a.attnum)")),
+              QStringList());
     cv.Execute(QStringLiteral("INSERT INTO So ([Date], DDate, CuRef, Status) VALUES ('01/03/2024', 'soon', 'ACME01', 5)"));
     cv.Execute(QStringLiteral("INSERT INTO So ([Date], DDate, CuRef, Status) VALUES ('02/03/2024', '05/03/2024', 'ACME01', 5)"));
     const QString q = QStringLiteral("SELECT SoNo FROM So WHERE [Date] Between #03/01/2024# And #03/31/2024#");
