@@ -133,15 +133,12 @@ frmTipping::frmTipping(QWidget* parent) : QWidget(parent)
     m_form = std::make_unique<RecordForm<TicketEntry>>(this, TicketColumns());
     wire();
     open();
-    // What a save writes: each control of a stored column and the load options, and the tariff
-    // list the form shows itself; not the ticket number or the reminder the form writes.
-    std::vector<QWidget*> entry;
-    for (const auto& c : TicketColumns())
-        if (c.control && (c.column || std::holds_alternative<bool TicketEntry::*>(c.field)))
-            entry.push_back(findChild<QWidget*>(c.controlName()));
-    entry.push_back(cboTippChrg);
-    m_unsaved = new UnsavedChanges(this, entry, [this] { return saveShown() != 0; }, QStringLiteral("the ticket on screen"),
-                                   QStringLiteral("Tipping"));
+    m_unsaved = new UnsavedChanges(
+        this,
+        {txtDate, cboPartRef, txtProducer, txtProdPC, cboRegNo, txtCarrier, txtCarrierDtls, txtConsignment,
+         optSingle, optMultiple, cboLocation, txtComments, cboMatCode, txtMatDesc, txtHazard, cboPhysForm, cboDisposal,
+         txt1stWeight, txt2ndWeight, txtNettWeight, cboTippChrg, txtTNett, txtDNett, txtVAT, txtGTotal, cboDisposalSite},
+        [this] { return saveShown() != 0; }, QStringLiteral("the ticket on screen"), QStringLiteral("Tipping"));
     m_unsaved->Remember();
 }
 

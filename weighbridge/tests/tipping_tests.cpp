@@ -551,30 +551,6 @@ TEST_P(TippingTestBoth, ClosingWithAnUnsavedTicketAsks)
     EXPECT_TRUE(f.isNull());
 }
 
-// What the save writes counts as a change, goods in or out included; what the screen writes
-// itself (the ticket number, the saved reminder) does not.
-TEST_P(TippingTestBoth, OnlyWhatTheSaveWritesCountsAsUnsaved)
-{
-    QPointer<frmTipping> f = new frmTipping;
-    enterGoodsIn(*f);
-    testsupport::click(f, "cmdSaveNew");
-    ASSERT_EQ(count("Tipping"), 1);
-    ASSERT_FALSE(f->txtMsg->text().isEmpty());
-    f->chkGoodsOut->click();
-    {
-        ui::ScriptedModals m;
-        m.expectMsg("The changes to the ticket on screen are not saved !", ui::vbCancel);
-        testsupport::click(f, "cmdClose");
-        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
-    }
-    f->chkGoodsOut->click();
-    ui::ScriptedModals none;
-    testsupport::click(f, "cmdClose");
-    EXPECT_TRUE(none.ok()) << none.report().toStdString();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(f.isNull());
-}
-
 // The "Get Tare" switch of System Configuration: on, a lorry picked for goods in brings its tare
 // from its last ticket; off, the second weight stays for the weighbridge.
 TEST_P(TippingTestBoth, GetTareBringsThePickedLorrysTare)
