@@ -5,6 +5,159 @@
 
 namespace db::detail {
 
+namespace {
+
+// Date texts read as a file reads them (day first and lenient, as vb::ParseDate, then a number
+// as a serial); CREATE OR REPLACE, as a database made earlier gets it at open.
+QString ServerDateReaderSql()
+{
+    return QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION main.cv_isday(y integer, m integer, d integer) RETURNS boolean LANGUAGE sql IMMUTABLE AS
+  $$SELECT y BETWEEN 100 AND 9999 AND m BETWEEN 1 AND 12
+           AND d BETWEEN 1 AND extract(day FROM make_date(y, m, 1) + interval '1 month - 1 day')$$;
+-- A text's date serial: Null for Null and a text of blanks, NaN for a text that is no date. A
+-- date without a year is of this_year, or Null when yearless_null.
+CREATE OR REPLACE FUNCTION main.cv_readdate(t text, this_year integer, yearless_null boolean)
+RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  sp constant text COLLATE "C" := '[[:space:]\u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]';
+  clock constant text COLLATE "C" := '(?<![0-9])([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?(?:[[:space:]]*([AaPp])\.?(?:[Mm]\.?)?(?![A-Za-z]))?';
+  months constant text[] COLLATE "C" := ARRAY['january', 'february', 'march', 'april', 'may', 'june', 'july', 'august',
+                                  'september', 'october', 'november', 'december'];
+  days constant text[] COLLATE "C" := ARRAY['sunday', 'monday', 'tuesday', 'wednesday', 'thursday', 'friday', 'saturday'];
+  s text COLLATE "C"; w text COLLATE "C"; tm text[]; tok text[]; at integer;
+  h integer; mi integer; sc integer; secs integer := 0; has_time boolean := false;
+  nv integer[] := '{}'; nd integer[] := '{}'; mon integer := 0; k integer; x integer;
+  y integer; mo integer; d integer; yearless boolean := false; neg boolean := false; n numeric;
+BEGIN
+  IF t IS NULL THEN RETURN NULL; END IF;
+  s := regexp_replace(t COLLATE "C", '^' || sp || '+|' || sp || '+$', '', 'g');
+  -- The form dates are stored in, at once.
+  IF s ~ '^[0-9]{2}/[0-9]{2}/[0-9]{4}$' THEN
+    d := substr(s, 1, 2)::integer; mo := substr(s, 4, 2)::integer; y := substr(s, 7, 4)::integer;
+    IF main.cv_isday(y, mo, d) THEN RETURN main.cv_serial(make_date(y, mo, d)); END IF;
+  END IF;
+  <<reading>>
+  BEGIN
+    IF s = '' THEN EXIT reading; END IF;
+    -- The time of day: h:mm[:ss] [AM|PM], once.
+    tm := regexp_match(s, clock);
+    IF tm IS NOT NULL THEN
+      h := tm[1]::integer; mi := tm[2]::integer; sc := coalesce(tm[3]::integer, 0);
+      IF tm[4] IS NOT NULL THEN
+        IF h < 1 OR h > 12 THEN EXIT reading; END IF;
+        IF upper(tm[4]) = 'A' AND h = 12 THEN h := 0; ELSIF upper(tm[4]) = 'P' AND h <> 12 THEN h := h + 12; END IF;
+      END IF;
+      IF h > 23 OR mi > 59 OR sc > 59 THEN EXIT reading; END IF;
+      has_time := true;
+      secs := h * 3600 + mi * 60 + sc;
+      at := regexp_instr(s, clock);
+      s := substr(s, 1, at - 1) || ' ' || substr(s, at + length(regexp_substr(s, clock)));
+      IF s ~ clock THEN EXIT reading; END IF;
+    END IF;
+    -- The date: numbers, at most one month name, weekday names, separators / - . , and blanks.
+    FOR tok IN SELECT regexp_matches(s, '([0-9]+)|([A-Za-z]+)|(.)', 'g') LOOP
+      IF tok[1] IS NOT NULL THEN
+        IF length(tok[1]) > 4 THEN EXIT reading; END IF;
+        nv := nv || tok[1]::integer;
+        nd := nd || length(tok[1]);
+      ELSIF tok[2] IS NOT NULL THEN
+        w := lower(tok[2]);
+        x := 0;
+        IF length(w) >= 3 THEN
+          FOR k IN 1..12 LOOP
+            IF left(months[k], length(w)) = w OR (w = 'sept' AND k = 9) THEN x := k; EXIT; END IF;
+          END LOOP;
+        END IF;
+        IF x > 0 THEN
+          IF mon > 0 THEN EXIT reading; END IF;
+          mon := x;
+        ELSIF NOT ((length(w) >= 3 AND EXISTS (SELECT 1 FROM unnest(days) AS dn WHERE left(dn, length(w)) = w))
+                   OR (w = 't' AND has_time)) THEN
+          EXIT reading;
+        END IF;
+      ELSIF NOT (tok[3] IN ('/', '-', '.', ',') OR (tok[3] COLLATE "C") ~ ('^' || sp || '$')) THEN
+        EXIT reading;
+      END IF;
+    END LOOP;
+    k := coalesce(array_length(nv, 1), 0);
+    IF mon > 0 THEN
+      mo := mon;
+      IF k = 2 THEN
+        IF nd[1] >= 3 THEN y := nv[1]; d := nv[2];
+        ELSE d := nv[1]; y := CASE WHEN nd[2] <= 2 THEN CASE WHEN nv[2] < 30 THEN 2000 ELSE 1900 END ELSE 0 END + nv[2];
+        END IF;
+      ELSIF k = 1 THEN
+        IF nd[1] >= 3 OR nv[1] > 31 THEN
+          y := CASE WHEN nd[1] <= 2 THEN CASE WHEN nv[1] < 30 THEN 2000 ELSE 1900 END ELSE 0 END + nv[1]; d := 1;
+        ELSE d := nv[1]; y := this_year; yearless := true;
+        END IF;
+      ELSE EXIT reading;
+      END IF;
+      IF NOT main.cv_isday(y, mo, d) THEN EXIT reading; END IF;
+    ELSIF k = 3 THEN
+      IF nd[1] >= 3 THEN
+        y := nv[1]; mo := nv[2]; d := nv[3];
+        IF NOT main.cv_isday(y, mo, d) THEN EXIT reading; END IF;
+      ELSE
+        d := nv[1]; mo := nv[2];
+        y := CASE WHEN nd[3] <= 2 THEN CASE WHEN nv[3] < 30 THEN 2000 ELSE 1900 END ELSE 0 END + nv[3];
+        -- Day first; month first where only that is a day.
+        IF NOT main.cv_isday(y, mo, d) THEN
+          IF NOT main.cv_isday(y, d, mo) THEN EXIT reading; END IF;
+          x := d; d := mo; mo := x;
+        END IF;
+      END IF;
+    ELSIF k = 2 THEN
+      IF nd[1] >= 3 THEN y := nv[1]; mo := nv[2]; d := 1;
+      ELSIF nd[2] >= 3 OR nv[2] > 31 THEN
+        mo := nv[1]; d := 1;
+        y := CASE WHEN nd[2] <= 2 THEN CASE WHEN nv[2] < 30 THEN 2000 ELSE 1900 END ELSE 0 END + nv[2];
+      ELSE
+        d := nv[1]; mo := nv[2]; y := this_year; yearless := true;
+        IF NOT main.cv_isday(y, mo, d) AND main.cv_isday(y, d, mo) THEN x := d; d := mo; mo := x; END IF;
+      END IF;
+      IF NOT main.cv_isday(y, mo, d) THEN EXIT reading; END IF;
+    ELSIF k = 0 AND has_time THEN
+      RETURN secs / 86400.0;
+    ELSE EXIT reading;
+    END IF;
+    IF yearless AND yearless_null THEN RETURN NULL; END IF;
+    x := make_date(y, mo, d) - date '1899-12-30';
+    RETURN CASE WHEN x >= 0 THEN x + secs / 86400.0 ELSE x - secs / 86400.0 END;
+  END reading;
+  -- Not a date: a number is a serial.
+  s := regexp_replace(t COLLATE "C", '^' || sp || '+|' || sp || '+$', '', 'g');
+  IF s ~ '^([+-] *(£ *)?|£ *[+-] *|(£ *)?)([0-9][0-9,]*(\.[0-9]*)?|\.[0-9]+)([eEdD][+-]?[0-9]+)? *$'
+     OR s ~ '^(£ *)?([0-9][0-9,]*(\.[0-9]*)?|\.[0-9]+)([eEdD][+-]?[0-9]+)? *[+-] *$'
+     OR s ~ '^\( *(£ *)?([0-9][0-9,]*(\.[0-9]*)?|\.[0-9]+)([eEdD][+-]?[0-9]+)? *\)$' THEN
+    IF s ~ '^\(' THEN neg := true; s := substr(s, 2, length(s) - 2); END IF;
+    s := translate(s, ',£ ', '');
+    IF s ~ '-$' THEN neg := NOT neg; s := left(s, -1); ELSIF s ~ '\+$' THEN s := left(s, -1); END IF;
+    n := translate(s, 'dD', 'ee')::numeric;
+    RETURN CASE WHEN neg THEN -n ELSE n END;
+  END IF;
+  RETURN CASE WHEN btrim(t, ' ') = '' THEN NULL ELSE 'NaN' END;
+END $$;
+-- A stored text as a date where a date is asked for: a text without a year gives Null.
+CREATE OR REPLACE FUNCTION main.jet_textdate(t text) RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+DECLARE v double precision := main.cv_readdate(t, extract(year FROM current_date)::integer, true);
+BEGIN
+  IF v = 'NaN' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
+  RETURN v;
+END $$;
+-- CDate of a text: a date without a year is of this year.
+CREATE OR REPLACE FUNCTION main.jet_cdate(t text) RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+DECLARE v double precision := main.cv_readdate(t, extract(year FROM current_date)::integer, false);
+BEGIN
+  IF v = 'NaN' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
+  RETURN v;
+END $$;
+)SQL");
+}
+
+} // namespace
+
 QString ServerCatalogueSql()
 {
     return QStringLiteral(R"SQL(
@@ -41,27 +194,7 @@ CREATE FUNCTION main.cv_serial(d date) RETURNS double precision LANGUAGE sql IMM
   $$SELECT (d - date '1899-12-30')::double precision$$;
 CREATE FUNCTION main.cv_day(s double precision) RETURNS date LANGUAGE sql IMMUTABLE STRICT AS
   $$SELECT date '1899-12-30' + floor(s)::integer$$;
--- A text as a date: "d/m/yyyy" (or "yyyy-mm-dd") that is a real day gives its serial; Null, a
--- blank text and a text without a year give Null; any other text is Jet's type error.
-CREATE FUNCTION main.jet_textdate(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE m text[]; y int; mo int; d int; s text COLLATE "C" := btrim(t, ' ');
-BEGIN
-  IF s IS NULL OR s = '' THEN RETURN NULL; END IF;
-  m := regexp_match(s, '^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$');
-  IF m IS NOT NULL THEN d := m[1]::int; mo := m[2]::int; y := m[3]::int;
-  ELSE
-    m := regexp_match(s, '^(\d{4})-(\d{1,2})-(\d{1,2})$');
-    IF m IS NOT NULL THEN y := m[1]::int; mo := m[2]::int; d := m[3]::int;
-    ELSIF s ~ '^\d{1,2}[/.-]\d{1,2}$' THEN RETURN NULL;
-    ELSE RAISE EXCEPTION 'Data type mismatch in criteria expression.';
-    END IF;
-  END IF;
-  IF y < 100 OR mo < 1 OR mo > 12 OR d < 1 OR d > extract(day FROM make_date(y, mo, 1) + interval '1 month - 1 day') THEN
-    RAISE EXCEPTION 'Data type mismatch in criteria expression.';
-  END IF;
-  RETURN main.cv_serial(make_date(y, mo, d));
-END $$;
-CREATE FUNCTION main.jet_cdate(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT main.jet_textdate(t)';
+)SQL") + ServerDateReaderSql() + QStringLiteral(R"SQL(
 CREATE FUNCTION main.jet_cdate(s double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT s';
 CREATE FUNCTION main.jet_cdatefn(s double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT s';
 CREATE FUNCTION main.jet_datevalue(t text) RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT floor(main.jet_textdate(t))';
@@ -259,35 +392,34 @@ CREATE AGGREGATE main.jet_onerow(anycompatible) (SFUNC = main.cv_onerow_step, ST
 
 QString ServerLaterFunctionsSql()
 {
-    return QStringLiteral(R"SQL(
+    return ServerDateReaderSql() + QStringLiteral(R"SQL(
 -- CDate written in a statement: a blank text is no date (the dates read out of columns stay lenient).
-CREATE OR REPLACE FUNCTION main.jet_cdatefn(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION main.jet_cdatefn(t text) RETURNS double precision LANGUAGE plpgsql STABLE AS $$
 BEGIN
   IF btrim(t, ' ') = '' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
-  RETURN main.jet_textdate(t);
+  RETURN main.jet_cdate(t);
 END $$;
+-- A date function given a text reads it as CDate does.
+CREATE OR REPLACE FUNCTION main.jet_datevalue(t text) RETURNS double precision LANGUAGE sql STABLE AS 'SELECT floor(main.jet_cdate(t))';
+CREATE OR REPLACE FUNCTION main.jet_year(t text) RETURNS integer LANGUAGE sql STABLE AS 'SELECT main.jet_year(main.jet_cdate(t))';
+CREATE OR REPLACE FUNCTION main.jet_month(t text) RETURNS integer LANGUAGE sql STABLE AS 'SELECT main.jet_month(main.jet_cdate(t))';
+CREATE OR REPLACE FUNCTION main.jet_day(t text) RETURNS integer LANGUAGE sql STABLE AS 'SELECT main.jet_day(main.jet_cdate(t))';
+CREATE OR REPLACE FUNCTION main.jet_dateadd(iv text, n double precision, t text) RETURNS double precision LANGUAGE sql STABLE AS
+  'SELECT main.jet_dateadd(iv, n, main.jet_cdate(t))';
+CREATE OR REPLACE FUNCTION main.jet_datediff(iv text, a text, b text, f1 bigint DEFAULT 1, f2 bigint DEFAULT 1) RETURNS integer
+  LANGUAGE sql STABLE AS 'SELECT main.jet_datediff(iv, main.jet_cdate(a), main.jet_cdate(b), f1, f2)';
+CREATE OR REPLACE FUNCTION main.jet_datediff(iv text, a double precision, b text, f1 bigint DEFAULT 1, f2 bigint DEFAULT 1)
+  RETURNS integer LANGUAGE sql STABLE AS 'SELECT main.jet_datediff(iv, a, main.jet_cdate(b), f1, f2)';
+CREATE OR REPLACE FUNCTION main.jet_datediff(iv text, a text, b double precision, f1 bigint DEFAULT 1, f2 bigint DEFAULT 1)
+  RETURNS integer LANGUAGE sql STABLE AS 'SELECT main.jet_datediff(iv, main.jet_cdate(a), b, f1, f2)';
 
--- The key of a date index on a text column: a date's serial as main.jet_textdate gives it, Null where
--- that gives Null, and NaN (above every date) for any other text, which main.jet_textdate refuses:
--- a row holding one is stored, as in a file, and a date condition on the key reads it apart.
-CREATE OR REPLACE FUNCTION main.jet_datekey(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE m text[]; y int; mo int; d int; s text COLLATE "C" := btrim(t, ' ');
-BEGIN
-  IF s IS NULL OR s = '' THEN RETURN NULL; END IF;
-  m := regexp_match(s, '^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$');
-  IF m IS NOT NULL THEN d := m[1]::int; mo := m[2]::int; y := m[3]::int;
-  ELSE
-    m := regexp_match(s, '^(\d{4})-(\d{1,2})-(\d{1,2})$');
-    IF m IS NULL THEN
-      RETURN CASE WHEN s ~ '^\d{1,2}[/.-]\d{1,2}$' THEN NULL ELSE 'NaN' END;
-    END IF;
-    y := m[1]::int; mo := m[2]::int; d := m[3]::int;
-  END IF;
-  IF y < 100 OR mo < 1 OR mo > 12 OR d < 1 OR d > extract(day FROM make_date(y, mo, 1) + interval '1 month - 1 day') THEN
-    RETURN 'NaN';
-  END IF;
-  RETURN main.cv_serial(make_date(y, mo, d));
-END $$;
+-- The key of a date index on a text column: the text's date as main.jet_textdate reads it, Null
+-- where that gives Null, and NaN (above every date) for a text that is no date, which
+-- main.jet_textdate refuses: a row holding one is stored, as in a file, and a date condition on the
+-- key reads it apart. A date without a year is Null whatever the year (a key cannot follow the clock).
+-- PL/pgSQL, never inlined: a statement's key must stay the index's expression.
+CREATE OR REPLACE FUNCTION main.jet_datekey(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS
+  'BEGIN RETURN main.cv_readdate(t, 2000, true); END';
 
 -- A value stored into a number or date column by a statement, held to what a file's column takes:
 -- a text that reads as a number is that number and any other text is refused, and so are a
@@ -320,6 +452,15 @@ BEGIN
   FOR ix IN SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'main' AND indexdef LIKE '%jet_textdate(%' LOOP
     EXECUTE format('DROP INDEX main.%I', ix.indexname);
     EXECUTE replace(ix.indexdef, 'jet_textdate(', 'jet_datekey(');
+  END LOOP;
+END $$;
+
+-- Date indexes keyed by an earlier main.jet_datekey, which read fewer texts as dates.
+DO $$
+DECLARE ix record;
+BEGIN
+  FOR ix IN SELECT indexname FROM pg_indexes WHERE schemaname = 'main' AND indexdef LIKE '%jet_datekey(%' LOOP
+    EXECUTE format('REINDEX INDEX main.%I', ix.indexname);
   END LOOP;
 END $$;
 

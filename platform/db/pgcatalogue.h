@@ -7,7 +7,7 @@ namespace db::detail {
 
 QString ServerCatalogueSql();
 // The functions added since the first server databases were made, as CREATE OR REPLACE (part of
-// ServerCatalogueSql; Open runs it on a database that lacks them). Marked by main.jet_datekey.
+// ServerCatalogueSql; Open runs it on a database that lacks them). Marked by main.cv_readdate.
 QString ServerLaterFunctionsSql();
 
 } // namespace db::detail

@@ -43,8 +43,7 @@ protected:
 using NotesBoth = testsupport::OnBothBackends<NotesTest>;
 CV_BOTH_BACKENDS(NotesBoth);
 
-// File only: the server's date index on So.DDate refuses a text that is no date (" 10/06/26 ").
-TEST_F(NotesTest, TheDeliveryNoteRowHoldsTheOrdersValues)
+TEST_P(NotesBoth, TheDeliveryNoteRowHoldsTheOrdersValues)
 {
     db().Execute(QStringLiteral("UPDATE Customers SET Account = True WHERE CuRef = 'PRT01'"));
     const int32_t ticket = saveOrder();

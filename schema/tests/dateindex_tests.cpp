@@ -356,6 +356,12 @@ TEST(ServerDateIndex, OlderDatabaseGetsItsDateIndexesRenewedAtOpen)
     ASSERT_TRUE(keyed.contains(QLatin1String("SO__SoDDate"))) << keyed.join(QLatin1Char(',')).toStdString();
     co.closeDb();
     testsupport::ExecOnServer(co.cvPath(), QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION main.jet_textdate(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  IF btrim(t, ' ') = '' THEN RETURN NULL; END IF;
+  IF t COLLATE "C" !~ '^\d{1,2}/\d{1,2}/\d{4}$' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
+  RETURN to_date(t, 'DD/MM/YYYY') - date '1899-12-30';
+END $f$;
 DO $$ DECLARE ix record; BEGIN
   FOR ix IN SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'main' AND indexdef LIKE '%jet_datekey(%' LOOP
     EXECUTE format('DROP INDEX main.%I', ix.indexname);
@@ -364,6 +370,7 @@ DO $$ DECLARE ix record; BEGIN
 END $$;
 DROP FUNCTION main.jet_datekey(text);
 DROP FUNCTION main.cv_put(text, text, integer);
+DROP FUNCTION main.cv_readdate(text, integer, boolean);
 DO $$ DECLARE k record; BEGIN
   FOR k IN SELECT c.conrelid::regclass AS tab, c.conname FROM pg_constraint c
            JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attname = 'rowid'
@@ -396,6 +403,32 @@ END $$;)SQL"));
     const QString plan = ServerRows(cv, QStringLiteral("EXPLAIN ") + cv.TranslateForTest(q)).join(QLatin1Char('\n'));
     EXPECT_TRUE(plan.contains(QLatin1String("SO__SoDate"))) << plan.toStdString();
     EXPECT_EQ(cv.Value(QStringLiteral("SELECT Count(*) FROM So WHERE DDate = 'soon'")).toLong(), 1);
+}
+
+// The key of an earlier build read only four-digit years: " 10/06/26 " was kept apart as no date,
+// where a file reads it as 10 June 2026. Opened, the database gets today's key and its date indexes
+// are made again, so a search of the index finds the row.
+TEST(ServerDateIndex, OlderKeyIsRemadeAtOpen)
+{
+    testsupport::TempCompany co(false, testsupport::Backend::Server);
+    co.db().Execute(QStringLiteral("INSERT INTO So ([Date], DDate, CuRef, Status) VALUES ('01/06/2026', ' 10/06/26 ', 'ACME01', 5)"));
+    co.closeDb();
+    testsupport::ExecOnServer(co.cvPath(), QStringLiteral(R"SQL(
+DROP FUNCTION main.cv_readdate(text, integer, boolean);
+CREATE OR REPLACE FUNCTION main.jet_datekey(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $f$
+DECLARE m text[] := regexp_match(btrim(t, ' ') COLLATE "C", '^(\d{1,2})/(\d{1,2})/(\d{4})$');
+BEGIN
+  IF btrim(t, ' ') = '' THEN RETURN NULL; END IF;
+  IF m IS NULL THEN RETURN 'NaN'; END IF;
+  RETURN make_date(m[3]::int, m[2]::int, m[1]::int) - date '1899-12-30';
+END $f$;
+REINDEX INDEX main."SO__SoDDate";)SQL"));
+    const QString byIndex = QStringLiteral("SET enable_seqscan = off; SELECT count(*) FROM main.\"SO\" WHERE main.jet_datekey(\"DDate\") = 46183");
+    co.reopenDb();
+    Database& cv = co.db();
+    EXPECT_EQ(ServerRows(cv, byIndex), QStringList{QStringLiteral("1")});
+    const QString q = QStringLiteral("SELECT SoNo FROM So WHERE DDate = #06/10/2026#");
+    EXPECT_EQ(Tickets(cv, q).size(), 1u);
 }
 
 } // namespace

@@ -517,4 +517,56 @@ TEST_P(JetSafetyBoth, ADateKeyedColumnStoresATextThatIsNoDate)
     EXPECT_EQ(rows("SELECT SoNo FROM So WHERE DDate >= #03/01/2024# AND DDate < #04/01/2024#"), "1");
 }
 
+// A date text reads to the same date on both backends, in a column's date and through a date
+// condition on its key: day first, two-digit years, blanks around, the separators and month names
+// a file takes, a number as a serial. A date without a year is Null in a column and this year's
+// in CDate of a value; the same texts are the type error.
+TEST_P(JetSafetyBoth, DateTextsReadTheSameOnBothBackends)
+{
+    struct Case {
+        const char* text;
+        const char* date; // "dd/MM/yyyy hh:mm"; "" Null; nullptr the type error
+    };
+    const Case cases[] = {
+        {" 10/06/26 ", "10/06/2026 00:00"}, {"10/6/26", "10/06/2026 00:00"},  {"3-2-2024", "03/02/2024 00:00"},
+        {"3.2.24", "03/02/2024 00:00"},     {"3/2/30", "03/02/1930 00:00"},   {"3 Feb 2024", "03/02/2024 00:00"},
+        {"Feb 3, 2024", "03/02/2024 00:00"}, {"Sat 03/02/2024", "03/02/2024 00:00"},
+        {"2024-02-03", "03/02/2024 00:00"}, {"03/02/2024 2:05 PM", "03/02/2024 14:05"},
+        {"02/13/2024", "13/02/2024 00:00"}, {"Feb 2024", "01/02/2024 00:00"}, {"06/2024", "01/06/2024 00:00"},
+        {"45000", "15/03/2023 00:00"},      {"12/05", ""},                    {"", ""},
+        {"   ", ""},                        {"32/01/2024", nullptr},          {"13/13/2024", nullptr},
+        {"soon", nullptr},                  {"1/2/3/4", nullptr},             {"03/02/2024 13:00 PM", nullptr},
+        {"10/06/26x", nullptr},
+    };
+    exec("CREATE TABLE Visits (Id LONG, Seen TEXT(30))");
+    exec("CREATE INDEX VisitsSeen ON Visits (CDate(Seen))");
+    exec("INSERT INTO Visits (Id, Seen) VALUES (1, '')");
+    const QString mismatch = QStringLiteral("Data type mismatch in criteria expression.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        d().Execute(QStringLiteral("UPDATE Visits SET Seen = ?"), {vb::Variant(QString::fromUtf8(c.text))});
+        const QString read = QStringLiteral("SELECT Format(CDate(Seen), 'dd/mm/yyyy hh:nn') FROM Visits");
+        if (!c.date) {
+            EXPECT_TRUE(error(read).contains(mismatch)) << error(read).toStdString();
+            EXPECT_TRUE(error("SELECT Id FROM Visits WHERE Seen > #01/01/1900#").contains(mismatch));
+            continue;
+        }
+        EXPECT_EQ(error(read), "");
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(c.date), QStringLiteral("dd/MM/yyyy HH:mm"));
+        if (!when.isValid()) {
+            EXPECT_EQ(rows(read), "NULL");
+            EXPECT_EQ(rows("SELECT Id FROM Visits WHERE Seen > #01/01/1900#"), "");
+            continue;
+        }
+        EXPECT_EQ(rows(read), QString::fromLatin1(c.date));
+        const QString day = when.date().toString(QStringLiteral("MM/dd/yyyy"));
+        const QString next = when.date().addDays(1).toString(QStringLiteral("MM/dd/yyyy"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT Id FROM Visits WHERE Seen >= #%1# AND Seen < #%2#").arg(day, next)), "1");
+    }
+    const QString thisYear = QString::number(QDate::currentDate().year());
+    exec("UPDATE Visits SET Seen = '12/05'");
+    EXPECT_EQ(rows("SELECT Format(CDate(Seen & ''), 'dd/mm/yyyy') FROM Visits"), QStringLiteral("12/05/") + thisYear);
+    EXPECT_EQ(rows("SELECT Year(Seen & '') FROM Visits"), thisYear);
+}
+
 } // namespace
