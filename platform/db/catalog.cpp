@@ -328,7 +328,7 @@ QVector<ColumnMeta> Catalog::columns(const TableRef& table)
     }
     QVector<ColumnMeta> out;
     for (const FieldDef& f : fieldDefs(table))
-        out.push_back(ColumnMeta{f.name, f.type});
+        out.push_back(ColumnMeta{f.name, f.type, false, f.required || f.counter || f.primaryKey || f.type == dbBoolean});
     if (table.schema == QLatin1String("main")) {
         // The text columns a date index keys: a condition on their dates (and on a file, a Null of
         // theirs) is found through the index.

@@ -464,6 +464,29 @@ BEGIN
   END LOOP;
 END $$;
 
+-- Indexes made before a sort said where its Nulls go (first ascending, as a file puts them): made
+-- again so, or a sort could no longer walk them.
+DO $$
+DECLARE ix record; cols text; k integer;
+BEGIN
+  FOR ix IN SELECT i.indexrelid, c.relname AS iname, t.relname AS tname, i.indisunique AS uniq, i.indnkeyatts AS n,
+                   i.indoption::int2[] AS opts
+            FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid
+            WHERE t.relnamespace = 'main'::regnamespace AND i.indpred IS NULL
+              AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid)
+              AND EXISTS (SELECT 1 FROM unnest(i.indoption::int2[]) AS o WHERE o & 3 IN (0, 3)) LOOP
+    cols := '';
+    FOR k IN 0..ix.n - 1 LOOP
+      cols := cols || CASE WHEN k > 0 THEN ', ' ELSE '' END || '(' || pg_get_indexdef(ix.indexrelid, k + 1, false) || ')'
+              || CASE WHEN ix.opts[k] & 1 = 1 THEN ' DESC NULLS LAST' ELSE ' NULLS FIRST' END;
+    END LOOP;
+    EXECUTE format('DROP INDEX main.%I', ix.iname);
+    EXECUTE format('CREATE %sINDEX %I ON main.%I (%s)', CASE WHEN ix.uniq THEN 'UNIQUE ' ELSE '' END, ix.iname, ix.tname, cols);
+  END LOOP;
+END $$;
+-- Marks a database whose sorts and indexes put Nulls first ascending.
+CREATE OR REPLACE FUNCTION main.cv_nulls_first() RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT true';
+
 -- Tables made by an earlier build without an index on their row key: every read or edit by key
 -- scanned the whole table.
 DO $$

@@ -7,7 +7,7 @@ namespace db::detail {
 
 QString ServerCatalogueSql();
 // The functions added since the first server databases were made, as CREATE OR REPLACE (part of
-// ServerCatalogueSql; Open runs it on a database that lacks them). Marked by main.cv_readdate.
+// ServerCatalogueSql; Open runs it on a database that lacks them). Marked by main.cv_nulls_first.
 QString ServerLaterFunctionsSql();
 
 } // namespace db::detail

@@ -112,7 +112,7 @@ std::shared_ptr<Database> Database::openServer(const QString& uri, bool create)
     detail::PgConn& c = *d->m_pg;
     c.script(QStringLiteral("SET client_encoding = 'UTF8'"));
     const detail::PgResult found = c.exec(QStringLiteral("SELECT to_regclass('main.\"MSysFields\"') IS NOT NULL, "
-                                                        "to_regprocedure('main.cv_readdate(text,integer,boolean)') IS NOT NULL"));
+                                                        "to_regprocedure('main.cv_nulls_first()') IS NOT NULL"));
     const bool made = found.text(0, 0) == QLatin1String("t");
     if (create && made)
         throw DbError(QStringLiteral("Database '%1' already exists.").arg(uri));
@@ -446,6 +446,8 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
                 order = QLatin1Char(' ') + one.mid(sp + 1).toUpper();
                 one = one.left(sp).trimmed();
             }
+            // Nulls where a sort puts them (first ascending, as a file does), or the sort cannot walk it.
+            order += order == QLatin1String(" DESC") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
             cols << (ix.dateKeys.contains(col) ? QStringLiteral("(main.jet_datekey(%1))").arg(Ident(one)) : Ident(one)) + order;
         }
         Transaction tx(*this);

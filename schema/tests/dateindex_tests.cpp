@@ -371,6 +371,7 @@ END $$;
 DROP FUNCTION main.jet_datekey(text);
 DROP FUNCTION main.cv_put(text, text, integer);
 DROP FUNCTION main.cv_readdate(text, integer, boolean);
+DROP FUNCTION main.cv_nulls_first();
 DO $$ DECLARE k record; BEGIN
   FOR k IN SELECT c.conrelid::regclass AS tab, c.conname FROM pg_constraint c
            JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attname = 'rowid'
@@ -415,6 +416,7 @@ TEST(ServerDateIndex, OlderKeyIsRemadeAtOpen)
     co.closeDb();
     testsupport::ExecOnServer(co.cvPath(), QStringLiteral(R"SQL(
 DROP FUNCTION main.cv_readdate(text, integer, boolean);
+DROP FUNCTION main.cv_nulls_first();
 CREATE OR REPLACE FUNCTION main.jet_datekey(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $f$
 DECLARE m text[] := regexp_match(btrim(t, ' ') COLLATE "C", '^(\d{1,2})/(\d{1,2})/(\d{4})$');
 BEGIN
@@ -429,6 +431,46 @@ REINDEX INDEX main."SO__SoDDate";)SQL"));
     EXPECT_EQ(ServerRows(cv, byIndex), QStringList{QStringLiteral("1")});
     const QString q = QStringLiteral("SELECT SoNo FROM So WHERE DDate = #06/10/2026#");
     EXPECT_EQ(Tickets(cv, q).size(), 1u);
+}
+
+// A sort says where its Nulls go (first ascending, as on a file); the company's indexes keep them
+// there too, so the long lists still walk an index for their order instead of sorting the table.
+// A database made before gets its indexes made again at open.
+TEST(ServerSortIndex, SortsWalkTheIndexesWithNullsWhereTheSortPutsThem)
+{
+    testsupport::TempCompany co(false, testsupport::Backend::Server);
+    co.closeDb();
+    // As an earlier build made them: Nulls last ascending.
+    testsupport::ExecOnServer(co.cvPath(), QStringLiteral(R"SQL(
+DROP FUNCTION main.cv_nulls_first();
+DROP INDEX main."Customers__CustomersCuRef";
+CREATE INDEX "Customers__CustomersCuRef" ON main."Customers" ("CuRef");
+DROP INDEX main."SO__SoCreated";
+CREATE INDEX "SO__SoCreated" ON main."SO" ("Created" DESC);
+INSERT INTO main."Customers" ("CuRef") SELECT CASE WHEN g % 10 = 0 THEN NULL ELSE 'C' || g END FROM generate_series(1, 20000) g;
+INSERT INTO main."SO" ("Created") SELECT CASE WHEN g % 10 = 0 THEN NULL ELSE g END FROM generate_series(1, 20000) g;
+ANALYZE main."Customers";
+ANALYZE main."SO";)SQL"));
+    co.reopenDb();
+    Database& cv = co.db();
+    const struct {
+        const char* sql;
+        const char* index;
+        const char* first;
+    } cases[] = {
+        {"SELECT TOP 3 CuRef FROM Customers ORDER BY CuRef", "Customers__CustomersCuRef", ""},
+        {"SELECT TOP 3 CuRef FROM Customers ORDER BY CuRef DESC", "Customers__CustomersCuRef", "C9999"},
+        {"SELECT TOP 3 CLng(Created) FROM So ORDER BY Created", "SO__SoCreated", ""},
+        {"SELECT TOP 3 CLng(Created) FROM So ORDER BY Created DESC", "SO__SoCreated", "19999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString plan = ServerRows(cv, QStringLiteral("EXPLAIN ") + cv.TranslateForTest(QString::fromLatin1(c.sql))).join(QLatin1Char('\n'));
+        EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QLatin1String("Sort"))) << plan.toStdString();
+        const vb::Variant v = cv.Value(QString::fromLatin1(c.sql));
+        EXPECT_EQ(v.isNull() ? QString() : v.toString(), QString::fromLatin1(c.first));
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@ struct ColumnMeta {
     QString name;
     int type = dbText; // JetType
     bool dateKeyed = false; // a text column a date index keys (its key is Null for a Null or blank text)
+    bool notNull = false; // never Null in its table
 };
 
 // What the translator needs to know of the database it translates for.

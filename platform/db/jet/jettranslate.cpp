@@ -75,6 +75,7 @@ struct Em {
     QString keyColumn, keyBound, keyPlain;
     bool keyBoundedAbove = false;
     bool dateKeyed = false; // a plain column reference to a text column a date index keys
+    bool notNull = false; // a plain column reference to a column that is never Null in its table
     bool keyedTextDate = false; // the date of such a column (textDateOf)
     int param = 0; // a parameter as it stands: its number
 };
@@ -220,6 +221,15 @@ const QHash<QString, FuncInfo>& functions()
         {QStringLiteral("last"), {"jet_last", Ty::Unknown, ResultOf::Arg1, 1, 1, true}},
     };
     return table;
+}
+
+// An outer join among the sources: its columns may be Null whatever their tables hold.
+bool outerJoined(const QVector<SourceP>& from)
+{
+    for (const SourceP& src : from)
+        if (src->kind == Source::Join && (src->join != QLatin1String("INNER") || outerJoined({src->left, src->right})))
+            return true;
+    return false;
 }
 
 bool hasAggregate(const ExprP& e)
@@ -517,6 +527,7 @@ Em Emitter::column(const Expr& e, Scope* sc)
         out.sql = quoteId(t->alias) + QLatin1Char('.') + quoteId(c ? c->name : name);
         out.ty = c ? tyOfJet(c->type) : Ty::Unknown;
         out.dateKeyed = c && c->dateKeyed;
+        out.notNull = c && c->notNull;
         return out;
     }
     for (Scope* s = sc; s; s = s->parent) {
@@ -526,6 +537,7 @@ Em Emitter::column(const Expr& e, Scope* sc)
                 out.sql = quoteId(c->name);
                 out.ty = tyOfJet(c->type);
                 out.dateKeyed = c->dateKeyed;
+                out.notNull = c->notNull;
                 return out;
             }
         }
@@ -1138,7 +1150,7 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
     const QString coreFrom = m_coreFrom, coreWhere = m_coreWhere;
     // TOP n with ORDER BY gives the rows tied with the n-th too, as Jet does: worked out here for
     // column keys sorted one way, in a statement whose values are in its text.
-    QStringList tieKeys;
+    QStringList tieKeys, tieOrder;
     bool tieDesc = false;
     // Only the statement's own SELECT: a subquery may refer to the row outside it, which its LIMIT
     // cannot, and a scalar subquery gives its first row anyway.
@@ -1156,14 +1168,23 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
     }
     if (!s.orderBy.isEmpty()) {
         QStringList terms;
+        // A server puts Nulls last ascending, a file first: said on each key that may hold one.
+        const bool outer = m_server && outerJoined(s.from);
+        auto nulls = [&](const Em& v, bool desc) {
+            if (!m_server || (v.column && v.notNull && !outer))
+                return QString();
+            return desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        };
         for (const OrderItem& o : s.orderBy) {
             QString t;
+            QString last;
             if (!s.unions.isEmpty()) {
                 // A union sorts by its result columns: name them bare.
                 if (o.expr->kind == EK::Column && !o.expr->dotted)
                     t = quoteId(o.expr->name);
                 else
                     t = expr(o.expr, &sc).sql;
+                last = nulls(Em(), o.desc);
             } else {
                 const Em v = expr(o.expr, &sc);
                 // A period found through a date index is sorted once found: walking another index
@@ -1175,10 +1196,12 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
                     ties = false;
                 tieKeys << v.sql;
                 tieDesc = o.desc;
+                last = nulls(v, o.desc);
+                tieOrder << v.sql + (o.desc ? QStringLiteral(" DESC") : QString()) + last;
             }
             if (o.desc)
                 t += QStringLiteral(" DESC");
-            terms << t;
+            terms << t + last;
         }
         sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     } else if (plain && (&s == m_ordered || s.top >= 0) && s.from.size() == 1 && s.from[0]->kind == Source::Table &&
@@ -1194,8 +1217,7 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
         const QString where = coreWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + coreWhere;
         const QString nth = QStringLiteral("(SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1 OFFSET %5)")
                                 .arg(tieKeys.join(QStringLiteral(", ")), coreFrom, where,
-                                     tieKeys.join(tieDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
-                                         (tieDesc ? QStringLiteral(" DESC") : QString()))
+                                     tieOrder.join(QStringLiteral(", ")))
                                 .arg(s.top - 1);
         sql += QStringLiteral(" LIMIT %7(%1, (SELECT COUNT(*) FROM %2 WHERE %3%4 %5 %6))")
                    .arg(s.top)

@@ -457,10 +457,13 @@ TEST_F(JetSafety, RuntimeAnswersInSql)
         EXPECT_EQ(rows(c.sql).toStdString(), c.want) << c.sql;
 }
 
+using JetSafetyBoth = testsupport::OnBothBackends<JetSafety>;
+CV_BOTH_BACKENDS(JetSafetyBoth);
+
 // A text that is not a date is an error in SQL, as in Jet. An empty text stays "no date": the
 // despatch board's statements compare and sort text date columns that hold "" for an order
 // without a delivery or collection date.
-TEST_F(JetSafety, TextThatIsNotADateIsAnError)
+TEST_P(JetSafetyBoth, TextThatIsNotADateIsAnError)
 {
     exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (1, '01/03/2024', '05/03/2024', '')");
     exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (2, '02/03/2024', '', Null)");
@@ -483,9 +486,6 @@ TEST_F(JetSafety, TextThatIsNotADateIsAnError)
         EXPECT_TRUE(error(sql).contains(mismatch)) << sql << ": " << error(sql).toStdString();
     }
 }
-
-using JetSafetyBoth = testsupport::OnBothBackends<JetSafety>;
-CV_BOTH_BACKENDS(JetSafetyBoth);
 
 // Columns a date index keys (DDate, CDate) store a text that is no date, as any text column
 // does; a date condition, a date function or a date column given it is the type error. A
@@ -567,6 +567,40 @@ TEST_P(JetSafetyBoth, DateTextsReadTheSameOnBothBackends)
     exec("UPDATE Visits SET Seen = '12/05'");
     EXPECT_EQ(rows("SELECT Format(CDate(Seen & ''), 'dd/mm/yyyy') FROM Visits"), QStringLiteral("12/05/") + thisYear);
     EXPECT_EQ(rows("SELECT Year(Seen & '') FROM Visits"), thisYear);
+}
+
+// Nulls sort first ascending and last descending on both backends, as Jet puts them, blanks
+// next to them; TOP n over a sort counts the Nulls among its rows.
+TEST_P(JetSafetyBoth, NullsSortFirstAscendingAndLastDescending)
+{
+    exec("CREATE TABLE Visits (Id LONG, Who TEXT(30), Seen TEXT(10), Amount DOUBLE)");
+    exec("CREATE INDEX VisitsWho ON Visits (Who)");
+    exec("INSERT INTO Visits VALUES (1, 'b', '02/03/2024', 5)");
+    exec("INSERT INTO Visits VALUES (2, Null, Null, Null)");
+    exec("INSERT INTO Visits VALUES (3, '', '', 2)");
+    exec("INSERT INTO Visits VALUES (4, 'A', '01/03/2024', Null)");
+    exec("CREATE TABLE Marks (Id COUNTER PRIMARY KEY, VisitId LONG)");
+    exec("INSERT INTO Marks (VisitId) VALUES (3)");
+    exec("INSERT INTO Marks (VisitId) VALUES (1)");
+    const struct {
+        const char* sql;
+        const char* ids;
+    } cases[] = {
+        {"SELECT Id FROM Visits ORDER BY Who", "2;3;4;1"},
+        {"SELECT Id FROM Visits ORDER BY Who DESC", "1;4;3;2"},
+        {"SELECT Id FROM Visits ORDER BY Amount, Id", "2;4;3;1"},
+        {"SELECT Id FROM Visits ORDER BY Amount DESC, Id DESC", "1;3;4;2"},
+        {"SELECT Id FROM Visits ORDER BY CDate(Seen), Id", "2;3;4;1"},
+        {"SELECT Id FROM Visits ORDER BY UCase(Who) DESC", "1;4;3;2"},
+        {"SELECT TOP 1 Id FROM Visits ORDER BY Who", "2"},
+        {"SELECT TOP 2 Id FROM Visits ORDER BY Amount, Id", "2;4"},
+        {"SELECT TOP 2 Id FROM Visits ORDER BY Amount DESC", "1;3"},
+        {"SELECT TOP 1 Id FROM Visits WHERE Id > 1 ORDER BY Who DESC", "4"},
+        {"SELECT Id FROM Visits UNION SELECT Null FROM Visits ORDER BY Id DESC", "4;3;2;1;NULL"},
+        {"SELECT Visits.Id FROM Visits LEFT JOIN Marks ON Visits.Id = Marks.VisitId ORDER BY Marks.Id, Visits.Id", "2;4;3;1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows(QString::fromLatin1(c.sql)), QString::fromLatin1(c.ids)) << c.sql;
 }
 
 } // namespace
