@@ -46,6 +46,8 @@ NumberBox NumberBoxOf(const QString& text, const FieldBox& box)
 {
     if (text.isEmpty())
         return NumberBox();
+    if (box.wholeText && !text.trimmed().isEmpty() && !vb::IsNumeric(text.trimmed()))
+        return NumberBox::Typed(std::nullopt, text);
     return NumberBox::Typed(BoxNumber(text, box.reads), text);
 }
 

@@ -107,12 +107,16 @@ struct FieldBox {
     bool chooseEntry = false;
     // How a NumberBox field's text reads as its value (a DateBox reads day first).
     FieldKind reads = FieldKind::Number;
+    // A NumberBox field's text reads as a value only when all of it is a number: one that merely
+    // begins with one is kept unread, for the user to mend.
+    bool wholeText = false;
 };
 
 // The declared conversions of a Boxed field: "" is none; a number read by box.reads (a text that
-// does not begin with one is kept unread), a date read day first ("10/03/2025", "10-3-25"; not
-// "31/02/2026"). A value shows in box.format (vb::Format for a number, QDate's for a date,
-// "dd/MM/yyyy" by default), a number "" for 0 with blankZero, else CStr; a typed text as typed.
+// does not begin with one, or with wholeText is not one, is kept unread), a date read day first
+// ("10/03/2025", "10-3-25"; not "31/02/2026"). A value shows in box.format (vb::Format for a
+// number, QDate's for a date, "dd/MM/yyyy" by default), a number "" for 0 with blankZero, else
+// CStr; a typed text as typed.
 NumberBox NumberBoxOf(const QString& text, const FieldBox& box = {});
 DateBox DateBoxOf(const QString& text, const FieldBox& box = {});
 QString BoxText(const NumberBox& value, const FieldBox& box = {});

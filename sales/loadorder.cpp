@@ -191,27 +191,28 @@ void loadWaste(db::Database& d, OrderScreen& o, int32_t soNo)
         case 1:
             o.cboSW[0] = text(*waste, "Code");
             o.wasteDesc[0] = text(*waste, "Desc");
-            o.txtSWasteWt = text(*waste, "Wt");
+            o.txtSWasteWt = WeightOf(text(*waste, "Wt"));
             break;
         case 2:
             o.cboSW[1] = text(*waste, "Code");
             o.wasteDesc[1] = text(*waste, "Desc");
-            o.txtSW2Per = text(*waste, "Per");
-            o.txtSW2Kg = text(*waste, "Wt");
+            o.txtSW2Per = ShareOf(text(*waste, "Per"));
+            o.txtSW2Kg = WeightOf(text(*waste, "Wt"));
             break;
         case 3:
             o.cboSW[2] = text(*waste, "Code");
             o.wasteDesc[2] = text(*waste, "Desc");
-            o.txtSW3Per = text(*waste, "Per");
-            o.txtSW3Kg = text(*waste, "Wt");
+            o.txtSW3Per = ShareOf(text(*waste, "Per"));
+            o.txtSW3Kg = WeightOf(text(*waste, "Wt"));
             break;
         default:
             break;
         }
     }
-    if (hasWaste && !(o.txtSW2Kg + o.txtSW3Kg).trimmed().isEmpty()) {
-        auto kg = [](const QString& box) { return vb::CLng(vb::Val(QString(box).remove(QLatin1Char(',')))); };
-        o.txtSWTot = QString::number(kg(o.txtSWasteWt) + kg(o.txtSW2Kg) + kg(o.txtSW3Kg));
+    if (hasWaste && !(o.txtSW2Kg.IsBlank() && o.txtSW3Kg.IsBlank())) {
+        auto kg = [](const core::NumberBox& w) { return vb::CLng(w.ValueOr(0)); };
+        // Shown as a plain whole number, as the stored lines are.
+        o.txtSWTot = WeightOf(QString::number(kg(o.txtSWasteWt) + kg(o.txtSW2Kg) + kg(o.txtSW3Kg)));
     }
 }
 

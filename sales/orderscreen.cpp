@@ -68,17 +68,17 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {"CTime", &S::txtSColTm, "txtSColTm"},
             {nullptr, &S::cboSColLorry, "cboSColLorry"},
             {.column = "ColReq", .field = &S::txtReq, .control = "txtReq", .stored = StoredAs::Whole, .box = kCountBox},
-            {.column = "Lwt", .field = &S::txtSLaidenWeight, .control = "txtSLaidenWeight", .stored = StoredAs::Whole},
+            {.column = "Lwt", .field = &S::txtSLaidenWeight, .control = "txtSLaidenWeight", .stored = StoredAs::Whole, .box = kWeightBox},
             {"TWRef", &S::cboTareW, "cboTareW"},
             {"TWDesc", &S::txtSTWDesc, "txtSTWDesc"},
-            {.column = "TWt", .field = &S::txtSTareWeight, .control = "txtSTareWeight", .stored = StoredAs::Whole},
+            {.column = "TWt", .field = &S::txtSTareWeight, .control = "txtSTareWeight", .stored = StoredAs::Whole, .box = kWeightBox},
             {nullptr, [](S& s, int) -> QString& { return s.wasteDesc[0]; }, "txtWDesc"},
-            {nullptr, &S::txtSWasteWt, "txtSWasteWt"},
-            {nullptr, &S::txtSW2Per, "txtSW2Per"},
-            {nullptr, &S::txtSW3Per, "txtSW3Per"},
-            {nullptr, &S::txtSW2Kg, "txtSW2Kg"},
-            {nullptr, &S::txtSW3Kg, "txtSW3Kg"},
-            {nullptr, &S::txtSWTot, "txtSWTot"},
+            {.field = &S::txtSWasteWt, .control = "txtSWasteWt", .box = kWeightBox},
+            {.field = &S::txtSW2Per, .control = "txtSW2Per", .box = kShareBox},
+            {.field = &S::txtSW3Per, .control = "txtSW3Per", .box = kShareBox},
+            {.field = &S::txtSW2Kg, .control = "txtSW2Kg", .box = kWeightBox},
+            {.field = &S::txtSW3Kg, .control = "txtSW3Kg", .box = kWeightBox},
+            {.field = &S::txtSWTot, .control = "txtSWTot", .box = kWeightBox},
             {nullptr, &S::txtSFreeText, "txtSFreeText"},
             {nullptr, &S::lblACType, "lblACType"},
             {nullptr, &S::lblOnHold, "lblOnHold"},
@@ -126,6 +126,16 @@ core::NumberBox AmountOf(const QString& text)
 core::DateBox DateOf(const QString& text)
 {
     return core::DateBoxOf(text, kDateBox);
+}
+
+core::NumberBox WeightOf(const QString& text)
+{
+    return core::NumberBoxOf(text, kWeightBox);
+}
+
+core::NumberBox ShareOf(const QString& text)
+{
+    return core::NumberBoxOf(text, kShareBox);
 }
 
 OrderSettings LoadedOrderSettings()

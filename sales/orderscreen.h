@@ -32,6 +32,11 @@ inline const core::FieldBox kAmountBox = {.format = "0.00", .reads = core::Field
 inline const core::FieldBox kDateBox = {.format = "dd/MM/yyyy"};
 // A count (the collection requests): the number the text begins with, shown as it stands.
 inline const core::FieldBox kCountBox = {.reads = core::FieldKind::Number};
+// The order's weights, whole kilograms: thousands separators ignored when read (a weight typed
+// "7,500" is 7500 kg), "###,###" shown for a weight the split works out.
+inline const core::FieldBox kWeightBox = {.format = "###,###", .reads = core::FieldKind::Weight};
+// The waste shares, percent: a text that is not all a number is left for the user to mend.
+inline const core::FieldBox kShareBox = {.reads = core::FieldKind::Number, .wholeText = true};
 
 // One price line: cboPCd(i), txtPDesc(i), txtPNet(i), txtPVAT(i), txtPTot(i).
 struct PriceLine {
@@ -106,20 +111,22 @@ struct OrderScreen {
     QString txtSColTm;
     QString cboSColLorry;
     core::NumberBox txtReq;
-    QString txtSLaidenWeight;
+    core::NumberBox txtSLaidenWeight; // kilograms
     QString cboTareW; // "<ref>; ..." or the reference
     QString txtSTWDesc;
-    QString txtSTareWeight;
+    core::NumberBox txtSTareWeight; // kilograms
     std::array<QString, kWasteLines> cboSW; // waste codes
     // Waste descriptions: [0] is txtWDesc; [1] and [2] are what the form shows as the tooltips
     // of cboSW(1) and cboSW(2) (the description without the surrounding blanks or "HAZARDOUS: ").
     std::array<QString, kWasteLines> wasteDesc;
-    QString txtSWasteWt; // kilograms, "###,###"
-    QString txtSW2Per;
-    QString txtSW3Per;
-    QString txtSW2Kg;
-    QString txtSW3Kg;
-    QString txtSWTot;
+    // The weight split: the three lines' weights and the total in kilograms, the shares of lines
+    // 2 and 3 in percent.
+    core::NumberBox txtSWasteWt;
+    core::NumberBox txtSW2Per;
+    core::NumberBox txtSW3Per;
+    core::NumberBox txtSW2Kg;
+    core::NumberBox txtSW3Kg;
+    core::NumberBox txtSWTot;
     QString txtSFreeText;
 
     // ---- Payments tab ------------------------------------------------------------------------
@@ -156,9 +163,12 @@ struct OrderScreen {
     bool operator==(const OrderScreen&) const = default;
 };
 
-// An amount or a date as its box reads the text: the form's edge, and an order written as texts.
+// An amount, a date, a weight or a share as its box reads the text: the form's edge, and an
+// order written as texts.
 core::NumberBox AmountOf(const QString& text);
 core::DateBox DateOf(const QString& text);
+core::NumberBox WeightOf(const QString& text);
+core::NumberBox ShareOf(const QString& text);
 
 // Each field of the order, its So column (none for a field only the form shows) and its control.
 // A field with a column is read from the row by LoadOrder and written by gatherso as it stands;

@@ -48,12 +48,6 @@ int statusOf(int position)
     return position < 0 ? 0 : StatusIndexConv(position, false);
 }
 
-// A weight box ("1,500") as whole kilograms.
-int64_t kilograms(const QString& box)
-{
-    return vb::CLng(vb::Val(QString(box).remove(QLatin1Char(','))));
-}
-
 struct DeliveryView {
     QString contact, company, postcode, atoz, line1, line2, line3, tel, fax, mob, email;
 };
@@ -235,20 +229,22 @@ void SaveWasteLines(db::Database& d, const OrderScreen& s)
     const int32_t ticket = s.txtBTicket;
     d.Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
     auto blank = [](const QString& t) { return t.trimmed().isEmpty(); };
-    if (blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && blank(s.txtSWasteWt) && blank(s.txtSW2Kg) && blank(s.txtSW3Kg))
+    if (blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && s.txtSWasteWt.IsBlank() && s.txtSW2Kg.IsBlank() &&
+        s.txtSW3Kg.IsBlank())
         return;
     int lineNo = 0;
-    auto add = [&](int index, const QString& kg, const QString* per) {
+    // A weight as whole kilograms, a share as the number it holds (0 for none).
+    auto add = [&](int index, const NumberBox& kg, const NumberBox* per) {
         ++lineNo;
         d.Execute(QStringLiteral("INSERT INTO SO_Waste (SONo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
                                  "VALUES (?, ?, ?, ?, ?, ?, 0, '', 0, 0)"),
                   {vb::Variant(ticket), vb::Variant(lineNo), v(s.cboSW[size_t(index)]), v(s.wasteDesc[size_t(index)]),
-                   per ? vb::Variant(vb::Val(*per)) : vb::Variant::null(), vb::Variant(kilograms(kg))});
+                   per ? vb::Variant(per->ValueOr(0)) : vb::Variant::null(), vb::Variant(vb::CLng(kg.ValueOr(0)))});
     };
     add(0, s.txtSWasteWt, nullptr);
-    if (!blank(s.cboSW[1]) || !blank(s.txtSW2Kg))
+    if (!blank(s.cboSW[1]) || !s.txtSW2Kg.IsBlank())
         add(1, s.txtSW2Kg, &s.txtSW2Per);
-    if (!blank(s.cboSW[2]) || !blank(s.txtSW3Kg))
+    if (!blank(s.cboSW[2]) || !s.txtSW3Kg.IsBlank())
         add(2, s.txtSW3Kg, &s.txtSW3Per);
 }
 

@@ -31,13 +31,6 @@ QString notePicture(const QString& noteID)
     return path;
 }
 
-// A weight or percentage box read as the weight split reads it: thousands separators dropped,
-// the number it begins with.
-double readNumber(const QString& text)
-{
-    return vb::Val(QString(text).remove(QLatin1Char(',')));
-}
-
 int64_t roundHalfEven(int64_t numerator, int64_t denominator)
 {
     int64_t q = numerator / denominator;
@@ -47,22 +40,22 @@ int64_t roundHalfEven(int64_t numerator, int64_t denominator)
     return q;
 }
 
-QString kg(int64_t w)
+// A weight the split works out: none (an empty box) unless above 0.
+core::NumberBox kg(int64_t w)
 {
-    return w > 0 ? vb::Format(double(w), QStringLiteral("###,###")) : QString();
+    return w > 0 ? core::NumberBox(double(w)) : core::NumberBox();
 }
 
-// A percentage box rewritten as the whole number it holds; a text that is no number is left for
-// the user to mend (it counts as 0).
-int64_t percent(QString& box)
+// A share rewritten as the whole number it holds; a text that is no number is left for the user
+// to mend (it counts as 0).
+int64_t percent(core::NumberBox& share)
 {
-    const QString t = box.trimmed();
-    if (!t.isEmpty() && !vb::IsNumeric(t))
+    if (!share.HasValue() && !share.IsEmpty())
         return 0;
-    const double v = vb::Val(t);
+    const double v = share.ValueOr(0);
     const int64_t p = v > 1e6 ? 1000000 : v < -1e6 ? -1000000
                                                    : int64_t(vb::Int(v));
-    box = QString::number(p);
+    share = core::NumberBox(double(p));
     return p;
 }
 
@@ -127,8 +120,8 @@ WastePick TakeWasteCode(db::Database& d, OrderScreen& s, const QString& code, co
 
 void SplitWasteWeights(OrderScreen& s)
 {
-    const int64_t laden = int64_t(vb::Round(readNumber(s.txtSLaidenWeight), 0));
-    const int64_t tare = int64_t(vb::Round(readNumber(s.txtSTareWeight), 0));
+    const int64_t laden = int64_t(vb::Round(s.txtSLaidenWeight.ValueOr(0), 0));
+    const int64_t tare = int64_t(vb::Round(s.txtSTareWeight.ValueOr(0), 0));
     int64_t total = 0, w2 = 0, w3 = 0, main = 0;
     if (laden > 0 && tare > 0) {
         int64_t p2 = percent(s.txtSW2Per);
@@ -136,15 +129,15 @@ void SplitWasteWeights(OrderScreen& s)
         total = std::llabs(laden - tare);
         if (p2 > 100) {
             p2 = 100;
-            s.txtSW2Per = QStringLiteral("100");
+            s.txtSW2Per = core::NumberBox(100.0);
         }
         if (p3 > 100) {
             p3 = 100;
-            s.txtSW3Per = QStringLiteral("100");
+            s.txtSW3Per = core::NumberBox(100.0);
         }
         if (p2 + p3 > 100) {
             p3 = 100 - p2;
-            s.txtSW3Per = QString::number(p3);
+            s.txtSW3Per = core::NumberBox(double(p3));
         }
         w2 = p2 > 0 ? roundHalfEven(total * p2, 100) : 0;
         w3 = p3 > 0 ? roundHalfEven(total * p3, 100) : 0;
@@ -202,7 +195,8 @@ void cboTareW_Click(db::Database& d, OrderScreen& s)
     if (rs->Eof())
         return;
     s.txtSTWDesc = (*rs)["Desc"].toString();
-    s.txtSTareWeight = (*rs)["Weight"].toString();
+    // The stored weight shows as it stands.
+    s.txtSTareWeight = WeightOf((*rs)["Weight"].toString());
     SplitWasteWeights(s);
 }
 

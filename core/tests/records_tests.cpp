@@ -266,6 +266,7 @@ struct Payment {
 const core::FieldBox kDateBox = {};
 const core::FieldBox kMoneyBox = {.format = "0.00", .reads = core::FieldKind::Money};
 const core::FieldBox kWeightBox = {.format = "###,###", .reads = core::FieldKind::Weight};
+const core::FieldBox kShareBox = {.wholeText = true};
 
 const core::RecordColumns<Payment>& paymentColumns()
 {
@@ -298,6 +299,9 @@ TEST(BoxedValueTest, ABoxTextReadsAsItsValueAndShowsAsTypedOrInTheFieldsFormat)
         {&kMoneyBox, "abc", std::nullopt, {}, ""},
         {&kWeightBox, "1,500", 1500.0, {}, "1,500"},
         {&kWeightBox, "kg", std::nullopt, {}, ""},
+        {&kShareBox, "12", 12.0, {}, "12"},
+        {&kShareBox, " ", 0.0, {}, "0"},
+        {&kShareBox, "12abc", std::nullopt, {}, ""}, // begins with a number, is none
         {&kDateBox, "10/03/2025", std::nullopt, QDate(2025, 3, 10), "10/03/2025"},
         {&kDateBox, "1-3-25", std::nullopt, QDate(2025, 3, 1), "01/03/2025"},
         {&kDateBox, "31/02/2026", std::nullopt, {}, ""},

@@ -175,18 +175,18 @@ protected:
         s.txtSColTm = "pm";
         s.cboSColLorry = "CD34";
         s.txtReq = 2.0;
-        s.txtSLaidenWeight = "7500";
+        s.txtSLaidenWeight = WeightOf("7500");
         s.cboTareW = "T1";
         s.txtSTWDesc = "tare";
-        s.txtSTareWeight = "3000";
+        s.txtSTareWeight = WeightOf("3000");
         s.cboSW = {"170101", "170102", "bad"};
         s.wasteDesc = {"Concrete", "Bricks", ""};
-        s.txtSWasteWt = "4,500";
-        s.txtSW2Per = "10";
-        s.txtSW3Per = "5";
-        s.txtSW2Kg = "450";
-        s.txtSW3Kg = "225";
-        s.txtSWTot = "4,500";
+        s.txtSWasteWt = WeightOf("4,500");
+        s.txtSW2Per = ShareOf("10");
+        s.txtSW3Per = ShareOf("5");
+        s.txtSW2Kg = WeightOf("450");
+        s.txtSW3Kg = WeightOf("225");
+        s.txtSWTot = WeightOf("4,500");
         s.txtSFreeText = "free";
         s.lblACType = "CREDIT ACCOUNT";
         s.lblOnHold = true;
@@ -271,13 +271,14 @@ TEST_P(ClearSectionTestBoth, AllGivesANewOrderWithNothingLeftOver)
                                s.txtDFax, s.txtDAtoZ, s.txtDEmail, s.lblDSlDist, s.lblDGDest, s.cboSType,
                                s.lblSSkipInfo, s.txtSSrNo, s.txtSOnRdPermit, s.cboSDispSite, s.lblLicenseNo,
                                s.txtSDelTm, s.cboSDelLorry, s.txtSColTm, s.cboSColLorry,
-                               s.txtSLaidenWeight, s.cboTareW, s.txtSTWDesc, s.txtSTareWeight, s.txtSWasteWt,
-                               s.txtSW2Per, s.txtSW3Per, s.txtSW2Kg, s.txtSW3Kg, s.txtSWTot, s.txtSFreeText,
+                               s.cboTareW, s.txtSTWDesc, s.txtSFreeText,
                                s.lblPCredLimit, s.lblPBalance, s.lblPNomCode, s.lblPInvNo, s.lblPInvDate,
                                s.lblUpdCre};
         for (const QString& v : all)
             EXPECT_EQ(v, "") << "left over: " << v.left(20).toStdString();
-        EXPECT_TRUE(s.txtReq.IsEmpty());
+        for (const core::NumberBox& n : {s.txtReq, s.txtSLaidenWeight, s.txtSTareWeight, s.txtSWasteWt, s.txtSW2Per,
+                                          s.txtSW3Per, s.txtSW2Kg, s.txtSW3Kg, s.txtSWTot})
+            EXPECT_TRUE(n.IsEmpty()) << "left over: " << n.TypedText().toStdString();
         EXPECT_TRUE(s.txtPPaidDt.IsEmpty());
         EXPECT_TRUE(s.txtPPaidAmount.IsEmpty());
         for (int i = 0; i < kWasteLines; ++i) {

@@ -60,15 +60,15 @@ protected:
         s.txtReq = 2.0;
         s.cboTareW = "WX19";
         s.txtSTWDesc = "Skip loader WX19 with chains";
-        s.txtSTareWeight = "7850";
-        s.txtSLaidenWeight = "9850";
+        s.txtSTareWeight = WeightOf("7850");
+        s.txtSLaidenWeight = WeightOf("9850");
         s.cboSW = {"170904", "170101", "170102"};
         s.wasteDesc = {"Mixed", "Concrete", "Bricks"};
-        s.txtSWasteWt = "1000";
-        s.txtSW2Per = "30";
-        s.txtSW2Kg = "600";
-        s.txtSW3Per = "20";
-        s.txtSW3Kg = "400";
+        s.txtSWasteWt = WeightOf("1000");
+        s.txtSW2Per = ShareOf("30");
+        s.txtSW2Kg = WeightOf("600");
+        s.txtSW3Per = ShareOf("20");
+        s.txtSW3Kg = WeightOf("400");
         s.cboPType = "Card";
         s.chkPPaid = true;
         s.txtPPaidDt = sales::DateOf("10/06/2026");
@@ -138,14 +138,14 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"cboSColLorry", {s.cboSColLorry, "YK68 PTR"}},
         {"txtReq", {core::BoxText(s.txtReq, kCountBox), "2"}},
         {"cboTareW", {s.cboTareW, "WX19"}},
-        {"txtSTareWeight", {s.txtSTareWeight, "7850"}},
-        {"txtSLaidenWeight", {s.txtSLaidenWeight, "9850"}},
+        {"txtSTareWeight", {core::BoxText(s.txtSTareWeight, kWeightBox), "7850"}},
+        {"txtSLaidenWeight", {core::BoxText(s.txtSLaidenWeight, kWeightBox), "9850"}},
         {"cboSW(1)", {s.cboSW[1], "170101"}},
         {"cboSW(2)", {s.cboSW[2], ""}},
         {"wasteDesc(1)", {s.wasteDesc[1], "Concrete"}},
-        {"txtSW2Kg", {s.txtSW2Kg, "600"}},
-        {"txtSW3Kg", {s.txtSW3Kg, ""}},
-        {"txtSWTot", {s.txtSWTot, "1600"}},
+        {"txtSW2Kg", {core::BoxText(s.txtSW2Kg, kWeightBox), "600"}},
+        {"txtSW3Kg", {core::BoxText(s.txtSW3Kg, kWeightBox), ""}},
+        {"txtSWTot", {core::BoxText(s.txtSWTot, kWeightBox), "1600"}},
         {"cboPType", {s.cboPType, "Card"}},
         {"txtPPaidDt", {core::BoxText(s.txtPPaidDt, kDateBox), "10/06/2026"}},
         {"txtPPaidAmount", {core::BoxText(s.txtPPaidAmount, kAmountBox), "246"}},

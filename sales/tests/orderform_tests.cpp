@@ -221,6 +221,41 @@ TEST_P(OrderFormTestBoth, ASaveShowsTheOrderAsStored)
     EXPECT_FALSE(f.unsaved->Changed());
 }
 
+TEST_P(OrderFormTestBoth, WeightsAreStoredAsTheWholeKilogramsTyped)
+{
+    db().Execute("INSERT INTO Customers (CuRef, BContact, BPc, BAdr, Account, Bal, PymType) "
+                 "VALUES ('ACC01', 'Ann', 'NB3 8RJ', '4 Mill Row, Northbridge', True, 30, 4)");
+    // A weight typed with its thousands separators is the whole weight; leaving a box holding
+    // no weight says so, and it is stored as none.
+    struct Case {
+        const char* typed;
+        int64_t stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"7,500", 7500, false},  {"1,200,000", 1200000, false}, {"7500", 7500, false},
+        {" 12 ", 12, false},     {"", 0, false},                {"abc", 0, true},
+        {"7.5t", 8, true}, // the number it begins with, rounded to the even kilogram
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmBilling f;
+        ui::ScriptedModals modals;
+        for (QLineEdit* box : {f.txtSLaidenWeight, f.txtSTareWeight}) {
+            if (c.refused)
+                modals.expectMsg(QStringLiteral("'%1' is not a weight, please enter whole kilograms such as 7500 !")
+                                     .arg(QString(c.typed).trimmed()));
+            box->setText(c.typed);
+            leave(box);
+        }
+        const int32_t ticket = takeOrder(f, "ACC01", false);
+        ASSERT_GT(ticket, 0);
+        EXPECT_EQ(number("SELECT Lwt FROM So WHERE SoNo = ?", {ticket}), c.stored);
+        EXPECT_EQ(number("SELECT TWt FROM So WHERE SoNo = ?", {ticket}), c.stored);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+}
+
 TEST_P(OrderFormTestBoth, ADuplicatedOrderStartsAsANewOrder)
 {
     frmBilling f;

@@ -457,9 +457,9 @@ TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
     // Waste given on line 3 only, with a weight shown with its thousands separator.
     s.cboSW = {"", "", "170101"};
     s.wasteDesc = {"", "", "Concrete"};
-    s.txtSW3Per = "40";
-    s.txtSW3Kg = "1,500";
-    s.txtSWasteWt = "2,250";
+    s.txtSW3Per = ShareOf("40");
+    s.txtSW3Kg = WeightOf("1,500");
+    s.txtSWasteWt = WeightOf("2,250");
     save(s, st);
 
     auto items = db().OpenRecordset("SELECT * FROM SOItems WHERE SoNo = 40 ORDER BY id");
@@ -487,7 +487,7 @@ TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
 
     // No waste at all: the lines go.
     s.cboSW = {"", " ", ""};
-    s.txtSWasteWt = s.txtSW2Kg = s.txtSW3Kg = "";
+    s.txtSWasteWt = s.txtSW2Kg = s.txtSW3Kg = {};
     save(s, st);
     EXPECT_EQ(count("So_Waste", "SoNo = 40"), 0);
 }

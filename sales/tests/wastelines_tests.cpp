@@ -56,24 +56,26 @@ TEST_P(WasteLinesTestBoth, WeightSplit)
         {"2000", "1000", "abc", "10", "abc", "10", "900", "", "100", "1,000"}, // not a number: left to mend
         {"1000", "1000", "10", "", "10", "0", "", "", "", ""},
     };
+    auto weight = [](const core::NumberBox& w) { return core::BoxText(w, kWeightBox); };
+    auto share = [](const core::NumberBox& p) { return core::BoxText(p, kShareBox); };
     for (const Case& c : cases) {
         OrderScreen s;
-        s.txtSLaidenWeight = c.laden;
-        s.txtSTareWeight = c.tare;
-        s.txtSW2Per = c.p2;
-        s.txtSW3Per = c.p3;
+        s.txtSLaidenWeight = WeightOf(c.laden);
+        s.txtSTareWeight = WeightOf(c.tare);
+        s.txtSW2Per = ShareOf(c.p2);
+        s.txtSW3Per = ShareOf(c.p3);
         SplitWasteWeights(s);
         SCOPED_TRACE(std::string(c.laden) + " " + c.tare + " " + c.p2 + " " + c.p3);
-        EXPECT_EQ(s.txtSW2Per, c.p2After);
-        EXPECT_EQ(s.txtSW3Per, c.p3After);
-        EXPECT_EQ(s.txtSWasteWt, c.main);
-        EXPECT_EQ(s.txtSW2Kg, c.w2);
-        EXPECT_EQ(s.txtSW3Kg, c.w3);
-        EXPECT_EQ(s.txtSWTot, c.total);
+        EXPECT_EQ(share(s.txtSW2Per), c.p2After);
+        EXPECT_EQ(share(s.txtSW3Per), c.p3After);
+        EXPECT_EQ(weight(s.txtSWasteWt), c.main);
+        EXPECT_EQ(weight(s.txtSW2Kg), c.w2);
+        EXPECT_EQ(weight(s.txtSW3Kg), c.w3);
+        EXPECT_EQ(weight(s.txtSWTot), c.total);
         // Run again on what was written: nothing more changes.
         OrderScreen again = s;
         SplitWasteWeights(again);
-        EXPECT_EQ(again.txtSW2Per + again.txtSW3Per + again.txtSWasteWt, s.txtSW2Per + s.txtSW3Per + s.txtSWasteWt);
+        EXPECT_TRUE(again == s);
     }
 }
 
@@ -174,12 +176,12 @@ TEST_P(WasteLinesTestBoth, ListsOfTheSkipTab)
     EXPECT_TRUE(cboSColLorry_Click("NONE").isEmpty());
 
     OrderScreen s;
-    s.txtSLaidenWeight = "12000";
+    s.txtSLaidenWeight = WeightOf("12000");
     s.cboTareW = tares[1];
     cboTareW_Click(s);
     EXPECT_EQ(s.txtSTWDesc, "Big hook");
-    EXPECT_EQ(s.txtSTareWeight, "9000");
-    EXPECT_EQ(s.txtSWTot, "3,000");
+    EXPECT_EQ(core::BoxText(s.txtSTareWeight, kWeightBox), "9000"); // as stored
+    EXPECT_EQ(core::BoxText(s.txtSWTot, kWeightBox), "3,000");
     s.cboTareW = "nothing";
     cboTareW_Click(s);
     EXPECT_EQ(s.txtSTWDesc, "Big hook");
