@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_test.h"
+#include "testsupport/coverage.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -28,13 +29,7 @@ CV_BOTH_BACKENDS(OrderRecordTestBoth);
 
 TEST_P(OrderRecordTestBoth, EveryColumnOfSoIsBoundOrListedWithAReason)
 {
-    EXPECT_EQ(core::UncoveredColumns(db(), "SO", core::DeclaredColumns(OrderColumns()), OrderUnboundColumns()),
-              QStringList());
-    for (const core::UnboundColumn& u : OrderUnboundColumns()) {
-        EXPECT_FALSE(core::DeclaredColumns(OrderColumns()).contains(QString::fromLatin1(u.column), Qt::CaseInsensitive))
-            << u.column << " is both bound and listed";
-        EXPECT_GT(qstrlen(u.reason), 10u) << u.column;
-    }
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", OrderColumns(), OrderUnboundColumns()), QStringList());
 }
 
 TEST_P(OrderRecordTestBoth, AColumnAddedToSoFailsUntilTheRecordDeclaresIt)
@@ -42,8 +37,9 @@ TEST_P(OrderRecordTestBoth, AColumnAddedToSoFailsUntilTheRecordDeclaresIt)
     // The worked example of docs/subsystem.md: a new column is caught until its line is written.
     db().Execute("ALTER TABLE So ADD COLUMN SiteRef TEXT(20)");
     const QStringList declared = core::DeclaredColumns(OrderColumns());
-    EXPECT_EQ(core::UncoveredColumns(db(), "SO", declared, OrderUnboundColumns()), QStringList({"SiteRef"}));
-    EXPECT_EQ(core::UncoveredColumns(db(), "SO", declared + QStringList{"SiteRef"}, OrderUnboundColumns()), QStringList());
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", declared, OrderUnboundColumns()), QStringList({"SiteRef"}));
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", declared + QStringList{"SiteRef"}, OrderUnboundColumns()),
+              QStringList());
 }
 
 TEST_P(OrderRecordTestBoth, EachDeclaredControlIsOneControlOfTheOrderForm)
