@@ -93,33 +93,27 @@ QString DayBookDetails(const OrderParties& o, const DayBookChoice& c)
 
 namespace {
 
-// The columns a Day Book row holds in place of the order's own: the kind, Active, the row's date,
-// then (rows of a known skip type or of none) the value, lorry, skip type name and details.
+// The columns a Day Book row holds in place of the order's own.
 const char* const kOwnColumns[] = {"BPcFind", "Active", "DDate", "SkipPr", "BTelFind", "BMobFind", "DAdr"};
 
-// Copies one order (by ticket) into the work table as a delivery or collection row of the station,
-// its own columns given after the kind: the value, lorry, type name and details too when
-// withValues.
-QString CopyOrderSql(const QStringList& orderColumns, bool collection, bool withValues)
+// Copies each order of the session table DayBookRows into the work table as a row of the station
+// (the one parameter): its kind, the date of that kind, and the value, lorry, type name and
+// details worked out for it, or the order's own four where Own is 1.
+QString CopyOrdersSql(const QStringList& orderColumns)
 {
     QStringList into, values;
-    const auto own = withValues ? std::end(kOwnColumns) : std::begin(kOwnColumns) + 3;
     for (const QString& column : orderColumns) {
-        if (std::none_of(std::begin(kOwnColumns), own,
+        if (std::none_of(std::begin(kOwnColumns), std::end(kOwnColumns),
                          [&](const char* name) { return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; })) {
             into << db::SqlName(column);
-            values << db::SqlName(column);
+            values << QStringLiteral("So.") + db::SqlName(column);
         }
     }
-    into << QStringLiteral("BPcFind, Active, DDate");
-    values << (collection ? QStringLiteral("?, 0, [CDate]") : QStringLiteral("?, 0, DDate"));
-    if (withValues) {
-        into << QStringLiteral("SkipPr, BTelFind, BMobFind, DAdr");
-        values << QStringLiteral("?, ?, ?, ?");
-    }
-    into << QStringLiteral("DBLink, Stn");
-    values << QStringLiteral("1, ?");
-    return QStringLiteral("INSERT INTO DayBook (%1) SELECT %2 FROM [So] WHERE SoNo = ?")
+    into << QStringLiteral("BPcFind, Active, DDate, SkipPr, BTelFind, BMobFind, DAdr, DBLink, Stn");
+    values << QStringLiteral("r.Kind, 0, IIf(r.Kind = 'C', So.[CDate], So.DDate), IIf(r.Own = 1, So.SkipPr, r.Price), "
+                             "IIf(r.Own = 1, So.BTelFind, r.Reg), IIf(r.Own = 1, So.BMobFind, r.TypeName), "
+                             "IIf(r.Own = 1, So.DAdr, r.Details), 1, ?");
+    return QStringLiteral("INSERT INTO DayBook (%1) SELECT %2 FROM DayBookRows AS r INNER JOIN [So] ON So.SoNo = r.SoNo")
         .arg(into.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
@@ -154,15 +148,17 @@ long BuildDayBookTable(const DayBookChoice& c)
     const auto regs = LorryRegistrations();
 
     // Deliveries by their delivery date, collections by their collection date (an empty date is in
-    // no range), each read once through its date's index for what its row is made of and written
-    // once. Rows of a known skip type, and of an order without a skip (a free-text sale, say), get
-    // the order's value, the lorry, the type's name and the details; an order of a skip type no
-    // longer known keeps its own.
-    long rows = 0;
+    // no range), each read once through its date's index for what its row is made of. Rows of a
+    // known skip type, and of an order without a skip (a free-text sale, say), get the order's
+    // value, the lorry, the type's name and the details; an order of a skip type no longer known
+    // keeps its own. What is worked out here goes into a small table of the session, and every
+    // order is then copied whole in one statement: a statement per row of some seventy columns
+    // cost twice the copy itself.
+    std::vector<std::vector<Variant>> made;
     for (const bool collection : {false, true}) {
         const QString dateColumn = collection ? QStringLiteral("[CDate]") : QStringLiteral("DDate");
         const QString lorryColumn = collection ? QStringLiteral("CLorry") : QStringLiteral("DLorry");
-        const QString kind = collection ? QStringLiteral("C") : QStringLiteral("D");
+        const Variant kind(collection ? QStringLiteral("C") : QStringLiteral("D"));
         QString sql = QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
                                      "(SELECT Sum(Net) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS N, "
                                      "(SELECT Sum(VATAmt) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS V "
@@ -175,22 +171,32 @@ long BuildDayBookTable(const DayBookChoice& c)
             sql += QStringLiteral(" AND %1 = ?").arg(lorryColumn);
             params.push_back(lorryNo);
         }
-        const auto withValues = gDB->Prepare(CopyOrderSql(orderColumns, collection, true));
-        const auto asStored = gDB->Prepare(CopyOrderSql(orderColumns, collection, false));
         gDB->ReadRows(sql, params, [&](const db::RowView& r) {
-            const int64_t soNo = r.Long(0);
+            const Variant soNo(r.Long(0));
             const bool noType = r.Value(1).isNull() || r.Long(1) == 0;
             if (!noType && !typeNames.contains(r.Long(1))) {
-                rows += asStored->Execute({kind, stn, soNo});
+                made.push_back({soNo, kind, Variant(1), Variant(), Variant(), Variant(), Variant()});
                 return;
             }
             auto text = [&](int col) { return r.Value(col).toString(); };
             const int64_t lorry = r.Long(2);
             const OrderParties o{text(3), text(4), text(5), text(6), text(7), text(8), text(9), text(10), text(11), text(12)};
             const double value = r.Value(13).toDouble() + r.Value(14).toDouble();
-            rows += withValues->Execute({kind, value, lorry > 0 ? regs.value(lorry) : QString(),
-                                         r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1)), DayBookDetails(o, c), stn, soNo});
+            made.push_back({soNo, kind, Variant(0), Variant(value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
+                            Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant(DayBookDetails(o, c))});
         });
+    }
+    long rows = 0;
+    if (!made.empty()) {
+        const auto worked = gDB->CreateSessionTable(QStringLiteral("DayBookRows"), {{QStringLiteral("SoNo"), db::dbLong},
+                                                                                    {QStringLiteral("Kind"), db::dbText},
+                                                                                    {QStringLiteral("Own"), db::dbLong},
+                                                                                    {QStringLiteral("Price"), db::dbDouble},
+                                                                                    {QStringLiteral("Reg"), db::dbText},
+                                                                                    {QStringLiteral("TypeName"), db::dbText},
+                                                                                    {QStringLiteral("Details"), db::dbMemo}});
+        worked->Append(made);
+        rows = gDB->Execute(CopyOrdersSql(orderColumns), {stn});
     }
     tx.Commit();
     return rows;

@@ -256,6 +256,8 @@ std::optional<TableRef> Catalog::resolveTable(const QString& name, const QString
     }
     if (!m_scratchName.isEmpty() && name.compare(m_scratchName, Qt::CaseInsensitive) == 0)
         return m_scratchRef ? *m_scratchRef : TableRef{scratchSchema(), m_scratchName};
+    if (auto s = m_sessionTables.constFind(name.toCaseFolded()); s != m_sessionTables.constEnd())
+        return TableRef{scratchSchema(), s->first};
     if (auto r = realName(QStringLiteral("main"), name))
         return TableRef{QStringLiteral("main"), *r};
     if (auto r = realName(QStringLiteral("temp"), name))
@@ -318,6 +320,10 @@ QVector<ColumnMeta> Catalog::columns(const TableRef& table)
 {
     if (!m_scratchRef && table.schema == scratchSchema() && table.name == m_scratchName && !m_scratchName.isEmpty())
         return m_scratchCols;
+    if (table.schema == scratchSchema()) {
+        if (auto s = m_sessionTables.constFind(table.name.toCaseFolded()); s != m_sessionTables.constEnd())
+            return s->second;
+    }
     // Every statement translated asks for its tables' columns: made once per table.
     const bool keep = table.schema != QLatin1String("temp");
     const QString key = table.schema + QLatin1Char('\n') + table.name;
@@ -791,6 +797,16 @@ void Catalog::setScratchAlias(const QString& name, const TableRef& table)
     m_scratchName = name;
     m_scratchCols.clear();
     m_scratchRef = table;
+}
+
+void Catalog::addSessionTable(const QString& name, const QVector<ColumnMeta>& cols)
+{
+    m_sessionTables.insert(name.toCaseFolded(), {name, cols});
+}
+
+void Catalog::removeSessionTable(const QString& name)
+{
+    m_sessionTables.remove(name.toCaseFolded());
 }
 
 void Catalog::clearScratchTable()

@@ -77,6 +77,9 @@ public:
     void setScratchTable(const QString& name, const QVector<ColumnMeta>& cols);
     void setScratchAlias(const QString& name, const TableRef& table);
     void clearScratchTable();
+    // Tables of the connection's session (Database::CreateSessionTable), in the scratch schema.
+    void addSessionTable(const QString& name, const QVector<ColumnMeta>& cols);
+    void removeSessionTable(const QString& name);
     // Where the scratch table is: the file's temp schema, or the server session's own.
     QString scratchSchema() const { return serverDialect() ? QStringLiteral("pg_temp") : QStringLiteral("temp"); }
 
@@ -114,6 +117,7 @@ private:
     QString m_scratchName;
     QVector<ColumnMeta> m_scratchCols;
     std::optional<TableRef> m_scratchRef;
+    QHash<QString, std::pair<QString, QVector<ColumnMeta>>> m_sessionTables; // folded name -> name, columns
     QHash<QString, std::optional<QString>> m_realNames; // schema + "\n" + folded name
     QHash<QString, QVector<FieldDef>> m_fieldDefs; // schema + "\n" + real name
     QHash<QString, QVector<ColumnMeta>> m_columns; // the same, as the translator takes them

@@ -104,6 +104,32 @@ private:
     long m_generation = -1; // the connection's cache generation the statement was prepared in
 };
 
+// A table of one connection alone, for the rows a routine works out between its statements: in a
+// file's temp schema or the server session's own, so never stored in the database, never
+// journalled with it and never seen by another station. Jet SQL names it as any table while it
+// lives; it is dropped when it goes. Made by Database::CreateSessionTable.
+class SessionTable {
+public:
+    ~SessionTable();
+    SessionTable(const SessionTable&) = delete;
+    SessionTable& operator=(const SessionTable&) = delete;
+    // Adds rows, each a value for every column in the columns' order.
+    void Append(const std::vector<std::vector<vb::Variant>>& rows);
+
+private:
+    friend class Database;
+    SessionTable(std::shared_ptr<Database> db, const QString& name, const QStringList& columns);
+    std::shared_ptr<Database> m_db;
+    QString m_name;
+    QStringList m_columns; // as SQL names them
+};
+
+// A column of a session table: its name and Jet type (dbLong, dbText...).
+struct SessionColumn {
+    QString name;
+    int type;
+};
+
 // One thread at a time uses a Database and its recordsets (each thread opens its own).
 class Database : public std::enable_shared_from_this<Database> {
 public:
@@ -138,6 +164,9 @@ public:
     // A data statement kept prepared for many runs (see Command). Refuses any other kind of
     // statement, and Jet SQL that does not translate, at once.
     std::unique_ptr<Command> Prepare(const QString& jetSql);
+    // A session table of these columns (see SessionTable); one of the same name made before is
+    // replaced.
+    std::unique_ptr<SessionTable> CreateSessionTable(const QString& name, const std::vector<SessionColumn>& columns);
     // Reads the rows of a SELECT once through, in order, calling each for every row: no copy of
     // the rows is made and no statement stays open after the call. For long single passes where a
     // recordset's keys, pages and edits are not wanted. Throws what each throws.
@@ -161,6 +190,7 @@ public:
 private:
     friend class Recordset;
     friend class Command;
+    friend class SessionTable;
     friend class TableDefs;
     friend class TableDef;
     friend class Catalog;

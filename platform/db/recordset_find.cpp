@@ -24,8 +24,9 @@ QString marks(long n)
 
 const char* kFindTable = "CvFindRows";
 const char* kFindPos = "CvFindPos";
+} // namespace
 
-QString scratchDecl(int jetType)
+QString detail::ScratchDecl(int jetType)
 {
     switch (jetType) {
     case dbText:
@@ -47,8 +48,6 @@ QString scratchDecl(int jetType)
         return QString();
     }
 }
-
-} // namespace
 
 void Recordset::FindFirst(const QString& criteria) { find(criteria, 0, 1); }
 void Recordset::FindLast(const QString& criteria) { find(criteria, m_count - 1, -1); }
@@ -193,7 +192,7 @@ long Recordset::findByCopy(const QString& criteria, long from, int step)
         const Column& c = m_cols[i];
         if (std::any_of(meta.begin(), meta.end(), [&](const ColumnMeta& m) { return m.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
             continue;
-        decls << Ident(c.name) + QLatin1Char(' ') + scratchDecl(c.def.type);
+        decls << Ident(c.name) + QLatin1Char(' ') + detail::ScratchDecl(c.def.type);
         qs << QStringLiteral("?");
         meta.push_back(ColumnMeta{c.name, c.def.type});
         used.push_back(int(i));

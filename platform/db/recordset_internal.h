@@ -19,6 +19,11 @@ namespace db {
 
 namespace detail {
 
+// The declared type of a scratch column of a Jet type: in a file's temp schema, and in a server
+// session's own.
+QString ScratchDecl(int jetType);
+QString ServerScratchDecl(int jetType);
+
 // Rows read by key at a time: at least kPage, more when a row is a few columns.
 constexpr long kPage = 256;
 constexpr long kPageCells = 12288;

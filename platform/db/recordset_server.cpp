@@ -40,8 +40,9 @@ int typeOfServer(unsigned oid)
         return dbText;
     }
 }
+} // namespace
 
-QString serverScratchDecl(int jetType)
+QString detail::ServerScratchDecl(int jetType)
 {
     switch (jetType) {
     case dbBoolean:
@@ -62,8 +63,6 @@ QString serverScratchDecl(int jetType)
         return QStringLiteral("text COLLATE main.cv_nocase");
     }
 }
-
-} // namespace
 
 void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bool byName, const Translated* t)
 {
@@ -330,7 +329,7 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
         const Column& c = m_cols[i];
         if (std::any_of(meta.begin(), meta.end(), [&](const ColumnMeta& m) { return m.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
             continue;
-        decls << Ident(c.name) + QLatin1Char(' ') + serverScratchDecl(c.def.type);
+        decls << Ident(c.name) + QLatin1Char(' ') + detail::ServerScratchDecl(c.def.type);
         meta.push_back(ColumnMeta{c.name, c.def.type});
         used.push_back(int(i));
     }
