@@ -38,9 +38,9 @@ QString SortableDate(const char* column)
 
 // The Day Book's work through the C API, as the routine does it: the station's rows of the work
 // table deleted; the deliveries and collections of the month read through their date indexes for
-// what each row is made of (the order's value summed from its lines); each order copied into the
-// work table once by a prepared INSERT ... SELECT with its kind, value, lorry, skip type name and
-// details; one transaction.
+// what each row is made of (the order's value summed from its lines); each row's kind, value,
+// lorry, skip type name and details put into a temporary table, and every order copied into the
+// work table with them by one INSERT ... SELECT; one transaction.
 long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
 {
     const QString ends = QStringLiteral("%1 AND %2").arg(vb::DateToSerial(from), 0, 'f', 1).arg(vb::DateToSerial(to), 0, 'f', 1);
@@ -65,17 +65,17 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
 
     Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
     Exec(h, QStringLiteral("DELETE FROM DayBook WHERE Stn = 'RAW'"));
+    Exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.DayBookRows"));
+    Exec(h, QStringLiteral("CREATE TEMP TABLE DayBookRows (SoNo INTEGER, Kind TEXT COLLATE NOCASE, Own INTEGER, Price DOUBLE, "
+                           "Reg TEXT COLLATE NOCASE, TypeName TEXT COLLATE NOCASE, Details TEXT COLLATE NOCASE)"));
     const reports::DayBookChoice c{from, to, QString(), QString(), true, true, true, true};
-    long n = 0;
+    sqlite3_stmt* worked = Prepare(h, QStringLiteral("INSERT INTO temp.DayBookRows VALUES (?, ?, 0, ?, ?, ?, ?)"));
     for (const bool collection : {false, true}) {
         const char* date = collection ? "\"CDate\"" : "DDate";
         st = Prepare(h, QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
                                        "(SELECT Sum(Net) FROM SOItems I WHERE I.SoNo = SO.SoNo), "
                                        "(SELECT Sum(VATAmt) FROM SOItems I WHERE I.SoNo = SO.SoNo) FROM SO WHERE %2 ORDER BY +SoNo")
                             .arg(QLatin1String(collection ? "CLorry" : "DLorry"), period(date)));
-        sqlite3_stmt* copy = Prepare(h, QStringLiteral("INSERT INTO DayBook (%1, BPcFind, Active, DDate, SkipPr, BTelFind, BMobFind, DAdr, "
-                                                       "DBLink, Stn) SELECT %1, ?, 0, %2, ?, ?, ?, ?, 1, 'RAW' FROM SO WHERE SoNo = ?")
-                                            .arg(copied.join(QLatin1String(", ")), QLatin1String(date)));
         const QByteArray kind = collection ? "C" : "D";
         while (sqlite3_step(st) == SQLITE_ROW) {
             // The generated orders are all of known skip types.
@@ -84,20 +84,30 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
             const int lorry = sqlite3_column_int(st, 2);
             const QByteArray reg = lorry > 0 ? regs.value(lorry).toUtf8() : QByteArray(),
                              desc = types.value(sqlite3_column_int(st, 1)).toUtf8(), details = reports::DayBookDetails(o, c).toUtf8();
-            sqlite3_bind_text(copy, 1, kind.constData(), kind.size(), SQLITE_STATIC);
-            sqlite3_bind_double(copy, 2, sqlite3_column_double(st, 13) + sqlite3_column_double(st, 14));
-            sqlite3_bind_text(copy, 3, reg.constData(), reg.size(), SQLITE_STATIC);
-            sqlite3_bind_text(copy, 4, desc.constData(), desc.size(), SQLITE_STATIC);
-            sqlite3_bind_text(copy, 5, details.constData(), details.size(), SQLITE_STATIC);
-            sqlite3_bind_int(copy, 6, sqlite3_column_int(st, 0));
-            if (sqlite3_step(copy) != SQLITE_DONE)
+            sqlite3_bind_int(worked, 1, sqlite3_column_int(st, 0));
+            sqlite3_bind_text(worked, 2, kind.constData(), kind.size(), SQLITE_STATIC);
+            sqlite3_bind_double(worked, 3, sqlite3_column_double(st, 13) + sqlite3_column_double(st, 14));
+            sqlite3_bind_text(worked, 4, reg.constData(), reg.size(), SQLITE_STATIC);
+            sqlite3_bind_text(worked, 5, desc.constData(), desc.size(), SQLITE_STATIC);
+            sqlite3_bind_text(worked, 6, details.constData(), details.size(), SQLITE_STATIC);
+            if (sqlite3_step(worked) != SQLITE_DONE)
                 Die(QString::fromUtf8(sqlite3_errmsg(h)));
-            sqlite3_reset(copy);
-            ++n;
+            sqlite3_reset(worked);
         }
         sqlite3_finalize(st);
-        sqlite3_finalize(copy);
     }
+    sqlite3_finalize(worked);
+    QStringList sources;
+    for (const QString& column : copied)
+        sources << QStringLiteral("SO.") + column;
+    Exec(h, QStringLiteral("INSERT INTO DayBook (%1, BPcFind, Active, DDate, SkipPr, BTelFind, BMobFind, DAdr, DBLink, Stn) "
+                                          "SELECT %2, r.Kind, 0, CASE WHEN r.Kind = 'C' THEN SO.\"CDate\" ELSE SO.DDate END, "
+                                          "CASE WHEN r.Own = 1 THEN SO.SkipPr ELSE r.Price END, CASE WHEN r.Own = 1 THEN SO.BTelFind ELSE r.Reg END, "
+                                          "CASE WHEN r.Own = 1 THEN SO.BMobFind ELSE r.TypeName END, CASE WHEN r.Own = 1 THEN SO.DAdr ELSE r.Details END, "
+                                          "1, 'RAW' FROM temp.DayBookRows AS r JOIN SO ON SO.SoNo = r.SoNo")
+                                .arg(copied.join(QLatin1String(", ")), sources.join(QLatin1String(", "))));
+    const long n = long(sqlite3_changes(h));
+    Exec(h, QStringLiteral("DROP TABLE temp.DayBookRows"));
     Exec(h, QStringLiteral("COMMIT"));
     return n;
 }
