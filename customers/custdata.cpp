@@ -649,7 +649,7 @@ QString SupplierBalanceText(double bal)
 QStringList ListSupplierRefs(bool sorted)
 {
     auto rs = gDB->OpenRecordset(sorted ? QStringLiteral("SELECT SupplierRef FROM Suppliers ORDER BY SupplierRef")
-                                        : QStringLiteral("SELECT SupplierRef FROM Suppliers"));
+                                        : QStringLiteral("SELECT SupplierRef FROM Suppliers ORDER BY SupplierNo"));
     QStringList refs;
     for (; !rs->Eof(); rs->MoveNext())
         refs << text(*rs, "SupplierRef");

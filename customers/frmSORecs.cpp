@@ -193,7 +193,7 @@ frmSORecs::frmSORecs(QWidget* parent) : QWidget(parent)
         w->setVisible(m_overview);
     if (m_overview) {
         cboSType->addItem(QStringLiteral("ALL"), 0);
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types ORDER BY TypesNo"));
         for (; !rs->Eof(); rs->MoveNext())
             cboSType->addItem((*rs)["Desc"].toString(), int((*rs)["TypesNo"].toLong()));
         cboSType->setCurrentIndex(-1);

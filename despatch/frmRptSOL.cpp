@@ -54,7 +54,7 @@ frmRptSOL::frmRptSOL(QWidget* owner) : QDialog(owner)
 
     cboType->addItem(QStringLiteral("ALL"));
     {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types ORDER BY TypesNo"));
         for (; !rs->Eof(); rs->MoveNext())
             cboType->addItem((*rs)[QStringLiteral("Desc")].toString(), qlonglong((*rs)[QStringLiteral("TypesNo")].toLong()));
     }

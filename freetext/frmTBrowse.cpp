@@ -229,7 +229,7 @@ void frmTBrowse::Form_Load()
     optCol->setChecked(true);
     auto lorries = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries WHERE NOT OffRoad ORDER BY LorriesNo"));
     FillComboFromRecordset(cboLorry, lorries.get(), QStringLiteral("Reg"), QString(), QStringLiteral("LorriesNo"), true);
-    auto types = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
+    auto types = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types ORDER BY TypesNo"));
     FillComboFromRecordset(cboSkip, types.get(), QStringLiteral("Desc"), QString(), QStringLiteral("TypesNo"), true);
     // Any lorry and any type until one is chosen.
     for (QComboBox* c : {cboLorry, cboSkip}) {

@@ -41,7 +41,7 @@ frmDisposalSite::frmDisposalSite(QWidget* owner)
     layOut(grid, {cmdModify, cmdDelete, cmdSave, cmdHelp, cmdCancel, cmdClose});
 
     OpenRefForm(this, QStringLiteral("frmDisposalSite"), QStringLiteral("Disposal Sites"));
-    fillList(QStringLiteral("SELECT * FROM DisposalSites"));
+    fillList(QStringLiteral("SELECT * FROM DisposalSites ORDER BY ID"));
     lvw->setCurrentItem(nullptr);
     lvw->clearSelection();
     // A new site is typed first: the form opens in its name box.

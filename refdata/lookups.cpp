@@ -52,7 +52,7 @@ int32_t GetTypeNo(db::Database& d, const QString& desc)
 {
     if (desc.isEmpty())
         return 0;
-    auto rs = d.Row(QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE [Desc] = ?"), {vb::Variant(desc)});
+    auto rs = d.Row(QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE [Desc] = ? ORDER BY TypesNo"), {vb::Variant(desc)});
     return rs ? int32_t((*rs)["TypesNo"].toLong()) : 0;
 }
 
@@ -63,7 +63,7 @@ int32_t GetTypeNo(const QString& desc)
 
 int16_t FindTypeNo(const QString& desc)
 {
-    auto rs = gDB->Row(QStringLiteral("SELECT * FROM Types WHERE [Desc] = ?"), {vb::Variant(desc)});
+    auto rs = gDB->Row(QStringLiteral("SELECT * FROM Types WHERE [Desc] = ? ORDER BY TypesNo"), {vb::Variant(desc)});
     if (!rs)
         return 0;
     const int64_t n = (*rs)["TypesNo"].toLong();
@@ -96,7 +96,7 @@ int32_t GetLorryNo(db::Database& d, const QString& reg)
 {
     if (reg.isEmpty())
         return 1; // the row that stands for no lorry
-    auto rs = d.Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE Reg = ?"), {vb::Variant(reg)});
+    auto rs = d.Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE Reg = ? ORDER BY LorriesNo"), {vb::Variant(reg)});
     return rs ? int32_t((*rs)["LorriesNo"].toLong()) : 0;
 }
 

@@ -57,7 +57,7 @@ QString AdjustSkipStock(db::Database& d, const QString& typeDesc, const QString&
     // The counts and the log line are worked out in one transaction (a savepoint inside the
     // caller's), so the counts logged are those the move really went from.
     db::Transaction tx(d);
-    const vb::Variant type = d.Value(QStringLiteral("SELECT TypesNo FROM Types WHERE [Desc] = ?"), {vb::Variant(typeDesc)});
+    const vb::Variant type = d.Value(QStringLiteral("SELECT TypesNo FROM Types WHERE [Desc] = ? ORDER BY TypesNo"), {vb::Variant(typeDesc)});
     QString line;
     if (!type.isEmpty()) {
         const bool in = direction.toUpper() == QLatin1String("IN");

@@ -33,7 +33,7 @@ QString currency(double amount)
 
 QString SkipsOutText(db::Database& d, const QString& cuRef)
 {
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? AND Status = ?"),
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? AND Status = ? ORDER BY SoNo"),
                               {vb::Variant(cuRef), vb::Variant(15)});
     int n = 0;
     QString list;

@@ -202,7 +202,7 @@ void cboTareW_Click(db::Database& d, OrderScreen& s)
 
 void cboSDispSite_Click(db::Database& d, OrderScreen& s)
 {
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM DisposalSites WHERE DisposalSite = ?"), {vb::Variant(s.cboSDispSite)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM DisposalSites WHERE DisposalSite = ? ORDER BY ID"), {vb::Variant(s.cboSDispSite)});
     if (!rs->Eof())
         s.lblLicenseNo = (*rs)["LicenseNo"].toString();
 }

@@ -777,7 +777,7 @@ void frmTipping::open()
     }
     cboDisposalSite->clear();
     {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT DisposalSite FROM DisposalSites"));
+        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT DisposalSite FROM DisposalSites ORDER BY ID"));
         for (; !rs->Eof(); rs->MoveNext())
             cboDisposalSite->addItem((*rs)[QStringLiteral("DisposalSite")].toString());
     }
@@ -1152,7 +1152,7 @@ void frmTipping::cboDisposalSite_Click()
     const QString site = cboDisposalSite->currentText();
     if (site.isEmpty())
         return;
-    const auto row = gDB->Row(QStringLiteral("SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = ?"), {site});
+    const auto row = gDB->Row(QStringLiteral("SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = ? ORDER BY ID"), {site});
     if (!row)
         return;
     const QString licence = row->Text(QStringLiteral("LicenseNo"));

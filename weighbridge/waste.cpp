@@ -45,7 +45,7 @@ std::vector<WasteRow> SearchWaste(const QString& searchText)
                 params.push_back(word);
             }
         }
-        sql = QStringLiteral("SELECT * FROM WasteList WHERE ") + conditions.join(QStringLiteral(" AND "));
+        sql = QStringLiteral("SELECT * FROM WasteList WHERE ") + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ID");
     }
     std::vector<WasteRow> rows;
     auto rs = core::gDB->OpenRecordset(sql, params);

@@ -83,6 +83,16 @@ TEST_P(WasteTestBoth, EmptySearchListsEveryRowByNumber)
     EXPECT_EQ(rows[0].noteID, "7");
 }
 
+// A search lists its rows by number, as the empty search does, whatever order they were added or
+// changed in.
+TEST_P(WasteTestBoth, SearchListsItsRowsByNumber)
+{
+    EXPECT_EQ(ids(SearchWaste("soil")), (QStringList{"3", "4", "5"}));
+    db().Execute("UPDATE WasteList SET [Desc] = 'Soil and stones, sieved' WHERE ID = 3");
+    EXPECT_EQ(ids(SearchWaste("soil")), (QStringList{"3", "4", "5"}));
+    EXPECT_EQ(ids(SearchWaste("17")), (QStringList{"1", "2", "3", "5"}));
+}
+
 // A form owning lvwFind, as the callers' forms do.
 struct PickForm {
     QWidget form;
