@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -101,6 +102,20 @@ std::vector<double> Time(int reps, const std::function<void()>& setup, const std
     return secs;
 }
 
+// The two sides' runs taken in turn, each after setup: the machine's load, which moves over
+// minutes, falls on both alike. Returns the seconds of each side's runs.
+std::pair<std::vector<double>, std::vector<double>> TimeInTurn(int reps, const std::function<void()>& setup,
+                                                               const std::function<void()>& layer, const std::function<void()>& raw)
+{
+    std::vector<double> l, r;
+    for (int i = 0; i < reps; ++i) {
+        const auto a = Time(1, setup, i % 2 ? raw : layer), b = Time(1, setup, i % 2 ? layer : raw);
+        (i % 2 ? r : l).push_back(a[0]);
+        (i % 2 ? l : r).push_back(b[0]);
+    }
+    return {l, r};
+}
+
 void Same(long long a, long long b, const char* row)
 {
     if (a != b)
@@ -147,9 +162,9 @@ int main(int argc, char** argv)
         auto day = [](long i) { return QDate(2024, 1, 1).addDays(int(i % 366)).toString(QStringLiteral("dd/MM/yyyy")); };
         const int reps = std::max(3, o.reps);
 
-        // Insert: AddNew/Update in one transaction; raw: the counter from its sequence and one
-        // INSERT of the same columns, both prepared once, in one transaction holding the writers' lock.
-        // The layer's own translations, so both sides name the tables alike.
+        // Insert: AddNew/Update; raw: the counter from its sequence and one INSERT of the same
+        // columns, both prepared once, each transaction holding the writers' lock. The layer's
+        // own translations, so both sides name the tables alike.
         raw.prepare("nextso", QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, 'SoNo'))"));
         QString soTable = layer->TranslateForTest(QStringLiteral("DELETE FROM So")).mid(12).trimmed();
         soTable = soTable.left(soTable.indexOf(QLatin1String(" AS ")) >= 0 ? soTable.indexOf(QLatin1String(" AS ")) : soTable.size());
@@ -162,31 +177,54 @@ int main(int argc, char** argv)
             layer->Execute(QStringLiteral("DELETE FROM So"));
             raw.exec("VACUUM " + soTable.toUtf8());
         };
-        if (o.wants(QStringLiteral("insert"))) {
-            const auto l = Time(reps, empty, [&] {
-                db::Transaction tx(*layer);
-                auto rs = layer->OpenRecordset(QStringLiteral("So"));
-                for (long i = 0; i < orders; ++i) {
-                    rs->AddNew();
-                    (*rs)["CuRef"] = ref(i);
-                    (*rs)["Date"] = day(i);
-                    (*rs)["Status"] = 2;
-                    (*rs)["BContact"] = QStringLiteral("Site %1").arg(i);
-                    rs->Update();
-                }
-                tx.Commit();
-            });
-            const auto r = Time(reps, empty, [&] {
+        // Orders from..to-1, in one transaction or each in its own.
+        auto layerOrders = [&](long from, long to, bool each) {
+            std::optional<db::Transaction> all;
+            if (!each)
+                all.emplace(*layer);
+            auto rs = layer->OpenRecordset(QStringLiteral("So"));
+            for (long i = from; i < to; ++i) {
+                std::optional<db::Transaction> one;
+                if (each)
+                    one.emplace(*layer);
+                rs->AddNew();
+                (*rs)["CuRef"] = ref(i);
+                (*rs)["Date"] = day(i);
+                (*rs)["Status"] = 2;
+                (*rs)["BContact"] = QStringLiteral("Site %1").arg(i);
+                rs->Update();
+                if (one)
+                    one->Commit();
+            }
+            if (all)
+                all->Commit();
+        };
+        auto rawOrders = [&](long from, long to, bool each) {
+            if (!each)
                 raw.exec(kBeginLocked);
-                for (long i = 0; i < orders; ++i) {
-                    PGresult* n = raw.run("nextso", {soTable.toUtf8()});
-                    const QByteArray so = PQgetvalue(n, 0, 0);
-                    PQclear(n);
-                    PQclear(raw.run("insertso", {so, ref(i).toUtf8(), day(i).toUtf8(), "2", QStringLiteral("Site %1").arg(i).toUtf8()}));
-                }
+            for (long i = from; i < to; ++i) {
+                if (each)
+                    raw.exec(kBeginLocked);
+                PGresult* n = raw.run("nextso", {soTable.toUtf8()});
+                const QByteArray so = PQgetvalue(n, 0, 0);
+                PQclear(n);
+                PQclear(raw.run("insertso", {so, ref(i).toUtf8(), day(i).toUtf8(), "2", QStringLiteral("Site %1").arg(i).toUtf8()}));
+                if (each)
+                    raw.exec("COMMIT");
+            }
+            if (!each)
                 raw.exec("COMMIT");
-            });
-            Row(QStringLiteral("insert %1 orders (AddNew/Update, one transaction)").arg(orders), l, r, 3, 60);
+        };
+        if (o.wants(QStringLiteral("insert"))) {
+            // As stations save orders: each order its own transaction.
+            const long batch = std::min<long>(orders, 2000);
+            auto [l, r] = TimeInTurn(reps, empty, [&] { layerOrders(0, batch, true); }, [&] { rawOrders(0, batch, true); });
+            Row(QStringLiteral("insert %1 orders (AddNew/Update, each committed)").arg(batch), l, r, 3, 10);
+            // A batch in one transaction: every statement of the layer's has a savepoint of its
+            // own, a subtransaction; the server pays more for each the more the transaction has
+            // had (docs/benchmarks.md), so the batch is what a long save holds, not the table.
+            std::tie(l, r) = TimeInTurn(reps, empty, [&] { layerOrders(0, batch, false); }, [&] { rawOrders(0, batch, false); });
+            Row(QStringLiteral("insert %1 orders (AddNew/Update, one transaction)").arg(batch), l, r, 3, 10);
         }
         // The orders the other rows read.
         empty();

@@ -58,10 +58,14 @@ bool TakesNoCounter(const QString& sql)
 
 namespace detail {
 
+// Only the counters' sequences: every table's hidden row key has one too (no field, so no gap to
+// give back), and reading those as well cost every write transaction's BEGIN four times as much.
 QString KeepCountersExpr(const QString& mark)
 {
-    return QStringLiteral("set_config('cv.counters_%1', coalesce((SELECT json_object_agg(sequencename, coalesce(last_value, 0))::text "
-                          "FROM pg_sequences WHERE schemaname = 'main'), '{}'), true)")
+    return QStringLiteral("set_config('cv.counters_%1', coalesce((SELECT json_object_agg(s.relname, coalesce(pg_sequence_last_value(s.oid), 0))::text "
+                          "FROM pg_class s WHERE s.relnamespace = 'main'::regnamespace AND s.relkind = 'S' AND NOT EXISTS "
+                          "(SELECT FROM pg_depend d JOIN pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid "
+                          "WHERE d.classid = 'pg_class'::regclass AND d.objid = s.oid AND d.deptype = 'i' AND a.attname = 'rowid')), '{}'), true)")
         .arg(mark);
 }
 
