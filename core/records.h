@@ -287,6 +287,14 @@ Rec ReadRecord(db::Recordset& rs, const RecordColumns<Rec>& columns)
     return rec;
 }
 
+// Sets the field of c in rec to what it holds in from (a field of a new record, to clear it).
+template <class Rec>
+void CopyField(Rec& rec, const Rec& from, const RecordColumn<Rec>& c)
+{
+    std::visit([&](auto member) { detail::fieldOf(rec, c, member) = detail::fieldOf(const_cast<Rec&>(from), c, member); },
+               c.field);
+}
+
 // Writes every mapped field (read-only ones left out) into the current row of a recordset after
 // AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
 // DbError.

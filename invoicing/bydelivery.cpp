@@ -59,7 +59,7 @@ std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryLi
         const auto text = [&](int i) { return rs->Fields()[i].isNull() ? QString() : rs->Fields()[i].toString(); };
         ListedOrder o;
         o.soNo = int32_t(rs->Fields()[0].toLong());
-        o.value = refdata::GetOrderTotals(o.soNo, true);
+        o.value = refdata::GetOrderTotals(d, o.soNo, true);
         if (p.ignoreZero && o.value == 0)
             continue;
         const auto date = vb::ParseDate(text(1));

@@ -27,7 +27,7 @@ double OrderOutstanding(db::Database& database, int32_t soNo)
     if (!row)
         return 0;
     const vb::Variant paid = (*row)[QStringLiteral("PaidAmt")];
-    return refdata::GetOrderTotals(soNo, true) - (paid.isNullOrEmpty() ? 0.0 : paid.toDouble());
+    return refdata::GetOrderTotals(database, soNo, true) - (paid.isNullOrEmpty() ? 0.0 : paid.toDouble());
 }
 
 } // namespace
@@ -154,7 +154,7 @@ void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& number
                 continue;
             const double change = OrderOutstanding(database, ticket) - before;
             if (change != 0)
-                refdata::AdjustCustomerBalance(
+                refdata::AdjustCustomerBalance(database,
                     database.Value(QStringLiteral("SELECT CuRef FROM So WHERE SoNo = ?"), {vb::Variant(ticket)}, vb::Variant(QString()))
                         .toString(),
                     change);

@@ -103,11 +103,6 @@ bool CopyExchangeAddress(db::Database& d, OrderScreen& s)
     return true;
 }
 
-bool CopyExchangeAddress(OrderScreen& s)
-{
-    return CopyExchangeAddress(*gDB, s);
-}
-
 QString LeadingTicket(const QString& notice)
 {
     return vb::CStr(vb::Val(notice));

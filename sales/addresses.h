@@ -40,9 +40,7 @@ std::array<QString, 3> DeliveryLinesOf(const QString& dAdr);
 // address lines, telephone, mobile, fax and e-mail. A stored map reference is kept as it is;
 // without one the map reference and the straight-line distance are worked out (dDist,
 // lblDSlDist). False, with nothing changed, when the number is below 1 or no order in d has it.
-// Without d, the program's company.
 bool CopyExchangeAddress(db::Database& d, OrderScreen& s);
-bool CopyExchangeAddress(OrderScreen& s);
 
 // The ticket at the start of a notice ("2: LS3 3CC, ..." gives "2"); "0" when it begins with no
 // number.

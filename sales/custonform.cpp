@@ -147,11 +147,6 @@ void AddAddrHist(db::Database& d, int ln, const QString& value)
     d.Execute(QStringLiteral("INSERT INTO AddrHist (Ln, [Text]) VALUES (?, ?)"), {vb::Variant(ln), vb::Variant(value)});
 }
 
-QString LoadCustomer(OrderScreen& s, db::Recordset& c)
-{
-    return LoadCustomer(*gDB, s, c);
-}
-
 void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
 {
     const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));

@@ -124,102 +124,22 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
 {
     const QChar letter = SectionLetter(section);
     auto selected = [letter](const char* name) { return InClearedSection(name, letter); };
-    // The data-entry controls: text boxes and editable combos emptied, ticks cleared.
-    const std::pair<const char*, QString*> texts[] = {
-        {"txtLastSo", &s.txtLastSo},
-        {"txtBCustRef", &s.txtBCustRef},
-        {"txtBContactName", &s.txtBContactName},
-        {"txtBCompany", &s.txtBCompany},
-        {"txtBPostCode", &s.txtBPostCode},
-        {"txtBAddress1", &s.txtBAddress1},
-        {"cboBAddress2", &s.cboBAddress2},
-        {"cboBAddress3", &s.cboBAddress3},
-        {"txtBTelephone", &s.txtBTelephone},
-        {"txtBMobile", &s.txtBMobile},
-        {"txtBFax", &s.txtBFax},
-        {"txtBAtoZ", &s.txtBAtoZ},
-        {"txtBEmail", &s.txtBEmail},
-        {"txtCustom", &s.txtCustom},
-        {"txtBExchSO", &s.txtBExchSO},
-        {"txtBSkip", &s.txtBSkip},
-        {"txtCNotes", &s.txtCNotes},
-        {"txtBNotes", &s.txtBNotes},
-        {"txtDContactName", &s.txtDContactName},
-        {"txtDCompany", &s.txtDCompany},
-        {"txtDPostCode", &s.txtDPostCode},
-        {"txtDAddress1", &s.txtDAddress1},
-        {"txtDAddress2", &s.txtDAddress2},
-        {"txtDAddress3", &s.txtDAddress3},
-        {"txtDTelephone", &s.txtDTelephone},
-        {"txtDMobile", &s.txtDMobile},
-        {"txtDFax", &s.txtDFax},
-        {"txtDAtoZ", &s.txtDAtoZ},
-        {"txtDEmail", &s.txtDEmail},
-        {"cboSType", &s.cboSType},
-        {"txtSSrNo", &s.txtSSrNo},
-        {"txtSOnRdPermit", &s.txtSOnRdPermit},
-        {"cboSDispSite", &s.cboSDispSite},
-        {"txtSDelTm", &s.txtSDelTm},
-        {"cboSDelLorry", &s.cboSDelLorry},
-        {"txtSColTm", &s.txtSColTm},
-        {"cboSColLorry", &s.cboSColLorry},
-        {"cboTareW", &s.cboTareW},
-        {"txtSTWDesc", &s.txtSTWDesc},
-        {"txtWDesc", &s.wasteDesc[0]},
-        {"txtSFreeText", &s.txtSFreeText},
-    };
-    for (const auto& [name, text] : texts)
-        if (selected(name))
-            text->clear();
-    const std::pair<const char*, core::DateBox*> dates[] = {
-        {"txtSDelDt", &s.txtSDelDt},
-        {"txtSColDt", &s.txtSColDt},
-        {"txtPPaidDt", &s.txtPPaidDt},
-    };
-    for (const auto& [name, date] : dates)
-        if (selected(name))
-            *date = {};
-    const std::pair<const char*, core::NumberBox*> numbers[] = {
-        {"txtReq", &s.txtReq},
-        {"txtSLaidenWeight", &s.txtSLaidenWeight},
-        {"txtSTareWeight", &s.txtSTareWeight},
-        {"txtSWasteWt", &s.txtSWasteWt},
-        {"txtSW2Per", &s.txtSW2Per},
-        {"txtSW3Per", &s.txtSW3Per},
-        {"txtSW2Kg", &s.txtSW2Kg},
-        {"txtSW3Kg", &s.txtSW3Kg},
-        {"txtSWTot", &s.txtSWTot},
-        {"txtPPaidAmount", &s.txtPPaidAmount},
-        {"txtPNTot", &s.txtPNTot},
-        {"txtPVTot", &s.txtPVTot},
-        {"txtGTotal", &s.txtGTotal},
-    };
-    for (const auto& [name, number] : numbers)
-        if (selected(name))
-            *number = {};
+    // The data-entry fields of the section (every declared control but the labels) go back to
+    // what a new order holds; the ticket and the price band have their own rules.
+    static const OrderScreen fresh;
+    for (const core::RecordColumn<OrderScreen>& c : OrderColumns()) {
+        if (!c.control || !selected(c.control) || QLatin1String(c.control).startsWith(QLatin1String("lbl")))
+            continue;
+        if (qstrcmp(c.control, "txtBTicket") == 0 || qstrcmp(c.control, "cboPrBand") == 0)
+            continue;
+        core::CopyField(s, fresh, c);
+    }
     if (selected("txtBTicket") && !keepTicket)
         s.txtBTicket = 0;
-    if (selected("cboSW")) {
-        for (int i = 0; i < kWasteLines; ++i) {
-            s.cboSW[i].clear();
-            s.wasteDesc[i].clear();
-        }
-    }
-    if (selected("cboPCd")) {
-        s.priceLines = {};
+    if (selected("cboSW"))
+        s.wasteDesc = {};
+    if (selected("cboPCd"))
         CalcOrderTotals(settings, s);
-    }
-    const std::pair<const char*, bool*> ticks[] = {
-        {"chkBIsDelAdr", &s.chkBIsDelAdr},
-        {"chkDDefault", &s.chkDDefault},
-        {"chkSOnRoad", &s.chkSOnRoad},
-        {"chkSDelSmlLorry", &s.chkSDelSmlLorry},
-        {"chkPPaid", &s.chkPPaid},
-        {"chkUpdCust", &s.chkUpdCust},
-    };
-    for (const auto& [name, tick] : ticks)
-        if (selected(name))
-            *tick = false;
     if (letter.isNull()) {
         // The price band list keeps a choice, but a new order starts on band A; the customer's
         // account panel and postcodes go with the customer.

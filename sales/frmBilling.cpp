@@ -1101,7 +1101,7 @@ void frmBilling::Form_Load()
 
     for (QComboBox* c : cboPCd) {
         c->clear();
-        for (const QChar ch : QLatin1String(kProductCodes))
+        for (const QChar ch : QLatin1String(refdata::kProductCodes))
             c->addItem(QString(ch));
         c->setCurrentIndex(-1);
         c->setEditText(QString());

@@ -187,7 +187,7 @@ void frmBilling::RoadDistance(bool delivery)
 void frmBilling::cmdCopyDelAdr_Click()
 {
     OrderScreen s = ReadScreen();
-    if (!CopyExchangeAddress(s))
+    if (!CopyExchangeAddress(*gDB, s))
         return;
     ShowScreen(s);
     chkBIsDelAdr_Click();
@@ -234,7 +234,7 @@ void frmBilling::SSTab1_Click()
 void frmBilling::ListNearbyOrders(const QString& postcode)
 {
     QPointer<frmBilling> self(this);
-    const std::vector<NearbyOrder> rows = sales::ListNearbyOrders(postcode, TicketOnScreen(txtBTicket->text()));
+    const std::vector<NearbyOrder> rows = sales::ListNearbyOrders(*gDB, postcode, TicketOnScreen(txtBTicket->text()));
     if (!self)
         return;
     lvwSNear->clear();

@@ -26,6 +26,7 @@ namespace sales {
 
 void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
 {
+    db::Database& d = *gDB; // the company the form works on
     const auto ticket = int32_t(vb::CLng(vb::Val(txtBTicket->text())));
     const auto exchanged = int32_t(vb::CLng(vb::Val(txtBExchSO->text())));
     // The exchanged order's status as it was before this click marks anything.
@@ -35,24 +36,24 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
     bool markedExchanged = false;
     // The form still shows the order as stored: after the marks it shows it as marked. An order
     // another station changed stays refused on its next save.
-    const bool shownAsStored = !state.mbNewOrder && ticket > 0 && state.msLoadedStamp == core::OrderStamp(ticket);
+    const bool shownAsStored = !state.mbNewOrder && ticket > 0 && state.msLoadedStamp == core::OrderStamp(d, ticket);
     // The old skip goes when the new one comes: its collection note and the drivers' sheet show
     // the exchange day, not the collection planned before.
     if (exchange && ticket > 0 && exchanged > 0 && !exchangedCollected)
-        CollectOnExchangeDay(*core::gDB, ticket, exchanged);
+        CollectOnExchangeDay(d, ticket, exchanged);
 
     if (delivery || exchange) {
         TraceOrder(QStringLiteral("Printing Delivery Note"));
         lblFieldHelp->setText(QStringLiteral("Printing ") + kind + QStringLiteral("Delivery Ticket ..."));
         if (ticket > 0) {
             if (gSetDelOnPrint) {
-                refdata::SkipOut(ticket, QString());
+                refdata::SkipOut(d, ticket, QString());
                 markedThis = true;
             }
             printing::PrintTicket(ticket, QStringLiteral("D"));
         }
         if (exchanged > 0 && !exchangedCollected && gSetColOnPrint) {
-            refdata::SkipIn(exchanged, QString(), QString());
+            refdata::SkipIn(d, exchanged, QString(), QString());
             markedExchanged = true;
         }
     }
@@ -61,11 +62,11 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
         lblFieldHelp->setText(QStringLiteral("Printing ") + kind + QStringLiteral("Collection Note ..."));
         if (exchange && exchanged > 0) {
             if (gSetColOnPrint && !exchangedCollected && !markedExchanged)
-                refdata::SkipIn(exchanged, QString(), QString());
+                refdata::SkipIn(d, exchanged, QString(), QString());
             printing::PrintTicket(exchanged, QStringLiteral("C"));
         } else if (ticket > 0) {
             if (gSetColOnPrint) {
-                refdata::SkipIn(ticket, QString(), QString());
+                refdata::SkipIn(d, ticket, QString(), QString());
                 markedThis = true;
             }
             printing::PrintTicket(ticket, QStringLiteral("C"));
@@ -73,12 +74,12 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
     }
     if (markedThis) {
         // The order as stored now: its status on the form and as the one a save starts from.
-        const auto row = gDB->Row(QStringLiteral("SELECT Status FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
+        const auto row = d.Row(QStringLiteral("SELECT Status FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
         if (row) {
             const int status = int((*row)[QStringLiteral("Status")].toLong());
             state.mLoadedStatus = int16_t(status);
             if (shownAsStored)
-                state.msLoadedStamp = core::OrderStamp(ticket);
+                state.msLoadedStamp = core::OrderStamp(d, ticket);
             const int position = StatusIndexConv(status, true);
             const bool unchanged = mShownOrder.cboStatus == cboStatus->currentIndex();
             const bool nothingEdited = !unsaved->Changed();

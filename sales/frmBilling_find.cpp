@@ -305,12 +305,12 @@ void frmBilling::cmdBFind_Click()
             OrderScreen s = ReadScreen();
             QString notice;
             if (rs->RecordCount() == 1) {
-                notice = LoadCustomer(s, *rs);
+                notice = LoadCustomer(*gDB, s, *rs);
                 gFindRs.reset();
             } else {
                 gFindRs = openFormSearch(*search);
                 if (customers::PickFindResult(search->column))
-                    notice = LoadCustomer(s, *gFindRs);
+                    notice = LoadCustomer(*gDB, s, *gFindRs);
             }
             // The billing map reference and distance worked out afresh from the postcode.
             if (!s.txtBPostCode.trimmed().isEmpty()) {

@@ -164,14 +164,14 @@ void frmBilling::chkSOnRoad_LostFocus()
 void frmBilling::cboSDispSite_Click()
 {
     OrderScreen s = ReadScreen();
-    sales::cboSDispSite_Click(s);
+    sales::cboSDispSite_Click(*core::gDB, s);
     ShowScreen(s);
 }
 
 void frmBilling::cboTareW_Click()
 {
     OrderScreen s = ReadScreen();
-    sales::cboTareW_Click(s);
+    sales::cboTareW_Click(*core::gDB, s);
     ShowScreen(s);
     txtSTareWeight->setCursorPosition(0);
 }
@@ -179,7 +179,7 @@ void frmBilling::cboTareW_Click()
 void frmBilling::cboSColLorry_Click()
 {
     cboTareW->clear();
-    cboTareW->addItems(sales::cboSColLorry_Click(cboSColLorry->currentText()));
+    cboTareW->addItems(sales::cboSColLorry_Click(*core::gDB, cboSColLorry->currentText()));
     cboTareW->setCurrentIndex(-1);
     if (cboTareW->isEditable())
         cboTareW->setEditText(QString());
@@ -195,7 +195,7 @@ void frmBilling::SplitWasteWeights()
 void frmBilling::ShowWasteCode(int index)
 {
     OrderScreen s = ReadScreen();
-    const WasteCodeShown r = sales::ShowWasteCode(s, index);
+    const WasteCodeShown r = sales::ShowWasteCode(*core::gDB, s, index);
     ShowScreen(s);
     if (index > 0)
         cboSW[size_t(index)]->setToolTip(r.found ? QLatin1Char(' ') + r.tip + QLatin1Char(' ') : r.tip);
@@ -221,7 +221,7 @@ void frmBilling::lvwFind_Click()
         return;
     }
     OrderScreen s = ReadScreen();
-    const WastePick p = TakeWasteCode(s, item->text(1), item->text(2), item->text(3));
+    const WastePick p = TakeWasteCode(*core::gDB, s, item->text(1), item->text(2), item->text(3));
     if (p.line < 0) {
         lblHazWaste->hide();
         HideWasteSearch();

@@ -3,6 +3,7 @@
 #include "sales/frmBilling.h"
 
 #include "core/formhelpers.h"
+#include "core/globals.h"
 #include "core/settings.h"
 #include "sales/fieldsettings.h"
 #include "sales/indicators.h"
@@ -93,7 +94,7 @@ void frmBilling::ShowPaymentStatus()
 void frmBilling::ShowAccountStatus()
 {
     const OrderScreen s = ReadScreen();
-    const AccountPaint p = sales::ShowAccountStatus(s, s.custOnHold);
+    const AccountPaint p = sales::ShowAccountStatus(*core::gDB, s, s.custOnHold);
     paint(picPmtStatus, p.box);
     paintBack(lblACType, p.overLimit ? QColor(0xFF, 0x80, 0x00) : QColor());
 }
@@ -116,7 +117,7 @@ void frmBilling::EnableCustomerButtons()
 
 void frmBilling::LoadTransferWasteCodes()
 {
-    const QStringList codes = sales::LoadTransferWasteCodes();
+    const QStringList codes = sales::LoadTransferWasteCodes(*core::gDB);
     if (codes.isEmpty())
         cboSW[0]->addItem(QString());
     else
@@ -132,7 +133,7 @@ void frmBilling::LoadTransferWasteCodes()
 void frmBilling::LoadSkipStock()
 {
     lvwSSkip->clear();
-    for (const SkipStockRow& r : sales::LoadSkipStock()) {
+    for (const SkipStockRow& r : sales::LoadSkipStock(*core::gDB)) {
         auto* item = new QTreeWidgetItem(lvwSSkip, {r.skip, r.inYard, r.onRoad, r.offRoad});
         item->setData(0, Qt::UserRole, r.key);
     }

@@ -46,11 +46,11 @@ StatusPaint ShowPaymentStatus(const OrderScreen& s)
     }
 }
 
-AccountPaint ShowAccountStatus(const OrderScreen& s, bool onHold)
+AccountPaint ShowAccountStatus(db::Database& d, const OrderScreen& s, bool onHold)
 {
     AccountPaint p;
     p.box = {QColor(0xC0, 0xC0, 0xC0), QStringLiteral(" Account Status ")};
-    const bool account = refdata::GetCustomerAccount(s.txtBCustRef);
+    const bool account = refdata::GetCustomerAccount(d, s.txtBCustRef);
     if (onHold)
         p.box = {QColor(0xFF, 0x00, 0x00), QStringLiteral(" Account On Hold ")};
     if (s.chkPPaid) {

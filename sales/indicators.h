@@ -24,12 +24,13 @@ StatusPaint ShowOrderStatus(const OrderScreen& s);
 StatusPaint ShowPaymentStatus(const OrderScreen& s);
 
 // The account status: the payment box and whether the account type label turns orange (else it
-// shows the button face). onHold is the customer on the form being on hold.
+// shows the button face). onHold is the customer on the form being on hold; whether the customer
+// has an account is read from d.
 struct AccountPaint {
     StatusPaint box;
     bool overLimit = false; // lblACType orange
 };
-AccountPaint ShowAccountStatus(const OrderScreen& s, bool onHold);
+AccountPaint ShowAccountStatus(db::Database& d, const OrderScreen& s, bool onHold);
 
 // The five order buttons B1..B5 are usable when a ticket or a customer reference is on screen and,
 // with user security on, the user holds the button's right (B1 is position 69 of the rights).

@@ -30,7 +30,7 @@ int32_t TicketOnScreen(const QString& txtBTicket)
     return ok && n > 0 && n <= INT32_MAX ? int32_t(n) : 0;
 }
 
-std::vector<NearbyOrder> ListNearbyOrders(const QString& postcode, int32_t ticketOnScreen)
+std::vector<NearbyOrder> ListNearbyOrders(db::Database& d, const QString& postcode, int32_t ticketOnScreen)
 {
     ui::WaitCursor hourglass;
     std::vector<NearbyOrder> rows;
@@ -46,7 +46,7 @@ std::vector<NearbyOrder> ListNearbyOrders(const QString& postcode, int32_t ticke
     }
     sql += QStringLiteral("So.Active > 0 AND So.Status = 15 AND So.DPc NOT LIKE '' ORDER BY So.SoNo");
 
-    auto rs = gDB->OpenRecordset(sql, params);
+    auto rs = d.OpenRecordset(sql, params);
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString dpc = textOf(*rs, "DPc");
         int32_t x = 0, y = 0;

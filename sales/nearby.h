@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace sales {
 
 // One row of lvwSNear, its columns in order.
@@ -26,10 +30,10 @@ struct NearbyOrder {
 // number typed, 0 when it is empty, not a whole number or none a ticket can be.
 int32_t TicketOnScreen(const QString& txtBTicket);
 
-// The live delivered orders (Active above 0, Status 15 "Delivered") that have a delivery
+// The live delivered orders of the company d (Active above 0, Status 15 "Delivered") that have a delivery
 // postcode with a grid point and a skip type row, other than ticketOnScreen, nearest the
 // postcode first (equal distances in ticket order). A postcode without a grid point measures
 // from grid point (0, 0). Lets window events run after each candidate.
-std::vector<NearbyOrder> ListNearbyOrders(const QString& postcode, int32_t ticketOnScreen);
+std::vector<NearbyOrder> ListNearbyOrders(db::Database& d, const QString& postcode, int32_t ticketOnScreen);
 
 } // namespace sales

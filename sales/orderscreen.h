@@ -23,8 +23,6 @@ namespace sales {
 
 inline constexpr int kPriceLines = 4; // cboPCd(0)..cboPCd(3)
 inline constexpr int kWasteLines = 3; // cboSW(0)..cboSW(2)
-// The product codes in slot order: position 0..12 is the product slot.
-inline constexpr const char* kProductCodes = "123456789ADOS";
 
 // The order's amount boxes: "£" and thousands separators ignored when read, "0.00" shown.
 inline const core::FieldBox kAmountBox = {.format = "0.00", .reads = core::FieldKind::Money};
@@ -40,7 +38,7 @@ inline const core::FieldBox kShareBox = {.reads = core::FieldKind::Number, .whol
 
 // One price line: cboPCd(i), txtPDesc(i), txtPNet(i), txtPVAT(i), txtPTot(i).
 struct PriceLine {
-    QString code; // one of kProductCodes, or ""
+    QString code; // one of refdata::kProductCodes, or ""
     QString desc;
     core::NumberBox net;
     core::NumberBox vat;

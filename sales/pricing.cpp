@@ -86,21 +86,13 @@ QString PaidAmountInputProblem(const QString& text)
     return QString();
 }
 
-int CodeSlot(const QString& code)
-{
-    const QString c = code.trimmed();
-    if (c.isEmpty())
-        return -1;
-    return QString::fromLatin1(refdata::kProductCodes).indexOf(c);
-}
-
 void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index)
 {
     if (index < 0 || index >= kPriceLines)
         return;
     PriceLine& line = s.priceLines[size_t(index)];
     line.code = line.code.toUpper();
-    const int slot = CodeSlot(line.code);
+    const int slot = refdata::ProductSlotOf(line.code.trimmed());
     if (slot < 0) {
         line = PriceLine{line.code, QString(), {}, {}, {}};
     } else {
@@ -178,7 +170,7 @@ void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index)
     PriceLine& line = s.priceLines[size_t(index)];
     ReformatAmount(line.net);
     const Pence net = AmountPence(line.net);
-    const int slot = CodeSlot(line.code);
+    const int slot = refdata::ProductSlotOf(line.code.trimmed());
     Pence vat = 0;
     if (slot >= 0) {
         const double rate = refdata::VATRateOf(settings.products[size_t(slot)].vatCd);

@@ -40,10 +40,6 @@ QString PriceLineInputProblem(const QString& text);
 // The message for a paid amount typed, "" when it is fine.
 QString PaidAmountInputProblem(const QString& text);
 
-// The product slot of a line's code: where the trimmed code first occurs in "123456789ADOS"
-// ("12" is product 1), -1 for none.
-int CodeSlot(const QString& code);
-
 // Prices line i from its code's product slot (the code upper-cased first) and recomputes the
 // totals.
 void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index);

@@ -186,7 +186,6 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
     trace(QStringLiteral("SaveSOItems():  executed, SELECT * FROM SOItems WHERE SONO = %1, returned %2 record(s)")
               .arg(ticket)
               .arg(rs->RecordCount()));
-    const QString codes = QLatin1String(kProductCodes);
     for (int i = 0; i < kPriceLines; ++i) {
         const PriceLine& line = s.priceLines[size_t(i)];
         const QString code = line.code;
@@ -206,7 +205,7 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
         (*rs)["Description"] = v(line.desc);
         (*rs)["Qty"] = vb::Variant(1);
         (*rs)["Net"] = vb::Variant(line.net.ValueOr(0));
-        const int slot = code.size() == 1 ? int(codes.indexOf(code)) : -1;
+        const int slot = refdata::ProductSlotOf(code);
         if (slot >= 0) {
             const QString vatCd = settings.products[size_t(slot)].vatCd;
             (*rs)["VATCd"] = v(vatCd);

@@ -207,39 +207,4 @@ void cboSDispSite_Click(db::Database& d, OrderScreen& s)
         s.lblLicenseNo = (*rs)["LicenseNo"].toString();
 }
 
-QStringList LoadTransferWasteCodes()
-{
-    return LoadTransferWasteCodes(*core::gDB);
-}
-
-WasteCodeShown ShowWasteCode(OrderScreen& s, int index)
-{
-    return ShowWasteCode(*core::gDB, s, index);
-}
-
-WastePick TakeWasteCode(OrderScreen& s, const QString& code, const QString& haz, const QString& description)
-{
-    return TakeWasteCode(*core::gDB, s, code, haz, description);
-}
-
-std::vector<SkipStockRow> LoadSkipStock()
-{
-    return LoadSkipStock(*core::gDB);
-}
-
-QStringList cboSColLorry_Click(const QString& lorryReg)
-{
-    return cboSColLorry_Click(*core::gDB, lorryReg);
-}
-
-void cboTareW_Click(OrderScreen& s)
-{
-    cboTareW_Click(*core::gDB, s);
-}
-
-void cboSDispSite_Click(OrderScreen& s)
-{
-    cboSDispSite_Click(*core::gDB, s);
-}
-
 } // namespace sales

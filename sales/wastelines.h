@@ -15,12 +15,10 @@ class Database;
 
 namespace sales {
 
-// Each look-up reads the company database it is given; the forms without one read the
-// program's company (the order form's).
+// Each look-up reads the company database it is given.
 
 // The codes of WasteTxfr for the three waste code lists, in code order.
 QStringList LoadTransferWasteCodes(db::Database& d);
-QStringList LoadTransferWasteCodes();
 
 // What the form shows beside waste line index once its code is looked up.
 struct WasteCodeShown {
@@ -35,7 +33,6 @@ struct WasteCodeShown {
 // Looks the trimmed code of line index up in WasteList: found, the line shows the code as stored,
 // its description and note, and the code's waste item record is kept for the line.
 WasteCodeShown ShowWasteCode(db::Database& d, OrderScreen& s, int index);
-WasteCodeShown ShowWasteCode(OrderScreen& s, int index);
 
 // A code taken from the waste search list onto the first line whose code is empty: -1 when all
 // three hold one. The line's description is the row's; hazardous rows mark it.
@@ -47,7 +44,6 @@ struct WastePick {
 };
 WastePick TakeWasteCode(db::Database& d, OrderScreen& s, const QString& code, const QString& haz,
                         const QString& description);
-WastePick TakeWasteCode(OrderScreen& s, const QString& code, const QString& haz, const QString& description);
 
 // The total waste weight (laden less tare, both above 0) split by the two percentages, the main
 // waste taking the rest; the percentage boxes rewritten as whole numbers within 0..100.
@@ -64,17 +60,13 @@ struct SkipStockRow {
     QString inYard, onRoad, offRoad; // "" for 0
 };
 std::vector<SkipStockRow> LoadSkipStock(db::Database& d);
-std::vector<SkipStockRow> LoadSkipStock();
 
 // The tare list of a collection lorry: "<Ref>" + 20 blanks + ";<Desc>;<Weight>" per row by Ref.
 QStringList cboSColLorry_Click(db::Database& d, const QString& lorryReg);
-QStringList cboSColLorry_Click(const QString& lorryReg);
 // A tare reference chosen (the entry's text before its first ";", trimmed): its description
 // and weight, then the weights split again. An unknown reference changes nothing.
 void cboTareW_Click(db::Database& d, OrderScreen& s);
-void cboTareW_Click(OrderScreen& s);
 // A disposal site chosen: its licence number; an unknown site leaves the label.
 void cboSDispSite_Click(db::Database& d, OrderScreen& s);
-void cboSDispSite_Click(OrderScreen& s);
 
 } // namespace sales

@@ -19,7 +19,7 @@ protected:
     {
         auto rs = db().OpenRecordset("SELECT * FROM Customers WHERE CuRef = ?", {cuRef});
         EXPECT_FALSE(rs->Eof()) << cuRef.toStdString();
-        return rs->Eof() ? QString() : LoadCustomer(s, *rs);
+        return rs->Eof() ? QString() : LoadCustomer(db(), s, *rs);
     }
     void addCustomer(const QString& cuRef, const QString& columns, const std::vector<vb::Variant>& values)
     {
@@ -275,7 +275,7 @@ TEST_P(CustOnFormTestBoth, LookUpsReadTheDatabaseTheyAreGiven)
     EXPECT_EQ(there.txtDAddress1, "1 Road");
     OrderScreen here;
     here.txtBExchSO = "41";
-    EXPECT_FALSE(CopyExchangeAddress(here));
+    EXPECT_FALSE(CopyExchangeAddress(db(), here));
 }
 
 } // namespace

@@ -310,6 +310,8 @@ TEST_P(ClearSectionTestBoth, AllGivesANewOrderWithNothingLeftOver)
         EXPECT_EQ(st.msSkipType, "");
         EXPECT_EQ(st.miHirePeriod, 0);
         EXPECT_EQ(st.msDefPaymentType, "Not Known");
+        // And as a whole, fields the checks above do not name included.
+        EXPECT_TRUE(s == e);
     }
 }
 

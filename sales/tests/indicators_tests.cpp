@@ -96,7 +96,7 @@ TEST_P(IndicatorsTestBoth, AccountStatusAndCreditLimit)
         s.lblPCredLimit = c.limit;
         s.lblPBalance = c.balance;
         s.txtGTotal = sales::AmountOf(c.total);
-        const AccountPaint p = ShowAccountStatus(s, c.onHold);
+        const AccountPaint p = ShowAccountStatus(db(), s, c.onHold);
         SCOPED_TRACE(std::string(c.cuRef) + " " + c.total);
         EXPECT_EQ(p.box.back, c.colour);
         EXPECT_EQ(p.box.tip, c.tip);

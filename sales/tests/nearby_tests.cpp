@@ -111,14 +111,14 @@ TEST_P(NearbyTestBoth, DeliveredSkipsNearestFirstLeavingOutTheTicketOnScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ticketBox);
-        const auto rows = sales::ListNearbyOrders("LS1 1AA", sales::TicketOnScreen(c.ticketBox));
+        const auto rows = sales::ListNearbyOrders(db(), "LS1 1AA", sales::TicketOnScreen(c.ticketBox));
         EXPECT_EQ(tickets(rows), c.want);
     }
 }
 
 TEST_P(NearbyTestBoth, RowsCarryTheListColumns)
 {
-    const auto rows = sales::ListNearbyOrders("LS1 1AA", 0);
+    const auto rows = sales::ListNearbyOrders(db(), "LS1 1AA", 0);
     ASSERT_FALSE(rows.empty());
     const sales::NearbyOrder& r = rows.front();
     EXPECT_EQ(r.soNo, 2);
@@ -135,10 +135,10 @@ TEST_P(NearbyTestBoth, RowsCarryTheListColumns)
 TEST_P(NearbyTestBoth, NoCandidatesOrNoMapGiveAnEmptyList)
 {
     db().Execute("UPDATE So SET Status = 25");
-    EXPECT_TRUE(sales::ListNearbyOrders("LS1 1AA", 0).empty());
+    EXPECT_TRUE(sales::ListNearbyOrders(db(), "LS1 1AA", 0).empty());
     db().Execute("UPDATE So SET Status = 15");
     gMapFile.clear();
-    EXPECT_TRUE(sales::ListNearbyOrders("LS1 1AA", 0).empty()) << "without a map no order has a grid point";
+    EXPECT_TRUE(sales::ListNearbyOrders(db(), "LS1 1AA", 0).empty()) << "without a map no order has a grid point";
 }
 
 } // namespace

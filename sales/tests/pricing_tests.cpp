@@ -38,7 +38,7 @@ TEST_P(PricingTestBoth, LinePricedFromItsCode)
     const Case cases[] = {
         {"s", "S", "8 Yard Skip", "100.00", "20.00", "120.00"},
         {"D", "D", "Document Charge", "5.00", "1.00", "6.00"},
-        {"12", "12", "Grab Hire", "50.00", "10.00", "60.00"}, // the slot of its first character
+        {"12", "12", "", "", "", ""}, // no product code: not priced as product 1, which its save would not store
         {"X", "X", "", "", "", ""},
         {"SD", "SD", "", "", "", ""},
         {"", "", "", "", "", ""},

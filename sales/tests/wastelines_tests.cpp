@@ -112,7 +112,7 @@ TEST_P(WasteLinesTestBoth, WasteCodeShown)
         OrderScreen s;
         s.cboSW[c.line] = c.typed;
         s.wasteDesc[c.line] = "previous description";
-        const WasteCodeShown r = ShowWasteCode(s, c.line);
+        const WasteCodeShown r = ShowWasteCode(db(), s, c.line);
         SCOPED_TRACE(std::string(c.typed) + " on line " + std::to_string(c.line));
         EXPECT_EQ(r.found, c.found);
         EXPECT_EQ(s.cboSW[c.line], c.code);
@@ -130,7 +130,7 @@ TEST_P(WasteLinesTestBoth, CodeTakenFromTheSearchList)
 {
     OrderScreen s;
     s.cboSW[0] = "170101";
-    WastePick p = TakeWasteCode(s, "AB01X", "Y", "Asbestos");
+    WastePick p = TakeWasteCode(db(), s, "AB01X", "Y", "Asbestos");
     EXPECT_EQ(p.line, 1);
     EXPECT_TRUE(p.hazardous);
     EXPECT_EQ(p.tip, " HAZARDOUS: Asbestos ");
@@ -138,17 +138,17 @@ TEST_P(WasteLinesTestBoth, CodeTakenFromTheSearchList)
     EXPECT_EQ(s.cboSW[1], "AB01X");
     EXPECT_EQ(s.wasteDesc[1], "Asbestos");
 
-    p = TakeWasteCode(s, "170102", "", "Bricks");
+    p = TakeWasteCode(db(), s, "170102", "", "Bricks");
     EXPECT_EQ(p.line, 2);
     EXPECT_FALSE(p.hazardous);
     EXPECT_EQ(p.tip, " Bricks ");
 
-    p = TakeWasteCode(s, "170101", "", "Concrete");
+    p = TakeWasteCode(db(), s, "170101", "", "Concrete");
     EXPECT_EQ(p.line, -1);
     EXPECT_EQ(s.cboSW[2], "170102");
 
     OrderScreen first;
-    p = TakeWasteCode(first, "170101", "", "Concrete");
+    p = TakeWasteCode(db(), first, "170101", "", "Concrete");
     EXPECT_EQ(p.line, 0);
     EXPECT_EQ(first.wasteDesc[0], "Concrete");
     EXPECT_EQ(p.tip, "");
@@ -158,11 +158,11 @@ TEST_P(WasteLinesTestBoth, ListsOfTheSkipTab)
 {
     for (const char* code : {"170102", "150101", "170102", "170101"})
         db().Execute("INSERT INTO WasteTxfr (EEC) VALUES (?)", {code});
-    EXPECT_EQ(LoadTransferWasteCodes(), QStringList({"150101", "170101", "170102"}));
+    EXPECT_EQ(LoadTransferWasteCodes(db()), QStringList({"150101", "170101", "170102"}));
 
     db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad) VALUES (4, '8yd', 0, 3, -1)");
     db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad) VALUES (2, '4yd', 5, 0, 0)");
-    const auto stock = LoadSkipStock();
+    const auto stock = LoadSkipStock(db());
     ASSERT_EQ(stock.size(), 2u);
     EXPECT_EQ(stock[0].key, "2S");
     EXPECT_EQ(stock[0].skip, "4yd");
@@ -171,27 +171,27 @@ TEST_P(WasteLinesTestBoth, ListsOfTheSkipTab)
 
     db().Execute("INSERT INTO TareWeights (Ref, [Desc], Lorry, Weight) VALUES ('T2', 'Big hook', 'AB12 CDE', 9000)");
     db().Execute("INSERT INTO TareWeights (Ref, [Desc], Lorry, Weight) VALUES ('T1', 'Small hook', 'AB12 CDE', 7000)");
-    const QStringList tares = cboSColLorry_Click("AB12 CDE");
+    const QStringList tares = cboSColLorry_Click(db(), "AB12 CDE");
     EXPECT_EQ(tares, QStringList({"T1                    ;Small hook;7000", "T2                    ;Big hook;9000"}));
-    EXPECT_TRUE(cboSColLorry_Click("NONE").isEmpty());
+    EXPECT_TRUE(cboSColLorry_Click(db(), "NONE").isEmpty());
 
     OrderScreen s;
     s.txtSLaidenWeight = WeightOf("12000");
     s.cboTareW = tares[1];
-    cboTareW_Click(s);
+    cboTareW_Click(db(), s);
     EXPECT_EQ(s.txtSTWDesc, "Big hook");
     EXPECT_EQ(core::BoxText(s.txtSTareWeight, kWeightBox), "9000"); // as stored
     EXPECT_EQ(core::BoxText(s.txtSWTot, kWeightBox), "3,000");
     s.cboTareW = "nothing";
-    cboTareW_Click(s);
+    cboTareW_Click(db(), s);
     EXPECT_EQ(s.txtSTWDesc, "Big hook");
 
     db().Execute("INSERT INTO DisposalSites (DisposalSite, LicenseNo) VALUES ('North Tip', 'EA123')");
     s.cboSDispSite = "North Tip";
-    cboSDispSite_Click(s);
+    cboSDispSite_Click(db(), s);
     EXPECT_EQ(s.lblLicenseNo, "EA123");
     s.cboSDispSite = "Elsewhere";
-    cboSDispSite_Click(s);
+    cboSDispSite_Click(db(), s);
     EXPECT_EQ(s.lblLicenseNo, "EA123");
 }
 
