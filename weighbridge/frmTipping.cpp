@@ -133,12 +133,10 @@ frmTipping::frmTipping(QWidget* parent) : QWidget(parent)
     m_form = std::make_unique<RecordForm<TicketEntry>>(this, TicketColumns());
     wire();
     open();
-    m_unsaved = new UnsavedChanges(
-        this,
-        {txtDate, cboPartRef, txtProducer, txtProdPC, cboRegNo, txtCarrier, txtCarrierDtls, txtConsignment,
-         optSingle, optMultiple, cboLocation, txtComments, cboMatCode, txtMatDesc, txtHazard, cboPhysForm, cboDisposal,
-         txt1stWeight, txt2ndWeight, txtNettWeight, cboTippChrg, txtTNett, txtDNett, txtVAT, txtGTotal, cboDisposalSite},
-        [this] { return saveShown() != 0; }, QStringLiteral("the ticket on screen"), QStringLiteral("Tipping"));
+    for (const QString& name : TicketEditControls())
+        m_edits.push_back(findChild<QWidget*>(name));
+    m_unsaved = new UnsavedChanges(this, m_edits, [this] { return saveShown() != 0; },
+                                   QStringLiteral("the ticket on screen"), QStringLiteral("Tipping"));
     m_unsaved->Remember();
 }
 

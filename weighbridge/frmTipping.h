@@ -42,6 +42,8 @@ public:
 
     // The entry area as a value, and back.
     TicketEntry Entry() const;
+    // The controls whose change the unsaved-changes question counts.
+    const std::vector<QWidget*>& EditControls() const { return m_edits; }
     void ShowEntry(const TicketEntry& e);
 
     // The screen's routines.
@@ -164,6 +166,7 @@ private:
 
     bool m_clearing = false;
     bool m_settingOptions = false;
+    std::vector<QWidget*> m_edits; // TicketEditControls, found
     core::UnsavedChanges* m_unsaved = nullptr; // asks before the screen closes with an entry unsaved
     std::unique_ptr<core::RecordForm<TicketEntry>> m_form; // the entry's boxes, by its declaration
 };

@@ -10,6 +10,7 @@
 #include "weighbridge/tariff.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <stdexcept>
 
 namespace weighbridge {
@@ -161,6 +162,38 @@ const std::vector<core::UnboundColumn>& TicketUnboundColumns()
         {"InvDate", "the date of the invoice that bills the ticket, the invoice run's to write"},
     };
     return columns;
+}
+
+const std::vector<NotAnEdit>& TicketControlsNotEdits()
+{
+    static const std::vector<NotAnEdit> controls = {
+        {"lblTicketNo", "the ticket's number, which the save gives"},
+        {"chkGoodsOut", "goods in or out: the screen's mode, kept as the station's setting and changed on an empty screen"},
+        {"txtPartner", "customer or supplier: follows the partner chosen and the station's setting"},
+        {"txtPartDtls", "the chosen partner's details, filled in by the choice"},
+        {"txtHaz", "the hazard warning, shown by the waste code and hazard chosen"},
+        {"txtTipChrgDesc", "the tariff's description, filled in by the tariff chosen"},
+        {"txtDocDesc", "the documentation charge's description, filled in by the tariff chosen"},
+        {"txtMsg", "the reminder line the screen writes"},
+    };
+    return controls;
+}
+
+QStringList TicketEditControls()
+{
+    QStringList names;
+    for (const auto& c : TicketColumns()) {
+        if (!c.control)
+            continue;
+        const auto& notEdits = TicketControlsNotEdits();
+        if (std::none_of(notEdits.begin(), notEdits.end(),
+                         [&](const NotAnEdit& n) { return qstrcmp(n.control, c.control) == 0; }))
+            names << QString::fromLatin1(c.control);
+    }
+    // The tariff (ChargeRef) has no control in the declaration: the screen fills its list and
+    // chooses the entry itself.
+    names << QStringLiteral("cboTippChrg");
+    return names;
 }
 
 double WeightValue(const QString& text) { return vb::Val(QString(text).remove(QLatin1Char(','))); }

@@ -67,6 +67,17 @@ const core::RecordColumns<TicketEntry>& TicketColumns();
 // The Tipping columns no field is read from or written to as it stands, each with why.
 const std::vector<core::UnboundColumn>& TicketUnboundColumns();
 
+// A control of TicketColumns whose change is no edit of the ticket, and why.
+struct NotAnEdit {
+    const char* control;
+    const char* reason;
+};
+const std::vector<NotAnEdit>& TicketControlsNotEdits();
+// The controls whose change the screen's unsaved-changes question counts, by name: every
+// control of TicketColumns that TicketControlsNotEdits does not list, and the tariff list, so a
+// box added to the declaration is watched unless declared otherwise.
+QStringList TicketEditControls();
+
 // What the screen keeps beside its boxes.
 struct TicketState {
     double mNettWeight = 0; // nett weight last worked out or loaded

@@ -35,6 +35,8 @@
 #include <QRadioButton>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
+#include <functional>
 
 using namespace weighbridge;
 using testsupport::leave;
@@ -549,6 +551,71 @@ TEST_P(TippingTestBoth, ClosingWithAnUnsavedTicketAsks)
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(f.isNull());
+}
+
+// The question watches every control of the ticket's declaration but those declared as no edit
+// of the ticket, and the tariff list the screen fills itself; each control declared as no edit
+// is one of the declaration's.
+TEST_P(TippingTestBoth, EveryControlOfTheTicketIsWatchedOrDeclaredNotAnEdit)
+{
+    frmTipping f;
+    const std::vector<QWidget*>& watched = f.EditControls();
+    const auto isWatched = [&](const QWidget* w) { return std::find(watched.begin(), watched.end(), w) != watched.end(); };
+    const auto declaredNoEdit = [](const char* control) {
+        const auto& notEdits = TicketControlsNotEdits();
+        return std::any_of(notEdits.begin(), notEdits.end(), [&](const NotAnEdit& n) { return qstrcmp(n.control, control) == 0; });
+    };
+    QStringList problems, declared;
+    for (const auto& c : TicketColumns()) {
+        if (!c.control)
+            continue;
+        const QString name = QString::fromLatin1(c.control);
+        declared << name;
+        const QWidget* w = f.findChild<QWidget*>(name);
+        if (!w)
+            problems << name + ": no such control";
+        else if (isWatched(w) && declaredNoEdit(c.control))
+            problems << name + ": watched, though declared no edit";
+        else if (!isWatched(w) && !declaredNoEdit(c.control))
+            problems << name + ": neither watched nor declared no edit";
+    }
+    for (const NotAnEdit& n : TicketControlsNotEdits())
+        if (!declared.contains(QString::fromLatin1(n.control)))
+            problems << QString::fromLatin1(n.control) + ": declared no edit, but no control of the ticket";
+    if (!isWatched(f.cboTippChrg))
+        problems << "cboTippChrg: the tariff is not watched";
+    if (std::find(watched.begin(), watched.end(), nullptr) != watched.end())
+        problems << "a watched name has no control";
+    EXPECT_EQ(problems, QStringList());
+}
+
+// Goods in or out and the list shown are the screen's mode, not the ticket: changed on an empty
+// screen, the screen closes without a question (a question would be answered Cancel and named).
+TEST_P(TippingTestBoth, ChangingTheModeOnAnEmptyScreenAsksNothing)
+{
+    struct Case {
+        const char* change;
+        std::function<void(frmTipping&)> make;
+    };
+    const Case cases[] = {
+        {"goods out ticked", [](frmTipping& f) { f.chkGoodsOut->click(); }},
+        {"goods out ticked and back", [](frmTipping& f) { f.chkGoodsOut->click(); f.chkGoodsOut->click(); }},
+        {"goods out listed", [](frmTipping& f) { f.optOut->click(); }},
+        {"both listed", [](frmTipping& f) { f.optBoth->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        QPointer<frmTipping> f = new frmTipping;
+        c.make(*f);
+        {
+            ui::ScriptedModals none;
+            testsupport::click(f, "cmdClose");
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.isNull());
+        delete f.data();
+    }
 }
 
 // The "Get Tare" switch of System Configuration: on, a lorry picked for goods in brings its tare
