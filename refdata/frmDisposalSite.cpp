@@ -1,6 +1,7 @@
 #include "refdata/frmDisposalSite.h"
 
 #include "core/formkit.h"
+#include "core/globals.h"
 #include "db/db.h"
 #include "refdata/refrecords.h"
 #include "ui/ui.h"
@@ -15,8 +16,10 @@ using namespace core;
 
 namespace refdata {
 
-frmDisposalSite::frmDisposalSite(QWidget* owner)
-    : ListForm(owner, QStringLiteral("frmDisposalSite"), QStringLiteral("DisposalSites"), QStringLiteral("ID"))
+frmDisposalSite::frmDisposalSite(QWidget* owner) : frmDisposalSite(owner, *gDB) {}
+
+frmDisposalSite::frmDisposalSite(QWidget* owner, db::Database& d)
+    : ListForm(owner, d, QStringLiteral("frmDisposalSite"), QStringLiteral("DisposalSites"), QStringLiteral("ID"))
 {
     setListColumns({{QStringLiteral("Site Name"), QStringLiteral("DisposalSite")},
                     {QStringLiteral("License No."), QStringLiteral("LicenseNo")}});

@@ -7,12 +7,18 @@
 class QLineEdit;
 class QPushButton;
 
+namespace db {
+class Database;
+}
+
 namespace refdata {
 
 class frmDisposalSite : public ListForm {
     Q_OBJECT
 public:
+    // On the program's company; or on the company database given.
     explicit frmDisposalSite(QWidget* owner = nullptr);
+    frmDisposalSite(QWidget* owner, db::Database& d);
 
     enum Column { colSiteName,
                   colLicenseNo,

@@ -20,7 +20,7 @@ using namespace core;
 namespace refdata {
 
 frmLorry::frmLorry(QWidget* owner)
-    : ListForm(owner, QStringLiteral("frmLorry"), QStringLiteral("Lorries"), QStringLiteral("LorriesNo"))
+    : ListForm(owner, *gDB, QStringLiteral("frmLorry"), QStringLiteral("Lorries"), QStringLiteral("LorriesNo"))
 {
     setListColumns({{QStringLiteral("Reg."), QStringLiteral("Reg")},
                     {QStringLiteral("Initials"), QStringLiteral("In")},

@@ -22,8 +22,10 @@ using namespace core;
 
 namespace refdata {
 
-frmSkipsTypes::frmSkipsTypes(QWidget* owner)
-    : ListForm(owner, QStringLiteral("frmSkipsTypes"), QStringLiteral("Types"), QStringLiteral("TypesNo"))
+frmSkipsTypes::frmSkipsTypes(QWidget* owner) : frmSkipsTypes(owner, *gDB) {}
+
+frmSkipsTypes::frmSkipsTypes(QWidget* owner, db::Database& d)
+    : ListForm(owner, d, QStringLiteral("frmSkipsTypes"), QStringLiteral("Types"), QStringLiteral("TypesNo"))
 {
     const Qt::Alignment right = Qt::AlignRight;
     setListColumns({{QStringLiteral("Short Desc."), QStringLiteral("Desc")},
@@ -123,7 +125,7 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner)
     FillVATCombo(cboVATCode, QStringLiteral("VATCode"));
     cboVATCode->setCurrentIndex(-1);
     {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM TippChrg ORDER BY Ref"));
+        auto rs = database().OpenRecordset(QStringLiteral("SELECT * FROM TippChrg ORDER BY Ref"));
         for (; !rs->Eof(); rs->MoveNext())
             cboTippChrg->addItem((*rs)["Ref"].toString() + vb::Space(50) + QStringLiteral(";") +
                                  (*rs)["ID"].toString());

@@ -12,12 +12,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace db {
+class Database;
+}
+
 namespace refdata {
 
 class frmSkipsTypes : public ListForm {
     Q_OBJECT
 public:
+    // On the program's company; or on the company database given.
     explicit frmSkipsTypes(QWidget* owner = nullptr);
+    frmSkipsTypes(QWidget* owner, db::Database& d);
 
     // List columns: the seven shown, then hidden ones.
     enum Column { colDesc,

@@ -17,8 +17,10 @@ using namespace core;
 
 namespace refdata {
 
-frmTareW::frmTareW(QWidget* owner)
-    : NumberRefForm(owner, QStringLiteral("frmTareW"), QStringLiteral("TareWeights"), QStringLiteral("Ref"))
+frmTareW::frmTareW(QWidget* owner) : frmTareW(owner, *gDB) {}
+
+frmTareW::frmTareW(QWidget* owner, db::Database& d)
+    : NumberRefForm(owner, d, QStringLiteral("frmTareW"), QStringLiteral("TareWeights"), QStringLiteral("Ref"))
 {
     cboNo->setToolTip(QStringLiteral(" Tare Weight Number "));
     cboRef->setToolTip(QStringLiteral(" Short Reference for Tare Weight "));
@@ -45,7 +47,7 @@ frmTareW::frmTareW(QWidget* owner)
     OpenRefForm(this, QStringLiteral("frmTareW"), QStringLiteral("Tare Weights"));
 
     {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries ORDER BY Reg"));
+        auto rs = database().OpenRecordset(QStringLiteral("SELECT * FROM Lorries ORDER BY Reg"));
         FillComboFromRecordset(cboLorry, rs.get(), QStringLiteral("Reg"), QString(), QString(), false);
         cboLorry->setCurrentIndex(-1);
     }
@@ -76,7 +78,8 @@ void frmTareW::refPicked()
     if (ref == m_lastRef)
         return;
     m_lastRef = ref;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Ref = ? ORDER BY ID"), {vb::Variant(ref)});
+    auto rs = database().OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Ref = ? ORDER BY ID"),
+                                       {vb::Variant(ref)});
     if (!rs->Eof())
         setNo(static_cast<int>((*rs)["ID"].toLong()));
 }

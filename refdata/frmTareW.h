@@ -7,12 +7,18 @@
 class QLineEdit;
 class QPushButton;
 
+namespace db {
+class Database;
+}
+
 namespace refdata {
 
 class frmTareW : public NumberRefForm {
     Q_OBJECT
 public:
+    // On the program's company; or on the company database given.
     explicit frmTareW(QWidget* owner = nullptr);
+    frmTareW(QWidget* owner, db::Database& d);
 
     QLineEdit* txtDesc;
     QComboBox* cboLorry;

@@ -1,6 +1,7 @@
 #include "refdata/frmWStn.h"
 
 #include "core/formkit.h"
+#include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
 #include "refdata/refrecords.h"
@@ -16,8 +17,10 @@ using namespace core;
 
 namespace refdata {
 
-frmWStn::frmWStn(QWidget* owner)
-    : NumberRefForm(owner, QStringLiteral("frmWStn"), QStringLiteral("WTS"), QStringLiteral("WTSTNRef"))
+frmWStn::frmWStn(QWidget* owner) : frmWStn(owner, *gDB) {}
+
+frmWStn::frmWStn(QWidget* owner, db::Database& d)
+    : NumberRefForm(owner, d, QStringLiteral("frmWStn"), QStringLiteral("WTS"), QStringLiteral("WTSTNRef"))
 {
     cboRef->lineEdit()->setMaxLength(20);
     txtDesc = MakeTextBox(this, QStringLiteral("txtDesc"), 100);

@@ -7,12 +7,18 @@
 class QLineEdit;
 class QPushButton;
 
+namespace db {
+class Database;
+}
+
 namespace refdata {
 
 class frmWStn : public NumberRefForm {
     Q_OBJECT
 public:
+    // On the program's company; or on the company database given.
     explicit frmWStn(QWidget* owner = nullptr);
+    frmWStn(QWidget* owner, db::Database& d);
 
     QLineEdit* txtDesc;
     QComboBox* cboPrBand;

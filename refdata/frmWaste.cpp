@@ -1,6 +1,7 @@
 #include "refdata/frmWaste.h"
 
 #include "core/formkit.h"
+#include "core/globals.h"
 #include "db/db.h"
 #include "refdata/refrecords.h"
 #include "ui/ui.h"
@@ -13,8 +14,10 @@ using namespace core;
 
 namespace refdata {
 
-frmWaste::frmWaste(QWidget* owner)
-    : NumberRefForm(owner, QStringLiteral("frmWaste"), QStringLiteral("WasteList"), QStringLiteral("WRef"))
+frmWaste::frmWaste(QWidget* owner) : frmWaste(owner, *gDB) {}
+
+frmWaste::frmWaste(QWidget* owner, db::Database& d)
+    : NumberRefForm(owner, d, QStringLiteral("frmWaste"), QStringLiteral("WasteList"), QStringLiteral("WRef"))
 {
     cboNo->setToolTip(QStringLiteral(" Our Short Reference Number (1 - 968) "));
     cboRef->setToolTip(QStringLiteral(" EEC Waste Type Reference Number "));

@@ -7,12 +7,18 @@
 class QLineEdit;
 class QPushButton;
 
+namespace db {
+class Database;
+}
+
 namespace refdata {
 
 class frmWaste : public NumberRefForm {
     Q_OBJECT
 public:
+    // On the program's company; or on the company database given.
     explicit frmWaste(QWidget* owner = nullptr);
+    frmWaste(QWidget* owner, db::Database& d);
 
     QLineEdit* txtDesc;
     QPushButton* cmdSave;

@@ -128,8 +128,9 @@ void SavedNotice::setDelay(int ms)
 
 // ---- ListForm -------------------------------------------------------------------------------
 
-ListForm::ListForm(QWidget* owner, const QString& formName, const QString& table, const QString& keyColumn)
-    : QDialog(owner), m_table(table), m_key(keyColumn)
+ListForm::ListForm(QWidget* owner, db::Database& d, const QString& formName, const QString& table,
+                   const QString& keyColumn)
+    : QDialog(owner), m_db(d), m_table(table), m_key(keyColumn)
 {
     setObjectName(formName);
     lvw = new QTreeWidget(this);
@@ -176,7 +177,7 @@ void ListForm::fillLine(QTreeWidgetItem* line, db::Recordset& rs)
 void ListForm::fillList(const QString& sql)
 {
     lvw->clear();
-    auto rs = gDB->OpenRecordset(sql);
+    auto rs = m_db.OpenRecordset(sql);
     for (; !rs->Eof(); rs->MoveNext()) {
         auto* line = new QTreeWidgetItem(lvw);
         line->setData(0, Qt::UserRole, static_cast<int>((*rs)[m_key].toLong()));
@@ -228,8 +229,8 @@ void ListForm::modify()
     m_modLine = line;
     m_mode = Mode::Modify;
     // The fields show the row as stored, which the line also shows.
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
-                                 {vb::Variant(KeyOf(line))});
+    auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
+                                {vb::Variant(KeyOf(line))});
     if (!rs->Eof())
         m_fields->Show(*rs);
     focusFirstField();
@@ -241,10 +242,10 @@ void ListForm::save()
         return;
     const QString byKey = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key);
     // The row and whatever depends on it (Lorries2) are written together.
-    db::Transaction tx(*gDB);
+    db::Transaction tx(m_db);
     QTreeWidgetItem* line = nullptr;
     if (m_mode == Mode::New) {
-        auto rs = gDB->OpenRecordset(byKey, {vb::Variant(0)});
+        auto rs = m_db.OpenRecordset(byKey, {vb::Variant(0)});
         rs->AddNew();
         m_fields->Write(*rs);
         rs->Update();
@@ -257,7 +258,7 @@ void ListForm::save()
     } else if (m_modLine) {
         // The row written is the one whose line was copied into the fields, whatever line the
         // user has clicked since.
-        auto rs = gDB->OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
+        auto rs = m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
         if (!rs->Eof()) {
             rs->Edit();
             m_fields->Write(*rs);
@@ -269,7 +270,7 @@ void ListForm::save()
     }
     if (line) {
         // The line shows what was stored.
-        auto stored = gDB->OpenRecordset(byKey, {vb::Variant(KeyOf(line))});
+        auto stored = m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(line))});
         if (!stored->Eof())
             fillLine(line, *stored);
         FitColumns(lvw);
@@ -287,8 +288,8 @@ void ListForm::deleteLine()
     if (!Confirm(deleteQuestion(line)))
         return;
     {
-        db::Transaction tx(*gDB);
-        gDB->Execute(QStringLiteral("DELETE * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
+        db::Transaction tx(m_db);
+        m_db.Execute(QStringLiteral("DELETE * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
                      {vb::Variant(KeyOf(line))});
         afterChange();
         tx.Commit();
@@ -310,8 +311,9 @@ void ListForm::cancel()
 
 // ---- NumberRefForm --------------------------------------------------------------------------
 
-NumberRefForm::NumberRefForm(QWidget* owner, const QString& formName, const QString& table, const QString& refColumn)
-    : QDialog(owner), m_table(table), m_refColumn(refColumn)
+NumberRefForm::NumberRefForm(QWidget* owner, db::Database& d, const QString& formName, const QString& table,
+                             const QString& refColumn)
+    : QDialog(owner), m_db(d), m_table(table), m_refColumn(refColumn)
 {
     setObjectName(formName);
     cboNo = new QComboBox(this);
@@ -336,7 +338,7 @@ void NumberRefForm::fillBoxes(const QString& sql)
     m_filling = true;
     cboNo->clear();
     cboRef->clear();
-    auto rs = gDB->OpenRecordset(sql);
+    auto rs = m_db.OpenRecordset(sql);
     FillComboFromRecordset(cboNo, rs.get(), QStringLiteral("ID"), QString(), QString(), true);
     FillComboFromRecordset(cboRef, rs.get(), m_refColumn, QString(), QStringLiteral("ID"), true);
     if (cboNo->count() == 0)
@@ -396,7 +398,7 @@ void NumberRefForm::noChanged()
     const int n = numberInBox();
     if (n == m_lastNo)
         return;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(n)});
+    auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(n)});
     if (!rs->Eof())
         showRow(*rs);
     m_lastNo = n;
@@ -406,7 +408,7 @@ int NumberRefForm::addRow()
 {
     if (!m_fields->Check(subject()))
         return 0;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(0)});
+    auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(0)});
     rs->AddNew();
     m_fields->Write(*rs);
     rs->Update();
@@ -427,17 +429,17 @@ bool NumberRefForm::saveRow()
     const QString byId = QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table);
     const int n = numberInBox();
     {
-        auto rs = gDB->OpenRecordset(byId, {vb::Variant(n)});
+        auto rs = m_db.OpenRecordset(byId, {vb::Variant(n)});
         if (rs->Eof())
             return false;
     }
     if (!m_fields->Check(subject()))
         return false;
-    auto rs = gDB->OpenRecordset(byId, {vb::Variant(n)});
+    auto rs = m_db.OpenRecordset(byId, {vb::Variant(n)});
     rs->Edit();
     m_fields->Write(*rs);
     rs->Update();
-    auto stored = gDB->OpenRecordset(byId, {vb::Variant(n)});
+    auto stored = m_db.OpenRecordset(byId, {vb::Variant(n)});
     if (!stored->Eof())
         showRow(*stored);
     m_saved->show();

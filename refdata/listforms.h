@@ -4,7 +4,8 @@
 // frmLorry and frmDisposalSite are built on, and the number-and-reference pattern of frmTareW,
 // frmWaste and frmWStn. Each form edits the typed record of its table (refdata/refrecords.h),
 // whose one declaration loads the row, binds the entry fields, checks the number boxes, writes
-// the row and shows what was stored.
+// the row and shows what was stored. A form reads and writes the company database it is given
+// (the program's, *gDB, as the menus open them).
 #pragma once
 
 #include "core/formkit.h"
@@ -29,6 +30,7 @@ class QTreeWidgetItem;
 class QWidget;
 
 namespace db {
+class Database;
 class Recordset;
 }
 
@@ -150,7 +152,8 @@ public:
     static int KeyOf(const QTreeWidgetItem* line);
 
 protected:
-    ListForm(QWidget* owner, const QString& formName, const QString& table, const QString& keyColumn);
+    ListForm(QWidget* owner, db::Database& d, const QString& formName, const QString& table, const QString& keyColumn);
+    db::Database& database() const { return m_db; }
 
     // A column of the list: its heading and the table column it shows (as its entry field shows
     // it when there is one); hidden columns carry values the form needs.
@@ -196,6 +199,7 @@ protected:
     void fillLine(QTreeWidgetItem* line, db::Recordset& rs);
 
 private:
+    db::Database& m_db;
     QString m_table;
     QString m_key;
     Mode m_mode = Mode::New;
@@ -216,7 +220,9 @@ public:
     int lastNumber() const { return m_lastNo; }
 
 protected:
-    NumberRefForm(QWidget* owner, const QString& formName, const QString& table, const QString& refColumn);
+    NumberRefForm(QWidget* owner, db::Database& d, const QString& formName, const QString& table,
+                  const QString& refColumn);
+    db::Database& database() const { return m_db; }
     ~NumberRefForm() override;
 
     // Fills both boxes from the query (ordered by ID); "1" alone in the No box when it gives no
@@ -258,6 +264,7 @@ protected:
     void noChanged();
 
 private:
+    db::Database& m_db;
     QString m_table;
     QString m_refColumn;
     int m_lastNo = 0;

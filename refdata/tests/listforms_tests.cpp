@@ -1,10 +1,15 @@
-// The list forms: Skip Types, Lorry Details and Disposal Sites, driven through their controls.
+// The list forms: Skip Types, Lorry Details and Disposal Sites, driven through their controls; and
+// every form of the two patterns on the company database it is given.
 #include "refforms_fixture.h"
 
 #include "refdata/frmDisposalSite.h"
 #include "refdata/frmLorry.h"
 #include "refdata/frmSkipsTypes.h"
+#include "refdata/frmTareW.h"
+#include "refdata/frmWStn.h"
+#include "refdata/frmWaste.h"
 #include "testsupport/backends.h"
+#include "testsupport/company_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -340,4 +345,95 @@ TEST_P(DisposalSitesTestBoth, AddModifyAndDeleteASite)
     EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
     EXPECT_EQ(count("DisposalSites"), 2);
     EXPECT_EQ(lvw(&f)->topLevelItemCount(), 2);
+}
+
+// ---- The database a form is given ---------------------------------------------------------
+
+class GivenDatabaseTest : public RefFormsTest {};
+
+using GivenDatabaseTestBoth = testsupport::OnBothBackends<GivenDatabaseTest>;
+CV_BOTH_BACKENDS(GivenDatabaseTestBoth);
+
+// Each form of the two patterns lists, adds and saves in the company database it is given: a
+// second company gets the rows, the program's keeps its own.
+TEST_P(GivenDatabaseTestBoth, EveryFormWorksInTheDatabaseItIsGiven)
+{
+    testsupport::TempCompany other(false, backend());
+    db::Database& d = other.db();
+    d.Execute("INSERT INTO WasteList (ID, WRef, [Desc], EEC) VALUES (1, '150101', 'Paper', True)");
+    const auto figures = [](db::Database& in) {
+        QStringList f;
+        for (const char* sql : {"SELECT Count(*) FROM Types", "SELECT Count(*) FROM DisposalSites",
+                                "SELECT Count(*) FROM TareWeights", "SELECT Count(*) FROM WTS",
+                                "SELECT [Desc] FROM WasteList WHERE ID = 1"})
+            f << in.Value(QString::fromLatin1(sql)).toString();
+        return f;
+    };
+    const QStringList programBefore = figures(db());
+
+    struct Case {
+        const char* form;
+        std::function<QDialog*()> open;
+        std::function<void(QDialog*)> addAndEdit;
+        const char* stored; // what the second company then holds
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"frmSkipsTypes", [&] { return new frmSkipsTypes(nullptr, d); },
+         [](QDialog* f) {
+             txt(f, "txtSDesc")->setText("16yd");
+             txt(f, "txtDesc")->setText("16 Yard");
+             click(f, "cmdSave");
+             selectLine(f, lvw(f)->topLevelItemCount() - 1);
+             click(f, "cmdNew"); // captioned Modify
+             txt(f, "txtDesc")->setText("16 Yard Enclosed");
+             click(f, "cmdSave");
+         },
+         "SELECT Description FROM Types WHERE [Desc] = '16yd'", "16 Yard Enclosed"},
+        {"frmDisposalSite", [&] { return new frmDisposalSite(nullptr, d); },
+         [](QDialog* f) {
+             txt(f, "txtSiteName")->setText("Eastmere Quarry");
+             txt(f, "txtLicenseNo")->setText("EPR/EQ0001");
+             click(f, "cmdSave");
+             selectLine(f, lvw(f)->topLevelItemCount() - 1);
+             click(f, "cmdModify");
+             txt(f, "txtLicenseNo")->setText("EPR/EQ0002");
+             click(f, "cmdSave");
+         },
+         "SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = 'Eastmere Quarry'", "EPR/EQ0002"},
+        {"frmTareW", [&] { return new frmTareW(nullptr, d); },
+         [](QDialog* f) {
+             cbo(f, "cboRef")->setEditText("NEW1");
+             txt(f, "txtDesc")->setText("Our new row");
+             txt(f, "txtWeight")->setText("9000");
+             click(f, "cmdNew");
+             txt(f, "txtWeight")->setText("9100");
+             click(f, "cmdSave");
+         },
+         "SELECT Weight FROM TareWeights WHERE Ref = 'NEW1'", "9100"},
+        {"frmWStn", [&] { return new frmWStn(nullptr, d); },
+         [](QDialog* f) {
+             cbo(f, "cboRef")->setEditText("EAST");
+             txt(f, "txtDesc")->setText("East station");
+             click(f, "cmdNew");
+             txt(f, "txtTxfrID")->setText("WTS/E/1");
+             click(f, "cmdSave");
+         },
+         "SELECT TxfrID FROM WTS WHERE WTSTNRef = 'EAST'", "WTS/E/1"},
+        {"frmWaste", [&] { return new frmWaste(nullptr, d); },
+         [](QDialog* f) {
+             txt(f, "txtDesc")->setText("Paper (clean)");
+             click(f, "cmdSave");
+         },
+         "SELECT [Desc] FROM WasteList WHERE ID = 1", "Paper (clean)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        ui::ScriptedModals none;
+        std::unique_ptr<QDialog> f(c.open());
+        c.addAndEdit(f.get());
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(d.Value(QString::fromLatin1(c.stored)).toString(), c.expected);
+    }
+    EXPECT_EQ(figures(db()), programBefore);
 }
