@@ -49,7 +49,11 @@ void writeRow(db::Database& database, const QString& station, const QString& key
 
 QString GetOpt(const QString& station, const QString& key)
 {
-    db::Database& database = companyDb();
+    return GetOpt(companyDb(), station, key);
+}
+
+QString GetOpt(db::Database& database, const QString& station, const QString& key)
+{
     auto rs = openRow(database, station, key);
     if (!rs->Eof()) {
         const QString value = (*rs)[QStringLiteral("Opts")].toString();
@@ -75,7 +79,11 @@ QString GetOpt(const QString& station, const QString& key)
 
 bool SetOpt(const QString& station, const QString& key, const QString& value, bool alsoDefault)
 {
-    db::Database& database = companyDb();
+    return SetOpt(companyDb(), station, key, value, alsoDefault);
+}
+
+bool SetOpt(db::Database& database, const QString& station, const QString& key, const QString& value, bool alsoDefault)
+{
     writeRow(database, station, key, value);
     if (alsoDefault)
         writeRow(database, kDefaultStn, key, value);

@@ -12,13 +12,17 @@ class Database;
 
 namespace core {
 
-// The value of key for station on gDB ("" for Null; not trimmed). A missing station row is made
-// from the key's "#" row; when that is missing too, an empty "#" row and an empty station row are
-// added (just the one row when the station is "#" itself).
+// The value of key for station in database (without one, on gDB; "" for Null; not trimmed). A
+// missing station row is made from the key's "#" row; when that is missing too, an empty "#" row
+// and an empty station row are added (just the one row when the station is "#" itself).
+QString GetOpt(db::Database& database, const QString& station, const QString& key);
 QString GetOpt(const QString& station, const QString& key);
 
-// Writes value into the station's row of key on gDB (added when missing); with alsoDefault the
-// same into the key's "#" row. The empty text is stored as empty text, not Null. Always true.
+// Writes value into the station's row of key in database (without one, on gDB; added when
+// missing); with alsoDefault the same into the key's "#" row. The empty text is stored as empty
+// text, not Null. Always true.
+bool SetOpt(db::Database& database, const QString& station, const QString& key, const QString& value,
+            bool alsoDefault = false);
 bool SetOpt(const QString& station, const QString& key, const QString& value, bool alsoDefault = false);
 
 // The value of the station's row of key in database, "" when there is none. Reads only: no

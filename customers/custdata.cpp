@@ -122,11 +122,11 @@ std::optional<Search> makeSearch(const std::vector<SearchField>& fields, const Q
 // The row shown on a form, by its number, while it still carries the reference on the form: so
 // a reference that two rows share never sends the changes to the other row. nullptr when the
 // row is gone or now carries another reference (the caller goes by the reference).
-std::unique_ptr<db::Recordset> shownRow(const QString& table, const QString& numberColumn, int32_t number,
+std::unique_ptr<db::Recordset> shownRow(db::Database& d, const QString& table, const QString& numberColumn, int32_t number,
                                         const QString& refColumn, const QString& ref)
 {
     // Names from the callers' fixed texts; the values bound.
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = ?").arg(table, numberColumn),
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = ?").arg(table, numberColumn),
                                  {vb::Variant(number)});
     if (rs->Eof() || rs->Fields()[refColumn].toString().compare(ref, Qt::CaseInsensitive) != 0)
         return nullptr;
@@ -389,10 +389,10 @@ QString CustomerStamp(const CustomerDetails& c)
         QCryptographicHash::hash(values.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-std::optional<CustomerDetails> LoadCustomer(const QString& cuRef)
+std::optional<CustomerDetails> LoadCustomer(db::Database& d, const QString& cuRef)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
-                                 {vb::Variant(cuRef)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
+                              {vb::Variant(cuRef)});
     if (rs->Eof())
         return std::nullopt;
     return ReadCustomer(*rs);
@@ -411,7 +411,7 @@ QString CheckCustomer(const CustomerDetails& c)
     return QString();
 }
 
-SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
+SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerDetails& c, bool isNew)
 {
     const QString problem = CheckCustomer(c);
     if (!problem.isEmpty())
@@ -419,22 +419,22 @@ SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
     const QString ref = c.cuRef.trimmed().toUpper();
     const QString time = now(false);
 
-    SystemLockScope lock;
-    db::Transaction tx(*gDB);
+    SystemLockScope lock(d, station);
+    db::Transaction tx(d);
     std::unique_ptr<db::Recordset> rs;
     bool add = isNew;
     if (isNew) {
-        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(ref)});
+        rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(ref)});
         if (!rs->Eof())
             return {SaveOutcome::Refused,
                     QStringLiteral("Customer reference already exists, please select a different reference !")};
     } else {
         if (c.customersNo > 0)
-            rs = shownRow(QStringLiteral("Customers"), QStringLiteral("CustomersNo"), c.customersNo,
+            rs = shownRow(d, QStringLiteral("Customers"), QStringLiteral("CustomersNo"), c.customersNo,
                           QStringLiteral("CuRef"), ref);
         if (!rs)
-            rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
-                                    {vb::Variant(ref)});
+            rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
+                                 {vb::Variant(ref)});
         add = rs->Eof(); // deleted by another station meanwhile: stored again
         // Saved over only as it was read: another station's change is not written over.
         if (!add && int32_t((*rs)["CustomersNo"].toLong()) == c.customersNo && ReadCustomer(*rs).stamp != c.stamp)
@@ -458,37 +458,37 @@ SaveResult SaveCustomer(const CustomerDetails& c, bool isNew)
     return {SaveOutcome::Saved, QString()};
 }
 
-bool CustomerHasOrders(int32_t customersNo)
+bool CustomerHasOrders(db::Database& d, int32_t customersNo)
 {
     // Orders carry the reference; some carry the number too. An empty reference is no link:
     // many orders have none.
-    const QString ref = GetCustomerRef(customersNo);
+    const QString ref = GetCustomerRef(d, customersNo);
     const vb::Variant n =
-        ref.isEmpty() ? gDB->Value(QStringLiteral("SELECT Count(*) FROM So WHERE CustomersNo = ?"), {vb::Variant(customersNo)})
-                      : gDB->Value(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustomersNo = ?"),
+        ref.isEmpty() ? d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE CustomersNo = ?"), {vb::Variant(customersNo)})
+                      : d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustomersNo = ?"),
                                    {vb::Variant(ref), vb::Variant(customersNo)});
     return n.toLong() > 0;
 }
 
-bool DeleteCustomer(int32_t customersNo)
+bool DeleteCustomer(db::Database& d, int32_t customersNo)
 {
     if (customersNo <= 0)
         return false;
-    db::Transaction tx(*gDB);
-    if (CustomerHasOrders(customersNo))
+    db::Transaction tx(d);
+    if (CustomerHasOrders(d, customersNo))
         return false;
-    const long n = gDB->Execute(QStringLiteral("DELETE FROM Customers WHERE CustomersNo = ?"),
+    const long n = d.Execute(QStringLiteral("DELETE FROM Customers WHERE CustomersNo = ?"),
                                 {vb::Variant(customersNo)});
     tx.Commit();
     return n > 0;
 }
 
-int32_t NewCustomerNo()
+int32_t NewCustomerNo(db::Database& d)
 {
     // The counter is reserved when the row is begun, so the number is this row's own whatever
     // other stations add at the same moment.
-    db::Transaction tx(*gDB);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef, Created FROM Customers WHERE CustomersNo = 0"));
+    db::Transaction tx(d);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef, Created FROM Customers WHERE CustomersNo = 0"));
     rs->AddNew();
     const int32_t no = int32_t((*rs)["CustomersNo"].toLong());
     (*rs)["CuRef"] = vb::Variant(QString());
@@ -500,7 +500,7 @@ int32_t NewCustomerNo()
 
 // ---- Customers on account ----------------------------------------------------------------------
 
-std::vector<AccountLine> ListAccountCustomers(AccountView view)
+std::vector<AccountLine> ListAccountCustomers(db::Database& d, AccountView view)
 {
     QString where;
     switch (view) {
@@ -513,7 +513,7 @@ std::vector<AccountLine> ListAccountCustomers(AccountView view)
     case AccountView::Both:
         break;
     }
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers ") + where + QStringLiteral("ORDER BY CuRef"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers ") + where + QStringLiteral("ORDER BY CuRef"));
     std::vector<AccountLine> lines;
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString ref = text(*rs, "CuRef");
@@ -535,9 +535,9 @@ std::vector<AccountLine> ListAccountCustomers(AccountView view)
     return lines;
 }
 
-bool SetCustomerAccount(int32_t customersNo, bool onAccount)
+bool SetCustomerAccount(db::Database& d, int32_t customersNo, bool onAccount)
 {
-    return gDB->Execute(QStringLiteral("UPDATE Customers SET Account = ? WHERE CustomersNo = ?"),
+    return d.Execute(QStringLiteral("UPDATE Customers SET Account = ? WHERE CustomersNo = ?"),
                         {vb::Variant(onAccount), vb::Variant(customersNo)}) > 0;
 }
 
@@ -569,10 +569,10 @@ SupplierDetails ReadSupplier(db::Recordset& rs)
     return s;
 }
 
-std::optional<SupplierDetails> LoadSupplier(const QString& supplierRef)
+std::optional<SupplierDetails> LoadSupplier(db::Database& d, const QString& supplierRef)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
-                                 {vb::Variant(supplierRef)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
+                              {vb::Variant(supplierRef)});
     if (rs->Eof())
         return std::nullopt;
     return ReadSupplier(*rs);
@@ -592,7 +592,7 @@ QString CheckSupplier(const SupplierDetails& s)
     return QString();
 }
 
-SaveResult SaveSupplier(const SupplierDetails& s, bool isNew)
+SaveResult SaveSupplier(db::Database& d, const SupplierDetails& s, bool isNew)
 {
     const QString problem = CheckSupplier(s);
     if (!problem.isEmpty())
@@ -600,14 +600,14 @@ SaveResult SaveSupplier(const SupplierDetails& s, bool isNew)
     const QString ref = s.supplierRef.trimmed().toUpper();
     const QString time = now(true);
 
-    db::Transaction tx(*gDB);
+    db::Transaction tx(d);
     std::unique_ptr<db::Recordset> rs;
     if (!isNew && s.supplierNo > 0)
-        rs = shownRow(QStringLiteral("Suppliers"), QStringLiteral("SupplierNo"), s.supplierNo,
+        rs = shownRow(d, QStringLiteral("Suppliers"), QStringLiteral("SupplierNo"), s.supplierNo,
                       QStringLiteral("SupplierRef"), ref);
     if (!rs)
-        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
-                                {vb::Variant(ref)});
+        rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
+                             {vb::Variant(ref)});
     if (isNew && !rs->Eof())
         return {SaveOutcome::Refused,
                 QStringLiteral("Supplier reference already exists, please select a different reference !")};
@@ -646,10 +646,10 @@ QString SupplierBalanceText(double bal)
     return QStringLiteral("£ ") + vb::Format(bal, QStringLiteral("#,##0.00"));
 }
 
-QStringList ListSupplierRefs(bool sorted)
+QStringList ListSupplierRefs(db::Database& d, bool sorted)
 {
-    auto rs = gDB->OpenRecordset(sorted ? QStringLiteral("SELECT SupplierRef FROM Suppliers ORDER BY SupplierRef")
-                                        : QStringLiteral("SELECT SupplierRef FROM Suppliers ORDER BY SupplierNo"));
+    auto rs = d.OpenRecordset(sorted ? QStringLiteral("SELECT SupplierRef FROM Suppliers ORDER BY SupplierRef")
+                                     : QStringLiteral("SELECT SupplierRef FROM Suppliers ORDER BY SupplierNo"));
     QStringList refs;
     for (; !rs->Eof(); rs->MoveNext())
         refs << text(*rs, "SupplierRef");

@@ -3,6 +3,9 @@
 // values the two maintenance forms load and save, new customer numbers, deleting a customer
 // and the account flag.
 //
+// The routines that read or write rows work in the database they are given; the forms pass the
+// program's company.
+//
 // Every typed text reaches the database as a bound value, so a reference such as
 // O'Brien & Sons is looked up and stored like any other.
 #pragma once
@@ -18,6 +21,7 @@
 #include <vector>
 
 namespace db {
+class Database;
 class Recordset;
 }
 
@@ -126,7 +130,7 @@ int CustomerFieldWidth(const QString& control);
 // The current row of a Customers recordset (every column).
 CustomerDetails ReadCustomer(db::Recordset& rs);
 // The first row with the reference; nullopt when none has it.
-std::optional<CustomerDetails> LoadCustomer(const QString& cuRef);
+std::optional<CustomerDetails> LoadCustomer(db::Database& d, const QString& cuRef);
 
 // The first field whose text does not fit its column, as a message naming the field; "" when
 // every field fits. An empty reference is refused too.
@@ -142,20 +146,20 @@ struct SaveResult {
 
 // Saves the form's values: isNew adds a row under the reference (refused when the reference is
 // already taken); otherwise the row of the reference is edited (added again when another
-// station deleted it meanwhile), under the save lock, and only when its edited columns are still
-// as read (c.stamp). Upd (and for a new row Created) is the current time as
-// "dd/MM/yyyy hh:mm"; Bal, LastSO and the columns the form does not show are left alone.
+// station deleted it meanwhile), under the save lock taken as station, and only when its
+// edited columns are still as read (c.stamp). Upd (and for a new row Created) is the current
+// time as "dd/MM/yyyy hh:mm"; Bal, LastSO and the columns the form does not show are left alone.
 // Nothing is written when a check refuses.
-SaveResult SaveCustomer(const CustomerDetails& c, bool isNew);
+SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerDetails& c, bool isNew);
 
 // Whether any order belongs to the customer: by its reference (when not empty) or its number.
-bool CustomerHasOrders(int32_t customersNo);
+bool CustomerHasOrders(db::Database& d, int32_t customersNo);
 // Deletes the customer of that number, and only it; false (nothing deleted) when it has
 // orders or is gone.
-bool DeleteCustomer(int32_t customersNo);
+bool DeleteCustomer(db::Database& d, int32_t customersNo);
 
 // Adds an empty customer row (CuRef "", Created now) and returns its CustomersNo.
-int32_t NewCustomerNo();
+int32_t NewCustomerNo(db::Database& d);
 
 // ---- Customers on account ----------------------------------------------------------------------
 
@@ -171,9 +175,9 @@ struct AccountLine {
 
 // Customers with a reference in reference order, for the view; company and contact "-" when
 // empty; address "<BAdr>, <BPc>".
-std::vector<AccountLine> ListAccountCustomers(AccountView view);
+std::vector<AccountLine> ListAccountCustomers(db::Database& d, AccountView view);
 // Writes the customer's Account flag at once; false when the customer is gone.
-bool SetCustomerAccount(int32_t customersNo, bool onAccount);
+bool SetCustomerAccount(db::Database& d, int32_t customersNo, bool onAccount);
 
 // ---- Suppliers ---------------------------------------------------------------------------------
 
@@ -193,16 +197,16 @@ struct SupplierDetails {
 int SupplierFieldWidth(const QString& column);
 
 SupplierDetails ReadSupplier(db::Recordset& rs);
-std::optional<SupplierDetails> LoadSupplier(const QString& supplierRef);
+std::optional<SupplierDetails> LoadSupplier(db::Database& d, const QString& supplierRef);
 QString CheckSupplier(const SupplierDetails& s);
 // As SaveCustomer, for Suppliers: time stamps "dd/MM/yyyy hh:mm:ss"; Bal is never written. An
 // edit goes to the row of supplierNo when it is set, else to the first row of the reference.
-SaveResult SaveSupplier(const SupplierDetails& s, bool isNew);
+SaveResult SaveSupplier(db::Database& d, const SupplierDetails& s, bool isNew);
 // The balance box: "£ " and the balance with its pence ("£ 2.50", "£ 1,234.05") when above 0;
 // "" otherwise.
 QString SupplierBalanceText(double bal);
 // Every SupplierRef in the order given ("" for the database's own order).
-QStringList ListSupplierRefs(bool sorted);
+QStringList ListSupplierRefs(db::Database& d, bool sorted);
 
 // ---- The web map -------------------------------------------------------------------------------
 

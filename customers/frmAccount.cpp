@@ -2,6 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/globals.h"
 #include "customers/custdata.h"
 #include "ui/ui.h"
 
@@ -80,7 +81,7 @@ void frmAccount::ListAccountCustomers()
                                                     : AccountView::OnAccount;
     m_filling = true;
     lvw->clear();
-    const std::vector<AccountLine> lines = customers::ListAccountCustomers(view);
+    const std::vector<AccountLine> lines = customers::ListAccountCustomers(*gDB, view);
     int n = 0;
     for (const AccountLine& l : lines) {
         auto* line = new QTreeWidgetItem(lvw);
@@ -104,7 +105,7 @@ void frmAccount::ticked(QTreeWidgetItem* line, int column)
     if (m_filling || column != colTick)
         return;
     // The row's own customer number, so a reference that two rows share ticks the one shown.
-    SetCustomerAccount(line->data(colRef, Qt::UserRole).toInt(), line->checkState(colTick) == Qt::Checked);
+    SetCustomerAccount(*gDB, line->data(colRef, Qt::UserRole).toInt(), line->checkState(colTick) == Qt::Checked);
 }
 
 void ShowAccountForm()

@@ -347,7 +347,7 @@ void frmCust::LookUpCustomerRef()
 {
     const QString ref = cboCustRef->currentText().trimmed().toUpper();
     cboCustRef->setEditText(ref);
-    if (const auto c = LoadCustomer(ref)) {
+    if (const auto c = LoadCustomer(*gDB, ref)) {
         ShowCustomer(*c);
         m_newCustomer = false;
         return;
@@ -411,13 +411,13 @@ void frmCust::SaveCustomer()
 {
     ui::WaitCursor hourglass;
     const CustomerDetails shown = gather();
-    const SaveResult r = customers::SaveCustomer(shown, m_newCustomer);
+    const SaveResult r = customers::SaveCustomer(*gDB, gStationID, shown, m_newCustomer);
     if (r.outcome == SaveOutcome::Changed) {
         // Nothing was written: the form keeps what was typed unless the user takes the
         // customer as it is stored now.
         hourglass.restore();
         if (ui::MsgBox(r.message, ui::vbYesNo | ui::vbExclamation, gAppTitle) == ui::vbYes)
-            if (const auto c = LoadCustomer(shown.cuRef.trimmed().toUpper()))
+            if (const auto c = LoadCustomer(*gDB, shown.cuRef.trimmed().toUpper()))
                 ShowCustomer(*c);
         return;
     }
@@ -429,7 +429,7 @@ void frmCust::SaveCustomer()
     // The customer as stored now, and a sign that it was.
     const QString ref = cboCustRef->currentText().trimmed().toUpper();
     refillRefs();
-    if (const auto c = LoadCustomer(ref)) {
+    if (const auto c = LoadCustomer(*gDB, ref)) {
         ShowCustomer(*c);
         m_newCustomer = false;
     } else {
@@ -445,14 +445,14 @@ void frmCust::DeleteCustomer()
         return;
     const QString refusal =
         QStringLiteral("Customer has ordered previously. Cannot delete customers who have orders on the system.");
-    if (CustomerHasOrders(no)) {
+    if (CustomerHasOrders(*gDB, no)) {
         ui::MsgBox(refusal, ui::vbInformation, gAppTitle);
         return;
     }
     if (!Confirm(QStringLiteral("Are you sure you want to delete this customer?")))
         return;
     // Checked again with the delete: an order may have been taken meanwhile.
-    if (!customers::DeleteCustomer(no) && CustomerHasOrders(no)) {
+    if (!customers::DeleteCustomer(*gDB, no) && CustomerHasOrders(*gDB, no)) {
         ui::MsgBox(refusal, ui::vbInformation, gAppTitle);
         return;
     }

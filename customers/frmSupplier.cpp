@@ -119,7 +119,7 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     cboPrBand->setEnabled(bands);
     if (!bands)
         MakeGrey(cboPrBand);
-    cboSuppRef->addItems(ListSupplierRefs(true));
+    cboSuppRef->addItems(ListSupplierRefs(*gDB, true));
     cboSuppRef->setCurrentIndex(-1);
     cboSuppRef->setEditText(QString());
     m_newRecord = true;
@@ -170,7 +170,7 @@ void frmSupplier::LoadByReference()
     const QString ref = cboSuppRef->currentText().trimmed().toUpper();
     cboSuppRef->setEditText(ref);
     // No row: the form stays as it is (this is how a new reference is entered after Clear).
-    if (const auto s = LoadSupplier(ref)) {
+    if (const auto s = LoadSupplier(*gDB, ref)) {
         showSupplier(*s);
         m_newRecord = false;
     }
@@ -243,7 +243,7 @@ void frmSupplier::FindSupplier()
 
 void frmSupplier::SaveSupplier()
 {
-    const SaveResult r = customers::SaveSupplier(gather(), m_newRecord);
+    const SaveResult r = customers::SaveSupplier(*gDB, gather(), m_newRecord);
     if (r.outcome == SaveOutcome::Refused) {
         ui::MsgBox(r.message, ui::vbExclamation, gAppTitle + QStringLiteral(": Suppliers"));
         return;
@@ -251,7 +251,7 @@ void frmSupplier::SaveSupplier()
     ClearSupplier();
     // The list as the database gives it, without sorting.
     cboSuppRef->clear();
-    cboSuppRef->addItems(ListSupplierRefs(false));
+    cboSuppRef->addItems(ListSupplierRefs(*gDB, false));
     cboSuppRef->setCurrentIndex(-1);
     cboSuppRef->setEditText(QString());
     cboSuppRef->setFocus();

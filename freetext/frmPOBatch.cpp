@@ -2,6 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/globals.h"
 #include "despatch/orderinfo.h"
 #include "freetext/pobatchgrid.h"
 #include "refdata/combohistory.h"
@@ -137,7 +138,7 @@ frmPOBatch::frmPOBatch(QWidget* parent) : QWidget(parent)
 
     // Form_Load: the history of references, then the last parameters; the list waits for ">".
     refdata::LoadComboHistory(cboCustRef, kFormName);
-    const POBatchParams params = RestorePOBatchParams();
+    const POBatchParams params = RestorePOBatchParams(*gDB, gStationID);
     cboCustRef->setCurrentText(params.custRef);
     txtStartDt->setText(params.startDate);
     txtEndDt->setText(params.endDate);
@@ -170,7 +171,7 @@ void frmPOBatch::cmdRun_Click()
     params.startDate = txtStartDt->text();
     params.endDate = txtEndDt->text();
     params.blanksOnly = chkBlankOnly->isChecked();
-    POLoadResult r = LoadPOList(params);
+    POLoadResult r = LoadPOList(*gDB, gStationID, params);
     if (r.outcome == POLoad::BadStart || r.outcome == POLoad::BadEnd) {
         QLineEdit* box = r.outcome == POLoad::BadStart ? txtStartDt : txtEndDt;
         box->setFocus();
@@ -196,7 +197,7 @@ void frmPOBatch::cmdSave_Click()
 {
     // What is still in the editor is part of the list.
     m_editor->commit();
-    SavePOLines(m_lines);
+    SavePOLines(*gDB, gStationID, m_lines);
     CloseForm(this);
 }
 

@@ -2,7 +2,6 @@
 
 #include "freetext/batchedit.h"
 
-#include "core/globals.h"
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -34,9 +33,9 @@ QString Reformatted(const QString& text)
 
 } // namespace
 
-POBatchParams RestorePOBatchParams(const QDate& today)
+POBatchParams RestorePOBatchParams(db::Database& d, const QString& station, const QDate& today)
 {
-    const QString stored = GetOpt(gStationID, kParamsKey);
+    const QString stored = GetOpt(d, station, kParamsKey);
     const QStringList fields = stored.split(QLatin1Char(';'));
     const auto field = [&](int i) { return stored.isEmpty() ? QString() : fields.value(i); };
 
@@ -52,13 +51,13 @@ POBatchParams RestorePOBatchParams(const QDate& today)
     return p;
 }
 
-void StorePOBatchParams(const POBatchParams& params)
+void StorePOBatchParams(db::Database& d, const QString& station, const POBatchParams& params)
 {
     const QString value = QStringList{params.custRef, params.startDate, params.endDate,
                                       params.blanksOnly ? QStringLiteral("Y") : QStringLiteral("N")}
                               .join(QLatin1Char(';'))
         + QLatin1Char(';');
-    SetOpt(gStationID, kParamsKey, value);
+    SetOpt(d, station, kParamsKey, value);
 }
 
 QString POSiteKey(const QString& postCode, const QString& address)
@@ -75,7 +74,8 @@ std::optional<double> ReadPODate(const QString& boxName, const QString& text)
     return std::nullopt;
 }
 
-std::vector<POLine> ListPOOrders(const QString& custRef, double start, double end, bool blanksOnly, int limit)
+std::vector<POLine> ListPOOrders(db::Database& d, const QString& custRef, double start, double end, bool blanksOnly,
+                                 int limit)
 {
     // The order date is stored as text; CDate reads it as the date the range is compared with.
     QString sql = QStringLiteral("SELECT TOP %1 [Custom], [SoNo], [Date], [DPc], [DAdr] FROM [SO] "
@@ -84,7 +84,7 @@ std::vector<POLine> ListPOOrders(const QString& custRef, double start, double en
     if (blanksOnly)
         sql += QStringLiteral(" AND ([Custom] = '' OR [Custom] Is Null)");
     sql += QStringLiteral(" ORDER BY [DPc], [DAdr], [SoNo]");
-    auto rs = gDB->OpenRecordset(sql, {vb::Variant(custRef), vb::Variant::fromDate(start), vb::Variant::fromDate(end)});
+    auto rs = d.OpenRecordset(sql, {vb::Variant(custRef), vb::Variant::fromDate(start), vb::Variant::fromDate(end)});
     std::vector<POLine> lines;
     for (; !rs->Eof(); rs->MoveNext()) {
         POLine l;
@@ -98,7 +98,7 @@ std::vector<POLine> ListPOOrders(const QString& custRef, double start, double en
     return lines;
 }
 
-POLoadResult LoadPOList(const POBatchParams& params)
+POLoadResult LoadPOList(db::Database& d, const QString& station, const POBatchParams& params)
 {
     POLoadResult r;
     const auto start = ReadPODate(QStringLiteral("start"), params.startDate);
@@ -111,8 +111,8 @@ POLoadResult LoadPOList(const POBatchParams& params)
         r.outcome = POLoad::BadEnd;
         return r;
     }
-    StorePOBatchParams(params);
-    r.lines = ListPOOrders(params.custRef, *start, *end, params.blanksOnly);
+    StorePOBatchParams(d, station, params);
+    r.lines = ListPOOrders(d, params.custRef, *start, *end, params.blanksOnly);
     if (int(r.lines.size()) > kMaxPOLines) {
         r.lines.clear();
         r.outcome = POLoad::TooMany;
@@ -139,17 +139,17 @@ int FillDownPO(std::vector<POLine>& lines, int row, const QString& text)
     return next < n ? next : n - 1;
 }
 
-int SavePOLines(const std::vector<POLine>& lines)
+int SavePOLines(db::Database& d, const QString& station, const std::vector<POLine>& lines)
 {
     ui::WaitCursor wait;
-    SystemLockScope lock;
-    db::Transaction tx(*gDB);
+    SystemLockScope lock(d, station);
+    db::Transaction tx(d);
     int written = 0;
     for (const POLine& l : lines) {
         if (l.soNo == 0 || l.poDetails.isEmpty())
             continue;
-        gDB->Execute(QStringLiteral("UPDATE [SO] SET [Custom] = ? WHERE [SoNo] = ?"),
-                     {vb::Variant(l.poDetails), vb::Variant(l.soNo)});
+        d.Execute(QStringLiteral("UPDATE [SO] SET [Custom] = ? WHERE [SoNo] = ?"),
+                  {vb::Variant(l.poDetails), vb::Variant(l.soNo)});
         ++written;
     }
     tx.Commit();

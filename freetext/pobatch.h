@@ -1,6 +1,7 @@
 // PO batch entry: a customer's purchase-order text (So.Custom, shown as "PO Details") typed once
 // per delivery site and saved for many orders at once. These routines hold the list parameters,
-// load the list, fill a text down over a site and save the list; frmPOBatch shows them.
+// load the list, fill a text down over a site and save the list, in the database and for the
+// station they are given; frmPOBatch shows them.
 #pragma once
 
 #include <QDate>
@@ -8,6 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+namespace db {
+class Database;
+}
 
 namespace freetext {
 
@@ -21,8 +26,8 @@ struct POBatchParams {
 
 // What the form opens with: the station's stored parameters, each stored date re-written
 // "dd/MM/yyyy"; without any, an empty reference and today - 7 .. today.
-POBatchParams RestorePOBatchParams(const QDate& today = QDate::currentDate());
-void StorePOBatchParams(const POBatchParams& params);
+POBatchParams RestorePOBatchParams(db::Database& d, const QString& station, const QDate& today = QDate::currentDate());
+void StorePOBatchParams(db::Database& d, const QString& station, const POBatchParams& params);
 
 // One order of the list.
 struct POLine {
@@ -47,7 +52,7 @@ std::optional<double> ReadPODate(const QString& boxName, const QString& text);
 // The customer's orders dated start..end (serials of days, both included) by site (postcode, then
 // address) and ticket, at most limit of them; blanksOnly keeps those without PO text. The
 // reference matches as typed, so "" lists the orders without one.
-std::vector<POLine> ListPOOrders(const QString& custRef, double start, double end, bool blanksOnly,
+std::vector<POLine> ListPOOrders(db::Database& d, const QString& custRef, double start, double end, bool blanksOnly,
                                  int limit = kMaxPOLines + 1);
 
 enum class POLoad { Loaded, BadStart, BadEnd, TooMany };
@@ -58,7 +63,7 @@ struct POLoadResult {
 // Loading the list: both dates are checked first (a bad one gives its message and nothing else
 // happens); then the parameters are stored for the station and the orders listed. More than
 // kMaxPOLines orders are refused with a message and list nothing.
-POLoadResult LoadPOList(const POBatchParams& params);
+POLoadResult LoadPOList(db::Database& d, const QString& station, const POBatchParams& params);
 
 // Puts text into line row's PO details and fills it down over the lines that follow while they
 // are at the same site. Returns the line to make current: the first line after those filled, or
@@ -68,6 +73,6 @@ int FillDownPO(std::vector<POLine>& lines, int row, const QString& text);
 // Writes the PO details of every line that has a ticket and text, under the system save lock
 // and in one transaction; lines without text leave their order's stored text alone. Returns the
 // number of lines written.
-int SavePOLines(const std::vector<POLine>& lines);
+int SavePOLines(db::Database& d, const QString& station, const std::vector<POLine>& lines);
 
 } // namespace freetext

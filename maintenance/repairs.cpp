@@ -51,7 +51,7 @@ int deleteAfterAsking(const QList<int32_t>& nos, const QString& question)
     int n = 0;
     db::Transaction tx(gDB);
     for (int32_t no : nos)
-        n += customers::DeleteCustomer(no) ? 1 : 0;
+        n += customers::DeleteCustomer(*gDB, no) ? 1 : 0;
     tx.Commit();
     return n;
 }
@@ -76,7 +76,7 @@ void repairApostrophes(const QString& table, const QString& key)
 
 bool HasOrders(int32_t customersNo, const QString& cuRef)
 {
-    if (customers::CustomerHasOrders(customersNo))
+    if (customers::CustomerHasOrders(*gDB, customersNo))
         return true;
     return !cuRef.isEmpty() &&
            gDB->Value(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustRef = ?"), {cuRef, cuRef}).toLong() > 0;
@@ -120,7 +120,7 @@ HouseOrderCounts LinkHouseOrders()
                                  .toLong());
         const bool found = no > 0;
         if (!found)
-            no = customers::NewCustomerNo();
+            no = customers::NewCustomerNo(*gDB);
         const QString ref = QStringLiteral("H_") + QString::number(no);
         auto cust = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?"), {no});
         // A reference that does not fit, or that another customer holds, would break links.

@@ -137,13 +137,18 @@ double GetCustBal(const QString& cuRef)
     return GetCustBal(*gDB, cuRef);
 }
 
-QString GetCustomerRef(int32_t customersNo)
+QString GetCustomerRef(db::Database& d, int32_t customersNo)
 {
     if (customersNo <= 0)
         return QString();
-    return gDB->Value(QStringLiteral("SELECT CuRef FROM Customers WHERE CustomersNo = ?"),
-                      {vb::Variant(customersNo)}, vb::Variant(QString()))
+    return d.Value(QStringLiteral("SELECT CuRef FROM Customers WHERE CustomersNo = ?"),
+                   {vb::Variant(customersNo)}, vb::Variant(QString()))
         .toString();
+}
+
+QString GetCustomerRef(int32_t customersNo)
+{
+    return GetCustomerRef(*gDB, customersNo);
 }
 
 void ListCustomerRefs(QWidget*, QComboBox* combo, bool)

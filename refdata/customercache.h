@@ -53,6 +53,7 @@ int32_t GetCustomerNo(const QString& cuRef);
 double GetCustBal(db::Database& d, const QString& cuRef);
 double GetCustBal(const QString& cuRef);
 // CuRef of a customer number; "" for 0 or less (no query) or no row.
+QString GetCustomerRef(db::Database& d, int32_t customersNo);
 QString GetCustomerRef(int32_t customersNo);
 // Empties the combo and adds every CuRef in CuRef order (form and flag play no part).
 void ListCustomerRefs(QWidget* form, QComboBox* combo, bool flag = false);

@@ -179,16 +179,19 @@ void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy
     SkipIn(*gDB, soNo, collectionDate, calledBy);
 }
 
-void RecountSkips()
+void RecountSkips(db::Database& d)
 {
-    ui::WaitCursor wait;
-    auto types = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Types ORDER BY TypesNo"));
+    // One transaction: a recount stopped part-way leaves every count as it was, and another
+    // station reads either the old counts or the new ones, never a mix. The orders are read
+    // inside it, so the counts are those of the rows as they stand at the commit.
+    db::Transaction tx(d);
+    auto types = d.OpenRecordset(QStringLiteral("SELECT * FROM Types ORDER BY TypesNo"));
     for (; !types->Eof(); types->MoveNext()) {
         if ((*types)["Desc"].toString().isEmpty())
             continue;
         Counts c;
         c.inYard = (*types)["Stock"].toLong();
-        auto orders = gDB->OpenRecordset(
+        auto orders = d.OpenRecordset(
             QStringLiteral("SELECT SoNo, Status, OnRoad FROM So WHERE TypesNo = ? ORDER BY SoNo"),
             {(*types)["TypesNo"].Value()});
         for (; !orders->Eof(); orders->MoveNext()) {
@@ -206,6 +209,13 @@ void RecountSkips()
         (*types)["OffRoad"] = vb::Variant(c.offRoad);
         types->Update();
     }
+    tx.Commit();
+}
+
+void RecountSkips()
+{
+    ui::WaitCursor wait;
+    RecountSkips(*gDB);
     wait.restore();
     ui::MsgBox(QStringLiteral("Skip Re-count completed successfully"), ui::vbInformation,
                QStringLiteral("Re-count Skips"));

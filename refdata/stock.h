@@ -55,7 +55,10 @@ SkipPlace StoredSkipPlace(db::Database& d, int32_t soNo);
 void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QString& calledBy);
 
 // Rebuilds InYard, OnRoad and OffRoad of every named type from Stock and the orders whose
-// skips are out, then reports "Skip Re-count completed successfully".
+// skips are out, all in one transaction: a failure part-way leaves every count as it was.
+void RecountSkips(db::Database& d);
+// The menu command: the re-count of the program's company under the wait cursor, then the
+// message "Skip Re-count completed successfully".
 void RecountSkips();
 
 // Full path of the goods log (gAppPath + goods_log.txt).

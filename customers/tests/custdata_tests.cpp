@@ -10,9 +10,11 @@
 #include "refdata/customercache.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
+#include "testsupport/company_fixture.h"
 #include "testsupport/coverage.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace core;
 using namespace refdata;
@@ -122,23 +124,23 @@ TEST_P(CustDataTestBoth, EveryWritePathKeepsTheSearchCopies)
 {
     // The customer form's save, new and edited.
     CustomerDetails c = customer(QStringLiteral("hill1"));
-    ASSERT_EQ(SaveCustomer(c, true).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(db(), gStationID, c, true).outcome, SaveOutcome::Saved);
     expectCopiesAgree("new customer");
     EXPECT_EQ(scalar("SELECT BPcFind FROM Customers WHERE CuRef = 'HILL1'").toString(), "AB12CD");
     EXPECT_EQ(scalar("SELECT BTelFind FROM Customers WHERE CuRef = 'HILL1'").toString(), "01234567890");
     EXPECT_EQ(scalar("SELECT BTel FROM Customers WHERE CuRef = 'HILL1'").toString(), "(01234) 567-890");
-    c = *LoadCustomer(QStringLiteral("HILL1"));
+    c = *LoadCustomer(db(), QStringLiteral("HILL1"));
     c.bPc = QStringLiteral("zz9 9zz");
     c.bTel.clear();
     c.bMob = QStringLiteral("+44 7700-900");
-    ASSERT_EQ(SaveCustomer(c, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(db(), gStationID, c, false).outcome, SaveOutcome::Saved);
     expectCopiesAgree("edited customer");
     EXPECT_EQ(scalar("SELECT BTelFind FROM Customers WHERE CuRef = 'HILL1'").toString(), "");
 
     // The other writers of customer rows.
-    const int32_t no = NewCustomerNo();
+    const int32_t no = NewCustomerNo(db());
     expectCopiesAgree("new customer number");
-    ASSERT_TRUE(SetCustomerAccount(no, true));
+    ASSERT_TRUE(SetCustomerAccount(db(), no, true));
     AdjustCustomerBalance(QStringLiteral("HILL1"), 12.5);
     expectCopiesAgree("account flag and balance");
 
@@ -148,10 +150,10 @@ TEST_P(CustDataTestBoth, EveryWritePathKeepsTheSearchCopies)
     s.pc = QStringLiteral("LS1 4AB");
     s.tel = QStringLiteral("0113-496 0000");
     s.mob = QStringLiteral("07700 900999");
-    ASSERT_EQ(SaveSupplier(s, true).outcome, SaveOutcome::Saved);
-    s = *LoadSupplier(QStringLiteral("TIP1"));
+    ASSERT_EQ(SaveSupplier(db(), s, true).outcome, SaveOutcome::Saved);
+    s = *LoadSupplier(db(), QStringLiteral("TIP1"));
     s.tel = QStringLiteral("0113 496 0001");
-    ASSERT_EQ(SaveSupplier(s, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveSupplier(db(), s, false).outcome, SaveOutcome::Saved);
     expectCopiesAgree("supplier saves");
     EXPECT_EQ(scalar("SELECT TelFind FROM Suppliers WHERE SupplierRef = 'TIP1'").toString(), "01134960001");
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 1);
@@ -159,7 +161,7 @@ TEST_P(CustDataTestBoth, EveryWritePathKeepsTheSearchCopies)
 
 TEST_P(CustDataTestBoth, AWriterWithoutTheCopyIsRefused)
 {
-    ASSERT_EQ(SaveCustomer(customer("A1"), true).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(db(), gStationID, customer("A1"), true).outcome, SaveOutcome::Saved);
     auto rs = co->db().OpenRecordset("SELECT CustomersNo, BPc FROM Customers");
     rs->Edit();
     (*rs)["BPc"] = vb::Variant("XX1 1XX");
@@ -170,7 +172,7 @@ TEST_P(CustDataTestBoth, AWriterWithoutTheCopyIsRefused)
 TEST_P(CustDataTestBoth, SaveStoresWhatTheFormHolds)
 {
     CustomerDetails c = customer(QStringLiteral("O'Brien & S")); // 11 characters: too long
-    SaveResult r = SaveCustomer(c, true);
+    SaveResult r = SaveCustomer(db(), gStationID, c, true);
     EXPECT_EQ(r.outcome, SaveOutcome::Refused);
     EXPECT_TRUE(r.message.contains("Reference")) << r.message.toStdString();
 
@@ -180,8 +182,8 @@ TEST_P(CustDataTestBoth, SaveStoresWhatTheFormHolds)
     c.account = true;
     c.pymType = 4;
     c.creditLimit = QStringLiteral("500");
-    ASSERT_EQ(SaveCustomer(c, true).outcome, SaveOutcome::Saved);
-    auto back = LoadCustomer(QStringLiteral("O'BRIEN&SO"));
+    ASSERT_EQ(SaveCustomer(db(), gStationID, c, true).outcome, SaveOutcome::Saved);
+    auto back = LoadCustomer(db(), QStringLiteral("O'BRIEN&SO"));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->cuRef, "O'BRIEN&SO");
     EXPECT_EQ(back->bName, QStringLiteral("Crêpes \"Señor\" Ltd"));
@@ -196,7 +198,7 @@ TEST_P(CustDataTestBoth, SaveStoresWhatTheFormHolds)
 
     // A second new customer under the same reference is refused, and the first is untouched.
     CustomerDetails dup = customer(QStringLiteral("O'BRIEN&SO"));
-    r = SaveCustomer(dup, true);
+    r = SaveCustomer(db(), gStationID, dup, true);
     EXPECT_EQ(r.outcome, SaveOutcome::Refused);
     EXPECT_EQ(r.message, "Customer reference already exists, please select a different reference !");
     EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 1);
@@ -204,7 +206,7 @@ TEST_P(CustDataTestBoth, SaveStoresWhatTheFormHolds)
     // Edits leave the balance and the last order alone.
     co->db().Execute("UPDATE Customers SET Bal = 7.25, LastSO = 42");
     back->bContact = QStringLiteral("New Contact");
-    ASSERT_EQ(SaveCustomer(*back, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(db(), gStationID, *back, false).outcome, SaveOutcome::Saved);
     EXPECT_EQ(scalar("SELECT Bal FROM Customers").toDouble(), 7.25);
     EXPECT_EQ(scalar("SELECT LastSO FROM Customers").toLong(), 42);
     EXPECT_EQ(scalar("SELECT BContact FROM Customers").toString(), "New Contact");
@@ -228,7 +230,7 @@ TEST_P(CustDataTestBoth, BadInputIsRefusedWithTheFieldNamedAndNothingWritten)
     for (const Case& k : cases) {
         CustomerDetails c = customer("BAD1");
         k.spoil(c);
-        const SaveResult r = SaveCustomer(c, true);
+        const SaveResult r = SaveCustomer(db(), gStationID, c, true);
         EXPECT_EQ(r.outcome, SaveOutcome::Refused) << k.what;
         EXPECT_TRUE(r.message.contains(QLatin1String(k.named))) << k.what << ": " << r.message.toStdString();
     }
@@ -249,7 +251,7 @@ TEST_P(CustDataTestBoth, SearchesFindByEveryFieldFromItsStart)
     CustomerDetails c = customer("XYZ9");
     c.bPc = "CD3 4EF";
     for (const auto* x : {&a, &b, &c})
-        ASSERT_EQ(SaveCustomer(*x, true).outcome, SaveOutcome::Saved);
+        ASSERT_EQ(SaveCustomer(db(), gStationID, *x, true).outcome, SaveOutcome::Saved);
 
     struct Case {
         int field;
@@ -300,12 +302,12 @@ TEST_P(CustDataTestBoth, SupplierTelephoneSearchComparesTheDigitsItStores)
     s.supplierRef = "TIP1";
     s.tel = "0113-496 0000";
     s.limit = "nothing";
-    const SaveResult refused = SaveSupplier(s, true);
+    const SaveResult refused = SaveSupplier(db(), s, true);
     EXPECT_EQ(refused.outcome, SaveOutcome::Refused);
     EXPECT_TRUE(refused.message.contains("Limit")) << refused.message.toStdString();
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 0);
     s.limit = QStringLiteral("£1,250.50");
-    ASSERT_EQ(SaveSupplier(s, true).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveSupplier(db(), s, true).outcome, SaveOutcome::Saved);
     EXPECT_EQ(scalar("SELECT CreditLimit FROM Suppliers").toDouble(), 1250.5);
     QStringList texts(7);
     texts[5] = "(0113) 496";
@@ -320,27 +322,27 @@ TEST_P(CustDataTestBoth, SupplierTelephoneSearchComparesTheDigitsItStores)
 TEST_P(CustDataTestBoth, DeleteTakesOnlyTheCustomerShownAndNeverOneWithOrders)
 {
     // Two customers without a reference (made by the repair routine) and one with.
-    const int32_t blank1 = NewCustomerNo();
-    const int32_t blank2 = NewCustomerNo();
+    const int32_t blank1 = NewCustomerNo(db());
+    const int32_t blank2 = NewCustomerNo(db());
     EXPECT_NE(blank1, blank2);
     EXPECT_GT(blank1, 0);
     EXPECT_EQ(scalar("SELECT CuRef FROM Customers WHERE CustomersNo = ?", {blank2}).toString(), "");
-    ASSERT_EQ(SaveCustomer(customer("ORD1"), true).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(db(), gStationID, customer("ORD1"), true).outcome, SaveOutcome::Saved);
     const int32_t ord1 = GetCustomerNo("ORD1");
 
-    EXPECT_TRUE(DeleteCustomer(blank1));
+    EXPECT_TRUE(DeleteCustomer(db(), blank1));
     EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 2);
     EXPECT_EQ(count("SELECT Count(*) FROM Customers WHERE CustomersNo = ?", {blank2}), 1);
 
     // An order by reference, then one by number alone.
     co->db().Execute("INSERT INTO So (CuRef) VALUES ('ORD1')");
-    EXPECT_TRUE(CustomerHasOrders(ord1));
-    EXPECT_FALSE(DeleteCustomer(ord1));
+    EXPECT_TRUE(CustomerHasOrders(db(), ord1));
+    EXPECT_FALSE(DeleteCustomer(db(), ord1));
     co->db().Execute("INSERT INTO So (CuRef, CustomersNo) VALUES ('', ?)", {blank2});
-    EXPECT_TRUE(CustomerHasOrders(blank2));
-    EXPECT_FALSE(DeleteCustomer(blank2));
+    EXPECT_TRUE(CustomerHasOrders(db(), blank2));
+    EXPECT_FALSE(DeleteCustomer(db(), blank2));
     EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 2);
-    EXPECT_FALSE(DeleteCustomer(0));
+    EXPECT_FALSE(DeleteCustomer(db(), 0));
 }
 
 TEST_P(CustDataTestBoth, AccountViewsAndTicks)
@@ -352,9 +354,9 @@ TEST_P(CustDataTestBoth, AccountViewsAndTicks)
     b.bContact.clear();
     b.bAdr = {};
     b.bPc.clear();
-    ASSERT_EQ(SaveCustomer(a, true).outcome, SaveOutcome::Saved);
-    ASSERT_EQ(SaveCustomer(b, true).outcome, SaveOutcome::Saved);
-    NewCustomerNo(); // no reference: never listed
+    ASSERT_EQ(SaveCustomer(db(), gStationID, a, true).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(db(), gStationID, b, true).outcome, SaveOutcome::Saved);
+    NewCustomerNo(db()); // no reference: never listed
 
     auto refs = [](const std::vector<AccountLine>& lines) {
         QStringList r;
@@ -362,18 +364,18 @@ TEST_P(CustDataTestBoth, AccountViewsAndTicks)
             r << l.cuRef;
         return r;
     };
-    EXPECT_EQ(refs(ListAccountCustomers(AccountView::OnAccount)), QStringList{"B2"});
-    EXPECT_EQ(refs(ListAccountCustomers(AccountView::NonAccount)), QStringList{"A1"});
-    const auto both = ListAccountCustomers(AccountView::Both);
+    EXPECT_EQ(refs(ListAccountCustomers(db(), AccountView::OnAccount)), QStringList{"B2"});
+    EXPECT_EQ(refs(ListAccountCustomers(db(), AccountView::NonAccount)), QStringList{"A1"});
+    const auto both = ListAccountCustomers(db(), AccountView::Both);
     EXPECT_EQ(refs(both), (QStringList{"A1", "B2"}));
     EXPECT_EQ(both[0].company, "-");
     EXPECT_EQ(both[0].contact, "-");
     EXPECT_EQ(both[0].address, ", ");
     EXPECT_EQ(both[1].address, "1 High St, Kent, AB1 2CD");
 
-    EXPECT_TRUE(SetCustomerAccount(both[0].customersNo, true));
-    EXPECT_EQ(refs(ListAccountCustomers(AccountView::OnAccount)), (QStringList{"A1", "B2"}));
-    EXPECT_FALSE(SetCustomerAccount(99999, true));
+    EXPECT_TRUE(SetCustomerAccount(db(), both[0].customersNo, true));
+    EXPECT_EQ(refs(ListAccountCustomers(db(), AccountView::OnAccount)), (QStringList{"A1", "B2"}));
+    EXPECT_FALSE(SetCustomerAccount(db(), 99999, true));
 }
 
 TEST(CustText, SupplierBalanceShowsPence)
@@ -426,15 +428,15 @@ TEST(CustText, MapAddressAndLink)
 // written. Orders saved for the customer meanwhile (its balance, its last order) are no change.
 TEST_P(CustDataTestBoth, ASaveOverAnotherStationsChangeIsRefused)
 {
-    ASSERT_EQ(SaveCustomer(customer("HILL1"), true).outcome, SaveOutcome::Saved);
-    CustomerDetails here = *LoadCustomer("HILL1");
-    CustomerDetails there = *LoadCustomer("HILL1");
+    ASSERT_EQ(SaveCustomer(db(), gStationID, customer("HILL1"), true).outcome, SaveOutcome::Saved);
+    CustomerDetails here = *LoadCustomer(db(), "HILL1");
+    CustomerDetails there = *LoadCustomer(db(), "HILL1");
     co->db().Execute("UPDATE Customers SET Bal = 99, LastSO = 7 WHERE CuRef = 'HILL1'");
     there.bName = "Changed There";
-    ASSERT_EQ(SaveCustomer(there, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(db(), gStationID, there, false).outcome, SaveOutcome::Saved);
 
     here.bContact = "Changed Here";
-    const SaveResult r = SaveCustomer(here, false);
+    const SaveResult r = SaveCustomer(db(), gStationID, here, false);
     EXPECT_EQ(r.outcome, SaveOutcome::Changed);
     EXPECT_EQ(r.message, core::ChangedElsewhereMessage("Customer HILL1"));
     EXPECT_EQ(scalar("SELECT BName FROM Customers WHERE CuRef = 'HILL1'").toString(), "Changed There");
@@ -442,9 +444,9 @@ TEST_P(CustDataTestBoth, ASaveOverAnotherStationsChangeIsRefused)
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
 
     // Loaded again, it saves.
-    here = *LoadCustomer("HILL1");
+    here = *LoadCustomer(db(), "HILL1");
     here.bContact = "Changed Here";
-    EXPECT_EQ(SaveCustomer(here, false).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(SaveCustomer(db(), gStationID, here, false).outcome, SaveOutcome::Saved);
     EXPECT_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'HILL1'").toDouble(), 99);
 }
 
@@ -463,7 +465,7 @@ TEST_P(CustDataTestBoth, EditsGoToTheRowShownWhenReferencesRepeat)
         c.stamp = ReadCustomer(*shown).stamp; // as showing the row leaves it
     }
     c.bName = "Second, changed";
-    ASSERT_EQ(SaveCustomer(c, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveCustomer(db(), gStationID, c, false).outcome, SaveOutcome::Saved);
     EXPECT_EQ(count("SELECT Count(*) FROM Customers WHERE BName = 'First'"), 1);
     EXPECT_EQ(scalar("SELECT BName FROM Customers WHERE CustomersNo = ?", {second}).toString(), "Second, changed");
 
@@ -471,15 +473,105 @@ TEST_P(CustDataTestBoth, EditsGoToTheRowShownWhenReferencesRepeat)
     s.supplierNo = int32_t(scalar("SELECT SupplierNo FROM Suppliers WHERE Name = 'Second'").toLong());
     s.supplierRef = "twin";
     s.name = "Second, changed";
-    ASSERT_EQ(SaveSupplier(s, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveSupplier(db(), s, false).outcome, SaveOutcome::Saved);
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE Name = 'First'"), 1);
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE Name = 'Second, changed'"), 1);
 
     // A reference typed over a shown supplier stores the supplier under that reference.
     s.supplierRef = "OTHER";
-    ASSERT_EQ(SaveSupplier(s, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveSupplier(db(), s, false).outcome, SaveOutcome::Saved);
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 3);
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE SupplierRef = 'TWIN' AND Name = 'Second, changed'"), 1);
+}
+
+// Each routine reads and writes the company database it is given, in turn on a second company.
+// The program's company stays locked by another station, so a save that took the program's lock
+// would wait and ask.
+TEST_P(CustDataTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
+{
+    testsupport::TempCompany other(false, backend());
+    db::Database& d = other.db();
+    d.Execute("INSERT INTO So (SoNo, CuRef) VALUES (5, 'BUSY')");
+    db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
+    const auto figures = [](db::Database& in) {
+        QStringList f;
+        for (const char* sql : {"SELECT Count(*) FROM Customers", "SELECT Count(*) FROM Suppliers",
+                                "SELECT Count(*) FROM Customers WHERE Account", "SELECT iD FROM [LOCK]"})
+            f << in.Value(QString::fromLatin1(sql)).toString();
+        return f;
+    };
+    const QStringList programBefore = figures(db());
+    const auto there = [&d](const char* sql) { return d.Value(QString::fromLatin1(sql)).toString(); };
+    int32_t blank = 0;
+
+    struct Step {
+        const char* routine;
+        std::function<bool()> works;
+    };
+    const Step steps[] = {
+        {"SaveCustomer new",
+         [&] {
+             return SaveCustomer(d, "STN2", customer("HILL1"), true).outcome == SaveOutcome::Saved &&
+                    there("SELECT BName FROM Customers WHERE CuRef = 'HILL1'") == "Hill Farm";
+         }},
+        {"SaveCustomer, as loaded",
+         [&] {
+             CustomerDetails c = *LoadCustomer(d, "HILL1");
+             c.bName = "Hill Farm Ltd";
+             return SaveCustomer(d, "STN2", c, false).outcome == SaveOutcome::Saved &&
+                    there("SELECT BName FROM Customers WHERE CuRef = 'HILL1'") == "Hill Farm Ltd" &&
+                    there("SELECT iD FROM [LOCK]").trimmed().isEmpty();
+         }},
+        {"SaveCustomer, another station's change",
+         [&] {
+             CustomerDetails c = *LoadCustomer(d, "HILL1");
+             d.Execute("UPDATE Customers SET BContact = 'Elsewhere' WHERE CuRef = 'HILL1'");
+             return SaveCustomer(d, "STN2", c, false).outcome == SaveOutcome::Changed;
+         }},
+        {"SetCustomerAccount",
+         [&] {
+             const int32_t no = int32_t(d.Value("SELECT CustomersNo FROM Customers WHERE CuRef = 'HILL1'").toLong());
+             return SetCustomerAccount(d, no, true) && there("SELECT Account FROM Customers WHERE CuRef = 'HILL1'") != "0";
+         }},
+        {"ListAccountCustomers",
+         [&] {
+             const auto lines = ListAccountCustomers(d, AccountView::OnAccount);
+             return lines.size() == 1 && lines[0].cuRef == "HILL1";
+         }},
+        {"NewCustomerNo",
+         [&] {
+             blank = NewCustomerNo(d);
+             return blank > 0 && d.Value("SELECT Count(*) FROM Customers WHERE CustomersNo = ?", {blank}).toLong() == 1;
+         }},
+        {"CustomerHasOrders",
+         [&] {
+             d.Execute("UPDATE Customers SET CuRef = 'BUSY' WHERE CustomersNo = ?", {blank});
+             return CustomerHasOrders(d, blank) && !DeleteCustomer(d, blank);
+         }},
+        {"DeleteCustomer",
+         [&] {
+             d.Execute("DELETE FROM So WHERE SoNo = 5");
+             return DeleteCustomer(d, blank) && there("SELECT Count(*) FROM Customers") == "1";
+         }},
+        {"SaveSupplier and LoadSupplier",
+         [&] {
+             SupplierDetails s;
+             s.supplierRef = "tip1";
+             s.name = "Tip One";
+             if (SaveSupplier(d, s, true).outcome != SaveOutcome::Saved)
+                 return false;
+             s = *LoadSupplier(d, "TIP1");
+             s.name = "Tip One Ltd";
+             return SaveSupplier(d, s, false).outcome == SaveOutcome::Saved &&
+                    there("SELECT Name FROM Suppliers WHERE SupplierRef = 'TIP1'") == "Tip One Ltd";
+         }},
+        {"ListSupplierRefs", [&] { return ListSupplierRefs(d, true) == QStringList{"TIP1"}; }},
+    };
+    ui::ScriptedModals none;
+    for (const Step& step : steps)
+        EXPECT_TRUE(step.works()) << step.routine;
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(figures(db()), programBefore);
 }
 
 } // namespace

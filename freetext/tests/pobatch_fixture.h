@@ -31,8 +31,9 @@ protected:
     };
 
     // ACME's orders of February 2026 stand at four sites; the others are outside the month, of
-    // other customers, or of none.
-    void addOrders()
+    // other customers, or of none. Into the test's company unless another is given.
+    void addOrders() { addOrders(db()); }
+    void addOrders(db::Database& into)
     {
         static const Order orders[] = {
             {1, "ACME", "02/02/2026", "AB1 2CD", "12 High Street, Town", nullptr, 5},
@@ -49,9 +50,9 @@ protected:
             {12, "ACME", "10/2/2026", "BB1 1BB", "Mill Yard", "PO-B", 5},
             {13, "ACME", "02/03/2026", "AB1 2CD", "12 High Street, Town", nullptr, 5},
         };
-        db::Transaction tr(db());
+        db::Transaction tr(into);
         for (const Order& o : orders) {
-            db().Execute(QStringLiteral("INSERT INTO So (SoNo, Active, Ty, CuRef, BAdr, DDAdr, [Date], DPc, DAdr, Custom, Status) "
+            into.Execute(QStringLiteral("INSERT INTO So (SoNo, Active, Ty, CuRef, BAdr, DDAdr, [Date], DPc, DAdr, Custom, Status) "
                                         "VALUES (?, ?, 'N', ?, ?, True, ?, ?, ?, ?, ?)"),
                          {vb::Variant(o.soNo), vb::Variant(o.soNo), vb::Variant(QString::fromUtf8(o.cuRef)),
                           vb::Variant(QStringLiteral("%1 Bill Street").arg(o.soNo)),

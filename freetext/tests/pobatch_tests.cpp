@@ -9,8 +9,10 @@
 #include "ui/scripted.h"
 #include "vb/vb.h"
 #include "testsupport/backends.h"
+#include "testsupport/company_fixture.h"
 
 #include <QTimer>
+#include <functional>
 
 using namespace freetext;
 
@@ -36,8 +38,8 @@ POLine line(const char* pc, const char* adr, const char* po = "")
 // ACME's orders of February 2026, up to limit.
 std::vector<POLine> february(int limit = kMaxPOLines + 1)
 {
-    return ListPOOrders(QStringLiteral("ACME"), vb::DateToSerial(QDate(2026, 2, 1)), vb::DateToSerial(QDate(2026, 2, 28)),
-                        false, limit);
+    return ListPOOrders(*core::gDB, QStringLiteral("ACME"), vb::DateToSerial(QDate(2026, 2, 1)),
+                        vb::DateToSerial(QDate(2026, 2, 28)), false, limit);
 }
 
 QStringList poTexts(const std::vector<POLine>& lines)
@@ -81,7 +83,7 @@ TEST_P(POBatchTestBoth, ACustomersOrdersOfTheRangeAreListedBySite)
         SCOPED_TRACE(std::string(c.ref) + " " + c.start + ".." + c.end + (c.blanksOnly ? " blanks" : ""));
         ui::ScriptedModals none;
         POBatchParams p{QString::fromUtf8(c.ref), QString::fromUtf8(c.start), QString::fromUtf8(c.end), c.blanksOnly};
-        const POLoadResult r = LoadPOList(p);
+        const POLoadResult r = LoadPOList(db(), core::gStationID, p);
         EXPECT_EQ(r.outcome, POLoad::Loaded);
         EXPECT_EQ(tickets(r.lines), c.expected);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
@@ -106,27 +108,27 @@ TEST_P(POBatchTestBoth, EachStationKeepsTheParametersOfItsLastLoad)
 {
     // First use: no reference, the last seven days, blanks not only.
     const QDate today(2026, 3, 10);
-    POBatchParams p = RestorePOBatchParams(today);
+    POBatchParams p = RestorePOBatchParams(db(), core::gStationID, today);
     EXPECT_EQ(p.custRef, "");
     EXPECT_EQ(p.startDate, "03/03/2026");
     EXPECT_EQ(p.endDate, "10/03/2026");
     EXPECT_FALSE(p.blanksOnly);
 
     addOrders();
-    ASSERT_EQ(LoadPOList({QStringLiteral("ACME"), QStringLiteral("1/2/26"), QStringLiteral("28/02/2026"), true}).outcome,
+    ASSERT_EQ(LoadPOList(db(), core::gStationID,
+                         {QStringLiteral("ACME"), QStringLiteral("1/2/26"), QStringLiteral("28/02/2026"), true})
+                  .outcome,
               POLoad::Loaded);
     EXPECT_EQ(core::GetOptFrom(db(), QStringLiteral("STN1"), QStringLiteral("POBEParams")), "ACME;1/2/26;28/02/2026;Y;");
     EXPECT_EQ(core::GetOptFrom(db(), QStringLiteral("#"), QStringLiteral("POBEParams")), "");
-    p = RestorePOBatchParams(today);
+    p = RestorePOBatchParams(db(), core::gStationID, today);
     EXPECT_EQ(p.custRef, "ACME");
     EXPECT_EQ(p.startDate, "01/02/2026");
     EXPECT_EQ(p.endDate, "28/02/2026");
     EXPECT_TRUE(p.blanksOnly);
 
     // Another station starts afresh.
-    core::gStationID = QStringLiteral("STN2");
-    EXPECT_EQ(RestorePOBatchParams(today).custRef, "");
-    core::gStationID = QStringLiteral("STN1");
+    EXPECT_EQ(RestorePOBatchParams(db(), QStringLiteral("STN2"), today).custRef, "");
 
     struct Case {
         const char* stored;
@@ -149,7 +151,7 @@ TEST_P(POBatchTestBoth, EachStationKeepsTheParametersOfItsLastLoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         core::SetOpt(QStringLiteral("STN1"), QStringLiteral("POBEParams"), QString::fromUtf8(c.stored));
-        p = RestorePOBatchParams(today);
+        p = RestorePOBatchParams(db(), core::gStationID, today);
         EXPECT_EQ(p.custRef, c.ref);
         EXPECT_EQ(p.startDate, c.start);
         EXPECT_EQ(p.endDate, c.end);
@@ -181,7 +183,8 @@ TEST_P(POBatchTestBoth, ADateThatIsNoDateGivesAMessageAndLoadsNothing)
         ui::ScriptedModals modals;
         modals.expectMsg(QString::fromUtf8(c.message), ui::vbOK, QStringLiteral("Corvane"));
         const POLoadResult r =
-            LoadPOList({QStringLiteral("ACME"), QString::fromUtf8(c.start), QString::fromUtf8(c.end), false});
+            LoadPOList(db(), core::gStationID,
+                       {QStringLiteral("ACME"), QString::fromUtf8(c.start), QString::fromUtf8(c.end), false});
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_TRUE(r.lines.empty());
@@ -204,7 +207,7 @@ TEST_P(POBatchTestBoth, AListLongerThanTheFormHoldsIsRefusedWithAMessage)
     addBig(1, kMaxPOLines);
     {
         ui::ScriptedModals none;
-        const POLoadResult r = LoadPOList(big);
+        const POLoadResult r = LoadPOList(db(), core::gStationID, big);
         EXPECT_EQ(r.outcome, POLoad::Loaded);
         EXPECT_EQ(int(r.lines.size()), kMaxPOLines);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
@@ -212,7 +215,7 @@ TEST_P(POBatchTestBoth, AListLongerThanTheFormHoldsIsRefusedWithAMessage)
     addBig(kMaxPOLines + 1, kMaxPOLines + 1);
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("More than 32766 orders match: please choose a shorter date range."));
-    const POLoadResult r = LoadPOList(big);
+    const POLoadResult r = LoadPOList(db(), core::gStationID, big);
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(r.outcome, POLoad::TooMany);
     EXPECT_TRUE(r.lines.empty());
@@ -272,7 +275,7 @@ TEST_P(POBatchTestBoth, TheSaveWritesTheTextsAndLeavesEmptyCellsAlone)
 
     ui::ScriptedModals none;
     // 7, 1, and 12 and 4 unchanged, written again; not the empty ones nor the line without a ticket.
-    EXPECT_EQ(SavePOLines(lines), 4);
+    EXPECT_EQ(SavePOLines(db(), core::gStationID, lines), 4);
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
 
     QStringList expected = before;
@@ -300,7 +303,7 @@ TEST_P(POBatchTestBoth, TheSaveWaitsForTheLockAndWritesAllOrNothing)
     });
     {
         ui::ScriptedModals none;
-        EXPECT_EQ(SavePOLines(lines), 7);
+        EXPECT_EQ(SavePOLines(db(), core::gStationID, lines), 7);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     core::SetSystemLockQuestionDelay(0);
@@ -316,9 +319,68 @@ TEST_P(POBatchTestBoth, TheSaveWaitsForTheLockAndWritesAllOrNothing)
         if (l.soNo != lines[3].soNo)
             l.poDetails = QStringLiteral("NEW");
     const QStringList saved = allPO();
-    EXPECT_ANY_THROW(SavePOLines(lines));
+    EXPECT_ANY_THROW(SavePOLines(db(), core::gStationID, lines));
     EXPECT_EQ(allPO(), saved);
     EXPECT_EQ(lockHolder(), "");
+}
+
+// Each routine reads and writes the company database and the station it is given, in turn on a
+// second company. The program's company stays locked by another station, so a save that took
+// the program's lock would wait and ask.
+TEST_P(POBatchTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
+{
+    testsupport::TempCompany other(false, backend());
+    db::Database& d = other.db();
+    addOrders(d);
+    db().Execute(QStringLiteral("UPDATE [LOCK] SET iD = 'STN9'"));
+    const auto figures = [](db::Database& in) {
+        QStringList f;
+        for (const char* sql : {"SELECT Count(*) FROM So", "SELECT Count(*) FROM Opts WHERE Form = 'POBEParams'",
+                                "SELECT iD FROM [LOCK]"})
+            f << in.Value(QString::fromLatin1(sql)).toString();
+        return f;
+    };
+    const QStringList programBefore = figures(db());
+    const QString station = QStringLiteral("STN2");
+    const double start = vb::DateToSerial(QDate(2026, 2, 1));
+    const double end = vb::DateToSerial(QDate(2026, 2, 28));
+    const std::vector<int32_t> listed{7, 3, 1, 2, 5, 12, 4};
+    std::vector<POLine> lines;
+
+    struct Step {
+        const char* routine;
+        std::function<bool()> works;
+    };
+    const Step steps[] = {
+        {"ListPOOrders", [&] { return tickets(ListPOOrders(d, QStringLiteral("ACME"), start, end, false)) == listed; }},
+        {"LoadPOList",
+         [&] {
+             const POLoadResult r =
+                 LoadPOList(d, station, {QStringLiteral("ACME"), QStringLiteral("01/02/2026"), QStringLiteral("28/02/2026"), false});
+             lines = r.lines;
+             return r.outcome == POLoad::Loaded && tickets(r.lines) == listed &&
+                    core::GetOptFrom(d, station, QStringLiteral("POBEParams")) == "ACME;01/02/2026;28/02/2026;N;";
+         }},
+        {"RestorePOBatchParams", [&] { return RestorePOBatchParams(d, station).custRef == "ACME"; }},
+        {"StorePOBatchParams",
+         [&] {
+             StorePOBatchParams(d, station, {QStringLiteral("OTHER"), QString(), QString(), true});
+             return core::GetOptFrom(d, station, QStringLiteral("POBEParams")) == "OTHER;;;Y;";
+         }},
+        {"SavePOLines",
+         [&] {
+             for (POLine& l : lines)
+                 l.poDetails = QStringLiteral("PO-%1").arg(l.soNo);
+             return SavePOLines(d, station, lines) == 7 &&
+                    d.Value(QStringLiteral("SELECT Custom FROM So WHERE SoNo = 12")).toString() == "PO-12" &&
+                    d.Value(QStringLiteral("SELECT iD FROM [LOCK]")).toString().trimmed().isEmpty();
+         }},
+    };
+    ui::ScriptedModals none;
+    for (const Step& step : steps)
+        EXPECT_TRUE(step.works()) << step.routine;
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(figures(db()), programBefore);
 }
 
 } // namespace

@@ -170,10 +170,10 @@ TEST_P(StockTestBoth, SkipInTwiceKeepsCDateMovesOnceAndActiveStaysNegative)
     EXPECT_EQ(moveLines().size(), 1);
 }
 
-TEST_P(StockTestBoth, SkipOutAndInWorkInTheDatabaseTheyAreGiven)
+TEST_P(StockTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
 {
     // Another company whose type 4 has another name and other counts, and the same ticket: the
-    // moves, the marks and the type named in the log are all that company's.
+    // moves, the marks, the type named in the log and the re-count are all that company's.
     testsupport::TempCompany other;
     db::Database& d = other.db();
     d.Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (4, '8 yard', 5, 0, 0, 5)");
@@ -198,6 +198,17 @@ TEST_P(StockTestBoth, SkipOutAndInWorkInTheDatabaseTheyAreGiven)
     ASSERT_EQ(moves.size(), 2);
     EXPECT_EQ(moves[0].section(',', 1), "OUT,8 yard,506,5,0,0,4,1,0,t");
     EXPECT_EQ(moves[1].section(',', 1), "IN,8 yard,506,4,1,0,5,0,0,t");
+
+    // The re-count works from that company's stock and orders, and says nothing itself.
+    d.Execute("UPDATE Types SET InYard = 0 WHERE TypesNo = 4");
+    d.Execute("INSERT INTO So (SoNo, TypesNo, OnRoad, Status, Active) VALUES (507, 4, False, 15, 507)");
+    {
+        ui::ScriptedModals none;
+        RecountSkips(d);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    EXPECT_EQ(otherCounts(), (TypeCounts{4, 0, 1}));
+
     // The program's company keeps its order and counts as they were.
     EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
     EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 506").toInt(), 10);
@@ -303,6 +314,22 @@ TEST_P(StockTestBoth, RecountAgreesWithTheMovesOfOrdersGoingOutAndComingBack)
     modals.expectMsg("Skip Re-count completed successfully");
     RecountSkips();
     EXPECT_EQ(counts(), afterMoves);
+}
+
+// The re-count is one change: a type's write refused after another type was rewritten leaves
+// every count as it was, so no station ever reads some types re-counted and others not.
+TEST_P(StockTestBoth, ARecountStoppedPartWayLeavesEveryCountAsItWas)
+{
+    db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad, Stock) VALUES (5, '6yd', 0, 0, 0, 5)");
+    addOrder(610, 4, true, 15);
+    addOrder(611, 5, false, 20);
+    const TypeCounts eight = counts(4), six = counts(5);
+    refuseUpdates("Types", "", "OLD.\"TypesNo\" = 5"); // type 4 is rewritten first
+    ui::ScriptedModals none;
+    EXPECT_ANY_THROW(RecountSkips(db()));
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(counts(4), eight);
+    EXPECT_EQ(counts(5), six);
 }
 
 TEST_P(StockTestBoth, MenuCommandRunsTheRecount)
