@@ -13,6 +13,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace core;
 using namespace refdata;
@@ -371,67 +375,55 @@ TEST_P(GivenDatabaseTestBoth, EveryFormWorksInTheDatabaseItIsGiven)
     };
     const QStringList programBefore = figures(db());
 
+    // Each form: the boxes typed for a new row and the button that adds it; for a list form, the
+    // button that copies its line back; then one box changed and saved.
+    using Typed = std::vector<std::pair<const char*, const char*>>;
     struct Case {
         const char* form;
         std::function<QDialog*()> open;
-        std::function<void(QDialog*)> addAndEdit;
+        Typed typed;
+        const char* add; // nullptr: the form edits the row it shows
+        const char* modify; // nullptr: the added row stays shown
+        std::pair<const char*, const char*> changed;
         const char* stored; // what the second company then holds
         const char* expected;
     };
     const Case cases[] = {
-        {"frmSkipsTypes", [&] { return new frmSkipsTypes(nullptr, d); },
-         [](QDialog* f) {
-             txt(f, "txtSDesc")->setText("16yd");
-             txt(f, "txtDesc")->setText("16 Yard");
-             click(f, "cmdSave");
-             selectLine(f, lvw(f)->topLevelItemCount() - 1);
-             click(f, "cmdNew"); // captioned Modify
-             txt(f, "txtDesc")->setText("16 Yard Enclosed");
-             click(f, "cmdSave");
-         },
-         "SELECT Description FROM Types WHERE [Desc] = '16yd'", "16 Yard Enclosed"},
+        {"frmSkipsTypes", [&] { return new frmSkipsTypes(nullptr, d); }, {{"txtSDesc", "16yd"}, {"txtDesc", "16 Yard"}},
+         "cmdSave", "cmdNew" /* captioned Modify */, {"txtDesc", "16 Yard Enclosed"}, "SELECT Description FROM Types WHERE [Desc] = '16yd'",
+         "16 Yard Enclosed"},
         {"frmDisposalSite", [&] { return new frmDisposalSite(nullptr, d); },
-         [](QDialog* f) {
-             txt(f, "txtSiteName")->setText("Eastmere Quarry");
-             txt(f, "txtLicenseNo")->setText("EPR/EQ0001");
-             click(f, "cmdSave");
-             selectLine(f, lvw(f)->topLevelItemCount() - 1);
-             click(f, "cmdModify");
-             txt(f, "txtLicenseNo")->setText("EPR/EQ0002");
-             click(f, "cmdSave");
-         },
-         "SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = 'Eastmere Quarry'", "EPR/EQ0002"},
+         {{"txtSiteName", "Eastmere Quarry"}, {"txtLicenseNo", "EPR/EQ0001"}}, "cmdSave", "cmdModify",
+         {"txtLicenseNo", "EPR/EQ0002"}, "SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = 'Eastmere Quarry'",
+         "EPR/EQ0002"},
         {"frmTareW", [&] { return new frmTareW(nullptr, d); },
-         [](QDialog* f) {
-             cbo(f, "cboRef")->setEditText("NEW1");
-             txt(f, "txtDesc")->setText("Our new row");
-             txt(f, "txtWeight")->setText("9000");
-             click(f, "cmdNew");
-             txt(f, "txtWeight")->setText("9100");
-             click(f, "cmdSave");
-         },
+         {{"cboRef", "NEW1"}, {"txtDesc", "Our new row"}, {"txtWeight", "9000"}}, "cmdNew", nullptr, {"txtWeight", "9100"},
          "SELECT Weight FROM TareWeights WHERE Ref = 'NEW1'", "9100"},
-        {"frmWStn", [&] { return new frmWStn(nullptr, d); },
-         [](QDialog* f) {
-             cbo(f, "cboRef")->setEditText("EAST");
-             txt(f, "txtDesc")->setText("East station");
-             click(f, "cmdNew");
-             txt(f, "txtTxfrID")->setText("WTS/E/1");
-             click(f, "cmdSave");
-         },
-         "SELECT TxfrID FROM WTS WHERE WTSTNRef = 'EAST'", "WTS/E/1"},
-        {"frmWaste", [&] { return new frmWaste(nullptr, d); },
-         [](QDialog* f) {
-             txt(f, "txtDesc")->setText("Paper (clean)");
-             click(f, "cmdSave");
-         },
+        {"frmWStn", [&] { return new frmWStn(nullptr, d); }, {{"cboRef", "EAST"}, {"txtDesc", "East station"}}, "cmdNew",
+         nullptr, {"txtTxfrID", "WTS/E/1"}, "SELECT TxfrID FROM WTS WHERE WTSTNRef = 'EAST'", "WTS/E/1"},
+        {"frmWaste", [&] { return new frmWaste(nullptr, d); }, {}, nullptr, nullptr, {"txtDesc", "Paper (clean)"},
          "SELECT [Desc] FROM WasteList WHERE ID = 1", "Paper (clean)"},
+    };
+    const auto type = [](QDialog* f, const char* box, const char* text) {
+        if (QString::fromLatin1(box).startsWith("cbo"))
+            cbo(f, box)->setEditText(text);
+        else
+            txt(f, box)->setText(text);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         ui::ScriptedModals none;
         std::unique_ptr<QDialog> f(c.open());
-        c.addAndEdit(f.get());
+        for (const auto& [box, text] : c.typed)
+            type(f.get(), box, text);
+        if (c.add)
+            click(f.get(), c.add);
+        if (c.modify) {
+            selectLine(f.get(), lvw(f.get())->topLevelItemCount() - 1);
+            click(f.get(), c.modify);
+        }
+        type(f.get(), c.changed.first, c.changed.second);
+        click(f.get(), "cmdSave");
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         EXPECT_EQ(d.Value(QString::fromLatin1(c.stored)).toString(), c.expected);
     }
