@@ -317,12 +317,10 @@ int main(int argc, char** argv)
         }
         if (o.wants(QStringLiteral("date"))) {
             std::vector<QString> jet;
-            std::vector<std::pair<double, double>> ranges;
             for (int m = 1; m <= 12; ++m) {
                 const QDate from(2024, m, 1), to = from.addMonths(1).addDays(-1);
                 jet.push_back(QStringLiteral("SELECT * FROM So WHERE [Date] Between #%1# And #%2#")
                                   .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))));
-                ranges.emplace_back(vb::DateToSerial(from), vb::DateToSerial(to));
             }
             long long a = 0, b = 0;
             const auto l = Time(reps, {}, [&] {
@@ -331,13 +329,19 @@ int main(int argc, char** argv)
                     for (auto rs = layer->OpenRecordset(q); !rs->Eof(); rs->MoveNext())
                         a += (*rs)["SoNo"].toLong();
             });
-            raw.prepare("range", layer->TranslateForTest(QStringLiteral("SELECT SoNo FROM So WHERE CDate([Date]) Between ? And ?")));
+            // The layer's own statements, each prepared once: the same index range and columns.
+            std::vector<QByteArray> names;
+            for (size_t m = 0; m < jet.size(); ++m) {
+                names.push_back("range" + QByteArray::number(qulonglong(m)));
+                raw.prepare(names.back().constData(), layer->TranslateForTest(jet[m]));
+            }
             const auto r = Time(reps, {}, [&] {
                 b = 0;
-                for (const auto& [from, to] : ranges) {
-                    PGresult* res = raw.run("range", {QByteArray::number(from, 'g', 17), QByteArray::number(to, 'g', 17)});
+                for (size_t m = 0; m < jet.size(); ++m) {
+                    PGresult* res = raw.run(names[m].constData(), {});
+                    const int col = PQfnumber(res, "\"SoNo\"");
                     for (int k = 0; k < PQntuples(res); ++k)
-                        b += std::strtoll(PQgetvalue(res, k, 0), nullptr, 10);
+                        b += std::strtoll(PQgetvalue(res, k, col), nullptr, 10);
                     PQclear(res);
                 }
             });
