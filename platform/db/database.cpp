@@ -152,36 +152,54 @@ void Database::configure()
     RenewNumberChecks(m_db);
 }
 
-// A file made by an earlier build keys its date indexes with the program's own function, which
-// other SQLite tools do not have: they could neither check nor change such a file. Those indexes
-// are made again on the key written with SQLite's functions. When another station holds the
-// file, the old indexes serve (the function is here) until a later open.
-void Database::renewDateIndexes()
+namespace {
+
+// A date index's statement as this build writes it. An earlier build keyed it with the program's
+// own function, and a later one compared a text with strftime of itself, which SQLite 3.40 gives
+// back as it stands for an impossible day: 31/02/2024 was keyed as 2 March.
+QString CurrentDateKeys(const QString& sql)
 {
-    std::vector<std::pair<QString, QString>> old;
-    {
-        Stmt st(m_db, QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND sql LIKE ?"));
-        st.bind(1, vb::Variant(QStringLiteral("%") + QLatin1String(kOldTextDateKey) + QStringLiteral("%")));
-        while (st.step())
-            old.emplace_back(st.text(0), st.text(1));
-    }
-    if (old.empty())
-        return;
     static const QRegularExpression call(QStringLiteral("jet_textdate\\(\\s*(\"(?:[^\"]|\"\")*\")\\s*\\)"),
                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression textBack(
+        QStringLiteral("strftime\\('%d/%m/%Y', (substr\\((\"(?:[^\"]|\"\")*\"), 7, 4\\) \\|\\| '-' \\|\\| substr\\(\\2, 4, 2\\) "
+                       "\\|\\| '-' \\|\\| substr\\(\\2, 1, 2\\))\\)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = call.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += sql.mid(at, m.capturedStart() - at) + TextDateKey(m.captured(1));
+        at = m.capturedEnd();
+    }
+    out += sql.mid(at);
+    return out.replace(textBack, QStringLiteral("strftime('%d/%m/%Y', julianday(\\1))"));
+}
+
+} // namespace
+
+// Date indexes an earlier build keyed otherwise are made again on today's key, written with
+// SQLite's functions (other SQLite tools can then check and change the file). When another
+// station holds the file, the old indexes serve until a later open: statements write today's
+// key, so they read right, only without those indexes.
+void Database::renewDateIndexes()
+{
+    std::vector<std::pair<QString, QString>> renew;
+    {
+        Stmt st(m_db, QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' "
+                                     "AND (sql LIKE '%jet_textdate(%' OR sql LIKE '%strftime(%')"));
+        while (st.step()) {
+            const QString sql = st.text(1);
+            if (QString current = CurrentDateKeys(sql); current != sql)
+                renew.emplace_back(st.text(0), std::move(current));
+        }
+    }
+    if (renew.empty())
+        return;
     try {
         detail::Exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-        for (const auto& [name, sql] : old) {
-            QString renewed;
-            qsizetype at = 0;
-            for (auto it = call.globalMatch(sql); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                renewed += sql.mid(at, m.capturedStart() - at) + TextDateKey(m.captured(1));
-                at = m.capturedEnd();
-            }
-            renewed += sql.mid(at);
+        for (const auto& [name, sql] : renew) {
             detail::Exec(m_db, QStringLiteral("DROP INDEX main.%1").arg(Ident(name)));
-            detail::Exec(m_db, renewed);
+            detail::Exec(m_db, sql);
         }
         detail::Exec(m_db, QStringLiteral("COMMIT"));
     } catch (const DbError&) {

@@ -281,22 +281,45 @@ TEST_F(DateIndex, NullDatesAreFoundThroughTheIndex)
     EXPECT_EQ(Tickets(*cv, QStringLiteral("SELECT SoNo FROM So WHERE [Date] Is Null Or [Date] = ''")).size(), 2u);
 }
 
-// A file whose date index an earlier build keyed with the program's own function gets it made
-// again at open, on the key SQLite can read by itself, and its ranges still search it.
+// A file whose date index an earlier build keyed otherwise gets it made again at open, as this
+// build makes it: keyed with the program's own function (no other SQLite tool could read the
+// file), or comparing a text with strftime of itself, which SQLite 3.40 gives back for 31/02/2024
+// (keyed as 2 March). Its ranges still search it; an impossible day there is no date, as for CDate.
 TEST_F(DateIndex, OlderFileGetsItsDateIndexRenewedAtOpen)
 {
-    ASSERT_EQ(sqlite3_exec(cv->handle(), "DROP INDEX SO__SoDate; CREATE INDEX SO__SoDate ON SO (jet_textdate(\"Date\"))",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    cv->Close();
-    cv = Database::Open(QDir(dir.path()).filePath(schema::CvFileName));
-    const QStringList sql = Rows(cv->handle(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'SO__SoDate'"));
-    ASSERT_EQ(sql.size(), 1);
-    EXPECT_FALSE(sql[0].contains(QLatin1String("jet_"))) << sql[0].toStdString();
+    const QString c = QStringLiteral("\"Date\"");
+    const QString iso = QStringLiteral("substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2)").arg(c);
+    const QString earlierKeys[] = {
+        QStringLiteral("jet_textdate(%1)").arg(c),
+        QStringLiteral("(CASE WHEN %1 GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]' AND substr(%1, 7, 2) <> '00' "
+                       "AND strftime('%d/%m/%Y', %2) = %1 THEN julianday(%2) - 2415018.5 ELSE nullif(trim(%1), '') END)")
+            .arg(c, iso),
+    };
+    const QString indexSql = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'SO__SoDate'");
+    const QStringList today = Rows(cv->handle(), indexSql);
+    ASSERT_EQ(today.size(), 1);
     const QString q = QStringLiteral("SELECT SoNo FROM So WHERE [Date] Between #03/01/2024# And #03/31/2024#");
-    EXPECT_TRUE(Plan(*cv, q).contains(QLatin1String("SO__SoDate")));
-    EXPECT_EQ(Tickets(*cv, q), expected(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-    EXPECT_EQ(Rows(cv->handle(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    const std::set<long> march = expected(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    for (const QString& key : earlierKeys) {
+        SCOPED_TRACE(key.toStdString());
+        const QByteArray remake = QStringLiteral("DROP INDEX SO__SoDate; CREATE INDEX \"SO__SoDate\" ON \"SO\" (%1)").arg(key).toUtf8();
+        ASSERT_EQ(sqlite3_exec(cv->handle(), remake.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        cv->Close();
+        cv = Database::Open(QDir(dir.path()).filePath(schema::CvFileName));
+        EXPECT_EQ(Rows(cv->handle(), indexSql), today);
+        EXPECT_TRUE(Plan(*cv, q).contains(QLatin1String("SO__SoDate")));
+        EXPECT_EQ(Tickets(*cv, q), march);
+
+        cv->Execute(QStringLiteral("UPDATE So SET [Date] = '31/02/2024' WHERE [Date] = '02/03/2024'"));
+        try {
+            Tickets(*cv, q);
+            ADD_FAILURE() << "31/02/2024 read as a day";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("Data type mismatch"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(Rows(cv->handle(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+        cv->Execute(QStringLiteral("UPDATE So SET [Date] = '02/03/2024' WHERE [Date] = '31/02/2024'"));
+    }
 }
 
 // A compacted copy keeps the index and its use (compaction rebuilds it through the function).

@@ -167,9 +167,10 @@ void fnTextDate(sqlite3_context* ctx, int, sqlite3_value** a)
 QString TextDateKey(const QString& c)
 {
     const QString iso = QStringLiteral("substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2)").arg(c);
-    // strftime gives the text back only for a real day: SQLite would read 30/02 as 2 March.
+    // The day back from its julian number is the text only for a real day: SQLite reads 31/02 as
+    // 2 March (and strftime of the text gives 31/02 back).
     return QStringLiteral("(CASE WHEN %1 GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]' AND substr(%1, 7, 2) <> '00' "
-                          "AND strftime('%d/%m/%Y', %2) = %1 THEN julianday(%2) - 2415018.5 ELSE nullif(trim(%1), '') END)")
+                          "AND strftime('%d/%m/%Y', julianday(%2)) = %1 THEN julianday(%2) - 2415018.5 ELSE nullif(trim(%1), '') END)")
         .arg(c, iso);
 }
 

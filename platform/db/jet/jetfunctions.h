@@ -34,7 +34,5 @@ inline constexpr const char* kTextDateFunction = "jet_textdate";
 // texts, so a range of dates on the key reads only days, and the other texts (read through
 // kTextDateFunction) are the key's range from ''.
 QString TextDateKey(const QString& column);
-// The same, for a key whose function an older file's index was made with.
-inline constexpr const char* kOldTextDateKey = "jet_textdate(";
 
 } // namespace db

@@ -520,7 +520,8 @@ TEST_P(JetSafetyBoth, ADateKeyedColumnStoresATextThatIsNoDate)
 // A date text reads to the same date on both backends, in a column's date and through a date
 // condition on its key: day first, two-digit years, blanks around, the separators and month names
 // a file takes, a number as a serial. A date without a year is Null in a column and this year's
-// in CDate of a value; the same texts are the type error.
+// in CDate of a value; the same texts are the type error, impossible days among them (SQLite's
+// own date functions read 31/02 as 2 March).
 TEST_P(JetSafetyBoth, DateTextsReadTheSameOnBothBackends)
 {
     struct Case {
@@ -534,7 +535,9 @@ TEST_P(JetSafetyBoth, DateTextsReadTheSameOnBothBackends)
         {"2024-02-03", "03/02/2024 00:00"}, {"03/02/2024 2:05 PM", "03/02/2024 14:05"},
         {"02/13/2024", "13/02/2024 00:00"}, {"Feb 2024", "01/02/2024 00:00"}, {"06/2024", "01/06/2024 00:00"},
         {"45000", "15/03/2023 00:00"},      {"12/05", ""},                    {"", ""},
-        {"   ", ""},                        {"32/01/2024", nullptr},          {"13/13/2024", nullptr},
+        {"   ", ""},                        {"29/02/2024", "29/02/2024 00:00"}, {"32/01/2024", nullptr},
+        {"31/02/2024", nullptr},            {"29/02/2023", nullptr},          {"31/04/2024", nullptr},
+        {"00/01/2024", nullptr},            {"13/13/2024", nullptr},
         {"soon", nullptr},                  {"1/2/3/4", nullptr},             {"03/02/2024 13:00 PM", nullptr},
         {"10/06/26x", nullptr},
     };
