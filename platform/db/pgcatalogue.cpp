@@ -139,20 +139,18 @@ BEGIN
   END IF;
   RETURN CASE WHEN btrim(t, ' ') = '' THEN NULL ELSE 'NaN' END;
 END $$;
--- A stored text as a date where a date is asked for: a text without a year gives Null.
-CREATE OR REPLACE FUNCTION main.jet_textdate(t text) RETURNS double precision LANGUAGE plpgsql STABLE AS $$
-DECLARE v double precision := main.cv_readdate(t, extract(year FROM current_date)::integer, true);
+-- A text as a date where a date is asked for: a text that is no date is the type error, and a
+-- date without a year is of this year, or Null when yearless_null.
+CREATE OR REPLACE FUNCTION main.cv_date(t text, yearless_null boolean) RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+DECLARE v double precision := main.cv_readdate(t, extract(year FROM current_date)::integer, yearless_null);
 BEGIN
   IF v = 'NaN' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
   RETURN v;
 END $$;
+-- A stored text read as a date: a text without a year gives Null.
+CREATE OR REPLACE FUNCTION main.jet_textdate(t text) RETURNS double precision LANGUAGE sql STABLE AS 'SELECT main.cv_date(t, true)';
 -- CDate of a text: a date without a year is of this year.
-CREATE OR REPLACE FUNCTION main.jet_cdate(t text) RETURNS double precision LANGUAGE plpgsql STABLE AS $$
-DECLARE v double precision := main.cv_readdate(t, extract(year FROM current_date)::integer, false);
-BEGIN
-  IF v = 'NaN' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
-  RETURN v;
-END $$;
+CREATE OR REPLACE FUNCTION main.jet_cdate(t text) RETURNS double precision LANGUAGE sql STABLE AS 'SELECT main.cv_date(t, false)';
 )SQL");
 }
 

@@ -116,7 +116,8 @@ std::shared_ptr<Database> Database::openServer(const QString& uri, bool create)
     detail::PgConn& c = *d->m_pg;
     c.script(QStringLiteral("SET client_encoding = 'UTF8'"));
     const detail::PgResult found = c.exec(QStringLiteral("SELECT to_regclass('main.\"MSysFields\"') IS NOT NULL, "
-                                                        "to_regprocedure('main.cv_nulls_first()') IS NOT NULL"));
+                                                        "to_regprocedure('main.cv_nulls_first()') IS NOT NULL "
+                                                        "AND to_regprocedure('main.cv_date(text, boolean)') IS NOT NULL"));
     const bool made = found.text(0, 0) == QLatin1String("t");
     if (create && made)
         throw DbError(QStringLiteral("Database '%1' already exists.").arg(uri));

@@ -456,6 +456,61 @@ REINDEX INDEX main."SO__SoDDate";)SQL"));
     EXPECT_EQ(Tickets(cv, q).size(), 1u);
 }
 
+// A server database made by an earlier build has the date reader's type error written twice, in
+// CDate of a text and in a stored text's date, which differ only in reading a date without a year;
+// two such bodies may drift apart (played here by swapping that one argument). Opened, both get
+// the one body, and each reads as the file reads.
+TEST(ServerDateFunctions, OlderDatabaseGetsOneDateReaderAtOpen)
+{
+    testsupport::TempCompany co(false, testsupport::Backend::Server);
+    co.db().Execute(QStringLiteral("INSERT INTO So ([Date], DDate, CuRef, Status) VALUES ('01/06/2026', '12/05', 'ACME01', 5)"));
+    co.closeDb();
+    testsupport::ExecOnServer(co.cvPath(), QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION main.jet_textdate(t text) RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+DECLARE v double precision := main.cv_readdate(t, extract(year FROM current_date)::integer, false);
+BEGIN
+  IF v = 'NaN' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
+  RETURN v;
+END $$;
+CREATE OR REPLACE FUNCTION main.jet_cdate(t text) RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+DECLARE v double precision := main.cv_readdate(t, extract(year FROM current_date)::integer, true);
+BEGIN
+  IF v = 'NaN' THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF;
+  RETURN v;
+END $$;
+DROP FUNCTION main.cv_date(text, boolean);)SQL"));
+    co.reopenDb();
+    Database& cv = co.db();
+    for (const char* f : {"jet_textdate", "jet_cdate"}) {
+        const QStringList body = ServerRows(cv, QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'main.%1(text)'::regprocedure").arg(QLatin1String(f)));
+        ASSERT_EQ(body.size(), 1) << f;
+        EXPECT_TRUE(body[0].contains(QLatin1String("main.cv_date(t,"))) << f << ": " << body[0].toStdString();
+    }
+    const QString thisYear = QString::number(QDate::currentDate().year());
+    const struct {
+        const char* sql;
+        const char* value; // nullptr: the type error
+    } cases[] = {
+        {"SELECT Format(CDate(DDate), 'dd/mm/yyyy') FROM So WHERE [Date] = '01/06/2026'", ""},
+        {"SELECT Format(CDate('12/05'), 'dd/mm/yyyy') FROM So WHERE [Date] = '01/06/2026'", "12/05/"},
+        {"SELECT Format(CDate(DDate & ''), 'dd/mm/yyyy') FROM So WHERE [Date] = '01/06/2026'", "12/05/"},
+        {"SELECT Format(CDate('31/02/2024'), 'dd/mm/yyyy') FROM So WHERE [Date] = '01/06/2026'", nullptr},
+        {"SELECT Format(CDate([Date]), 'dd/mm/yyyy') FROM So WHERE [Date] = '01/06/2026'", "01/06/2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            const vb::Variant v = cv.Value(QString::fromLatin1(c.sql));
+            ASSERT_NE(c.value, nullptr) << v.toString().toStdString();
+            const QString want = QString::fromLatin1(c.value);
+            EXPECT_EQ(v.isNull() ? QString() : v.toString(), want.endsWith(QLatin1Char('/')) ? want + thisYear : want);
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(c.value, nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("Data type mismatch"))) << e.message().toStdString();
+        }
+    }
+}
+
 // A sort says where its Nulls go (first ascending, as on a file); the company's indexes keep them
 // there too, so the long lists still walk an index for their order instead of sorting the table.
 // A database made before gets its indexes made again at open.
