@@ -277,6 +277,7 @@ void PgConn::forgetKept()
     if (!m_kept.isEmpty() || m_keptSeq > 0)
         m_dropKept = true;
     m_kept.clear();
+    counters = Counters();
 }
 
 PgConn::Ran PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,

@@ -89,6 +89,12 @@ public:
     void forgetKept();
     // Whether a transaction block is open on the connection (failed ones included).
     bool inTransaction() const;
+    // The counters' sequences (pgcounters.h) as the catalogue version found them; let go of
+    // with the kept statements when the schema changes.
+    struct Counters {
+        long long version = -1; // not found yet
+        QString oids; // an oid[] literal
+    } counters;
 
 private:
     // A write's own transaction around it (execAlone).

@@ -9,9 +9,14 @@
 
 namespace db::detail {
 
-// Keeps the counters' values under mark, for this transaction: a statement, or an expression of one.
-QString KeepCountersSql(const QString& mark);
-QString KeepCountersExpr(const QString& mark);
+class PgConn;
+
+// Finds the counters' sequences once per catalogue version (one round trip, when not found yet).
+void FindCounters(PgConn& c);
+// Keeps the counters' values under mark, for this transaction: a statement, or an expression of
+// one. Only the sequences found read when the catalogue is still at their version, else all.
+QString KeepCountersSql(PgConn& c, const QString& mark);
+QString KeepCountersExpr(PgConn& c, const QString& mark);
 // Sets back the counters that moved since KeepCountersSql(mark).
 QString RestoreCountersSql(const QString& mark);
 

@@ -58,28 +58,59 @@ bool TakesNoCounter(const QString& sql)
 
 namespace detail {
 
-// Only the counters' sequences: every table's hidden row key has one too (no field, so no gap to
-// give back), and reading those as well cost every write transaction's BEGIN four times as much.
-QString KeepCountersExpr(const QString& mark)
+namespace {
+
+// The counters' sequences: every table's hidden row key has one too (no field, so no gap to give
+// back), and reading those as well cost every write transaction's BEGIN four times as much.
+const QString kCounterSequences =
+    QStringLiteral("pg_class s WHERE s.relnamespace = 'main'::regnamespace AND s.relkind = 'S' AND NOT EXISTS "
+                   "(SELECT FROM pg_depend d JOIN pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid "
+                   "WHERE d.classid = 'pg_class'::regclass AND d.objid = s.oid AND d.deptype = 'i' AND a.attname = 'rowid')");
+
+const QString kCatalogueVersion = QStringLiteral("(SELECT version FROM main.\"MSysVersion\")");
+
+} // namespace
+
+void FindCounters(PgConn& c)
 {
-    return QStringLiteral("set_config('cv.counters_%1', coalesce((SELECT json_object_agg(s.relname, coalesce(pg_sequence_last_value(s.oid), 0))::text "
-                          "FROM pg_class s WHERE s.relnamespace = 'main'::regnamespace AND s.relkind = 'S' AND NOT EXISTS "
-                          "(SELECT FROM pg_depend d JOIN pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid "
-                          "WHERE d.classid = 'pg_class'::regclass AND d.objid = s.oid AND d.deptype = 'i' AND a.attname = 'rowid')), '{}'), true)")
-        .arg(mark);
+    if (c.counters.version >= 0)
+        return;
+    const PgResult r = c.exec(QStringLiteral("SELECT %1, '{' || coalesce((SELECT string_agg(s.oid::text, ',') FROM %2), '') || '}'")
+                                  .arg(kCatalogueVersion, kCounterSequences));
+    if (r.rows() == 1 && !r.isNull(0, 0)) {
+        c.counters.oids = r.text(0, 1);
+        c.counters.version = r.int64(0, 0);
+    }
 }
 
-QString KeepCountersSql(const QString& mark)
+// Finding the counters' sequences in the catalogue costs many times reading their values (planning
+// it, most), so the ones found are read while the catalogue is at the version they were found at
+// (one row read to know). After a change of tables, here or by another station, every sequence
+// is read: a row key's too, whose setting back does no harm (the rows it numbered are undone).
+QString KeepCountersExpr(PgConn& c, const QString& mark)
 {
-    return QStringLiteral("SELECT ") + KeepCountersExpr(mark);
+    const QString all = QStringLiteral("ARRAY(SELECT oid FROM pg_class WHERE relnamespace = 'main'::regnamespace AND relkind = 'S')");
+    const QString which = c.counters.version < 0 ? all
+                                                 : QStringLiteral("CASE WHEN %1 = %2 THEN '%3'::oid[] ELSE %4 END")
+                                                       .arg(kCatalogueVersion)
+                                                       .arg(c.counters.version)
+                                                       .arg(c.counters.oids, all);
+    return QStringLiteral("set_config('cv.counters_%1', coalesce((SELECT json_object_agg(q.seqrelid, coalesce(pg_sequence_last_value(q.seqrelid), 0))::text "
+                          "FROM pg_sequence q WHERE q.seqrelid = ANY (%2)), '{}'), true)")
+        .arg(mark, which);
+}
+
+QString KeepCountersSql(PgConn& c, const QString& mark)
+{
+    return QStringLiteral("SELECT ") + KeepCountersExpr(c, mark);
 }
 
 QString RestoreCountersSql(const QString& mark)
 {
-    return QStringLiteral("SELECT setval(format('main.%I', j.k), greatest(j.v::bigint, 1), j.v::bigint > 0) "
+    return QStringLiteral("SELECT setval(q.seqrelid::regclass, greatest(j.v::bigint, 1), j.v::bigint > 0) "
                           "FROM json_each_text(coalesce(nullif(current_setting('cv.counters_%1', true), ''), '{}')::json) AS j(k, v) "
-                          "WHERE j.v::bigint IS DISTINCT FROM (SELECT coalesce(s.last_value, 0) FROM pg_sequences s "
-                          "WHERE s.schemaname = 'main' AND s.sequencename = j.k)")
+                          "JOIN pg_sequence q ON q.seqrelid = j.k::oid "
+                          "WHERE j.v::bigint IS DISTINCT FROM coalesce(pg_sequence_last_value(q.seqrelid), 0)")
         .arg(mark);
 }
 
@@ -157,11 +188,12 @@ void Database::serverBegin()
         throw DbError(QStringLiteral("The statement failed: ") + why, QStringLiteral("BEGIN"));
     };
     // The counters are kept once the lock is ours (pgcounters.h), in the same round trip.
+    detail::FindCounters(c);
     [[maybe_unused]] auto [got, failed, state, error] =
         run(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; WITH l AS MATERIALIZED (SELECT pg_try_advisory_xact_lock(%2) AS got) "
                            "SELECT got, CASE WHEN got THEN %3 END FROM l")
                 .arg(limit)
-                .arg(key, detail::KeepCountersExpr(QStringLiteral("tx"))));
+                .arg(key, detail::KeepCountersExpr(c, QStringLiteral("tx"))));
     if (got)
         return;
     if (failed)
@@ -174,7 +206,7 @@ void Database::serverBegin()
                                              .arg(ms)
                                              .arg(key));
         if (!bad) {
-            c.script(QStringLiteral("RELEASE cv_wait; SET LOCAL lock_timeout = %1; %2").arg(limit).arg(detail::KeepCountersSql(QStringLiteral("tx"))));
+            c.script(QStringLiteral("RELEASE cv_wait; SET LOCAL lock_timeout = %1; %2").arg(limit).arg(detail::KeepCountersSql(c, QStringLiteral("tx"))));
             return;
         }
         if (code != QLatin1String("55P03"))
@@ -220,8 +252,10 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
     QStringList begin{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = 1"),
                       QStringLiteral("SELECT pg_advisory_xact_lock(%1, 1)").arg(detail::kServerWriterLock),
                       QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit)};
-    if (!TakesNoCounter(sql))
-        begin << detail::KeepCountersSql(QStringLiteral("tx"));
+    if (!TakesNoCounter(sql)) {
+        detail::FindCounters(c);
+        begin << detail::KeepCountersSql(c, QStringLiteral("tx"));
+    }
     if (c.execAlone(begin, QStringLiteral("55P03"), detail::RestoreCountersSql(QStringLiteral("tx")), sql, params, jetSql, detail::Reuse::Kept,
                     &r))
         return r.affected();

@@ -22,7 +22,7 @@ Transaction::Transaction(Database& db) : m_db(db)
         } else {
             m_savepoint = QStringLiteral("cv_tx%1").arg(++db.m_savepointSeq);
             db.server().script(QStringLiteral("SAVEPOINT ") + m_savepoint + QStringLiteral("; ") +
-                               detail::KeepCountersSql(m_savepoint));
+                               detail::KeepCountersSql(db.server(), m_savepoint));
         }
         m_queuedBefore = db.m_afterCommit.size();
         ++db.m_openTransactions;

@@ -115,6 +115,62 @@ TEST_P(TransactionTestBoth, AnUndoneWriteLeavesNoRowAndGivesItsCounterBack)
     EXPECT_EQ(Count(*cv, "SELECT * FROM Types WHERE [Desc] LIKE 'kept*'"), 6);
 }
 
+// A rollback gives back the counter of a table made or made again since this connection last
+// wrote (a server finds its counters once per change of tables and reads only those at BEGIN):
+// by another station between two of this connection's transactions, or inside the transaction
+// itself before a savepoint is left.
+TEST_P(TransactionTestBoth, AnUndoneWriteGivesBackTheCounterOfATableMadeSince)
+{
+    auto other = db::Database::Open(cvPath);
+    // Written after a read, so that the write is not the first to see the last change of tables.
+    const auto lastWrite = [&] {
+        EXPECT_GT(Count(*cv, "SELECT * FROM Types"), 0);
+        db::Transaction tx(cv);
+        cv->Execute("INSERT INTO Types ([Desc]) VALUES ('known')");
+        tx.Commit();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"made by another station", [&] {
+             lastWrite();
+             other->Execute("CREATE TABLE Fresh (ID COUNTER PRIMARY KEY, Name TEXT(10))");
+             db::Transaction tx(cv);
+             cv->Execute("INSERT INTO Fresh (Name) VALUES ('lost')");
+         }},
+        {"made again by another station", [&] {
+             other->Execute("CREATE TABLE Fresh (ID COUNTER PRIMARY KEY, Name TEXT(10))");
+             for (const char* name : {"old", "old", "old"})
+                 other->Execute("INSERT INTO Fresh (Name) VALUES (?)", {vb::Variant(QString::fromLatin1(name))});
+             lastWrite();
+             other->Execute("DROP TABLE Fresh");
+             other->Execute("CREATE TABLE Fresh (ID COUNTER PRIMARY KEY, Name TEXT(10))");
+             db::Transaction tx(cv);
+             cv->Execute("INSERT INTO Fresh (Name) VALUES ('lost')");
+         }},
+        {"made inside the transaction, a savepoint left", [&] {
+             lastWrite();
+             db::Transaction tx(cv);
+             cv->Execute("CREATE TABLE Fresh (ID COUNTER PRIMARY KEY, Name TEXT(10))");
+             {
+                 db::Transaction inner(cv);
+                 cv->Execute("INSERT INTO Fresh (Name) VALUES ('lost')");
+             }
+             tx.Commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.undo();
+        cv->Execute("INSERT INTO Fresh (Name) VALUES ('kept')");
+        EXPECT_EQ(cv->Value("SELECT ID FROM Fresh WHERE Name = 'kept'").toLong(), 1);
+        EXPECT_EQ(Count(*cv, "SELECT * FROM Fresh"), 1);
+        cv->Execute("DROP TABLE Fresh");
+    }
+}
+
 // Work queued for after the commit runs once the outer COMMIT has stored the writes, and only
 // for the parts that were kept.
 TEST_P(TransactionTestBoth, AfterCommitWorkRunsOnlyForStoredWrites)
