@@ -320,7 +320,9 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
     // trip: a statement that fails undoes itself alone and the transaction goes on, as on a
     // file (the server would otherwise refuse every statement up to the rollback). A write alone
     // is sent with its whole transaction around it.
-    const bool guarded = alone || PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    // A write alone with nothing to undo before its rollback (no counter kept) needs none: its
+    // transaction is the statement.
+    const bool guarded = alone ? !alone->undo.isEmpty() : PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
     QList<QByteArray> before, after;
     if (alone)
         before = alone->begin;
@@ -330,7 +332,7 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
     }
     if (alone)
         after << QByteArrayLiteral("COMMIT");
-    const bool piped = (guarded || prepare) && PQenterPipelineMode(m_conn);
+    const bool piped = (alone || guarded || prepare) && PQenterPipelineMode(m_conn);
     if (alone && !piped)
         return Ran::Busy; // begun the slow way instead
     auto sendPlain = [&](const QByteArray& what) {
@@ -344,7 +346,7 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
             return PQsendQueryPrepared(m_conn, name.constData(), n, p.ptrs.data(), nullptr, nullptr, 0) != 0;
         return PQsendQueryParams(m_conn, text.constData(), n, nullptr, p.ptrs.data(), nullptr, nullptr, 0) != 0;
     };
-    const bool withSavepoint = guarded && piped; // before and after are sent only then
+    const bool withSavepoint = guarded && piped; // before and after are sent only when piped
     if (piped) {
         bool sent = true;
         for (const QByteArray& b : std::as_const(before))
@@ -385,9 +387,8 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
         }
     };
     if (piped) {
-        if (withSavepoint)
-            for (qsizetype i = 0; i < before.size(); ++i)
-                results(false);
+        for (qsizetype i = 0; i < before.size(); ++i)
+            results(false);
         step = Step::Statement;
         if (prepare) {
             results(false);
@@ -396,9 +397,8 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
         }
         results(true);
         step = Step::After;
-        if (withSavepoint)
-            for (qsizetype i = 0; i < after.size(); ++i)
-                results(false);
+        for (qsizetype i = 0; i < after.size(); ++i)
+            results(false);
         results(false); // the sync
         PQexitPipelineMode(m_conn);
         if (failed && failedAt == Step::Statement && withSavepoint && PQtransactionStatus(m_conn) == PQTRANS_INERROR)

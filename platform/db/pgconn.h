@@ -72,10 +72,11 @@ public:
     void script(const QString& sql);
     vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {}, Reuse reuse = Reuse::Once);
     // Runs one write as a transaction of its own in one round trip: begin's statements (without
-    // parameters) open it, the write runs under a savepoint of its own and COMMIT ends it. When
+    // parameters) open it, the write runs and COMMIT ends it. When
     // one of begin's statements fails with busyState (a lock not free at once), nothing ran, no
     // transaction is left open and the result is false: the caller begins the slow way. When
-    // the write fails, undo runs in the transaction before it is rolled back.
+    // the write fails, undo runs in the transaction before it is rolled back; with no undo the
+    // write has no savepoint (its transaction is the statement).
     bool execAlone(const QStringList& begin, const QString& busyState, const QString& undo, const QString& sql,
                    const std::vector<vb::Variant>& params, const QString& jetSql, Reuse reuse, PgResult* out);
     // The columns a statement gives (names, types, source tables), without running it.

@@ -252,12 +252,13 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
     QStringList begin{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = 1"),
                       QStringLiteral("SELECT pg_advisory_xact_lock(%1, 1)").arg(detail::kServerWriterLock),
                       QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit)};
-    if (!TakesNoCounter(sql)) {
+    const bool counters = !TakesNoCounter(sql);
+    if (counters) {
         detail::FindCounters(c);
         begin << detail::KeepCountersSql(c, QStringLiteral("tx"));
     }
-    if (c.execAlone(begin, QStringLiteral("55P03"), detail::RestoreCountersSql(QStringLiteral("tx")), sql, params, jetSql, detail::Reuse::Kept,
-                    &r))
+    if (c.execAlone(begin, QStringLiteral("55P03"), counters ? detail::RestoreCountersSql(QStringLiteral("tx")) : QString(), sql, params,
+                    jetSql, detail::Reuse::Kept, &r))
         return r.affected();
     serverBegin();
     try {
