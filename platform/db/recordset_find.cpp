@@ -171,7 +171,7 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
     return true;
 }
 
-// The rows copied a page at a time into a scratch table the criteria are run on (fields that are
+// The rows copied a page at a time into a session table the criteria are run on (fields that are
 // expressions or renamed columns, joins).
 long Recordset::findByCopy(const QString& criteria, long from, int step)
 {
@@ -184,32 +184,17 @@ long Recordset::findByCopy(const QString& criteria, long from, int step)
     m_pageCount = 0;
     m_changed.clear();
     const QString table = QString::fromLatin1(kFindTable);
-    QStringList decls{Ident(QString::fromLatin1(kFindPos)) + QStringLiteral(" INTEGER")};
-    QStringList qs{QStringLiteral("?")};
-    QVector<ColumnMeta> meta{ColumnMeta{QString::fromLatin1(kFindPos), dbLong}};
+    std::vector<SessionColumn> columns{SessionColumn{QString::fromLatin1(kFindPos), dbLong}};
     std::vector<int> used;
     for (size_t i = 0; i < m_cols.size(); ++i) {
         const Column& c = m_cols[i];
-        if (std::any_of(meta.begin(), meta.end(), [&](const ColumnMeta& m) { return m.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
+        if (std::any_of(columns.begin(), columns.end(), [&](const SessionColumn& m) { return m.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
             continue;
-        decls << Ident(c.name) + QLatin1Char(' ') + detail::ScratchDecl(c.def.type);
-        qs << QStringLiteral("?");
-        meta.push_back(ColumnMeta{c.name, c.def.type});
+        columns.push_back(SessionColumn{c.name, c.def.type});
         used.push_back(int(i));
     }
-    detail::Exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(Ident(table)));
-    detail::Exec(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Ident(table), decls.join(QLatin1String(", "))));
-    struct Cleanup {
-        sqlite3* h;
-        Catalog& cat;
-        QString table;
-        ~Cleanup()
-        {
-            cat.clearScratchTable();
-            sqlite3_exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(Ident(table)).toUtf8().constData(), nullptr, nullptr, nullptr);
-        }
-    } cleanup{h, cat, table};
-    cat.setScratchTable(table, meta);
+    const std::unique_ptr<SessionTable> scratch = m_db->CreateSessionTable(table, columns);
+    const QString clear = QStringLiteral("DELETE FROM %1.%2").arg(Ident(cat.scratchSchema()), Ident(table));
     // With one base table the criteria may name it ("So.CuRef = 'A1'").
     const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty() ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias)
                                                                              : QString();
@@ -218,23 +203,22 @@ long Recordset::findByCopy(const QString& criteria, long from, int step)
     for (long start = from; start >= 0 && start < m_count;) {
         const long a = step > 0 ? start : std::max(0L, start - kPage + 1);
         const long b = step > 0 ? std::min(m_count, start + kPage) : start + 1;
-        detail::Exec(h, QStringLiteral("DELETE FROM temp.%1").arg(Ident(table)));
-        {
-            Stmt ins(h, QStringLiteral("INSERT INTO temp.%1 VALUES (%2)").arg(Ident(table), qs.join(QLatin1String(", "))));
-            for (long r = a; r < b; ++r) {
-                if (isDeleted(r))
-                    continue;
-                const std::vector<vb::Variant> values = rowValues(r);
-                if (isDeleted(r))
-                    continue;
-                ins.bind(1, vb::Variant(int64_t(r)));
-                for (size_t k = 0; k < used.size(); ++k)
-                    ins.bind(int(k) + 2, values[size_t(used[k])]);
-                while (ins.step()) {
-                }
-                ins.reset();
-            }
+        detail::Exec(h, clear);
+        std::vector<std::vector<vb::Variant>> rows;
+        rows.reserve(size_t(b - a));
+        for (long r = a; r < b; ++r) {
+            if (isDeleted(r))
+                continue;
+            const std::vector<vb::Variant> values = rowValues(r);
+            if (isDeleted(r))
+                continue;
+            std::vector<vb::Variant>& row = rows.emplace_back();
+            row.reserve(used.size() + 1);
+            row.push_back(vb::Variant(int64_t(r)));
+            for (int k : used)
+                row.push_back(values[size_t(k)]);
         }
+        scratch->Append(rows);
         std::vector<long> matches;
         {
             Stmt q(h, t.sql);

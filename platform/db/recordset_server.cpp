@@ -321,39 +321,31 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
     }
     const QString table = QStringLiteral("CvFindRows");
     const QString pos = QStringLiteral("CvFindPos");
-    // A row identity as a file's scratch table has, for the criteria's plain SELECT to name.
-    QStringList decls{Ident(pos) + QStringLiteral(" bigint"), QStringLiteral("rowid bigint")};
+    std::vector<SessionColumn> columns{SessionColumn{pos, dbLong}};
     QVector<ColumnMeta> meta{ColumnMeta{pos, dbLong}};
     std::vector<int> used;
     for (size_t i = 0; i < m_cols.size(); ++i) {
         const Column& c = m_cols[i];
         if (std::any_of(meta.begin(), meta.end(), [&](const ColumnMeta& m) { return m.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
             continue;
-        decls << Ident(c.name) + QLatin1Char(' ') + detail::ServerScratchDecl(c.def.type);
+        columns.push_back(SessionColumn{c.name, c.def.type});
         meta.push_back(ColumnMeta{c.name, c.def.type});
         used.push_back(int(i));
     }
     const QString scratch = Qualified(QStringLiteral("pg_temp"), table);
-    bool made = false;
-    struct Cleanup {
-        detail::PgConn& pg;
-        Catalog& cat;
-        QString scratch;
-        const bool& made;
-        ~Cleanup()
-        {
-            cat.clearScratchTable();
-            try {
-                if (made)
-                    pg.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
-            } catch (const DbError&) {
-                // A transaction that failed drops it with its rollback.
-            }
-        }
-    } cleanup{pg, cat, scratch, made};
-    cat.setScratchTable(table, meta);
-    const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty() ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias) : QString();
-    const Translated t = m_db->translate(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4").arg(pos, table, alias, criteria));
+    // The criteria are translated for the copy's columns before there is a copy: a page the
+    // recordset's own statement answers needs none.
+    Translated t;
+    {
+        struct Cleanup {
+            Catalog& cat;
+            ~Cleanup() { cat.clearScratchTable(); }
+        } cleanup{cat};
+        cat.setScratchTable(table, meta);
+        const QString alias = m_bases.size() == 1 && !m_bases[0].alias.isEmpty() ? QStringLiteral(" AS [%1]").arg(m_bases[0].alias) : QString();
+        t = m_db->translate(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4").arg(pos, table, alias, criteria));
+    }
+    std::unique_ptr<SessionTable> copy;
 
     // One table's rows (renamed or computed fields): the criteria run on the recordset's own
     // statement over a page of its keys, with no copy of the rows. A row the statement no longer
@@ -380,10 +372,6 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
                           .arg(Ident(table), fields.join(QLatin1String(", ")), plan.sql, places.join(QLatin1String(", ")),
                                QString::number(m_bases[0].rowidSql), QString::number(keyParam), Ident(pos), search);
     }
-    QStringList names{Ident(pos)};
-    for (int k : used)
-        names << Ident(m_cols[size_t(k)].name);
-    const QString insertRows = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(scratch, names.join(QLatin1String(", ")));
     for (long start = from; start >= 0 && start < m_count;) {
         const long a = step > 0 ? start : std::max(0L, start - kPage + 1);
         const long b = step > 0 ? std::min(m_count, start + kPage) : start + 1;
@@ -415,32 +403,24 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
                 continue;
             }
         }
-        if (!made) {
-            pg.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
-            pg.exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Ident(table), decls.join(QLatin1String(", "))));
-            made = true;
-        }
+        if (!copy)
+            copy = m_db->CreateSessionTable(table, columns);
         pg.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
-        // The page's rows in one statement.
-        QString rows;
-        std::vector<vb::Variant> vals;
+        std::vector<std::vector<vb::Variant>> rows;
+        rows.reserve(size_t(b - a));
         for (long r = a; r < b; ++r) {
             if (isDeleted(r))
                 continue;
             const std::vector<vb::Variant> values = rowValues(r);
             if (isDeleted(r))
                 continue;
-            vals.push_back(vb::Variant(int64_t(r)));
-            rows += rows.isEmpty() ? QStringLiteral("($%1").arg(vals.size()) : QStringLiteral(", ($%1").arg(vals.size());
-            for (int k : used) {
-                const vb::Variant& v = values[size_t(k)];
-                vals.push_back(v.type() == vb::VarType::Date ? vb::Variant(v.toDateSerial()) : v);
-                rows += QStringLiteral(", $%1").arg(vals.size());
-            }
-            rows += QLatin1Char(')');
+            std::vector<vb::Variant>& row = rows.emplace_back();
+            row.reserve(used.size() + 1);
+            row.push_back(vb::Variant(int64_t(r)));
+            for (int k : used)
+                row.push_back(values[size_t(k)]);
         }
-        if (!vals.empty())
-            pg.exec(insertRows + rows, vals);
+        copy->Append(rows);
         const detail::PgResult q = pg.exec(t.sql, {}, criteria);
         int posCol = 0;
         for (int i = 0; i < q.columns(); ++i)
