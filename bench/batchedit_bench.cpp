@@ -184,7 +184,7 @@ int main(int argc, char** argv)
 
     for (const BatchSelection s : {BatchSelection::Deliveries, BatchSelection::Collections, BatchSelection::Both}) {
         std::vector<BatchRow> rows, rawRows;
-        const auto layer = Measure(reps, [&] { rows = freetext::LoadBatchRows(s, from, to); });
+        const auto layer = Measure(reps, [&] { rows = freetext::LoadBatchRows(*core::gDB, s, from, to); });
         const auto plain = Measure(reps, [&] { rawRows = RawRows(raw, s, from, to); });
         Row(QStringLiteral("rows of a month, %1 (%2 orders)").arg(QLatin1String(Name(s))).arg(rows.size()), layer, plain, 3, 0.3);
         if (!Same(rows, rawRows))

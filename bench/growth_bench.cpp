@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     // orders not invoiced: each date is the order's own or, where it has none, the order date.
     if (options.wants(QStringLiteral("batch edit rows, one month"))) {
         size_t rows = 0;
-        const auto t = Measure(reps, [&] { rows = freetext::LoadBatchRows(freetext::BatchSelection::Both, monthFrom, monthTo).size(); });
+        const auto t = Measure(reps, [&] { rows = freetext::LoadBatchRows(d, freetext::BatchSelection::Both, monthFrom, monthTo).size(); });
         GoalRow(QStringLiteral("batch edit rows, one month"), t, Scaled(0.3, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
     }
     if (options.wants(QStringLiteral("orders not invoiced, one month"))) {
@@ -185,7 +185,7 @@ int main(int argc, char** argv)
             const auto s = customers::CustomerSearch({QString(), QString(), QString(), prefix});
             if (!s)
                 Die(QStringLiteral("no search for the postcode %1").arg(prefix));
-            auto rs = customers::OpenSearch(*s);
+            auto rs = customers::OpenSearch(d, *s);
             hits = rs->RecordCount();
             found = hits ? customers::ReadCustomer(*rs).bPc : QString();
         };

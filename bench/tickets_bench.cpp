@@ -144,9 +144,9 @@ int main(int argc, char** argv)
         f.dates = dates;
         long rows = 0, rawRows = 0;
         // One untimed run of each side first, so neither pays for a cold cache in the figures.
-        freetext::ReadAll(*freetext::TicketListing::Filtered(f));
+        freetext::ReadAll(*freetext::TicketListing::Filtered(d, f));
         RawListing(raw, dates, from, last);
-        const auto layer = Measure(reps, [&] { rows = long(freetext::ReadAll(*freetext::TicketListing::Filtered(f)).size()); });
+        const auto layer = Measure(reps, [&] { rows = long(freetext::ReadAll(*freetext::TicketListing::Filtered(d, f)).size()); });
         const auto rawTimes = Measure(reps, [&] { rawRows = RawListing(raw, dates, from, last); });
         if (!SearchesIndexes(raw, RawListingSql(dates)))
             Die(QStringLiteral("the raw listing by %1 date scans a table").arg(QLatin1String(name)));

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
             }
         } else if (mode == QLatin1String("balance")) {
             for (int i = 0; i < count; ++i)
-                AdjustCustomerBalance(QStringLiteral("MULTI"), 1.25);
+                AdjustCustomerBalance(*gDB, QStringLiteral("MULTI"), 1.25);
         } else if (mode == QLatin1String("saveso")) {
             SetSystemLockQuestionDelay(600000);
             gStationID = station;
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
             gDataDir = gAppPath;
             gDefNonAcCuRef = QStringLiteral("HOUSE");
             refdata::LoadVATTable();
-            refdata::LoadProducts();
+            refdata::LoadProducts(*gDB);
             int refused = 0;
             for (int i = 0; i < count; ++i) {
                 sales::OrderScreen s;
@@ -256,7 +256,7 @@ int main(int argc, char** argv)
             gAppPath = folder;
             gDataDir = gAppPath;
             refdata::LoadVATTable();
-            refdata::LoadProducts();
+            refdata::LoadProducts(*gDB);
             const int32_t ticket = count;
             std::optional<despatch::LoadedCollection> collection;
             sales::OrderScreen s;

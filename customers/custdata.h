@@ -82,8 +82,9 @@ const std::vector<SearchField>& SupplierSearchFields();
 std::optional<Search> CustomerSearch(const QStringList& texts);
 std::optional<Search> SupplierSearch(const QStringList& texts);
 
-// The rows whose column starts with the value (letter case ignored), in the search's order.
-std::unique_ptr<db::Recordset> OpenSearch(const Search& search);
+// The rows of the company database given whose column starts with the value (letter case
+// ignored), in the search's order.
+std::unique_ptr<db::Recordset> OpenSearch(db::Database& d, const Search& search);
 
 // The shared result set of the last search that found several rows (the find-results picker
 // leaves it on the row chosen, or at its end). Set to nothing by a search that finds one row

@@ -387,7 +387,7 @@ void frmCust::FindCustomer()
                                         txtBEmail->text()});
     if (!search)
         return;
-    auto rs = OpenSearch(*search);
+    auto rs = OpenSearch(*gDB, *search);
     const long hits = rs->RecordCount();
     if (hits == 0) {
         lblBNotice->setText(QStringLiteral("Not Found !"));

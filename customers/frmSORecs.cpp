@@ -243,7 +243,7 @@ void frmSORecs::ListCustomerOrders(const QString& cuRef)
 {
     lvw->clear();
     lvw->setToolTip(QStringLiteral(" List of Previous Orders "));
-    const std::vector<OrderLine> lines = CustomerOrderLines(cuRef);
+    const std::vector<OrderLine> lines = CustomerOrderLines(*gDB, cuRef);
     if (!lines.empty())
         lblListItems->setText(vb::Format(double(lines.size()), QStringLiteral("###,###")) + QStringLiteral(" Records"));
     fillList(lines);
@@ -253,7 +253,7 @@ void frmSORecs::cboSType_Click()
 {
     ui::WaitCursor wait;
     lvw->clear();
-    const SkipsOut out = DeliveredSkips(cboSType->currentData().toInt());
+    const SkipsOut out = DeliveredSkips(*gDB, cboSType->currentData().toInt());
     if (out.found == 0)
         lblListItems->setText(QStringLiteral("No Records Found."));
     else
@@ -281,7 +281,7 @@ void frmSORecs::showLineDetails()
 
 void frmSORecs::ShowOrderDetails(const QString& ticket)
 {
-    const auto found = ReadOrderDetails(int32_t(vb::Val(ticket)));
+    const auto found = ReadOrderDetails(*gDB, int32_t(vb::Val(ticket)));
     if (!found)
         return;
     const OrderDetails& d = *found;
@@ -364,7 +364,7 @@ void frmSORecs::cmdUpdNotes_Click()
 {
     const int32_t ticket = shownTicket();
     if (ticket >= 1)
-        UpdateOrderNotes(ticket, txtBNotes->toPlainText());
+        UpdateOrderNotes(*gDB, ticket, txtBNotes->toPlainText());
 }
 
 frmSORecs* OpenSORecs()

@@ -221,7 +221,7 @@ void frmSupplier::FindSupplier()
                                         txtBPc->text(), txtBAdr1->text(), txtBTel->text(), txtBMob->text()});
     if (!search)
         return;
-    auto rs = OpenSearch(*search);
+    auto rs = OpenSearch(*gDB, *search);
     const long hits = rs->RecordCount();
     if (hits == 0) {
         gFindRs.reset();

@@ -1,7 +1,6 @@
 #include "customers/sorecs.h"
 
 #include "core/dates.h"
-#include "core/globals.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
@@ -44,16 +43,16 @@ QString DaysOut(const QString& date, const QDate& today)
     return QString::number(vb::DateDiff(QStringLiteral("d"), *serial, vb::DateToSerial(today)));
 }
 
-std::vector<OrderLine> CustomerOrderLines(const QString& cuRef)
+std::vector<OrderLine> CustomerOrderLines(db::Database& d, const QString& cuRef)
 {
     std::vector<OrderLine> out;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? ORDER BY SoNo DESC"), {vb::Variant(cuRef)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? ORDER BY SoNo DESC"), {vb::Variant(cuRef)});
     for (; !rs->Eof(); rs->MoveNext())
         out.push_back(lineOf(*rs));
     return out;
 }
 
-SkipsOut DeliveredSkips(int32_t typesNo)
+SkipsOut DeliveredSkips(db::Database& d, int32_t typesNo)
 {
     SkipsOut out;
     QString sql = QStringLiteral("SELECT SoNo, DAdr, DDate, Exch FROM SO WHERE Status = 15");
@@ -62,7 +61,7 @@ SkipsOut DeliveredSkips(int32_t typesNo)
         sql += QStringLiteral(" AND TypesNo = ?");
         params.push_back(vb::Variant(typesNo));
     }
-    auto rs = gDB->OpenRecordset(sql + QStringLiteral(" ORDER BY SoNo"), params);
+    auto rs = d.OpenRecordset(sql + QStringLiteral(" ORDER BY SoNo"), params);
     for (; !rs->Eof(); rs->MoveNext()) {
         ++out.found;
         // Orders without a delivery address are counted but not listed.
@@ -72,16 +71,16 @@ SkipsOut DeliveredSkips(int32_t typesNo)
     return out;
 }
 
-std::optional<OrderDetails> ReadOrderDetails(int32_t ticket)
+std::optional<OrderDetails> ReadOrderDetails(db::Database& database, int32_t ticket)
 {
-    const auto so = gDB->Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    const auto so = database.Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
     if (!so)
         return std::nullopt;
     const db::RowValues& o = *so;
     OrderDetails d;
     const QString cuRef = o.Text(QStringLiteral("CuRef"));
-    const double balance = refdata::GetCustBal(cuRef);
-    if (const auto cust = gDB->Row(QStringLiteral("SELECT Account FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)})) {
+    const double balance = refdata::GetCustBal(database, cuRef);
+    if (const auto cust = database.Row(QStringLiteral("SELECT Account FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)})) {
         d.customerFound = true;
         d.accountType = (*cust)[QStringLiteral("Account")].toBool() ? QStringLiteral("Trade") : QStringLiteral("Cash A/C");
     }
@@ -109,14 +108,14 @@ std::optional<OrderDetails> ReadOrderDetails(int32_t ticket)
     d.billingMob = o.Text(QStringLiteral("BMob"));
     d.deliveryTel = o.Text(QStringLiteral("DTel"));
     d.deliveryMob = o.Text(QStringLiteral("DMob"));
-    d.skipType = refdata::GetTypeDesc(int32_t(o[QStringLiteral("TypesNo")].toLong()));
+    d.skipType = refdata::GetTypeDesc(database, int32_t(o[QStringLiteral("TypesNo")].toLong()));
     d.skipNo = o.Text(QStringLiteral("SkipSNo"));
     d.dDate = o.Text(QStringLiteral("DDate"));
     d.dTime = o.Text(QStringLiteral("DTime"));
-    d.dLorry = refdata::GetLorryReg(int32_t(o[QStringLiteral("DLorry")].toLong()));
+    d.dLorry = refdata::GetLorryReg(database, int32_t(o[QStringLiteral("DLorry")].toLong()));
     d.cDate = o.Text(QStringLiteral("CDate"));
     d.cTime = o.Text(QStringLiteral("CTime"));
-    d.cLorry = refdata::GetLorryReg(int32_t(o[QStringLiteral("CLorry")].toLong()));
+    d.cLorry = refdata::GetLorryReg(database, int32_t(o[QStringLiteral("CLorry")].toLong()));
     const vb::Variant paid = o[QStringLiteral("PaidAmt")];
     d.paid = paid.isNullOrEmpty() ? QString() : money(paid.toDouble());
     d.paidDate = o.Text(QStringLiteral("PaidDate"));
@@ -125,8 +124,8 @@ std::optional<OrderDetails> ReadOrderDetails(int32_t ticket)
     const int32_t exch = int32_t(o[QStringLiteral("Exch")].toLong());
     if (exch > 0) {
         d.exchange = QStringLiteral("Exchanged with: ") + QString::number(exch);
-        if (const auto other = gDB->Row(QStringLiteral("SELECT TypesNo, DAdr FROM So WHERE SoNo = ?"), {vb::Variant(exch)})) {
-            d.exchange += QStringLiteral(", ") + refdata::GetTypeDesc(int32_t((*other)[QStringLiteral("TypesNo")].toLong()));
+        if (const auto other = database.Row(QStringLiteral("SELECT TypesNo, DAdr FROM So WHERE SoNo = ?"), {vb::Variant(exch)})) {
+            d.exchange += QStringLiteral(", ") + refdata::GetTypeDesc(database, int32_t((*other)[QStringLiteral("TypesNo")].toLong()));
             const QString dAdr = other->Text(QStringLiteral("DAdr"));
             if (!dAdr.isEmpty())
                 d.exchange += QStringLiteral(", ") + dAdr.left(50);
@@ -137,16 +136,16 @@ std::optional<OrderDetails> ReadOrderDetails(int32_t ticket)
 
     // Money summed in whole pence, so the total is exact.
     int64_t pence = 0;
-    auto items = gDB->OpenRecordset(QStringLiteral("SELECT Net, VATAmt FROM SoItems WHERE SoNo = ?"), {vb::Variant(ticket)});
+    auto items = database.OpenRecordset(QStringLiteral("SELECT Net, VATAmt FROM SoItems WHERE SoNo = ?"), {vb::Variant(ticket)});
     for (; !items->Eof(); items->MoveNext())
         pence += vb::CLng((*items)["Net"].toDouble() * 100) + vb::CLng((*items)["VATAmt"].toDouble() * 100);
     d.cost = pence > 0 ? money(double(pence) / 100) : QString();
     return d;
 }
 
-bool UpdateOrderNotes(int32_t ticket, const QString& notes)
+bool UpdateOrderNotes(db::Database& d, int32_t ticket, const QString& notes)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
     if (rs->Eof())
         return false;
     rs->Edit();

@@ -1,6 +1,7 @@
 // What the customer history and the skips overview show: the order lines of the list (a
 // customer's orders, newest first; the delivered skips not yet collected, oldest first) and
-// the details of one order, read from So, SOItems, Customers, Types and Lorries.
+// the details of one order, read from So, SOItems, Customers, Types and Lorries of the company
+// database each routine is given.
 #pragma once
 
 #include <QDate>
@@ -8,6 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+namespace db {
+class Database;
+}
 
 namespace customers {
 
@@ -26,14 +31,14 @@ QString ShortAddress(const QString& dAdr);
 QString DaysOut(const QString& date, const QDate& today = QDate::currentDate());
 
 // Every order of the customer, newest ticket first.
-std::vector<OrderLine> CustomerOrderLines(const QString& cuRef);
+std::vector<OrderLine> CustomerOrderLines(db::Database& d, const QString& cuRef);
 
 struct SkipsOut {
     long found = 0; // every delivered order of the type(s), counted
     std::vector<OrderLine> lines; // those with a delivery address, oldest ticket first
 };
 // The delivered orders (status 15) of one skip type, or of all with typesNo 0.
-SkipsOut DeliveredSkips(int32_t typesNo);
+SkipsOut DeliveredSkips(db::Database& d, int32_t typesNo);
 
 // The details panel of one order, as shown.
 struct OrderDetails {
@@ -43,10 +48,10 @@ struct OrderDetails {
     bool customerFound = false; // accountType holds a value only when the customer was found
 };
 // The order's details; nullopt when the ticket has no row.
-std::optional<OrderDetails> ReadOrderDetails(int32_t ticket);
+std::optional<OrderDetails> ReadOrderDetails(db::Database& d, int32_t ticket);
 
 // Stores the office notes (CNotes) of the order; false when the ticket has no row. The notes
 // are cut to the column.
-bool UpdateOrderNotes(int32_t ticket, const QString& notes);
+bool UpdateOrderNotes(db::Database& d, int32_t ticket, const QString& notes);
 
 } // namespace customers

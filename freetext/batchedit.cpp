@@ -25,21 +25,22 @@ const QString kCollections = QStringLiteral("(So.Status = 25 AND ") + kCollectio
 // A number's name looked up once per load.
 class NameCache {
 public:
-    explicit NameCache(QString (*lookUp)(int32_t)) : m_lookUp(lookUp) {}
+    NameCache(db::Database& d, QString (*lookUp)(db::Database&, int32_t)) : m_d(d), m_lookUp(lookUp) {}
     QString operator()(int32_t n)
     {
         auto it = m_names.constFind(n);
         if (it == m_names.constEnd())
-            it = m_names.insert(n, m_lookUp(n));
+            it = m_names.insert(n, m_lookUp(m_d, n));
         return *it;
     }
 
 private:
-    QString (*m_lookUp)(int32_t);
+    db::Database& m_d;
+    QString (*m_lookUp)(db::Database&, int32_t);
     QHash<int32_t, QString> m_names;
 };
 
-QString TypeShortName(int32_t typesNo) { return refdata::GetTypeDesc(typesNo); }
+QString TypeShortName(db::Database& d, int32_t typesNo) { return refdata::GetTypeDesc(d, typesNo); }
 
 } // namespace
 
@@ -49,7 +50,7 @@ QString BatchAddress(const QString& dAdr, const QString& dPc)
     return (cut < 0 ? dAdr : dAdr.left(cut)) + QStringLiteral(", ") + dPc;
 }
 
-std::vector<BatchRow> LoadBatchRows(BatchSelection selection, const QDate& from, const QDate& to)
+std::vector<BatchRow> LoadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to)
 {
     const vb::Variant first = vb::Variant::fromDate(vb::DateToSerial(from));
     const vb::Variant last = vb::Variant::fromDate(vb::DateToSerial(to));
@@ -77,23 +78,23 @@ std::vector<BatchRow> LoadBatchRows(BatchSelection selection, const QDate& from,
             QStringLiteral(") AND ") + where;
     for (qsizetype i = 0; i < found.size(); ++i)
         params.insert(params.begin() + 2 * i, {first, last});
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, "
-                                                "So.DLorry, So.CLorry FROM So WHERE ")
-                                     + where + QStringLiteral(" ORDER BY So.SoNo"),
-                                 params);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, "
+                                              "So.DLorry, So.CLorry FROM So WHERE ")
+                                   + where + QStringLiteral(" ORDER BY So.SoNo"),
+                               params);
     // The price is the order's value with VAT from its lines (the order forms leave So.SkipPr
     // unwritten); an order without lines shows SkipPr as stored.
     QHash<int32_t, double> values;
-    gDB->ReadRows(QStringLiteral("SELECT SOItems.SoNo, Sum(SOItems.Net) AS N, Sum(SOItems.VATAmt) AS V "
-                                 "FROM SOItems INNER JOIN So ON SOItems.SoNo = So.SoNo WHERE ")
-                      + where + QStringLiteral(" GROUP BY SOItems.SoNo"),
-                  params, [&](const db::RowView& row) {
-                      values.insert(int32_t(row.Long(0)), row.Number(1) + row.Number(2));
-                  });
+    d.ReadRows(QStringLiteral("SELECT SOItems.SoNo, Sum(SOItems.Net) AS N, Sum(SOItems.VATAmt) AS V "
+                              "FROM SOItems INNER JOIN So ON SOItems.SoNo = So.SoNo WHERE ")
+                   + where + QStringLiteral(" GROUP BY SOItems.SoNo"),
+               params, [&](const db::RowView& row) {
+                   values.insert(int32_t(row.Long(0)), row.Number(1) + row.Number(2));
+               });
     db::Fields& f = rs->Fields();
     enum { SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry };
-    NameCache skip(&TypeShortName);
-    NameCache lorry(&refdata::GetLorryReg);
+    NameCache skip(d, &TypeShortName);
+    NameCache lorry(d, &refdata::GetLorryReg);
     std::vector<BatchRow> rows;
     rows.reserve(size_t(rs->RecordCount()));
     for (; !rs->Eof(); rs->MoveNext()) {

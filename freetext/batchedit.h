@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace freetext {
 
 enum class BatchSelection { Deliveries, Collections, Both };
@@ -27,8 +31,9 @@ struct BatchRow {
     std::array<QString, kBatchColumns> cells;
 };
 
-// The orders of the selection whose date lies from..to (both days included), in ticket order.
-std::vector<BatchRow> LoadBatchRows(BatchSelection selection, const QDate& from, const QDate& to);
+// The orders of the selection in the company database given whose date lies from..to (both days
+// included), in ticket order.
+std::vector<BatchRow> LoadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to);
 
 // The "Address" cell: the delivery address up to its first ", " (all of it when there is none),
 // then ", " and the postcode.

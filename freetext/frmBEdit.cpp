@@ -187,7 +187,7 @@ void frmBEdit::LoadBatchGrid()
     std::vector<BatchRow> rows;
     {
         ui::WaitCursor wait;
-        rows = LoadBatchRows(Selection(), *from, *to);
+        rows = LoadBatchRows(*gDB, Selection(), *from, *to);
     }
     const int n = int(rows.size());
     grid->clearContents();

@@ -137,7 +137,7 @@ frmPOBatch::frmPOBatch(QWidget* parent) : QWidget(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Form_Load: the history of references, then the last parameters; the list waits for ">".
-    refdata::LoadComboHistory(cboCustRef, kFormName);
+    refdata::LoadComboHistory(*gDB, cboCustRef, kFormName);
     const POBatchParams params = RestorePOBatchParams(*gDB, gStationID);
     cboCustRef->setCurrentText(params.custRef);
     txtStartDt->setText(params.startDate);
@@ -180,7 +180,7 @@ void frmPOBatch::cmdRun_Click()
     }
     // The reference joins the list from the next opening of the form.
     if (!params.custRef.isEmpty())
-        refdata::SaveComboHistory(cboCustRef, kFormName);
+        refdata::SaveComboHistory(*gDB, cboCustRef, kFormName);
     m_editor->drop();
     m_lines = std::move(r.lines);
     showLines();

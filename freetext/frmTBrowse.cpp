@@ -303,7 +303,7 @@ void frmTBrowse::cmdRefresh_Click()
     if (!self)
         return;
     sinceEvents.restart();
-    auto listing = TicketListing::Filtered(*filter);
+    auto listing = TicketListing::Filtered(*gDB, *filter);
     fillList(*listing, sinceEvents);
 }
 
@@ -314,7 +314,7 @@ void frmTBrowse::cmdShowAll_Click()
     ui::WaitCursor wait;
     ++m_listingSeq;
     lvw->clear();
-    auto listing = TicketListing::All();
+    auto listing = TicketListing::All(*gDB);
     fillList(*listing, sinceEvents);
 }
 
@@ -361,7 +361,7 @@ void frmTBrowse::lvw_ItemClick(QTreeWidgetItem* item)
     if (!item)
         return;
     // A ticket that has gone since the listing leaves the details as they were.
-    if (const auto d = ReadTicketDetails(int32_t(item->text(colTicket).toLong())))
+    if (const auto d = ReadTicketDetails(*gDB, int32_t(item->text(colTicket).toLong())))
         showDetails(*d);
 }
 

@@ -48,7 +48,7 @@ FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st)
     if (!search)
         return r;
     r.searched = true;
-    auto rs = customers::OpenSearch(*search);
+    auto rs = customers::OpenSearch(*gDB, *search);
     if (rs->Eof()) {
         r.notice = kNotFound;
         if (gFindRs) {
@@ -65,7 +65,7 @@ FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st)
         gFindRs.reset();
         return r;
     }
-    gFindRs = customers::OpenSearch(*search);
+    gFindRs = customers::OpenSearch(*gDB, *search);
     if (customers::PickFindResult(search->header)) {
         r.notice = LoadFreeTextCustomer(*gDB, s, *gFindRs);
         st.newCustomer = false;

@@ -56,7 +56,7 @@ TicketListing::TicketListing(std::unique_ptr<db::Recordset> rs, bool nullAsDash)
 
 TicketListing::~TicketListing() = default;
 
-std::unique_ptr<TicketListing> TicketListing::Filtered(const TicketFilter& f)
+std::unique_ptr<TicketListing> TicketListing::Filtered(db::Database& d, const TicketFilter& f)
 {
     QString where;
     std::vector<Variant> params;
@@ -79,13 +79,13 @@ std::unique_ptr<TicketListing> TicketListing::Filtered(const TicketFilter& f)
     }
     if (!f.lorry.isEmpty()) {
         // 0 when no lorry has the registration.
-        const int32_t lorry = refdata::GetLorryNo(f.lorry);
+        const int32_t lorry = refdata::GetLorryNo(d, f.lorry);
         where = AndJoin(where, QStringLiteral("((DLorry = ?) OR (CLorry = ?))"));
         params.insert(params.end(), {Variant(lorry), Variant(lorry)});
     }
     if (!f.skip.isEmpty()) {
         where = AndJoin(where, QStringLiteral("(TypesNo = ?)"));
-        params.emplace_back(refdata::GetTypeNo(f.skip));
+        params.emplace_back(refdata::GetTypeNo(d, f.skip));
     }
     if (f.onRoad)
         where = AndJoin(where, QStringLiteral("(OnRoad = True)"));
@@ -100,13 +100,13 @@ std::unique_ptr<TicketListing> TicketListing::Filtered(const TicketFilter& f)
     // By ticket, sorted once found: ordered by the bare ticket, SQLite would walk every order in
     // ticket order rather than find a period's few through the date indexes.
     sql += f.from ? QStringLiteral(" ORDER BY SoNo + 0") : QStringLiteral(" ORDER BY SoNo");
-    return std::unique_ptr<TicketListing>(new TicketListing(gDB->OpenRecordset(sql, params), true));
+    return std::unique_ptr<TicketListing>(new TicketListing(d.OpenRecordset(sql, params), true));
 }
 
-std::unique_ptr<TicketListing> TicketListing::All()
+std::unique_ptr<TicketListing> TicketListing::All(db::Database& d)
 {
     return std::unique_ptr<TicketListing>(
-        new TicketListing(gDB->OpenRecordset(QStringLiteral("SELECT SoNo, [Date], BContact, BName FROM So ORDER BY SoNo")),
+        new TicketListing(d.OpenRecordset(QStringLiteral("SELECT SoNo, [Date], BContact, BName FROM So ORDER BY SoNo")),
                           false));
 }
 
@@ -141,11 +141,11 @@ std::vector<TicketLine> ReadAll(TicketListing& listing)
     return listing.next(int(std::min<long>(listing.count(), INT32_MAX)));
 }
 
-std::optional<TicketDetails> ReadTicketDetails(int32_t soNo)
+std::optional<TicketDetails> ReadTicketDetails(db::Database& database, int32_t soNo)
 {
-    const auto row = gDB->Row(QStringLiteral("SELECT SoNo, [Date], BName, BAdr, BPc, DAdr, DPc, DTel, DMob, BTel, BMob, "
-                                             "TypesNo, DDate FROM So WHERE SoNo = ?"),
-                              {Variant(soNo)});
+    const auto row = database.Row(QStringLiteral("SELECT SoNo, [Date], BName, BAdr, BPc, DAdr, DPc, DTel, DMob, BTel, BMob, "
+                                                 "TypesNo, DDate FROM So WHERE SoNo = ?"),
+                                  {Variant(soNo)});
     if (!row)
         return std::nullopt;
     auto text = [&](const char* column) { return (*row)[QLatin1String(column)].toString(); };
@@ -159,7 +159,7 @@ std::optional<TicketDetails> ReadTicketDetails(int32_t soNo)
     d.delMob = text("DMob");
     d.billTel = text("BTel");
     d.billMob = text("BMob");
-    d.skipType = refdata::GetTypeDesc(int32_t((*row)["TypesNo"].toLong()));
+    d.skipType = refdata::GetTypeDesc(database, int32_t((*row)["TypesNo"].toLong()));
     d.delivered = text("DDate");
     return d;
 }

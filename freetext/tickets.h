@@ -1,6 +1,7 @@
 // The ticket browser's routines, without widgets: the orders that pass a filter of date range,
 // lorry, skip type and yes/no flags (or every order), read a batch at a time so that a window can
-// stay responsive while a long listing fills, and the details of one ticket. Nothing is written.
+// stay responsive while a long listing fills, and the details of one ticket, each in the company
+// database it is given. Nothing is written.
 #pragma once
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <vector>
 
 namespace db {
+class Database;
 class Recordset;
 }
 
@@ -50,9 +52,9 @@ public:
     TicketListing& operator=(const TicketListing&) = delete;
 
     // The orders that pass the filter.
-    static std::unique_ptr<TicketListing> Filtered(const TicketFilter& filter);
+    static std::unique_ptr<TicketListing> Filtered(db::Database& d, const TicketFilter& filter);
     // Every order; a contact or company that holds no value at all lists as "", not "-".
-    static std::unique_ptr<TicketListing> All();
+    static std::unique_ptr<TicketListing> All(db::Database& d);
 
     long count() const; // rows of the whole listing
     bool done() const;
@@ -81,6 +83,6 @@ struct TicketDetails {
 };
 
 // nullopt when the order does not exist (any more).
-std::optional<TicketDetails> ReadTicketDetails(int32_t soNo);
+std::optional<TicketDetails> ReadTicketDetails(db::Database& d, int32_t soNo);
 
 } // namespace freetext

@@ -127,7 +127,7 @@ frmGenInv4::frmGenInv4(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
 
     // Form_Load
     setWindowTitle(QStringLiteral("Invoice by Del. Addr."));
-    refdata::LoadComboHistory(cboRef, objectName(), 0);
+    refdata::LoadComboHistory(*gDB, cboRef, objectName(), 0);
     const QString stored = GetOpt(kGlobal, QStringLiteral("GInvParams"));
     if (!stored.isEmpty()) {
         const DeliveryListParams p = GInvParamsFrom(stored);
@@ -169,7 +169,7 @@ void frmGenInv4::cmdLoadTkts_Click()
     p.excludePaid = chkExclPaid->isChecked();
     p.ignoreZero = chkIgnZero->isChecked();
     if (!p.customer.isEmpty())
-        refdata::SaveComboHistory(cboRef, objectName());
+        refdata::SaveComboHistory(*gDB, cboRef, objectName());
     SetOpt(kGlobal, QStringLiteral("GInvParams"), GInvParamsText(p));
     m_filling = true;
     lvwTickets->clear();

@@ -1,11 +1,8 @@
 #include "refdata/combohistory.h"
 
-#include "core/globals.h"
 #include "db/db.h"
 
 #include <QComboBox>
-
-using namespace core;
 
 namespace refdata {
 
@@ -18,24 +15,24 @@ QString HistoryKey(const QComboBox* combo, const QString& formName)
 
 } // namespace
 
-void LoadComboHistory(QComboBox* combo, const QString& formName, int16_t count)
+void LoadComboHistory(db::Database& d, QComboBox* combo, const QString& formName, int16_t count)
 {
     const QString top = count > 0 ? QStringLiteral("TOP %1 ").arg(count) : QString();
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT %1* FROM CBOHistory WHERE cbo = ? ORDER BY valu").arg(top),
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT %1* FROM CBOHistory WHERE cbo = ? ORDER BY valu").arg(top),
                                  {vb::Variant(HistoryKey(combo, formName))});
     for (; !rs->Eof(); rs->MoveNext())
         combo->addItem((*rs)["valu"].toString());
 }
 
-void SaveComboHistory(QComboBox* combo, const QString& formName)
+void SaveComboHistory(db::Database& d, QComboBox* combo, const QString& formName)
 {
     const QString key = HistoryKey(combo, formName);
     const QString value = combo->currentText();
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM CBOHistory WHERE cbo = ? AND valu = ?"),
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM CBOHistory WHERE cbo = ? AND valu = ?"),
                                  {vb::Variant(key), vb::Variant(value)});
     if (!rs->Eof())
         return;
-    gDB->Execute(QStringLiteral("INSERT INTO CBOHistory (cbo, valu) VALUES (?, ?)"),
+    d.Execute(QStringLiteral("INSERT INTO CBOHistory (cbo, valu) VALUES (?, ?)"),
                  {vb::Variant(key), vb::Variant(value)});
 }
 

@@ -109,11 +109,6 @@ bool GetCustomerAccount(db::Database& d, const QString& cuRef)
         .toBool();
 }
 
-bool GetCustomerAccount(const QString& cuRef)
-{
-    return GetCustomerAccount(*gDB, cuRef);
-}
-
 int32_t GetCustomerNo(const QString& cuRef)
 {
     if (cuRef.isEmpty())
@@ -132,11 +127,6 @@ double GetCustBal(db::Database& d, const QString& cuRef)
         .toDouble();
 }
 
-double GetCustBal(const QString& cuRef)
-{
-    return GetCustBal(*gDB, cuRef);
-}
-
 QString GetCustomerRef(db::Database& d, int32_t customersNo)
 {
     if (customersNo <= 0)
@@ -144,11 +134,6 @@ QString GetCustomerRef(db::Database& d, int32_t customersNo)
     return d.Value(QStringLiteral("SELECT CuRef FROM Customers WHERE CustomersNo = ?"),
                    {vb::Variant(customersNo)}, vb::Variant(QString()))
         .toString();
-}
-
-QString GetCustomerRef(int32_t customersNo)
-{
-    return GetCustomerRef(*gDB, customersNo);
 }
 
 void ListCustomerRefs(QWidget*, QComboBox* combo, bool)
@@ -169,11 +154,6 @@ void AdjustCustomerBalance(db::Database& d, const QString& cuRef, double amount)
     // is added to, not overwritten.
     d.Execute(QStringLiteral("UPDATE Customers SET Bal = Nz(Bal, 0) + ? WHERE CustomersNo = ?"),
               {vb::Variant(amount), (*rs)["CustomersNo"].Value()});
-}
-
-void AdjustCustomerBalance(const QString& cuRef, double amount)
-{
-    AdjustCustomerBalance(*gDB, cuRef, amount);
 }
 
 OrderOwing StoredOrderOwing(db::Database& d, int32_t soNo)

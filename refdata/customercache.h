@@ -46,21 +46,17 @@ QString CustomerField(const QString& name);
 
 // Account (credit customer) of the first row; False when there is none. "" is looked up too.
 bool GetCustomerAccount(db::Database& d, const QString& cuRef);
-bool GetCustomerAccount(const QString& cuRef);
 // CustomersNo of the reference; 0 for "" (no query) or no row.
 int32_t GetCustomerNo(const QString& cuRef);
 // Bal of the reference as stored; 0 for "" (no query) or no row.
 double GetCustBal(db::Database& d, const QString& cuRef);
-double GetCustBal(const QString& cuRef);
 // CuRef of a customer number; "" for 0 or less (no query) or no row.
 QString GetCustomerRef(db::Database& d, int32_t customersNo);
-QString GetCustomerRef(int32_t customersNo);
 // Empties the combo and adds every CuRef in CuRef order (form and flag play no part).
 void ListCustomerRefs(QWidget* form, QComboBox* combo, bool flag = false);
 // Adds amount to Bal of the customer's first row in one UPDATE (Bal = Bal + amount), so two
 // stations changing the balance at once both count. Nothing happens when no row has the reference.
 void AdjustCustomerBalance(db::Database& d, const QString& cuRef, double amount);
-void AdjustCustomerBalance(const QString& cuRef, double amount);
 
 // What one order adds to its customer's balance, by its stored row and price lines: its total
 // with VAT less the amount paid while its payment status leaves it open (not Written Off, Paid

@@ -1,6 +1,7 @@
 #include "refdata/install.h"
 
 #include "core/formhelpers.h"
+#include "core/globals.h"
 #include "core/loadsettings.h"
 #include "core/subsystems.h"
 #include "refdata/frmDisposalSite.h"
@@ -55,9 +56,9 @@ void Install(core::Registry& reg)
 
     reg.Set(shell::kLoadCaches, [] {
         LoadVATTable();
-        LoadProducts();
+        LoadProducts(*gDB);
     });
-    reg.Set(kLoadDocCharge, &LoadDocCharge);
+    reg.Set(kLoadDocCharge, [] { LoadDocCharge(*gDB); });
     reg.Set(kLastOrderNo, &GetLastOrderNo);
 }
 

@@ -78,27 +78,27 @@ void SplitSlotPrice(int slot, double price)
     splitPrice(slot, gProdVATCd[slot], price, gProdNet[slot], gProdVAT[slot]);
 }
 
-void LoadProducts()
+void LoadProducts(db::Database& d)
 {
     const QString sql = QStringLiteral("SELECT * FROM Prods ORDER BY ID");
-    auto rs = gDB->OpenRecordset(sql);
+    auto rs = d.OpenRecordset(sql);
     if (rs->Eof()) {
         // Two stations may open on an empty table at once: looked at again under the write lock.
-        db::Transaction t(*gDB);
-        if (gDB->OpenRecordset(sql)->Eof())
+        db::Transaction t(d);
+        if (d.OpenRecordset(sql)->Eof())
             for (int id = 0; id < 10; ++id)
-                gDB->Execute(QStringLiteral("INSERT INTO Prods (ID, [Desc], VATCd) VALUES (?, '', 'T1')"),
+                d.Execute(QStringLiteral("INSERT INTO Prods (ID, [Desc], VATCd) VALUES (?, '', 'T1')"),
                              {vb::Variant(id)});
         t.Commit();
-        rs = gDB->OpenRecordset(sql);
+        rs = d.OpenRecordset(sql);
     }
     for (int slot = 0; slot < 10 && !rs->Eof(); ++slot, rs->MoveNext())
         FillSlot(slot, (*rs)["Desc"].toString(), (*rs)["VATCd"].toString(), (*rs)["Cost"].toDouble());
 
-    LoadDocCharge();
+    LoadDocCharge(d);
 
-    FillSlot(kOnRoadFeeSlot, QStringLiteral("On Road License Fee"), GetOpt(QStringLiteral("#Global"), QStringLiteral("OnRdCertVATCd")),
-             vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("OnRdCertNet"))));
+    FillSlot(kOnRoadFeeSlot, QStringLiteral("On Road License Fee"), GetOpt(d, QStringLiteral("#Global"), QStringLiteral("OnRdCertVATCd")),
+             vb::Val(GetOpt(d, QStringLiteral("#Global"), QStringLiteral("OnRdCertNet"))));
 
     // Skip hire waits for a skip type; its VAT code stays as it was.
     gProdDesc[kSkipHireSlot] = QStringLiteral("Skip Hire");
@@ -107,10 +107,10 @@ void LoadProducts()
     gProdVAT[kSkipHireSlot] = 0;
 }
 
-void LoadDocCharge()
+void LoadDocCharge(db::Database& d)
 {
-    FillSlot(kDocChargeSlot, QStringLiteral("Document Charge"), GetOpt(QStringLiteral("#Global"), QStringLiteral("WDCVATCd")),
-             vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("WDCNet"))));
+    FillSlot(kDocChargeSlot, QStringLiteral("Document Charge"), GetOpt(d, QStringLiteral("#Global"), QStringLiteral("WDCVATCd")),
+             vb::Val(GetOpt(d, QStringLiteral("#Global"), QStringLiteral("WDCNet"))));
 }
 
 double SkipType::Price(const QString& band) const

@@ -73,11 +73,12 @@ const core::RecordColumns<SkipType>& SkipTypeColumns();
 // The type of that number; nothing when there is no such row.
 std::optional<SkipType> FindSkipType(db::Database& d, int32_t typesNo);
 
-// Fills slots 0-9 from Prods (adding its ten rows first when the table is empty), the
-// document charge, the on-road licence fee, and resets slot S to "Skip Hire" with 0 amounts.
-void LoadProducts();
-// Fills slot D from the "#Global" settings WDCNet and WDCVATCd, read afresh.
-void LoadDocCharge();
+// Fills slots 0-9 from Prods of the company database given (adding its ten rows first when the
+// table is empty), the document charge, the on-road licence fee, and resets slot S to "Skip
+// Hire" with 0 amounts.
+void LoadProducts(db::Database& d);
+// Fills slot D from the "#Global" settings WDCNet and WDCVATCd of that database, read afresh.
+void LoadDocCharge(db::Database& d);
 // Slot S for a type (or the not-found values) in a band: its description, VAT code and the
 // price of the band ("B", "C"; anything else band A).
 ProductSlot SkipHireSlot(const SkipType& type, const QString& band);

@@ -169,16 +169,6 @@ void SkipIn(db::Database& d, int32_t soNo, const QString& collectionDate, const 
     tx.Commit();
 }
 
-void SkipOut(int32_t soNo, const QString& calledBy)
-{
-    SkipOut(*gDB, soNo, calledBy);
-}
-
-void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy)
-{
-    SkipIn(*gDB, soNo, collectionDate, calledBy);
-}
-
 void RecountSkips(db::Database& d)
 {
     // One transaction: a recount stopped part-way leaves every count as it was, and another

@@ -27,12 +27,10 @@ bool IsSkipOutStatus(int status);
 // unless the stored status already has it out (15, 20): a second call moves nothing. Nothing
 // happens when the ticket has no row.
 void SkipOut(db::Database& d, int32_t soNo, const QString& calledBy);
-void SkipOut(int32_t soNo, const QString& calledBy);
 // Marks the order collected (Status 25, CDate when a date is given), moves its skip into the
 // yard only when the stored status had it out (15, 20), makes Active negative and sets
 // Updated. Marking twice moves the skip once. Nothing happens when the ticket has no row.
 void SkipIn(db::Database& d, int32_t soNo, const QString& collectionDate, const QString& calledBy);
-void SkipIn(int32_t soNo, const QString& collectionDate, const QString& calledBy);
 // Moves one skip of the type named typeDesc (Types.Desc): "IN" (any case) into the yard, any
 // other direction out; onRoad chooses OnRoad or OffRoad. Logs the move once the transaction it
 // is made in commits (dropped when it rolls back); the log file is created with its header

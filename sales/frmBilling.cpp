@@ -1107,7 +1107,7 @@ void frmBilling::Form_Load()
         c->setEditText(QString());
     }
     LoadTransferWasteCodes();
-    refdata::LoadProducts();
+    refdata::LoadProducts(*gDB);
     refdata::LoadVATTable();
     m_settings = LoadedOrderSettings();
     ApplyFieldSettings();

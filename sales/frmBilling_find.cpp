@@ -126,7 +126,7 @@ std::unique_ptr<db::Recordset> openFormSearch(const customers::Search& search)
 {
     if (search.table == QLatin1String("Customers") && search.column == QLatin1String("CuRef"))
         return gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CuRef"), {vb::Variant(search.value)});
-    return customers::OpenSearch(search);
+    return customers::OpenSearch(*gDB, search);
 }
 
 // A ticket typed as a whole number ("" for none); nullopt for anything else.

@@ -33,7 +33,7 @@ protected:
         gOrderStatusList = QLatin1String(kOrderStatusList);
         gPaymentStatusList = QLatin1String(kPaymentStatusList);
         refdata::LoadVATTable();
-        refdata::LoadProducts();
+        refdata::LoadProducts(db());
         m_previous = sys::SetLaunchHook([](const sys::Launch&) { return true; });
         db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (3, '6yd', 10, 10, 0, 0)");
         db().Execute("INSERT INTO Customers (CuRef, BName, Bal) VALUES ('AGREE', 'Agree Ltd', 0)");

@@ -141,7 +141,7 @@ TEST_P(CustDataTestBoth, EveryWritePathKeepsTheSearchCopies)
     const int32_t no = NewCustomerNo(db());
     expectCopiesAgree("new customer number");
     ASSERT_TRUE(SetCustomerAccount(db(), no, true));
-    AdjustCustomerBalance(QStringLiteral("HILL1"), 12.5);
+    AdjustCustomerBalance(db(), QStringLiteral("HILL1"), 12.5);
     expectCopiesAgree("account flag and balance");
 
     // The supplier form's save, new and edited.
@@ -279,7 +279,7 @@ TEST_P(CustDataTestBoth, SearchesFindByEveryFieldFromItsStart)
         ASSERT_TRUE(s) << k.typed;
         EXPECT_EQ(s->column, k.column);
         EXPECT_EQ(s->header, k.header);
-        auto rs = OpenSearch(*s);
+        auto rs = OpenSearch(db(), *s);
         QStringList found;
         for (; !rs->Eof(); rs->MoveNext())
             found << (*rs)["CuRef"].toString();
@@ -314,7 +314,7 @@ TEST_P(CustDataTestBoth, SupplierTelephoneSearchComparesTheDigitsItStores)
     const auto search = SupplierSearch(texts);
     ASSERT_TRUE(search);
     EXPECT_EQ(search->header, "TELFind");
-    auto rs = OpenSearch(*search);
+    auto rs = OpenSearch(db(), *search);
     ASSERT_FALSE(rs->Eof());
     EXPECT_EQ((*rs)["SupplierRef"].toString(), "TIP1");
 }

@@ -459,10 +459,10 @@ TEST_P(CustFormsTestBoth, FindResultsListsAndLeavesTheChoice)
     co->db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC1', 'Hill Farm', '1 Lane, Town')");
     co->db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC2', '', '1 Lane, Town')");
     co->db().Execute("INSERT INTO Customers (CuRef) VALUES ('ABC3')");
-    auto open = [] {
+    auto open = [this] {
         QStringList t(8);
         t[0] = "abc";
-        gFindRs = OpenSearch(*CustomerSearch(t));
+        gFindRs = OpenSearch(db(), *CustomerSearch(t));
     };
     open();
     {

@@ -162,18 +162,18 @@ TEST_P(BatchEditTestBoth, EachSelectionListsItsOrdersInTicketOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.selection));
-        EXPECT_EQ(tickets(LoadBatchRows(c.selection, kFirst, kLast)), c.tickets);
+        EXPECT_EQ(tickets(LoadBatchRows(db(), c.selection, kFirst, kLast)), c.tickets);
     }
     // One day: the range includes both ends.
-    EXPECT_EQ(tickets(LoadBatchRows(BatchSelection::Both, QDate(2026, 3, 31), QDate(2026, 3, 31))), std::vector<int32_t>{3});
-    EXPECT_EQ(tickets(LoadBatchRows(BatchSelection::Both, QDate(2026, 3, 1), QDate(2026, 3, 1))), std::vector<int32_t>{7});
+    EXPECT_EQ(tickets(LoadBatchRows(db(), BatchSelection::Both, QDate(2026, 3, 31), QDate(2026, 3, 31))), std::vector<int32_t>{3});
+    EXPECT_EQ(tickets(LoadBatchRows(db(), BatchSelection::Both, QDate(2026, 3, 1), QDate(2026, 3, 1))), std::vector<int32_t>{7});
     // A range with no orders, and one the wrong way round.
-    EXPECT_TRUE(LoadBatchRows(BatchSelection::Both, QDate(2027, 1, 1), QDate(2027, 1, 31)).empty());
-    EXPECT_TRUE(LoadBatchRows(BatchSelection::Both, kLast, kFirst).empty());
+    EXPECT_TRUE(LoadBatchRows(db(), BatchSelection::Both, QDate(2027, 1, 1), QDate(2027, 1, 31)).empty());
+    EXPECT_TRUE(LoadBatchRows(db(), BatchSelection::Both, kLast, kFirst).empty());
 
     // The cells: the address up to its first ", " with the postcode; names for the skip type and
     // lorries (none for 0); the price as stored; the on-road mark.
-    const auto both = LoadBatchRows(BatchSelection::Both, kFirst, kLast);
+    const auto both = LoadBatchRows(db(), BatchSelection::Both, kFirst, kLast);
     ASSERT_EQ(both.size(), 6u);
     EXPECT_EQ(joined(both[0]), "1|12 High Street, AB1 2CD|01632 960111|6yd|205|Yes|WX19 KLM|");
     EXPECT_EQ(joined(both[1]), "2|, NB1 1AA|||0|No||");
@@ -190,7 +190,7 @@ TEST_F(BatchEditTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
     addMarch();
     std::vector<BatchRow> rows;
     auto steps = [&] {
-        return testsupport::VmSteps(gDB->handle(), [&] { rows = LoadBatchRows(BatchSelection::Both, kFirst, kLast); });
+        return testsupport::VmSteps(gDB->handle(), [&] { rows = LoadBatchRows(db(), BatchSelection::Both, kFirst, kLast); });
     };
     const long long few = steps();
     const auto month = tickets(rows);
@@ -224,7 +224,7 @@ TEST_P(BatchEditTestBoth, PriceIsTheOrdersValueFromItsLines)
                      {vb::Variant(l.soNo), vb::Variant(l.net), vb::Variant(l.vat)});
     db().Execute(QStringLiteral("UPDATE So SET SkipPr = 0 WHERE SoNo IN (1, 3)"));
     tr.Commit();
-    const auto both = LoadBatchRows(BatchSelection::Both, kFirst, kLast);
+    const auto both = LoadBatchRows(db(), BatchSelection::Both, kFirst, kLast);
     QStringList prices;
     for (const BatchRow& r : both)
         prices << QString::number(r.soNo) + "=" + r.cells[bcPrice];

@@ -64,7 +64,7 @@ protected:
         core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
         refdata::LoadVATTable();
-        refdata::LoadProducts();
+        refdata::LoadProducts(db());
         m_launch = sys::SetLaunchHook([](const sys::Launch&) { return true; }); // no editor opens
         today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         // The day starts from figures that agree with the rows.

@@ -40,7 +40,7 @@ protected:
         core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
         refdata::LoadVATTable();
-        refdata::LoadProducts();
+        refdata::LoadProducts(db());
         printing::ResetTemplateState();
         // A company on a server is found as the program finds it: corvane.ini names its database.
         if (co->onServer()) {

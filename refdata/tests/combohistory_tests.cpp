@@ -25,7 +25,7 @@ protected:
     void save(QComboBox* combo, const QString& form, const QString& text)
     {
         combo->setEditText(text);
-        SaveComboHistory(combo, form);
+        SaveComboHistory(db(), combo, form);
     }
     static QStringList items(const QComboBox& combo)
     {
@@ -52,17 +52,17 @@ TEST_P(ComboHistoryTestBoth, SavedValuesComeBackInValueOrderPerBox)
 
     QComboBox all;
     all.setObjectName("cboCustRef");
-    LoadComboHistory(&all, "frmPOBatch", 0);
+    LoadComboHistory(db(), &all, "frmPOBatch", 0);
     EXPECT_EQ(items(all), (QStringList{"ACME", "MID", "O'HARA", "ZED"}));
 
     QComboBox firstTwo;
     firstTwo.setObjectName("cboCustRef");
-    LoadComboHistory(&firstTwo, "frmPOBatch", 2);
+    LoadComboHistory(db(), &firstTwo, "frmPOBatch", 2);
     EXPECT_EQ(items(firstTwo), (QStringList{"ACME", "MID"}));
 
     QComboBox other;
     other.setObjectName("cboRef");
-    LoadComboHistory(&other, "frmGenInv4", -1);
+    LoadComboHistory(db(), &other, "frmGenInv4", -1);
     EXPECT_EQ(items(other), (QStringList{"INV-REF"}));
 }
 
@@ -82,14 +82,14 @@ TEST_P(ComboHistoryTestBoth, LoadingAddsToTheListAndAnUnknownBoxAddsNothing)
     QComboBox box;
     box.setObjectName("cboCustRef");
     box.addItem("typed");
-    LoadComboHistory(&box, "frmPOBatch");
-    LoadComboHistory(&box, "frmPOBatch");
+    LoadComboHistory(db(), &box, "frmPOBatch");
+    LoadComboHistory(db(), &box, "frmPOBatch");
     EXPECT_EQ(items(box), (QStringList{"typed", "ACME", "ACME"}));
 
     QComboBox empty;
     empty.setObjectName("cboNothing");
     empty.addItem("kept");
-    LoadComboHistory(&empty, "frmPOBatch");
+    LoadComboHistory(db(), &empty, "frmPOBatch");
     EXPECT_EQ(items(empty), (QStringList{"kept"}));
 }
 

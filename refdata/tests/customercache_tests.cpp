@@ -84,33 +84,33 @@ TEST_P(CustomerCacheTestBoth, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoa
 
 TEST_P(CustomerCacheTestBoth, SingleValueLookUps)
 {
-    EXPECT_TRUE(GetCustomerAccount("ACME"));
-    EXPECT_FALSE(GetCustomerAccount("O'BRIEN"));
-    EXPECT_FALSE(GetCustomerAccount("NOBODY"));
-    EXPECT_FALSE(GetCustomerAccount(""));
+    EXPECT_TRUE(GetCustomerAccount(db(), "ACME"));
+    EXPECT_FALSE(GetCustomerAccount(db(), "O'BRIEN"));
+    EXPECT_FALSE(GetCustomerAccount(db(), "NOBODY"));
+    EXPECT_FALSE(GetCustomerAccount(db(), ""));
 
     EXPECT_EQ(GetCustomerNo("O'BRIEN"), 12);
     EXPECT_EQ(GetCustomerNo("acme"), 11); // references match without case, as the database compares
     EXPECT_EQ(GetCustomerNo("NOBODY"), 0);
     EXPECT_EQ(GetCustomerNo(""), 0);
 
-    EXPECT_EQ(GetCustBal("O'BRIEN"), 20.25);
-    EXPECT_EQ(GetCustBal("NOBODY"), 0.0);
-    EXPECT_EQ(GetCustBal(""), 0.0);
+    EXPECT_EQ(GetCustBal(db(), "O'BRIEN"), 20.25);
+    EXPECT_EQ(GetCustBal(db(), "NOBODY"), 0.0);
+    EXPECT_EQ(GetCustBal(db(), ""), 0.0);
 
-    EXPECT_EQ(GetCustomerRef(12), "O'BRIEN");
-    EXPECT_EQ(GetCustomerRef(99), "");
-    EXPECT_EQ(GetCustomerRef(0), "");
-    EXPECT_EQ(GetCustomerRef(-11), "");
+    EXPECT_EQ(GetCustomerRef(db(), 12), "O'BRIEN");
+    EXPECT_EQ(GetCustomerRef(db(), 99), "");
+    EXPECT_EQ(GetCustomerRef(db(), 0), "");
+    EXPECT_EQ(GetCustomerRef(db(), -11), "");
 }
 
 TEST_P(CustomerCacheTestBoth, AdjustBalanceAddsInTheDatabase)
 {
-    AdjustCustomerBalance("ACME", -12.5);
+    AdjustCustomerBalance(db(), "ACME", -12.5);
     EXPECT_EQ(bal(11), 87.5);
-    AdjustCustomerBalance("BETA", 5); // an empty balance counts as 0
+    AdjustCustomerBalance(db(), "BETA", 5); // an empty balance counts as 0
     EXPECT_EQ(bal(13), 5.0);
-    AdjustCustomerBalance("NOBODY", 40);
+    AdjustCustomerBalance(db(), "NOBODY", 40);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Customers").toLong(), 3);
     EXPECT_EQ(bal(12), 20.25);
 }
@@ -118,7 +118,7 @@ TEST_P(CustomerCacheTestBoth, AdjustBalanceAddsInTheDatabase)
 TEST_P(CustomerCacheTestBoth, DuplicateReferenceUsesTheFirstRowOnly)
 {
     db().Execute("INSERT INTO Customers (CustomersNo, CuRef, BName, Bal) VALUES (14, 'ACME', 'Second Acme', 1)");
-    AdjustCustomerBalance("ACME", 10);
+    AdjustCustomerBalance(db(), "ACME", 10);
     EXPECT_EQ(bal(11), 110.0);
     EXPECT_EQ(bal(14), 1.0);
     EXPECT_EQ(GetCustomerNo("ACME"), 11);

@@ -65,13 +65,13 @@ TEST_P(ProductsTestBoth, PriceSplitFollowsPricesIncludeVat)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "PrIncVAT " << c.incVat << " slot " << c.slot);
         gPrIncVAT = c.incVat;
-        LoadProducts();
+        LoadProducts(db());
         EXPECT_NEAR(gProdNet[c.slot], c.net, 1e-9);
         EXPECT_NEAR(gProdVAT[c.slot], c.vat, 1e-9);
         EXPECT_EQ(gProdExtra[c.slot], 0.0);
     }
     gPrIncVAT = "1";
-    LoadProducts();
+    LoadProducts(db());
     EXPECT_NEAR(gProdVAT[0], 1.4893617, 1e-7);
     EXPECT_NEAR(gProdNet[0], 8.5106382, 1e-7);
 }
@@ -80,14 +80,14 @@ TEST_P(ProductsTestBoth, LoadProductsFillsEverySlotFromItsSource)
 {
     gProdVATCd[kSkipHireSlot] = "T5";
     gProdNet[kSkipHireSlot] = 99;
-    LoadProducts();
+    LoadProducts(db());
     EXPECT_EQ(gProdDesc[0], "Product 0");
     EXPECT_EQ(gProdVATCd[0], "T1");
     EXPECT_EQ(gProdDesc[9], "Product 9");
     // A code the cache does not hold has rate 0.
     EXPECT_EQ(gProdVATCd[1], "TX");
     db().Execute("UPDATE Prods SET Cost = 40 WHERE ID = 1");
-    LoadProducts();
+    LoadProducts(db());
     EXPECT_EQ(gProdNet[1], 40.0);
     EXPECT_EQ(gProdVAT[1], 0.0);
 
@@ -101,11 +101,11 @@ TEST_P(ProductsTestBoth, LoadProductsFillsEverySlotFromItsSource)
 
 TEST_P(ProductsTestBoth, DocChargeIsReadAfreshFromTheSettings)
 {
-    LoadDocCharge();
+    LoadDocCharge(db());
     EXPECT_EQ(gProdNet[kDocChargeSlot], 10.0);
     SetOpt("#Global", "WDCNet", "25.50");
     SetOpt("#Global", "WDCVATCd", "T0");
-    LoadDocCharge();
+    LoadDocCharge(db());
     EXPECT_EQ(gProdNet[kDocChargeSlot], 25.5);
     EXPECT_EQ(gProdVAT[kDocChargeSlot], 0.0);
     EXPECT_EQ(gProdVATCd[kDocChargeSlot], "T0");
@@ -114,7 +114,7 @@ TEST_P(ProductsTestBoth, DocChargeIsReadAfreshFromTheSettings)
 TEST_P(ProductsTestBoth, EmptyProdsGetsTenStandardRatedRows)
 {
     db().Execute("DELETE FROM Prods");
-    LoadProducts();
+    LoadProducts(db());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Prods").toLong(), 10);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Prods WHERE VATCd = 'T1' AND ID BETWEEN 0 AND 9").toLong(), 10);
     for (int slot = 0; slot < 10; ++slot) {

@@ -70,7 +70,7 @@ CV_BOTH_BACKENDS(StockTestBoth);
 TEST_P(StockTestBoth, SkipOutMarksDeliveredAndLogsOneOutLine)
 {
     addOrder(501, 4, true, 10);
-    SkipOut(501, "frmBilling");
+    SkipOut(db(), 501, "frmBilling");
 
     EXPECT_EQ(counts(), (TypeCounts{9, 3, 1}));
     auto so = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 501");
@@ -98,8 +98,8 @@ TEST_P(StockTestBoth, SkipOutMarksDeliveredAndLogsOneOutLine)
 TEST_P(StockTestBoth, SkipOutTwiceMovesOneSkip)
 {
     addOrder(502, 4, false, 10);
-    SkipOut(502, "");
-    SkipOut(502, "");
+    SkipOut(db(), 502, "");
+    SkipOut(db(), 502, "");
 
     EXPECT_EQ(counts(), (TypeCounts{9, 2, 2}));
     const QStringList moves = moveLines();
@@ -133,9 +133,9 @@ TEST_P(StockTestBoth, ASkipMovesOnlyWhenTheStoredStatusCrossesOutOrIn)
         db().Execute("UPDATE Types SET InYard = 10, OnRoad = 2, OffRoad = 1 WHERE TypesNo = 4");
         addOrder(++soNo, 4, false, c.status);
         if (c.collect)
-            SkipIn(soNo, "", "");
+            SkipIn(db(), soNo, "", "");
         else
-            SkipOut(soNo, "");
+            SkipOut(db(), soNo, "");
         EXPECT_EQ(counts(), c.after);
         EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = ?", {soNo}).toInt(), c.collect ? 25 : 15);
     }
@@ -144,7 +144,7 @@ TEST_P(StockTestBoth, ASkipMovesOnlyWhenTheStoredStatusCrossesOutOrIn)
 TEST_P(StockTestBoth, SkipInMarksCollectedStoresDateAndNegatesActive)
 {
     addOrder(503, 4, true, 20, "01/11/2026");
-    SkipIn(503, "12/11/2026", "frmSORecs");
+    SkipIn(db(), 503, "12/11/2026", "frmSORecs");
 
     EXPECT_EQ(counts(), (TypeCounts{11, 1, 1}));
     auto so = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 503");
@@ -160,8 +160,8 @@ TEST_P(StockTestBoth, SkipInMarksCollectedStoresDateAndNegatesActive)
 TEST_P(StockTestBoth, SkipInTwiceKeepsCDateMovesOnceAndActiveStaysNegative)
 {
     addOrder(504, 4, false, 15, "03/03/2026");
-    SkipIn(504, "", "");
-    SkipIn(504, "", "");
+    SkipIn(db(), 504, "", "");
+    SkipIn(db(), 504, "", "");
 
     auto so = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 504");
     EXPECT_EQ((*so)["CDate"].toString(), "03/03/2026");
@@ -216,8 +216,8 @@ TEST_P(StockTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
 
 TEST_P(StockTestBoth, MissingTicketChangesAndLogsNothing)
 {
-    SkipOut(999, "x");
-    SkipIn(999, "01/01/2026", "x");
+    SkipOut(db(), 999, "x");
+    SkipIn(db(), 999, "01/01/2026", "x");
     EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
     EXPECT_FALSE(QFile::exists(GoodsLogPath()));
 }
@@ -225,7 +225,7 @@ TEST_P(StockTestBoth, MissingTicketChangesAndLogsNothing)
 TEST_P(StockTestBoth, OrderWithoutTypeIsStillMarkedAndLogGetsOnlyItsHeader)
 {
     addOrder(505, 0, false, 10);
-    SkipOut(505, "");
+    SkipOut(db(), 505, "");
     EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 505").toInt(), 15);
     EXPECT_EQ(counts(), (TypeCounts{10, 2, 1}));
     EXPECT_EQ(logLines().size(), 5); // four header lines and the end of the last
@@ -301,10 +301,10 @@ TEST_P(StockTestBoth, RecountAgreesWithTheMovesOfOrdersGoingOutAndComingBack)
     addOrder(701, 4, true, 10);
     addOrder(702, 4, false, 10);
     addOrder(703, 4, true, 10);
-    SkipOut(701, "");
-    SkipOut(702, "");
-    SkipOut(703, "");
-    SkipIn(703, "", "");
+    SkipOut(db(), 701, "");
+    SkipOut(db(), 702, "");
+    SkipOut(db(), 703, "");
+    SkipIn(db(), 703, "", "");
     // The order save moves nothing when a delivered order becomes Collection Assigned.
     db().Execute("UPDATE So SET Status = 20 WHERE SoNo = 702");
     const TypeCounts afterMoves = counts();

@@ -27,7 +27,7 @@ protected:
         core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
         refdata::LoadVATTable();
-        refdata::LoadProducts();
+        refdata::LoadProducts(db());
         settings = sales::LoadedOrderSettings();
     }
     // The settings as the order form loads them.

@@ -107,7 +107,7 @@ TEST_P(PricingTestBoth, TotalsAndSkipInfoLine)
 
 TEST_P(PricingTestBoth, SkipInfoBeforeAnySkipType)
 {
-    refdata::LoadProducts();
+    refdata::LoadProducts(db());
     OrderScreen s;
     s.priceLines[0].net = 6.00;
     CalcOrderTotals(LoadedOrderSettings(), s);

@@ -32,7 +32,7 @@ protected:
         core::gPrIncVAT = QStringLiteral("0");
         refdata::ResetProductSlots();
         refdata::LoadVATTable();
-        refdata::LoadProducts();
+        refdata::LoadProducts(db());
     }
     void TearDown() override
     {
