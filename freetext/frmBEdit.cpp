@@ -3,6 +3,7 @@
 #include "core/dialogs.h"
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/globals.h"
 #include "printing/dispatch.h"
 #include "shell/frmMain.h"
 #include "ui/ui.h"
