@@ -32,6 +32,8 @@
 //           (refused: another station changed the order since it was loaded).
 // reprice:  count is a ticket: loads it on the order form, says so as collect does, waits, then
 //           sets its first price line to 999.00 and saves; prints "saved" or "changed".
+// recount:  re-counts every skip type from the orders, a moment apart, until "<start file>.stop"
+//           appears or count re-counts are done; prints how many it did.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/orderrow.h"
@@ -43,6 +45,7 @@
 #include "freetext/ftorder.h"
 #include "refdata/customercache.h"
 #include "refdata/products.h"
+#include "refdata/stock.h"
 #include "refdata/vat.h"
 #include "sales/loadorder.h"
 #include "sales/saveso.h"
@@ -292,6 +295,14 @@ int main(int argc, char** argv)
             } catch (const ChangedSinceLoaded&) {
                 std::printf("changed\n");
             }
+        } else if (mode == QLatin1String("recount")) {
+            const QString stop = startFile + QStringLiteral(".stop");
+            int done = 0;
+            for (; done < count && !QFileInfo::exists(stop); ++done) {
+                RecountSkips(*gDB);
+                QThread::msleep(5); // a moment for the other station at the write lock
+            }
+            std::printf("%d\n", done);
         } else if (mode == QLatin1String("insert")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int acknowledged = 0;

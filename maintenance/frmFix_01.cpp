@@ -64,7 +64,9 @@ QString SpaceAfterNumber(const QString& text)
     return text;
 }
 
-frmFix_01::frmFix_01(QWidget* parent) : QDialog(parent)
+frmFix_01::frmFix_01(QWidget* parent) : frmFix_01(parent, *gDB) {}
+
+frmFix_01::frmFix_01(QWidget* parent, db::Database& d) : QDialog(parent), m_db(d)
 {
     setObjectName(QStringLiteral("frmFix_01"));
     setWindowTitle(QStringLiteral("Data Fix"));
@@ -105,20 +107,20 @@ frmFix_01::frmFix_01(QWidget* parent) : QDialog(parent)
 
 bool frmFix_01::customerHolds(const QString& ref)
 {
-    return gDB->Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ?"), {ref}).toLong() > 0;
+    return m_db.Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ?"), {ref}).toLong() > 0;
 }
 
 bool frmFix_01::moveReference(int32_t customersNo, const QString& oldRef, const QString& newRef)
 {
-    db::Transaction tx(gDB);
-    if (gDB->Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ? AND CustomersNo <> ?"), {newRef, customersNo})
+    db::Transaction tx(m_db);
+    if (m_db.Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ? AND CustomersNo <> ?"), {newRef, customersNo})
             .toLong() > 0)
         return false;
-    gDB->Execute(QStringLiteral("UPDATE Customers SET CuRef = ? WHERE CustomersNo = ?"), {newRef, customersNo});
+    m_db.Execute(QStringLiteral("UPDATE Customers SET CuRef = ? WHERE CustomersNo = ?"), {newRef, customersNo});
     if (!oldRef.isEmpty() && oldRef != newRef) {
-        gDB->Execute(QStringLiteral("UPDATE So SET CuRef = ? WHERE CuRef = ?"), {newRef, oldRef});
-        gDB->Execute(QStringLiteral("UPDATE So SET CustRef = ? WHERE CustRef = ?"), {newRef, oldRef});
-        gDB->Execute(QStringLiteral("UPDATE Inv_Hdr SET ACRef = ? WHERE ACRef = ?"), {newRef, oldRef});
+        m_db.Execute(QStringLiteral("UPDATE So SET CuRef = ? WHERE CuRef = ?"), {newRef, oldRef});
+        m_db.Execute(QStringLiteral("UPDATE So SET CustRef = ? WHERE CustRef = ?"), {newRef, oldRef});
+        m_db.Execute(QStringLiteral("UPDATE Inv_Hdr SET ACRef = ? WHERE ACRef = ?"), {newRef, oldRef});
     }
     tx.Commit();
     return true;
@@ -138,7 +140,7 @@ void frmFix_01::FixCuRefSpaces()
     txtT1->setText(QStringLiteral("Removing spaces from account references ..."));
     int counter = 0;
     {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers ORDER BY CustomerRef"));
+        auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM Customers ORDER BY CustomerRef"));
         if (!rs->Eof()) {
             txtT2->setText(QStringLiteral("Customers"));
             txtT2->setToolTip(QStringLiteral(" Table being Updated "));
@@ -152,7 +154,7 @@ void frmFix_01::FixCuRefSpaces()
             const QString newAc = clean(acRef), newCu = clean(cuRef);
             if (newAc == acRef && newCu == cuRef && !acType.isEmpty())
                 continue;
-            db::Transaction tx(gDB);
+            db::Transaction tx(m_db);
             if (newCu != cuRef && !moveReference(no, cuRef, newCu)) {
                 logLine(QStringLiteral("%1 kept: %2 belongs to another customer").arg(cuRef, newCu));
                 continue;
@@ -161,7 +163,7 @@ void frmFix_01::FixCuRefSpaces()
             if (type.isEmpty())
                 type = newCu.startsWith(QStringLiteral("H_")) || newAc == QLatin1String("HOUSE") ? QStringLiteral("H")
                                                                                                   : QStringLiteral("T");
-            gDB->Execute(QStringLiteral("UPDATE Customers SET CustomerRef = ?, AcType = ? WHERE CustomersNo = ?"),
+            m_db.Execute(QStringLiteral("UPDATE Customers SET CustomerRef = ?, AcType = ? WHERE CustomersNo = ?"),
                          {newAc, type, no});
             tx.Commit();
             ++counter;
@@ -187,12 +189,12 @@ void frmFix_01::FixCuRefSpaces()
          " No of Records Updated & Invoice Number being Updated "},
     };
     for (const Pass& p : passes) {
-        auto rs = gDB->OpenRecordset(QString::fromLatin1(p.sql));
+        auto rs = m_db.OpenRecordset(QString::fromLatin1(p.sql));
         if (!rs->Eof()) {
             txtT2->setText(QString::fromLatin1(p.table));
             txtT3->setToolTip(QString::fromLatin1(p.tip));
         }
-        db::Transaction tx(gDB);
+        db::Transaction tx(m_db);
         for (; !rs->Eof(); rs->MoveNext()) {
             const QString ref = text(*rs, QString::fromLatin1(p.refColumn));
             const QString cleaned = clean(ref);
@@ -229,7 +231,7 @@ void frmFix_01::FixHouseCuRefs()
     };
     QList<House> houses;
     {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE LEFT(CuRef, 2) = 'H_'"));
+        auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE LEFT(CuRef, 2) = 'H_'"));
         for (; !rs->Eof(); rs->MoveNext())
             houses.append({int32_t(rs->Fields()[QStringLiteral("CustomersNo")].toLong()), text(*rs, QStringLiteral("CuRef")),
                            text(*rs, QStringLiteral("BAdr")), text(*rs, QStringLiteral("BPc"))});
@@ -288,7 +290,7 @@ void frmFix_01::separateNumbers()
     // reference nobody else holds.
     {
         QList<std::pair<int32_t, QString>> rows;
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers"));
+        auto rs = m_db.OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers"));
         for (; !rs->Eof(); rs->MoveNext())
             rows.append({int32_t(rs->Fields()[QStringLiteral("CustomersNo")].toLong()), text(*rs, QStringLiteral("CuRef"))});
         if (!rows.isEmpty())
@@ -317,11 +319,11 @@ void frmFix_01::separateNumbers()
     };
     for (const Pass& p : {Pass{"SO", "SELECT CuRef FROM So", "CuRef", false},
                           Pass{"Inv_Hdr", "SELECT AcRef FROM Inv_Hdr", "AcRef", true}}) {
-        auto rs = gDB->OpenRecordset(QString::fromLatin1(p.sql));
+        auto rs = m_db.OpenRecordset(QString::fromLatin1(p.sql));
         if (rs->Eof())
             continue;
         heading(QString::fromLatin1(p.table));
-        db::Transaction tx(gDB);
+        db::Transaction tx(m_db);
         for (; !rs->Eof(); rs->MoveNext()) {
             const QString old = text(*rs, QString::fromLatin1(p.column));
             const QString spaced = SpaceAfterNumber(old);

@@ -17,6 +17,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace db {
+class Database;
+}
+
 namespace maintenance {
 
 // The mode the developer menu sets before it shows the dialog: 1 or 2.
@@ -29,7 +33,9 @@ QString SpaceAfterNumber(const QString& text);
 class frmFix_01 : public QDialog {
     Q_OBJECT
 public:
+    // The fix works in the company database given (the menu gives the program's).
     explicit frmFix_01(QWidget* parent = nullptr);
+    frmFix_01(QWidget* parent, db::Database& d);
 
     void FixCuRefSpaces();
     void FixHouseCuRefs();
@@ -42,6 +48,8 @@ private:
     bool customerHolds(const QString& ref);
     void logLine(const QString& line);
     void separateNumbers();
+
+    db::Database& m_db;
 
     QLineEdit* txtT1;
     QLineEdit* txtT2;

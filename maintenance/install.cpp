@@ -1,6 +1,7 @@
 #include "maintenance/install.h"
 
 #include "core/dialogs.h"
+#include "core/globals.h"
 #include "core/subsystems.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
@@ -23,10 +24,10 @@ namespace maintenance {
 
 void Install(core::Registry& reg)
 {
-    reg.Set(shell::kFixOrderDates, &FixOrderDates);
+    reg.Set(shell::kFixOrderDates, [] { FixOrderDates(); });
     reg.Set(shell::kCompactCompanyDB, &CompactCompanyDB);
-    reg.Set(shell::kRecalcBalances, &RecalcBalances);
-    reg.Set(shell::kRebuildPrevAddresses, &RebuildPrevAddresses);
+    reg.Set(shell::kRecalcBalances, [](bool dummyRun) { RecalcBalances(*gDB, dummyRun); });
+    reg.Set(shell::kRebuildPrevAddresses, [] { RebuildPrevAddresses(*gDB); });
     reg.Set(shell::kUpdateDatabase, &UpdateDatabase);
     // The main window has closed the active child.
     reg.AddCommand(QStringLiteral("mnuTools_Backup"), [] { frmBackup::ShowForm(); });
@@ -34,7 +35,13 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuDev_Modules"), [] { frmModsList::ShowForm(); });
     reg.AddCommand(QStringLiteral("mnuDev_ZeroLen"), &SetAllowZeroLength);
     reg.AddCommand(QStringLiteral("mnuDev_ExMenu"), &ExportMenus);
-    reg.AddCommand(QStringLiteral("mnuDev_Test"), &FixOrderCustRefs);
+    reg.AddCommand(QStringLiteral("mnuDev_Test"), [] {
+        frmShowMsg::StartUp(QStringLiteral("Applying Fix....Please Wait"), QStringLiteral("Message"), shell::MainWindow());
+        struct Close {
+            ~Close() { frmShowMsg::ShutDown(); }
+        } close;
+        FixOrderCustRefs(*gDB);
+    });
     reg.AddCommand(QStringLiteral("mnuDev_DocDB"), [] {
         frmDocDB form(shell::MainWindow());
         ui::ExecModal(&form);
@@ -42,7 +49,7 @@ void Install(core::Registry& reg)
     for (const auto& [control, mode] : {std::pair{"mnu_DevCuRef", 1}, std::pair{"mnu_DevCuRef2", 2}}) {
         reg.AddCommand(QString::fromLatin1(control), [mode = mode] {
             gFixMode = int16_t(mode);
-            frmFix_01 form(shell::MainWindow());
+            frmFix_01 form(shell::MainWindow(), *gDB);
             ui::ExecModal(&form);
         });
     }
@@ -53,7 +60,7 @@ void Install(core::Registry& reg)
         struct Close {
             ~Close() { frmShowMsg::ShutDown(); }
         } close;
-        FixCustomers();
+        FixCustomers(*gDB, gDefNonAcCuRef);
     });
 }
 

@@ -55,22 +55,22 @@ void writeFile(const QString& path, const QString& text)
 
 } // namespace
 
-QString CompileMenuList()
+QString CompileMenuList(db::Database& d, const QString& station)
 {
     const QString list = QStringLiteral("_MenuList");
-    const QString copy = list + QLatin1Char('_') + db::SqlNamePart(gStationID);
-    db::Transaction tx(gDB);
-    if (!RecordsetOpens(*gDB, list))
-        gDB->Execute(QStringLiteral("CREATE TABLE [_MenuList] ([No] SHORT, [Name] TEXT(50), [Desc] TEXT(255))"));
-    if (RecordsetOpens(*gDB, copy))
-        gDB->Execute(QStringLiteral("DROP TABLE ") + db::SqlName(copy));
-    gDB->Execute(QStringLiteral("SELECT * INTO ") + db::SqlName(copy) + QStringLiteral(" FROM [_MenuList]"));
-    gDB->Execute(QStringLiteral("DELETE * FROM [_MenuList]"));
+    const QString copy = list + QLatin1Char('_') + db::SqlNamePart(station);
+    db::Transaction tx(d);
+    if (!RecordsetOpens(d, list))
+        d.Execute(QStringLiteral("CREATE TABLE [_MenuList] ([No] SHORT, [Name] TEXT(50), [Desc] TEXT(255))"));
+    if (RecordsetOpens(d, copy))
+        d.Execute(QStringLiteral("DROP TABLE ") + db::SqlName(copy));
+    d.Execute(QStringLiteral("SELECT * INTO ") + db::SqlName(copy) + QStringLiteral(" FROM [_MenuList]"));
+    d.Execute(QStringLiteral("DELETE * FROM [_MenuList]"));
 
     QString text;
     int n = 1;
     auto add = [&](const QString& name, const QString& desc, const QString& line) {
-        gDB->Execute(QStringLiteral("INSERT INTO [_MenuList] ([No], [Name], [Desc]) VALUES (?, ?, ?)"), {n, name, desc});
+        d.Execute(QStringLiteral("INSERT INTO [_MenuList] ([No], [Name], [Desc]) VALUES (?, ?, ?)"), {n, name, desc});
         text += number00(n) + line + QLatin1Char('\n');
         ++n;
     };
@@ -139,7 +139,7 @@ frmModsList::frmModsList(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(cmdCompile, &QPushButton::clicked, this, [this] {
         cmdCompile->setEnabled(false);
-        const QString path = CompileMenuList();
+        const QString path = CompileMenuList(*gDB, gStationID);
         close();
         OpenInNotepad(path);
     });

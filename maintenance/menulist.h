@@ -10,12 +10,17 @@
 class QLineEdit;
 class QPushButton;
 
+namespace db {
+class Database;
+}
+
 namespace maintenance {
 
 // Saves _MenuList as _MenuList_<station> (an earlier copy dropped first), refills _MenuList with
 // every menu control and toolbar button and writes modules.txt in the program folder; returns
-// that file's path. _MenuList is made when the file has none. All in one transaction.
-QString CompileMenuList();
+// that file's path. _MenuList is made when the file has none. All in one transaction, in the
+// company database given.
+QString CompileMenuList(db::Database& d, const QString& station);
 
 // Writes menus.csv in the program folder, one line per menu control ("<n>,<caption without
 // &>,<control name>"); returns its path.

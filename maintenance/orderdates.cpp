@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "db/db.h"
+#include "db/transaction.h"
 
 #include <QDate>
 
@@ -9,11 +10,10 @@ using namespace core;
 
 namespace maintenance {
 
-void FixOrderDates()
+void FixOrderDates(db::Database& d)
 {
-    if (!gDB || !gDB->IsOpen())
-        return;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM [So] WHERE [Date] Is Null ORDER BY SoNo"));
+    db::Transaction tx(d);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM [So] WHERE [Date] Is Null ORDER BY SoNo"));
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     while (!rs->Eof()) {
         const vb::Variant delivery = rs->Fields()["DDate"].Value();
@@ -26,6 +26,13 @@ void FixOrderDates()
         rs->MoveNext();
     }
     rs->Close();
+    tx.Commit();
+}
+
+void FixOrderDates()
+{
+    if (gDB && gDB->IsOpen())
+        FixOrderDates(*gDB);
 }
 
 } // namespace maintenance

@@ -35,7 +35,7 @@ QString text(db::Recordset& rs, const char* column)
 
 } // namespace
 
-void RecalcBalances(bool dummyRun)
+void RecalcBalances(db::Database& d, bool dummyRun)
 {
     QString out;
     if (dummyRun)
@@ -47,8 +47,8 @@ void RecalcBalances(bool dummyRun)
         out += QLatin1Char(' ') + PadLeft(QString::fromLatin1(h), 10);
     out += QStringLiteral(" Tickets\n") + QString(134, QLatin1Char('-')) + QLatin1Char('\n');
 
-    db::Transaction tx(gDB);
-    auto customers = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers ORDER BY CuRef"));
+    db::Transaction tx(d);
+    auto customers = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers ORDER BY CuRef"));
     for (; !customers->Eof(); customers->MoveNext()) {
         const QString cuRef = text(*customers, "CuRef");
         if (cuRef.isEmpty())
@@ -56,12 +56,12 @@ void RecalcBalances(bool dummyRun)
         const double current = vb::Val(text(*customers, "Bal"));
         double total = 0, paid = 0;
         QStringList tickets;
-        auto orders = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CuRef = ? AND (PmtStatus <> 25 AND "
-                                                        "PmtStatus <> 10 AND PmtStatus <> 20)"),
-                                         {cuRef});
+        auto orders = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CuRef = ? AND (PmtStatus <> 25 AND "
+                                                     "PmtStatus <> 10 AND PmtStatus <> 20)"),
+                                      {cuRef});
         for (; !orders->Eof(); orders->MoveNext()) {
             const int32_t soNo = int32_t(orders->Fields()[QStringLiteral("SoNo")].toLong());
-            total += refdata::GetOrderTotals(soNo, true);
+            total += refdata::GetOrderTotals(d, soNo, true);
             paid += orders->Fields()[QStringLiteral("PaidAmt")].toDouble(); // Null counts as nothing paid
             tickets << QString::number(soNo);
         }
@@ -88,15 +88,15 @@ void RecalcBalances(bool dummyRun)
     OpenInNotepad(path);
 }
 
-void RebuildPrevAddresses()
+void RebuildPrevAddresses(db::Database& d)
 {
     QString log;
-    db::Transaction tx(gDB);
-    auto customers = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers ORDER BY CuRef"));
+    db::Transaction tx(d);
+    auto customers = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers ORDER BY CuRef"));
     for (; !customers->Eof(); customers->MoveNext()) {
         const QString cuRef = text(*customers, "CuRef");
         log += QStringLiteral("Processing Customer - ") + cuRef + QStringLiteral(":\n");
-        auto orders = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CuRef = ?"), {cuRef});
+        auto orders = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CuRef = ?"), {cuRef});
         if (orders->Eof())
             log += QStringLiteral("No Tickets!\n");
         for (; !orders->Eof(); orders->MoveNext()) {
@@ -110,9 +110,9 @@ void RebuildPrevAddresses()
                                        QString(11, QLatin1Char(',')))
                                           .split(QLatin1Char(','));
             const QString ln1 = parts[0], ln2 = parts[1], ln3 = parts[2];
-            auto prev = gDB->OpenRecordset(QStringLiteral("SELECT * FROM PrevAddr WHERE CuRef = ? AND "
-                                                          "UCase(AddressLn1) = ?"),
-                                           {cuRef, ln1.toUpper()});
+            auto prev = d.OpenRecordset(QStringLiteral("SELECT * FROM PrevAddr WHERE CuRef = ? AND "
+                                                       "UCase(AddressLn1) = ?"),
+                                        {cuRef, ln1.toUpper()});
             if (!prev->Eof()) {
                 log += QStringLiteral("Ticket: ") + soNo + QStringLiteral(" Address already present\n");
             } else {

@@ -1,18 +1,23 @@
 // Rebuilds of data that order entry keeps up to date as it goes, for when it has drifted: the
 // customers' balances from their open orders, and the previous-address list from the addresses
 // used on orders. Each writes a text file in the program folder (cust_bal.txt, pa.txt) and opens
-// it in the text editor when it ends; each writes its rows in one transaction.
+// it in the text editor when it ends; each works in the company database it is given and writes
+// its rows in one transaction.
 #pragma once
+
+namespace db {
+class Database;
+}
 
 namespace maintenance {
 
 // Every customer with a reference: total of the open orders (payment status not 10, 20 or 25)
 // with VAT, less what they have been paid, not below 0, becomes the new balance. The report
 // lists each customer with amounts; only a real run (dummyRun false) stores the balances.
-void RecalcBalances(bool dummyRun);
+void RecalcBalances(db::Database& d, bool dummyRun);
 
 // Adds a PrevAddr row for each customer and first address line (compared without case) used on
 // the customer's orders (the delivery address when the order has its own) not held yet.
-void RebuildPrevAddresses();
+void RebuildPrevAddresses(db::Database& d);
 
 } // namespace maintenance

@@ -6,7 +6,6 @@
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "db/transaction.h"
-#include "shell/frmMain.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -31,37 +30,37 @@ void setPanel(int panel, const QString& value)
 }
 
 // Customers matching the condition that have no orders, by number.
-QList<int32_t> deletable(const QString& sql)
+QList<int32_t> deletable(db::Database& d, const QString& sql)
 {
     QList<int32_t> out;
-    auto rs = gDB->OpenRecordset(sql);
+    auto rs = d.OpenRecordset(sql);
     for (; !rs->Eof(); rs->MoveNext()) {
         const int32_t no = int32_t(rs->Fields()[QStringLiteral("CustomersNo")].toLong());
-        if (!HasOrders(no, text(*rs, "CuRef")))
+        if (!HasOrders(d, no, text(*rs, "CuRef")))
             out << no;
     }
     return out;
 }
 
 // Deletes the customers after the user agrees; how many went.
-int deleteAfterAsking(const QList<int32_t>& nos, const QString& question)
+int deleteAfterAsking(db::Database& d, const QList<int32_t>& nos, const QString& question)
 {
     if (nos.isEmpty() || ui::MsgBox(question.arg(nos.size()), ui::vbQuestion | ui::vbYesNo, AppTitle()) != ui::vbYes)
         return 0;
     int n = 0;
-    db::Transaction tx(gDB);
+    db::Transaction tx(d);
     for (int32_t no : nos)
-        n += customers::DeleteCustomer(*gDB, no) ? 1 : 0;
+        n += customers::DeleteCustomer(d, no) ? 1 : 0;
     tx.Commit();
     return n;
 }
 
 // The first apostrophe of each billing address becomes "~".
-void repairApostrophes(const QString& table, const QString& key)
+void repairApostrophes(db::Database& d, const QString& table, const QString& key)
 {
-    db::Transaction tx(gDB);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT %1, BAdr FROM %2 WHERE Instr(BAdr, ?) > 0").arg(key, table),
-                                 {QStringLiteral("'")});
+    db::Transaction tx(d);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT %1, BAdr FROM %2 WHERE Instr(BAdr, ?) > 0").arg(key, table),
+                              {QStringLiteral("'")});
     for (; !rs->Eof(); rs->MoveNext()) {
         QString adr = text(*rs, "BAdr");
         adr[adr.indexOf(QLatin1Char('\''))] = QLatin1Char('~');
@@ -74,59 +73,59 @@ void repairApostrophes(const QString& table, const QString& key)
 
 } // namespace
 
-bool HasOrders(int32_t customersNo, const QString& cuRef)
+bool HasOrders(db::Database& d, int32_t customersNo, const QString& cuRef)
 {
-    if (customers::CustomerHasOrders(*gDB, customersNo))
+    if (customers::CustomerHasOrders(d, customersNo))
         return true;
     return !cuRef.isEmpty() &&
-           gDB->Value(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustRef = ?"), {cuRef, cuRef}).toLong() > 0;
+           d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustRef = ?"), {cuRef, cuRef}).toLong() > 0;
 }
 
-void DeleteDuplicateCustomers()
+void DeleteDuplicateCustomers(db::Database& d)
 {
     QList<int32_t> dups;
     {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef, BAdr FROM Customers ORDER BY BAdr"));
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef, BAdr FROM Customers ORDER BY BAdr"));
         QString previous = QStringLiteral("#");
         for (; !rs->Eof(); rs->MoveNext()) {
             const QString adr = text(*rs, "BAdr").toUpper();
             const int32_t no = int32_t(rs->Fields()[QStringLiteral("CustomersNo")].toLong());
             if (adr == previous) {
-                if (!HasOrders(no, text(*rs, "CuRef")))
+                if (!HasOrders(d, no, text(*rs, "CuRef")))
                     dups << no;
             } else {
                 previous = adr;
             }
         }
     }
-    const int n = deleteAfterAsking(dups, QStringLiteral("%1 customer(s) repeat another customer's billing address and "
-                                                         "have no orders. Delete them?"));
+    const int n = deleteAfterAsking(d, dups, QStringLiteral("%1 customer(s) repeat another customer's billing address and "
+                                                            "have no orders. Delete them?"));
     ui::MsgBox(QStringLiteral("%1 duplicate Address(es) deleted from Customers").arg(n), ui::vbInformation | ui::vbOKOnly,
                AppTitle());
 }
 
-HouseOrderCounts LinkHouseOrders()
+HouseOrderCounts LinkHouseOrders(db::Database& d, const QString& houseAccount)
 {
     HouseOrderCounts c;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-    auto orders = gDB->OpenRecordset(
+    auto orders = d.OpenRecordset(
         QStringLiteral("SELECT * FROM So WHERE Left(CustRef, 2) = 'H_' AND BAdr <> '' ORDER BY SoNo"));
     for (; !orders->Eof(); orders->MoveNext()) {
-        db::Transaction tx(gDB);
+        db::Transaction tx(d);
         const QString adr = text(*orders, "BAdr");
-        int32_t no = int32_t(gDB->Value(QStringLiteral("SELECT CustomersNo FROM Customers WHERE UCase(BAdr) = ? ORDER BY "
-                                                       "CustomersNo"),
-                                        {adr.toUpper()}, 0)
+        int32_t no = int32_t(d.Value(QStringLiteral("SELECT CustomersNo FROM Customers WHERE UCase(BAdr) = ? ORDER BY "
+                                                    "CustomersNo"),
+                                     {adr.toUpper()}, 0)
                                  .toLong());
         const bool found = no > 0;
         if (!found)
-            no = customers::NewCustomerNo(*gDB);
+            no = customers::NewCustomerNo(d);
         const QString ref = QStringLiteral("H_") + QString::number(no);
-        auto cust = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?"), {no});
+        auto cust = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?"), {no});
         // A reference that does not fit, or that another customer holds, would break links.
         const bool fits = ref.size() <= cust->Fields()[QStringLiteral("CuRef")].Size();
         const bool taken =
-            gDB->Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ? AND CustomersNo <> ?"), {ref, no})
+            d.Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ? AND CustomersNo <> ?"), {ref, no})
                 .toLong() > 0;
         if (no < 1 || cust->Eof() || !fits || taken) {
             ++c.errors;
@@ -134,7 +133,7 @@ HouseOrderCounts LinkHouseOrders()
         }
         const QString old = text(*cust, "CuRef");
         cust->Edit();
-        cust->Fields()[QStringLiteral("CustomerRef")] = vb::Variant(gDefNonAcCuRef);
+        cust->Fields()[QStringLiteral("CustomerRef")] = vb::Variant(houseAccount);
         for (const char* col : {"BAdr", "BContact", "BFax", "BMob", "BMobFind", "BName", "BPc", "BPcFind", "BTel", "BTelFind"})
             cust->Fields()[QString::fromLatin1(col)] = orders->Fields()[QString::fromLatin1(col)].Value();
         cust->Fields()[QStringLiteral("CuRef")] = vb::Variant(ref);
@@ -142,9 +141,9 @@ HouseOrderCounts LinkHouseOrders()
         cust->Update();
         // The customer's orders and invoices go with its new reference.
         if (!old.isEmpty() && old.compare(ref, Qt::CaseInsensitive) != 0) {
-            gDB->Execute(QStringLiteral("UPDATE So SET CuRef = ? WHERE CuRef = ?"), {ref, old});
-            gDB->Execute(QStringLiteral("UPDATE So SET CustRef = ? WHERE CustRef = ?"), {ref, old});
-            gDB->Execute(QStringLiteral("UPDATE Inv_Hdr SET ACRef = ? WHERE ACRef = ?"), {ref, old});
+            d.Execute(QStringLiteral("UPDATE So SET CuRef = ? WHERE CuRef = ?"), {ref, old});
+            d.Execute(QStringLiteral("UPDATE So SET CustRef = ? WHERE CustRef = ?"), {ref, old});
+            d.Execute(QStringLiteral("UPDATE Inv_Hdr SET ACRef = ? WHERE ACRef = ?"), {ref, old});
         }
         orders->Edit();
         orders->Fields()[QStringLiteral("CustomersNo")] = vb::Variant(no);
@@ -159,31 +158,27 @@ HouseOrderCounts LinkHouseOrders()
     return c;
 }
 
-void FixCustomers()
+void FixCustomers(db::Database& d, const QString& houseAccount)
 {
     const int gone = deleteAfterAsking(
-        deletable(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE BAdr = '' OR BAdr Is Null")),
+        d, deletable(d, QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE BAdr = '' OR BAdr Is Null")),
         QStringLiteral("%1 customer(s) have no billing address and no orders. Delete them?"));
     Q_UNUSED(gone);
-    DeleteDuplicateCustomers();
-    repairApostrophes(QStringLiteral("SO"), QStringLiteral("SoNo"));
-    repairApostrophes(QStringLiteral("Customers"), QStringLiteral("CustomersNo"));
-    const HouseOrderCounts c = LinkHouseOrders();
+    DeleteDuplicateCustomers(d);
+    repairApostrophes(d, QStringLiteral("SO"), QStringLiteral("SoNo"));
+    repairApostrophes(d, QStringLiteral("Customers"), QStringLiteral("CustomersNo"));
+    const HouseOrderCounts c = LinkHouseOrders(d, houseAccount);
     ui::MsgBox(QStringLiteral("Procedure completed with %1 errors.").arg(c.errors), ui::vbInformation | ui::vbOKOnly,
                AppTitle());
 }
 
-void FixOrderCustRefs()
+void FixOrderCustRefs(db::Database& d)
 {
-    frmShowMsg::StartUp(QStringLiteral("Applying Fix....Please Wait"), QStringLiteral("Message"), shell::MainWindow());
-    struct Close {
-        ~Close() { frmShowMsg::ShutDown(); }
-    } close;
-    db::Transaction tx(gDB);
-    auto orders = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CustRef = '' OR CustRef Is Null ORDER BY SoNo"));
+    db::Transaction tx(d);
+    auto orders = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CustRef = '' OR CustRef Is Null ORDER BY SoNo"));
     for (; !orders->Eof(); orders->MoveNext()) {
-        const vb::Variant ref = gDB->Value(QStringLiteral("SELECT CuRef FROM Customers WHERE CustomersNo = ?"),
-                                           {int32_t(orders->Fields()[QStringLiteral("CustomersNo")].toLong())});
+        const vb::Variant ref = d.Value(QStringLiteral("SELECT CuRef FROM Customers WHERE CustomersNo = ?"),
+                                        {int32_t(orders->Fields()[QStringLiteral("CustomersNo")].toLong())});
         if (ref.isNullOrEmpty() || ref.toString().isEmpty())
             continue;
         orders->Edit();

@@ -4,11 +4,15 @@
 // with a house reference ("H_...") a customer of its own, found by billing address or made for
 // it, under the reference "H_<customer number>"; orders and invoices under a rewritten reference
 // move with it. Test (FixOrderCustRefs) fills in missing order references from the customer
-// number.
+// number. Each works in the company database it is given.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+
+namespace db {
+class Database;
+}
 
 namespace maintenance {
 
@@ -19,15 +23,17 @@ struct HouseOrderCounts {
     int errors = 0;
 };
 
-void FixCustomers();
+// houseAccount is the reference a linked customer's CustomerRef is set to (the house account).
+void FixCustomers(db::Database& d, const QString& houseAccount);
 // The step that links the "H_" orders; each order's change in one transaction.
-HouseOrderCounts LinkHouseOrders();
+HouseOrderCounts LinkHouseOrders(db::Database& d, const QString& houseAccount);
 // Deletes the customers whose billing address (compared without case) repeats another's and
 // that have no orders, after asking; reports how many went.
-void DeleteDuplicateCustomers();
-void FixOrderCustRefs();
+void DeleteDuplicateCustomers(db::Database& d);
+// In one transaction.
+void FixOrderCustRefs(db::Database& d);
 
 // Whether any order carries the customer's number or reference (CuRef or CustRef).
-bool HasOrders(int32_t customersNo, const QString& cuRef);
+bool HasOrders(db::Database& d, int32_t customersNo, const QString& cuRef);
 
 } // namespace maintenance

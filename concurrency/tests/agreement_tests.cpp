@@ -88,7 +88,7 @@ protected:
         modals.expectMsg("Skip Re-count completed successfully", ui::vbOK, "Re-count Skips", ui::vbInformation);
         refdata::RecountSkips();
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-        maintenance::RecalcBalances(false);
+        maintenance::RecalcBalances(db(), false);
         EXPECT_EQ(counts(), stored);
         for (const auto& [ref, bal] : balances())
             EXPECT_NEAR(bal, owed.at(ref), 0.001) << ref.toStdString();

@@ -287,6 +287,59 @@ TEST_P(StationsBoth, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), ""); // released, failed saves included
 }
 
+// One station re-counts the skips over and over while another saves orders that take skips out of
+// the yard; the re-counts stop part-way through the saves, so saves follow the last of them.
+// Afterwards each type's counts are those its orders' statuses give (a type the saves never touch
+// included, whose stored counts had drifted): no save's move was lost to a re-count and no
+// re-count was written from orders it read before a save.
+TEST_P(StationsBoth, ARecountWhileAnotherStationSavesOrdersLeavesTheCountsTheOrdersGive)
+{
+    constexpr int kOrders = 300;
+    constexpr int kRefused = kOrders / 7; // every seventh save is refused part way
+    co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 0)");
+    co.db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (3, '6yd', 1000, 1000, 0, 0)");
+    co.db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (4, '8yd', 10, 10, 0, 0)");
+    for (int so : {1, 2})
+        co.db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, Status, OnRoad, Active) VALUES (?, 'OTHER', 4, 15, True, ?)",
+                        {vb::Variant(so), vb::Variant(so)});
+
+    const QString start = co.folder() + QStringLiteral("go");
+    QProcess saver, recounter;
+    saver.start(QStringLiteral(CV_STATION_WORKER), {co.cvPath(), QStringLiteral("STN1"), QStringLiteral("saveso"),
+                                                    QString::number(kOrders), start});
+    recounter.start(QStringLiteral(CV_STATION_WORKER),
+                    {co.cvPath(), QStringLiteral("STN2"), QStringLiteral("recount"), QStringLiteral("1000000"), start});
+    ASSERT_TRUE(saver.waitForStarted(10000)) << saver.errorString().toStdString();
+    ASSERT_TRUE(recounter.waitForStarted(10000)) << recounter.errorString().toStdString();
+    QFile(start).open(QIODevice::WriteOnly);
+    const auto saved = [this] { return long(scalar("SELECT Count(*) FROM So WHERE CuRef = 'MULTI'").toLong()); };
+    for (int wait = 0; wait < 30000 && saved() < kOrders / 3 && saver.state() == QProcess::Running; ++wait)
+        QThread::msleep(10);
+    QFile(start + QStringLiteral(".stop")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(recounter.waitForFinished(120000)) << "the re-counting station did not finish";
+    EXPECT_EQ(recounter.exitCode(), 0) << recounter.readAllStandardError().toStdString();
+    const long savedByThen = saved();
+    ASSERT_TRUE(saver.waitForFinished(300000)) << "the saving station did not finish";
+    EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
+    EXPECT_GT(QString::fromLatin1(recounter.readAllStandardOutput()).trimmed().toLong(), 0);
+    EXPECT_EQ(saved(), kOrders - kRefused);
+    EXPECT_LT(savedByThen, saved()) << "saves went on after the last re-count";
+
+    for (int type : {3, 4}) {
+        SCOPED_TRACE(type);
+        const QString ofType = QStringLiteral(" FROM So WHERE TypesNo = %1 AND (Status = 15 OR Status = 20)").arg(type);
+        const long out = long(scalar(QStringLiteral("SELECT Count(*)") + ofType).toLong());
+        const long onRoad = long(scalar(QStringLiteral("SELECT Count(*)") + ofType + QStringLiteral(" AND OnRoad = True")).toLong());
+        const long stock = long(scalar(QStringLiteral("SELECT Stock FROM Types WHERE TypesNo = %1").arg(type)).toLong());
+        const auto stored = [&](const char* column) {
+            return long(scalar(QStringLiteral("SELECT %1 FROM Types WHERE TypesNo = %2").arg(QLatin1String(column)).arg(type)).toLong());
+        };
+        EXPECT_EQ((std::vector<long>{stored("InYard"), stored("OnRoad"), stored("OffRoad")}),
+                  (std::vector<long>{stock - out, onRoad, out - onRoad}));
+    }
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+}
+
 TEST_P(StationsBoth, AFreeTextAndASalesOrderStationShareTheRetiredTicketsWithoutALostUpdate)
 {
     constexpr int kOrders = 100;

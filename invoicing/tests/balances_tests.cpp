@@ -48,7 +48,7 @@ protected:
     }
 
 public:
-    void recalculate() { maintenance::RecalcBalances(false); }
+    void recalculate() { maintenance::RecalcBalances(db(), false); }
 
     std::map<QString, double> balances()
     {

@@ -86,7 +86,7 @@ TEST_P(EditorTestBoth, MenusCsvHasALinePerMenuControlInMenuBarOrder)
 
 TEST_P(EditorTestBoth, MenuListFillsTheTableAndModulesTxtAndKeepsTheLastListPerStation)
 {
-    maintenance::CompileMenuList();
+    maintenance::CompileMenuList(db(), gStationID);
     EXPECT_EQ(count("[_MenuList_STN1]"), 0) << "the first run copies the empty list";
     const long rows = count("[_MenuList]");
     struct Row {
@@ -126,7 +126,7 @@ TEST_P(EditorTestBoth, MenuListFillsTheTableAndModulesTxtAndKeepsTheLastListPerS
 
     // A second run keeps the first run's list in the station's copy.
     db().Execute("UPDATE [_MenuList] SET [Desc] = 'marked' WHERE [No] = 1");
-    maintenance::CompileMenuList();
+    maintenance::CompileMenuList(db(), gStationID);
     EXPECT_EQ(count("[_MenuList_STN1]"), rows);
     EXPECT_EQ(scalar("SELECT [Desc] FROM [_MenuList_STN1] WHERE [No] = 1").toString(), "marked");
     EXPECT_EQ(row("mnuFile").desc, "File");

@@ -94,7 +94,7 @@ TEST_P(RebuildTestBoth, BalancesDummyAndRealRun)
     };
     for (const Case& c : cases) {
         opened.clear();
-        maintenance::RecalcBalances(c.dummy);
+        maintenance::RecalcBalances(db(), c.dummy);
         EXPECT_EQ(file("cust_bal.txt"), c.text) << "dummy " << c.dummy;
         for (const auto& [ref, expected] : c.balances)
             EXPECT_DOUBLE_EQ(bal(ref), expected) << "dummy " << c.dummy << " customer '" << ref.toStdString() << "'";
@@ -119,7 +119,7 @@ TEST_P(RebuildTestBoth, PreviousAddressesOnePerCustomerAndFirstLine)
     addOrder(14, "B1", true, "Plot 9", "Pat");
     db().Execute("INSERT INTO PrevAddr (CuRef, AddressLn1) VALUES ('B1', 'plot 9')"); // already held
 
-    maintenance::RebuildPrevAddresses();
+    maintenance::RebuildPrevAddresses(db());
 
     EXPECT_EQ(file("pa.txt"), "Processing Customer - A1:\n"
                               "Ticket: 11 Address Saved: 4 Yard Lane, Leeds\n"
@@ -144,7 +144,7 @@ TEST_P(RebuildTestBoth, PreviousAddressesOnePerCustomerAndFirstLine)
     EXPECT_EQ(opened, QStringList({co->folder() + "pa.txt"}));
 
     // Run again: everything is there.
-    maintenance::RebuildPrevAddresses();
+    maintenance::RebuildPrevAddresses(db());
     EXPECT_EQ(count("PrevAddr"), 3);
     EXPECT_FALSE(file("pa.txt").contains("Saved"));
 }

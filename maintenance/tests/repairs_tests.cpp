@@ -67,7 +67,7 @@ TEST_P(RepairsTestBoth, FixCustomersAsksNeverDeletesCustomersWithOrdersAndMovesO
         script.expectMsg(QString("%1 duplicate Address(es) deleted from Customers").arg(c.duplicatesDeleted), ui::vbOK,
                          "Corvane");
         script.expectMsg("Procedure completed with 0 errors.", ui::vbOK, "Corvane");
-        maintenance::FixCustomers();
+        maintenance::FixCustomers(db(), gDefNonAcCuRef);
         ASSERT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
 
         EXPECT_EQ(count("Customers"), c.customersLeft) << c.answer;
@@ -101,7 +101,7 @@ TEST_P(RepairsTestBoth, HouseReferenceTakenIsAnError)
     const int32_t a = customer("A", "7 Oak Rd");
     customer(QString("H_%1").arg(a), "elsewhere");
     order(1, "", "H_a", "7 Oak Rd");
-    const auto c = maintenance::LinkHouseOrders();
+    const auto c = maintenance::LinkHouseOrders(db(), "HOUSE");
     EXPECT_EQ(c.errors, 1);
     EXPECT_EQ(str("SELECT CuRef FROM Customers WHERE CustomersNo = ?", {a}), "A");
     EXPECT_EQ(str("SELECT CustRef FROM So WHERE SoNo = 1"), "H_a");
@@ -114,7 +114,7 @@ TEST_P(RepairsTestBoth, OrderReferencesFilledFromTheCustomerNumber)
     db().Execute("INSERT INTO So (SoNo, CustomersNo) VALUES (2, ?)", {a}); // Null reference
     order(3, "", "", "x", 99999); // no such customer
     order(4, "", "KEEP", "x", a);
-    maintenance::FixOrderCustRefs();
+    maintenance::FixOrderCustRefs(db());
     EXPECT_EQ(str("SELECT CustRef FROM So WHERE SoNo = 1"), "ACME");
     EXPECT_EQ(str("SELECT CustRef FROM So WHERE SoNo = 2"), "ACME");
     EXPECT_EQ(str("SELECT CustRef FROM So WHERE SoNo = 3"), "");

@@ -53,7 +53,7 @@ CV_BOTH_BACKENDS(SavedBalancesTestBoth);
 TEST_P(SavedBalancesTestBoth, TheSavesKeepTheBalancesReCalculateBalancesWorksOut)
 {
     // A company whose balances are right to begin with.
-    maintenance::RecalcBalances(false);
+    maintenance::RecalcBalances(db(), false);
 
     freetext::FreeTextScreen s;
     s.txtBCustRef = QStringLiteral("ACME01");
@@ -94,7 +94,7 @@ TEST_P(SavedBalancesTestBoth, TheSavesKeepTheBalancesReCalculateBalancesWorksOut
 
     const std::vector<double> kept = balances();
     EXPECT_NE(kept, std::vector<double>{});
-    maintenance::RecalcBalances(false);
+    maintenance::RecalcBalances(db(), false);
     EXPECT_EQ(balances(), kept);
     EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'JONESR'").toDouble(), 180.0);
 }

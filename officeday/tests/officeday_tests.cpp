@@ -70,7 +70,7 @@ protected:
         // The day starts from figures that agree with the rows.
         ui::ScriptedModals boxes;
         boxes.expectMsg(QStringLiteral("Skip Re-count completed successfully"));
-        maintenance::RecalcBalances(false);
+        maintenance::RecalcBalances(db(), false);
         refdata::RecountSkips();
         ASSERT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
     }
@@ -100,7 +100,7 @@ protected:
             db::Transaction tx(db());
             ui::ScriptedModals boxes;
             boxes.expectMsg(QStringLiteral("Skip Re-count completed successfully"));
-            maintenance::RecalcBalances(false);
+            maintenance::RecalcBalances(db(), false);
             refdata::RecountSkips();
             read(after);
         } // rolled back

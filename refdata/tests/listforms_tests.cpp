@@ -1,5 +1,6 @@
 // The list forms: Skip Types, Lorry Details and Disposal Sites, driven through their controls; and
-// every form of the two patterns on the company database it is given.
+// every form of the two patterns, the product slots and the combo history on the company
+// database they are given.
 #include "refforms_fixture.h"
 
 #include "refdata/frmDisposalSite.h"
@@ -8,10 +9,13 @@
 #include "refdata/frmTareW.h"
 #include "refdata/frmWStn.h"
 #include "refdata/frmWaste.h"
+#include "refdata/combohistory.h"
+#include "refdata/products.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <functional>
 #include <memory>
@@ -426,6 +430,74 @@ TEST_P(GivenDatabaseTestBoth, EveryFormWorksInTheDatabaseItIsGiven)
         click(f.get(), "cmdSave");
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         EXPECT_EQ(d.Value(QString::fromLatin1(c.stored)).toString(), c.expected);
+    }
+    EXPECT_EQ(figures(db()), programBefore);
+}
+
+// The product slots and the combo history read and write the company database they are given:
+// the second company's products, charges and remembered values, the program's left as they were.
+TEST_P(GivenDatabaseTestBoth, ProductsAndComboHistoryWorkInTheDatabaseTheyAreGiven)
+{
+    testsupport::TempCompany other(false, backend());
+    db::Database& d = other.db();
+    const auto figures = [](db::Database& in) {
+        QStringList f;
+        for (const char* sql : {"SELECT Count(*) FROM Prods", "SELECT [Desc] FROM Prods WHERE ID = 0",
+                                "SELECT Count(*) FROM CBOHistory", "SELECT Count(*) FROM Opts"})
+            f << in.Value(QString::fromLatin1(sql)).toString();
+        return f;
+    };
+    const QStringList programBefore = figures(db());
+    QComboBox box;
+    box.setObjectName("cboRef");
+    box.setEditable(true);
+    gPrIncVAT = "0"; // a slot's price is its net
+
+    struct Case {
+        const char* routine;
+        std::function<QString()> run; // what it gives, or what it stored
+        QString expected;
+    };
+    const Case cases[] = {
+        // The second company has no products yet: its table gets the ten rows.
+        {"LoadProducts (empty table)",
+         [&] {
+             LoadProducts(d);
+             return d.Value("SELECT Count(*) FROM Prods").toString() + " " + gProdDesc[0];
+         },
+         "10 "},
+        {"LoadProducts",
+         [&] {
+             d.Execute("UPDATE Prods SET [Desc] = 'Grab hire', Cost = 80 WHERE ID = 0");
+             LoadProducts(d);
+             return gProdDesc[0] + " " + QString::number(gProdNet[0]);
+         },
+         "Grab hire 80"},
+        {"LoadDocCharge",
+         [&] {
+             SetOpt(d, "#Global", "WDCNet", "7.5");
+             LoadDocCharge(d);
+             return QString::number(gProdNet[kDocChargeSlot]);
+         },
+         "7.5"},
+        {"SaveComboHistory",
+         [&] {
+             box.setEditText("REF-OTHER");
+             SaveComboHistory(d, &box, "frmGenInv4");
+             return d.Value("SELECT valu FROM CBOHistory WHERE cbo = 'frmGenInv4.cboRef'").toString();
+         },
+         "REF-OTHER"},
+        {"LoadComboHistory",
+         [&] {
+             box.clear();
+             LoadComboHistory(d, &box, "frmGenInv4");
+             return box.count() == 1 ? box.itemText(0) : QString::number(box.count());
+         },
+         "REF-OTHER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        EXPECT_EQ(c.run().toStdString(), c.expected.toStdString());
     }
     EXPECT_EQ(figures(db()), programBefore);
 }
