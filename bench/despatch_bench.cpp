@@ -223,17 +223,17 @@ int main(int argc, char** argv)
 
     long layerRows = 0, rawRows = 0;
     // One untimed run of each side first, so neither pays for a cold cache in the figures.
-    despatch::BuildDespatchList(today);
+    despatch::BuildDespatchList(d, core::gStationID, today);
     RawBuild(raw, today);
-    const auto build = Measure(reps, [&] { despatch::BuildDespatchList(today); });
+    const auto build = Measure(reps, [&] { despatch::BuildDespatchList(d, core::gStationID, today); });
     const auto rawBuild = Measure(reps, [&] { RawBuild(raw, today); });
     const long jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM DM_BENCH")).toLong());
     const long rawJobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM RAW_DM")).toLong());
     Row(QStringLiteral("build the job list (%1 rows)").arg(jobs), build, rawBuild, 3, 0.5);
 
     const auto both = Measure(reps, [&] {
-        despatch::BuildDespatchList(today);
-        layerRows = long(despatch::ReadJobRows().size());
+        despatch::BuildDespatchList(d, core::gStationID, today);
+        layerRows = long(despatch::ReadJobRows(d, core::gStationID).size());
     });
     const auto rawBoth = Measure(reps, [&] {
         RawBuild(raw, today);
@@ -268,9 +268,9 @@ int main(int argc, char** argv)
         sqlite3_finalize(attach);
     }
     long diaryRows = 0;
-    despatch::BuildDiaryData(today);
+    despatch::BuildDiaryData(core::ProgramReportPlace(), today);
     RawDiary(raw, rawMisc, today);
-    const auto diary = Measure(reps, [&] { despatch::BuildDiaryData(today); });
+    const auto diary = Measure(reps, [&] { despatch::BuildDiaryData(core::ProgramReportPlace(), today); });
     const auto rawDiary = Measure(reps, [&] { diaryRows = RawDiary(raw, rawMisc, today); });
     {
         auto misc = db::Database::Open(core::gMiscDBFile);

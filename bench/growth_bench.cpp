@@ -91,9 +91,9 @@ int main(int argc, char** argv)
     // The despatch list as the Despatch Manager builds it on opening.
     if (options.wants(QStringLiteral("despatch list build"))) {
         long jobs = 0;
-        despatch::BuildDespatchList(today);
-        const auto t = Measure(reps, [&] { despatch::BuildDespatchList(today); });
-        jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM ") + despatch::JobTableName()).toLong());
+        despatch::BuildDespatchList(d, core::gStationID, today);
+        const auto t = Measure(reps, [&] { despatch::BuildDespatchList(d, core::gStationID, today); });
+        jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM ") + despatch::JobTableName(core::gStationID)).toLong());
         GoalRow(QStringLiteral("despatch list build"), t, 0.3, jobs > 1, QStringLiteral("%1 jobs").arg(jobs));
     }
 

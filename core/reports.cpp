@@ -12,6 +12,8 @@
 
 namespace core {
 
+ReportPlace ProgramReportPlace() { return {*gDB, gMiscDBFile, gStationID}; }
+
 std::unique_ptr<report::Application> gReportApp;
 std::shared_ptr<report::Report> gReport;
 

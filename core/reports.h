@@ -9,7 +9,22 @@
 #include <memory>
 #include <optional>
 
+namespace db {
+class Database;
+}
+
 namespace core {
+
+// Where a report's work is done: the company database its rows are read from, the misc database
+// file that holds the work tables, and the station whose rows (or tables) a run replaces.
+struct ReportPlace {
+    db::Database& db;
+    QString miscFile;
+    QString station;
+};
+
+// This station's: the program's company, misc file and station.
+ReportPlace ProgramReportPlace();
 
 // The engine's application object, created by the first report run and kept for the whole run.
 extern std::unique_ptr<report::Application> gReportApp;

@@ -57,10 +57,10 @@ QString JobsSql(const JobSide& side)
 }
 
 // The orders whose skip a live exchange takes away: their collection is the exchange's job.
-QSet<int32_t> ExchangedTickets()
+QSet<int32_t> ExchangedTickets(db::Database& d)
 {
     QSet<int32_t> tickets;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Exch FROM So WHERE Exch > 0 AND Active <> 0"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT Exch FROM So WHERE Exch > 0 AND Active <> 0"));
     for (; !rs->Eof(); rs->MoveNext())
         tickets.insert(int32_t(rs->Fields()[0].toLong()));
     return tickets;
@@ -73,22 +73,23 @@ QString DetailsText(const QString& address, const QString& postcode)
 
 } // namespace
 
-long BuildDrvDayTable(const QDate& from, const QDate& to, const QDate& today)
+long BuildDrvDayTable(const ReportPlace& place, const QDate& from, const QDate& to, const QDate& today)
 {
+    db::Database& d = place.db;
     const Variant undated = Variant::fromDate(vb::DateToSerial(today.addDays(50)));
     const Variant first = Variant::fromDate(vb::DateToSerial(from));
     const Variant last = Variant::fromDate(vb::DateToSerial(to));
-    const QString stn = reports::StationRows();
+    const QString& stn = place.station;
 
-    auto misc = db::Database::Open(gMiscDBFile);
+    auto misc = db::Database::Open(place.miscFile);
     reports::EnsureTable(*misc, kTable, Ddl());
     db::Transaction tx(*misc);
     misc->Execute(QStringLiteral("DELETE FROM R_DrvDay WHERE Stn = ?"), {stn});
-    const QSet<int32_t> exchanged = ExchangedTickets();
+    const QSet<int32_t> exchanged = ExchangedTickets(d);
     long n = 0;
     for (const JobSide* side : {&kDeliveries, &kCollections}) {
         const bool deliveries = side == &kDeliveries;
-        auto rs = gDB->OpenRecordset(JobsSql(*side), {undated, undated, first, last, undated});
+        auto rs = d.OpenRecordset(JobsSql(*side), {undated, undated, first, last, undated});
         for (; !rs->Eof(); rs->MoveNext()) {
             const int64_t exch = deliveries ? (*rs)[8].toLong() : 0;
             if (!deliveries && exchanged.contains(int32_t((*rs)[0].toLong())))
@@ -108,9 +109,9 @@ long BuildDrvDayTable(const QDate& from, const QDate& to, const QDate& today)
                 exch > 0 ? "E" : side->type);
             // An exchange takes the old skip away on the same trip: its collection follows it.
             if (exch > 0) {
-                const auto old = gDB->Row(QStringLiteral("SELECT So.DAdr, So.DPc, Types.[Desc] AS Skip FROM So LEFT JOIN "
-                                                         "Types ON So.TypesNo = Types.TypesNo WHERE So.SoNo = ?"),
-                                          {Variant(exch)});
+                const auto old = d.Row(QStringLiteral("SELECT So.DAdr, So.DPc, Types.[Desc] AS Skip FROM So LEFT JOIN "
+                                                      "Types ON So.TypesNo = Types.TypesNo WHERE So.SoNo = ?"),
+                                       {Variant(exch)});
                 if (old)
                     add(Variant(exch), DetailsText(old->Text(QStringLiteral("DAdr")), old->Text(QStringLiteral("DPc"))),
                         (*old)[QStringLiteral("Skip")], "C");
@@ -126,18 +127,18 @@ QString DrvDayCriteria(const QDate& from, const QDate& to)
     return QStringLiteral("From: ") + reports::DayText(from) + QStringLiteral(" to ") + reports::DayText(to);
 }
 
-void RunDrvDayReport(const QDate& from, const QDate& to, bool preview, const QString& printerName)
+void RunDrvDayReport(const ReportPlace& place, const QDate& from, const QDate& to, bool preview, const QString& printerName)
 {
     gReport = ReportApp().OpenReport(AddBackslash(gReportsDir) + QStringLiteral("drvbydate.rpt"), 1);
     // The company row comes from the company database, the jobs from the misc database.
     for (const QString& table : gReport->TableNames())
-        gReport->SetTableLocation(table, table.toUpper() == QLatin1String("COMP") ? gDBFile : gMiscDBFile);
+        gReport->SetTableLocation(table, table.toUpper() == QLatin1String("COMP") ? place.db.Name() : place.miscFile);
     for (const QString& formula : gReport->FormulaNames()) {
         const QString key = report::FormulaKey(formula);
         if (key == QLatin1String("CRITERIA"))
             gReport->SetFormula(formula, reports::FormulaString(DrvDayCriteria(from, to)));
         else if (key == QLatin1String("STATION"))
-            gReport->SetFormula(formula, reports::FormulaString(reports::StationRows()));
+            gReport->SetFormula(formula, reports::FormulaString(place.station));
     }
     gReport->DiscardSavedData();
     if (preview) {

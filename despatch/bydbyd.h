@@ -4,12 +4,15 @@
 // selects them), so two stations running the report at once never mix their lists.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QDate>
 #include <QString>
 
 namespace despatch {
 
-// Replaces this station's R_DrvDay rows with the jobs whose job date lies from..to (both
+// Replaces the station's R_DrvDay rows (of the place's misc database) with the jobs of the
+// place's company whose job date lies from..to (both
 // included): first the deliveries (every order, whatever its status now) by delivery date, then
 // the collections (status above Delivered) by collection date, each in date order, then ticket
 // order. An exchange is listed as such (type "E") and straight after it the collection of the
@@ -18,14 +21,16 @@ namespace despatch {
 // without a date is dated today plus 50 days, so it sorts after the dated ones. A job is listed
 // whether or not its customer reference has a customer row; one whose skip type or lorry number
 // has no row is not. Returns the rows written.
-long BuildDrvDayTable(const QDate& from, const QDate& to, const QDate& today = QDate::currentDate());
+long BuildDrvDayTable(const core::ReportPlace& place, const QDate& from, const QDate& to,
+                      const QDate& today = QDate::currentDate());
 
 // The report's range text: "From: DD/MM/YYYY to DD/MM/YYYY".
 QString DrvDayCriteria(const QDate& from, const QDate& to);
 
-// Runs drvbydate.rpt of the Reports folder over this station's rows, the company row read from
-// the company database: previewed, or printed without a prompt on the printer of that device
+// Runs drvbydate.rpt of the Reports folder over the station's rows of the place's misc database,
+// the company row read from its company database: previewed, or printed without a prompt on the printer of that device
 // name (any case), on the system's default printer when no printer has the name.
-void RunDrvDayReport(const QDate& from, const QDate& to, bool preview, const QString& printerName);
+void RunDrvDayReport(const core::ReportPlace& place, const QDate& from, const QDate& to, bool preview,
+                     const QString& printerName);
 
 } // namespace despatch

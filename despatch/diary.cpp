@@ -135,21 +135,22 @@ void WriteRows(db::Database& misc, const QString& table, const std::vector<Diary
     }
 }
 
-bool Build(DiaryKind kind, const QDate& todayIn)
+bool Build(const ReportPlace& place, DiaryKind kind, const QDate& todayIn)
 {
+    db::Database& d = place.db;
     const QDate today = todayIn.isValid() ? todayIn : QDate::currentDate();
-    const QString table = DiaryTableName();
-    const QString cvIn = QStringLiteral(" IN ") + db::SqlText(gDBFile);
+    const QString table = DiaryTableName(place.station);
+    const QString cvIn = QStringLiteral(" IN ") + db::SqlText(d.Name());
 
-    EnsureDiaryTemplate(*gDB);
-    auto misc = db::Database::Open(gMiscDBFile);
+    EnsureDiaryTemplate(d);
+    auto misc = db::Database::Open(place.miscFile);
     // The template's file is attached before the transaction begins, which SQLite requires.
     misc->Value(QStringLiteral("SELECT COUNT(*) FROM DiaryTmp") + cvIn + QStringLiteral(" WHERE False"));
 
     std::vector<DiaryType> types;
     {
-        auto rs = gDB->OpenRecordset(kind == DiaryKind::Diary ? QStringLiteral("SELECT * FROM Types")
-                                                              : QStringLiteral("SELECT * FROM Types ORDER BY Val([Desc])"));
+        auto rs = d.OpenRecordset(kind == DiaryKind::Diary ? QStringLiteral("SELECT * FROM Types")
+                                                           : QStringLiteral("SELECT * FROM Types ORDER BY Val([Desc])"));
         for (; !rs->Eof(); rs->MoveNext())
             types.push_back({Text((*rs)[QStringLiteral("Desc")].Value()), (*rs)[QStringLiteral("InYard")].toLong(),
                              (*rs)[QStringLiteral("OnRoad")].toLong(), (*rs)[QStringLiteral("OffRoad")].toLong()});
@@ -164,7 +165,7 @@ bool Build(DiaryKind kind, const QDate& todayIn)
     bool anyOrder = false;
     if (!types.empty()) {
         ui::DoEvents();
-        auto rs = gDB->OpenRecordset(
+        auto rs = d.OpenRecordset(
             QStringLiteral("SELECT SoNo, BName, DPc, DA2Z, DDist, DLorry, SmLorry, CLorry, Paid, Status, [Desc], DDate, [CDate], "
                            "So.OnRoad, Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg") +
                 live + (kind == DiaryKind::Diary ? QStringLiteral(" AND Status <= ?") : QStringLiteral(" AND Status = ?")) +
@@ -194,8 +195,8 @@ bool Build(DiaryKind kind, const QDate& todayIn)
         }
         anyOrder = !orders.empty();
         if (!anyOrder && kind == DiaryKind::Diary)
-            anyOrder = !gDB->Value(QStringLiteral("SELECT TOP 1 SoNo") + live + QStringLiteral(" AND Status <> ?"),
-                                   {Variant(int64_t(kStatusCollected))})
+            anyOrder = !d.Value(QStringLiteral("SELECT TOP 1 SoNo") + live + QStringLiteral(" AND Status <> ?"),
+                                {Variant(int64_t(kStatusCollected))})
                             .isNullOrEmpty();
     }
     const std::vector<DiaryRow> rows = DiaryRows(kind, types, orders, today);
@@ -223,7 +224,7 @@ bool Build(DiaryKind kind, const QDate& todayIn)
 
 } // namespace
 
-QString DiaryTableName() { return QStringLiteral("DD_") + db::SqlNamePart(gStationID); }
+QString DiaryTableName(const QString& station) { return QStringLiteral("DD_") + db::SqlNamePart(station); }
 
 void EnsureDiaryTemplate(db::Database& company)
 {
@@ -239,9 +240,12 @@ void EnsureDiaryTemplate(db::Database& company)
     tx.Commit();
 }
 
-bool BuildDiaryData(const QDate& today) { return Build(DiaryKind::Diary, today); }
+bool BuildDiaryData(const ReportPlace& place, const QDate& today) { return Build(place, DiaryKind::Diary, today); }
 
-bool BuildHiredOutData(const QDate& today) { return Build(DiaryKind::HiredOut, today); }
+bool BuildHiredOutData(const ReportPlace& place, const QDate& today)
+{
+    return Build(place, DiaryKind::HiredOut, today);
+}
 
 std::vector<DiaryRow> DiaryRows(DiaryKind kind, const std::vector<DiaryType>& types, const std::vector<DiaryOrder>& orders,
                                 const QDate& todayDate)

@@ -18,6 +18,8 @@
 // never splits an entry or moves its ticket number; SplitDiaryEntries reads them back.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -36,23 +38,24 @@ inline constexpr int32_t kStockRowDay = std::numeric_limits<int32_t>::min();
 inline constexpr int kDiaryFirstDay = -14;
 inline constexpr int kDiaryLastDay = 35;
 
-// "DD_" and the station ID (gStationID); DbError when the ID cannot name a table.
-QString DiaryTableName();
+// "DD_" and the station ID; DbError when the ID cannot name a table.
+QString DiaryTableName(const QString& station);
 
 // Makes the template DiaryTmp in the company database from the program's own schema when a
 // company made before it lacks it. The builders call it first.
 void EnsureDiaryTemplate(db::Database& company);
 
-// Rebuilds DD_<station> for the schedule diary: deliveries of Ordered orders and collections of
+// Rebuilds DD_<station> (in the place's misc database) for the schedule diary from the orders of
+// the place's company: deliveries of Ordered orders and collections of
 // orders not yet past Delivered, from kDiaryFirstDay to kDiaryLastDay days around today. True
 // when any live order (not Collected) was read, whether or not one falls in the window; false
 // with only the stock rows, or after the "No Skip Details Defined !" warning when there is no
 // skip type (the table then stays empty). today: the day counted from (the current date when
 // not valid).
-bool BuildDiaryData(const QDate& today = QDate());
+bool BuildDiaryData(const core::ReportPlace& place, const QDate& today = QDate());
 // Rebuilds DD_<station> for the skips hired out: every Delivered order with a delivery date, on
 // its delivery day however long ago. True when any Delivered order was read.
-bool BuildHiredOutData(const QDate& today = QDate());
+bool BuildHiredOutData(const core::ReportPlace& place, const QDate& today = QDate());
 
 // ---- The builders' rules, on the values they read (also used by the benchmark) -------------
 

@@ -89,9 +89,8 @@ public:
     {
     }
 
-    void Write(db::Database& misc)
+    void Write(db::Database& misc, const QString& table)
     {
-        const QString table = DiaryTableName();
         auto days = misc.OpenRecordset(QStringLiteral("SELECT DISTINCT [Day] FROM ") + table +
                                            QStringLiteral(" WHERE [Day] > ? ORDER BY [Day]"),
                                        {Variant(int64_t(kStockRowDay))});
@@ -334,12 +333,12 @@ QString QuotesToTilde(const QString& text)
     return t;
 }
 
-void WriteTicketDetails(QIODevice& page)
+void WriteTicketDetails(db::Database& d, QIODevice& page)
 {
     Put(page, QStringLiteral("<BR><BR><BR><BR><BR><HR><BR>") + CRLF.repeated(4));
     // Every live ticket has its details, whatever its skip type, lorries or payment type (an
     // order saved without a payment type has none that matches): every booking icon leads here.
-    auto rs = gDB->OpenRecordset(QStringLiteral(
+    auto rs = d.OpenRecordset(QStringLiteral(
         "SELECT So.*, Types.[Desc] AS SkipRef, Description, Cost, InYard, Types.OnRoad AS TyOnRd, Types.OffRoad AS TyOffRd, "
         "Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg, PmtTypes.[Desc] AS PaidDesc FROM (((So LEFT JOIN Types ON So.TypesNo = "
         "Types.TypesNo) LEFT JOIN Lorries ON So.DLorry = Lorries.LorriesNo) LEFT JOIN Lorries2 ON So.CLorry = Lorries2.LorriesNo) "
@@ -392,7 +391,7 @@ void WriteTicketDetails(QIODevice& page)
     }
 }
 
-void WriteDiaryPage(DiaryPage kind, const QDate& todayIn)
+void WriteDiaryPage(const ReportPlace& place, DiaryPage kind, const QDate& todayIn)
 {
     const QDate today = todayIn.isValid() ? todayIn : QDate::currentDate();
     const QString path = sys::NativePath(shell::SchedulePageFile(kind == DiaryPage::Diary ? QStringLiteral("Diary")
@@ -400,10 +399,10 @@ void WriteDiaryPage(DiaryPage kind, const QDate& todayIn)
     QFile page(path);
     if (!page.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
-    auto misc = db::Database::Open(gMiscDBFile);
-    PageWriter(page, kind, today).Write(*misc);
+    auto misc = db::Database::Open(place.miscFile);
+    PageWriter(page, kind, today).Write(*misc, DiaryTableName(place.station));
     misc->Close();
-    WriteTicketDetails(page);
+    WriteTicketDetails(place.db, page);
     Put(page, QStringLiteral("</BODY></HTML>"));
     if (!page.flush())
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());

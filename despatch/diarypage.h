@@ -8,24 +8,31 @@
 // Every value taken from the data is HTML-escaped, on one line.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QDate>
 #include <QString>
 
 class QIODevice;
 
+namespace db {
+class Database;
+}
+
 namespace despatch {
 
 enum class DiaryPage { Diary, Out };
 
-// The kind's page from DD_<station>; a table without bookings (or without rows) gives the
+// The kind's page from DD_<station> of the place's misc database, with the ticket details of its
+// company; a table without bookings (or without rows) gives the
 // "No Diary Bookings !" page. today: the day the offsets count from (the current date when not
 // valid).
-void WriteDiaryPage(DiaryPage kind, const QDate& today = QDate());
+void WriteDiaryPage(const core::ReportPlace& place, DiaryPage kind, const QDate& today = QDate());
 
-// The ticket details section: a table per live ticket, in ticket order, each after the anchor
+// The ticket details section: a table per live ticket of d, in ticket order, each after the anchor
 // "T<ticket>", whether or not its skip type, lorries and payment type are known. Written line
 // by line to the page file.
-void WriteTicketDetails(QIODevice& page);
+void WriteTicketDetails(db::Database& d, QIODevice& page);
 
 // The three-letter day name of today plus the offset, "Today" for 0 (a day cell's class).
 QString DayTitle(const QDate& today, int offset);

@@ -285,9 +285,9 @@ void frmMgrScr::RefreshJobSchedule()
         return;
     m_filling = true;
     try {
-        BuildDespatchList();
+        BuildDespatchList(*gDB, gStationID);
         ui::WaitCursor wait;
-        const std::vector<JobRow> rows = ReadJobRows();
+        const std::vector<JobRow> rows = ReadJobRows(*gDB, gStationID);
         m_bulk = true;
         lvw->clear();
         m_tickCount = 0;
@@ -470,7 +470,7 @@ void frmMgrScr::cmdPrint_Click()
             jobs.push_back({item->text(1) == QLatin1String("C") ? 'C' : 'D', int32_t(vb::Val(item->text(5)))});
     }
     // The rows stay ticked and the list as it is: the new statuses show at the next refresh.
-    PrintJobs(jobs);
+    PrintJobs(*gDB, LoadedPrintMarking(), jobs);
 }
 
 void ShowDespatchManager()

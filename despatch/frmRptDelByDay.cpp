@@ -92,10 +92,11 @@ void frmRptDelByDay::cmdRun_Click()
     ui::Guard(QStringLiteral("The drivers-by-day report"), [&] {
         ui::WaitCursor wait;
         cmdRun->setEnabled(false);
-        const long rows = BuildDrvDayTable(*from, *to);
+        const ReportPlace place = ProgramReportPlace();
+        const long rows = BuildDrvDayTable(place, *from, *to);
         wait.restore();
         if (rows > 0)
-            RunDrvDayReport(*from, *to, chkPreview->isChecked(), cboPrinter->currentText());
+            RunDrvDayReport(place, *from, *to, chkPreview->isChecked(), cboPrinter->currentText());
         else
             ui::MsgBox(QStringLiteral("There is no data available."), ui::vbInformation, AppTitle());
     });

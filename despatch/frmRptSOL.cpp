@@ -101,7 +101,7 @@ QString frmRptSOL::ParamsText() const
 void frmRptSOL::cmdRep_Click()
 {
     ui::WaitCursor wait;
-    BuildSkipsOutList(Choice());
+    BuildSkipsOutList(ProgramReportPlace(), Choice());
     SetOpt(gStationID, kParams, ParamsText());
     wait.restore();
     // A printer name that matches none prints on the default printer.

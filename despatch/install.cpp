@@ -23,10 +23,11 @@ void Install(core::Registry& reg)
     // Reports > Diary Schedule and Skips Hired Out (and their toolbar buttons): the main window
     // runs the builder, then the page writer, then opens the page.
     reg.Set(shell::kBuildScheduleData, [](const QString& kind) {
-        return kind == QLatin1String("Diary") ? BuildDiaryData() : BuildHiredOutData();
+        const core::ReportPlace place = core::ProgramReportPlace();
+        return kind == QLatin1String("Diary") ? BuildDiaryData(place) : BuildHiredOutData(place);
     });
     reg.Set(shell::kWriteDiaryPage, [](const QString& kind) {
-        WriteDiaryPage(kind == QLatin1String("Diary") ? DiaryPage::Diary : DiaryPage::Out);
+        WriteDiaryPage(core::ProgramReportPlace(), kind == QLatin1String("Diary") ? DiaryPage::Diary : DiaryPage::Out);
     });
 }
 

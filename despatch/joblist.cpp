@@ -52,7 +52,7 @@ std::optional<int> PlainDay(const QString& t)
 
 } // namespace
 
-QString JobTableName() { return QStringLiteral("DM_") + db::SqlNamePart(gStationID); }
+QString JobTableName(const QString& station) { return QStringLiteral("DM_") + db::SqlNamePart(station); }
 
 std::optional<int> DayOf(const QString& text, bool* unreadable)
 {
@@ -159,20 +159,20 @@ std::vector<Job> ScheduleJobs(const std::vector<OrderDates>& orders, const QDate
     return jobs;
 }
 
-void BuildDespatchList(const QDate& todayIn)
+void BuildDespatchList(db::Database& d, const QString& station, const QDate& todayIn)
 {
     const QDate today = todayIn.isValid() ? todayIn : QDate::currentDate();
     ui::WaitCursor wait;
-    const QString table = JobTableName();
+    const QString table = JobTableName(station);
 
-    db::Transaction tx(gDB);
+    db::Transaction tx(d);
     std::vector<OrderDates> orders;
     auto read = [&](const QString& where, const std::vector<vb::Variant>& params) {
         orders.clear();
-        gDB->ReadRows(QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So") + where, params,
-                      [&](const db::RowView& r) {
-                          orders.push_back({int32_t(r.Long(0)), r.Text(1), r.Text(2), r.Text(3), int(r.Long(4)), int(r.Long(5))});
-                      });
+        d.ReadRows(QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So") + where, params,
+                   [&](const db::RowView& r) {
+                       orders.push_back({int32_t(r.Long(0)), r.Text(1), r.Text(2), r.Text(3), int(r.Long(4)), int(r.Long(5))});
+                   });
     };
     // The orders that can hold a job: not yet delivered, or with a date today or later (the
     // delivery date may be the order date). Each condition searches its own index, so the list
@@ -186,15 +186,15 @@ void BuildDespatchList(const QDate& todayIn)
     }
     const std::vector<Job> jobs = ScheduleJobs(orders, today);
 
-    if (RecordsetOpens(*gDB, table))
-        gDB->Execute(QStringLiteral("DROP TABLE ") + table);
+    if (RecordsetOpens(d, table))
+        d.Execute(QStringLiteral("DROP TABLE ") + table);
     // Every column of So, with its type, and no rows.
-    gDB->Execute(QStringLiteral("SELECT * INTO ") + table + QStringLiteral(" FROM So WHERE SoNo = 0"));
+    d.Execute(QStringLiteral("SELECT * INTO ") + table + QStringLiteral(" FROM So WHERE SoNo = 0"));
 
     // The columns copied as they are: all but the job's kind, number and date.
     QStringList rest;
     {
-        auto cols = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = 0"));
+        auto cols = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = 0"));
         for (int i = 0; i < cols->Fields().Count(); ++i) {
             const QString name = cols->Fields()[i].Name();
             if (name.compare(QLatin1String("Active"), Qt::CaseInsensitive) != 0 &&
@@ -211,11 +211,11 @@ void BuildDespatchList(const QDate& todayIn)
         auto flush = [&] {
             if (tickets.isEmpty())
                 return;
-            gDB->Execute(QStringLiteral("INSERT INTO %1 (Active, BPcFind, DDate, %2) SELECT 0 AS Active, '%3' AS BPcFind, "
-                                        "%4 AS DDate, %2 FROM So WHERE SoNo IN (%5)")
-                             .arg(table, rest.join(QStringLiteral(", ")), QString(QLatin1Char(kind)),
-                                  kind == 'D' ? QStringLiteral("[DDate]") : QStringLiteral("[CDate]"),
-                                  tickets.join(QLatin1Char(','))));
+            d.Execute(QStringLiteral("INSERT INTO %1 (Active, BPcFind, DDate, %2) SELECT 0 AS Active, '%3' AS BPcFind, "
+                                     "%4 AS DDate, %2 FROM So WHERE SoNo IN (%5)")
+                          .arg(table, rest.join(QStringLiteral(", ")), QString(QLatin1Char(kind)),
+                               kind == 'D' ? QStringLiteral("[DDate]") : QStringLiteral("[CDate]"),
+                               tickets.join(QLatin1Char(','))));
             tickets.clear();
         };
         for (const Job& j : jobs) {
@@ -227,13 +227,13 @@ void BuildDespatchList(const QDate& todayIn)
         }
         flush();
     }
-    gDB->Execute(QStringLiteral("CREATE INDEX JobTicket ON %1 (SoNo)").arg(table));
+    d.Execute(QStringLiteral("CREATE INDEX JobTicket ON %1 (SoNo)").arg(table));
     const QString number = QStringLiteral("UPDATE %1 SET Active = ? WHERE SoNo = ? AND BPcFind = ?").arg(table);
     for (const Job& j : jobs) {
         if (j.kind == 'S')
-            gDB->Execute(QStringLiteral("INSERT INTO %1 (Active, Ty) VALUES (?, 'S')").arg(table), {vb::Variant(j.seq)});
+            d.Execute(QStringLiteral("INSERT INTO %1 (Active, Ty) VALUES (?, 'S')").arg(table), {vb::Variant(j.seq)});
         else
-            gDB->Execute(number, {vb::Variant(j.seq), vb::Variant(j.soNo), vb::Variant(QString(QLatin1Char(j.kind)))});
+            d.Execute(number, {vb::Variant(j.seq), vb::Variant(j.soNo), vb::Variant(QString(QLatin1Char(j.kind)))});
     }
     tx.Commit();
 }

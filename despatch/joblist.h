@@ -20,14 +20,18 @@
 #include <optional>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace despatch {
 
-// "DM_" and the station ID (gStationID); DbError when the ID cannot name a table.
-QString JobTableName();
+// "DM_" and the station ID; DbError when the ID cannot name a table.
+QString JobTableName(const QString& station);
 
-// Rebuilds DM_<station> for gStationID in one transaction, so nobody ever reads it half built.
-// today: the day the schedule is for (the current date when not valid).
-void BuildDespatchList(const QDate& today = QDate());
+// Rebuilds DM_<station> in d from its orders in one transaction, so nobody ever reads it half
+// built. today: the day the schedule is for (the current date when not valid).
+void BuildDespatchList(db::Database& d, const QString& station, const QDate& today = QDate());
 
 // ---- The schedule's rules, on the columns they look at (also used by the benchmark) -----------
 

@@ -24,7 +24,7 @@ const QStringList& JobColumnHeaders()
     return headers;
 }
 
-std::vector<JobRow> ReadJobRows()
+std::vector<JobRow> ReadJobRows(db::Database& d, const QString& station)
 {
     std::vector<JobRow> rows;
     // The look-ups repeat across the list: each skip type and lorry is read once.
@@ -32,21 +32,21 @@ std::vector<JobRow> ReadJobRows()
     auto typeDesc = [&](int32_t n) {
         auto it = types.find(n);
         if (it == types.end())
-            it = types.insert(n, refdata::GetTypeDesc(n));
+            it = types.insert(n, refdata::GetTypeDesc(d, n));
         return *it;
     };
     auto lorryReg = [&](int32_t n) {
         auto it = lorries.find(n);
         if (it == lorries.end())
-            it = lorries.insert(n, refdata::GetLorryReg(n));
+            it = lorries.insert(n, refdata::GetLorryReg(d, n));
         return *it;
     };
     const int today = int(vb::DateToSerial(QDate::currentDate()));
 
     // The order's own delivery date comes along for the days out: on a collection job the
     // table's DDate holds the collection date.
-    const QString t = JobTableName();
-    auto rs = gDB->OpenRecordset(
+    const QString t = JobTableName(station);
+    auto rs = d.OpenRecordset(
         QStringLiteral("SELECT %1.Ty, %1.Active, %1.BPcFind, %1.ColReq, %1.DDate, %1.SoNo, %1.TypesNo, %1.DLorry, "
                        "%1.CLorry, %1.Status, %1.DA2Z, %1.DPc, %1.DAdr, So.DDate AS OrderDDate "
                        "FROM %1 LEFT JOIN So ON %1.SoNo = So.SoNo ORDER BY %1.Active")

@@ -23,8 +23,9 @@ struct JobRow {
 // Column headers, from column 2 on ("Ty" ... "Address"); column 1 has none.
 const QStringList& JobColumnHeaders();
 
-// The rows of the station's job table in schedule order (the table as BuildDespatchList left it).
-std::vector<JobRow> ReadJobRows();
+// The rows of the station's job table in d in schedule order (the table as BuildDespatchList
+// left it).
+std::vector<JobRow> ReadJobRows(db::Database& d, const QString& station);
 
 // "ORDERED" 5, "DEL ASGN" 10, "DELIVERED" 15, "COL ASGN" 20, "COLLECTED" 25, "CLOSED" 30 (any
 // letter case), 0 for any other text.

@@ -38,13 +38,12 @@ bool MarkOnPrint(db::Database& d, const PrintMarking& settings, const PrintJob& 
     return true;
 }
 
-void PrintJobs(const std::vector<PrintJob>& jobs)
+void PrintJobs(db::Database& d, const PrintMarking& settings, const std::vector<PrintJob>& jobs)
 {
-    const PrintMarking settings = LoadedPrintMarking();
     for (const PrintJob& job : jobs) {
         if (job.soNo < 1)
             continue;
-        MarkOnPrint(*gDB, settings, job);
+        MarkOnPrint(d, settings, job);
         printing::PrintTicket(job.soNo, job.kind == 'C' ? QStringLiteral("C") : QStringLiteral("D"));
     }
 }

@@ -34,10 +34,10 @@ PrintMarking LoadedPrintMarking();
 // Under d's save lock, in one transaction. True when the order was changed.
 bool MarkOnPrint(db::Database& d, const PrintMarking& settings, const PrintJob& job);
 
-// For each job in turn: MarkOnPrint in the program's company with its settings, then its note
-// printed in the station's print mode (which prints from the program's company). Printing
+// For each job in turn: MarkOnPrint in d with the settings, then its note printed in the
+// station's print mode (which prints from the program's company). Printing
 // problems are reported by the printing and the next job goes on; a job without a ticket (0) is
 // passed over.
-void PrintJobs(const std::vector<PrintJob>& jobs);
+void PrintJobs(db::Database& d, const PrintMarking& settings, const std::vector<PrintJob>& jobs);
 
 } // namespace despatch

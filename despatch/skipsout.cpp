@@ -1,6 +1,5 @@
 #include "despatch/skipsout.h"
 
-#include "core/globals.h"
 #include "db/db.h"
 #include "db/transaction.h"
 #include "reports/common.h"
@@ -45,7 +44,7 @@ double SkipsOutMinDays(const QString& daysOutText)
     return vb::Round(days) > 0 ? days : 0.0;
 }
 
-long BuildSkipsOutList(const SkipsOutChoice& choice, const QDate& today)
+long BuildSkipsOutList(const ReportPlace& place, const SkipsOutChoice& choice, const QDate& today)
 {
     QString sql = QStringLiteral(
         "SELECT SoNo, CuRef, BTel, BMob, DContact, DName, DAdr, DPc, DTel, DMob, DDate, Exch, so.TypesNo, "
@@ -58,15 +57,15 @@ long BuildSkipsOutList(const SkipsOutChoice& choice, const QDate& today)
     sql += QStringLiteral(" ORDER BY SoNo");
     const double minDays = SkipsOutMinDays(choice.daysOutText);
 
-    auto misc = db::Database::Open(gMiscDBFile);
+    auto misc = db::Database::Open(place.miscFile);
     if (!misc->TableDefs().Contains(QStringLiteral("SOL_RPT"))) {
         db::Transaction made(*misc);
         misc->Execute(Ddl());
         misc->Execute(QStringLiteral("CREATE INDEX TypesNo ON SOL_RPT (TypesNo)"));
         made.Commit();
     }
-    const QString stn = reports::StationRows();
-    auto rs = gDB->OpenRecordset(sql, params);
+    const QString& stn = place.station;
+    auto rs = place.db.OpenRecordset(sql, params);
     db::Transaction tx(*misc);
     misc->Execute(QStringLiteral("DELETE FROM SOL_RPT WHERE Stn = ?"), {stn});
     long n = 0;

@@ -4,6 +4,8 @@
 // rows of its own (column Stn; the report selects them), so two stations never mix their lists.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QDate>
 #include <QString>
 
@@ -21,10 +23,12 @@ struct SkipsOutChoice {
 // even) to 0 or below.
 double SkipsOutMinDays(const QString& daysOutText);
 
-// Replaces this station's SOL_RPT rows with the skips out the choice selects, in ticket
+// Replaces the station's SOL_RPT rows (of the place's misc database) with the skips out of its
+// company that the choice selects, in ticket
 // order, with their skip type's long description and the whole days from the delivery date to
 // today (negative for a date ahead). An order whose delivery date is not a date is listed
 // without days out, and left out when a days filter applies. Returns the rows written.
-long BuildSkipsOutList(const SkipsOutChoice& choice, const QDate& today = QDate::currentDate());
+long BuildSkipsOutList(const core::ReportPlace& place, const SkipsOutChoice& choice,
+                       const QDate& today = QDate::currentDate());
 
 } // namespace despatch

@@ -37,11 +37,6 @@ using namespace core;
 
 namespace weighbridge {
 
-ReportPlace ProgramReportPlace()
-{
-    return {*gDB, gMiscDBFile, gStationID};
-}
-
 namespace {
 
 QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& caption, const QString& tip)

@@ -96,8 +96,7 @@ private:
 };
 
 // The menu commands: a new dialog shown modally over the main window.
-// The place of this station's report runs: the program's company, misc file and station.
-ReportPlace ProgramReportPlace();
+using core::ProgramReportPlace;
 
 void ShowTippingReport();
 void ShowTipSumReport();

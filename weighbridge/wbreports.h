@@ -9,6 +9,8 @@
 // formula. A work table missing, or left in another shape by an older version, is made afresh.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QString>
 #include <optional>
 
@@ -18,13 +20,7 @@ class Database;
 
 namespace weighbridge {
 
-// Where a report's work is done: the company database the tickets are read from, the misc
-// database file that holds the work tables, and the station whose rows a run replaces.
-struct ReportPlace {
-    db::Database& db;
-    QString miscFile;
-    QString station;
-};
+using core::ReportPlace;
 
 enum class TicketDirection { In, Out, Both };
 

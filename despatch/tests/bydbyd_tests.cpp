@@ -98,17 +98,17 @@ TEST_P(DriversByDayBoth, ListsTheJobsOfTheRangeForEachStation)
     };
     // Another station's rows stay as they are.
     core::gStationID = "STN2";
-    EXPECT_EQ(BuildDrvDayTable(Date(-30), Date(-20)), 2);
+    EXPECT_EQ(BuildDrvDayTable(place(), Date(-30), Date(-20)), 2);
     core::gStationID = "STN1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BuildDrvDayTable(c.from, c.to), c.rows.size());
+        EXPECT_EQ(BuildDrvDayTable(place(), c.from, c.to), c.rows.size());
         EXPECT_EQ(listed(), c.rows);
     }
     EXPECT_EQ(listed("STN2"), (QStringList{"8 D " + Day(-30), "8 C " + Day(-20)}));
 
     // The rows' texts, and their date a date value.
-    BuildDrvDayTable(Date(-1), Date(3));
+    BuildDrvDayTable(place(), Date(-1), Date(3));
     auto misc = db::Database::Open(core::gMiscDBFile);
     auto rs = misc->OpenRecordset("SELECT Ticket, [Time], Details, Registration, Driver, Skip, [Type] FROM R_DrvDay "
                                   "WHERE Stn = 'STN1' AND [Date] Between ? And ? ORDER BY SortNo",
@@ -252,7 +252,7 @@ TEST_P(DriversByDayBoth, AnExchangeAndTheSkipItTakesAwayShareTheExchangeDayAndLo
     // in two days.
     job(13, 10, 2, 2, Day(1), 1, "", "CUST1");
     db().Execute("UPDATE So SET Exch = 4, DTime = 'AM' WHERE SoNo = 13");
-    BuildDrvDayTable(Date(-1), Date(3));
+    BuildDrvDayTable(place(), Date(-1), Date(3));
     EXPECT_EQ(listed(), (QStringList{"3 D " + Day(-1), "2 D " + Day(0), "1 D " + Day(1), "13 E " + Day(1),
                                      "4 C " + Day(1), "7 C " + Day(0)}));
 
@@ -262,8 +262,8 @@ TEST_P(DriversByDayBoth, AnExchangeAndTheSkipItTakesAwayShareTheExchangeDayAndLo
             pages << page.texts();
         return 0;
     });
-    BuildDrvDayTable(Date(1), Date(1));
-    RunDrvDayReport(Date(1), Date(1), true, QString());
+    BuildDrvDayTable(place(), Date(1), Date(1));
+    RunDrvDayReport(place(), Date(1), Date(1), true, QString());
     checkModals();
     ASSERT_EQ(pages.size(), 1);
     const QStringList& jim = pages[0];

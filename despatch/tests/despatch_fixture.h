@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/globals.h"
+#include "core/reports.h"
 #include "db/db.h"
 #include "testsupport/company_test.h"
 #include "vb/vb.h"
@@ -38,6 +39,10 @@ protected:
         db().Execute("INSERT INTO Lorries (LorriesNo, Reg, [Name], OffRoad) VALUES (3, 'XY34 ZZZ', 'Bob', False)");
         db().Execute("INSERT INTO Lorries (LorriesNo, Reg, [Name], OffRoad) VALUES (4, 'OFF 1', 'Off', True)");
     }
+
+    // Where this station's reports and lists are built: the test's company, misc file and station.
+    static core::ReportPlace place() { return core::ProgramReportPlace(); }
+    static QString station() { return core::gStationID; }
 
     // An order in the company (or in another company database).
     void addOrder(const OrderSpec& o, db::Database* into = nullptr)

@@ -67,7 +67,7 @@ protected:
     // The station's work table as "SkipType|Day|six counts", in type and day order.
     QStringList rows(const QString& table = QString())
     {
-        auto rs = misc()->OpenRecordset("SELECT * FROM " + (table.isEmpty() ? DiaryTableName() : table) +
+        auto rs = misc()->OpenRecordset("SELECT * FROM " + (table.isEmpty() ? DiaryTableName(station()) : table) +
                                         " ORDER BY SkipType, [Day]");
         QStringList out;
         for (; !rs->Eof(); rs->MoveNext()) {
@@ -80,7 +80,7 @@ protected:
     }
     QString details(const QString& type, int day, const char* column)
     {
-        return misc()->Value(QStringLiteral("SELECT %1 FROM %2 WHERE SkipType = ? AND [Day] = ?").arg(column, DiaryTableName()),
+        return misc()->Value(QStringLiteral("SELECT %1 FROM %2 WHERE SkipType = ? AND [Day] = ?").arg(column, DiaryTableName(station())),
                              {type, day}).toString();
     }
     QString page(DiaryPage kind)
@@ -104,14 +104,14 @@ TEST_P(DiaryBoth, EntriesSpellEachOrderOut)
     db().Execute("UPDATE Lorries2 SET Reg = 'XY12 ABC' WHERE LorriesNo = 3");
     add({1234, 5, 2, "05/02/2024"});
     add({1250, 15, 2, "05/02/2024", "09/02/2024", 1, 3, true, "Hill Farm Ltd", "P12 C3", 4.2, true, true});
-    ASSERT_TRUE(BuildDiaryData(today));
+    ASSERT_TRUE(BuildDiaryData(place(), today));
     EXPECT_EQ(details("8yd", -2, "DelDetailsNL"),
               "1234: Mon 05/02/24, Del , 8yd, , AB1 2CD, P12 C3 (4.2 Km), No Lorry,  NOT Paid, Hill Farm Ltd;");
     EXPECT_EQ(details("8yd", 2, "ColDetailsOR"),
               "1250: Fri 09/02/24 Col , 8yd,  [On Rd] 2 Days, AB1 2CD, P12 C3 (4.2 Km), XY12 ABC,  (Small) Paid, Hill Farm Ltd;");
 
     db().Execute("UPDATE So SET Status = 15, [CDate] = '09/02/2024' WHERE SoNo = 1234");
-    ASSERT_TRUE(BuildHiredOutData(today));
+    ASSERT_TRUE(BuildHiredOutData(place(), today));
     const QString both = details("8yd", -2, "DelDetailsNL");
     EXPECT_TRUE(both.startsWith(
         "1234: Mon 05/02/24, Del  [Col Fri 09/02], 8yd, , AB1 2CD, P12 C3 (4.2 Km), No Lorry,  NOT Paid, Hill Farm Ltd;1250: "))
@@ -121,7 +121,7 @@ TEST_P(DiaryBoth, EntriesSpellEachOrderOut)
     core::gDistUnit = "M";
     db().Execute("UPDATE So SET DDist = 10, DA2Z = ? WHERE SoNo = 1234", {QString("P12\r\nC3")});
     db().Execute("UPDATE So SET DDist = 0 WHERE SoNo = 1250");
-    ASSERT_TRUE(BuildHiredOutData(today));
+    ASSERT_TRUE(BuildHiredOutData(place(), today));
     const std::vector<DiaryEntry> entries = SplitDiaryEntries(details("8yd", -2, "DelDetailsNL"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries[0].text.contains(", P12 C3 (6.2 Miles), ")) << entries[0].text.toStdString();
@@ -141,7 +141,7 @@ TEST_P(DiaryBoth, DiaryRowsCountEachTypeAndDayInItsColumn)
     add({9, 25, 1, Day(-1), Day(1)}); // collected: not read
     add({10, 5, 1, "soon", Day(2)}); // a date that is no date: only its collection
     add({11, 5, 1, Day(3)}); // lorry number 1 counts as none
-    ASSERT_TRUE(BuildDiaryData());
+    ASSERT_TRUE(BuildDiaryData(place()));
     EXPECT_EQ(rows(), (QStringList{"6yd|" + Stock() + "|10|0|0|0|0|0", "6yd|2|0|0|0|1|0|0", "6yd|3|1|2|0|0|0|0",
                                    "6yd|10|0|0|0|1|0|0", "8yd|" + Stock() + "|4|2|1|0|0|0", "8yd|-14|0|0|0|0|1|0",
                                    "8yd|0|0|0|1|0|0|0", "8yd|35|0|0|0|0|0|1"}));
@@ -154,10 +154,10 @@ TEST_P(DiaryBoth, DiaryRowsCountEachTypeAndDayInItsColumn)
 
     // Orders read but none in the window: true, stock rows only; none read: false.
     db().Execute("DELETE FROM So WHERE SoNo <> 8");
-    EXPECT_TRUE(BuildDiaryData());
+    EXPECT_TRUE(BuildDiaryData(place()));
     EXPECT_EQ(rows().size(), 2);
     db().Execute("DELETE FROM So");
-    EXPECT_FALSE(BuildDiaryData());
+    EXPECT_FALSE(BuildDiaryData(place()));
     EXPECT_EQ(rows(), (QStringList{"6yd|" + Stock() + "|10|0|0|0|0|0", "8yd|" + Stock() + "|4|2|1|0|0|0"}));
 }
 
@@ -171,7 +171,7 @@ TEST_P(DiaryBoth, SkipsHiredOutKeepTheirDayHoweverLongAgo)
     add({6, 15, 1, QString()}); // no delivery date: no entry
     add({7, 5, 1, Day(-3)}); // not delivered: not read
     add({8, 20, 1, Day(-3)});
-    ASSERT_TRUE(BuildHiredOutData());
+    ASSERT_TRUE(BuildHiredOutData(place()));
     EXPECT_EQ(rows(), (QStringList{"6yd|" + Stock() + "|10|0|0|0|0|0", "8yd|" + Stock() + "|4|2|1|0|0|0",
                                    "8yd|-101|0|1|0|0|0|0", "8yd|-100|0|2|0|0|0|0", "8yd|-40|0|1|0|0|0|0",
                                    "8yd|0|1|0|0|0|0|0"}));
@@ -180,7 +180,7 @@ TEST_P(DiaryBoth, SkipsHiredOutKeepTheirDayHoweverLongAgo)
     EXPECT_TRUE(details("8yd", -101, "DelDetailsNL").contains(" [Col " + QDate::currentDate().addDays(5).toString("ddd dd/MM")));
 
     db().Execute("UPDATE So SET Status = 20 WHERE Status = 15");
-    EXPECT_FALSE(BuildHiredOutData());
+    EXPECT_FALSE(BuildHiredOutData(place()));
     EXPECT_EQ(rows().size(), 2);
 }
 
@@ -192,7 +192,7 @@ TEST_P(DiaryBoth, NoSkipTypeWarnsAndLeavesTheTableEmpty)
         ui::ScriptedModals script;
         script.expectMsg("No Skip Details Defined !\r\n\r\nSelect Skip Types from Settings Menu.", ui::vbOK, "Skips Hired Out",
                          ui::vbExclamation + ui::vbOKOnly);
-        EXPECT_FALSE(build(QDate()));
+        EXPECT_FALSE(build(place(), QDate()));
         EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
         EXPECT_TRUE(rows().isEmpty());
     }
@@ -205,7 +205,7 @@ TEST_P(DiaryBoth, SeparatorsInValuesNeverShiftTheFields)
     db().Execute("UPDATE Lorries2 SET Reg = 'R;1:\\' WHERE LorriesNo = 2");
     add({41, 15, 2, Day(-2), Day(1), 1, 2, false, "Smith; Sons: Ltd", "A:1;B"});
     add({42, 15, 2, Day(-2), Day(1), 1, 2, false, ":;"});
-    ASSERT_TRUE(BuildDiaryData());
+    ASSERT_TRUE(BuildDiaryData(place()));
     const QString stored = details("8:yd;", 1, "ColDetails");
     const std::vector<DiaryEntry> entries = SplitDiaryEntries(stored);
     ASSERT_EQ(entries.size(), 2u) << stored.toStdString();
@@ -247,17 +247,17 @@ TEST_P(DiaryBoth, EachStationBuildsItsOwnTable)
     // A company made before the template existed gets it on the first run.
     db().Execute("DROP TABLE DiaryTmp");
     core::gStationID = "STN1";
-    ASSERT_TRUE(BuildDiaryData());
+    ASSERT_TRUE(BuildDiaryData(place()));
     EXPECT_EQ(db().TableDefs()["DiaryTmp"].Fields().Count(), 15);
     EXPECT_EQ(count("DiaryTmp"), 0);
     core::gStationID = "STN2";
-    ASSERT_TRUE(BuildHiredOutData());
+    ASSERT_TRUE(BuildHiredOutData(place()));
     EXPECT_EQ(rows("DD_STN1"), (QStringList{"6yd|" + Stock() + "|10|0|0|0|0|0", "6yd|1|0|1|0|0|0|0",
                                             "8yd|" + Stock() + "|4|2|1|0|0|0"}));
     EXPECT_EQ(rows("DD_STN2"), (QStringList{"6yd|" + Stock() + "|10|0|0|0|0|0", "8yd|" + Stock() + "|4|2|1|0|0|0",
                                             "8yd|-3|0|1|0|0|0|0"}));
     core::gStationID = "ST-N";
-    EXPECT_THROW(DiaryTableName(), db::DbError);
+    EXPECT_THROW(DiaryTableName(station()), db::DbError);
 }
 
 // ---- The pages ----
@@ -268,8 +268,8 @@ TEST_P(DiaryBoth, PageEscapesEveryValueFromTheData)
     add({51, 5, 2, Day(1), QString(), 1, 1, false, "<b>O'Brien & \"Sons\"</b>", "<script>x</script>"});
     add({52, 5, 2, Day(1), QString(), 1, 1, false, QString::fromUtf8("Łódź Skips \\ Co")});
     db().Execute("UPDATE So SET BAdr = '<u>1 Road</u>', DNotes = 'Gate & <code>' WHERE SoNo = 51");
-    ASSERT_TRUE(BuildDiaryData());
-    WriteDiaryPage(DiaryPage::Diary);
+    ASSERT_TRUE(BuildDiaryData(place()));
+    WriteDiaryPage(place(), DiaryPage::Diary);
     const QString html = page(DiaryPage::Diary);
     for (const char* raw : {"<b>", "<i>", "<u>", "<script>", "<code>", "O'Brien", "\"Sons\""})
         EXPECT_FALSE(html.contains(raw)) << raw;
@@ -303,7 +303,7 @@ TEST_P(DiaryBoth, TicketDetailsShowEachLiveTicket)
 
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
-    WriteTicketDetails(buf);
+    WriteTicketDetails(db(), buf);
     const QString html = QString::fromLatin1(buf.data());
     QStringList anchors;
     for (const auto& m : QRegularExpression("<A NAME='T(\\d+)'></A>(\\d+)<BR>").globalMatch(html))
@@ -341,7 +341,7 @@ TEST_P(DiaryBoth, TicketDetailsShowEachLiveTicket)
     db().Execute("DELETE FROM So");
     QBuffer none;
     none.open(QIODevice::WriteOnly);
-    WriteTicketDetails(none);
+    WriteTicketDetails(db(), none);
     EXPECT_EQ(none.data(), QByteArray("<BR><BR><BR><BR><BR><HR><BR>\r\n\r\n\r\n\r\n\r\n"));
 }
 
@@ -351,8 +351,8 @@ TEST_P(DiaryBoth, EmptyTableGivesTheNoBookingsPage)
     for (const DiaryPage kind : {DiaryPage::Diary, DiaryPage::Out}) {
         // Stock rows only (no order in the window), and a table with no row at all.
         db().Execute("UPDATE So SET DDate = ?", {Day(100)});
-        ASSERT_TRUE(BuildDiaryData());
-        WriteDiaryPage(kind);
+        ASSERT_TRUE(BuildDiaryData(place()));
+        WriteDiaryPage(place(), kind);
         QString html = page(kind);
         EXPECT_TRUE(html.contains("<TABLE BORDER='1'>\r\n<H1><FONT COLOR='red'>No Diary Bookings !</FONT></H1><BR>\r\n</TABLE><DIV "
                                   "CLASS='copy'>"))
@@ -361,8 +361,8 @@ TEST_P(DiaryBoth, EmptyTableGivesTheNoBookingsPage)
         EXPECT_TRUE(html.contains("<A NAME='T71'></A>1<BR>")) << "the details follow";
         EXPECT_TRUE(html.endsWith("</BODY></HTML>\r\n"));
 
-        misc()->Execute("DELETE FROM " + DiaryTableName());
-        WriteDiaryPage(kind);
+        misc()->Execute("DELETE FROM " + DiaryTableName(station()));
+        WriteDiaryPage(place(), kind);
         html = page(kind);
         EXPECT_TRUE(html.contains("No Diary Bookings !"));
         EXPECT_FALSE(html.contains("<!-- Row Start -->"));
@@ -373,11 +373,11 @@ TEST_P(DiaryBoth, EmptyTableGivesTheNoBookingsPage)
 TEST_P(DiaryBoth, PageLaysOutDaysTitlesAndBookings)
 {
     const QDate today(2024, 2, 7); // a Wednesday
-    ASSERT_FALSE(BuildDiaryData(today)); // stock rows of 6yd and 8yd
+    ASSERT_FALSE(BuildDiaryData(place(), today)); // stock rows of 6yd and 8yd
     auto m = misc();
     auto dayRow = [&](const QString& type, int day, int del, int delNL, int col, int colOR, const QString& delDetails,
                       const QString& colDetails, const QString& colORDetails) {
-        m->Execute("INSERT INTO " + DiaryTableName() +
+        m->Execute("INSERT INTO " + DiaryTableName(station()) +
                        " (SkipType, [Day], DelCount, DelCountNL, ColCount, ColCountNL, ColCountOR, ColCountORNL, DelDetails, "
                        "DelDetailsNL, ColDetails, ColDetailsNL, ColDetailsOR, ColDetailsORNL) VALUES (?, ?, ?, ?, ?, 0, ?, 0, "
                        "?, '', ?, '', ?, '')",
@@ -386,7 +386,7 @@ TEST_P(DiaryBoth, PageLaysOutDaysTitlesAndBookings)
     dayRow("6yd", -2, 1, 0, 0, 0, "5: one;", "", ""); // first
     dayRow("6yd", 10, 0, 0, 1, 1, "", "6: two;", "7: three;");
     dayRow("8yd", 0, 2, 0, 0, 0, "8: a;9: b;", "", "");
-    WriteDiaryPage(DiaryPage::Out, today);
+    WriteDiaryPage(place(), DiaryPage::Out, today);
     const QString html = page(DiaryPage::Out);
 
     // Title row: 13 days with a "Skip" title after the tenth; today's cell marked.
@@ -452,8 +452,8 @@ TEST_P(DiaryBoth, TitleRowRepeatsAfterFiveTypes)
             db().Execute("INSERT INTO Types (TypesNo, [Desc]) VALUES (?, ?)", {t, QString("T%1").arg(t)});
         db().Execute("DELETE FROM So");
         add({81, 5, 1, Day(0)});
-        ASSERT_TRUE(BuildDiaryData());
-        WriteDiaryPage(DiaryPage::Diary);
+        ASSERT_TRUE(BuildDiaryData(place()));
+        WriteDiaryPage(place(), DiaryPage::Diary);
         const QString html = page(DiaryPage::Diary);
         EXPECT_EQ(html.count("<!-- Start of Title Row -->"), c.titleRows) << c.types;
         EXPECT_EQ(html.count("<!-- Key Start -->"), c.keyRows) << c.types;
@@ -470,8 +470,8 @@ TEST_P(DiaryBoth, TitleRowRepeatsAfterFiveTypes)
 TEST_P(DiaryBoth, PageNamesShippedSupportFiles)
 {
     add({1, 5, 1, Day(0)});
-    ASSERT_TRUE(BuildDiaryData());
-    WriteDiaryPage(DiaryPage::Diary);
+    ASSERT_TRUE(BuildDiaryData(place()));
+    WriteDiaryPage(place(), DiaryPage::Diary);
     const QString html = page(DiaryPage::Diary);
     QStringList named;
     for (const auto& m : QRegularExpression("(?:SRC|HREF)='([^'#]+)'").globalMatch(html))
@@ -515,10 +515,10 @@ TEST_F(DiaryTest, EveryBookingLeadsToItsDetailsWhateverTheDataHolds)
         if (n % 4 != 0)
             db().Execute("UPDATE So SET PmtTypesNo = 0, Paid = True WHERE SoNo = ?", {100 + n});
     }
-    ASSERT_TRUE(BuildDiaryData());
+    ASSERT_TRUE(BuildDiaryData(place()));
     for (DiaryPage kind : {DiaryPage::Diary, DiaryPage::Out}) {
         SCOPED_TRACE(kind == DiaryPage::Diary ? "diary" : "out");
-        WriteDiaryPage(kind);
+        WriteDiaryPage(place(), kind);
         QFile f(shell::SchedulePageFile(kind == DiaryPage::Diary ? "Diary" : "Out"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const testsupport::HtmlPageCheck check = testsupport::CheckHtmlPage(f.readAll());

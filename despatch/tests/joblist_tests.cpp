@@ -47,7 +47,7 @@ TEST_P(JobListTestBoth, JobsAreNumberedInScheduleOrderAroundTheSeparator)
     for (const OrderSpec& o : orders)
         addOrder(o);
 
-    BuildDespatchList();
+    BuildDespatchList(db(), station());
 
     using R = std::tuple<long, long, QString>;
     const std::vector<R> expected = {
@@ -69,7 +69,7 @@ TEST_P(JobListTestBoth, JobsAreNumberedInScheduleOrderAroundTheSeparator)
     EXPECT_TRUE(scalar("SELECT DAdr FROM DM_STN1 WHERE Ty = 'S'").isNull());
 
     // The list shows the unreadable date as stored, marked.
-    const std::vector<JobRow> rows = ReadJobRows();
+    const std::vector<JobRow> rows = ReadJobRows(db(), station());
     ASSERT_EQ(rows.size(), 13u);
     EXPECT_TRUE(rows[7].separator);
     EXPECT_EQ(rows[12].ticket, "12");
@@ -80,22 +80,22 @@ TEST_P(JobListTestBoth, JobsAreNumberedInScheduleOrderAroundTheSeparator)
 
 TEST_P(JobListTestBoth, EmptyScheduleAndOtherStations)
 {
-    BuildDespatchList();
+    BuildDespatchList(db(), station());
     using R = std::tuple<long, long, QString>;
     EXPECT_EQ(table(), (std::vector<R>{R{2, 0, "S"}}));
 
     // Another station's table stays as its own last build left it.
     core::gStationID = QStringLiteral("STN2");
     addOrder({1, 5, Day(0), ""});
-    BuildDespatchList();
+    BuildDespatchList(db(), station());
     core::gStationID = QStringLiteral("STN1");
     addOrder({2, 5, Day(0), ""});
-    BuildDespatchList();
+    BuildDespatchList(db(), station());
     EXPECT_EQ(count("DM_STN2"), 2);
     EXPECT_EQ(count("DM_STN1"), 3);
     // A rebuild drops the table: the columns follow So, the rows are the new ones.
     db().Execute("DELETE FROM So");
-    BuildDespatchList();
+    BuildDespatchList(db(), station());
     EXPECT_EQ(table(), (std::vector<R>{R{2, 0, "S"}}));
 }
 

@@ -78,11 +78,11 @@ TEST_P(SkipsOutTestBoth, ListsTheDeliveredSkipsTheChoiceSelects)
     };
     // Another station's list stays as it is.
     core::gStationID = "STN2";
-    BuildSkipsOutList({"ALL", 0, "10"});
+    BuildSkipsOutList(place(), {"ALL", 0, "10"});
     core::gStationID = "STN1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BuildSkipsOutList(c.choice), c.rows.size());
+        EXPECT_EQ(BuildSkipsOutList(place(), c.choice), c.rows.size());
         EXPECT_EQ(listed(), c.rows);
     }
     EXPECT_EQ(listed("STN2"), (QStringList{"4|" + sixes + "|30", "7|" + eights + "|10"}));
