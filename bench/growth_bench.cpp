@@ -138,8 +138,8 @@ int main(int argc, char** argv)
         if (!options.wants(QString::fromLatin1(name)))
             continue;
         const reports::DayBookChoice c{from, to, QString(), QString(), true, true, true, true};
-        long rows = reports::BuildDayBookTable(c);
-        const auto t = Measure(reps, [&] { rows = reports::BuildDayBookTable(c); });
+        long rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c);
+        const auto t = Measure(reps, [&] { rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c); });
         GoalRow(QString::fromLatin1(name), t, Scaled(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
     }
 
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         c.fromText = Text(monthFrom);
         c.toText = Text(monthTo);
         qsizetype lines = 0;
-        const auto t = Measure(reps, [&] { lines = reports::SONotInvListing(c).count(QLatin1Char('\n')); });
+        const auto t = Measure(reps, [&] { lines = reports::SONotInvListing(d, c).count(QLatin1Char('\n')); });
         GoalRow(QStringLiteral("orders not invoiced, one month"), t, Scaled(0.3, size), lines > 8, QStringLiteral("%1 lines").arg(lines));
     }
 

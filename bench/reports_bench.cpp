@@ -188,7 +188,7 @@ int main(int argc, char** argv)
                 "target", "limit");
 
     long rows = 0, rawRows = 0;
-    const auto book = Measure(reps, [&] { rows = reports::BuildDayBookTable({from, last, QString(), QString(), true, true, true, true}); });
+    const auto book = Measure(reps, [&] { rows = reports::BuildDayBookTable(core::ProgramReportPlace(), {from, last, QString(), QString(), true, true, true, true}); });
     const auto rawBook = Measure(reps, [&] { rawRows = RawDayBook(raw, from, last); });
     Row(QStringLiteral("Day Book of a month (%1 rows)").arg(rows), book, rawBook, 3, 1.0);
     if (rows != long(d.Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn = 'RAW'")).toLong()))
@@ -203,7 +203,7 @@ int main(int argc, char** argv)
             c.toText = last.toString(QStringLiteral("dd/MM/yyyy"));
         }
         long lines = 0;
-        const auto listing = Measure(reps, [&] { lines = reports::SONotInvListing(c).count(QLatin1Char('\n')); });
+        const auto listing = Measure(reps, [&] { lines = reports::SONotInvListing(d, c).count(QLatin1Char('\n')); });
         const auto rawListing = Measure(reps, [&] { rawRows = RawNotInvoiced(raw, c.from, c.to); });
         Row(QStringLiteral("orders not invoiced, %1 (%2 lines)").arg(month ? QStringLiteral("a month") : QStringLiteral("all")).arg(rawRows),
             listing, rawListing, 3, 1.0);

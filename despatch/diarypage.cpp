@@ -89,13 +89,14 @@ public:
     {
     }
 
-    void Write(db::Database& misc, const QString& table)
+    void Write(db::Database& misc, const QString& station)
     {
+        const QString table = DiaryTableName(station);
         auto days = misc.OpenRecordset(QStringLiteral("SELECT DISTINCT [Day] FROM ") + table +
                                            QStringLiteral(" WHERE [Day] > ? ORDER BY [Day]"),
                                        {Variant(int64_t(kStockRowDay))});
         auto rows = misc.OpenRecordset(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY SkipType, [Day]"));
-        const QString head = reports::HtmlPageHead(QStringLiteral("cv.css"), QString()) +
+        const QString head = reports::HtmlPageHead(station, QStringLiteral("cv.css"), QString()) +
                              QStringLiteral("<TABLE BORDER='1'>");
         if (days->Eof() || rows->Eof()) {
             Put(m_page, head);
@@ -400,7 +401,7 @@ void WriteDiaryPage(const ReportPlace& place, DiaryPage kind, const QDate& today
     if (!page.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
     auto misc = db::Database::Open(place.miscFile);
-    PageWriter(page, kind, today).Write(*misc, DiaryTableName(place.station));
+    PageWriter(page, kind, today).Write(*misc, place.station);
     misc->Close();
     WriteTicketDetails(place.db, page);
     Put(page, QStringLiteral("</BODY></HTML>"));

@@ -105,7 +105,8 @@ void frmRptSOL::cmdRep_Click()
     SetOpt(gStationID, kParams, ParamsText());
     wait.restore();
     // A printer name that matches none prints on the default printer.
-    reports::RunStationReport(QStringLiteral("skipsoutlist.rpt"), gMiscDBFile, {}, chkPreview->isChecked(),
+    reports::RunStationReport(ProgramReportPlace(), reports::ReportTables::Misc, QStringLiteral("skipsoutlist.rpt"), {},
+                              chkPreview->isChecked(),
                               chkPreview->isChecked() ? cboPrinter->currentText()
                                                       : report::PrinterOrDefault(cboPrinter->currentText()));
 }

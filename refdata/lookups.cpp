@@ -63,7 +63,12 @@ int32_t GetTypeNo(const QString& desc)
 
 int16_t FindTypeNo(const QString& desc)
 {
-    auto rs = gDB->Row(QStringLiteral("SELECT * FROM Types WHERE [Desc] = ? ORDER BY TypesNo"), {vb::Variant(desc)});
+    return FindTypeNo(*gDB, desc);
+}
+
+int16_t FindTypeNo(db::Database& d, const QString& desc)
+{
+    auto rs = d.Row(QStringLiteral("SELECT * FROM Types WHERE [Desc] = ? ORDER BY TypesNo"), {vb::Variant(desc)});
     if (!rs)
         return 0;
     const int64_t n = (*rs)["TypesNo"].toLong();

@@ -26,6 +26,7 @@ int32_t GetTypeNo(db::Database& d, const QString& desc);
 int32_t GetTypeNo(const QString& desc);
 // The same as a 16-bit number; "" is looked up like any other name. 0 when no type has the
 // name, and also when its number does not fit 16 bits.
+int16_t FindTypeNo(db::Database& d, const QString& desc);
 int16_t FindTypeNo(const QString& desc);
 
 // Registration of a lorry; "" when missing or for 0 or less.

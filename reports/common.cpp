@@ -82,16 +82,12 @@ QHBoxLayout* ReportButtonRow(QCheckBox* preview, QPushButton* report, QPushButto
     return row;
 }
 
-QString StationRows()
+void RunStationReport(const ReportPlace& place, ReportTables tables, const QString& fileName,
+                      QList<FormulaSetting> formulas, bool preview, const QString& printerName)
 {
-    return gStationID;
-}
-
-void RunStationReport(const QString& fileName, const QString& tableDatabase, QList<FormulaSetting> formulas,
-                      bool preview, const QString& printerName)
-{
-    formulas.append({QStringLiteral("STATION"), FormulaString(StationRows())});
-    RunReportFile(AddBackslash(gReportsDir) + fileName, tableDatabase, formulas, preview, printerName);
+    formulas.append({QStringLiteral("STATION"), FormulaString(place.station)});
+    RunReportFile(AddBackslash(gReportsDir) + fileName, tables == ReportTables::Company ? place.db.Name() : place.miscFile,
+                  formulas, preview, printerName);
 }
 
 bool TickedUnlessFalse(const QString& stored)
@@ -104,21 +100,21 @@ QString TrueFalse(bool ticked)
     return ticked ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QHash<int64_t, double> OrderValues(const QString& soNosSql, const std::vector<vb::Variant>& params)
+QHash<int64_t, double> OrderValues(db::Database& d, const QString& soNosSql, const std::vector<vb::Variant>& params)
 {
     QHash<int64_t, double> values;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT SoNo, Sum(Net) AS N, Sum(VATAmt) AS V FROM SOItems WHERE SoNo IN (") +
-                                     soNosSql + QStringLiteral(") GROUP BY SoNo"),
-                                 params);
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT SoNo, Sum(Net) AS N, Sum(VATAmt) AS V FROM SOItems WHERE SoNo IN (") +
+                                  soNosSql + QStringLiteral(") GROUP BY SoNo"),
+                              params);
     for (; !rs->Eof(); rs->MoveNext())
         values.insert((*rs)[0].toLong(), (*rs)[1].toDouble() + (*rs)[2].toDouble());
     return values;
 }
 
-QHash<int64_t, QString> LorryRegistrations()
+QHash<int64_t, QString> LorryRegistrations(db::Database& d)
 {
     QHash<int64_t, QString> regs;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
     for (; !rs->Eof(); rs->MoveNext())
         regs.insert((*rs)[0].toLong(), (*rs)[1].toString());
     return regs;
@@ -130,9 +126,8 @@ void EnsureTable(db::Database& database, const QString& table, const QString& dd
         database.Execute(ddl);
 }
 
-void EnsureOrderCopyTable(const QString& table, const QString& extraColumns)
+void EnsureOrderCopyTable(db::Database& d, const QString& table, const QString& extraColumns)
 {
-    db::Database& d = *gDB;
     const QString name = db::SqlName(table);
     auto whole = [&](db::TableDef* copy) {
         if (!copy || !copy->Fields().Contains(QStringLiteral("Stn")))

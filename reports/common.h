@@ -44,13 +44,14 @@ QString FormulaString(const QString& text);
 // "DD/MM/YYYY".
 QString DayText(const QDate& d);
 
-// Runs a report file of the Reports folder over one database, with the station's rows only
-// (formula STATION), previewing or printing on the printer named.
-void RunStationReport(const QString& fileName, const QString& tableDatabase, QList<core::FormulaSetting> formulas,
-                      bool preview, const QString& printerName);
+// The database a report file's tables are read from: the place's company or its misc database.
+enum class ReportTables { Company,
+                          Misc };
 
-// The station value under which this station's work rows are kept.
-QString StationRows();
+// Runs a report file of the Reports folder over one database of the place, with the place's
+// station's rows only (formula STATION), previewing or printing on the printer named.
+void RunStationReport(const core::ReportPlace& place, ReportTables tables, const QString& fileName,
+                      QList<core::FormulaSetting> formulas, bool preview, const QString& printerName);
 
 // The day so many days before today, "DD/MM/YYYY".
 QString DaysAgo(int days);
@@ -63,18 +64,18 @@ QHBoxLayout* ReportButtonRow(QCheckBox* preview, QPushButton* report, QPushButto
 bool TickedUnlessFalse(const QString& stored);
 QString TrueFalse(bool ticked);
 
-// The value with VAT (net plus VAT of the price lines) of each order the SQL text selects (one
-// column, SoNo), read at once; an order without lines is absent.
-QHash<int64_t, double> OrderValues(const QString& soNosSql, const std::vector<vb::Variant>& params);
-// Every lorry's registration by its number.
-QHash<int64_t, QString> LorryRegistrations();
+// The value with VAT (net plus VAT of the price lines) of each order of d the SQL text selects
+// (one column, SoNo), read at once; an order without lines is absent.
+QHash<int64_t, double> OrderValues(db::Database& d, const QString& soNosSql, const std::vector<vb::Variant>& params);
+// Every lorry's registration in d by its number.
+QHash<int64_t, QString> LorryRegistrations(db::Database& d);
 
 // Makes the work table when the database lacks it (ddl: its CREATE TABLE statement).
 void EnsureTable(db::Database& database, const QString& table, const QString& ddl);
 
-// A work table of the company database holding copies of So rows: every So column, then
+// A work table of the company database d holding copies of So rows: every So column, then
 // extraColumns (Jet DDL, ", "-separated) and Stn. Made again when So has gained a column it
 // lacks. DAdr becomes a long text, as the details written there outgrow an address.
-void EnsureOrderCopyTable(const QString& table, const QString& extraColumns);
+void EnsureOrderCopyTable(db::Database& d, const QString& table, const QString& extraColumns);
 
 } // namespace reports

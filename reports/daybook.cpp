@@ -119,33 +119,34 @@ QString CopyOrdersSql(const QStringList& orderColumns)
 
 } // namespace
 
-long BuildDayBookTable(const DayBookChoice& c)
+long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
 {
-    EnsureOrderCopyTable(QStringLiteral("DayBook"), QStringLiteral("DBLink LONG"));
-    const QString stn = StationRows();
-    db::Transaction tx(gDB);
-    gDB->Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
+    db::Database& d = place.db;
+    EnsureOrderCopyTable(d, QStringLiteral("DayBook"), QStringLiteral("DBLink LONG"));
+    const QString& stn = place.station;
+    db::Transaction tx(d);
+    d.Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
 
     QString skipFilter;
     std::vector<Variant> skipParams;
     if (!c.skip.trimmed().isEmpty()) {
         skipFilter = QStringLiteral(" AND TypesNo = ?");
         // A name that no skip type has matches nothing, not the orders without a skip type.
-        const int typesNo = refdata::FindTypeNo(c.skip.trimmed());
+        const int typesNo = refdata::FindTypeNo(d, c.skip.trimmed());
         skipParams.push_back(typesNo > 0 ? typesNo : -1);
     }
     const bool byLorry = !c.lorry.trimmed().isEmpty();
     // Likewise a registration that no lorry has matches nothing, not the orders without a lorry.
-    const int32_t found = byLorry ? refdata::GetLorryNo(c.lorry.trimmed()) : 0;
+    const int32_t found = byLorry ? refdata::GetLorryNo(d, c.lorry.trimmed()) : 0;
     const int lorryNo = found > 0 ? found : -1;
 
     QStringList orderColumns;
-    for (db::Field& f : gDB->TableDefs()[QStringLiteral("So")].Fields())
+    for (db::Field& f : d.TableDefs()[QStringLiteral("So")].Fields())
         orderColumns << f.Name();
     QHash<int64_t, QString> typeNames;
-    gDB->ReadRows(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"), {},
-                  [&](const db::RowView& r) { typeNames.insert(r.Long(0), r.Value(1).toString()); });
-    const auto regs = LorryRegistrations();
+    d.ReadRows(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"), {},
+               [&](const db::RowView& r) { typeNames.insert(r.Long(0), r.Value(1).toString()); });
+    const auto regs = LorryRegistrations(d);
 
     // Deliveries by their delivery date, collections by their collection date (an empty date is in
     // no range), each read once through its date's index for what its row is made of. Rows of a
@@ -171,7 +172,7 @@ long BuildDayBookTable(const DayBookChoice& c)
             sql += QStringLiteral(" AND %1 = ?").arg(lorryColumn);
             params.push_back(lorryNo);
         }
-        gDB->ReadRows(sql, params, [&](const db::RowView& r) {
+        d.ReadRows(sql, params, [&](const db::RowView& r) {
             const Variant soNo(r.Long(0));
             const bool noType = r.Value(1).isNull() || r.Long(1) == 0;
             if (!noType && !typeNames.contains(r.Long(1))) {
@@ -188,15 +189,15 @@ long BuildDayBookTable(const DayBookChoice& c)
     }
     long rows = 0;
     if (!made.empty()) {
-        const auto worked = gDB->CreateSessionTable(QStringLiteral("DayBookRows"), {{QStringLiteral("SoNo"), db::dbLong},
-                                                                                    {QStringLiteral("Kind"), db::dbText},
-                                                                                    {QStringLiteral("Own"), db::dbLong},
-                                                                                    {QStringLiteral("Price"), db::dbDouble},
-                                                                                    {QStringLiteral("Reg"), db::dbText},
-                                                                                    {QStringLiteral("TypeName"), db::dbText},
-                                                                                    {QStringLiteral("Details"), db::dbMemo}});
+        const auto worked = d.CreateSessionTable(QStringLiteral("DayBookRows"), {{QStringLiteral("SoNo"), db::dbLong},
+                                                                                 {QStringLiteral("Kind"), db::dbText},
+                                                                                 {QStringLiteral("Own"), db::dbLong},
+                                                                                 {QStringLiteral("Price"), db::dbDouble},
+                                                                                 {QStringLiteral("Reg"), db::dbText},
+                                                                                 {QStringLiteral("TypeName"), db::dbText},
+                                                                                 {QStringLiteral("Details"), db::dbMemo}});
         worked->Append(made);
-        rows = gDB->Execute(CopyOrdersSql(orderColumns), {stn});
+        rows = d.Execute(CopyOrdersSql(orderColumns), {stn});
     }
     tx.Commit();
     return rows;
@@ -214,15 +215,15 @@ QString DayBookTotalRow(const QString& label, double sum, double paid, bool item
 
 } // namespace
 
-QString WriteDayBookHtml(const DayBookPageChoice& c)
+QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c)
 {
-    auto rs = gDB->OpenRecordset(
-        QStringLiteral("SELECT * FROM DayBook WHERE Stn = ? ORDER BY BTelFind, CDate([DDate]), SoNo"), {StationRows()});
+    auto rs = place.db.OpenRecordset(
+        QStringLiteral("SELECT * FROM DayBook WHERE Stn = ? ORDER BY BTelFind, CDate([DDate]), SoNo"), {place.station});
     if (rs->Eof())
         return QString();
 
     const bool hst = gSiteCode == QLatin1String("HSTR01");
-    HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"), QStringLiteral("DB_"));
+    HtmlPage page(place, QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"), QStringLiteral("DB_"));
     auto titleAndHeader = [&](const QString& reg) {
         QString t = QStringLiteral("<DIV CLASS='title'>Day Book: ") + PageWeekday(c.from) + QLatin1Char(' ') + Esc(c.fromText) +
                     QStringLiteral(" - ") + PageWeekday(c.to) + QLatin1Char(' ') + Esc(c.toText);

@@ -4,6 +4,8 @@
 // lorry or printed through daybook.rpt.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QDate>
 #include <QString>
 
@@ -27,13 +29,13 @@ struct OrderParties {
 // The details text of a Day Book row for the chosen parts.
 QString DayBookDetails(const OrderParties& o, const DayBookChoice& c);
 
-// Replaces this station's rows of DayBook: a "D" row for each order delivered in the range and
-// a "C" row (DDate holding the collection date) for each order collected in it, of the chosen
-// skip type and lorry (deliveries by DLorry, collections by CLorry). Rows of a known skip type,
+// Replaces the station's rows of DayBook in the place's company: a "D" row for each order
+// delivered in the range and a "C" row (DDate holding the collection date) for each order
+// collected in it, of the chosen skip type and lorry (deliveries by DLorry, collections by CLorry). Rows of a known skip type,
 // and of an order without a skip (a free-text sale), carry the order's value with VAT (SkipPr),
 // the lorry's registration (BTelFind), the skip type's name (BMobFind) and the details (DAdr).
 // Returns the rows written.
-long BuildDayBookTable(const DayBookChoice& c);
+long BuildDayBookTable(const core::ReportPlace& place, const DayBookChoice& c);
 
 struct DayBookPageChoice {
     QString fromText, toText; // as typed on the form
@@ -43,8 +45,8 @@ struct DayBookPageChoice {
     bool notes = true; // the notes rows
 };
 
-// Writes this station's Day Book rows as the page "DB_<station>.htm", grouped by lorry with group and grand totals,
-// and opens it in the browser. Returns the page's path, or "" when there are no rows.
-QString WriteDayBookHtml(const DayBookPageChoice& c);
+// Writes the station's Day Book rows of the place's company as the page "DB_<station>.htm",
+// grouped by lorry with group and grand totals, and opens it in the browser. Returns the page's path, or "" when there are no rows.
+QString WriteDayBookHtml(const core::ReportPlace& place, const DayBookPageChoice& c);
 
 } // namespace reports

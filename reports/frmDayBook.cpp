@@ -148,8 +148,8 @@ bool frmDayBook::MakeDayBook()
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), QStringLiteral("Day Book"));
     if (!to)
         return false;
-    BuildDayBookTable({*from, *to, cboSkip->currentText(), cboLorry->currentText(), chkContact->isChecked(),
-                       chkBAdr->isChecked(), chkAdr->isChecked(), chkTel->isChecked()});
+    BuildDayBookTable(ProgramReportPlace(), {*from, *to, cboSkip->currentText(), cboLorry->currentText(), chkContact->isChecked(),
+                                             chkBAdr->isChecked(), chkAdr->isChecked(), chkTel->isChecked()});
     return true;
 }
 
@@ -161,7 +161,7 @@ void frmDayBook::Browse()
     const DayBookPageChoice page{txtFrom->text(), txtTo->text(), *ReadDate(txtFrom->text()), *ReadDate(txtTo->text()),
                                  cboSkip->currentText().trimmed(), cboLorry->currentText().trimmed(),
                                  chkItmNo->isChecked(), chkNotes->isChecked()};
-    if (WriteDayBookHtml(page).isEmpty()) {
+    if (WriteDayBookHtml(ProgramReportPlace(), page).isEmpty()) {
         wait.restore();
         ui::MsgBox(QStringLiteral("No Enteries found between %1 and %2 !").arg(txtFrom->text(), txtTo->text()),
                    ui::vbInformation, QStringLiteral("Day Book"));
@@ -184,7 +184,7 @@ void frmDayBook::RunDayBookReport()
     const QString file = gSiteCode == QLatin1String("HSTR01") ? QStringLiteral("daybook_hst.rpt") : QStringLiteral("daybook.rpt");
     const QString criteria = QStringLiteral("From: ") + DayText(*ReadDate(txtFrom->text())) + QStringLiteral(" to ") +
                              DayText(*ReadDate(txtTo->text()));
-    RunStationReport(file, gDBFile,
+    RunStationReport(ProgramReportPlace(), ReportTables::Company, file,
                      {{QStringLiteral("CRITERIA"), FormulaString(criteria)},
                       {QStringLiteral("SHOWITMMO"), FormulaString(chkItmNo->isChecked() ? "YES" : "NO")},
                       {QStringLiteral("SHOWNOTES"), FormulaString(chkNotes->isChecked() ? "YES" : "NO")}},

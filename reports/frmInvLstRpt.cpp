@@ -176,15 +176,15 @@ void frmInvLstRpt::Report()
     const auto [from, to] = *range;
     {
         ui::WaitCursor wait;
-        if (CountInvoices(from, to) == 0) {
+        if (CountInvoices(*gDB, from, to) == 0) {
             wait.restore();
             ui::MsgBox(QStringLiteral("There is no data to report on. Refine your criteria and try again."),
                        ui::vbInformation, kTitle);
             return;
         }
-        BuildInvList(from, to, cboOrdBy->currentText());
+        BuildInvList(ProgramReportPlace(), from, to, cboOrdBy->currentText());
     }
-    RunStationReport(QStringLiteral("invoicelist.rpt"), gMiscDBFile,
+    RunStationReport(ProgramReportPlace(), ReportTables::Misc, QStringLiteral("invoicelist.rpt"),
                      {{QStringLiteral("DATE-CRITERIA"),
                        FormulaString(QStringLiteral("From: ") + DayText(from) + QStringLiteral(" to ") + DayText(to))}},
                      chkPreview->isChecked(), cboPrinter->currentText());

@@ -145,7 +145,8 @@ bool frmRepPaid::BuildOrdNPTable()
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), QStringLiteral("Orders NOT Paid"));
     if (!to)
         return false;
-    reports::BuildOrdNPTable({*from, *to, Paid(), chkContact->isChecked(), chkAdr->isChecked(), chkTel->isChecked()});
+    reports::BuildOrdNPTable(ProgramReportPlace(),
+                             {*from, *to, Paid(), chkContact->isChecked(), chkAdr->isChecked(), chkTel->isChecked()});
     return true;
 }
 
@@ -155,7 +156,7 @@ void frmRepPaid::Browse()
     if (!BuildOrdNPTable())
         return;
     const OrdNPPageChoice page{txtFrom->text(), txtTo->text(), *ReadDate(txtFrom->text()), *ReadDate(txtTo->text()), Paid()};
-    if (WriteOrdNPHtml(page).isEmpty()) {
+    if (WriteOrdNPHtml(ProgramReportPlace(), page).isEmpty()) {
         wait.restore();
         ui::MsgBox(QStringLiteral("No Enteries found between %1 and %2 !").arg(txtFrom->text(), txtTo->text()),
                    ui::vbInformation, QStringLiteral("Day Book"));
@@ -181,7 +182,8 @@ void frmRepPaid::RunOrdPaidReport()
     static const char* const titles[] = {"", "List of Paid Orders", "List of Unpaid Orders", "List of Unpaid & Paid Orders"};
     if (Paid() != PaidChoice::None)
         formulas.append({QStringLiteral("REPTITLE"), FormulaString(QString::fromLatin1(titles[int(Paid())]))});
-    RunStationReport(QStringLiteral("orderpaid.rpt"), gDBFile, formulas, chkPreview->isChecked(), cboPrinter->currentText());
+    RunStationReport(ProgramReportPlace(), ReportTables::Company, QStringLiteral("orderpaid.rpt"), formulas, chkPreview->isChecked(),
+                     cboPrinter->currentText());
 }
 
 void frmRepPaid::SaveSettings()

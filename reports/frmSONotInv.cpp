@@ -129,7 +129,7 @@ void frmSONotInv::Run()
         QPushButton* b;
         ~Enable() { b->setEnabled(true); }
     } enable{cmdRun};
-    const QString block = SONotInvListing(c, [] { ui::DoEvents(); });
+    const QString block = SONotInvListing(*gDB, c, [] { ui::DoEvents(); });
     txtLog->moveCursor(QTextCursor::End);
     txtLog->insertPlainText(block);
     txtLog->setFocus();

@@ -86,7 +86,7 @@ void frmVATReport::Report()
     SetOpt(gStationID, QStringLiteral("VATRPT-PARAMS"), ParamsText());
     const QString title = windowTitle();
     const QString pmtText = cboPmtType->currentText();
-    const auto filter = PaymentTypeFilter(pmtText);
+    const auto filter = PaymentTypeFilter(*gDB, pmtText);
     if (!filter) {
         wait.restore();
         ui::MsgBox(QStringLiteral("\"%1\" is not a payment type. Choose ALL, Unassigned or a payment type from the list.")
@@ -101,10 +101,10 @@ void frmVATReport::Report()
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), title);
     if (!to)
         return;
-    if (BuildVatReport(*from, *to, *filter) == 0)
+    if (BuildVatReport(ProgramReportPlace(), *from, *to, *filter) == 0)
         return;
-    RunStationReport(chkSummary->isChecked() ? QStringLiteral("vatreport-sum.rpt") : QStringLiteral("vatreport.rpt"),
-                     gMiscDBFile,
+    RunStationReport(ProgramReportPlace(), ReportTables::Misc,
+                     chkSummary->isChecked() ? QStringLiteral("vatreport-sum.rpt") : QStringLiteral("vatreport.rpt"),
                      {{QStringLiteral("DATE-CRITERIA"),
                        FormulaString(QStringLiteral("From: ") + DayText(*from) + QStringLiteral(" to ") + DayText(*to))},
                       {QStringLiteral("PMTTYPE-CRITERIA"), FormulaString(PaymentTypeCriteria(pmtText))}},

@@ -89,11 +89,11 @@ void frmWkCustBalRpt::Report()
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), title);
     if (!to)
         return;
-    if (BuildWeekCustBal({*from, *to, txtCUFrom->text(), txtCuTo->text(), chkPaid->isChecked()}) == 0)
+    if (BuildWeekCustBal(ProgramReportPlace(), {*from, *to, txtCUFrom->text(), txtCuTo->text(), chkPaid->isChecked()}) == 0)
         return;
     wait.restore();
     const QString cuFrom = txtCUFrom->text().isEmpty() ? QStringLiteral("*") : txtCUFrom->text();
-    RunStationReport(QStringLiteral("custbalsheet.rpt"), gMiscDBFile,
+    RunStationReport(ProgramReportPlace(), ReportTables::Misc, QStringLiteral("custbalsheet.rpt"),
                      {{QStringLiteral("CUST-CRITERIA"),
                        FormulaString(QStringLiteral("Customer(s) | From: ") + cuFrom + QStringLiteral(" to ") + txtCuTo->text())},
                       {QStringLiteral("DATE-CRITERIA"),

@@ -116,42 +116,43 @@ void WritePage(QIODevice& page, const QString& text)
         throw std::runtime_error(QStringLiteral("The page could not be written: %1").arg(page.errorString()).toStdString());
 }
 
-QString HtmlPageHead(const QString& styleSheet, const QString& title)
+QString HtmlPageHead(const QString& station, const QString& styleSheet, const QString& title)
 {
     return QStringLiteral("<HTML> <HEAD> <!--// ") + Esc(QString::fromLatin1(kProductName)) +
            QStringLiteral(" //--!> <!--// 01-02-2007 //--!>") + PageStyle(styleSheet) + QStringLiteral("<TITLE>") +
-           Esc(gStationID) + QStringLiteral(": ") + Esc(title) + QStringLiteral("</TITLE>") +
+           Esc(station) + QStringLiteral(": ") + Esc(title) + QStringLiteral("</TITLE>") +
            PageScript(QStringLiteral("cv.js")) + QStringLiteral("</HEAD><BODY><A NAME='Top'></A>");
 }
 
-HtmlPage::HtmlPage(const QString& title, const QString& prefix) : m_prefix(prefix)
+HtmlPage::HtmlPage(const ReportPlace& place, const QString& title, const QString& prefix)
+    : m_station(place.station), m_prefix(prefix)
 {
-    m_lines.append(HtmlPageHead(QStringLiteral("cvdb.css"), title));
+    m_lines.append(HtmlPageHead(place.station, QStringLiteral("cvdb.css"), title));
     const QString g = QStringLiteral("#Global");
-    m_lines.append(QStringLiteral("<DIV CLASS='coname'>") + Esc(GetOpt(g, QStringLiteral("CompanyName"))) +
+    m_lines.append(QStringLiteral("<DIV CLASS='coname'>") + Esc(GetOpt(place.db, g, QStringLiteral("CompanyName"))) +
                    QStringLiteral("</DIV>"));
     QString address;
     for (const char* key : {"CoAdr1", "CoAdr2", "CoAdr3", "CoAdr4", "CoPC"})
-        address = JoinNonEmpty(address, GetOpt(g, QString::fromLatin1(key)), QStringLiteral(", "));
+        address = JoinNonEmpty(address, GetOpt(place.db, g, QString::fromLatin1(key)), QStringLiteral(", "));
     m_lines.append(QStringLiteral("<DIV CLASS='coadr'>") + Esc(address) + QStringLiteral("</DIV>"));
 }
 
-QString HtmlPage::PagePath(const QString& prefix)
+QString HtmlPage::PagePath(const QString& station, const QString& prefix)
 {
-    return AddBackslash(ProgramFolder()) + prefix + gStationID + QStringLiteral(".htm");
+    return AddBackslash(ProgramFolder()) + prefix + station + QStringLiteral(".htm");
 }
 
 QString HtmlPage::Finish(const QString& footerText)
 {
     m_lines.append(QStringLiteral("</TABLE><DIV CLASS='copy'>") + footerText + QStringLiteral("</DIV></BODY></HTML>"));
-    const QString path = PagePath(m_prefix);
+    const QString path = PagePath(m_station, m_prefix);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
     WritePage(file, m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     if (!file.commit())
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
-    OpenMailOrUrl(path, false, gStationID + QLatin1Char(':'));
+    OpenMailOrUrl(path, false, m_station + QLatin1Char(':'));
     return path;
 }
 

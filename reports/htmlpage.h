@@ -7,6 +7,8 @@
 // browser. Every value taken from data goes through Esc.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -38,7 +40,7 @@ struct PriceCell {
 PriceCell TallyPrice(bool delivery, double value, bool paid, const QString& rowClass, double& sum, double& paidSum);
 // The page's head line: HTML, head, the style sheet (a file of the program folder, printed on
 // A4) and the script cv.js, title "<station>: <title>", body.
-QString HtmlPageHead(const QString& styleSheet, const QString& title);
+QString HtmlPageHead(const QString& station, const QString& styleSheet, const QString& title);
 
 // The support files of the program folder written into a page: a style sheet as a STYLE
 // block, a script as a SCRIPT block, an image as a "data:" address. A file that cannot be read
@@ -54,9 +56,10 @@ void WritePage(QIODevice& page, const QString& text);
 
 class HtmlPage {
 public:
-    // Starts the page: the head line with the page's title text and the company block. prefix
-    // names the page's file ("DB_" for the Day Book).
-    HtmlPage(const QString& title, const QString& prefix);
+    // Starts the place's page: the head line with the page's title text and the block of the
+    // company's name and address (its settings). prefix names the page's file ("DB_" for the
+    // Day Book).
+    HtmlPage(const core::ReportPlace& place, const QString& title, const QString& prefix);
 
     void Line(const QString& line) { m_lines.append(line); }
     // Ends the last table with the version footer (footerText inside its DIV), writes the file
@@ -64,11 +67,12 @@ public:
     QString Finish(const QString& footerText);
 
     // The station's page file of that prefix.
-    static QString PagePath(const QString& prefix);
+    static QString PagePath(const QString& station, const QString& prefix);
     const QStringList& Lines() const { return m_lines; }
 
 private:
     QStringList m_lines;
+    QString m_station;
     QString m_prefix;
 };
 

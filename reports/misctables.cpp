@@ -1,6 +1,5 @@
 #include "reports/misctables.h"
 
-#include "core/globals.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
 #include "refdata/totals.h"
@@ -40,9 +39,9 @@ const QHash<QString, QString>& TableDdl()
 
 } // namespace
 
-std::shared_ptr<db::Database> OpenMiscTable(const QString& table)
+std::shared_ptr<db::Database> OpenMiscTable(const QString& miscFile, const QString& table)
 {
-    auto misc = db::Database::Open(gMiscDBFile);
+    auto misc = db::Database::Open(miscFile);
     EnsureTable(*misc, table, TableDdl().value(table));
     return misc;
 }
@@ -73,15 +72,15 @@ std::pair<QDate, QDate> PeriodRange(PeriodMode mode, int monthIndex, int year, c
     return {from, to};
 }
 
-long CountInvoices(const QDate& from, const QDate& to)
+long CountInvoices(db::Database& d, const QDate& from, const QDate& to)
 {
-    return long(gDB->Value(QStringLiteral("SELECT Count(InvoiceNumber) AS Records FROM Inv_Hdr WHERE "
-                                          "CDate([InvoiceDate]) >= ? AND CDate([InvoiceDate]) <= ?"),
-                           {DateValue(from), DateValue(to)}, 0)
+    return long(d.Value(QStringLiteral("SELECT Count(InvoiceNumber) AS Records FROM Inv_Hdr WHERE "
+                                       "CDate([InvoiceDate]) >= ? AND CDate([InvoiceDate]) <= ?"),
+                        {DateValue(from), DateValue(to)}, 0)
                     .toLong());
 }
 
-long BuildInvList(const QDate& from, const QDate& to, const QString& orderBy)
+long BuildInvList(const ReportPlace& place, const QDate& from, const QDate& to, const QString& orderBy)
 {
     const QString order = orderBy.toUpper();
     QString term = QStringLiteral("CDate([InvoiceDate]), InvoiceNumber");
@@ -91,7 +90,7 @@ long BuildInvList(const QDate& from, const QDate& to, const QString& orderBy)
         term = QStringLiteral("InvoiceNumber");
     // The customer's name by a look-up, not a join: an invoice without a customer is listed, and
     // one whose reference two customers share is listed once.
-    auto rs = gDB->OpenRecordset(
+    auto rs = place.db.OpenRecordset(
         QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, CompLink, "
                        "(SELECT First(BName) FROM Customers WHERE Customers.CuRef = Inv_Hdr.ACRef) AS BName, "
                        "(SELECT Round(Sum(Amount + VAT), 2) FROM Inv_Items WHERE Inv_Items.InvoiceNumber = "
@@ -99,8 +98,8 @@ long BuildInvList(const QDate& from, const QDate& to, const QString& orderBy)
                        "CDate([InvoiceDate]) <= ? ORDER BY ") +
             term,
         {DateValue(from), DateValue(to)});
-    auto misc = OpenMiscTable(QStringLiteral("InvList"));
-    const QString stn = StationRows();
+    auto misc = OpenMiscTable(place.miscFile, QStringLiteral("InvList"));
+    const QString& stn = place.station;
     db::Transaction tx(*misc);
     misc->Execute(QStringLiteral("DELETE FROM InvList WHERE Stn = ?"), {stn});
     long n = 0;
@@ -117,18 +116,18 @@ long BuildInvList(const QDate& from, const QDate& to, const QString& orderBy)
 
 // ---- Weekly customer balance ----
 
-long BuildWeekCustBal(const WeekCustBalChoice& c)
+long BuildWeekCustBal(const ReportPlace& place, const WeekCustBalChoice& c)
 {
     QString sql = QStringLiteral("SELECT SoNo, CuRef, [Date], DAdr, DPc, TypesNo, Paid FROM SO WHERE CDate([Date]) >= ? "
                                  "AND CDate([Date]) <= ? AND CuRef >= ? AND CuRef <= ?");
     if (!c.includePaid)
         sql += QStringLiteral(" AND NOT [Paid]");
     sql += QStringLiteral(" ORDER BY CDate([Date]), SoNo");
-    auto rs = gDB->OpenRecordset(sql, {DateValue(c.from), DateValue(c.to), c.cuFrom, c.cuTo});
+    auto rs = place.db.OpenRecordset(sql, {DateValue(c.from), DateValue(c.to), c.cuFrom, c.cuTo});
     if (rs->Eof())
         return 0;
-    auto misc = OpenMiscTable(QStringLiteral("rptWeekCustBal"));
-    const QString stn = StationRows();
+    auto misc = OpenMiscTable(place.miscFile, QStringLiteral("rptWeekCustBal"));
+    const QString& stn = place.station;
     db::Transaction tx(*misc);
     misc->Execute(QStringLiteral("DELETE FROM rptWeekCustBal WHERE Stn = ?"), {stn});
     long n = 0;
@@ -139,9 +138,9 @@ long BuildWeekCustBal(const WeekCustBalChoice& c)
                       {stn, int64_t(++n), (*rs)[QStringLiteral("CuRef")].Value(), QString::number(soNo),
                        (*rs)[QStringLiteral("Date")].Value(),
                        (*rs)[QStringLiteral("DAdr")].toString() + (*rs)[QStringLiteral("DPc")].toString(),
-                       refdata::GetTypeDesc(int32_t((*rs)[QStringLiteral("TypesNo")].toLong())),
+                       refdata::GetTypeDesc(place.db, int32_t((*rs)[QStringLiteral("TypesNo")].toLong())),
                        (*rs)[QStringLiteral("Paid")].toBool() ? QStringLiteral("Yes") : QString(),
-                       refdata::GetOrderTotals(soNo, true)});
+                       refdata::GetOrderTotals(place.db, soNo, true)});
     }
     tx.Commit();
     return n;
@@ -149,14 +148,14 @@ long BuildWeekCustBal(const WeekCustBalChoice& c)
 
 // ---- VAT report ----
 
-std::optional<int> PaymentTypeFilter(const QString& text)
+std::optional<int> PaymentTypeFilter(db::Database& d, const QString& text)
 {
     const QString upper = text.toUpper();
     if (upper == QLatin1String("ALL"))
         return kAllPaymentTypes;
     if (upper == QLatin1String("UNASSIGNED"))
         return 0;
-    const int32_t no = refdata::GetPmtTypeNo(text);
+    const int32_t no = refdata::GetPmtTypeNo(d, text);
     if (no <= 0)
         return std::nullopt;
     return int(no);
@@ -175,9 +174,9 @@ namespace {
 
 // The payment type's name; an order whose payment type no longer exists says so, rather than
 // passing for one without a payment type.
-QString PaymentMethod(int32_t pmtTypesNo)
+QString PaymentMethod(db::Database& d, int32_t pmtTypesNo)
 {
-    const QString desc = refdata::GetPmtTypeDesc(pmtTypesNo);
+    const QString desc = refdata::GetPmtTypeDesc(d, pmtTypesNo);
     if (desc.isEmpty() && pmtTypesNo > 0)
         return QStringLiteral("Unknown payment type %1").arg(pmtTypesNo);
     return desc;
@@ -185,7 +184,7 @@ QString PaymentMethod(int32_t pmtTypesNo)
 
 } // namespace
 
-long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo)
+long BuildVatReport(const ReportPlace& place, const QDate& from, const QDate& to, int pmtTypesNo)
 {
     QString sql = QStringLiteral("SELECT SoNo, [Date], BAdr, PmtTypesNo, Paid FROM [So] WHERE CDate([Date]) >= ? AND "
                                  "CDate([Date]) <= ?");
@@ -194,18 +193,18 @@ long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo)
         sql += QStringLiteral(" AND PmtTypesNo = ?");
         params.push_back(pmtTypesNo);
     }
-    auto rs = gDB->OpenRecordset(sql + QStringLiteral(" ORDER BY SoNo"), params);
+    auto rs = place.db.OpenRecordset(sql + QStringLiteral(" ORDER BY SoNo"), params);
     if (rs->Eof())
         return 0;
-    auto misc = OpenMiscTable(QStringLiteral("rptVATReport"));
-    const QString stn = StationRows();
+    auto misc = OpenMiscTable(place.miscFile, QStringLiteral("rptVATReport"));
+    const QString& stn = place.station;
     db::Transaction tx(*misc);
     misc->Execute(QStringLiteral("DELETE FROM rptVATReport WHERE Stn = ?"), {stn});
     long n = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
         const int64_t soNo = (*rs)[QStringLiteral("SoNo")].toLong();
-        const auto sums = gDB->Row(QStringLiteral("SELECT Sum(Net) AS N, Sum(VATAmt) AS V FROM [SOItems] WHERE [SoNo] = ?"),
-                                   {soNo});
+        const auto sums = place.db.Row(QStringLiteral("SELECT Sum(Net) AS N, Sum(VATAmt) AS V FROM [SOItems] WHERE [SoNo] = ?"),
+                                       {soNo});
         const double net = sums ? (*sums)[QStringLiteral("N")].toDouble() : 0.0;
         const double vat = sums ? (*sums)[QStringLiteral("V")].toDouble() : 0.0;
         const auto orderDate = ReadDate((*rs)[QStringLiteral("Date")].toString());
@@ -213,7 +212,7 @@ long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo)
                                      "Method, Paid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {stn, int64_t(++n), orderDate ? DateValue(*orderDate) : Variant::null(), soNo,
                        (*rs)[QStringLiteral("BAdr")].Value(), net, vat, net + vat,
-                       PaymentMethod(int32_t((*rs)[QStringLiteral("PmtTypesNo")].toLong())),
+                       PaymentMethod(place.db, int32_t((*rs)[QStringLiteral("PmtTypesNo")].toLong())),
                        (*rs)[QStringLiteral("Paid")].toBool() ? QStringLiteral("Y") : QStringLiteral("N")});
     }
     tx.Commit();

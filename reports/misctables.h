@@ -5,6 +5,8 @@
 // keeps the order the rows were chosen in.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QDate>
 #include <QString>
 #include <memory>
@@ -30,13 +32,14 @@ int MonthNameToIndex(const QString& monthName);
 std::pair<QDate, QDate> PeriodRange(PeriodMode mode, int monthIndex, int year, const QDate& from, const QDate& to,
                                     const QDate& today);
 
-// Invoices dated in the range, whether or not their customer exists.
-long CountInvoices(const QDate& from, const QDate& to);
-// Replaces this station's InvList rows with the invoices dated in the range, once each, in the
+// Invoices of d dated in the range, whether or not their customer exists.
+long CountInvoices(db::Database& d, const QDate& from, const QDate& to);
+// Replaces the station's InvList rows (the place's misc database) with the invoices of its
+// company dated in the range, once each, in the
 // order the order text names ("Account Reference", "Invoice Number", else by date). BName is
 // the customer's name (empty when no customer has the reference); Total the lines' amount plus
 // VAT rounded to 2 places, Null without lines. Returns the rows written.
-long BuildInvList(const QDate& from, const QDate& to, const QString& orderBy);
+long BuildInvList(const core::ReportPlace& place, const QDate& from, const QDate& to, const QString& orderBy);
 
 // ---- Weekly customer balance ----
 
@@ -46,30 +49,32 @@ struct WeekCustBalChoice {
     bool includePaid = false;
 };
 
-// Replaces this station's rptWeekCustBal rows with the chosen orders in order-date order.
+// Replaces the station's rptWeekCustBal rows (the place's misc database) with the chosen orders
+// of its company in order-date order.
 // Returns the rows written; with none, the table keeps this station's earlier rows.
-long BuildWeekCustBal(const WeekCustBalChoice& c);
+long BuildWeekCustBal(const core::ReportPlace& place, const WeekCustBalChoice& c);
 
 // ---- VAT report ----
 
 // Every payment type, for the VAT report's filter.
 inline constexpr int kAllPaymentTypes = -1;
-// The payment type a text chooses: "ALL" (any case) kAllPaymentTypes, "UNASSIGNED" the orders
+// The payment type a text chooses in d: "ALL" (any case) kAllPaymentTypes, "UNASSIGNED" the orders
 // without one (0), else the payment type of that name. A text that names no payment type is
 // none of these: nothing.
-std::optional<int> PaymentTypeFilter(const QString& text);
+std::optional<int> PaymentTypeFilter(db::Database& d, const QString& text);
 // The report's PMTTYPE-CRITERIA text for the box's text (case counts).
 QString PaymentTypeCriteria(const QString& text);
 
-// Replaces this station's rptVATReport rows with the orders dated in the range of the chosen
+// Replaces the station's rptVATReport rows (the place's misc database) with the orders of its
+// company dated in the range of the chosen
 // payment type (or kAllPaymentTypes), in ticket order. Method is the payment type's name, ""
 // for none, "Unknown payment type <n>" for a number no payment type has. Returns the rows written; with none, the
 // table keeps this station's earlier rows.
-long BuildVatReport(const QDate& from, const QDate& to, int pmtTypesNo);
+long BuildVatReport(const core::ReportPlace& place, const QDate& from, const QDate& to, int pmtTypesNo);
 
 // ---- The tables ----
 
-// Opens the misc database (gMiscDBFile) with the report table made when missing.
-std::shared_ptr<db::Database> OpenMiscTable(const QString& table);
+// Opens the misc database file with the report table made when missing.
+std::shared_ptr<db::Database> OpenMiscTable(const QString& miscFile, const QString& table);
 
 } // namespace reports

@@ -16,27 +16,28 @@ using vb::Variant;
 
 namespace reports {
 
-long BuildOrdNPTable(const OrdNPChoice& c)
+long BuildOrdNPTable(const ReportPlace& place, const OrdNPChoice& c)
 {
-    EnsureOrderCopyTable(QStringLiteral("OrdNP"), QString());
-    const QString stn = StationRows();
-    db::Transaction tx(gDB);
-    gDB->Execute(QStringLiteral("DELETE FROM OrdNP WHERE Stn = ?"), {stn});
+    db::Database& d = place.db;
+    EnsureOrderCopyTable(d, QStringLiteral("OrdNP"), QString());
+    const QString& stn = place.station;
+    db::Transaction tx(d);
+    d.Execute(QStringLiteral("DELETE FROM OrdNP WHERE Stn = ?"), {stn});
     QString sql = QStringLiteral("INSERT INTO OrdNP SELECT *, ? AS Stn FROM [So] WHERE CDate([DDate]) >= ? AND CDate([DDate]) <= ?");
     if (c.paid == PaidChoice::Paid)
         sql += QStringLiteral(" AND [Paid]");
     else if (c.paid == PaidChoice::Unpaid)
         sql += QStringLiteral(" AND NOT [Paid]");
-    gDB->Execute(sql, {stn, Variant::fromDate(vb::DateToSerial(c.from)), Variant::fromDate(vb::DateToSerial(c.to))});
-    const long rows = gDB->Execute(QStringLiteral("UPDATE OrdNP SET BPcFind = 'D', Active = 0 WHERE Stn = ?"), {stn});
+    d.Execute(sql, {stn, Variant::fromDate(vb::DateToSerial(c.from)), Variant::fromDate(vb::DateToSerial(c.to))});
+    const long rows = d.Execute(QStringLiteral("UPDATE OrdNP SET BPcFind = 'D', Active = 0 WHERE Stn = ?"), {stn});
 
-    const auto values = OrderValues(QStringLiteral("SELECT SoNo FROM OrdNP WHERE Stn = ?"), {stn});
-    const auto regs = LorryRegistrations();
+    const auto values = OrderValues(d, QStringLiteral("SELECT SoNo FROM OrdNP WHERE Stn = ?"), {stn});
+    const auto regs = LorryRegistrations(d);
 
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Types.[Desc] AS TypeDesc, OrdNP.* FROM (OrdNP LEFT JOIN Types "
-                                                "ON OrdNP.TypesNo = Types.TypesNo) WHERE OrdNP.Stn = ? AND "
-                                                "(Types.TypesNo Is Not Null OR Nz(OrdNP.TypesNo, 0) = 0)"),
-                                 {stn});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT Types.[Desc] AS TypeDesc, OrdNP.* FROM (OrdNP LEFT JOIN Types "
+                                             "ON OrdNP.TypesNo = Types.TypesNo) WHERE OrdNP.Stn = ? AND "
+                                             "(Types.TypesNo Is Not Null OR Nz(OrdNP.TypesNo, 0) = 0)"),
+                              {stn});
     for (; !rs->Eof(); rs->MoveNext()) {
         auto text = [&](const char* column) { return vb::LTrim((*rs)[QLatin1String(column)].toString()); };
         const int64_t soNo = (*rs)[QStringLiteral("SoNo")].toLong();
@@ -55,10 +56,10 @@ long BuildOrdNPTable(const OrdNPChoice& c)
             add("DTel");
             add("DMob");
         }
-        gDB->Execute(QStringLiteral("UPDATE OrdNP SET SkipPr = ?, BTelFind = ?, BMobFind = ?, DAdr = ?, CustomersNo = 1 "
-                                    "WHERE Stn = ? AND SoNo = ?"),
-                     {values.value(soNo, 0.0), lorry > 0 ? regs.value(lorry) : QString(),
-                      (*rs)[QStringLiteral("TypeDesc")].toString(), ProperCaseAddress(details), stn, soNo});
+        d.Execute(QStringLiteral("UPDATE OrdNP SET SkipPr = ?, BTelFind = ?, BMobFind = ?, DAdr = ?, CustomersNo = 1 "
+                                 "WHERE Stn = ? AND SoNo = ?"),
+                  {values.value(soNo, 0.0), lorry > 0 ? regs.value(lorry) : QString(),
+                   (*rs)[QStringLiteral("TypeDesc")].toString(), ProperCaseAddress(details), stn, soNo});
     }
     tx.Commit();
     return rows;
@@ -78,15 +79,15 @@ QString HtmlTotalRow(const QString& label, double sum, double paid, double outst
 
 } // namespace
 
-QString WriteOrdNPHtml(const OrdNPPageChoice& c)
+QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM OrdNP WHERE Stn = ? ORDER BY SoNo"), {StationRows()});
+    auto rs = place.db.OpenRecordset(QStringLiteral("SELECT * FROM OrdNP WHERE Stn = ? ORDER BY SoNo"), {place.station});
     if (rs->Eof())
         return QString();
 
     static const char* const selections[] = {"", "Paid", "Unpaid", "Paid and Unpaid"};
     const QString selection = QString::fromLatin1(selections[int(c.paid)]);
-    HtmlPage page(QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"), QStringLiteral("NP_"));
+    HtmlPage page(place, QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"), QStringLiteral("NP_"));
     auto titleAndHeader = [&](const QString& reg) {
         return QStringLiteral("<DIV CLASS='title'>List of ") + selection + QStringLiteral(" Orders: ") + PageWeekday(c.from) +
                QLatin1Char(' ') + Esc(c.fromText) + QStringLiteral(" - ") + PageWeekday(c.to) + QLatin1Char(' ') + Esc(c.toText) +

@@ -3,6 +3,8 @@
 // column and Stn), shown as an HTML page grouped by lorry or printed through orderpaid.rpt.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QDate>
 #include <QString>
 
@@ -21,11 +23,12 @@ struct OrdNPChoice {
     bool tel = true;
 };
 
-// Replaces this station's rows of OrdNP with the orders delivered in the range of that payment.
+// Replaces the station's rows of OrdNP in the place's company with its orders delivered in the
+// range of that payment.
 // Rows of a known skip type carry the value with VAT (SkipPr), the delivery lorry's registration
 // (BTelFind), the skip type's name (BMobFind), the details (DAdr) and CustomersNo 1; every row
 // has BPcFind "D" and Active 0. Returns the rows written.
-long BuildOrdNPTable(const OrdNPChoice& c);
+long BuildOrdNPTable(const core::ReportPlace& place, const OrdNPChoice& c);
 
 struct OrdNPPageChoice {
     QString fromText, toText; // as on the form
@@ -33,9 +36,9 @@ struct OrdNPPageChoice {
     PaidChoice paid = PaidChoice::None;
 };
 
-// Writes this station's OrdNP rows in ticket order as the page "NP_<station>.htm" (beside the
-// Day Book's, never over it), a group wherever the lorry changes, with paid and outstanding
-// totals, and opens it in the browser. Returns the page's path, or "" when there are no rows.
-QString WriteOrdNPHtml(const OrdNPPageChoice& c);
+// Writes the station's OrdNP rows of the place's company in ticket order as the page
+// "NP_<station>.htm" (beside the Day Book's, never over it), a group wherever the lorry changes,
+// with paid and outstanding totals, and opens it in the browser. Returns the page's path, or "" when there are no rows.
+QString WriteOrdNPHtml(const core::ReportPlace& place, const OrdNPPageChoice& c);
 
 } // namespace reports

@@ -21,7 +21,7 @@ QString SONotInvHeader()
            QString(10, QLatin1Char(' '));
 }
 
-QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yield)
+QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const std::function<void()>& yield)
 {
     // Orders of customers of the chosen kind; a reference that two customers share lists each
     // order once. Asked of each order found, not as the list of every such customer.
@@ -84,15 +84,15 @@ QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yi
     if (IsDeveloperMode())
         out += QLatin1Char('\n') + sql;
     const QString h = SONotInvHeader();
-    auto rs = gDB->OpenRecordset(sql, params);
+    auto rs = company.OpenRecordset(sql, params);
     out += QLatin1Char('\n') + QString(h.size(), QLatin1Char('=')) + QStringLiteral("\n\n") + d + QLatin1Char('\n');
     if (rs->Eof())
         return out + QStringLiteral("Nothing to Invoice !\n");
 
     // The values and skip names of all the orders at once.
-    const auto values = OrderValues(QStringLiteral("SELECT SoNo FROM SO") + where, params);
+    const auto values = OrderValues(company, QStringLiteral("SELECT SoNo FROM SO") + where, params);
     QHash<int64_t, QString> skips;
-    auto types = gDB->OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
+    auto types = company.OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
     for (; !types->Eof(); types->MoveNext())
         skips.insert((*types)[0].toLong(), (*types)[1].toString());
 

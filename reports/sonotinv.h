@@ -7,6 +7,10 @@
 #include <functional>
 #include <optional>
 
+namespace db {
+class Database;
+}
+
 namespace reports {
 
 struct SONotInvChoice {
@@ -20,8 +24,8 @@ struct SONotInvChoice {
 // The listing's column header: 95 characters.
 QString SONotInvHeader();
 
-// The block a run adds to the log: a rule, the description, the header and the lines, or
+// The block a run over the orders of company adds to the log: a rule, the description, the header and the lines, or
 // "Nothing to Invoice !". yield runs every few lines so the window stays live.
-QString SONotInvListing(const SONotInvChoice& c, const std::function<void()>& yield = {});
+QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const std::function<void()>& yield = {});
 
 } // namespace reports

@@ -292,7 +292,7 @@ TEST_P(OfficeDayBoth, EveryFigureAgreesWithTheRowsAfterEveryStep)
     {
         reports::DayBookChoice c;
         c.from = c.to = QDate::currentDate();
-        reports::BuildDayBookTable(c);
+        reports::BuildDayBookTable(core::ProgramReportPlace(), c);
         // The first is there twice: delivered and collected today.
         for (const int32_t t : {t1, t2, cashSale})
             EXPECT_EQ(db().Value("SELECT Count(*) FROM DayBook WHERE SoNo = ? AND Stn = ?", {t, core::gStationID}).toLong(),

@@ -35,7 +35,7 @@ CV_BOTH_BACKENDS(DayBookTestBoth);
 
 TEST_P(DayBookTestBoth, DeliveriesAndCollectionsOfTheRangeWithValuesAndLorries)
 {
-    EXPECT_EQ(BuildDayBookTable(march()), 5);
+    EXPECT_EQ(BuildDayBookTable(place(), march()), 5);
     EXPECT_EQ(dayBook(), QStringList({
                              "1|D|02/03/2024|120|AB12 CDE|6yd|1",
                              "2|D|04/03/2024|96|AB12 CDE|8 yd|1",
@@ -63,7 +63,7 @@ TEST_P(DayBookTestBoth, SkipAndLorryFilters)
         DayBookChoice choice = march();
         choice.skip = c.skip;
         choice.lorry = c.lorry;
-        BuildDayBookTable(choice);
+        BuildDayBookTable(place(), choice);
         EXPECT_EQ(rows("SELECT SoNo, BPcFind FROM DayBook ORDER BY BPcFind DESC, SoNo"), c.rows)
             << c.skip << " / " << c.lorry;
     }
@@ -71,13 +71,13 @@ TEST_P(DayBookTestBoth, SkipAndLorryFilters)
 
 TEST_P(DayBookTestBoth, EachStationKeepsItsOwnRows)
 {
-    BuildDayBookTable(march());
+    BuildDayBookTable(place(), march());
     core::gStationID = "ST2";
-    BuildDayBookTable({QDate(2024, 2, 1), QDate(2024, 2, 29), "", "", true, true, true, true});
+    BuildDayBookTable(place(), {QDate(2024, 2, 1), QDate(2024, 2, 29), "", "", true, true, true, true});
     EXPECT_EQ(dayBook("ST2"), QStringList({"4|D|20/02/2024|7.5|OWN|own|1"}));
     EXPECT_EQ(dayBook("ST1").size(), 5);
     // A range the wrong way round leaves the station with nothing, the other station untouched.
-    BuildDayBookTable({QDate(2024, 2, 29), QDate(2024, 2, 1), "", "", true, true, true, true});
+    BuildDayBookTable(place(), {QDate(2024, 2, 29), QDate(2024, 2, 1), "", "", true, true, true, true});
     EXPECT_TRUE(dayBook("ST2").isEmpty());
     EXPECT_EQ(dayBook("ST1").size(), 5);
 }
@@ -86,14 +86,14 @@ TEST_P(DayBookTestBoth, TableMadeAgainWhenItNoLongerFits)
 {
     // A table of the old shape, without the station column, and later a column the orders gained.
     exec("SELECT * INTO DayBook FROM So");
-    EXPECT_EQ(BuildDayBookTable(march()), 5);
+    EXPECT_EQ(BuildDayBookTable(place(), march()), 5);
     exec("ALTER TABLE So ADD COLUMN Extra TEXT(5)");
     exec("UPDATE So SET Extra = 'x' WHERE SoNo = 2");
-    EXPECT_EQ(BuildDayBookTable(march()), 5);
+    EXPECT_EQ(BuildDayBookTable(place(), march()), 5);
     EXPECT_EQ(scalar("SELECT Extra FROM DayBook WHERE SoNo = 2").toString(), "x");
     // Details longer than an address fit.
     exec("UPDATE So SET DAdr = ? WHERE SoNo = 2", {QString(250, 'a')});
-    BuildDayBookTable(march());
+    BuildDayBookTable(place(), march());
     EXPECT_GT(scalar("SELECT Len(DAdr) FROM DayBook WHERE SoNo = 2").toLong(), 255);
 }
 
@@ -111,11 +111,11 @@ TEST_F(DayBookTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
                 return 0;
             },
             &n);
-        EXPECT_EQ(BuildDayBookTable(march()), 5);
+        EXPECT_EQ(BuildDayBookTable(place(), march()), 5);
         sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
         return n;
     };
-    BuildDayBookTable(march()); // the work table made once
+    BuildDayBookTable(place(), march()); // the work table made once
     const long long few = steps();
     const QStringList month = dayBook();
     {
@@ -166,8 +166,8 @@ TEST_P(DayBookTestBoth, PageGroupsByLorryWithTotals)
 {
     exec("UPDATE So SET Exch = 77 WHERE SoNo = 2");
     exec("UPDATE So SET TypesNo = 1 WHERE SoNo = 4"); // its collection by AB12 CDE on 03/03
-    BuildDayBookTable(march());
-    const QString path = WriteDayBookHtml({"1/3/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "", "", true, true});
+    BuildDayBookTable(place(), march());
+    const QString path = WriteDayBookHtml(place(), {"1/3/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "", "", true, true});
     ASSERT_EQ(launched, QStringList({pageUrl(path)}));
     EXPECT_TRUE(path.endsWith("/DB_ST1.htm"));
     const QStringList lines = readFile(path).split("\r\n");
@@ -228,10 +228,10 @@ TEST_F(DayBookTest, HostileOrderTextOnBothPages)
     exec("UPDATE So SET DName = ?, DAdr = ?, DNotes = ?", {hostile, hostile + QString(200, QLatin1Char('a')), hostile});
     exec("UPDATE Lorries SET Reg = ? WHERE LorriesNo = 2", {QString::fromUtf8("ŁÓD <1>")});
 
-    BuildDayBookTable(march());
-    const QString dayBook = WriteDayBookHtml({"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "", "", true, true});
-    BuildOrdNPTable({QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both, true, true, true});
-    const QString paid = WriteOrdNPHtml({"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both});
+    BuildDayBookTable(place(), march());
+    const QString dayBook = WriteDayBookHtml(place(), {"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "", "", true, true});
+    BuildOrdNPTable(place(), {QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both, true, true, true});
+    const QString paid = WriteOrdNPHtml(place(), {"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both});
     EXPECT_TRUE(dayBook.endsWith("/DB_ST1.htm"));
     EXPECT_TRUE(paid.endsWith("/NP_ST1.htm"));
     EXPECT_EQ(launched, QStringList({pageUrl(dayBook), pageUrl(paid)}));
@@ -259,9 +259,9 @@ TEST_F(DayBookTest, HostileOrderTextOnBothPages)
 
 TEST_P(DayBookTestBoth, PageWithoutItemNumbersNotesOrRows)
 {
-    BuildDayBookTable(march());
+    BuildDayBookTable(place(), march());
     core::gSiteCode = "HSTR01";
-    const QString path = WriteDayBookHtml({"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "6yd", "",
+    const QString path = WriteDayBookHtml(place(), {"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "6yd", "",
                                            false, false});
     const QString page = readFile(path);
     EXPECT_FALSE(page.contains("<TH ALIGN='right'>No</TH>"));
@@ -270,9 +270,9 @@ TEST_P(DayBookTestBoth, PageWithoutItemNumbersNotesOrRows)
     EXPECT_TRUE(page.contains("<TH ALIGN='center'>Tip</TH><TH ALIGN='center'>&pound;</TH><TH ALIGN='center'>E/P</TH>"));
     EXPECT_TRUE(page.contains("<TR><TD COLSPAN='4' ALIGN='right' CLASS='total'>Grand Totals:"));
 
-    BuildDayBookTable({QDate(2025, 1, 1), QDate(2025, 1, 31), "", "", true, true, true, true});
+    BuildDayBookTable(place(), {QDate(2025, 1, 1), QDate(2025, 1, 31), "", "", true, true, true, true});
     launched.clear();
-    EXPECT_EQ(WriteDayBookHtml({"01/01/2025", "31/01/2025", QDate(2025, 1, 1), QDate(2025, 1, 31), "", "", true, true}), "");
+    EXPECT_EQ(WriteDayBookHtml(place(), {"01/01/2025", "31/01/2025", QDate(2025, 1, 1), QDate(2025, 1, 31), "", "", true, true}), "");
     EXPECT_TRUE(launched.isEmpty());
 }
 

@@ -51,6 +51,8 @@ protected:
     }
 
     void exec(const QString& sql, const std::vector<vb::Variant>& params = {}) { db().Execute(sql, params); }
+    // Where this station's reports are built: the test's company, misc file and station.
+    static core::ReportPlace place() { return core::ProgramReportPlace(); }
 
     // The orders and invoices every test of this folder starts from (see the header comment).
     void addOrders()

@@ -26,7 +26,7 @@ CV_BOTH_BACKENDS(MiscTablesBoth);
 
 TEST_P(MiscTablesBoth, InvoiceListHoldsEveryInvoiceOfThePeriodOnce)
 {
-    EXPECT_EQ(CountInvoices(mar1, mar31), 4);
+    EXPECT_EQ(CountInvoices(db(), mar1, mar31), 4);
     struct Case {
         const char* orderBy;
         QStringList rows;
@@ -36,12 +36,12 @@ TEST_P(MiscTablesBoth, InvoiceListHoldsEveryInvoiceOfThePeriodOnce)
         {"invoice number", {"1|1|ACME|Acme Ltd|120", "2|2|DUP|Dup One|12", "3|3|GONE||54", "4|5|ACME|Acme Ltd|"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BuildInvList(mar1, mar31, c.orderBy), 4);
+        EXPECT_EQ(BuildInvList(place(), mar1, mar31, c.orderBy), 4);
         EXPECT_EQ(rows(*misc, "SELECT SortNo, InvoiceNumber, ACRef, BName, Total FROM InvList WHERE Stn = 'ST1' ORDER BY SortNo"),
                   c.rows)
             << c.orderBy;
     }
-    EXPECT_EQ(CountInvoices(QDate(2024, 5, 1), QDate(2024, 4, 1)), 0);
+    EXPECT_EQ(CountInvoices(db(), QDate(2024, 5, 1), QDate(2024, 4, 1)), 0);
 }
 
 TEST_P(MiscTablesBoth, PeriodsOfTheInvoiceList)
@@ -63,15 +63,15 @@ TEST_P(MiscTablesBoth, WeeklyBalanceRows)
     exec("UPDATE So SET DAdr = '2 Low Rd', DPc = 'LS2 2BB' WHERE SoNo = 2");
     const QString sql = "SELECT CustRef, TicketNo, [Date], CustDetails, Skip, Paid, Balance FROM rptWeekCustBal "
                         "WHERE Stn = 'ST1' ORDER BY SortNo";
-    EXPECT_EQ(BuildWeekCustBal({mar1, mar31, "", "ZZZZZZZZZZ", false}), 3);
+    EXPECT_EQ(BuildWeekCustBal(place(), {mar1, mar31, "", "ZZZZZZZZZZ", false}), 3);
     EXPECT_EQ(rows(*misc, sql), QStringList({"ACME|2|03/03/2024|2 Low RdLS2 2BB|8 yd||96", "ACME|5|05/03/2024||6yd||12",
                                              "HOUSE1|3|10/3/2024||6yd||0"}));
-    EXPECT_EQ(BuildWeekCustBal({mar1, mar31, "B", "Z", true}), 1);
+    EXPECT_EQ(BuildWeekCustBal(place(), {mar1, mar31, "B", "Z", true}), 1);
     EXPECT_EQ(rows(*misc, sql), QStringList({"HOUSE1|3|10/3/2024||6yd||0"}));
-    EXPECT_EQ(BuildWeekCustBal({mar1, mar31, "", "ACME", true}), 3);
+    EXPECT_EQ(BuildWeekCustBal(place(), {mar1, mar31, "", "ACME", true}), 3);
     EXPECT_EQ(rows(*misc, sql).first(), "ACME|1|01/03/2024|1 High St, LeedsLS1 1AA|6yd|Yes|120");
     // Nothing found: the station's earlier rows stay.
-    EXPECT_EQ(BuildWeekCustBal({QDate(2030, 1, 1), QDate(2030, 1, 7), "", "ZZZZZZZZZZ", true}), 0);
+    EXPECT_EQ(BuildWeekCustBal(place(), {QDate(2030, 1, 1), QDate(2030, 1, 7), "", "ZZZZZZZZZZ", true}), 0);
     EXPECT_EQ(rows(*misc, sql).size(), 3);
 }
 
@@ -93,7 +93,7 @@ TEST_P(MiscTablesBoth, PaymentTypeChoices)
         {"Bitcoin", false, 0, "Showing tickets assigend to Bitcoin"},
     };
     for (const Case& c : cases) {
-        const auto filter = PaymentTypeFilter(c.text);
+        const auto filter = PaymentTypeFilter(db(), c.text);
         ASSERT_EQ(filter.has_value(), c.known) << c.text;
         if (c.known) {
             EXPECT_EQ(*filter, c.pmtType) << c.text;
@@ -106,7 +106,7 @@ TEST_P(MiscTablesBoth, VatRowsAndTheSummaryByPaymentType)
 {
     exec("UPDATE So SET BAdr = '9 Office Rd' WHERE SoNo = 1");
     exec("UPDATE So SET [Date] = '20/03/2024' WHERE SoNo = 4"); // of a payment type since removed
-    EXPECT_EQ(BuildVatReport(mar1, mar31, kAllPaymentTypes), 5);
+    EXPECT_EQ(BuildVatReport(place(), mar1, mar31, kAllPaymentTypes), 5);
     EXPECT_EQ(rows(*misc, "SELECT OrderDate, Ticket, Address, Net, VAT, Total, Method, Paid FROM rptVATReport "
                           "WHERE Stn = 'ST1' ORDER BY SortNo"),
               QStringList({"01/03/2024|1|9 Office Rd|100|20|120|Cash|Y", "03/03/2024|2||80|16|96|Card|N",
@@ -126,8 +126,8 @@ TEST_P(MiscTablesBoth, VatRowsAndTheSummaryByPaymentType)
 
     // One payment type, and another station's run beside this one's.
     core::gStationID = "ST2";
-    EXPECT_EQ(BuildVatReport(mar1, mar31, 0), 2);
-    EXPECT_EQ(BuildVatReport(QDate(2030, 1, 1), mar31, 3), 0);
+    EXPECT_EQ(BuildVatReport(place(), mar1, mar31, 0), 2);
+    EXPECT_EQ(BuildVatReport(place(), QDate(2030, 1, 1), mar31, 3), 0);
     EXPECT_EQ(rows(*misc, "SELECT Stn, Count(*) FROM rptVATReport GROUP BY Stn ORDER BY Stn"),
               QStringList({"ST1|5", "ST2|2"}));
 }

@@ -60,7 +60,7 @@ TEST_P(OrderKindsTestBoth, AFreeTextSaleAndAWeighbridgeEntryAreOnTheListsOfTheir
 
     const QDate today = QDate::currentDate();
     const QString saleRow = QStringLiteral("%1|D|72").arg(sale), entryRow = QStringLiteral("%1|D|180").arg(entry);
-    BuildDayBookTable({today, today, "", "", true, true, true, true});
+    BuildDayBookTable(place(), {today, today, "", "", true, true, true, true});
     EXPECT_EQ(rows("SELECT SoNo, BPcFind, SkipPr FROM DayBook WHERE Stn = 'ST1' ORDER BY SoNo"),
               QStringList({saleRow, entryRow}));
     struct Case {
@@ -73,7 +73,7 @@ TEST_P(OrderKindsTestBoth, AFreeTextSaleAndAWeighbridgeEntryAreOnTheListsOfTheir
         {PaidChoice::Both, {saleRow, entryRow}},
     };
     for (const Case& c : cases) {
-        BuildOrdNPTable({today, today, c.paid, true, true, true});
+        BuildOrdNPTable(place(), {today, today, c.paid, true, true, true});
         EXPECT_EQ(rows("SELECT SoNo, BPcFind, SkipPr FROM OrdNP WHERE Stn = 'ST1' ORDER BY SoNo"), c.rows) << int(c.paid);
     }
 }

@@ -31,7 +31,7 @@ TEST_P(OrdNPTestBoth, OrdersDeliveredInTheRangeByPayment)
         {PaidChoice::None, {"1|D|0|120|AB12 CDE|6yd|1", "2|D|0|96|AB12 CDE|8 yd|1", "3|D|0|0||6yd|1"}},
     };
     for (const Case& c : cases) {
-        BuildOrdNPTable(march(c.paid));
+        BuildOrdNPTable(place(), march(c.paid));
         EXPECT_EQ(rows("SELECT SoNo, BPcFind, Active, SkipPr, BTelFind, BMobFind, CustomersNo FROM OrdNP WHERE Stn = 'ST1' "
                        "ORDER BY SoNo"),
                   c.rows)
@@ -42,7 +42,7 @@ TEST_P(OrdNPTestBoth, OrdersDeliveredInTheRangeByPayment)
     EXPECT_EQ(scalar("SELECT DAdr FROM OrdNP WHERE SoNo = 1").toString(),
               "Bob Jones, Acme Site, 1 High St, Leeds, LS1 1AA, 0113 000");
     // An order of an unknown skip type keeps its own values.
-    BuildOrdNPTable({QDate(2024, 2, 1), QDate(2024, 2, 29), PaidChoice::Both, true, true, true});
+    BuildOrdNPTable(place(), {QDate(2024, 2, 1), QDate(2024, 2, 29), PaidChoice::Both, true, true, true});
     EXPECT_EQ(rows("SELECT SoNo, BPcFind, SkipPr, BTelFind, BMobFind, DAdr FROM OrdNP"),
               QStringList({"4|D|7.5|OWN|own|Own Address"}));
 }
@@ -51,9 +51,9 @@ TEST_P(OrdNPTestBoth, PageInTicketOrderWithOutstandingTotal)
 {
     exec("UPDATE So SET DLorry = 3 WHERE SoNo = 2");
     exec("UPDATE So SET DLorry = 2, DDate = '06/03/2024', TypesNo = 1 WHERE SoNo = 4");
-    BuildOrdNPTable(march(PaidChoice::Both));
+    BuildOrdNPTable(place(), march(PaidChoice::Both));
     const QString path =
-        WriteOrdNPHtml({"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both});
+        WriteOrdNPHtml(place(), {"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both});
     ASSERT_EQ(launched, QStringList({pageUrl(path)}));
     const QStringList lines = readFile(path).split("\r\n");
     // Tickets 1 (AB12), 2 (XY34), 3 (none), 4 (AB12 again): four groups, the lorry of ticket 1 twice.

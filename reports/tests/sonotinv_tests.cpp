@@ -42,7 +42,7 @@ TEST_P(SONotInvTestBoth, ListingsOfOrdersNotInvoiced)
 {
     EXPECT_EQ(SONotInvHeader().size(), 95);
     SONotInvChoice credit;
-    EXPECT_EQ(SONotInvListing(credit),
+    EXPECT_EQ(SONotInvListing(db(), credit),
               block("From: Start, To: End, Don't Show Blank Del Dates",
                     {line(1, "ACME", 1, "02/03/2024", "6yd", "Collected", "120.00", "9 Office Rd, A Very Long"),
                      line(2, "", 2, "04/03/2024", "8 yd", "Delivered", "96.00", ""),
@@ -50,7 +50,7 @@ TEST_P(SONotInvTestBoth, ListingsOfOrdersNotInvoiced)
                      line(3, "DUP", 4, "20/02/2024", "", "Collection", "96.00", "")}));
 
     SONotInvChoice march{QDate(2024, 3, 1), QDate(2024, 3, 31), "01/03/2024", "31/03/2024", "acme", false, true};
-    EXPECT_EQ(SONotInvListing(march),
+    EXPECT_EQ(SONotInvListing(db(), march),
               block("From: 01/03/2024, To: 31/03/2024, Ref: ACME, Show Tickets With Blank Del Dates",
                     {line(1, "ACME", 1, "02/03/2024", "6yd", "Collected", "120.00", "9 Office Rd, A Very Long"),
                      line(2, "", 2, "04/03/2024", "8 yd", "Delivered", "96.00", ""),
@@ -60,12 +60,12 @@ TEST_P(SONotInvTestBoth, ListingsOfOrdersNotInvoiced)
     house.house = true;
     house.from = QDate(2024, 3, 10);
     house.fromText = "10/03/2024";
-    EXPECT_EQ(SONotInvListing(house),
+    EXPECT_EQ(SONotInvListing(db(), house),
               block("From: 10/03/2024, To: End, Don't Show Blank Del Dates",
                     {line(1, "HOUSE1", 3, "10/3/2024", "6yd", "Delivery A", ".00", "Flat 2, The Mews")}));
 
     house.ref = "ACME";
-    EXPECT_EQ(SONotInvListing(house), "\n" + QString(95, '=') + "\n\nFrom: 10/03/2024, To: End, Ref: ACME, Don't Show "
+    EXPECT_EQ(SONotInvListing(db(), house), "\n" + QString(95, '=') + "\n\nFrom: 10/03/2024, To: End, Ref: ACME, Don't Show "
                                                                 "Blank Del Dates\nNothing to Invoice !\n");
 }
 
@@ -76,7 +76,7 @@ TEST_F(SONotInvTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
 {
     SONotInvChoice march{QDate(2024, 3, 1), QDate(2024, 3, 31), "01/03/2024", "31/03/2024", "", false, true};
     QString listing;
-    auto steps = [&] { return testsupport::VmSteps(db().handle(), [&] { listing = SONotInvListing(march); }); };
+    auto steps = [&] { return testsupport::VmSteps(db().handle(), [&] { listing = SONotInvListing(db(), march); }); };
     const long long few = steps();
     const QString month = listing;
     {
