@@ -19,8 +19,10 @@ using namespace core;
 
 namespace refdata {
 
-frmLorry::frmLorry(QWidget* owner)
-    : ListForm(owner, *gDB, QStringLiteral("frmLorry"), QStringLiteral("Lorries"), QStringLiteral("LorriesNo"))
+frmLorry::frmLorry(QWidget* owner) : frmLorry(owner, *gDB) {}
+
+frmLorry::frmLorry(QWidget* owner, db::Database& d)
+    : ListForm(owner, d, QStringLiteral("frmLorry"), QStringLiteral("Lorries"), QStringLiteral("LorriesNo"))
 {
     setListColumns({{QStringLiteral("Reg."), QStringLiteral("Reg")},
                     {QStringLiteral("Initials"), QStringLiteral("In")},
@@ -74,7 +76,7 @@ QString frmLorry::deleteQuestion(QTreeWidgetItem* line) const
 
 void frmLorry::afterChange()
 {
-    shell::RebuildLorries2();
+    shell::RebuildLorries2(database());
 }
 
 } // namespace refdata

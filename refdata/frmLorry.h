@@ -1,6 +1,6 @@
-// Lorry Details: the firm's lorries (table Lorries, row 1 "no lorry" left out), each with its
-// registration, driver and off-road flag. Every save and delete rebuilds Lorries2 in the same
-// transaction (shell's RebuildLorries2).
+// Lorry Details: the firm's lorries (table Lorries, row 1 "no lorry" left out) of the company
+// database it is given, each with its registration, driver and off-road flag. Every save and
+// delete rebuilds Lorries2 of that database in the same transaction (shell's RebuildLorries2).
 #pragma once
 
 #include "refdata/listforms.h"
@@ -15,6 +15,7 @@ class frmLorry : public ListForm {
     Q_OBJECT
 public:
     explicit frmLorry(QWidget* owner = nullptr);
+    frmLorry(QWidget* owner, db::Database& d);
 
     enum Column { colReg,
                   colIn,

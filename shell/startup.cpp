@@ -105,7 +105,7 @@ void firstHalf()
     OpenCompanyDB();
     // Lorries changed during the last run reach the collection lorry list (Lorries2) now; the
     // misc links are re-made after it, since dropping the table breaks the old link.
-    RebuildLorries2();
+    RebuildLorries2(*gDB);
     gAppTitle = ini(QStringLiteral("Application"), QStringLiteral("Application Title"));
     ui::SetAppTitle(AppTitle());
     LinkMiscTables(true);
@@ -272,12 +272,12 @@ namespace {
 
 // Whether Lorries2 already is what a copy of Lorries would make: the same columns of the same
 // types and the same rows in the same order.
-bool lorriesCopyCurrent()
+bool lorriesCopyCurrent(db::Database& d)
 {
-    if (!RecordsetOpens(*gDB, QStringLiteral("Lorries2")))
+    if (!RecordsetOpens(d, QStringLiteral("Lorries2")))
         return false;
-    auto from = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries"));
-    auto copy = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Lorries2"));
+    auto from = d.OpenRecordset(QStringLiteral("SELECT * FROM Lorries"));
+    auto copy = d.OpenRecordset(QStringLiteral("SELECT * FROM Lorries2"));
     db::Fields& a = from->Fields();
     db::Fields& b = copy->Fields();
     if (a.Count() != b.Count())
@@ -294,18 +294,18 @@ bool lorriesCopyCurrent()
 
 } // namespace
 
-void RebuildLorries2()
+void RebuildLorries2(db::Database& d)
 {
     // An unchanged copy is left alone: every start of every station wrote the company file
     // for nothing (a write waits for the disk, and on a shared folder for the network).
-    if (lorriesCopyCurrent())
+    if (lorriesCopyCurrent(d))
         return;
     // Drop and copy in one transaction: other stations see the old copy until the new one is
     // complete, and a failed copy leaves the old one in place.
-    db::Transaction tx(gDB);
-    if (RecordsetOpens(*gDB, QStringLiteral("Lorries2")))
-        gDB->Execute(QStringLiteral("DROP TABLE Lorries2"));
-    gDB->Execute(QStringLiteral("SELECT * INTO Lorries2 FROM Lorries"));
+    db::Transaction tx(d);
+    if (RecordsetOpens(d, QStringLiteral("Lorries2")))
+        d.Execute(QStringLiteral("DROP TABLE Lorries2"));
+    d.Execute(QStringLiteral("SELECT * INTO Lorries2 FROM Lorries"));
     tx.Commit();
 }
 

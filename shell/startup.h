@@ -9,6 +9,10 @@
 
 #include <QString>
 
+namespace db {
+class Database;
+}
+
 namespace shell {
 
 void Main();
@@ -17,10 +21,10 @@ void Main();
 // and gMiscDBFile; ends the program when cv.mdb is missing. A company without a data folder
 // (or a number with no company) opens the demonstration company, and gCompanyNo becomes 0.
 void OpenCompanyDB();
-// Makes Lorries2 a fresh copy of Lorries in gDB. The old copy is dropped and the new one made in
-// one transaction, so another station never finds the table missing; on failure the old copy
-// stays and the error goes on.
-void RebuildLorries2();
+// Makes Lorries2 a fresh copy of Lorries in d. The old copy is dropped and the new one made in
+// one transaction (a part of the caller's when one is open), so another station never finds the
+// table missing; on failure the old copy stays and the error goes on.
+void RebuildLorries2(db::Database& d);
 // Re-creates in cv_misc.mdb the links to Comp, Lorries, Lorries2 and Types of cv.mdb. A company on
 // a server keeps its misc tables in its server database: there the schema's misc tables it lacks
 // are made instead.

@@ -373,6 +373,7 @@ TEST_P(GivenDatabaseTestBoth, EveryFormWorksInTheDatabaseItIsGiven)
         QStringList f;
         for (const char* sql : {"SELECT Count(*) FROM Types", "SELECT Count(*) FROM DisposalSites",
                                 "SELECT Count(*) FROM TareWeights", "SELECT Count(*) FROM WTS",
+                                "SELECT Count(*) FROM Lorries", "SELECT Count(*) FROM Lorries2",
                                 "SELECT [Desc] FROM WasteList WHERE ID = 1"})
             f << in.Value(QString::fromLatin1(sql)).toString();
         return f;
@@ -407,6 +408,10 @@ TEST_P(GivenDatabaseTestBoth, EveryFormWorksInTheDatabaseItIsGiven)
          nullptr, {"txtTxfrID", "WTS/E/1"}, "SELECT TxfrID FROM WTS WHERE WTSTNRef = 'EAST'", "WTS/E/1"},
         {"frmWaste", [&] { return new frmWaste(nullptr, d); }, {}, nullptr, nullptr, {"txtDesc", "Paper (clean)"},
          "SELECT [Desc] FROM WasteList WHERE ID = 1", "Paper (clean)"},
+        // The collection lorries' copy is made again in the database given.
+        {"frmLorry", [&] { return new frmLorry(nullptr, d); }, {{"txtReg", "AB12 CDE"}, {"txtName", "Kate"}}, "cmdSave",
+         "cmdNew" /* captioned Modify */, {"txtName", "Kate O'Neill"}, "SELECT [Name] FROM Lorries2 WHERE Reg = 'AB12 CDE'",
+         "Kate O'Neill"},
     };
     const auto type = [](QDialog* f, const char* box, const char* text) {
         if (QString::fromLatin1(box).startsWith("cbo"))

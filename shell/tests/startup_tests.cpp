@@ -668,7 +668,7 @@ TEST_F(StartupTest, FailedLorryCopyKeepsTheOldCopy)
     const long before = count(*gDB, "SELECT Count(*) FROM Lorries2");
     ASSERT_GT(before, 0);
     gDB->Execute("DROP TABLE Lorries"); // the copy cannot be made
-    EXPECT_THROW(shell::RebuildLorries2(), std::exception);
+    EXPECT_THROW(shell::RebuildLorries2(*gDB), std::exception);
     EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Lorries2"), before);
 }
 
@@ -686,12 +686,12 @@ TEST_F(StartupTest, LorryCopyIsMadeAgainOnlyWhenLorriesDiffers)
                            "b.Reg & '|' & b.[In] & '|' & b.[Name] & '|' & b.OffRoad & '|' & b.CompLink") ==
                    count(*gDB, "SELECT Count(*) FROM Lorries");
     };
-    shell::RebuildLorries2();
+    shell::RebuildLorries2(*gDB);
     ASSERT_TRUE(same());
 
     // Unchanged: the company file is not written.
     const QByteArray before = bytes();
-    shell::RebuildLorries2();
+    shell::RebuildLorries2(*gDB);
     EXPECT_EQ(bytes(), before);
 
     const char* changes[] = {
@@ -702,7 +702,7 @@ TEST_F(StartupTest, LorryCopyIsMadeAgainOnlyWhenLorriesDiffers)
     };
     for (const char* change : changes) {
         gDB->Execute(change);
-        shell::RebuildLorries2();
+        shell::RebuildLorries2(*gDB);
         EXPECT_TRUE(same()) << change;
     }
 }
