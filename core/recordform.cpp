@@ -91,6 +91,13 @@ double BoxedNumber(const QWidget* control, const FieldBox& box)
     return BoxNumber(FieldText(control), box.number).value_or(0.0);
 }
 
+double ReadNumber(const QWidget* control, const FieldBox& box)
+{
+    if (box.reads == FieldKind::Number)
+        return FieldNumber(control);
+    return BoxNumber(FieldText(control), box.reads).value_or(0.0);
+}
+
 int64_t BoxedWhole(const QWidget* control, const FieldBox& box)
 {
     return vb::CLng(BoxedNumber(control, box));

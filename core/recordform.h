@@ -46,6 +46,9 @@ void ShowFieldNumber(QWidget* control, double value);
 // BASIC runtime rounds.
 double BoxedNumber(const QWidget* control, const FieldBox& box);
 int64_t BoxedWhole(const QWidget* control, const FieldBox& box);
+// The number a box with no refusing rule holds, read by box.reads (0 when it holds none): by
+// default the number it begins with; with FieldKind::Weight thousands separators are ignored.
+double ReadNumber(const QWidget* control, const FieldBox& box);
 
 // A bound control, the rule of its field and its caption, as Check() sees them.
 struct CheckedBox {
@@ -208,16 +211,16 @@ private:
             return;
         }
         // A number past what the field holds reads as none.
-        const double typed = numberRule(b) ? double(BoxedWhole(b.control, b.column.box)) : FieldNumber(b.control);
+        const double typed = numberRule(b) ? double(BoxedWhole(b.control, b.column.box)) : ReadNumber(b.control, b.column.box);
         n = typed >= INT32_MIN && typed <= INT32_MAX ? int32_t(typed) : 0;
     }
     static void read(const Bound& b, int64_t& n)
     {
-        n = numberRule(b) ? BoxedWhole(b.control, b.column.box) : int64_t(FieldNumber(b.control));
+        n = numberRule(b) ? BoxedWhole(b.control, b.column.box) : int64_t(ReadNumber(b.control, b.column.box));
     }
     static void read(const Bound& b, double& n)
     {
-        n = numberRule(b) ? BoxedNumber(b.control, b.column.box) : FieldNumber(b.control);
+        n = numberRule(b) ? BoxedNumber(b.control, b.column.box) : ReadNumber(b.control, b.column.box);
     }
 
     std::vector<Bound> m_bound;

@@ -105,7 +105,8 @@ struct FieldBox {
     // An editable combo chooses the entry of exactly the text when its list has one, so that its
     // list and its box agree (else the box just shows the text).
     bool chooseEntry = false;
-    // How a NumberBox field's text reads as its value (a DateBox reads day first).
+    // How a NumberBox field's text reads as its value (a DateBox reads day first), and a whole
+    // or plain number field's where no refusing rule (number) is given.
     FieldKind reads = FieldKind::Number;
     // A NumberBox field's text reads as a value only when all of it is a number: one that merely
     // begins with one is kept unread, for the user to mend.

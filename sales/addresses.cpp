@@ -71,7 +71,7 @@ std::array<QString, 3> DeliveryLinesOf(const QString& dAdr)
 
 bool CopyExchangeAddress(db::Database& d, OrderScreen& s)
 {
-    const int64_t ticket = vb::Fix(vb::Val(s.txtBExchSO));
+    const int32_t ticket = TicketNumberOf(s.txtBExchSO);
     if (ticket < 1)
         return false;
     auto rs = d.OpenRecordset(

@@ -264,7 +264,7 @@ void frmBilling::txtBExchSO_LostFocus()
     if (ticket.isEmpty())
         return;
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
-                                 {vb::Variant(int64_t(vb::Fix(vb::Val(ticket))))});
+                                 {vb::Variant(TicketNumberOf(ticket))});
     if (rs->Eof()) {
         ui::MsgBox(QStringLiteral("Sales Order NOT found!"), ui::vbInformation, AppTitle());
         return;

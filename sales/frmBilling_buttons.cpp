@@ -27,8 +27,8 @@ namespace sales {
 void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
 {
     db::Database& d = *gDB; // the company the form works on
-    const auto ticket = int32_t(vb::CLng(vb::Val(txtBTicket->text())));
-    const auto exchanged = int32_t(vb::CLng(vb::Val(txtBExchSO->text())));
+    const int32_t ticket = TicketNumberOf(txtBTicket->text());
+    const int32_t exchanged = TicketNumberOf(txtBExchSO->text());
     // The exchanged order's status as it was before this click marks anything.
     const bool exchangedCollected = exchanged > 0 && refdata::GetOrderStatusName(exchanged).toUpper() == QLatin1String("COLLECTED");
     const QString kind = exchange ? QStringLiteral("Exchange ") : QString();

@@ -1,8 +1,31 @@
 #include "sales/orderscreen.h"
 
+#include "core/formkit.h"
 #include "core/globals.h"
 
 namespace sales {
+
+namespace {
+
+// The exchanged ticket as its column holds it: the ticket the box names, as every reader of the
+// box takes it.
+vb::Variant storedTicket(const QString& text)
+{
+    return vb::Variant(TicketNumberOf(text));
+}
+
+} // namespace
+
+QString LineCode(const PriceLine& line)
+{
+    return line.code.trimmed().toUpper();
+}
+
+int32_t TicketNumberOf(const QString& text)
+{
+    const double n = core::BoxNumber(text, kTicketBox.reads).value_or(0);
+    return n >= 1 && n <= INT32_MAX ? int32_t(n) : 0;
+}
 
 const core::RecordColumns<OrderScreen>& OrderColumns()
 {
@@ -12,7 +35,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
     // fields before it.
     static const core::RecordColumns<OrderScreen> columns = [] {
         core::RecordColumns<OrderScreen> c = {
-            {.field = &S::txtBTicket, .control = "txtBTicket", .box = {.blankZero = true}},
+            {.field = &S::txtBTicket, .control = "txtBTicket", .box = kTicketBox},
             {nullptr, &S::txtLastSo, "txtLastSo"},
             {"CuRef", &S::txtBCustRef, "txtBCustRef"},
             {"BContact", &S::txtBContactName, "txtBContactName"},
@@ -30,7 +53,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {"BEmail", &S::txtBEmail, "txtBEmail"},
             {"PrBand", &S::cboPrBand, "cboPrBand"},
             {"Custom", &S::txtCustom, "txtCustom"},
-            {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .stored = StoredAs::Whole},
+            {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .text = {.write = storedTicket}},
             {"ExcSkipType", &S::txtBSkip, "txtBSkip"},
             {"CNotes", &S::txtCNotes, "txtCNotes"},
             {nullptr, &S::lblBSlDist, "lblBSlDist"},

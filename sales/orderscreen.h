@@ -28,8 +28,12 @@ inline constexpr int kWasteLines = 3; // cboSW(0)..cboSW(2)
 inline const core::FieldBox kAmountBox = {.format = "0.00", .reads = core::FieldKind::Money};
 // The order's date boxes: read day first, "dd/MM/yyyy" shown.
 inline const core::FieldBox kDateBox = {.format = "dd/MM/yyyy"};
-// A count (the collection requests): the number the text begins with, shown as it stands.
-inline const core::FieldBox kCountBox = {.reads = core::FieldKind::Number};
+// A count (the collection requests): the number the text begins with, thousands separators
+// ignored ("1,200" is 1200, not 1), shown as it stands.
+inline const core::FieldBox kCountBox = {.reads = core::FieldKind::Weight};
+// The ticket box: the whole number it shows, thousands separators ignored as in a weight ("1,234"
+// is ticket 1234, not ticket 1); empty for no ticket.
+inline const core::FieldBox kTicketBox = {.blankZero = true, .reads = core::FieldKind::Weight};
 // The order's weights, whole kilograms: thousands separators ignored when read (a weight typed
 // "7,500" is 7500 kg), "###,###" shown for a weight the split works out.
 inline const core::FieldBox kWeightBox = {.format = "###,###", .reads = core::FieldKind::Weight};
@@ -46,6 +50,14 @@ struct PriceLine {
 
     bool operator==(const PriceLine&) const = default;
 };
+
+// The product code a price line holds, as pricing and the save both read it: its text trimmed,
+// in upper case ("" for a line not in use). A code typed " s " is product S.
+QString LineCode(const PriceLine& line);
+
+// The ticket a ticket box's text names, read as the ticket box is (kTicketBox): "1,234" is 1234;
+// 0 for none or a text that names no ticket.
+int32_t TicketNumberOf(const QString& text);
 
 struct OrderScreen {
     // ---- Billing tab -------------------------------------------------------------------------

@@ -92,7 +92,7 @@ void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index)
         return;
     PriceLine& line = s.priceLines[size_t(index)];
     line.code = line.code.toUpper();
-    const int slot = refdata::ProductSlotOf(line.code.trimmed());
+    const int slot = refdata::ProductSlotOf(LineCode(line));
     if (slot < 0) {
         line = PriceLine{line.code, QString(), {}, {}, {}};
     } else {
@@ -111,7 +111,8 @@ void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index)
 void AddProductLine(const OrderSettings& settings, OrderScreen& s, const QString& code)
 {
     for (int i = 0; i < kPriceLines; ++i) {
-        if (s.priceLines[size_t(i)].code.isEmpty() || s.priceLines[size_t(i)].code == code) {
+        const QString held = LineCode(s.priceLines[size_t(i)]);
+        if (held.isEmpty() || held == code) {
             s.priceLines[size_t(i)].code = code;
             cboPCd_Change(settings, s, i);
             return;
@@ -122,7 +123,7 @@ void AddProductLine(const OrderSettings& settings, OrderScreen& s, const QString
 void RemoveProductLine(const OrderSettings& settings, OrderScreen& s, const QString& code)
 {
     for (int i = 0; i < kPriceLines; ++i) {
-        if (s.priceLines[size_t(i)].code == code) {
+        if (LineCode(s.priceLines[size_t(i)]) == code) {
             s.priceLines[size_t(i)].code.clear();
             cboPCd_Change(settings, s, i);
             return;
@@ -170,7 +171,7 @@ void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index)
     PriceLine& line = s.priceLines[size_t(index)];
     ReformatAmount(line.net);
     const Pence net = AmountPence(line.net);
-    const int slot = refdata::ProductSlotOf(line.code.trimmed());
+    const int slot = refdata::ProductSlotOf(LineCode(line));
     Pence vat = 0;
     if (slot >= 0) {
         const double rate = refdata::VATRateOf(settings.products[size_t(slot)].vatCd);

@@ -188,7 +188,7 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
               .arg(rs->RecordCount()));
     for (int i = 0; i < kPriceLines; ++i) {
         const PriceLine& line = s.priceLines[size_t(i)];
-        const QString code = line.code;
+        const QString code = LineCode(line);
         if (code.isEmpty())
             continue;
         const int position = i + 1;

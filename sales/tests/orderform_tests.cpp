@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <functional>
+
 using namespace sales;
 using namespace testsupport;
 using namespace core;
@@ -36,9 +38,9 @@ namespace {
 
 class OrderFormTest : public OrdersTest {
 protected:
-    // A new order for the customer on screen (found by its reference, or new), priced and
-    // saved with Save; its ticket.
-    int32_t takeOrder(frmBilling& f, const QString& ref, bool newCustomer)
+    // A new order for the customer on screen (found by its reference, or new), priced, given
+    // what `more` types in, and saved with Save; its ticket.
+    int32_t takeOrder(frmBilling& f, const QString& ref, bool newCustomer, const std::function<void()>& more = {})
     {
         f.txtBCustRef->setText(ref);
         leave(f.txtBCustRef);
@@ -55,6 +57,8 @@ protected:
         s.priceLines = typed.priceLines;
         s.txtGTotal = typed.txtGTotal;
         f.ShowScreen(s);
+        if (more)
+            more();
         userClick(f.cmdB[0]);
         return f.txtBTicket->text().toInt();
     }
@@ -252,6 +256,59 @@ TEST_P(OrderFormTestBoth, WeightsAreStoredAsTheWholeKilogramsTyped)
         ASSERT_GT(ticket, 0);
         EXPECT_EQ(number("SELECT Lwt FROM So WHERE SoNo = ?", {ticket}), c.stored);
         EXPECT_EQ(number("SELECT TWt FROM So WHERE SoNo = ?", {ticket}), c.stored);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+}
+
+// What the user types is read as the routines read it: a price code with blanks or in lower
+// case is priced and stored as that product with its VAT code, and an exchanged ticket typed
+// with its thousands separator is that ticket, shown and stored, not the number before the ",".
+TEST_P(OrderFormTestBoth, CodesAndTicketsAreStoredAsTheyAreRead)
+{
+    db().Execute("INSERT INTO Customers (CuRef, BContact, BPc, BAdr, Account, Bal, PymType) "
+                 "VALUES ('ACC01', 'Ann', 'NB3 8RJ', '4 Mill Row, Northbridge', True, 30, 4)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, Active) VALUES (1, 'ACME01', 2, 1)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, Active) VALUES (1234, 'ACME01', 3, 1234)");
+    const QString skip1 = text("SELECT [Desc] FROM Types WHERE TypesNo = 2");
+    const QString skip1234 = text("SELECT [Desc] FROM Types WHERE TypesNo = 3");
+    ASSERT_NE(skip1, skip1234);
+    struct Case {
+        const char* code; // typed into the second price line
+        const char* storedCode;
+        const char* exchanged; // typed into the exchange ticket box
+        int32_t storedExchange;
+        const QString* skip; // the exchanged skip shown
+    };
+    const Case cases[] = {
+        {" d ", "D", "1,234", 1234, &skip1234},
+        {"d", "D", " 1,234", 1234, &skip1234},
+        {"D", "D", "1234", 1234, &skip1234},
+        {"D ", "D", "1", 1, &skip1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code + std::string("|") + c.exchanged);
+        frmBilling f;
+        ui::ScriptedModals modals;
+        showActive(f);
+        const int slot = refdata::ProductSlotOf("D");
+        const refdata::ProductSlot product = f.m_settings.products[size_t(slot)];
+        ASSERT_FALSE(product.vatCd.isEmpty());
+        const int32_t ticket = takeOrder(f, "ACC01", false, [&] {
+            f.cboPCd[1]->lineEdit()->clear();
+            f.FocusField(f.cboPCd[1]);
+            QApplication::processEvents();
+            typeText(c.code);
+            EXPECT_EQ(f.txtPDesc[1]->text(), product.desc);
+            f.txtBExchSO->setText(c.exchanged);
+            leave(f.txtBExchSO);
+            EXPECT_EQ(f.txtBSkip->text(), *c.skip);
+        });
+        ASSERT_GT(ticket, 0);
+        auto items = db().OpenRecordset("SELECT * FROM SOItems WHERE SoNo = ? AND ItemNo = 2", {ticket});
+        ASSERT_FALSE(items->Eof());
+        EXPECT_EQ((*items)["Type"].toString(), c.storedCode);
+        EXPECT_EQ((*items)["VATCd"].toString(), product.vatCd);
+        EXPECT_EQ(number("SELECT Exch FROM So WHERE SoNo = ?", {ticket}), c.storedExchange);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
 }

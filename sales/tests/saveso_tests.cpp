@@ -5,8 +5,10 @@
 
 #include "core/orderrow.h"
 #include "refdata/stock.h"
+#include "sales/addresses.h"
 #include "sales/indicators.h"
 #include "sales/loadorder.h"
+#include "sales/pricing.h"
 #include "sales/saveso.h"
 #include "sales/schedule.h"
 #include "testsupport/backends.h"
@@ -490,6 +492,80 @@ TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
     s.txtSWasteWt = s.txtSW2Kg = s.txtSW3Kg = {};
     save(s, st);
     EXPECT_EQ(count("So_Waste", "SoNo = 40"), 0);
+}
+
+// A price line is stored under the code pricing read it by (trimmed, upper case), with that
+// product's VAT code and rate; a code of blanks is a line not in use.
+TEST_P(SaveSOTestBoth, APriceLineIsStoredUnderTheCodeItIsPricedBy)
+{
+    OrderSettings priced = settings;
+    const refdata::ProductSlot skip = {"6 Yard Skip", "T1", 150.0, 5.0, 31.0};
+    const refdata::ProductSlot permit = {"Road permit", "T0", 25.0, 0.0, 0.0};
+    priced.products[size_t(refdata::ProductSlotOf("S"))] = skip;
+    priced.products[size_t(refdata::ProductSlotOf("O"))] = permit;
+    ASSERT_GT(refdata::VATRateOf("T1"), 0);
+    struct Case {
+        const char* typed;
+        const char* stored; // null: no line stored
+        const refdata::ProductSlot* product;
+    };
+    const Case cases[] = {
+        {"S", "S", &skip},       {" S ", "S", &skip},     {"s", "S", &skip},  {"S ", "S", &skip},
+        {" o", "O", &permit},    {"F", "F", nullptr}, // no product: no VAT code of its own
+        {"  ", nullptr, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        OrderScreen s = newOrder(QStringLiteral("NEW%1").arg(++n));
+        s.priceLines = {};
+        s.priceLines[1].code = c.typed;
+        cboPCd_Change(priced, s, 1);
+        EXPECT_EQ(s.priceLines[1].desc, c.product ? c.product->desc : QString());
+        OrderState st;
+        const int32_t ticket = SaveSO(db(), priced, s, st).ticket;
+        ASSERT_GT(ticket, 0);
+        auto items = db().OpenRecordset("SELECT * FROM SOItems WHERE SoNo = ?", {ticket});
+        if (!c.stored) {
+            EXPECT_TRUE(items->Eof());
+            continue;
+        }
+        ASSERT_EQ(items->RecordCount(), 1);
+        EXPECT_EQ((*items)["ItemNo"].toLong(), 2);
+        EXPECT_EQ((*items)["Type"].toString(), c.stored);
+        EXPECT_EQ((*items)["VATCd"].toString(), c.product ? c.product->vatCd : QString());
+        EXPECT_DOUBLE_EQ((*items)["VATRate"].toDouble(), c.product ? refdata::VATRateOf(c.product->vatCd) : 0.0);
+        EXPECT_DOUBLE_EQ((*items)["Net"].toDouble(), c.product ? c.product->net + c.product->extra : 0.0);
+    }
+}
+
+// The exchanged ticket is the whole number its box shows: "1,234" is ticket 1234, stored so and
+// its delivery address copied, never ticket 1.
+TEST_P(SaveSOTestBoth, TheExchangedTicketIsTheWholeNumberTyped)
+{
+    db().Execute("INSERT INTO So (SoNo, CuRef, DName, DPc, DA2Z, DAdr, Active) VALUES (1, 'ACME01', 'First Co', 'NB1 1AA', 'P1', '1 First St', 1)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, DName, DPc, DA2Z, DAdr, Active) VALUES (1234, 'ACME01', 'Site Co', 'NB2 2BB', 'P2', '9 Site Rd', 1234)");
+    struct Case {
+        const char* typed;
+        int32_t ticket; // the exchanged ticket read
+        const char* company; // copied from it ("" when none is)
+    };
+    const Case cases[] = {
+        {"1,234", 1234, "Site Co"}, {" 1,234 ", 1234, "Site Co"}, {"1234", 1234, "Site Co"},
+        {"1", 1, "First Co"},       {"", 0, ""},                  {"none", 0, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(TicketNumberOf(c.typed), c.ticket);
+        OrderScreen s = newOrder(QStringLiteral("NEW%1").arg(++n));
+        s.txtBExchSO = c.typed;
+        EXPECT_EQ(CopyExchangeAddress(db(), s), c.ticket > 0);
+        EXPECT_EQ(s.txtDCompany, c.company);
+        OrderState st;
+        const int32_t ticket = save(s, st).ticket;
+        EXPECT_EQ(scalar("SELECT Exch FROM So WHERE SoNo = ?", {ticket}).toLong(), c.ticket);
+    }
 }
 
 TEST_P(SaveSOTestBoth, PreviousAddressIsKeptPerCustomer)
