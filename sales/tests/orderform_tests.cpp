@@ -280,17 +280,17 @@ TEST_P(OrderFormTestBoth, CodesAndTicketsAreStoredAsTheyAreRead)
         const QString* skip; // the exchanged skip shown
     };
     const Case cases[] = {
-        {" d ", "D", "1,234", 1234, &skip1234},
-        {"d", "D", " 1,234", 1234, &skip1234},
-        {"D", "D", "1234", 1234, &skip1234},
-        {"D ", "D", "1", 1, &skip1},
+        {" a ", "A", "1,234", 1234, &skip1234},
+        {"a", "A", " 1,234", 1234, &skip1234},
+        {"A", "A", "1234", 1234, &skip1234},
+        {"A ", "A", "1", 1, &skip1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code + std::string("|") + c.exchanged);
         frmBilling f;
         ui::ScriptedModals modals;
         showActive(f);
-        const int slot = refdata::ProductSlotOf("D");
+        const int slot = refdata::ProductSlotOf("A");
         const refdata::ProductSlot product = f.m_settings.products[size_t(slot)];
         ASSERT_FALSE(product.vatCd.isEmpty());
         const int32_t ticket = takeOrder(f, "ACC01", false, [&] {
@@ -298,6 +298,8 @@ TEST_P(OrderFormTestBoth, CodesAndTicketsAreStoredAsTheyAreRead)
             f.FocusField(f.cboPCd[1]);
             QApplication::processEvents();
             typeText(c.code);
+            f.FocusField(f.txtBContactName); // leaving the code box ends its typing
+            QApplication::processEvents();
             EXPECT_EQ(f.txtPDesc[1]->text(), product.desc);
             f.txtBExchSO->setText(c.exchanged);
             leave(f.txtBExchSO);
