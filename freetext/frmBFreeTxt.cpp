@@ -416,7 +416,7 @@ void frmBFreeTxt::Form_Load()
     if (!bands)
         MakeGrey(cboPrBand);
 
-    buttonDefs = sales::ReadButtonDefs(kActionButtons);
+    buttonDefs = sales::ReadButtonDefs(*gDB, kActionButtons);
     for (int i = 0; i < kActionButtons; ++i)
         cmdB[size_t(i)]->setText(buttonDefs[size_t(i)].caption);
 
@@ -424,7 +424,7 @@ void frmBFreeTxt::Form_Load()
     cboPrBand->setCurrentIndex(0);
     cboPCd->setEditText(QStringLiteral("Free Text"));
 
-    sales::ApplyFieldSettings(this, objectName(), sstBilling);
+    sales::ApplyFieldSettings(*gDB, this, objectName(), sstBilling);
     cmdBClear->setEnabled(shell::UserHasRight(18));
 
     // The lists: payment types, VAT codes and the address history of lines 2 and 3.
@@ -576,7 +576,7 @@ void frmBFreeTxt::cmdB_Click(int index)
     const sales::ButtonDef& def = buttonDefs[size_t(index)];
     if (def.hasPassword()) {
         const QString typed = shell::frmPwd::GetPwd(nullptr);
-        if (!sales::ButtonPasswordMatches(index, def.password, typed))
+        if (!sales::ButtonPasswordMatches(*gDB, index, def.password, typed))
             return;
     }
     m_busy = true;
@@ -643,7 +643,7 @@ void frmBFreeTxt::cmdBClear_Click()
     const QString typed = shell::frmPwd::GetPwd(nullptr);
     if (typed.isEmpty())
         return;
-    if (!sales::ClearPasswordMatches(typed)) {
+    if (!sales::ClearPasswordMatches(*gDB, typed)) {
         ui::MsgBox(QStringLiteral("Password Incorrect!"), ui::vbExclamation, QStringLiteral("Security"));
         return;
     }

@@ -135,9 +135,14 @@ int32_t GetPmtTypeNo(const QString& desc)
 
 QString GetOrderStatusName(int32_t soNo)
 {
+    return GetOrderStatusName(*gDB, soNo);
+}
+
+QString GetOrderStatusName(db::Database& d, int32_t soNo)
+{
     if (soNo <= 0)
         return QString();
-    auto rs = gDB->Row(QStringLiteral("SELECT Status FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    auto rs = d.Row(QStringLiteral("SELECT Status FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!rs)
         return QString();
     const int64_t status = (*rs)["Status"].toLong();

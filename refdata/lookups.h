@@ -44,6 +44,7 @@ int32_t GetPmtTypeNo(db::Database& d, const QString& desc);
 int32_t GetPmtTypeNo(const QString& desc);
 
 // Long status name of an order; "" for a ticket of 0 or less, no row, or a status of 0 or less.
+QString GetOrderStatusName(db::Database& d, int32_t soNo);
 QString GetOrderStatusName(int32_t soNo);
 // 5 "Ordered", 10 "Del Asgn", 15 "Delivered", 20 "Col Asgn", 25 "Collected", 30 "Closed"; "" else.
 QString StatusShortName(int16_t status);

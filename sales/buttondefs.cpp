@@ -1,6 +1,5 @@
 #include "sales/buttondefs.h"
 
-#include "core/globals.h"
 #include "core/passwords.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -66,11 +65,11 @@ QString ComposeButtonDef(const ButtonDef& d)
     return f.join(QLatin1Char(';'));
 }
 
-std::vector<ButtonDef> ReadButtonDefs(int count)
+std::vector<ButtonDef> ReadButtonDefs(db::Database& d, int count)
 {
     std::vector<ButtonDef> defs;
     for (int i = 0; i < count && i < kButtonCount; ++i)
-        defs.push_back(ParseButtonDef(core::GetOpt(kGlobal, ButtonDefKey(i))));
+        defs.push_back(ParseButtonDef(core::GetOpt(d, kGlobal, ButtonDefKey(i))));
     return defs;
 }
 
@@ -89,7 +88,7 @@ QString CheckButtonDefs(const std::vector<ButtonDef>& defs)
     return QString();
 }
 
-bool SaveButtonDefs(const std::vector<ButtonDef>& defs, QString* error)
+bool SaveButtonDefs(db::Database& d, const std::vector<ButtonDef>& defs, QString* error)
 {
     const QString fault = CheckButtonDefs(defs);
     if (!fault.isEmpty()) {
@@ -97,9 +96,9 @@ bool SaveButtonDefs(const std::vector<ButtonDef>& defs, QString* error)
             *error = fault;
         return false;
     }
-    db::Transaction tx(*core::gDB);
+    db::Transaction tx(d);
     for (size_t i = 0; i < defs.size() && i < size_t(kButtonCount); ++i)
-        core::SetOpt(kGlobal, ButtonDefKey(int(i)), ComposeButtonDef(defs[i]));
+        core::SetOpt(d, kGlobal, ButtonDefKey(int(i)), ComposeButtonDef(defs[i]));
     tx.Commit();
     return true;
 }
@@ -113,7 +112,8 @@ QString PasswordToStore(const QString& storedField, const QString& boxText)
     return core::HashStoredPassword(boxText);
 }
 
-bool ButtonPasswordMatches(int index, const QString& storedField, const QString& typed, QString* updatedField)
+bool ButtonPasswordMatches(db::Database& d, int index, const QString& storedField, const QString& typed,
+                           QString* updatedField)
 {
     if (updatedField)
         *updatedField = storedField;
@@ -126,11 +126,11 @@ bool ButtonPasswordMatches(int index, const QString& storedField, const QString&
     const QString keep = upgraded(storedField, answer);
     if (keep != storedField) {
         // Only the password field changes, and only while the stored row still holds it.
-        db::Transaction tx(*core::gDB);
-        ButtonDef def = ParseButtonDef(core::GetOpt(kGlobal, ButtonDefKey(index)));
+        db::Transaction tx(d);
+        ButtonDef def = ParseButtonDef(core::GetOpt(d, kGlobal, ButtonDefKey(index)));
         if (def.password == storedField) {
             def.password = keep;
-            core::SetOpt(kGlobal, ButtonDefKey(index), ComposeButtonDef(def));
+            core::SetOpt(d, kGlobal, ButtonDefKey(index), ComposeButtonDef(def));
         }
         tx.Commit();
         if (updatedField)
@@ -139,10 +139,10 @@ bool ButtonPasswordMatches(int index, const QString& storedField, const QString&
     return true;
 }
 
-bool ClearPasswordMatches(const QString& typed)
+bool ClearPasswordMatches(db::Database& d, const QString& typed)
 {
     const QString key = QStringLiteral("ClearPWD");
-    const QString stored = core::GetOpt(QStringLiteral("#"), key);
+    const QString stored = core::GetOpt(d, QStringLiteral("#"), key);
     if (stored.isEmpty())
         return false;
     const bool right = isHash(stored) ? core::StoredPasswordMatches(stored, typed) : typed == stored;
@@ -150,7 +150,7 @@ bool ClearPasswordMatches(const QString& typed)
         return false;
     const QString keep = upgraded(stored, typed);
     if (keep != stored)
-        core::SetOpt(QStringLiteral("#"), key, keep);
+        core::SetOpt(d, QStringLiteral("#"), key, keep);
     return true;
 }
 

@@ -14,6 +14,10 @@
 #include <array>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace sales {
 
 inline constexpr int kButtonCount = 8;
@@ -40,16 +44,17 @@ ButtonDef ParseButtonDef(const QString& stored);
 // The nine fields as stored.
 QString ComposeButtonDef(const ButtonDef& def);
 
-// Definitions of buttons 0..count-1 from the "#Global" rows (a missing row is made from "#",
-// as GetOpt does). The sales order form reads all eight, the free-text order form seven.
-std::vector<ButtonDef> ReadButtonDefs(int count = kButtonCount);
+// Definitions of buttons 0..count-1 from the "#Global" rows of the company database d (a missing
+// row is made from "#", as GetOpt does). The sales order form reads all eight, the free-text
+// order form seven.
+std::vector<ButtonDef> ReadButtonDefs(db::Database& d, int count = kButtonCount);
 
 // "" when every definition can be stored; otherwise the message naming the first caption that
 // holds a ";" (which would shift the fields behind it).
 QString CheckButtonDefs(const std::vector<ButtonDef>& defs);
 // Writes the definitions (at most eight) into the "#Global" rows, in one transaction; never the
 // "#" rows. False, with nothing written and *error set, when CheckButtonDefs finds a fault.
-bool SaveButtonDefs(const std::vector<ButtonDef>& defs, QString* error = nullptr);
+bool SaveButtonDefs(db::Database& d, const std::vector<ButtonDef>& defs, QString* error = nullptr);
 
 // The password field to store for what the configuration's password box holds: the stored
 // field itself when the box still shows it (a hash stays, clear text becomes its hash), ""
@@ -60,11 +65,12 @@ QString PasswordToStore(const QString& storedField, const QString& boxText);
 // does; otherwise the typed text without leading and trailing blanks must be the password,
 // letter case counting. An old clear-text password that matches is replaced in B<index>_Cfg
 // by its hash; *updatedField (when given) receives the field now stored.
-bool ButtonPasswordMatches(int index, const QString& storedField, const QString& typed, QString* updatedField = nullptr);
+bool ButtonPasswordMatches(db::Database& d, int index, const QString& storedField, const QString& typed,
+                           QString* updatedField = nullptr);
 
 // The free-text order form's clear password ("#" setting ClearPWD): typed must be it exactly
 // (nothing trimmed); an empty setting refuses every answer. Clear text is replaced by its hash
 // on the first right answer.
-bool ClearPasswordMatches(const QString& typed);
+bool ClearPasswordMatches(db::Database& d, const QString& typed);
 
 } // namespace sales

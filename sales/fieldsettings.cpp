@@ -1,6 +1,5 @@
 #include "sales/fieldsettings.h"
 
-#include "core/globals.h"
 #include "db/db.h"
 #include "sales/pricing.h"
 #include "sales/schedule.h"
@@ -54,10 +53,10 @@ void applyValue(QWidget* w, const QString& prefix, const QString& value)
 
 } // namespace
 
-std::vector<FieldSetting> ReadFieldSettings(const QString& formName)
+std::vector<FieldSetting> ReadFieldSettings(db::Database& d, const QString& formName)
 {
     std::vector<FieldSetting> rows;
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT * FROM FS WHERE Form = ? ORDER BY Control"), {vb::Variant(formName)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM FS WHERE Form = ? ORDER BY Control"), {vb::Variant(formName)});
     for (; !rs->Eof(); rs->MoveNext()) {
         FieldSetting f;
         f.control = (*rs)["Control"].Value().toString();
@@ -69,9 +68,9 @@ std::vector<FieldSetting> ReadFieldSettings(const QString& formName)
     return rows;
 }
 
-void ApplyFieldSettings(QWidget* form, const QString& formName, QTabWidget* tabs)
+void ApplyFieldSettings(db::Database& d, QWidget* form, const QString& formName, QTabWidget* tabs)
 {
-    for (const FieldSetting& f : ReadFieldSettings(formName)) {
+    for (const FieldSetting& f : ReadFieldSettings(d, formName)) {
         const QString upper = f.control.toUpper();
         const QString value = f.value.value_or(QString());
         if (upper.startsWith(QLatin1String("SST"))) {

@@ -13,6 +13,10 @@
 class QTabWidget;
 class QWidget;
 
+namespace db {
+class Database;
+}
+
 namespace sales {
 
 // One FS row; Null columns are nothing.
@@ -23,8 +27,8 @@ struct FieldSetting {
     std::optional<QString> toolTip;
 };
 
-// The rows of a form ("frmBilling", "frmBFreeTxt"), by Control.
-std::vector<FieldSetting> ReadFieldSettings(const QString& formName);
+// The rows of a form ("frmBilling", "frmBFreeTxt") in the company database d, by Control.
+std::vector<FieldSetting> ReadFieldSettings(db::Database& d, const QString& formName);
 
 // Applies the form's rows: the value to a control's caption or text by the name's prefix (lbl,
 // txt, cmd, chk, opt, fra), "SST<n>" to tab n of tabs, "Me" to the form's caption; the help text
@@ -32,7 +36,7 @@ std::vector<FieldSetting> ReadFieldSettings(const QString& formName);
 // one blank each side; neither: the tooltip kept). A row naming a control the form does not
 // have is skipped. Afterwards a control whose name starts "chkSWT" with an empty tag is hidden.
 // Written for both order forms: controls are found by objectName, without case.
-void ApplyFieldSettings(QWidget* form, const QString& formName, QTabWidget* tabs);
+void ApplyFieldSettings(db::Database& d, QWidget* form, const QString& formName, QTabWidget* tabs);
 
 // The section letter of a ClearSection code: "BIL" B, "DEL" D, "SKI" S, "PAY" P; anything else
 // (ALL) clears every section: QChar().

@@ -30,7 +30,7 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
     const int32_t ticket = TicketNumberOf(txtBTicket->text());
     const int32_t exchanged = TicketNumberOf(txtBExchSO->text());
     // The exchanged order's status as it was before this click marks anything.
-    const bool exchangedCollected = exchanged > 0 && refdata::GetOrderStatusName(exchanged).toUpper() == QLatin1String("COLLECTED");
+    const bool exchangedCollected = exchanged > 0 && refdata::GetOrderStatusName(d, exchanged).toUpper() == QLatin1String("COLLECTED");
     const QString kind = exchange ? QStringLiteral("Exchange ") : QString();
     bool markedThis = false;
     bool markedExchanged = false;
@@ -43,7 +43,7 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
         CollectOnExchangeDay(d, ticket, exchanged);
 
     if (delivery || exchange) {
-        TraceOrder(QStringLiteral("Printing Delivery Note"));
+        TraceOrder(m_settings, QStringLiteral("Printing Delivery Note"));
         lblFieldHelp->setText(QStringLiteral("Printing ") + kind + QStringLiteral("Delivery Ticket ..."));
         if (ticket > 0) {
             if (gSetDelOnPrint) {
@@ -58,7 +58,7 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
         }
     }
     if (collection || exchange) {
-        TraceOrder(QStringLiteral("printing collection note"));
+        TraceOrder(m_settings, QStringLiteral("printing collection note"));
         lblFieldHelp->setText(QStringLiteral("Printing ") + kind + QStringLiteral("Collection Note ..."));
         if (exchange && exchanged > 0) {
             if (gSetColOnPrint && !exchangedCollected && !markedExchanged)

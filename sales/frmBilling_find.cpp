@@ -258,7 +258,7 @@ void frmBilling::cmdBFTi_Click()
     BusyGuard busy(mbOrderBusy, mbButtonBusy);
     if (!busy.took())
         return;
-    TraceOrder(QStringLiteral("Finding a Ticket ...."));
+    TraceOrder(m_settings, QStringLiteral("Finding a Ticket ...."));
     const auto search = formSearch(ReadScreen(), false);
     if (!search)
         return;
@@ -292,7 +292,7 @@ void frmBilling::cmdBFind_Click()
     BusyGuard busy(mbOrderBusy, mbButtonBusy);
     if (!busy.took())
         return;
-    TraceOrder(QStringLiteral("Finding a customer ...."));
+    TraceOrder(m_settings, QStringLiteral("Finding a customer ...."));
     if (const auto search = formSearch(ReadScreen(), true)) {
         auto rs = openFormSearch(*search);
         if (rs->Eof()) {
@@ -339,7 +339,7 @@ void frmBilling::txtBTicket_LostFocus()
         ShowNotice(QStringLiteral("Ticket Number must be a whole number !"), 10);
         return;
     }
-    TraceOrder(QStringLiteral("txtBTicket_LostFocus: loading existing ticket (%1)").arg(*ticket));
+    TraceOrder(m_settings, QStringLiteral("txtBTicket_LostFocus: loading existing ticket (%1)").arg(*ticket));
     if (*ticket == 0)
         return;
     if (!orderExists(*ticket)) {
@@ -378,7 +378,7 @@ void frmBilling::cmdBPrevOrd_Click()
     BusyGuard busy(mbOrderBusy, mbButtonBusy);
     if (!busy.took())
         return;
-    TraceOrder(QStringLiteral("Previous Orders"));
+    TraceOrder(m_settings, QStringLiteral("Previous Orders"));
     const QString ref = txtBCustRef->text();
     if (ref.isEmpty() || !gDB->Row(QStringLiteral("SELECT CuRef FROM SO WHERE CuRef = ?"), {vb::Variant(ref)}))
         return;
@@ -396,7 +396,7 @@ void frmBilling::cmdBDupLastOrd_Click()
     BusyGuard busy(mbOrderBusy, mbButtonBusy);
     if (!busy.took())
         return;
-    TraceOrder(QStringLiteral("Duplicate Last Order"));
+    TraceOrder(m_settings, QStringLiteral("Duplicate Last Order"));
     const auto customer = gDB->Row(QStringLiteral("SELECT LastSO FROM Customers WHERE CuRef = ?"), {vb::Variant(txtBCustRef->text())});
     const int32_t last = customer ? int32_t((*customer)["LastSO"].toLong()) : 0;
     if (last > 0 && orderExists(last)) {
@@ -465,7 +465,7 @@ void frmBilling::cmdB_Click(int index)
         wait.restore();
         const QString typed = shell::frmPwd::GetPwd(nullptr);
         QString nowStored;
-        if (!ButtonPasswordMatches(index, password, typed, &nowStored))
+        if (!ButtonPasswordMatches(*gDB, index, password, typed, &nowStored))
             return;
         // An old clear-text password is a hash from now on, here too.
         if (nowStored != password) {
@@ -553,7 +553,7 @@ void frmBilling::cmdB_Click(int index)
         }
     }
     if (clear) {
-        TraceOrder(QStringLiteral("Cancel Button pressed, clear current loaded sales order"));
+        TraceOrder(m_settings, QStringLiteral("Cancel Button pressed, clear current loaded sales order"));
         clearForm(*this);
     }
     lblFieldHelp->setText(help);

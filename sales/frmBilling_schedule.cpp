@@ -134,7 +134,7 @@ void frmBilling::cmdUpdPymt_Click()
     OrderScreen s = ReadScreen();
     bool saved = false;
     try {
-        saved = sales::cmdUpdPymt_Click(*core::gDB, s, state);
+        saved = sales::cmdUpdPymt_Click(*core::gDB, m_settings, s, state);
     } catch (const core::ChangedSinceLoaded& refusal) {
         hourglass.restore();
         if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))

@@ -78,7 +78,7 @@ bool frmBilling::RefuseInput(QWidget* box, const QString& problem)
 
 void frmBilling::ApplyFieldSettings()
 {
-    sales::ApplyFieldSettings(this, objectName(), sstBilling);
+    sales::ApplyFieldSettings(*core::gDB, this, objectName(), sstBilling);
 }
 
 void frmBilling::ShowOrderStatus()
@@ -103,7 +103,7 @@ void frmBilling::EnableOrderButtons()
 {
     const OrderScreen s = ReadScreen();
     for (int i = 0; i < 5; ++i)
-        cmdB[size_t(i)]->setEnabled(sales::EnableOrderButtons(s, i));
+        cmdB[size_t(i)]->setEnabled(sales::EnableOrderButtons(m_settings, s, i));
     // The payment details can be saved alone once the order is stored.
     cmdUpdPymt->setEnabled(!state.mbNewOrder && s.txtBTicket >= 1);
 }

@@ -2,6 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/globals.h"
 #include "shell/frmMain.h"
 #include "ui/ui.h"
 
@@ -95,7 +96,7 @@ void frmButtons::Form_Load()
 {
     SetHelpTopic(QStringLiteral("frmButtons"));
     setWindowTitle(MakeCaption(QStringLiteral("Configuration: Sales Order Buttons"), true));
-    const std::vector<ButtonDef> defs = ReadButtonDefs(kButtonCount);
+    const std::vector<ButtonDef> defs = ReadButtonDefs(*core::gDB, kButtonCount);
     for (int i = 0; i < kButtonCount; ++i) {
         const ButtonDef& d = defs[size_t(i)];
         const auto k = size_t(i);
@@ -141,7 +142,7 @@ void frmButtons::cmdSave_Click()
         defs = Definitions();
     }
     QString error;
-    if (!SaveButtonDefs(defs, &error)) {
+    if (!SaveButtonDefs(*core::gDB, defs, &error)) {
         ui::MsgBox(error, ui::vbExclamation, MakeCaption(QStringLiteral("Configuration: Sales Order Buttons"), true));
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "core/dates.h"
 #include "core/files.h"
-#include "core/globals.h"
 #include "refdata/customercache.h"
 #include "sales/pricing.h"
 #include "shell/security.h"
@@ -73,19 +72,19 @@ AccountPaint ShowAccountStatus(db::Database& d, const OrderScreen& s, bool onHol
     return p;
 }
 
-bool OrderButtonRight(int button)
+bool OrderButtonRight(const OrderSettings& settings, int button)
 {
-    if (!core::gLoginRequired)
+    if (!settings.loginRequired)
         return true;
     const int position = 69 + button;
-    if (position > core::gUserRights.size())
+    if (position > settings.userRights.size())
         return true;
-    return shell::UserHasRight(position);
+    return shell::RightsGrant(settings.userRights, position);
 }
 
-bool EnableOrderButtons(const OrderScreen& s, int button)
+bool EnableOrderButtons(const OrderSettings& settings, const OrderScreen& s, int button)
 {
-    return (s.txtBTicket != 0 || !s.txtBCustRef.isEmpty()) && OrderButtonRight(button);
+    return (s.txtBTicket != 0 || !s.txtBCustRef.isEmpty()) && OrderButtonRight(settings, button);
 }
 
 bool EnableCustomerButtons(const OrderScreen& s)
@@ -93,21 +92,22 @@ bool EnableCustomerButtons(const OrderScreen& s)
     return !s.txtBCustRef.isEmpty();
 }
 
-QString OrderLogPath(const QDate& day)
+QString OrderLogPath(const OrderSettings& settings, const QDate& day)
 {
-    return core::AddBackslash(core::gDataDir) + QStringLiteral("solog-") + core::gStationID + QLatin1Char('-') + day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".txt");
+    return core::AddBackslash(settings.traceFolder) + QStringLiteral("solog-") + settings.station + QLatin1Char('-') +
+           day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".txt");
 }
 
-bool WriteOrderLog(const QString& message, const QDateTime& at)
+bool WriteOrderLog(const OrderSettings& settings, const QString& message, const QDateTime& at)
 {
     const QString line = at.toString(QStringLiteral("dd/MM HH:mm:ss")) + QStringLiteral(": ") + message + QLatin1Char('\n');
-    return vb::WriteTextFile(OrderLogPath(at.date()), line, true);
+    return vb::WriteTextFile(OrderLogPath(settings, at.date()), line, true);
 }
 
-void TraceOrder(const QString& message)
+void TraceOrder(const OrderSettings& settings, const QString& message)
 {
-    if (core::gSOLogging)
-        WriteOrderLog(message);
+    if (settings.traceOn)
+        WriteOrderLog(settings, message);
 }
 
 } // namespace sales

@@ -34,19 +34,20 @@ AccountPaint ShowAccountStatus(db::Database& d, const OrderScreen& s, bool onHol
 
 // The five order buttons B1..B5 are usable when a ticket or a customer reference is on screen and,
 // with user security on, the user holds the button's right (B1 is position 69 of the rights).
-bool EnableOrderButtons(const OrderScreen& s, int button);
+bool EnableOrderButtons(const OrderSettings& settings, const OrderScreen& s, int button);
 // "Dup L" and "Prev O" are usable when a customer reference is on screen.
 bool EnableCustomerButtons(const OrderScreen& s);
 // The user's right to action button index 0..7: always with user security off; with it on, unless
 // the button's letter in the rights string is a lower-case one (a missing letter denies nothing).
-bool OrderButtonRight(int button);
+bool OrderButtonRight(const OrderSettings& settings, int button);
 
-// The trace file of this station and day: "<data folder>solog-<station>-<ddmmyyyy>.txt".
-QString OrderLogPath(const QDate& day);
+// The trace file of the settings' station and a day: "<trace folder>solog-<station>-<ddmmyyyy>.txt".
+QString OrderLogPath(const OrderSettings& settings, const QDate& day);
 // Appends "<dd/MM hh:mm:ss>: <message>" to the day's trace file (created when missing). It writes
 // whenever called; False when the file cannot be written (a trace never stops the order).
-bool WriteOrderLog(const QString& message, const QDateTime& at = QDateTime::currentDateTime());
-// WriteOrderLog when the SOLogging option is on; what every tracing routine calls.
-void TraceOrder(const QString& message);
+bool WriteOrderLog(const OrderSettings& settings, const QString& message,
+                   const QDateTime& at = QDateTime::currentDateTime());
+// WriteOrderLog when the settings have the trace on; what every tracing routine calls.
+void TraceOrder(const OrderSettings& settings, const QString& message);
 
 } // namespace sales

@@ -22,14 +22,14 @@ namespace sales {
 
 namespace {
 
-void trace(const QString& message)
+void trace(const OrderSettings& settings, const QString& message)
 {
-    TraceOrder(message);
+    TraceOrder(settings, message);
 }
 
-void traceQuery(const QString& query, long count)
+void traceQuery(const OrderSettings& settings, const QString& query, long count)
 {
-    trace(QStringLiteral("LoadOrder(): executed, %1, returned %2 record(s)").arg(query).arg(count));
+    trace(settings, QStringLiteral("LoadOrder(): executed, %1, returned %2 record(s)").arg(query).arg(count));
 }
 
 QString text(db::Recordset& rs, const char* column)
@@ -68,11 +68,11 @@ namespace {
 
 // The customer's account figures; a reference with no Customers row stays on screen, and the
 // message says so.
-void loadCustomer(db::Database& d, OrderScreen& o, int32_t soNo, LoadResult& result)
+void loadCustomer(db::Database& d, const OrderSettings& settings, OrderScreen& o, int32_t soNo, LoadResult& result)
 {
     const QString cuRef = o.txtBCustRef;
     auto cu = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
-    traceQuery(QStringLiteral("SELECT * FROM Customers WHERE CuRef = '%1'").arg(cuRef), cu->RecordCount());
+    traceQuery(settings, QStringLiteral("SELECT * FROM Customers WHERE CuRef = '%1'").arg(cuRef), cu->RecordCount());
     ui::DoEvents();
     if (!cu->Eof()) {
         o.txtBCustRef = text(*cu, "CuRef");
@@ -115,7 +115,7 @@ void loadSkip(db::Database& d, OrderSettings& settings, OrderScreen& o, db::Reco
 {
     const int32_t typesNo = int32_t(vb::CLng(number(so, "TypesNo")));
     o.cboSType = refdata::GetTypeDesc(d, typesNo);
-    trace(QStringLiteral("LoadOrder(): skip type, %1").arg(o.cboSType));
+    trace(settings, QStringLiteral("LoadOrder(): skip type, %1").arg(o.cboSType));
     ui::DoEvents();
     const refdata::SkipType type = refdata::FindSkipType(d, typesNo).value_or(refdata::SkipType::NotFound());
     settings.products[size_t(refdata::kSkipHireSlot)] = refdata::SkipHireSlot(type, o.cboPrBand);
@@ -131,10 +131,10 @@ void loadSkip(db::Database& d, OrderSettings& settings, OrderScreen& o, db::Reco
 }
 
 // The payment type and status, the tooltips of the paid boxes, the invoice and the stamps.
-void loadPayment(db::Database& d, OrderScreen& o, db::Recordset& so)
+void loadPayment(db::Database& d, const OrderSettings& settings, OrderScreen& o, db::Recordset& so)
 {
     o.cboPType = refdata::GetPmtTypeDesc(d, int32_t(so["PmtTypesNo"].toLong()));
-    trace(QStringLiteral("LoadOrder(): payment method, %1").arg(o.cboPType));
+    trace(settings, QStringLiteral("LoadOrder(): payment method, %1").arg(o.cboPType));
     ui::DoEvents();
 
     o.txtPPaidDtTip = o.txtPPaidDt.IsEmpty() ? QStringLiteral(" Date Paid ")
@@ -161,13 +161,13 @@ void loadPayment(db::Database& d, OrderScreen& o, db::Recordset& so)
 double loadItems(db::Database& d, const OrderSettings& settings, OrderScreen& o, int32_t soNo)
 {
     auto items = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(soNo)});
-    traceQuery(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = %1").arg(soNo), items->RecordCount());
+    traceQuery(settings, QStringLiteral("SELECT * FROM SOItems WHERE SoNo = %1").arg(soNo), items->RecordCount());
     ui::DoEvents();
     if (items->Eof())
         return 0;
     for (; !items->Eof(); items->MoveNext()) {
         const int i = int((*items)["ItemNo"].toLong()) - 1;
-        trace(QStringLiteral("LoadOrder(): item %1, %2 %3").arg(i).arg(text(*items, "Type"), text(*items, "Description")));
+        trace(settings, QStringLiteral("LoadOrder(): item %1, %2 %3").arg(i).arg(text(*items, "Type"), text(*items, "Description")));
         ui::DoEvents();
         if (i < 0 || i >= kPriceLines)
             continue;
@@ -180,10 +180,10 @@ double loadItems(db::Database& d, const OrderSettings& settings, OrderScreen& o,
 }
 
 // The waste lines: the first under its own boxes, the second and third with their shares.
-void loadWaste(db::Database& d, OrderScreen& o, int32_t soNo)
+void loadWaste(db::Database& d, const OrderSettings& settings, OrderScreen& o, int32_t soNo)
 {
     auto waste = d.OpenRecordset(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = ? ORDER By LineNo"), {vb::Variant(soNo)});
-    traceQuery(QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = %1 ORDER By LineNo").arg(soNo), waste->RecordCount());
+    traceQuery(settings, QStringLiteral("SELECT * FROM So_Waste WHERE SoNo = %1 ORDER By LineNo").arg(soNo), waste->RecordCount());
     ui::DoEvents();
     const bool hasWaste = !waste->Eof();
     for (; !waste->Eof(); waste->MoveNext()) {
@@ -226,7 +226,7 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
         // slip through.
         const QString stamp = core::OrderStamp(d, soNo);
         auto so = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
-        traceQuery(QStringLiteral("SELECT * FROM So WHERE SoNo = %1").arg(soNo), so->RecordCount());
+        traceQuery(settings, QStringLiteral("SELECT * FROM So WHERE SoNo = %1").arg(soNo), so->RecordCount());
         ui::DoEvents();
         if (!so->Eof()) {
             // Start from an empty order: nothing of the order shown before may be saved with
@@ -239,13 +239,13 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
                 o.txtBExchSO.clear();
                 o.txtBSkip.clear();
             }
-            loadCustomer(d, o, soNo, result);
+            loadCustomer(d, settings, o, soNo, result);
             loadAddresses(o, *so);
             const int status = wholeNumber(*so, "Status");
             loadSkip(d, settings, o, *so, soNo, status);
-            loadPayment(d, o, *so);
+            loadPayment(d, settings, o, *so);
             const double loadedTotal = loadItems(d, settings, o, soNo);
-            loadWaste(d, o, soNo);
+            loadWaste(d, settings, o, soNo);
 
             s = o;
             st.mbOrderLoaded = true;
@@ -259,7 +259,7 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
             result.found = true;
         }
     }
-    trace(QStringLiteral("LoadOrder(): finished loading order (%1)").arg(s.txtBTicket));
+    trace(settings, QStringLiteral("LoadOrder(): finished loading order (%1)").arg(s.txtBTicket));
     ui::DoEvents();
     return result;
 }

@@ -170,6 +170,11 @@ OrderSettings LoadedOrderSettings()
     settings.defHirePer = core::gDefHirePer;
     settings.markAsPaid = core::gMarkAsPaid;
     settings.products = refdata::LoadedProductSlots();
+    settings.station = core::gStationID;
+    settings.traceOn = core::gSOLogging;
+    settings.traceFolder = core::gDataDir;
+    settings.loginRequired = core::gLoginRequired;
+    settings.userRights = core::gUserRights;
     return settings;
 }
 

@@ -198,6 +198,13 @@ struct OrderSettings {
     // The slots the price lines are priced from; slot S is the skip type last applied, priced
     // for the order's band (cboSType_Click and LoadOrder set it).
     refdata::ProductSlots products;
+    QString station; // this station: the save lock it takes and the name of its trace file
+    // The order trace (SOLogging), written into the trace files of this folder.
+    bool traceOn = false;
+    QString traceFolder;
+    // User security: with logins required the action buttons follow the user's rights string.
+    bool loginRequired = false;
+    QString userRights;
 };
 OrderSettings LoadedOrderSettings();
 

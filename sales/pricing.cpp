@@ -104,7 +104,7 @@ void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index)
         line.vat = PenceAmount(vat);
         line.total = PenceAmount(net + vat);
     }
-    TraceOrder(QStringLiteral("cboPCd_Change(): Index - ") + QString::number(index) + QStringLiteral(", changed to: ") + line.code);
+    TraceOrder(settings, QStringLiteral("cboPCd_Change(): Index - ") + QString::number(index) + QStringLiteral(", changed to: ") + line.code);
     CalcOrderTotals(settings, s);
 }
 
@@ -224,7 +224,7 @@ std::optional<PaidTickResult> cboPType_Click(const OrderSettings& settings, Orde
         s.chkPPaid = paid;
         r = chkPPaid_Click(s, today);
     }
-    TraceOrder(QStringLiteral("cboPType_Click(): payment type changed to: ") + s.cboPType);
+    TraceOrder(settings, QStringLiteral("cboPType_Click(): payment type changed to: ") + s.cboPType);
     return r;
 }
 

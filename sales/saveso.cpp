@@ -27,9 +27,9 @@ namespace sales {
 
 namespace {
 
-void trace(const QString& message)
+void trace(const OrderSettings& settings, const QString& message)
 {
-    TraceOrder(message);
+    TraceOrder(settings, message);
 }
 
 vb::Variant v(const QString& text)
@@ -87,13 +87,13 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
             throw std::runtime_error(QStringLiteral("This ticket has already been invoiced (%1), and can not be changed !").arg(invNo).toStdString());
     }
     if (st.mbNewOrder || (!s.txtBCustRef.isEmpty() && s.txtBCustRef != settings.houseAccount)) {
-        trace(QStringLiteral("SaveSO(): saving customer details ... calling savecust()"));
+        trace(settings, QStringLiteral("SaveSO(): saving customer details ... calling savecust()"));
         savecust(d, settings, s);
     }
 
-    core::OrderRow row = core::TakeOrderRow(d, s.txtBTicket, today(), trace);
+    core::OrderRow row = core::TakeOrderRow(d, s.txtBTicket, today(), [&](const QString& line) { trace(settings, line); });
     std::unique_ptr<db::Recordset>& rs = row.rs;
-    trace(QStringLiteral("SaveSO(): calling gatherso"));
+    trace(settings, QStringLiteral("SaveSO(): calling gatherso"));
     gatherso(d, s, *rs);
 
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
@@ -101,10 +101,10 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(d, ticket);
     const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(d, ticket);
     s.txtBTicket = ticket;
-    trace(QStringLiteral("SaveSO(): current ticket saved with Ticket No: %1").arg(s.txtBTicket));
+    trace(settings, QStringLiteral("SaveSO(): current ticket saved with Ticket No: %1").arg(s.txtBTicket));
     rs->Update();
 
-    trace(QStringLiteral("SaveSO(): now save the items for this ticket ...."));
+    trace(settings, QStringLiteral("SaveSO(): now save the items for this ticket ...."));
     SaveSOItems(d, settings, s);
 
     SaveOutcome out;
@@ -183,7 +183,7 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
     if (ticket <= 0)
         throw std::logic_error("Ticket Number not Set - this should NOT happen. Please report this to support.");
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SONO = ?"), {vb::Variant(ticket)});
-    trace(QStringLiteral("SaveSOItems():  executed, SELECT * FROM SOItems WHERE SONO = %1, returned %2 record(s)")
+    trace(settings, QStringLiteral("SaveSOItems():  executed, SELECT * FROM SOItems WHERE SONO = %1, returned %2 record(s)")
               .arg(ticket)
               .arg(rs->RecordCount()));
     for (int i = 0; i < kPriceLines; ++i) {
@@ -194,10 +194,10 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
         const int position = i + 1;
         if (rs->Eof()) {
             rs->AddNew();
-            trace(QStringLiteral("SaveSOItems():  creating a new record, item %1 ...").arg(position));
+            trace(settings, QStringLiteral("SaveSOItems():  creating a new record, item %1 ...").arg(position));
         } else {
             rs->Edit();
-            trace(QStringLiteral("SaveSOItems():  editing a existing record, item %1 ...").arg(position));
+            trace(settings, QStringLiteral("SaveSOItems():  editing a existing record, item %1 ...").arg(position));
         }
         (*rs)["SoNo"] = vb::Variant(int64_t(ticket));
         (*rs)["ItemNo"] = vb::Variant(position);
@@ -212,13 +212,13 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
             (*rs)["VATRate"] = vb::Variant(refdata::VATRateOf(vatCd));
         }
         (*rs)["VATAmt"] = vb::Variant(line.vat.ValueOr(0));
-        trace(QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));
+        trace(settings, QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));
         rs->Update();
         if (!rs->Eof())
             rs->MoveNext();
     }
     for (; !rs->Eof(); rs->MoveNext()) {
-        trace(QStringLiteral("SaveSOItems():  deleting record"));
+        trace(settings, QStringLiteral("SaveSOItems():  deleting record"));
         rs->Delete();
     }
 }
@@ -255,7 +255,7 @@ SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& 
     OrderState st = state;
     SaveOutcome out;
     {
-        SystemLockScope lock(d, gStationID);
+        SystemLockScope lock(d, settings.station);
         db::Transaction tx(d);
         out = saveUnderLock(d, settings, s, st);
         tx.Commit();
@@ -263,7 +263,7 @@ SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& 
     screen = s;
     state = st;
     wait.restore();
-    trace(QString(45, QLatin1Char('-')));
+    trace(settings, QString(45, QLatin1Char('-')));
     return out;
 }
 
@@ -277,7 +277,7 @@ bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s,
     if (refusal)
         refusal->clear();
     const int32_t ticket = s.txtBTicket;
-    SystemLockScope lock(d, gStationID);
+    SystemLockScope lock(d, settings.station);
     db::Transaction tx(d);
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo=?"), {vb::Variant(ticket)});
     if (rs->Eof())

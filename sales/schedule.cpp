@@ -68,7 +68,7 @@ bool EnableOnRoadPermit(const OrderScreen& s)
 SkipTypeApplied cboSType_Click(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
     SkipTypeApplied r;
-    TraceOrder(QStringLiteral("cboSType_Click(): changed to: ") + s.cboSType);
+    TraceOrder(settings, QStringLiteral("cboSType_Click(): changed to: ") + s.cboSType);
     const QString type = s.cboSType.toUpper();
     if (type == st.msSkipType.toUpper())
         return r;
@@ -102,7 +102,7 @@ void cmdPU_Click(OrderScreen& s, const QDate& today)
         s.txtSColDt = today;
 }
 
-bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st)
+bool cmdUpdPymt_Click(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
     const int32_t ticket = s.txtBTicket;
     if (ticket < 1)
@@ -116,7 +116,7 @@ bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st)
     bool saved = false;
     QString stamp;
     {
-        core::SystemLockScope lock(d, core::gStationID);
+        core::SystemLockScope lock(d, settings.station);
         db::Transaction tx(d);
         auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ? ORDER BY SoNo"),
                                   {vb::Variant(ticket)});

@@ -49,7 +49,7 @@ void cmdPU_Click(OrderScreen& s, const QDate& today);
 // above the order's total is stored as the total, as its payment status was worked out. The
 // amount saved becomes the loaded one, so the order's next save does not count it again.
 // Nothing happens without a ticket number above 0; False when no order row has it.
-bool cmdUpdPymt_Click(db::Database& d, OrderScreen& s, OrderState& st);
+bool cmdUpdPymt_Click(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st);
 
 // The notes as the Copy button puts them on the clipboard: ticket notes, "^", office notes.
 QString NotesClipboardText(const OrderScreen& s);

@@ -3,7 +3,6 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "vb/vb.h"
-#include "weighbridge/waste.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -13,12 +12,6 @@
 namespace sales {
 
 namespace {
-
-// The waste item record of the line, kept in the program-wide slots the weighbridge entry shares.
-void keepWasteItem(int slot, db::Recordset& row)
-{
-    weighbridge::WasteItemRecord(int16_t(slot), row);
-}
 
 // The note picture of a note id, "" when there is none or it cannot be read.
 QString notePicture(const QString& noteID)
@@ -80,7 +73,6 @@ WasteCodeShown ShowWasteCode(db::Database& d, OrderScreen& s, int index)
         auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE WRef = ?"), {vb::Variant(code)});
         if (!rs->Eof()) {
             r.found = true;
-            keepWasteItem(index, *rs);
             s.cboSW[index] = (*rs)["WRef"].toString();
             s.wasteDesc[index] = (*rs)["Desc"].toString();
             r.tip = s.wasteDesc[index];

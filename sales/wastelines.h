@@ -31,7 +31,8 @@ struct WasteCodeShown {
     QString notePicture; // "<program folder>/i/<note id lower case>.jpg"; "" when hidden
 };
 // Looks the trimmed code of line index up in WasteList: found, the line shows the code as stored,
-// its description and note, and the code's waste item record is kept for the line.
+// its description and note. The weighbridge entry's waste item records are its own: an order
+// never writes them (a code shown here once changed the weighbridge's tipping charge).
 WasteCodeShown ShowWasteCode(db::Database& d, OrderScreen& s, int index);
 
 // A code taken from the waste search list onto the first line whose code is empty: -1 when all

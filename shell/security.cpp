@@ -154,6 +154,8 @@ void ApplyAccessRights()
 
 bool UserHasRight(int position) { return grantsAt(gUserRights, position); }
 
+bool RightsGrant(const QString& rights, int position) { return grantsAt(rights, position); }
+
 bool CheckManagerPassword()
 {
     // Developer mode has no say here: the prompt is always asked.

@@ -12,6 +12,8 @@ bool Login(); // checks frmLogin's two boxes against the user store
 void Logout();
 void ApplyAccessRights(); // menu items and toolbar buttons of MainWindow() from Modules and gUserRights
 bool UserHasRight(int position);
+// Whether a rights string grants the right at position (from 1): its letter there is upper case.
+bool RightsGrant(const QString& rights, int position);
 bool CheckManagerPassword();
 
 namespace frmPwd {

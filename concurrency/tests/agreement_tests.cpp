@@ -125,7 +125,7 @@ TEST_P(AgreementBoth, StockAndBalancesFollowEveryOrderPath)
     // Part paid through the payment update.
     s.txtPPaidAmount = 100.0;
     s.cboPmtStatus = 2; // Part Paid
-    ASSERT_TRUE(sales::cmdUpdPymt_Click(db(), s, st));
+    ASSERT_TRUE(sales::cmdUpdPymt_Click(db(), settings, s, st));
     expectAgreement("part paid", {9, 1, 0}, {{"AGREE", 260}});
 
     // Moved to another customer.

@@ -55,7 +55,7 @@ TEST_P(ButtonDefsTestBoth, DefinitionsReadWithMissingFieldsEmptyAndFlagsByTheirN
     // A key without a "#Global" row is taken from the "#" row, as every setting is.
     db().Execute("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', 'B3_Cfg', 'Ex&change;;0;0;1;0;0;1;0')");
     store(0, QStringLiteral("Sa&ve;;0;0;1;0;0;0;0"));
-    const std::vector<ButtonDef> defs = ReadButtonDefs(7);
+    const std::vector<ButtonDef> defs = ReadButtonDefs(db(), 7);
     ASSERT_EQ(defs.size(), 7u);
     EXPECT_EQ(defs[0].caption, "Sa&ve");
     EXPECT_TRUE(defs[0].save);
@@ -63,7 +63,7 @@ TEST_P(ButtonDefsTestBoth, DefinitionsReadWithMissingFieldsEmptyAndFlagsByTheirN
     EXPECT_TRUE(defs[3].printExchange);
     EXPECT_EQ(defs[1], ButtonDef{});
     EXPECT_EQ(stored(3), "Ex&change;;0;0;1;0;0;1;0");
-    EXPECT_EQ(ReadButtonDefs().size(), size_t(kButtonCount));
+    EXPECT_EQ(ReadButtonDefs(db()).size(), size_t(kButtonCount));
 }
 
 TEST_P(ButtonDefsTestBoth, SavingWritesAllEightGlobalRowsOrNothing)
@@ -71,7 +71,7 @@ TEST_P(ButtonDefsTestBoth, SavingWritesAllEightGlobalRowsOrNothing)
     std::vector<ButtonDef> defs(kButtonCount);
     defs[1] = {"Del&ivery", "", false, false, true, true, false, false, false};
     QString error;
-    ASSERT_TRUE(SaveButtonDefs(defs, &error));
+    ASSERT_TRUE(SaveButtonDefs(db(), defs, &error));
     EXPECT_EQ(stored(1), "Del&ivery;;0;0;1;1;0;0;0");
     for (int i : {0, 2, 7})
         EXPECT_EQ(stored(i), ";;0;0;0;0;0;0;0");
@@ -80,7 +80,7 @@ TEST_P(ButtonDefsTestBoth, SavingWritesAllEightGlobalRowsOrNothing)
     // A ";" would shift the fields behind it: nothing is written.
     defs[1].caption = "Del;ivery";
     defs[0].caption = "Changed";
-    EXPECT_FALSE(SaveButtonDefs(defs, &error));
+    EXPECT_FALSE(SaveButtonDefs(db(), defs, &error));
     EXPECT_TRUE(error.contains("B2")) << error.toStdString();
     EXPECT_EQ(stored(0), ";;0;0;0;0;0;0;0");
     EXPECT_EQ(stored(1), "Del&ivery;;0;0;1;1;0;0;0");
@@ -98,47 +98,47 @@ TEST_P(ButtonDefsTestBoth, PasswordsAreStoredAsHashesAndOldClearTextIsReplacedOn
 
     // Typed answers: blanks around the answer do not count, letter case does.
     store(2, QStringLiteral("Collec&tion;") + hash + QStringLiteral(";0;0;1;0;1;0;0"));
-    const ButtonDef def = ReadButtonDefs()[2];
+    const ButtonDef def = ReadButtonDefs(db())[2];
     EXPECT_TRUE(def.hasPassword());
     struct Case {
         const char* typed;
         bool opens;
     } cases[] = {{"Secret", true}, {"  Secret ", true}, {"secret", false}, {"", false}, {"Secret!", false}};
     for (const Case& c : cases)
-        EXPECT_EQ(ButtonPasswordMatches(2, def.password, QString::fromLatin1(c.typed)), c.opens) << c.typed;
-    EXPECT_TRUE(ButtonPasswordMatches(4, QStringLiteral("  "), QStringLiteral("anything"))); // blanks: no password
+        EXPECT_EQ(ButtonPasswordMatches(db(), 2, def.password, QString::fromLatin1(c.typed)), c.opens) << c.typed;
+    EXPECT_TRUE(ButtonPasswordMatches(db(), 4, QStringLiteral("  "), QStringLiteral("anything"))); // blanks: no password
 
     // An old definition in clear text opens once with its password, which is then a hash.
     store(5, QStringLiteral("C&ancel;Boss;0;1;0;0;0;0;0"));
-    EXPECT_FALSE(ButtonPasswordMatches(5, QStringLiteral("Boss"), QStringLiteral("boss")));
+    EXPECT_FALSE(ButtonPasswordMatches(db(), 5, QStringLiteral("Boss"), QStringLiteral("boss")));
     EXPECT_EQ(stored(5), "C&ancel;Boss;0;1;0;0;0;0;0");
     QString now;
-    EXPECT_TRUE(ButtonPasswordMatches(5, QStringLiteral("Boss"), QStringLiteral(" Boss"), &now));
+    EXPECT_TRUE(ButtonPasswordMatches(db(), 5, QStringLiteral("Boss"), QStringLiteral(" Boss"), &now));
     const ButtonDef upgraded = ParseButtonDef(stored(5));
     EXPECT_EQ(upgraded.password, now);
     EXPECT_TRUE(now.startsWith("$argon2id$"));
     EXPECT_EQ(upgraded.caption, "C&ancel");
     EXPECT_TRUE(upgraded.clearForm);
     EXPECT_FALSE(stored(5).contains("Boss"));
-    EXPECT_TRUE(ButtonPasswordMatches(5, now, QStringLiteral("Boss")));
+    EXPECT_TRUE(ButtonPasswordMatches(db(), 5, now, QStringLiteral("Boss")));
     // A clear-text password with blanks around it can never be typed.
-    EXPECT_FALSE(ButtonPasswordMatches(6, QStringLiteral(" Boss"), QStringLiteral(" Boss")));
+    EXPECT_FALSE(ButtonPasswordMatches(db(), 6, QStringLiteral(" Boss"), QStringLiteral(" Boss")));
 }
 
 TEST_P(ButtonDefsTestBoth, TheClearPasswordIsExactAndBecomesAHash)
 {
     // None set: every answer is refused.
-    EXPECT_FALSE(ClearPasswordMatches(QString()));
-    EXPECT_FALSE(ClearPasswordMatches(QStringLiteral("x")));
+    EXPECT_FALSE(ClearPasswordMatches(db(), QString()));
+    EXPECT_FALSE(ClearPasswordMatches(db(), QStringLiteral("x")));
     core::SetOpt(QStringLiteral("#"), QStringLiteral("ClearPWD"), QStringLiteral("Del Me"));
-    EXPECT_FALSE(ClearPasswordMatches(QStringLiteral(" Del Me"))); // nothing trimmed
-    EXPECT_FALSE(ClearPasswordMatches(QStringLiteral("del me")));
+    EXPECT_FALSE(ClearPasswordMatches(db(), QStringLiteral(" Del Me"))); // nothing trimmed
+    EXPECT_FALSE(ClearPasswordMatches(db(), QStringLiteral("del me")));
     EXPECT_EQ(core::GetOptFrom(db(), "#", "ClearPWD"), "Del Me");
-    EXPECT_TRUE(ClearPasswordMatches(QStringLiteral("Del Me")));
+    EXPECT_TRUE(ClearPasswordMatches(db(), QStringLiteral("Del Me")));
     const QString hash = core::GetOptFrom(db(), "#", "ClearPWD");
     EXPECT_TRUE(hash.startsWith("$argon2id$")) << hash.toStdString();
-    EXPECT_TRUE(ClearPasswordMatches(QStringLiteral("Del Me")));
-    EXPECT_FALSE(ClearPasswordMatches(QStringLiteral(" Del Me")));
+    EXPECT_TRUE(ClearPasswordMatches(db(), QStringLiteral("Del Me")));
+    EXPECT_FALSE(ClearPasswordMatches(db(), QStringLiteral(" Del Me")));
     EXPECT_EQ(core::GetOptFrom(db(), "#", "ClearPWD"), hash);
 }
 

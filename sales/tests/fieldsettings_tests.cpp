@@ -68,7 +68,7 @@ CV_BOTH_BACKENDS(FieldSettingsTestBoth);
 TEST_P(FieldSettingsTestBoth, NoRowsChangeNothing)
 {
     row("frmBFreeTxt", "lblCustom", "PO Number:", "help", "tip");
-    ApplyFieldSettings(form.get(), "frmBilling", tabs);
+    ApplyFieldSettings(db(), form.get(), "frmBilling", tabs);
     EXPECT_EQ(lbl->text(), "Custom Field:");
     EXPECT_EQ(txt->toolTip(), " Customer Account Reference ");
     EXPECT_EQ(txt->property("tag").toString(), "design help");
@@ -89,7 +89,7 @@ TEST_P(FieldSettingsTestBoth, RowsSetCaptionsHelpAndTooltips)
     row("frmBilling", "Me", "Orders", "x", "y");
     row("frmBilling", "txtNoSuchBox", "x", "y", "z");
     row("frmBilling", "cboSType", "not a caption", "Pick a skip", null);
-    ApplyFieldSettings(form.get(), "frmBilling", tabs);
+    ApplyFieldSettings(db(), form.get(), "frmBilling", tabs);
 
     EXPECT_EQ(lbl->text(), "PO Number:");
     EXPECT_EQ(lbl->property("tag").toString(), "The customer's order number");

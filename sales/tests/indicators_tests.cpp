@@ -124,19 +124,23 @@ TEST_P(IndicatorsTestBoth, ButtonsFollowTheScreenAndTheRights)
         // A rights string that ends at 70 denies nothing beyond it.
         {12, "", true, 70, {true, true, true, true, true}, false},
     };
+    // The settings given count, whatever the program's own say.
+    core::gLoginRequired = true;
+    core::gUserRights = QString(80, QChar('a'));
     for (const Case& c : cases) {
-        core::gLoginRequired = c.login;
+        OrderSettings settings;
+        settings.loginRequired = c.login;
         QString rights(c.rightsLength, QChar('A'));
         if (rights.size() >= 73) {
             rights[70] = 'c';
             rights[72] = 'e';
         }
-        core::gUserRights = rights;
+        settings.userRights = rights;
         OrderScreen s;
         s.txtBTicket = c.ticket;
         s.txtBCustRef = c.cuRef;
         for (int b = 0; b < 5; ++b)
-            EXPECT_EQ(EnableOrderButtons(s, b), c.enabled[b]) << "B" << b + 1 << " ticket '" << c.ticket << "' ref '" << c.cuRef << "'";
+            EXPECT_EQ(EnableOrderButtons(settings, s, b), c.enabled[b]) << "B" << b + 1 << " ticket '" << c.ticket << "' ref '" << c.cuRef << "'";
         EXPECT_EQ(EnableCustomerButtons(s), c.customerButtons);
     }
 }
@@ -146,10 +150,13 @@ TEST_P(IndicatorsTestBoth, TraceFileNameAndLines)
     const QDateTime first(QDate(2026, 3, 7), QTime(9, 5, 3));
     const QDateTime second(QDate(2026, 3, 7), QTime(23, 59, 59));
     const QDateTime nextDay(QDate(2026, 3, 8), QTime(0, 0, 1));
-    EXPECT_EQ(OrderLogPath(first.date()), co->folder() + "solog-STN1-07032026.txt");
-    EXPECT_TRUE(WriteOrderLog("LoadOrder(): skip type, 8yd", first));
-    EXPECT_TRUE(WriteOrderLog("cboPType_Click(): payment type changed to: \u00A3 Cash", second));
-    EXPECT_TRUE(WriteOrderLog("Duplicate Last Order", nextDay));
+    OrderSettings settings;
+    settings.station = "STN1";
+    settings.traceFolder = co->folder();
+    EXPECT_EQ(OrderLogPath(settings, first.date()), co->folder() + "solog-STN1-07032026.txt");
+    EXPECT_TRUE(WriteOrderLog(settings, "LoadOrder(): skip type, 8yd", first));
+    EXPECT_TRUE(WriteOrderLog(settings, "cboPType_Click(): payment type changed to: \u00A3 Cash", second));
+    EXPECT_TRUE(WriteOrderLog(settings, "Duplicate Last Order", nextDay));
 
     QFile f(co->folder() + "solog-STN1-07032026.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -160,10 +167,10 @@ TEST_P(IndicatorsTestBoth, TraceFileNameAndLines)
     EXPECT_EQ(g.readAll(), QByteArray("08/03 00:00:01: Duplicate Last Order\r\n"));
 
     // A data folder that cannot be written: no file, no throw.
-    core::gDataDir = co->folder() + "missing/deeper/";
-    EXPECT_FALSE(WriteOrderLog("x", first));
-    core::gSOLogging = true;
-    EXPECT_NO_THROW(TraceOrder("x"));
+    settings.traceFolder = co->folder() + "missing/deeper/";
+    EXPECT_FALSE(WriteOrderLog(settings, "x", first));
+    settings.traceOn = true;
+    EXPECT_NO_THROW(TraceOrder(settings, "x"));
 }
 
 } // namespace

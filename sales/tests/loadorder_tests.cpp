@@ -311,11 +311,12 @@ TEST_P(LoadOrderTestBoth, TraceLinesInTheirOrder)
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (1234, 1, 'S', 'Skip', 100, 20)");
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (1234, 2, 'D', 'Doc', 10, 2)");
     gSOLogging = true;
+    settings = LoadedOrderSettings();
     OrderScreen s;
     s.txtBTicket = 1234;
     OrderState st;
     LoadOrder(db(), settings, s, st, 1234);
-    auto file = vb::ReadTextFile(OrderLogPath(QDate::currentDate()));
+    auto file = vb::ReadTextFile(OrderLogPath(settings, QDate::currentDate()));
     ASSERT_TRUE(file);
     QStringList messages;
     for (const QString& line : file->split('\n', Qt::SkipEmptyParts))

@@ -296,7 +296,7 @@ TEST_P(PricingTestBoth, PaidTickAndPaymentType)
 
 TEST_P(PricingTestBoth, TraceOfAPricedLineOnlyWhenLogging)
 {
-    const QString path = OrderLogPath(QDate::currentDate());
+    const QString path = OrderLogPath(LoadedOrderSettings(), QDate::currentDate());
     OrderScreen s;
     s.priceLines[3].code = "d";
     core::gSOLogging = false;

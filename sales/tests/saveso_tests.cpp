@@ -4,8 +4,12 @@
 #include "orders_fixture.h"
 
 #include "core/orderrow.h"
+#include "core/settings.h"
+#include "refdata/lookups.h"
 #include "refdata/stock.h"
 #include "sales/addresses.h"
+#include "sales/buttondefs.h"
+#include "sales/fieldsettings.h"
 #include "sales/indicators.h"
 #include "sales/loadorder.h"
 #include "sales/pricing.h"
@@ -17,6 +21,7 @@
 #include "vb/vb.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 
 using namespace sales;
@@ -293,7 +298,8 @@ TEST_P(SaveSOTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
     const auto figures = [](db::Database& d) {
         QStringList f;
         for (const char* sql : {"SELECT Count(*) FROM So", "SELECT Count(*) FROM SOItems", "SELECT Count(*) FROM So_Waste",
-                                "SELECT Count(*) FROM PrevAddr", "SELECT Count(*) FROM AddrHist",
+                                "SELECT Count(*) FROM PrevAddr", "SELECT Count(*) FROM AddrHist", "SELECT Count(*) FROM Opts",
+                                "SELECT Count(*) FROM FS",
                                 "SELECT Count(*) FROM Customers", "SELECT Sum(Bal) FROM Customers",
                                 "SELECT InYard FROM Types WHERE [Desc] = '6yd'"})
             f << d.Value(QString::fromLatin1(sql)).toString();
@@ -338,16 +344,65 @@ TEST_P(SaveSOTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
 
     loaded.txtPPaidAmount = 46.00;
     loaded.cboPmtStatus = 2; // Part Paid
-    ASSERT_TRUE(cmdUpdPymt_Click(other.db(), loaded, loadedState));
+    ASSERT_TRUE(cmdUpdPymt_Click(other.db(), settings, loaded, loadedState));
     EXPECT_DOUBLE_EQ(otherBal(), 200);
+
+    EXPECT_EQ(refdata::GetOrderStatusName(other.db(), out.ticket), "Delivered");
 
     QString refusal;
     ASSERT_TRUE(ClearTicket(other.db(), LoadedOrderSettings(), loaded, loadedState, &refusal)) << refusal.toStdString();
     EXPECT_DOUBLE_EQ(otherBal(), 0);
     EXPECT_EQ(otherInYard(), inYard);
 
+    // The action buttons' definitions and passwords, the clear password and the field settings.
+    std::vector<ButtonDef> defs = ReadButtonDefs(other.db());
+    defs[0].caption = "&Other";
+    defs[1].password = "Boss"; // clear text, as an old definition holds it
+    ASSERT_TRUE(SaveButtonDefs(other.db(), defs));
+    EXPECT_EQ(ReadButtonDefs(other.db())[0].caption, "&Other");
+    QString nowStored;
+    EXPECT_TRUE(ButtonPasswordMatches(other.db(), 1, "Boss", "Boss", &nowStored));
+    EXPECT_NE(nowStored, "Boss");
+    EXPECT_EQ(ReadButtonDefs(other.db())[1].password, nowStored);
+    core::SetOpt(other.db(), "#", "ClearPWD", "Del Me");
+    EXPECT_TRUE(ClearPasswordMatches(other.db(), "Del Me"));
+    EXPECT_NE(core::GetOptFrom(other.db(), "#", "ClearPWD"), "Del Me");
+    const size_t settingsBefore = ReadFieldSettings(other.db(), "frmBilling").size();
+    other.db().Execute("INSERT INTO FS (Form, Control, [Value]) VALUES ('frmBilling', 'lblOther', 'Other')");
+    EXPECT_EQ(ReadFieldSettings(other.db(), "frmBilling").size(), settingsBefore + 1);
+
     EXPECT_EQ(figures(db()), programBefore);
     EXPECT_NE(figures(other.db()), otherBefore);
+}
+
+// The station and trace an order's routines follow are those of the settings given, not the
+// program's: the save takes the save lock as the given station (a lock that station left
+// is its own) and traces into that station's file of the given folder.
+TEST_P(SaveSOTestBoth, TheStationAndTraceAreThoseOfTheSettingsGiven)
+{
+    ASSERT_EQ(core::gStationID, "STN1");
+    core::gSOLogging = false;
+    OrderSettings given = LoadedOrderSettings();
+    given.station = "STN9";
+    given.traceOn = true;
+    given.traceFolder = co->folder() + "given/";
+    ASSERT_TRUE(QDir().mkpath(given.traceFolder));
+    db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
+    OrderScreen s = newOrder();
+    OrderState st;
+    const int32_t ticket = SaveSO(db(), given, s, st).ticket;
+    ASSERT_GT(ticket, 0);
+    EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
+    db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
+    s.txtPPaidAmount = 10.0;
+    ASSERT_TRUE(cmdUpdPymt_Click(db(), given, s, st));
+    EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
+
+    const auto trace = vb::ReadTextFile(OrderLogPath(given, QDate::currentDate()));
+    ASSERT_TRUE(trace);
+    EXPECT_TRUE(OrderLogPath(given, QDate::currentDate()).startsWith(given.traceFolder + "solog-STN9-"));
+    EXPECT_TRUE(trace->contains("SaveSO(): current ticket saved with Ticket No: " + QString::number(ticket)));
+    EXPECT_FALSE(QFile::exists(OrderLogPath(LoadedOrderSettings(), QDate::currentDate())));
 }
 
 TEST_P(SaveSOTestBoth, ClearTicketGivesBackWhatTheOrderBookedOrRefuses)
@@ -668,7 +723,7 @@ TEST_P(SaveSOTestBoth, TraceLinesOfASave)
     OrderScreen s = newOrder();
     OrderState st;
     const int32_t ticket = save(s, st).ticket;
-    auto file = vb::ReadTextFile(OrderLogPath(QDate::currentDate()));
+    auto file = vb::ReadTextFile(OrderLogPath(LoadedOrderSettings(), QDate::currentDate()));
     ASSERT_TRUE(file);
     QStringList messages;
     for (const QString& line : file->split('\n', Qt::SkipEmptyParts))

@@ -220,7 +220,7 @@ TEST_P(PaymentUpdateTestBoth, SavedAloneMovingTheBalanceByTheChangeInPaid)
         s.chkPPaid = c.tick;
         s.cboPmtStatus = c.status;
         SCOPED_TRACE(c.paid);
-        EXPECT_TRUE(cmdUpdPymt_Click(db(), s, st));
+        EXPECT_TRUE(cmdUpdPymt_Click(db(), LoadedOrderSettings(), s, st));
         auto row = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 41");
         EXPECT_DOUBLE_EQ((*row)["PaidAmt"].toDouble(), c.storedPaid);
         EXPECT_EQ((*row)["PmtTypesNo"].toInt(), c.storedType);
@@ -244,7 +244,7 @@ TEST_P(PaymentUpdateTestBoth, NoTicketOrNoRowWritesNothing)
         s.txtBCustRef = "ACC1";
         s.txtPPaidAmount = 50.0;
         s.txtGTotal = 126.00;
-        EXPECT_FALSE(cmdUpdPymt_Click(db(), s, st)) << ticket;
+        EXPECT_FALSE(cmdUpdPymt_Click(db(), LoadedOrderSettings(), s, st)) << ticket;
         EXPECT_EQ(lockHolder(), "");
     }
     EXPECT_DOUBLE_EQ(scalar("SELECT PaidAmt FROM So WHERE SoNo = 41").toDouble(), 20);

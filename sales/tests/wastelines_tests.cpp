@@ -112,6 +112,7 @@ TEST_P(WasteLinesTestBoth, WasteCodeShown)
         OrderScreen s;
         s.cboSW[c.line] = c.typed;
         s.wasteDesc[c.line] = "previous description";
+        weighbridge::gWasteItems = {"the weighbridge's own", "", ""};
         const WasteCodeShown r = ShowWasteCode(db(), s, c.line);
         SCOPED_TRACE(std::string(c.typed) + " on line " + std::to_string(c.line));
         EXPECT_EQ(r.found, c.found);
@@ -120,9 +121,8 @@ TEST_P(WasteLinesTestBoth, WasteCodeShown)
         EXPECT_EQ(r.tip, c.tip);
         EXPECT_EQ(r.noteID, c.note);
         EXPECT_EQ(r.notePicture.isEmpty(), QString(c.note).isEmpty());
-        if (c.found) {
-            EXPECT_EQ(weighbridge::gWasteItems[size_t(c.line)].section(';', 1, 1), c.code);
-        }
+        // The weighbridge entry's waste item records stay its own.
+        EXPECT_EQ(weighbridge::gWasteItems, (std::array<QString, 3>{"the weighbridge's own", "", ""}));
     }
 }
 
