@@ -197,7 +197,8 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
                                                                                  {QStringLiteral("TypeName"), db::dbText},
                                                                                  {QStringLiteral("Details"), db::dbMemo}});
         worked->Append(made);
-        rows = d.Execute(CopyOrdersSql(orderColumns), {stn});
+        // The order's columns go in as stored, checked once already; the worked-out ones are checked.
+        rows = d.CopyRows(CopyOrdersSql(orderColumns), {stn});
     }
     tx.Commit();
     return rows;

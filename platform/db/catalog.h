@@ -124,6 +124,16 @@ private:
     QHash<QString, std::optional<LinkInfo>> m_links; // folded link name
 };
 
+// An INSERT ... SELECT as SQLite runs it: the target table, its columns (real names) matched to the
+// SELECT's by name as Jet matches them, and the SELECT giving exactly those columns.
+struct InsertSelectParts {
+    QString schema, table;
+    QStringList columns;
+    QString select;
+    QString sql() const;
+};
+InsertSelectParts InsertSelectOf(sqlite3* h, Catalog& cat, const Translated& t);
+
 // The SQLite statement an INSERT ... SELECT runs (its columns matched to the target's by name, as
 // Jet matches them), worked out once and kept in its translation.
 QString InsertSelectSql(sqlite3* h, Catalog& cat, const Translated& t);

@@ -659,15 +659,15 @@ long Database::runInsertSelect(const Translated& t, const std::vector<vb::Varian
     return detail::Exec(h, InsertSelectSql(h, catalog(), t), params, &stmts());
 }
 
-QString InsertSelectSql(sqlite3* h, Catalog& cat, const Translated& t)
+InsertSelectParts InsertSelectOf(sqlite3* h, Catalog& cat, const Translated& t)
 {
-    if (!t.runSql.isEmpty())
-        return t.runSql;
-    const QString schema = schemaOf(t.target);
-    auto real = cat.realName(schema, t.target.name);
+    InsertSelectParts parts;
+    parts.schema = schemaOf(t.target);
+    auto real = cat.realName(parts.schema, t.target.name);
     if (!real)
         throw DbError(QStringLiteral("Could not find output table '%1'.").arg(t.target.name), t.sql);
-    const QVector<FieldDef> target = cat.fieldDefs(TableRef{schema, *real});
+    parts.table = *real;
+    const QVector<FieldDef> target = cat.fieldDefs(TableRef{parts.schema, *real});
     auto targetName = [&](const QString& n) -> QString {
         for (const FieldDef& f : target)
             if (f.name.compare(n, Qt::CaseInsensitive) == 0)
@@ -681,26 +681,40 @@ QString InsertSelectSql(sqlite3* h, Catalog& cat, const Translated& t)
         cols = resultColumns(st.get());
         hidden = sqlite3_column_count(st.get()) != int(cols.size());
     }
-    QStringList into;
     if (!t.insertColumns.isEmpty()) {
         for (const QString& c : t.insertColumns)
-            into << Ident(targetName(c));
+            parts.columns << targetName(c);
     } else {
         // Jet matches the columns by name, whatever their order.
         for (const ResultColumn& c : cols)
-            into << Ident(targetName(c.name));
+            parts.columns << targetName(c.name);
     }
-    if (into.removeDuplicates() > 0)
+    if (parts.columns.removeDuplicates() > 0)
         throw DbError(QStringLiteral("Duplicate output destination in INSERT INTO."), t.sql);
-    QString select = t.sql;
+    parts.select = t.sql;
     if (hidden) {
         QStringList names;
         for (const ResultColumn& c : cols)
             names << Ident(c.name);
-        select = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(QLatin1String(", ")), t.sql);
+        parts.select = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(QLatin1String(", ")), t.sql);
     }
+    return parts;
+}
+
+QString InsertSelectParts::sql() const
+{
+    QStringList into;
+    for (const QString& c : columns)
+        into << Ident(c);
+    return QStringLiteral("INSERT INTO %1 (%2) %3").arg(Qualified(schema, table), into.join(QLatin1String(", ")), select);
+}
+
+QString InsertSelectSql(sqlite3* h, Catalog& cat, const Translated& t)
+{
+    if (!t.runSql.isEmpty())
+        return t.runSql;
     // Kept with the translation it was made from: both go when the schema changes.
-    t.runSql = QStringLiteral("INSERT INTO %1 (%2) %3").arg(Qualified(schema, *real), into.join(QLatin1String(", ")), select);
+    t.runSql = InsertSelectOf(h, cat, t).sql();
     return t.runSql;
 }
 

@@ -24,6 +24,7 @@ struct pg_conn;
 namespace db {
 
 class Catalog;
+struct CopyPlan;
 struct Translated;
 namespace detail {
 class StmtCache;
@@ -153,6 +154,16 @@ public:
     // Runs an action query (INSERT, UPDATE, DELETE, SELECT INTO, DDL) and returns the rows
     // it affected (0 for DDL). A row-returning SELECT is refused, as Jet does.
     long Execute(const QString& jetSql, const std::vector<vb::Variant>& params = {});
+    // An INSERT ... SELECT that copies rows between tables, run as Execute runs it but that a value
+    // taken as it stands from a column declared as its target column is (type, collation and
+    // checks, each check on that column alone and passed by Null) is not checked again: it met
+    // the same checks when it was stored. Every other column written, and one left to its
+    // default, is checked once the rows are in; a value that fails is refused in Execute's words
+    // with nothing written. Worked out from the stored schema once per translation, so a change
+    // of either table is seen. On a server the same as Execute (the server checks as it writes).
+    long CopyRows(const QString& jetSql, const std::vector<vb::Variant>& params = {});
+    // The target columns CopyRows checks for this statement (for tests and diagnostics).
+    QStringList CopyRowsChecked(const QString& jetSql);
     // A recordset on a table (by name: every column, updatable) or on Jet SQL.
     std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTableName,
                                              const std::vector<vb::Variant>& params = {});
@@ -225,6 +236,7 @@ private:
     void clearCaches();
     long runSelectInto(const Translated& t, const std::vector<vb::Variant>& params);
     long runInsertSelect(const Translated& t, const std::vector<vb::Variant>& params);
+    std::shared_ptr<const CopyPlan> copyPlan(const QString& jetSql, std::shared_ptr<const Translated>* kept);
 
     QString m_path;
     long m_schemaVersion = 0; // moves on with every change of tables or links made here

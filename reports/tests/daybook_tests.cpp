@@ -97,6 +97,19 @@ TEST_P(DayBookTestBoth, TableMadeAgainWhenItNoLongerFits)
     EXPECT_GT(scalar("SELECT Len(DAdr) FROM DayBook WHERE SoNo = 2").toLong(), 255);
 }
 
+// Every column of an order goes into the work table as stored: each is declared there as in So,
+// so the copy does not check it again (the order's key is a counter, the station and link the
+// build's own). File only: a server checks as it writes.
+TEST_F(DayBookTest, OrderColumnsAreDeclaredAsInTheOrders)
+{
+    BuildDayBookTable(place(), march());
+    QStringList columns;
+    for (db::Field& f : db().TableDefs()["So"].Fields())
+        columns << db::SqlName(f.Name());
+    const QString copy = "INSERT INTO DayBook (" + columns.join(", ") + ") SELECT " + columns.join(", ") + " FROM So";
+    EXPECT_EQ(db().CopyRowsChecked(copy), QStringList({"SoNo", "DBLink", "Stn"}));
+}
+
 // A month's rows are found through the date indexes: years of older orders add nothing to the
 // work of building it, counted as SQLite's own steps over every statement the build runs.
 // File only: it counts the steps of SQLite's own engine.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 namespace db {
@@ -67,6 +68,8 @@ struct ColumnParam {
     int type = dbText; // JetType
 };
 
+struct CopyPlan;
+
 struct Translated {
     StatementKind kind = StatementKind::Select;
     QString sql; // SQLite text, parameters '?' kept in order
@@ -89,6 +92,8 @@ struct Translated {
     // INSERT ... SELECT: the statement run, its columns matched to the target's; worked out on the
     // first run and kept as long as the translation is.
     mutable QString runSql;
+    // The same for Database::CopyRows: which of the target's checks the copy needs.
+    mutable std::shared_ptr<const CopyPlan> copyPlan;
 };
 
 // Throws DbError with a message that names the fault (and the SQL) when the text is not
