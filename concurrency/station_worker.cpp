@@ -236,11 +236,11 @@ int main(int argc, char** argv)
                     throw std::runtime_error("the free-text save was refused");
                 saved = out.ticket;
             } else if (mode == QLatin1String("editwb")) {
-                auto e = weighbridge::LoadWBEntry(ticket);
+                auto e = weighbridge::LoadWBEntry(*gDB, ticket);
                 if (!e)
                     throw std::runtime_error("no such weighbridge entry");
                 e->txtSFreeText = change;
-                saved = weighbridge::SaveWBEntry(*e);
+                saved = weighbridge::SaveWBEntry(*gDB, weighbridge::LoadedWBEntrySettings(), *e);
             } else {
                 weighbridge::TicketState st;
                 auto t = weighbridge::LoadTicket(*gDB, ticket, st);

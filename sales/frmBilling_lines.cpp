@@ -91,7 +91,7 @@ void frmBilling::ConnectRulesLines()
             return;
         }
         // Typing goes on in the box.
-        weighbridge::FindWaste(this, txtSWFind->text(), false);
+        weighbridge::FindWaste(*core::gDB, this, txtSWFind->text(), false);
         for (int c : {0, 1, 2, 4})
             lvwFind->resizeColumnToContents(c);
     });

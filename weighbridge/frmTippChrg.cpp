@@ -430,13 +430,13 @@ bool frmTippChrg::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && !txtSWFind->text().isEmpty()) {
-                FindWaste(this, txtSWFind->text());
+                FindWaste(*gDB, this, txtSWFind->text());
                 return true;
             }
         } else if (event->type() == QEvent::KeyRelease) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if (ke->key() == Qt::Key_Space) {
-                FindWaste(this, txtSWFind->text());
+                FindWaste(*gDB, this, txtSWFind->text());
             } else if (ke->key() == Qt::Key_Escape) {
                 txtSWFind->clear();
                 lvwFind->hide();

@@ -504,7 +504,7 @@ void frmTipping::wire()
     connect(cboMatCode, &QComboBox::activated, this, [this] { cboMatCode_Left(); });
     connect(cboDisposalSite, &QComboBox::activated, this, [this] { cboDisposalSite_Click(); });
     connect(cboPrinter, &QComboBox::activated, this, [this] { SavePrintSettings(); });
-    connect(cmdFind, &QPushButton::clicked, this, [this] { FindWaste(this, cboMatCode->currentText()); });
+    connect(cmdFind, &QPushButton::clicked, this, [this] { FindWaste(*gDB, this, cboMatCode->currentText()); });
     connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { lvwFind_Pick(); });
     connect(cmdExempt, &QPushButton::clicked, this, [this] { cmdExempt_Click(); });
     connect(cmdHazSelect, &QPushButton::clicked, this, [this] { cmdHazSelect_Click(); });
@@ -615,7 +615,7 @@ void frmTipping::keyReleased(QWidget* w, QKeyEvent* k)
     const int shift = shiftState(k);
     if (w == txtSWFind) {
         if (code == ui::vbKeySpace)
-            FindWaste(this, txtSWFind->text());
+            FindWaste(*gDB, this, txtSWFind->text());
         else if (code == ui::vbKeyEscape) {
             txtSWFind->clear();
             lvwFind->hide();
@@ -794,11 +794,11 @@ void frmTipping::open()
     SetPartnerType(txtPartner->text() == QLatin1String("C"));
 
     cboRegNo->clear();
-    cboRegNo->addItems(TipHistoryValues(QStringLiteral("LorryReg")));
+    cboRegNo->addItems(TipHistoryValues(*gDB, QStringLiteral("LorryReg")));
     cboLocation->clear();
-    cboLocation->addItems(TipHistoryValues(QStringLiteral("Location")));
+    cboLocation->addItems(TipHistoryValues(*gDB, QStringLiteral("Location")));
     cboMatCode->clear();
-    cboMatCode->addItems(TipHistoryValues(QStringLiteral("EWCCode")));
+    cboMatCode->addItems(TipHistoryValues(*gDB, QStringLiteral("EWCCode")));
     for (QComboBox* c : {cboRegNo, cboLocation, cboMatCode})
         c->setCurrentIndex(-1);
 
@@ -849,7 +849,7 @@ void frmTipping::ListTickets()
         cboPRef->setEditText(QString());
     }
     const QString inOut = optIn->isChecked() ? QStringLiteral("I") : optOut->isChecked() ? QStringLiteral("O") : QString();
-    const auto rows = ListTicketRows(txtFrom->text(), inOut, filter);
+    const auto rows = ListTicketRows(*gDB, txtFrom->text(), inOut, filter);
     lvw->clear();
     const int32_t onScreen = ticketNumberOf(lblTicketNo->text());
     QTreeWidgetItem* selected = nullptr;
@@ -869,14 +869,14 @@ void frmTipping::ListTickets()
 void frmTipping::InitListDates()
 {
     const QString inOut = optIn->isChecked() ? QStringLiteral("I") : optOut->isChecked() ? QStringLiteral("O") : QString();
-    const QString latest = LatestTicketDate(inOut);
+    const QString latest = LatestTicketDate(*gDB, inOut);
     txtFrom->setText(latest.isEmpty() ? today() : latest);
     txtDate->setText(today());
 }
 
 void frmTipping::FillPartnerLists()
 {
-    const PartnerLists lists = ReadPartnerLists();
+    const PartnerLists lists = ReadPartnerLists(*gDB);
     for (QComboBox* c : {cboPRef, cboPartRef}) {
         c->clear();
         for (int i = 0; i < lists.refs.size(); ++i)
@@ -1265,10 +1265,10 @@ void frmTipping::cmdSaveNew_Click()
     const QString reg = cboRegNo->currentText();
     const QString location = cboLocation->currentText();
     cboRegNo->clear();
-    cboRegNo->addItems(TicketRegistrations());
+    cboRegNo->addItems(TicketRegistrations(*gDB));
     cboRegNo->setEditText(reg);
     cboLocation->clear();
-    cboLocation->addItems(TicketLocations());
+    cboLocation->addItems(TicketLocations(*gDB));
     cboLocation->setEditText(location);
 }
 
@@ -1325,7 +1325,7 @@ void frmTipping::cmdPrint_Click()
     if (path.toUpper().endsWith(QLatin1String("RPT")))
         PrintTicketReport(ticketNo, txtTemplate->text(), cboPrinter->currentText(), mPrCopies[size_t(direction())]);
     else
-        PrintTicketTemplate(ticketNo, path, optKg->isChecked());
+        PrintTicketTemplate(*gDB, gStationID, ticketNo, path, optKg->isChecked());
 }
 
 void frmTipping::cmdTTmpIn_Click()

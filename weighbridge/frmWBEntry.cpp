@@ -515,7 +515,7 @@ void frmWBEntry::LoadWaste()
 
 void frmWBEntry::SearchWaste(const QString& text)
 {
-    const std::vector<WasteRow> rows = weighbridge::SearchWaste(text);
+    const std::vector<WasteRow> rows = weighbridge::SearchWaste(*gDB, text);
     lvwFind->clear();
     int n = 0;
     for (const WasteRow& r : rows) {

@@ -1,13 +1,10 @@
 #include "weighbridge/ticketlist.h"
 
-#include "core/globals.h"
 #include "db/db.h"
 #include "db/quoting.h"
 #include "vb/vb.h"
 
 namespace weighbridge {
-
-using core::gDB;
 
 namespace {
 
@@ -16,10 +13,10 @@ double cellNumber(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? 0.0
 
 QString listWeight(double kg) { return kg > 0 ? vb::Format(kg, QStringLiteral("0,000")) : QString(); }
 
-QStringList column(const QString& sql)
+QStringList column(db::Database& d, const QString& sql)
 {
     QStringList values;
-    auto rs = gDB->OpenRecordset(sql);
+    auto rs = d.OpenRecordset(sql);
     for (; !rs->Eof(); rs->MoveNext()) {
         const vb::Variant v = (*rs)[0].Value();
         if (!v.isNull() && !v.isEmpty())
@@ -30,7 +27,7 @@ QStringList column(const QString& sql)
 
 } // namespace
 
-std::vector<QStringList> ListTicketRows(const QString& fromDate, const QString& inOut, const QString& partner)
+std::vector<QStringList> ListTicketRows(db::Database& d, const QString& fromDate, const QString& inOut, const QString& partner)
 {
     QStringList conditions;
     std::vector<vb::Variant> params;
@@ -52,7 +49,7 @@ std::vector<QStringList> ListTicketRows(const QString& fromDate, const QString& 
     sql += QStringLiteral(" ORDER BY ID");
 
     std::vector<QStringList> rows;
-    auto rs = gDB->OpenRecordset(sql, params);
+    auto rs = d.OpenRecordset(sql, params);
     for (; !rs->Eof(); rs->MoveNext()) {
         auto v = [&](const char* name) { return (*rs)[QString::fromLatin1(name)].Value(); };
         const bool kg = cellText(v("Units")) == QLatin1String("K");
@@ -78,19 +75,19 @@ std::vector<QStringList> ListTicketRows(const QString& fromDate, const QString& 
     return rows;
 }
 
-QString LatestTicketDate(const QString& inOut)
+QString LatestTicketDate(db::Database& d, const QString& inOut)
 {
-    const vb::Variant d =
+    const vb::Variant date =
         inOut.isEmpty()
-            ? gDB->Value(QStringLiteral("SELECT TOP 1 [Date] FROM Tipping ORDER BY ID DESC"))
-            : gDB->Value(QStringLiteral("SELECT TOP 1 [Date] FROM Tipping WHERE InOut = ? ORDER BY ID DESC"), {inOut});
-    return cellText(d);
+            ? d.Value(QStringLiteral("SELECT TOP 1 [Date] FROM Tipping ORDER BY ID DESC"))
+            : d.Value(QStringLiteral("SELECT TOP 1 [Date] FROM Tipping WHERE InOut = ? ORDER BY ID DESC"), {inOut});
+    return cellText(date);
 }
 
-PartnerLists ReadPartnerLists()
+PartnerLists ReadPartnerLists(db::Database& d)
 {
     PartnerLists lists;
-    auto cu = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE UseWB ORDER BY CuRef"));
+    auto cu = d.OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE UseWB ORDER BY CuRef"));
     for (; !cu->Eof(); cu->MoveNext()) {
         const vb::Variant ref = (*cu)[QStringLiteral("CuRef")].Value();
         if (ref.isNull())
@@ -101,7 +98,7 @@ PartnerLists ReadPartnerLists()
     lists.refs << QString::fromLatin1(kSupplierSeparator);
     lists.numbers << 0;
     lists.supplierStart = int(lists.refs.size());
-    auto su = gDB->OpenRecordset(QStringLiteral("SELECT SupplierNo, SupplierRef FROM Suppliers ORDER BY SupplierNo"));
+    auto su = d.OpenRecordset(QStringLiteral("SELECT SupplierNo, SupplierRef FROM Suppliers ORDER BY SupplierNo"));
     for (; !su->Eof(); su->MoveNext()) {
         const vb::Variant ref = (*su)[QStringLiteral("SupplierRef")].Value();
         if (ref.isNull())
@@ -112,16 +109,16 @@ PartnerLists ReadPartnerLists()
     return lists;
 }
 
-QStringList TipHistoryValues(const QString& columnName)
+QStringList TipHistoryValues(db::Database& d, const QString& columnName)
 {
     const QString c = db::SqlNamePart(columnName);
-    return column(QStringLiteral("SELECT DISTINCT %1 FROM Tip_History ORDER BY %1").arg(c));
+    return column(d, QStringLiteral("SELECT DISTINCT %1 FROM Tip_History ORDER BY %1").arg(c));
 }
 
-QStringList TicketRegistrations()
+QStringList TicketRegistrations(db::Database& d)
 {
     QStringList regs;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT DISTINCT RegFind, RegNo FROM Tipping ORDER BY RegFind"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT DISTINCT RegFind, RegNo FROM Tipping ORDER BY RegFind"));
     for (; !rs->Eof(); rs->MoveNext()) {
         const vb::Variant v = (*rs)[QStringLiteral("RegNo")].Value();
         if (!v.isNull() && !v.isEmpty())
@@ -130,6 +127,6 @@ QStringList TicketRegistrations()
     return regs;
 }
 
-QStringList TicketLocations() { return column(QStringLiteral("SELECT DISTINCT Location FROM Tipping ORDER BY Location")); }
+QStringList TicketLocations(db::Database& d) { return column(d, QStringLiteral("SELECT DISTINCT Location FROM Tipping ORDER BY Location")); }
 
 } // namespace weighbridge

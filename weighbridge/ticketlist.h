@@ -8,17 +8,23 @@
 #include <cstdint>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace weighbridge {
+
+// Each list is read from the company database d it is given.
 
 // The ticket list's lines, in ticket-number order: the thirteen columns of TicketListColumns
 // from the stored rows (weights "0,000" and left out when not above 0; the nett "0.0" for cubic
 // yards). inOut "I" or "O" lists that direction, "" both; fromDate "dd/mm/yyyy" lists the
 // tickets dated from that day on ("", or a text that is no date, lists every date); partner ""
 // lists every partner.
-std::vector<QStringList> ListTicketRows(const QString& fromDate, const QString& inOut, const QString& partner);
+std::vector<QStringList> ListTicketRows(db::Database& d, const QString& fromDate, const QString& inOut, const QString& partner);
 
 // The Date of the highest-numbered ticket of the direction ("" both); "" when there is none.
-QString LatestTicketDate(const QString& inOut);
+QString LatestTicketDate(db::Database& d, const QString& inOut);
 
 // The partner lists: customers marked for the weighbridge by CuRef, "== Suppliers ==", then the
 // suppliers in SupplierNo order; each entry's number (CustomersNo, SupplierNo; 0 for the
@@ -29,12 +35,12 @@ struct PartnerLists {
     int supplierStart = 0;
 };
 inline constexpr const char* kSupplierSeparator = "== Suppliers ==";
-PartnerLists ReadPartnerLists();
+PartnerLists ReadPartnerLists(db::Database& d);
 
 // The distinct values of a Tip_History column ("LorryReg", "Location", "EWCCode"), sorted.
-QStringList TipHistoryValues(const QString& column);
+QStringList TipHistoryValues(db::Database& d, const QString& column);
 // After a save the registration and location lists come from the tickets themselves.
-QStringList TicketRegistrations();
-QStringList TicketLocations();
+QStringList TicketRegistrations(db::Database& d);
+QStringList TicketLocations(db::Database& d);
 
 } // namespace weighbridge

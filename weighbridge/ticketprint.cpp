@@ -77,9 +77,9 @@ QStringList TicketPrintCommand(const QString& command, const QString& file, cons
     return args;
 }
 
-void PrintTicketTemplate(int32_t ticketNo, const QString& templatePath, bool kg)
+void PrintTicketTemplate(db::Database& d, const QString& station, int32_t ticketNo, const QString& templatePath, bool kg)
 {
-    const QStringList stored = core::GetOpt(core::gStationID, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
+    const QStringList stored = core::GetOpt(d, station, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
     const QStringList record = printing::ResolvePrintPaths(QStringLiteral("PrnTipCfg"), stored);
     if (record.size() < kTipCfgFields) {
         ui::MsgBox(QStringLiteral("The weighbridge ticket print settings of this station are incomplete. "
@@ -98,7 +98,7 @@ void PrintTicketTemplate(int32_t ticketNo, const QString& templatePath, bool kg)
     }
     // Two stations printing at once must not write over each other's ticket before it is printed.
     const QString configured = record[kTipCfgOutputFile].trimmed();
-    const QString output = printing::StationOutputFile(*core::gDB, core::gStationID, QStringLiteral("PrnTipCfg"),
+    const QString output = printing::StationOutputFile(d, station, QStringLiteral("PrnTipCfg"),
                                                        kTipCfgOutputFile, configured);
     const QString command = record[kTipCfgCommand].trimmed();
     try {

@@ -23,7 +23,7 @@ QString text(db::Recordset& rs, const char* column)
 
 } // namespace
 
-std::vector<WasteRow> SearchWaste(const QString& searchText)
+std::vector<WasteRow> SearchWaste(db::Database& d, const QString& searchText)
 {
     const QString trimmed = vb::Trim(searchText);
     QString sql;
@@ -48,19 +48,19 @@ std::vector<WasteRow> SearchWaste(const QString& searchText)
         sql = QStringLiteral("SELECT * FROM WasteList WHERE ") + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ID");
     }
     std::vector<WasteRow> rows;
-    auto rs = core::gDB->OpenRecordset(sql, params);
+    auto rs = d.OpenRecordset(sql, params);
     for (; !rs->Eof(); rs->MoveNext())
         rows.push_back({text(*rs, "ID"), text(*rs, "WRef"), text(*rs, "Haz"), text(*rs, "Desc"), text(*rs, "NoteID")});
     return rows;
 }
 
-void FindWaste(QWidget* form, const QString& searchText, bool focusList)
+void FindWaste(db::Database& d, QWidget* form, const QString& searchText, bool focusList)
 {
     auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvwFind"));
     if (!list)
         throw std::logic_error("FindWaste: the form has no list lvwFind");
     const QString trimmed = vb::Trim(searchText);
-    const std::vector<WasteRow> rows = SearchWaste(searchText);
+    const std::vector<WasteRow> rows = SearchWaste(d, searchText);
     list->clear();
     if (rows.empty()) {
         list->hide();

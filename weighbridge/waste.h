@@ -11,6 +11,7 @@
 class QWidget;
 
 namespace db {
+class Database;
 class Recordset;
 }
 
@@ -25,17 +26,17 @@ struct WasteRow {
     QString noteID;
 };
 
-// The rows matching a search text: all of them by ID when the trimmed text is empty; otherwise
+// The rows of company database d matching a search text: all of them by ID when the trimmed text is empty; otherwise
 // every word (split at blanks) must match, a word starting with a digit as the start of WRef, any
 // other word somewhere in Desc (without case). Words travel as bound values, so any character
 // is simply searched for.
-std::vector<WasteRow> SearchWaste(const QString& searchText);
+std::vector<WasteRow> SearchWaste(db::Database& d, const QString& searchText);
 
 // Fills form's list view lvwFind (emptied first) with SearchWaste's rows, keys "s1", "s2" ...;
 // shows it with a "Found" tooltip and gives it the focus (unless focusList is false, as while
 // typing on in the search box), or hides it with a "No Matching"
 // tooltip when nothing matched.
-void FindWaste(QWidget* form, const QString& searchText, bool focusList = true);
+void FindWaste(db::Database& d, QWidget* form, const QString& searchText, bool focusList = true);
 
 // Fields of a waste item record, counted from 0 (each field is followed by ";").
 enum WasteItemField {

@@ -270,11 +270,6 @@ int32_t SaveWBEntry(db::Database& d, const WBEntrySettings& settings, WBEntry& e
     return ticket;
 }
 
-int32_t SaveWBEntry(WBEntry& e)
-{
-    return SaveWBEntry(*gDB, LoadedWBEntrySettings(), e);
-}
-
 WBEntrySettings LoadedWBEntrySettings()
 {
     return {gStationID};
@@ -326,11 +321,6 @@ std::optional<WBEntry> LoadWBEntry(db::Database& d, int32_t ticket)
     e.txtGT = MoneyText(net + vat + docNet + docVat);
     e.storedStamp = entryStamp(d, ticket);
     return e;
-}
-
-std::optional<WBEntry> LoadWBEntry(int32_t ticket)
-{
-    return LoadWBEntry(*gDB, ticket);
 }
 
 QString NoChargeReason(double wasteKg, const QString& band, const QString& wasteRecord, bool wasteFound)

@@ -78,8 +78,8 @@ QString WasteWeightText(const QString& tare, const QString& laden);
 int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message);
 
 // Saves the entry into company database d under the settings' station's save lock, in one
-// transaction (the form without d: the program's company and settings): its own row when the ticket box holds
-// a weighbridge entry, else the lowest retired row or a new one. The row gets the customer's
+// transaction: its own row when the ticket box holds a weighbridge entry, else the lowest
+// retired row or a new one. The row gets the customer's
 // details, type and status, date, weights, paid mark with the paid amount and payment status;
 // the vehicle and operator their own row (SO_WBEntry); the waste line and the tipping and
 // document charges replace any lines the row had. The customer's balance moves by what the
@@ -103,12 +103,10 @@ public:
     using RefusedTicket::RefusedTicket;
 };
 int32_t SaveWBEntry(db::Database& d, const WBEntrySettings& settings, WBEntry& e);
-int32_t SaveWBEntry(WBEntry& e);
 
 // The stored weighbridge entry of that ticket as the screen shows it, its stamp set; nothing
 // when the ticket holds no weighbridge entry.
 std::optional<WBEntry> LoadWBEntry(db::Database& d, int32_t ticket);
-std::optional<WBEntry> LoadWBEntry(int32_t ticket);
 
 // Why Auto found no tipping charge for the entry ("" when it found one): no waste weight, no
 // waste chosen, or no rate per tonne for the price band.

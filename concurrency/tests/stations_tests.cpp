@@ -469,19 +469,19 @@ TEST_P(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredReco
              we.cboVATCd = QStringLiteral("T1");
              we.txtNet = QStringLiteral("150.00");
              we.txtVAT = QStringLiteral("30.00");
-             const int32_t t = weighbridge::SaveWBEntry(we);
+             const int32_t t = weighbridge::SaveWBEntry(*core::gDB, weighbridge::LoadedWBEntrySettings(), we);
              we.txtBTicket = QString::number(t);
              return t;
          },
          [&](int answer) {
              we.txtSFreeText = QStringLiteral("Mine");
              try {
-                 weighbridge::SaveWBEntry(we);
+                 weighbridge::SaveWBEntry(*core::gDB, weighbridge::LoadedWBEntrySettings(), we);
                  return true;
              } catch (const weighbridge::ChangedElsewhere& e) {
                  EXPECT_TRUE(e.message().contains(question)) << e.message().toStdString();
                  if (answer == ui::vbYes)
-                     we = *weighbridge::LoadWBEntry(int32_t(we.txtBTicket.toInt()));
+                     we = *weighbridge::LoadWBEntry(*core::gDB, int32_t(we.txtBTicket.toInt()));
                  return false;
              }
          },

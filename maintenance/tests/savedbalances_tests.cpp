@@ -82,14 +82,14 @@ TEST_P(SavedBalancesTestBoth, TheSavesKeepTheBalancesReCalculateBalancesWorksOut
     e.cboVATCd = QStringLiteral("T1");
     e.txtNet = QStringLiteral("150.00");
     e.txtVAT = QStringLiteral("30.00");
-    e.txtBTicket = QString::number(weighbridge::SaveWBEntry(e));
+    e.txtBTicket = QString::number(weighbridge::SaveWBEntry(db(), weighbridge::LoadedWBEntrySettings(), e));
     weighbridge::WBEntry paid = e;
     paid.txtBTicket.clear();
     paid.storedStamp.clear();
     paid.chkPaid = true;
-    weighbridge::SaveWBEntry(paid);
+    weighbridge::SaveWBEntry(db(), weighbridge::LoadedWBEntrySettings(), paid);
     e.cboCuRef = QStringLiteral("JONESR"); // moved to another customer
-    weighbridge::SaveWBEntry(e);
+    weighbridge::SaveWBEntry(db(), weighbridge::LoadedWBEntrySettings(), e);
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
 
     const std::vector<double> kept = balances();

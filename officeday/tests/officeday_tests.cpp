@@ -259,7 +259,7 @@ TEST_P(OfficeDayBoth, EveryFigureAgreesWithTheRowsAfterEveryStep)
         e.txtVAT = QStringLiteral("30.00");
         e.txtGT = QStringLiteral("180.00");
         ui::ScriptedModals none;
-        const int32_t wb = weighbridge::SaveWBEntry(e);
+        const int32_t wb = weighbridge::SaveWBEntry(db(), weighbridge::LoadedWBEntrySettings(), e);
         EXPECT_GT(wb, 0);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }

@@ -56,7 +56,7 @@ TEST_P(OrderKindsTestBoth, AFreeTextSaleAndAWeighbridgeEntryAreOnTheListsOfTheir
     e.cboVATCd = QStringLiteral("T1");
     e.txtNet = QStringLiteral("150.00");
     e.txtVAT = QStringLiteral("30.00");
-    const int32_t entry = weighbridge::SaveWBEntry(e);
+    const int32_t entry = weighbridge::SaveWBEntry(*core::gDB, weighbridge::LoadedWBEntrySettings(), e);
 
     const QDate today = QDate::currentDate();
     const QString saleRow = QStringLiteral("%1|D|72").arg(sale), entryRow = QStringLiteral("%1|D|180").arg(entry);

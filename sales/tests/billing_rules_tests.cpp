@@ -504,7 +504,7 @@ TEST_P(BillingRulesTestBoth, WasteCodesAndWeights)
     EXPECT_EQ(f.txtWDesc->text(), "Concrete");
 
     // Taking a hazardous code from the search list puts it on the first empty line.
-    weighbridge::FindWaste(&f, "asbestos");
+    weighbridge::FindWaste(db(), &f, "asbestos");
     ASSERT_EQ(f.lvwFind->topLevelItemCount(), 1);
     f.lvwFind->setCurrentItem(f.lvwFind->topLevelItem(0));
     f.lvwFind_Click();

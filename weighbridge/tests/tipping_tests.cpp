@@ -3,6 +3,7 @@
 // settings kept on Close, and the ticket printed through the report file and the text template.
 #include "weighbridge/frmTipping.h"
 #include "weighbridge/install.h"
+#include "weighbridge/ticketlist.h"
 #include "weighbridge/ticketprint.h"
 
 #include "wb_fixture.h"
@@ -1116,6 +1117,125 @@ TEST_P(TippingTestBoth, PrintThroughATextTemplateAndThePrintCommand)
     EXPECT_EQ(launched[0].kind, sys::Launch::Program);
     EXPECT_EQ(launched[0].program, "lp");
     EXPECT_EQ(launched[0].arguments, (QStringList{"-d", "Office Laser", out}));
+}
+
+// ---- The database a routine is given ------------------------------------------------------
+
+class GivenDatabaseTest : public TippingTest {};
+
+using GivenDatabaseTestBoth = testsupport::OnBothBackends<GivenDatabaseTest>;
+CV_BOTH_BACKENDS(GivenDatabaseTestBoth);
+
+// The ticket list, its partner and history lists, the waste search and the template print's
+// settings are read from the company database they are given: a second company with its own
+// partners, tickets, waste and print record; the program's company (the fixture's ACME, BETA,
+// SUP1 and no tickets) answers otherwise and is left as it was.
+TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
+{
+    testsupport::TempCompany other(false, backend());
+    db::Database& d = other.db();
+    d.Execute("INSERT INTO Customers (CuRef, CustomerRef, BName, UseWB) VALUES ('ZED', 'ZED', 'Zed Haulage', True)");
+    d.Execute("INSERT INTO Suppliers (SupplierRef, Name) VALUES ('SUPX', 'Supplier X')");
+    d.Execute("INSERT INTO Tipping ([Date], InOut, PartnerRef, RegNo, RegFind, Location, MatCode, Units, [1stWeight], "
+              "[2ndWeight], NetWeight, TChrg) VALUES ('04/03/2024', 'I', 'ZED', 'ZZ99 ZZZ', 'ZZ99ZZZ', 'Bay 9', "
+              "'200101', 'K', 9000, 4000, 5000, 40)");
+    d.Execute("INSERT INTO Tipping ([Date], InOut, PartnerRef, RegNo, RegFind, Location) "
+              "VALUES ('05/03/2024', 'O', 'SUPX', 'YY11 YYY', 'YY11YYY', 'Bay 2')");
+    d.Execute("INSERT INTO Tip_History (CustRef, LorryReg, EWCCode, Location) VALUES ('ZED', 'ZZ99 ZZZ', '200101', 'Bay 9')");
+    d.Execute("INSERT INTO WasteList (ID, WRef, [Desc], Haz) VALUES (7, '200101', 'Paper and card', '')");
+    const QString out = other.folder() + "ticket.txt";
+    QStringList cfg(15);
+    cfg[1] = "Yard Printer";
+    cfg[11] = out;
+    cfg[13] = "lp -d {port} {file}";
+    SetOpt(d, "WB2", "PrnTipCfg", cfg.join(";"));
+
+    const auto figures = [](db::Database& in) {
+        QStringList f;
+        for (const char* sql : {"SELECT Count(*) FROM Tipping", "SELECT Count(*) FROM Tip_History",
+                                "SELECT Count(*) FROM Customers", "SELECT Count(*) FROM Suppliers",
+                                "SELECT Count(*) FROM WasteList", "SELECT Count(*) FROM Opts"})
+            f << in.Value(QString::fromLatin1(sql)).toString();
+        return f;
+    };
+    const QStringList programBefore = figures(db());
+
+    const auto firstCells = [](const std::vector<QStringList>& rows) {
+        QStringList cells;
+        for (const QStringList& r : rows)
+            cells << r.join("|");
+        return cells.join(" / ");
+    };
+    QWidget form;
+    auto* lvwFind = new QTreeWidget(&form);
+    lvwFind->setObjectName("lvwFind");
+    const QString layouts = gAppPath + "Layouts/";
+    printing::InstallLayouts(layouts);
+    QList<sys::Launch> launched;
+
+    // Each routine's answer in the second company; the program's company would answer otherwise.
+    struct Case {
+        const char* routine;
+        std::function<QString()> run;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"ListTicketRows", [&] { return firstCells(ListTicketRows(d, "", "", "")); },
+         "1|04/03/2024|In|ZED|ZZ99 ZZZ||200101||9,000|4,000|5,000|40.00| / "
+         "2|05/03/2024|Out|SUPX|YY11 YYY|||||||0.00|"},
+        {"ListTicketRows of a partner from a date", [&] { return firstCells(ListTicketRows(d, "05/03/2024", "O", "SUPX")); },
+         "2|05/03/2024|Out|SUPX|YY11 YYY|||||||0.00|"},
+        {"LatestTicketDate", [&] { return LatestTicketDate(d, "I") + " " + LatestTicketDate(d, ""); },
+         "04/03/2024 05/03/2024"},
+        {"ReadPartnerLists",
+         [&] {
+             const PartnerLists p = ReadPartnerLists(d);
+             QStringList numbers;
+             for (int32_t n : p.numbers)
+                 numbers << QString::number(n != 0);
+             return p.refs.join(",") + " " + numbers.join(",") + " " + QString::number(p.supplierStart);
+         },
+         "ZED,== Suppliers ==,SUPX 1,0,1 2"},
+        {"TipHistoryValues", [&] { return TipHistoryValues(d, "LorryReg").join(",") + " " + TipHistoryValues(d, "Location").join(","); },
+         "ZZ99 ZZZ Bay 9"},
+        {"TicketRegistrations and TicketLocations",
+         [&] { return TicketRegistrations(d).join(",") + " " + TicketLocations(d).join(","); },
+         "YY11 YYY,ZZ99 ZZZ Bay 2,Bay 9"},
+        {"SearchWaste",
+         [&] {
+             QStringList found;
+             for (const WasteRow& r : SearchWaste(d, "paper 20"))
+                 found << r.id + " " + r.wRef + " " + r.desc;
+             return found.join(",");
+         },
+         "7 200101 Paper and card"},
+        {"FindWaste",
+         [&] {
+             FindWaste(d, &form, "card");
+             return lvwFind->topLevelItemCount() == 1 ? lvwFind->topLevelItem(0)->text(3) : QString();
+         },
+         "Paper and card"},
+        {"PrintTicketTemplate",
+         [&] {
+             const auto previous = sys::SetLaunchHook([&](const sys::Launch& l) {
+                 launched << l;
+                 return true;
+             });
+             PrintTicketTemplate(d, "WB2", 1, layouts + "Ticket_cuyd.lyt", true);
+             sys::SetLaunchHook(previous);
+             if (!QFile::exists(out) || launched.size() != 1)
+                 return QString("no page or no command");
+             return launched[0].program + " " + launched[0].arguments.join(" ");
+         },
+         "lp -d Yard Printer " + out},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        ui::ScriptedModals none;
+        EXPECT_EQ(c.run(), c.expected);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    EXPECT_EQ(figures(db()), programBefore);
 }
 
 } // namespace

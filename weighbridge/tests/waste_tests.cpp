@@ -66,7 +66,7 @@ TEST_P(WasteTestBoth, SearchMatchesEveryWordByCodeStartOrDescription)
         {"nothing", {}},
     };
     for (const Case& c : cases) {
-        QStringList got = ids(SearchWaste(c.text));
+        QStringList got = ids(SearchWaste(db(), c.text));
         got.sort();
         EXPECT_EQ(got, c.ids) << c.text;
     }
@@ -74,8 +74,8 @@ TEST_P(WasteTestBoth, SearchMatchesEveryWordByCodeStartOrDescription)
 
 TEST_P(WasteTestBoth, EmptySearchListsEveryRowByNumber)
 {
-    EXPECT_EQ(ids(SearchWaste(" ")), (QStringList{"1", "2", "3", "4", "5", "6"}));
-    const auto rows = SearchWaste("asbestos");
+    EXPECT_EQ(ids(SearchWaste(db(), " ")), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    const auto rows = SearchWaste(db(), "asbestos");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].wRef, "170605");
     EXPECT_EQ(rows[0].haz, "Y");
@@ -87,10 +87,10 @@ TEST_P(WasteTestBoth, EmptySearchListsEveryRowByNumber)
 // changed in.
 TEST_P(WasteTestBoth, SearchListsItsRowsByNumber)
 {
-    EXPECT_EQ(ids(SearchWaste("soil")), (QStringList{"3", "4", "5"}));
+    EXPECT_EQ(ids(SearchWaste(db(), "soil")), (QStringList{"3", "4", "5"}));
     db().Execute("UPDATE WasteList SET [Desc] = 'Soil and stones, sieved' WHERE ID = 3");
-    EXPECT_EQ(ids(SearchWaste("soil")), (QStringList{"3", "4", "5"}));
-    EXPECT_EQ(ids(SearchWaste("17")), (QStringList{"1", "2", "3", "5"}));
+    EXPECT_EQ(ids(SearchWaste(db(), "soil")), (QStringList{"3", "4", "5"}));
+    EXPECT_EQ(ids(SearchWaste(db(), "17")), (QStringList{"1", "2", "3", "5"}));
 }
 
 // A form owning lvwFind, as the callers' forms do.
@@ -112,7 +112,7 @@ struct PickForm {
 TEST_P(WasteTestBoth, FindWasteFillsShowsAndHidesTheList)
 {
     PickForm f;
-    FindWaste(&f.form, " 17 soil ");
+    FindWaste(db(), &f.form, " 17 soil ");
     ASSERT_TRUE(f.list->isVisible());
     ASSERT_EQ(f.list->topLevelItemCount(), 2);
     EXPECT_EQ(f.list->toolTip(), " Found 2 Records for 17 soil, Click to Select / Esc: to Close ");
@@ -126,17 +126,17 @@ TEST_P(WasteTestBoth, FindWasteFillsShowsAndHidesTheList)
     EXPECT_EQ(seen, (QStringList{"3|170504||Soil and stones|", "5|17A100||Topsoil, screened|"}));
 
     // A new search empties the list and numbers the keys from s1 again.
-    FindWaste(&f.form, "asbestos");
+    FindWaste(db(), &f.form, "asbestos");
     ASSERT_EQ(f.list->topLevelItemCount(), 1);
     EXPECT_EQ(f.list->topLevelItem(0)->text(0), "2");
     EXPECT_EQ(f.list->topLevelItem(0)->text(4), "7");
     EXPECT_EQ(f.list->topLevelItem(0)->data(0, Qt::UserRole).toString(), "s1");
 
-    FindWaste(&f.form, "  ");
+    FindWaste(db(), &f.form, "  ");
     EXPECT_EQ(f.list->topLevelItemCount(), 6);
     EXPECT_EQ(f.list->toolTip(), " Found 6 Records for , Click to Select / Esc: to Close ");
 
-    FindWaste(&f.form, " gravel ");
+    FindWaste(db(), &f.form, " gravel ");
     EXPECT_FALSE(f.list->isVisible());
     EXPECT_EQ(f.list->topLevelItemCount(), 0);
     EXPECT_EQ(f.list->toolTip(), " No Matching Records Found for: gravel ");

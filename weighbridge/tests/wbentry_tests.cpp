@@ -174,7 +174,7 @@ TEST_P(WBEntryTestBoth, ChecksInOrder)
 TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
 {
     WBEntry e = entry("ACME01");
-    const int32_t first = SaveWBEntry(e);
+    const int32_t first = SaveWBEntry(db(), LoadedWBEntrySettings(), e);
     ASSERT_GT(first, 0);
     const auto row = db().Row("SELECT * FROM So WHERE SoNo = ?", {vb::Variant(first)});
     ASSERT_TRUE(row);
@@ -203,7 +203,7 @@ TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
     e.txtBTicket = QString::number(first);
     e.chkPaid = true;
     e.chkDocChrg = false;
-    EXPECT_EQ(SaveWBEntry(e), first);
+    EXPECT_EQ(SaveWBEntry(db(), LoadedWBEntrySettings(), e), first);
     EXPECT_EQ(count("So", "Ty = 'W'"), 1);
     EXPECT_TRUE(scalar("SELECT Paid FROM So WHERE SoNo = ?", {vb::Variant(first)}).toBool());
     EXPECT_EQ(count("SOItems", "SoNo = ?", {vb::Variant(first)}), 1);
@@ -214,7 +214,7 @@ TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
     db().Execute("INSERT INTO So (Ty, [Date], Active, Cleared, CuRef) VALUES ('N', '01/01/2024', 0, 'Y', '')");
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net) VALUES (?, 1, '1', 'old line', 99)", {vb::Variant(low)});
     e.txtBTicket = "";
-    EXPECT_EQ(SaveWBEntry(e), low);
+    EXPECT_EQ(SaveWBEntry(db(), LoadedWBEntrySettings(), e), low);
     EXPECT_EQ(rows("SELECT Ty, Active, Cleared, [Date], InvNo FROM So WHERE SoNo = ?", {vb::Variant(low)}),
               (std::vector<QStringList>{{"W", QString::number(low), " ", "05/03/2024", "0"}}));
     EXPECT_EQ(count("SOItems", "SoNo = ? AND Description = 'old line'", {vb::Variant(low)}), 0);
@@ -226,7 +226,7 @@ TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
     e.txtBTicket = QString::number(order);
     const long before = count("So");
     try {
-        SaveWBEntry(e);
+        SaveWBEntry(db(), LoadedWBEntrySettings(), e);
         ADD_FAILURE() << "saved over an order";
     } catch (const RefusedTicket& r) {
         EXPECT_EQ(r.message(), QString("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(order));
@@ -244,7 +244,7 @@ TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
     auto bal = [&](const char* ref) { return scalar("SELECT Bal FROM Customers WHERE CuRef = ?", {vb::Variant(ref)}).toDouble(); };
     const double acme = bal("ACME01"), oak = bal("OAKWOOD");
     WBEntry e = entry("ACME01");
-    const int32_t ticket = SaveWBEntry(e);
+    const int32_t ticket = SaveWBEntry(db(), LoadedWBEntrySettings(), e);
     e.txtBTicket = QString::number(ticket);
     struct Step {
         const char* name;
@@ -262,7 +262,7 @@ TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
     EXPECT_DOUBLE_EQ(bal("ACME01"), acme + 195);
     for (const Step& st : steps) {
         st.change(e);
-        EXPECT_EQ(SaveWBEntry(e), ticket) << st.name;
+        EXPECT_EQ(SaveWBEntry(db(), LoadedWBEntrySettings(), e), ticket) << st.name;
         EXPECT_DOUBLE_EQ(bal("ACME01"), acme + st.acme) << st.name;
         EXPECT_DOUBLE_EQ(bal("OAKWOOD"), oak + st.oak) << st.name;
         EXPECT_EQ(rows("SELECT Paid, PaidAmt, PaidDate, PmtStatus FROM So WHERE SoNo = ?", {vb::Variant(ticket)}).at(0).join(';'),
@@ -271,9 +271,9 @@ TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
 
     e = entry("ACME01");
     e.txtBTicket = QString::number(ticket);
-    e.storedStamp = LoadWBEntry(ticket)->storedStamp;
-    SaveWBEntry(e);
-    const auto loaded = LoadWBEntry(ticket);
+    e.storedStamp = LoadWBEntry(db(), ticket)->storedStamp;
+    SaveWBEntry(db(), LoadedWBEntrySettings(), e);
+    const auto loaded = LoadWBEntry(db(), ticket);
     ASSERT_TRUE(loaded);
     WBEntry typed = entry("ACME01");
     const std::pair<QString WBEntry::*, const char*> boxes[] = {
@@ -288,7 +288,7 @@ TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
         EXPECT_EQ((*loaded).*box, value) << value;
     EXPECT_TRUE(loaded->chkCharges && loaded->chkDocChrg && !loaded->chkPaid);
     EXPECT_EQ(loaded->storedStamp, e.storedStamp);
-    EXPECT_FALSE(LoadWBEntry(ticket + 1000).has_value());
+    EXPECT_FALSE(LoadWBEntry(db(), ticket + 1000).has_value());
     Q_UNUSED(typed);
 }
 
@@ -362,7 +362,7 @@ TEST_P(WBEntryTestBoth, AnOverLongTextIsRefusedNamingItsColumn)
         WBEntry e = entry("ACME01");
         c.change(e);
         try {
-            SaveWBEntry(e);
+            SaveWBEntry(db(), LoadedWBEntrySettings(), e);
             ADD_FAILURE() << "saved a text too long for " << c.column;
         } catch (const db::DbError& err) {
             EXPECT_TRUE(err.message().contains(QStringLiteral("%1' is too small").arg(c.column))) << err.message().toStdString();
