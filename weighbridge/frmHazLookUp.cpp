@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "ui/modal.h"
+#include "weighbridge/ticketlist.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,10 +33,9 @@ frmHazLookUp::frmHazLookUp(QWidget* owner) : QDialog(owner)
     cmdSave = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
 
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM EA_Hazard ORDER BY [No]"));
-    for (; !rs->Eof(); rs->MoveNext()) {
-        auto* item = new QTreeWidgetItem(lvwHazards, {QString(), (*rs)["Code"].toString(), (*rs)["Description"].toString()});
-        item->setData(0, Qt::UserRole, (*rs)["No"].toString() + QLatin1Char('A'));
+    for (const Hazard& h : HazardList(*gDB)) {
+        auto* item = new QTreeWidgetItem(lvwHazards, {QString(), h.code, h.description});
+        item->setData(0, Qt::UserRole, h.key);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }

@@ -269,17 +269,14 @@ void frmTippChrg::fillLists()
 {
     const QString id = cboID->currentText();
     cboID->clear();
-    auto ids = gDB->OpenRecordset(QStringLiteral("SELECT ID FROM TippChrg ORDER BY ID"));
-    for (; !ids->Eof(); ids->MoveNext())
-        cboID->addItem((*ids)["ID"].toString());
+    cboID->addItems(TariffNumbers(*gDB));
     cboID->setCurrentIndex(-1);
     cboID->setEditText(id);
 
     const QString ref = cboRef->currentText();
     cboRef->clear();
-    auto refs = gDB->OpenRecordset(QStringLiteral("SELECT ID, Ref FROM TippChrg ORDER BY Ref"));
-    for (; !refs->Eof(); refs->MoveNext())
-        cboRef->addItem((*refs)["Ref"].toString(), int((*refs)["ID"].toLong()));
+    for (const TariffRef& t : TariffRefs(*gDB))
+        cboRef->addItem(t.ref, int(t.id));
     cboRef->setCurrentIndex(-1);
     cboRef->setEditText(ref);
 }

@@ -17,6 +17,7 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 #include "weighbridge/frmHazLookUp.h"
+#include "weighbridge/tariff.h"
 #include "weighbridge/ticketlist.h"
 #include "weighbridge/ticketprint.h"
 #include "weighbridge/waste.h"
@@ -756,29 +757,14 @@ void frmTipping::open()
     }
 
     cboTippChrg->clear();
-    {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT ID, Ref FROM TippChrg ORDER BY Ref"));
-        for (; !rs->Eof(); rs->MoveNext())
-            cboTippChrg->addItem((*rs)[QStringLiteral("Ref")].toString(), int((*rs)[QStringLiteral("ID")].toLong()));
-    }
+    for (const TariffRef& t : TariffRefs(*gDB))
+        cboTippChrg->addItem(t.ref, int(t.id));
     cboPhysForm->clear();
-    {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Description FROM EA_Physical ORDER BY Code"));
-        for (; !rs->Eof(); rs->MoveNext())
-            cboPhysForm->addItem((*rs)[QStringLiteral("Description")].toString());
-    }
+    cboPhysForm->addItems(PhysicalForms(*gDB));
     cboDisposal->clear();
-    {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT Code FROM EA_ModeOfDisposal ORDER BY Code"));
-        for (; !rs->Eof(); rs->MoveNext())
-            cboDisposal->addItem((*rs)[QStringLiteral("Code")].toString());
-    }
+    cboDisposal->addItems(DisposalModes(*gDB));
     cboDisposalSite->clear();
-    {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT DisposalSite FROM DisposalSites ORDER BY ID"));
-        for (; !rs->Eof(); rs->MoveNext())
-            cboDisposalSite->addItem((*rs)[QStringLiteral("DisposalSite")].toString());
-    }
+    cboDisposalSite->addItems(DisposalSiteNames(*gDB));
     cboTippChrg->setCurrentIndex(-1);
     cboDisposalSite->setCurrentIndex(-1);
 
@@ -1150,10 +1136,10 @@ void frmTipping::cboDisposalSite_Click()
     const QString site = cboDisposalSite->currentText();
     if (site.isEmpty())
         return;
-    const auto row = gDB->Row(QStringLiteral("SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = ? ORDER BY ID"), {site});
-    if (!row)
+    const auto found = DisposalSiteLicence(*gDB, site);
+    if (!found)
         return;
-    const QString licence = row->Text(QStringLiteral("LicenseNo"));
+    const QString licence = *found;
     cboDisposalSite->setProperty("tag", licence);
     cboDisposalSite->setToolTip(QStringLiteral("License No: ") + licence);
 }
@@ -1282,7 +1268,7 @@ void frmTipping::cmdDelete_Click()
                    QStringLiteral("Tipping Summary")) != ui::vbYes)
         return;
     const QString message = DeleteTicket(*gDB, gStationID, number);
-    if (gDB->Row(QStringLiteral("SELECT ID FROM Tipping WHERE ID = ?"), {number})) {
+    if (TicketStored(*gDB, number)) {
         // Refused: the ticket is on an invoice.
         ui::MsgBox(message, ui::vbExclamation, QStringLiteral("Tipping Summary"));
         return;

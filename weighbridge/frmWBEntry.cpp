@@ -486,15 +486,11 @@ void frmWBEntry::LoadWaste()
 {
     if (m_loadingWaste)
         return;
-    std::unique_ptr<db::Recordset> rs;
     const int index = cboSW_0->currentIndex();
-    const QString text = cboSW_0->currentText().trimmed();
+    std::optional<int32_t> id;
     if (index >= 0 && cboSW_0->itemText(index) == cboSW_0->currentText() && cboSW_0->itemData(index).isValid())
-        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE ID = ?"), {vb::Variant(cboSW_0->itemData(index).toInt())});
-    else if (!text.isEmpty())
-        rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE WRef = ?"), {vb::Variant(text)});
-    if (rs && !rs->Eof()) {
-        WasteItemRecord(0, *rs);
+        id = cboSW_0->itemData(index).toInt();
+    if (StoreWasteItem(*gDB, 0, id, cboSW_0->currentText().trimmed())) {
         m_loadingWaste = true;
         cboSW_0->setEditText(wasteField(kWiWRef));
         m_loadingWaste = false;

@@ -68,6 +68,22 @@ std::optional<Tariff> LoadTariff(db::Database& d, int32_t id)
     return t;
 }
 
+QStringList TariffNumbers(db::Database& d)
+{
+    QStringList numbers;
+    for (auto rs = d.OpenRecordset(QStringLiteral("SELECT ID FROM TippChrg ORDER BY ID")); !rs->Eof(); rs->MoveNext())
+        numbers << (*rs)[QStringLiteral("ID")].toString();
+    return numbers;
+}
+
+std::vector<TariffRef> TariffRefs(db::Database& d)
+{
+    std::vector<TariffRef> refs;
+    for (auto rs = d.OpenRecordset(QStringLiteral("SELECT ID, Ref FROM TippChrg ORDER BY Ref")); !rs->Eof(); rs->MoveNext())
+        refs.push_back({(*rs)[QStringLiteral("Ref")].toString(), int32_t((*rs)[QStringLiteral("ID")].toLong())});
+    return refs;
+}
+
 int32_t SaveTariff(db::Database& d, const QString& station, const Tariff& t)
 {
     core::SystemLockScope lock(d, station);

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Database;
@@ -42,6 +44,15 @@ struct Tariff {
 
 // The tariff of that number; nothing when no row has it.
 std::optional<Tariff> LoadTariff(db::Database& d, int32_t id);
+
+// The tariffs' numbers in order, and their references in Ref order each with its number: the
+// lists the tariff and ticket screens pick a tariff from.
+QStringList TariffNumbers(db::Database& d);
+struct TariffRef {
+    QString ref;
+    int32_t id = 0;
+};
+std::vector<TariffRef> TariffRefs(db::Database& d);
 
 // Writes every column of the tariff, under station's save lock in one transaction: the row of its
 // number when there is one, else a new row numbered by the table. Ref, VCd and DVCd are stored

@@ -129,4 +129,51 @@ QStringList TicketRegistrations(db::Database& d)
 
 QStringList TicketLocations(db::Database& d) { return column(d, QStringLiteral("SELECT DISTINCT Location FROM Tipping ORDER BY Location")); }
 
+namespace {
+
+QStringList texts(db::Database& d, const QString& sql, const QString& name)
+{
+    QStringList values;
+    for (auto rs = d.OpenRecordset(sql); !rs->Eof(); rs->MoveNext())
+        values << (*rs)[name].toString();
+    return values;
+}
+
+} // namespace
+
+QStringList PhysicalForms(db::Database& d)
+{
+    return texts(d, QStringLiteral("SELECT Description FROM EA_Physical ORDER BY Code"), QStringLiteral("Description"));
+}
+
+QStringList DisposalModes(db::Database& d)
+{
+    return texts(d, QStringLiteral("SELECT Code FROM EA_ModeOfDisposal ORDER BY Code"), QStringLiteral("Code"));
+}
+
+QStringList DisposalSiteNames(db::Database& d)
+{
+    return texts(d, QStringLiteral("SELECT DisposalSite FROM DisposalSites ORDER BY ID"), QStringLiteral("DisposalSite"));
+}
+
+std::optional<QString> DisposalSiteLicence(db::Database& d, const QString& site)
+{
+    const auto row = d.Row(QStringLiteral("SELECT LicenseNo FROM DisposalSites WHERE DisposalSite = ? ORDER BY ID"), {site});
+    return row ? std::optional<QString>(row->Text(QStringLiteral("LicenseNo"))) : std::nullopt;
+}
+
+bool TicketStored(db::Database& d, int32_t ticketNo)
+{
+    return d.Row(QStringLiteral("SELECT ID FROM Tipping WHERE ID = ?"), {ticketNo}).has_value();
+}
+
+std::vector<Hazard> HazardList(db::Database& d)
+{
+    std::vector<Hazard> hazards;
+    for (auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM EA_Hazard ORDER BY [No]")); !rs->Eof(); rs->MoveNext())
+        hazards.push_back({(*rs)[QStringLiteral("Code")].toString(), (*rs)[QStringLiteral("Description")].toString(),
+                           (*rs)[QStringLiteral("No")].toString() + QLatin1Char('A')});
+    return hazards;
+}
+
 } // namespace weighbridge

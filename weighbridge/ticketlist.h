@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -42,5 +43,24 @@ QStringList TipHistoryValues(db::Database& d, const QString& column);
 // After a save the registration and location lists come from the tickets themselves.
 QStringList TicketRegistrations(db::Database& d);
 QStringList TicketLocations(db::Database& d);
+
+// The ticket's other lists: the physical forms (by Code), the modes of disposal and the disposal
+// sites (by ID), a "" for a Null.
+QStringList PhysicalForms(db::Database& d);
+QStringList DisposalModes(db::Database& d);
+QStringList DisposalSiteNames(db::Database& d);
+// The licence number of the (first) disposal site of that name; nothing when there is none.
+std::optional<QString> DisposalSiteLicence(db::Database& d, const QString& site);
+// Whether a ticket of that number is stored.
+bool TicketStored(db::Database& d, int32_t ticketNo);
+
+// The Environment Agency's hazards in list order: code, description and the key a chosen hazard
+// is stored under ("<No>A").
+struct Hazard {
+    QString code;
+    QString description;
+    QString key;
+};
+std::vector<Hazard> HazardList(db::Database& d);
 
 } // namespace weighbridge

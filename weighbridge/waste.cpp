@@ -103,4 +103,17 @@ void WasteItemRecord(int16_t slot, db::Recordset& row)
     gWasteItems[size_t(slot)] = WasteItemText(row);
 }
 
+bool StoreWasteItem(db::Database& d, int16_t slot, std::optional<int32_t> id, const QString& wRef)
+{
+    std::unique_ptr<db::Recordset> rs;
+    if (id)
+        rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE ID = ?"), {vb::Variant(*id)});
+    else if (!wRef.isEmpty())
+        rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE WRef = ?"), {vb::Variant(wRef)});
+    if (!rs || rs->Eof())
+        return false;
+    WasteItemRecord(slot, *rs);
+    return true;
+}
+
 } // namespace weighbridge

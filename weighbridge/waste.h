@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -77,5 +78,8 @@ QString WasteItemText(db::Recordset& row);
 // Stores that record in slot (0 to 2; any other slot is an error) and leaves the recordset where
 // it was.
 void WasteItemRecord(int16_t slot, db::Recordset& row);
+// Stores in slot the record of company database d's WasteList row of that ID, or, without an
+// ID, of that WRef ("" finds none). False, the slot as it was, when there is no such row.
+bool StoreWasteItem(db::Database& d, int16_t slot, std::optional<int32_t> id, const QString& wRef);
 
 } // namespace weighbridge

@@ -3,6 +3,7 @@
 // settings kept on Close, and the ticket printed through the report file and the text template.
 #include "weighbridge/frmTipping.h"
 #include "weighbridge/install.h"
+#include "weighbridge/tariff.h"
 #include "weighbridge/ticketlist.h"
 #include "weighbridge/ticketprint.h"
 
@@ -1126,10 +1127,11 @@ class GivenDatabaseTest : public TippingTest {};
 using GivenDatabaseTestBoth = testsupport::OnBothBackends<GivenDatabaseTest>;
 CV_BOTH_BACKENDS(GivenDatabaseTestBoth);
 
-// The ticket list, its partner and history lists, the waste search and the template print's
+// The ticket list, the screens' look-up lists, the waste search and the template print's
 // settings are read from the company database they are given: a second company with its own
-// partners, tickets, waste and print record; the program's company (the fixture's ACME, BETA,
-// SUP1 and no tickets) answers otherwise and is left as it was.
+// partners, tickets, waste, tariff, sites, hazards and print record; the program's company (the
+// fixture's ACME, BETA, SUP1, MIXED, ASB, North Quarry and no tickets) answers otherwise and is
+// left as it was.
 TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
 {
     testsupport::TempCompany other(false, backend());
@@ -1143,6 +1145,13 @@ TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
               "VALUES ('05/03/2024', 'O', 'SUPX', 'YY11 YYY', 'YY11YYY', 'Bay 2')");
     d.Execute("INSERT INTO Tip_History (CustRef, LorryReg, EWCCode, Location) VALUES ('ZED', 'ZZ99 ZZZ', '200101', 'Bay 9')");
     d.Execute("INSERT INTO WasteList (ID, WRef, [Desc], Haz) VALUES (7, '200101', 'Paper and card', '')");
+    d.Execute("INSERT INTO TippChrg (Ref, EEC, [Desc]) VALUES ('PAPER', '200101', 'Paper')");
+    d.Execute("INSERT INTO DisposalSites (DisposalSite, LicenseNo) VALUES ('Zed Pit', 'LIC-Z')");
+    for (const char* table : {"EA_Hazard", "EA_Physical", "EA_ModeOfDisposal"})
+        d.Execute(QString("DELETE FROM ") + table);
+    d.Execute("INSERT INTO EA_Hazard ([No], Code, Description) VALUES (4, 'HZ', 'Zed hazard')");
+    d.Execute("INSERT INTO EA_Physical (Code, Description) VALUES ('Z', 'Zed form')");
+    d.Execute("INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('Z9', 'Zed mode')");
     const QString out = other.folder() + "ticket.txt";
     QStringList cfg(15);
     cfg[1] = "Yard Printer";
@@ -1154,7 +1163,9 @@ TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
         QStringList f;
         for (const char* sql : {"SELECT Count(*) FROM Tipping", "SELECT Count(*) FROM Tip_History",
                                 "SELECT Count(*) FROM Customers", "SELECT Count(*) FROM Suppliers",
-                                "SELECT Count(*) FROM WasteList", "SELECT Count(*) FROM Opts"})
+                                "SELECT Count(*) FROM WasteList", "SELECT Count(*) FROM Opts",
+                                "SELECT Count(*) FROM TippChrg", "SELECT Count(*) FROM DisposalSites",
+                                "SELECT Count(*) FROM EA_Hazard", "SELECT Count(*) FROM EA_Physical"})
             f << in.Value(QString::fromLatin1(sql)).toString();
         return f;
     };
@@ -1215,6 +1226,38 @@ TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
              return lvwFind->topLevelItemCount() == 1 ? lvwFind->topLevelItem(0)->text(3) : QString();
          },
          "Paper and card"},
+        {"StoreWasteItem",
+         [&] {
+             const bool byId = StoreWasteItem(d, 2, 7, "");
+             const QString desc = gWasteItems[2].split(';').value(kWiDesc);
+             gWasteItems[2].clear();
+             const bool byRef = StoreWasteItem(d, 2, std::nullopt, "200101");
+             const bool none = StoreWasteItem(d, 2, 1, "200101") || StoreWasteItem(d, 2, std::nullopt, "");
+             return QString("%1 %2 %3 ").arg(byId).arg(byRef).arg(none) + desc;
+         },
+         "1 1 0 Paper and card"},
+        {"TariffNumbers and TariffRefs",
+         [&] {
+             QStringList refs;
+             for (const TariffRef& t : TariffRefs(d))
+                 refs << t.ref + "=" + QString::number(t.id);
+             return TariffNumbers(d).join(",") + " " + refs.join(",");
+         },
+         "1 PAPER=1"},
+        {"PhysicalForms, DisposalModes and DisposalSiteNames",
+         [&] { return (PhysicalForms(d) + DisposalModes(d) + DisposalSiteNames(d)).join(","); }, "Zed form,Z9,Zed Pit"},
+        {"DisposalSiteLicence",
+         [&] { return DisposalSiteLicence(d, "Zed Pit").value_or("none") + " " + DisposalSiteLicence(d, "North Quarry").value_or("none"); },
+         "LIC-Z none"},
+        {"TicketStored", [&] { return QString("%1 %2").arg(TicketStored(d, 2)).arg(TicketStored(d, 3)); }, "1 0"},
+        {"HazardList",
+         [&] {
+             QStringList hazards;
+             for (const Hazard& h : HazardList(d))
+                 hazards << h.code + " " + h.description + " " + h.key;
+             return hazards.join(",");
+         },
+         "HZ Zed hazard 4A"},
         {"PrintTicketTemplate",
          [&] {
              const auto previous = sys::SetLaunchHook([&](const sys::Launch& l) {
