@@ -273,69 +273,52 @@ void frmPrnInv::closeEvent(QCloseEvent* e)
 void frmPrnInv::GetPrnInvRange()
 {
     ui::WaitCursor wait;
-    const QString kind = chkNonAcc->isChecked() ? QStringLiteral("Nz(SageACRef, '') = ?") : QStringLiteral("Nz(SageACRef, '') <> ?");
-    const QString order = optPrnNEW->isChecked() ? QStringLiteral(" AND NOT Printed") : QString();
-    const auto row = gDB->Row(QStringLiteral("SELECT Min(InvoiceNumber) AS Lo, Max(InvoiceNumber) AS Hi, Count(*) AS N FROM Inv_Hdr WHERE ")
-                                  + kind + order,
-                              {gDefNonAcCuRef});
-    if (!row || (*row)[QStringLiteral("N")].toLong() == 0) {
+    const PrintRange r = InvoicePrintRange(*gDB, printChoice());
+    if (r.count == 0) {
         m_lowest = m_highest = 0;
         lblLInvNo->setText(QStringLiteral("Nil"));
         lblHInvNo->setText(QStringLiteral("Nil"));
         lblInvCount->clear();
         return;
     }
-    m_lowest = int32_t((*row)[QStringLiteral("Lo")].toLong());
-    m_highest = int32_t((*row)[QStringLiteral("Hi")].toLong());
-    const auto dateOf = [](int32_t n) {
-        return gDB->Value(QStringLiteral("SELECT InvoiceDate FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(n)}).toString();
-    };
-    lblLInvNo->setText(QString::number(m_lowest) + QStringLiteral(" ") + dateOf(m_lowest));
-    lblHInvNo->setText(QString::number(m_highest) + QStringLiteral(" ") + dateOf(m_highest));
-    lblInvCount->setText(QString::number((*row)[QStringLiteral("N")].toLong()));
+    m_lowest = r.lowest;
+    m_highest = r.highest;
+    lblLInvNo->setText(QString::number(m_lowest) + QStringLiteral(" ") + r.lowestDate);
+    lblHInvNo->setText(QString::number(m_highest) + QStringLiteral(" ") + r.highestDate);
+    lblInvCount->setText(QString::number(r.count));
+}
+
+PrintChoice frmPrnInv::printChoice() const
+{
+    return {gDefNonAcCuRef, chkNonAcc->isChecked(), optPrnNEW->isChecked()};
 }
 
 void frmPrnInv::LoadPrnInvList()
 {
     ui::WaitCursor wait;
-    QString sql = QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, ACRef, Printed, Exported FROM Inv_Hdr WHERE ")
-        + (chkNonAcc->isChecked() ? QStringLiteral("Nz(SageACRef, '') = ?") : QStringLiteral("Nz(SageACRef, '') <> ?"));
-    std::vector<vb::Variant> params{gDefNonAcCuRef};
     // A box that does not start with a number leaves its side of the range open.
-    const double from = vb::Val(txtInvFrom->text());
-    const double to = vb::Val(txtInvTo->text());
-    if (from > 0) {
-        sql += QStringLiteral(" AND InvoiceNumber >= ?");
-        params.emplace_back(from);
-    }
-    if (to > 0) {
-        sql += QStringLiteral(" AND InvoiceNumber <= ?");
-        params.emplace_back(to);
-    }
-    if (optPrnNEW->isChecked())
-        sql += QStringLiteral(" AND NOT Printed");
-    sql += QStringLiteral(" ORDER BY InvoiceNumber");
+    const std::vector<PrintListRow> rows =
+        ListInvoicesToPrint(*gDB, printChoice(), vb::Val(txtInvFrom->text()), vb::Val(txtInvTo->text()));
 
     m_filling = true;
     lvw->clear();
     const bool tick = optPrnNEW->isChecked() && !chkNonAcc->isChecked();
     int added = 0;
-    auto rs = gDB->OpenRecordset(sql, params);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const int32_t n = int32_t(rs->Fields()[0].toLong());
+    for (const PrintListRow& row : rows) {
+        const int32_t n = row.number;
         const QStringList totals = refdata::GetInvoiceTotals(n).split(QLatin1Char(';'));
-        const QString sage = rs->Fields()[2].toString();
-        const QString acRef = rs->Fields()[3].toString();
+        const QString& sage = row.sageRef;
+        const QString& acRef = row.acRef;
         auto* it = new QTreeWidgetItem(lvw);
         it->setText(colInv, QString::number(n));
-        it->setText(colDate, rs->Fields()[1].toString());
+        it->setText(colDate, row.date);
         it->setText(colItems, totals.value(0));
         it->setText(colTrade, sage == gDefNonAcCuRef ? QString() : QStringLiteral("Y"));
         it->setText(colRef, sage == acRef ? sage : sage + QStringLiteral(" / ") + acRef);
         it->setText(colAmount, totals.value(1));
         it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
-        it->setText(colPrinted, rs->Fields()[4].toBool() ? QStringLiteral("Y") : QString());
-        it->setText(colPosted, rs->Fields()[5].toBool() ? QStringLiteral("Y") : QString());
+        it->setText(colPrinted, row.printed ? QStringLiteral("Y") : QString());
+        it->setText(colPosted, row.exported ? QStringLiteral("Y") : QString());
         it->setCheckState(colInv, tick ? Qt::Checked : Qt::Unchecked);
         ++added;
     }
@@ -401,7 +384,7 @@ void frmPrnInv::cmdRun_Click()
             continue;
         m_handled = true;
         const int32_t n = int32_t(vb::Val(it->text(colInv)));
-        if (gDB->Value(QStringLiteral("SELECT Count(*) FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(n)}).toLong() > 0) {
+        if (InvoiceStored(*gDB, n)) {
             appendLog(PadLeft(QStringLiteral("Print Inv: "), 26) + QString::number(n));
             lblStatus->setText(QStringLiteral("Printing Invoice: %1").arg(n));
             try {
@@ -414,7 +397,7 @@ void frmPrnInv::cmdRun_Click()
                 ui::MsgBox(e.message(), ui::vbExclamation, kSubject);
                 return;
             }
-            gDB->Execute(QStringLiteral("UPDATE Inv_Hdr SET Printed = True WHERE InvoiceNumber = ?"), {vb::Variant(n)});
+            MarkInvoicePrinted(*gDB, n);
         }
         m_filling = true;
         it->setCheckState(colInv, Qt::Unchecked);

@@ -7,6 +7,8 @@
 // PrnInvParams.
 #pragma once
 
+#include "invoicing/printlist.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
@@ -68,6 +70,7 @@ protected:
 
 private:
     void GetPrnInvRange();
+    PrintChoice printChoice() const; // the kind of invoice and whether new ones only
     void LoadPrnInvList();
     void PrintOneInvoice(int32_t number, const QString& reportFile, bool pdf, const QString& pdfFolder);
     void countTicks();

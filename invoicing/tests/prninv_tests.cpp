@@ -4,10 +4,12 @@
 #include "core/reports.h"
 #include "core/settings.h"
 #include "invoicing/frmPrnInv.h"
+#include "invoicing/printlist.h"
 #include "out_fixture.h"
 #include "report/report.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
+#include "testsupport/company_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QUuid>
+#include <functional>
 
 using namespace invtest;
 
@@ -175,6 +178,60 @@ TEST_P(PrintTestBoth, WithNoInvoicesOfTheKindTheRangeReadsNil)
     EXPECT_EQ(f.txtLog->toPlainText().count('\n'), 1);
     f.close();
     EXPECT_FALSE(QFile::exists(logFile()));
+}
+
+// The print run's reads and its printed mark work in the company database they are given: a
+// second company with invoices of its own numbers; the program's company (the fixture's 120 to
+// 126) is left as it was.
+TEST_P(PrintTestBoth, TheRunsRoutinesWorkInTheDatabaseTheyAreGiven)
+{
+    testsupport::TempCompany other(false, backend());
+    db::Database& d = other.db();
+    for (const char* values : {"500, '01/04/2026', 'ZED', False", "501, '02/04/2026', 'HOUSE', False",
+                               "502, '03/04/2026', 'ZED', True", "503, '04/04/2026', 'ZED', False"})
+        d.Execute(QString("INSERT INTO Inv_Hdr (InvoiceNumber, InvoiceDate, SageACRef, Printed) VALUES (") + values + ")");
+    const auto figures = [](db::Database& in) {
+        return in.Value("SELECT Count(*) FROM Inv_Hdr").toString() + " "
+            + in.Value("SELECT Count(*) FROM Inv_Hdr WHERE Printed").toString();
+    };
+    const QString programBefore = figures(db());
+
+    using invoicing::PrintChoice;
+    const auto numbers = [&](const PrintChoice& c, double from, double to) {
+        QStringList n;
+        for (const invoicing::PrintListRow& r : invoicing::ListInvoicesToPrint(d, c, from, to))
+            n << QString::number(r.number) + (r.printed ? "p" : "") + " " + r.date;
+        return n.join(",");
+    };
+    struct Case {
+        const char* routine;
+        std::function<QString()> run;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"InvoicePrintRange of new account invoices",
+         [&] {
+             const auto r = invoicing::InvoicePrintRange(d, {"HOUSE", false, true});
+             return QString("%1 %2 %3 %4 %5").arg(r.lowest).arg(r.highest).arg(r.count).arg(r.lowestDate, r.highestDate);
+         },
+         "500 503 2 01/04/2026 04/04/2026"},
+        {"InvoicePrintRange with none", [&] { return QString::number(invoicing::InvoicePrintRange(d, {"NOBODY", true, false}).count); }, "0"},
+        {"ListInvoicesToPrint of the house", [&] { return numbers({"HOUSE", true, false}, 0, 0); }, "501 02/04/2026"},
+        {"ListInvoicesToPrint of accounts from 502", [&] { return numbers({"HOUSE", false, false}, 502, 0); },
+         "502p 03/04/2026,503 04/04/2026"},
+        {"InvoiceStored", [&] { return QString("%1 %2").arg(invoicing::InvoiceStored(d, 503)).arg(invoicing::InvoiceStored(d, 120)); }, "1 0"},
+        {"MarkInvoicePrinted",
+         [&] {
+             invoicing::MarkInvoicePrinted(d, 500);
+             return d.Value("SELECT Printed FROM Inv_Hdr WHERE InvoiceNumber = 500").toBool() ? QString("printed") : QString("not");
+         },
+         "printed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        EXPECT_EQ(c.run(), c.expected);
+    }
+    EXPECT_EQ(figures(db()), programBefore);
 }
 
 TEST_P(PrintTestBoth, AReprintOfMoreThanThreeAsksFirst)
