@@ -87,11 +87,10 @@ frmInvBro::frmInvBro(QWidget* owner) : QDialog(owner)
     // Form_Load
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Browse Invoiced Tickets")));
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT DISTINCT SageACRef FROM Inv_Hdr ORDER BY SageACRef"));
-    if (!rs->Eof())
+    const QStringList accounts = InvoicedAccounts(*gDB);
+    if (!accounts.isEmpty())
         cboAcc->addItem(QString());
-    for (; !rs->Eof(); rs->MoveNext())
-        cboAcc->addItem(rs->Fields()[0].toString().trimmed());
+    cboAcc->addItems(accounts);
     cboAcc->setEditText(QString());
 }
 

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "invoicing/invoice.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -14,12 +15,6 @@
 #include <cmath>
 
 namespace invoicing {
-
-namespace {
-
-QString Text(const vb::Variant& v) { return v.isNullOrEmpty() ? QString() : v.toString(); }
-
-} // namespace
 
 frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
 {
@@ -47,19 +42,15 @@ frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
 
     // Form_Load
     ui::WaitCursor wait;
-    auto rs = core::gDB->OpenRecordset(QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, Address1, Address2 FROM Inv_Hdr "
-                                                      "ORDER BY InvoiceNumber DESC"));
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString number = Text(rs->Fields()[0].Value());
-        const QString date = Text(rs->Fields()[1].Value());
+    for (const InvoiceHeadline& h : ListInvoicesNewestFirst(*core::gDB)) {
         // A stored date that is none is shown as it is stored.
-        const auto serial = date.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(date);
+        const auto serial = h.date.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(h.date);
         auto* item = new QTreeWidgetItem(lvw);
-        item->setText(0, number);
-        item->setData(0, Qt::UserRole, number + QStringLiteral("I"));
-        item->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : date);
-        item->setText(2, Text(rs->Fields()[2].Value()));
-        item->setText(3, core::ProperCaseAddress(Text(rs->Fields()[3].Value()) + QStringLiteral(", ") + Text(rs->Fields()[4].Value())));
+        item->setText(0, h.number);
+        item->setData(0, Qt::UserRole, h.number + QStringLiteral("I"));
+        item->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : h.date);
+        item->setText(2, h.acRef);
+        item->setText(3, core::ProperCaseAddress(h.address1 + QStringLiteral(", ") + h.address2));
     }
     core::FitColumns(lvw);
 }

@@ -261,4 +261,16 @@ int32_t HighestInvoiceNumber(db::Database& database)
     return int32_t(database.Value(QStringLiteral("SELECT Max(InvoiceNumber) FROM Inv_Hdr"), {}, vb::Variant(0)).toLong());
 }
 
+std::vector<InvoiceHeadline> ListInvoicesNewestFirst(db::Database& database)
+{
+    const auto text = [](const vb::Variant& v) { return v.isNullOrEmpty() ? QString() : v.toString(); };
+    std::vector<InvoiceHeadline> rows;
+    for (auto rs = database.OpenRecordset(QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, Address1, Address2 "
+                                                         "FROM Inv_Hdr ORDER BY InvoiceNumber DESC"));
+         !rs->Eof(); rs->MoveNext())
+        rows.push_back({text(rs->Fields()[0].Value()), text(rs->Fields()[1].Value()), text(rs->Fields()[2].Value()),
+                        text(rs->Fields()[3].Value()), text(rs->Fields()[4].Value())});
+    return rows;
+}
+
 } // namespace invoicing

@@ -121,4 +121,14 @@ int32_t NextInvoiceNumber(db::Database& database);
 // The highest invoice number on file, 0 when there is none.
 int32_t HighestInvoiceNumber(db::Database& database);
 
+// Every invoice header, newest first, as the invoice look-up lists it (Null as "").
+struct InvoiceHeadline {
+    QString number;
+    QString date; // as stored
+    QString acRef;
+    QString address1;
+    QString address2;
+};
+std::vector<InvoiceHeadline> ListInvoicesNewestFirst(db::Database& database);
+
 } // namespace invoicing

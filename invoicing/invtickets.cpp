@@ -100,4 +100,13 @@ bool DeInvoiceTicket(db::Database& database, const QString& action, int32_t invo
     return true;
 }
 
+QStringList InvoicedAccounts(db::Database& database)
+{
+    QStringList accounts;
+    for (auto rs = database.OpenRecordset(QStringLiteral("SELECT DISTINCT SageACRef FROM Inv_Hdr ORDER BY SageACRef"));
+         !rs->Eof(); rs->MoveNext())
+        accounts << rs->Fields()[0].toString().trimmed();
+    return accounts;
+}
+
 } // namespace invoicing

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct TicketRow {
 // reference, left out unless the filter asks for it or names it. The earliest date must be a
 // date when not blank (refused with std::invalid_argument otherwise).
 std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketFilter& filter, const QString& houseRef);
+
+// The accounts invoices are made out to (SageACRef, trimmed), in order, for the browser's list.
+QStringList InvoicedAccounts(db::Database& database);
 
 // The "Paid" column's text for an invoice status ("" for 5 or less, above 25, or no value).
 QString InvoiceStatusText(int status);

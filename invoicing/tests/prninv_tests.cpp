@@ -4,6 +4,8 @@
 #include "core/reports.h"
 #include "core/settings.h"
 #include "invoicing/frmPrnInv.h"
+#include "invoicing/invoice.h"
+#include "invoicing/invtickets.h"
 #include "invoicing/printlist.h"
 #include "out_fixture.h"
 #include "report/report.h"
@@ -180,16 +182,17 @@ TEST_P(PrintTestBoth, WithNoInvoicesOfTheKindTheRangeReadsNil)
     EXPECT_FALSE(QFile::exists(logFile()));
 }
 
-// The print run's reads and its printed mark work in the company database they are given: a
-// second company with invoices of its own numbers; the program's company (the fixture's 120 to
-// 126) is left as it was.
-TEST_P(PrintTestBoth, TheRunsRoutinesWorkInTheDatabaseTheyAreGiven)
+// The print run's reads and its printed mark, and the invoice look-up's and the ticket browser's
+// lists, work in the company database they are given: a second company with invoices of its own
+// numbers; the program's company (the fixture's 120 to 126) is left as it was.
+TEST_P(PrintTestBoth, TheInvoiceListsWorkInTheDatabaseTheyAreGiven)
 {
     testsupport::TempCompany other(false, backend());
     db::Database& d = other.db();
     for (const char* values : {"500, '01/04/2026', 'ZED', False", "501, '02/04/2026', 'HOUSE', False",
                                "502, '03/04/2026', 'ZED', True", "503, '04/04/2026', 'ZED', False"})
         d.Execute(QString("INSERT INTO Inv_Hdr (InvoiceNumber, InvoiceDate, SageACRef, Printed) VALUES (") + values + ")");
+    d.Execute("UPDATE Inv_Hdr SET ACRef = 'Z1', Address1 = '9 Pit Lane', Address2 = 'Zedtown' WHERE InvoiceNumber = 503");
     const auto figures = [](db::Database& in) {
         return in.Value("SELECT Count(*) FROM Inv_Hdr").toString() + " "
             + in.Value("SELECT Count(*) FROM Inv_Hdr WHERE Printed").toString();
@@ -220,6 +223,15 @@ TEST_P(PrintTestBoth, TheRunsRoutinesWorkInTheDatabaseTheyAreGiven)
         {"ListInvoicesToPrint of accounts from 502", [&] { return numbers({"HOUSE", false, false}, 502, 0); },
          "502p 03/04/2026,503 04/04/2026"},
         {"InvoiceStored", [&] { return QString("%1 %2").arg(invoicing::InvoiceStored(d, 503)).arg(invoicing::InvoiceStored(d, 120)); }, "1 0"},
+        {"ListInvoicesNewestFirst",
+         [&] {
+             QStringList rows;
+             for (const invoicing::InvoiceHeadline& h : invoicing::ListInvoicesNewestFirst(d))
+                 rows << QStringList{h.number, h.date, h.acRef, h.address1, h.address2}.join("|");
+             return rows.join(",");
+         },
+         "503|04/04/2026|Z1|9 Pit Lane|Zedtown,502|03/04/2026|||,501|02/04/2026|||,500|01/04/2026|||"},
+        {"InvoicedAccounts", [&] { return invoicing::InvoicedAccounts(d).join(","); }, "HOUSE,ZED"},
         {"MarkInvoicePrinted",
          [&] {
              invoicing::MarkInvoicePrinted(d, 500);
