@@ -35,9 +35,9 @@ QString UnitTemplatePath(const QString& path, bool kg);
 
 // Merges the template (its unit variant) with the ticket's data, writes the page to the output
 // file of the station's print record (read, with the station's own output file, from company
-// database d) and starts its print command once, "{file}" and "{port}"
-// replaced in its arguments; the command is split into a program and its arguments and never
-// runs through a shell. A record of fewer than 14 fields is told in a message box and nothing
+// database d) and starts its print command once, "{file}" and "{port}" replaced in its
+// arguments; the command is split into a program and its arguments and never runs through a
+// shell. A record of fewer than 14 fields is told in a message box and nothing
 // happens; an empty output path, a file that could not be written or an empty command runs
 // nothing and says nothing.
 void PrintTicketTemplate(db::Database& d, const QString& station, int32_t ticketNo, const QString& templatePath,

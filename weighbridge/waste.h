@@ -27,10 +27,10 @@ struct WasteRow {
     QString noteID;
 };
 
-// The rows of company database d matching a search text: all of them by ID when the trimmed text is empty; otherwise
-// every word (split at blanks) must match, a word starting with a digit as the start of WRef, any
-// other word somewhere in Desc (without case). Words travel as bound values, so any character
-// is simply searched for.
+// The rows of company database d matching a search text: all of them by ID when the trimmed
+// text is empty; otherwise every word (split at blanks) must match, a word starting with a digit
+// as the start of WRef, any other word somewhere in Desc (without case). Words travel as bound
+// values, so any character is simply searched for.
 std::vector<WasteRow> SearchWaste(db::Database& d, const QString& searchText);
 
 // Fills form's list view lvwFind (emptied first) with SearchWaste's rows, keys "s1", "s2" ...;
