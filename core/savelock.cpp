@@ -121,8 +121,11 @@ void SetSystemLock(db::Database& database, const QString& station)
         return;
 
     // Elapsed time, not the clock's seconds: a wait across the turn of a minute asks on time too.
+    // The delay is the present holder's: a station that took the lock the moment a long run let
+    // it go has not been saving for the run's minutes.
     QElapsedTimer waited;
     waited.start();
+    QString seen = holder;
     for (;;) {
         pause(100);
         holder = readHolder(database, newRow);
@@ -133,8 +136,17 @@ void SetSystemLock(db::Database& database, const QString& station)
                 return;
             continue;
         }
-        if (waited.elapsed() <= gQuestionDelay || longWorkGoesOn(database))
+        if (holder != seen) {
+            seen = holder;
+            waited.restart();
             continue;
+        }
+        if (waited.elapsed() <= gQuestionDelay)
+            continue;
+        if (longWorkGoesOn(database)) {
+            waited.restart();
+            continue;
+        }
         // Long work that ended between the two reads has let its lock go: ask only about a
         // holder that is still there once no work is found.
         if (readHolder(database, newRow) != holder)
@@ -171,6 +183,7 @@ void ClearSystemLock(db::Database& database, const QString& station)
 
     QElapsedTimer waited;
     waited.start();
+    QString seen = holder;
     for (;;) {
         pause(1000);
         holder = readHolder(database, newRow);
@@ -180,8 +193,17 @@ void ClearSystemLock(db::Database& database, const QString& station)
             releaseFrom(database, station);
             return;
         }
-        if (waited.elapsed() <= gQuestionDelay || longWorkGoesOn(database))
+        if (holder != seen) {
+            seen = holder;
+            waited.restart();
             continue;
+        }
+        if (waited.elapsed() <= gQuestionDelay)
+            continue;
+        if (longWorkGoesOn(database)) {
+            waited.restart();
+            continue;
+        }
         // Long work that ended between the two reads has let its lock go: ask only about a
         // holder that is still there once no work is found.
         if (readHolder(database, newRow) != holder)
