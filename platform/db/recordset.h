@@ -210,6 +210,7 @@ private:
     void find(const QString& criteria, long from, int step);
     bool findDirect(const QString& criteria, long from, int step, long& hit);
     long findByCopy(const QString& criteria, long from, int step);
+    std::vector<std::vector<vb::Variant>> findCopyRows(long a, long b, const std::vector<int>& used);
     long long reserveCounter(int base);
     void refreshRow(long pos);
     void keepWritten(long pos);

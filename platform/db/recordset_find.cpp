@@ -171,6 +171,27 @@ bool Recordset::findDirect(const QString& criteria, long from, int step, long& h
     return true;
 }
 
+// The live rows of positions a..b-1 as a find's copy holds them: the position, then the values
+// of the columns used. Reading a row's page may find it gone from its table, hence the second check.
+std::vector<std::vector<vb::Variant>> Recordset::findCopyRows(long a, long b, const std::vector<int>& used)
+{
+    std::vector<std::vector<vb::Variant>> rows;
+    rows.reserve(size_t(b - a));
+    for (long r = a; r < b; ++r) {
+        if (isDeleted(r))
+            continue;
+        const std::vector<vb::Variant> values = rowValues(r);
+        if (isDeleted(r))
+            continue;
+        std::vector<vb::Variant>& row = rows.emplace_back();
+        row.reserve(used.size() + 1);
+        row.push_back(vb::Variant(int64_t(r)));
+        for (int k : used)
+            row.push_back(values[size_t(k)]);
+    }
+    return rows;
+}
+
 // The rows copied a page at a time into a session table the criteria are run on (fields that are
 // expressions or renamed columns, joins).
 long Recordset::findByCopy(const QString& criteria, long from, int step)
@@ -204,21 +225,7 @@ long Recordset::findByCopy(const QString& criteria, long from, int step)
         const long a = step > 0 ? start : std::max(0L, start - kPage + 1);
         const long b = step > 0 ? std::min(m_count, start + kPage) : start + 1;
         detail::Exec(h, clear);
-        std::vector<std::vector<vb::Variant>> rows;
-        rows.reserve(size_t(b - a));
-        for (long r = a; r < b; ++r) {
-            if (isDeleted(r))
-                continue;
-            const std::vector<vb::Variant> values = rowValues(r);
-            if (isDeleted(r))
-                continue;
-            std::vector<vb::Variant>& row = rows.emplace_back();
-            row.reserve(used.size() + 1);
-            row.push_back(vb::Variant(int64_t(r)));
-            for (int k : used)
-                row.push_back(values[size_t(k)]);
-        }
-        scratch->Append(rows);
+        scratch->Append(findCopyRows(a, b, used));
         std::vector<long> matches;
         {
             Stmt q(h, t.sql);

@@ -406,21 +406,7 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
         if (!copy)
             copy = m_db->CreateSessionTable(table, columns);
         pg.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
-        std::vector<std::vector<vb::Variant>> rows;
-        rows.reserve(size_t(b - a));
-        for (long r = a; r < b; ++r) {
-            if (isDeleted(r))
-                continue;
-            const std::vector<vb::Variant> values = rowValues(r);
-            if (isDeleted(r))
-                continue;
-            std::vector<vb::Variant>& row = rows.emplace_back();
-            row.reserve(used.size() + 1);
-            row.push_back(vb::Variant(int64_t(r)));
-            for (int k : used)
-                row.push_back(values[size_t(k)]);
-        }
-        copy->Append(rows);
+        copy->Append(findCopyRows(a, b, used));
         const detail::PgResult q = pg.exec(t.sql, {}, criteria);
         int posCol = 0;
         for (int i = 0; i < q.columns(); ++i)
