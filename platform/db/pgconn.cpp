@@ -330,7 +330,7 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
         before << QByteArrayLiteral("SAVEPOINT cv_stmt");
         after << QByteArrayLiteral("RELEASE cv_stmt");
     }
-    if (alone)
+    if (alone && alone->ends)
         after << QByteArrayLiteral("COMMIT");
     const bool piped = (alone || guarded || prepare) && PQenterPipelineMode(m_conn);
     if (alone && !piped)
@@ -356,7 +356,7 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
             sent = sent && sendPlain(a);
         if (!sent || !PQpipelineSync(m_conn)) {
             PQexitPipelineMode(m_conn);
-            if (alone && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            if (alone && alone->ends && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
                 PQclear(PQexec(m_conn, "ROLLBACK"));
             fail(nullptr, named);
         }
@@ -410,13 +410,13 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
     if (!failed)
         return Ran::Done;
     const QString state = field(failed, PG_DIAG_SQLSTATE);
-    if (alone && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+    if (alone && alone->ends && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         // What the failed write took (a counter) is given back before its transaction ends.
         if (failedAt == Step::Statement && PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
             PQclear(PQexec(m_conn, alone->undo.constData()));
         PQclear(PQexec(m_conn, "ROLLBACK"));
     }
-    if (alone && failedAt == Step::Before && state == alone->busyState) {
+    if (alone && alone->ends && failedAt == Step::Before && state == alone->busyState) {
         PQclear(failed);
         return Ran::Busy;
     }
@@ -443,6 +443,19 @@ bool PgConn::execAlone(const QStringList& begin, const QString& busyState, const
     alone.busyState = busyState;
     alone.undo = undo.toUtf8();
     return run(sql, params, jetSql, false, [&](pg_result* r) { *out = PgResult(r); }, reuse, &alone) == Ran::Done;
+}
+
+PgResult PgConn::execOpening(const QStringList& lead, const QString& sql, const std::vector<vb::Variant>& params,
+                             const QString& jetSql)
+{
+    Alone opening;
+    for (const QString& b : lead)
+        opening.begin << b.toUtf8();
+    opening.ends = false;
+    PgResult out;
+    if (run(sql, params, jetSql, false, [&](pg_result* r) { out = PgResult(r); }, Reuse::Kept, &opening) != Ran::Done)
+        fail(nullptr, jetSql); // no pipeline could be entered
+    return out;
 }
 
 PgResult PgConn::describe(const QString& sql, const QString& jetSql)

@@ -79,6 +79,12 @@ public:
     // write has no savepoint (its transaction is the statement).
     bool execAlone(const QStringList& begin, const QString& busyState, const QString& undo, const QString& sql,
                    const std::vector<vb::Variant>& params, const QString& jetSql, Reuse reuse, PgResult* out);
+    // Runs lead's statements (without parameters) and then sql, kept, in one round trip: the
+    // opening of a transaction or a savepoint, whose last statement is the same text every time.
+    // Nothing is ended or undone here: a failure throws as exec does, and the caller ends what
+    // the lead began.
+    PgResult execOpening(const QStringList& lead, const QString& sql, const std::vector<vb::Variant>& params,
+                         const QString& jetSql);
     // The columns a statement gives (names, types, source tables), without running it.
     PgResult describe(const QString& sql, const QString& jetSql = QString());
     // Runs one statement and hands its results to each as they come: one row at a time, then
@@ -98,11 +104,12 @@ public:
     } counters;
 
 private:
-    // A write's own transaction around it (execAlone).
+    // A write's own transaction around it (execAlone), or an opening's lead (execOpening: not ended).
     struct Alone {
         QList<QByteArray> begin;
         QString busyState;
         QByteArray undo;
+        bool ends = true; // COMMIT after the write, ROLLBACK after a failure
     };
     enum class Ran { Done, Stale, Busy };
     [[noreturn]] void fail(pg_result* r, const QString& sql);

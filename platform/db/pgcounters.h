@@ -13,11 +13,13 @@ class PgConn;
 
 // Finds the counters' sequences once per catalogue version (one round trip, when not found yet).
 void FindCounters(PgConn& c);
-// Keeps the counters' values under mark, for this transaction: a statement, or an expression of
-// one. Only the sequences found read when the catalogue is still at their version, else all.
-QString KeepCountersSql(PgConn& c, const QString& mark);
-QString KeepCountersExpr(PgConn& c, const QString& mark);
-// Sets back the counters that moved since KeepCountersSql(mark).
+// Keeps the counters' values under a mark, for this transaction: a statement, or an expression of
+// one, naming the mark as SQL (a quoted name, or a parameter, so that one text serves every
+// savepoint). Only the sequences found read when the catalogue is still at their version, else
+// all. The text changes only when the sequences are found again, so it is kept prepared.
+QString KeepCountersSql(PgConn& c, const QString& markSql);
+QString KeepCountersExpr(PgConn& c, const QString& markSql);
+// Sets back the counters that moved since they were kept under mark.
 QString RestoreCountersSql(const QString& mark);
 
 } // namespace db::detail

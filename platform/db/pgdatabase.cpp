@@ -87,7 +87,7 @@ void FindCounters(PgConn& c)
 // it, most), so the ones found are read while the catalogue is at the version they were found at
 // (one row read to know). After a change of tables, here or by another station, every sequence
 // is read: a row key's too, whose setting back does no harm (the rows it numbered are undone).
-QString KeepCountersExpr(PgConn& c, const QString& mark)
+QString KeepCountersExpr(PgConn& c, const QString& markSql)
 {
     const QString all = QStringLiteral("ARRAY(SELECT oid FROM pg_class WHERE relnamespace = 'main'::regnamespace AND relkind = 'S')");
     const QString which = c.counters.version < 0 ? all
@@ -95,14 +95,14 @@ QString KeepCountersExpr(PgConn& c, const QString& mark)
                                                        .arg(kCatalogueVersion)
                                                        .arg(c.counters.version)
                                                        .arg(c.counters.oids, all);
-    return QStringLiteral("set_config('cv.counters_%1', coalesce((SELECT json_object_agg(q.seqrelid, coalesce(pg_sequence_last_value(q.seqrelid), 0))::text "
+    return QStringLiteral("set_config('cv.counters_' || %1, coalesce((SELECT json_object_agg(q.seqrelid, coalesce(pg_sequence_last_value(q.seqrelid), 0))::text "
                           "FROM pg_sequence q WHERE q.seqrelid = ANY (%2)), '{}'), true)")
-        .arg(mark, which);
+        .arg(markSql, which);
 }
 
-QString KeepCountersSql(PgConn& c, const QString& mark)
+QString KeepCountersSql(PgConn& c, const QString& markSql)
 {
-    return QStringLiteral("SELECT ") + KeepCountersExpr(c, mark);
+    return QStringLiteral("SELECT ") + KeepCountersExpr(c, markSql);
 }
 
 QString RestoreCountersSql(const QString& mark)
@@ -187,17 +187,27 @@ void Database::serverBegin()
         PQclear(PQexec(h, "ROLLBACK"));
         throw DbError(QStringLiteral("The statement failed: ") + why, QStringLiteral("BEGIN"));
     };
-    // The counters are kept once the lock is ours (pgcounters.h), in the same round trip.
+    // The counters are kept once the lock is ours (pgcounters.h), in the same round trip; the
+    // statement that takes the lock and keeps them is prepared once, as the same text comes
+    // back at every BEGIN until the counters are found again.
     detail::FindCounters(c);
-    [[maybe_unused]] auto [got, failed, state, error] =
-        run(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; WITH l AS MATERIALIZED (SELECT pg_try_advisory_xact_lock(%2) AS got) "
-                           "SELECT got, CASE WHEN got THEN %3 END FROM l")
-                .arg(limit)
-                .arg(key, detail::KeepCountersExpr(c, QStringLiteral("tx"))));
+    const QString tx = QStringLiteral("'tx'");
+    bool got = false;
+    try {
+        const detail::PgResult first =
+            c.execOpening({QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit)},
+                          QStringLiteral("WITH l AS MATERIALIZED (SELECT pg_try_advisory_xact_lock(%1) AS got) "
+                                         "SELECT got, CASE WHEN got THEN %2 END FROM l")
+                              .arg(key, detail::KeepCountersExpr(c, tx)),
+                          {}, QStringLiteral("BEGIN"));
+        got = first.rows() == 1 && first.text(0, 0) == QLatin1String("t");
+    } catch (...) {
+        // No transaction is left open when it could not begin.
+        PQclear(PQexec(h, "ROLLBACK"));
+        throw;
+    }
     if (got)
         return;
-    if (failed)
-        giveUp(error);
     QElapsedTimer waited;
     waited.start();
     for (int part = 0; part < 2; ++part) {
@@ -206,7 +216,13 @@ void Database::serverBegin()
                                              .arg(ms)
                                              .arg(key));
         if (!bad) {
-            c.script(QStringLiteral("RELEASE cv_wait; SET LOCAL lock_timeout = %1; %2").arg(limit).arg(detail::KeepCountersSql(c, QStringLiteral("tx"))));
+            try {
+                c.execOpening({QStringLiteral("RELEASE cv_wait"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit)},
+                              detail::KeepCountersSql(c, tx), {}, QStringLiteral("BEGIN"));
+            } catch (...) {
+                PQclear(PQexec(h, "ROLLBACK"));
+                throw;
+            }
             return;
         }
         if (code != QLatin1String("55P03"))
@@ -255,7 +271,7 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
     const bool counters = !TakesNoCounter(sql);
     if (counters) {
         detail::FindCounters(c);
-        begin << detail::KeepCountersSql(c, QStringLiteral("tx"));
+        begin << detail::KeepCountersSql(c, QStringLiteral("'tx'"));
     }
     if (c.execAlone(begin, QStringLiteral("55P03"), counters ? detail::RestoreCountersSql(QStringLiteral("tx")) : QString(), sql, params,
                     jetSql, detail::Reuse::Kept, &r))

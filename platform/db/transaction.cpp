@@ -21,8 +21,10 @@ Transaction::Transaction(Database& db) : m_db(db)
             db.serverBegin();
         } else {
             m_savepoint = QStringLiteral("cv_tx%1").arg(++db.m_savepointSeq);
-            db.server().script(QStringLiteral("SAVEPOINT ") + m_savepoint + QStringLiteral("; ") +
-                               detail::KeepCountersSql(db.server(), m_savepoint));
+            // One text for every savepoint (its mark a parameter), so it is kept prepared.
+            db.server().execOpening({QStringLiteral("SAVEPOINT ") + m_savepoint},
+                                    detail::KeepCountersSql(db.server(), QStringLiteral("$1::text")), {vb::Variant(m_savepoint)},
+                                    QStringLiteral("SAVEPOINT ") + m_savepoint);
         }
         m_queuedBefore = db.m_afterCommit.size();
         ++db.m_openTransactions;
