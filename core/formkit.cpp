@@ -329,6 +329,40 @@ void MakeFixedDialog(QDialog* dialog)
         l->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+PickList MakePickList(QDialog* dialog, const QStringList& headings, const PickListOptions& options)
+{
+    PickList p;
+    p.lvw = new QTreeWidget(dialog);
+    p.lvw->setObjectName(QStringLiteral("lvw"));
+    p.lvw->setRootIsDecorated(false);
+    p.lvw->setHeaderLabels(headings);
+    p.lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    p.lvw->setMinimumSize(ui::TwipsToPixels(options.minWidthTwips), ui::TwipsToPixels(3000));
+    p.ok = MakeButton(dialog, options.okName, options.okCaption);
+    p.ok->setDefault(true);
+    p.cancel = MakeButton(dialog, QStringLiteral("cmdCancel"), options.cancelCaption);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(p.ok);
+    buttons->addWidget(p.cancel);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(p.lvw);
+    layout->addLayout(buttons);
+    MakeFixedDialog(dialog);
+    QObject::connect(p.lvw, &QTreeWidget::itemDoubleClicked, p.ok, [list = p.lvw, ok = p.ok](QTreeWidgetItem* line) {
+        list->setCurrentItem(line);
+        ok->click();
+    });
+    return p;
+}
+
+void ShowFirstPick(QTreeWidget* list)
+{
+    if (list->topLevelItemCount() > 0)
+        list->setCurrentItem(list->topLevelItem(0));
+    FitColumns(list);
+}
+
 void ReserveTitleSpace(QWidget* window)
 {
     // The frame's title font is a little larger than the dialog's, and the frame's icon and

@@ -153,6 +153,26 @@ void CentreWindow(QWidget* window);
 // Closes a form: the main window's child frame that holds it when it has one, else the form.
 void CloseForm(QWidget* form);
 
+// A picker dialog's body: the list of rows to choose from (lvw: one level, never edited in
+// place) and under it, right-aligned, the choose button (the default, so Enter chooses) and the
+// close button. A double-click on a row makes it current and presses the choose button. The
+// dialog gets its fixed frame; the caller connects the buttons, fills the list and calls
+// ShowFirstPick.
+struct PickListOptions {
+    QString okName = QStringLiteral("cmdOK");
+    QString okCaption = QStringLiteral("&Ok");
+    QString cancelCaption = QStringLiteral("C&lose");
+    int minWidthTwips = 7500;
+};
+struct PickList {
+    QTreeWidget* lvw = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+PickList MakePickList(QDialog* dialog, const QStringList& headings, const PickListOptions& options = {});
+// After the list is filled: the first row current (when there is one) and the columns fitted.
+void ShowFirstPick(QTreeWidget* list);
+
 // Sizes the columns of a report list to their contents (heading included): before the window is
 // laid out the list asks for that room (up to two thirds of the screen); once shown, and again
 // whenever it is resized, the columns share the list's width, the widest giving up room first;

@@ -8,11 +8,9 @@
 #include "ui/modal.h"
 #include "ui/ui.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace core;
 
@@ -49,27 +47,11 @@ frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Find Results")));
 
-    lvw = new QTreeWidget(this);
-    lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
-    lvw->setColumnCount(2);
-    lvw->setHeaderLabels({m_searchField, QStringLiteral("Contact")});
+    const PickList pick = MakePickList(this, {m_searchField, QStringLiteral("Contact")});
+    lvw = pick.lvw;
+    cmdOK = pick.ok;
+    cmdCancel = pick.cancel;
     lvw->setColumnWidth(0, ui::TwipsToPixels(2000));
-    lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
-    // Row texts are never edited in place: the list only offers the rows to choose from.
-    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Ok"));
-    cmdOK->setDefault(true);
-    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lvw);
-    layout->addLayout(buttons);
-    MakeFixedDialog(this);
     CentreWindow(this);
 
     if (gFindRs) {
@@ -85,16 +67,10 @@ frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
             const QString address = fieldText(rs, QLatin1String(cols.address));
             line->setText(1, name.isEmpty() ? address : name + QStringLiteral(", ") + address);
         }
-        if (lvw->topLevelItemCount() > 0)
-            lvw->setCurrentItem(lvw->topLevelItem(0));
-        FitColumns(lvw);
+        ShowFirstPick(lvw);
     }
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
-        lvw->setCurrentItem(line);
-        choose();
-    });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

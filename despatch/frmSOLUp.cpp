@@ -9,10 +9,8 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace core;
 
@@ -24,23 +22,15 @@ frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Sales Order Lookup")));
 
-    lvw = new QTreeWidget(this);
-    lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
-    lvw->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Skip"), QStringLiteral("D. Address")});
-    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
-    cmdSelect = MakeButton(this, QStringLiteral("cmdSelect"), QStringLiteral("Select"));
-    cmdSelect->setDefault(true);
-    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSelect);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lvw);
-    layout->addLayout(buttons);
-    MakeFixedDialog(this);
+    PickListOptions options;
+    options.okName = QStringLiteral("cmdSelect");
+    options.okCaption = QStringLiteral("Select");
+    options.cancelCaption = QStringLiteral("Cancel");
+    const PickList pick = MakePickList(
+        this, {QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Skip"), QStringLiteral("D. Address")}, options);
+    lvw = pick.lvw;
+    cmdSelect = pick.ok;
+    cmdCancel = pick.cancel;
 
     for (const PickerRow& r : PickerRows(*gDB, query)) {
         auto* line = new QTreeWidgetItem(lvw);
@@ -54,10 +44,6 @@ frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
     CentreWindow(this);
 
     connect(cmdSelect, &QPushButton::clicked, this, [this] { choose(); });
-    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
-        lvw->setCurrentItem(line);
-        choose();
-    });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         sales::gPickedSoNo = 0;
         reject();

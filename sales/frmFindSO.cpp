@@ -10,10 +10,8 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace core;
 using customers::gFindRs;
@@ -26,24 +24,11 @@ frmFindSO::frmFindSO(QWidget* owner, const QString& searchField) : QDialog(owner
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Find Results (Sales Orders)")));
 
-    lvw = new QTreeWidget(this);
-    lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
-    lvw->setHeaderLabels({m_searchField, QStringLiteral("Date"), QStringLiteral("Ticket"), QStringLiteral("Address")});
-    // The found texts are only offered for choosing, never edited in place.
-    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Ok"));
-    cmdOK->setDefault(true);
-    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lvw);
-    layout->addLayout(buttons);
-    MakeFixedDialog(this);
+    const PickList pick =
+        MakePickList(this, {m_searchField, QStringLiteral("Date"), QStringLiteral("Ticket"), QStringLiteral("Address")});
+    lvw = pick.lvw;
+    cmdOK = pick.ok;
+    cmdCancel = pick.cancel;
     CentreWindow(this);
 
     if (gFindRs) {
@@ -61,16 +46,10 @@ frmFindSO::frmFindSO(QWidget* owner, const QString& searchField) : QDialog(owner
             line->setText(2, rs["SoNo"].toString());
             line->setText(3, rs["BAdr"].toString());
         }
-        if (lvw->topLevelItemCount() > 0)
-            lvw->setCurrentItem(lvw->topLevelItem(0));
-        FitColumns(lvw);
+        ShowFirstPick(lvw);
     }
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
-        lvw->setCurrentItem(line);
-        choose();
-    });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -9,10 +9,8 @@
 #include "ui/modal.h"
 #include "ui/ui.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace core;
 
@@ -30,25 +28,17 @@ frmPrevAdr::frmPrevAdr(QWidget* owner, const QString& customerRef) : QDialog(own
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Previous Delivery Addresses")));
 
-    lvw = new QTreeWidget(this);
-    lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
-    lvw->setHeaderLabels({QStringLiteral("Post Code"), QStringLiteral("Address"), QStringLiteral("AdrLn1"), QStringLiteral("AdrLn2"),
-                          QStringLiteral("AdrLn3"), QStringLiteral("Tel"), QStringLiteral("Fax"), QStringLiteral("Mobile"),
-                          QStringLiteral("Contact"), QStringLiteral("Company")});
-    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvw->setMinimumSize(ui::TwipsToPixels(9000), ui::TwipsToPixels(3000));
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Ok"));
-    cmdOK->setDefault(true);
-    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lvw);
-    layout->addLayout(buttons);
-    MakeFixedDialog(this);
+    PickListOptions options;
+    options.minWidthTwips = 9000;
+    const PickList pick = MakePickList(this,
+                                       {QStringLiteral("Post Code"), QStringLiteral("Address"), QStringLiteral("AdrLn1"),
+                                        QStringLiteral("AdrLn2"), QStringLiteral("AdrLn3"), QStringLiteral("Tel"),
+                                        QStringLiteral("Fax"), QStringLiteral("Mobile"), QStringLiteral("Contact"),
+                                        QStringLiteral("Company")},
+                                       options);
+    lvw = pick.lvw;
+    cmdOK = pick.ok;
+    cmdCancel = pick.cancel;
     CentreWindow(this);
 
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM PrevAddr WHERE CuRef = ? ORDER BY PostCode"), {vb::Variant(customerRef)});
@@ -71,15 +61,9 @@ frmPrevAdr::frmPrevAdr(QWidget* owner, const QString& customerRef) : QDialog(own
         line->setText(Contact, (*rs)["Contact"].toString());
         line->setText(Company, (*rs)["Company"].toString());
     }
-    if (lvw->topLevelItemCount() > 0)
-        lvw->setCurrentItem(lvw->topLevelItem(0));
-    FitColumns(lvw);
+    ShowFirstPick(lvw);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
-        lvw->setCurrentItem(line);
-        choose();
-    });
     connect(cmdCancel, &QPushButton::clicked, this, &frmPrevAdr::reject);
 }
 

@@ -10,10 +10,8 @@
 #include "ui/ui.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace core;
 
@@ -25,23 +23,11 @@ frmSO::frmSO(QWidget* owner, const QString& customerRef) : QDialog(owner), m_cus
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Previous Sales Order(s) for:") + QLatin1Char(' ') + customerRef));
 
-    lvw = new QTreeWidget(this);
-    lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
-    lvw->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Skip"), QStringLiteral("D. Address")});
-    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvw->setMinimumSize(ui::TwipsToPixels(7500), ui::TwipsToPixels(3000));
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Ok"));
-    cmdOK->setDefault(true);
-    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&lose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lvw);
-    layout->addLayout(buttons);
-    MakeFixedDialog(this);
+    const PickList pick = MakePickList(
+        this, {QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Skip"), QStringLiteral("D. Address")});
+    lvw = pick.lvw;
+    cmdOK = pick.ok;
+    cmdCancel = pick.cancel;
     CentreWindow(this);
 
     // Date is the order date as text, so the rows come in descending order of that text.
@@ -54,15 +40,9 @@ frmSO::frmSO(QWidget* owner, const QString& customerRef) : QDialog(owner), m_cus
         line->setText(2, refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong())));
         line->setText(3, (*rs)["DPc"].toString() + QStringLiteral(", ") + (*rs)["DAdr"].toString());
     }
-    if (lvw->topLevelItemCount() > 0)
-        lvw->setCurrentItem(lvw->topLevelItem(0));
-    FitColumns(lvw);
+    ShowFirstPick(lvw);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* line) {
-        lvw->setCurrentItem(line);
-        choose();
-    });
     connect(cmdCancel, &QPushButton::clicked, this, &frmSO::reject);
 }
 
