@@ -99,6 +99,37 @@ void pause(int ms)
     Wait(ms);
 }
 
+// When a waiting station asks about the holder. The delay is the present holder's: a station
+// that took the lock the moment a long run let it go has not been saving for the run's minutes.
+// Elapsed time, not the clock's seconds: a wait across the turn of a minute asks on time too.
+class HolderWait {
+public:
+    explicit HolderWait(const QString& holder) : m_seen(holder) { m_waited.start(); }
+
+    bool timeToAsk(db::Database& database, const vb::Variant& newRow, const QString& holder)
+    {
+        if (holder != m_seen) {
+            m_seen = holder;
+            m_waited.restart();
+            return false;
+        }
+        if (m_waited.elapsed() <= gQuestionDelay)
+            return false;
+        if (longWorkGoesOn(database)) {
+            m_waited.restart();
+            return false;
+        }
+        // Long work that ended between the two reads has let its lock go: ask only about a
+        // holder that is still there once no work is found.
+        return readHolder(database, newRow) == holder;
+    }
+    void asked() { m_waited.restart(); }
+
+private:
+    QString m_seen;
+    QElapsedTimer m_waited;
+};
+
 } // namespace
 
 void SetSystemLockQuestionDelay(int ms)
@@ -120,12 +151,7 @@ void SetSystemLock(db::Database& database, const QString& station)
     if (holder.isEmpty() && takeIfFree(database, station))
         return;
 
-    // Elapsed time, not the clock's seconds: a wait across the turn of a minute asks on time too.
-    // The delay is the present holder's: a station that took the lock the moment a long run let
-    // it go has not been saving for the run's minutes.
-    QElapsedTimer waited;
-    waited.start();
-    QString seen = holder;
+    HolderWait wait(holder);
     for (;;) {
         pause(100);
         holder = readHolder(database, newRow);
@@ -136,26 +162,13 @@ void SetSystemLock(db::Database& database, const QString& station)
                 return;
             continue;
         }
-        if (holder != seen) {
-            seen = holder;
-            waited.restart();
-            continue;
-        }
-        if (waited.elapsed() <= gQuestionDelay)
-            continue;
-        if (longWorkGoesOn(database)) {
-            waited.restart();
-            continue;
-        }
-        // Long work that ended between the two reads has let its lock go: ask only about a
-        // holder that is still there once no work is found.
-        if (readHolder(database, newRow) != holder)
+        if (!wait.timeToAsk(database, newRow, holder))
             continue;
         const int answer = ui::MsgBox(waitingText(QStringLiteral("Waiting"), holder), ui::vbQuestion | ui::vbYesNo, kSetTitle);
         // Only the holder the user agreed to clear is replaced; if it changed meanwhile, wait on.
         if (answer == ui::vbNo && clearAnyway() && takeFrom(database, station, holder))
             return;
-        waited.restart();
+        wait.asked();
     }
 }
 
@@ -181,9 +194,7 @@ void ClearSystemLock(db::Database& database, const QString& station)
     if (holder.isEmpty())
         return;
 
-    QElapsedTimer waited;
-    waited.start();
-    QString seen = holder;
+    HolderWait wait(holder);
     for (;;) {
         pause(1000);
         holder = readHolder(database, newRow);
@@ -193,25 +204,12 @@ void ClearSystemLock(db::Database& database, const QString& station)
             releaseFrom(database, station);
             return;
         }
-        if (holder != seen) {
-            seen = holder;
-            waited.restart();
-            continue;
-        }
-        if (waited.elapsed() <= gQuestionDelay)
-            continue;
-        if (longWorkGoesOn(database)) {
-            waited.restart();
-            continue;
-        }
-        // Long work that ended between the two reads has let its lock go: ask only about a
-        // holder that is still there once no work is found.
-        if (readHolder(database, newRow) != holder)
+        if (!wait.timeToAsk(database, newRow, holder))
             continue;
         const int answer = ui::MsgBox(waitingText(QStringLiteral("Wating"), holder), ui::vbQuestion | ui::vbYesNo, kClearTitle);
         if ((answer == ui::vbNo || clearAnyway()) && releaseFrom(database, holder))
             return;
-        waited.restart();
+        wait.asked();
     }
 }
 
