@@ -4,8 +4,11 @@
 #include "db/busy.h"
 #include "db/db.h"
 #include "maintenance/frmBackup.h"
+#include "schema/serverdb.h"
 #include "sys/settings.h"
+#include "sys/system.h"
 #include "testsupport/company_test.h"
+#include "testsupport/scratch_server.h"
 #include "ui/scripted.h"
 
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 #include <zip.h>
 
 using namespace core;
@@ -117,11 +121,12 @@ INSTANTIATE_TEST_SUITE_P(Backends, SharedFileBoth, ::testing::Values(testsupport
 
 // A station logged on rewrites every order in each transaction (and the file grows) while the
 // backup runs again and again: every archive restores to exactly one committed state, and no run
-// is refused for the writer.
-// File only: it restores cv.mdb from the archive.
-TEST_F(SharedFile, BackupUnderAConstantWriterRestoresToOneCommittedState)
+// is refused for the writer. A server company's archive holds the database's dump (in cv.mdb's
+// place in the list), restored as the README says into a database of its own.
+TEST_P(SharedFileBoth, BackupUnderAConstantWriterRestoresToOneCommittedState)
 {
-    constexpr int kOrders = 5000, kRuns = 20;
+    // Each server run dumps, restores to check and is restored again here: fewer of them.
+    const int kOrders = 5000, kRuns = onFile() ? 20 : 6;
     {
         db::Transaction tx(db());
         auto insert = db().Prepare(QStringLiteral("INSERT INTO So (SoNo, BDist) VALUES (?, 0)"));
@@ -146,8 +151,18 @@ TEST_F(SharedFile, BackupUnderAConstantWriterRestoresToOneCommittedState)
         EXPECT_TRUE(log.contains(QStringLiteral("Users on YARD2 are logged on"))) << log.toStdString();
 
         QTemporaryDir restored;
-        ASSERT_TRUE(unzipEntry(gBakUpDir + QStringLiteral("/cv01.crb"), "cv.mdb", restored.path()));
-        auto copy = db::Database::Open(restored.path() + QStringLiteral("/cv.mdb"));
+        const QByteArray entry = onFile() ? QByteArray("cv.mdb") : (schema::ServerDatabaseName(co->cvPath()) + ".pgdump").toUtf8();
+        ASSERT_TRUE(unzipEntry(gBakUpDir + QStringLiteral("/cv01.crb"), entry.constData(), restored.path())) << run;
+        std::optional<testsupport::ScratchServerDatabase> server;
+        if (!onFile()) {
+            server.emplace();
+            const sys::ProgramRun restore = sys::RunProgram(
+                QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"),
+                                               QStringLiteral("--dbname=") + server->uri(),
+                                               restored.path() + QLatin1Char('/') + QString::fromUtf8(entry)});
+            ASSERT_TRUE(restore.ok()) << run << restore.output.toStdString() << restore.error.toStdString();
+        }
+        auto copy = db::Database::Open(onFile() ? restored.path() + QStringLiteral("/cv.mdb") : server->uri());
         EXPECT_EQ(copy->Value(QStringLiteral("SELECT Count(*) FROM (SELECT DISTINCT BDist, BAdr FROM So) AS States")).toLong(), 1)
             << "run " << run << ": orders from more than one committed state";
         const long state = copy->Value(QStringLiteral("SELECT Max(BDist) FROM So")).toLong();

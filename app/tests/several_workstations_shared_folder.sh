@@ -1,0 +1,72 @@
+#!/bin/sh
+# The README's "Several workstations" set-up on a shared folder, followed as written: two program
+# folders, each set up by cvsetup, whose corvane.ini both name one data folder for the second
+# company; both programs started at once on that company. Each must pass the folder's lock check,
+# open the company and end cleanly, registered as its own station in the one cv.mdb.
+#
+#   several_workstations_shared_folder.sh <program folder> <cvsetup>
+set -eu
+program=$1
+cvsetup=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "several_workstations_shared_folder: $1" >&2; exit 1; }
+
+# Every workstation runs its own program folder.
+for station in one two; do
+    mkdir -p "$dir/$station"
+    cp "$program/corvane" "$program/kelvry" "$dir/$station/"
+    "$cvsetup" "$dir/$station" >/dev/null || fail "cvsetup failed in $station"
+done
+
+# The company's data folder is on the file server; both corvane.ini name it as the company's data
+# folder, and the company is the one each opens at start.
+shared="$dir/server/skips"
+mkdir -p "$dir/server"
+mv "$dir/one/co1" "$shared"
+for station in one two; do
+    ini="$dir/$station/corvane.ini"
+    sed -i -e "s|^Data Directory=co1.*|Data Directory=$shared|" -e 's|^Default Company=.*|Default Company=1|' "$ini"
+    grep -q "^Data Directory=$shared" "$ini" || fail "corvane.ini of $station names no shared folder"
+done
+
+# Both stations start on the company at once, and end after start-up, each under a name of its
+# own where the machine lets a process have one (the station ID is the computer name).
+start() {
+    (
+        cd "$dir/$1"
+        status=0
+        if [ -n "$2" ]; then
+            QT_QPA_PLATFORM=offscreen timeout 120 unshare -u sh -c 'hostname "$1" && exec ./corvane --quit-after-start' sh "$2" \
+                >"$dir/$1.out" 2>&1 || status=$?
+        else
+            QT_QPA_PLATFORM=offscreen timeout 120 ./corvane --quit-after-start >"$dir/$1.out" 2>&1 || status=$?
+        fi
+        echo $status >"$dir/$1.status"
+    )
+}
+if unshare -u true 2>/dev/null; then
+    start one YARD1 &
+    start two YARD2 &
+    wait
+else
+    start one ""
+    start two ""
+fi
+for station in one two; do
+    status=$(cat "$dir/$station.status")
+    [ "$status" = 0 ] || fail "corvane of $station ended with $status: $(cat "$dir/$station.out")"
+    [ ! -s "$dir/$station/corvane_errors.log" ] || fail "corvane of $station logged: $(cat "$dir/$station/corvane_errors.log")"
+done
+
+# They worked on the shared company: each registered itself in its cv.mdb (an ended program's row
+# stays until a later start clears it), not in the co1 cvsetup left in the second station's folder;
+# the lock check's probe files are gone.
+stations=$(sqlite3 "$shared/cv.mdb" "SELECT group_concat(StnID, ' ') FROM (SELECT DISTINCT StnID FROM Connections ORDER BY StnID)")
+if unshare -u true 2>/dev/null; then
+    [ "$stations" = "YARD1 YARD2" ] || fail "the stations registered in the shared company are \"$stations\""
+else
+    [ -n "$stations" ] || fail "no station registered in the shared company"
+fi
+! ls -a "$shared" | grep -q '^\.cvlocks-' || fail "the lock check left its probe files: $(ls -a "$shared")"
+echo ok
