@@ -118,7 +118,10 @@ inline QString RawDateRange(const char* column)
 }
 
 // Prints a statement of the layer's connection that took longer than CV_BENCH_TRACE
-// milliseconds, with its time and query plan: what to look at when a row misses.
+// milliseconds, with its time and, for a read, its query plan: what to look at when a row misses.
+// A write's plan is not asked for: the trace runs inside the write's last step, and finishing an
+// EXPLAIN of an INSERT, UPDATE or DELETE sets the connection's count of changed rows to its own
+// nought before the layer reads the write's count.
 inline int TraceSlow(unsigned, void* limitMs, void* p, void* x)
 {
     auto* st = static_cast<sqlite3_stmt*>(p);
@@ -126,6 +129,8 @@ inline int TraceSlow(unsigned, void* limitMs, void* p, void* x)
     if (ms < *static_cast<double*>(limitMs))
         return 0;
     std::printf("  %8.1f ms  %s\n", ms, sqlite3_sql(st));
+    if (!sqlite3_stmt_readonly(st))
+        return 0;
     sqlite3_stmt* plan = nullptr;
     if (sqlite3_prepare_v2(sqlite3_db_handle(st), (QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(st)).constData(), -1, &plan,
                            nullptr) == SQLITE_OK)
