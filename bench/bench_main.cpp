@@ -128,7 +128,7 @@ long long RawScalar(sqlite3* db, const QString& sql)
 }
 
 // The same connection settings as the layer's (checked against them): DELETE journal, full sync,
-// deleted content wiped where free, a busy timeout, the same page cache, and the Jet functions
+// deleted content wiped where free, a busy timeout, the same page caches, and the Jet functions
 // (for the translated statements some raw sides run; the file's indexes need none of them).
 sqlite3* OpenRaw(const QString& path)
 {
@@ -139,6 +139,7 @@ sqlite3* OpenRaw(const QString& path)
     RawExec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
     RawExec(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
     RawExec(db, QStringLiteral("PRAGMA cache_size=-16384"));
+    RawExec(db, QStringLiteral("PRAGMA temp.cache_size=-16384"));
     RawExec(db, QStringLiteral("PRAGMA synchronous=FULL"));
     RawExec(db, QStringLiteral("PRAGMA secure_delete=FAST"));
     db::RegisterJetFunctions(db);

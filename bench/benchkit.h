@@ -72,10 +72,12 @@ inline Options ReadOptions(const QStringList& args, const QString& defaultCompan
 inline QString Settings(sqlite3* h)
 {
     QStringList out;
-    for (const char* pragma : {"cache_size", "synchronous", "journal_mode", "secure_delete", "page_size", "temp_store", "mmap_size"}) {
+    for (const char* pragma : {"main.cache_size", "synchronous", "journal_mode", "secure_delete", "page_size", "temp_store", "mmap_size",
+                               "temp.cache_size"}) {
         sqlite3_stmt* st = nullptr;
         QString value = QStringLiteral("?");
-        if (sqlite3_prepare_v2(h, (QByteArray("PRAGMA main.") + pragma).constData(), -1, &st, nullptr) == SQLITE_OK &&
+        const QByteArray name = QByteArray(pragma).contains('.') ? QByteArray(pragma) : QByteArray("main.") + pragma;
+        if (sqlite3_prepare_v2(h, (QByteArray("PRAGMA ") + name).constData(), -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
@@ -94,7 +96,7 @@ inline void CheckSameSettings(sqlite3* layer, sqlite3* raw)
 }
 
 // A raw connection to file with the layer's settings: waiting up to 5 s for another's lock, the
-// same page cache (16 MB), the rollback journal, full sync and deleted content wiped where free. When the layer's connection is
+// same page caches (16 MB, and as much for temporary tables), the rollback journal, full sync and deleted content wiped where free. When the layer's connection is
 // given, the two are checked to agree.
 inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY, sqlite3* layer = nullptr)
 {
@@ -102,7 +104,8 @@ inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY, s
     if (sqlite3_open_v2(file.toUtf8().constData(), &raw, flags, nullptr) != SQLITE_OK)
         Die(QStringLiteral("cannot open %1").arg(file));
     sqlite3_busy_timeout(raw, 5000);
-    for (const char* pragma : {"PRAGMA cache_size=-16384", "PRAGMA synchronous=FULL", "PRAGMA journal_mode=DELETE", "PRAGMA secure_delete=FAST"})
+    for (const char* pragma : {"PRAGMA cache_size=-16384", "PRAGMA temp.cache_size=-16384", "PRAGMA synchronous=FULL",
+                               "PRAGMA journal_mode=DELETE", "PRAGMA secure_delete=FAST"})
         if (sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
             Die(QStringLiteral("%1 on %2: %3").arg(QLatin1String(pragma), file, QString::fromUtf8(sqlite3_errmsg(raw))));
     if (layer)

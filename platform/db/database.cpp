@@ -137,6 +137,9 @@ void Database::configure()
         // 16 MB of pages kept in memory: a recordset reads pages of a table again (its keys, then
         // its rows by key), and a file page costs a system call each time it is read.
         detail::Exec(m_db, QStringLiteral("PRAGMA cache_size=-16384"));
+        // As much for the connection's temporary tables: a session table of a month's rows
+        // outgrows the default 2 MB, and what spills is written out and read back to be dropped.
+        detail::Exec(m_db, QStringLiteral("PRAGMA temp.cache_size=-16384"));
         // Deleted content is wiped where the page is written anyway, never at the cost of more
         // writes: freed pages are neither zeroed nor journalled only to be zeroed. It concerns
         // only what deleted data leaves in the file; every commit stays fully synced.

@@ -438,10 +438,12 @@ TEST_F(RecordsetTest, ConnectionsSyncFullyAndWipeDeletedContentWhereItCostsNoWri
 {
     auto made = db::Database::Create(dir.filePath(QStringLiteral("made.mdb")));
     for (db::Database* d : {cv.get(), made.get()}) {
-        for (const auto& [pragma, expected] : {std::pair{"journal_mode", "delete"}, std::pair{"synchronous", "2"},
-                                               std::pair{"secure_delete", "2"}, std::pair{"cache_size", "-16384"}}) {
+        // The temporary tables' cache too: a session table of a month's rows is not written out.
+        for (const auto& [pragma, expected] : {std::pair{"main.journal_mode", "delete"}, std::pair{"main.synchronous", "2"},
+                                               std::pair{"main.secure_delete", "2"}, std::pair{"main.cache_size", "-16384"},
+                                               std::pair{"temp.cache_size", "-16384"}}) {
             sqlite3_stmt* st = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(d->handle(), (QByteArray("PRAGMA main.") + pragma).constData(), -1, &st, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_prepare_v2(d->handle(), (QByteArray("PRAGMA ") + pragma).constData(), -1, &st, nullptr), SQLITE_OK);
             ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
             EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), expected) << pragma << " of " << d->Name().toStdString();
             sqlite3_finalize(st);
