@@ -73,8 +73,8 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
     for (const bool collection : {false, true}) {
         const char* date = collection ? "\"CDate\"" : "DDate";
         st = Prepare(h, QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
-                                       "(SELECT Sum(Net) FROM SOItems I WHERE I.SoNo = SO.SoNo), "
-                                       "(SELECT Sum(VATAmt) FROM SOItems I WHERE I.SoNo = SO.SoNo) FROM SO WHERE %2 ORDER BY +SoNo")
+                                       "(SELECT coalesce(Sum(Net), 0) + coalesce(Sum(VATAmt), 0) FROM SOItems I WHERE I.SoNo = SO.SoNo) "
+                                       "FROM SO WHERE %2 ORDER BY +SoNo")
                             .arg(QLatin1String(collection ? "CLorry" : "DLorry"), period(date)));
         const QByteArray kind = collection ? "C" : "D";
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -86,7 +86,7 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
                              desc = types.value(sqlite3_column_int(st, 1)).toUtf8(), details = reports::DayBookDetails(o, c).toUtf8();
             sqlite3_bind_int(worked, 1, sqlite3_column_int(st, 0));
             sqlite3_bind_text(worked, 2, kind.constData(), kind.size(), SQLITE_STATIC);
-            sqlite3_bind_double(worked, 3, sqlite3_column_double(st, 13) + sqlite3_column_double(st, 14));
+            sqlite3_bind_double(worked, 3, sqlite3_column_double(st, 13));
             sqlite3_bind_text(worked, 4, reg.constData(), reg.size(), SQLITE_STATIC);
             sqlite3_bind_text(worked, 5, desc.constData(), desc.size(), SQLITE_STATIC);
             sqlite3_bind_text(worked, 6, details.constData(), details.size(), SQLITE_STATIC);

@@ -110,9 +110,10 @@ QString CopyOrdersSql(const QStringList& orderColumns)
         }
     }
     into << QStringLiteral("BPcFind, Active, DDate, SkipPr, BTelFind, BMobFind, DAdr, DBLink, Stn");
-    values << QStringLiteral("r.Kind, 0, IIf(r.Kind = 'C', So.[CDate], So.DDate), IIf(r.Own = 1, So.SkipPr, r.Price), "
-                             "IIf(r.Own = 1, So.BTelFind, r.Reg), IIf(r.Own = 1, So.BMobFind, r.TypeName), "
-                             "IIf(r.Own = 1, So.DAdr, r.Details), 1, ?");
+    // Switch rather than IIf: the chosen value alone is read, and neither is copied through a call.
+    values << QStringLiteral("r.Kind, 0, Switch(r.Kind = 'C', So.[CDate], True, So.DDate), Switch(r.Own = 1, So.SkipPr, True, r.Price), "
+                             "Switch(r.Own = 1, So.BTelFind, True, r.Reg), Switch(r.Own = 1, So.BMobFind, True, r.TypeName), "
+                             "Switch(r.Own = 1, So.DAdr, True, r.Details), 1, ?");
     return QStringLiteral("INSERT INTO DayBook (%1) SELECT %2 FROM DayBookRows AS r INNER JOIN [So] ON So.SoNo = r.SoNo")
         .arg(into.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
@@ -149,7 +150,8 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     const auto regs = LorryRegistrations(d);
 
     // Deliveries by their delivery date, collections by their collection date (an empty date is in
-    // no range), each read once through its date's index for what its row is made of. Rows of a
+    // no range), each read once through its date's index for what its row is made of (its value
+    // summed from one look-up of its lines, not one for the net and one for the VAT). Rows of a
     // known skip type, and of an order without a skip (a free-text sale, say), get the order's
     // value, the lorry, the type's name and the details; an order of a skip type no longer known
     // keeps its own. What is worked out here goes into a small table of the session, and every
@@ -161,8 +163,7 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
         const QString lorryColumn = collection ? QStringLiteral("CLorry") : QStringLiteral("DLorry");
         const Variant kind(collection ? QStringLiteral("C") : QStringLiteral("D"));
         QString sql = QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
-                                     "(SELECT Sum(Net) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS N, "
-                                     "(SELECT Sum(VATAmt) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS V "
+                                     "(SELECT Nz(Sum(Net), 0) + Nz(Sum(VATAmt), 0) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS NV "
                                      "FROM [So] WHERE CDate(%2) Between ? And ?")
                           .arg(lorryColumn, dateColumn);
         std::vector<Variant> params{DateValue(c.from), DateValue(c.to)};
@@ -182,7 +183,7 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
             auto text = [&](int col) { return r.Value(col).toString(); };
             const int64_t lorry = r.Long(2);
             const OrderParties o{text(3), text(4), text(5), text(6), text(7), text(8), text(9), text(10), text(11), text(12)};
-            const double value = r.Value(13).toDouble() + r.Value(14).toDouble();
+            const double value = r.Value(13).toDouble();
             made.push_back({soNo, kind, Variant(0), Variant(value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
                             Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant(DayBookDetails(o, c))});
         });
