@@ -84,12 +84,25 @@ void SessionTable::Append(const std::vector<std::vector<vb::Variant>>& rows)
         QStringList marks;
         for (int i = 0; i < width; ++i)
             marks << QStringLiteral("?");
+        // A row's texts are bound where they lie, kept until its insert is done, rather than
+        // copied once more by SQLite; every value is bound again for each row.
+        std::vector<QByteArray> texts(static_cast<size_t>(width));
         detail::Stmt ins(m_db->handle(), into + QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         for (const auto& row : rows) {
-            ins.bindAll(row);
+            for (int c = 0; c < width; ++c) {
+                const vb::Variant& v = row[size_t(c)];
+                if (v.type() != vb::VarType::Text) {
+                    ins.bind(c + 1, v);
+                    continue;
+                }
+                QByteArray& text = texts[size_t(c)];
+                text = v.toString().toUtf8();
+                if (sqlite3_bind_text(ins.get(), c + 1, text.constData(), int(text.size()), SQLITE_STATIC) != SQLITE_OK)
+                    detail::Fail(m_db->handle(), QStringLiteral("Cannot bind parameter %1").arg(c + 1), into);
+            }
             while (ins.step()) {
             }
-            ins.reset();
+            sqlite3_reset(ins.get());
         }
         return;
     }

@@ -67,4 +67,21 @@ TEST_P(SessionTableTest, ManyRows)
               QStringList({"1234|761995|380997.5|999"}));
 }
 
+// Each row's texts arrive as given, column by column, whatever the rows before held: a longer
+// text, a Null or a letter beyond ASCII in the same column.
+TEST_P(SessionTableTest, EachRowsTextsArriveAsGiven)
+{
+    auto worked = cv->CreateSessionTable("Worked", {{"SoNo", db::dbLong}, {"Note", db::dbText}, {"Details", db::dbMemo}});
+    std::vector<std::vector<vb::Variant>> rows;
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i) {
+        const QString note = QString(i % 7, QChar(0xE9)) + QString::number(i);
+        const QString details = i % 3 == 0 ? QString() : QStringLiteral("line ") + QString(i, QLatin1Char('x'));
+        rows.push_back({i, note, details.isNull() ? vb::Variant() : vb::Variant(details)});
+        expected << QStringLiteral("%1|%2|%3").arg(i).arg(note, details.isNull() ? QStringLiteral("Null") : details);
+    }
+    worked->Append(rows);
+    EXPECT_EQ(Lines(*cv, "SELECT SoNo, Note, Details FROM Worked ORDER BY SoNo"), expected);
+}
+
 } // namespace
