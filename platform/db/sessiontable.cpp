@@ -5,6 +5,8 @@
 #include "db/recordset_internal.h"
 #include "db/sqlutil.h"
 
+#include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 
 namespace db {
@@ -13,6 +15,8 @@ namespace {
 
 // Rows written by one server statement (its parameters stay far below the protocol's 65,535).
 constexpr size_t kServerRowsPerStatement = 500;
+// Values bound to one file statement (far below SQLite's 32,766 parameters).
+constexpr size_t kFileValuesPerStatement = 512;
 
 QString Qualified(const Catalog& cat, const QString& name)
 {
@@ -84,25 +88,45 @@ void SessionTable::Append(const std::vector<std::vector<vb::Variant>>& rows)
         QStringList marks;
         for (int i = 0; i < width; ++i)
             marks << QStringLiteral("?");
-        // A row's texts are bound where they lie, kept until its insert is done, rather than
-        // copied once more by SQLite; every value is bound again for each row.
-        std::vector<QByteArray> texts(static_cast<size_t>(width));
-        detail::Stmt ins(m_db->handle(), into + QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (const auto& row : rows) {
-            for (int c = 0; c < width; ++c) {
-                const vb::Variant& v = row[size_t(c)];
-                if (v.type() != vb::VarType::Text) {
-                    ins.bind(c + 1, v);
-                    continue;
+        const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        // Some rows to a statement, as on a server: a statement's own cost once for them all.
+        const size_t perStatement = std::max<size_t>(1, kFileValuesPerStatement / size_t(width));
+        auto statementOf = [&](size_t n) {
+            return std::make_unique<detail::Stmt>(m_db->handle(), into + QStringList(qsizetype(n), one).join(QLatin1Char(',')));
+        };
+        // The texts are bound where they lie, kept until their insert is done, rather than copied
+        // once more by SQLite; every value is bound again for each statement.
+        std::vector<QByteArray> texts(perStatement * size_t(width));
+        std::unique_ptr<detail::Stmt> full;
+        for (size_t first = 0; first < rows.size(); first += perStatement) {
+            const size_t n = std::min(perStatement, rows.size() - first);
+            std::unique_ptr<detail::Stmt> tail;
+            detail::Stmt* ins = nullptr;
+            if (n == perStatement) {
+                if (!full)
+                    full = statementOf(n);
+                ins = full.get();
+            } else {
+                tail = statementOf(n);
+                ins = tail.get();
+            }
+            for (size_t r = 0; r < n; ++r) {
+                for (int c = 0; c < width; ++c) {
+                    const vb::Variant& v = rows[first + r][size_t(c)];
+                    const int index = int(r) * width + c + 1;
+                    if (v.type() != vb::VarType::Text) {
+                        ins->bind(index, v);
+                        continue;
+                    }
+                    QByteArray& text = texts[size_t(index - 1)];
+                    text = v.toString().toUtf8();
+                    if (sqlite3_bind_text(ins->get(), index, text.constData(), int(text.size()), SQLITE_STATIC) != SQLITE_OK)
+                        detail::Fail(m_db->handle(), QStringLiteral("Cannot bind parameter %1").arg(index), into);
                 }
-                QByteArray& text = texts[size_t(c)];
-                text = v.toString().toUtf8();
-                if (sqlite3_bind_text(ins.get(), c + 1, text.constData(), int(text.size()), SQLITE_STATIC) != SQLITE_OK)
-                    detail::Fail(m_db->handle(), QStringLiteral("Cannot bind parameter %1").arg(c + 1), into);
             }
-            while (ins.step()) {
+            while (ins->step()) {
             }
-            sqlite3_reset(ins.get());
+            sqlite3_reset(ins->get());
         }
         return;
     }
