@@ -109,7 +109,7 @@ int main(int argc, char** argv)
             gAppPath = folder;
             gDataDir = gAppPath;
             gDefNonAcCuRef = QStringLiteral("HOUSE");
-            refdata::LoadVATTable();
+            refdata::LoadVATTable(*gDB);
             refdata::LoadProducts(*gDB);
             int refused = 0;
             for (int i = 0; i < count; ++i) {
@@ -157,8 +157,8 @@ int main(int argc, char** argv)
                 s.txtPDesc = QStringLiteral("Bags of sand");
                 s.txtPNTot = QStringLiteral("10.00");
                 s.cboVATCd = QStringLiteral("T0");
-                freetext::CalcFreeTextTotals(s);
-                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(s, st, false);
+                freetext::CalcFreeTextTotals(*gDB, s);
+                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(*gDB, freetext::LoadedFreeTextSettings(), s, st, false);
                 if (!out.saved)
                     throw std::runtime_error("a free-text save was refused");
                 std::printf("%d\n", out.ticket);
@@ -212,7 +212,7 @@ int main(int argc, char** argv)
             SetSystemLockQuestionDelay(600000);
             gStationID = station;
             gDefNonAcCuRef = QStringLiteral("HOUSE");
-            refdata::LoadVATTable();
+            refdata::LoadVATTable(*gDB);
             ui::SetModalResponder([](const ui::ModalRequest& r) {
                 std::fprintf(stderr, "unexpected box: %s\n", qPrintable(r.prompt));
                 return ui::ModalAnswer{};
@@ -226,12 +226,12 @@ int main(int argc, char** argv)
                     throw std::runtime_error("no such free-text order");
                 freetext::FreeTextScreen s;
                 freetext::FreeTextState st;
-                freetext::LoadFreeTextOrder(s, st, *rs, true);
+                freetext::LoadFreeTextOrder(*gDB, s, st, *rs, true);
                 rs.reset();
                 st.newCustomer = false;
                 st.newOrder = false;
                 s.txtPDesc = change;
-                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(s, st, false);
+                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(*gDB, freetext::LoadedFreeTextSettings(), s, st, false);
                 if (!out.saved)
                     throw std::runtime_error("the free-text save was refused");
                 saved = out.ticket;
@@ -258,7 +258,7 @@ int main(int argc, char** argv)
             gStationID = station;
             gAppPath = folder;
             gDataDir = gAppPath;
-            refdata::LoadVATTable();
+            refdata::LoadVATTable(*gDB);
             refdata::LoadProducts(*gDB);
             const int32_t ticket = count;
             std::optional<despatch::LoadedCollection> collection;

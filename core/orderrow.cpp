@@ -80,20 +80,10 @@ OrderRow TakeOrderRow(db::Database& d, int32_t asked, const QString& date, const
     return {std::move(rs), existing};
 }
 
-OrderRow TakeOrderRow(int32_t asked, const QString& date, const std::function<void(const QString&)>& traceTo)
-{
-    return TakeOrderRow(*gDB, asked, date, traceTo);
-}
-
 QString OrderStamp(db::Database& d, int32_t soNo)
 {
     return StoredStamp(d, {QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo, id")},
                        {vb::Variant(soNo)});
-}
-
-QString OrderStamp(int32_t soNo)
-{
-    return OrderStamp(*gDB, soNo);
 }
 
 void RefuseIfChanged(const QString& loaded, const QString& stored, const QString& what)

@@ -33,15 +33,13 @@ bool IsRetiredOrder(db::Recordset& rs);
 // number) and Created set, a retired row also with Cleared " ", Updated and its former order's
 // invoice marks forgotten. Nothing is stored: the caller writes its columns and Update()s.
 // trace receives the lines of the order save's trace file.
-// d is the company database the save works in (the other form takes the program's).
+// d is the company database the save works in.
 OrderRow TakeOrderRow(db::Database& d, int32_t ticket, const QString& date, const std::function<void(const QString&)>& trace = {});
-OrderRow TakeOrderRow(int32_t ticket, const QString& date, const std::function<void(const QString&)>& trace = {});
 
 // An order's stamp (core::StoredStamp): its So row and its price lines, "" when the ticket has
 // no row. A form keeps the stamp of what it loaded; its save compares it with the stored one
 // under the save lock, inside its transaction, and refuses when they differ.
 QString OrderStamp(db::Database& d, int32_t soNo);
-QString OrderStamp(int32_t soNo);
 
 // Thrown by a save that finds the record it loaded changed by another station since; the save
 // writes nothing. The form offers to load the record again.

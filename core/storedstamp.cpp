@@ -1,16 +1,10 @@
 #include "core/storedstamp.h"
 
-#include "core/globals.h"
 #include "db/db.h"
 
 #include <QCryptographicHash>
 
 namespace core {
-
-QString StoredStamp(const std::vector<QString>& queries, const std::vector<vb::Variant>& params)
-{
-    return StoredStamp(*gDB, queries, params);
-}
 
 QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const std::vector<vb::Variant>& params)
 {

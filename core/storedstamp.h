@@ -15,9 +15,8 @@ class Database;
 namespace core {
 
 // A stamp of every column of every row the queries return, in order (Null told from ""); "" when
-// none returns a row. Each query takes the same bound values. Read from d, or by default gDB.
+// none returns a row. Each query takes the same bound values.
 QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const std::vector<vb::Variant>& params);
-QString StoredStamp(const std::vector<QString>& queries, const std::vector<vb::Variant>& params);
 
 // The refusal of a save over a record another station changed since it was loaded; what names
 // the record ("Ticket 12"). Asked with Yes and No: Yes loads the stored record again.

@@ -277,7 +277,7 @@ void frmCust::open()
             cboPType->addItem((*rs)["Desc"].toString(), int((*rs)["PmtTypesNo"].toLong()));
         cboPType->setCurrentIndex(-1);
     }
-    FillVATCombo(cboVATCode, QStringLiteral("VATCode"));
+    FillVATCombo(*gDB, cboVATCode, QStringLiteral("VATCode"));
     setComboText(cboVATCode, QString());
     cboCustRef->setEditText(QString());
     m_newCustomer = true;
@@ -338,7 +338,7 @@ bool frmCust::eventFilter(QObject* watched, QEvent* event)
 void frmCust::refillRefs()
 {
     const QString text = cboCustRef->currentText();
-    ListCustomerRefs(this, cboCustRef);
+    ListCustomerRefs(*gDB, this, cboCustRef);
     cboCustRef->setCurrentIndex(-1);
     cboCustRef->setEditText(text);
 }
@@ -363,7 +363,7 @@ void frmCust::ShowCustomer(const CustomerDetails& c)
 {
     m_loadedStamp = c.stamp;
     m_fields->Show(c);
-    setComboText(cboPType, GetPmtTypeDesc(c.pymType));
+    setComboText(cboPType, GetPmtTypeDesc(*gDB, c.pymType));
     lblCurBal->setText(c.bal > 0 ? QStringLiteral("Current Bal: ") + vb::Format(c.bal, QStringLiteral("Currency"))
                                  : QString());
     lblUpdated->setText(CreatedUpdatedText(stamp(c.created), stamp(c.upd)));
@@ -375,7 +375,7 @@ CustomerDetails frmCust::gather() const
     if (m_newCustomer)
         c.customersNo = 0;
     c.stamp = m_loadedStamp;
-    c.pymType = GetPmtTypeNo(cboPType->currentText());
+    c.pymType = GetPmtTypeNo(*gDB, cboPType->currentText());
     return c;
 }
 

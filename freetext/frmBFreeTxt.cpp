@@ -672,7 +672,7 @@ void frmBFreeTxt::cmdBFind_Click()
         return;
     m_busy = true;
     FreeTextScreen s = ReadScreen();
-    const FindResult r = FindFreeTextCustomer(s, state);
+    const FindResult r = FindFreeTextCustomer(*gDB, LoadedFreeTextSettings(), s, state);
     m_busy = false;
     if (!r.searched)
         return;
@@ -696,7 +696,7 @@ void frmBFreeTxt::txtBCustRef_LostFocus()
 void frmBFreeTxt::cmdBDupLastOrd_Click()
 {
     FreeTextScreen s = ReadScreen();
-    switch (DuplicateLastOrder(s, state)) {
+    switch (DuplicateLastOrder(*gDB, s, state)) {
     case Duplicate::NotFound:
         ShowNotice(kNotFound, 10);
         if (txtBCustRef->isEnabled())
@@ -716,7 +716,7 @@ void frmBFreeTxt::cmdBPrevOrd_Click()
     const QString ref = txtBCustRef->text();
     if (ref.isEmpty())
         return;
-    const int32_t picked = PickCustomerOrder(ref);
+    const int32_t picked = PickCustomerOrder(*gDB, ref);
     if (picked < 0) {
         ShowNotice(kNotFound, 10);
         txtBCustRef->setFocus();
@@ -734,7 +734,7 @@ void frmBFreeTxt::cmdBExchange_Click()
     const QString ref = txtBCustRef->text();
     if (ref.isEmpty())
         return;
-    const int32_t picked = PickCustomerOrder(ref);
+    const int32_t picked = PickCustomerOrder(*gDB, ref);
     if (picked < 0) {
         ShowNotice(kNotFound, 10);
         txtBCustRef->setFocus();
@@ -756,7 +756,7 @@ void frmBFreeTxt::cmdBNear_Click()
 void frmBFreeTxt::txtBExchSO_LostFocus()
 {
     FreeTextScreen s = ReadScreen();
-    const ExchangeResult r = CheckExchangeTicket(s);
+    const ExchangeResult r = CheckExchangeTicket(*gDB, s);
     if (!r.checked)
         return;
     if (!r.found) {
@@ -772,7 +772,7 @@ void frmBFreeTxt::txtBTicket_LostFocus()
     if (m_busy)
         return;
     FreeTextScreen s = ReadScreen();
-    switch (EnterTicket(s, state)) {
+    switch (EnterTicket(*gDB, LoadedFreeTextSettings(), s, state)) {
     case TicketEntry::Unchanged:
         return;
     case TicketEntry::SalesOrder:

@@ -32,14 +32,14 @@ std::optional<int32_t> wholeTicket(const QString& text)
     return int32_t(t.toInt());
 }
 
-std::unique_ptr<db::Recordset> openOrder(int32_t ticket)
+std::unique_ptr<db::Recordset> openOrder(db::Database& d, int32_t ticket)
 {
-    return gDB->OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
+    return d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
 }
 
 } // namespace
 
-FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st)
+FindResult FindFreeTextCustomer(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)
 {
     FindResult r;
     // The free-text form has no e-mail box: the last search field stays empty.
@@ -48,11 +48,11 @@ FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st)
     if (!search)
         return r;
     r.searched = true;
-    auto rs = customers::OpenSearch(*gDB, *search);
+    auto rs = customers::OpenSearch(d, *search);
     if (rs->Eof()) {
         r.notice = kNotFound;
         if (gFindRs) {
-            ClearFreeTextSection(LoadedFreeTextSettings(), s, st, QStringLiteral("ALL"), false);
+            ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
             gFindRs.reset();
             r.formCleared = true;
         }
@@ -60,41 +60,41 @@ FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st)
     }
     r.found = true;
     if (rs->RecordCount() == 1) {
-        r.notice = LoadFreeTextCustomer(*gDB, s, *rs);
+        r.notice = LoadFreeTextCustomer(d, s, *rs);
         st.newCustomer = false;
         gFindRs.reset();
         return r;
     }
-    gFindRs = customers::OpenSearch(*gDB, *search);
+    gFindRs = customers::OpenSearch(d, *search);
     if (customers::PickFindResult(search->header)) {
-        r.notice = LoadFreeTextCustomer(*gDB, s, *gFindRs);
+        r.notice = LoadFreeTextCustomer(d, s, *gFindRs);
         st.newCustomer = false;
     }
     return r;
 }
 
-Duplicate DuplicateLastOrder(FreeTextScreen& s, FreeTextState& st)
+Duplicate DuplicateLastOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st)
 {
-    const auto customer = gDB->Row(QStringLiteral("SELECT CuRef, LastSO FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
+    const auto customer = d.Row(QStringLiteral("SELECT CuRef, LastSO FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
     const int32_t last = customer ? int32_t(vb::CLng(vb::Val((*customer)["LastSO"].toString()))) : 0;
     if (last <= 0)
         return Duplicate::NotFound;
-    auto so = openOrder(last);
+    auto so = openOrder(d, last);
     if (so->Eof())
         return Duplicate::Gone;
-    LoadFreeTextOrder(*gDB, s, st, *so, false);
+    LoadFreeTextOrder(d, s, st, *so, false);
     return Duplicate::Duplicated;
 }
 
-int32_t PickCustomerOrder(const QString& cuRef)
+int32_t PickCustomerOrder(db::Database& d, const QString& cuRef)
 {
-    if (refdata::GetCustomerNo(cuRef) <= 0)
+    if (refdata::GetCustomerNo(d, cuRef) <= 0)
         return -1;
     sales::gPickedSkipText.clear();
     return sales::PickPreviousOrder(cuRef, 0);
 }
 
-ExchangeResult CheckExchangeTicket(FreeTextScreen& s)
+ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s)
 {
     ExchangeResult r;
     if (s.txtBExchSO.isEmpty())
@@ -103,11 +103,11 @@ ExchangeResult CheckExchangeTicket(FreeTextScreen& s)
     const auto ticket = wholeTicket(s.txtBExchSO);
     if (!ticket)
         return r;
-    auto so = openOrder(*ticket);
+    auto so = openOrder(d, *ticket);
     if (so->Eof())
         return r;
     r.found = true;
-    s.txtBSkip = refdata::GetTypeDesc(int32_t((*so)["TypesNo"].toLong()));
+    s.txtBSkip = refdata::GetTypeDesc(d, int32_t((*so)["TypesNo"].toLong()));
     const vb::Variant dpc = (*so)["DPc"].Value();
     // Exact: a postcode typed in other letters is another text on the notes.
     if (!dpc.isNull() && dpc.toString() != s.txtBPostCode)
@@ -115,18 +115,18 @@ ExchangeResult CheckExchangeTicket(FreeTextScreen& s)
     return r;
 }
 
-TicketEntry EnterTicket(FreeTextScreen& s, FreeTextState& st)
+TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)
 {
     const int32_t n = int32_t(vb::CLng(vb::Val(s.txtBTicket)));
-    auto so = openOrder(n);
+    auto so = openOrder(d, n);
     if (so->Eof())
         return TicketEntry::Unchanged;
     if ((*so)["Ty"].toString() == QLatin1String("N")) {
         ui::MsgBox(SalesOrderTicketMessage(n), ui::vbInformation, AppTitle());
-        ClearFreeTextSection(LoadedFreeTextSettings(), s, st, QStringLiteral("ALL"), false);
+        ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
         return TicketEntry::SalesOrder;
     }
-    LoadFreeTextOrder(*gDB, s, st, *so, true);
+    LoadFreeTextOrder(d, s, st, *so, true);
     st.newCustomer = false;
     st.newOrder = false;
     return TicketEntry::Loaded;

@@ -2,8 +2,9 @@
 // search field, the customer's last order duplicated, one of the customer's orders picked, the
 // exchanged ticket picked or checked, an order opened by its ticket number and the postcode's map
 // reference and distance. Each fills the order through the loads of ftorder.h; the pickers are
-// the customer and order pickers the sales order form uses. Typed texts reach SQL as bound
-// values, so a quote in a search is searched for like any other character.
+// the customer and order pickers the sales order form uses. Each works in the company database
+// it is given; the form gives the program's. Typed texts reach SQL as bound values, so a quote
+// in a search is searched for like any other character.
 #pragma once
 
 #include "freetext/ftorder.h"
@@ -24,17 +25,18 @@ struct FindResult {
 // Find: the first filled box of reference, contact, company, postcode (blanks removed), address,
 // telephone and mobile (digits alone); customers whose column starts with it. One hit is loaded;
 // several go to the customer picker and the one chosen is loaded.
-FindResult FindFreeTextCustomer(FreeTextScreen& s, FreeTextState& st);
+FindResult FindFreeTextCustomer(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 enum class Duplicate { NotFound,
                        Gone,
                        Duplicated };
 // The customer's last order copied onto the form without its ticket number.
-Duplicate DuplicateLastOrder(FreeTextScreen& s, FreeTextState& st);
+Duplicate DuplicateLastOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st);
 
 // The order picker over the customer's orders: the ticket picked (and gPickedSkipText), 0 when
-// none was, -1 when the reference is no customer's (nothing shown).
-int32_t PickCustomerOrder(const QString& cuRef);
+// none was, -1 when the reference is no customer's in d (nothing shown). The picker is a form
+// over the program's company.
+int32_t PickCustomerOrder(db::Database& d, const QString& cuRef);
 
 struct ExchangeResult {
     bool checked = false; // the exchange box held a ticket to check
@@ -44,14 +46,14 @@ struct ExchangeResult {
 // The order whose skip this one exchanges, by the exchange box: its skip type into txtBSkip; a
 // delivery postcode other than this form's is noticed. A box that holds no whole number finds
 // nothing.
-ExchangeResult CheckExchangeTicket(FreeTextScreen& s);
+ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s);
 
 enum class TicketEntry { Unchanged,
                          SalesOrder,
                          Loaded };
 // The ticket box's order loaded with its ticket number; a skip-hire order is refused with its
 // message and the form emptied; no row changes nothing.
-TicketEntry EnterTicket(FreeTextScreen& s, FreeTextState& st);
+TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The postcode box left: upper-cased, and unless it is the one looked up last, its map
 // reference, and its distance (0 for an empty or unknown postcode). True when it

@@ -514,11 +514,6 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
     return out;
 }
 
-FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& screen, FreeTextState& state, bool clearAfter)
-{
-    return SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), screen, state, clearAfter);
-}
-
 void LoadFreeTextCustomerBalance(db::Database& d, FreeTextScreen& s, const QString& cuRef)
 {
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(cuRef)});
@@ -571,11 +566,6 @@ void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db
     CalcFreeTextTotals(d, s);
 }
 
-void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket)
-{
-    LoadFreeTextOrder(*gDB, s, st, so, setTicket);
-}
-
 void ClearFreeTextSection(const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st, const QString& section,
                           bool keepTicket)
 {
@@ -626,11 +616,6 @@ void CalcFreeTextTotals(db::Database& d, FreeTextScreen& s)
     const double vat = refdata::GetVATRate(d, s.cboVATCd) / 100.0 * net;
     s.txtPVTot = vb::Format(vat, QStringLiteral("0.00"));
     s.txtGTotal = vb::Format(net + vat, QStringLiteral("0.00"));
-}
-
-void CalcFreeTextTotals(FreeTextScreen& s)
-{
-    CalcFreeTextTotals(*gDB, s);
 }
 
 void SetFreeTextPaid(FreeTextScreen& s, bool paid)

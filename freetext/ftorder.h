@@ -92,8 +92,7 @@ struct FreeTextSettings {
 // The program's own (gDefNonAcCuRef, gStationID).
 FreeTextSettings LoadedFreeTextSettings();
 
-// The routines below work in the company database they are given; the forms give gDB. The
-// forms without one are the program's company and settings.
+// The routines below work in the company database they are given; the forms give gDB.
 
 // What the form knows about the order on screen besides its fields.
 struct FreeTextState {
@@ -158,7 +157,6 @@ struct FreeTextSaveResult {
 // clearAfter the form is then emptied.
 FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
                                      bool clearAfter);
-FreeTextSaveResult SaveFreeTextOrder(FreeTextScreen& s, FreeTextState& st, bool clearAfter);
 
 // Copies the form into the current row of an So recordset being edited or added (not stored).
 void GatherFreeTextOrder(db::Database& d, const FreeTextScreen& s, db::Recordset& so);
@@ -169,7 +167,6 @@ void SaveFreeTextItem(db::Database& d, const FreeTextScreen& s);
 // Fills the form from the current row of an So recordset and its price line; with setTicket the
 // ticket box gets the row's SoNo. Remembers the total and paid amount and the stamp as stored.
 void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket);
-void LoadFreeTextOrder(FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket);
 
 // The reference, Upd, notes, balance, credit limit and account of the customer with that
 // reference (its hold flag too); nothing changes when there is none.
@@ -183,7 +180,6 @@ void ClearFreeTextSection(const FreeTextSettings& settings, FreeTextScreen& s, F
 
 // VAT (rate of the code times the net amount) and total, shown as "0.00".
 void CalcFreeTextTotals(db::Database& d, FreeTextScreen& s);
-void CalcFreeTextTotals(FreeTextScreen& s);
 
 // The Paid tick: ticked, the paid amount becomes the total and an empty paid date today;
 // unticked, both are emptied.

@@ -306,7 +306,7 @@ void frmPrnInv::LoadPrnInvList()
     int added = 0;
     for (const PrintListRow& row : rows) {
         const int32_t n = row.number;
-        const QStringList totals = refdata::GetInvoiceTotals(n).split(QLatin1Char(';'));
+        const QStringList totals = refdata::GetInvoiceTotals(*gDB, n).split(QLatin1Char(';'));
         const QString& sage = row.sageRef;
         const QString& acRef = row.acRef;
         auto* it = new QTreeWidgetItem(lvw);

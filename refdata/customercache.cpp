@@ -87,9 +87,9 @@ std::optional<Customer> ReadCustomer(db::Database& d, const QString& cuRef)
     return c;
 }
 
-bool LoadCustomerRecord(const QString& cuRef)
+bool LoadCustomerRecord(db::Database& d, const QString& cuRef)
 {
-    const auto c = ReadCustomer(*gDB, cuRef);
+    const auto c = ReadCustomer(d, cuRef);
     gCustomer = c.value_or(Customer());
     return c.has_value();
 }
@@ -109,12 +109,12 @@ bool GetCustomerAccount(db::Database& d, const QString& cuRef)
         .toBool();
 }
 
-int32_t GetCustomerNo(const QString& cuRef)
+int32_t GetCustomerNo(db::Database& d, const QString& cuRef)
 {
     if (cuRef.isEmpty())
         return 0;
-    return int32_t(gDB->Value(QStringLiteral("SELECT CustomersNo FROM Customers WHERE CuRef = ?"),
-                              {vb::Variant(cuRef)}, vb::Variant(0))
+    return int32_t(d.Value(QStringLiteral("SELECT CustomersNo FROM Customers WHERE CuRef = ?"),
+                           {vb::Variant(cuRef)}, vb::Variant(0))
                        .toLong());
 }
 
@@ -136,10 +136,10 @@ QString GetCustomerRef(db::Database& d, int32_t customersNo)
         .toString();
 }
 
-void ListCustomerRefs(QWidget*, QComboBox* combo, bool)
+void ListCustomerRefs(db::Database& d, QWidget*, QComboBox* combo, bool)
 {
     combo->clear();
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CuRef FROM Customers ORDER BY CuRef"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT CuRef FROM Customers ORDER BY CuRef"));
     for (; !rs->Eof(); rs->MoveNext())
         combo->addItem((*rs)["CuRef"].toString());
 }

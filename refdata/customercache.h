@@ -39,7 +39,7 @@ extern Customer gCustomer;
 // The customer's row as the cache holds it; nothing when no row has the reference.
 std::optional<Customer> ReadCustomer(db::Database& d, const QString& cuRef);
 // Caches the customer's row; False (and every field emptied) when no row has the reference.
-bool LoadCustomerRecord(const QString& cuRef);
+bool LoadCustomerRecord(db::Database& d, const QString& cuRef);
 // The cached field of a column, the name compared exactly (letter case included); any other
 // name gives "<name> - Undefined".
 QString CustomerField(const QString& name);
@@ -47,13 +47,13 @@ QString CustomerField(const QString& name);
 // Account (credit customer) of the first row; False when there is none. "" is looked up too.
 bool GetCustomerAccount(db::Database& d, const QString& cuRef);
 // CustomersNo of the reference; 0 for "" (no query) or no row.
-int32_t GetCustomerNo(const QString& cuRef);
+int32_t GetCustomerNo(db::Database& d, const QString& cuRef);
 // Bal of the reference as stored; 0 for "" (no query) or no row.
 double GetCustBal(db::Database& d, const QString& cuRef);
 // CuRef of a customer number; "" for 0 or less (no query) or no row.
 QString GetCustomerRef(db::Database& d, int32_t customersNo);
 // Empties the combo and adds every CuRef in CuRef order (form and flag play no part).
-void ListCustomerRefs(QWidget* form, QComboBox* combo, bool flag = false);
+void ListCustomerRefs(db::Database& d, QWidget* form, QComboBox* combo, bool flag = false);
 // Adds amount to Bal of the customer's first row in one UPDATE (Bal = Bal + amount), so two
 // stations changing the balance at once both count. Nothing happens when no row has the reference.
 void AdjustCustomerBalance(db::Database& d, const QString& cuRef, double amount);

@@ -67,7 +67,7 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
 
     OpenRefForm(this, QStringLiteral("frmProds"), QStringLiteral("Common Products List"));
     for (QComboBox* c : cboVCd) {
-        FillVATCombo(c, QStringLiteral("VATCode"));
+        FillVATCombo(*gDB, c, QStringLiteral("VATCode"));
         c->setCurrentIndex(-1);
     }
     for (int i = 0; i < kLines; ++i) {

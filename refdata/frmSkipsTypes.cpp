@@ -122,7 +122,7 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner, db::Database& d)
         MakeGrey(txtCostC);
     }
 
-    FillVATCombo(cboVATCode, QStringLiteral("VATCode"));
+    FillVATCombo(*gDB, cboVATCode, QStringLiteral("VATCode"));
     cboVATCode->setCurrentIndex(-1);
     {
         auto rs = database().OpenRecordset(QStringLiteral("SELECT * FROM TippChrg ORDER BY Ref"));

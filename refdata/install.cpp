@@ -55,11 +55,11 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuSettings_RecSTy"), [] { RecountSkips(); });
 
     reg.Set(shell::kLoadCaches, [] {
-        LoadVATTable();
+        LoadVATTable(*gDB);
         LoadProducts(*gDB);
     });
     reg.Set(kLoadDocCharge, [] { LoadDocCharge(*gDB); });
-    reg.Set(kLastOrderNo, &GetLastOrderNo);
+    reg.Set(kLastOrderNo, [] { return GetLastOrderNo(*gDB); });
 }
 
 } // namespace refdata

@@ -39,13 +39,18 @@ QString GetTypeDesc(int32_t typesNo, bool full)
     return GetTypeDesc(*gDB, typesNo, full);
 }
 
-QString GetTypeVATCode(int32_t typesNo)
+QString GetTypeVATCode(db::Database& d, int32_t typesNo)
 {
     if (typesNo <= 0)
         return QString();
-    auto rs = gDB->Row(QStringLiteral("SELECT TypesNo, VATCode FROM Types WHERE TypesNo = ?"),
+    auto rs = d.Row(QStringLiteral("SELECT TypesNo, VATCode FROM Types WHERE TypesNo = ?"),
                        {vb::Variant(typesNo)});
     return rs ? (*rs)["VATCode"].toString() : QString();
+}
+
+QString GetTypeVATCode(int32_t typesNo)
+{
+    return GetTypeVATCode(*gDB, typesNo);
 }
 
 int32_t GetTypeNo(db::Database& d, const QString& desc)
@@ -54,16 +59,6 @@ int32_t GetTypeNo(db::Database& d, const QString& desc)
         return 0;
     auto rs = d.Row(QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE [Desc] = ? ORDER BY TypesNo"), {vb::Variant(desc)});
     return rs ? int32_t((*rs)["TypesNo"].toLong()) : 0;
-}
-
-int32_t GetTypeNo(const QString& desc)
-{
-    return GetTypeNo(*gDB, desc);
-}
-
-int16_t FindTypeNo(const QString& desc)
-{
-    return FindTypeNo(*gDB, desc);
 }
 
 int16_t FindTypeNo(db::Database& d, const QString& desc)
@@ -90,11 +85,6 @@ QString GetLorryReg(db::Database& d, int32_t lorriesNo)
     auto rs = d.Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo = ?"),
                        {vb::Variant(lorriesNo)});
     return rs ? (*rs)["Reg"].toString() : QString();
-}
-
-int32_t GetLorryNo(const QString& reg)
-{
-    return GetLorryNo(*gDB, reg);
 }
 
 int32_t GetLorryNo(db::Database& d, const QString& reg)
@@ -128,16 +118,6 @@ int32_t GetPmtTypeNo(db::Database& d, const QString& desc)
     return rs ? int32_t((*rs)["PmtTypesNo"].toLong()) : 0;
 }
 
-int32_t GetPmtTypeNo(const QString& desc)
-{
-    return GetPmtTypeNo(*gDB, desc);
-}
-
-QString GetOrderStatusName(int32_t soNo)
-{
-    return GetOrderStatusName(*gDB, soNo);
-}
-
 QString GetOrderStatusName(db::Database& d, int32_t soNo)
 {
     if (soNo <= 0)
@@ -169,9 +149,9 @@ QString StatusShortName(int16_t status)
     }
 }
 
-QString GetWasteDesc(const QString& ewcCode)
+QString GetWasteDesc(db::Database& d, const QString& ewcCode)
 {
-    auto rs = gDB->Row(QStringLiteral("SELECT WRef, Haz, [Desc] FROM WasteList WHERE WRef = ?"),
+    auto rs = d.Row(QStringLiteral("SELECT WRef, Haz, [Desc] FROM WasteList WHERE WRef = ?"),
                        {vb::Variant(ewcCode)});
     if (!rs)
         return QString();
@@ -180,15 +160,10 @@ QString GetWasteDesc(const QString& ewcCode)
     return flag + (*rs)["Desc"].toString();
 }
 
-QString GetLastOrderNo()
+QString GetLastOrderNo(db::Database& d)
 {
-    const vb::Variant last = gDB->Value(QStringLiteral("SELECT TOP 1 SoNo FROM So ORDER BY SoNo DESC"));
+    const vb::Variant last = d.Value(QStringLiteral("SELECT TOP 1 SoNo FROM So ORDER BY SoNo DESC"));
     return last.isEmpty() ? QString() : vb::Format(last, QStringLiteral("#,0"));
-}
-
-int16_t DaysOut(int32_t soNo)
-{
-    return DaysOut(*gDB, soNo);
 }
 
 int16_t DaysOut(db::Database& d, int32_t soNo)

@@ -1,10 +1,7 @@
 #include "refdata/totals.h"
 
-#include "core/globals.h"
 #include "db/db.h"
 #include "vb/vb.h"
-
-using namespace core;
 
 namespace refdata {
 
@@ -23,11 +20,6 @@ double GetOrderTotals(db::Database& d, int32_t soNo, bool includeVAT)
     return includeVAT ? net + vat : net;
 }
 
-double GetOrderTotals(int32_t soNo, bool includeVAT)
-{
-    return GetOrderTotals(*gDB, soNo, includeVAT);
-}
-
 double OrderOwed(db::Database& d, int32_t soNo)
 {
     const auto order = d.Row(QStringLiteral("SELECT PaidAmt, PmtStatus FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
@@ -39,10 +31,10 @@ double OrderOwed(db::Database& d, int32_t soNo)
     return vb::Round(GetOrderTotals(d, soNo, true) - (*order)["PaidAmt"].toDouble(), 2);
 }
 
-QString GetInvoiceTotals(int32_t invoiceNumber)
+QString GetInvoiceTotals(db::Database& d, int32_t invoiceNumber)
 {
-    auto lines = gDB->OpenRecordset(QStringLiteral("SELECT Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ?"),
-                                    {vb::Variant(invoiceNumber)});
+    auto lines = d.OpenRecordset(QStringLiteral("SELECT Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ?"),
+                                 {vb::Variant(invoiceNumber)});
     long count = 0;
     double amount = 0;
     double vat = 0;

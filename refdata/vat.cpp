@@ -14,9 +14,9 @@ namespace refdata {
 std::array<QString, 10> gVATCodes;
 std::array<double, 10> gVATRates{};
 
-void LoadVATTable()
+void LoadVATTable(db::Database& d)
 {
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM VAT ORDER BY VatNo"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM VAT ORDER BY VatNo"));
     for (std::size_t n = 0; n < gVATCodes.size() && !rs->Eof(); ++n, rs->MoveNext()) {
         gVATCodes[n] = (*rs)["VATCode"].toString();
         gVATRates[n] = vb::Round((*rs)["VATRate"].toDouble(), 2);
@@ -60,14 +60,14 @@ double GetVATRate(const QString& code)
     return GetVATRate(*gDB, code);
 }
 
-void FillVATCombo(QComboBox* combo, const QString& column)
+void FillVATCombo(db::Database& d, QComboBox* combo, const QString& column)
 {
     if (column.compare(QLatin1String("VATCode"), Qt::CaseInsensitive) == 0) {
-        shell::FillVatCodeList(combo);
+        shell::FillVatCodeList(d, combo);
         return;
     }
     combo->clear();
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM VAT ORDER BY VATNo"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM VAT ORDER BY VATNo"));
     for (; !rs->Eof(); rs->MoveNext())
         combo->addItem((*rs)[column].toString());
 }

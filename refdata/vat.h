@@ -18,8 +18,8 @@ namespace refdata {
 extern std::array<QString, 10> gVATCodes;
 extern std::array<double, 10> gVATRates;
 
-// Fills the cache from the first ten rows of VAT (gDB) in VATNo order.
-void LoadVATTable();
+// Fills the cache from the first ten rows of VAT in VATNo order.
+void LoadVATTable(db::Database& d);
 // The cached rate of a code, compared without case; 0 when the code is not cached.
 double VATRateOf(const QString& code);
 // The company's standard VAT code: the cached code of the highest rate, the first of them in
@@ -30,6 +30,6 @@ double GetVATRate(db::Database& d, const QString& code);
 double GetVATRate(const QString& code);
 // Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order; a
 // code list shows each code's rate beside it in the drop-down (shell::FillVatCodeList).
-void FillVATCombo(QComboBox* combo, const QString& column);
+void FillVATCombo(db::Database& d, QComboBox* combo, const QString& column);
 
 } // namespace refdata

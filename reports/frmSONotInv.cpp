@@ -80,7 +80,7 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
 
     txtFrom->setText(GetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvFrom")));
     txtTo->setText(GetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvTo")));
-    refdata::ListCustomerRefs(this, cboRef);
+    refdata::ListCustomerRefs(*gDB, this, cboRef);
     cboRef->setCurrentIndex(-1);
     cboRef->setEditText(QString());
     optTrade->setChecked(true);

@@ -1108,7 +1108,7 @@ void frmBilling::Form_Load()
     }
     LoadTransferWasteCodes();
     refdata::LoadProducts(*gDB);
-    refdata::LoadVATTable();
+    refdata::LoadVATTable(*gDB);
     m_settings = LoadedOrderSettings();
     ApplyFieldSettings();
 
@@ -1156,7 +1156,7 @@ void frmBilling::Form_Load()
     txtSDelDt->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     DefaultCollectionDate();
     EnableCustomerButtons();
-    txtLastSo->setText(refdata::GetLastOrderNo());
+    txtLastSo->setText(refdata::GetLastOrderNo(*gDB));
     const QString custom = GetOpt(global, QStringLiteral("CustomLabel"));
     lblCustom->setText(custom.isEmpty() ? QStringLiteral("Custom Field:") : custom);
     state.msSkipType.clear();

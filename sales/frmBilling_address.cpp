@@ -269,7 +269,7 @@ void frmBilling::txtBExchSO_LostFocus()
         ui::MsgBox(QStringLiteral("Sales Order NOT found!"), ui::vbInformation, AppTitle());
         return;
     }
-    txtBSkip->setText(refdata::GetTypeDesc(int32_t((*rs)[QStringLiteral("TypesNo")].toLong())));
+    txtBSkip->setText(refdata::GetTypeDesc(*gDB, int32_t((*rs)[QStringLiteral("TypesNo")].toLong())));
     const db::Field& dpc = (*rs)[QStringLiteral("DPc")];
     // Exact comparison, letter case included; an order without a delivery postcode never differs.
     if (!dpc.isNull() && dpc.toString() != txtDPostCode->text())

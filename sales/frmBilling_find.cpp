@@ -566,7 +566,7 @@ void frmBilling::cmdB_Click(int index)
             this->close();
         return;
     }
-    txtLastSo->setText(refdata::GetLastOrderNo());
+    txtLastSo->setText(refdata::GetLastOrderNo(*gDB));
     setStatusPanel(txtLastSo->text());
 }
 

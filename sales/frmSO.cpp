@@ -37,7 +37,7 @@ frmSO::frmSO(QWidget* owner, const QString& customerRef) : QDialog(owner), m_cus
         auto* line = new QTreeWidgetItem(lvw);
         line->setText(0, (*rs)["SoNo"].toString());
         line->setText(1, (*rs)["Date"].toString());
-        line->setText(2, refdata::GetTypeDesc(int32_t((*rs)["TypesNo"].toLong())));
+        line->setText(2, refdata::GetTypeDesc(*gDB, int32_t((*rs)["TypesNo"].toLong())));
         line->setText(3, (*rs)["DPc"].toString() + QStringLiteral(", ") + (*rs)["DAdr"].toString());
     }
     ShowFirstPick(lvw);

@@ -170,12 +170,12 @@ QString VatListEntryText(const QModelIndex& entry)
     return rate.isValid() ? code + QStringLiteral("  ") + VatRateText(rate.toDouble()) : code;
 }
 
-void FillVatCodeList(QComboBox* combo)
+void FillVatCodeList(db::Database& d, QComboBox* combo)
 {
     combo->clear();
     int widest = 0;
     const QFontMetrics fm(combo->font());
-    auto rs = database().OpenRecordset(QStringLiteral("SELECT VATCode, VATRate FROM VAT ORDER BY VATNo"));
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT VATCode, VATRate FROM VAT ORDER BY VATNo"));
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString code = textOf(*rs, QStringLiteral("VATCode"));
         const double rate = (*rs)["VATRate"].isNull() ? 0.0 : (*rs)["VATRate"].toDouble();

@@ -12,6 +12,10 @@
 class QComboBox;
 class QModelIndex;
 
+namespace db {
+class Database;
+}
+
 namespace shell {
 
 // Address lines and postcode as one line: the non-empty texts joined with ", " (a line of
@@ -53,7 +57,7 @@ void WriteVatLines(const VatLines& lines);
 QStringList VatCodeList();
 // Empties a VAT code box and lists every VAT row's code in VATNo order, each shown in the
 // drop-down with its rate ("T1  20%"); the box's text, and what a form stores, stays the code.
-void FillVatCodeList(QComboBox* combo);
+void FillVatCodeList(db::Database& d, QComboBox* combo);
 // The rate text a VAT code list shows beside a code: "20%", "17.5%".
 QString VatRateText(double rate);
 // What the drop-down of a box FillVatCodeList filled shows for an entry: "T1  20%".

@@ -650,7 +650,7 @@ void frmCfg::Form_Load()
         loadKey(k);
 
     auto* vatCodes = findChild<QComboBox*>("cboGOnRdVCd");
-    FillVatCodeList(vatCodes);
+    FillVatCodeList(*gDB, vatCodes);
     loadKey("OnRdCertNet");
     loadKey("OnRdCertVATCd");
 

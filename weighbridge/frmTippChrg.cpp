@@ -198,7 +198,7 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
 
     // ---- Opening ------------------------------------------------------------------------------
     for (QComboBox* c : {cboVATCd, cboDCVATCd}) {
-        refdata::FillVATCombo(c, QStringLiteral("VATCode"));
+        refdata::FillVATCombo(*gDB, c, QStringLiteral("VATCode"));
         c->setCurrentIndex(-1);
         c->setEditText(QString());
     }
@@ -404,7 +404,7 @@ void frmTippChrg::lookUpWasteCode()
 {
     if (!txtMatDesc->toPlainText().isEmpty())
         return;
-    const QString waste = refdata::GetWasteDesc(txtMatCode->text());
+    const QString waste = refdata::GetWasteDesc(*gDB, txtMatCode->text());
     if (waste.isEmpty())
         return;
     txtHaz->setVisible(waste.startsWith(QLatin1Char('Y')));

@@ -1110,7 +1110,7 @@ void frmTipping::cboMatCode_Left()
         setMemo(txtMatDesc, QString());
         return;
     }
-    const QString waste = refdata::GetWasteDesc(code);
+    const QString waste = refdata::GetWasteDesc(*gDB, code);
     if (!waste.isEmpty()) {
         txtHaz->setVisible(waste.startsWith(QLatin1Char('Y')));
         setMemo(txtMatDesc, waste.mid(1));

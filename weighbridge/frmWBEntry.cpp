@@ -249,7 +249,7 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     };
     chkCharges->setChecked(stationTick("WBE_Charges"));
     chkAuto->setChecked(stationTick("WBE_AutoCalc"));
-    refdata::ListCustomerRefs(this, cboCuRef);
+    refdata::ListCustomerRefs(*gDB, this, cboCuRef);
     cboPrBand->addItem(QStringLiteral("A"));
     if (std::nearbyint(vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands")))) != 0)
         cboPrBand->addItems({QStringLiteral("B"), QStringLiteral("C")});
@@ -261,7 +261,7 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     auto waste = gDB->OpenRecordset(QStringLiteral("SELECT ID, WRef FROM WasteList ORDER BY ID"));
     FillComboFromRecordset(cboSW_0, waste.get(), QStringLiteral("WRef"), QString(), QStringLiteral("ID"), true);
     for (QComboBox* c : {cboVATCd, cboDCVatCd})
-        refdata::FillVATCombo(c, QStringLiteral("VATCode"));
+        refdata::FillVATCombo(*gDB, c, QStringLiteral("VATCode"));
     for (QComboBox* c : {cboCuRef, cboSType, cboSW_0}) {
         c->setCurrentIndex(-1);
         c->setEditText(QString());
@@ -447,7 +447,7 @@ void frmWBEntry::ShowCustomer()
     txtCNotes->setEnabled(true);
     QString colour = QStringLiteral("gry");
     QString tip = QStringLiteral(" Account Status: OK ");
-    if (!refdata::LoadCustomerRecord(ref)) {
+    if (!refdata::LoadCustomerRecord(*gDB, ref)) {
         paintStatus(picPaidStatus, colour, tip);
         return;
     }

@@ -553,7 +553,7 @@ bool RecallTipHistory(db::Database& d, TicketEntry& e, TicketState& s, const QSt
     }
 
     if (!e.cboMatCode.isEmpty()) {
-        const QString waste = refdata::GetWasteDesc(e.cboMatCode);
+        const QString waste = refdata::GetWasteDesc(d, e.cboMatCode);
         if (!waste.isEmpty()) {
             e.txtHaz = waste.startsWith(QLatin1Char('Y'));
             e.txtMatDesc = waste.mid(1);

@@ -32,7 +32,7 @@ protected:
         gDefNonAcCuRef = QStringLiteral("HOUSE");
         gOrderStatusList = QLatin1String(kOrderStatusList);
         gPaymentStatusList = QLatin1String(kPaymentStatusList);
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
         refdata::LoadProducts(db());
         m_previous = sys::SetLaunchHook([](const sys::Launch&) { return true; });
         db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (3, '6yd', 10, 10, 0, 0)");

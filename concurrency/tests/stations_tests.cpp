@@ -384,7 +384,7 @@ protected:
         gStationID = QStringLiteral("STN1");
         gAppTitle = QStringLiteral("Corvane");
         gDefNonAcCuRef = QStringLiteral("HOUSE");
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
     }
     // The other station edits the record of that ticket through its own save.
     void otherStationEdits(const QString& mode, int32_t ticket)
@@ -441,17 +441,17 @@ TEST_P(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredReco
              fs.txtPDesc = QStringLiteral("Sand");
              fs.txtPNTot = QStringLiteral("50.00");
              fs.cboVATCd = QStringLiteral("T1");
-             freetext::CalcFreeTextTotals(fs);
+             freetext::CalcFreeTextTotals(db(), fs);
              fst.newCustomer = false;
              ui::ScriptedModals none;
-             return freetext::SaveFreeTextOrder(fs, fst, false).ticket;
+             return freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false).ticket;
          },
          [&](int answer) {
              fs.txtPDesc = QStringLiteral("Gravel");
              ui::ScriptedModals m;
              if (answer != 0)
                  m.expectMsg(question, answer, QStringLiteral("Corvane"));
-             const bool saved = freetext::SaveFreeTextOrder(fs, fst, false).saved;
+             const bool saved = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false).saved;
              EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
              return saved;
          },

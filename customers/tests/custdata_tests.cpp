@@ -328,7 +328,7 @@ TEST_P(CustDataTestBoth, DeleteTakesOnlyTheCustomerShownAndNeverOneWithOrders)
     EXPECT_GT(blank1, 0);
     EXPECT_EQ(scalar("SELECT CuRef FROM Customers WHERE CustomersNo = ?", {blank2}).toString(), "");
     ASSERT_EQ(SaveCustomer(db(), gStationID, customer("ORD1"), true).outcome, SaveOutcome::Saved);
-    const int32_t ord1 = GetCustomerNo("ORD1");
+    const int32_t ord1 = GetCustomerNo(db(), "ORD1");
 
     EXPECT_TRUE(DeleteCustomer(db(), blank1));
     EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 2);

@@ -10,7 +10,7 @@
 class FreeTextTest : public OrdersTest {
 protected:
     // A new order for a new customer: 100.00 net at T1 (20 %), nothing paid.
-    static freetext::FreeTextScreen newFreeText(const QString& cuRef = QStringLiteral("FT01"))
+    freetext::FreeTextScreen newFreeText(const QString& cuRef = QStringLiteral("FT01"))
     {
         freetext::FreeTextScreen s;
         s.txtBCustRef = cuRef;
@@ -28,7 +28,7 @@ protected:
         s.txtPDesc = QStringLiteral("Sand, 2 bulk bags");
         s.txtPNTot = QStringLiteral("100.00");
         s.cboVATCd = QStringLiteral("T1");
-        freetext::CalcFreeTextTotals(s);
+        freetext::CalcFreeTextTotals(db(), s);
         return s;
     }
 
@@ -36,7 +36,7 @@ protected:
     int32_t save(freetext::FreeTextScreen& s, freetext::FreeTextState& st, bool clearAfter = false)
     {
         ui::ScriptedModals none;
-        const auto r = freetext::SaveFreeTextOrder(s, st, clearAfter);
+        const auto r = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, clearAfter);
         EXPECT_TRUE(r.saved);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         return r.ticket;

@@ -44,7 +44,7 @@ TEST_P(FreeTextLookupsBoth, FindSearchesTheFirstFilledFieldByItsStart)
         s.*(c.field) = QString::fromLatin1(c.typed);
         FreeTextState st;
         ui::ScriptedModals none;
-        const FindResult r = FindFreeTextCustomer(s, st);
+        const FindResult r = FindFreeTextCustomer(db(), LoadedFreeTextSettings(), s, st);
         EXPECT_TRUE(none.ok()) << c.name << none.report().toStdString();
         EXPECT_TRUE(r.searched) << c.name;
         const QString found = QString::fromLatin1(c.found);
@@ -59,7 +59,7 @@ TEST_P(FreeTextLookupsBoth, FindSearchesTheFirstFilledFieldByItsStart)
     }
     FreeTextScreen empty;
     FreeTextState st;
-    EXPECT_FALSE(FindFreeTextCustomer(empty, st).searched);
+    EXPECT_FALSE(FindFreeTextCustomer(db(), LoadedFreeTextSettings(), empty, st).searched);
 }
 
 TEST_P(FreeTextLookupsBoth, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
@@ -77,7 +77,7 @@ TEST_P(FreeTextLookupsBoth, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
         d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         return 1;
     });
-    FindResult r = FindFreeTextCustomer(s, st);
+    FindResult r = FindFreeTextCustomer(db(), LoadedFreeTextSettings(), s, st);
     EXPECT_TRUE(r.found);
     EXPECT_EQ(s.txtBCustRef, "HILLF01");
     EXPECT_EQ(s.txtBContactName, "Mary Hill");
@@ -94,13 +94,13 @@ TEST_P(FreeTextLookupsBoth, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
         return 0;
     });
     const FreeTextScreen before = t;
-    r = FindFreeTextCustomer(t, st);
+    r = FindFreeTextCustomer(db(), LoadedFreeTextSettings(), t, st);
     EXPECT_TRUE(r.found);
     EXPECT_EQ(t, before);
 
     // The next miss while those picker rows are open empties the form.
     t.txtBPostCode = QStringLiteral("ZZ9");
-    r = FindFreeTextCustomer(t, st);
+    r = FindFreeTextCustomer(db(), LoadedFreeTextSettings(), t, st);
     EXPECT_FALSE(r.found);
     EXPECT_TRUE(r.formCleared);
     EXPECT_EQ(t.txtBCustRef, "HOUSE");
@@ -118,7 +118,7 @@ TEST_P(FreeTextLookupsBoth, DuplicateLastOrderCopiesItWithoutItsTicket)
     FreeTextScreen fresh;
     fresh.txtBCustRef = QStringLiteral("FT01");
     FreeTextState freshState;
-    EXPECT_EQ(DuplicateLastOrder(fresh, freshState), Duplicate::Duplicated);
+    EXPECT_EQ(DuplicateLastOrder(db(), fresh, freshState), Duplicate::Duplicated);
     EXPECT_EQ(fresh.txtBTicket, "");
     EXPECT_EQ(fresh.txtPDesc, "Sand, 2 bulk bags");
     EXPECT_EQ(fresh.txtGTotal, "120.00");
@@ -129,9 +129,9 @@ TEST_P(FreeTextLookupsBoth, DuplicateLastOrderCopiesItWithoutItsTicket)
 
     FreeTextScreen none;
     none.txtBCustRef = QStringLiteral("JONESR"); // LastSO 0
-    EXPECT_EQ(DuplicateLastOrder(none, freshState), Duplicate::NotFound);
+    EXPECT_EQ(DuplicateLastOrder(db(), none, freshState), Duplicate::NotFound);
     db().Execute("UPDATE Customers SET LastSO = 99999 WHERE CuRef = 'JONESR'");
-    EXPECT_EQ(DuplicateLastOrder(none, freshState), Duplicate::Gone);
+    EXPECT_EQ(DuplicateLastOrder(db(), none, freshState), Duplicate::Gone);
 }
 
 TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
@@ -145,14 +145,14 @@ TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
         s.txtBTicket = QString::fromLatin1(typed);
         const FreeTextScreen before = s;
         FreeTextState st;
-        EXPECT_EQ(EnterTicket(s, st), TicketEntry::Unchanged) << typed;
+        EXPECT_EQ(EnterTicket(db(), LoadedFreeTextSettings(), s, st), TicketEntry::Unchanged) << typed;
         EXPECT_EQ(s, before) << typed;
     }
 
     FreeTextScreen s = newFreeText();
     s.txtBTicket = QString::number(untyped);
     FreeTextState st;
-    EXPECT_EQ(EnterTicket(s, st), TicketEntry::Loaded);
+    EXPECT_EQ(EnterTicket(db(), LoadedFreeTextSettings(), s, st), TicketEntry::Loaded);
     EXPECT_EQ(s.txtBContactName, "Someone");
     EXPECT_EQ(s.txtBCustRef, "ACME01");
     EXPECT_FALSE(st.newCustomer);
@@ -161,7 +161,7 @@ TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Ticket %1 is Sales Order, please use the Sales Order option from the 'Windows' Menu.").arg(skip),
                      ui::vbOK, QStringLiteral("Corvane"));
-    EXPECT_EQ(EnterTicket(s, st), TicketEntry::SalesOrder);
+    EXPECT_EQ(EnterTicket(db(), LoadedFreeTextSettings(), s, st), TicketEntry::SalesOrder);
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(s.txtBTicket, "");
     EXPECT_EQ(s.txtBContactName, "");
@@ -191,7 +191,7 @@ TEST_P(FreeTextLookupsBoth, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostco
     for (const auto& c : cases) {
         FreeTextScreen s = newFreeText();
         s.txtBExchSO = c.typed;
-        const ExchangeResult r = CheckExchangeTicket(s);
+        const ExchangeResult r = CheckExchangeTicket(db(), s);
         EXPECT_EQ(r.checked, c.checked) << c.typed.toStdString();
         EXPECT_EQ(r.found, c.found) << c.typed.toStdString();
         EXPECT_EQ(s.txtBSkip, c.skip) << c.typed.toStdString();
@@ -202,7 +202,7 @@ TEST_P(FreeTextLookupsBoth, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostco
 TEST_P(FreeTextLookupsBoth, PreviousOrdersOfAReferenceThatIsNoCustomerShowNoPicker)
 {
     ui::ScriptedModals none;
-    EXPECT_EQ(PickCustomerOrder(QStringLiteral("NOBODY")), -1);
+    EXPECT_EQ(PickCustomerOrder(db(), QStringLiteral("NOBODY")), -1);
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
 }
 

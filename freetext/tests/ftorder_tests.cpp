@@ -200,7 +200,7 @@ TEST_P(FreeTextTestBoth, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCusto
     s.txtBSkip = QStringLiteral("6yd");
     FreeTextState st;
     ui::ScriptedModals none;
-    const FreeTextSaveResult r = SaveFreeTextOrder(s, st, false);
+    const FreeTextSaveResult r = SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false);
     ASSERT_TRUE(r.saved);
     EXPECT_EQ(r.notice, "Saved!");
     EXPECT_EQ(r.statusPanel, QStringLiteral("SO: %1").arg(r.ticket));
@@ -384,7 +384,7 @@ TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
         const FreeTextScreen before = s;
         ui::ScriptedModals modals;
         modals.expectMsg(QString::fromLatin1(c.message), c.answer, QStringLiteral("Corvane"));
-        EXPECT_FALSE(SaveFreeTextOrder(s, st, true).saved) << c.name;
+        EXPECT_FALSE(SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, true).saved) << c.name;
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << c.name << modals.report().toStdString();
         EXPECT_EQ(s, before) << c.name;
         EXPECT_EQ(count("So"), orders) << c.name;
@@ -401,7 +401,7 @@ TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
     st.newCustomer = false;
     ui::ScriptedModals yes;
     yes.expectMsg(QStringLiteral("Customer has been modified by another user"), ui::vbYes);
-    EXPECT_TRUE(SaveFreeTextOrder(s, st, false).saved);
+    EXPECT_TRUE(SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false).saved);
     EXPECT_EQ(text("SELECT BContact FROM Customers WHERE CuRef = 'ACME01'"), "Peter Shaw");
     EXPECT_EQ(balance("ACME01"), 120.0);
 }
@@ -418,7 +418,7 @@ TEST_P(FreeTextTestBoth, TheSaveWaitsForTheLockAnotherStationHolds)
         // order is saved.
         modals.expectMsg(QStringLiteral("Waiting for a Lock Release from Station 'STN9'"), ui::vbNo);
         modals.expectMsg(QStringLiteral("Clear Lock Anyway ?"), ui::vbYes);
-        EXPECT_TRUE(SaveFreeTextOrder(s, st, false).saved);
+        EXPECT_TRUE(SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false).saved);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
     core::SetSystemLockQuestionDelay(0);
@@ -454,7 +454,7 @@ TEST_P(FreeTextTestBoth, AnOrderLoadsAsItWasSaved)
     FreeTextScreen s;
     FreeTextState loaded;
     auto so = orderRow(ticket);
-    LoadFreeTextOrder(s, loaded, *so, true);
+    LoadFreeTextOrder(db(), s, loaded, *so, true);
     EXPECT_EQ(s.txtBTicket, QString::number(ticket));
     for (auto field : {&FreeTextScreen::txtBCustRef, &FreeTextScreen::txtBUpd, &FreeTextScreen::txtBContactName,
                        &FreeTextScreen::txtBCompany, &FreeTextScreen::txtBPostCode, &FreeTextScreen::txtBAddress1,
@@ -476,7 +476,7 @@ TEST_P(FreeTextTestBoth, AnOrderLoadsAsItWasSaved)
     db().Execute("UPDATE So SET InvNo = 0 WHERE SoNo = ?", {vb::Variant(ticket)});
     FreeTextScreen copy;
     auto again = orderRow(ticket);
-    LoadFreeTextOrder(copy, loaded, *again, false);
+    LoadFreeTextOrder(db(), copy, loaded, *again, false);
     EXPECT_EQ(copy.txtBTicket, "");
     EXPECT_EQ(copy.cboVATCd, "T0");
     EXPECT_EQ(copy.txtPVTot, "0.00");
@@ -570,7 +570,7 @@ TEST_P(FreeTextTestBoth, APaidAmountWithThousandsIsReadInFull)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("ACME01"));
     s.txtPNTot = QStringLiteral("1500");
-    CalcFreeTextTotals(s);
+    CalcFreeTextTotals(db(), s);
     SetFreeTextPaid(s, true);
     FreeTextState st;
     st.newCustomer = false;
@@ -582,7 +582,7 @@ TEST_P(FreeTextTestBoth, APaidAmountWithThousandsIsReadInFull)
     FreeTextState ls;
     ls.newCustomer = false; // as the ticket entry leaves it
     auto so = orderRow(ticket);
-    LoadFreeTextOrder(loaded, ls, *so, true);
+    LoadFreeTextOrder(db(), loaded, ls, *so, true);
     EXPECT_EQ(loaded.lblPPaidAmount, "\u00A31,800.00");
     EXPECT_EQ(save(loaded, ls), ticket);
     EXPECT_EQ(number("SELECT PaidAmt FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), 1800.0);
@@ -605,7 +605,7 @@ TEST_P(FreeTextTestBoth, TotalsFromTheNetAmountAndTheCodesRate)
         FreeTextScreen s;
         s.txtPNTot = QString::fromLatin1(c.net);
         s.cboVATCd = QString::fromLatin1(c.code);
-        CalcFreeTextTotals(s);
+        CalcFreeTextTotals(db(), s);
         EXPECT_EQ(s.txtPVTot, c.vat) << c.net << " " << c.code;
         EXPECT_EQ(s.txtGTotal, c.total) << c.net << " " << c.code;
     }
@@ -722,7 +722,7 @@ TEST_P(FreeTextTestBoth, ACashSaleOnTheHouseAccountIsStoredAsAPaidOrderOfItsDay)
 {
     FreeTextScreen s = newFreeText(QStringLiteral("HOUSE"));
     s.txtPNTot = QStringLiteral("60.00");
-    CalcFreeTextTotals(s);
+    CalcFreeTextTotals(db(), s);
     SetFreeTextPaid(s, true);
     FreeTextState st; // as the emptied form leaves it: a new customer
     const int32_t ticket = save(s, st);
@@ -765,7 +765,7 @@ TEST_P(FreeTextTestBoth, BalancesAndTheSkipFollowWhatIsStored)
     EXPECT_EQ(balance("JONESR"), jones + 120.0);
     db().Execute("UPDATE So SET PmtStatus = 10 WHERE SoNo = ?", {vb::Variant(ticket)});
     auto rs = orderRow(ticket);
-    LoadFreeTextOrder(s, st, *rs, true);
+    LoadFreeTextOrder(db(), s, st, *rs, true);
     rs.reset();
     EXPECT_EQ(save(s, st), ticket);
     EXPECT_EQ(number("SELECT PmtStatus FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), 10);
@@ -777,7 +777,7 @@ TEST_P(FreeTextTestBoth, BalancesAndTheSkipFollowWhatIsStored)
     o.txtBTicket = QString::number(out);
     FreeTextState os;
     rs = orderRow(out);
-    LoadFreeTextOrder(o, os, *rs, true);
+    LoadFreeTextOrder(db(), o, os, *rs, true);
     rs.reset();
     os.newCustomer = false;
     EXPECT_EQ(save(o, os), out);

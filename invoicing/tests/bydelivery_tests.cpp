@@ -296,7 +296,7 @@ TEST_P(SitesBoth, DummyRunNumbersWhereARealRunWould)
 TEST_P(SitesBoth, ReinvoicingMovesAnOrderFromItsOldInvoice)
 {
     sites({1, 2, 3});
-    ASSERT_EQ(refdata::GetInvoiceTotals(1), "3;348.00;310.00;38.00");
+    ASSERT_EQ(refdata::GetInvoiceTotals(db(), 1), "3;348.00;310.00;38.00");
     const QStringList before = snapshot();
     try {
         sites({2, 4});
@@ -310,7 +310,7 @@ TEST_P(SitesBoth, ReinvoicingMovesAnOrderFromItsOldInvoice)
     EXPECT_EQ(r.invoices, (std::vector<int32_t>{3, 4}));
     EXPECT_EQ(rows("SELECT InvoiceNumber, ItemNo, SoNo, Amount, OldInvNo FROM Inv_Items ORDER BY InvoiceNumber, ItemNo"),
               QStringList({"-1|3|2|120|1", "1|1|1|150|0", "1|2|1|40|0", "2|1|3|15|0", "3|1|2|120|0", "4|1|4|70|0"}));
-    EXPECT_EQ(refdata::GetInvoiceTotals(1), "2;228.00;190.00;38.00");
+    EXPECT_EQ(refdata::GetInvoiceTotals(db(), 1), "2;228.00;190.00;38.00");
     EXPECT_EQ(marks().mid(0, 4), QStringList({"1|1|31/03/2026|0|<null>", "2|3|15/04/2026|1|31/03/2026", "3|2|31/03/2026|0|<null>",
                                               "4|4|15/04/2026|0|<null>"}));
 

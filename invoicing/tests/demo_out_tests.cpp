@@ -67,7 +67,7 @@ TEST_P(DemoOutputBoth, AnInvoiceRunExportedBrowsedAndPaidFromTheMenu)
     });
     m.expectMsg(QString("OK to Remove Ticket %1 from Invoice %2 ?").arg(b).arg(inv), ui::vbOK);
     core::Subsystems().FindCommand("mnuInv_BrowInv")();
-    EXPECT_EQ(refdata::GetInvoiceTotals(inv), "1;216.00;180.00;36.00");
+    EXPECT_EQ(refdata::GetInvoiceTotals(db(), inv), "1;216.00;180.00;36.00");
     EXPECT_EQ(scalar("SELECT InvNo FROM So WHERE SoNo = ?", {b}).toInt(), 0);
 
     // Paid: order a shows paid, b (no longer on the invoice) does not.

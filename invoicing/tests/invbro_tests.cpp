@@ -148,7 +148,7 @@ TEST_P(InvBroBoth, TakesATicketOffItsInvoice)
     EXPECT_EQ(rows("SELECT SoNo, InvNo, InvDate, OldInvNo, OldInvDate FROM So WHERE SoNo IN (21, 22) ORDER BY SoNo"),
               (QStringList{"21|301|02/03/2026|0|<null>", "22|0|02/03/2026|301|02/03/2026"}));
     // The invoice's totals follow; its header is as it was.
-    EXPECT_EQ(refdata::GetInvoiceTotals(301), "2;180.00;150.00;30.00");
+    EXPECT_EQ(refdata::GetInvoiceTotals(db(), 301), "2;180.00;150.00;30.00");
     EXPECT_EQ(rows("SELECT * FROM Inv_Hdr WHERE InvoiceNumber = 301").join(""), header);
     f.cmdView->click();
     EXPECT_EQ(listed(&f).join(" "), "301/21 301/23 302/24 303/25");
@@ -166,7 +166,7 @@ TEST_P(InvBroBoth, AWeighbridgeTicketLeavesTheOrderOfItsNumberAlone)
     EXPECT_EQ(rows("SELECT InvoiceNumber, OldInvNo FROM Inv_Items WHERE SoNo = 21 ORDER BY InvoiceNumber"),
               (QStringList{"-307|307", "301|0"}));
     EXPECT_EQ(rows("SELECT * FROM So ORDER BY SoNo"), orders);
-    EXPECT_EQ(refdata::GetInvoiceTotals(307), "0;0.00;0.00;0.00");
+    EXPECT_EQ(refdata::GetInvoiceTotals(db(), 307), "0;0.00;0.00;0.00");
 }
 
 } // namespace

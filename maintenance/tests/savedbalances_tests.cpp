@@ -26,7 +26,7 @@ protected:
         gStationID = QStringLiteral("STN1");
         gAppTitle = QStringLiteral("Corvane");
         gDefNonAcCuRef = QStringLiteral("HOUSE");
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
         m_previous = sys::SetLaunchHook([](const sys::Launch&) { return true; });
     }
     void TearDown() override
@@ -61,16 +61,16 @@ TEST_P(SavedBalancesTestBoth, TheSavesKeepTheBalancesReCalculateBalancesWorksOut
     s.txtPDesc = QStringLiteral("Sand");
     s.txtPNTot = QStringLiteral("60.00");
     s.cboVATCd = QStringLiteral("T1");
-    freetext::CalcFreeTextTotals(s);
+    freetext::CalcFreeTextTotals(db(), s);
     freetext::FreeTextState st;
     st.newCustomer = false;
     ui::ScriptedModals none;
-    freetext::SaveFreeTextOrder(s, st, false);
+    freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false);
     freetext::FreeTextScreen cash = s;
     cash.txtBTicket.clear();
     cash.txtBCustRef = QStringLiteral("HOUSE");
     freetext::FreeTextState cashState;
-    freetext::SaveFreeTextOrder(cash, cashState, false); // a cash sale left unpaid
+    freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), cash, cashState, false); // a cash sale left unpaid
 
     weighbridge::WBEntry e;
     e.cboCuRef = QStringLiteral("ACME01");

@@ -63,7 +63,7 @@ protected:
         core::gDefNonAcCuRef = QStringLiteral("HOUSE");
         core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
         refdata::LoadProducts(db());
         m_launch = sys::SetLaunchHook([](const sys::Launch&) { return true; }); // no editor opens
         today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -123,7 +123,7 @@ protected:
                 const int32_t so = int32_t((*l)["SoNo"].toLong());
                 if (db().Value("SELECT InvNo FROM So WHERE SoNo = ?", {so}, 0).toLong() != inv)
                     continue; // a weighbridge ticket's or a re-invoiced order's line
-                orders += refdata::GetOrderTotals(so, true);
+                orders += refdata::GetOrderTotals(db(), so, true);
                 if ((*h)["Paid"].toBool() && db().Value("SELECT PmtStatus FROM So WHERE SoNo = ?", {so}).toLong() != 25)
                     out << QStringLiteral("invoice %1 is paid, order %2 is not").arg(inv).arg(so);
             }
@@ -276,11 +276,11 @@ TEST_P(OfficeDayBoth, EveryFigureAgreesWithTheRowsAfterEveryStep)
         s.txtPDesc = QStringLiteral("Sand, 2 bulk bags");
         s.txtPNTot = QStringLiteral("60.00");
         s.cboVATCd = QStringLiteral("T1");
-        freetext::CalcFreeTextTotals(s);
+        freetext::CalcFreeTextTotals(db(), s);
         freetext::SetFreeTextPaid(s, true);
         freetext::FreeTextState st;
         ui::ScriptedModals none;
-        const auto r = freetext::SaveFreeTextOrder(s, st, false);
+        const auto r = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false);
         EXPECT_TRUE(r.saved);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         cashSale = r.ticket;

@@ -39,7 +39,7 @@ protected:
         core::gDefNonAcCuRef = QStringLiteral("HOUSE");
         core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
         refdata::LoadProducts(db());
         printing::ResetTemplateState();
         // A company on a server is found as the program finds it: corvane.ini names its database.

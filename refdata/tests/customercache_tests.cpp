@@ -34,7 +34,7 @@ CV_BOTH_BACKENDS(CustomerCacheTestBoth);
 
 TEST_P(CustomerCacheTestBoth, LoadCachesTrimmedFieldsByColumnName)
 {
-    ASSERT_TRUE(LoadCustomerRecord("ACME"));
+    ASSERT_TRUE(LoadCustomerRecord(db(), "ACME"));
     const std::pair<const char*, const char*> fields[] = {
         {"CustomersNo", "11"},
         {"CuRef", "ACME"},
@@ -61,7 +61,7 @@ TEST_P(CustomerCacheTestBoth, LoadCachesTrimmedFieldsByColumnName)
 
 TEST_P(CustomerCacheTestBoth, UnknownNamesAreUndefinedAndNamesMatchExactly)
 {
-    ASSERT_TRUE(LoadCustomerRecord("ACME"));
+    ASSERT_TRUE(LoadCustomerRecord(db(), "ACME"));
     EXPECT_EQ(CustomerField("bname"), "bname - Undefined");
     EXPECT_EQ(CustomerField("Email"), "Email - Undefined");
     EXPECT_EQ(CustomerField("BPc"), "BPc - Undefined"); // the cache spells it BPC
@@ -69,16 +69,16 @@ TEST_P(CustomerCacheTestBoth, UnknownNamesAreUndefinedAndNamesMatchExactly)
 
 TEST_P(CustomerCacheTestBoth, MissingCustomerEmptiesTheCacheAndCacheKeepsLastLoad)
 {
-    ASSERT_TRUE(LoadCustomerRecord("ACME"));
+    ASSERT_TRUE(LoadCustomerRecord(db(), "ACME"));
     db().Execute("UPDATE Customers SET BName = 'Renamed' WHERE CuRef = 'ACME'");
     EXPECT_EQ(CustomerField("BName"), "Acme Builders");
 
-    EXPECT_FALSE(LoadCustomerRecord("NOBODY"));
+    EXPECT_FALSE(LoadCustomerRecord(db(), "NOBODY"));
     EXPECT_EQ(CustomerField("BName"), "");
     for (const auto& c : CustomerColumns())
         EXPECT_EQ(CustomerField(c.column), "") << c.column;
 
-    ASSERT_TRUE(LoadCustomerRecord("O'BRIEN")); // a quote in the reference is just a character
+    ASSERT_TRUE(LoadCustomerRecord(db(), "O'BRIEN")); // a quote in the reference is just a character
     EXPECT_EQ(CustomerField("BName"), "O'Brien Ltd");
 }
 
@@ -89,10 +89,10 @@ TEST_P(CustomerCacheTestBoth, SingleValueLookUps)
     EXPECT_FALSE(GetCustomerAccount(db(), "NOBODY"));
     EXPECT_FALSE(GetCustomerAccount(db(), ""));
 
-    EXPECT_EQ(GetCustomerNo("O'BRIEN"), 12);
-    EXPECT_EQ(GetCustomerNo("acme"), 11); // references match without case, as the database compares
-    EXPECT_EQ(GetCustomerNo("NOBODY"), 0);
-    EXPECT_EQ(GetCustomerNo(""), 0);
+    EXPECT_EQ(GetCustomerNo(db(), "O'BRIEN"), 12);
+    EXPECT_EQ(GetCustomerNo(db(), "acme"), 11); // references match without case, as the database compares
+    EXPECT_EQ(GetCustomerNo(db(), "NOBODY"), 0);
+    EXPECT_EQ(GetCustomerNo(db(), ""), 0);
 
     EXPECT_EQ(GetCustBal(db(), "O'BRIEN"), 20.25);
     EXPECT_EQ(GetCustBal(db(), "NOBODY"), 0.0);
@@ -121,8 +121,8 @@ TEST_P(CustomerCacheTestBoth, DuplicateReferenceUsesTheFirstRowOnly)
     AdjustCustomerBalance(db(), "ACME", 10);
     EXPECT_EQ(bal(11), 110.0);
     EXPECT_EQ(bal(14), 1.0);
-    EXPECT_EQ(GetCustomerNo("ACME"), 11);
-    ASSERT_TRUE(LoadCustomerRecord("ACME"));
+    EXPECT_EQ(GetCustomerNo(db(), "ACME"), 11);
+    ASSERT_TRUE(LoadCustomerRecord(db(), "ACME"));
     EXPECT_EQ(CustomerField("BName"), "Acme Builders");
 }
 
@@ -130,7 +130,7 @@ TEST_P(CustomerCacheTestBoth, ListCustomerRefsReplacesTheListInReferenceOrder)
 {
     QComboBox combo;
     combo.addItem("stale");
-    ListCustomerRefs(nullptr, &combo, true);
+    ListCustomerRefs(db(), nullptr, &combo, true);
     QStringList items;
     for (int i = 0; i < combo.count(); ++i)
         items << combo.itemText(i);

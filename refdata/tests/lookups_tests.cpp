@@ -46,6 +46,7 @@ CV_BOTH_BACKENDS(LookupsTestBoth);
 // Each look-up's answer when nothing is found, and the inputs that give it without a query.
 TEST_P(LookupsTestBoth, FixedAnswersWhenNothingIsFound)
 {
+    db::Database& d = db();
     db().Execute("DELETE FROM Lorries"); // so that "" can only give 1 without looking
     struct Case {
         const char* what;
@@ -53,30 +54,30 @@ TEST_P(LookupsTestBoth, FixedAnswersWhenNothingIsFound)
         QString expected;
     };
     const Case cases[] = {
-        {"GetTypeDesc 0", [] { return GetTypeDesc(0); }, ""},
-        {"GetTypeDesc -3", [] { return GetTypeDesc(-3, true); }, ""},
-        {"GetTypeDesc missing", [] { return GetTypeDesc(99); }, ""},
-        {"GetTypeVATCode 0", [] { return GetTypeVATCode(0); }, ""},
-        {"GetTypeVATCode missing", [] { return GetTypeVATCode(99); }, ""},
-        {"GetTypeNo empty", [] { return QString::number(GetTypeNo("")); }, "0"},
-        {"GetTypeNo missing", [] { return QString::number(GetTypeNo("none")); }, "0"},
-        {"FindTypeNo missing", [] { return QString::number(FindTypeNo("none")); }, "0"},
-        {"FindTypeNo beyond 16 bits", [] { return QString::number(FindTypeNo("big")); }, "0"},
-        {"GetLorryReg 0", [] { return GetLorryReg(0); }, ""},
-        {"GetLorryReg missing", [] { return GetLorryReg(99); }, ""},
-        {"GetLorryNo empty", [] { return QString::number(GetLorryNo("")); }, "1"},
-        {"GetLorryNo missing", [] { return QString::number(GetLorryNo("NO SUCH")); }, "0"},
-        {"GetPmtTypeDesc 0", [] { return GetPmtTypeDesc(0); }, ""},
-        {"GetPmtTypeDesc missing", [] { return GetPmtTypeDesc(99); }, ""},
-        {"GetPmtTypeNo empty", [] { return QString::number(GetPmtTypeNo("")); }, "0"},
-        {"GetPmtTypeNo missing", [] { return QString::number(GetPmtTypeNo("Barter")); }, "0"},
-        {"GetOrderStatusName 0", [] { return GetOrderStatusName(0); }, ""},
-        {"GetOrderStatusName missing", [] { return GetOrderStatusName(424242); }, ""},
-        {"StatusShortName 12", [] { return StatusShortName(12); }, ""},
-        {"StatusShortName 0", [] { return StatusShortName(0); }, ""},
-        {"GetWasteDesc missing", [] { return GetWasteDesc("999999"); }, ""},
-        {"GetLastOrderNo empty", [] { return GetLastOrderNo(); }, ""},
-        {"DaysOut missing", [] { return QString::number(DaysOut(424242)); }, "0"},
+        {"GetTypeDesc 0", [&] { return GetTypeDesc(d, 0); }, ""},
+        {"GetTypeDesc -3", [&] { return GetTypeDesc(d, -3, true); }, ""},
+        {"GetTypeDesc missing", [&] { return GetTypeDesc(d, 99); }, ""},
+        {"GetTypeVATCode 0", [&] { return GetTypeVATCode(d, 0); }, ""},
+        {"GetTypeVATCode missing", [&] { return GetTypeVATCode(d, 99); }, ""},
+        {"GetTypeNo empty", [&] { return QString::number(GetTypeNo(d, "")); }, "0"},
+        {"GetTypeNo missing", [&] { return QString::number(GetTypeNo(d, "none")); }, "0"},
+        {"FindTypeNo missing", [&] { return QString::number(FindTypeNo(d, "none")); }, "0"},
+        {"FindTypeNo beyond 16 bits", [&] { return QString::number(FindTypeNo(d, "big")); }, "0"},
+        {"GetLorryReg 0", [&] { return GetLorryReg(d, 0); }, ""},
+        {"GetLorryReg missing", [&] { return GetLorryReg(d, 99); }, ""},
+        {"GetLorryNo empty", [&] { return QString::number(GetLorryNo(d, "")); }, "1"},
+        {"GetLorryNo missing", [&] { return QString::number(GetLorryNo(d, "NO SUCH")); }, "0"},
+        {"GetPmtTypeDesc 0", [&] { return GetPmtTypeDesc(d, 0); }, ""},
+        {"GetPmtTypeDesc missing", [&] { return GetPmtTypeDesc(d, 99); }, ""},
+        {"GetPmtTypeNo empty", [&] { return QString::number(GetPmtTypeNo(d, "")); }, "0"},
+        {"GetPmtTypeNo missing", [&] { return QString::number(GetPmtTypeNo(d, "Barter")); }, "0"},
+        {"GetOrderStatusName 0", [&] { return GetOrderStatusName(d, 0); }, ""},
+        {"GetOrderStatusName missing", [&] { return GetOrderStatusName(d, 424242); }, ""},
+        {"StatusShortName 12", [&] { return StatusShortName(12); }, ""},
+        {"StatusShortName 0", [&] { return StatusShortName(0); }, ""},
+        {"GetWasteDesc missing", [&] { return GetWasteDesc(d, "999999"); }, ""},
+        {"GetLastOrderNo empty", [&] { return GetLastOrderNo(d); }, ""},
+        {"DaysOut missing", [&] { return QString::number(DaysOut(d, 424242)); }, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.what;
@@ -84,6 +85,7 @@ TEST_P(LookupsTestBoth, FixedAnswersWhenNothingIsFound)
 
 TEST_P(LookupsTestBoth, FoundValues)
 {
+    db::Database& d = db();
     addOrder(12345, 25, DaysAgo(10), "PO-77");
     addOrder(100, 15, "", vb::Variant::null());
     addOrder(101, 0, "not a date");
@@ -96,33 +98,33 @@ TEST_P(LookupsTestBoth, FoundValues)
         QString expected;
     };
     const Case cases[] = {
-        {"GetTypeDesc", [] { return GetTypeDesc(3); }, "6yd"},
-        {"GetTypeDesc full", [] { return GetTypeDesc(3, true); }, "6 Yard Skip"},
-        {"GetTypeVATCode", [] { return GetTypeVATCode(4); }, "T0"},
-        {"GetTypeNo", [] { return QString::number(GetTypeNo("6yd")); }, "3"},
-        {"GetTypeNo quoted", [] { return QString::number(GetTypeNo("O'Neil")); }, "4"},
-        {"FindTypeNo", [] { return QString::number(FindTypeNo("6yd")); }, "3"},
-        {"FindTypeNo quoted", [] { return QString::number(FindTypeNo("O'Neil")); }, "4"},
-        {"FindTypeNo empty name looked up", [] { return QString::number(FindTypeNo("")); }, "8"},
-        {"GetLorryReg", [] { return GetLorryReg(2); }, "WX19 KLM"},
-        {"GetLorryNo", [] { return QString::number(GetLorryNo("WX19 KLM")); }, "2"},
-        {"GetLorryNo quoted", [] { return QString::number(GetLorryNo("O'REG 1")); }, "3"},
-        {"GetPmtTypeDesc", [] { return GetPmtTypeDesc(4); }, "Account"},
-        {"GetPmtTypeNo", [] { return QString::number(GetPmtTypeNo("Cheque")); }, "2"},
-        {"GetOrderStatusName 25", [] { return GetOrderStatusName(12345); }, "Collected"},
-        {"GetOrderStatusName 20", [] { return GetOrderStatusName(103); }, "Collection Assigned"},
-        {"GetOrderStatusName status 0", [] { return GetOrderStatusName(101); }, ""},
-        {"GetOrderStatusName status Null", [] { return GetOrderStatusName(102); }, ""},
-        {"GetWasteDesc hazardous", [] { return GetWasteDesc("170605"); }, "YAsbestos"},
-        {"GetWasteDesc N", [] { return GetWasteDesc("170904"); }, " Mixed waste"},
-        {"GetWasteDesc lower y", [] { return GetWasteDesc("170903"); }, " Other"},
-        {"GetWasteDesc empty Haz", [] { return GetWasteDesc("170504"); }, " Soil"},
-        {"GetLastOrderNo", [] { return GetLastOrderNo(); }, "12,345"},
-        {"DaysOut 10 days", [] { return QString::number(DaysOut(12345)); }, "10"},
-        {"DaysOut today", [] { return QString::number(DaysOut(103)); }, "0"},
-        {"DaysOut future", [] { return QString::number(DaysOut(102)); }, "-3"},
-        {"DaysOut empty date", [] { return QString::number(DaysOut(100)); }, "0"},
-        {"DaysOut not a date", [] { return QString::number(DaysOut(101)); }, "0"},
+        {"GetTypeDesc", [&] { return GetTypeDesc(d, 3); }, "6yd"},
+        {"GetTypeDesc full", [&] { return GetTypeDesc(d, 3, true); }, "6 Yard Skip"},
+        {"GetTypeVATCode", [&] { return GetTypeVATCode(d, 4); }, "T0"},
+        {"GetTypeNo", [&] { return QString::number(GetTypeNo(d, "6yd")); }, "3"},
+        {"GetTypeNo quoted", [&] { return QString::number(GetTypeNo(d, "O'Neil")); }, "4"},
+        {"FindTypeNo", [&] { return QString::number(FindTypeNo(d, "6yd")); }, "3"},
+        {"FindTypeNo quoted", [&] { return QString::number(FindTypeNo(d, "O'Neil")); }, "4"},
+        {"FindTypeNo empty name looked up", [&] { return QString::number(FindTypeNo(d, "")); }, "8"},
+        {"GetLorryReg", [&] { return GetLorryReg(d, 2); }, "WX19 KLM"},
+        {"GetLorryNo", [&] { return QString::number(GetLorryNo(d, "WX19 KLM")); }, "2"},
+        {"GetLorryNo quoted", [&] { return QString::number(GetLorryNo(d, "O'REG 1")); }, "3"},
+        {"GetPmtTypeDesc", [&] { return GetPmtTypeDesc(d, 4); }, "Account"},
+        {"GetPmtTypeNo", [&] { return QString::number(GetPmtTypeNo(d, "Cheque")); }, "2"},
+        {"GetOrderStatusName 25", [&] { return GetOrderStatusName(d, 12345); }, "Collected"},
+        {"GetOrderStatusName 20", [&] { return GetOrderStatusName(d, 103); }, "Collection Assigned"},
+        {"GetOrderStatusName status 0", [&] { return GetOrderStatusName(d, 101); }, ""},
+        {"GetOrderStatusName status Null", [&] { return GetOrderStatusName(d, 102); }, ""},
+        {"GetWasteDesc hazardous", [&] { return GetWasteDesc(d, "170605"); }, "YAsbestos"},
+        {"GetWasteDesc N", [&] { return GetWasteDesc(d, "170904"); }, " Mixed waste"},
+        {"GetWasteDesc lower y", [&] { return GetWasteDesc(d, "170903"); }, " Other"},
+        {"GetWasteDesc empty Haz", [&] { return GetWasteDesc(d, "170504"); }, " Soil"},
+        {"GetLastOrderNo", [&] { return GetLastOrderNo(d); }, "12,345"},
+        {"DaysOut 10 days", [&] { return QString::number(DaysOut(d, 12345)); }, "10"},
+        {"DaysOut today", [&] { return QString::number(DaysOut(d, 103)); }, "0"},
+        {"DaysOut future", [&] { return QString::number(DaysOut(d, 102)); }, "-3"},
+        {"DaysOut empty date", [&] { return QString::number(DaysOut(d, 100)); }, "0"},
+        {"DaysOut not a date", [&] { return QString::number(DaysOut(d, 101)); }, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.what;

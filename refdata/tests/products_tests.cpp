@@ -20,7 +20,7 @@ protected:
         gVATRates.fill(0);
         // Standard rate at 17.5 %, as the worked figures are.
         db().Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATCode = 'T1'");
-        LoadVATTable();
+        LoadVATTable(db());
         SetOpt("#Global", "WDCNet", "10");
         SetOpt("#Global", "WDCVATCd", "T1");
         SetOpt("#Global", "OnRdCertNet", "10.00");

@@ -37,7 +37,7 @@ protected:
         gAppTitle = QStringLiteral("Corvane");
         gVATCodes.fill(QString());
         gVATRates.fill(0);
-        LoadVATTable();
+        LoadVATTable(db());
     }
     void TearDown() override
     {

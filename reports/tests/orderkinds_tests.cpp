@@ -21,7 +21,7 @@ protected:
         exec("INSERT INTO Customers (CuRef, BName, Account) VALUES ('HOUSE', 'Cash Sales', False)");
         exec("INSERT INTO Customers (CuRef, BName, Account) VALUES ('ACME', 'Acme Ltd', True)");
         core::gDefNonAcCuRef = QStringLiteral("HOUSE");
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
     }
 };
 
@@ -37,11 +37,11 @@ TEST_P(OrderKindsTestBoth, AFreeTextSaleAndAWeighbridgeEntryAreOnTheListsOfTheir
     s.txtPDesc = QStringLiteral("Bags of sand");
     s.txtPNTot = QStringLiteral("60.00");
     s.cboVATCd = QStringLiteral("T1");
-    freetext::CalcFreeTextTotals(s);
+    freetext::CalcFreeTextTotals(db(), s);
     freetext::SetFreeTextPaid(s, true);
     freetext::FreeTextState st;
     ui::ScriptedModals none;
-    const int32_t sale = freetext::SaveFreeTextOrder(s, st, false).ticket;
+    const int32_t sale = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false).ticket;
     ASSERT_GT(sale, 0);
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
 

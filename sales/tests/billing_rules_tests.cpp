@@ -544,7 +544,7 @@ TEST_P(BillingRulesTestBoth, PaymentSavedAloneFromTheForm)
     f.EnableOrderButtons();
     EXPECT_FALSE(f.cmdUpdPymt->isEnabled()); // not stored yet as far as the form knows
     f.state.mbNewOrder = false;
-    f.state.msLoadedStamp = core::OrderStamp(41); // as loading the order leaves it
+    f.state.msLoadedStamp = core::OrderStamp(db(), 41); // as loading the order leaves it
     f.EnableOrderButtons();
     ASSERT_TRUE(f.cmdUpdPymt->isEnabled());
     f.cmdUpdPymt->click();

@@ -157,7 +157,7 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"txtPNet(3)", {core::BoxText(s.priceLines[3].net, kAmountBox), ""}},
         {"txtGTotal", {core::BoxText(s.txtGTotal, kAmountBox), "258.00"}},
         {"lblPInvNo", {s.lblPInvNo, ""}},
-        {"lblDaysOut", {s.lblDaysOut, refdata::DaysOut(ticket) < 1 ? QString() : QStringLiteral("Days Out: %1").arg(refdata::DaysOut(ticket))}},
+        {"lblDaysOut", {s.lblDaysOut, refdata::DaysOut(db(), ticket) < 1 ? QString() : QStringLiteral("Days Out: %1").arg(refdata::DaysOut(db(), ticket))}},
         {"lblBSlDist", {s.lblBSlDist, DistanceText(3.5)}},
         {"lblDSlDist", {s.lblDSlDist, DistanceText(7.25)}},
         {"lblPBalance", {s.lblPBalance, "£0.00"}}, // marked Paid: it owes nothing

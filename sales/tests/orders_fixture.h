@@ -26,7 +26,7 @@ protected:
         core::gDefNonAcCuRef = QStringLiteral("HOUSE");
         core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
         core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
         refdata::LoadProducts(db());
         settings = sales::LoadedOrderSettings();
     }

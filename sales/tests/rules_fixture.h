@@ -31,7 +31,7 @@ protected:
         core::gPaymentStatusList = QString::fromLatin1(core::kPaymentStatusList);
         core::gPrIncVAT = QStringLiteral("0");
         refdata::ResetProductSlots();
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
         refdata::LoadProducts(db());
     }
     void TearDown() override

@@ -653,7 +653,7 @@ TEST_P(SaveSOTestBoth, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
     s.txtBTicket = 60;
     OrderState st;
     st.mbNewOrder = false;
-    st.msLoadedStamp = core::OrderStamp(60); // as loading the order leaves it
+    st.msLoadedStamp = core::OrderStamp(db(), 60); // as loading the order leaves it
     save(s, st);
     EXPECT_EQ(count("Customers", "CuRef = 'GONE1'"), 1);
 
@@ -664,7 +664,7 @@ TEST_P(SaveSOTestBoth, HouseOrdersAndCustomersSavedWhenTheyShouldBe)
     h.txtBContactName = "Walk-in";
     OrderState hs;
     hs.mbNewOrder = false;
-    hs.msLoadedStamp = core::OrderStamp(61);
+    hs.msLoadedStamp = core::OrderStamp(db(), 61);
     save(h, hs);
     EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Cash Sales");
     EXPECT_DOUBLE_EQ(bal("HOUSE"), 246);

@@ -139,7 +139,7 @@ TEST_P(TariffTestBoth, BandLetterVatCodesAndDescriptions)
 
     // The VAT rate comes from the VAT table as loaded.
     db().Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATCode = 'T1'");
-    refdata::LoadVATTable();
+    refdata::LoadVATTable(db());
     EXPECT_EQ(firstNine(CalcTippingCharge(db(), int16_t(id), "A", 2340)), "203.75;192;ZZ;0;0;10;t1;17.5;1.75");
 }
 

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        refdata::LoadVATTable();
+        refdata::LoadVATTable(db());
         weighbridge::gWasteItems = {};
     }
     void TearDown() override
