@@ -616,7 +616,7 @@ void frmBFreeTxt::cmdB_Click(int index)
             if (printExchange) {
                 printNote(QStringLiteral("Printing Exchange Collection Note ..."), gSetDelOnPrint, false, ticket, QStringLiteral("D"));
                 printNote(QStringLiteral("Printing Exchange Collection Note ..."), false, gSetColOnPrint,
-                          int32_t(vb::CLng(vb::Val(txtBExchSO->text()))), QStringLiteral("C"));
+                          sales::TicketNumberOf(txtBExchSO->text()), QStringLiteral("C"));
             }
         }
         if (def.clearForm) {

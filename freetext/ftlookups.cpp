@@ -13,24 +13,12 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
-#include <QRegularExpression>
-
 using namespace core;
 using customers::gFindRs;
 
 namespace freetext {
 
 namespace {
-
-// A ticket typed as a whole number; nullopt for anything else.
-std::optional<int32_t> wholeTicket(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    const QString t = text.trimmed();
-    if (!digits.match(t).hasMatch())
-        return std::nullopt;
-    return int32_t(t.toInt());
-}
 
 std::unique_ptr<db::Recordset> openOrder(db::Database& d, int32_t ticket)
 {
@@ -100,10 +88,11 @@ ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s)
     if (s.txtBExchSO.isEmpty())
         return r;
     r.checked = true;
-    const auto ticket = wholeTicket(s.txtBExchSO);
-    if (!ticket)
+    // Read as the save stores it: "1,234" is ticket 1234.
+    const int32_t ticket = sales::TicketNumberOf(s.txtBExchSO);
+    if (ticket <= 0)
         return r;
-    auto so = openOrder(d, *ticket);
+    auto so = openOrder(d, ticket);
     if (so->Eof())
         return r;
     r.found = true;

@@ -44,8 +44,8 @@ struct ExchangeResult {
     QString notice2; // "Exchange Delivery Address Different !" or ""
 };
 // The order whose skip this one exchanges, by the exchange box: its skip type into txtBSkip; a
-// delivery postcode other than this form's is noticed. A box that holds no whole number finds
-// nothing.
+// delivery postcode other than this form's is noticed. The box is read as the save stores it
+// (sales::TicketNumberOf: "1,234" is ticket 1234); a box that names no ticket finds nothing.
 ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s);
 
 enum class TicketEntry { Unchanged,

@@ -712,7 +712,7 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
         {"BA2Z", &S::txtBAtoZ, "txtBAtoZ"},
         {nullptr, &S::lblBSlDist, "lblBSlDist"},
         {"BDist", &S::bDist},
-        {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .stored = StoredAs::Whole},
+        {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .text = {.write = sales::StoredTicket}},
         {"ExcSkipType", &S::txtBSkip, "txtBSkip"},
         {"CNotes", &S::txtCNotes, "txtCNotes"},
         {"DNotes", &S::txtBNotes, "txtBNotes"},

@@ -5,17 +5,6 @@
 
 namespace sales {
 
-namespace {
-
-// The exchanged ticket as its column holds it: the ticket the box names, as every reader of the
-// box takes it.
-vb::Variant storedTicket(const QString& text)
-{
-    return vb::Variant(TicketNumberOf(text));
-}
-
-} // namespace
-
 QString LineCode(const PriceLine& line)
 {
     return line.code.trimmed().toUpper();
@@ -25,6 +14,11 @@ int32_t TicketNumberOf(const QString& text)
 {
     const double n = core::BoxNumber(text, kTicketBox.reads).value_or(0);
     return n >= 1 && n <= INT32_MAX ? int32_t(n) : 0;
+}
+
+vb::Variant StoredTicket(const QString& text)
+{
+    return vb::Variant(TicketNumberOf(text));
 }
 
 const core::RecordColumns<OrderScreen>& OrderColumns()
@@ -53,7 +47,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {"BEmail", &S::txtBEmail, "txtBEmail"},
             {"PrBand", &S::cboPrBand, "cboPrBand"},
             {"Custom", &S::txtCustom, "txtCustom"},
-            {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .text = {.write = storedTicket}},
+            {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .text = {.write = StoredTicket}},
             {"ExcSkipType", &S::txtBSkip, "txtBSkip"},
             {"CNotes", &S::txtCNotes, "txtCNotes"},
             {nullptr, &S::lblBSlDist, "lblBSlDist"},

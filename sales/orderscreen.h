@@ -58,6 +58,9 @@ QString LineCode(const PriceLine& line);
 // The ticket a ticket box's text names, read as the ticket box is (kTicketBox): "1,234" is 1234;
 // 0 for none or a text that names no ticket.
 int32_t TicketNumberOf(const QString& text);
+// A ticket box's text as its column holds it (the exchanged ticket): the ticket TicketNumberOf
+// reads, 0 for none.
+vb::Variant StoredTicket(const QString& text);
 
 struct OrderScreen {
     // ---- Billing tab -------------------------------------------------------------------------

@@ -228,6 +228,27 @@ TEST_P(FreeTextFormTestBoth, AnOrderForANewCustomerSavedAndFoundAgain)
     EXPECT_EQ(count("So"), 1);
 }
 
+// An exchanged ticket typed with a thousands separator is the whole number: the check finds that
+// order (no "not found" box) and the save stores it.
+TEST_P(FreeTextFormTestBoth, TheExchangedTicketTypedWithASeparatorIsFoundAndSavedWhole)
+{
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (1, 'ACME01', 3, 'NB1 1AA', 1)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (1234, 'ACME01', 5, 'NB1 1AA', 1234)");
+    frmBFreeTxt f;
+    f.show();
+    type(f.txtBCustRef, QStringLiteral("FT01"));
+    fillOrder(f);
+    {
+        ui::ScriptedModals none;
+        type(f.txtBExchSO, QStringLiteral("1,234"));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    EXPECT_EQ(f.txtBSkip->text(), "12yd");
+    userClick(f.cmdB[0]);
+    EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+    EXPECT_EQ(scalar("SELECT Exch FROM So WHERE CuRef = 'FT01'").toLong(), 1234);
+}
+
 TEST_P(FreeTextFormTestBoth, AnExistingCustomerFoundPrintedAndARefusedSavePrintsNothing)
 {
     frmBFreeTxt f;

@@ -186,7 +186,9 @@ TEST_P(FreeTextLookupsBoth, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostco
         {QString::number(same), true, true, "12yd", ""},
         {QString::number(noPostcode), true, true, "6yd", ""},
         {QStringLiteral("99999"), true, false, "", ""},
-        {QStringLiteral("1 OR 1=1"), true, false, "", ""},
+        // Read as the save stores it: the number the text begins with, the rest no SQL.
+        {QString::number(same) + QStringLiteral(" OR 1=1"), true, true, "12yd", ""},
+        {QStringLiteral("X' OR '1'='1"), true, false, "", ""},
     };
     for (const auto& c : cases) {
         FreeTextScreen s = newFreeText();

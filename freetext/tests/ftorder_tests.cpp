@@ -2,6 +2,7 @@
 // (credit and cash) and saved, the status pictures, the order saved into its own, a retired or a
 // new row with its one "F" line, the balance, the refusals, the load, the totals, the clearing of
 // sections and the retiring of an order.
+#include "freetext/ftlookups.h"
 #include "freetext/tests/freetext_fixture.h"
 
 #include "core/globals.h"
@@ -268,6 +269,34 @@ TEST_P(FreeTextTestBoth, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCusto
     EXPECT_EQ(number("SELECT PmtStatus FROM So WHERE SoNo = ?", {vb::Variant(r.ticket)}), 25);
     EXPECT_EQ(count("So"), 1);
     EXPECT_EQ(count("SOItems"), 1);
+}
+
+// The exchange box is read as the sales order form reads it, by the check and by the save alike:
+// thousands separators belong to the number, so "1,234" is ticket 1234, never ticket 1.
+TEST_P(FreeTextTestBoth, TheExchangedTicketIsTheWholeNumberTyped)
+{
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (1, 'ACME01', 3, 'NB1 1AA', 1)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (1234, 'ACME01', 5, 'NB4 1FT', 1234)");
+    struct Case {
+        const char* typed;
+        int32_t ticket; // the exchanged ticket read and stored
+        const char* skip; // its skip type, put in the skip box by the check ("" when none is found)
+    };
+    const Case cases[] = {
+        {"1,234", 1234, "12yd"}, {" 1,234 ", 1234, "12yd"}, {"1234", 1234, "12yd"},
+        {"1", 1, "6yd"},         {"", 0, ""},               {"none", 0, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FreeTextScreen s = newFreeText(QStringLiteral("FT%1").arg(++n));
+        s.txtBExchSO = QString::fromLatin1(c.typed);
+        EXPECT_EQ(CheckExchangeTicket(db(), s).found, c.ticket > 0);
+        EXPECT_EQ(s.txtBSkip, c.skip);
+        FreeTextState st;
+        const int32_t ticket = save(s, st);
+        EXPECT_EQ(scalar("SELECT Exch FROM So WHERE SoNo = ?", {ticket}).toLong(), c.ticket);
+    }
 }
 
 TEST_P(FreeTextTestBoth, AddressLinesJoinedForTheBillingAndTheDeliveryAddress)
