@@ -380,7 +380,7 @@ void frmMgrScr::lvw_ItemClick(QTreeWidgetItem* item)
 {
     if (!item || item->text(5).left(4) == QLatin1String("...."))
         return;
-    ShowOrderInfo(this, item->text(5).toInt());
+    ShowOrderInfo(this, *gDB, item->text(5).toInt());
 }
 
 void frmMgrScr::chkAutoRefresh_Click()
@@ -470,7 +470,7 @@ void frmMgrScr::cmdPrint_Click()
             jobs.push_back({item->text(1) == QLatin1String("C") ? 'C' : 'D', int32_t(vb::Val(item->text(5)))});
     }
     // The rows stay ticked and the list as it is: the new statuses show at the next refresh.
-    PrintJobs(*gDB, LoadedPrintMarking(), jobs);
+    PrintJobs(printing::ProgramPrintPlace(), LoadedPrintMarking(), jobs);
 }
 
 void ShowDespatchManager()

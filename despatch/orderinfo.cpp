@@ -1,6 +1,5 @@
 #include "despatch/orderinfo.h"
 
-#include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "refdata/totals.h"
@@ -105,10 +104,10 @@ QString OrderInfoText(db::Database& d, int32_t soNo)
     return line1 + QStringLiteral("\r\n") + line2;
 }
 
-void ShowOrderInfo(QWidget* form, int32_t soNo)
+void ShowOrderInfo(QWidget* form, db::Database& d, int32_t soNo)
 {
     if (auto* box = form ? form->findChild<QPlainTextEdit*>(QStringLiteral("txtOrdInfo")) : nullptr)
-        box->setPlainText(OrderInfoText(*gDB, soNo));
+        box->setPlainText(OrderInfoText(d, soNo));
 }
 
 QPlainTextEdit* MakeOrderInfoBox(QWidget* parent)

@@ -18,8 +18,9 @@ namespace despatch {
 // The summary: line 1, CR LF, line 2. A ticket without an order gives the CR LF alone.
 QString OrderInfoText(db::Database& d, int32_t soNo);
 
-// Sets the text of the form's box "txtOrdInfo" to OrderInfoText; a form without one is left alone.
-void ShowOrderInfo(QWidget* form, int32_t soNo);
+// Sets the text of the form's box "txtOrdInfo" to OrderInfoText of d; a form without one is left
+// alone.
+void ShowOrderInfo(QWidget* form, db::Database& d, int32_t soNo);
 
 // The box itself: read-only, borderless, two lines of Courier New 9 pt with a vertical scroll bar,
 // on the button-face colour.

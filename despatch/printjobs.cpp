@@ -38,13 +38,13 @@ bool MarkOnPrint(db::Database& d, const PrintMarking& settings, const PrintJob& 
     return true;
 }
 
-void PrintJobs(db::Database& d, const PrintMarking& settings, const std::vector<PrintJob>& jobs)
+void PrintJobs(const printing::PrintPlace& place, const PrintMarking& settings, const std::vector<PrintJob>& jobs)
 {
     for (const PrintJob& job : jobs) {
         if (job.soNo < 1)
             continue;
-        MarkOnPrint(d, settings, job);
-        printing::PrintTicket(job.soNo, job.kind == 'C' ? QStringLiteral("C") : QStringLiteral("D"));
+        MarkOnPrint(place.db, settings, job);
+        printing::PrintTicket(place, job.soNo, job.kind == 'C' ? QStringLiteral("C") : QStringLiteral("D"));
     }
 }
 

@@ -3,13 +3,11 @@
 // company's print settings ask for it.
 #pragma once
 
+#include "printing/dispatch.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
-
-namespace db {
-class Database;
-}
 
 namespace despatch {
 
@@ -34,10 +32,9 @@ PrintMarking LoadedPrintMarking();
 // Under d's save lock, in one transaction. True when the order was changed.
 bool MarkOnPrint(db::Database& d, const PrintMarking& settings, const PrintJob& job);
 
-// For each job in turn: MarkOnPrint in d with the settings, then its note printed in the
-// station's print mode (which prints from the program's company). Printing
-// problems are reported by the printing and the next job goes on; a job without a ticket (0) is
-// passed over.
-void PrintJobs(db::Database& d, const PrintMarking& settings, const std::vector<PrintJob>& jobs);
+// For each job in turn: MarkOnPrint in the place's company with the settings, then its note
+// printed from that company in the station's print mode. Printing problems are reported by the
+// printing and the next job goes on; a job without a ticket (0) is passed over.
+void PrintJobs(const printing::PrintPlace& place, const PrintMarking& settings, const std::vector<PrintJob>& jobs);
 
 } // namespace despatch

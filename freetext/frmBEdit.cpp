@@ -240,8 +240,9 @@ void frmBEdit::printSelected(const QString& document)
 {
     const std::vector<int32_t> tickets = SelectedTickets();
     ui::WaitCursor wait;
+    const printing::PrintPlace print = printing::ProgramPrintPlace();
     for (int32_t t : tickets)
-        printing::PrintTicket(t, document);
+        printing::PrintTicket(print, t, document);
 }
 
 void frmBEdit::pickDate(QLineEdit* box)

@@ -566,7 +566,7 @@ void frmBFreeTxt::printNote(const QString& progress, bool markDelivered, bool ma
     if (markCollected)
         ShowMarkDelColNotice(QStringLiteral("Col"));
     if (ticket > 0)
-        printing::PrintTicket(ticket, document);
+        printing::PrintTicket(printing::ProgramPrintPlace(), ticket, document);
 }
 
 void frmBFreeTxt::cmdB_Click(int index)

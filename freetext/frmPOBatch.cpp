@@ -225,7 +225,7 @@ void frmPOBatch::showSummary(int row)
 {
     if (row < 0 || row >= int(m_lines.size()) || GridCell(grid, row, colTicket).isEmpty())
         return;
-    despatch::ShowOrderInfo(this, m_lines[size_t(row)].soNo);
+    despatch::ShowOrderInfo(this, *gDB, m_lines[size_t(row)].soNo);
 }
 
 void frmPOBatch::commitEdit(int row, const QString& text)

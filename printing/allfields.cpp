@@ -67,7 +67,7 @@ QString AllFieldsLine(const QString& ref, const QString& description, double def
     return marker + QLatin1Char(' ') + QString(extra, QLatin1Char(' ')) + description.trimmed();
 }
 
-QString CreateAllFieldsTemplate()
+QString CreateAllFieldsTemplate(db::Database& cv)
 {
     DropCatalogueQuery();
     const QString folder = core::gAppPath + QStringLiteral("Layouts");
@@ -84,7 +84,7 @@ QString CreateAllFieldsTemplate()
         lines << QString::fromUtf8(l);
     lines << QString();
 
-    const auto rows = ReopenCatalogueQuery();
+    const auto rows = ReopenCatalogueQuery(cv);
     for (const db::RowValues& r : rows)
         lines << AllFieldsLine(r.Text(QStringLiteral("Ref")), r.Text(QStringLiteral("Description")),
                                r[QStringLiteral("DefW")].toDouble());

@@ -5,16 +5,20 @@
 
 #include <QString>
 
+namespace db {
+class Database;
+}
+
 namespace printing {
 
 // The web address line 3 of the sample names.
 inline constexpr const char* kProductHomePage = "www.corvane.example";
 
-// Writes the file (the Layouts folder made when missing), makes the catalogue it lists the one
-// merges look markers up in, and says "Created <path>" (titled "Tools: Create Template - All
-// Fields"); with an empty catalogue the file ends after the sample block and nothing is said.
-// Returns the path written.
-QString CreateAllFieldsTemplate();
+// Writes the file (the Layouts folder made when missing) from the catalogue of company cv, makes
+// that catalogue the one merges look markers up in, and says "Created <path>" (titled "Tools:
+// Create Template - All Fields"); with an empty catalogue the file ends after the sample block and
+// nothing is said. Returns the path written.
+QString CreateAllFieldsTemplate(db::Database& cv);
 
 // The field line of one catalogue entry.
 QString AllFieldsLine(const QString& ref, const QString& description, double defW);

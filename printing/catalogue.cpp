@@ -220,17 +220,17 @@ void DeliverMergeFields(const QString& cvPath, const QString& miscPath)
     cv->Close();
 }
 
-void RebuildMergeFields()
+void RebuildMergeFields(db::Database& cv, const QString& miscFile)
 {
     try {
-        WriteMergeFields(*core::gDB, MergeFieldsFromSchema(*core::gDB));
+        WriteMergeFields(cv, MergeFieldsFromSchema(cv));
         // Merges read the catalogue afresh from now on.
         DropCatalogueQuery();
         if (ui::MsgBox(QStringLiteral("Do you want to create a new Mail Merge Template Table (str_ticketdata)?"),
                        ui::vbQuestion | ui::vbYesNo, core::gAppTitle) == ui::vbYes) {
-            auto misc = OpenMisc();
+            auto misc = OpenMisc(miscFile);
             try {
-                BuildTicketDataTemplate(*core::gDB, *misc);
+                BuildTicketDataTemplate(cv, *misc);
             } catch (...) {
                 misc->Close();
                 throw;

@@ -54,9 +54,9 @@ void BuildTicketDataTemplate(db::Database& cv, db::Database& misc);
 // Both, for a company just made: the catalogue from its tables and str_ticketdata from it.
 void DeliverMergeFields(const QString& cvPath, const QString& miscPath);
 
-// The developer menu's "Rebuild MM_Fields" on the open company: the catalogue, then the
-// question whether to make a new str_ticketdata, then "Finished". A failure is shown as its
-// message and ends the run with what was there before kept.
-void RebuildMergeFields();
+// The developer menu's "Rebuild MM_Fields" on company cv and its misc database: the catalogue,
+// then the question whether to make a new str_ticketdata, then "Finished". A failure is shown as
+// its message and ends the run with what was there before kept.
+void RebuildMergeFields(db::Database& cv, const QString& miscFile);
 
 } // namespace printing

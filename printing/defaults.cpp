@@ -90,23 +90,19 @@ void DeliverCompany(const QString& dataFolder, bool demo, const QString& iniFile
     DeliverMergeFields(cvPath, schema::MiscDatabaseName(core::AddBackslash(dataFolder), cvPath));
     if (!demo)
         return;
-    // The settings store works on the program's connection: this one, for the moment.
-    auto previous = core::gDB;
-    core::gDB = db::Database::Open(db::IsServerName(cvPath) ? cvPath : sys::NativePath(cvPath));
+    auto cv = db::Database::Open(db::IsServerName(cvPath) ? cvPath : sys::NativePath(cvPath));
     try {
-        const bool configured = core::gDB->Row(QStringLiteral("SELECT * FROM Opts WHERE Stn = '#' AND Form = ?"),
-                                               {QString::fromLatin1(kPrintMode)})
+        const bool configured = cv->Row(QStringLiteral("SELECT * FROM Opts WHERE Stn = '#' AND Form = ?"),
+                                        {QString::fromLatin1(kPrintMode)})
                                     .has_value();
         QString error;
-        if (!configured && !SavePrintDefaults(DemoPrintOptions(), &error))
+        if (!configured && !SavePrintDefaults(*cv, DemoPrintOptions(), &error))
             throw db::DbError(error);
     } catch (...) {
-        core::gDB->Close();
-        core::gDB = previous;
+        cv->Close();
         throw;
     }
-    core::gDB->Close();
-    core::gDB = previous;
+    cv->Close();
 }
 
 } // namespace printing

@@ -54,9 +54,9 @@ QString noteName(const QString& note)
     return note == QLatin1String("D") ? QStringLiteral("delivery note") : QStringLiteral("collection note");
 }
 
-bool orderExists(int32_t ticket)
+bool orderExists(db::Database& d, int32_t ticket)
 {
-    return ticket > 0 && core::gDB->Row(QStringLiteral("SELECT SoNo FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)}).has_value();
+    return ticket > 0 && d.Row(QStringLiteral("SELECT SoNo FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)}).has_value();
 }
 
 // A ticket that is no order prints nothing; one above 0 is reported.
@@ -72,14 +72,14 @@ void reportNotWritten(int32_t ticket, const QString& note, const QString& why)
                ui::vbExclamation, printingTitle());
 }
 
-QString readerKey(const QString& note) { return core::gStationID + QLatin1Char(';') + note; }
+QString readerKey(const QString& station, const QString& note) { return station + QLatin1Char(';') + note; }
 
 // Waits until the note-printing program last started on this station's table of the note has
 // ended. False, after telling the user, when it is still running at the deadline.
-bool waitForNoteReader(const QString& note)
+bool waitForNoteReader(const QString& station, const QString& note)
 {
     auto& readers = noteReaders();
-    const auto it = readers.constFind(readerKey(note));
+    const auto it = readers.constFind(readerKey(station, note));
     if (it == readers.constEnd())
         return true;
     const qint64 pid = *it;
@@ -93,39 +93,40 @@ bool waitForNoteReader(const QString& note)
         }
         ui::Wait(50);
     }
-    readers.remove(readerKey(note));
+    readers.remove(readerKey(station, note));
     return true;
 }
 
 // Refills the station's note table for the note. False, after telling the user where needed,
 // when there is no order or the row could not be written.
-bool fillNoteTable(int32_t ticket, const QString& note)
+bool fillNoteTable(const PrintPlace& place, int32_t ticket, const QString& note)
 {
-    if (!waitForNoteReader(note))
+    if (!waitForNoteReader(place.station, note))
         return false;
     bool written = false;
     try {
-        written = note == QLatin1String("D") ? FillDeliveryNote(ticket) : FillCollectionNote(ticket);
+        written = note == QLatin1String("D") ? FillDeliveryNote(place, ticket) : FillCollectionNote(place, ticket);
     } catch (const std::exception& e) {
         reportNotWritten(ticket, note, QString::fromUtf8(e.what()));
         return false;
     }
-    if (!written && !orderExists(ticket))
+    if (!written && !orderExists(place.db, ticket))
         reportNoOrder(ticket);
     return written;
 }
 
-bool ticketDataTableExists()
+bool ticketDataTableExists(const QString& miscFile)
 {
-    auto misc = OpenMisc();
+    auto misc = OpenMisc(miscFile);
     const bool exists = misc->TableDefs().Find(QStringLiteral("tmp_ticketdata")) != nullptr;
     misc->Close();
     return exists;
 }
 
-bool reportNote(int32_t ticket, const QString& note)
+bool reportNote(const PrintPlace& place, int32_t ticket, const QString& note)
 {
-    const QStringList record = ResolvePrintPaths(NoteRecordKey(note, 1), SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 1))));
+    const QStringList record =
+        ResolvePrintPaths(NoteRecordKey(note, 1), SplitRecord(ReadPrintRecord(place.db, place.station, NoteRecordKey(note, 1))));
     // 0, empty or no number: one copy.
     const double asked = vb::Round(vb::Val(record[kCfgCopies]));
     const int copies = asked < 1 ? 1 : asked > 99 ? 99 : int(asked);
@@ -135,7 +136,7 @@ bool reportNote(int32_t ticket, const QString& note)
         ui::MsgBox(QStringLiteral("Template can't be found or is of wrong file type."), ui::vbExclamation | ui::vbOKOnly, printingTitle());
         return false;
     }
-    if (!orderExists(ticket)) {
+    if (!orderExists(place.db, ticket)) {
         reportNoOrder(ticket);
         return false;
     }
@@ -158,7 +159,7 @@ bool reportNote(int32_t ticket, const QString& note)
             QGuiApplication::restoreOverrideCursor();
     });
     try {
-        core::RunReportFile(path, core::gDBFile, {{QStringLiteral("TICKETNUMBER"), QString::number(ticket)}}, preview, device, copies);
+        core::RunReportFile(path, place.db.Name(), {{QStringLiteral("TICKETNUMBER"), QString::number(ticket)}}, preview, device, copies);
     } catch (const report::ReportError& e) {
         ui::MsgBox(e.message(), ui::vbExclamation, printingTitle());
         return false;
@@ -166,23 +167,23 @@ bool reportNote(int32_t ticket, const QString& note)
     return true;
 }
 
-bool templateNote(int32_t ticket, const QString& note)
+bool templateNote(const PrintPlace& place, int32_t ticket, const QString& note)
 {
-    if (!fillNoteTable(ticket, note))
+    if (!fillNoteTable(place, ticket, note))
         return false;
     const QString key = NoteRecordKey(note, 2);
-    const QString stored = RecordField(ReadPrintRecord(core::gStationID, key), kCfgOutputFile);
-    const QStringList record = ResolvePrintPaths(key, SplitRecord(ReadPrintRecord(core::gStationID, key)));
+    const QString stored = RecordField(ReadPrintRecord(place.db, place.station, key), kCfgOutputFile);
+    const QStringList record = ResolvePrintPaths(key, SplitRecord(ReadPrintRecord(place.db, place.station, key)));
     const QString endCommand = record[kCfgEndCommand];
     // Two stations printing at once must not write over each other's page before it is printed.
     const QString configured = record[kCfgOutputFile];
-    const QString output = StationOutputFile(*core::gDB, core::gStationID, key, kCfgOutputFile, configured);
+    const QString output = StationOutputFile(place.db, place.station, key, kCfgOutputFile, configured);
     if (!ReadTemplate(record[kCfgTemplate]))
         return false; // ReadTemplate has said why; no earlier template is printed instead
     try {
-        const QString page = MergeTemplate(ticket, QStringLiteral("B"));
+        const QString page = MergeTemplate(place, ticket, QStringLiteral("B"));
         // Without its ticket-data table the compile has said so and the page holds no order.
-        if (!ticketDataTableExists())
+        if (!ticketDataTableExists(place.miscFile))
             return false;
         WriteTextFile(output.isEmpty() ? output : sys::NativePath(output), page);
     } catch (const std::exception& e) {
@@ -203,11 +204,12 @@ bool templateNote(int32_t ticket, const QString& note)
     return true;
 }
 
-bool externalNote(int32_t ticket, const QString& note)
+bool externalNote(const PrintPlace& place, int32_t ticket, const QString& note)
 {
-    if (!fillNoteTable(ticket, note))
+    if (!fillNoteTable(place, ticket, note))
         return false;
-    const QStringList record = ResolvePrintPaths(NoteRecordKey(note, 3), SplitRecord(ReadPrintRecord(core::gStationID, NoteRecordKey(note, 3))));
+    const QStringList record =
+        ResolvePrintPaths(NoteRecordKey(note, 3), SplitRecord(ReadPrintRecord(place.db, place.station, NoteRecordKey(note, 3))));
     const QString program = record[kCfgProgram];
     const QString path = sys::NativePath(program);
     if (program.isEmpty() || !core::FileExists(path)) {
@@ -215,22 +217,23 @@ bool externalNote(int32_t ticket, const QString& note)
                    core::gAppTitle + (note == QLatin1String("D") ? QStringLiteral(": Print Delivery Ticket") : QStringLiteral(": Print Collection Note")));
         return false;
     }
-    const QString argument = core::gDataDir + QLatin1Char(';') + core::gStationID + QLatin1Char(';') + note + QLatin1Char(';') + core::gSiteCode;
+    const QString argument = place.dataDir + QLatin1Char(';') + place.station + QLatin1Char(';') + note + QLatin1Char(';') + place.siteCode;
     qint64 pid = 0;
     if (!sys::StartProgram(path, {argument}, &pid)) {
         ui::MsgBox(QStringLiteral("The printing program %1 could not be started.").arg(program), ui::vbExclamation, printingTitle());
         return false;
     }
     if (pid > 0)
-        noteReaders().insert(readerKey(note), pid);
+        noteReaders().insert(readerKey(place.station, note), pid);
     return true;
 }
 
-bool eachNote(int32_t ticket, const QString& document, bool (*print)(int32_t, const QString&))
+bool eachNote(const PrintPlace& place, int32_t ticket, const QString& document,
+              bool (*print)(const PrintPlace&, int32_t, const QString&))
 {
     bool all = true;
     for (const QString& note : notesOf(document))
-        all = print(ticket, note) && all;
+        all = print(place, ticket, note) && all;
     return all;
 }
 
@@ -255,26 +258,34 @@ int SetNoteReaderWait(int milliseconds)
     return previous;
 }
 
-bool PrintTicket(int32_t ticket, const QString& document)
+PrintPlace ProgramPrintPlace() { return {core::ProgramReportPlace(), core::gDataDir, core::gSiteCode}; }
+
+bool PrintTicket(const PrintPlace& place, int32_t ticket, const QString& document)
 {
-    const QString mode = EffectivePrintMode(ReadPrintMode(core::gStationID));
+    const QString mode = EffectivePrintMode(ReadPrintMode(place.db, place.station));
     if (mode == QLatin1String("W"))
-        return PrintTicketViaReport(ticket, document);
+        return PrintTicketViaReport(place, ticket, document);
     if (mode == QLatin1String("T"))
-        return PrintTicketTemplate(ticket, document);
-    return PrintTicketExternal(ticket, document);
+        return PrintTicketTemplate(place, ticket, document);
+    return PrintTicketExternal(place, ticket, document);
 }
 
-bool PrintTicketViaReport(int32_t ticket, const QString& document)
+bool PrintTicketViaReport(const PrintPlace& place, int32_t ticket, const QString& document)
 {
     if (document == QLatin1String("B"))
-        return eachNote(ticket, document, &reportNote);
+        return eachNote(place, ticket, document, &reportNote);
     // Any other letter prints the note it names, the collection note for anything but "D".
-    return reportNote(ticket, document == QLatin1String("D") ? document : QStringLiteral("C"));
+    return reportNote(place, ticket, document == QLatin1String("D") ? document : QStringLiteral("C"));
 }
 
-bool PrintTicketTemplate(int32_t ticket, const QString& document) { return eachNote(ticket, document, &templateNote); }
+bool PrintTicketTemplate(const PrintPlace& place, int32_t ticket, const QString& document)
+{
+    return eachNote(place, ticket, document, &templateNote);
+}
 
-bool PrintTicketExternal(int32_t ticket, const QString& document) { return eachNote(ticket, document, &externalNote); }
+bool PrintTicketExternal(const PrintPlace& place, int32_t ticket, const QString& document)
+{
+    return eachNote(place, ticket, document, &externalNote);
+}
 
 } // namespace printing

@@ -1,6 +1,7 @@
 // Printing a sales order's delivery or collection note in the station's print mode: every screen
 // that prints these notes (the order forms' buttons, despatch, customer history) calls
-// PrintTicket. The mode is the station's PrintMode, read afresh at every call:
+// PrintTicket. The mode is the station's PrintMode in the company printed from, read afresh at
+// every call:
 // - "W": the report file of PrnDelCfg1 / PrnColCfg1 run over the company database (the ticket
 //   number as the formula TICKETNUMBER), printed on the record's printer, or previewed when
 //   the record names no printer. A printer name that matches no installed printer is reported
@@ -18,20 +19,34 @@
 // a while, and if it is still running then, says so and prints nothing.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QString>
 #include <cstdint>
 
 namespace printing {
 
+// Where a note is printed from: the company whose order and settings are read (a report runs
+// over its database), the misc database file of the station's note tables and ticket data, the
+// station, and what the note-printing program is told besides: the company's data folder and
+// the installation's site code.
+struct PrintPlace : core::ReportPlace {
+    QString dataDir;
+    QString siteCode;
+};
+
+// This station's: the program's company, misc file, station, data folder and site code.
+PrintPlace ProgramPrintPlace();
+
 // document: "D" delivery note, "C" collection note, "B" both (delivery first). True when every
 // note asked for was handed to its printer (printed, previewed, written or its program
 // started); false when something was reported instead.
-bool PrintTicket(int32_t ticket, const QString& document);
+bool PrintTicket(const PrintPlace& place, int32_t ticket, const QString& document);
 
 // The three modes, called by PrintTicket.
-bool PrintTicketViaReport(int32_t ticket, const QString& document);
-bool PrintTicketTemplate(int32_t ticket, const QString& document);
-bool PrintTicketExternal(int32_t ticket, const QString& document);
+bool PrintTicketViaReport(const PrintPlace& place, int32_t ticket, const QString& document);
+bool PrintTicketTemplate(const PrintPlace& place, int32_t ticket, const QString& document);
+bool PrintTicketExternal(const PrintPlace& place, int32_t ticket, const QString& document);
 
 // The installed printer a stored printer text names: its device name as the whole text, or
 // followed by " on <port>" (letter case ignored); "" when no installed printer matches.

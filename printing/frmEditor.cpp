@@ -332,7 +332,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent)
         QStringLiteral("SELECT * FROM DOS_Prn WHERE F_Name <> '' AND NOT F_Name Is Null ORDER BY F_Name"));
     for (; !drivers->Eof(); drivers->MoveNext())
         cboPrinters->addItem((*drivers)["F_Name"].toString(), int((*drivers)["ID"].toLong()));
-    for (const db::RowValues& r : ReopenCatalogueQuery())
+    for (const db::RowValues& r : ReopenCatalogueQuery(*gDB))
         cboFields->addItem(r.Text(QStringLiteral("Description")), int(r[QStringLiteral("Field")].toLong()));
     const QString chars = PrinterCodeChars();
     for (const char* entry : kNamedCodes)
@@ -538,7 +538,7 @@ void frmEditor::PreviewTemplate()
     try {
         MergeOptions options;
         options.honourTicketOverride = true;
-        page = MergeTemplate(3000, QStringLiteral("B"), options);
+        page = MergeTemplate(core::ProgramReportPlace(), 3000, QStringLiteral("B"), options);
     } catch (const TemplateError& e) {
         ui::MsgBox(QString::fromStdString(e.what()), ui::vbExclamation, boxTitle(QStringLiteral("Preview")));
         return;

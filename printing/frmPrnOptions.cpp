@@ -327,7 +327,7 @@ void frmPrnOptions::load()
         connect(b, &QLineEdit::textChanged, this, [b] { fitPathBox(b); });
         connect(b, &QLineEdit::editingFinished, this, [b] { fitPathBox(b); });
     }
-    showOptions(ReadPrintOptions(gStationID));
+    showOptions(ReadPrintOptions(*gDB, gStationID));
     EnablePrintModeControls();
 }
 
@@ -474,7 +474,7 @@ void frmPrnOptions::cmdSave_Click()
     ui::WaitCursor wait;
     QString fault;
     // A ";" would shift every later field of its record: such a value is refused, not stored.
-    if (!SavePrintOptions(gStationID, Values(), &fault)) {
+    if (!SavePrintOptions(*gDB, gStationID, Values(), &fault)) {
         wait.restore();
         ui::MsgBox(fault, ui::vbExclamation, MakeCaption(QStringLiteral("Printing Options")));
         return;

@@ -1,6 +1,7 @@
 #include "printing/install.h"
 
 #include "core/formkit.h"
+#include "core/globals.h"
 #include "customers/frmSORecs.h"
 #include "printing/allfields.h"
 #include "printing/catalogue.h"
@@ -14,8 +15,8 @@ namespace printing {
 
 void Install(core::Registry& reg)
 {
-    reg.AddCommand(QStringLiteral("mnuDEV_ReBMMF"), [] { RebuildMergeFields(); });
-    reg.AddCommand(QStringLiteral("mnuTools_Tmpl"), [] { CreateAllFieldsTemplate(); });
+    reg.AddCommand(QStringLiteral("mnuDEV_ReBMMF"), [] { RebuildMergeFields(*core::gDB, core::gMiscDBFile); });
+    reg.AddCommand(QStringLiteral("mnuTools_Tmpl"), [] { CreateAllFieldsTemplate(*core::gDB); });
     // Opened through the Settings gate "PrnOpt", modal over the main window.
     reg.AddCommand(QStringLiteral("mnuCfg_PrnOpt"), [] {
         frmPrnOptions form(shell::MainWindow());
@@ -25,7 +26,7 @@ void Install(core::Registry& reg)
     // The menu closes the active child first; the editor is a window of its own, not waited for.
     reg.AddCommand(QStringLiteral("mnuTools_TEd"), [] { ShowTemplateEditor(); });
     // The customer history prints its notes here.
-    reg.Set(customers::kPrintTicket, [](int32_t ticket, const QString& document) { PrintTicket(ticket, document); });
+    reg.Set(customers::kPrintTicket, [](int32_t ticket, const QString& document) { PrintTicket(ProgramPrintPlace(), ticket, document); });
 }
 
 } // namespace printing

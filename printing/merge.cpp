@@ -46,13 +46,13 @@ Engine& engine()
     return e;
 }
 
-std::vector<db::RowValues> catalogueRows()
+std::vector<db::RowValues> catalogueRows(db::Database& cv)
 {
     // Entries of one display order by their number, so every open lists them alike.
-    return Rows(*core::gDB, QStringLiteral("SELECT * FROM MM_Fields WHERE DispOrd > 0 ORDER BY DispOrd, [Field]"));
+    return Rows(cv, QStringLiteral("SELECT * FROM MM_Fields WHERE DispOrd > 0 ORDER BY DispOrd, [Field]"));
 }
 
-void loadCatalogue(const std::vector<db::RowValues>& rows)
+void loadCatalogue(db::Database& cv, const std::vector<db::RowValues>& rows)
 {
     Catalogue& c = engine().catalogue;
     c.byRef.clear();
@@ -61,15 +61,15 @@ void loadCatalogue(const std::vector<db::RowValues>& rows)
         if (!c.byRef.contains(ref))
             c.byRef.insert(ref, r.Text(QStringLiteral("DataField")).trimmed());
     }
-    c.source = core::gDB;
+    c.source = cv.weak_from_this();
     c.open = true;
 }
 
-void ensureCatalogue()
+void ensureCatalogue(db::Database& cv)
 {
     const Catalogue& c = engine().catalogue;
-    if (!c.open || c.source.lock() != core::gDB)
-        loadCatalogue(catalogueRows());
+    if (!c.open || c.source.lock().get() != &cv)
+        loadCatalogue(cv, catalogueRows(cv));
 }
 
 int16_t toInt16(double v)
@@ -465,7 +465,7 @@ QString FormatMergeField(const QString& line, int lineNumber)
     return vb::RTrim(out);
 }
 
-QString MergeTemplate(int32_t ticket, const QString& mode, const MergeOptions& options)
+QString MergeTemplate(const core::ReportPlace& place, int32_t ticket, const QString& mode, const MergeOptions& options)
 {
     TemplateState& s = engine().state;
     if (!s.loaded)
@@ -479,7 +479,7 @@ QString MergeTemplate(int32_t ticket, const QString& mode, const MergeOptions& o
     const Layout before = s.layout;
     s.layout = Layout();
     s.layout.fontSize = before.fontSize;
-    ensureCatalogue();
+    ensureCatalogue(place.db);
     LoadPrinterCodes();
     // The sections are checked before any data is compiled.
     for (int i = 0; i < s.lines.size(); ++i)
@@ -489,16 +489,16 @@ QString MergeTemplate(int32_t ticket, const QString& mode, const MergeOptions& o
     if (options.honourTicketOverride && s.layout.ticketOverride > 0)
         ticket = s.layout.ticketOverride;
     if (mode == QLatin1String("T"))
-        CompileTipTicket(ticket);
+        CompileTipTicket(place, ticket);
     else
-        CompileSOTicket(ticket);
+        CompileSOTicket(place, ticket);
 
     std::vector<db::RowValues> rows;
     {
-        auto misc = OpenMisc();
+        auto misc = OpenMisc(place.miscFile);
         try {
             if (misc->TableDefs().Find(QStringLiteral("tmp_ticketdata")))
-                rows = Rows(*misc, TicketDataSql(), {core::gStationID});
+                rows = Rows(*misc, TicketDataSql(), {place.station});
         } catch (...) {
             misc->Close();
             throw;
@@ -556,18 +556,19 @@ void WriteTextFile(const QString& path, const QString& text)
     f.close();
 }
 
-bool PrintTemplate(const QString& templatePath, int32_t ticket, const QString& mode, const QString& outputPath)
+bool PrintTemplate(const core::ReportPlace& place, const QString& templatePath, int32_t ticket, const QString& mode,
+                   const QString& outputPath)
 {
     if (!ReadTemplate(templatePath))
         return false;
-    WriteTextFile(outputPath, MergeTemplate(ticket, mode));
+    WriteTextFile(outputPath, MergeTemplate(place, ticket, mode));
     return true;
 }
 
-std::vector<db::RowValues> ReopenCatalogueQuery()
+std::vector<db::RowValues> ReopenCatalogueQuery(db::Database& cv)
 {
-    auto rows = catalogueRows();
-    loadCatalogue(rows);
+    auto rows = catalogueRows(cv);
+    loadCatalogue(cv, rows);
     return rows;
 }
 

@@ -28,6 +28,8 @@
 //   characters are left out (the printer codes are the template's, never the data's).
 #pragma once
 
+#include "core/reports.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -36,6 +38,7 @@
 #include <vector>
 
 namespace db {
+class Database;
 class RowValues;
 }
 
@@ -77,7 +80,8 @@ struct TemplateState {
 TemplateState& Template();
 // Back to the state at the start of the run (tests, a company switch).
 void ResetTemplateState();
-// Forgets the catalogue markers were looked up in; the next merge reads MM_Fields again.
+// Forgets the catalogue markers were looked up in; the next merge reads MM_Fields again (a merge
+// on another company's connection reads that company's anyway).
 void DropCatalogueQuery();
 
 // Loads the template file. A missing file shows "Can not find Template File, <path>" (titled
@@ -91,12 +95,13 @@ struct MergeOptions {
     bool honourTicketOverride = false; // the editor's preview only
 };
 
-// Compiles the ticket data of the ticket (mode "B" a sales order, "T" a weighbridge ticket) and
+// Compiles the ticket data of the ticket (mode "B" a sales order, "T" a weighbridge ticket) in the
+// place (its company's rows, its station's ticket data, markers from its company's catalogue) and
 // merges the loaded template with it into the finished page: the initialisation codes and CR
 // LF, the top margin, the lines (left margin, cut at the right margin), further pages as
 // needed, the termination codes. A ticket without data gives "   No data for ticket No: <n>"
 // and printer code F. TemplateError when no usable template is loaded.
-QString MergeTemplate(int32_t ticket, const QString& mode, const MergeOptions& options = {});
+QString MergeTemplate(const core::ReportPlace& place, int32_t ticket, const QString& mode, const MergeOptions& options = {});
 
 // Writes text to the file in Windows-1252 (a letter it lacks as its nearest letter), each line
 // ended by CR LF (a text already ending in CR LF gets no extra line). An empty path writes
@@ -105,11 +110,12 @@ void WriteTextFile(const QString& path, const QString& text);
 
 // What a print path does: reads the template, merges the ticket and writes the page to
 // outputPath. False, with nothing written, when the template cannot be read.
-bool PrintTemplate(const QString& templatePath, int32_t ticket, const QString& mode, const QString& outputPath);
+bool PrintTemplate(const core::ReportPlace& place, const QString& templatePath, int32_t ticket, const QString& mode,
+                   const QString& outputPath);
 
-// Reads the catalogue afresh ("SELECT * FROM MM_Fields WHERE DispOrd > 0 ORDER BY DispOrd") and
-// makes it the one markers are looked up in; returns its rows.
-std::vector<db::RowValues> ReopenCatalogueQuery();
+// Reads the catalogue of cv afresh ("SELECT * FROM MM_Fields WHERE DispOrd > 0 ORDER BY DispOrd")
+// and makes it the one markers are looked up in; returns its rows.
+std::vector<db::RowValues> ReopenCatalogueQuery(db::Database& cv);
 
 // The first pass over the loaded lines: the ticket override and the .IN/.TR codes cleared, then
 // every dot line (comment removed) applied in template order.

@@ -76,20 +76,19 @@ QString wasteRef(const std::vector<db::RowValues>& waste)
     return text;
 }
 
-std::vector<db::RowValues> wasteLines(int32_t soNo)
+std::vector<db::RowValues> wasteLines(db::Database& d, int32_t soNo)
 {
-    return Rows(*core::gDB, QStringLiteral("SELECT * FROM SO_Waste WHERE SONo = ? ORDER BY LineNo"), {soNo});
+    return Rows(d, QStringLiteral("SELECT * FROM SO_Waste WHERE SONo = ? ORDER BY LineNo"), {soNo});
 }
 
-std::vector<db::RowValues> priceLines(int32_t soNo)
+std::vector<db::RowValues> priceLines(db::Database& d, int32_t soNo)
 {
-    return Rows(*core::gDB, QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {soNo});
+    return Rows(d, QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {soNo});
 }
 
-std::optional<db::RowValues> lorry(const Variant& lorriesNo)
+std::optional<db::RowValues> lorry(db::Database& d, const Variant& lorriesNo)
 {
-    return core::gDB->Row(QStringLiteral("SELECT LorriesNo, [Name] FROM Lorries WHERE LorriesNo = ?"),
-                          {Variant(int64_t(lorriesNo.toLong()))});
+    return d.Row(QStringLiteral("SELECT LorriesNo, [Name] FROM Lorries WHERE LorriesNo = ?"), {Variant(int64_t(lorriesNo.toLong()))});
 }
 
 int32_t number(const Variant& v) { return v.isNullOrEmpty() ? 0 : int32_t(v.toLong()); }
@@ -99,7 +98,7 @@ QString exchText(const db::RowValues& so)
     return so.Text(QStringLiteral("Exch")) + QStringLiteral(" / ") + so.Text(QStringLiteral("ExcSkipType"));
 }
 
-void deliveryRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
+void deliveryRow(db::Database& d, const db::RowValues& so, int32_t soNo, NoteRow& row)
 {
     const int32_t typesNo = number(so[QStringLiteral("TypesNo")]);
     const int32_t dLorry = number(so[QStringLiteral("DLorry")]);
@@ -114,8 +113,8 @@ void deliveryRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     row.trimmed(QStringLiteral("Telephone"), so[QStringLiteral("DTel")]);
     row.trimmed(QStringLiteral("Mobile"), so[QStringLiteral("DMob")]);
     row.trimmed(QStringLiteral("Email"), so[QStringLiteral("DEmail")]);
-    row.trimmed(QStringLiteral("Skip"), refdata::GetTypeDesc(typesNo));
-    row.trimmed(QStringLiteral("SkipDesc"), refdata::GetTypeDesc(typesNo, true));
+    row.trimmed(QStringLiteral("Skip"), refdata::GetTypeDesc(d, typesNo));
+    row.trimmed(QStringLiteral("SkipDesc"), refdata::GetTypeDesc(d, typesNo, true));
     row.trimmed(QStringLiteral("Notes"), so[QStringLiteral("DNotes")]);
     row.copied(QStringLiteral("Ticket"), so[QStringLiteral("SoNo")]);
     row.copied(QStringLiteral("TicketDate"), so[QStringLiteral("Date")]);
@@ -124,16 +123,16 @@ void deliveryRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     row.trimmed(QStringLiteral("Customer"), so[QStringLiteral("CuRef")]);
     row.trimmed(QStringLiteral("DisposalSite"), so[QStringLiteral("DisposalSite")]);
     row.trimmed(QStringLiteral("LicenseNo"), so[QStringLiteral("LicenseNo")]);
-    row.trimmed(QStringLiteral("Registration"), refdata::GetLorryReg(dLorry));
+    row.trimmed(QStringLiteral("Registration"), refdata::GetLorryReg(d, dLorry));
 
-    const QString vatCode = refdata::GetTypeVATCode(typesNo);
-    row.set(QStringLiteral("TaxRate"), Variant(vatCode.isEmpty() ? QString() : vb::CStr(refdata::GetVATRate(vatCode))));
+    const QString vatCode = refdata::GetTypeVATCode(d, typesNo);
+    row.set(QStringLiteral("TaxRate"), Variant(vatCode.isEmpty() ? QString() : vb::CStr(refdata::GetVATRate(d, vatCode))));
 
     QString exchDetails;
     if (exch > 0) {
-        if (const auto old = core::gDB->Row(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {exch})) {
+        if (const auto old = d.Row(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {exch})) {
             exchDetails = old->Text(QStringLiteral("SoNo")) + QStringLiteral(", ") +
-                          vb::Trim(refdata::GetTypeDesc(number((*old)[QStringLiteral("TypesNo")]), true));
+                          vb::Trim(refdata::GetTypeDesc(d, number((*old)[QStringLiteral("TypesNo")]), true));
             const QString adr = old->Text(QStringLiteral("DAdr"));
             if (!adr.isEmpty())
                 exchDetails += QStringLiteral(", ") + adr.left(50);
@@ -141,11 +140,11 @@ void deliveryRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     }
     row.set(QStringLiteral("ExchDetails"), Variant(exchDetails));
 
-    if (const auto l = lorry(so[QStringLiteral("DLorry")]))
+    if (const auto l = lorry(d, so[QStringLiteral("DLorry")]))
         row.copied(QStringLiteral("Driver"), (*l)[QStringLiteral("Name")]);
     row.trimmed(QStringLiteral("DeliveryA2Z"), so[QStringLiteral("DA2Z")]);
-    const auto cust = core::gDB->Row(QStringLiteral("SELECT CuRef, Account FROM Customers WHERE CuRef = ?"),
-                                     {Variant(so.Text(QStringLiteral("CuRef")))});
+    const auto cust = d.Row(QStringLiteral("SELECT CuRef, Account FROM Customers WHERE CuRef = ?"),
+                            {Variant(so.Text(QStringLiteral("CuRef")))});
     if (cust && (*cust)[QStringLiteral("Account")].toBool())
         row.set(QStringLiteral("Account"), Variant(QStringLiteral("On Account")));
     if (so[QStringLiteral("OnRoad")].toBool())
@@ -153,7 +152,7 @@ void deliveryRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     row.copied(QStringLiteral("OnRdPermit"), so[QStringLiteral("OnRdPermit")]);
     if (paid) {
         row.set(QStringLiteral("Paid"), Variant(QStringLiteral("Paid")));
-        row.trimmed(QStringLiteral("PaymentTy"), refdata::GetPmtTypeDesc(number(so[QStringLiteral("PmtTypesNo")])));
+        row.trimmed(QStringLiteral("PaymentTy"), refdata::GetPmtTypeDesc(d, number(so[QStringLiteral("PmtTypesNo")])));
     }
     if (so[QStringLiteral("SmLorry")].toBool())
         row.set(QStringLiteral("SmallLorry"), Variant(QStringLiteral("Small Lorry")));
@@ -162,7 +161,7 @@ void deliveryRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     row.copied(QStringLiteral("Custom"), so[QStringLiteral("Custom")]);
 
     int64_t net = 0, vat = 0;
-    for (const db::RowValues& line : priceLines(soNo)) {
+    for (const db::RowValues& line : priceLines(d, soNo)) {
         const QString type = line.Text(QStringLiteral("Type"));
         if (type == QLatin1String("F")) {
             row.copied(QStringLiteral("FreeText"), line[QStringLiteral("Description")]);
@@ -183,14 +182,14 @@ void deliveryRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     row.set(QStringLiteral("OrderVAT"), Variant(MoneyText(vat)));
     row.set(QStringLiteral("OrderGross"), Variant(MoneyText(net + vat)));
 
-    const auto waste = wasteLines(soNo);
+    const auto waste = wasteLines(d, soNo);
     if (!waste.empty()) {
         row.copied(QStringLiteral("WasteDesc"), waste.front()[QStringLiteral("Desc")]);
         row.set(QStringLiteral("WasteRef"), Variant(wasteRef(waste)));
     }
 }
 
-void collectionRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
+void collectionRow(db::Database& d, const db::RowValues& so, int32_t soNo, NoteRow& row)
 {
     const int32_t typesNo = number(so[QStringLiteral("TypesNo")]);
     const int32_t cLorry = number(so[QStringLiteral("CLorry")]);
@@ -202,7 +201,7 @@ void collectionRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     row.copied(QStringLiteral("Telephone"), so[QStringLiteral("DTel")]);
     row.copied(QStringLiteral("Mobile"), so[QStringLiteral("DMob")]);
     row.copied(QStringLiteral("Email"), so[QStringLiteral("DEmail")]);
-    row.trimmed(QStringLiteral("Description"), refdata::GetTypeDesc(typesNo, true));
+    row.trimmed(QStringLiteral("Description"), refdata::GetTypeDesc(d, typesNo, true));
     row.copied(QStringLiteral("Ticket"), so[QStringLiteral("SoNo")]);
     row.copied(QStringLiteral("Customer"), so[QStringLiteral("CuRef")]);
     row.copied(QStringLiteral("Date"), so[QStringLiteral("CDate")]);
@@ -215,8 +214,8 @@ void collectionRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
         row.set(QStringLiteral("Paid"), Variant(QStringLiteral("Paid")));
     if (so[QStringLiteral("SmLorry")].toBool())
         row.set(QStringLiteral("SmallLorry"), Variant(QStringLiteral("Small Lorry")));
-    row.set(QStringLiteral("Registration"), Variant(refdata::GetLorryReg(cLorry)));
-    if (const auto l = lorry(so[QStringLiteral("CLorry")]))
+    row.set(QStringLiteral("Registration"), Variant(refdata::GetLorryReg(d, cLorry)));
+    if (const auto l = lorry(d, so[QStringLiteral("CLorry")]))
         row.copied(QStringLiteral("Driver"), (*l)[QStringLiteral("Name")]);
     row.copied(QStringLiteral("DeliveryA2Z"), so[QStringLiteral("DA2Z")]);
     if (number(so[QStringLiteral("Exch")]) > 0)
@@ -225,7 +224,7 @@ void collectionRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
     row.copied(QStringLiteral("DisposalSite"), so[QStringLiteral("DisposalSite")]);
     row.copied(QStringLiteral("LicenseNo"), so[QStringLiteral("LicenseNo")]);
 
-    const auto lines = priceLines(soNo);
+    const auto lines = priceLines(d, soNo);
     for (const db::RowValues& line : lines) {
         if (line.Text(QStringLiteral("Type")) == QLatin1String("F")) {
             row.copied(QStringLiteral("FreeText"), line[QStringLiteral("Description")]);
@@ -243,18 +242,19 @@ void collectionRow(const db::RowValues& so, int32_t soNo, NoteRow& row)
         row.set(QStringLiteral("gross"), Variant(PlainAmount(net + vat)));
     }
 
-    const auto waste = wasteLines(soNo);
+    const auto waste = wasteLines(d, soNo);
     if (!waste.empty()) {
         row.copied(QStringLiteral("WasteDesc"), waste.front()[QStringLiteral("Desc")]);
         row.set(QStringLiteral("WasteRef"), Variant(wasteRef(waste)));
     }
 }
 
-bool fillNote(int32_t soNo, const QString& prefix, void (*build)(const db::RowValues&, int32_t, NoteRow&))
+bool fillNote(const core::ReportPlace& place, int32_t soNo, const QString& prefix,
+              void (*build)(db::Database&, const db::RowValues&, int32_t, NoteRow&))
 {
-    const QString table = StationTable(prefix, core::gStationID);
+    const QString table = StationTable(prefix, place.station);
     const QString templateTable = prefix + QStringLiteral("template");
-    auto misc = OpenMisc();
+    auto misc = OpenMisc(place.miscFile);
     bool failed = false;
     bool written = false;
     try {
@@ -267,9 +267,9 @@ bool fillNote(int32_t soNo, const QString& prefix, void (*build)(const db::RowVa
         } else if (!prepareStationTable(*misc, table, templateTable)) {
             failed = true;
         } else {
-            if (const auto so = core::gDB->Row(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {soNo})) {
+            if (const auto so = place.db.Row(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {soNo})) {
                 NoteRow row;
-                build(*so, soNo, row);
+                build(place.db, *so, soNo, row);
                 row.write(*misc, table);
                 written = true;
             }
@@ -287,8 +287,14 @@ bool fillNote(int32_t soNo, const QString& prefix, void (*build)(const db::RowVa
 
 } // namespace
 
-bool FillDeliveryNote(int32_t soNo) { return fillNote(soNo, QStringLiteral("dn_"), &deliveryRow); }
+bool FillDeliveryNote(const core::ReportPlace& place, int32_t soNo)
+{
+    return fillNote(place, soNo, QStringLiteral("dn_"), &deliveryRow);
+}
 
-bool FillCollectionNote(int32_t soNo) { return fillNote(soNo, QStringLiteral("cn_"), &collectionRow); }
+bool FillCollectionNote(const core::ReportPlace& place, int32_t soNo)
+{
+    return fillNote(place, soNo, QStringLiteral("cn_"), &collectionRow);
+}
 
 } // namespace printing

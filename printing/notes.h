@@ -10,17 +10,20 @@
 // when the order has no price lines.
 #pragma once
 
+#include "core/reports.h"
+
 #include <cstdint>
 
 namespace printing {
 
-// The delivery note of the order into dn_<gStationID>; true when the order's row was written.
+// The delivery note of the order of the place's company into dn_<station> of its misc database;
+// true when the order's row was written.
 // A ticket below 1 or an order that does not exist leaves the table empty, so the station's
 // previous note is never printed in its place. With neither the table nor its template in the
 // misc database it says "Error: Compilation of data failed. Please contact your system
 // administrator." and writes nothing. A failed write throws, with the table as it was.
-bool FillDeliveryNote(int32_t soNo);
-// The collection note into cn_<gStationID>, the same way.
-bool FillCollectionNote(int32_t soNo);
+bool FillDeliveryNote(const core::ReportPlace& place, int32_t soNo);
+// The collection note into cn_<station>, the same way.
+bool FillCollectionNote(const core::ReportPlace& place, int32_t soNo);
 
 } // namespace printing

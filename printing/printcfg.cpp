@@ -51,7 +51,7 @@ std::vector<std::pair<QString, const QString*>> recordValues(const PrintOptions&
 // PrintMode, the six note records and PrnTipCfg: the first keys ComposePrintKeys gives.
 constexpr int kRecordKeys = 8;
 
-bool writeKeys(const QString& station, const PrintOptions& o, int keys, QString* error)
+bool writeKeys(db::Database& d, const QString& station, const PrintOptions& o, int keys, QString* error)
 {
     const QString fault = CheckPrintOptions(o);
     if (!fault.isEmpty()) {
@@ -60,9 +60,9 @@ bool writeKeys(const QString& station, const PrintOptions& o, int keys, QString*
         return false;
     }
     const auto values = ComposePrintKeys(o);
-    db::Transaction tx(*core::gDB);
+    db::Transaction tx(d);
     for (int i = 0; i < keys && i < int(values.size()); ++i)
-        core::SetOpt(station, values[size_t(i)].first, values[size_t(i)].second, false);
+        core::SetOpt(d, station, values[size_t(i)].first, values[size_t(i)].second, false);
     tx.Commit();
     if (error)
         error->clear();
@@ -148,9 +148,9 @@ QStringList ResolvePrintPaths(const QString& key, QStringList fields)
     return fields;
 }
 
-QString ReadPrintMode(const QString& station) { return core::GetOpt(station, QString::fromLatin1(kPrintMode)); }
+QString ReadPrintMode(db::Database& d, const QString& station) { return core::GetOpt(d, station, QString::fromLatin1(kPrintMode)); }
 
-QString ReadPrintRecord(const QString& station, const QString& key) { return core::GetOpt(station, key); }
+QString ReadPrintRecord(db::Database& d, const QString& station, const QString& key) { return core::GetOpt(d, station, key); }
 
 QString ComposeReportRecord(const NotePrintValues& v)
 {
@@ -215,30 +215,30 @@ QString CheckPrintOptions(const PrintOptions& o)
     return QString();
 }
 
-bool SavePrintOptions(const QString& station, const PrintOptions& o, QString* error)
+bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error)
 {
-    db::Transaction tx(*core::gDB);
-    if (!writeKeys(station, o, int(ComposePrintKeys(o).size()), error) ||
-        !writeKeys(QStringLiteral("#"), o, kRecordKeys, error))
+    db::Transaction tx(d);
+    if (!writeKeys(d, station, o, int(ComposePrintKeys(o).size()), error) ||
+        !writeKeys(d, QStringLiteral("#"), o, kRecordKeys, error))
         return false;
     tx.Commit();
     return true;
 }
 
-bool SavePrintDefaults(const PrintOptions& o, QString* error)
+bool SavePrintDefaults(db::Database& d, const PrintOptions& o, QString* error)
 {
-    return writeKeys(QStringLiteral("#"), o, int(ComposePrintKeys(o).size()), error);
+    return writeKeys(d, QStringLiteral("#"), o, int(ComposePrintKeys(o).size()), error);
 }
 
-PrintOptions ReadPrintOptions(const QString& station)
+PrintOptions ReadPrintOptions(db::Database& d, const QString& station)
 {
     PrintOptions o;
-    const QString mode = ReadPrintMode(station);
+    const QString mode = ReadPrintMode(d, station);
     o.mode = mode == QLatin1String("T") || mode == QLatin1String("S") ? mode : QStringLiteral("W");
     auto readNote = [&](const QString& doc, NotePrintValues& v) {
-        const QStringList r1 = SplitRecord(ReadPrintRecord(station, NoteRecordKey(doc, 1)));
-        const QStringList r2 = SplitRecord(ReadPrintRecord(station, NoteRecordKey(doc, 2)));
-        const QStringList r3 = SplitRecord(ReadPrintRecord(station, NoteRecordKey(doc, 3)));
+        const QStringList r1 = SplitRecord(ReadPrintRecord(d, station, NoteRecordKey(doc, 1)));
+        const QStringList r2 = SplitRecord(ReadPrintRecord(d, station, NoteRecordKey(doc, 2)));
+        const QStringList r3 = SplitRecord(ReadPrintRecord(d, station, NoteRecordKey(doc, 3)));
         v.printer = r1[kCfgPrinter];
         v.reportFile = r1[kCfgTemplate];
         v.textTemplate = r2[kCfgTemplate];
@@ -257,9 +257,9 @@ PrintOptions ReadPrintOptions(const QString& station)
     o.blankPaper = del3[kCfgBlankPaper] == QLatin1String("Y");
     o.pageEject = del3[kCfgPageEject] == QLatin1String("Y");
     o.capitals = del3[kCfgCaps] == QLatin1String("Y");
-    o.delivery.count = core::GetOpt(station, QStringLiteral("DelNo"));
-    o.collection.count = core::GetOpt(station, QStringLiteral("ColNo"));
-    const QStringList t = SplitRecord(ReadPrintRecord(station, QString::fromLatin1(kPrnTipCfg)), kTipRecordFields);
+    o.delivery.count = core::GetOpt(d, station, QStringLiteral("DelNo"));
+    o.collection.count = core::GetOpt(d, station, QStringLiteral("ColNo"));
+    const QStringList t = SplitRecord(ReadPrintRecord(d, station, QString::fromLatin1(kPrnTipCfg)), kTipRecordFields);
     o.tip.printer = t[kTipPrinter];
     o.tip.port = t[kTipPort];
     o.tip.templateIn = t[kTipTemplateIn];

@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace printing {
 
 // Keys.
@@ -86,9 +90,10 @@ QString StoredProgramPath(const QString& path);
 // ProgramPath; other fields, and a key that is neither, unchanged.
 QStringList ResolvePrintPaths(const QString& key, QStringList fields);
 
-// Read for the station through GetOpt (a missing station row is copied from "#").
-QString ReadPrintMode(const QString& station);
-QString ReadPrintRecord(const QString& station, const QString& key);
+// Read for the station from the settings of company d through GetOpt (a missing station row is
+// copied from "#").
+QString ReadPrintMode(db::Database& d, const QString& station);
+QString ReadPrintRecord(db::Database& d, const QString& station, const QString& key);
 
 // What the Printing Options screen holds, as typed (nothing trimmed or converted).
 struct NotePrintValues {
@@ -136,18 +141,18 @@ std::vector<std::pair<QString, QString>> ComposePrintKeys(const PrintOptions& o)
 // ";" (or a mode other than W, T, S).
 QString CheckPrintOptions(const PrintOptions& o);
 
-// Writes every key into the station's rows, and PrintMode with the records into the "#" rows as
-// well, in one transaction. When CheckPrintOptions finds a fault nothing is written, false is
+// Writes every key into the station's rows of company d, and PrintMode with the records into the
+// "#" rows as well, in one transaction. When CheckPrintOptions finds a fault nothing is written, false is
 // returned and *error (when given) holds its message.
-bool SavePrintOptions(const QString& station, const PrintOptions& o, QString* error = nullptr);
+bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error = nullptr);
 // Writes every key into the "#" rows: the configuration a station starts from (the companion
 // counts included, so a new station's screen shows the counts its records carry). The same
 // check and result as SavePrintOptions.
-bool SavePrintDefaults(const PrintOptions& o, QString* error = nullptr);
+bool SavePrintDefaults(db::Database& d, const PrintOptions& o, QString* error = nullptr);
 
 // The options as the screen shows them from the station's stored records: the fields each mode
 // reads back, the flags from PrnDelCfg3 (on only when exactly "Y"), the counts from DelNo and
 // ColNo, and the mode "T", "S", or "W" for any other value.
-PrintOptions ReadPrintOptions(const QString& station);
+PrintOptions ReadPrintOptions(db::Database& d, const QString& station);
 
 } // namespace printing

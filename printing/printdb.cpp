@@ -1,6 +1,5 @@
 #include "printing/printdb.h"
 
-#include "core/globals.h"
 #include "sys/paths.h"
 #include "vb/vb.h"
 
@@ -8,10 +7,9 @@
 
 namespace printing {
 
-std::shared_ptr<db::Database> OpenMisc()
+std::shared_ptr<db::Database> OpenMisc(const QString& miscFile)
 {
-    const QString& misc = core::gMiscDBFile;
-    return db::Database::Open(db::IsServerName(misc) ? misc : sys::NativePath(misc));
+    return db::Database::Open(db::IsServerName(miscFile) ? miscFile : sys::NativePath(miscFile));
 }
 
 QString StationTable(const QString& prefix, const QString& station) { return prefix + db::SqlNamePart(station); }

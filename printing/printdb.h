@@ -13,8 +13,8 @@
 
 namespace printing {
 
-// A connection of its own to the company's misc database (gMiscDBFile).
-std::shared_ptr<db::Database> OpenMisc();
+// A connection of its own to a company's misc database (its file, or its server name).
+std::shared_ptr<db::Database> OpenMisc(const QString& miscFile);
 
 // prefix followed by the station ID, which must be [A-Za-z0-9_] (DbError otherwise).
 QString StationTable(const QString& prefix, const QString& station);

@@ -37,11 +37,11 @@ struct Source {
     std::vector<ColumnInfo> columns;
 };
 
-Source readSource(const QString& table, const QString& sql, const std::vector<Variant>& params)
+Source readSource(db::Database& d, const QString& table, const QString& sql, const std::vector<Variant>& params)
 {
     Source s;
-    s.columns = TableColumns(*core::gDB, table);
-    s.row = core::gDB->Row(sql, params);
+    s.columns = TableColumns(d, table);
+    s.row = d.Row(sql, params);
     return s;
 }
 
@@ -143,10 +143,10 @@ bool prepare(db::Database& misc, const QString& station)
 
 // Runs fill on the misc database inside one transaction, after preparing the station's rows.
 template <class Fill>
-void compile(Fill fill)
+void compile(const core::ReportPlace& place, Fill fill)
 {
-    const QString station = core::gStationID;
-    auto misc = OpenMisc();
+    const QString& station = place.station;
+    auto misc = OpenMisc(place.miscFile);
     bool failed = false;
     try {
         db::Transaction tx(*misc);
@@ -174,28 +174,29 @@ Variant key(const Variant& v) { return Variant(int64_t(v.isNullOrEmpty() ? 0 : v
 
 QString TicketDataSql() { return QStringLiteral("SELECT * FROM tmp_ticketdata WHERE Stn = ? ORDER BY Ln"); }
 
-void CompileSOTicket(int32_t soNo)
+void CompileSOTicket(const core::ReportPlace& place, int32_t soNo)
 {
-    compile([soNo](TicketWriter& w) {
-        const Source comp = readSource(QStringLiteral("Comp"), QStringLiteral("SELECT * FROM Comp"), {});
-        const Source so = readSource(QStringLiteral("SO"), QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {soNo});
+    db::Database& d = place.db;
+    compile(place, [&d, soNo](TicketWriter& w) {
+        const Source comp = readSource(d, QStringLiteral("Comp"), QStringLiteral("SELECT * FROM Comp"), {});
+        const Source so = readSource(d, QStringLiteral("SO"), QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {soNo});
         if (!so.row)
             return;
         const db::RowValues& o = *so.row;
-        const Source cust = readSource(QStringLiteral("Customers"), QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"),
+        const Source cust = readSource(d, QStringLiteral("Customers"), QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"),
                                        {Variant(o.Text(QStringLiteral("CuRef")))});
-        const Source lorry = readSource(QStringLiteral("Lorries"), QStringLiteral("SELECT * FROM Lorries WHERE LorriesNo = ?"),
+        const Source lorry = readSource(d, QStringLiteral("Lorries"), QStringLiteral("SELECT * FROM Lorries WHERE LorriesNo = ?"),
                                         {key(o[QStringLiteral("DLorry")])});
-        const Source lorry2 = readSource(QStringLiteral("Lorries2"), QStringLiteral("SELECT * FROM Lorries2 WHERE LorriesNo = ?"),
+        const Source lorry2 = readSource(d, QStringLiteral("Lorries2"), QStringLiteral("SELECT * FROM Lorries2 WHERE LorriesNo = ?"),
                                          {key(o[QStringLiteral("CLorry")])});
-        const Source pmt = readSource(QStringLiteral("PmtTypes"), QStringLiteral("SELECT * FROM PmtTypes WHERE PmtTypesNo = ?"),
+        const Source pmt = readSource(d, QStringLiteral("PmtTypes"), QStringLiteral("SELECT * FROM PmtTypes WHERE PmtTypesNo = ?"),
                                       {key(o[QStringLiteral("PmtTypesNo")])});
-        const Source type = readSource(QStringLiteral("Types"), QStringLiteral("SELECT * FROM Types WHERE TypesNo = ?"),
+        const Source type = readSource(d, QStringLiteral("Types"), QStringLiteral("SELECT * FROM Types WHERE TypesNo = ?"),
                                        {key(o[QStringLiteral("TypesNo")])});
-        const Source waste = readSource(QStringLiteral("SO_Waste"),
+        const Source waste = readSource(d, QStringLiteral("SO_Waste"),
                                         QStringLiteral("SELECT * FROM SO_Waste WHERE SONo = ? ORDER BY LineNo"), {soNo});
-        const std::vector<ColumnInfo> lineCols = TableColumns(*core::gDB, QStringLiteral("SOItems"));
-        const auto lines = Rows(*core::gDB, QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {soNo});
+        const std::vector<ColumnInfo> lineCols = TableColumns(d, QStringLiteral("SOItems"));
+        const auto lines = Rows(d, QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {soNo});
         if (lines.empty())
             return;
 
@@ -222,20 +223,21 @@ void CompileSOTicket(int32_t soNo)
     });
 }
 
-void CompileTipTicket(int32_t ticketId)
+void CompileTipTicket(const core::ReportPlace& place, int32_t ticketId)
 {
-    compile([ticketId](TicketWriter& w) {
-        const Source comp = readSource(QStringLiteral("Comp"), QStringLiteral("SELECT * FROM Comp"), {});
-        const Source tip = readSource(QStringLiteral("Tipping"), QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketId});
+    db::Database& d = place.db;
+    compile(place, [&d, ticketId](TicketWriter& w) {
+        const Source comp = readSource(d, QStringLiteral("Comp"), QStringLiteral("SELECT * FROM Comp"), {});
+        const Source tip = readSource(d, QStringLiteral("Tipping"), QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketId});
         if (!tip.row)
             return;
         const db::RowValues& t = *tip.row;
         const QString partner = t.Text(QStringLiteral("PartnerRef"));
         const bool supplier = t.Text(QStringLiteral("PType")).trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
         const Source who = supplier
-                               ? readSource(QStringLiteral("Suppliers"),
+                               ? readSource(d, QStringLiteral("Suppliers"),
                                             QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ?"), {partner})
-                               : readSource(QStringLiteral("Customers"),
+                               : readSource(d, QStringLiteral("Customers"),
                                             QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {partner});
 
         w.addRow();

@@ -9,6 +9,8 @@
 // weighbridge ticket's report file selects the rows of its station the same way.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -21,18 +23,20 @@ inline constexpr const char* kTicketLineColumn = "Ln";
 // The rows of one station, in document order; bind the station ID.
 QString TicketDataSql();
 
+// Each compile reads the place's company and replaces its station's rows in its misc database.
+
 // Compiles a sales order (by SoNo): per price line the company (CO_), customer (CU_), delivery
 // and collection lorries (LO_, LO2_), payment type (PT_), order (SO_), the line (SOI_), the
 // first waste line (SOW_), the skip type (TY_), and the order totals SO_OrderNet, SO_OrderVAT
 // and SO_OrderTotal as plain decimal text summed exactly in pence. No order or no price lines:
 // no rows. Neither tmp_ticketdata nor str_ticketdata: "Error: Compilation of data failed.
 // Please contact your system administrator." and no rows.
-void CompileSOTicket(int32_t soNo);
+void CompileSOTicket(const core::ReportPlace& place, int32_t soNo);
 
 // Compiles a weighbridge ticket (by Tipping.ID): the company (CO_), the ticket (TI_: yes/no as
 // Yes/No, Haz "Y" as HAZARDOUS, Units "K" as Kg and anything else CuYd, texts cut to their
 // column) and its partner (CU_): the Suppliers row of PartnerRef for a supplier ticket
 // (PType "S"), the Customers row otherwise.
-void CompileTipTicket(int32_t ticketId);
+void CompileTipTicket(const core::ReportPlace& place, int32_t ticketId);
 
 } // namespace printing

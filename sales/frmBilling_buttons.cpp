@@ -27,6 +27,7 @@ namespace sales {
 void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
 {
     db::Database& d = *gDB; // the company the form works on
+    const printing::PrintPlace print = printing::ProgramPrintPlace();
     const int32_t ticket = TicketNumberOf(txtBTicket->text());
     const int32_t exchanged = TicketNumberOf(txtBExchSO->text());
     // The exchanged order's status as it was before this click marks anything.
@@ -50,7 +51,7 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
                 refdata::SkipOut(d, ticket, QString());
                 markedThis = true;
             }
-            printing::PrintTicket(ticket, QStringLiteral("D"));
+            printing::PrintTicket(print, ticket, QStringLiteral("D"));
         }
         if (exchanged > 0 && !exchangedCollected && gSetColOnPrint) {
             refdata::SkipIn(d, exchanged, QString(), QString());
@@ -63,13 +64,13 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
         if (exchange && exchanged > 0) {
             if (gSetColOnPrint && !exchangedCollected && !markedExchanged)
                 refdata::SkipIn(d, exchanged, QString(), QString());
-            printing::PrintTicket(exchanged, QStringLiteral("C"));
+            printing::PrintTicket(print, exchanged, QStringLiteral("C"));
         } else if (ticket > 0) {
             if (gSetColOnPrint) {
                 refdata::SkipIn(d, ticket, QString(), QString());
                 markedThis = true;
             }
-            printing::PrintTicket(ticket, QStringLiteral("C"));
+            printing::PrintTicket(print, ticket, QStringLiteral("C"));
         }
     }
     if (markedThis) {

@@ -736,7 +736,7 @@ void frmTipping::open()
 
     // The station's last print settings of each direction; where it has none yet, those of its
     // weighbridge ticket in Printing Options, then its ticket printer and count.
-    const printing::TipPrintValues cfg = printing::ReadPrintOptions(st).tip;
+    const printing::TipPrintValues cfg = printing::ReadPrintOptions(*gDB, st).tip;
     const QString cfgPrinter = cfg.port.trimmed().isEmpty() ? cfg.printer : cfg.printer + QStringLiteral(" on ") + cfg.port;
     const char* copiesKeys[] = {"TipInPrCopies", "TipOutPrCopies"};
     const char* tmplKeys[] = {"TipInTmpl", "TipOutTmpl"};
@@ -1309,9 +1309,9 @@ void frmTipping::cmdPrint_Click()
         return;
     }
     if (path.toUpper().endsWith(QLatin1String("RPT")))
-        PrintTicketReport(ticketNo, txtTemplate->text(), cboPrinter->currentText(), mPrCopies[size_t(direction())]);
+        PrintTicketReport(ProgramReportPlace(), ticketNo, txtTemplate->text(), cboPrinter->currentText(), mPrCopies[size_t(direction())]);
     else
-        PrintTicketTemplate(*gDB, gStationID, ticketNo, path, optKg->isChecked());
+        PrintTicketTemplate(ProgramReportPlace(), ticketNo, path, optKg->isChecked());
 }
 
 void frmTipping::cmdTTmpIn_Click()

@@ -715,7 +715,7 @@ void frmWBEntry::PrintWBEntry()
 {
     if (!SaveWBEntry())
         return;
-    printing::PrintTicket(int32_t(vb::Val(txtBTicket->text())), QStringLiteral("D"));
+    printing::PrintTicket(printing::ProgramPrintPlace(), int32_t(vb::Val(txtBTicket->text())), QStringLiteral("D"));
 }
 
 void ShowWBEntryForm()

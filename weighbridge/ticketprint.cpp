@@ -27,7 +27,7 @@ QString formulaText(const QString& text) { return QLatin1Char('"') + QString(tex
 
 } // namespace
 
-void PrintTicketReport(int32_t ticketNo, const QString& fileName, const QString& printer, int copies)
+void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const QString& fileName, const QString& printer, int copies)
 {
     const QString path = core::AddBackslash(core::gReportsDir) + fileName;
     if (!core::FileExists(path)) {
@@ -36,13 +36,13 @@ void PrintTicketReport(int32_t ticketNo, const QString& fileName, const QString&
     }
     if (copies <= 0 || printer.compare(QLatin1String(kNoPrinterEntry), Qt::CaseInsensitive) == 0)
         return;
-    printing::CompileTipTicket(ticketNo);
+    printing::CompileTipTicket(place, ticketNo);
     try {
         core::gReport = core::ReportApp().OpenReport(sys::NativePath(path), 1);
         // Every table, Comp included, is read from the misc database, where the ticket data is.
-        core::gReport->SetAllTableLocations(core::gMiscDBFile);
+        core::gReport->SetAllTableLocations(place.miscFile);
         // The ticket data holds a row set per station: this station's is printed.
-        core::gReport->SetFormula(QStringLiteral("STATION"), formulaText(core::gStationID));
+        core::gReport->SetFormula(QStringLiteral("STATION"), formulaText(place.station));
         core::gReport->DiscardSavedData();
         const QString device = report::FindPrinterWithPort(printer);
         if (device.isEmpty()) {
@@ -77,9 +77,9 @@ QStringList TicketPrintCommand(const QString& command, const QString& file, cons
     return args;
 }
 
-void PrintTicketTemplate(db::Database& d, const QString& station, int32_t ticketNo, const QString& templatePath, bool kg)
+void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const QString& templatePath, bool kg)
 {
-    const QStringList stored = core::GetOpt(d, station, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
+    const QStringList stored = core::GetOpt(place.db, place.station, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
     const QStringList record = printing::ResolvePrintPaths(QStringLiteral("PrnTipCfg"), stored);
     if (record.size() < kTipCfgFields) {
         ui::MsgBox(QStringLiteral("The weighbridge ticket print settings of this station are incomplete. "
@@ -91,14 +91,14 @@ void PrintTicketTemplate(db::Database& d, const QString& station, int32_t ticket
         return;
     QString page;
     try {
-        page = printing::MergeTemplate(ticketNo, QStringLiteral("T"));
+        page = printing::MergeTemplate(place, ticketNo, QStringLiteral("T"));
     } catch (const printing::TemplateError& e) {
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, kPrintTitle);
         return;
     }
     // Two stations printing at once must not write over each other's ticket before it is printed.
     const QString configured = record[kTipCfgOutputFile].trimmed();
-    const QString output = printing::StationOutputFile(d, station, QStringLiteral("PrnTipCfg"),
+    const QString output = printing::StationOutputFile(place.db, place.station, QStringLiteral("PrnTipCfg"),
                                                        kTipCfgOutputFile, configured);
     const QString command = record[kTipCfgCommand].trimmed();
     try {

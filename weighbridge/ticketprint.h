@@ -3,12 +3,10 @@
 // of the station's weighbridge print record and sent on by its print command.
 #pragma once
 
+#include "core/reports.h"
+
 #include <QString>
 #include <cstdint>
-
-namespace db {
-class Database;
-}
 
 namespace weighbridge {
 
@@ -21,27 +19,28 @@ inline constexpr int kTipCfgOutputFile = 11;
 inline constexpr int kTipCfgCommand = 13;
 inline constexpr int kTipCfgFields = 14; // fewer cannot be read
 
-// Compiles the ticket's data and prints the report file fileName of the Reports folder (the
-// folder it was chosen from plays no part) with every table read from the misc database, on
+// Compiles the ticket's data in the place (its company's ticket, its station's rows) and prints
+// the report file fileName of the Reports folder (the folder it was chosen from plays no part)
+// with every table read from the place's misc database, the station's rows selected, on
 // the printer whose "<device> on <port>" is printer (without regard to case), copies times.
 // Nothing is printed for copies of 0 or less or for the "Do Not Print Report" entry. A missing
 // file, a printer that is not there and a fault of the report are each told in a message box
 // titled "Print Weighbridge Ticket"; nothing prints then.
-void PrintTicketReport(int32_t ticketNo, const QString& fileName, const QString& printer, int copies);
+void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const QString& fileName, const QString& printer,
+                       int copies);
 
 // A text template's path switched to the units: "_cuyd" becomes "_kg" for kilograms, "_kg"
 // becomes "_cuyd" for cubic yards (case matters); other paths unchanged.
 QString UnitTemplatePath(const QString& path, bool kg);
 
-// Merges the template (its unit variant) with the ticket's data, writes the page to the output
-// file of the station's print record (read, with the station's own output file, from company
-// database d) and starts its print command once, "{file}" and "{port}" replaced in its
+// Merges the template (its unit variant) with the ticket's data compiled in the place, writes the
+// page to the output file of the station's print record (read, with the station's own output
+// file, from the place's company) and starts its print command once, "{file}" and "{port}" replaced in its
 // arguments; the command is split into a program and its arguments and never runs through a
 // shell. A record of fewer than 14 fields is told in a message box and nothing
 // happens; an empty output path, a file that could not be written or an empty command runs
 // nothing and says nothing.
-void PrintTicketTemplate(db::Database& d, const QString& station, int32_t ticketNo, const QString& templatePath,
-                         bool kg);
+void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const QString& templatePath, bool kg);
 
 // The command's program and arguments with the placeholders replaced.
 QStringList TicketPrintCommand(const QString& command, const QString& file, const QString& port);

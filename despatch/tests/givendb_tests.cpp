@@ -2,19 +2,25 @@
 // company's orders reach its own work tables, and the program's company and misc database are
 // left as they were.
 #include "core/globals.h"
+#include "core/settings.h"
 #include "despatch/bydbyd.h"
 #include "despatch/diary.h"
 #include "despatch/diarypage.h"
 #include "despatch/joblist.h"
 #include "despatch/jobs.h"
+#include "despatch/orderinfo.h"
+#include "despatch/printjobs.h"
 #include "despatch/skipsout.h"
 #include "despatch/tests/despatch_fixture.h"
+#include "printing/printcfg.h"
 #include "shell/frmMain.h"
+#include "sys/system.h"
 #include "testsupport/backends.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <functional>
 
 using namespace despatch;
@@ -127,6 +133,60 @@ TEST_P(GivenDatabaseTestBoth, EveryDespatchRoutineWorksInTheCompanyItIsGiven)
     EXPECT_TRUE(html.contains("NAME='T801'"));
     EXPECT_TRUE(html.contains("NAME='T802'"));
     EXPECT_FALSE(html.contains("NAME='T1'"));
+}
+
+// The printed jobs are marked and printed from the company they are given: its order, its
+// station's print record, its misc database's note table, its folder and site told to the
+// note-printing program; the order information box shows its order. The program's company
+// holds an order of the same ticket elsewhere and is left as it was.
+TEST_P(GivenDatabaseTestBoth, PrintedJobsAndTheOrderInformationComeFromTheCompanyGiven)
+{
+    testsupport::TempCompany other(false, backend());
+    db::Database& d = other.db();
+    d.Execute("INSERT INTO Types (TypesNo, [Desc], Description, InYard, OnRoad, OffRoad) VALUES (1, '6yd', 'Six yard skip', 10, 0, 0)");
+    addOrder({801, 5, Day(0), ""}, &d);
+    d.Execute("UPDATE So SET DAdr = '1 zed yard', BTel = '0113 496 0801' WHERE SoNo = 801");
+    addOrder({801, 5, Day(0), ""});
+    const QString kelvry = other.folder() + "kelvry";
+    QFile program(kelvry);
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    QStringList record(printing::kNoteRecordFields - 1);
+    record[printing::kCfgProgram] = kelvry;
+    core::SetOpt(d, station(), printing::kPrnDelCfg3, printing::JoinRecord(record));
+    core::SetOpt(d, station(), printing::kPrintMode, "S");
+    QList<sys::Launch> launched;
+    const auto previousHook = sys::SetLaunchHook([&](const sys::Launch& l) {
+        launched << l;
+        return true;
+    });
+    const auto figures = [](db::Database& company, const QString& miscFile) {
+        auto misc = db::Database::Open(miscFile);
+        return QStringList{company.Value("SELECT Count(*) FROM Opts").toString(),
+                           company.Value("SELECT Status FROM So WHERE SoNo = 801").toString(),
+                           QString::number(misc->TableDefs().Find("dn_STN1") != nullptr)};
+    };
+    const QStringList programBefore = figures(db(), co->miscPath());
+
+    const printing::PrintPlace there{{d, other.miscPath(), station()}, other.folder(), "SITE9"};
+    ui::ScriptedModals none;
+    PrintJobs(there, {true, false, station()}, {{'D', 801}});
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_EQ(launched[0].arguments, QStringList{other.folder() + ";STN1;D;SITE9"});
+    EXPECT_EQ(d.Value("SELECT Status FROM So WHERE SoNo = 801").toLong(), 15);
+    auto misc = db::Database::Open(other.miscPath());
+    const auto note = misc->Row("SELECT Ticket, Address FROM dn_STN1");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->Text("Ticket") + " " + note->Text("Address"), "801 1 zed yard");
+    misc->Close();
+
+    QWidget form;
+    auto* box = MakeOrderInfoBox(&form);
+    ShowOrderInfo(&form, d, 801);
+    EXPECT_TRUE(box->toPlainText().startsWith("Bill: 0113 496 0801, ")) << box->toPlainText().toStdString();
+    sys::SetLaunchHook(previousHook);
+    EXPECT_EQ(figures(db(), co->miscPath()), programBefore);
 }
 
 } // namespace

@@ -64,9 +64,9 @@ TEST_P(OrderInfoTestBoth, ValuePaidTimesAndFlags)
     // No order: the line break alone, in the form's box.
     QWidget form;
     auto* box = MakeOrderInfoBox(&form);
-    ShowOrderInfo(&form, 7);
+    ShowOrderInfo(&form, db(), 7);
     EXPECT_TRUE(box->toPlainText().startsWith("Bill: 0113, "));
-    ShowOrderInfo(&form, 999);
+    ShowOrderInfo(&form, db(), 999);
     EXPECT_EQ(OrderInfoText(*core::gDB, 999), "\r\n");
     EXPECT_TRUE(box->isReadOnly());
 }

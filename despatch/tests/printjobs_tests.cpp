@@ -82,7 +82,7 @@ TEST_P(PrintJobsTestBoth, EachJobIsMarkedThenItsNotePrints)
     // and both orders are marked all the same; the separator (no ticket) is passed over.
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Please set location of printing program"));
-    PrintJobs(db(), LoadedPrintMarking(), {{'C', 2}, {'D', 0}, {'D', 1}});
+    PrintJobs(printing::ProgramPrintPlace(), LoadedPrintMarking(), {{'C', 2}, {'D', 0}, {'D', 1}});
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].program, program);
@@ -95,7 +95,7 @@ TEST_P(PrintJobsTestBoth, EachJobIsMarkedThenItsNotePrints)
     // A reprint of both with the program set: the notes go again, nothing moves.
     setProgram("PrnColCfg3", program);
     launched.clear();
-    PrintJobs(db(), LoadedPrintMarking(), {{'D', 1}, {'C', 2}});
+    PrintJobs(printing::ProgramPrintPlace(), LoadedPrintMarking(), {{'D', 1}, {'C', 2}});
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     ASSERT_EQ(launched.size(), 2);
     EXPECT_EQ(launched[1].arguments, QStringList{co->folder() + QStringLiteral(";STN1;C;SITE01")});

@@ -31,8 +31,8 @@ TEST_P(KelvryChainBoth, ASavedOrderPrintsAsTheExpectedNotes)
     const int32_t ticket = saveOrder();
     // Dates the pages show, fixed so they do not depend on the day the test runs.
     db().Execute(QStringLiteral("UPDATE SO SET DDate = '10/06/2026', [CDate] = '24/06/2026' WHERE SoNo = ?"), {ticket});
-    printing::FillDeliveryNote(ticket);
-    printing::FillCollectionNote(ticket);
+    printing::FillDeliveryNote(place(), ticket);
+    printing::FillCollectionNote(place(), ticket);
 
     struct Case {
         const char* document;

@@ -74,7 +74,7 @@ TEST_P(AllFieldsTestBoth, TheSampleListsEveryFieldAndMergesEachDescriptionInColu
 
     // Merged, every line is numbered and every description starts in the same column.
     ASSERT_TRUE(ReadTemplate(path));
-    const QStringList page = MergeTemplate(ticket, QStringLiteral("B")).split(QStringLiteral("\r\n"));
+    const QStringList page = MergeTemplate(place(), ticket, QStringLiteral("B")).split(QStringLiteral("\r\n"));
     EXPECT_EQ(Template().layout.pageLength, 200);
     EXPECT_EQ(Template().layout.rightMargin, 132);
     // The fields run onto a second page (198 lines to a page between the margins).
@@ -98,7 +98,7 @@ TEST_P(AllFieldsTestBoth, AnEmptyCatalogueEndsTheFileAfterTheSampleBlockSilently
 {
     db().Execute(QStringLiteral("DELETE * FROM MM_Fields"));
     ui::ScriptedModals modals; // no box expected
-    const QString path = CreateAllFieldsTemplate();
+    const QString path = CreateAllFieldsTemplate(db());
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     const QStringList lines = fileLines(path);
     EXPECT_EQ(lines.size(), 30);

@@ -189,7 +189,7 @@ TEST_P(CatalogueBoth, AFailedRebuildKeepsTheOldTemplateTable)
     db().Execute(QStringLiteral("INSERT INTO MM_Fields ([Field], Ref, DataField, DispOrd) VALUES (1, 'Old', 'OLD_X', 10)"));
     ui::ScriptedModals modals;
     modals.expectMsg(QString(), ui::vbOK, QString(), ui::vbOKOnly);
-    RebuildMergeFields();
+    RebuildMergeFields(db(), co->miscPath());
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_FALSE(modals.log().join(QLatin1Char(' ')).contains(QStringLiteral("Mail Merge")));
     EXPECT_EQ(count(QStringLiteral("MM_Fields")), 1);

@@ -91,7 +91,7 @@ TEST_P(DispatchTestBoth, RelativePathsOfARecordAreThoseOfTheProgramFolder)
         printing::InstallLayouts(folder + QStringLiteral("Layouts"));
         QDir().mkpath(folder + QStringLiteral("out"));
         ui::ScriptedModals modals;
-        EXPECT_TRUE(PrintTicket(ticket, QStringLiteral("D")));
+        EXPECT_TRUE(PrintTicket(place(), ticket, QStringLiteral("D")));
         EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
         EXPECT_TRUE(page(folder + QStringLiteral("out/delivery.txt")).contains(QString::number(ticket)));
     }
@@ -115,7 +115,7 @@ TEST_P(DispatchTestBoth, ASharedRelativeOutputFileBecomesTheStationsOwnInTheProg
     core::SetOpt(QStringLiteral("STN2"), QStringLiteral("PrnDelCfg2"), JoinRecord(other));
 
     ui::ScriptedModals modals;
-    EXPECT_TRUE(PrintTicket(ticket, QStringLiteral("D")));
+    EXPECT_TRUE(PrintTicket(place(), ticket, QStringLiteral("D")));
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     const QString own = folder + QStringLiteral("out/delivery_STN1.txt");
     EXPECT_TRUE(page(own).contains(QString::number(ticket)));
@@ -139,7 +139,7 @@ TEST_P(DispatchTestBoth, TemplateModeMergesEachNoteAndStartsItsEndCommandWithout
                              {kCfgEndCommand, QStringLiteral("notify-print $HOME")}});
 
     ui::ScriptedModals modals;
-    EXPECT_TRUE(PrintTicket(ticket, QStringLiteral("B")));
+    EXPECT_TRUE(PrintTicket(place(), ticket, QStringLiteral("B")));
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 
     // Both pages written, delivery first, each from its own template, with the order on it.
@@ -167,7 +167,7 @@ TEST_P(DispatchTestBoth, TemplateModeMergesEachNoteAndStartsItsEndCommandWithout
     QFile::remove(folder + QStringLiteral("delivery.txt"));
     setRecord("PrnDelCfg2", {{kCfgTemplate, layouts() + QStringLiteral("Gone.lyt")}, {kCfgOutputFile, folder + QStringLiteral("delivery.txt")}});
     modals.expectMsg(QStringLiteral("Can not find Template File"));
-    EXPECT_FALSE(PrintTicket(ticket, QStringLiteral("B")));
+    EXPECT_FALSE(PrintTicket(place(), ticket, QStringLiteral("B")));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("delivery.txt")));
     ASSERT_EQ(launched.size(), 1);
@@ -183,7 +183,7 @@ TEST_P(DispatchTestBoth, TemplateModeMergesEachNoteAndStartsItsEndCommandWithout
         misc->Close();
     }
     modals.expectMsg(QStringLiteral("Error: Compilation of data failed. Please contact your system administrator."));
-    EXPECT_FALSE(PrintTicket(ticket, QStringLiteral("C")));
+    EXPECT_FALSE(PrintTicket(place(), ticket, QStringLiteral("C")));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("collection.txt")));
     EXPECT_TRUE(launched.isEmpty());
@@ -199,7 +199,7 @@ TEST_P(DispatchTestBoth, ExternalModeFillsTheNoteTableThenStartsTheProgramOncePe
     setRecord("PrnColCfg3", {{kCfgProgram, kelvry}});
 
     ui::ScriptedModals modals;
-    EXPECT_TRUE(PrintTicket(ticket, QStringLiteral("B")));
+    EXPECT_TRUE(PrintTicket(place(), ticket, QStringLiteral("B")));
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     ASSERT_EQ(launched.size(), 2); // once per note, whatever the copies
     for (int i = 0; i < 2; ++i) {
@@ -216,7 +216,7 @@ TEST_P(DispatchTestBoth, ExternalModeFillsTheNoteTableThenStartsTheProgramOncePe
     setRecord("PrnColCfg3", {{kCfgProgram, file(QStringLiteral("nowhere/kelvry"))}});
     modals.expectMsg(QStringLiteral("Please set location of printing program in\r\nSettings, Printing Options"), ui::vbOK,
                      QStringLiteral("Corvane: Print Collection Note"), ui::vbExclamation);
-    EXPECT_FALSE(PrintTicket(second, QStringLiteral("B")));
+    EXPECT_FALSE(PrintTicket(place(), second, QStringLiteral("B")));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].arguments, QStringList{co->folder() + ";STN1;D;SITE01"});
@@ -248,7 +248,7 @@ TEST_P(DispatchTestBoth, NoOrderOrANoteThatCannotBeWrittenPrintsNothing)
         setMode(QString::fromLatin1(c.mode));
         // A note of the saved order is left from an earlier print.
         launched.clear();
-        ASSERT_TRUE(PrintTicket(ticket, QStringLiteral("D")));
+        ASSERT_TRUE(PrintTicket(place(), ticket, QStringLiteral("D")));
         ASSERT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(ticket));
         QFile::remove(out);
         launched.clear();
@@ -269,7 +269,7 @@ TEST_P(DispatchTestBoth, NoOrderOrANoteThatCannotBeWrittenPrintsNothing)
         ui::ScriptedModals modals;
         if (c.message)
             modals.expectMsg(QString::fromLatin1(c.message));
-        EXPECT_FALSE(PrintTicket(asked, QStringLiteral("D")));
+        EXPECT_FALSE(PrintTicket(place(), asked, QStringLiteral("D")));
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_TRUE(launched.isEmpty());
         EXPECT_FALSE(QFile::exists(out));
@@ -295,10 +295,10 @@ TEST_P(DispatchTestBoth, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForThe
     setRecord("PrnDelCfg3", {{kCfgProgram, kelvry}});
 
     ui::ScriptedModals modals;
-    ASSERT_TRUE(PrintTicket(first, QStringLiteral("D")));
+    ASSERT_TRUE(PrintTicket(place(), first, QStringLiteral("D")));
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(PrintTicket(second, QStringLiteral("D")));
+    ASSERT_TRUE(PrintTicket(place(), second, QStringLiteral("D")));
     EXPECT_GE(clock.elapsed(), 500); // it waited for the first run
     for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 2; ++i)
         ui::Wait(50);
@@ -310,9 +310,9 @@ TEST_P(DispatchTestBoth, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForThe
 
     // A run that does not end in time: the user is told and the table keeps the note it reads.
     SetNoteReaderWait(200);
-    ASSERT_TRUE(PrintTicket(first, QStringLiteral("D")));
+    ASSERT_TRUE(PrintTicket(place(), first, QStringLiteral("D")));
     modals.expectMsg(QStringLiteral("The previous note of this station is still being printed."));
-    EXPECT_FALSE(PrintTicket(second, QStringLiteral("D")));
+    EXPECT_FALSE(PrintTicket(place(), second, QStringLiteral("D")));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(first));
     SetNoteReaderWait(20000);
@@ -322,9 +322,9 @@ TEST_P(DispatchTestBoth, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForThe
     // The collection note has a table of its own: a delivery note being printed does not hold
     // it up.
     setRecord("PrnColCfg3", {{kCfgProgram, kelvry}});
-    ASSERT_TRUE(PrintTicket(first, QStringLiteral("D")));
+    ASSERT_TRUE(PrintTicket(place(), first, QStringLiteral("D")));
     clock.restart();
-    ASSERT_TRUE(PrintTicket(second, QStringLiteral("C")));
+    ASSERT_TRUE(PrintTicket(place(), second, QStringLiteral("C")));
     EXPECT_LT(clock.elapsed(), 700);
     EXPECT_EQ(noteTicket(QStringLiteral("cn_STN1")), QString::number(second));
     for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 5; ++i)
@@ -348,7 +348,7 @@ TEST_P(DispatchTestBoth, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinte
     modals.expectMsg(QStringLiteral("The printer \"Nowhere on lpt9:\" of this station's delivery note is not installed"), ui::vbOK,
                      core::MakeCaption(QStringLiteral("Printing"), true), ui::vbExclamation);
     modals.expectMsg(QStringLiteral("The printer \"Nowhere on lpt9:\" of this station's collection note is not installed"));
-    EXPECT_FALSE(PrintTicket(ticket, QStringLiteral("B")));
+    EXPECT_FALSE(PrintTicket(place(), ticket, QStringLiteral("B")));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_FALSE(core::gReport);
 
@@ -357,7 +357,7 @@ TEST_P(DispatchTestBoth, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinte
         setRecord("PrnDelCfg1", {{kCfgTemplate, bad}});
         modals.expectMsg(QStringLiteral("Template can't be found or is of wrong file type."), ui::vbOK,
                          core::MakeCaption(QStringLiteral("Printing"), true), ui::vbExclamation);
-        EXPECT_FALSE(PrintTicket(ticket, QStringLiteral("D")));
+        EXPECT_FALSE(PrintTicket(place(), ticket, QStringLiteral("D")));
     }
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 
@@ -373,7 +373,7 @@ TEST_P(DispatchTestBoth, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinte
                 shown += p.texts();
             return 0;
         });
-        EXPECT_TRUE(PrintTicket(ticket, name[0] == 'd' ? QStringLiteral("D") : QStringLiteral("C")));
+        EXPECT_TRUE(PrintTicket(place(), ticket, name[0] == 'd' ? QStringLiteral("D") : QStringLiteral("C")));
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         const QString all = shown.join(QLatin1Char('|'));
         EXPECT_TRUE(shown.contains(QString::number(ticket))) << all.toStdString();

@@ -16,18 +16,18 @@ TEST_P(TemplateFaultsTestBoth, AMissingTemplateIsReportedAndTheLastOneIsNeverUse
 {
     const int32_t ticket = saveOrder();
     const QString out = file(QStringLiteral("page.txt"));
-    ASSERT_TRUE(PrintTemplate(layouts() + QStringLiteral("Delivery.lyt"), ticket, QStringLiteral("B"), out));
+    ASSERT_TRUE(PrintTemplate(place(), layouts() + QStringLiteral("Delivery.lyt"), ticket, QStringLiteral("B"), out));
     QFile::remove(out);
 
     const QString missing = layouts() + QStringLiteral("Gone.lyt");
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Can not find Template File, ") + missing, ui::vbOK, QStringLiteral("Corvane: Read"),
                      ui::vbExclamation);
-    EXPECT_FALSE(PrintTemplate(missing, ticket, QStringLiteral("B"), out));
+    EXPECT_FALSE(PrintTemplate(place(), missing, ticket, QStringLiteral("B"), out));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
     // A caller that merges anyway gets an error, not the delivery note read before.
-    EXPECT_THROW(MergeTemplate(ticket, QStringLiteral("B")), TemplateError);
+    EXPECT_THROW(MergeTemplate(place(), ticket, QStringLiteral("B")), TemplateError);
 }
 
 TEST_P(TemplateFaultsTestBoth, TemplatesThatCannotBeMergedGiveAClearError)
@@ -51,7 +51,7 @@ TEST_P(TemplateFaultsTestBoth, TemplatesThatCannotBeMergedGiveAClearError)
     for (const Case& c : cases) {
         SetTemplateLines(c.lines);
         try {
-            MergeTemplate(ticket, QLatin1String(c.name).startsWith(QLatin1String("an unknown")) ? QStringLiteral("Q") : QStringLiteral("B"));
+            MergeTemplate(place(), ticket, QLatin1String(c.name).startsWith(QLatin1String("an unknown")) ? QStringLiteral("Q") : QStringLiteral("B"));
             ADD_FAILURE() << c.name << ": merged";
         } catch (const TemplateError& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.message))) << c.name << ": " << e.what();
@@ -60,7 +60,7 @@ TEST_P(TemplateFaultsTestBoth, TemplatesThatCannotBeMergedGiveAClearError)
     // Ten lines are allowed.
     eleven.removeAt(1);
     SetTemplateLines(QStringList{QStringLiteral(".TM 0")} + eleven);
-    EXPECT_EQ(MergeTemplate(ticket, QStringLiteral("B")).split(QStringLiteral("\r\n")).size(), 20);
+    EXPECT_EQ(MergeTemplate(place(), ticket, QStringLiteral("B")).split(QStringLiteral("\r\n")).size(), 20);
 
     // An empty file is reported like a missing one and leaves no template loaded.
     writeBytes(file(QStringLiteral("empty.lyt")), QByteArray());
@@ -68,7 +68,7 @@ TEST_P(TemplateFaultsTestBoth, TemplatesThatCannotBeMergedGiveAClearError)
     modals.expectMsg(QStringLiteral("is empty"), ui::vbOK, QStringLiteral("Corvane: Read"));
     EXPECT_FALSE(ReadTemplate(file(QStringLiteral("empty.lyt"))));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-    EXPECT_THROW(MergeTemplate(ticket, QStringLiteral("B")), TemplateError);
+    EXPECT_THROW(MergeTemplate(place(), ticket, QStringLiteral("B")), TemplateError);
 }
 
 TEST_P(TemplateFaultsTestBoth, AStrayTicketCommandDoesNotChangeTheTicketPrinted)
@@ -93,6 +93,6 @@ TEST_P(TemplateFaultsTestBoth, AReadTemplateKeepsItsBytes)
                                                          "CuCuRef.5\xBB \x80\r\nlast"));
     ASSERT_TRUE(ReadTemplate(file(QStringLiteral("t.lyt"))));
     EXPECT_EQ(Template().lines.size(), 4);
-    WriteTextFile(file(QStringLiteral("out.txt")), MergeTemplate(ticket, QStringLiteral("B")));
+    WriteTextFile(file(QStringLiteral("out.txt")), MergeTemplate(place(), ticket, QStringLiteral("B")));
     EXPECT_EQ(readBytes(file(QStringLiteral("out.txt"))), QByteArray("\xA3 PRT01 \x80\r\nlast\r\n"));
 }

@@ -51,7 +51,7 @@ TEST_P(NotesBoth, TheDeliveryNoteRowHoldsTheOrdersValues)
     db().Execute(QStringLiteral("UPDATE SO SET DDate = ' 10/06/26 ', DA2Z = ' NB 12 ', OnRoad = True, "
                                 "OnRdPermit = 'P-77', SmLorry = True, Custom = 'C1' WHERE SoNo = ?"),
                  {ticket});
-    FillDeliveryNote(ticket);
+    FillDeliveryNote(place(), ticket);
     const auto row = noteRow(QStringLiteral("dn_STN1"));
     ASSERT_TRUE(row);
     expectRow(*row, {
@@ -105,7 +105,7 @@ TEST_P(NotesBoth, TheDeliveryNoteRowHoldsTheOrdersValues)
 TEST_P(NotesBoth, TheCollectionNoteRowHoldsTheOrdersValues)
 {
     const int32_t ticket = saveOrder();
-    FillCollectionNote(ticket);
+    FillCollectionNote(place(), ticket);
     const auto row = noteRow(QStringLiteral("cn_STN1"));
     ASSERT_TRUE(row);
     expectRow(*row, {
@@ -176,8 +176,8 @@ TEST_P(NotesBoth, MoneyIsSummedExactlyAndLinesGoToTheirItemNumbers)
         for (const char* code : c.waste)
             db().Execute(QStringLiteral("INSERT INTO SO_Waste (SoNo, LineNo, Code, [Desc]) VALUES (?, ?, ?, 'W')"),
                          {ticket, n++, QString::fromLatin1(code)});
-        FillDeliveryNote(ticket);
-        FillCollectionNote(ticket);
+        FillDeliveryNote(place(), ticket);
+        FillCollectionNote(place(), ticket);
         expectRow(*noteRow(QStringLiteral("dn_STN1")), c.delivery);
         expectRow(*noteRow(QStringLiteral("cn_STN1")), c.collection);
     }
@@ -190,16 +190,16 @@ TEST_P(NotesBoth, TheExchangedOrderIsDescribed)
     s.txtBExchSO = QString::number(first);
     const int32_t second = saveOrder(s);
     db().Execute(QStringLiteral("UPDATE SO SET Exch = ?, ExcSkipType = '6yd' WHERE SoNo = ?"), {first, second});
-    FillDeliveryNote(second);
+    FillDeliveryNote(place(), second);
     expectRow(*noteRow(QStringLiteral("dn_STN1")),
               {{"ExchDetails", "1, 6 Yard Builders Skip, Plot 7, Canal Wharf, Canal Road, Northbridge"}, {"Exch", "1 / 6yd"}});
     // A long address is cut to its first 50 characters; none leaves the skip name last.
     db().Execute(QStringLiteral("UPDATE SO SET DAdr = ? WHERE SoNo = ?"), {QString(60, QLatin1Char('x')), first});
-    FillDeliveryNote(second);
+    FillDeliveryNote(place(), second);
     expectRow(*noteRow(QStringLiteral("dn_STN1")),
               {{"ExchDetails", qPrintable(QStringLiteral("1, 6 Yard Builders Skip, ") + QString(50, QLatin1Char('x')))}});
     db().Execute(QStringLiteral("UPDATE SO SET DAdr = Null WHERE SoNo = ?"), {first});
-    FillDeliveryNote(second);
+    FillDeliveryNote(place(), second);
     expectRow(*noteRow(QStringLiteral("dn_STN1")), {{"ExchDetails", "1, 6 Yard Builders Skip"}});
 }
 
@@ -208,18 +208,18 @@ TEST_P(NotesBoth, TheStationTableIsMadeOnceAndHoldsOnlyTheLastNote)
     EXPECT_FALSE(miscHas(QStringLiteral("dn_STN1")));
     const int32_t first = saveOrder();
     const int32_t second = saveOrder();
-    FillDeliveryNote(first);
+    FillDeliveryNote(place(), first);
     EXPECT_TRUE(miscHas(QStringLiteral("dn_STN1")));
-    FillDeliveryNote(second);
+    FillDeliveryNote(place(), second);
     EXPECT_EQ(noteRow(QStringLiteral("dn_STN1"))->Text(QStringLiteral("Ticket")), QString::number(second));
-    EXPECT_FALSE(FillDeliveryNote(0)); // no order: the previous note is not left behind
+    EXPECT_FALSE(FillDeliveryNote(place(), 0)); // no order: the previous note is not left behind
     EXPECT_FALSE(noteRow(QStringLiteral("dn_STN1")));
-    EXPECT_TRUE(FillDeliveryNote(second));
-    EXPECT_FALSE(FillDeliveryNote(4711)); // no such order: emptied, nothing said
+    EXPECT_TRUE(FillDeliveryNote(place(), second));
+    EXPECT_FALSE(FillDeliveryNote(place(), 4711)); // no such order: emptied, nothing said
     EXPECT_FALSE(noteRow(QStringLiteral("dn_STN1")));
     // Another station has a table of its own.
     core::gStationID = QStringLiteral("STN2");
-    FillDeliveryNote(first);
+    FillDeliveryNote(place(), first);
     EXPECT_EQ(noteRow(QStringLiteral("dn_STN2"))->Text(QStringLiteral("Ticket")), QString::number(first));
     EXPECT_FALSE(noteRow(QStringLiteral("dn_STN1")));
 }
@@ -235,7 +235,7 @@ TEST_P(NotesBoth, WithoutTheTemplateNothingIsWrittenAndTheUserIsTold)
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Error: Compilation of data failed. Please contact your system administrator."), ui::vbOK,
                      QStringLiteral("Corvane"), ui::vbCritical);
-    FillCollectionNote(ticket);
+    FillCollectionNote(place(), ticket);
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_TRUE(modals.allConsumed());
     EXPECT_FALSE(miscHas(QStringLiteral("cn_STN1")));

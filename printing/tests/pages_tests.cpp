@@ -48,7 +48,7 @@ TEST_P(PagesTestBoth, ShippedTemplatesPrintTheSavedOrderAndTicketExactly)
         SCOPED_TRACE(c.layout);
         const QString out = file(QStringLiteral("page.txt"));
         const int32_t ticket = QLatin1String(c.mode) == QLatin1String("T") ? tip : order;
-        ASSERT_TRUE(printing::PrintTemplate(layouts() + QLatin1String(c.layout), ticket, QLatin1String(c.mode), out));
+        ASSERT_TRUE(printing::PrintTemplate(place(), layouts() + QLatin1String(c.layout), ticket, QLatin1String(c.mode), out));
         const QByteArray actual = readBytes(out);
         const QByteArray expected = readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/") + QLatin1String(c.expected));
         if (actual != expected)
@@ -76,9 +76,9 @@ TEST_P(PagesTestBoth, TheDemonstrationRecordsPrintOutOfTheBox)
     // A station that has never printed takes the company's defaults: the text-template mode,
     // the shipped delivery template, the page written beside the program.
     const int32_t order = saveOrder();
-    const QString mode = printing::ReadPrintMode(QStringLiteral("NEWSTN"));
+    const QString mode = printing::ReadPrintMode(db(), QStringLiteral("NEWSTN"));
     ASSERT_EQ(printing::EffectivePrintMode(mode), QStringLiteral("T"));
-    const QString record = printing::ReadPrintRecord(QStringLiteral("NEWSTN"), printing::NoteRecordKey(QStringLiteral("D"), 2));
+    const QString record = printing::ReadPrintRecord(db(), QStringLiteral("NEWSTN"), printing::NoteRecordKey(QStringLiteral("D"), 2));
     const QString layout = printing::RecordField(record, printing::kCfgTemplate);
     const QString page = printing::RecordField(record, printing::kCfgOutputFile);
     // Kept relative to the program folder, so a copied or moved program folder prints into itself.
@@ -89,7 +89,7 @@ TEST_P(PagesTestBoth, TheDemonstrationRecordsPrintOutOfTheBox)
         core::gAppPath = folder;
         printing::InstallLayouts(folder + QStringLiteral("Layouts"));
         EXPECT_EQ(printing::ProgramPath(page), folder + QStringLiteral("delivery.txt"));
-        ASSERT_TRUE(printing::PrintTemplate(printing::ProgramPath(layout), order, QStringLiteral("B"), printing::ProgramPath(page)));
+        ASSERT_TRUE(printing::PrintTemplate(place(), printing::ProgramPath(layout), order, QStringLiteral("B"), printing::ProgramPath(page)));
         EXPECT_EQ(readBytes(folder + QStringLiteral("delivery.txt")), readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/delivery.txt")));
     }
 }

@@ -90,7 +90,7 @@ TEST_P(PrintCfgTestBoth, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
     ASSERT_FALSE(opt(QStringLiteral("#"), QStringLiteral("PrnDelCfg2")).isEmpty()) << "the demonstration company brings its defaults";
     const QString companion = opt(QStringLiteral("#"), QStringLiteral("PrDel"));
     QString error;
-    ASSERT_TRUE(SavePrintOptions(QStringLiteral("STN1"), sample(), &error)) << error.toStdString();
+    ASSERT_TRUE(SavePrintOptions(db(), QStringLiteral("STN1"), sample(), &error)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
     const auto keys = ComposePrintKeys(sample());
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -103,13 +103,13 @@ TEST_P(PrintCfgTestBoth, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
     }
     EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrDel")), companion) << "companion keys: the station's only";
 
-    const PrintOptions fresh = ReadPrintOptions(QStringLiteral("STN9"));
+    const PrintOptions fresh = ReadPrintOptions(db(), QStringLiteral("STN9"));
     EXPECT_EQ(fresh.mode, QStringLiteral("S"));
     EXPECT_EQ(fresh.delivery.program, QStringLiteral("/p/kelvry"));
     EXPECT_EQ(fresh.tip.outputFile, QStringLiteral("/o/t.txt"));
 
     // Read back, the station's options are what was saved.
-    const PrintOptions back = ReadPrintOptions(QStringLiteral("STN1"));
+    const PrintOptions back = ReadPrintOptions(db(), QStringLiteral("STN1"));
     EXPECT_EQ(ComposePrintKeys(back), ComposePrintKeys(sample()));
 }
 
@@ -171,9 +171,9 @@ TEST_P(PrintCfgTestBoth, ASemicolonInAValueIsRefusedAndNothingIsWritten)
         PrintOptions o = sample();
         c.change(o);
         QString error;
-        EXPECT_FALSE(SavePrintOptions(QStringLiteral("STN1"), o, &error)) << c.name;
+        EXPECT_FALSE(SavePrintOptions(db(), QStringLiteral("STN1"), o, &error)) << c.name;
         EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.message))) << error.toStdString();
-        EXPECT_FALSE(SavePrintDefaults(o, &error)) << c.name;
+        EXPECT_FALSE(SavePrintDefaults(db(), o, &error)) << c.name;
         EXPECT_EQ(count(QStringLiteral("Opts"), QStringLiteral("Stn = 'STN1'")), 0) << c.name;
     }
     EXPECT_EQ(opt(QStringLiteral("#"), QStringLiteral("PrintMode")), QStringLiteral("T"));
@@ -182,14 +182,14 @@ TEST_P(PrintCfgTestBoth, ASemicolonInAValueIsRefusedAndNothingIsWritten)
 TEST_P(PrintCfgTestBoth, AStationWithoutRowsInACompanyWithoutDefaultsReadsEmpty)
 {
     db().Execute(QStringLiteral("DELETE * FROM Opts WHERE Stn = '#'"));
-    const PrintOptions o = ReadPrintOptions(QStringLiteral("STN1"));
+    const PrintOptions o = ReadPrintOptions(db(), QStringLiteral("STN1"));
     EXPECT_EQ(o.mode, QStringLiteral("W"));
     EXPECT_TRUE(o.delivery.textTemplate.isEmpty());
     EXPECT_FALSE(o.blankPaper);
-    EXPECT_EQ(EffectivePrintMode(ReadPrintMode(QStringLiteral("STN1"))), QStringLiteral("S"));
+    EXPECT_EQ(EffectivePrintMode(ReadPrintMode(db(), QStringLiteral("STN1"))), QStringLiteral("S"));
     // A flag is on only when exactly "Y".
     core::SetOpt(QStringLiteral("STN1"), QStringLiteral("PrnDelCfg3"), QStringLiteral("No Prn;;No Tmpl;0;0;y;Y;N;1;;;;"));
-    const PrintOptions f = ReadPrintOptions(QStringLiteral("STN1"));
+    const PrintOptions f = ReadPrintOptions(db(), QStringLiteral("STN1"));
     EXPECT_FALSE(f.blankPaper);
     EXPECT_TRUE(f.pageEject);
 }

@@ -8,6 +8,7 @@
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "printing/defaults.h"
+#include "printing/dispatch.h"
 #include "printing/merge.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
@@ -57,6 +58,8 @@ protected:
         CompanyTest::TearDown();
     }
 
+    // Where this station prints from: the test's company, misc file, station, folder and site.
+    static printing::PrintPlace place() { return printing::ProgramPrintPlace(); }
     QString layouts() const { return core::gAppPath + QStringLiteral("Layouts/"); }
     QString file(const QString& name) const { return co->folder() + name; }
 
@@ -157,6 +160,6 @@ protected:
                        const printing::MergeOptions& options = {})
     {
         printing::SetTemplateLines(lines);
-        return printing::MergeTemplate(ticket, mode, options);
+        return printing::MergeTemplate(place(), ticket, mode, options);
     }
 };

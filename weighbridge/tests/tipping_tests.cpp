@@ -473,11 +473,11 @@ TEST_P(TippingTestBoth, ClearReturnsToANewGoodsInTicket)
 TEST_P(TippingTestBoth, KeepsTheStationsUnitTemplatePrinterAndCopies)
 {
     SetOpt("#Global", "TippingUnits", "");
-    printing::PrintOptions o = printing::ReadPrintOptions("WB1");
+    printing::PrintOptions o = printing::ReadPrintOptions(db(), "WB1");
     o.tip.templateIn = "/t/Tip_In.lyt";
     o.tip.templateOut = "/t/tip_out.rpt";
     o.tip.copies = "2";
-    ASSERT_TRUE(printing::SavePrintOptions("WB1", o));
+    ASSERT_TRUE(printing::SavePrintOptions(db(), "WB1", o));
     {
         frmTipping f;
         EXPECT_TRUE(f.optKg->isChecked()) << "no unit set: kilograms";
@@ -1039,7 +1039,7 @@ TEST_P(TippingTestBoth, ReportPrintingThatPrintsNothing)
         ui::ScriptedModals m;
         if (*c.message)
             m.expectMsg(c.message, ui::vbOK, "Print Weighbridge Ticket", ui::vbExclamation);
-        PrintTicketReport(id, c.file, c.printer, c.copies);
+        PrintTicketReport(core::ProgramReportPlace(), id, c.file, c.printer, c.copies);
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
         EXPECT_FALSE(core::gReport);
     }
@@ -1050,7 +1050,7 @@ TEST_P(TippingTestBoth, ReportPrintingThatPrintsNothing)
     bad.close();
     ui::ScriptedModals m;
     m.expectMsg("bad.rpt", ui::vbOK, "Print Weighbridge Ticket");
-    PrintTicketReport(id, "bad.rpt", "Nowhere on LPT9:", 1);
+    PrintTicketReport(core::ProgramReportPlace(), id, "bad.rpt", "Nowhere on LPT9:", 1);
     EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
 }
 
@@ -1127,11 +1127,11 @@ class GivenDatabaseTest : public TippingTest {};
 using GivenDatabaseTestBoth = testsupport::OnBothBackends<GivenDatabaseTest>;
 CV_BOTH_BACKENDS(GivenDatabaseTestBoth);
 
-// The ticket list, the screens' look-up lists, the waste search and the template print's
-// settings are read from the company database they are given: a second company with its own
-// partners, tickets, waste, tariff, sites, hazards and print record; the program's company (the
-// fixture's ACME, BETA, SUP1, MIXED, ASB, North Quarry and no tickets) answers otherwise and is
-// left as it was.
+// The ticket list, the screens' look-up lists, the waste search and the template print (its
+// settings and the ticket it merges) are read from the company database they are given: a
+// second company with its own partners, tickets, waste, tariff, sites, hazards and print record;
+// the program's company (the fixture's ACME, BETA, SUP1, MIXED, ASB, North Quarry and no tickets)
+// answers otherwise and is left as it was.
 TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
 {
     testsupport::TempCompany other(false, backend());
@@ -1152,6 +1152,8 @@ TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
     d.Execute("INSERT INTO EA_Hazard ([No], Code, Description) VALUES (4, 'HZ', 'Zed hazard')");
     d.Execute("INSERT INTO EA_Physical (Code, Description) VALUES ('Z', 'Zed form')");
     d.Execute("INSERT INTO EA_ModeOfDisposal (Code, Description) VALUES ('Z9', 'Zed mode')");
+    // Its own catalogue and ticket-data table: the template print compiles its ticket there.
+    printing::DeliverMergeFields(other.cvPath(), other.miscPath());
     const QString out = other.folder() + "ticket.txt";
     QStringList cfg(15);
     cfg[1] = "Yard Printer";
@@ -1264,13 +1266,16 @@ TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
                  launched << l;
                  return true;
              });
-             PrintTicketTemplate(d, "WB2", 1, layouts + "Ticket_cuyd.lyt", true);
+             PrintTicketTemplate({d, other.miscPath(), "WB2"}, 1, layouts + "Ticket_cuyd.lyt", true);
              sys::SetLaunchHook(previous);
-             if (!QFile::exists(out) || launched.size() != 1)
+             QFile page(out);
+             if (!page.open(QIODevice::ReadOnly) || launched.size() != 1)
                  return QString("no page or no command");
-             return launched[0].program + " " + launched[0].arguments.join(" ");
+             // The page is the given company's ticket 1: the program's company has none.
+             const bool itsTicket = page.readAll().contains("ZZ99 ZZZ");
+             return QString("%1 ").arg(itsTicket) + launched[0].program + " " + launched[0].arguments.join(" ");
          },
-         "lp -d Yard Printer " + out},
+         "1 lp -d Yard Printer " + out},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);

@@ -42,16 +42,15 @@ int main(int argc, char** argv)
     const int count = args[4].toInt();
     try {
         const QString dataDir = folder.absolutePath() + QLatin1Char('/');
-        core::gDBFile = schema::CompanyDatabaseOfFolder(dataDir + QStringLiteral("corvane.ini"), dataDir, dataDir);
-        core::gMiscDBFile = schema::MiscDatabaseName(dataDir, core::gDBFile);
-        core::gDB = db::Database::Open(core::gDBFile);
-        core::gStationID = args[2];
+        const QString cvFile = schema::CompanyDatabaseOfFolder(dataDir + QStringLiteral("corvane.ini"), dataDir, dataDir);
+        const auto cv = db::Database::Open(cvFile);
+        const printing::PrintPlace place{{*cv, schema::MiscDatabaseName(dataDir, cvFile), args[2]}, dataDir, QString()};
         core::gAppTitle = QStringLiteral("Corvane");
         for (int i = 0; i < 20000 && !QFileInfo::exists(args[5]); ++i)
             QThread::msleep(1);
         const QString expected = QStringLiteral("%1 %2").arg(args[2]).arg(ticket);
         for (int i = 0; args.size() == 7 && i < count; ++i) {
-            if (!printing::PrintTicket(ticket, QStringLiteral("D"))) {
+            if (!printing::PrintTicket(place, ticket, QStringLiteral("D"))) {
                 std::printf("print %d failed\n", i + 1);
                 return 1;
             }
@@ -59,7 +58,7 @@ int main(int argc, char** argv)
         for (int i = 0; args.size() == 6 && i < count; ++i) {
             printing::SetTemplateLines({QStringLiteral(".LM 0"), QStringLiteral(".TM 0"), QStringLiteral(".SI"),
                                         args[2] + QStringLiteral(" «SOSoNo»"), QStringLiteral(".si")});
-            const QString page = printing::MergeTemplate(ticket, QStringLiteral("B"));
+            const QString page = printing::MergeTemplate(place, ticket, QStringLiteral("B"));
             for (const QString& line : page.split(QStringLiteral("\r\n"))) {
                 if (line != expected) {
                     std::printf("page %d: %s\n", i + 1, qPrintable(page));
@@ -67,7 +66,7 @@ int main(int argc, char** argv)
                 }
             }
         }
-        core::gDB->Close();
+        cv->Close();
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;
