@@ -6,6 +6,7 @@
 #include "db/transaction.h"
 
 #include <algorithm>
+#include <QRegularExpression>
 #include <limits>
 #include <sqlite3.h>
 
@@ -22,6 +23,11 @@ struct CopyPlan {
     bool trusted = false;
     // The checks left to do on the new rows (rowid above the one bound): the failing check's number.
     QString recheck;
+    // When some checked columns are given a constant or a parameter, the same value on every row:
+    // whether the first new row fails their checks. Only then is recheck run; else recheckRest,
+    // which leaves their checks out.
+    QString constantsFail;
+    QString recheckRest;
     QStringList checkNames; // of the recheck's checks, in order
     QString lastRowid; // the largest rowid before the insert
     QStringList checked; // the target columns checked
@@ -226,6 +232,56 @@ bool ownColumnCheck(sqlite3* h, const QString& column, const QString& expr)
     return nullPasses;
 }
 
+// The items of a plain SELECT's list, as written; nothing for any other query.
+QStringList selectItems(const QString& query)
+{
+    const QString select = query.trimmed();
+    const QStringList toks = tokens(select);
+    if (toks.isEmpty() || toks[0].compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
+        return {};
+    for (const QString& t : toks)
+        for (const char* compound : {"UNION", "INTERSECT", "EXCEPT", "DISTINCT"})
+            if (t.compare(QLatin1String(compound), Qt::CaseInsensitive) == 0)
+                return {};
+    QStringList items;
+    qsizetype from = 6;
+    for (qsizetype i = from; i < select.size();) {
+        const QChar c = select[i];
+        if (isQuote(c)) {
+            i = skipQuoted(select, i);
+        } else if (c == QLatin1Char('(')) {
+            i = skipGroup(select, i);
+        } else if (isNameChar(c)) {
+            qsizetype end = i;
+            while (end < select.size() && isNameChar(select[end]))
+                ++end;
+            if (select.mid(i, end - i).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0) {
+                items << select.mid(from, i - from).trimmed();
+                return items;
+            }
+            i = end;
+        } else {
+            if (c == QLatin1Char(',')) {
+                items << select.mid(from, i - from).trimmed();
+                from = i + 1;
+            }
+            ++i;
+        }
+    }
+    return {};
+}
+
+// Whether an item of a SELECT's list is a literal or a parameter (perhaps named by AS), which
+// gives every row the same value.
+bool isConstantItem(const QString& item)
+{
+    static const QRegularExpression constant(
+        QStringLiteral("^([-+]?[0-9]+(\\.[0-9]*)?([eE][-+]?[0-9]+)?|'([^']|'')*'|\\?[0-9]*|[:@$][A-Za-z_][A-Za-z0-9_]*)"
+                       "(\\s+(AS\\s+)?(\"[^\"]*\"|\\[[^\\]]*\\]|`[^`]*`|[A-Za-z_][A-Za-z0-9_]*))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return constant.match(item).hasMatch();
+}
+
 QStringList sortedExprs(const std::vector<Check>& checks)
 {
     QStringList out;
@@ -274,9 +330,12 @@ CopyPlan makePlan(sqlite3* h, Catalog& cat, const Translated& t)
     if (select.columnCount() != int(parts.columns.size()))
         return everyCheckedColumn();
     QHash<QString, std::optional<std::vector<StoredColumn>>> sources; // schema + "." + table
-    QStringList trusted;
+    QStringList trusted, constant;
+    const QStringList items = selectItems(parts.select);
     for (int i = 0; i < parts.columns.size(); ++i) {
         const QString& into = parts.columns[i];
+        if (items.size() == parts.columns.size() && isConstantItem(items[i]))
+            constant << into;
         const auto intoDecl = declared(h, parts.schema, parts.table, into);
         if (!intoDecl)
             return everyCheckedColumn();
@@ -304,15 +363,19 @@ CopyPlan makePlan(sqlite3* h, Catalog& cat, const Translated& t)
     }
     // What the copy does not bring as it was stored (worked out, from another kind of column, or
     // a default) is checked on the new rows.
-    QStringList failing, cases;
+    QStringList failing, cases, constantFailing, restFailing, restCases;
     for (const StoredColumn& c : *target) {
         if (c.checks.empty() || trusted.contains(c.name, Qt::CaseInsensitive))
             continue;
         plan.checked << c.name;
+        const bool same = constant.contains(c.name, Qt::CaseInsensitive);
         for (const Check& check : c.checks) {
             plan.checkNames << (check.name.isEmpty() ? check.expr : check.name);
             failing << QStringLiteral("NOT (%1)").arg(check.expr);
             cases << QStringLiteral("WHEN NOT (%1) THEN %2").arg(check.expr).arg(plan.checkNames.size() - 1);
+            (same ? constantFailing : restFailing) << failing.last();
+            if (!same)
+                restCases << cases.last();
         }
     }
     plan.trusted = true;
@@ -321,6 +384,15 @@ CopyPlan makePlan(sqlite3* h, Catalog& cat, const Translated& t)
     if (!failing.isEmpty())
         plan.recheck = QStringLiteral("SELECT CASE %1 END FROM %2 WHERE rowid > ? AND (%3) LIMIT 1")
                            .arg(cases.join(QLatin1Char(' ')), table, failing.join(QLatin1String(" OR ")));
+    // A constant's checks are asked of one row: if it fails them, every row does, and the full
+    // recheck finds the same row and check as ever.
+    if (!constantFailing.isEmpty()) {
+        plan.constantsFail = QStringLiteral("SELECT coalesce(%1, 0) FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 1")
+                                 .arg(constantFailing.join(QLatin1String(" OR ")), table);
+        if (!restFailing.isEmpty())
+            plan.recheckRest = QStringLiteral("SELECT CASE %1 END FROM %2 WHERE rowid > ? AND (%3) LIMIT 1")
+                                   .arg(restCases.join(QLatin1Char(' ')), table, restFailing.join(QLatin1String(" OR ")));
+    }
     return plan;
 }
 
@@ -377,9 +449,17 @@ long Database::CopyRows(const QString& jetSql, const std::vector<vb::Variant>& p
         const ChecksLeftOut noChecks(h);
         n = detail::Exec(h, plan->insert, params);
     }
-    if (!plan->recheck.isEmpty()) {
-        Stmt st(h, plan->recheck, &stmts());
-        st.bind(1, vb::Variant(int64_t(last.isNull() ? 0 : last.toLong())));
+    const vb::Variant above(int64_t(last.isNull() ? 0 : last.toLong()));
+    QString recheck = plan->recheck;
+    if (!plan->constantsFail.isEmpty()) {
+        Stmt st(h, plan->constantsFail, &stmts());
+        st.bind(1, above);
+        if (!st.step() || st.int64(0) == 0)
+            recheck = plan->recheckRest;
+    }
+    if (!recheck.isEmpty()) {
+        Stmt st(h, recheck, &stmts());
+        st.bind(1, above);
         if (st.step()) {
             const QString constraint = plan->checkNames.value(int(st.int64(0)));
             const QString message = detail::ValueCheckMessage(QStringLiteral("CHECK constraint failed: ") + constraint);

@@ -77,6 +77,12 @@ TEST_P(CopyRowsBoth, RefusesWhatExecuteRefuses)
         {"a number into whole numbers", "INSERT INTO DM_PC01 (SoNo, Active) SELECT SoNo, Amount FROM So", {}},
         {"a column or another by row", "INSERT INTO DM_PC01 (SoNo, Cleared) SELECT SoNo, IIf(SoNo = 3, CuRef, Cleared) FROM So", {}},
         {"a parameter", "INSERT INTO DM_PC01 (SoNo, Cleared) SELECT SoNo, ? FROM So", {vb::Variant(QStringLiteral("NO"))}},
+        {"a parameter after a column failing by row",
+         "INSERT INTO DM_PC01 (SoNo, Cleared, Printed) SELECT SoNo, IIf(SoNo = 3, CuRef, Cleared), ? FROM So",
+         {vb::Variant(QStringLiteral("NO"))}},
+        {"a text constant", "INSERT INTO DM_PC01 (SoNo, Cleared) SELECT SoNo, 'NO' FROM So", {}},
+        {"a number constant into whole numbers", "INSERT INTO DM_PC01 (SoNo, Active) SELECT SoNo, 1.5 FROM So", {}},
+        {"a constant beside a value passing", "INSERT INTO DM_PC01 (SoNo, Cleared, Printed) SELECT SoNo, Cleared, 'NO' FROM So", {}},
         {"a session table's value", "INSERT INTO DM_PC01 (SoNo, Cleared) SELECT So.SoNo, w.Note FROM Worked AS w INNER JOIN So ON So.SoNo = w.SoNo", {}},
     };
     auto worked = cv->CreateSessionTable("Worked", {{"SoNo", db::dbLong}, {"Note", db::dbText}});
