@@ -1,7 +1,6 @@
 #include "refdata/lookups.h"
 
 #include "core/dates.h"
-#include "core/globals.h"
 #include "db/db.h"
 #include "vb/vb.h"
 
@@ -34,11 +33,6 @@ QString GetTypeDesc(db::Database& d, int32_t typesNo, bool full)
     return (*rs)[full ? QStringLiteral("Description") : QStringLiteral("Desc")].toString();
 }
 
-QString GetTypeDesc(int32_t typesNo, bool full)
-{
-    return GetTypeDesc(*gDB, typesNo, full);
-}
-
 QString GetTypeVATCode(db::Database& d, int32_t typesNo)
 {
     if (typesNo <= 0)
@@ -46,11 +40,6 @@ QString GetTypeVATCode(db::Database& d, int32_t typesNo)
     auto rs = d.Row(QStringLiteral("SELECT TypesNo, VATCode FROM Types WHERE TypesNo = ?"),
                        {vb::Variant(typesNo)});
     return rs ? (*rs)["VATCode"].toString() : QString();
-}
-
-QString GetTypeVATCode(int32_t typesNo)
-{
-    return GetTypeVATCode(*gDB, typesNo);
 }
 
 int32_t GetTypeNo(db::Database& d, const QString& desc)
@@ -71,11 +60,6 @@ int16_t FindTypeNo(db::Database& d, const QString& desc)
     if (n > std::numeric_limits<int16_t>::max() || n < std::numeric_limits<int16_t>::min())
         return 0;
     return int16_t(n);
-}
-
-QString GetLorryReg(int32_t lorriesNo)
-{
-    return GetLorryReg(*gDB, lorriesNo);
 }
 
 QString GetLorryReg(db::Database& d, int32_t lorriesNo)
@@ -102,11 +86,6 @@ QString GetPmtTypeDesc(db::Database& d, int32_t pmtTypesNo)
     auto rs = d.Row(QStringLiteral("SELECT PmtTypesNo, [Desc] FROM PmtTypes WHERE PmtTypesNo = ?"),
                     {vb::Variant(pmtTypesNo)});
     return rs ? (*rs)["Desc"].toString() : QString();
-}
-
-QString GetPmtTypeDesc(int32_t pmtTypesNo)
-{
-    return GetPmtTypeDesc(*gDB, pmtTypesNo);
 }
 
 int32_t GetPmtTypeNo(db::Database& d, const QString& desc)

@@ -18,10 +18,8 @@ namespace refdata {
 // Short name (Desc) of a skip type, or its full name (Description) with full; "" when the type
 // is missing or the number is 0 or less.
 QString GetTypeDesc(db::Database& d, int32_t typesNo, bool full = false);
-QString GetTypeDesc(int32_t typesNo, bool full = false);
 // VATCode of a skip type; "" when missing or for 0 or less.
 QString GetTypeVATCode(db::Database& d, int32_t typesNo);
-QString GetTypeVATCode(int32_t typesNo);
 // TypesNo of a short name; 0 when none has it, and for "" without a query.
 int32_t GetTypeNo(db::Database& d, const QString& desc);
 // The same as a 16-bit number; "" is looked up like any other name. 0 when no type has the
@@ -29,14 +27,12 @@ int32_t GetTypeNo(db::Database& d, const QString& desc);
 int16_t FindTypeNo(db::Database& d, const QString& desc);
 
 // Registration of a lorry; "" when missing or for 0 or less.
-QString GetLorryReg(int32_t lorriesNo);
 QString GetLorryReg(db::Database& d, int32_t lorriesNo);
 // Number of a registration; 1 (the "no lorry" row) for "", 0 when no lorry has it.
 int32_t GetLorryNo(db::Database& d, const QString& reg);
 
 // Description of a payment type; "" when missing or for 0 or less.
 QString GetPmtTypeDesc(db::Database& d, int32_t pmtTypesNo);
-QString GetPmtTypeDesc(int32_t pmtTypesNo);
 // Number of a payment type description; 0 when missing or for "".
 int32_t GetPmtTypeNo(db::Database& d, const QString& desc);
 

@@ -55,11 +55,6 @@ double GetVATRate(db::Database& d, const QString& code)
         .toDouble();
 }
 
-double GetVATRate(const QString& code)
-{
-    return GetVATRate(*gDB, code);
-}
-
 void FillVATCombo(db::Database& d, QComboBox* combo, const QString& column)
 {
     if (column.compare(QLatin1String("VATCode"), Qt::CaseInsensitive) == 0) {

@@ -27,7 +27,6 @@ double VATRateOf(const QString& code);
 QString StandardVATCode();
 // The stored (unrounded) rate of a code read from table VAT; 0 for "" or an unknown code.
 double GetVATRate(db::Database& d, const QString& code);
-double GetVATRate(const QString& code);
 // Empties the combo and adds the named column ("VATCode") of every VAT row in VATNo order; a
 // code list shows each code's rate beside it in the drop-down (shell::FillVatCodeList).
 void FillVATCombo(db::Database& d, QComboBox* combo, const QString& column);
