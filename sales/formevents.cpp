@@ -67,6 +67,13 @@ void OnFieldEnter(QWidget* w, std::function<void()> fn)
     OnFormEvent(w, QEvent::FocusIn, [fn = std::move(fn)](QEvent*) { fn(); });
 }
 
+void RemoveFormEvents(QWidget* form)
+{
+    for (QObject* o : form->findChildren<QObject*>())
+        if (dynamic_cast<Watcher*>(o))
+            delete o;
+}
+
 QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, const QString& tip)
 {
     auto* e = new QPlainTextEdit(parent);

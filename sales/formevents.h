@@ -18,6 +18,9 @@ namespace sales {
 void OnFormEvent(QWidget* w, QEvent::Type type, std::function<void(QEvent*)> fn);
 void OnFieldLeave(QWidget* w, std::function<void()> fn);
 void OnFieldEnter(QWidget* w, std::function<void()> fn);
+// Drops every hook above set on the form's controls: a form being destroyed calls it first, as
+// deleting the control with the focus raises its leave on a form half gone.
+void RemoveFormEvents(QWidget* form);
 
 // A several-line text box that Tab leaves and that holds at most maxLength characters (a longer
 // paste is cut there, the cursor kept).

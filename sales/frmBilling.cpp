@@ -283,6 +283,13 @@ frmBilling::frmBilling(QWidget* parent) : QWidget(parent)
 
 frmBilling::~frmBilling()
 {
+    // The controls outlive this part of the form, and deleting the one with the focus raises its
+    // leave: no handler of the form may run from here on.
+    RemoveFormEvents(this);
+    for (QObject* o : findChildren<QObject*>()) {
+        o->removeEventFilter(this);
+        disconnect(o, nullptr, this, nullptr);
+    }
     if (s_openForm == this)
         s_openForm = nullptr;
 }

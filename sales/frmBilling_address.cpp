@@ -9,6 +9,7 @@
 #include "db/db.h"
 #include "refdata/lookups.h"
 #include "sales/addresses.h"
+#include "sales/formevents.h"
 #include "sales/nearby.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,39 +37,6 @@ namespace {
 const QColor kMatchColour(0, 0, 128); // navy: the service found the postcode itself
 const QColor kNearestColour(255, 0, 0); // red: it matched something else
 
-// Runs fn when the watched widget raises the event type; LostFocus as the old runtime raised
-// it, so not for a popup menu or a switch to another program.
-class EventWatcher : public QObject {
-public:
-    EventWatcher(QWidget* w, QEvent::Type type, std::function<void()> fn)
-        : QObject(w), m_type(type), m_fn(std::move(fn))
-    {
-        w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* e) override
-    {
-        if (e->type() == m_type) {
-            const bool ignored =
-                m_type == QEvent::FocusOut && (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason ||
-                                               static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason);
-            if (!ignored)
-                m_fn();
-        }
-        return QObject::eventFilter(obj, e);
-    }
-
-private:
-    QEvent::Type m_type;
-    std::function<void()> m_fn;
-};
-
-void onLostFocus(QWidget* w, std::function<void()> fn)
-{
-    new EventWatcher(w, QEvent::FocusOut, std::move(fn));
-}
-
 void setTextIfChanged(QLineEdit* box, const QString& text)
 {
     if (box->text() != text)
@@ -86,14 +53,14 @@ void setTextIfChanged(QPlainTextEdit* box, const QString& text)
 
 void frmBilling::ConnectDistance()
 {
-    onLostFocus(txtBPostCode, [this] { txtBPostCode_LostFocus(); });
-    onLostFocus(txtDPostCode, [this] { txtDPostCode_LostFocus(); });
-    onLostFocus(txtBExchSO, [this] { txtBExchSO_LostFocus(); });
+    OnFieldLeave(txtBPostCode, [this] { txtBPostCode_LostFocus(); });
+    OnFieldLeave(txtDPostCode, [this] { txtDPostCode_LostFocus(); });
+    OnFieldLeave(txtBExchSO, [this] { txtBExchSO_LostFocus(); });
     // Enter raises miEnterKey before the focus moves on, so these exits see it.
-    onLostFocus(txtBFax, [this] { txtBFax_LostFocus(); });
-    onLostFocus(txtBAtoZ, [this] { txtBAtoZ_LostFocus(); });
-    onLostFocus(txtDAtoZ, [this] { txtDAtoZ_LostFocus(); });
-    onLostFocus(txtSFreeText, [this] { txtSFreeText_LostFocus(); });
+    OnFieldLeave(txtBFax, [this] { txtBFax_LostFocus(); });
+    OnFieldLeave(txtBAtoZ, [this] { txtBAtoZ_LostFocus(); });
+    OnFieldLeave(txtDAtoZ, [this] { txtDAtoZ_LostFocus(); });
+    OnFieldLeave(txtSFreeText, [this] { txtSFreeText_LostFocus(); });
 
     connect(cmdCopyDelAdr, &QPushButton::clicked, this, [this] { cmdCopyDelAdr_Click(); });
     connect(cmdBMap, &QPushButton::clicked, this, [this] { cmdBMap_Click(); });
@@ -103,7 +70,7 @@ void frmBilling::ConnectDistance()
     connect(chkBIsDelAdr, &QCheckBox::stateChanged, this, [this] { chkBIsDelAdr_Click(); });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
     connect(lvwSNear, &QTreeWidget::itemClicked, this, [this] { lvwSNear_Click(); });
-    new EventWatcher(lvwSNear, QEvent::KeyRelease, [this] { lvwSNear_Click(); });
+    OnFormEvent(lvwSNear, QEvent::KeyRelease, [this](QEvent*) { lvwSNear_Click(); });
 }
 
 // ---- Postcodes and distances -----------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "sales/buttondefs.h"
 #include "sales/custonform.h"
 #include "sales/fieldsettings.h"
+#include "sales/formevents.h"
 #include "sales/frmFindSO.h"
 #include "sales/frmPrevAdr.h"
 #include "sales/frmSO.h"
@@ -32,7 +33,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -45,27 +45,6 @@ using customers::gFindRs;
 namespace sales {
 
 namespace {
-
-// Leaving a box for another control of the form; a box that loses the focus to a message box,
-// a picker or another window has not been left.
-class LeaveWatcher : public QObject {
-public:
-    LeaveWatcher(QWidget* box, std::function<void()> fn) : QObject(box), m_fn(std::move(fn)) { box->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-            if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
-                m_fn();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_fn;
-};
 
 // Sets a busy flag for its lifetime; false from begin() when the form is busy already.
 class BusyGuard {
@@ -216,8 +195,10 @@ void frmBilling::ConnectOrders()
     connect(cmdDPrevAdr, &QPushButton::clicked, this, [this] { cmdDPrevAdr_Click(); });
     for (int i = 0; i < 8; ++i)
         connect(cmdB[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdB_Click(i); });
-    new LeaveWatcher(txtBTicket, [this] { txtBTicket_LostFocus(); });
-    new LeaveWatcher(txtBCustRef, [this] { txtBCustRef_LostFocus(); });
+    // Leaving a box for another control of the form; a box that loses the focus to a message
+    // box, a picker or another window has not been left.
+    OnFieldLeave(txtBTicket, [this] { txtBTicket_LostFocus(); });
+    OnFieldLeave(txtBCustRef, [this] { txtBCustRef_LostFocus(); });
     unsaved = new UnsavedChanges(this, DataControls(), [this] { return SaveShownOrder(); }, QStringLiteral("the order on screen"),
                                  QStringLiteral("Sales Orders"));
     RememberShown();

@@ -12,6 +12,7 @@
 #include "db/db.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_test.h"
+#include "ui/scripted.h"
 #include "ui/ui.h"
 
 #include <QAction>
@@ -682,6 +683,41 @@ TEST_P(BillingFormTestBoth, EveryTabRendersOffscreen)
         // The ticket notes float at the same place over every tab.
         EXPECT_TRUE(f.txtBNotes->isVisible());
         EXPECT_GT(f.txtBNotes->height(), 20) << i;
+    }
+}
+
+// A form closed and destroyed with the focus still in one of its price line boxes: the box's
+// leave handler belongs to a form half gone by then, so it must not run (it would show its
+// "not an amount" box from freed members).
+TEST_P(BillingFormTestBoth, DestroyedWithTheFocusInAPriceBoxItRunsNoLeaveHandler)
+{
+    struct Case {
+        const char* box;
+        const char* typed; // what the box holds, a text its leave handler refuses where it has one
+    };
+    const Case cases[] = {{"cboPCd_0", "x"}, {"cboPCd_3", "9"}, {"txtPNet_0", "x"}, {"txtPVAT_1", "x"}, {"txtPTot_2", "x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        ui::ScriptedModals modals;
+        auto* f = new frmBilling;
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        f->sstBilling->setCurrentIndex(3);
+        QApplication::processEvents();
+        auto* box = f->findChild<QWidget*>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        if (auto* e = qobject_cast<QLineEdit*>(box))
+            e->setText(QString::fromLatin1(c.typed));
+        else if (auto* combo = qobject_cast<QComboBox*>(box))
+            combo->setEditText(QString::fromLatin1(c.typed));
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        delete f;
+        QApplication::processEvents();
+        EXPECT_EQ(modals.log(), QStringList());
+        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     }
 }
 
