@@ -168,7 +168,7 @@ long RawDiary(sqlite3* cv, sqlite3* misc, const QDate& today)
         }
         sqlite3_finalize(st);
     }
-    const auto rows = despatch::DiaryRows(despatch::DiaryKind::Diary, types, orders, today);
+    const auto rows = despatch::DiaryRows(despatch::DiaryKind::Diary, types, orders, today, core::gDistUnit);
     Exec(misc, QStringLiteral("BEGIN IMMEDIATE"));
     Exec(misc, QStringLiteral("DROP TABLE IF EXISTS RAW_DD"));
     Exec(misc, QStringLiteral("CREATE TABLE RAW_DD AS SELECT * FROM company.DiaryTmp WHERE 0"));

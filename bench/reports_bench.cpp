@@ -155,7 +155,7 @@ long RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::opt
         line += cuRef == previous ? core::PadLeft(ticket, 18) : core::PadRight(cuRef, 10) + core::PadLeft(ticket, 8);
         line += QLatin1Char(' ') + core::PadRight(Text(st, 2), 10) + QLatin1Char(' ') +
                 core::PadRight(skips.value(sqlite3_column_int(st, 3)), 10) + QLatin1Char(' ') +
-                core::PadRight(core::StatusLongName(sqlite3_column_int(st, 4)), 10) + QLatin1Char(' ') +
+                core::PadRight(core::StatusLongName(core::gOrderStatusList, sqlite3_column_int(st, 4)), 10) + QLatin1Char(' ') +
                 core::PadLeft(vb::Format(values.value(soNo), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
                 core::PadRight(core::ProperCaseAddress(Text(st, 5)), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');

@@ -56,13 +56,15 @@ double ValMoney(const QString& text)
     return vb::Val(StripChars(text, QStringLiteral(",\u00A3$"), QString()));
 }
 
-QString DistanceText(double km)
+DistanceUnit ProgramDistanceUnit() { return {gDistUnit, gDistFactor}; }
+
+QString DistanceText(double km, const DistanceUnit& shown)
 {
     if (km <= 0.0)
         return QString();
     // The road factor belongs to the miles figure only; kilometres show the distance as given.
-    if (gDistUnit == QLatin1String("M"))
-        return vb::Format(km * gDistFactor * 0.6213712, QStringLiteral("0.00")) + QStringLiteral(" Miles");
+    if (shown.unit == QLatin1String("M"))
+        return vb::Format(km * shown.factor * 0.6213712, QStringLiteral("0.00")) + QStringLiteral(" Miles");
     return vb::Format(km, QStringLiteral("0.00")) + QStringLiteral(" Km");
 }
 
@@ -92,10 +94,10 @@ int StatusIndexConv(int value, bool toIndex)
     return value * 5 + 5;
 }
 
-QString StatusLongName(int code)
+QString StatusLongName(const QString& statusNames, int code)
 {
     // Padded so that a short list gives "" instead of running off its end.
-    const QStringList names = (gOrderStatusList + QStringLiteral(";;;;;")).split(QLatin1Char(';'));
+    const QStringList names = (statusNames + QStringLiteral(";;;;;")).split(QLatin1Char(';'));
     int entry = 2;
     if (code >= 5 && code <= 30 && code % 5 == 0)
         entry = code / 5;

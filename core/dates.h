@@ -18,9 +18,18 @@ QString SqlDate(const QString& dateText);
 // The number at the start of a money text once ",", "£" and "$" are gone; 0 when none.
 double ValMoney(const QString& text);
 
+// How distances are shown: the unit ("M" miles, "K" or "" kilometres) and the straight-line to
+// road factor the miles are multiplied by.
+struct DistanceUnit {
+    QString unit;
+    double factor = 0;
+};
+// The program's ("#Global" Distance: gDistUnit and gDistFactor).
+DistanceUnit ProgramDistanceUnit();
+
 // A distance in kilometres as shown beside a postcode: "" for 0 or less, "<d> Miles" (with the
-// distance factor) when gDistUnit is "M", else "<d> Km".
-QString DistanceText(double km);
+// factor) when the unit is "M", else "<d> Km".
+QString DistanceText(double km, const DistanceUnit& shown);
 
 QString AndJoin(const QString& conditions, const QString& newCondition);
 QString CreatedUpdatedText(const QString& created, const QString& updated);
@@ -28,8 +37,9 @@ QString CreatedUpdatedText(const QString& created, const QString& updated);
 // Order and payment status codes (5, 10, 15 ...) to combo positions (0, 1, 2 ...) and back.
 int StatusIndexConv(int value, bool toIndex);
 
-// The order status name of a code from gOrderStatusList; any other code gives entry 2.
-QString StatusLongName(int code);
+// The order status name of a code from the names given (";"-separated, entry i for status
+// 5i + 5, as gOrderStatusList); any other code gives entry 2.
+QString StatusLongName(const QString& statusNames, int code);
 
 // The form code that asks OwnerNotice for its HTML form.
 inline constexpr const char* kOwnerNoticeHtml = "HTML";

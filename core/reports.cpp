@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "core/formhelpers.h"
 #include "core/globals.h"
+#include "db/db.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -12,7 +13,7 @@
 
 namespace core {
 
-ReportPlace ProgramReportPlace() { return {*gDB, gMiscDBFile, gStationID}; }
+ReportPlace ProgramReportPlace() { return {*gDB, gMiscDBFile, gStationID, gReportsDir, gSiteCode, gDistUnit}; }
 
 std::unique_ptr<report::Application> gReportApp;
 std::shared_ptr<report::Report> gReport;
@@ -67,10 +68,10 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
         gReport->ExportPdf(pdfFile);
 }
 
-void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterName,
+void RunReport(const ReportPlace& place, const QString& ReportFile, bool Preview, const QString& PrinterName,
                const QList<FormulaSetting>& formulas)
 {
-    const QString path = AddBackslash(gReportsDir) + ReportFile;
+    const QString path = AddBackslash(place.reportsDir) + ReportFile;
     if (!QFileInfo::exists(path)) {
         ui::MsgBox(ReportFile + QStringLiteral(" NOT found. Please contact your system administrator"),
                    ui::vbExclamation, gAppTitle);
@@ -79,8 +80,8 @@ void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterNa
     gReport = ReportApp().OpenReport(path, 1);
     for (const QString& table : gReport->TableNames()) {
         const QString t = table.toUpper();
-        gReport->SetTableLocation(table, t == QLatin1String("COMP") || t == QLatin1String("WASTELIST") ? gDBFile
-                                                                                                       : gMiscDBFile);
+        gReport->SetTableLocation(table, t == QLatin1String("COMP") || t == QLatin1String("WASTELIST") ? place.db.Name()
+                                                                                                       : place.miscFile);
     }
     setFormulas(*gReport, formulas);
     gReport->DiscardSavedData();

@@ -16,14 +16,20 @@ class Database;
 namespace core {
 
 // Where a report's work is done: the company database its rows are read from, the misc database
-// file that holds the work tables, and the station whose rows (or tables) a run replaces.
+// file that holds the work tables, and the station whose rows (or tables) a run replaces; with
+// the settings a run reads: the Reports folder (no trailing separator), the installation's site
+// code and the distance unit ("M" miles, else kilometres).
 struct ReportPlace {
     db::Database& db;
     QString miscFile;
     QString station;
+    QString reportsDir = {};
+    QString siteCode = {};
+    QString distUnit = {};
 };
 
-// This station's: the program's company, misc file and station.
+// This station's: the program's company, misc file, station, Reports folder, site code and
+// distance unit.
 ReportPlace ProgramReportPlace();
 
 // The engine's application object, created by the first report run and kept for the whole run.
@@ -51,13 +57,13 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
                    const QList<FormulaSetting>& formulas, bool preview, const QString& printerName,
                    std::optional<int> copies = std::nullopt, const QString& pdfFile = QString());
 
-// The weighbridge reports' runner: opens ReportFile from the Reports folder (gReportsDir), points
-// its tables COMP and WASTELIST at the company database and every other table at the misc
+// The weighbridge reports' runner: opens ReportFile from the place's Reports folder, points its
+// tables COMP and WASTELIST at the place's company database and every other table at its misc
 // database, and previews it (Preview, or PrinterName empty) or prints it on the printer whose
 // "<device> on <port>" is PrinterName (without regard to case). A missing file is reported by a
 // message box and nothing else happens; any other fault, an unknown printer among them, is a
 // report::ReportError. The formulas named are set as RunReportFile sets them.
-void RunReport(const QString& ReportFile, bool Preview, const QString& PrinterName,
+void RunReport(const ReportPlace& place, const QString& ReportFile, bool Preview, const QString& PrinterName,
                const QList<FormulaSetting>& formulas = {});
 
 // The Dev menu's sample: previews sample.rpt of the Reports folder over the company database;

@@ -281,7 +281,7 @@ void frmSORecs::showLineDetails()
 
 void frmSORecs::ShowOrderDetails(const QString& ticket)
 {
-    const auto found = ReadOrderDetails(*gDB, int32_t(vb::Val(ticket)));
+    const auto found = ReadOrderDetails(*gDB, gOrderStatusList, int32_t(vb::Val(ticket)));
     if (!found)
         return;
     const OrderDetails& d = *found;

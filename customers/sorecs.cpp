@@ -71,7 +71,7 @@ SkipsOut DeliveredSkips(db::Database& d, int32_t typesNo)
     return out;
 }
 
-std::optional<OrderDetails> ReadOrderDetails(db::Database& database, int32_t ticket)
+std::optional<OrderDetails> ReadOrderDetails(db::Database& database, const QString& statusNames, int32_t ticket)
 {
     const auto so = database.Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
     if (!so)
@@ -119,7 +119,7 @@ std::optional<OrderDetails> ReadOrderDetails(db::Database& database, int32_t tic
     const vb::Variant paid = o[QStringLiteral("PaidAmt")];
     d.paid = paid.isNullOrEmpty() ? QString() : money(paid.toDouble());
     d.paidDate = o.Text(QStringLiteral("PaidDate"));
-    d.status = StatusLongName(int(o[QStringLiteral("Status")].toLong()));
+    d.status = StatusLongName(statusNames, int(o[QStringLiteral("Status")].toLong()));
 
     const int32_t exch = int32_t(o[QStringLiteral("Exch")].toLong());
     if (exch > 0) {

@@ -47,8 +47,9 @@ struct OrderDetails {
         cost, paid, paidDate, invNo, invDate, notes;
     bool customerFound = false; // accountType holds a value only when the customer was found
 };
-// The order's details; nullopt when the ticket has no row.
-std::optional<OrderDetails> ReadOrderDetails(db::Database& d, int32_t ticket);
+// The order's details, its status named from statusNames (as core::StatusLongName); nullopt
+// when the ticket has no row.
+std::optional<OrderDetails> ReadOrderDetails(db::Database& d, const QString& statusNames, int32_t ticket);
 
 // Stores the office notes (CNotes) of the order; false when the ticket has no row. The notes
 // are cut to the column.

@@ -34,35 +34,35 @@ int SerialDay(const QDate& d) { return int(vb::DateToSerial(d)); }
 QString DayText(int serialDay, const char* mask) { return vb::FormatDate(double(serialDay), QString::fromLatin1(mask)); }
 
 // The pieces every entry ends with: postcode, map reference, distance, lorry, small, paid, name.
-QString EntryTail(const Order& o, int32_t lorry, const QString& reg)
+QString EntryTail(const Order& o, int32_t lorry, const QString& reg, const QString& distUnit)
 {
     QString mapRef = o.mapRef;
     mapRef.replace(QLatin1Char('\r'), QLatin1Char(' ')).remove(QLatin1Char('\n'));
     return DiaryValue(o.postcode) + QStringLiteral(", ") + DiaryValue(mapRef) + QStringLiteral(" (") +
-           DiaryDistance(o.dist) + QStringLiteral("), ") + (lorry > 1 ? DiaryValue(reg) : QStringLiteral("No Lorry")) +
+           DiaryDistance(o.dist, distUnit) + QStringLiteral("), ") + (lorry > 1 ? DiaryValue(reg) : QStringLiteral("No Lorry")) +
            QStringLiteral(", ") + (o.smallLorry ? QStringLiteral(" (Small)") : QString()) +
            (o.paid ? QStringLiteral(" Paid") : QStringLiteral(" NOT Paid")) + QStringLiteral(", ") + DiaryValue(o.name) +
            QLatin1Char(';');
 }
 
-QString DeliveryEntry(const Order& o, int deliveryDay)
+QString DeliveryEntry(const Order& o, int deliveryDay, const QString& distUnit)
 {
     return QString::number(o.soNo) + QStringLiteral(": ") + DayText(deliveryDay, "Ddd dd/mm/yy") + QStringLiteral(", Del , ") +
            DiaryValue(o.skip) + QStringLiteral(", ") + (o.onRoad ? QStringLiteral(" [On Rd]") : QString()) +
-           QStringLiteral(", ") + EntryTail(o, o.dLorry, o.delReg);
+           QStringLiteral(", ") + EntryTail(o, o.dLorry, o.delReg, distUnit);
 }
 
-QString CollectionEntry(const Order& o, int collectionDay, int todayDay)
+QString CollectionEntry(const Order& o, int collectionDay, int todayDay, const QString& distUnit)
 {
     // Days hired out need the delivery date; without one the piece is left out.
     const std::optional<int> delivered = DayOf(o.dDate);
     const QString days = delivered ? QString::number(todayDay - *delivered) + QStringLiteral(" Days, ") : QStringLiteral(", ");
     return QString::number(o.soNo) + QStringLiteral(": ") + DayText(collectionDay, "Ddd dd/mm/yy") + QStringLiteral(" Col , ") +
            DiaryValue(o.skip) + QStringLiteral(", ") + (o.onRoad ? QStringLiteral(" [On Rd] ") : QString()) + days +
-           EntryTail(o, o.cLorry, o.colReg);
+           EntryTail(o, o.cLorry, o.colReg, distUnit);
 }
 
-QString HiredOutEntry(const Order& o, int deliveryDay)
+QString HiredOutEntry(const Order& o, int deliveryDay, const QString& distUnit)
 {
     QString collection;
     if (!o.cDate.trimmed().isEmpty()) {
@@ -72,7 +72,7 @@ QString HiredOutEntry(const Order& o, int deliveryDay)
     }
     return QString::number(o.soNo) + QStringLiteral(": ") + DayText(deliveryDay, "Ddd dd/mm/yy") + QStringLiteral(", Del ") +
            collection + QStringLiteral(", ") + DiaryValue(o.skip) + QStringLiteral(", ") +
-           (o.onRoad ? QStringLiteral(" [On Rd]") : QString()) + QStringLiteral(", ") + EntryTail(o, o.dLorry, o.delReg);
+           (o.onRoad ? QStringLiteral(" [On Rd]") : QString()) + QStringLiteral(", ") + EntryTail(o, o.dLorry, o.delReg, distUnit);
 }
 
 // The rows of one run: the stock rows, then the day rows as entries find or add them.
@@ -199,7 +199,7 @@ bool Build(const ReportPlace& place, DiaryKind kind, const QDate& todayIn)
                                 {Variant(int64_t(kStatusCollected))})
                             .isNullOrEmpty();
     }
-    const std::vector<DiaryRow> rows = DiaryRows(kind, types, orders, today);
+    const std::vector<DiaryRow> rows = DiaryRows(kind, types, orders, today, place.distUnit);
 
     // The station's table is made afresh and filled at once: nobody sees it half built.
     {
@@ -248,7 +248,7 @@ bool BuildHiredOutData(const ReportPlace& place, const QDate& today)
 }
 
 std::vector<DiaryRow> DiaryRows(DiaryKind kind, const std::vector<DiaryType>& types, const std::vector<DiaryOrder>& orders,
-                                const QDate& todayDate)
+                                const QDate& todayDate, const QString& distUnit)
 {
     const int today = SerialDay(todayDate);
     WorkTable rows;
@@ -259,16 +259,16 @@ std::vector<DiaryRow> DiaryRows(DiaryKind kind, const std::vector<DiaryType>& ty
         const std::optional<int> delivered = DayOf(o.dDate);
         if (kind == DiaryKind::HiredOut) {
             if (delivered)
-                rows.Add(o.skip, *delivered - today, o.dLorry > 1 ? DelCol : DelNL, HiredOutEntry(o, *delivered));
+                rows.Add(o.skip, *delivered - today, o.dLorry > 1 ? DelCol : DelNL, HiredOutEntry(o, *delivered, distUnit));
             continue;
         }
         auto inWindow = [&](int day) { return day - today >= kDiaryFirstDay && day - today <= kDiaryLastDay; };
         if (o.status == kStatusOrdered && delivered && inWindow(*delivered))
-            rows.Add(o.skip, *delivered - today, o.dLorry > 1 ? DelCol : DelNL, DeliveryEntry(o, *delivered));
+            rows.Add(o.skip, *delivered - today, o.dLorry > 1 ? DelCol : DelNL, DeliveryEntry(o, *delivered, distUnit));
         const std::optional<int> collected = DayOf(o.cDate);
         if (o.status <= kStatusDelivered && collected && inWindow(*collected)) {
             const Column c = o.onRoad ? (o.cLorry > 1 ? ColOR : ColORNL) : (o.cLorry > 1 ? ColCol : ColNL);
-            rows.Add(o.skip, *collected - today, c, CollectionEntry(o, *collected, today));
+            rows.Add(o.skip, *collected - today, c, CollectionEntry(o, *collected, today, distUnit));
         }
     }
     return rows.Take();
@@ -317,9 +317,9 @@ std::vector<DiaryEntry> SplitDiaryEntries(const QString& details)
     return entries;
 }
 
-QString DiaryDistance(double km)
+QString DiaryDistance(double km, const QString& distUnit)
 {
-    if (gDistUnit == QLatin1String("M"))
+    if (distUnit == QLatin1String("M"))
         return vb::Format(km * 0.6213712, QStringLiteral("#0.0")) + QStringLiteral(" Miles");
     return vb::Format(km, QStringLiteral("#0.0")) + QStringLiteral(" Km");
 }

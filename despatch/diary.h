@@ -91,9 +91,10 @@ struct DiaryRow {
 };
 
 // The rows of the work table: the types' stock rows in the order given, then the day rows in
-// the order the orders (taken in the order given) first need them.
+// the order the orders (taken in the order given) first need them; distances in distUnit (as
+// DiaryDistance).
 std::vector<DiaryRow> DiaryRows(DiaryKind kind, const std::vector<DiaryType>& types, const std::vector<DiaryOrder>& orders,
-                                const QDate& today);
+                                const QDate& today, const QString& distUnit);
 
 // A value as it goes into an entry: "\", ";" and ":" escaped.
 QString DiaryValue(const QString& value);
@@ -105,8 +106,8 @@ struct DiaryEntry {
 // The entries of a details column, in order. A text after the last ";" counts as an entry too.
 std::vector<DiaryEntry> SplitDiaryEntries(const QString& details);
 
-// A distance held in kilometres as the diary shows it: with gDistUnit "M" the miles in the
+// A distance held in kilometres as the diary shows it: with distUnit "M" the miles in the
 // format "#0.0" and " Miles", else the kilometres in "#0.0" and " Km" (0 too).
-QString DiaryDistance(double km);
+QString DiaryDistance(double km, const QString& distUnit);
 
 } // namespace despatch

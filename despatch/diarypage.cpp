@@ -334,7 +334,7 @@ QString QuotesToTilde(const QString& text)
     return t;
 }
 
-void WriteTicketDetails(db::Database& d, QIODevice& page)
+void WriteTicketDetails(db::Database& d, const QString& distUnit, QIODevice& page)
 {
     Put(page, QStringLiteral("<BR><BR><BR><BR><BR><HR><BR>") + CRLF.repeated(4));
     // Every live ticket has its details, whatever its skip type, lorries or payment type (an
@@ -369,7 +369,7 @@ void WriteTicketDetails(db::Database& d, QIODevice& page)
         Put(page, PairRow("Contact:", text("BContact"), text("DContact")));
         Put(page, PairRow("Address:", text("BAdr"), text("DAdr")));
         Put(page, PairRow("Map Ref:", text("BA2Z"), text("DA2Z")));
-        Put(page, PairRow("Distance:", DiaryDistance(v("BDist").toDouble()), DiaryDistance(v("DDist").toDouble())));
+        Put(page, PairRow("Distance:", DiaryDistance(v("BDist").toDouble(), distUnit), DiaryDistance(v("DDist").toDouble(), distUnit)));
         Put(page, PairRow("Tel:", text("BTel"), text("DTel")));
         Put(page, PairRow("Mob:", text("BMob"), text("DMob")));
         Put(page, PairRow("Fax:", text("BFax"), text("DFax")));
@@ -403,7 +403,7 @@ void WriteDiaryPage(const ReportPlace& place, DiaryPage kind, const QDate& today
     auto misc = db::Database::Open(place.miscFile);
     PageWriter(page, kind, today).Write(*misc, place.station);
     misc->Close();
-    WriteTicketDetails(place.db, page);
+    WriteTicketDetails(place.db, place.distUnit, page);
     Put(page, QStringLiteral("</BODY></HTML>"));
     if (!page.flush())
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());

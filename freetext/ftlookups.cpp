@@ -131,7 +131,7 @@ bool LookUpPostcode(FreeTextScreen& s)
     const customers::MapPlace place = customers::MapReference(s.txtBPostCode);
     s.txtBAtoZ = place.reference;
     s.bDist = place.distance;
-    s.lblBSlDist = DistanceText(s.bDist);
+    s.lblBSlDist = DistanceText(s.bDist, ProgramDistanceUnit());
     return true;
 }
 

@@ -82,7 +82,7 @@ void showAddress(FreeTextScreen& s, const QString& stored)
 void showPostcodeLookUp(FreeTextScreen& s)
 {
     s.lblBPostCodeDisp = s.txtBPostCode;
-    s.lblBSlDist = DistanceText(s.bDist);
+    s.lblBSlDist = DistanceText(s.bDist, ProgramDistanceUnit());
 }
 
 // The contact details of the form, as the customer's and the order's billing columns ("B...")

@@ -97,7 +97,7 @@ int32_t GetPmtTypeNo(db::Database& d, const QString& desc)
     return rs ? int32_t((*rs)["PmtTypesNo"].toLong()) : 0;
 }
 
-QString GetOrderStatusName(db::Database& d, int32_t soNo)
+QString GetOrderStatusName(db::Database& d, const QString& statusNames, int32_t soNo)
 {
     if (soNo <= 0)
         return QString();
@@ -105,7 +105,7 @@ QString GetOrderStatusName(db::Database& d, int32_t soNo)
     if (!rs)
         return QString();
     const int64_t status = (*rs)["Status"].toLong();
-    return status > 0 ? StatusLongName(int(status)) : QString();
+    return status > 0 ? StatusLongName(statusNames, int(status)) : QString();
 }
 
 QString StatusShortName(int16_t status)

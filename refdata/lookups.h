@@ -36,8 +36,9 @@ QString GetPmtTypeDesc(db::Database& d, int32_t pmtTypesNo);
 // Number of a payment type description; 0 when missing or for "".
 int32_t GetPmtTypeNo(db::Database& d, const QString& desc);
 
-// Long status name of an order; "" for a ticket of 0 or less, no row, or a status of 0 or less.
-QString GetOrderStatusName(db::Database& d, int32_t soNo);
+// Long status name of an order, from statusNames (as core::StatusLongName); "" for a ticket of 0
+// or less, no row, or a status of 0 or less.
+QString GetOrderStatusName(db::Database& d, const QString& statusNames, int32_t soNo);
 // 5 "Ordered", 10 "Del Asgn", 15 "Delivered", 20 "Col Asgn", 25 "Collected", 30 "Closed"; "" else.
 QString StatusShortName(int16_t status);
 

@@ -86,7 +86,7 @@ void RunStationReport(const ReportPlace& place, ReportTables tables, const QStri
                       QList<FormulaSetting> formulas, bool preview, const QString& printerName)
 {
     formulas.append({QStringLiteral("STATION"), FormulaString(place.station)});
-    RunReportFile(AddBackslash(gReportsDir) + fileName, tables == ReportTables::Company ? place.db.Name() : place.miscFile,
+    RunReportFile(AddBackslash(place.reportsDir) + fileName, tables == ReportTables::Company ? place.db.Name() : place.miscFile,
                   formulas, preview, printerName);
 }
 

@@ -224,7 +224,7 @@ QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c)
     if (rs->Eof())
         return QString();
 
-    const bool hst = gSiteCode == QLatin1String("HSTR01");
+    const bool hst = place.siteCode == QLatin1String("HSTR01");
     HtmlPage page(place, QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"), QStringLiteral("DB_"));
     auto titleAndHeader = [&](const QString& reg) {
         QString t = QStringLiteral("<DIV CLASS='title'>Day Book: ") + PageWeekday(c.from) + QLatin1Char(' ') + Esc(c.fromText) +

@@ -181,10 +181,11 @@ void frmDayBook::Report()
 
 void frmDayBook::RunDayBookReport()
 {
-    const QString file = gSiteCode == QLatin1String("HSTR01") ? QStringLiteral("daybook_hst.rpt") : QStringLiteral("daybook.rpt");
+    const ReportPlace place = ProgramReportPlace();
+    const QString file = place.siteCode == QLatin1String("HSTR01") ? QStringLiteral("daybook_hst.rpt") : QStringLiteral("daybook.rpt");
     const QString criteria = QStringLiteral("From: ") + DayText(*ReadDate(txtFrom->text())) + QStringLiteral(" to ") +
                              DayText(*ReadDate(txtTo->text()));
-    RunStationReport(ProgramReportPlace(), ReportTables::Company, file,
+    RunStationReport(place, ReportTables::Company, file,
                      {{QStringLiteral("CRITERIA"), FormulaString(criteria)},
                       {QStringLiteral("SHOWITMMO"), FormulaString(chkItmNo->isChecked() ? "YES" : "NO")},
                       {QStringLiteral("SHOWNOTES"), FormulaString(chkNotes->isChecked() ? "YES" : "NO")}},

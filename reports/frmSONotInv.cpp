@@ -122,6 +122,7 @@ void frmSONotInv::Run()
     c.ref = cboRef->currentText();
     c.house = !optTrade->isChecked();
     c.showBlank = chkShowBlank->isChecked();
+    c.statusNames = gOrderStatusList;
 
     cmdRun->setEnabled(false);
     ui::WaitCursor wait;

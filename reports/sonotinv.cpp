@@ -109,7 +109,7 @@ QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const st
         const int64_t typesNo = (*rs)[3].toLong();
         line += QLatin1Char(' ') + PadRight((*rs)[2].toString(), 10) + QLatin1Char(' ') +
                 PadRight(typesNo > 0 ? skips.value(typesNo) : QString(), 10) + QLatin1Char(' ') +
-                PadRight(StatusLongName(int((*rs)[4].toLong())), 10) + QLatin1Char(' ') +
+                PadRight(StatusLongName(c.statusNames, int((*rs)[4].toLong())), 10) + QLatin1Char(' ') +
                 PadLeft(vb::Format(values.value(soNo, 0.0), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
                 PadRight(ProperCaseAddress((*rs)[5].toString()), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');

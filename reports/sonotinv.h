@@ -2,6 +2,8 @@
 // the orders of credit-account or house customers that carry no invoice number.
 #pragma once
 
+#include "core/globals.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -19,6 +21,9 @@ struct SONotInvChoice {
     QString ref; // one customer's reference; "" for all
     bool house = false; // house customers instead of credit-account ones
     bool showBlank = false; // also orders without a delivery date
+    // The order status names the lines show, as core::StatusLongName reads them (the form gives
+    // the program's).
+    QString statusNames = QString::fromLatin1(core::kOrderStatusList);
 };
 
 // The listing's column header: 95 characters.

@@ -37,7 +37,7 @@ QString textOf(db::Recordset& rs, const char* column)
 
 } // namespace
 
-bool PostcodeExit(OrderScreen& s, AddressSide side)
+bool PostcodeExit(const OrderSettings& settings, OrderScreen& s, AddressSide side)
 {
     SideFields f = fieldsOf(s, side);
     f.postcode = f.postcode.toUpper();
@@ -47,7 +47,7 @@ bool PostcodeExit(OrderScreen& s, AddressSide side)
     const customers::MapPlace place = customers::MapReference(f.postcode.trimmed());
     f.mapRef = place.reference;
     f.distance = place.distance;
-    f.distanceLabel = DistanceText(f.distance);
+    f.distanceLabel = DistanceText(f.distance, settings.distance);
     return true;
 }
 
@@ -69,7 +69,7 @@ std::array<QString, 3> DeliveryLinesOf(const QString& dAdr)
     return customers::SplitAddress(dAdr);
 }
 
-bool CopyExchangeAddress(db::Database& d, OrderScreen& s)
+bool CopyExchangeAddress(db::Database& d, const OrderSettings& settings, OrderScreen& s)
 {
     const int32_t ticket = TicketNumberOf(s.txtBExchSO);
     if (ticket < 1)
@@ -89,7 +89,7 @@ bool CopyExchangeAddress(db::Database& d, OrderScreen& s)
         const customers::MapPlace place = customers::MapReference(s.txtDPostCode.trimmed().toUpper());
         s.txtDAtoZ = place.reference;
         s.dDist = place.distance;
-        s.lblDSlDist = DistanceText(s.dDist);
+        s.lblDSlDist = DistanceText(s.dDist, settings.distance);
     }
     const auto lines = DeliveryLinesOf(textOf(*rs, "DAdr"));
     s.txtDAddress1 = lines[0];

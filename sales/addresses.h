@@ -22,8 +22,9 @@ enum class AddressSide { Billing,
 // map reference box holds text while the postcode box is empty, the postcode label repeats it,
 // the map reference box gets MapReference of it, the side's distance (bDist or dDist) the
 // straight-line kilometres (0 for an empty or unknown postcode) and the distance label
-// DistanceText of them. True when the exit went that far, so the road distance is asked next.
-bool PostcodeExit(OrderScreen& s, AddressSide side);
+// DistanceText of them in the settings' unit. True when the exit went that far, so the road
+// distance is asked next.
+bool PostcodeExit(const OrderSettings& settings, OrderScreen& s, AddressSide side);
 
 // The distance label after a road distance came back: the distance text in place of what it
 // showed (unless it is empty), then ", " and the time text (unless that is empty).
@@ -39,8 +40,9 @@ std::array<QString, 3> DeliveryLinesOf(const QString& dAdr);
 // txtBExchSO: chkBIsDelAdr ticked, contact, company, postcode (and its label), map reference,
 // address lines, telephone, mobile, fax and e-mail. A stored map reference is kept as it is;
 // without one the map reference and the straight-line distance are worked out (dDist,
-// lblDSlDist). False, with nothing changed, when the number is below 1 or no order in d has it.
-bool CopyExchangeAddress(db::Database& d, OrderScreen& s);
+// lblDSlDist, in the settings' unit). False, with nothing changed, when the number is below 1 or
+// no order in d has it.
+bool CopyExchangeAddress(db::Database& d, const OrderSettings& settings, OrderScreen& s);
 
 // The ticket at the start of a notice ("2: LS3 3CC, ..." gives "2"); "0" when it begins with no
 // number.

@@ -50,7 +50,7 @@ QString SkipsOutText(db::Database& d, const QString& cuRef)
     return QString::number(n) + QStringLiteral(" Skip(s) out: ") + list;
 }
 
-QString LoadCustomer(db::Database& d, OrderScreen& s, db::Recordset& c)
+QString LoadCustomer(db::Database& d, const OrderSettings& settings, OrderScreen& s, db::Recordset& c)
 {
     s.txtBCustRef = text(c, "CuRef");
     s.txtBContactName = text(c, "BContact");
@@ -71,7 +71,7 @@ QString LoadCustomer(db::Database& d, OrderScreen& s, db::Recordset& c)
     s.txtBEmail = text(c, "BEmail");
     s.txtBAtoZ = text(c, "BA2Z");
     s.bDist = c["BDist"].toDouble();
-    s.lblBSlDist = DistanceText(s.bDist);
+    s.lblBSlDist = DistanceText(s.bDist, settings.distance);
 
     s.txtDContactName = text(c, "DContact");
     s.txtDCompany = text(c, "DName");
@@ -91,7 +91,7 @@ QString LoadCustomer(db::Database& d, OrderScreen& s, db::Recordset& c)
     s.cboPrBand = text(c, "PrBand");
     s.txtDAtoZ = text(c, "DA2Z");
     s.dDist = c["DDist"].toDouble();
-    s.lblDSlDist = DistanceText(s.dDist);
+    s.lblDSlDist = DistanceText(s.dDist, settings.distance);
 
     const bool onHold = c["OnHold"].toBool();
     s.custOnHold = onHold;

@@ -21,8 +21,8 @@ namespace sales {
 // Fills the customer area of the order from the current row of a Customers recordset (every
 // column); the recordset is neither moved nor closed. Sets the two distances and the hold flag of the order.
 // Returns the notice to show until the next one (the customer's message and the skips still
-// out in d); "" leaves the notice line as it is.
-QString LoadCustomer(db::Database& d, OrderScreen& s, db::Recordset& customer);
+// out in d); "" leaves the notice line as it is. The distances are shown in the settings' unit.
+QString LoadCustomer(db::Database& d, const OrderSettings& settings, OrderScreen& s, db::Recordset& customer);
 
 // The part of the notice that lists the customer's orders standing at Delivered:
 // "<n> Skip(s) out: <type>, <ticket> | <type>, <ticket> " (one blank at the end); "" when none.

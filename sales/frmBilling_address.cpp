@@ -78,7 +78,7 @@ void frmBilling::ConnectDistance()
 void frmBilling::txtBPostCode_LostFocus()
 {
     OrderScreen s = ReadScreen();
-    const bool lookedUp = PostcodeExit(s, AddressSide::Billing);
+    const bool lookedUp = PostcodeExit(m_settings, s, AddressSide::Billing);
     m_kept.bDist = s.bDist;
     setTextIfChanged(txtBPostCode, s.txtBPostCode);
     if (!lookedUp)
@@ -95,7 +95,7 @@ void frmBilling::txtBPostCode_LostFocus()
 void frmBilling::txtDPostCode_LostFocus()
 {
     OrderScreen s = ReadScreen();
-    const bool lookedUp = PostcodeExit(s, AddressSide::Delivery);
+    const bool lookedUp = PostcodeExit(m_settings, s, AddressSide::Delivery);
     m_kept.dDist = s.dDist;
     setTextIfChanged(txtDPostCode, s.txtDPostCode);
     if (!lookedUp)
@@ -154,7 +154,7 @@ void frmBilling::RoadDistance(bool delivery)
 void frmBilling::cmdCopyDelAdr_Click()
 {
     OrderScreen s = ReadScreen();
-    if (!CopyExchangeAddress(*gDB, s))
+    if (!CopyExchangeAddress(*gDB, m_settings, s))
         return;
     ShowScreen(s);
     chkBIsDelAdr_Click();

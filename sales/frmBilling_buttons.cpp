@@ -31,7 +31,7 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
     const int32_t ticket = TicketNumberOf(txtBTicket->text());
     const int32_t exchanged = TicketNumberOf(txtBExchSO->text());
     // The exchanged order's status as it was before this click marks anything.
-    const bool exchangedCollected = exchanged > 0 && refdata::GetOrderStatusName(d, exchanged).toUpper() == QLatin1String("COLLECTED");
+    const bool exchangedCollected = exchanged > 0 && refdata::GetOrderStatusName(d, gOrderStatusList, exchanged).toUpper() == QLatin1String("COLLECTED");
     const QString kind = exchange ? QStringLiteral("Exchange ") : QString();
     bool markedThis = false;
     bool markedExchanged = false;

@@ -286,12 +286,12 @@ void frmBilling::cmdBFind_Click()
             OrderScreen s = ReadScreen();
             QString notice;
             if (rs->RecordCount() == 1) {
-                notice = LoadCustomer(*gDB, s, *rs);
+                notice = LoadCustomer(*gDB, m_settings, s, *rs);
                 gFindRs.reset();
             } else {
                 gFindRs = openFormSearch(*search);
                 if (customers::PickFindResult(search->column))
-                    notice = LoadCustomer(*gDB, s, *gFindRs);
+                    notice = LoadCustomer(*gDB, m_settings, s, *gFindRs);
             }
             // The billing map reference and distance worked out afresh from the postcode.
             if (!s.txtBPostCode.trimmed().isEmpty()) {
@@ -300,7 +300,7 @@ void frmBilling::cmdBFind_Click()
                 const customers::MapPlace place = customers::MapReference(s.txtBPostCode);
                 s.txtBAtoZ = place.reference;
                 s.bDist = place.distance;
-                s.lblBSlDist = DistanceText(s.bDist);
+                s.lblBSlDist = DistanceText(s.bDist, m_settings.distance);
             }
             showOrder(*this, s, false);
             if (!notice.isEmpty())

@@ -87,8 +87,8 @@ void loadCustomer(db::Database& d, const OrderSettings& settings, OrderScreen& o
 // worked out from the postcode (with its distance).
 // One side's address: its postcode shown, a missing map reference worked out (with its
 // distance), the joined address split into its three boxes.
-void loadAddress(const QString& joined, const QString& postcode, QString& postcodeShown, QString& atoz, double& dist,
-                 QString& distShown, std::array<QString*, 3> lines)
+void loadAddress(const core::DistanceUnit& unit, const QString& joined, const QString& postcode, QString& postcodeShown,
+                 QString& atoz, double& dist, QString& distShown, std::array<QString*, 3> lines)
 {
     postcodeShown = postcode;
     if (atoz.isEmpty()) {
@@ -96,17 +96,17 @@ void loadAddress(const QString& joined, const QString& postcode, QString& postco
         atoz = place.reference;
         dist = place.distance;
     }
-    distShown = DistanceText(dist);
+    distShown = DistanceText(dist, unit);
     const auto parts = customers::SplitAddress(joined);
     for (size_t i = 0; i < lines.size(); ++i)
         *lines[i] = parts[i];
 }
 
-void loadAddresses(OrderScreen& o, db::Recordset& so)
+void loadAddresses(const core::DistanceUnit& unit, OrderScreen& o, db::Recordset& so)
 {
-    loadAddress(text(so, "BAdr"), o.txtBPostCode, o.lblBPostCodeDisp, o.txtBAtoZ, o.bDist, o.lblBSlDist,
+    loadAddress(unit, text(so, "BAdr"), o.txtBPostCode, o.lblBPostCodeDisp, o.txtBAtoZ, o.bDist, o.lblBSlDist,
                 {&o.txtBAddress1, &o.cboBAddress2, &o.cboBAddress3});
-    loadAddress(text(so, "DAdr"), o.txtDPostCode, o.lblDPostCodeDisp, o.txtDAtoZ, o.dDist, o.lblDSlDist,
+    loadAddress(unit, text(so, "DAdr"), o.txtDPostCode, o.lblDPostCodeDisp, o.txtDAtoZ, o.dDist, o.lblDSlDist,
                 {&o.txtDAddress1, &o.txtDAddress2, &o.txtDAddress3});
 }
 
@@ -240,7 +240,7 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
                 o.txtBSkip.clear();
             }
             loadCustomer(d, settings, o, soNo, result);
-            loadAddresses(o, *so);
+            loadAddresses(settings.distance, o, *so);
             const int status = wholeNumber(*so, "Status");
             loadSkip(d, settings, o, *so, soNo, status);
             loadPayment(d, settings, o, *so);

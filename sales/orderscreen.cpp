@@ -163,6 +163,7 @@ OrderSettings LoadedOrderSettings()
     settings.setDelDate = core::gSetDelDate;
     settings.defHirePer = core::gDefHirePer;
     settings.markAsPaid = core::gMarkAsPaid;
+    settings.distance = core::ProgramDistanceUnit();
     settings.products = refdata::LoadedProductSlots();
     settings.station = core::gStationID;
     settings.traceOn = core::gSOLogging;

@@ -12,6 +12,7 @@
 // OrderState.
 #pragma once
 
+#include "core/dates.h"
 #include "core/records.h"
 #include "refdata/products.h"
 
@@ -198,6 +199,7 @@ struct OrderSettings {
     bool setDelDate = false; // with no hire period the collection date is the delivery date
     int16_t defHirePer = 0; // hire days of a skip type that has none
     bool markAsPaid = false; // paying "ON ACCOUNT" leaves the order unpaid
+    core::DistanceUnit distance; // how the distances beside the postcodes are shown
     // The slots the price lines are priced from; slot S is the skip type last applied, priced
     // for the order's band (cboSType_Click and LoadOrder set it).
     refdata::ProductSlots products;

@@ -490,7 +490,7 @@ void frmWBEntry::LoadWaste()
     std::optional<int32_t> id;
     if (index >= 0 && cboSW_0->itemText(index) == cboSW_0->currentText() && cboSW_0->itemData(index).isValid())
         id = cboSW_0->itemData(index).toInt();
-    if (StoreWasteItem(*gDB, 0, id, cboSW_0->currentText().trimmed())) {
+    if (StoreWasteItem(*gDB, ProgramWasteDefaults(), 0, id, cboSW_0->currentText().trimmed())) {
         m_loadingWaste = true;
         cboSW_0->setEditText(wasteField(kWiWRef));
         m_loadingWaste = false;

@@ -29,7 +29,7 @@ QString formulaText(const QString& text) { return QLatin1Char('"') + QString(tex
 
 void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const QString& fileName, const QString& printer, int copies)
 {
-    const QString path = core::AddBackslash(core::gReportsDir) + fileName;
+    const QString path = core::AddBackslash(place.reportsDir) + fileName;
     if (!core::FileExists(path)) {
         ui::MsgBox(QStringLiteral("Missing Template, ") + path + QStringLiteral(" !"), ui::vbExclamation, kPrintTitle);
         return;

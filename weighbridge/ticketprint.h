@@ -20,7 +20,7 @@ inline constexpr int kTipCfgCommand = 13;
 inline constexpr int kTipCfgFields = 14; // fewer cannot be read
 
 // Compiles the ticket's data in the place (its company's ticket, its station's rows) and prints
-// the report file fileName of the Reports folder (the folder it was chosen from plays no part)
+// the report file fileName of the place's Reports folder (the folder it was chosen from plays no part)
 // with every table read from the place's misc database, the station's rows selected, on
 // the printer whose "<device> on <port>" is printer (without regard to case), copies times.
 // Nothing is printed for copies of 0 or less or for the "Do Not Print Report" entry. A missing

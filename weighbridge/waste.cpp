@@ -79,16 +79,23 @@ void FindWaste(db::Database& d, QWidget* form, const QString& searchText, bool f
         list->setFocus();
 }
 
-QString WasteItemText(db::Recordset& row)
+WasteDefaults ProgramWasteDefaults()
 {
     using namespace core;
+    return {gWDCNet, gWDCVATCd, gWVATCd.isEmpty() ? refdata::StandardVATCode() : gWVATCd,
+            gWSellA, gWSellB, gWSellC, gWSellMnW, gWSellRD, gWSellRU,
+            gWCostA, gWCostB, gWCostC, gWCostMnW, gWCostRD, gWCostRU};
+}
+
+QString WasteItemText(db::Recordset& row, const WasteDefaults& w)
+{
     const QStringList fields = {
         text(row, "ID"), text(row, "WRef"), text(row, "Haz"),
-        vb::CStr(gWDCNet), gWDCVATCd, gWVATCd.isEmpty() ? refdata::StandardVATCode() : gWVATCd,
-        vb::CStr(gWSellA), vb::CStr(gWSellB), vb::CStr(gWSellC),
-        vb::CStr(gWSellMnW), vb::CStr(gWSellRD), vb::CStr(gWSellRU),
-        vb::CStr(gWCostA), vb::CStr(gWCostB), vb::CStr(gWCostC),
-        vb::CStr(gWCostMnW), vb::CStr(gWCostRD), vb::CStr(gWCostRU),
+        vb::CStr(w.dcNet), w.dcVATCd, w.vatCd,
+        vb::CStr(w.sellA), vb::CStr(w.sellB), vb::CStr(w.sellC),
+        vb::CStr(w.sellMnW), vb::CStr(w.sellRD), vb::CStr(w.sellRU),
+        vb::CStr(w.costA), vb::CStr(w.costB), vb::CStr(w.costC),
+        vb::CStr(w.costMnW), vb::CStr(w.costRD), vb::CStr(w.costRU),
         text(row, "Desc"), text(row, "Notes1"), text(row, "Notes2"), text(row, "NoteID")};
     QString record;
     for (const QString& f : fields)
@@ -96,14 +103,15 @@ QString WasteItemText(db::Recordset& row)
     return record;
 }
 
-void WasteItemRecord(int16_t slot, db::Recordset& row)
+void WasteItemRecord(int16_t slot, db::Recordset& row, const WasteDefaults& defaults)
 {
     if (slot < 0 || slot >= kWasteItemSlots)
         throw std::out_of_range("WasteItemRecord: there is no waste item slot " + std::to_string(slot));
-    gWasteItems[size_t(slot)] = WasteItemText(row);
+    gWasteItems[size_t(slot)] = WasteItemText(row, defaults);
 }
 
-bool StoreWasteItem(db::Database& d, int16_t slot, std::optional<int32_t> id, const QString& wRef)
+bool StoreWasteItem(db::Database& d, const WasteDefaults& defaults, int16_t slot, std::optional<int32_t> id,
+                    const QString& wRef)
 {
     std::unique_ptr<db::Recordset> rs;
     if (id)
@@ -112,7 +120,7 @@ bool StoreWasteItem(db::Database& d, int16_t slot, std::optional<int32_t> id, co
         rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE WRef = ?"), {vb::Variant(wRef)});
     if (!rs || rs->Eof())
         return false;
-    WasteItemRecord(slot, *rs);
+    WasteItemRecord(slot, *rs, defaults);
     return true;
 }
 

@@ -72,14 +72,26 @@ inline constexpr int kWasteItemSlots = 3;
 // bare description into one).
 extern std::array<QString, kWasteItemSlots> gWasteItems;
 
-// The record of the recordset's current WasteList row with the weighbridge defaults held in
-// memory (gWDCNet ... gWCostRU): 22 fields, each followed by ";".
-QString WasteItemText(db::Recordset& row);
+// The weighbridge defaults a waste item record carries after the row's own fields.
+struct WasteDefaults {
+    double dcNet = 0; // the document charge net
+    QString dcVATCd; // the document charge's VAT code
+    QString vatCd; // the waste charges' VAT code
+    double sellA = 0, sellB = 0, sellC = 0, sellMnW = 0, sellRD = 0, sellRU = 0;
+    double costA = 0, costB = 0, costC = 0, costMnW = 0, costRD = 0, costRU = 0;
+};
+// The program's (gWDCNet ... gWCostRU), the waste VAT code the standard one when none is set.
+WasteDefaults ProgramWasteDefaults();
+
+// The record of the recordset's current WasteList row with the weighbridge defaults given: 22
+// fields, each followed by ";".
+QString WasteItemText(db::Recordset& row, const WasteDefaults& defaults);
 // Stores that record in slot (0 to 2; any other slot is an error) and leaves the recordset where
 // it was.
-void WasteItemRecord(int16_t slot, db::Recordset& row);
+void WasteItemRecord(int16_t slot, db::Recordset& row, const WasteDefaults& defaults);
 // Stores in slot the record of company database d's WasteList row of that ID, or, without an
 // ID, of that WRef ("" finds none). False, the slot as it was, when there is no such row.
-bool StoreWasteItem(db::Database& d, int16_t slot, std::optional<int32_t> id, const QString& wRef);
+bool StoreWasteItem(db::Database& d, const WasteDefaults& defaults, int16_t slot, std::optional<int32_t> id,
+                    const QString& wRef);
 
 } // namespace weighbridge

@@ -213,14 +213,15 @@ void frmTippRep::cmdRun_Click()
     sel.direction = optBoth->isChecked() ? TicketDirection::Both : optOut->isChecked() ? TicketDirection::Out : TicketDirection::In;
     sel.partner = cboCuRef->currentText();
     sel.location = cboLoc->currentText();
+    const ReportPlace place = ProgramReportPlace();
     {
         ui::WaitCursor wait;
-        CopyTicketsForReport(ProgramReportPlace(), QStringLiteral("R_Tipp"), sel);
+        CopyTicketsForReport(place, QStringLiteral("R_Tipp"), sel);
     }
     if (chkExcel->isChecked())
         ExportTableToExcel(gMiscDBFile, QStringLiteral("R_Tipp"), txtExcel->text().trimmed(), QStringLiteral("Stn = ?"),
                            {vb::Variant(gStationID)});
-    RunWeighbridgeReport(QStringLiteral("tipping.rpt"), chkPreview->isChecked(), cboPrinter->currentText(), gStationID);
+    RunWeighbridgeReport(place, QStringLiteral("tipping.rpt"), chkPreview->isChecked(), cboPrinter->currentText());
 }
 
 void frmTippRep::cmdClose_Click()
@@ -301,14 +302,15 @@ void frmTSReport::cmdRun_Click()
 {
     if (!datesOk({{txtFrom, QStringLiteral("From:")}, {txtTo, QStringLiteral("To:")}}, QStringLiteral("Tipping Summary Report"), true))
         return;
+    const ReportPlace place = ProgramReportPlace();
     {
         ui::WaitCursor wait;
-        CopyTipSum(ProgramReportPlace(), txtFrom->text(), txtTo->text());
+        CopyTipSum(place, txtFrom->text(), txtTo->text());
     }
     // The list names printers by their device names.
     const QString entry = PrinterEntryOfDevice(cboPrinter->currentText());
-    RunWeighbridgeReport(chkDetailed->isChecked() ? QStringLiteral("tipsum_d.rpt") : QStringLiteral("tipsum_s.rpt"),
-                         chkPreview->isChecked(), entry.isEmpty() ? cboPrinter->currentText() : entry, gStationID,
+    RunWeighbridgeReport(place, chkDetailed->isChecked() ? QStringLiteral("tipsum_d.rpt") : QStringLiteral("tipsum_s.rpt"),
+                         chkPreview->isChecked(), entry.isEmpty() ? cboPrinter->currentText() : entry,
                          std::pair{txtFrom->text(), txtTo->text()});
 }
 
@@ -456,16 +458,17 @@ void frmEAWR::cmdRun_Click()
     sel.direction = optOut->isChecked() ? TicketDirection::Out : optIn->isChecked() ? TicketDirection::In : TicketDirection::Both;
     sel.partner = cboCuRef->currentText();
     sel.location = cboLoc->currentText();
+    const ReportPlace place = ProgramReportPlace();
     {
         ui::WaitCursor wait;
-        CopyTicketsForReport(ProgramReportPlace(), QStringLiteral("R_EAWR"), sel);
+        CopyTicketsForReport(place, QStringLiteral("R_EAWR"), sel);
     }
     if (chkExcel->isChecked()) {
         const QString newFile = txtFileName->text().trimmed();
         frmShowMsg::StartUp(QStringLiteral("Generating EA Waste Return Spreadsheet, Please Wait...."));
         bool written = false;
         try {
-            written = WriteEAWRWorkbook(ProgramReportPlace(), txtExcel->text().trimmed(), newFile, chkOvrWrite->isChecked());
+            written = WriteEAWRWorkbook(place, txtExcel->text().trimmed(), newFile, chkOvrWrite->isChecked());
         } catch (...) {
             frmShowMsg::ShutDown();
             throw;
@@ -474,7 +477,7 @@ void frmEAWR::cmdRun_Click()
         if (written && chkXLView->isChecked() && QFileInfo::exists(newFile))
             sys::OpenDocument(newFile);
     }
-    RunWeighbridgeReport(QStringLiteral("eawr.rpt"), chkPreview->isChecked(), cboPrinter->currentText(), gStationID);
+    RunWeighbridgeReport(place, QStringLiteral("eawr.rpt"), chkPreview->isChecked(), cboPrinter->currentText());
 }
 
 void frmEAWR::cmdClose_Click()

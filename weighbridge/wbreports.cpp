@@ -256,7 +256,7 @@ bool WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, co
     return true;
 }
 
-void RunWeighbridgeReport(const QString& reportFile, bool preview, const QString& printer, const QString& station,
+void RunWeighbridgeReport(const ReportPlace& place, const QString& reportFile, bool preview, const QString& printer,
                           const std::optional<std::pair<QString, QString>>& dates)
 {
     if (!preview && printer.compare(kDoNotPrint, Qt::CaseInsensitive) == 0)
@@ -265,12 +265,12 @@ void RunWeighbridgeReport(const QString& reportFile, bool preview, const QString
         QString q = s;
         return QLatin1Char('"') + q.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     };
-    QList<FormulaSetting> formulas{{QStringLiteral("STATION"), quoted(station)}};
+    QList<FormulaSetting> formulas{{QStringLiteral("STATION"), quoted(place.station)}};
     if (dates) {
         formulas.append({QStringLiteral("STARTDATE"), quoted(dates->first)});
         formulas.append({QStringLiteral("ENDDATE"), quoted(dates->second)});
     }
-    RunReport(reportFile, preview, printer, formulas);
+    RunReport(place, reportFile, preview, printer, formulas);
 }
 
 QString PrinterEntryOfDevice(const QString& device)

@@ -57,10 +57,10 @@ int CopyTipSum(const ReportPlace& place, const QString& from, const QString& to)
 // True when the workbook was written.
 bool WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, const QString& newPath, bool overwrite);
 
-// Runs a weighbridge report file over the station's rows (formula STATION) through the report
-// runner, with STARTDATE and ENDDATE set when given; the printer entry "Do Not Print Report"
-// without preview runs nothing.
-void RunWeighbridgeReport(const QString& reportFile, bool preview, const QString& printer, const QString& station,
+// Runs a weighbridge report file of the place's Reports folder over the place's station's rows
+// (formula STATION) through the report runner, with STARTDATE and ENDDATE set when given; the
+// printer entry "Do Not Print Report" without preview runs nothing.
+void RunWeighbridgeReport(const ReportPlace& place, const QString& reportFile, bool preview, const QString& printer,
                           const std::optional<std::pair<QString, QString>>& dates = std::nullopt);
 
 // The "<device> on <port>" entry of the printer whose device name this is ("" when none has it).

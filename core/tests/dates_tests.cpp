@@ -80,10 +80,14 @@ TEST_F(DistanceTextTest, FactorAppliesToMilesOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.km));
-        gDistUnit = c.unit;
-        gDistFactor = c.factor;
-        EXPECT_EQ(DistanceText(c.km), QString(c.want));
+        // The unit given, not the program's, which says the other one.
+        gDistUnit = QString(c.unit) == "M" ? "K" : "M";
+        gDistFactor = 3;
+        EXPECT_EQ(DistanceText(c.km, {c.unit, c.factor}), QString(c.want));
     }
+    gDistUnit = "M";
+    gDistFactor = 1.2;
+    EXPECT_EQ(DistanceText(10.0, ProgramDistanceUnit()), "7.46 Miles");
 }
 
 TEST(SqlFragments, AndJoin)
@@ -130,7 +134,9 @@ TEST(StatusCodes, StatusIndexConv)
 
 TEST(StatusCodes, StatusLongName)
 {
-    gOrderStatusList = kOrderStatusList;
+    // The names given, not the program's.
+    const QString names = kOrderStatusList;
+    gOrderStatusList = "One;Two;Three;Four;Five;Six";
     const std::pair<int, const char*> cases[] = {
         {5, "Ordered"},
         {10, "Delivery Assigned"},
@@ -145,12 +151,11 @@ TEST(StatusCodes, StatusLongName)
     };
     for (const auto& [code, name] : cases) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(StatusLongName(code), QString(name));
+        EXPECT_EQ(StatusLongName(names, code), QString(name));
     }
     // a short list yields "" rather than failing
-    gOrderStatusList = "Ordered;Booked";
-    EXPECT_EQ(StatusLongName(30), "");
-    EXPECT_EQ(StatusLongName(10), "Booked");
+    EXPECT_EQ(StatusLongName("Ordered;Booked", 30), "");
+    EXPECT_EQ(StatusLongName("Ordered;Booked", 10), "Booked");
     ResetProgramState();
 }
 

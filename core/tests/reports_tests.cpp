@@ -54,6 +54,8 @@ protected:
         ResetProgramState();
         co.reset();
     }
+    // The test's company and misc file, with its Reports folder.
+    ReportPlace place() { return {co->db(), co->miscPath(), QString(), reports.path()}; }
     std::unique_ptr<testsupport::TempCompany> co;
     QTemporaryDir reports;
     QTemporaryDir out;
@@ -147,19 +149,19 @@ TEST_P(ReportRunBoth, RunReportPointsCompAndWasteListAtTheCompanyAndTheRestAtMis
         return QDialog::Accepted;
     });
     // No printer named: a preview whatever Preview says.
-    RunReport("tipping.rpt", false, "");
+    RunReport(place(), "tipping.rpt", false, "");
     EXPECT_EQ(gReport->TableLocation("R_Tipp"), gMiscDBFile);
     EXPECT_EQ(gReport->TableLocation("WasteList"), gDBFile);
     EXPECT_EQ(gReport->TableLocation("Comp"), gDBFile);
     EXPECT_EQ(gReport->Run()->pages[0].texts("D"), (QStringList{"12", "Concrete", "Demo Skip Hire Ltd"}));
 
     // A printer that is not there is an error, not a print elsewhere.
-    EXPECT_THROW(RunReport("tipping.rpt", false, "No Such Printer on LPT1:"), report::ReportError);
+    EXPECT_THROW(RunReport(place(), "tipping.rpt", false, "No Such Printer on LPT1:"), report::ReportError);
 
     modals.expectMsg("eawr.rpt NOT found. Please contact your system administrator", ui::vbOK, "Corvane",
                      ui::vbExclamation);
     auto before = gReport;
-    RunReport("eawr.rpt", true, "");
+    RunReport(place(), "eawr.rpt", true, "");
     EXPECT_EQ(gReport, before);
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_TRUE(modals.allConsumed());

@@ -78,10 +78,12 @@ TEST_P(GivenDatabaseTestBoth, EveryCustomerRoutineWorksInTheDatabaseItIsGiven)
          "1: Other Road, Town"},
         {"ReadOrderDetails",
          [&] {
-             const auto o = ReadOrderDetails(d, 501);
-             return o ? QStringList{o->company, o->skipType, o->dLorry, o->balance, o->cost}.join(" | ") : QString("<none>");
+             // The status named from the names given, not the program's.
+             const auto o = ReadOrderDetails(d, "G1;G2;Given Delivered;G4;G5;G6", 501);
+             return o ? QStringList{o->company, o->skipType, o->dLorry, o->balance, o->cost, o->status}.join(" | ")
+                      : QString("<none>");
          },
-         "Other Ltd | Other | OTHER | \u00A3 12.50 | 120.00"},
+         "Other Ltd | Other | OTHER | \u00A3 12.50 | 120.00 | Given Delivered"},
         {"UpdateOrderNotes",
          [&] {
              EXPECT_TRUE(UpdateOrderNotes(d, 501, "Gate code 1234"));

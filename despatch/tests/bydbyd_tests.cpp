@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace despatch;
 using despatch_test::Day;
@@ -270,6 +271,16 @@ TEST_P(DriversByDayBoth, AnExchangeAndTheSkipItTakesAwayShareTheExchangeDayAndLo
     EXPECT_TRUE(jim.contains("Jim") && jim.contains("Exchange") && jim.contains("Collection") && jim.contains("13") &&
                 jim.contains("4") && jim.contains("12 High St, Town,AB1 2CD"))
         << jim.join('|').toStdString();
+
+    // The report file comes from the place's Reports folder; the program's holds none.
+    const core::ReportPlace given = place();
+    QTemporaryDir noReports;
+    ASSERT_TRUE(noReports.isValid());
+    core::gReportsDir = noReports.path();
+    modals.expectForm("frmRViewer", [](QDialog*) { return 0; });
+    RunDrvDayReport(given, Date(1), Date(1), true, QString());
+    checkModals();
+    EXPECT_TRUE(core::gReport->FileName().startsWith(given.reportsDir)) << core::gReport->FileName().toStdString();
 }
 
 } // namespace

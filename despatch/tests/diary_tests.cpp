@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <algorithm>
+#include <functional>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -233,7 +234,7 @@ TEST(DiaryRules, TypeNamesMatchWithoutCase)
         orders[size_t(i)].dDate = "06/02/2024";
         orders[size_t(i)].skip = i == 0 ? "8yd" : "8YD";
     }
-    const auto rows = DiaryRows(DiaryKind::Diary, {{"8yd", 1, 0, 0}, {"8YD", 2, 0, 0}}, orders, QDate(2024, 2, 7));
+    const auto rows = DiaryRows(DiaryKind::Diary, {{"8yd", 1, 0, 0}, {"8YD", 2, 0, 0}}, orders, QDate(2024, 2, 7), "K");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].day, -1);
     EXPECT_EQ(rows[2].counts[1], 2);
@@ -303,7 +304,7 @@ TEST_P(DiaryBoth, TicketDetailsShowEachLiveTicket)
 
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
-    WriteTicketDetails(db(), buf);
+    WriteTicketDetails(db(), core::gDistUnit, buf);
     const QString html = QString::fromLatin1(buf.data());
     QStringList anchors;
     for (const auto& m : QRegularExpression("<A NAME='T(\\d+)'></A>(\\d+)<BR>").globalMatch(html))
@@ -341,7 +342,7 @@ TEST_P(DiaryBoth, TicketDetailsShowEachLiveTicket)
     db().Execute("DELETE FROM So");
     QBuffer none;
     none.open(QIODevice::WriteOnly);
-    WriteTicketDetails(db(), none);
+    WriteTicketDetails(db(), core::gDistUnit, none);
     EXPECT_EQ(none.data(), QByteArray("<BR><BR><BR><BR><BR><HR><BR>\r\n\r\n\r\n\r\n\r\n"));
 }
 
@@ -591,6 +592,45 @@ TEST_P(DiaryBoth, MenuAndToolbarOpenThePages)
     core::Subsystems().ClearCommands();
     shell::SetMainWindow(nullptr);
     sys::SetLaunchHook(previous);
+}
+
+// Distances are shown in the unit of the place given; the program's own unit is the other one
+// and must not be read.
+TEST_P(DiaryBoth, EveryDiaryRoutineShowsDistancesInTheUnitOfThePlaceItIsGiven)
+{
+    const QDate today(2024, 2, 7);
+    add({1234, 5, 2, "05/02/2024"}); // 4.2 km: 2.6 miles
+    add({1250, 15, 2, "05/02/2024"}); // out on hire
+    const QRegularExpression shown(QStringLiteral("\\(([0-9.]+ [A-Za-z]+)\\)"));
+    const auto entry = [&](bool built) { return built ? shown.match(details("8yd", -2, "DelDetailsNL")).captured(1) : QString("none"); };
+    const auto detailsPage = [&](const core::ReportPlace& at) {
+        BuildDiaryData(at, today);
+        WriteDiaryPage(at, DiaryPage::Diary, today);
+        const QString html = page(DiaryPage::Diary);
+        return QString("%1 %2").arg(html.contains("2.6 Miles&nbsp;")).arg(html.contains("4.2 Km&nbsp;"));
+    };
+    struct Case {
+        const char* routine;
+        const char* programUnit;
+        const char* givenUnit;
+        std::function<QString(const core::ReportPlace&)> run;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"BuildDiaryData in miles", "K", "M", [&](const core::ReportPlace& at) { return entry(BuildDiaryData(at, today)); }, "2.6 Miles"},
+        {"BuildDiaryData in kilometres", "M", "", [&](const core::ReportPlace& at) { return entry(BuildDiaryData(at, today)); }, "4.2 Km"},
+        {"BuildHiredOutData in miles", "K", "M", [&](const core::ReportPlace& at) { return entry(BuildHiredOutData(at, today)); }, "2.6 Miles"},
+        {"BuildHiredOutData in kilometres", "M", "K", [&](const core::ReportPlace& at) { return entry(BuildHiredOutData(at, today)); }, "4.2 Km"},
+        {"WriteDiaryPage in miles", "K", "M", detailsPage, "1 0"},
+        {"WriteDiaryPage in kilometres", "M", "K", detailsPage, "0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        core::ReportPlace given = place();
+        given.distUnit = QString::fromLatin1(c.givenUnit);
+        core::gDistUnit = QString::fromLatin1(c.programUnit);
+        EXPECT_EQ(c.run(given), c.expected);
+    }
 }
 
 } // namespace

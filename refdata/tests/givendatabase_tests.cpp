@@ -79,7 +79,7 @@ TEST_P(RoutinesGivenDatabaseTestBoth, EveryReferenceRoutineWorksInTheDatabaseItI
         {"GetLorryNo", [&] { return number(GetLorryNo(d, "OTHER")); }, "2"},
         {"GetPmtTypeDesc", [&] { return GetPmtTypeDesc(d, 4); }, "Other Pay"},
         {"GetPmtTypeNo", [&] { return number(GetPmtTypeNo(d, "Other Pay")); }, "4"},
-        {"GetOrderStatusName", [&] { return GetOrderStatusName(d, 502); }, "Delivered"},
+        {"GetOrderStatusName", [&] { return GetOrderStatusName(d, "O;DA;Given Delivered;CA;C;X", 502); }, "Given Delivered"},
         {"GetWasteDesc", [&] { return GetWasteDesc(d, "170904"); }, "YOther waste"},
         {"GetLastOrderNo", [&] { return GetLastOrderNo(d); }, "502"},
         {"DaysOut", [&] { return number(DaysOut(d, 502)); }, "2"},

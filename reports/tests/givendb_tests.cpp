@@ -2,12 +2,15 @@
 // company, filled as every report test fills it, is handed to them while the program runs on
 // a fresh company of its own, which they must leave as it was.
 #include "core/settings.h"
+#include "reports/common.h"
 #include "reports/daybook.h"
 #include "reports/misctables.h"
 #include "reports/ordnp.h"
 #include "reports/sonotinv.h"
 #include "reports/tests/fixture.h"
 #include "testsupport/company_fixture.h"
+
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -129,6 +132,63 @@ TEST_P(GivenDatabaseTestBoth, EveryReportRoutineWorksInTheCompanyItIsGiven)
     EXPECT_FALSE(PaymentTypeFilter(program.db(), "Barter").has_value());
     EXPECT_EQ(program.db().Value("SELECT Count(*) FROM So").toLong(), 0);
     core::gDB = co->dbPtr();
+}
+
+// The settings a run reads come with the place it is given: the program's own say otherwise
+// (another site's layout, a Reports folder without report files, other status names) and must
+// not be read.
+TEST_P(GivenDatabaseTestBoth, EveryReportRoutineReadsTheSettingsOfThePlaceItIsGiven)
+{
+    addOrders();
+    QTemporaryDir noReports;
+    ASSERT_TRUE(noReports.isValid());
+    const QDate mar1(2024, 3, 1), mar31(2024, 3, 31);
+    BuildDayBookTable(place(), {mar1, mar31, "", "", true, true, true, true});
+    const auto tipColumns = [&](const core::ReportPlace& at) {
+        const QString path = WriteDayBookHtml(at, {"01/03/2024", "31/03/2024", mar1, mar31, "", "", true, true});
+        return QString::number(readFile(path).contains("<TH ALIGN='center'>Tip</TH>"));
+    };
+    const auto preview = [](const core::ReportPlace& at) {
+        ui::ScriptedModals viewer;
+        viewer.expectForm("frmRViewer", [](QDialog*) { return 0; });
+        try {
+            RunStationReport(at, ReportTables::Company, "daybook.rpt", {}, true, QString());
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString("%1 %2").arg(viewer.allConsumed()).arg(core::gReport->FileName().startsWith(at.reportsDir));
+    };
+    struct Case {
+        const char* routine;
+        const char* programSite; // the program's site code while the routine runs
+        const char* givenSite;
+        std::function<QString(const core::ReportPlace&)> run;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"WriteDayBookHtml, the given site's layout", "", "HSTR01", tipColumns, "1"},
+        {"WriteDayBookHtml, the plain layout given", "HSTR01", "", tipColumns, "0"},
+        {"RunStationReport, from the given Reports folder", "", "", preview, "1 1"},
+        {"SONotInvListing, the status names given", "", "",
+         [&](const core::ReportPlace& at) {
+             SONotInvChoice c;
+             c.statusNames = "GivenA;GivenB;GivenC;GivenD;GivenE;GivenF";
+             const QString listing = SONotInvListing(at.db, c);
+             return QString("%1 %2").arg(listing.contains("Given")).arg(listing.contains("Program"));
+         },
+         "1 0"},
+    };
+    core::gOrderStatusList = "ProgramA;ProgramB;ProgramC;ProgramD;ProgramE;ProgramF";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        core::ReportPlace given = place();
+        given.siteCode = QString::fromLatin1(c.givenSite);
+        core::gSiteCode = QString::fromLatin1(c.programSite);
+        core::gReportsDir = noReports.path();
+        EXPECT_EQ(c.run(given), c.expected);
+        core::gReportsDir = QStringLiteral(CV_REPORTS_SOURCE_DIR);
+    }
+    core::gSiteCode.clear();
 }
 
 } // namespace

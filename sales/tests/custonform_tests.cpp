@@ -5,8 +5,11 @@
 
 #include "sales/addresses.h"
 #include "sales/custonform.h"
+#include "sales/loadorder.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
+
+#include <functional>
 
 using namespace sales;
 
@@ -19,7 +22,7 @@ protected:
     {
         auto rs = db().OpenRecordset("SELECT * FROM Customers WHERE CuRef = ?", {cuRef});
         EXPECT_FALSE(rs->Eof()) << cuRef.toStdString();
-        return rs->Eof() ? QString() : LoadCustomer(db(), s, *rs);
+        return rs->Eof() ? QString() : LoadCustomer(db(), settings, s, *rs);
     }
     void addCustomer(const QString& cuRef, const QString& columns, const std::vector<vb::Variant>& values)
     {
@@ -263,19 +266,62 @@ TEST_P(CustOnFormTestBoth, LookUpsReadTheDatabaseTheyAreGiven)
 
     auto rs = d.OpenRecordset("SELECT * FROM Customers WHERE CuRef = 'M5'");
     OrderScreen s;
-    EXPECT_EQ(LoadCustomer(d, s, *rs), "1 Skip(s) out: 6 yard, 41 ");
+    EXPECT_EQ(LoadCustomer(d, settings, s, *rs), "1 Skip(s) out: 6 yard, 41 ");
     EXPECT_EQ(s.cboPType, "Other Pay");
     EXPECT_EQ(load(s, "M5"), "");
 
     OrderScreen there;
     there.txtBExchSO = "41";
-    ASSERT_TRUE(CopyExchangeAddress(d, there));
+    ASSERT_TRUE(CopyExchangeAddress(d, settings, there));
     EXPECT_EQ(there.txtDCompany, "Site Co");
     EXPECT_EQ(there.txtDAtoZ, "P12");
     EXPECT_EQ(there.txtDAddress1, "1 Road");
     OrderScreen here;
     here.txtBExchSO = "41";
-    EXPECT_FALSE(CopyExchangeAddress(db(), here));
+    EXPECT_FALSE(CopyExchangeAddress(db(), settings, here));
+}
+
+// The distances beside the postcodes are shown in the unit of the settings given; the
+// program's own unit is the other one and must not be read.
+TEST_P(CustOnFormTestBoth, DistancesAreShownInTheUnitOfTheSettingsGiven)
+{
+    addCustomer("D1", "BName, BDist, DDist", {"Far Co", 10.0, 16.09344});
+    db().Execute("INSERT INTO So (SoNo, CuRef, Status, BA2Z, BDist, DA2Z, DDist) VALUES (51, 'D1', 5, 'P1', 10, 'P2', 16.09344)");
+    const auto customer = [&](const OrderSettings& at) {
+        auto rs = db().OpenRecordset("SELECT * FROM Customers WHERE CuRef = 'D1'");
+        OrderScreen s;
+        LoadCustomer(db(), at, s, *rs);
+        return s.lblBSlDist + " | " + s.lblDSlDist;
+    };
+    const auto order = [&](const OrderSettings& at) {
+        OrderSettings loading = at;
+        OrderScreen s;
+        s.txtBTicket = 51;
+        OrderState st;
+        EXPECT_TRUE(LoadOrder(db(), loading, s, st, 51).found);
+        return s.lblBSlDist + " | " + s.lblDSlDist;
+    };
+    struct Case {
+        const char* routine;
+        const char* programUnit;
+        core::DistanceUnit given;
+        std::function<QString(const OrderSettings&)> run;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"LoadCustomer in miles", "K", {"M", 1.0}, customer, "6.21 Miles | 10.00 Miles"},
+        {"LoadCustomer in kilometres", "M", {"K", 1.0}, customer, "10.00 Km | 16.09 Km"},
+        {"LoadOrder in miles, with the factor given", "K", {"M", 1.5}, order, "9.32 Miles | 15.00 Miles"},
+        {"LoadOrder in kilometres", "M", {"", 1.5}, order, "10.00 Km | 16.09 Km"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        OrderSettings given = settings;
+        given.distance = c.given;
+        core::gDistUnit = QString::fromLatin1(c.programUnit);
+        core::gDistFactor = 2;
+        EXPECT_EQ(c.run(given), c.expected);
+    }
 }
 
 } // namespace

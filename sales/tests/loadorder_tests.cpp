@@ -158,8 +158,8 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"txtGTotal", {core::BoxText(s.txtGTotal, kAmountBox), "258.00"}},
         {"lblPInvNo", {s.lblPInvNo, ""}},
         {"lblDaysOut", {s.lblDaysOut, refdata::DaysOut(db(), ticket) < 1 ? QString() : QStringLiteral("Days Out: %1").arg(refdata::DaysOut(db(), ticket))}},
-        {"lblBSlDist", {s.lblBSlDist, DistanceText(3.5)}},
-        {"lblDSlDist", {s.lblDSlDist, DistanceText(7.25)}},
+        {"lblBSlDist", {s.lblBSlDist, DistanceText(3.5, settings.distance)}},
+        {"lblDSlDist", {s.lblDSlDist, DistanceText(7.25, settings.distance)}},
         {"lblPBalance", {s.lblPBalance, "£0.00"}}, // marked Paid: it owes nothing
         {"lblPCredLimit", {s.lblPCredLimit, "£2,500.00"}},
     };
@@ -298,10 +298,10 @@ TEST_P(LoadOrderTestBoth, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
     EXPECT_FALSE(s.txtBAtoZ.isEmpty());
     EXPECT_NE(s.txtBAtoZ, "NF");
     EXPECT_GT(s.bDist, 0);
-    EXPECT_EQ(s.lblBSlDist, DistanceText(s.bDist));
+    EXPECT_EQ(s.lblBSlDist, DistanceText(s.bDist, settings.distance));
     EXPECT_EQ(s.txtDAtoZ, "kept"); // a stored reference stays, with its stored distance
     EXPECT_DOUBLE_EQ(s.dDist, 1.5);
-    EXPECT_EQ(s.lblDSlDist, DistanceText(1.5));
+    EXPECT_EQ(s.lblDSlDist, DistanceText(1.5, settings.distance));
     gMapDB.reset();
 }
 

@@ -347,7 +347,7 @@ TEST_P(SaveSOTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
     ASSERT_TRUE(cmdUpdPymt_Click(other.db(), settings, loaded, loadedState));
     EXPECT_DOUBLE_EQ(otherBal(), 200);
 
-    EXPECT_EQ(refdata::GetOrderStatusName(other.db(), out.ticket), "Delivered");
+    EXPECT_EQ(refdata::GetOrderStatusName(other.db(), core::gOrderStatusList, out.ticket), "Delivered");
 
     QString refusal;
     ASSERT_TRUE(ClearTicket(other.db(), LoadedOrderSettings(), loaded, loadedState, &refusal)) << refusal.toStdString();
@@ -615,7 +615,7 @@ TEST_P(SaveSOTestBoth, TheExchangedTicketIsTheWholeNumberTyped)
         EXPECT_EQ(TicketNumberOf(c.typed), c.ticket);
         OrderScreen s = newOrder(QStringLiteral("NEW%1").arg(++n));
         s.txtBExchSO = c.typed;
-        EXPECT_EQ(CopyExchangeAddress(db(), s), c.ticket > 0);
+        EXPECT_EQ(CopyExchangeAddress(db(), settings, s), c.ticket > 0);
         EXPECT_EQ(s.txtDCompany, c.company);
         OrderState st;
         const int32_t ticket = save(s, st).ticket;

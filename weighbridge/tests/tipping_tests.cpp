@@ -1230,11 +1230,12 @@ TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
          "Paper and card"},
         {"StoreWasteItem",
          [&] {
-             const bool byId = StoreWasteItem(d, 2, 7, "");
+             const WasteDefaults w = ProgramWasteDefaults();
+             const bool byId = StoreWasteItem(d, w, 2, 7, "");
              const QString desc = gWasteItems[2].split(';').value(kWiDesc);
              gWasteItems[2].clear();
-             const bool byRef = StoreWasteItem(d, 2, std::nullopt, "200101");
-             const bool none = StoreWasteItem(d, 2, 1, "200101") || StoreWasteItem(d, 2, std::nullopt, "");
+             const bool byRef = StoreWasteItem(d, w, 2, std::nullopt, "200101");
+             const bool none = StoreWasteItem(d, w, 2, 1, "200101") || StoreWasteItem(d, w, 2, std::nullopt, "");
              return QString("%1 %2 %3 ").arg(byId).arg(byRef).arg(none) + desc;
          },
          "1 1 0 Paper and card"},

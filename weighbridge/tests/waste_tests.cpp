@@ -150,7 +150,7 @@ TEST_P(WasteTestBoth, WasteItemRecordPacksTheRowWithTheWeighbridgeDefaults)
 
     // Defaults unset: zeros, no document charge code, and the company's standard VAT code (the
     // first of the highest rate) for the waste.
-    WasteItemRecord(1, *rs);
+    WasteItemRecord(1, *rs, ProgramWasteDefaults());
     EXPECT_EQ(gWasteItems[1], "2;170605;Y;0;;T1;0;0;0;0;0;0;0;0;0;0;0;0;"
                               "Construction materials containing asbestos;Consignment note;;7;");
     EXPECT_EQ(rs->GetBookmark(), before);
@@ -163,9 +163,9 @@ TEST_P(WasteTestBoth, WasteItemRecordPacksTheRowWithTheWeighbridgeDefaults)
     int n = 0;
     for (const char* k : keys)
         ApplyLoadedSetting(k, QString::number(40 + n++) + ".5");
-    WasteItemRecord(1, *rs);
+    WasteItemRecord(1, *rs, ProgramWasteDefaults());
     rs->MoveFirst();
-    WasteItemRecord(0, *rs);
+    WasteItemRecord(0, *rs, ProgramWasteDefaults());
 
     const QString rec = gWasteItems[1];
     EXPECT_EQ(rec, "2;170605;Y;12.5;T1;T5;40.5;41.5;42.5;43.5;44.5;45.5;46.5;47.5;48.5;49.5;50.5;51.5;"
@@ -178,8 +178,19 @@ TEST_P(WasteTestBoth, WasteItemRecordPacksTheRowWithTheWeighbridgeDefaults)
                               "Concrete;Crushed on site;;;");
     EXPECT_TRUE(gWasteItems[2].isEmpty());
 
-    EXPECT_THROW(WasteItemRecord(3, *rs), std::out_of_range);
-    EXPECT_THROW(WasteItemRecord(-1, *rs), std::out_of_range);
+    // Defaults given are the ones packed, whatever the program's hold.
+    WasteDefaults given;
+    given.dcNet = 3;
+    given.dcVATCd = "Z";
+    given.vatCd = "E";
+    given.sellA = 1.25;
+    given.costRU = 9;
+    WasteItemRecord(2, *rs, given);
+    EXPECT_EQ(gWasteItems[2], "1;170101;;3;Z;E;1.25;0;0;0;0;0;0;0;0;0;0;9;Concrete;Crushed on site;;;");
+    gWasteItems[2].clear();
+
+    EXPECT_THROW(WasteItemRecord(3, *rs, ProgramWasteDefaults()), std::out_of_range);
+    EXPECT_THROW(WasteItemRecord(-1, *rs, ProgramWasteDefaults()), std::out_of_range);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "sheet/sheet.h"
 #include "sys/system.h"
 #include "weighbridge/install.h"
+#include "weighbridge/ticketprint.h"
 #include "weighbridge/wbreportforms.h"
 #include "weighbridge/wbreports.h"
 #include "wb_fixture.h"
@@ -22,7 +23,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
 
 using namespace weighbridge;
 using testsupport::click;
@@ -62,7 +66,7 @@ protected:
     }
 
     // The company, its misc file and a station, as the report routines take them.
-    ReportPlace place(const QString& station) { return {db(), co->miscPath(), station}; }
+    ReportPlace place(const QString& station) { return {db(), co->miscPath(), station, core::gReportsDir}; }
 
     // The consignment numbers of a station's rows of a work table, in ticket order.
     QStringList copied(const QString& table, const QString& station)
@@ -183,7 +187,7 @@ TEST_P(WbReportsBoth, TipSumSumsThePeriodAndBothReportsPreviewIt)
     for (const char* file : {"tipsum_d.rpt", "tipsum_s.rpt"}) {
         ui::ScriptedModals m;
         m.expectForm("frmRViewer", [](QDialog*) { return int(QDialog::Accepted); });
-        RunWeighbridgeReport(file, true, "", "WB1", std::pair{QString("05/03/2024"), QString("07/03/2024")});
+        RunWeighbridgeReport(place("WB1"), file, true, "", std::pair{QString("05/03/2024"), QString("07/03/2024")});
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
         const auto doc = core::gReport->Run();
         QStringList all;
@@ -192,6 +196,60 @@ TEST_P(WbReportsBoth, TipSumSumsThePeriodAndBothReportsPreviewIt)
         for (const char* t : {"05/03/2024", "07/03/2024", "5,360", "13,250"})
             EXPECT_TRUE(all.contains(t)) << file << ": " << t << " in " << all.join(" | ").toStdString();
         EXPECT_FALSE(all.contains("2,120")) << file << ": another period's ticket";
+    }
+}
+
+// The runners read the place they are given: its Reports folder, company, misc database and
+// station. The program's own say otherwise (a folder without report files, other files and
+// another station) and must not be read.
+TEST_P(WbReportsBoth, TheReportRunnersReadThePlaceTheyAreGiven)
+{
+    const ReportPlace given = place("WB2");
+    CopyTicketsForReport(given, "R_Tipp", {"", "", TicketDirection::Both, "", ""});
+    CopyTipSum(given, "05/03/2024", "14/03/2024");
+    QTemporaryDir noReports;
+    ASSERT_TRUE(noReports.isValid());
+    gReportsDir = noReports.path();
+    gDBFile = noReports.filePath("cv.mdb");
+    gMiscDBFile = noReports.filePath("cv_misc.mdb");
+    gStationID = "WB1";
+    // Where the previewed report came from, which station's rows it shows, where its tables are.
+    const auto previewed = [&](const std::function<void()>& run) {
+        ui::ScriptedModals m;
+        m.expectForm("frmRViewer", [](QDialog*) { return int(QDialog::Accepted); });
+        try {
+            run();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        const QString comp = core::gReport->TableNames().contains("Comp", Qt::CaseInsensitive)
+                                 ? QString::number(core::gReport->TableLocation("Comp") == given.db.Name())
+                                 : QString("-");
+        return QString("%1 %2 %3 %4").arg(m.ok() && m.allConsumed()).arg(core::gReport->FileName().startsWith(given.reportsDir))
+            .arg(core::gReport->FormulaText("STATION"), comp);
+    };
+    struct Case {
+        const char* routine;
+        std::function<QString()> run;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"RunWeighbridgeReport",
+         [&] { return previewed([&] { RunWeighbridgeReport(given, "tipsum_s.rpt", true, "", std::pair{QString("05/03/2024"), QString("14/03/2024")}); }); },
+         "1 1 \"WB2\" 1"},
+        {"RunReport", [&] { return previewed([&] { core::RunReport(given, "tipping.rpt", true, "", {{"STATION", "\"WB2\""}}); }); },
+         "1 1 \"WB2\" 1"},
+        {"PrintTicketReport",
+         [&] {
+             ui::ScriptedModals m; // the template is found: no box
+             PrintTicketReport(given, 1, "tipping.rpt", "Do Not Print Report", 1);
+             return m.log().join("|");
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        EXPECT_EQ(c.run(), c.expected);
     }
 }
 
@@ -501,17 +559,17 @@ TEST_P(WbReportsBoth, ReportsPrintOnTheChosenPrinter)
             pdf = p;
     ui::ScriptedModals m; // no viewer, no box
     if (pdf.isEmpty()) {
-        EXPECT_THROW(RunWeighbridgeReport("tipping.rpt", false, "Nowhere on LPT9:", "WB1"), report::ReportError);
+        EXPECT_THROW(RunWeighbridgeReport(place("WB1"), "tipping.rpt", false, "Nowhere on LPT9:"), report::ReportError);
         EXPECT_TRUE(m.ok()) << m.report().toStdString();
         GTEST_SKIP() << "no cups-pdf print queue is reachable: the reports were not printed (make printer)";
     }
     const QString device = pdf.section(" on ", 0, 0);
     EXPECT_EQ(PrinterEntryOfDevice(device.toLower()), pdf);
     const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
-    RunWeighbridgeReport("tipping.rpt", false, pdf, "WB1");
-    RunWeighbridgeReport("eawr.rpt", false, pdf.toUpper(), "WB1");
-    RunWeighbridgeReport("tipsum_s.rpt", false, PrinterEntryOfDevice(device), "WB1", period);
-    EXPECT_THROW(RunWeighbridgeReport("tipsum_d.rpt", false, "Nowhere on LPT9:", "WB1", period), report::ReportError);
+    RunWeighbridgeReport(place("WB1"), "tipping.rpt", false, pdf);
+    RunWeighbridgeReport(place("WB1"), "eawr.rpt", false, pdf.toUpper());
+    RunWeighbridgeReport(place("WB1"), "tipsum_s.rpt", false, PrinterEntryOfDevice(device), period);
+    EXPECT_THROW(RunWeighbridgeReport(place("WB1"), "tipsum_d.rpt", false, "Nowhere on LPT9:", period), report::ReportError);
     EXPECT_TRUE(m.ok()) << m.report().toStdString();
     // The queue writes each job as a PDF named after the report's title.
     const QString home = QDir::homePath() + "/PDF";
