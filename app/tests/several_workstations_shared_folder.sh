@@ -30,34 +30,8 @@ for station in one two; do
     grep -q "^Data Directory=$shared" "$ini" || fail "corvane.ini of $station names no shared folder"
 done
 
-# Both stations start on the company at once, and end after start-up, each under a name of its
-# own where the machine lets a process have one (the station ID is the computer name).
-start() {
-    (
-        cd "$dir/$1"
-        status=0
-        if [ -n "$2" ]; then
-            QT_QPA_PLATFORM=offscreen timeout 120 unshare -u sh -c 'hostname "$1" && exec ./corvane --quit-after-start' sh "$2" \
-                >"$dir/$1.out" 2>&1 || status=$?
-        else
-            QT_QPA_PLATFORM=offscreen timeout 120 ./corvane --quit-after-start >"$dir/$1.out" 2>&1 || status=$?
-        fi
-        echo $status >"$dir/$1.status"
-    )
-}
-if unshare -u true 2>/dev/null; then
-    start one YARD1 &
-    start two YARD2 &
-    wait
-else
-    start one ""
-    start two ""
-fi
-for station in one two; do
-    status=$(cat "$dir/$station.status")
-    [ "$status" = 0 ] || fail "corvane of $station ended with $status: $(cat "$dir/$station.out")"
-    [ ! -s "$dir/$station/corvane_errors.log" ] || fail "corvane of $station logged: $(cat "$dir/$station/corvane_errors.log")"
-done
+# Both stations start on the company at once.
+. "$(dirname "$0")/start_two_stations.sh"
 
 # They worked on the shared company: each registered itself in its cv.mdb (an ended program's row
 # stays until a later start clears it), not in the co1 cvsetup left in the second station's folder;
