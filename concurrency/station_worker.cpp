@@ -226,7 +226,7 @@ int main(int argc, char** argv)
                     throw std::runtime_error("no such free-text order");
                 freetext::FreeTextScreen s;
                 freetext::FreeTextState st;
-                freetext::LoadFreeTextOrder(*gDB, s, st, *rs, true);
+                freetext::LoadFreeTextOrder(*gDB, s, st, *rs, true, freetext::LoadedFreeTextSettings().distance);
                 rs.reset();
                 st.newCustomer = false;
                 st.newOrder = false;

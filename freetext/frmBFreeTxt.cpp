@@ -696,7 +696,7 @@ void frmBFreeTxt::txtBCustRef_LostFocus()
 void frmBFreeTxt::cmdBDupLastOrd_Click()
 {
     FreeTextScreen s = ReadScreen();
-    switch (DuplicateLastOrder(*gDB, s, state)) {
+    switch (DuplicateLastOrder(*gDB, LoadedFreeTextSettings(), s, state)) {
     case Duplicate::NotFound:
         ShowNotice(kNotFound, 10);
         if (txtBCustRef->isEnabled())
@@ -791,7 +791,7 @@ void frmBFreeTxt::txtBTicket_LostFocus()
 void frmBFreeTxt::txtBPostCode_LostFocus()
 {
     FreeTextScreen s = ReadScreen();
-    if (LookUpPostcode(s))
+    if (LookUpPostcode(s, LoadedFreeTextSettings().distance))
         ShowScreen(s);
     else {
         txtBPostCode->setText(s.txtBPostCode);

@@ -48,20 +48,20 @@ FindResult FindFreeTextCustomer(db::Database& d, const FreeTextSettings& setting
     }
     r.found = true;
     if (rs->RecordCount() == 1) {
-        r.notice = LoadFreeTextCustomer(d, s, *rs);
+        r.notice = LoadFreeTextCustomer(d, s, *rs, settings.distance);
         st.newCustomer = false;
         gFindRs.reset();
         return r;
     }
     gFindRs = customers::OpenSearch(d, *search);
     if (customers::PickFindResult(search->header)) {
-        r.notice = LoadFreeTextCustomer(d, s, *gFindRs);
+        r.notice = LoadFreeTextCustomer(d, s, *gFindRs, settings.distance);
         st.newCustomer = false;
     }
     return r;
 }
 
-Duplicate DuplicateLastOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st)
+Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)
 {
     const auto customer = d.Row(QStringLiteral("SELECT CuRef, LastSO FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
     const int32_t last = customer ? int32_t(vb::CLng(vb::Val((*customer)["LastSO"].toString()))) : 0;
@@ -70,7 +70,7 @@ Duplicate DuplicateLastOrder(db::Database& d, FreeTextScreen& s, FreeTextState& 
     auto so = openOrder(d, last);
     if (so->Eof())
         return Duplicate::Gone;
-    LoadFreeTextOrder(d, s, st, *so, false);
+    LoadFreeTextOrder(d, s, st, *so, false, settings.distance);
     return Duplicate::Duplicated;
 }
 
@@ -115,13 +115,13 @@ TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeT
         ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
         return TicketEntry::SalesOrder;
     }
-    LoadFreeTextOrder(d, s, st, *so, true);
+    LoadFreeTextOrder(d, s, st, *so, true, settings.distance);
     st.newCustomer = false;
     st.newOrder = false;
     return TicketEntry::Loaded;
 }
 
-bool LookUpPostcode(FreeTextScreen& s)
+bool LookUpPostcode(FreeTextScreen& s, const DistanceUnit& distance)
 {
     s.txtBPostCode = s.txtBPostCode.toUpper();
     if (s.txtBPostCode == s.lblBPostCodeDisp)
@@ -131,7 +131,7 @@ bool LookUpPostcode(FreeTextScreen& s)
     const customers::MapPlace place = customers::MapReference(s.txtBPostCode);
     s.txtBAtoZ = place.reference;
     s.bDist = place.distance;
-    s.lblBSlDist = DistanceText(s.bDist, ProgramDistanceUnit());
+    s.lblBSlDist = DistanceText(s.bDist, distance);
     return true;
 }
 

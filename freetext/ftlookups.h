@@ -31,7 +31,7 @@ enum class Duplicate { NotFound,
                        Gone,
                        Duplicated };
 // The customer's last order copied onto the form without its ticket number.
-Duplicate DuplicateLastOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st);
+Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The order picker over the customer's orders: the ticket picked (and gPickedSkipText), 0 when
 // none was, -1 when the reference is no customer's in d (nothing shown). The picker is a form
@@ -58,6 +58,6 @@ TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeT
 // The postcode box left: upper-cased, and unless it is the one looked up last, its map
 // reference, and its distance (0 for an empty or unknown postcode). True when it
 // was looked up.
-bool LookUpPostcode(FreeTextScreen& s);
+bool LookUpPostcode(FreeTextScreen& s, const core::DistanceUnit& distance);
 
 } // namespace freetext

@@ -79,10 +79,10 @@ void showAddress(FreeTextScreen& s, const QString& stored)
 }
 
 // The postcode and distance as the look-up beside the billing postcode shows them.
-void showPostcodeLookUp(FreeTextScreen& s)
+void showPostcodeLookUp(FreeTextScreen& s, const DistanceUnit& distance)
 {
     s.lblBPostCodeDisp = s.txtBPostCode;
-    s.lblBSlDist = DistanceText(s.bDist, ProgramDistanceUnit());
+    s.lblBSlDist = DistanceText(s.bDist, distance);
 }
 
 // The contact details of the form, as the customer's and the order's billing columns ("B...")
@@ -106,14 +106,14 @@ std::vector<Column> contactColumns(const FreeTextScreen& s, const QString& side)
 
 // The billing contact details and distance of a Customers row onto the form; a Null address
 // keeps the lines on the form.
-void readCustomerContact(FreeTextScreen& s, db::Recordset& rs)
+void readCustomerContact(FreeTextScreen& s, db::Recordset& rs, const DistanceUnit& distance)
 {
     for (const auto& [name, field] : kContact)
         s.*field = rs[QLatin1Char('B') + QLatin1String(name)].toString();
     if (!rs["BAdr"].isNull())
         showAddress(s, rs["BAdr"].toString());
     s.bDist = rs["BDist"].toDouble();
-    showPostcodeLookUp(s);
+    showPostcodeLookUp(s, distance);
 }
 
 // Copies each field the declaration reads from a column.
@@ -328,12 +328,12 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
 
 FreeTextSettings LoadedFreeTextSettings()
 {
-    return {gDefNonAcCuRef, gStationID};
+    return {gDefNonAcCuRef, gStationID, ProgramDistanceUnit()};
 }
 
 // ---- The customer ------------------------------------------------------------------------------
 
-QString LoadFreeTextCustomer(db::Database& d, FreeTextScreen& s, db::Recordset& c)
+QString LoadFreeTextCustomer(db::Database& d, FreeTextScreen& s, db::Recordset& c, const DistanceUnit& distance)
 {
     s.txtBUpd = text(c, "Upd");
     s.txtBCustRef = text(c, "CuRef");
@@ -342,7 +342,7 @@ QString LoadFreeTextCustomer(db::Database& d, FreeTextScreen& s, db::Recordset& 
     s.custOnHold = onHold;
     QString notice;
     if (account) {
-        readCustomerContact(s, c);
+        readCustomerContact(s, c, distance);
         s.txtCNotes = text(c, "BNotes");
         s.lblACType = QStringLiteral("CREDIT ACCOUNT");
         const QString limit = text(c, "CreditLimit");
@@ -487,7 +487,7 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
             == ui::vbYes) {
             auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
             if (!rs->Eof()) {
-                LoadFreeTextOrder(d, screen, state, *rs, true);
+                LoadFreeTextOrder(d, screen, state, *rs, true, settings.distance);
                 state.newCustomer = false;
                 state.newOrder = false;
                 out.reloaded = true;
@@ -532,7 +532,8 @@ void LoadFreeTextCustomerBalance(db::Database& d, FreeTextScreen& s, const QStri
     s.lblPNomCode = text(*rs, "AcNomCode");
 }
 
-void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket)
+void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket,
+                       const DistanceUnit& distance)
 {
     const int32_t ticket = int32_t(so["SoNo"].toLong());
     st.storedStamp = orderStamp(d, ticket);
@@ -553,7 +554,7 @@ void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db
     }
     LoadFreeTextCustomerBalance(d, s, row.txtBCustRef);
     showAddress(s, so["BAdr"].toString());
-    showPostcodeLookUp(s);
+    showPostcodeLookUp(s, distance);
     s.cboPType = refdata::GetPmtTypeDesc(d, int32_t(so["PmtTypesNo"].toLong()));
 
     auto items = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});

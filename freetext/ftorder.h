@@ -8,6 +8,7 @@
 // save lock. Each difference from the sales order form is written once, here.
 #pragma once
 
+#include "core/dates.h"
 #include "core/records.h"
 
 #include <QString>
@@ -88,8 +89,9 @@ const std::vector<core::UnboundColumn>& FreeTextLineUnboundColumns();
 struct FreeTextSettings {
     QString houseAccount; // the default non-account reference: the house account of cash sales
     QString station; // whose save lock a save or a retiring takes
+    core::DistanceUnit distance = {}; // the unit the distance beside the postcode is shown in (none: km)
 };
-// The program's own (gDefNonAcCuRef, gStationID).
+// The program's own (gDefNonAcCuRef, gStationID, the "#Global" distance unit).
 FreeTextSettings LoadedFreeTextSettings();
 
 // The routines below work in the company database they are given; the forms give gDB.
@@ -110,7 +112,8 @@ struct FreeTextState {
 // its contact, address, telephones and notes; a cash customer only its account figures (the
 // typed contact and address stay). Sets the hold flag and, for a credit account, the distance. Returns
 // the skips-out notice ("" for none), to be shown until the next notice.
-QString LoadFreeTextCustomer(db::Database& d, FreeTextScreen& s, db::Recordset& customer);
+QString LoadFreeTextCustomer(db::Database& d, FreeTextScreen& s, db::Recordset& customer,
+                             const core::DistanceUnit& distance);
 
 // Writes the customer on the form into Customers (added when isNew or when no row has the
 // reference), its delivery details the billing ones, and keeps the address texts in AddrHist.
@@ -166,7 +169,8 @@ void SaveFreeTextItem(db::Database& d, const FreeTextScreen& s);
 
 // Fills the form from the current row of an So recordset and its price line; with setTicket the
 // ticket box gets the row's SoNo. Remembers the total and paid amount and the stamp as stored.
-void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket);
+void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db::Recordset& so, bool setTicket,
+                       const core::DistanceUnit& distance);
 
 // The reference, Upd, notes, balance, credit limit and account of the customer with that
 // reference (its hold flag too); nothing changes when there is none.

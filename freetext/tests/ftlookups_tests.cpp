@@ -118,7 +118,7 @@ TEST_P(FreeTextLookupsBoth, DuplicateLastOrderCopiesItWithoutItsTicket)
     FreeTextScreen fresh;
     fresh.txtBCustRef = QStringLiteral("FT01");
     FreeTextState freshState;
-    EXPECT_EQ(DuplicateLastOrder(db(), fresh, freshState), Duplicate::Duplicated);
+    EXPECT_EQ(DuplicateLastOrder(db(), LoadedFreeTextSettings(), fresh, freshState), Duplicate::Duplicated);
     EXPECT_EQ(fresh.txtBTicket, "");
     EXPECT_EQ(fresh.txtPDesc, "Sand, 2 bulk bags");
     EXPECT_EQ(fresh.txtGTotal, "120.00");
@@ -129,9 +129,9 @@ TEST_P(FreeTextLookupsBoth, DuplicateLastOrderCopiesItWithoutItsTicket)
 
     FreeTextScreen none;
     none.txtBCustRef = QStringLiteral("JONESR"); // LastSO 0
-    EXPECT_EQ(DuplicateLastOrder(db(), none, freshState), Duplicate::NotFound);
+    EXPECT_EQ(DuplicateLastOrder(db(), LoadedFreeTextSettings(), none, freshState), Duplicate::NotFound);
     db().Execute("UPDATE Customers SET LastSO = 99999 WHERE CuRef = 'JONESR'");
-    EXPECT_EQ(DuplicateLastOrder(db(), none, freshState), Duplicate::Gone);
+    EXPECT_EQ(DuplicateLastOrder(db(), LoadedFreeTextSettings(), none, freshState), Duplicate::Gone);
 }
 
 TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
@@ -217,7 +217,7 @@ TEST_P(FreeTextLookupsBoth, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
         s.lblBPostCodeDisp = QStringLiteral("NB1 2AB");
         s.txtBAtoZ = QStringLiteral("NB 12 C3");
         s.bDist = 14.5;
-        EXPECT_TRUE(LookUpPostcode(s)) << typed;
+        EXPECT_TRUE(LookUpPostcode(s, LoadedFreeTextSettings().distance)) << typed;
         EXPECT_EQ(s.txtBPostCode, QString::fromLatin1(typed).toUpper());
         EXPECT_EQ(s.lblBPostCodeDisp, s.txtBPostCode);
         EXPECT_EQ(s.bDist, 0.0) << typed;
@@ -229,7 +229,7 @@ TEST_P(FreeTextLookupsBoth, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
     s.txtBPostCode = QStringLiteral("nb1 2ab");
     s.lblBPostCodeDisp = QStringLiteral("NB1 2AB");
     s.txtBAtoZ = QStringLiteral("kept");
-    EXPECT_FALSE(LookUpPostcode(s));
+    EXPECT_FALSE(LookUpPostcode(s, LoadedFreeTextSettings().distance));
     EXPECT_EQ(s.txtBPostCode, "NB1 2AB");
     EXPECT_EQ(s.txtBAtoZ, "kept");
 }

@@ -13,6 +13,7 @@
 #include "testsupport/coverage.h"
 
 #include <QDate>
+#include <functional>
 
 using namespace freetext;
 
@@ -50,7 +51,7 @@ TEST_P(FreeTextTestBoth, ACreditCustomerBringsItsDetailsACashCustomerOnlyItsAcco
 
     FreeTextScreen s = newFreeText(QString());
     auto acme = customerRow(QStringLiteral("ACME01"));
-    const QString notice = LoadFreeTextCustomer(db(), s, *acme);
+    const QString notice = LoadFreeTextCustomer(db(), s, *acme, LoadedFreeTextSettings().distance);
     EXPECT_EQ(s.txtBCustRef, "ACME01");
     EXPECT_EQ(s.txtBUpd, "08/01/2024 09:15");
     EXPECT_EQ(s.txtBContactName, "Peter Shaw");
@@ -74,7 +75,7 @@ TEST_P(FreeTextTestBoth, ACreditCustomerBringsItsDetailsACashCustomerOnlyItsAcco
     FreeTextScreen typed = newFreeText(QString());
     FreeTextScreen cash = typed;
     auto jones = customerRow(QStringLiteral("JONESR"));
-    EXPECT_EQ(LoadFreeTextCustomer(db(), cash, *jones), "");
+    EXPECT_EQ(LoadFreeTextCustomer(db(), cash, *jones, LoadedFreeTextSettings().distance), "");
     EXPECT_EQ(cash.txtBCustRef, "JONESR");
     EXPECT_EQ(cash.txtBUpd, "02/02/2024 14:05");
     EXPECT_EQ(cash.lblACType, "CASH ACCOUNT");
@@ -132,20 +133,20 @@ TEST_P(FreeTextTestBoth, TheAccountPictureIsTheLoadedCustomersNeverThePreviousOn
     db().Execute("UPDATE Customers SET Bal = 9000 WHERE CuRef = 'OAKWOOD'");
     FreeTextScreen s = newFreeText(QString());
     auto oak = customerRow(QStringLiteral("OAKWOOD"));
-    LoadFreeTextCustomer(db(), s, *oak);
+    LoadFreeTextCustomer(db(), s, *oak, LoadedFreeTextSettings().distance);
     EXPECT_EQ(ShowFreeTextAccountStatus(db(), s).picture.name, "red");
     auto acme = customerRow(QStringLiteral("ACME01"));
-    LoadFreeTextCustomer(db(), s, *acme);
+    LoadFreeTextCustomer(db(), s, *acme, LoadedFreeTextSettings().distance);
     EXPECT_EQ(ShowFreeTextAccountStatus(db(), s).picture.name, "gry");
     EXPECT_EQ(s.lblPBalance, "\u00A30.00");
 
     // A cash customer after an over-limit credit one shows neither its hold nor its balance.
     db().Execute("UPDATE Customers SET Bal = 2400, OnHold = False WHERE CuRef = 'OAKWOOD'");
     auto oakAgain = customerRow(QStringLiteral("OAKWOOD"));
-    LoadFreeTextCustomer(db(), s, *oakAgain);
+    LoadFreeTextCustomer(db(), s, *oakAgain, LoadedFreeTextSettings().distance);
     EXPECT_EQ(ShowFreeTextAccountStatus(db(), s).picture.name, "org");
     auto jones = customerRow(QStringLiteral("JONESR"));
-    LoadFreeTextCustomer(db(), s, *jones);
+    LoadFreeTextCustomer(db(), s, *jones, LoadedFreeTextSettings().distance);
     EXPECT_FALSE(s.custOnHold);
     EXPECT_EQ(s.lblPBalance, "\u00A30.00");
     EXPECT_EQ(s.lblPNomCode, "");
@@ -483,7 +484,7 @@ TEST_P(FreeTextTestBoth, AnOrderLoadsAsItWasSaved)
     FreeTextScreen s;
     FreeTextState loaded;
     auto so = orderRow(ticket);
-    LoadFreeTextOrder(db(), s, loaded, *so, true);
+    LoadFreeTextOrder(db(), s, loaded, *so, true, LoadedFreeTextSettings().distance);
     EXPECT_EQ(s.txtBTicket, QString::number(ticket));
     for (auto field : {&FreeTextScreen::txtBCustRef, &FreeTextScreen::txtBUpd, &FreeTextScreen::txtBContactName,
                        &FreeTextScreen::txtBCompany, &FreeTextScreen::txtBPostCode, &FreeTextScreen::txtBAddress1,
@@ -505,12 +506,57 @@ TEST_P(FreeTextTestBoth, AnOrderLoadsAsItWasSaved)
     db().Execute("UPDATE So SET InvNo = 0 WHERE SoNo = ?", {vb::Variant(ticket)});
     FreeTextScreen copy;
     auto again = orderRow(ticket);
-    LoadFreeTextOrder(db(), copy, loaded, *again, false);
+    LoadFreeTextOrder(db(), copy, loaded, *again, false, LoadedFreeTextSettings().distance);
     EXPECT_EQ(copy.txtBTicket, "");
     EXPECT_EQ(copy.cboVATCd, "T0");
     EXPECT_EQ(copy.txtPVTot, "0.00");
     EXPECT_EQ(copy.txtGTotal, "100.00");
     EXPECT_EQ(copy.lblPInvNo, "");
+}
+
+// The distance beside the billing postcode is shown in the unit given; the program's own unit is
+// the other one and must not be read.
+TEST_P(FreeTextTestBoth, DistancesAreShownInTheUnitGiven)
+{
+    db().Execute("UPDATE Customers SET BDist = 10 WHERE CuRef = 'ACME01'");
+    const int32_t ticket = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
+    db().Execute("UPDATE So SET BDist = 16.09344 WHERE SoNo = ?", {vb::Variant(ticket)});
+    const auto customer = [&](const core::DistanceUnit& unit) {
+        FreeTextScreen s = newFreeText(QString());
+        auto rs = customerRow(QStringLiteral("ACME01"));
+        LoadFreeTextCustomer(db(), s, *rs, unit);
+        return s.lblBSlDist;
+    };
+    const auto order = [&](const core::DistanceUnit& unit) {
+        FreeTextScreen s;
+        FreeTextState st;
+        auto so = orderRow(ticket);
+        LoadFreeTextOrder(db(), s, st, *so, true, unit);
+        return s.lblBSlDist;
+    };
+    struct Case {
+        const char* routine;
+        const char* programUnit;
+        core::DistanceUnit given;
+        std::function<QString(const core::DistanceUnit&)> run;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"LoadFreeTextCustomer in miles", "K", {"M", 1.0}, customer, "6.21 Miles"},
+        {"LoadFreeTextCustomer in kilometres", "M", {"K", 1.0}, customer, "10.00 Km"},
+        {"LoadFreeTextOrder in miles, with the factor given", "K", {"M", 1.5}, order, "15.00 Miles"},
+        {"LoadFreeTextOrder in kilometres", "M", {"", 1.5}, order, "16.09 Km"},
+    };
+    const QString unitBefore = core::gDistUnit;
+    const double factorBefore = core::gDistFactor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        core::gDistUnit = QString::fromLatin1(c.programUnit);
+        core::gDistFactor = 2;
+        EXPECT_EQ(c.run(c.given), c.expected);
+    }
+    core::gDistUnit = unitBefore;
+    core::gDistFactor = factorBefore;
 }
 
 // The order's and its price line's declarations against So and SOItems in the company's own
@@ -571,7 +617,7 @@ TEST_P(FreeTextTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
     FreeTextScreen loaded;
     FreeTextState loadedState;
     auto so = d.OpenRecordset("SELECT * FROM So WHERE SoNo = ?", {vb::Variant(saved.ticket)});
-    LoadFreeTextOrder(d, loaded, loadedState, *so, true);
+    LoadFreeTextOrder(d, loaded, loadedState, *so, true, LoadedFreeTextSettings().distance);
     so->Close();
     EXPECT_EQ(loaded.txtBCompany, "Turner Joinery");
     EXPECT_EQ(loaded.cboPType, "Cash Sale");
@@ -581,7 +627,7 @@ TEST_P(FreeTextTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
 
     FreeTextScreen again = newFreeText(QString());
     auto customer = d.OpenRecordset("SELECT * FROM Customers WHERE CuRef = 'FT01'");
-    LoadFreeTextCustomer(d, again, *customer);
+    LoadFreeTextCustomer(d, again, *customer, LoadedFreeTextSettings().distance);
     EXPECT_EQ(again.cboPType, "Cash Sale");
     EXPECT_EQ(again.lblPBalance, "\u00A3117.50");
     customer->Close();
@@ -611,7 +657,7 @@ TEST_P(FreeTextTestBoth, APaidAmountWithThousandsIsReadInFull)
     FreeTextState ls;
     ls.newCustomer = false; // as the ticket entry leaves it
     auto so = orderRow(ticket);
-    LoadFreeTextOrder(db(), loaded, ls, *so, true);
+    LoadFreeTextOrder(db(), loaded, ls, *so, true, LoadedFreeTextSettings().distance);
     EXPECT_EQ(loaded.lblPPaidAmount, "\u00A31,800.00");
     EXPECT_EQ(save(loaded, ls), ticket);
     EXPECT_EQ(number("SELECT PaidAmt FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), 1800.0);
@@ -794,7 +840,7 @@ TEST_P(FreeTextTestBoth, BalancesAndTheSkipFollowWhatIsStored)
     EXPECT_EQ(balance("JONESR"), jones + 120.0);
     db().Execute("UPDATE So SET PmtStatus = 10 WHERE SoNo = ?", {vb::Variant(ticket)});
     auto rs = orderRow(ticket);
-    LoadFreeTextOrder(db(), s, st, *rs, true);
+    LoadFreeTextOrder(db(), s, st, *rs, true, LoadedFreeTextSettings().distance);
     rs.reset();
     EXPECT_EQ(save(s, st), ticket);
     EXPECT_EQ(number("SELECT PmtStatus FROM So WHERE SoNo = ?", {vb::Variant(ticket)}), 10);
@@ -806,7 +852,7 @@ TEST_P(FreeTextTestBoth, BalancesAndTheSkipFollowWhatIsStored)
     o.txtBTicket = QString::number(out);
     FreeTextState os;
     rs = orderRow(out);
-    LoadFreeTextOrder(db(), o, os, *rs, true);
+    LoadFreeTextOrder(db(), o, os, *rs, true, LoadedFreeTextSettings().distance);
     rs.reset();
     os.newCustomer = false;
     EXPECT_EQ(save(o, os), out);

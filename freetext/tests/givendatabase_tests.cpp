@@ -103,7 +103,7 @@ TEST_P(GivenDatabaseOrderTestBoth, TheOrderLookupsWorkInTheDatabaseTheyAreGiven)
              FreeTextScreen s;
              s.txtBCustRef = "ACME";
              FreeTextState st;
-             return DuplicateLastOrder(d, s, st) == Duplicate::Duplicated ? shown(s) : QString("<none>");
+             return DuplicateLastOrder(d, LoadedFreeTextSettings(), s, st) == Duplicate::Duplicated ? shown(s) : QString("<none>");
          },
          "Other Ltd | Other sand | Other Pay | 17.50"},
         {"EnterTicket",
