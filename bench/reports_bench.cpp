@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -112,8 +113,9 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
     return n;
 }
 
-// The listing's work through the C API: the same orders read, their values and skip names, and
-// the same fixed-width lines.
+// The listing's work through the C API: the same orders read once, their tickets put in a
+// temporary table for the values summed from their lines, the skip names, and the same
+// fixed-width lines.
 long RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::optional<QDate>& to)
 {
     QString where = QStringLiteral(" WHERE (InvNo < 1 OR InvNo IS NULL) AND EXISTS (SELECT CuRef FROM Customers WHERE "
@@ -131,37 +133,54 @@ long RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::opt
         auto range = [&](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), ends); };
         where += QStringLiteral(" AND SoNo IN (SELECT SoNo FROM So WHERE %1 OR %2)").arg(range("DDate"), range("\"Date\""));
     }
+    struct Order {
+        int soNo;
+        QString cuRef, dDate;
+        int typesNo, status;
+        QString bAdr;
+    };
+    std::vector<Order> orders;
+    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, CuRef, DDate, TypesNo, Status, BAdr FROM So%1 ORDER BY CuRef, SoNo").arg(where));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        orders.push_back({sqlite3_column_int(st, 0), Text(st, 1), Text(st, 2), sqlite3_column_int(st, 3), sqlite3_column_int(st, 4), Text(st, 5)});
+    sqlite3_finalize(st);
     QHash<int, double> values;
-    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, Sum(Net), Sum(VATAmt) FROM SOItems WHERE SoNo IN (SELECT SoNo "
-                                                 "FROM So%1) GROUP BY SoNo")
-                                      .arg(where));
+    Exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.NotInvOrders"));
+    Exec(h, QStringLiteral("CREATE TEMP TABLE NotInvOrders (SoNo INTEGER)"));
+    Exec(h, QStringLiteral("BEGIN"));
+    st = Prepare(h, QStringLiteral("INSERT INTO temp.NotInvOrders VALUES (?)"));
+    for (const Order& o : orders) {
+        sqlite3_bind_int(st, 1, o.soNo);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    Exec(h, QStringLiteral("COMMIT"));
+    st = Prepare(h, QStringLiteral("SELECT SoNo, Sum(Net), Sum(VATAmt) FROM SOItems WHERE SoNo IN (SELECT SoNo FROM temp.NotInvOrders) "
+                                   "GROUP BY SoNo"));
     while (sqlite3_step(st) == SQLITE_ROW)
         values.insert(sqlite3_column_int(st, 0), sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2));
     sqlite3_finalize(st);
+    Exec(h, QStringLiteral("DROP TABLE temp.NotInvOrders"));
     QHash<int, QString> skips;
     st = Prepare(h, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
     while (sqlite3_step(st) == SQLITE_ROW)
         skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
     sqlite3_finalize(st);
-    st = Prepare(h, QStringLiteral("SELECT SoNo, CuRef, DDate, TypesNo, Status, BAdr FROM So%1 ORDER BY CuRef, SoNo").arg(where));
     QString out, previous = QStringLiteral("#");
     long n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    for (const Order& o : orders) {
         ++n;
-        const int soNo = sqlite3_column_int(st, 0);
-        const QString cuRef = Text(st, 1);
-        const QString ticket = vb::Format(double(soNo), QStringLiteral("#,###"));
+        const QString ticket = vb::Format(double(o.soNo), QStringLiteral("#,###"));
         QString line = core::PadLeft(QString::number(n), 4) + QStringLiteral(". ");
-        line += cuRef == previous ? core::PadLeft(ticket, 18) : core::PadRight(cuRef, 10) + core::PadLeft(ticket, 8);
-        line += QLatin1Char(' ') + core::PadRight(Text(st, 2), 10) + QLatin1Char(' ') +
-                core::PadRight(skips.value(sqlite3_column_int(st, 3)), 10) + QLatin1Char(' ') +
-                core::PadRight(core::StatusLongName(core::gOrderStatusList, sqlite3_column_int(st, 4)), 10) + QLatin1Char(' ') +
-                core::PadLeft(vb::Format(values.value(soNo), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
-                core::PadRight(core::ProperCaseAddress(Text(st, 5)), 25) + QLatin1Char(' ');
+        line += o.cuRef == previous ? core::PadLeft(ticket, 18) : core::PadRight(o.cuRef, 10) + core::PadLeft(ticket, 8);
+        line += QLatin1Char(' ') + core::PadRight(o.dDate, 10) + QLatin1Char(' ') + core::PadRight(skips.value(o.typesNo), 10) +
+                QLatin1Char(' ') + core::PadRight(core::StatusLongName(core::gOrderStatusList, o.status), 10) + QLatin1Char(' ') +
+                core::PadLeft(vb::Format(values.value(o.soNo), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
+                core::PadRight(core::ProperCaseAddress(o.bAdr), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');
-        previous = cuRef;
+        previous = o.cuRef;
     }
-    sqlite3_finalize(st);
     return n;
 }
 

@@ -9,6 +9,7 @@
 #include "vb/vb.h"
 
 #include <QHash>
+#include <vector>
 
 using namespace core;
 using vb::Variant;
@@ -84,13 +85,31 @@ QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const st
     if (IsDeveloperMode())
         out += QLatin1Char('\n') + sql;
     const QString h = SONotInvHeader();
-    auto rs = company.OpenRecordset(sql, params);
+    // The orders read once through: their tickets then name the lines to sum, rather than the
+    // whole condition being worked out again for them.
+    struct Order {
+        int64_t soNo;
+        Variant cuRef, dDate, typesNo, status, bAdr;
+    };
+    std::vector<Order> orders;
+    company.ReadRows(sql, params, [&](const db::RowView& r) {
+        orders.push_back({r.Value(0).toLong(), r.Value(1), r.Value(2), r.Value(3), r.Value(4), r.Value(5)});
+    });
     out += QLatin1Char('\n') + QString(h.size(), QLatin1Char('=')) + QStringLiteral("\n\n") + d + QLatin1Char('\n');
-    if (rs->Eof())
+    if (orders.empty())
         return out + QStringLiteral("Nothing to Invoice !\n");
 
     // The values and skip names of all the orders at once.
-    const auto values = OrderValues(company, QStringLiteral("SELECT SoNo FROM SO") + where, params);
+    QHash<int64_t, double> values;
+    {
+        std::vector<std::vector<Variant>> tickets;
+        tickets.reserve(orders.size());
+        for (const Order& o : orders)
+            tickets.push_back({Variant(o.soNo)});
+        const auto listed = company.CreateSessionTable(QStringLiteral("NotInvOrders"), {{QStringLiteral("SoNo"), db::dbLong}});
+        listed->Append(tickets);
+        values = OrderValues(company, QStringLiteral("SELECT SoNo FROM NotInvOrders"), {});
+    }
     QHash<int64_t, QString> skips;
     auto types = company.OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
     for (; !types->Eof(); types->MoveNext())
@@ -99,19 +118,18 @@ QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const st
     out += h + QLatin1Char('\n') + QString(h.size(), QLatin1Char('-')) + QLatin1Char('\n');
     QString previous = QStringLiteral("#");
     int n = 0;
-    for (; !rs->Eof(); rs->MoveNext()) {
+    for (const Order& o : orders) {
         ++n;
-        const int64_t soNo = (*rs)[0].toLong();
-        const QString cuRef = (*rs)[1].toString();
-        const QString ticket = vb::Format(double(soNo), QStringLiteral("#,###"));
+        const QString cuRef = o.cuRef.toString();
+        const QString ticket = vb::Format(double(o.soNo), QStringLiteral("#,###"));
         QString line = PadLeft(QString::number(n), 4) + QStringLiteral(". ");
         line += cuRef == previous ? PadLeft(ticket, 18) : PadRight(cuRef, 10) + PadLeft(ticket, 8);
-        const int64_t typesNo = (*rs)[3].toLong();
-        line += QLatin1Char(' ') + PadRight((*rs)[2].toString(), 10) + QLatin1Char(' ') +
+        const int64_t typesNo = o.typesNo.toLong();
+        line += QLatin1Char(' ') + PadRight(o.dDate.toString(), 10) + QLatin1Char(' ') +
                 PadRight(typesNo > 0 ? skips.value(typesNo) : QString(), 10) + QLatin1Char(' ') +
-                PadRight(StatusLongName(c.statusNames, int((*rs)[4].toLong())), 10) + QLatin1Char(' ') +
-                PadLeft(vb::Format(values.value(soNo, 0.0), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
-                PadRight(ProperCaseAddress((*rs)[5].toString()), 25) + QLatin1Char(' ');
+                PadRight(StatusLongName(c.statusNames, int(o.status.toLong())), 10) + QLatin1Char(' ') +
+                PadLeft(vb::Format(values.value(o.soNo, 0.0), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
+                PadRight(ProperCaseAddress(o.bAdr.toString()), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');
         previous = cuRef;
         if (yield && n % 100 == 0)
