@@ -203,38 +203,29 @@ void BuildDespatchList(db::Database& d, const QString& station, const QDate& tod
                 rest << db::SqlName(name);
         }
     }
-    // The jobs of each kind are copied a few hundred at a time (the tickets named in the
-    // statement, as checked whole numbers), then numbered one by one through an index on the
-    // ticket, which goes with the table at the next drop.
-    for (const char kind : {'D', 'C'}) {
-        QStringList tickets;
-        auto flush = [&] {
-            if (tickets.isEmpty())
-                return;
-            d.Execute(QStringLiteral("INSERT INTO %1 (Active, BPcFind, DDate, %2) SELECT 0 AS Active, '%3' AS BPcFind, "
-                                     "%4 AS DDate, %2 FROM So WHERE SoNo IN (%5)")
-                          .arg(table, rest.join(QStringLiteral(", ")), QString(QLatin1Char(kind)),
-                               kind == 'D' ? QStringLiteral("[DDate]") : QStringLiteral("[CDate]"),
-                               tickets.join(QLatin1Char(','))));
-            tickets.clear();
-        };
-        for (const Job& j : jobs) {
-            if (j.kind != kind)
-                continue;
-            tickets << db::SqlLong(j.soNo);
-            if (tickets.size() == 500)
-                flush();
-        }
-        flush();
-    }
-    d.Execute(QStringLiteral("CREATE INDEX JobTicket ON %1 (SoNo)").arg(table));
-    const QString number = QStringLiteral("UPDATE %1 SET Active = ? WHERE SoNo = ? AND BPcFind = ?").arg(table);
+    // Each job's ticket, kind and number go into a table of the session, and every job's order is
+    // copied in with them by one statement: the order's columns as stored, checked once already.
+    std::vector<std::vector<vb::Variant>> listed;
+    int32_t separator = 0;
     for (const Job& j : jobs) {
         if (j.kind == 'S')
-            d.Execute(QStringLiteral("INSERT INTO %1 (Active, Ty) VALUES (?, 'S')").arg(table), {vb::Variant(j.seq)});
+            separator = j.seq;
         else
-            d.Execute(number, {vb::Variant(j.seq), vb::Variant(j.soNo), vb::Variant(QString(QLatin1Char(j.kind)))});
+            listed.push_back({vb::Variant(j.soNo), vb::Variant(QString(QLatin1Char(j.kind))), vb::Variant(j.seq)});
     }
+    if (!listed.empty()) {
+        const auto session = d.CreateSessionTable(QStringLiteral("JobsListed"), {{QStringLiteral("SoNo"), db::dbLong},
+                                                                                {QStringLiteral("Kind"), db::dbText},
+                                                                                {QStringLiteral("Seq"), db::dbLong}});
+        session->Append(listed);
+        QStringList fromSo;
+        for (const QString& name : rest)
+            fromSo << QStringLiteral("So.") + name;
+        d.CopyRows(QStringLiteral("INSERT INTO %1 (Active, BPcFind, DDate, %2) SELECT j.Seq, j.Kind, IIf(j.Kind = 'D', So.DDate, "
+                                  "So.[CDate]), %3 FROM JobsListed AS j INNER JOIN So ON So.SoNo = j.SoNo")
+                       .arg(table, rest.join(QStringLiteral(", ")), fromSo.join(QStringLiteral(", "))));
+    }
+    d.Execute(QStringLiteral("INSERT INTO %1 (Active, Ty) VALUES (?, 'S')").arg(table), {vb::Variant(separator)});
     tx.Commit();
 }
 

@@ -78,6 +78,43 @@ TEST_P(JobListTestBoth, JobsAreNumberedInScheduleOrderAroundTheSeparator)
     EXPECT_FALSE(rows[10].dateUnreadable);
 }
 
+// Every column of a job row but the job's number, kind and date is its order's, column for
+// column, with the order's type; a delivery and a collection of one order differ in those three.
+TEST_P(JobListTestBoth, EachJobRowIsItsOrderColumnForColumn)
+{
+    addOrder({21, 5, Day(1), ""});
+    addOrder({22, 15, Day(-3), Day(4), 2});
+    addOrder({23, 15, Day(0), Day(0), 1});
+    db().Execute("UPDATE So SET BName = 'Acme ' & SoNo, DDist = SoNo * 1.5, OnRoad = (SoNo = 22), TypesNo = SoNo - 20, "
+                 "DNotes = 'gate ' & SoNo WHERE SoNo > 20");
+    BuildDespatchList(db(), station());
+
+    auto order = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 21");
+    auto jobs = db().OpenRecordset("SELECT * FROM DM_STN1 WHERE SoNo > 0 ORDER BY Active");
+    ASSERT_EQ(jobs->Fields().Count(), order->Fields().Count());
+    for (int i = 0; i < order->Fields().Count(); ++i) {
+        EXPECT_EQ(jobs->Fields()[i].Name(), order->Fields()[i].Name());
+        EXPECT_EQ(jobs->Fields()[i].Type(), order->Fields()[i].Type()) << order->Fields()[i].Name().toStdString();
+    }
+    QStringList seen;
+    for (; !jobs->Eof(); jobs->MoveNext()) {
+        const long soNo = long((*jobs)["SoNo"].toLong());
+        const QString kind = (*jobs)["BPcFind"].toString();
+        seen << QString::number(soNo) + kind;
+        order = db().OpenRecordset("SELECT * FROM So WHERE SoNo = ?", {vb::Variant(int32_t(soNo))});
+        EXPECT_EQ((*jobs)["DDate"].toString(), (*order)[kind == "C" ? "CDate" : "DDate"].toString()) << soNo;
+        for (int i = 0; i < order->Fields().Count(); ++i) {
+            const QString name = order->Fields()[i].Name();
+            if (name.compare("Active", Qt::CaseInsensitive) && name.compare("BPcFind", Qt::CaseInsensitive) &&
+                name.compare("DDate", Qt::CaseInsensitive)) {
+                EXPECT_EQ(jobs->Fields()[i].Value().toString(), order->Fields()[i].Value().toString())
+                    << soNo << kind.toStdString() << " " << name.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(seen, QStringList({"21D", "22C", "23C", "23D"})); // 23 is delivered: its delivery comes after the separator
+}
+
 TEST_P(JobListTestBoth, EmptyScheduleAndOtherStations)
 {
     BuildDespatchList(db(), station());
