@@ -43,9 +43,28 @@ QString RawOpenWorkSql()
         .arg(RawDateRange("DDate"), RawDateRange("\"Date\""), RawDateRange("\"CDate\""));
 }
 
+// The definition of the routine's table (its column types, collations, defaults and checks)
+// for a table of another name.
+QString RawTableSql(sqlite3* h, const QString& layerTable)
+{
+    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    const QByteArray name = layerTable.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) != SQLITE_ROW)
+        Die(QStringLiteral("no table %1").arg(layerTable));
+    QString sql = Text(st, 0);
+    sqlite3_finalize(st);
+    const QString head = QStringLiteral("CREATE TABLE \"%1\"").arg(layerTable);
+    if (!sql.startsWith(head))
+        Die(QStringLiteral("%1 is made otherwise: %2").arg(layerTable, sql.left(80)));
+    return QStringLiteral("CREATE TABLE RAW_DM") + sql.mid(head.size());
+}
+
 // The same work through the C API: the orders' dates read, the same schedule rules, the table
-// made again and filled by one prepared INSERT ... SELECT per job, in one transaction.
-void RawBuild(sqlite3* h, const QDate& today)
+// made again as the routine makes it (tableSql) and filled by one prepared INSERT ... SELECT per
+// job, in one transaction. The orders' values were checked when stored, so the copy leaves the
+// table's checks out, as the routine's copy does.
+void RawBuild(sqlite3* h, const QDate& today, const QString& tableSql)
 {
     Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
     std::vector<despatch::OrderDates> orders;
@@ -61,7 +80,7 @@ void RawBuild(sqlite3* h, const QDate& today)
     }
     const auto jobs = despatch::ScheduleJobs(orders, today);
     Exec(h, QStringLiteral("DROP TABLE IF EXISTS RAW_DM"));
-    Exec(h, QStringLiteral("CREATE TABLE RAW_DM AS SELECT * FROM So WHERE 0"));
+    Exec(h, tableSql);
     QStringList rest;
     {
         sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT * FROM So WHERE 0"));
@@ -73,6 +92,7 @@ void RawBuild(sqlite3* h, const QDate& today)
         }
         sqlite3_finalize(st);
     }
+    Exec(h, QStringLiteral("PRAGMA ignore_check_constraints = 1"));
     auto insert = [&](const char* date) {
         return Prepare(h, QStringLiteral("INSERT INTO RAW_DM (Active, BPcFind, DDate, %1) SELECT ?, ?, %2, %1 FROM So WHERE SoNo = ?")
                               .arg(rest.join(QStringLiteral(", ")), QLatin1String(date)));
@@ -96,6 +116,7 @@ void RawBuild(sqlite3* h, const QDate& today)
     sqlite3_finalize(del);
     sqlite3_finalize(col);
     sqlite3_finalize(sep);
+    Exec(h, QStringLiteral("PRAGMA ignore_check_constraints = 0"));
     Exec(h, QStringLiteral("COMMIT"));
 }
 
@@ -224,9 +245,10 @@ int main(int argc, char** argv)
     long layerRows = 0, rawRows = 0;
     // One untimed run of each side first, so neither pays for a cold cache in the figures.
     despatch::BuildDespatchList(d, core::gStationID, today);
-    RawBuild(raw, today);
+    const QString rawTable = RawTableSql(raw, despatch::JobTableName(core::gStationID));
+    RawBuild(raw, today, rawTable);
     const auto build = Measure(reps, [&] { despatch::BuildDespatchList(d, core::gStationID, today); });
-    const auto rawBuild = Measure(reps, [&] { RawBuild(raw, today); });
+    const auto rawBuild = Measure(reps, [&] { RawBuild(raw, today, rawTable); });
     const long jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM DM_BENCH")).toLong());
     const long rawJobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM RAW_DM")).toLong());
     Row(QStringLiteral("build the job list (%1 rows)").arg(jobs), build, rawBuild, 3, 0.5);
@@ -236,7 +258,7 @@ int main(int argc, char** argv)
         layerRows = long(despatch::ReadJobRows(d, core::gStationID).size());
     });
     const auto rawBoth = Measure(reps, [&] {
-        RawBuild(raw, today);
+        RawBuild(raw, today, rawTable);
         rawRows = RawRead(raw);
     });
     Row(QStringLiteral("build and read the list"), both, rawBoth, 3, 0.5);
@@ -253,6 +275,17 @@ int main(int argc, char** argv)
 
     if (jobs != rawJobs || layerRows != rawRows)
         Die(QStringLiteral("different results: %1/%2 rows, %3/%4 read").arg(jobs).arg(rawJobs).arg(layerRows).arg(rawRows));
+    // Both tables hold the same rows, every column alike.
+    {
+        const QString layerTable = despatch::JobTableName(core::gStationID);
+        sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT (SELECT Count(*) FROM (SELECT * FROM \"%1\" EXCEPT SELECT * FROM RAW_DM)), "
+                                                       "(SELECT Count(*) FROM (SELECT * FROM RAW_DM EXCEPT SELECT * FROM \"%1\"))")
+                                            .arg(layerTable));
+        if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0 || sqlite3_column_int(st, 1) != 0)
+            Die(QStringLiteral("different job tables: %1 rows only in %2, %3 only in RAW_DM")
+                    .arg(sqlite3_column_int(st, 0)).arg(layerTable).arg(sqlite3_column_int(st, 1)));
+        sqlite3_finalize(st);
+    }
 
     // The schedule diary's work table, in the misc database; a company made before the template
     // existed gets it from the schema.
