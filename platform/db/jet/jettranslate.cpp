@@ -298,6 +298,16 @@ private:
     QStringList m_unknownNames; // bare names that are neither columns nor result names
     QString m_firstAlias; // the name the next SELECT gives its first column
     bool m_dateKeyed = false; // a condition searches a date index
+    int m_inArguments = 0; // function arguments being written around this point (0 in a subquery's own)
+    // Sets a count for a scope and gives the count before it back when the scope ends.
+    struct KeepCount {
+        KeepCount(int& count, int value) : m_count(count), m_before(count) { count = value; }
+        ~KeepCount() { m_count = m_before; }
+        KeepCount(const KeepCount&) = delete;
+        KeepCount& operator=(const KeepCount&) = delete;
+        int& m_count;
+        int m_before;
+    };
 
     [[noreturn]] void fail(const QString& what) const
     {
@@ -593,9 +603,12 @@ Em Emitter::func(const Expr& e, Scope* sc)
         fail(QStringLiteral("Wrong number of arguments used with function '%1'").arg(e.text));
     QVector<Em> args;
     QStringList parts;
-    for (const ExprP& a : e.args) {
-        args.push_back(expr(a, sc));
-        parts << args.back().sql;
+    {
+        const KeepCount inArguments(m_inArguments, m_inArguments + 1);
+        for (const ExprP& a : e.args) {
+            args.push_back(expr(a, sc));
+            parts << args.back().sql;
+        }
     }
     out.sql = QLatin1String(f.sqlName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (e.text == QLatin1String("cdate") && storedTextDate(args.value(0))) {
@@ -959,9 +972,12 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
         const Em v = expr(e.args[0], sc);
         out.sql = operand(v) + (e.negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL"));
         // A text column's date key is Null for a Null text (and a blank one): SQLite finds the few
-        // such rows through the date index rather than reading every row of the table.
+        // such rows through the date index rather than reading every row of the table. Not in a
+        // function's argument (IIf's condition): no index is searched there, and SQLite works out
+        // both sides of an AND written as a value, the key's date functions on every row.
         if (!e.negated && v.dateKeyed && storedTextDate(v) && !m_server) {
-            out.sql = QStringLiteral("(%1 AND %2 IS NULL)").arg(out.sql, TextDateKey(v.sql));
+            if (m_inArguments == 0)
+                out.sql = QStringLiteral("(%1 AND %2 IS NULL)").arg(out.sql, TextDateKey(v.sql));
             m_dateKeyed = true;
         }
         out.ty = Ty::Bool;
@@ -1146,6 +1162,7 @@ QString Emitter::selectSql(const Select& s, Scope* parent, Mode mode, QVector<Ba
     Scope sc;
     sc.parent = parent;
     const int paramsBefore = m_params;
+    const KeepCount ownConditions(m_inArguments, 0);
     QString sql = coreSql(s, sc, mode, plain, bases, firstTy);
     const QString coreFrom = m_coreFrom, coreWhere = m_coreWhere;
     // TOP n with ORDER BY gives the rows tied with the n-th too, as Jet does: worked out here for

@@ -457,6 +457,34 @@ TEST_F(JetSafety, RuntimeAnswersInSql)
         EXPECT_EQ(rows(c.sql).toStdString(), c.want) << c.sql;
 }
 
+// Is Null on a date-keyed column also asks for a Null date key where that lets SQLite search the
+// date index (a condition, a subquery's condition), never inside a function's argument: no index
+// is searched there, and SQLite works out every part of an AND written as a value, so the key's
+// date functions would run on every row the statement reads.
+TEST_F(JetSafety, ADateKeyedIsNullSearchesTheIndexOnlyWhereItCan)
+{
+    exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (1, '01/03/2024', '05/03/2024', '')");
+    exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (2, '02/03/2024', '', Null)");
+    exec("INSERT INTO So (SoNo, [Date], DDate, [CDate]) VALUES (3, '03/03/2024', Null, '  ')");
+    struct Case {
+        const char* jet;
+        bool keyed;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"SELECT SoNo FROM So WHERE DDate Is Null", true, "3"},
+        {"SELECT SoNo FROM So WHERE NOT (DDate = '' OR DDate Is Null)", true, "1"},
+        {"SELECT SoNo FROM So WHERE CDate(IIf([DDate] = '' Or [DDate] Is Null, [Date], [DDate])) >= #03/02/2024#", false,
+         "1;2;3"},
+        {"SELECT SoNo, IIf([CDate] Is Null, 'none', [CDate]) FROM So", false, "1|;2|none;3|  "},
+        {"SELECT SoNo FROM So WHERE Nz((SELECT Max(SoNo) FROM So WHERE DDate Is Null), 0) = SoNo", true, "3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d().TranslateForTest(c.jet).contains("strftime"), c.keyed) << c.jet;
+        EXPECT_EQ(rows(c.jet).toStdString(), c.want) << c.jet;
+    }
+}
+
 using JetSafetyBoth = testsupport::OnBothBackends<JetSafety>;
 CV_BOTH_BACKENDS(JetSafetyBoth);
 
