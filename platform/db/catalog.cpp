@@ -241,6 +241,15 @@ QString Catalog::stampSql()
         .arg(cookies.join(QLatin1String(" + ")));
 }
 
+QStringList Catalog::stampPragmas() const
+{
+    QStringList pragmas{QStringLiteral("PRAGMA main.schema_version")};
+    for (const auto& [path, alias] : m_attached)
+        pragmas << QStringLiteral("PRAGMA %1.schema_version").arg(Ident(alias));
+    pragmas << QStringLiteral("PRAGMA main.user_version");
+    return pragmas;
+}
+
 bool Catalog::hasTable(const QString& schema, const QString& realTableName)
 {
     return realName(schema, realTableName).has_value();

@@ -89,6 +89,9 @@ public:
     void bumpCatalogueVersion();
     // A statement giving the schema cookies of the connection's files and the catalogue version.
     QString stampSql();
+    // The same for a file's connection as PRAGMA statements, each kept prepared: the schema cookie
+    // of the main file and of each attached one, then the catalogue version.
+    QStringList stampPragmas() const;
 
     // Links followed while translating the last statement (so DROP TABLE of a link drops the link).
     std::vector<std::pair<TableRef, QString>> linksFollowed;

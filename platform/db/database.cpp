@@ -293,7 +293,7 @@ bool Database::holdsWriteLock()
     return true;
 }
 
-void Database::checkCaches()
+void Database::checkCaches(std::optional<Stmt>* holdRead)
 {
     checkOpen();
     const bool inTransaction = m_pg ? m_pg->inTransaction() : !sqlite3_get_autocommit(m_db);
@@ -303,25 +303,42 @@ void Database::checkCaches()
         return;
     m_checkedInWrite = false;
     Catalog& cat = catalog();
-    if (m_stampSql.isEmpty())
-        m_stampSql = cat.stampSql();
     long long cookies = 0, version = 0;
     if (m_pg) {
+        if (m_stampSql.isEmpty())
+            m_stampSql = cat.stampSql();
         const detail::PgResult r = m_pg->exec(m_stampSql, {}, QString(), detail::Reuse::Kept);
         if (r.rows() > 0) {
             cookies = r.int64(0, 0);
             version = r.int64(0, 1);
         }
     } else {
-        Stmt st(m_db, m_stampSql, &stmts());
-        if (st.step()) {
-            cookies = st.int64(0);
-            version = st.int64(1);
+        if (m_stampPragmas.isEmpty())
+            m_stampPragmas = cat.stampPragmas();
+        // Kept PRAGMA statements, the first holding the read while the others run: one read of
+        // every file, as one statement would give, without preparing anything each time.
+        std::optional<Stmt> local;
+        std::optional<Stmt>& first = holdRead && !inTransaction ? *holdRead : local;
+        first.reset();
+        first.emplace(m_db, m_stampPragmas.front(), &stmts());
+        if (first->step())
+            cookies = first->int64(0);
+        for (qsizetype i = 1; i < m_stampPragmas.size(); ++i) {
+            Stmt st(m_db, m_stampPragmas[i], &stmts());
+            const long long n = st.step() ? st.int64(0) : 0;
+            if (i + 1 < m_stampPragmas.size())
+                cookies += n;
+            else
+                version = n;
         }
     }
     if (cookies != m_cookies || version != m_catalogueVersion || m_schemaVersion != m_cachedSchemaVersion) {
         clearCaches();
-        m_stampSql = cat.stampSql(); // files attached since count too
+        // files attached since count too
+        if (m_pg)
+            m_stampSql = cat.stampSql();
+        else
+            m_stampPragmas = cat.stampPragmas();
         m_cookies = cookies;
         m_catalogueVersion = version;
         m_cachedSchemaVersion = m_schemaVersion;

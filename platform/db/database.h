@@ -27,6 +27,7 @@ class Catalog;
 struct CopyPlan;
 struct Translated;
 namespace detail {
+class Stmt;
 class StmtCache;
 struct RowShape;
 class PgConn;
@@ -230,8 +231,10 @@ private:
     // Translations of row-returning and data statements, kept per Jet text.
     std::shared_ptr<const Translated> translateKept(const QString& jetSql);
     detail::StmtCache& stmts();
-    // Drops what was learnt of the schema when this or another connection changed it.
-    void checkCaches();
+    // Drops what was learnt of the schema when this or another connection changed it. Outside a
+    // transaction, holdRead keeps the check's read of a file open, so that the statement run next
+    // reads in it rather than locking the file again.
+    void checkCaches(std::optional<detail::Stmt>* holdRead = nullptr);
     bool holdsWriteLock();
     void clearCaches();
     long runSelectInto(const Translated& t, const std::vector<vb::Variant>& params);
@@ -263,7 +266,8 @@ private:
     long long m_cookies = -1;
     long long m_catalogueVersion = -1;
     long m_cachedSchemaVersion = -1;
-    QString m_stampSql;
+    QString m_stampSql; // server
+    QStringList m_stampPragmas; // file: the schema cookie of each file, then the catalogue version
     std::unique_ptr<db::TableDefs> m_tableDefs;
     int m_openTransactions = 0; // Transaction objects not yet ended, savepoints included
     std::vector<std::function<void()>> m_afterCommit;

@@ -86,17 +86,15 @@ long long Recordset::reserveCounter(int base)
     std::optional<Transaction> tx;
     if (sqlite3_get_autocommit(h))
         tx.emplace(*m_db);
-    const QString highest = QStringLiteral("coalesce((SELECT max(%1) FROM %2), 0)").arg(c.quoted, b.target);
     long long next = 0;
     if (m_db->catalog().hasTable(b.table.schema, QStringLiteral("sqlite_sequence"))) {
         // Moving the sequence on keeps the number ours: another station's AddNew gets the next one.
-        const QString seq = QStringLiteral("%1.sqlite_sequence").arg(Ident(b.table.schema));
         const std::vector<vb::Variant> name{vb::Variant(b.table.name)};
-        if (detail::Exec(h, QStringLiteral("UPDATE %1 SET seq = max(seq, %2) + 1 WHERE name = ?").arg(seq, highest), name, cache) == 0)
-            detail::Exec(h, QStringLiteral("INSERT INTO %1 (name, seq) VALUES (?, %2 + 1)").arg(seq, highest), name, cache);
-        next = detail::Scalar(h, QStringLiteral("SELECT seq FROM %1 WHERE name = ?").arg(seq), name, cache).toLong();
+        if (detail::Exec(h, b.counterBump, name, cache) == 0)
+            detail::Exec(h, b.counterFirst, name, cache);
+        next = detail::Scalar(h, b.counterRead, name, cache).toLong();
     } else {
-        next = detail::Scalar(h, QStringLiteral("SELECT %1 + 1").arg(highest), {}, cache).toLong();
+        next = detail::Scalar(h, b.counterNext, {}, cache).toLong();
     }
     if (tx)
         tx->Commit();

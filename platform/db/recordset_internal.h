@@ -154,6 +154,9 @@ struct Recordset::BaseTab {
     QString versionSql; // the data version of its file
     QString target; // the table as an SQL name
     QByteArray schema; // its file's schema name, for SQLite's calls that take one
+    // A file's counter reserved by AddNew: the sequence moved on (or its row made) and read back,
+    // or, without a sequence table, the highest number plus one.
+    QString counterBump, counterFirst, counterRead, counterNext;
 };
 
 // One value of a page as SQLite gave it; text in the page's arena.

@@ -82,7 +82,7 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
     for (const BaseTable& b : bases) {
         const QString schema = b.table.schema.isEmpty() ? QStringLiteral("main") : b.table.schema;
         pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn, -1, {}, {}, QStringLiteral("PRAGMA %1.data_version").arg(Ident(schema)),
-                             Qualified(b.table.schema, b.table.name), schema.toUtf8()});
+                             Qualified(b.table.schema, b.table.name), schema.toUtf8(), {}, {}, {}, {}});
     }
     std::vector<bool> hidden(size_t(n), false);
     for (const BaseTab& b : pb)
@@ -220,6 +220,15 @@ void Recordset::Plan::placeColumns(const QString& keyMark)
         }
         if (!names.isEmpty())
             bases[b].readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = %3").arg(names.join(QLatin1String(", ")), bases[b].target, keyMark);
+        if (bases[b].counterCol >= 0) {
+            BaseTab& t = bases[b];
+            const QString highest = QStringLiteral("coalesce((SELECT max(%1) FROM %2), 0)").arg(cols[size_t(t.counterCol)].quoted, t.target);
+            const QString seq = QStringLiteral("%1.sqlite_sequence").arg(Ident(t.table.schema));
+            t.counterBump = QStringLiteral("UPDATE %1 SET seq = max(seq, %2) + 1 WHERE name = ?").arg(seq, highest);
+            t.counterFirst = QStringLiteral("INSERT INTO %1 (name, seq) VALUES (?, %2 + 1)").arg(seq, highest);
+            t.counterRead = QStringLiteral("SELECT seq FROM %1 WHERE name = ?").arg(seq);
+            t.counterNext = QStringLiteral("SELECT %1 + 1").arg(highest);
+        }
     }
     // One base table with its row keys: values read by key a page at a time; anything else
     // keeps every value from the open.
@@ -280,7 +289,9 @@ void Recordset::open()
         return;
     }
     sqlite3* h = m_db->checkedHandle();
-    m_db->checkCaches();
+    // The check's read stays open until the open has read its rows: the file is locked once.
+    std::optional<Stmt> checkRead;
+    m_db->checkCaches(&checkRead);
     for (int attempt = 0;; ++attempt) {
         std::shared_ptr<const Translated> t;
         auto kept = m_db->m_plans.constFind(m_source);

@@ -83,7 +83,7 @@ void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bo
     }
     auto& pb = plan->bases;
     for (const BaseTable& b : bases)
-        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn < n ? b.rowidColumn : -1, -1, {}, {}, {}, Qualified(b.table.schema, b.table.name), {}});
+        pb.push_back(BaseTab{b.table, b.alias, b.rowidColumn < n ? b.rowidColumn : -1, -1, {}, {}, {}, Qualified(b.table.schema, b.table.name), {}, {}, {}, {}, {}});
     std::vector<bool> hidden(size_t(n), false);
     for (const BaseTab& b : pb)
         if (b.rowidSql >= 0)

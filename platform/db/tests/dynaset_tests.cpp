@@ -453,6 +453,47 @@ TEST_F(DynasetTest, FindEditUpdateInATransactionReadsOnlyTheRows)
     EXPECT_EQ(pages, 0);
 }
 
+// An open checks the caches and reads its rows in one read of the file, and that read ends with
+// the open: another station commits at once beside every kind of recordset left open, the first
+// open after its change of the catalogue included.
+TEST_F(DynasetTest, AnOpenRecordsetHoldsNoLockOnTheFile)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(cvPath.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    int n = 0;
+    auto otherWrites = [&] {
+        const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE; INSERT INTO Big (N) VALUES (%1); COMMIT;").arg(100000 + ++n).toUtf8();
+        const int rc = sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    };
+    const struct {
+        const char* what;
+        const char* source;
+        bool catalogueChanged;
+    } cases[] = {
+        {"a table by name", "Big", false},
+        {"rows by key", "SELECT * FROM Big WHERE N <= 300", false},
+        {"no row", "SELECT * FROM Big WHERE N = -1", false},
+        {"a few columns in stored order", "SELECT ID, N FROM Big", false},
+        {"a sorted wide read", "SELECT * FROM Big ORDER BY Label", false},
+        {"values kept from the open", "SELECT Count(*) AS C, Sum(Amount) AS S FROM Big", false},
+        {"the first open after another station's catalogue change", "SELECT * FROM Big WHERE N <= 300", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.catalogueChanged)
+            Station()->TableDefs()["Big"].Fields()["Label"].SetDefaultValue(vb::Variant(QStringLiteral("new")));
+        auto rs = cv->OpenRecordset(c.source);
+        EXPECT_EQ(otherWrites(), SQLITE_OK);
+        auto again = cv->OpenRecordset(c.source);
+        EXPECT_EQ(otherWrites(), SQLITE_OK);
+        EXPECT_EQ(rs->Eof(), again->Eof());
+    }
+    sqlite3_close(other);
+}
+
 // Field look-ups are kept by the text's address for speed: a name changed in place, another
 // letter case or a name outside ASCII still finds the right field, and a missing one none.
 TEST_P(DynasetTestBoth, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
