@@ -97,6 +97,30 @@ public:
     }
     void reset() { sqlite3_reset(m_st); }
     long long int64(int c) const { return sqlite3_column_int64(m_st, c); }
+    // Every column of the row read by its storage class, as the layer keeps a row's values: a
+    // figure of them, so that none of the reads can be left out.
+    long long readRow() const
+    {
+        long long sum = 0;
+        for (int c = 0, n = sqlite3_column_count(m_st); c < n; ++c) {
+            switch (sqlite3_column_type(m_st, c)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(m_st, c);
+                break;
+            case SQLITE_FLOAT:
+                sum += static_cast<long long>(sqlite3_column_double(m_st, c));
+                break;
+            case SQLITE_NULL:
+                break;
+            default: {
+                const auto* p = static_cast<const char*>(sqlite3_column_blob(m_st, c));
+                const int bytes = sqlite3_column_bytes(m_st, c);
+                sum += bytes > 0 ? bytes + p[0] : 0;
+            }
+            }
+        }
+        return sum;
+    }
     QString text(int c) const
     {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)), sqlite3_column_bytes(m_st, c));
@@ -579,6 +603,7 @@ private:
                 t.Commit();
             },
             [&] { cleanup(); });
+        long long read = 0;
         const Sample raw = Measure(
             m_o,
             [&] {
@@ -589,8 +614,8 @@ private:
                 for (int i = 0; i < n; ++i) {
                     const int soNo = 1 + int(int64_t(i) * 7919 % m_maxSoNo);
                     sel.bind(1, Variant(soNo));
-                    while (sel.step()) {
-                    }
+                    while (sel.step())
+                        read += sel.readRow();
                     sel.reset();
                     ins.bind(1, Variant(soNo));
                     const auto v = line(i);
@@ -602,7 +627,8 @@ private:
                 RawExec(m_raw, QStringLiteral("COMMIT"));
             },
             [&] { cleanup(); });
-        ReportTimes(QStringLiteral("insert %1 lines opening a recordset per save, one transaction").arg(n), layer, raw, 3);
+        ReportTimes(QStringLiteral("insert %1 lines opening a recordset per save, one transaction").arg(n), layer, raw, 3,
+                    read == 0 ? QStringLiteral("raw read nothing") : QString());
     }
 
     void editByTicket()
@@ -651,7 +677,7 @@ private:
                 if (i % 10 == 3 && refs.size() < 2000)
                     refs << st.text(0);
         }
-        long long a = 0, b = 0;
+        long long a = 0, b = 0, read = 0;
         const Sample layer = Measure(m_o, [&] {
             a = 0;
             for (const QString& ref : refs) {
@@ -666,13 +692,15 @@ private:
             const int so = st.column("SoNo");
             for (const QString& ref : refs) {
                 st.bind(1, Variant(ref));
-                while (st.step())
+                while (st.step()) {
                     b += st.int64(so);
+                    read += st.readRow();
+                }
                 st.reset();
             }
         });
         ReportTimes(QStringLiteral("open ... WHERE CuRef = ? %1 times (raw: prepared once)").arg(refs.size()), layer, raw, 3,
-                    a == b ? QString() : QStringLiteral("DIFFERENT RESULTS"), a == b);
+                    a != b ? QStringLiteral("DIFFERENT RESULTS") : read == 0 ? QStringLiteral("raw read nothing") : QString(), a == b);
     }
 
     void openTypicalSelect()
@@ -685,7 +713,7 @@ private:
         const QString sql = m_layer->TranslateForTest(jet);
         const int n = 10000;
         auto ticket = [&](int i) { return 1 + int(int64_t(i) * 7919 % m_maxSoNo); };
-        long long a = 0, b = 0;
+        long long a = 0, b = 0, read = 0;
         const Sample layer = Measure(m_o, [&] {
             a = 0;
             for (int i = 0; i < n; ++i) {
@@ -700,13 +728,15 @@ private:
             RawStmt st(m_raw, sql);
             for (int i = 0; i < n; ++i) {
                 st.bind(1, Variant(ticket(i)));
-                if (st.step())
+                if (st.step()) {
                     b += st.int64(0);
+                    read += st.readRow();
+                }
                 st.reset();
             }
         });
         ReportTimes(QStringLiteral("OpenRecordset of a %1-character Jet SELECT %2 times (raw: prepared once)").arg(jet.size()).arg(n), layer, raw, 3,
-                    a == b ? QString() : QStringLiteral("DIFFERENT RESULTS"), a == b);
+                    a != b ? QStringLiteral("DIFFERENT RESULTS") : read == 0 ? QStringLiteral("raw read nothing") : QString(), a == b);
     }
 
     // Whether SQLite's plan for sql searches a table through an index rather than scanning it.
