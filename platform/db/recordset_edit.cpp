@@ -295,7 +295,8 @@ void Recordset::Update()
         for (size_t b = 0; b < m_bases.size(); ++b) {
             if (m_bases[b].rowidSql < 0)
                 continue;
-            QStringList names, marks;
+            QByteArray written(qsizetype(m_cols.size()) + 1, '\0');
+            written[0] = char(b);
             std::vector<vb::Variant> vals;
             bool any = false;
             for (size_t i = 0; i < m_cols.size(); ++i) {
@@ -306,16 +307,28 @@ void Recordset::Update()
                 if (!m_dirty[i] && !counter)
                     continue;
                 any = any || m_dirty[i];
-                names << c.quoted;
+                written[qsizetype(i) + 1] = 1;
                 vals.push_back(counter ? vb::Variant(int64_t(m_pendingCounter)) : detail::ToStorage(m_buf[i], c.def.type, c.name));
-                marks << mark(vals.size());
             }
             if (b != 0 && !any)
                 continue; // a joined table gets a row only when one of its fields was set
-            const QString& target = m_bases[b].target;
-            const QString sql = vals.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                   .arg(target, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+            QString sql = m_plan->inserts.value(written);
+            if (sql.isEmpty()) {
+                QStringList names, marks;
+                for (size_t i = 0; i < m_cols.size(); ++i)
+                    if (written[qsizetype(i) + 1]) {
+                        names << m_cols[i].quoted;
+                        marks << mark(size_t(names.size()));
+                    }
+                const QString& target = m_bases[b].target;
+                sql = vals.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(target, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                // Bounded: a recordset writing ever other columns must not pile texts up.
+                if (m_plan->inserts.size() >= 64)
+                    m_plan->inserts.clear();
+                m_plan->inserts.insert(written, sql);
+            }
             if (server) {
                 // Alone, the insert takes the writers' lock as every server write does.
                 detail::PgConn& pg = m_db->server();

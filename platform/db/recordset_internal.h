@@ -7,6 +7,8 @@
 #include "db/recordset.h"
 #include "db/sqlutil.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -213,6 +215,9 @@ struct Recordset::Plan {
     // keyset: the columns by key that opens of this plan have read. A later open reads its pages
     // with them from the start, not again with each further column its caller reads.
     mutable std::vector<unsigned char> used;
+    // The INSERT of a row added here, by base table and the columns written (a byte each): opens
+    // that add rows the same way build its text once.
+    mutable QHash<QByteArray, QString> inserts;
     // Made by either backend from the columns a statement gives: each column's base table and
     // place (by key or kept from the open), each base table's row read (its key marked keyMark),
     // and the fields.

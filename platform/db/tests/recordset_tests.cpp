@@ -46,6 +46,38 @@ TEST_P(RecordsetTestBoth, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereE
     EXPECT_EQ((*rs)["SoNo"].toLong(), 8);
 }
 
+// Opens of one text share what they learnt, the INSERT of a set of fields included: rows added
+// setting other fields each time (and the same set again) hold what each set, Null elsewhere.
+TEST_P(RecordsetTestBoth, RowsAddedThroughOneTextHoldTheFieldsEachSet)
+{
+    const struct {
+        const char* cuRef;
+        const char* desc;
+        double amount; // 0: not set
+    } rows[] = {
+        {"R1", nullptr, 0}, {"R2", "Second", 0}, {"R3", nullptr, 12.5}, {"R4", "Fourth", 40}, {"R5", nullptr, 0}, {"R6", nullptr, 7.25},
+    };
+    for (const auto& r : rows) {
+        auto rs = cv->OpenRecordset("SELECT * FROM So WHERE CuRef = 'ZZ'");
+        rs->AddNew();
+        (*rs)["CuRef"] = r.cuRef;
+        if (r.desc)
+            (*rs)["Desc"] = r.desc;
+        if (r.amount)
+            (*rs)["Amount"] = r.amount;
+        rs->Update();
+    }
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.cuRef);
+        auto rs = cv->OpenRecordset("SELECT [Desc], Amount FROM So WHERE CuRef = ?", {vb::Variant(QString::fromLatin1(r.cuRef))});
+        ASSERT_EQ(rs->RecordCount(), 1);
+        EXPECT_EQ((*rs)["Desc"].isNull(), !r.desc);
+        EXPECT_EQ((*rs)["Desc"].toString(), QString::fromLatin1(r.desc));
+        EXPECT_EQ((*rs)["Amount"].isNull(), !r.amount);
+        EXPECT_EQ((*rs)["Amount"].toDouble(), r.amount);
+    }
+}
+
 TEST_P(RecordsetTestBoth, EditsNeedEditAndCountersAndComputedFieldsAreReadOnly)
 {
     auto rs = cv->OpenRecordset("SELECT So.*, Amount * 2 AS Twice FROM So WHERE SoNo = 1");
