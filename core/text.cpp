@@ -68,7 +68,7 @@ QString Token(const QString& text, int n, const QString& delimiter)
     return pieces.at(n - 1);
 }
 
-QString ProperCase(const QString& text)
+void AppendProperCase(QString& out, QStringView text)
 {
     // Reports case thousands of names and addresses a run: plain ASCII (most of them) is cased
     // and its breaks found by table, anything else as Unicode has it.
@@ -80,9 +80,10 @@ QString ProperCase(const QString& text)
         return t;
     }();
     const QString& breaks = properCaseBreaks();
-    QString out = text;
-    const QChar* in = text.constData();
-    QChar* to = out.data();
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    const QChar* in = text.data();
+    QChar* to = out.data() + at;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t before = i == 0 ? u' ' : in[i - 1].unicode();
         const bool first = before < 128 ? asciiBreak[before] : breaks.contains(QChar(before));
@@ -93,27 +94,49 @@ QString ProperCase(const QString& text)
             to[i] = QChar(char16_t(c - 32));
         else if (!first && c >= u'A' && c <= u'Z')
             to[i] = QChar(char16_t(c + 32));
+        else
+            to[i] = in[i];
     }
+}
+
+QString ProperCase(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QString out;
+    AppendProperCase(out, text);
     return out;
 }
 
-QString ProperCaseAddress(const QString& text)
+void AppendProperCaseAddress(QString& out, QStringView text)
 {
     static const QRegularExpression postcode(QStringLiteral("\\b[A-Za-z]{1,2}[0-9][A-Za-z0-9]? ?[0-9][A-Za-z]{2}\\b"));
-    QString out = ProperCase(text);
+    const qsizetype at = out.size();
+    AppendProperCase(out, text);
     // Every postcode has a letter just before a digit: most addresses have none and need no search.
     const auto letterThenDigit = [&] {
-        for (qsizetype i = 1; i < out.size(); ++i)
+        for (qsizetype i = at + 1; i < out.size(); ++i)
             if (isDigit(out.at(i)) && (isCapital(out.at(i - 1)) || (out.at(i - 1) >= u'a' && out.at(i - 1) <= u'z')))
                 return true;
         return false;
     };
     if (!letterThenDigit())
-        return out;
-    for (auto it = postcode.globalMatch(out); it.hasNext();) {
+        return;
+    QString cased = out.mid(at);
+    for (auto it = postcode.globalMatch(cased); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out.replace(m.capturedStart(), m.capturedLength(), m.captured().toUpper());
+        cased.replace(m.capturedStart(), m.capturedLength(), m.captured().toUpper());
     }
+    out.truncate(at);
+    out += cased;
+}
+
+QString ProperCaseAddress(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QString out;
+    AppendProperCaseAddress(out, text);
     return out;
 }
 

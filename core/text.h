@@ -22,9 +22,13 @@ QString TextAfter(const QString& text, const QString& search); // "" when absent
 QString Token(const QString& text, int n, const QString& delimiter);
 
 QString ProperCase(const QString& text);
+// ProperCase of text written on at the end of out (the same letters, no copy of text made).
+void AppendProperCase(QString& out, QStringView text);
 // An address in title case with every UK postcode in it (outward and inward code, with or
 // without the blank between) kept in capitals: "12 high st, nb1 2ab" gives "12 High St, NB1 2AB".
 QString ProperCaseAddress(const QString& text);
+// ProperCaseAddress of text written on at the end of out.
+void AppendProperCaseAddress(QString& out, QStringView text);
 
 // mode 0 lower, 1 upper, 2 toggle; the text unchanged for a bad position or mode.
 QString SetCaseAt(const QString& text, int position, int mode);

@@ -22,23 +22,79 @@ namespace reports {
 
 namespace {
 
-QString Tidy(const QString& s)
+// VB's Trim: blanks only, at both ends.
+QStringView TrimBlanks(QStringView s)
 {
-    return ProperCase(vb::LTrim(s));
+    while (!s.isEmpty() && s.front() == u' ')
+        s = s.sliced(1);
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
+}
+
+QStringView LTrimBlanks(QStringView s)
+{
+    while (!s.isEmpty() && s.front() == u' ')
+        s = s.sliced(1);
+    return s;
+}
+
+// The two texts alike once raised to capitals.
+bool SameInCapitals(const QString& a, const QString& b)
+{
+    const auto ascii = [](const QString& s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }); };
+    if (!ascii(a) || !ascii(b))
+        return a.toUpper() == b.toUpper();
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // The name, with the contact after it when it is another person; the contact alone without one.
+// Each is tidied (leading blanks gone, title case); the name and a lone contact are trimmed too.
 QString NameAndContact(const QString& name, const QString& contact)
 {
-    if (name.isEmpty() && contact.isEmpty())
-        return QString();
-    if (name.isEmpty())
-        return vb::Trim(Tidy(contact));
-    QString text = vb::Trim(Tidy(name));
-    if (!contact.isEmpty() && contact.toUpper() != name.toUpper())
-        text += QStringLiteral(", ") + Tidy(contact);
+    QString text;
+    if (name.isEmpty()) {
+        AppendProperCase(text, TrimBlanks(contact));
+        return text;
+    }
+    AppendProperCase(text, TrimBlanks(name));
+    if (!contact.isEmpty() && !SameInCapitals(contact, name)) {
+        text += QStringLiteral(", ");
+        AppendProperCase(text, LTrimBlanks(contact));
+    }
     return text;
 }
+
+// Pieces joined as JoinNonEmpty joins them one after another (the text so far trimmed, ", " and
+// the piece when both have something), written into one text rather than copied at each piece.
+class JoinedText {
+public:
+    explicit JoinedText(QString start) : m_text(std::move(start)) { m_text.reserve(256); }
+    // The piece given trimmed: it is empty exactly when it was blank.
+    void Add(QStringView piece)
+    {
+        if (m_text.isEmpty()) {
+            m_text.append(piece);
+            return;
+        }
+        qsizetype end = m_text.size();
+        while (end > 0 && m_text.at(end - 1) == u' ')
+            --end;
+        m_text.truncate(end);
+        qsizetype lead = 0;
+        while (lead < m_text.size() && m_text.at(lead) == u' ')
+            ++lead;
+        m_text.remove(0, lead);
+        if (!piece.isEmpty()) {
+            m_text += QStringLiteral(", ");
+            m_text += piece;
+        }
+    }
+    QString Take() { return std::move(m_text); }
+
+private:
+    QString m_text;
+};
 
 QString AddressKey(const QString& address)
 {
@@ -47,7 +103,7 @@ QString AddressKey(const QString& address)
     // and its commas and blanks are dropped and its letters raised in one pass.
     const bool ascii = std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii)
-        return TranslateChars(Tidy(address), QStringLiteral(", ")).toUpper();
+        return TranslateChars(ProperCase(vb::LTrim(address)), QStringLiteral(", ")).toUpper();
     QString key(address.size(), Qt::Uninitialized);
     qsizetype n = 0;
     for (const QChar c : address) {
@@ -59,6 +115,30 @@ QString AddressKey(const QString& address)
     return key;
 }
 
+// One address whatever its case, commas and blanks: AddressKey of each alike, compared without
+// making the keys when both are plain ASCII (most addresses).
+bool SameAddress(const QString& a, const QString& b)
+{
+    const auto ascii = [](const QString& s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }); };
+    if (!ascii(a) || !ascii(b))
+        return AddressKey(a) == AddressKey(b);
+    const auto kept = [](char16_t u) { return u != u',' && u != u' '; };
+    const auto upper = [](char16_t u) { return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u; };
+    qsizetype i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && !kept(a.at(i).unicode()))
+            ++i;
+        while (j < b.size() && !kept(b.at(j).unicode()))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (upper(a.at(i).unicode()) != upper(b.at(j).unicode()))
+            return false;
+        ++i;
+        ++j;
+    }
+}
+
 Variant DateValue(const QDate& d)
 {
     return Variant::fromDate(vb::DateToSerial(d));
@@ -68,27 +148,38 @@ Variant DateValue(const QDate& d)
 
 QString DayBookDetails(const OrderParties& o, const DayBookChoice& c)
 {
-    const QString sep = QStringLiteral(", ");
-    QString text;
+    QString start;
     if (c.contact) {
-        text = NameAndContact(o.dName, o.dContact);
-        if (text.isEmpty())
-            text = NameAndContact(o.bName, o.bContact);
+        start = NameAndContact(o.dName, o.dContact);
+        if (start.isEmpty())
+            start = NameAndContact(o.bName, o.bContact);
     }
-    const bool differ = AddressKey(o.dAdr) != AddressKey(o.bAdr);
+    JoinedText text(std::move(start));
+    const bool differ = !SameAddress(o.dAdr, o.bAdr);
+    QString piece;
+    piece.reserve(128);
     if (c.billingAddress && differ) {
-        text = JoinNonEmpty(text, QStringLiteral("B: ") + ProperCaseAddress(vb::LTrim(o.bAdr)), sep);
-        text = JoinNonEmpty(text, vb::LTrim(o.bPc), sep);
+        piece += QStringLiteral("B: ");
+        AppendProperCaseAddress(piece, LTrimBlanks(o.bAdr));
+        text.Add(TrimBlanks(piece));
+        text.Add(TrimBlanks(o.bPc));
     }
     if (c.address) {
-        text = JoinNonEmpty(text, (differ ? QStringLiteral("D: ") : QString()) + ProperCaseAddress(vb::LTrim(o.dAdr)), sep);
-        text = JoinNonEmpty(text, vb::LTrim(o.dPc), sep);
+        piece.clear();
+        if (differ)
+            piece += QStringLiteral("D: ");
+        AppendProperCaseAddress(piece, LTrimBlanks(o.dAdr));
+        text.Add(TrimBlanks(piece));
+        text.Add(TrimBlanks(o.dPc));
     }
     if (c.tel) {
-        text = JoinNonEmpty(text, Tidy(o.dTel), sep);
-        text = JoinNonEmpty(text, Tidy(o.dMob), sep);
+        for (const QString* tel : {&o.dTel, &o.dMob}) {
+            piece.clear();
+            AppendProperCase(piece, TrimBlanks(*tel));
+            text.Add(piece);
+        }
     }
-    return text;
+    return text.Take();
 }
 
 namespace {
@@ -126,7 +217,16 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     EnsureOrderCopyTable(d, QStringLiteral("DayBook"), QStringLiteral("DBLink LONG"));
     const QString& stn = place.station;
     db::Transaction tx(d);
-    d.Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
+    // A station whose rows are all the table holds empties it whole: a file then frees the table's
+    // pages at once instead of taking the rows out one by one. Any other row (another station's,
+    // or one without a station) keeps the table to the station's own rows; the look for one is
+    // asked as ranges either side of the station so that it seeks in the station index.
+    const bool alone = !d.IsServer() &&
+                       d.Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn < ? OR Stn > ? OR Stn Is Null"), {stn, stn}).toLong() == 0;
+    if (alone)
+        d.Execute(QStringLiteral("DELETE FROM DayBook"));
+    else
+        d.Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
 
     QString skipFilter;
     std::vector<Variant> skipParams;
@@ -156,9 +256,12 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     // value, the lorry, the type's name and the details; an order of a skip type no longer known
     // keeps its own. What is worked out here goes into a small table of the session, and every
     // order is then copied whole in one statement: a statement per row of some seventy columns
-    // cost twice the copy itself.
+    // cost twice the copy itself. Each kind is read in whichever order its date index gives (no
+    // sort by the read) and then put in order number order: the copy then reads the orders and
+    // fills the work table's index in key order, as it did when the read sorted them.
     std::vector<std::vector<Variant>> made;
     for (const bool collection : {false, true}) {
+        const size_t first = made.size();
         const QString dateColumn = collection ? QStringLiteral("[CDate]") : QStringLiteral("DDate");
         const QString lorryColumn = collection ? QStringLiteral("CLorry") : QStringLiteral("DLorry");
         const Variant kind(collection ? QStringLiteral("C") : QStringLiteral("D"));
@@ -180,13 +283,15 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
                 made.push_back({soNo, kind, Variant(1), Variant(), Variant(), Variant(), Variant()});
                 return;
             }
-            auto text = [&](int col) { return r.Value(col).toString(); };
+            auto text = [&](int col) { return r.Text(col); };
             const int64_t lorry = r.Long(2);
             const OrderParties o{text(3), text(4), text(5), text(6), text(7), text(8), text(9), text(10), text(11), text(12)};
-            const double value = r.Value(13).toDouble();
+            const double value = r.Number(13);
             made.push_back({soNo, kind, Variant(0), Variant(value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
                             Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant(DayBookDetails(o, c))});
-        });
+        }, db::Database::RowOrder::Any);
+        std::sort(made.begin() + ptrdiff_t(first), made.end(),
+                  [](const std::vector<Variant>& a, const std::vector<Variant>& b) { return a[0].toLong() < b[0].toLong(); });
     }
     long rows = 0;
     if (!made.empty()) {

@@ -179,11 +179,15 @@ public:
     // A session table of these columns (see SessionTable); one of the same name made before is
     // replaced.
     std::unique_ptr<SessionTable> CreateSessionTable(const QString& name, const std::vector<SessionColumn>& columns);
+    // The order ReadRows gives a SELECT without ORDER BY its rows in: the table's stored order, as
+    // a recordset has them, or whichever order the file reads them in (no sort made first), for a
+    // caller whose work does not depend on it.
+    enum class RowOrder { Stored, Any };
     // Reads the rows of a SELECT once through, in order, calling each for every row: no copy of
     // the rows is made and no statement stays open after the call. For long single passes where a
     // recordset's keys, pages and edits are not wanted. Throws what each throws.
     void ReadRows(const QString& jetSql, const std::vector<vb::Variant>& params,
-                  const std::function<void(const RowView&)>& each);
+                  const std::function<void(const RowView&)>& each, RowOrder order = RowOrder::Stored);
     // The tables and links of this file (refreshed on every call).
     db::TableDefs& TableDefs();
     // A new, unappended table definition (append it through TableDefs().Append).

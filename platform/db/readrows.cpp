@@ -142,7 +142,7 @@ bool RowView::Bool(int col) const
 }
 
 void Database::ReadRows(const QString& jetSql, const std::vector<vb::Variant>& params,
-                        const std::function<void(const RowView&)>& each)
+                        const std::function<void(const RowView&)>& each, RowOrder order)
 {
     checkOpen();
     if (m_pg)
@@ -152,7 +152,18 @@ void Database::ReadRows(const QString& jetSql, const std::vector<vb::Variant>& p
     const std::shared_ptr<const Translated> t = translateKept(jetSql);
     if (t->kind != StatementKind::Select)
         throw DbError(QStringLiteral("Invalid operation: an action query gives no rows to read."), jetSql);
-    detail::Stmt st(h, t->sql, &stmts());
+    QStringView sql = t->sql;
+    if (order == RowOrder::Any && t->baseTables.size() == 1) {
+        // The stored order the translation gives a single table's rows (see the translator).
+        const QString alias = QLatin1Char('"') + QString(t->baseTables[0].alias).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                              QStringLiteral("\".rowid");
+        for (const QString& stored : {QStringLiteral(" ORDER BY +") + alias, QStringLiteral(" ORDER BY ") + alias})
+            if (sql.endsWith(stored)) {
+                sql.chop(stored.size());
+                break;
+            }
+    }
+    detail::Stmt st(h, sql.toString(), &stmts());
     st.bindAll(params);
     std::shared_ptr<const detail::RowShape> shape = m_rowShapes.value(jetSql);
     // A shape learnt before a table changed under it (another station's ALTER) is learnt again.

@@ -82,6 +82,23 @@ TEST_P(DayBookTestBoth, EachStationKeepsItsOwnRows)
     EXPECT_EQ(dayBook("ST1").size(), 5);
 }
 
+TEST_P(DayBookTestBoth, AStationBuildingAgainReplacesOnlyItsOwnRows)
+{
+    // Alone in the table, and then beside a row of no station and another station's: each build
+    // leaves the station one set of rows and every other row as it was.
+    BuildDayBookTable(place(), march());
+    EXPECT_EQ(BuildDayBookTable(place(), march()), 5);
+    EXPECT_EQ(dayBook().size(), 5);
+    exec("INSERT INTO DayBook (SoNo, BPcFind) VALUES (99, 'D')");
+    exec("INSERT INTO DayBook (SoNo, BPcFind, Stn) VALUES (98, 'C', 'ST2')");
+    EXPECT_EQ(BuildDayBookTable(place(), march()), 5);
+    EXPECT_EQ(dayBook().size(), 5);
+    EXPECT_EQ(rows("SELECT SoNo, Stn FROM DayBook WHERE SoNo > 90 ORDER BY SoNo"), QStringList({"98|ST2", "99|"}));
+    exec("DELETE FROM DayBook WHERE SoNo = 98");
+    BuildDayBookTable(place(), {QDate(2024, 2, 1), QDate(2024, 2, 29), "", "", true, true, true, true});
+    EXPECT_EQ(rows("SELECT SoNo, Stn FROM DayBook ORDER BY SoNo"), QStringList({"4|ST1", "99|"}));
+}
+
 TEST_P(DayBookTestBoth, TableMadeAgainWhenItNoLongerFits)
 {
     // A table of the old shape, without the station column, and later a column the orders gained.
@@ -157,6 +174,9 @@ TEST(DayBookDetails, PartsOfTheDetailsText)
                             "", ""};
     // Letters beyond ASCII compare in their tidy form too: one address in two cases is one address.
     const OrderParties accented{"", "", "zoë", "", "1 rue d'été", "", "1 RUE D'ÉTÉ", "", "", ""};
+    // Blank parts count as none: a blank contact gives way to the billing name, blank addresses are
+    // one address, and no piece leaves a separator or a blank behind.
+    const OrderParties blanks{"", "  ", "acme ", "", "  ", " ", "   ", "", " 0113 ", "  "};
     struct Case {
         const OrderParties& o;
         bool contact, bAdr, adr, tel;
@@ -170,6 +190,7 @@ TEST(DayBookDetails, PartsOfTheDetailsText)
         {same, true, true, true, false, "Billing Name, 1 High St Leeds, LS1"},
         {same, false, true, false, false, ""},
         {accented, true, true, true, false, "Zoë, 1 Rue D'été"},
+        {blanks, true, true, true, true, "Acme, 0113"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DayBookDetails(c.o, {{}, {}, "", "", c.contact, c.bAdr, c.adr, c.tel}), c.text) << c.text;

@@ -3,6 +3,7 @@
 
 #include "vb/vb.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -137,6 +138,33 @@ TEST_P(ReadRowsTestBoth, SeesATableChangedSinceTheLastRead)
     }
     EXPECT_EQ(columns(), QStringList({"ID=1", "Name=Corvane Skips", "Phone=0113", "Since=05/03/2024"}));
     CompareWithRecordset(sql);
+}
+
+} // namespace
+
+namespace {
+
+// A period read in any order: the same rows, and on a file in the order the date index gives them
+// (no sort made first); a recordset's stored order is the default.
+TEST_P(ReadRowsTestBoth, AnyOrderGivesTheSameRowsAsTheIndexReadsThem)
+{
+    cv->Execute("CREATE INDEX SoDate ON So (CDate([Date]))");
+    const QString sql = QStringLiteral("SELECT SoNo FROM So AS s WHERE CDate([Date]) Between ? And ?");
+    const std::vector<vb::Variant> period{vb::Variant::fromDate(vb::DateToSerial(QDate(2024, 2, 1))),
+                                          vb::Variant::fromDate(vb::DateToSerial(QDate(2024, 3, 31)))};
+    auto read = [&](db::Database::RowOrder order) {
+        QList<long> soNos;
+        cv->ReadRows(sql, period, [&](const db::RowView& r) { soNos << long(r.Long(0)); }, order);
+        return soNos;
+    };
+    EXPECT_EQ(read(db::Database::RowOrder::Stored), QList<long>({1, 2, 3, 4}));
+    const QList<long> any = read(db::Database::RowOrder::Any);
+    if (backend() == dbtest::Backend::File) {
+        EXPECT_EQ(any, QList<long>({2, 4, 1, 3})); // 15/02, 28/02, 01/03, 02/03
+    }
+    QList<long> sorted = any;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, QList<long>({1, 2, 3, 4}));
 }
 
 } // namespace
