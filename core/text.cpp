@@ -110,7 +110,8 @@ QString ProperCase(const QString& text)
 
 void AppendProperCaseAddress(QString& out, QStringView text)
 {
-    static const QRegularExpression postcode(QStringLiteral("\\b[A-Za-z]{1,2}[0-9][A-Za-z0-9]? ?[0-9][A-Za-z]{2}\\b"));
+    // One per thread: reports make their texts on several threads at once.
+    thread_local const QRegularExpression postcode(QStringLiteral("\\b[A-Za-z]{1,2}[0-9][A-Za-z0-9]? ?[0-9][A-Za-z]{2}\\b"));
     const qsizetype at = out.size();
     AppendProperCase(out, text);
     // Every postcode has a letter just before a digit: most addresses have none and need no search.

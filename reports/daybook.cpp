@@ -13,7 +13,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
+#include <thread>
 
 using namespace core;
 using vb::Variant;
@@ -184,6 +186,37 @@ QString DayBookDetails(const OrderParties& o, const DayBookChoice& c)
 
 namespace {
 
+// Runs work(i) for each i below n: on up to four threads when there are enough to share, in
+// turn otherwise. What a thread throws is thrown again here once all have ended.
+template <class Work>
+void ForEachIndex(size_t n, const Work& work)
+{
+    const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), n / 1024 + 1});
+    if (threads <= 1) {
+        for (size_t i = 0; i < n; ++i)
+            work(i);
+        return;
+    }
+    std::vector<std::exception_ptr> failed(threads);
+    auto share = [&](size_t t) {
+        try {
+            for (size_t i = t * n / threads, end = (t + 1) * n / threads; i < end; ++i)
+                work(i);
+        } catch (...) {
+            failed[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> others;
+    for (size_t t = 1; t < threads; ++t)
+        others.emplace_back(share, t);
+    share(0);
+    for (std::thread& t : others)
+        t.join();
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
+}
+
 // The columns a Day Book row holds in place of the order's own.
 const char* const kOwnColumns[] = {"BPcFind", "Active", "DDate", "SkipPr", "BTelFind", "BMobFind", "DAdr"};
 
@@ -260,8 +293,11 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     // sort by the read) and then put in order number order: the copy then reads the orders and
     // fills the work table's index in key order, as it did when the read sorted them.
     std::vector<std::vector<Variant>> made;
+    std::vector<std::pair<size_t, OrderParties>> parties; // the row of made whose details they make
+    size_t collectionsFrom = 0;
     for (const bool collection : {false, true}) {
-        const size_t first = made.size();
+        if (collection)
+            collectionsFrom = made.size();
         const QString dateColumn = collection ? QStringLiteral("[CDate]") : QStringLiteral("DDate");
         const QString lorryColumn = collection ? QStringLiteral("CLorry") : QStringLiteral("DLorry");
         const Variant kind(collection ? QStringLiteral("C") : QStringLiteral("D"));
@@ -287,12 +323,17 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
             const int64_t lorry = r.Long(2);
             const OrderParties o{text(3), text(4), text(5), text(6), text(7), text(8), text(9), text(10), text(11), text(12)};
             const double value = r.Number(13);
+            parties.emplace_back(made.size(), o);
             made.push_back({soNo, kind, Variant(0), Variant(value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
-                            Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant(DayBookDetails(o, c))});
+                            Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant()});
         }, db::Database::RowOrder::Any);
-        std::sort(made.begin() + ptrdiff_t(first), made.end(),
-                  [](const std::vector<Variant>& a, const std::vector<Variant>& b) { return a[0].toLong() < b[0].toLong(); });
     }
+    // The details texts are the program's own work on each row alone: a month's are made on a few
+    // threads at once.
+    ForEachIndex(parties.size(), [&](size_t i) { made[parties[i].first][6] = Variant(DayBookDetails(parties[i].second, c)); });
+    const auto byOrderNo = [](const std::vector<Variant>& a, const std::vector<Variant>& b) { return a[0].toLong() < b[0].toLong(); };
+    std::sort(made.begin(), made.begin() + ptrdiff_t(collectionsFrom), byOrderNo);
+    std::sort(made.begin() + ptrdiff_t(collectionsFrom), made.end(), byOrderNo);
     long rows = 0;
     if (!made.empty()) {
         const auto worked = d.CreateSessionTable(QStringLiteral("DayBookRows"), {{QStringLiteral("SoNo"), db::dbLong},
