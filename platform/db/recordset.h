@@ -25,7 +25,40 @@ class TableDef;
 struct Translated;
 namespace detail {
 class PgResult;
-}
+
+// A plan's list that each recordset opened on the plan reads as its own: shared, and copied only
+// by a recordset that changes it.
+template <typename T>
+class PlanList {
+public:
+    void share(std::shared_ptr<const std::vector<T>> list)
+    {
+        m_list = std::move(list);
+        m_own.reset();
+    }
+    std::vector<T>& own()
+    {
+        if (!m_own) {
+            m_own = std::make_shared<std::vector<T>>(*m_list);
+            m_list = m_own;
+        }
+        return *m_own;
+    }
+    void clear()
+    {
+        m_list.reset();
+        m_own.reset();
+    }
+    size_t size() const { return m_list ? m_list->size() : 0; }
+    const T& operator[](size_t i) const { return (*m_list)[i]; }
+    const T* begin() const { return m_list ? m_list->data() : nullptr; }
+    const T* end() const { return begin() + size(); }
+
+private:
+    std::shared_ptr<const std::vector<T>> m_list;
+    std::shared_ptr<std::vector<T>> m_own;
+};
+} // namespace detail
 
 // A field of a recordset (Value reads and writes the current row) or of a table definition.
 class Field {
@@ -222,8 +255,8 @@ private:
     std::vector<vb::Variant> m_params;
     std::shared_ptr<const Plan> m_plan;
     db::Fields m_fields;
-    std::vector<Column> m_cols;
-    std::vector<BaseTab> m_bases;
+    detail::PlanList<Column> m_cols; // the plan's, copied when the open types a computed column
+    detail::PlanList<BaseTab> m_bases;
     size_t m_baseCount = 0;
     bool m_keyset = false; // one base table: values read by key
     std::vector<int> m_keyCols; // keyset: the columns read by key, in page order

@@ -257,8 +257,9 @@ void Recordset::Plan::placeColumns(const QString& keyMark)
 
 void Recordset::Plan::startOpen(Recordset& rs) const
 {
-    rs.m_cols = cols;
-    rs.m_bases = bases;
+    // rs holds this plan: the lists live as long as it does.
+    rs.m_cols.share(std::shared_ptr<const std::vector<Column>>(rs.m_plan, &cols));
+    rs.m_bases.share(std::shared_ptr<const std::vector<BaseTab>>(rs.m_plan, &bases));
     rs.m_baseCount = bases.size();
     rs.m_keyset = keyset;
     rs.m_keyCols = keyCols;
@@ -385,7 +386,7 @@ void Recordset::open()
             if (unordered && m_count > 0 && m_rowids[size_t(m_count)] < m_rowids[size_t(m_count - 1)])
                 rising = false;
             for (size_t i = 0; i < m_cols.size(); ++i) {
-                Column& c = m_cols[i];
+                const Column& c = m_cols[i];
                 if (c.byKey) {
                     if (m_count < keep) {
                         m_cells.emplace_back();
@@ -399,7 +400,7 @@ void Recordset::open()
                 const int storage = sqlite3_column_type(s, c.sqlIndex);
                 const bool asDate = c.dateValued && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER);
                 if (c.computed && !typed[i] && storage != SQLITE_NULL) {
-                    c.def.type = asDate ? int(dbDate) : typeOfStorage(storage);
+                    m_cols.own()[i].def.type = asDate ? int(dbDate) : typeOfStorage(storage);
                     typed[i] = true;
                 }
                 m_stored.push_back(detail::FromColumn(s, c.sqlIndex, asDate ? int(dbDate) : c.computed ? -1

@@ -234,7 +234,7 @@ void Recordset::openOnServer()
                     m_rowids.push_back(key >= 0 && !r.isNull(row, key) ? r.int64(row, key) : 0);
                 }
                 for (size_t i = 0; i < m_cols.size(); ++i) {
-                    Column& c = m_cols[i];
+                    const Column& c = m_cols[i];
                     if (c.byKey) {
                         if (m_count < keep && at[i] >= 0) {
                             m_cells.emplace_back();
@@ -247,7 +247,7 @@ void Recordset::openOnServer()
                     if (c.dateValued && number)
                         v = vb::Variant::fromDate(v.toDouble());
                     if (c.computed && !typed[i] && !v.isNull()) {
-                        c.def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(at[i]));
+                        m_cols.own()[i].def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(at[i]));
                         typed[i] = true;
                     }
                     m_stored.push_back(v);

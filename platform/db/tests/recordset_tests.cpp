@@ -78,6 +78,33 @@ TEST_P(RecordsetTestBoth, RowsAddedThroughOneTextHoldTheFieldsEachSet)
     }
 }
 
+// A computed field takes its type from the values of each open: an open that gives it no value
+// leaves it as a first open without values does, whatever the opens before it gave, and an open
+// recordset keeps its own.
+TEST_F(RecordsetTest, AComputedFieldIsTypedByEachOpensValues)
+{
+    const QString sql = QStringLiteral("SELECT IIf(? = 1, 5, IIf(? = 2, 'five', Null)) AS V, CuRef FROM So");
+    auto open = [&](int choice) { return cv->OpenRecordset(sql, {vb::Variant(choice), vb::Variant(choice)}); };
+    const int untyped = open(3)->Fields()["V"].Type();
+    auto number = open(1);
+    ASSERT_FALSE(number->Eof());
+    EXPECT_EQ(number->Fields()["V"].Type(), db::dbLong);
+    const struct {
+        int choice;
+        int type;
+        const char* value;
+    } opens[] = {{2, db::dbText, "five"}, {3, untyped, ""}, {1, db::dbLong, "5"}, {3, untyped, ""}, {2, db::dbText, "five"}};
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.choice);
+        auto rs = open(o.choice);
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_EQ(rs->Fields()["V"].Type(), o.type);
+        EXPECT_EQ((*rs)["V"].toString(), o.value);
+    }
+    EXPECT_EQ(number->Fields()["V"].Type(), db::dbLong);
+    EXPECT_EQ((*number)["V"].toLong(), 5);
+}
+
 TEST_P(RecordsetTestBoth, EditsNeedEditAndCountersAndComputedFieldsAreReadOnly)
 {
     auto rs = cv->OpenRecordset("SELECT So.*, Amount * 2 AS Twice FROM So WHERE SoNo = 1");
