@@ -11,6 +11,7 @@
 #include "despatch/frmSOLUp.h"
 #include "sales/formevents.h"
 #include "sales/nearby.h"
+#include "sales/orderscreen.h"
 #include "shell/frmMain.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -294,7 +295,7 @@ void frmCollect::LookUpTicket()
 {
     if (txtBTicket->text().trimmed().isEmpty())
         return;
-    if (auto order = LoadCollectionOrder(*gDB, sales::TicketOnScreen(txtBTicket->text())))
+    if (auto order = LoadCollectionOrder(*gDB, sales::TicketNumberOf(txtBTicket->text())))
         showOrder(*order);
 }
 
@@ -341,7 +342,7 @@ void frmCollect::showOrder(const LoadedCollection& order)
 CollectionOrder frmCollect::screenValues() const
 {
     CollectionOrder v;
-    v.ticket = sales::TicketOnScreen(txtBTicket->text());
+    v.ticket = sales::TicketNumberOf(txtBTicket->text());
     v.custRef = txtBCustRef->text();
     v.contact = txtBContactName->text();
     v.company = txtBCompany->text();

@@ -23,13 +23,6 @@ QString textOf(db::Recordset& rs, const char* column)
 
 } // namespace
 
-int32_t TicketOnScreen(const QString& txtBTicket)
-{
-    bool ok = false;
-    const qlonglong n = txtBTicket.trimmed().toLongLong(&ok);
-    return ok && n > 0 && n <= INT32_MAX ? int32_t(n) : 0;
-}
-
 std::vector<NearbyOrder> ListNearbyOrders(db::Database& d, const QString& postcode, int32_t ticketOnScreen)
 {
     ui::WaitCursor hourglass;

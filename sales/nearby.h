@@ -26,10 +26,6 @@ struct NearbyOrder {
     QString key() const { return QString::number(soNo) + QLatin1Char('S'); }
 };
 
-// A ticket box read as the ticket it names (the order forms and the collection form): the
-// number typed, 0 when it is empty, not a whole number or none a ticket can be.
-int32_t TicketOnScreen(const QString& txtBTicket);
-
 // The live delivered orders of the company d (Active above 0, Status 15 "Delivered") that have a delivery
 // postcode with a grid point and a skip type row, other than ticketOnScreen, nearest the
 // postcode first (equal distances in ticket order). A postcode without a grid point measures

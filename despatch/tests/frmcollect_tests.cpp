@@ -243,6 +243,20 @@ TEST_P(CollectFormTestBoth, AmountRulesTicketLookUpAndDateKeys)
     EXPECT_EQ(f.picPmtStatus->toolTip(), " Outstanding ");
 }
 
+// The ticket box reads a number as the order form's does: a ticket typed with a separator or
+// blanks is the whole ticket, not none.
+TEST_P(CollectFormTestBoth, ATicketTypedWithASeparatorIsLookedUpWhole)
+{
+    addOrder({1234, 15, Day(-5), ""});
+    frmCollect f;
+    for (const char* typed : {"1,234", " 1234 "}) {
+        f.txtBTicket->setText(typed);
+        f.LookUpTicket();
+        EXPECT_EQ(f.Loaded().soNo, 1234) << typed;
+        EXPECT_EQ(f.txtBTicket->text(), "1234") << typed;
+    }
+}
+
 TEST_P(CollectFormTestBoth, MenuAndToolbarShowOneCollectionsForm)
 {
     shell::frmMain w;

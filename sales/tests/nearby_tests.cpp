@@ -1,5 +1,6 @@
 // The delivered skips near a postcode, on a fresh company and a real map database.
 #include "sales/nearby.h"
+#include "sales/orderscreen.h"
 
 #include "core/globals.h"
 #include "customers/mapref.h"
@@ -108,10 +109,11 @@ TEST_P(NearbyTestBoth, DeliveredSkipsNearestFirstLeavingOutTheTicketOnScreen)
         {"13", {"2@000.0", "1@005.0", "3@012.0", "12@1234.5"}},
         {" 3 ", {"2@000.0", "13@001.0", "1@005.0", "12@1234.5"}},
         {"abc", {"2@000.0", "13@001.0", "1@005.0", "3@012.0", "12@1234.5"}},
+        {"1,3", {"2@000.0", "1@005.0", "3@012.0", "12@1234.5"}}, // read as the order form reads it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ticketBox);
-        const auto rows = sales::ListNearbyOrders(db(), "LS1 1AA", sales::TicketOnScreen(c.ticketBox));
+        const auto rows = sales::ListNearbyOrders(db(), "LS1 1AA", sales::TicketNumberOf(c.ticketBox));
         EXPECT_EQ(tickets(rows), c.want);
     }
 }
