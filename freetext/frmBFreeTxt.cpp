@@ -16,6 +16,7 @@
 #include "sales/fieldsettings.h"
 #include "sales/formevents.h"
 #include "sales/frmSO.h"
+#include "sales/orderscreen.h"
 #include "shell/frmMain.h"
 #include "shell/security.h"
 #include "ui/ui.h"
@@ -608,7 +609,7 @@ void frmBFreeTxt::cmdB_Click(int index)
             }
         }
         if (printsGo) {
-            const int32_t ticket = int32_t(vb::CLng(vb::Val(txtBTicket->text())));
+            const int32_t ticket = sales::TicketNumberOf(txtBTicket->text());
             if (printDelivery)
                 printNote(QStringLiteral("Printing Delivery Ticket ..."), gSetDelOnPrint, false, ticket, QStringLiteral("D"));
             if (printCollection)
@@ -638,7 +639,7 @@ void frmBFreeTxt::cmdB_Click(int index)
 
 void frmBFreeTxt::cmdBClear_Click()
 {
-    if (vb::Val(txtBTicket->text()) == 0)
+    if (sales::TicketNumberOf(txtBTicket->text()) == 0)
         return;
     const QString typed = shell::frmPwd::GetPwd(nullptr);
     if (typed.isEmpty())
@@ -650,7 +651,7 @@ void frmBFreeTxt::cmdBClear_Click()
     FreeTextScreen s = ReadScreen();
     const ClearOutcome outcome = ClearFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state);
     if (outcome == ClearOutcome::SalesOrder) {
-        ui::MsgBox(SalesOrderTicketMessage(int32_t(vb::CLng(vb::Val(txtBTicket->text())))), ui::vbInformation, AppTitle());
+        ui::MsgBox(SalesOrderTicketMessage(sales::TicketNumberOf(txtBTicket->text())), ui::vbInformation, AppTitle());
         return;
     }
     if (outcome == ClearOutcome::Invoiced) {

@@ -106,7 +106,7 @@ ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s)
 
 TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)
 {
-    const int32_t n = int32_t(vb::CLng(vb::Val(s.txtBTicket)));
+    const int32_t n = sales::TicketNumberOf(s.txtBTicket);
     auto so = openOrder(d, n);
     if (so->Eof())
         return TicketEntry::Unchanged;

@@ -51,7 +51,7 @@ QString today()
 
 int32_t ticketOf(const FreeTextScreen& s)
 {
-    return int32_t(vb::CLng(vb::Val(s.txtBTicket)));
+    return sales::TicketNumberOf(s.txtBTicket);
 }
 
 int32_t paymentTypeOf(db::Database& d, const FreeTextScreen& s)

@@ -166,6 +166,13 @@ TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
     EXPECT_EQ(s.txtBTicket, "");
     EXPECT_EQ(s.txtBContactName, "");
     EXPECT_EQ(s.txtBCustRef, "HOUSE");
+
+    // A ticket typed with a separator is the whole ticket, as the order form reads its box.
+    db().Execute("UPDATE So SET SoNo = 1234 WHERE SoNo = ?", {vb::Variant(untyped)});
+    FreeTextScreen typed = newFreeText();
+    typed.txtBTicket = QStringLiteral("1,234");
+    EXPECT_EQ(EnterTicket(db(), LoadedFreeTextSettings(), typed, st), TicketEntry::Loaded);
+    EXPECT_EQ(typed.txtBContactName, "Someone");
 }
 
 TEST_P(FreeTextLookupsBoth, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostcode)
