@@ -7,6 +7,7 @@
 #include "db/jettypes.h"
 #include "vb/variant.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <deque>
@@ -122,6 +123,7 @@ public:
     int Count() const { return int(m_items.size()); }
     Field& operator[](int index);
     Field& operator[](const QString& name); // DbError "Item not found in this collection."
+    Field& operator[](const char* name); // UTF-8, as QString reads it; the same DbError
     Field* Find(const QString& name); // nullptr when absent
     bool Contains(const QString& name) const;
     void Append(const Field& f); // table definitions before Append only
@@ -145,6 +147,14 @@ private:
         int item = -1;
     };
     mutable Recent m_recent[4];
+    // The same for names given as UTF-8 literals, found without making a QString of them.
+    struct RecentUtf8 {
+        const char* at = nullptr;
+        QByteArray text; // a copy of its own
+        int item = -1;
+    };
+    mutable RecentUtf8 m_recentUtf8[4];
+    int findIndex(const QString& name) const; // -1 when absent
     bool m_appendable = true;
 };
 
@@ -195,6 +205,7 @@ public:
 
     db::Fields& Fields() { return m_fields; }
     Field& operator[](const QString& name) { return m_fields[name]; }
+    Field& operator[](const char* name) { return m_fields[name]; }
     Field& operator[](int index) { return m_fields[index]; }
     void Close();
     bool IsOpen() const { return m_open; }

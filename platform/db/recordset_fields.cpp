@@ -6,6 +6,8 @@
 #include "db/database.h"
 #include "db/tabledef.h"
 
+#include <cstring>
+
 namespace db {
 
 // ---------------------------------------------------------------- Field
@@ -174,6 +176,8 @@ void Fields::index()
     }
     for (Recent& r : m_recent)
         r = Recent{};
+    for (RecentUtf8& r : m_recentUtf8)
+        r = RecentUtf8{};
 }
 
 int Fields::lookup(const QString& name) const
@@ -188,35 +192,43 @@ int Fields::lookup(const QString& name) const
     return -1;
 }
 
-Field* Fields::Find(const QString& name)
+int Fields::findIndex(const QString& name) const
 {
     if (m_byName) {
         Recent& r = m_recent[(quintptr(name.constData()) >> 4) & 3];
         if (r.at == name.constData() && r.text.size() == name.size() &&
             std::memcmp(r.text.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0)
-            return &m_items[size_t(r.item)];
+            return r.item;
         const int i = lookup(name);
         if (i >= 0) {
             r.at = name.constData();
             r.text = QString(name.constData(), name.size());
             r.item = i;
-            return &m_items[size_t(i)];
+            return i;
         }
     } else {
-        for (Field& f : m_items)
-            if (f.m_def.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &f;
+        for (int i = 0; i < Count(); ++i)
+            if (m_items[size_t(i)].m_def.name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
     }
     // "Table.Field" names a column of a join by its base table.
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
         const QString table = name.left(dot), field = name.mid(dot + 1);
-        for (Field& f : m_items)
+        for (int i = 0; i < Count(); ++i) {
+            const Field& f = m_items[size_t(i)];
             if (f.m_sourceTable.compare(table, Qt::CaseInsensitive) == 0 &&
                 (f.m_def.name.compare(field, Qt::CaseInsensitive) == 0 || f.m_sourceField.compare(field, Qt::CaseInsensitive) == 0))
-                return &f;
+                return i;
+        }
     }
-    return nullptr;
+    return -1;
+}
+
+Field* Fields::Find(const QString& name)
+{
+    const int i = findIndex(name);
+    return i < 0 ? nullptr : &m_items[size_t(i)];
 }
 
 bool Fields::Contains(const QString& name) const
@@ -229,6 +241,26 @@ Field& Fields::operator[](const QString& name)
     if (Field* f = Find(name))
         return *f;
     throw DbError(QStringLiteral("Item not found in this collection: '%1'.").arg(name));
+}
+
+Field& Fields::operator[](const char* name)
+{
+    // Names are mostly literals read row after row: a hit costs a compare of a few bytes rather
+    // than a QString made and freed on every read. The answer depends on the text alone.
+    if (m_byName && name) {
+        RecentUtf8& r = m_recentUtf8[(quintptr(name) >> 3) & 3];
+        if (r.at == name && std::strcmp(r.text.constData(), name) == 0)
+            return m_items[size_t(r.item)];
+        const QString text = QString::fromUtf8(name);
+        const int i = findIndex(text);
+        if (i < 0)
+            throw DbError(QStringLiteral("Item not found in this collection: '%1'.").arg(text));
+        r.at = name;
+        r.text = QByteArray(name);
+        r.item = i;
+        return m_items[size_t(i)];
+    }
+    return (*this)[QString::fromUtf8(name)];
 }
 
 void Fields::Append(const Field& f)

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 class RecordsetTest : public DbFixture {};
@@ -152,6 +153,33 @@ TEST_P(RecordsetTestBoth, ValuesKeepTheirJetTypes)
     EXPECT_EQ(rs->Fields()["Created"].Type(), db::dbDate);
     EXPECT_EQ(rs->Fields().Count(), 11); // the rowid is not a field
     EXPECT_THROW(rs->Fields()["Nope"], db::DbError);
+}
+
+// A field named by a char text is found by what the text says now: one buffer refilled with
+// other names (as a loop over a list of names does) finds each in turn, never the field an
+// earlier name at that address found.
+TEST_P(RecordsetTestBoth, ANameBufferRefilledFindsTheFieldItNamesNow)
+{
+    auto rs = cv->OpenRecordset("SELECT SoNo, CuRef, Amount FROM So ORDER BY SoNo");
+    ASSERT_FALSE(rs->Eof());
+    const struct {
+        const char* text;
+        const char* field; // nullptr: no such field
+    } cases[] = {
+        {"CuRef", "CuRef"}, {"cuREF", "CuRef"}, {"SoNo", "SoNo"}, {"CuRe", nullptr}, {"So.Amount", "Amount"},
+        {"AMOUNT", "Amount"}, {"CuRefs", nullptr}, {"CuRef", "CuRef"}, {"soNO", "SoNo"},
+    };
+    char name[32];
+    for (int pass = 0; pass < 2; ++pass) // the second pass finds them again, as remembered
+        for (const auto& c : cases) {
+            std::strcpy(name, c.text);
+            if (!c.field) {
+                EXPECT_THROW((*rs)[name], db::DbError) << c.text;
+                continue;
+            }
+            EXPECT_EQ((*rs)[name].Name(), c.field) << c.text;
+            EXPECT_EQ((*rs)[name].Value(), (*rs)[QString::fromUtf8(c.field)].Value()) << c.text;
+        }
 }
 
 TEST_P(RecordsetTestBoth, NavigationAndDelete)
