@@ -43,14 +43,17 @@ inline long PageRows(size_t width)
 template <typename CellT>
 void CopyCell(sqlite3_stmt* s, int col, CellT& cell, std::string& arena)
 {
-    cell.storage = sqlite3_column_type(s, col);
+    // The column's value taken once (the connection is used by one thread at a time), rather
+    // than found again by each of the three calls that read it.
+    sqlite3_value* v = sqlite3_column_value(s, col);
+    cell.storage = sqlite3_value_type(v);
     if (cell.storage == SQLITE_INTEGER) {
-        cell.i = sqlite3_column_int64(s, col);
+        cell.i = sqlite3_value_int64(v);
     } else if (cell.storage == SQLITE_FLOAT) {
-        cell.d = sqlite3_column_double(s, col);
+        cell.d = sqlite3_value_double(v);
     } else if (cell.storage != SQLITE_NULL) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-        cell.bytes = sqlite3_column_bytes(s, col);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        cell.bytes = sqlite3_value_bytes(v);
         cell.off = quint32(arena.size());
         if (cell.bytes > 0)
             arena.append(p, size_t(cell.bytes));
