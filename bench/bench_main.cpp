@@ -157,7 +157,8 @@ long long RawScalar(sqlite3* db, const QString& sql)
 sqlite3* OpenRaw(const QString& path)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(db::detail::RwUri(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(db::detail::RwUri(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         Die(QStringLiteral("cannot open %1").arg(path));
     sqlite3_busy_timeout(db, 5000);
     RawExec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -193,12 +194,14 @@ struct Options {
     QString only;
 };
 
-// Runs one side: setup and cleanup untimed around every repetition.
+// Runs one side: setup and cleanup untimed around every repetition. Work of a few milliseconds
+// is repeated until it has run a tenth of a second (up to five times the repetitions asked), so
+// that one pause of the machine does not decide its median.
 Sample Measure(const Options& o, const std::function<void()>& work, const std::function<void()>& cleanup = {})
 {
     Sample s;
     double spent = 0;
-    for (int i = 0; i < o.reps && (i == 0 || spent < o.budget); ++i) {
+    for (int i = 0; (i < o.reps && (i == 0 || spent < o.budget)) || (spent < 0.1 && i < 5 * o.reps); ++i) {
         const auto t0 = Clock::now();
         work();
         const double secs = Seconds(t0);

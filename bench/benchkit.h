@@ -101,7 +101,8 @@ inline void CheckSameSettings(sqlite3* layer, sqlite3* raw)
 inline sqlite3* OpenRaw(const QString& file, int flags = SQLITE_OPEN_READONLY, sqlite3* layer = nullptr)
 {
     sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &raw, flags, nullptr) != SQLITE_OK)
+    // Without SQLite's own mutexes, as the layer opens its connections: each is used by one thread.
+    if (sqlite3_open_v2(file.toUtf8().constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         Die(QStringLiteral("cannot open %1").arg(file));
     sqlite3_busy_timeout(raw, 5000);
     for (const char* pragma : {"PRAGMA cache_size=-16384", "PRAGMA temp.cache_size=-16384", "PRAGMA synchronous=FULL",
