@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <iterator>
 #include <thread>
@@ -293,7 +294,21 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     // sort by the read) and then put in order number order: the copy then reads the orders and
     // fills the work table's index in key order, as it did when the read sorted them.
     std::vector<std::vector<Variant>> made;
-    std::vector<std::pair<size_t, OrderParties>> parties; // the row of made whose details they make
+    // The names and addresses of a row whose details are to be made, as the read gave them (UTF-8,
+    // one text a row, each part's end kept): the texts are made where the details are.
+    struct Parties {
+        size_t row; // of made
+        QByteArray bytes;
+        std::array<int, 10> ends;
+        OrderParties texts() const
+        {
+            QString part[10];
+            for (int i = 0, from = 0; i < 10; from = ends[size_t(i)], ++i)
+                part[i] = QString::fromUtf8(bytes.constData() + from, ends[size_t(i)] - from);
+            return {part[0], part[1], part[2], part[3], part[4], part[5], part[6], part[7], part[8], part[9]};
+        }
+    };
+    std::vector<Parties> parties;
     size_t collectionsFrom = 0;
     for (const bool collection : {false, true}) {
         if (collection)
@@ -319,18 +334,22 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
                 made.push_back({soNo, kind, Variant(1), Variant(), Variant(), Variant(), Variant()});
                 return;
             }
-            auto text = [&](int col) { return r.Text(col); };
             const int64_t lorry = r.Long(2);
-            const OrderParties o{text(3), text(4), text(5), text(6), text(7), text(8), text(9), text(10), text(11), text(12)};
+            Parties p{made.size(), QByteArray(), {}};
+            p.bytes.reserve(256);
+            for (int i = 0; i < 10; ++i) {
+                r.AppendUtf8(3 + i, p.bytes);
+                p.ends[size_t(i)] = int(p.bytes.size());
+            }
+            parties.push_back(std::move(p));
             const double value = r.Number(13);
-            parties.emplace_back(made.size(), o);
             made.push_back({soNo, kind, Variant(0), Variant(value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
                             Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant()});
         }, db::Database::RowOrder::Any);
     }
     // The details texts are the program's own work on each row alone: a month's are made on a few
     // threads at once.
-    ForEachIndex(parties.size(), [&](size_t i) { made[parties[i].first][6] = Variant(DayBookDetails(parties[i].second, c)); });
+    ForEachIndex(parties.size(), [&](size_t i) { made[parties[i].row][6] = Variant(DayBookDetails(parties[i].texts(), c)); });
     const auto byOrderNo = [](const std::vector<Variant>& a, const std::vector<Variant>& b) { return a[0].toLong() < b[0].toLong(); };
     std::sort(made.begin(), made.begin() + ptrdiff_t(collectionsFrom), byOrderNo);
     std::sort(made.begin() + ptrdiff_t(collectionsFrom), made.end(), byOrderNo);

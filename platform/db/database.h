@@ -49,6 +49,9 @@ public:
     bool IsNull(int col) const;
     // Value's text, number or yes/no; Null reads as "", 0 and False.
     QString Text(int col) const;
+    // Text's characters as UTF-8, written on at the end of out: a stored text's bytes as they lie,
+    // for a caller that makes its texts later (elsewhere, or not at all).
+    void AppendUtf8(int col, QByteArray& out) const;
     double Number(int col) const;
     int64_t Long(int col) const;
     bool Bool(int col) const;

@@ -93,6 +93,22 @@ QString RowView::Text(int col) const
     return Value(col).toString();
 }
 
+void RowView::AppendUtf8(int col, QByteArray& out) const
+{
+    if (!m_pg) {
+        const auto& c = m_shape.cols.at(size_t(col));
+        const int storage = sqlite3_column_type(m_st, c.sqlIndex);
+        if (storage == SQLITE_NULL)
+            return;
+        if (storage == SQLITE_TEXT && (c.jetType == dbText || c.jetType == dbMemo || c.jetType < 0)) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c.sqlIndex));
+            out.append(p, sqlite3_column_bytes(m_st, c.sqlIndex));
+            return;
+        }
+    }
+    out.append(Text(col).toUtf8());
+}
+
 double RowView::Number(int col) const
 {
     if (m_pg) {
