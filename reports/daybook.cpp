@@ -25,16 +25,7 @@ namespace reports {
 
 namespace {
 
-// VB's Trim: blanks only, at both ends.
-QStringView TrimBlanks(QStringView s)
-{
-    while (!s.isEmpty() && s.front() == u' ')
-        s = s.sliced(1);
-    while (!s.isEmpty() && s.back() == u' ')
-        s.chop(1);
-    return s;
-}
-
+// VB's LTrim and Trim: blanks only.
 QStringView LTrimBlanks(QStringView s)
 {
     while (!s.isEmpty() && s.front() == u' ')
@@ -42,11 +33,23 @@ QStringView LTrimBlanks(QStringView s)
     return s;
 }
 
+QStringView TrimBlanks(QStringView s)
+{
+    s = LTrimBlanks(s);
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
+}
+
+bool IsAscii(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 // The two texts alike once raised to capitals.
 bool SameInCapitals(const QString& a, const QString& b)
 {
-    const auto ascii = [](const QString& s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }); };
-    if (!ascii(a) || !ascii(b))
+    if (!IsAscii(a) || !IsAscii(b))
         return a.toUpper() == b.toUpper();
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -104,8 +107,7 @@ QString AddressKey(const QString& address)
     // Upper-cased, the tidy form of a text of plain ASCII letters is the text's own: the tidying
     // is skipped for such a text (most addresses), not for one whose letters case-map otherwise,
     // and its commas and blanks are dropped and its letters raised in one pass.
-    const bool ascii = std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii)
+    if (!IsAscii(address))
         return TranslateChars(ProperCase(vb::LTrim(address)), QStringLiteral(", ")).toUpper();
     QString key(address.size(), Qt::Uninitialized);
     qsizetype n = 0;
@@ -122,8 +124,7 @@ QString AddressKey(const QString& address)
 // making the keys when both are plain ASCII (most addresses).
 bool SameAddress(const QString& a, const QString& b)
 {
-    const auto ascii = [](const QString& s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }); };
-    if (!ascii(a) || !ascii(b))
+    if (!IsAscii(a) || !IsAscii(b))
         return AddressKey(a) == AddressKey(b);
     const auto kept = [](char16_t u) { return u != u',' && u != u' '; };
     const auto upper = [](char16_t u) { return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u; };
