@@ -251,17 +251,22 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     db::Database& d = place.db;
     EnsureOrderCopyTable(d, QStringLiteral("DayBook"), QStringLiteral("DBLink LONG"));
     const QString& stn = place.station;
+    // A station whose rows are all the table holds empties it whole, in a transaction of its own:
+    // a file then frees the table's pages at once, and the new rows, written into pages freed by
+    // an earlier transaction, are neither read nor journalled first (pages freed in the same
+    // transaction would be, some 10 MB for a month at 1M orders). Until the new rows are in, the
+    // station has no Day Book rows rather than the last period's, which nothing reads meanwhile.
+    // Any other row (another station's, or one without a station) keeps the table to the
+    // station's own rows, deleted with the new rows' writing as before; the look for one is asked
+    // as ranges either side of the station so that it seeks in the station index.
+    if (!d.IsServer()) {
+        db::Transaction clear(d);
+        if (d.Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn < ? OR Stn > ? OR Stn Is Null"), {stn, stn}).toLong() == 0)
+            d.Execute(QStringLiteral("DELETE FROM DayBook"));
+        clear.Commit();
+    }
     db::Transaction tx(d);
-    // A station whose rows are all the table holds empties it whole: a file then frees the table's
-    // pages at once instead of taking the rows out one by one. Any other row (another station's,
-    // or one without a station) keeps the table to the station's own rows; the look for one is
-    // asked as ranges either side of the station so that it seeks in the station index.
-    const bool alone = !d.IsServer() &&
-                       d.Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn < ? OR Stn > ? OR Stn Is Null"), {stn, stn}).toLong() == 0;
-    if (alone)
-        d.Execute(QStringLiteral("DELETE FROM DayBook"));
-    else
-        d.Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
+    d.Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
 
     QString skipFilter;
     std::vector<Variant> skipParams;

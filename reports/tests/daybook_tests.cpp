@@ -101,6 +101,21 @@ TEST_P(DayBookTestBoth, AStationBuildingAgainReplacesOnlyItsOwnRows)
     EXPECT_EQ(rows("SELECT SoNo, Stn FROM DayBook ORDER BY SoNo"), QStringList({"4|ST1", "99|"}));
 }
 
+TEST_P(DayBookTestBoth, ABuildInsideACallersTransactionIsUndoneWithIt)
+{
+    // Alone in the table the station's rows are emptied in a step of their own; inside a
+    // transaction of the caller's that step is the caller's too, and its rollback gives the last
+    // build's rows back.
+    BuildDayBookTable(place(), march());
+    {
+        db::Transaction outer(*core::gDB);
+        BuildDayBookTable(place(), {QDate(2024, 2, 1), QDate(2024, 2, 29), "", "", true, true, true, true});
+        EXPECT_EQ(dayBook().size(), 1);
+        outer.Rollback();
+    }
+    EXPECT_EQ(dayBook().size(), 5);
+}
+
 TEST_P(DayBookTestBoth, TableMadeAgainWhenItNoLongerFits)
 {
     // A table of the old shape, without the station column, and later a column the orders gained.
