@@ -299,11 +299,10 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     // cost twice the copy itself. Each kind is read in whichever order its date index gives (no
     // sort by the read) and then put in order number order: the copy then reads the orders and
     // fills the work table's index in key order, as it did when the read sorted them.
-    std::vector<std::vector<Variant>> made;
     // The names and addresses of a row whose details are to be made, as the read gave them (UTF-8,
     // one text a row, each part's end kept): the texts are made where the details are.
     struct Parties {
-        size_t row; // of made
+        size_t row; // of its kind's rows
         QByteArray bytes;
         std::array<int, 10> ends;
         OrderParties texts() const
@@ -314,14 +313,38 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
             return {part[0], part[1], part[2], part[3], part[4], part[5], part[6], part[7], part[8], part[9]};
         }
     };
-    std::vector<Parties> parties;
-    size_t collectionsFrom = 0;
-    for (const bool collection : {false, true}) {
+    // Each kind's rows and parties apart: the deliveries' details are made on other threads while
+    // the collections are read (the details are the program's own work on each row alone).
+    std::vector<std::vector<Variant>> made[2];
+    std::vector<Parties> parties[2];
+    auto makeDetails = [&](int kind) {
+        ForEachIndex(parties[kind].size(),
+                     [&, kind](size_t i) { made[kind][parties[kind][i].row][6] = Variant(DayBookDetails(parties[kind][i].texts(), c)); });
+    };
+    std::thread deliveryDetails;
+    std::exception_ptr deliveryFailed;
+    // Whatever ends this, the thread is waited for before what it writes into goes.
+    struct Joined {
+        std::thread& t;
+        ~Joined()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } joined{deliveryDetails};
+    for (const int kind : {0, 1}) {
+        const bool collection = kind == 1;
         if (collection)
-            collectionsFrom = made.size();
+            deliveryDetails = std::thread([&] {
+                try {
+                    makeDetails(0);
+                } catch (...) {
+                    deliveryFailed = std::current_exception();
+                }
+            });
         const QString dateColumn = collection ? QStringLiteral("[CDate]") : QStringLiteral("DDate");
         const QString lorryColumn = collection ? QStringLiteral("CLorry") : QStringLiteral("DLorry");
-        const Variant kind(collection ? QStringLiteral("C") : QStringLiteral("D"));
+        const Variant kindCode(collection ? QStringLiteral("C") : QStringLiteral("D"));
         QString sql = QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
                                      "(SELECT Nz(Sum(Net), 0) + Nz(Sum(VATAmt), 0) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS NV "
                                      "FROM [So] WHERE CDate(%2) Between ? And ?")
@@ -333,34 +356,39 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
             sql += QStringLiteral(" AND %1 = ?").arg(lorryColumn);
             params.push_back(lorryNo);
         }
+        std::vector<std::vector<Variant>>& rowsOfKind = made[kind];
+        std::vector<Parties>& partiesOfKind = parties[kind];
         d.ReadRows(sql, params, [&](const db::RowView& r) {
             const Variant soNo(r.Long(0));
             const bool noType = r.Value(1).isNull() || r.Long(1) == 0;
             if (!noType && !typeNames.contains(r.Long(1))) {
-                made.push_back({soNo, kind, Variant(1), Variant(), Variant(), Variant(), Variant()});
+                rowsOfKind.push_back({soNo, kindCode, Variant(1), Variant(), Variant(), Variant(), Variant()});
                 return;
             }
             const int64_t lorry = r.Long(2);
-            Parties p{made.size(), QByteArray(), {}};
+            Parties p{rowsOfKind.size(), QByteArray(), {}};
             p.bytes.reserve(256);
             for (int i = 0; i < 10; ++i) {
                 r.AppendUtf8(3 + i, p.bytes);
                 p.ends[size_t(i)] = int(p.bytes.size());
             }
-            parties.push_back(std::move(p));
+            partiesOfKind.push_back(std::move(p));
             const double value = r.Number(13);
-            made.push_back({soNo, kind, Variant(0), Variant(value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
-                            Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant()});
+            rowsOfKind.push_back({soNo, kindCode, Variant(0), Variant(value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
+                                  Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant()});
         }, db::Database::RowOrder::Any);
     }
-    // The details texts are the program's own work on each row alone: a month's are made on a few
-    // threads at once.
-    ForEachIndex(parties.size(), [&](size_t i) { made[parties[i].row][6] = Variant(DayBookDetails(parties[i].texts(), c)); });
+    makeDetails(1);
+    deliveryDetails.join();
+    if (deliveryFailed)
+        std::rethrow_exception(deliveryFailed);
+    // Each kind in order number order.
     const auto byOrderNo = [](const std::vector<Variant>& a, const std::vector<Variant>& b) { return a[0].toLong() < b[0].toLong(); };
-    std::sort(made.begin(), made.begin() + ptrdiff_t(collectionsFrom), byOrderNo);
-    std::sort(made.begin() + ptrdiff_t(collectionsFrom), made.end(), byOrderNo);
+    std::sort(made[0].begin(), made[0].end(), byOrderNo);
+    std::sort(made[1].begin(), made[1].end(), byOrderNo);
+    made[0].insert(made[0].end(), std::make_move_iterator(made[1].begin()), std::make_move_iterator(made[1].end()));
     long rows = 0;
-    if (!made.empty()) {
+    if (!made[0].empty()) {
         const auto worked = d.CreateSessionTable(QStringLiteral("DayBookRows"), {{QStringLiteral("SoNo"), db::dbLong},
                                                                                  {QStringLiteral("Kind"), db::dbText},
                                                                                  {QStringLiteral("Own"), db::dbLong},
@@ -368,7 +396,7 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
                                                                                  {QStringLiteral("Reg"), db::dbText},
                                                                                  {QStringLiteral("TypeName"), db::dbText},
                                                                                  {QStringLiteral("Details"), db::dbMemo}});
-        worked->Append(made);
+        worked->Append(made[0]);
         // The order's columns go in as stored, checked once already; the worked-out ones are checked.
         rows = d.CopyRows(CopyOrdersSql(orderColumns), {stn});
     }
