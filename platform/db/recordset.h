@@ -286,14 +286,14 @@ private:
     std::vector<int> m_slotAt; // key column -> its place in a page row, -1 when not read
     size_t m_pageWidth = 0;
     std::vector<unsigned char> m_used; // key columns asked for: the ones later pages read
-    std::string m_arena; // text bytes of the cells
+    std::string m_arena; // text bytes of the page's cells (and of the cells kept ahead, below)
     std::unordered_map<long, std::vector<vb::Variant>> m_changed; // rows written here since the page was read
     Stamp m_pageStamp; // taken while the page was read
     // Values of the rows past the first page that a narrow open stepped over anyway, every key
     // column, dated by the open's stamp: a page read later takes them while nothing was written
-    // to the file since, and reads the table otherwise.
+    // to the file since, and reads the table otherwise. Their text is in m_arena with the first
+    // page's, so a page taken from them copies no text; a page read from the table drops them.
     std::vector<Cell> m_aheadCells;
-    std::string m_aheadArena;
     long m_aheadFirst = 0;
     long m_aheadCount = 0;
     bool takeAhead(long first, long count);

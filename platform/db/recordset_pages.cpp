@@ -59,7 +59,6 @@ bool Recordset::takeAhead(long first, long count)
     if (!(now == m_pageStamp) || m_pageStamp.version < 0) {
         // Written since the open: what was kept may be stale.
         m_aheadCells.clear();
-        m_aheadArena.clear();
         m_aheadCount = 0;
         return false;
     }
@@ -68,15 +67,9 @@ bool Recordset::takeAhead(long first, long count)
     m_pageWidth = nk;
     for (size_t k = 0; k < nk; ++k)
         m_slotAt[k] = int(k);
+    // The arena already holds their text.
     m_cells.assign(m_aheadCells.begin() + (first - m_aheadFirst) * long(nk),
                    m_aheadCells.begin() + (first - m_aheadFirst + count) * long(nk));
-    m_arena.clear();
-    for (Cell& c : m_cells)
-        if (c.storage == SQLITE_TEXT || c.storage == SQLITE_BLOB) {
-            const quint32 off = quint32(m_arena.size());
-            m_arena.append(m_aheadArena.data() + c.off, size_t(c.bytes));
-            c.off = off;
-        }
     m_pageFirst = first;
     m_pageCount = count;
     return true;
@@ -87,6 +80,9 @@ void Recordset::loadPage(long first, long count)
     // The open's stamp still holds (m_pageStamp is the open's while its pages are taken).
     if (takeAhead(first, count))
         return;
+    // The page read now replaces the arena, and with it the text of the values kept ahead.
+    m_aheadCells.clear();
+    m_aheadCount = 0;
     if (m_db->IsServer()) {
         // The key columns asked for so far, one statement a page.
         const size_t nk = m_keyCols.size();
@@ -141,9 +137,6 @@ void Recordset::loadPage(long first, long count)
                 markDeleted(first + i);
         return;
     }
-    m_aheadCells.clear();
-    m_aheadArena.clear();
-    m_aheadCount = 0;
     sqlite3* h = m_db->checkedHandle();
     const size_t nk = m_keyCols.size();
     // Only the columns asked for so far: a walk reading two fields reads two columns.

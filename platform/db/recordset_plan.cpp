@@ -273,7 +273,6 @@ void Recordset::Plan::startOpen(Recordset& rs) const
     rs.m_cells.clear();
     rs.m_arena.clear();
     rs.m_aheadCells.clear();
-    rs.m_aheadArena.clear();
     rs.m_aheadFirst = rs.m_aheadCount = 0;
     rs.m_pageFirst = -1;
     rs.m_pageCount = 0;
@@ -393,7 +392,7 @@ void Recordset::open()
                         CopyCell(s, c.sqlIndex, m_cells.back(), m_arena);
                     } else if (m_count < keep * kAheadPages) {
                         m_aheadCells.emplace_back();
-                        CopyCell(s, c.sqlIndex, m_aheadCells.back(), m_aheadArena);
+                        CopyCell(s, c.sqlIndex, m_aheadCells.back(), m_arena);
                     }
                     continue;
                 }
@@ -440,7 +439,6 @@ void Recordset::open()
                 m_arena.clear();
             }
             m_aheadCells.clear();
-            m_aheadArena.clear();
             m_aheadCount = 0;
             m_rowids = std::move(keys);
             m_count = long(m_rowids.size());
@@ -508,34 +506,34 @@ void Recordset::putInStoredOrder(long keep)
     m_rowids = std::move(keys);
 
     const bool all = nk > 0 && m_cells.size() + m_aheadCells.size() == n * nk;
-    std::vector<Cell> first, ahead;
-    if (all) {
-        // One arena for both: the first rows' text follows them into later pages and back.
-        const quint32 shift = quint32(m_arena.size());
-        m_arena += m_aheadArena;
-        first.reserve(m_cells.size());
-        ahead.reserve(m_aheadCells.size());
-        for (size_t pos = 0; pos < n; ++pos) {
-            const size_t row = order[pos];
-            const bool early = row < size_t(keep);
-            const Cell* from = early ? &m_cells[row * nk] : &m_aheadCells[(row - size_t(keep)) * nk];
-            std::vector<Cell>& to = pos < size_t(keep) ? first : ahead;
-            for (size_t k = 0; k < nk; ++k) {
-                to.push_back(from[k]);
-                if (!early)
-                    to.back().off += shift;
-            }
-        }
-        m_aheadArena = m_arena;
-    } else {
+    if (!all) {
+        m_cells.clear();
+        m_aheadCells.clear();
+        m_aheadCount = 0;
         m_arena.clear();
-        m_aheadArena.clear();
         m_pageFirst = -1;
         m_pageCount = 0;
+        return;
+    }
+    // The cells move; their text stays where it is in the one arena. A row's cells are in the
+    // first page's list or, from row keep on, in the list kept ahead.
+    std::vector<Cell> first, ahead;
+    const size_t firstRows = std::min(n, size_t(keep));
+    first.reserve(firstRows * nk);
+    ahead.reserve((n - firstRows) * nk);
+    const Cell* from[2] = {m_cells.data(), m_aheadCells.data()};
+    const size_t start[2] = {0, firstRows};
+    for (size_t pos = 0; pos < n; ++pos) {
+        const size_t row = order[pos];
+        const int later = row >= firstRows ? 1 : 0;
+        const Cell* cells = from[later] + (row - start[later]) * nk;
+        std::vector<Cell>& to = pos < firstRows ? first : ahead;
+        for (size_t k = 0; k < nk; ++k)
+            to.push_back(cells[k]);
     }
     m_cells = std::move(first);
     m_aheadCells = std::move(ahead);
-    m_aheadCount = all ? long(m_aheadCells.size() / nk) : 0;
+    m_aheadCount = long(m_aheadCells.size() / nk);
 }
 
 void Recordset::checkOpen() const
@@ -569,7 +567,6 @@ void Recordset::Close()
     m_cells.clear();
     m_arena.clear();
     m_aheadCells.clear();
-    m_aheadArena.clear();
     m_aheadCount = 0;
     m_changed.clear();
     m_count = m_live = 0;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -529,6 +530,74 @@ TEST_P(DynasetTestBoth, ValuesKeptFromTheOpenGiveWayToThisConnectionsWrites)
     }
     EXPECT_TRUE(sawMine);
     EXPECT_EQ(seen, kRows - 1);
+}
+
+// A few columns read without an order, on a table wide enough that SQLite reads them from an
+// index in another order than the rows are stored: the rows still come in stored order, past the
+// first page too, and a page past the first shows what was written since the open, by another
+// station or this connection, and otherwise the values the open kept; walking back reads the
+// pages again.
+TEST_P(DynasetTestBoth, AnUnorderedReadFromAnIndexShowsWritesPastItsFirstPage)
+{
+    constexpr long kRefs = 8000; // three pages at four columns
+    cv->Execute("CREATE TABLE Refs (ID COUNTER PRIMARY KEY, CuRef TEXT(10), Grp LONG, N LONG, Notes TEXT(255))");
+    cv->Execute("CREATE INDEX RefsByCuRef ON Refs (CuRef, Grp, N)");
+    auto refOf = [](long id) { return QStringLiteral("R%1").arg((id * 7919) % kRefs, 5, 10, QLatin1Char('0')); };
+    {
+        db::Transaction t(*cv);
+        auto add = cv->Prepare(QStringLiteral("INSERT INTO Refs (CuRef, Grp, N, Notes) VALUES (?, ?, ?, ?)"));
+        for (long id = 1; id <= kRefs; ++id)
+            add->Execute({vb::Variant(refOf(id)), vb::Variant(int(id % 7)), vb::Variant(int(id)),
+                          vb::Variant(QString(200, QLatin1Char('x')))});
+        t.Commit();
+    }
+    std::set<long> moved, gone; // rows changed and deleted by the cases so far
+    enum class Writer { AnotherStation,
+                        ThisConnection,
+                        Nobody };
+    for (Writer writer : {Writer::AnotherStation, Writer::ThisConnection, Writer::Nobody}) {
+        SCOPED_TRACE(int(writer));
+        auto rs = cv->OpenRecordset("SELECT ID, CuRef, Grp, N FROM Refs");
+        auto other = Station();
+        if (writer != Writer::Nobody) {
+            // Past the first page, after the open.
+            db::Database& d = writer == Writer::AnotherStation ? *other : *cv;
+            const long change = 6000 + long(writer), remove = 7000 + long(writer);
+            d.Execute("UPDATE Refs SET CuRef = 'moved', N = -N WHERE ID = ?", {vb::Variant(int(change))});
+            d.Execute("DELETE FROM Refs WHERE ID = ?", {vb::Variant(int(remove))});
+            moved.insert(change);
+            gone.insert(remove);
+        }
+        std::vector<long> ids; // as the walk should give them
+        for (long id = 1; id <= kRefs; ++id)
+            if (!gone.count(id))
+                ids.push_back(id);
+        // A row as "ID CuRef Grp N".
+        auto want = [&](long id) {
+            return QStringLiteral("%1 %2 %3 %4").arg(id).arg(moved.count(id) ? QStringLiteral("moved") : refOf(id)).arg(id % 7).arg(moved.count(id) ? -id : id);
+        };
+        auto shown = [&] {
+            return QStringLiteral("%1 %2 %3 %4")
+                .arg((*rs)["ID"].toLong())
+                .arg((*rs)["CuRef"].toString())
+                .arg((*rs)["Grp"].toLong())
+                .arg((*rs)["N"].toLong());
+        };
+        size_t at = 0;
+        long wrong = 0;
+        for (; !rs->Eof() && at < ids.size(); rs->MoveNext(), ++at)
+            if (shown() != want(ids[at]) && ++wrong < 5)
+                ADD_FAILURE() << shown().toStdString() << " where " << want(ids[at]).toStdString() << " was due";
+        EXPECT_TRUE(rs->Eof());
+        EXPECT_EQ(at, ids.size());
+        EXPECT_EQ(rs->RecordCount(), long(ids.size()));
+        for (rs->MoveLast(); !rs->Bof() && at > 0; rs->MovePrevious())
+            if (shown() != want(ids[--at]) && ++wrong < 5)
+                ADD_FAILURE() << "back: " << shown().toStdString() << " where " << want(ids[at]).toStdString() << " was due";
+        EXPECT_TRUE(rs->Bof());
+        EXPECT_EQ(at, 0u);
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_P(DynasetTestBoth, ConcurrentReadModifyWriteLosesNothing)
