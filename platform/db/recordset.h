@@ -228,9 +228,17 @@ private:
     long serverFindByCopy(const QString& criteria, long from, int step);
     void makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t);
     void putInStoredOrder(long keep);
-    void checkOpen() const;
+    void checkOpen() const; // inline in recordset_internal.h: every move and read asks it
+    [[noreturn]] void failClosed() const;
     void checkCurrent();
     bool isDeleted(long pos) const { return m_del[size_t(pos)] != 0; }
+    // A row a move or a read can take as it stands: in the page held (any row where the values
+    // were all kept at the open) and not deleted.
+    bool atHand(long pos) const
+    {
+        return (m_keyset ? pos >= m_pageFirst && pos < m_pageFirst + m_pageCount : pos >= 0 && pos < m_count) &&
+               !m_del[size_t(pos)];
+    }
     void markDeleted(long pos);
     long firstLive(long from, int step);
     void ensurePage(long pos);

@@ -2,6 +2,7 @@
 // columns and base tables, the cells of a page of values, and the sizes pages are read in.
 #pragma once
 
+#include "db/database.h"
 #include "db/jet/jetsql.h"
 #include "db/pgconn.h"
 #include "db/recordset.h"
@@ -134,6 +135,12 @@ inline void MarkUsed(std::vector<unsigned char>& used, std::vector<unsigned char
 }
 
 } // namespace detail
+
+inline void Recordset::checkOpen() const
+{
+    if (!m_open || !m_db || !m_db->IsOpen()) [[unlikely]]
+        failClosed();
+}
 
 struct Recordset::Column {
     QString name;

@@ -317,6 +317,12 @@ void Recordset::MoveLast()
 
 void Recordset::MoveNext()
 {
+    checkOpen();
+    // A walk's step: the next row at hand and no edit to drop.
+    if (m_editMode == dbEditNone && atHand(m_cur + 1)) {
+        ++m_cur;
+        return;
+    }
     if (Eof())
         throw DbError(QStringLiteral("No current record."));
     CancelUpdate();
@@ -378,9 +384,14 @@ void Recordset::SetAbsolutePosition(long pos)
 vb::Variant Recordset::valueAt(int col)
 {
     checkOpen();
+    const Column& c = m_cols[size_t(col)];
+    // A walk's read: no edit, no row written here since the page was read, the row at hand and
+    // the column read with it and asked for before (so the plan knows it).
+    if (m_editMode == dbEditNone && m_changed.empty() && atHand(m_cur) &&
+        (!c.byKey || (m_used[size_t(c.slot)] && m_slotAt[size_t(c.slot)] >= 0)))
+        return cellValue(m_cur, col);
     if (m_editMode != dbEditNone)
         return m_buf[size_t(col)];
-    const Column& c = m_cols[size_t(col)];
     if (c.byKey)
         MarkUsed(m_used, m_plan->used, c.slot); // so that a page read now reads it
     checkCurrent();

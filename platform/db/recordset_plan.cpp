@@ -536,12 +536,11 @@ void Recordset::putInStoredOrder(long keep)
     m_aheadCount = long(m_aheadCells.size() / nk);
 }
 
-void Recordset::checkOpen() const
+void Recordset::failClosed() const
 {
     if (!m_open)
         throw DbError(QStringLiteral("Operation is not allowed when the recordset is closed."));
-    if (!m_db || !m_db->IsOpen())
-        throw DbError(QStringLiteral("The recordset's database is closed."));
+    throw DbError(QStringLiteral("The recordset's database is closed."));
 }
 
 void Recordset::Requery()
