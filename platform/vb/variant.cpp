@@ -3,6 +3,7 @@
 #include "vb/vb.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vb {
 
@@ -41,6 +42,7 @@ Variant::Variant(int v) : m_type(VarType::Long), m_long(v) {}
 Variant::Variant(int64_t v) : m_type(VarType::Long), m_long(v) {}
 Variant::Variant(double v) : m_type(VarType::Double), m_double(v) {}
 Variant::Variant(const QString& s) : m_type(VarType::Text), m_text(s) {}
+Variant::Variant(QString&& s) : m_type(VarType::Text), m_text(std::move(s)) {}
 Variant::Variant(const char* s) : m_type(VarType::Text), m_text(QString::fromUtf8(s)) {}
 
 Variant Variant::null()
@@ -80,7 +82,14 @@ bool Variant::isNumeric() const
     return false;
 }
 
-QString Variant::toString() const
+QString Variant::toString() &&
+{
+    if (m_type == VarType::Text)
+        return std::move(m_text);
+    return std::as_const(*this).toString();
+}
+
+QString Variant::toString() const&
 {
     switch (m_type) {
     case VarType::Empty:

@@ -23,6 +23,7 @@ public:
     Variant(int64_t v);
     Variant(double v);
     Variant(const QString& s);
+    Variant(QString&& s); // takes the text without touching its shared count
     Variant(const char* s);
 
     static Variant null();
@@ -37,7 +38,8 @@ public:
 
     // The BASIC conversions. Null and Empty convert to "", 0 and False so that
     // callers can write the "& """ idiom without a check.
-    QString toString() const; // CStr: 117.5 -> "117.5", 250.0 -> "250", True -> "True", dates dd/MM/yyyy[ hh:mm:ss]
+    QString toString() const&; // CStr: 117.5 -> "117.5", 250.0 -> "250", True -> "True", dates dd/MM/yyyy[ hh:mm:ss]
+    QString toString() &&; // the same; a text is moved out of a value about to go (rs!Name.Value)
     double toDouble() const; // CDbl; text goes through Val
     int64_t toLong() const; // CLng, half to even
     int toInt() const; // CInt, half to even
