@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 
 class RecordsetTest : public DbFixture {};
@@ -180,6 +181,52 @@ TEST_P(RecordsetTestBoth, ANameBufferRefilledFindsTheFieldItNamesNow)
             EXPECT_EQ((*rs)[name].Name(), c.field) << c.text;
             EXPECT_EQ((*rs)[name].Value(), (*rs)[QString::fromUtf8(c.field)].Value()) << c.text;
         }
+}
+
+// A walk's moves and reads take the row at hand the short way; a recordset that was closed, or
+// whose database was, refuses them all the same, a dynaset or a snapshot. A field of a table
+// definition has no value to read.
+TEST_P(RecordsetTestBoth, AClosedRecordsetOrDatabaseRefusesMovesAndReads)
+{
+    struct Case {
+        const char* sql;
+        bool closeDatabase; // else the recordset
+        const char* says;
+    };
+    const Case cases[] = {
+        {"SELECT SoNo, CuRef FROM So", false, "the recordset is closed"},
+        {"SELECT SoNo, CuRef FROM So", true, "database is closed"},
+        {"SELECT CuRef, Count(*) AS N FROM So GROUP BY CuRef ORDER BY CuRef", false, "the recordset is closed"},
+        {"SELECT CuRef, Count(*) AS N FROM So GROUP BY CuRef ORDER BY CuRef", true, "database is closed"},
+    };
+    auto refusal = [](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const db::DbError& e) {
+            return e.message();
+        }
+        return QStringLiteral("(done)");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + (c.closeDatabase ? ", database closed" : ", recordset closed"));
+        auto d = db::Database::Open(cvPath);
+        auto rs = d->OpenRecordset(QString::fromUtf8(c.sql));
+        db::Field& ref = (*rs)["CuRef"];
+        EXPECT_EQ(ref.toString(), "A1"); // read once, so the next read would be the short way
+        std::vector<QString> said;
+        if (c.closeDatabase) {
+            d->Close();
+            said.push_back(refusal([&] { ref.Value(); }));
+        } else {
+            rs->Close();
+        }
+        said.push_back(refusal([&] { rs->MoveNext(); }));
+        said.push_back(refusal([&] { rs->Eof(); }));
+        for (const QString& text : said)
+            EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+    }
+    db::Field& body = misc->TableDefs()["Notes"].Fields()["Body"];
+    EXPECT_TRUE(refusal([&] { body.Value(); }).contains("has no value"));
 }
 
 TEST_P(RecordsetTestBoth, NavigationAndDelete)
