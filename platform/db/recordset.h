@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -92,7 +93,7 @@ public:
     void SetDefaultValue(const vb::Variant& v);
     void SetDescription(const QString& text);
 
-    vb::Variant Value() const; // of the current row
+    vb::Variant Value() const; // of the current row (inline, below)
     void SetValue(const vb::Variant& v); // into the edit buffer (AddNew/Edit)
     // BASIC conversions of Value().
     QString toString() const { return Value().toString(); }
@@ -109,6 +110,7 @@ private:
     friend class TableDef;
     friend class TableDefs;
     friend class Fields;
+    [[noreturn]] void noValue() const;
     FieldDef m_def;
     Recordset* m_rs = nullptr; // recordset field: its owner
     int m_index = -1; // column index in the recordset
@@ -123,7 +125,17 @@ public:
     int Count() const { return int(m_items.size()); }
     Field& operator[](int index);
     Field& operator[](const QString& name); // DbError "Item not found in this collection."
-    Field& operator[](const char* name); // UTF-8, as QString reads it; the same DbError
+    // UTF-8, as QString reads it; the same DbError. Inline: a walk asks it for every field of
+    // every row, mostly with a literal at one address, found again by comparing its bytes.
+    Field& operator[](const char* name)
+    {
+        if (m_byName && name) {
+            const RecentUtf8& r = m_recentUtf8[(quintptr(name) >> 3) & 3];
+            if (r.at == name && std::strcmp(r.text.constData(), name) == 0)
+                return m_items[size_t(r.item)];
+        }
+        return findUtf8(name);
+    }
     Field* Find(const QString& name); // nullptr when absent
     bool Contains(const QString& name) const;
     void Append(const Field& f); // table definitions before Append only
@@ -155,6 +167,7 @@ private:
     };
     mutable RecentUtf8 m_recentUtf8[4];
     int findIndex(const QString& name) const; // -1 when absent
+    Field& findUtf8(const char* name); // operator[] of a name not among the recent ones
     bool m_appendable = true;
 };
 
@@ -321,5 +334,12 @@ private:
     QString m_findSql;
     bool m_findDirectOk = false;
 };
+
+inline vb::Variant Field::Value() const
+{
+    if (!m_rs) [[unlikely]]
+        noValue();
+    return m_rs->valueAt(m_index);
+}
 
 } // namespace db

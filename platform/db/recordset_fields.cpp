@@ -102,11 +102,9 @@ void Field::SetDescription(const QString& text)
         m_td->updateCatalogue(*this);
 }
 
-vb::Variant Field::Value() const
+void Field::noValue() const
 {
-    if (!m_rs)
-        throw DbError(QStringLiteral("Field '%1' of a table definition has no value.").arg(m_def.name));
-    return m_rs->valueAt(m_index);
+    throw DbError(QStringLiteral("Field '%1' of a table definition has no value.").arg(m_def.name));
 }
 
 void Field::SetValue(const vb::Variant& v)
@@ -243,14 +241,12 @@ Field& Fields::operator[](const QString& name)
     throw DbError(QStringLiteral("Item not found in this collection: '%1'.").arg(name));
 }
 
-Field& Fields::operator[](const char* name)
+Field& Fields::findUtf8(const char* name)
 {
-    // Names are mostly literals read row after row: a hit costs a compare of a few bytes rather
-    // than a QString made and freed on every read. The answer depends on the text alone.
+    // Kept by address and text (the answer depends on the text alone), so that the next read of
+    // the same literal costs a compare of a few bytes rather than a QString made and freed.
     if (m_byName && name) {
         RecentUtf8& r = m_recentUtf8[(quintptr(name) >> 3) & 3];
-        if (r.at == name && std::strcmp(r.text.constData(), name) == 0)
-            return m_items[size_t(r.item)];
         const QString text = QString::fromUtf8(name);
         const int i = findIndex(text);
         if (i < 0)

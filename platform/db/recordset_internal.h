@@ -198,6 +198,16 @@ struct Recordset::Cell {
     }
 };
 
+// Inline: a walk reads every field of every row through it.
+inline vb::Variant Recordset::cellValue(long pos, int col) const
+{
+    const Column& c = m_cols[size_t(col)];
+    if (!c.byKey)
+        return m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)];
+    const Cell& cell = m_cells[size_t(pos - m_pageFirst) * m_pageWidth + size_t(m_slotAt[size_t(c.slot)])];
+    return detail::FromRaw(cell.raw(m_arena), c.def.type);
+}
+
 // What opening one source text needs, kept by the connection until the schema changes.
 struct Recordset::Plan {
     QString sql;
@@ -207,6 +217,7 @@ struct Recordset::Plan {
     std::vector<BaseTab> bases;
     bool keyset = false;
     std::vector<int> keyCols;
+    std::vector<int> keyColumnAt; // the statement's column of each key column
     int storedCount = 0;
     QString pageSelect; // keyset: "SELECT rowid, <key columns> FROM <table> WHERE "
     bool findDirect = false; // every field is its base table's column of that name

@@ -233,15 +233,6 @@ void Recordset::needColumn(int slot)
         loadPage(m_pageFirst, m_pageCount);
 }
 
-vb::Variant Recordset::cellValue(long pos, int col) const
-{
-    const Column& c = m_cols[size_t(col)];
-    if (!c.byKey)
-        return m_stored[size_t(pos) * size_t(m_storedCount) + size_t(c.slot)];
-    const Cell& cell = m_cells[size_t(pos - m_pageFirst) * m_pageWidth + size_t(m_slotAt[size_t(c.slot)])];
-    return detail::FromRaw(cell.raw(m_arena), c.def.type);
-}
-
 std::vector<vb::Variant> Recordset::rowValues(long pos)
 {
     auto it = m_changed.find(pos);

@@ -239,6 +239,7 @@ void Recordset::Plan::placeColumns(const QString& keyMark)
         if (c.byKey) {
             c.slot = int(keyCols.size());
             keyCols.push_back(int(i));
+            keyColumnAt.push_back(c.sqlIndex);
         } else {
             c.slot = storedCount++;
         }
@@ -366,6 +367,9 @@ void Recordset::open()
         // An unordered statement gives its rows in whatever order SQLite reads them.
         const bool unordered = m_keyset && !plan.unorderedSql.isEmpty();
         bool rising = true;
+        // Every column read by key: each row's values go straight into cells.
+        const bool allByKey = m_keyset && m_storedCount == 0 && nk > 0;
+        const int* keyAt = plan.keyColumnAt.data();
         while (!more && st->step()) {
             if (m_count == 0 && m_keyset) {
                 // Taken inside the statement's read, so it dates the values this page holds.
@@ -384,6 +388,13 @@ void Recordset::open()
                 m_rowids.push_back(b.rowidSql >= 0 ? sqlite3_column_int64(s, b.rowidSql) : 0);
             if (unordered && m_count > 0 && m_rowids[size_t(m_count)] < m_rowids[size_t(m_count - 1)])
                 rising = false;
+            if (allByKey) {
+                std::vector<Cell>* to = m_count < keep ? &m_cells : m_count < keep * kAheadPages ? &m_aheadCells : nullptr;
+                for (size_t k = 0; to && k < nk; ++k)
+                    CopyCell(s, keyAt[k], to->emplace_back(), m_arena);
+                ++m_count;
+                continue;
+            }
             for (size_t i = 0; i < m_cols.size(); ++i) {
                 const Column& c = m_cols[i];
                 if (c.byKey) {
@@ -485,24 +496,28 @@ void Recordset::putInStoredOrder(long keep)
     order.reserve(n);
     const auto [lo, hi] = std::minmax_element(m_rowids.begin(), m_rowids.end());
     const unsigned long long span = n ? static_cast<unsigned long long>(*hi - *lo) + 1 : 0;
+    std::vector<long long> keys;
+    keys.reserve(n);
     if (span <= 4 * n + 64) {
+        const long long low = n ? *lo : 0;
         std::vector<quint32> at(span, quint32(-1));
         for (size_t row = 0; row < n; ++row)
-            at[size_t(m_rowids[row] - *lo)] = quint32(row);
-        for (quint32 row : at)
-            if (row != quint32(-1))
-                order.push_back(row);
+            at[size_t(m_rowids[row] - low)] = quint32(row);
+        for (size_t k = 0; k < span; ++k)
+            if (at[k] != quint32(-1)) {
+                order.push_back(at[k]);
+                keys.push_back(low + static_cast<long long>(k));
+            }
     } else {
         std::vector<std::pair<long long, quint32>> keyed(n);
         for (size_t row = 0; row < n; ++row)
             keyed[row] = {m_rowids[row], quint32(row)};
         std::sort(keyed.begin(), keyed.end());
-        for (const auto& k : keyed)
+        for (const auto& k : keyed) {
             order.push_back(k.second);
+            keys.push_back(k.first);
+        }
     }
-    std::vector<long long> keys(n);
-    for (size_t i = 0; i < n; ++i)
-        keys[i] = m_rowids[order[i]];
     m_rowids = std::move(keys);
 
     const bool all = nk > 0 && m_cells.size() + m_aheadCells.size() == n * nk;
@@ -517,19 +532,17 @@ void Recordset::putInStoredOrder(long keep)
     }
     // The cells move; their text stays where it is in the one arena. A row's cells are in the
     // first page's list or, from row keep on, in the list kept ahead.
-    std::vector<Cell> first, ahead;
     const size_t firstRows = std::min(n, size_t(keep));
-    first.reserve(firstRows * nk);
-    ahead.reserve((n - firstRows) * nk);
+    std::vector<Cell> first(firstRows * nk), ahead((n - firstRows) * nk);
     const Cell* from[2] = {m_cells.data(), m_aheadCells.data()};
     const size_t start[2] = {0, firstRows};
+    Cell* to = first.data();
     for (size_t pos = 0; pos < n; ++pos) {
+        if (pos == firstRows)
+            to = ahead.data();
         const size_t row = order[pos];
         const int later = row >= firstRows ? 1 : 0;
-        const Cell* cells = from[later] + (row - start[later]) * nk;
-        std::vector<Cell>& to = pos < firstRows ? first : ahead;
-        for (size_t k = 0; k < nk; ++k)
-            to.push_back(cells[k]);
+        to = std::copy_n(from[later] + (row - start[later]) * nk, nk, to);
     }
     m_cells = std::move(first);
     m_aheadCells = std::move(ahead);
