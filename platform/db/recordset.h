@@ -277,6 +277,8 @@ private:
     long findByCopy(const QString& criteria, long from, int step);
     std::vector<std::vector<vb::Variant>> findCopyRows(long a, long b, const std::vector<int>& used);
     long long reserveCounter(int base);
+    bool counterNumberedByInsert() const;
+    void takeCounter();
     void refreshRow(long pos);
     void keepWritten(long pos);
     int baseForDelete() const;
@@ -328,6 +330,8 @@ private:
     std::vector<bool> m_origRead;
     Stamp m_editStamp; // taken when Edit read the row
     long long m_pendingCounter = 0;
+    // AddNew left the counter to the INSERT: the first read of it reserves it then.
+    bool m_counterLater = false;
     long m_editRow = -1;
     Bookmark m_lastModified = 0;
     QString m_findCriteria; // the criteria of the last Find, as translated for this recordset

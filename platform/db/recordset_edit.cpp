@@ -117,13 +117,44 @@ void Recordset::AddNew()
             m_buf[i] = vb::Variant(false);
     }
     m_pendingCounter = 0;
-    // The first base table takes the new row; its counter is known from now on.
+    m_counterLater = false;
+    // The first base table takes the new row; its counter is known from now on. A counter the
+    // INSERT numbers by the same rule is reserved only when something reads it before Update.
     if (m_bases[0].rowidSql >= 0 && m_bases[0].counterCol >= 0) {
-        m_pendingCounter = reserveCounter(0);
-        m_buf[size_t(m_bases[0].counterCol)] = vb::Variant(int64_t(m_pendingCounter));
+        if (counterNumberedByInsert())
+            m_counterLater = true;
+        else
+            takeCounter();
     }
     m_editMode = dbEditAdd;
     m_editRow = -1;
+}
+
+bool Recordset::counterNumberedByInsert() const
+{
+    // AUTOINCREMENT numbers a row max(sequence, highest key) + 1 and moves the sequence on, as
+    // the reservation does; a counter that is not the row key keeps its reservation.
+    const BaseTab& b = m_bases[0];
+    if (b.counterIsRowKey < 0) {
+        int yes = 0;
+        if (!m_db->IsServer()) {
+            const Column& c = m_cols[size_t(b.counterCol)];
+            const QByteArray table = b.table.name.toUtf8(), column = c.originColumn.toUtf8();
+            int notNull = 0, key = 0, autoinc = 0;
+            yes = sqlite3_table_column_metadata(m_db->checkedHandle(), b.schema.constData(), table.constData(), column.constData(),
+                                                nullptr, nullptr, &notNull, &key, &autoinc) == SQLITE_OK &&
+                  key && autoinc;
+        }
+        b.counterIsRowKey = yes;
+    }
+    return b.counterIsRowKey == 1;
+}
+
+void Recordset::takeCounter()
+{
+    m_pendingCounter = reserveCounter(0);
+    m_counterLater = false;
+    m_buf[size_t(m_bases[0].counterCol)] = vb::Variant(int64_t(m_pendingCounter));
 }
 
 void Recordset::readForEdit()
@@ -249,6 +280,7 @@ void Recordset::CancelUpdate()
     m_editStamp = Stamp{};
     m_editRow = -1;
     m_pendingCounter = 0;
+    m_counterLater = false;
 }
 
 void Recordset::refreshRow(long pos)
@@ -343,6 +375,11 @@ void Recordset::Update()
                 detail::Exec(h, sql, vals, cache);
                 keys[b] = sqlite3_last_insert_rowid(h);
             }
+        }
+        if (m_counterLater) {
+            // The INSERT numbered the row: its key is the counter the buffer shows from now on.
+            m_buf[size_t(m_bases[0].counterCol)] = vb::Variant(int64_t(keys[0]));
+            m_counterLater = false;
         }
         if (tx)
             tx->Commit();

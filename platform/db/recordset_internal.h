@@ -169,6 +169,9 @@ struct Recordset::BaseTab {
     // A file's counter reserved by AddNew: the sequence moved on (or its row made) and read back,
     // or, without a sequence table, the highest number plus one.
     QString counterBump, counterFirst, counterRead, counterNext;
+    // A file's counter that is the table's own row key (INTEGER PRIMARY KEY AUTOINCREMENT): the
+    // INSERT numbers the row by the rule the reservation follows. -1 until AddNew first asks.
+    mutable int counterIsRowKey = -1;
 };
 
 // One value of a page as SQLite gave it; text in the page's arena.

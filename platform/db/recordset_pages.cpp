@@ -381,8 +381,11 @@ vb::Variant Recordset::valueAt(int col)
     if (m_editMode == dbEditNone && m_changed.empty() && atHand(m_cur) &&
         (!c.byKey || (m_used[size_t(c.slot)] && m_slotAt[size_t(c.slot)] >= 0)))
         return cellValue(m_cur, col);
-    if (m_editMode != dbEditNone)
+    if (m_editMode != dbEditNone) {
+        if (m_counterLater && col == m_bases[0].counterCol)
+            takeCounter();
         return m_buf[size_t(col)];
+    }
     if (c.byKey)
         MarkUsed(m_used, m_plan->used, c.slot); // so that a page read now reads it
     checkCurrent();

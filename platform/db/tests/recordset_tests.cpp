@@ -48,6 +48,84 @@ TEST_P(RecordsetTestBoth, AddNewKnowsTheCounterAndLastModifiedFindsARowTheWhereE
     EXPECT_EQ((*rs)["SoNo"].toLong(), 8);
 }
 
+// Two stations adding rows to one table, in several orders: the one that reads its number
+// after AddNew keeps it, the one that never looks is given another, and each row holds what its
+// station set.
+TEST_P(RecordsetTestBoth, ANumberReadAfterAddNewIsKeptAndAnotherStationsRowGetsAnother)
+{
+    // a / b: AddNew on this station / the other; r: this station reads its number;
+    // A / B: Update on this station / the other.
+    const char* orders[] = {"abrBA", "abrAB", "arbAB", "arbBA", "barBA", "baBrA", "bBarA", "abBrA"};
+    auto other = db::Database::Open(cvPath);
+    int n = 0;
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
+        const QString mine = QStringLiteral("M%1").arg(++n), theirs = QStringLiteral("T%1").arg(n);
+        auto rs = cv->OpenRecordset("SELECT * FROM So WHERE CuRef = 'ZZ'");
+        auto rs2 = other->OpenRecordset("So");
+        int64_t read = 0;
+        for (const char* e = order; *e; ++e) {
+            switch (*e) {
+            case 'a':
+                rs->AddNew();
+                (*rs)["CuRef"] = mine;
+                break;
+            case 'b':
+                rs2->AddNew();
+                (*rs2)["CuRef"] = theirs;
+                break;
+            case 'r':
+                read = (*rs)["SoNo"].toLong();
+                break;
+            case 'A':
+                rs->Update();
+                break;
+            case 'B':
+                rs2->Update();
+                break;
+            }
+        }
+        ASSERT_GT(read, 0);
+        EXPECT_EQ(cv->Value("SELECT SoNo FROM So WHERE CuRef = ?", {vb::Variant(mine)}).toLong(), read);
+        const int64_t theirNo = cv->Value("SELECT SoNo FROM So WHERE CuRef = ?", {vb::Variant(theirs)}).toLong();
+        EXPECT_GT(theirNo, 0);
+        EXPECT_NE(theirNo, read);
+        rs2->SetBookmark(rs2->LastModified());
+        EXPECT_EQ((*rs2)["SoNo"].toLong(), theirNo);
+    }
+    EXPECT_EQ(Count(*cv, "So"), 4 + 2 * n);
+}
+
+// The number a new row shows, read at once, after its fields are set, or only after Update,
+// is the one stored with it; the rows numbered one after another.
+TEST_P(RecordsetTestBoth, TheNumberANewRowShowsIsTheOneStored)
+{
+    enum When { AtAddNew, AfterFields, AfterUpdate, Never };
+    const When cases[] = {AtAddNew, AfterFields, AfterUpdate, Never, AfterUpdate, AtAddNew};
+    auto rs = cv->OpenRecordset("SELECT * FROM So WHERE CuRef = 'ZZ'");
+    int64_t expected = 5; // after the company's four orders
+    for (When when : cases) {
+        SCOPED_TRACE(int(when));
+        const QString ref = QStringLiteral("N%1").arg(expected);
+        rs->AddNew();
+        int64_t shown = when == AtAddNew ? (*rs)["SoNo"].toLong() : 0;
+        (*rs)["CuRef"] = ref;
+        if (when == AfterFields)
+            shown = (*rs)["SoNo"].toLong();
+        rs->Update();
+        rs->SetBookmark(rs->LastModified());
+        if (when == AfterUpdate)
+            shown = (*rs)["SoNo"].toLong();
+        const int64_t stored = cv->Value("SELECT SoNo FROM So WHERE CuRef = ?", {vb::Variant(ref)}).toLong();
+        EXPECT_EQ(stored, expected);
+        if (when != Never) {
+            EXPECT_EQ(shown, stored);
+        }
+        EXPECT_EQ((*rs)["CuRef"].toString(), ref);
+        ++expected;
+    }
+}
+
 // Opens of one text share what they learnt, the INSERT of a set of fields included: rows added
 // setting other fields each time (and the same set again) hold what each set, Null elsewhere.
 TEST_P(RecordsetTestBoth, RowsAddedThroughOneTextHoldTheFieldsEachSet)
