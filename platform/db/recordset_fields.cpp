@@ -142,6 +142,28 @@ quint64 FoldedHash(const QString& name)
     return h;
 }
 
+// The same name without case, as QString::compare(Qt::CaseInsensitive) finds it; ASCII letters
+// folded here, anything else left to Qt.
+bool SameName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    const QChar* p = a.constData();
+    const QChar* q = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = p[i].unicode(), y = q[i].unicode();
+        if (x >= 128 || y >= 128)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= 'A' && x <= 'Z')
+            x = char16_t(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Open addressing over the items' folded hashes; a slot holds the item plus one.
@@ -184,7 +206,7 @@ int Fields::lookup(const QString& name) const
     const quint64 h = FoldedHash(name);
     for (size_t s = size_t(h) & ix.mask; ix.table[s] != 0; s = (s + 1) & ix.mask) {
         const int i = ix.table[s] - 1;
-        if (ix.hashes[size_t(i)] == h && m_items[size_t(i)].m_def.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (ix.hashes[size_t(i)] == h && SameName(m_items[size_t(i)].m_def.name, name))
             return i;
     }
     return -1;
@@ -200,7 +222,9 @@ int Fields::findIndex(const QString& name) const
         const int i = lookup(name);
         if (i >= 0) {
             r.at = name.constData();
-            r.text = QString(name.constData(), name.size());
+            // A text the name owns is shared: changed in place it moves, so the address no
+            // longer matches. Raw or literal data may change under it, so that is copied.
+            r.text = name.data_ptr().isMutable() ? name : QString(name.constData(), name.size());
             r.item = i;
             return i;
         }

@@ -141,8 +141,24 @@ void Bind(sqlite3* db, sqlite3_stmt* st, int index1, const vb::Variant& v, const
         rc = sqlite3_bind_double(st, index1, v.toDateSerial());
         break;
     case vb::VarType::Text: {
-        const QByteArray u = v.toString().toUtf8();
-        rc = sqlite3_bind_text(st, index1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        // SQLite copies the bytes: a short ASCII text goes through a buffer on the stack rather
+        // than a UTF-8 copy made and freed for each value.
+        const QString s = v.toString();
+        const qsizetype n = s.size();
+        char buf[256];
+        const QChar* p = s.constData();
+        bool ascii = n <= qsizetype(sizeof buf);
+        for (qsizetype i = 0; ascii && i < n; ++i) {
+            const char16_t u = p[i].unicode();
+            ascii = u < 128;
+            buf[i] = char(u);
+        }
+        if (ascii) {
+            rc = sqlite3_bind_text(st, index1, buf, int(n), SQLITE_TRANSIENT);
+        } else {
+            const QByteArray u = s.toUtf8();
+            rc = sqlite3_bind_text(st, index1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
         break;
     }
     }

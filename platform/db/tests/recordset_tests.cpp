@@ -261,6 +261,55 @@ TEST_P(RecordsetTestBoth, ANameBufferRefilledFindsTheFieldItNamesNow)
         }
 }
 
+// The same for a QString name: one whose own text is changed in place, and one over a buffer
+// of the caller's (raw data) refilled, each finds the field it names now.
+TEST_P(RecordsetTestBoth, AQStringNameChangedInPlaceFindsTheFieldItNamesNow)
+{
+    auto rs = cv->OpenRecordset("SELECT SoNo, CuRef, Amount FROM So ORDER BY SoNo");
+    ASSERT_FALSE(rs->Eof());
+    const struct {
+        const char* text;
+        const char* field; // nullptr: no such field
+    } cases[] = {{"CuRef", "CuRef"}, {"SoNo", "SoNo"}, {"curef", "CuRef"}, {"CuRex", nullptr}, {"AMOUNT", "Amount"}, {"CuRef", "CuRef"}};
+    QString owned = QStringLiteral("xxxxxx");
+    owned.detach();
+    char16_t raw[8] = {};
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            const QString text = QString::fromLatin1(c.text);
+            owned.resize(text.size());
+            std::copy(text.begin(), text.end(), owned.begin()); // the same buffer, new text
+            std::fill(std::begin(raw), std::end(raw), u'\0');
+            std::copy(text.utf16(), text.utf16() + text.size(), raw);
+            const QString over = QString::fromRawData(reinterpret_cast<const QChar*>(raw), text.size());
+            for (const QString* name : {static_cast<const QString*>(&owned), &over}) {
+                if (!c.field) {
+                    EXPECT_THROW((*rs)[*name], db::DbError);
+                    continue;
+                }
+                EXPECT_EQ((*rs)[*name].Name(), c.field);
+            }
+        }
+}
+
+// Texts bound as parameters reach the file as given: empty, ASCII short and past any short
+// buffer, NUL inside, and beyond ASCII.
+TEST_F(RecordsetTest, BoundTextsAreStoredAsGiven)
+{
+    const QString texts[] = {QString(), QStringLiteral("T1"), QString(255, QLatin1Char('a')), QString(256, QLatin1Char('b')),
+                             QString(257, QLatin1Char('c')), QStringLiteral("£ «mixed» é"), QString(300, QChar(0x00E9)),
+                             QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
+    cv->Execute("CREATE TABLE Texts (ID COUNTER PRIMARY KEY, Body MEMO)");
+    for (const QString& t : texts) {
+        cv->Execute("DELETE FROM Texts");
+        cv->Execute("INSERT INTO Texts (Body) VALUES (?)", {vb::Variant(t)});
+        auto rs = cv->OpenRecordset("SELECT Body FROM Texts WHERE Body = ?", {vb::Variant(t)});
+        ASSERT_EQ(rs->RecordCount(), 1) << t.size();
+        EXPECT_EQ((*rs)["Body"].toString(), t) << t.size();
+    }
+}
+
 // A walk's moves and reads take the row at hand the short way; a recordset that was closed, or
 // whose database was, refuses them all the same, a dynaset or a snapshot. A field of a table
 // definition has no value to read.
