@@ -1,5 +1,6 @@
-// AddNew, Edit, Update and Delete: the edit buffer, counters reserved ahead, and the check that
-// a row another station changed since Edit read it is not overwritten.
+// AddNew, Edit, Update and Delete: the edit buffer, counters reserved ahead (or numbered by the
+// INSERT when nothing reads them first), and the check that a row another station changed since
+// Edit read it is not overwritten.
 #include "db/recordset_internal.h"
 
 #include "db/catalog.h"
