@@ -213,6 +213,24 @@ Sample Measure(const Options& o, const std::function<void()>& work, const std::f
     return s;
 }
 
+// Runs both sides in turn, a repetition of one and then of the other, so that a slower spell of
+// the machine falls on both alike; otherwise as Measure.
+std::pair<Sample, Sample> MeasureInTurn(const Options& o, const std::function<void()>& layerWork, const std::function<void()>& rawWork)
+{
+    Sample layer, raw;
+    double spent = 0;
+    for (int i = 0; (i < o.reps && (i == 0 || spent < o.budget)) || (spent < 0.1 && i < 5 * o.reps); ++i) {
+        auto t0 = Clock::now();
+        layerWork();
+        layer.secs.push_back(Seconds(t0));
+        t0 = Clock::now();
+        rawWork();
+        raw.secs.push_back(Seconds(t0));
+        spent += std::max(layer.secs.back(), raw.secs.back());
+    }
+    return {layer, raw};
+}
+
 QString Time(double secs)
 {
     if (secs >= 1)
@@ -463,18 +481,20 @@ private:
     void walkCustomers()
     {
         long long a = 0, b = 0;
-        const Sample layer = Measure(m_o, [&] {
-            a = 0;
-            auto rs = m_layer->OpenRecordset(QStringLiteral("SELECT CuRef FROM Customers"));
-            for (; !rs->Eof(); rs->MoveNext())
-                a += (*rs)["CuRef"].toString().size();
-        });
-        const Sample raw = Measure(m_o, [&] {
-            b = 0;
-            RawStmt st(m_raw, QStringLiteral("SELECT CuRef FROM Customers"));
-            while (st.step())
-                b += st.text(0).size();
-        });
+        const auto [layer, raw] = MeasureInTurn(
+            m_o,
+            [&] {
+                a = 0;
+                auto rs = m_layer->OpenRecordset(QStringLiteral("SELECT CuRef FROM Customers"));
+                for (; !rs->Eof(); rs->MoveNext())
+                    a += (*rs)["CuRef"].toString().size();
+            },
+            [&] {
+                b = 0;
+                RawStmt st(m_raw, QStringLiteral("SELECT CuRef FROM Customers"));
+                while (st.step())
+                    b += st.text(0).size();
+            });
         ReportTimes(QStringLiteral("walk the customer references"), layer, raw, 3,
                     a == b ? QString() : QStringLiteral("DIFFERENT RESULTS"), a == b);
     }
@@ -484,7 +504,7 @@ private:
         const QString crit = QStringLiteral("Msg = '%1'").arg(QLatin1String(bench::kStopMessage));
         int a = 0, b = 0;
         int stamp = 0;
-        const Sample layer = Measure(m_o, [&] {
+        const auto [layer, raw] = MeasureInTurn(m_o, [&] {
             a = 0;
             db::Transaction t(*m_layer);
             auto rs = m_layer->OpenRecordset(QStringLiteral("SELECT * FROM Customers"));
@@ -497,8 +517,7 @@ private:
                 rs->FindNext(crit);
             }
             t.Commit();
-        });
-        const Sample raw = Measure(m_o, [&] {
+        }, [&] {
             b = 0;
             RawExec(m_raw, QStringLiteral("BEGIN IMMEDIATE"));
             std::vector<long long> ids;
@@ -772,17 +791,16 @@ private:
         const QString translated = m_layer->TranslateForTest(jet.front());
         const bool indexed = usesIndex(translated);
         long long a = 0, b = 0;
-        const Sample layer = Measure(m_o, [&] {
-            a = 0;
-            for (const QString& q : jet)
-                for (auto rs = m_layer->OpenRecordset(q); !rs->Eof(); rs->MoveNext())
-                    a += (*rs)["SoNo"].toLong();
-        });
         // The raw side asks for the same rows through the same date index, prepared once, and
         // reads the one column the layer's caller reads.
         const QString rawSql = m_layer->TranslateForTest(QStringLiteral("SELECT SoNo FROM So WHERE CDate([Date]) Between ? And ?"));
         const bool rawIndexed = usesIndex(rawSql);
-        const Sample raw = Measure(m_o, [&] {
+        const auto [layer, raw] = MeasureInTurn(m_o, [&] {
+            a = 0;
+            for (const QString& q : jet)
+                for (auto rs = m_layer->OpenRecordset(q); !rs->Eof(); rs->MoveNext())
+                    a += (*rs)["SoNo"].toLong();
+        }, [&] {
             b = 0;
             RawStmt st(m_raw, rawSql);
             const int so = st.column("SoNo");
