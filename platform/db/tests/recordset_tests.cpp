@@ -237,14 +237,21 @@ TEST_P(RecordsetTestBoth, ValuesKeepTheirJetTypes)
 // A field named by a char text is found by what the text says now: one buffer refilled with
 // other names (as a loop over a list of names does) finds each in turn, never the field an
 // earlier name at that address found.
+namespace {
+
+// A name asked for and the field it names (nullptr: no such field).
+struct NameCase {
+    const char* text;
+    const char* field;
+};
+
+} // namespace
+
 TEST_P(RecordsetTestBoth, ANameBufferRefilledFindsTheFieldItNamesNow)
 {
     auto rs = cv->OpenRecordset("SELECT SoNo, CuRef, Amount FROM So ORDER BY SoNo");
     ASSERT_FALSE(rs->Eof());
-    const struct {
-        const char* text;
-        const char* field; // nullptr: no such field
-    } cases[] = {
+    const NameCase cases[] = {
         {"CuRef", "CuRef"}, {"cuREF", "CuRef"}, {"SoNo", "SoNo"}, {"CuRe", nullptr}, {"So.Amount", "Amount"},
         {"AMOUNT", "Amount"}, {"CuRefs", nullptr}, {"CuRef", "CuRef"}, {"soNO", "SoNo"},
     };
@@ -267,10 +274,7 @@ TEST_P(RecordsetTestBoth, AQStringNameChangedInPlaceFindsTheFieldItNamesNow)
 {
     auto rs = cv->OpenRecordset("SELECT SoNo, CuRef, Amount FROM So ORDER BY SoNo");
     ASSERT_FALSE(rs->Eof());
-    const struct {
-        const char* text;
-        const char* field; // nullptr: no such field
-    } cases[] = {{"CuRef", "CuRef"}, {"SoNo", "SoNo"}, {"curef", "CuRef"}, {"CuRex", nullptr}, {"AMOUNT", "Amount"}, {"CuRef", "CuRef"}};
+    const NameCase cases[] = {{"CuRef", "CuRef"}, {"SoNo", "SoNo"}, {"curef", "CuRef"}, {"CuRex", nullptr}, {"AMOUNT", "Amount"}, {"CuRef", "CuRef"}};
     QString owned = QStringLiteral("xxxxxx");
     owned.detach();
     char16_t raw[8] = {};
