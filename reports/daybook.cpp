@@ -321,21 +321,14 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
         ForEachIndex(parties[kind].size(),
                      [&, kind](size_t i) { made[kind][parties[kind][i].row][6] = Variant(DayBookDetails(parties[kind][i].texts(), c)); });
     };
-    std::thread deliveryDetails;
     std::exception_ptr deliveryFailed;
-    // Whatever ends this, the thread is waited for before what it writes into goes.
-    struct Joined {
-        std::thread& t;
-        ~Joined()
-        {
-            if (t.joinable())
-                t.join();
-        }
-    } joined{deliveryDetails};
+    // Whatever ends this, the thread is waited for (jthread joins as it goes) before what it
+    // writes into goes.
+    std::jthread deliveryDetails;
     for (const int kind : {0, 1}) {
         const bool collection = kind == 1;
         if (collection)
-            deliveryDetails = std::thread([&] {
+            deliveryDetails = std::jthread([&] {
                 try {
                     makeDetails(0);
                 } catch (...) {

@@ -171,8 +171,7 @@ void Database::ReadRows(const QString& jetSql, const std::vector<vb::Variant>& p
     QStringView sql = t->sql;
     if (order == RowOrder::Any && t->baseTables.size() == 1) {
         // The stored order the translation gives a single table's rows (see the translator).
-        const QString alias = QLatin1Char('"') + QString(t->baseTables[0].alias).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                              QStringLiteral("\".rowid");
+        const QString alias = detail::Ident(t->baseTables[0].alias) + QStringLiteral(".rowid");
         for (const QString& stored : {QStringLiteral(" ORDER BY +") + alias, QStringLiteral(" ORDER BY ") + alias})
             if (sql.endsWith(stored)) {
                 sql.chop(stored.size());

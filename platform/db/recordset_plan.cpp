@@ -367,8 +367,6 @@ void Recordset::open()
         // An unordered statement gives its rows in whatever order SQLite reads them.
         const bool unordered = m_keyset && !plan.unorderedSql.isEmpty();
         bool rising = true;
-        // Every column read by key: each row's values go straight into cells.
-        const bool allByKey = m_keyset && m_storedCount == 0 && nk > 0;
         const int* keyAt = plan.keyColumnAt.data();
         while (!more && st->step()) {
             if (m_count == 0 && m_keyset) {
@@ -388,25 +386,14 @@ void Recordset::open()
                 m_rowids.push_back(b.rowidSql >= 0 ? sqlite3_column_int64(s, b.rowidSql) : 0);
             if (unordered && m_count > 0 && m_rowids[size_t(m_count)] < m_rowids[size_t(m_count - 1)])
                 rising = false;
-            if (allByKey) {
-                std::vector<Cell>* to = m_count < keep ? &m_cells : m_count < keep * kAheadPages ? &m_aheadCells : nullptr;
-                for (size_t k = 0; to && k < nk; ++k)
-                    CopyCell(s, keyAt[k], to->emplace_back(), m_arena);
-                ++m_count;
-                continue;
-            }
-            for (size_t i = 0; i < m_cols.size(); ++i) {
+            // The key columns' values: the first page's, then those kept ahead, then none.
+            std::vector<Cell>* to = m_count < keep ? &m_cells : m_count < keep * kAheadPages ? &m_aheadCells : nullptr;
+            for (size_t k = 0; to && k < nk; ++k)
+                CopyCell(s, keyAt[k], to->emplace_back(), m_arena);
+            for (size_t i = 0; m_storedCount > 0 && i < m_cols.size(); ++i) {
                 const Column& c = m_cols[i];
-                if (c.byKey) {
-                    if (m_count < keep) {
-                        m_cells.emplace_back();
-                        CopyCell(s, c.sqlIndex, m_cells.back(), m_arena);
-                    } else if (m_count < keep * kAheadPages) {
-                        m_aheadCells.emplace_back();
-                        CopyCell(s, c.sqlIndex, m_aheadCells.back(), m_arena);
-                    }
+                if (c.byKey)
                     continue;
-                }
                 const int storage = sqlite3_column_type(s, c.sqlIndex);
                 const bool asDate = c.dateValued && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER);
                 if (c.computed && !typed[i] && storage != SQLITE_NULL) {
