@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <exception>
 #include <iterator>
+#include <string>
 #include <thread>
 
 using namespace core;
@@ -188,37 +190,6 @@ QString DayBookDetails(const OrderParties& o, const DayBookChoice& c)
 
 namespace {
 
-// Runs work(i) for each i below n: on up to four threads when there are enough to share, in
-// turn otherwise. What a thread throws is thrown again here once all have ended.
-template <class Work>
-void ForEachIndex(size_t n, const Work& work)
-{
-    const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), n / 1024 + 1});
-    if (threads <= 1) {
-        for (size_t i = 0; i < n; ++i)
-            work(i);
-        return;
-    }
-    std::vector<std::exception_ptr> failed(threads);
-    auto share = [&](size_t t) {
-        try {
-            for (size_t i = t * n / threads, end = (t + 1) * n / threads; i < end; ++i)
-                work(i);
-        } catch (...) {
-            failed[t] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> others;
-    for (size_t t = 1; t < threads; ++t)
-        others.emplace_back(share, t);
-    share(0);
-    for (std::thread& t : others)
-        t.join();
-    for (const std::exception_ptr& e : failed)
-        if (e)
-            std::rethrow_exception(e);
-}
-
 // The columns a Day Book row holds in place of the order's own.
 const char* const kOwnColumns[] = {"BPcFind", "Active", "DDate", "SkipPr", "BTelFind", "BMobFind", "DAdr"};
 
@@ -290,98 +261,141 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     const auto regs = LorryRegistrations(d);
 
     // Deliveries by their delivery date, collections by their collection date (an empty date is in
-    // no range), each read once through its date's index for what its row is made of (its value
-    // summed from one look-up of its lines, not one for the net and one for the VAT). Rows of a
-    // known skip type, and of an order without a skip (a free-text sale, say), get the order's
-    // value, the lorry, the type's name and the details; an order of a skip type no longer known
-    // keeps its own. What is worked out here goes into a small table of the session, and every
-    // order is then copied whole in one statement: a statement per row of some seventy columns
-    // cost twice the copy itself. Each kind is read in whichever order its date index gives (no
-    // sort by the read) and then put in order number order: the copy then reads the orders and
-    // fills the work table's index in key order, as it did when the read sorted them.
-    // The names and addresses of a row whose details are to be made, as the read gave them (UTF-8,
-    // one text a row, each part's end kept): the texts are made where the details are.
-    struct Parties {
-        size_t row; // of its kind's rows
-        QByteArray bytes;
-        std::array<int, 10> ends;
-        OrderParties texts() const
-        {
-            QString part[10];
-            for (int i = 0, from = 0; i < 10; from = ends[size_t(i)], ++i)
-                part[i] = QString::fromUtf8(bytes.constData() + from, ends[size_t(i)] - from);
-            return {part[0], part[1], part[2], part[3], part[4], part[5], part[6], part[7], part[8], part[9]};
-        }
-    };
-    // Each kind's rows and parties apart: the deliveries' details are made on other threads while
-    // the collections are read (the details are the program's own work on each row alone).
-    std::vector<std::vector<Variant>> made[2];
-    std::vector<Parties> parties[2];
-    auto makeDetails = [&](int kind) {
-        ForEachIndex(parties[kind].size(),
-                     [&, kind](size_t i) { made[kind][parties[kind][i].row][6] = Variant(DayBookDetails(parties[kind][i].texts(), c)); });
-    };
-    std::exception_ptr deliveryFailed;
-    // Whatever ends this, the thread is waited for (jthread joins as it goes) before what it
-    // writes into goes.
-    std::jthread deliveryDetails;
+    // no range). Which orders are of each kind is asked of the dates' indexes alone (with the
+    // kind's skip type and lorry); each order is then read once, whichever kinds it is of, for
+    // what its rows are made of: its value summed from one look-up of its lines, and its names and
+    // addresses, from which the details are made once for both its rows. Rows of a known skip
+    // type, and of an order without a skip (a free-text sale, say), get the order's value, the
+    // lorry, the type's name and the details; an order of a skip type no longer known keeps its
+    // own. What is worked out here goes into a small table of the session, and every order is
+    // then copied whole in one statement: a statement per row of some seventy columns cost twice
+    // the copy itself. Deliveries go in order number order, then collections likewise: the copy
+    // then reads the orders and fills the work table's index in key order.
+    QString where[2];
+    std::vector<Variant> kindParams[2];
+    std::vector<int64_t> ofKind[2]; // order numbers, sorted
     for (const int kind : {0, 1}) {
         const bool collection = kind == 1;
-        if (collection)
-            deliveryDetails = std::jthread([&] {
-                try {
-                    makeDetails(0);
-                } catch (...) {
-                    deliveryFailed = std::current_exception();
-                }
-            });
-        const QString dateColumn = collection ? QStringLiteral("[CDate]") : QStringLiteral("DDate");
         const QString lorryColumn = collection ? QStringLiteral("CLorry") : QStringLiteral("DLorry");
-        const Variant kindCode(collection ? QStringLiteral("C") : QStringLiteral("D"));
-        QString sql = QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
-                                     "(SELECT Nz(Sum(Net), 0) + Nz(Sum(VATAmt), 0) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS NV "
-                                     "FROM [So] WHERE CDate(%2) Between ? And ?")
-                          .arg(lorryColumn, dateColumn);
-        std::vector<Variant> params{DateValue(c.from), DateValue(c.to)};
-        sql += skipFilter;
-        params.insert(params.end(), skipParams.begin(), skipParams.end());
+        where[kind] = QStringLiteral("CDate(%1) Between ? And ?").arg(collection ? QStringLiteral("[CDate]") : QStringLiteral("DDate"));
+        kindParams[kind] = {DateValue(c.from), DateValue(c.to)};
+        where[kind] += skipFilter;
+        kindParams[kind].insert(kindParams[kind].end(), skipParams.begin(), skipParams.end());
         if (byLorry) {
-            sql += QStringLiteral(" AND %1 = ?").arg(lorryColumn);
-            params.push_back(lorryNo);
+            where[kind] += QStringLiteral(" AND %1 = ?").arg(lorryColumn);
+            kindParams[kind].push_back(lorryNo);
         }
-        std::vector<std::vector<Variant>>& rowsOfKind = made[kind];
-        std::vector<Parties>& partiesOfKind = parties[kind];
+        d.ReadRows(QStringLiteral("SELECT SoNo FROM [So] WHERE ") + where[kind], kindParams[kind],
+                   [&](const db::RowView& r) { ofKind[kind].push_back(r.Long(0)); }, db::Database::RowOrder::Any);
+        std::sort(ofKind[kind].begin(), ofKind[kind].end());
+    }
+
+    struct Order {
+        int64_t soNo;
+        bool of[2]; // delivered, collected in the range
+        bool own;   // of a skip type no longer known
+        int64_t lorry[2];
+        Variant typeName;
+        double value;
+        int parties; // its names and addresses (and its details), when not own
+    };
+    std::vector<Order> orders;
+    // The names and addresses of each order, as the read gave them (UTF-8, each part's end kept),
+    // in batches: a batch full, its details are made on another thread while the read goes on.
+    struct Batch {
+        std::string bytes;
+        std::vector<std::array<int, 11>> ends; // where each order's parts start, then each part's end
+        std::vector<QString> details;
+        std::exception_ptr failed;
+    };
+    constexpr size_t kBatch = 1024;
+    std::deque<Batch> batches;
+    // Declared after the batches so that, whatever ends this, each thread ends before they go.
+    std::vector<std::jthread> makers;
+    auto makeDetails = [&c](Batch& b) {
+        try {
+            b.details.resize(b.ends.size());
+            for (size_t i = 0; i < b.ends.size(); ++i) {
+                const auto& ends = b.ends[i];
+                QString part[10];
+                for (size_t p = 0; p < 10; ++p)
+                    part[p] = QString::fromUtf8(b.bytes.data() + ends[p], ends[p + 1] - ends[p]);
+                b.details[i] = DayBookDetails({part[0], part[1], part[2], part[3], part[4], part[5], part[6], part[7], part[8], part[9]}, c);
+            }
+        } catch (...) {
+            b.failed = std::current_exception();
+        }
+    };
+    if (!ofKind[0].empty() || !ofKind[1].empty()) {
+        orders.reserve(ofKind[0].size() + ofKind[1].size());
+        size_t withParties = 0;
+        std::vector<Variant> params = kindParams[0];
+        params.insert(params.end(), kindParams[1].begin(), kindParams[1].end());
+        const QString sql = QStringLiteral("SELECT SoNo, TypesNo, DLorry, CLorry, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, "
+                                           "DTel, DMob, (SELECT Nz(Sum(Net), 0) + Nz(Sum(VATAmt), 0) FROM SOItems "
+                                           "WHERE SOItems.SoNo = So.SoNo) AS NV FROM [So] WHERE (%1) OR (%2)")
+                                .arg(where[0], where[1]);
         d.ReadRows(sql, params, [&](const db::RowView& r) {
-            const Variant soNo(r.Long(0));
-            const bool noType = r.Value(1).isNull() || r.Long(1) == 0;
+            Order o{r.Long(0), {}, false, {}, Variant(), 0, -1};
+            for (const int kind : {0, 1})
+                o.of[kind] = std::binary_search(ofKind[kind].begin(), ofKind[kind].end(), o.soNo);
+            if (!o.of[0] && !o.of[1])
+                return;
+            const bool noType = r.IsNull(1) || r.Long(1) == 0;
             if (!noType && !typeNames.contains(r.Long(1))) {
-                rowsOfKind.push_back({soNo, kindCode, Variant(1), Variant(), Variant(), Variant(), Variant()});
+                o.own = true;
+                orders.push_back(std::move(o));
                 return;
             }
-            const int64_t lorry = r.Long(2);
-            Parties p{rowsOfKind.size(), QByteArray(), {}};
-            p.bytes.reserve(256);
-            for (int i = 0; i < 10; ++i) {
-                r.AppendUtf8(3 + i, p.bytes);
-                p.ends[size_t(i)] = int(p.bytes.size());
+            o.lorry[0] = r.Long(2);
+            o.lorry[1] = r.Long(3);
+            o.typeName = Variant(r.IsNull(1) ? QString() : typeNames.value(r.Long(1)));
+            o.value = r.Number(14);
+            if (batches.empty() || batches.back().ends.size() == kBatch) {
+                if (!batches.empty())
+                    makers.emplace_back([&makeDetails, &b = batches.back()] { makeDetails(b); });
+                batches.emplace_back();
+                batches.back().bytes.reserve(kBatch * 160);
+                batches.back().ends.reserve(kBatch);
             }
-            partiesOfKind.push_back(std::move(p));
-            const double value = r.Number(13);
-            rowsOfKind.push_back({soNo, kindCode, Variant(0), Variant(value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
-                                  Variant(r.Value(1).isNull() ? QString() : typeNames.value(r.Long(1))), Variant()});
+            Batch& b = batches.back();
+            std::array<int, 11> ends;
+            ends[0] = int(b.bytes.size());
+            for (int i = 0; i < 10; ++i) {
+                r.AppendUtf8(4 + i, b.bytes);
+                ends[size_t(i) + 1] = int(b.bytes.size());
+            }
+            b.ends.push_back(ends);
+            o.parties = int(withParties++);
+            orders.push_back(std::move(o));
         }, db::Database::RowOrder::Any);
     }
-    makeDetails(1);
-    deliveryDetails.join();
-    if (deliveryFailed)
-        std::rethrow_exception(deliveryFailed);
-    // Each kind in order number order.
-    const auto byOrderNo = [](const std::vector<Variant>& a, const std::vector<Variant>& b) { return a[0].toLong() < b[0].toLong(); };
-    std::sort(made[0].begin(), made[0].end(), byOrderNo);
-    std::sort(made[1].begin(), made[1].end(), byOrderNo);
-    made[0].insert(made[0].end(), std::make_move_iterator(made[1].begin()), std::make_move_iterator(made[1].end()));
+    if (!batches.empty())
+        makeDetails(batches.back());
+    for (std::jthread& t : makers)
+        t.join();
+    for (const Batch& b : batches)
+        if (b.failed)
+            std::rethrow_exception(b.failed);
+    std::sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) { return a.soNo < b.soNo; });
+    std::vector<std::vector<Variant>> made;
+    made.reserve(ofKind[0].size() + ofKind[1].size());
+    for (const int kind : {0, 1}) {
+        const Variant kindCode(kind == 1 ? QStringLiteral("C") : QStringLiteral("D"));
+        for (const Order& o : orders) {
+            if (!o.of[kind])
+                continue;
+            if (o.own) {
+                made.push_back({Variant(o.soNo), kindCode, Variant(1), Variant(), Variant(), Variant(), Variant()});
+                continue;
+            }
+            const int64_t lorry = o.lorry[kind];
+            made.push_back({Variant(o.soNo), kindCode, Variant(0), Variant(o.value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
+                            o.typeName, Variant(batches[size_t(o.parties) / kBatch].details[size_t(o.parties) % kBatch])});
+        }
+    }
     long rows = 0;
-    if (!made[0].empty()) {
+    if (!made.empty()) {
         const auto worked = d.CreateSessionTable(QStringLiteral("DayBookRows"), {{QStringLiteral("SoNo"), db::dbLong},
                                                                                  {QStringLiteral("Kind"), db::dbText},
                                                                                  {QStringLiteral("Own"), db::dbLong},
@@ -389,7 +403,7 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
                                                                                  {QStringLiteral("Reg"), db::dbText},
                                                                                  {QStringLiteral("TypeName"), db::dbText},
                                                                                  {QStringLiteral("Details"), db::dbMemo}});
-        worked->Append(made[0]);
+        worked->Append(made);
         // The order's columns go in as stored, checked once already; the worked-out ones are checked.
         rows = d.CopyRows(CopyOrdersSql(orderColumns), {stn});
     }

@@ -13,8 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -51,7 +52,7 @@ public:
     QString Text(int col) const;
     // Text's characters as UTF-8, written on at the end of out: a stored text's bytes as they lie,
     // for a caller that makes its texts later (elsewhere, or not at all).
-    void AppendUtf8(int col, QByteArray& out) const;
+    void AppendUtf8(int col, std::string& out) const;
     double Number(int col) const;
     int64_t Long(int col) const;
     bool Bool(int col) const;

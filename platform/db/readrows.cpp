@@ -93,7 +93,7 @@ QString RowView::Text(int col) const
     return Value(col).toString();
 }
 
-void RowView::AppendUtf8(int col, QByteArray& out) const
+void RowView::AppendUtf8(int col, std::string& out) const
 {
     if (!m_pg) {
         const auto& c = m_shape.cols.at(size_t(col));
@@ -102,11 +102,12 @@ void RowView::AppendUtf8(int col, QByteArray& out) const
             return;
         if (storage == SQLITE_TEXT && (c.jetType == dbText || c.jetType == dbMemo || c.jetType < 0)) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c.sqlIndex));
-            out.append(p, sqlite3_column_bytes(m_st, c.sqlIndex));
+            out.append(p, size_t(sqlite3_column_bytes(m_st, c.sqlIndex)));
             return;
         }
     }
-    out.append(Text(col).toUtf8());
+    const QByteArray text = Text(col).toUtf8();
+    out.append(text.constData(), size_t(text.size()));
 }
 
 double RowView::Number(int col) const

@@ -30,9 +30,9 @@ protected:
                 EXPECT_TRUE(r.Value(i) == v);
                 EXPECT_EQ(r.IsNull(i), v.isNull());
                 EXPECT_EQ(r.Text(i), v.isNullOrEmpty() ? QString() : v.toString());
-                QByteArray utf8("before|");
+                std::string utf8("before|");
                 r.AppendUtf8(i, utf8);
-                EXPECT_EQ(QString::fromUtf8(utf8), QStringLiteral("before|") + r.Text(i));
+                EXPECT_EQ(QString::fromStdString(utf8), QStringLiteral("before|") + r.Text(i));
                 EXPECT_DOUBLE_EQ(r.Number(i), v.isNullOrEmpty() ? 0.0 : v.toDouble());
                 EXPECT_EQ(r.Long(i), v.isNullOrEmpty() ? 0 : v.toLong());
                 EXPECT_EQ(r.Bool(i), v.isNullOrEmpty() ? false : v.toBool());
