@@ -1,5 +1,5 @@
 // Database::CopyRows: an INSERT ... SELECT whose values copied from columns declared as their
-// targets are are not checked a second time.
+// targets are not checked a second time; the rest are checked as each row is made.
 #include "db/catalog.h"
 #include "db/database.h"
 #include "db/sqlutil.h"
@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <QRegularExpression>
-#include <limits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <sqlite3.h>
 
 namespace db {
@@ -18,18 +22,12 @@ using detail::Stmt;
 
 // What CopyRows runs for one translation.
 struct CopyPlan {
-    QString insert;
-    // Skip the target's checks while inserting (else the insert checks as Execute does).
+    QString insert; // as translated
+    // Skip the target's checks while inserting (else the insert runs as Execute runs it).
     bool trusted = false;
-    // The checks left to do on the new rows (rowid above the one bound): the failing check's number.
-    QString recheck;
-    // When some checked columns are given a constant or a parameter, the same value on every row:
-    // whether the first new row fails their checks. Only then is recheck run; else recheckRest,
-    // which leaves their checks out.
-    QString constantsFail;
-    QString recheckRest;
-    QStringList checkNames; // of the recheck's checks, in order
-    QString lastRowid; // the largest rowid before the insert
+    // What a trusted copy runs: the insert whose rows are each checked as they are made, by
+    // cv_copychecks on the values of the columns not copied as stored.
+    QString run;
     QStringList checked; // the target columns checked
 };
 
@@ -156,7 +154,10 @@ std::optional<std::vector<StoredColumn>> storedColumns(const QString& createSql)
     while (open < createSql.size() && createSql[open] != QLatin1Char('('))
         open = isQuote(createSql[open]) ? skipQuoted(createSql, open) : open + 1;
     const qsizetype close = skipGroup(createSql, open);
-    if (open >= createSql.size() || tokens(createSql.mid(close)).contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive))
+    // A STRICT table checks types its own way; neither kind is made by this layer.
+    const QStringList after = tokens(createSql.mid(close));
+    if (open >= createSql.size() || after.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive) ||
+        after.contains(QLatin1String("STRICT"), Qt::CaseInsensitive))
         return std::nullopt;
     // The definitions, split at the commas outside quotes and groups.
     QStringList defs;
@@ -188,6 +189,9 @@ std::optional<std::vector<StoredColumn>> storedColumns(const QString& createSql)
                 return std::nullopt;
             continue;
         }
+        // A conflict clause could put a default in place of a Null the row was checked with.
+        if (toks.contains(QLatin1String("CONFLICT"), Qt::CaseInsensitive))
+            return std::nullopt;
         columns.push_back(StoredColumn{unquote(toks[0]), checksOf(toks.mid(1))});
     }
     return columns;
@@ -203,6 +207,7 @@ QString storedSql(sqlite3* h, const QString& schema, const QString& table)
 struct Declared {
     QString type, collation;
     bool primaryKey = false;
+    bool notNull = false;
 };
 
 std::optional<Declared> declared(sqlite3* h, const QString& schema, const QString& table, const QString& column)
@@ -213,7 +218,8 @@ std::optional<Declared> declared(sqlite3* h, const QString& schema, const QStrin
     if (sqlite3_table_column_metadata(h, schema.toUtf8().constData(), table.toUtf8().constData(), column.toUtf8().constData(), &type,
                                       &collation, &notNull, &primaryKey, &autoinc) != SQLITE_OK)
         return std::nullopt;
-    return Declared{QString::fromUtf8(type ? type : "").toUpper(), QString::fromUtf8(collation ? collation : "").toUpper(), primaryKey != 0};
+    return Declared{QString::fromUtf8(type ? type : "").toUpper(), QString::fromUtf8(collation ? collation : "").toUpper(), primaryKey != 0,
+                    notNull != 0};
 }
 
 // Whether a check holds for any value its column held when stored: it names that column alone
@@ -230,56 +236,6 @@ bool ownColumnCheck(sqlite3* h, const QString& column, const QString& expr)
     const bool nullPasses = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 0;
     sqlite3_finalize(st);
     return nullPasses;
-}
-
-// The items of a plain SELECT's list, as written; nothing for any other query.
-QStringList selectItems(const QString& query)
-{
-    const QString select = query.trimmed();
-    const QStringList toks = tokens(select);
-    if (toks.isEmpty() || toks[0].compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
-        return {};
-    for (const QString& t : toks)
-        for (const char* compound : {"UNION", "INTERSECT", "EXCEPT", "DISTINCT"})
-            if (t.compare(QLatin1String(compound), Qt::CaseInsensitive) == 0)
-                return {};
-    QStringList items;
-    qsizetype from = 6;
-    for (qsizetype i = from; i < select.size();) {
-        const QChar c = select[i];
-        if (isQuote(c)) {
-            i = skipQuoted(select, i);
-        } else if (c == QLatin1Char('(')) {
-            i = skipGroup(select, i);
-        } else if (isNameChar(c)) {
-            qsizetype end = i;
-            while (end < select.size() && isNameChar(select[end]))
-                ++end;
-            if (select.mid(i, end - i).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0) {
-                items << select.mid(from, i - from).trimmed();
-                return items;
-            }
-            i = end;
-        } else {
-            if (c == QLatin1Char(',')) {
-                items << select.mid(from, i - from).trimmed();
-                from = i + 1;
-            }
-            ++i;
-        }
-    }
-    return {};
-}
-
-// Whether an item of a SELECT's list is a literal or a parameter (perhaps named by AS), which
-// gives every row the same value.
-bool isConstantItem(const QString& item)
-{
-    static const QRegularExpression constant(
-        QStringLiteral("^([-+]?[0-9]+(\\.[0-9]*)?([eE][-+]?[0-9]+)?|'([^']|'')*'|\\?[0-9]*|[:@$][A-Za-z_][A-Za-z0-9_]*)"
-                       "(\\s+(AS\\s+)?(\"[^\"]*\"|\\[[^\\]]*\\]|`[^`]*`|[A-Za-z_][A-Za-z0-9_]*))?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return constant.match(item).hasMatch();
 }
 
 QStringList sortedExprs(const std::vector<Check>& checks)
@@ -311,6 +267,284 @@ bool hasTriggers(sqlite3* h, const QString& schema, const QString& table)
     return false;
 }
 
+// The checks this layer writes for a column (ColumnChecks), which cv_copychecks asks of a value
+// itself; any other check leaves the copy to SQLite's own checks.
+enum CheckKind : char {
+    kSize = 'S', // length(c) <= n
+    kWhole = 'W', // typeof(c) IN ('integer', 'null')
+    kNumber = 'N', // typeof(c) NOT IN ('text', 'blob'), or an earlier build's list of three types
+    kBetween = 'B', // c BETWEEN lo AND hi
+    kFromBelow = 'F', // c >= lo AND c < hi
+    kYesNo = 'Y', // c IN (0, 1)
+    // NOT NULL: SQLite refuses a Null there before it asks any check of the row.
+    kRequired = 'R',
+};
+
+struct KnownCheck {
+    CheckKind kind;
+    QString lo, hi; // the literals as written
+};
+
+// SQLite's affinity of a declared type, by SQLite's letters: A blob, B text, C numeric, D integer,
+// E real.
+char affinityOf(const QString& type)
+{
+    if (type.contains(QLatin1String("INT")))
+        return 'D';
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+        return 'B';
+    if (type.isEmpty() || type.contains(QLatin1String("BLOB")))
+        return 'A';
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+        return 'E';
+    return 'C';
+}
+
+std::optional<KnownCheck> knownCheck(const QString& expr, const QString& column, char affinity)
+{
+    static const QString name = QStringLiteral("(\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]|`(?:[^`]|``)*`|[A-Za-z_][A-Za-z0-9_$]*)");
+    static const QString number = QStringLiteral("([-+]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][-+]?[0-9]+)?)");
+    auto form = [](const char* pattern) {
+        const QString p = QString::fromLatin1(pattern).replace(QLatin1String("@c"), name).replace(QLatin1String("@n"), number);
+        return QRegularExpression(p, QRegularExpression::CaseInsensitiveOption);
+    };
+    // typeof() gives its names in lower case, and the lists compare them exactly.
+    static const std::pair<CheckKind, QRegularExpression> forms[] = {
+        {kSize, form("^length\\s*\\(\\s*@c\\s*\\)\\s*<=\\s*([0-9]+)$")},
+        {kWhole, form("^typeof\\s*\\(\\s*@c\\s*\\)\\s+IN\\s*\\(\\s*(?-i:'integer')\\s*,\\s*(?-i:'null')\\s*\\)$")},
+        {kNumber, form("^typeof\\s*\\(\\s*@c\\s*\\)\\s+(?:NOT\\s+IN\\s*\\(\\s*(?-i:'text')\\s*,\\s*(?-i:'blob')\\s*\\)|"
+                       "IN\\s*\\(\\s*(?-i:'integer')\\s*,\\s*(?-i:'real')\\s*,\\s*(?-i:'null')\\s*\\))$")},
+        {kBetween, form("^@c\\s+BETWEEN\\s+@n\\s+AND\\s+@n$")},
+        {kFromBelow, form("^@c\\s*>=\\s*@n\\s+AND\\s+@c\\s*<\\s*@n$")},
+        {kYesNo, form("^@c\\s+IN\\s*\\(\\s*0\\s*,\\s*1\\s*\\)$")},
+    };
+    for (const auto& [kind, re] : forms) {
+        const QRegularExpressionMatch m = re.match(expr.trimmed());
+        if (!m.hasMatch())
+            continue;
+        if (unquote(m.captured(1)).compare(column, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        switch (kind) {
+        case kSize:
+            // The length of a number depends on how the column stores it: text and blob columns only.
+            if (affinity != 'A' && affinity != 'B')
+                return std::nullopt;
+            return KnownCheck{kind, m.captured(2), QString()};
+        case kBetween:
+        case kFromBelow:
+        case kYesNo: {
+            // A text column compares the bounds as texts.
+            if (affinity == 'B')
+                return std::nullopt;
+            if (kind == kFromBelow && unquote(m.captured(3)).compare(column, Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+            if (kind == kYesNo)
+                return KnownCheck{kind, QString(), QString()};
+            return KnownCheck{kind, m.captured(2), m.captured(kind == kBetween ? 3 : 4)};
+        }
+        default:
+            return KnownCheck{kind, QString(), QString()};
+        }
+    }
+    return std::nullopt;
+}
+
+// A literal's value as SQLite reads it in the check.
+std::optional<long double> literalValue(sqlite3* h, const QString& literal)
+{
+    Stmt st(h, QStringLiteral("SELECT ") + literal);
+    if (!st.step())
+        return std::nullopt;
+    const int type = sqlite3_column_type(st.get(), 0);
+    if (type == SQLITE_INTEGER)
+        return static_cast<long double>(sqlite3_column_int64(st.get(), 0));
+    if (type == SQLITE_FLOAT)
+        return static_cast<long double>(sqlite3_column_double(st.get(), 0));
+    return std::nullopt;
+}
+
+// One line of cv_copychecks' list: the value's argument, its column's affinity, the check, its
+// bounds (exactly, in hexadecimal) and its name.
+QString checkLine(int arg, char affinity, CheckKind kind, long double lo, long double hi, const QString& name)
+{
+    char head[160];
+    std::snprintf(head, sizeof head, "%d %c %c %La %La ", arg, affinity, char(kind), lo, hi);
+    return QString::fromLatin1(head) + name + QLatin1Char('\n');
+}
+
+// The list cv_copychecks reads, once per run of its statement.
+struct RowCheck {
+    int arg = 0;
+    char affinity = 'A';
+    char kind = 0;
+    long double lo = 0, hi = 0;
+    std::string failed; // as SQLite words its own check's failure
+};
+using RowChecks = std::vector<RowCheck>;
+
+std::unique_ptr<RowChecks> readChecks(const unsigned char* text)
+{
+    auto out = std::make_unique<RowChecks>();
+    for (const char* p = reinterpret_cast<const char*>(text); p && *p;) {
+        const char* end = std::strchr(p, '\n');
+        RowCheck c;
+        int used = 0;
+        if (!end || std::sscanf(p, "%d %c %c %La %La%n", &c.arg, &c.affinity, &c.kind, &c.lo, &c.hi, &used) != 5 ||
+            p + used >= end || p[used] != ' ')
+            return nullptr;
+        c.failed = "CHECK constraint failed: " + std::string(p + used + 1, end);
+        out->push_back(std::move(c));
+        p = end + 1;
+    }
+    return out;
+}
+
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+
+// A value as a column of the affinity stores it, by SQLite's rules: in a numeric column a text
+// that reads as a number becomes one and a whole real an integer, in a real column an integer a
+// real, in a text column a number its text.
+struct Stored {
+    int type = SQLITE_NULL;
+    long double number = 0;
+    sqlite3_value* value = nullptr; // what its text is read from
+};
+
+Stored storedAs(sqlite3_value* v, char affinity, std::unique_ptr<sqlite3_value, ValueFree>& copy)
+{
+    Stored s{sqlite3_value_type(v), 0, v};
+    if (affinity == 'B') {
+        if (s.type == SQLITE_INTEGER || s.type == SQLITE_FLOAT)
+            s.type = SQLITE_TEXT;
+        return s;
+    }
+    if (affinity != 'A' && s.type == SQLITE_TEXT) {
+        copy.reset(sqlite3_value_dup(v));
+        if (!copy)
+            return Stored{SQLITE_NULL, 0, nullptr};
+        s.value = copy.get();
+        s.type = sqlite3_value_numeric_type(s.value);
+    }
+    if (s.type == SQLITE_INTEGER) {
+        s.number = static_cast<long double>(sqlite3_value_int64(s.value));
+        if (affinity == 'E')
+            s.type = SQLITE_FLOAT;
+    } else if (s.type == SQLITE_FLOAT) {
+        const double r = sqlite3_value_double(s.value);
+        s.number = r;
+        if ((affinity == 'C' || affinity == 'D') && r > -9223372036854775808.0 && r < 9223372036854775808.0 &&
+            static_cast<double>(static_cast<sqlite3_int64>(r)) == r)
+            s.type = SQLITE_INTEGER;
+    }
+    return s;
+}
+
+// length() as SQLite counts it: the bytes of a blob, else the characters before the first NUL.
+long long lengthOf(const Stored& s)
+{
+    if (s.type == SQLITE_BLOB)
+        return sqlite3_value_bytes(s.value);
+    const unsigned char* z = sqlite3_value_text(s.value);
+    if (!z)
+        return 0;
+    const unsigned char* z0 = z;
+    while (const unsigned char c = *z) {
+        ++z;
+        if (c >= 0xc0)
+            for (; (*z & 0xc0) == 0x80; ++z)
+                ++z0;
+    }
+    return z - z0;
+}
+
+bool fails(const RowCheck& c, const Stored& s)
+{
+    if (s.type == SQLITE_NULL)
+        return false; // a Null passes every check
+    const bool number = s.type == SQLITE_INTEGER || s.type == SQLITE_FLOAT;
+    switch (c.kind) {
+    case kSize:
+        return lengthOf(s) > c.lo;
+    case kWhole:
+        return s.type != SQLITE_INTEGER;
+    case kNumber:
+        return !number;
+    // A text or blob is greater than any number.
+    case kBetween:
+        return !number || !(s.number >= c.lo && s.number <= c.hi);
+    case kFromBelow:
+        return !number || !(s.number >= c.lo && s.number < c.hi);
+    case kYesNo:
+        return !number || !(s.number == 0 || s.number == 1);
+    default:
+        return false;
+    }
+}
+
+// cv_copychecks(list, value...): Null when the row's values pass their columns' checks, else the
+// error SQLite gives for its own check, naming the first that fails in the table's order.
+void copyChecks(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* checks = static_cast<RowChecks*>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<RowChecks> read;
+    if (!checks) {
+        read = readChecks(sqlite3_value_text(argv[0]));
+        if (!read)
+            return sqlite3_result_error(ctx, "cv_copychecks: the list of checks cannot be read", -1);
+        checks = read.get();
+    }
+    const RowCheck* failed = nullptr;
+    int at = -1;
+    Stored value;
+    std::unique_ptr<sqlite3_value, ValueFree> copy;
+    for (const RowCheck& c : *checks) {
+        if (c.arg <= 0 || c.arg >= argc)
+            return sqlite3_result_error(ctx, "cv_copychecks: a check names no value", -1);
+        if (c.kind == kRequired) {
+            if (sqlite3_value_type(argv[c.arg]) == SQLITE_NULL)
+                break; // the row is SQLite's to refuse
+            continue;
+        }
+        if (c.arg != at) {
+            copy.reset();
+            value = storedAs(argv[c.arg], c.affinity, copy);
+            if (!value.value)
+                return sqlite3_result_error_nomem(ctx);
+            at = c.arg;
+        }
+        if (fails(c, value)) {
+            failed = &c;
+            break;
+        }
+    }
+    if (failed) {
+        sqlite3_result_error(ctx, failed->failed.c_str(), -1);
+        sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_CHECK);
+    } else {
+        sqlite3_result_null(ctx);
+    }
+    if (read)
+        sqlite3_set_auxdata(ctx, 0, read.release(), [](void* p) { delete static_cast<RowChecks*>(p); });
+}
+
+struct TargetColumn {
+    QString defaultValue;
+    bool generated = false;
+};
+
+QHash<QString, TargetColumn> targetColumns(sqlite3* h, const QString& schema, const QString& table)
+{
+    QHash<QString, TargetColumn> out;
+    Stmt st(h, QStringLiteral("SELECT name, dflt_value, hidden FROM pragma_table_xinfo(?, ?)"));
+    st.bind(1, vb::Variant(table));
+    st.bind(2, vb::Variant(schema));
+    while (st.step())
+        out.insert(st.text(0).toLower(), TargetColumn{st.text(1), st.int64(2) != 0});
+    return out;
+}
+
 CopyPlan makePlan(sqlite3* h, Catalog& cat, const Translated& t)
 {
     const InsertSelectParts parts = InsertSelectOf(h, cat, t);
@@ -318,6 +552,8 @@ CopyPlan makePlan(sqlite3* h, Catalog& cat, const Translated& t)
     plan.insert = parts.sql();
     const auto target = storedColumns(storedSql(h, parts.schema, parts.table));
     auto everyCheckedColumn = [&] {
+        plan.trusted = false;
+        plan.checked.clear();
         if (target)
             for (const StoredColumn& c : *target)
                 if (!c.checks.empty())
@@ -330,16 +566,13 @@ CopyPlan makePlan(sqlite3* h, Catalog& cat, const Translated& t)
     if (select.columnCount() != int(parts.columns.size()))
         return everyCheckedColumn();
     QHash<QString, std::optional<std::vector<StoredColumn>>> sources; // schema + "." + table
-    QStringList trusted, constant;
-    const QStringList items = selectItems(parts.select);
+    QStringList trusted;
     for (int i = 0; i < parts.columns.size(); ++i) {
         const QString& into = parts.columns[i];
-        if (items.size() == parts.columns.size() && isConstantItem(items[i]))
-            constant << into;
         const auto intoDecl = declared(h, parts.schema, parts.table, into);
         if (!intoDecl)
             return everyCheckedColumn();
-        // New rows are found by their rowid, above the last: the copy must not set it.
+        // A key given Null takes a new rowid, which the row's checks cannot see.
         if (intoDecl->primaryKey)
             return everyCheckedColumn();
         auto str = [](const char* p) { return p ? QString::fromUtf8(p) : QString(); };
@@ -362,37 +595,79 @@ CopyPlan makePlan(sqlite3* h, Catalog& cat, const Translated& t)
             trusted << to->name;
     }
     // What the copy does not bring as it was stored (worked out, from another kind of column, or
-    // a default) is checked on the new rows.
-    QStringList failing, cases, constantFailing, restFailing, restCases;
+    // a default) is checked as each row is made, by the row's values: cv_copychecks is given the
+    // value of every such column, and of every required one, in the table's order.
+    const QHash<QString, TargetColumn> columns = targetColumns(h, parts.schema, parts.table);
+    QStringList values, required, checks;
     for (const StoredColumn& c : *target) {
-        if (c.checks.empty() || trusted.contains(c.name, Qt::CaseInsensitive))
+        const bool toCheck = !c.checks.empty() && !trusted.contains(c.name, Qt::CaseInsensitive);
+        const auto decl = declared(h, parts.schema, parts.table, c.name);
+        if (!decl)
+            return everyCheckedColumn();
+        if (!toCheck && !decl->notNull)
             continue;
-        plan.checked << c.name;
-        const bool same = constant.contains(c.name, Qt::CaseInsensitive);
+        if (toCheck)
+            plan.checked << c.name;
+        QString value;
+        const auto listed = std::find_if(parts.columns.begin(), parts.columns.end(),
+                                         [&](const QString& n) { return n.compare(c.name, Qt::CaseInsensitive) == 0; });
+        if (listed != parts.columns.end()) {
+            value = QStringLiteral("cv_copied.c%1").arg(listed - parts.columns.begin());
+        } else {
+            const TargetColumn column = columns.value(c.name.toLower());
+            if (column.generated || decl->primaryKey) {
+                if (toCheck)
+                    return everyCheckedColumn();
+                continue;
+            }
+            value = column.defaultValue.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("(%1)").arg(column.defaultValue);
+        }
+        values << value;
+        const int arg = int(values.size()); // the list is argument 0
+        const char affinity = affinityOf(decl->type);
+        if (decl->notNull)
+            required << checkLine(arg, affinity, kRequired, 0, 0, QStringLiteral("-"));
+        if (!toCheck)
+            continue;
         for (const Check& check : c.checks) {
-            plan.checkNames << (check.name.isEmpty() ? check.expr : check.name);
-            failing << QStringLiteral("NOT (%1)").arg(check.expr);
-            cases << QStringLiteral("WHEN NOT (%1) THEN %2").arg(check.expr).arg(plan.checkNames.size() - 1);
-            (same ? constantFailing : restFailing) << failing.last();
-            if (!same)
-                restCases << cases.last();
+            const QString name = check.name.isEmpty() ? check.expr : check.name;
+            const auto known = knownCheck(check.expr, c.name, affinity);
+            if (!known || name.contains(QLatin1Char('\n')))
+                return everyCheckedColumn();
+            long double lo = 0, hi = 0;
+            if (known->kind == kSize) {
+                lo = known->lo.toLongLong();
+            } else if (!known->lo.isEmpty()) {
+                const auto l = literalValue(h, known->lo);
+                const auto u = literalValue(h, known->hi);
+                if (!l || !u)
+                    return everyCheckedColumn();
+                lo = *l;
+                hi = *u;
+            }
+            checks << checkLine(arg, affinity, known->kind, lo, hi, name);
         }
     }
     plan.trusted = true;
-    const QString table = Qualified(parts.schema, parts.table);
-    plan.lastRowid = QStringLiteral("SELECT max(rowid) FROM %1").arg(table);
-    if (!failing.isEmpty())
-        plan.recheck = QStringLiteral("SELECT CASE %1 END FROM %2 WHERE rowid > ? AND (%3) LIMIT 1")
-                           .arg(cases.join(QLatin1Char(' ')), table, failing.join(QLatin1String(" OR ")));
-    // A constant's checks are asked of one row: if it fails them, every row does, and the full
-    // recheck finds the same row and check as ever.
-    if (!constantFailing.isEmpty()) {
-        plan.constantsFail = QStringLiteral("SELECT coalesce(%1, 0) FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 1")
-                                 .arg(constantFailing.join(QLatin1String(" OR ")), table);
-        if (!restFailing.isEmpty())
-            plan.recheckRest = QStringLiteral("SELECT CASE %1 END FROM %2 WHERE rowid > ? AND (%3) LIMIT 1")
-                                   .arg(restCases.join(QLatin1Char(' ')), table, restFailing.join(QLatin1String(" OR ")));
+    plan.run = plan.insert;
+    if (checks.isEmpty())
+        return plan;
+    QStringList into, names, row;
+    for (int i = 0; i < parts.columns.size(); ++i) {
+        into << Ident(parts.columns[i]);
+        names << QStringLiteral("c%1").arg(i);
+        row << QStringLiteral("cv_copied.c%1").arg(i);
     }
+    // The checks ride on the first value, which they leave as it is. SQLite reads a plain SELECT
+    // straight into the insert, working out each row's values as it inserts the row (no second
+    // pass over the rows, no copy of them); one that sorts or limits its rows it runs first and
+    // hands on in their final order, so that the call meets only the rows inserted, in turn
+    // (CopyRowsBoth.NamesTheRowAndCheckExecuteNames holds it to that).
+    const QString list = (required + checks).join(QString()).replace(QLatin1Char('\''), QLatin1String("''"));
+    row[0] = QStringLiteral("coalesce(cv_copychecks('%1', %2), %3)").arg(list, values.join(QLatin1String(", ")), row[0]);
+    plan.run = QStringLiteral("INSERT INTO %1 (%2) WITH cv_copied (%3) AS (%4) SELECT %5 FROM cv_copied")
+                   .arg(Qualified(parts.schema, parts.table), into.join(QLatin1String(", ")), names.join(QLatin1String(", ")),
+                        parts.select, row.join(QLatin1String(", ")));
     return plan;
 }
 
@@ -410,6 +685,14 @@ private:
 };
 
 } // namespace
+
+void detail::RegisterCopyChecks(sqlite3* db)
+{
+    // Called only by the statements CopyRows makes: never from a schema, a view or a trigger, so
+    // that any SQLite tool can still open and change the file.
+    sqlite3_create_function_v2(db, "cv_copychecks", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copyChecks, nullptr, nullptr,
+                               nullptr);
+}
 
 std::shared_ptr<const CopyPlan> Database::copyPlan(const QString& jetSql, std::shared_ptr<const Translated>* kept)
 {
@@ -436,36 +719,15 @@ long Database::CopyRows(const QString& jetSql, const std::vector<vb::Variant>& p
     sqlite3* h = checkedHandle();
     if (!plan->trusted)
         return detail::Exec(h, plan->insert, params, &stmts());
-    // One savepoint: a value refused after the insert takes the copied rows with it.
+    // A savepoint of its own: a statement stopped by a refused value leaves none of its rows,
+    // whether or not SQLite keeps a statement journal for it.
     Transaction tx(*this);
-    const vb::Variant last = detail::Scalar(h, plan->lastRowid);
-    if (!last.isNull() && last.toLong() == std::numeric_limits<int64_t>::max()) {
-        const long n = detail::Exec(h, plan->insert, params, &stmts()); // new rowids are then anywhere
-        tx.Commit();
-        return n;
-    }
     long n = 0;
-    {
+    try {
         const ChecksLeftOut noChecks(h);
-        n = detail::Exec(h, plan->insert, params);
-    }
-    const vb::Variant above(int64_t(last.isNull() ? 0 : last.toLong()));
-    QString recheck = plan->recheck;
-    if (!plan->constantsFail.isEmpty()) {
-        Stmt st(h, plan->constantsFail, &stmts());
-        st.bind(1, above);
-        if (!st.step() || st.int64(0) == 0)
-            recheck = plan->recheckRest;
-    }
-    if (!recheck.isEmpty()) {
-        Stmt st(h, recheck, &stmts());
-        st.bind(1, above);
-        if (st.step()) {
-            const QString constraint = plan->checkNames.value(int(st.int64(0)));
-            const QString message = detail::ValueCheckMessage(QStringLiteral("CHECK constraint failed: ") + constraint);
-            throw DbError(message.isEmpty() ? QStringLiteral("The statement failed: CHECK constraint failed: ") + constraint : message,
-                          plan->insert);
-        }
+        n = detail::Exec(h, plan->run, params);
+    } catch (const DbError& e) {
+        throw DbError(e.message(), plan->insert); // the statement as Execute names it
     }
     tx.Commit();
     return n;

@@ -151,6 +151,7 @@ void Database::configure()
     }
     RegisterJetFunctions(m_db);
     detail::RegisterKeyList(m_db);
+    detail::RegisterCopyChecks(m_db);
     renewDateIndexes();
     RenewNumberChecks(m_db);
 }

@@ -161,11 +161,11 @@ public:
     long Execute(const QString& jetSql, const std::vector<vb::Variant>& params = {});
     // An INSERT ... SELECT that copies rows between tables, run as Execute runs it but that a value
     // taken as it stands from a column declared as its target column is (type, collation and
-    // checks, each check on that column alone and passed by Null) is not checked again: it met
-    // the same checks when it was stored. Every other column written, and one left to its
-    // default, is checked once the rows are in; a value that fails is refused in Execute's words
-    // with nothing written. Worked out from the stored schema once per translation, so a change
-    // of either table is seen. On a server the same as Execute (the server checks as it writes).
+    // checks, each check on that column alone and passed by Null) is not checked again: it met the
+    // same checks when it was stored. Every other column written, and one left to its default, is
+    // checked as each row is made, as the column stores the value: the value refused is the one
+    // Execute refuses, in its words, with nothing written. Worked out from the stored schema once
+    // per translation, so a change of either table is seen. On a server the same as Execute.
     long CopyRows(const QString& jetSql, const std::vector<vb::Variant>& params = {});
     // The target columns CopyRows checks for this statement (for tests and diagnostics).
     QStringList CopyRowsChecked(const QString& jetSql);

@@ -118,6 +118,8 @@ struct KeyList {
     size_t count = 0;
 };
 void RegisterKeyList(sqlite3* db);
+// The function Database::CopyRows checks the values it copies with (copyrows.cpp).
+void RegisterCopyChecks(sqlite3* db);
 // Binds a key list (which must outlive the statement's steps) to parameter index1.
 void BindKeyList(sqlite3_stmt* st, int index1, const KeyList* list);
 

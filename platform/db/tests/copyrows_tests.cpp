@@ -126,4 +126,81 @@ TEST_P(CopyRowsBoth, AChangedTargetIsCheckedAgain)
     }
 }
 
+// A value the copy works out is checked as its column stores it: a text that reads as a number
+// goes into a number column as one, a whole real into a whole-number column as an integer, a
+// number into a text column as its text, whose characters are counted, not its bytes. Whatever
+// the value, the copy refuses it when Execute does, in Execute's words, and stores what Execute
+// stores. The order's amount goes in as stored, so on a file the rest is checked by the copy.
+TEST_P(CopyRowsBoth, WorkedOutValuesAreCheckedAsTheirColumnsStoreThem)
+{
+    cv->Execute("CREATE TABLE Kinds (SoNo LONG, Amount DOUBLE, Whole LONG, Small BYTE, Num DOUBLE, Day DATETIME, Flag YESNO, "
+                "Code TEXT(3))");
+    const char* columns[] = {"Whole", "Small", "Num", "Day", "Flag", "Code"};
+    const char* values[] = {"'5'", "' 7 '", "'1e3'", "'5.5'", "2.0", "1.5", "300", "-1", "1e300",
+                            "12345", "'abc'", "''", "'1'", "True", "Null", "'ééé'",
+                            "'éééé'", "#2024-03-01 10:30:00#"};
+    for (const char* column : columns) {
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(column) + " given " + value);
+            // The value on the third of the four orders, on the others one every column takes.
+            const QString sql = QStringLiteral("INSERT INTO Kinds (SoNo, Amount, %1) SELECT SoNo, Amount, IIf(SoNo = 3, %2, 0) FROM So")
+                                    .arg(QString::fromUtf8(column), QString::fromUtf8(value));
+            if (backend() == dbtest::Backend::File) {
+                ASSERT_FALSE(cv->CopyRowsChecked(sql).contains("Amount"));
+            }
+            const std::string refused = errorOf([&] { cv->Execute(sql); });
+            const QStringList stored = lines("SELECT * FROM Kinds ORDER BY SoNo");
+            cv->Execute("DELETE FROM Kinds");
+            EXPECT_EQ(errorOf([&] { cv->CopyRows(sql); }), refused);
+            EXPECT_EQ(lines("SELECT * FROM Kinds ORDER BY SoNo"), stored);
+            cv->Execute("DELETE FROM Kinds");
+        }
+    }
+}
+
+// The refusal names the row and check Execute names: the first row refused in the order the rows
+// are inserted (also when the SELECT sorts them, and never a row it leaves out), and of that row
+// the first check in the table's order, or a required value missing, which SQLite refuses before
+// any check. Nothing of the copy is left, however many rows it had made.
+TEST_P(CopyRowsBoth, NamesTheRowAndCheckExecuteNames)
+{
+    cv->Execute("CREATE TABLE Kinds (SoNo LONG, Whole LONG, Num DOUBLE, Flag YESNO, Code TEXT(3))");
+    auto many = cv->CreateSessionTable("Many", {{"N", db::dbLong}, {"Num", db::dbText}, {"Code", db::dbText}});
+    std::vector<std::vector<vb::Variant>> rows;
+    for (int n = 1; n <= 2000; ++n)
+        rows.push_back({n, n == 1500 ? "x" : "1.5", n == 1200 ? "long" : "ok"});
+    many->Append(rows);
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"one refused among many", "INSERT INTO Kinds (SoNo, Code) SELECT N, Code FROM Many"},
+        {"the first of two refused", "INSERT INTO Kinds (SoNo, Num, Code) SELECT N, Num, Code FROM Many"},
+        {"two checks failing in a row", "INSERT INTO Kinds (SoNo, Code, Whole) SELECT SoNo, IIf(SoNo = 2, 'long', 'ok'), "
+                                        "IIf(SoNo = 2, 1.5, 1) FROM So"},
+        {"a required value missing too", "INSERT INTO Kinds (SoNo, Code, Flag) SELECT SoNo, IIf(SoNo = 2, 'long', 'ok'), "
+                                         "IIf(SoNo = 2, Null, 1) FROM So"},
+        // By amount the orders go 3, 4, 1, 2.
+        {"rows sorted", "INSERT INTO Kinds (SoNo, Whole, Code) SELECT SoNo, IIf(SoNo = 1, 1.5, 1), IIf(SoNo = 4, 'long', 'ok') "
+                        "FROM So ORDER BY Amount"},
+        {"rows left out", "INSERT INTO Kinds (SoNo, Code) SELECT TOP 2 SoNo, IIf(SoNo = 1, 'long', 'ok') FROM So ORDER BY Amount"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string refused = errorOf([&] { cv->Execute(c.sql); });
+        const QStringList stored = lines("SELECT SoNo, Code FROM Kinds ORDER BY SoNo");
+        cv->Execute("DELETE FROM Kinds");
+        {
+            db::Transaction tx(*cv);
+            cv->Execute("INSERT INTO Kinds (SoNo) VALUES (0)");
+            EXPECT_EQ(errorOf([&] { cv->CopyRows(c.sql); }), refused);
+            tx.Commit();
+        }
+        EXPECT_EQ(lines("SELECT SoNo, Code FROM Kinds WHERE SoNo > 0 ORDER BY SoNo"), stored);
+        EXPECT_EQ(lines("SELECT Count(*) FROM Kinds WHERE SoNo = 0"), QStringList({"1"}));
+        cv->Execute("DELETE FROM Kinds");
+    }
+}
+
 } // namespace
