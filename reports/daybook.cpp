@@ -11,12 +11,16 @@
 #include "vb/vb.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -215,7 +219,138 @@ QString CopyOrdersSql(const QStringList& orderColumns)
         .arg(into.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
+// An order as the Day Book's read gives it, for its row of each kind.
+struct DayBookOrder {
+    int64_t soNo;
+    bool own; // of a skip type no longer known: the row keeps the order's own values
+    int64_t lorry[2]; // delivery, collection
+    Variant typeName;
+    double value;
+};
+
+// Orders in the order read, with their names and addresses (UTF-8, one order's after another)
+// and the details made from them.
+struct OrderBatch {
+    std::vector<DayBookOrder> orders;
+    std::string bytes;
+    std::vector<std::array<int, 11>> ends; // per order: where its parts start, then each part's end
+    std::vector<QString> details;          // per order
+    std::exception_ptr failed;
+    bool ready = false;
+    std::jthread maker; // declared last: it ends before the rest goes
+};
+
+// The Day Book's orders handed on in batches as they are read: each batch has its details made on
+// a thread of its own, and the taker gets the batches in the order read, each once its details
+// are made. The reader may be another thread, on a connection of its own.
+class OrderFeed {
+public:
+    explicit OrderFeed(const DayBookChoice& c) : m_choice(c) {}
+
+    void Add(std::unique_ptr<OrderBatch> b)
+    {
+        OrderBatch* batch = b.get();
+        batch->maker = std::jthread([this, batch] {
+            try {
+                batch->details.resize(batch->ends.size());
+                for (size_t i = 0; i < batch->ends.size(); ++i) {
+                    const auto& ends = batch->ends[i];
+                    QString part[10];
+                    for (size_t p = 0; p < 10; ++p)
+                        part[p] = QString::fromUtf8(batch->bytes.data() + ends[p], ends[p + 1] - ends[p]);
+                    batch->details[i] =
+                        DayBookDetails({part[0], part[1], part[2], part[3], part[4], part[5], part[6], part[7], part[8], part[9]}, m_choice);
+                }
+            } catch (...) {
+                batch->failed = std::current_exception();
+            }
+            const std::lock_guard lock(m_mutex);
+            batch->ready = true;
+            m_changed.notify_all();
+        });
+        const std::lock_guard lock(m_mutex);
+        m_batches.push_back(std::move(b));
+        m_changed.notify_all();
+    }
+    // Whether the reader is to read after all: it opens its connection meanwhile.
+    void Go(bool read)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_go = read ? 1 : 0;
+        m_changed.notify_all();
+    }
+    bool WaitGo()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_go >= 0; });
+        return m_go == 1;
+    }
+    // The reader has read its first row (or all there is): its snapshot is taken.
+    void Started()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = true;
+        m_changed.notify_all();
+    }
+    // No more batches come; failed is what ended the read, if anything did.
+    void Finish(std::exception_ptr failed)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = m_done = true;
+        m_failed = std::move(failed);
+        m_changed.notify_all();
+    }
+    // Waits until the reader has started; false when it ended first with nothing read, failed.
+    bool WaitStarted()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_started; });
+        return !(m_done && m_failed && m_batches.empty());
+    }
+    // The next batch with its details made; nullptr once every batch is taken. Throws what failed.
+    OrderBatch* Next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return (m_taken < m_batches.size() && m_batches[m_taken]->ready) || (m_done && m_taken == m_batches.size()); });
+        if (m_taken == m_batches.size()) {
+            if (m_failed)
+                std::rethrow_exception(m_failed);
+            return nullptr;
+        }
+        OrderBatch* b = m_batches[m_taken++].get();
+        if (b->failed)
+            std::rethrow_exception(b->failed);
+        return b;
+    }
+    // For a read again from the start, when the reader ended having handed on nothing.
+    void Restart()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = m_done = false;
+        m_failed = nullptr;
+    }
+    void Stop() { m_stop = true; }
+    bool Stopped() const { return m_stop; }
+
+private:
+    const DayBookChoice& m_choice;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_go = -1; // not told yet
+    bool m_started = false;
+    bool m_done = false;
+    std::exception_ptr m_failed;
+    size_t m_taken = 0;
+    // Last: each batch's maker ends before the feed goes.
+    std::vector<std::unique_ptr<OrderBatch>> m_batches;
+};
+
+// What ends a read the taker no longer wants.
+struct ReadStopped {};
+
 } // namespace
+
 
 long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
 {
@@ -230,6 +365,7 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     // Any other row (another station's, or one without a station) keeps the table to the
     // station's own rows, deleted with the new rows' writing as before; the look for one is asked
     // as ranges either side of the station so that it seeks in the station index.
+    const bool callersTransaction = d.InTransaction();
     if (!d.IsServer()) {
         db::Transaction clear(d);
         if (d.Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn < ? OR Stn > ? OR Stn Is Null"), {stn, stn}).toLong() == 0)
@@ -237,7 +373,6 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
         clear.Commit();
     }
     db::Transaction tx(d);
-    d.Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
 
     QString skipFilter;
     std::vector<Variant> skipParams;
@@ -261,151 +396,178 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     const auto regs = LorryRegistrations(d);
 
     // Deliveries by their delivery date, collections by their collection date (an empty date is in
-    // no range). Which orders are of each kind is asked of the dates' indexes alone (with the
-    // kind's skip type and lorry); each order is then read once, whichever kinds it is of, for
-    // what its rows are made of: its value summed from one look-up of its lines, and its names and
+    // no range), each kind with its skip type and lorry. Which orders are of each kind is asked of
+    // the dates' indexes alone; each order is read once, whichever kinds it is of, for what its
+    // rows are made of: its value summed from one look-up of its lines, and its names and
     // addresses, from which the details are made once for both its rows. Rows of a known skip
     // type, and of an order without a skip (a free-text sale, say), get the order's value, the
     // lorry, the type's name and the details; an order of a skip type no longer known keeps its
-    // own. What is worked out here goes into a small table of the session, and every order is
-    // then copied whole in one statement: a statement per row of some seventy columns cost twice
-    // the copy itself. Deliveries go in order number order, then collections likewise: the copy
-    // then reads the orders and fills the work table's index in key order.
+    // own. What is worked out goes into a small table of the session, and the orders are then
+    // copied whole by one statement for a batch: a statement per row of some seventy columns cost
+    // twice the copy itself.
     QString where[2];
-    std::vector<Variant> kindParams[2];
-    std::vector<int64_t> ofKind[2]; // order numbers, sorted
+    std::vector<Variant> params[2];
     for (const int kind : {0, 1}) {
         const bool collection = kind == 1;
-        const QString lorryColumn = collection ? QStringLiteral("CLorry") : QStringLiteral("DLorry");
         where[kind] = QStringLiteral("CDate(%1) Between ? And ?").arg(collection ? QStringLiteral("[CDate]") : QStringLiteral("DDate"));
-        kindParams[kind] = {DateValue(c.from), DateValue(c.to)};
+        params[kind] = {DateValue(c.from), DateValue(c.to)};
         where[kind] += skipFilter;
-        kindParams[kind].insert(kindParams[kind].end(), skipParams.begin(), skipParams.end());
+        params[kind].insert(params[kind].end(), skipParams.begin(), skipParams.end());
         if (byLorry) {
-            where[kind] += QStringLiteral(" AND %1 = ?").arg(lorryColumn);
-            kindParams[kind].push_back(lorryNo);
+            where[kind] += collection ? QStringLiteral(" AND CLorry = ?") : QStringLiteral(" AND DLorry = ?");
+            params[kind].push_back(lorryNo);
         }
-        d.ReadRows(QStringLiteral("SELECT SoNo FROM [So] WHERE ") + where[kind], kindParams[kind],
-                   [&](const db::RowView& r) { ofKind[kind].push_back(r.Long(0)); }, db::Database::RowOrder::Any);
-        std::sort(ofKind[kind].begin(), ofKind[kind].end());
     }
-
-    struct Order {
-        int64_t soNo;
-        bool of[2]; // delivered, collected in the range
-        bool own;   // of a skip type no longer known
-        int64_t lorry[2];
-        Variant typeName;
-        double value;
-        int parties; // its names and addresses (and its details), when not own
-    };
-    std::vector<Order> orders;
-    // The names and addresses of each order, as the read gave them (UTF-8, each part's end kept),
-    // in batches: a batch full, its details are made on another thread while the read goes on.
-    struct Batch {
-        std::string bytes;
-        std::vector<std::array<int, 11>> ends; // where each order's parts start, then each part's end
-        std::vector<QString> details;
-        std::exception_ptr failed;
-    };
-    constexpr size_t kBatch = 1024;
-    std::deque<Batch> batches;
-    // Declared after the batches so that, whatever ends this, each thread ends before they go.
-    std::vector<std::jthread> makers;
-    auto makeDetails = [&c](Batch& b) {
-        try {
-            b.details.resize(b.ends.size());
-            for (size_t i = 0; i < b.ends.size(); ++i) {
-                const auto& ends = b.ends[i];
-                QString part[10];
-                for (size_t p = 0; p < 10; ++p)
-                    part[p] = QString::fromUtf8(b.bytes.data() + ends[p], ends[p + 1] - ends[p]);
-                b.details[i] = DayBookDetails({part[0], part[1], part[2], part[3], part[4], part[5], part[6], part[7], part[8], part[9]}, c);
-            }
-        } catch (...) {
-            b.failed = std::current_exception();
-        }
-    };
-    if (!ofKind[0].empty() || !ofKind[1].empty()) {
-        orders.reserve(ofKind[0].size() + ofKind[1].size());
-        size_t withParties = 0;
-        std::vector<Variant> params = kindParams[0];
-        params.insert(params.end(), kindParams[1].begin(), kindParams[1].end());
-        const QString sql = QStringLiteral("SELECT SoNo, TypesNo, DLorry, CLorry, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, "
+    const QString readSql = QStringLiteral("SELECT SoNo, TypesNo, DLorry, CLorry, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, "
                                            "DTel, DMob, (SELECT Nz(Sum(Net), 0) + Nz(Sum(VATAmt), 0) FROM SOItems "
                                            "WHERE SOItems.SoNo = So.SoNo) AS NV FROM [So] WHERE (%1) OR (%2)")
                                 .arg(where[0], where[1]);
-        d.ReadRows(sql, params, [&](const db::RowView& r) {
-            Order o{r.Long(0), {}, false, {}, Variant(), 0, -1};
-            for (const int kind : {0, 1})
-                o.of[kind] = std::binary_search(ofKind[kind].begin(), ofKind[kind].end(), o.soNo);
-            if (!o.of[0] && !o.of[1])
-                return;
+    std::vector<Variant> readParams = params[0];
+    readParams.insert(readParams.end(), params[1].begin(), params[1].end());
+    constexpr size_t kBatch = 1024;
+    OrderFeed feed(c);
+    auto readOrders = [&](db::Database& from) {
+        std::unique_ptr<OrderBatch> b;
+        from.ReadRows(readSql, readParams, [&](const db::RowView& r) {
+            if (feed.Stopped())
+                throw ReadStopped();
+            if (!b) {
+                feed.Started();
+                b = std::make_unique<OrderBatch>();
+                b->orders.reserve(kBatch);
+                b->ends.reserve(kBatch);
+                b->bytes.reserve(kBatch * 160);
+            }
+            DayBookOrder o{r.Long(0), false, {}, Variant(), 0};
+            std::array<int, 11> ends;
+            ends.fill(int(b->bytes.size()));
             const bool noType = r.IsNull(1) || r.Long(1) == 0;
             if (!noType && !typeNames.contains(r.Long(1))) {
                 o.own = true;
-                orders.push_back(std::move(o));
-                return;
+            } else {
+                o.lorry[0] = r.Long(2);
+                o.lorry[1] = r.Long(3);
+                o.typeName = Variant(r.IsNull(1) ? QString() : typeNames.value(r.Long(1)));
+                o.value = r.Number(14);
+                for (int i = 0; i < 10; ++i) {
+                    r.AppendUtf8(4 + i, b->bytes);
+                    ends[size_t(i) + 1] = int(b->bytes.size());
+                }
             }
-            o.lorry[0] = r.Long(2);
-            o.lorry[1] = r.Long(3);
-            o.typeName = Variant(r.IsNull(1) ? QString() : typeNames.value(r.Long(1)));
-            o.value = r.Number(14);
-            if (batches.empty() || batches.back().ends.size() == kBatch) {
-                if (!batches.empty())
-                    makers.emplace_back([&makeDetails, &b = batches.back()] { makeDetails(b); });
-                batches.emplace_back();
-                batches.back().bytes.reserve(kBatch * 160);
-                batches.back().ends.reserve(kBatch);
-            }
-            Batch& b = batches.back();
-            std::array<int, 11> ends;
-            ends[0] = int(b.bytes.size());
-            for (int i = 0; i < 10; ++i) {
-                r.AppendUtf8(4 + i, b.bytes);
-                ends[size_t(i) + 1] = int(b.bytes.size());
-            }
-            b.ends.push_back(ends);
-            o.parties = int(withParties++);
-            orders.push_back(std::move(o));
+            b->orders.push_back(std::move(o));
+            b->ends.push_back(ends);
+            if (b->orders.size() == kBatch)
+                feed.Add(std::move(b));
         }, db::Database::RowOrder::Any);
-    }
-    if (!batches.empty())
-        makeDetails(batches.back());
-    for (std::jthread& t : makers)
-        t.join();
-    for (const Batch& b : batches)
-        if (b.failed)
-            std::rethrow_exception(b.failed);
-    std::sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) { return a.soNo < b.soNo; });
-    std::vector<std::vector<Variant>> made;
-    made.reserve(ofKind[0].size() + ofKind[1].size());
-    for (const int kind : {0, 1}) {
-        const Variant kindCode(kind == 1 ? QStringLiteral("C") : QStringLiteral("D"));
-        for (const Order& o : orders) {
-            if (!o.of[kind])
-                continue;
-            if (o.own) {
-                made.push_back({Variant(o.soNo), kindCode, Variant(1), Variant(), Variant(), Variant(), Variant()});
-                continue;
+        if (b)
+            feed.Add(std::move(b));
+    };
+    // On a file, and outside a caller's transaction (whose writes only this connection sees), the
+    // orders of more than a batch are read on a connection of its own while this one copies each
+    // batch as it comes. It reads once this connection holds the write lock, so that nothing is
+    // stored between the two, and before this one writes, so that a page this one must put in the
+    // file early (which waits for every reader) never waits for it.
+    std::jthread reader;
+    if (!d.IsServer() && !callersTransaction) {
+        reader = std::jthread([&, path = d.Name()] {
+            std::shared_ptr<db::Database> own;
+            std::exception_ptr failed;
+            try {
+                own = db::Database::Open(path);
+            } catch (...) {
+                failed = std::current_exception();
             }
-            const int64_t lorry = o.lorry[kind];
-            made.push_back({Variant(o.soNo), kindCode, Variant(0), Variant(o.value), Variant(lorry > 0 ? regs.value(lorry) : QString()),
-                            o.typeName, Variant(batches[size_t(o.parties) / kBatch].details[size_t(o.parties) % kBatch])});
+            // Told not to read, it leaves the feed to this connection untouched.
+            if (!feed.WaitGo())
+                return;
+            try {
+                if (failed)
+                    std::rethrow_exception(failed);
+                readOrders(*own);
+                feed.Finish(nullptr);
+            } catch (...) {
+                feed.Finish(std::current_exception());
+            }
+        });
+    }
+    // Whatever ends this, the reader is let go, stops at its next row and is waited for.
+    const auto stopReader = qScopeGuard([&] {
+        feed.Stop();
+        feed.Go(false);
+        if (reader.joinable())
+            reader.join();
+    });
+
+    std::vector<int64_t> ofKind[2]; // order numbers, sorted
+    for (const int kind : {0, 1}) {
+        d.ReadRows(QStringLiteral("SELECT SoNo FROM [So] WHERE ") + where[kind], params[kind],
+                   [&](const db::RowView& r) { ofKind[kind].push_back(r.Long(0)); }, db::Database::RowOrder::Any);
+        std::sort(ofKind[kind].begin(), ofKind[kind].end());
+    }
+    bool readHere = true;
+    if (reader.joinable()) {
+        const bool many = ofKind[0].size() + ofKind[1].size() > kBatch;
+        feed.Go(many);
+        // The reader may not start (its connection not opened, say): then this one reads.
+        if (many && !feed.WaitStarted()) {
+            reader.join();
+            feed.Restart();
+        } else {
+            readHere = !many;
         }
     }
+    d.Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
+    if (readHere) {
+        try {
+            readOrders(d);
+            feed.Finish(nullptr);
+        } catch (...) {
+            feed.Finish(std::current_exception());
+        }
+    }
+
+    // Each batch's deliveries, then its collections, in order number order: the copy then reads
+    // the orders and fills the work table's index in key order.
+    const QString copySql = CopyOrdersSql(orderColumns);
+    std::unique_ptr<db::SessionTable> worked;
     long rows = 0;
-    if (!made.empty()) {
-        const auto worked = d.CreateSessionTable(QStringLiteral("DayBookRows"), {{QStringLiteral("SoNo"), db::dbLong},
-                                                                                 {QStringLiteral("Kind"), db::dbText},
-                                                                                 {QStringLiteral("Own"), db::dbLong},
-                                                                                 {QStringLiteral("Price"), db::dbDouble},
-                                                                                 {QStringLiteral("Reg"), db::dbText},
-                                                                                 {QStringLiteral("TypeName"), db::dbText},
-                                                                                 {QStringLiteral("Details"), db::dbMemo}});
+    while (OrderBatch* b = feed.Next()) {
+        std::vector<size_t> byNo(b->orders.size());
+        for (size_t i = 0; i < byNo.size(); ++i)
+            byNo[i] = i;
+        std::sort(byNo.begin(), byNo.end(), [&](size_t x, size_t y) { return b->orders[x].soNo < b->orders[y].soNo; });
+        std::vector<std::vector<Variant>> made;
+        made.reserve(2 * byNo.size());
+        for (const int kind : {0, 1}) {
+            const Variant kindCode(kind == 1 ? QStringLiteral("C") : QStringLiteral("D"));
+            for (const size_t i : byNo) {
+                const DayBookOrder& o = b->orders[i];
+                if (!std::binary_search(ofKind[kind].begin(), ofKind[kind].end(), o.soNo))
+                    continue;
+                if (o.own) {
+                    made.push_back({Variant(o.soNo), kindCode, Variant(1), Variant(), Variant(), Variant(), Variant()});
+                    continue;
+                }
+                const int64_t lorry = o.lorry[kind];
+                made.push_back({Variant(o.soNo), kindCode, Variant(0), Variant(o.value),
+                                Variant(lorry > 0 ? regs.value(lorry) : QString()), o.typeName, Variant(b->details[i])});
+            }
+        }
+        if (made.empty())
+            continue;
+        if (!worked)
+            worked = d.CreateSessionTable(QStringLiteral("DayBookRows"), {{QStringLiteral("SoNo"), db::dbLong},
+                                                                          {QStringLiteral("Kind"), db::dbText},
+                                                                          {QStringLiteral("Own"), db::dbLong},
+                                                                          {QStringLiteral("Price"), db::dbDouble},
+                                                                          {QStringLiteral("Reg"), db::dbText},
+                                                                          {QStringLiteral("TypeName"), db::dbText},
+                                                                          {QStringLiteral("Details"), db::dbMemo}});
+        else
+            d.Execute(QStringLiteral("DELETE FROM DayBookRows"));
         worked->Append(made);
         // The order's columns go in as stored, checked once already; the worked-out ones are checked.
-        rows = d.CopyRows(CopyOrdersSql(orderColumns), {stn});
+        rows += d.CopyRows(copySql, {stn});
     }
     tx.Commit();
     return rows;

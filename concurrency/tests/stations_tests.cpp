@@ -6,12 +6,14 @@
 #include "db/db.h"
 #include "freetext/ftorder.h"
 #include "refdata/vat.h"
+#include "reports/daybook.h"
 #include "testsupport/company_fixture.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 #include "weighbridge/ticket.h"
 #include "weighbridge/wbentry.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -285,6 +288,65 @@ TEST_P(StationsBoth, TwoStationsSavingOrdersLoseNoOrderTicketOrBalance)
     EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 3").toLong(), 1000 - expected);
     EXPECT_EQ(scalar("SELECT OffRoad FROM Types WHERE TypesNo = 3").toLong(), expected);
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), ""); // released, failed saves included
+}
+
+// A Day Book of a month of many orders (its orders read on a connection of its own while the
+// build's copies them, on a file only) is built over and over while two stations save orders:
+// every build gives the month's rows, none waits on the other for good, and the stations lose
+// nothing.
+TEST_F(Stations, DayBooksBuiltWhileTwoStationsSaveOrdersGiveTheMonthAndLoseNothing)
+{
+    constexpr int kOrders = 100;
+    constexpr int kRefusedEach = kOrders / 7;
+    co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 0)");
+    co.db().Execute("INSERT INTO Types (TypesNo, [Desc], InYard, OnRoad, OffRoad) VALUES (3, '6yd', 1000, 0, 0)");
+    {
+        db::Transaction t(co.db());
+        auto add = co.db().Prepare("INSERT INTO So (SoNo, [Date], DDate, [CDate], TypesNo, DName, DAdr) "
+                                   "VALUES (?, '01/04/2020', ?, ?, 3, ?, ?)");
+        for (long n = 1000; n < 2500; ++n) {
+            const QString day = QDate(2020, 4, 1 + int(n % 30)).toString("dd/MM/yyyy");
+            add->Execute({vb::Variant(int64_t(n)), day, n % 2 ? day : QString(), QStringLiteral("site %1").arg(n),
+                          QStringLiteral("%1 high st").arg(n)});
+        }
+        t.Commit();
+    }
+    const reports::DayBookChoice april{QDate(2020, 4, 1), QDate(2020, 4, 30), "", "", true, true, true, true};
+    const core::ReportPlace place{co.db(), QString(), QStringLiteral("BOOK")};
+
+    const QString start = co.folder() + QStringLiteral("go");
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(CV_STATION_WORKER),
+                 {co.cvPath(), QStringLiteral("STN%1").arg(i + 1), QStringLiteral("saveso"), QString::number(kOrders), start});
+        ASSERT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+        procs.push_back(std::move(p));
+    }
+    QFile(start).open(QIODevice::WriteOnly);
+    int builds = 0;
+    const auto running = [&] {
+        return std::any_of(procs.begin(), procs.end(), [](const auto& p) { return p->state() != QProcess::NotRunning && !p->waitForFinished(0); });
+    };
+    do {
+        EXPECT_EQ(reports::BuildDayBookTable(place, april), 2250);
+        ++builds;
+    } while (running());
+    EXPECT_GT(builds, 1);
+    QSet<long> tickets;
+    long saved = 0;
+    for (int i = 0; i < 2; ++i) {
+        QProcess& p = *procs[size_t(i)];
+        ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(300000)) << "a station did not finish";
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), QStringLiteral("refused %1").arg(kRefusedEach));
+        saved += checkTickets(lines, i, tickets);
+    }
+    EXPECT_EQ(saved, 2 * (kOrders - kRefusedEach));
+    EXPECT_EQ(scalar("SELECT Count(*) FROM So WHERE CuRef = 'MULTI'").toLong(), saved);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM DayBook WHERE Stn = 'BOOK'").toLong(), 2250);
 }
 
 // One station re-counts the skips over and over while another saves orders that take skips out of

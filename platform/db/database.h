@@ -155,6 +155,8 @@ public:
     bool IsOpen() const { return m_db != nullptr || m_pg != nullptr; }
     // Whether the connection is on a server database (else a SQLite file).
     bool IsServer() const { return m_pg != nullptr; }
+    // Whether a Transaction (or savepoint) is open on this connection.
+    bool InTransaction() const { return m_openTransactions > 0; }
 
     // Runs an action query (INSERT, UPDATE, DELETE, SELECT INTO, DDL) and returns the rows
     // it affected (0 for DDL). A row-returning SELECT is refused, as Jet does.

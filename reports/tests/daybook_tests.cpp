@@ -183,6 +183,40 @@ TEST_F(DayBookTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
     EXPECT_LT(many - few, 1000) << few << " steps with the month alone, " << many << " with three years before it";
 }
 
+// 3,000 orders of April 2024 (of more than one batch of the build), every other one collected on
+// its delivery day too: each order's parties by number.
+std::map<long, OrderParties> AddAprilOrders(db::Database& d)
+{
+    std::map<long, OrderParties> parties;
+    auto add = d.Prepare("INSERT INTO So (SoNo, [Date], DDate, [CDate], TypesNo, DName, DContact, BName, BContact, "
+                         "BAdr, BPc, DAdr, DPc, DTel, DMob) VALUES (?, '01/04/2024', ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (long n = 100; n < 3100; ++n) {
+        const QString day = QDate(2024, 4, 1 + int(n % 30)).toString("dd/MM/yyyy");
+        const QString dAdr = QString("%1 %2 st, leeds ls%3 1aa").arg(n).arg(n % 7 ? "high" : "zoë's").arg(n % 20);
+        const OrderParties o{n % 3 ? QString("site %1").arg(n) : QString(), n % 5 ? QString("bob %1").arg(n) : QString(),
+                             QString("name %1").arg(n), n % 4 ? QString("ann") : QString(),
+                             n % 2 ? dAdr.toUpper() : QString("%1 office rd").arg(n), QString("ls9 %1zz").arg(n % 10),
+                             dAdr, QString(" LS%1 1AA").arg(n % 20), QString("0113 %1").arg(n), n % 6 ? QString() : QString("07700 1")};
+        parties[n] = o;
+        add->Execute({n, day, n % 2 ? day : QString(), o.dName, o.dContact, o.bName, o.bContact, o.bAdr, o.bPc, o.dAdr,
+                      o.dPc, o.dTel, o.dMob});
+    }
+    return parties;
+}
+
+const DayBookChoice kApril{QDate(2024, 4, 1), QDate(2024, 4, 30), "", "", true, true, true, true};
+
+// Each Day Book row of the station against the details of its own order; the rows checked.
+long CheckAprilDetails(db::Database& d, const std::map<long, OrderParties>& parties)
+{
+    long checked = 0;
+    d.ReadRows("SELECT SoNo, DAdr FROM DayBook WHERE Stn = ?", {core::gStationID}, [&](const db::RowView& r) {
+        ++checked;
+        EXPECT_EQ(r.Text(1), DayBookDetails(parties.at(long(r.Long(0))), kApril)) << r.Long(0);
+    });
+    return checked;
+}
+
 // A month of many orders has its details texts made on several threads: each row still gets its
 // own order's text, made as for one order alone (names, contacts, addresses with postcodes and
 // letters beyond ASCII, billing addresses alike and not).
@@ -191,29 +225,29 @@ TEST_P(DayBookTestBoth, AMonthOfManyOrdersGetsEachOrdersOwnDetails)
     std::map<long, OrderParties> parties;
     {
         db::Transaction t(db());
-        auto add = db().Prepare("INSERT INTO So (SoNo, [Date], DDate, [CDate], TypesNo, DName, DContact, BName, BContact, "
-                                "BAdr, BPc, DAdr, DPc, DTel, DMob) VALUES (?, '01/04/2024', ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (long n = 100; n < 3100; ++n) {
-            const QString day = QDate(2024, 4, 1 + int(n % 30)).toString("dd/MM/yyyy");
-            const QString dAdr = QString("%1 %2 st, leeds ls%3 1aa").arg(n).arg(n % 7 ? "high" : "zoë's").arg(n % 20);
-            const OrderParties o{n % 3 ? QString("site %1").arg(n) : QString(), n % 5 ? QString("bob %1").arg(n) : QString(),
-                                 QString("name %1").arg(n), n % 4 ? QString("ann") : QString(),
-                                 n % 2 ? dAdr.toUpper() : QString("%1 office rd").arg(n), QString("ls9 %1zz").arg(n % 10),
-                                 dAdr, QString(" LS%1 1AA").arg(n % 20), QString("0113 %1").arg(n), n % 6 ? QString() : QString("07700 1")};
-            parties[n] = o;
-            add->Execute({n, day, n % 2 ? day : QString(), o.dName, o.dContact, o.bName, o.bContact, o.bAdr, o.bPc, o.dAdr,
-                          o.dPc, o.dTel, o.dMob});
-        }
+        parties = AddAprilOrders(db());
         t.Commit();
     }
-    const DayBookChoice april{QDate(2024, 4, 1), QDate(2024, 4, 30), "", "", true, true, true, true};
-    EXPECT_EQ(BuildDayBookTable(place(), april), 4500);
-    long checked = 0;
-    db().ReadRows("SELECT SoNo, DAdr FROM DayBook WHERE Stn = ?", {core::gStationID}, [&](const db::RowView& r) {
-        ++checked;
-        EXPECT_EQ(r.Text(1), DayBookDetails(parties.at(long(r.Long(0))), april)) << r.Long(0);
-    });
-    EXPECT_EQ(checked, 4500);
+    EXPECT_EQ(BuildDayBookTable(place(), kApril), 4500);
+    EXPECT_EQ(CheckAprilDetails(db(), parties), 4500);
+}
+
+// On a file, many orders are read on a second connection while the build's own copies them; inside
+// a caller's transaction the build reads what the caller wrote and has not stored yet, which no
+// other connection sees.
+TEST_P(DayBookTestBoth, ACallersOrdersNotYetStoredAreInItsBuild)
+{
+    std::map<long, OrderParties> parties;
+    {
+        db::Transaction outer(db());
+        parties = AddAprilOrders(db());
+        EXPECT_EQ(BuildDayBookTable(place(), kApril), 4500);
+        EXPECT_EQ(CheckAprilDetails(db(), parties), 4500);
+        outer.Commit();
+    }
+    // Built again outside it, from what is now stored.
+    EXPECT_EQ(BuildDayBookTable(place(), kApril), 4500);
+    EXPECT_EQ(CheckAprilDetails(db(), parties), 4500);
 }
 
 TEST(DayBookDetails, PartsOfTheDetailsText)
