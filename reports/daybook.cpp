@@ -234,7 +234,7 @@ struct OrderBatch {
     std::vector<DayBookOrder> orders;
     std::string bytes;
     std::vector<std::array<int, 11>> ends; // per order: where its parts start, then each part's end
-    std::vector<QString> details;          // per order
+    std::vector<QString> details; // per order
     std::exception_ptr failed;
     bool ready = false;
     std::jthread maker; // declared last: it ends before the rest goes
@@ -350,7 +350,6 @@ private:
 struct ReadStopped {};
 
 } // namespace
-
 
 long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
 {
