@@ -466,7 +466,8 @@ bool fails(const RowCheck& c, const Stored& s)
     const bool number = s.type == SQLITE_INTEGER || s.type == SQLITE_FLOAT;
     switch (c.kind) {
     case kSize:
-        return lengthOf(s) > c.lo;
+        // Each character is a byte or more: a text of no more bytes than that fits uncounted.
+        return sqlite3_value_bytes(s.value) > c.lo && lengthOf(s) > c.lo;
     case kWhole:
         return s.type != SQLITE_INTEGER;
     case kNumber:
