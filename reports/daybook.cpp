@@ -272,19 +272,6 @@ public:
         m_batches.push_back(std::move(b));
         m_changed.notify_all();
     }
-    // Whether the reader is to read after all: it opens its connection meanwhile.
-    void Go(bool read)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_go = read ? 1 : 0;
-        m_changed.notify_all();
-    }
-    bool WaitGo()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_go >= 0; });
-        return m_go == 1;
-    }
     // The reader has read its first row (or all there is): its snapshot is taken.
     void Started()
     {
@@ -337,7 +324,6 @@ private:
     std::atomic<bool> m_stop = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_go = -1; // not told yet
     bool m_started = false;
     bool m_done = false;
     std::exception_ptr m_failed;
@@ -461,60 +447,40 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
         if (b)
             feed.Add(std::move(b));
     };
-    // On a file, and outside a caller's transaction (whose writes only this connection sees), the
-    // orders of more than a batch are read on a connection of its own while this one copies each
-    // batch as it comes. It reads once this connection holds the write lock, so that nothing is
-    // stored between the two, and before this one writes, so that a page this one must put in the
-    // file early (which waits for every reader) never waits for it.
-    std::jthread reader;
-    if (!d.IsServer() && !callersTransaction) {
-        reader = std::jthread([&, path = d.Name()] {
-            std::shared_ptr<db::Database> own;
-            std::exception_ptr failed;
-            try {
-                own = db::Database::Open(path);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-            // Told not to read, it leaves the feed to this connection untouched.
-            if (!feed.WaitGo())
-                return;
-            try {
-                if (failed)
-                    std::rethrow_exception(failed);
-                readOrders(*own);
-                feed.Finish(nullptr);
-            } catch (...) {
-                feed.Finish(std::current_exception());
-            }
-        });
-    }
-    // Whatever ends this, the reader is let go, stops at its next row and is waited for.
-    const auto stopReader = qScopeGuard([&] {
-        feed.Stop();
-        feed.Go(false);
-        if (reader.joinable())
-            reader.join();
-    });
-
     std::vector<int64_t> ofKind[2]; // order numbers, sorted
     for (const int kind : {0, 1}) {
         d.ReadRows(QStringLiteral("SELECT SoNo FROM [So] WHERE ") + where[kind], params[kind],
                    [&](const db::RowView& r) { ofKind[kind].push_back(r.Long(0)); }, db::Database::RowOrder::Any);
         std::sort(ofKind[kind].begin(), ofKind[kind].end());
     }
-    bool readHere = true;
-    if (reader.joinable()) {
-        const bool many = ofKind[0].size() + ofKind[1].size() > kBatch;
-        feed.Go(many);
-        // The reader may not start (its connection not opened, say): then this one reads.
-        if (many && !feed.WaitStarted()) {
-            reader.join();
-            feed.Restart();
-        } else {
-            readHere = !many;
-        }
+    // On a file, and outside a caller's transaction (whose writes only this connection sees), the
+    // orders of more than a batch are read on a connection of its own while this one copies each
+    // batch as it comes. It reads while this connection holds the write lock, so that nothing is
+    // stored between the two, and starts before this one writes, so that a page this one must put
+    // in the file early (which waits for every reader) never waits for it.
+    std::jthread reader;
+    if (!d.IsServer() && !callersTransaction && ofKind[0].size() + ofKind[1].size() > kBatch) {
+        reader = std::jthread([&, path = d.Name()] {
+            try {
+                readOrders(*db::Database::Open(path));
+                feed.Finish(nullptr);
+            } catch (...) {
+                feed.Finish(std::current_exception());
+            }
+        });
     }
+    // Whatever ends this, the reader stops at its next row and is waited for.
+    const auto stopReader = qScopeGuard([&] {
+        feed.Stop();
+        if (reader.joinable())
+            reader.join();
+    });
+    // The reader may not start (its connection not opened, say): then this one reads.
+    if (reader.joinable() && !feed.WaitStarted()) {
+        reader.join();
+        feed.Restart();
+    }
+    const bool readHere = !reader.joinable();
     d.Execute(QStringLiteral("DELETE FROM DayBook WHERE Stn = ?"), {stn});
     if (readHere) {
         try {
