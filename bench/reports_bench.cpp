@@ -38,10 +38,12 @@ QString SortableDate(const char* column)
 }
 
 // The Day Book's work through the C API, as the routine does it: the station's rows of the work
-// table deleted; the deliveries and collections of the month read through their date indexes for
-// what each row is made of (the order's value summed from its lines); each row's kind, value,
-// lorry, skip type name and details put into a temporary table, and every order copied into the
-// work table with them by one INSERT ... SELECT; one transaction.
+// table deleted; which orders are delivered and which collected in the month read through their
+// date indexes; each order of either read once for what its rows are made of (the order's value
+// summed from its lines, the details made once for both its rows); each row's kind, value, lorry,
+// skip type name and details put into a temporary table, the deliveries by ticket and then the
+// collections, and every order copied into the work table with them by one INSERT ... SELECT;
+// one transaction.
 long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
 {
     const QString ends = QStringLiteral("%1 AND %2").arg(vb::DateToSerial(from), 0, 'f', 1).arg(vb::DateToSerial(to), 0, 'f', 1);
@@ -71,31 +73,49 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
                            "Reg TEXT COLLATE NOCASE, TypeName TEXT COLLATE NOCASE, Details TEXT COLLATE NOCASE)"));
     const reports::DayBookChoice c{from, to, QString(), QString(), true, true, true, true};
     sqlite3_stmt* worked = Prepare(h, QStringLiteral("INSERT INTO temp.DayBookRows VALUES (?, ?, 0, ?, ?, ?, ?)"));
-    for (const bool collection : {false, true}) {
-        const char* date = collection ? "\"CDate\"" : "DDate";
-        st = Prepare(h, QStringLiteral("SELECT SoNo, TypesNo, %1, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
-                                       "(SELECT coalesce(Sum(Net), 0) + coalesce(Sum(VATAmt), 0) FROM SOItems I WHERE I.SoNo = SO.SoNo) "
-                                       "FROM SO WHERE %2 ORDER BY +SoNo")
-                            .arg(QLatin1String(collection ? "CLorry" : "DLorry"), period(date)));
-        const QByteArray kind = collection ? "C" : "D";
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            // The generated orders are all of known skip types.
-            const reports::OrderParties o{Text(st, 3), Text(st, 4), Text(st, 5), Text(st, 6), Text(st, 7),
-                                          Text(st, 8), Text(st, 9), Text(st, 10), Text(st, 11), Text(st, 12)};
-            const int lorry = sqlite3_column_int(st, 2);
-            const QByteArray reg = lorry > 0 ? regs.value(lorry).toUtf8() : QByteArray(),
-                             desc = types.value(sqlite3_column_int(st, 1)).toUtf8(), details = reports::DayBookDetails(o, c).toUtf8();
-            sqlite3_bind_int(worked, 1, sqlite3_column_int(st, 0));
-            sqlite3_bind_text(worked, 2, kind.constData(), kind.size(), SQLITE_STATIC);
-            sqlite3_bind_double(worked, 3, sqlite3_column_double(st, 13));
+    std::vector<int> ofKind[2];
+    for (const int kind : {0, 1}) {
+        st = Prepare(h, QStringLiteral("SELECT SoNo FROM SO WHERE %1").arg(period(kind ? "\"CDate\"" : "DDate")));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ofKind[kind].push_back(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        std::sort(ofKind[kind].begin(), ofKind[kind].end());
+    }
+    struct Order {
+        int soNo, typesNo, lorry[2];
+        double value;
+        QByteArray details;
+    };
+    std::vector<Order> orders;
+    st = Prepare(h, QStringLiteral("SELECT SoNo, TypesNo, DLorry, CLorry, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, "
+                                   "DMob, (SELECT coalesce(Sum(Net), 0) + coalesce(Sum(VATAmt), 0) FROM SOItems I WHERE I.SoNo = SO.SoNo) "
+                                   "FROM SO WHERE %1 OR %2 ORDER BY +SoNo")
+                        .arg(period("DDate"), period("\"CDate\"")));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        // The generated orders are all of known skip types.
+        const reports::OrderParties o{Text(st, 4), Text(st, 5), Text(st, 6), Text(st, 7), Text(st, 8),
+                                      Text(st, 9), Text(st, 10), Text(st, 11), Text(st, 12), Text(st, 13)};
+        orders.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), {sqlite3_column_int(st, 2), sqlite3_column_int(st, 3)},
+                          sqlite3_column_double(st, 14), reports::DayBookDetails(o, c).toUtf8()});
+    }
+    sqlite3_finalize(st);
+    for (const int kind : {0, 1}) {
+        const QByteArray code = kind ? "C" : "D";
+        for (const Order& o : orders) {
+            if (!std::binary_search(ofKind[kind].begin(), ofKind[kind].end(), o.soNo))
+                continue;
+            const QByteArray reg = o.lorry[kind] > 0 ? regs.value(o.lorry[kind]).toUtf8() : QByteArray(),
+                             desc = types.value(o.typesNo).toUtf8();
+            sqlite3_bind_int(worked, 1, o.soNo);
+            sqlite3_bind_text(worked, 2, code.constData(), code.size(), SQLITE_STATIC);
+            sqlite3_bind_double(worked, 3, o.value);
             sqlite3_bind_text(worked, 4, reg.constData(), reg.size(), SQLITE_STATIC);
             sqlite3_bind_text(worked, 5, desc.constData(), desc.size(), SQLITE_STATIC);
-            sqlite3_bind_text(worked, 6, details.constData(), details.size(), SQLITE_STATIC);
+            sqlite3_bind_text(worked, 6, o.details.constData(), o.details.size(), SQLITE_STATIC);
             if (sqlite3_step(worked) != SQLITE_DONE)
                 Die(QString::fromUtf8(sqlite3_errmsg(h)));
             sqlite3_reset(worked);
         }
-        sqlite3_finalize(st);
     }
     sqlite3_finalize(worked);
     QStringList sources;
@@ -212,6 +232,15 @@ int main(int argc, char** argv)
     Row(QStringLiteral("Day Book of a month (%1 rows)").arg(rows), book, rawBook, 3, 1.0);
     if (rows != long(d.Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn = 'RAW'")).toLong()))
         Die(QStringLiteral("different Day Books: %1 rows, raw %2").arg(rows).arg(rawRows));
+    // The same rows too: each of the layer's has the raw side's of its order and kind, alike.
+    const long unlike = long(d.Value(QStringLiteral("SELECT Count(*) FROM DayBook AS a LEFT JOIN DayBook AS b ON b.Stn = 'RAW' AND "
+                                                    "b.SoNo = a.SoNo AND b.BPcFind = a.BPcFind WHERE a.Stn = ? AND (b.SoNo Is Null OR "
+                                                    "a.DDate <> b.DDate OR a.SkipPr <> b.SkipPr OR a.BTelFind <> b.BTelFind OR "
+                                                    "a.BMobFind <> b.BMobFind OR a.DAdr <> b.DAdr)"),
+                                     {core::ProgramReportPlace().station})
+                                 .toLong());
+    if (unlike != 0)
+        Die(QStringLiteral("different Day Books: %1 rows unlike the raw side's").arg(unlike));
 
     for (const bool month : {true, false}) {
         reports::SONotInvChoice c;
