@@ -457,12 +457,13 @@ long BuildDayBookTable(const ReportPlace& place, const DayBookChoice& c)
     // orders of more than a batch are read on a connection of its own while this one copies each
     // batch as it comes. It reads while this connection holds the write lock, so that nothing is
     // stored between the two, and starts before this one writes, so that a page this one must put
-    // in the file early (which waits for every reader) never waits for it.
+    // in the file early (which waits for every reader) never waits for it; opened to read only, it
+    // never waits for this one's lock either.
     std::jthread reader;
     if (!d.IsServer() && !callersTransaction && ofKind[0].size() + ofKind[1].size() > kBatch) {
         reader = std::jthread([&, path = d.Name()] {
             try {
-                readOrders(*db::Database::Open(path));
+                readOrders(*db::Database::OpenToRead(path));
                 feed.Finish(nullptr);
             } catch (...) {
                 feed.Finish(std::current_exception());

@@ -35,18 +35,33 @@ std::shared_ptr<Database> Database::Open(const QString& path, const QString& con
     Q_UNUSED(connect);
     if (IsServerName(path))
         return openServer(path, false);
+    return openFile(path, false);
+}
+
+std::shared_ptr<Database> Database::OpenToRead(const QString& path)
+{
+    if (IsServerName(path))
+        throw DbError(QStringLiteral("'%1' is a server database, not a file.").arg(path));
+    return openFile(path, true);
+}
+
+std::shared_ptr<Database> Database::openFile(const QString& path, bool readOnly)
+{
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
     std::shared_ptr<Database> d(new Database(path));
-    const QByteArray uri = detail::RwUri(path);
+    QByteArray uri = detail::RwUri(path);
+    if (readOnly)
+        uri.replace("?mode=rw", "?mode=ro");
     // A connection serves one thread at a time, so SQLite need not lock it on every call.
-    if (sqlite3_open_v2(uri.constData(), &d->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(uri.constData(), &d->m_db, flags, nullptr) != SQLITE_OK) {
         const QString err = d->m_db ? QString::fromUtf8(sqlite3_errmsg(d->m_db)) : QStringLiteral("out of memory");
         sqlite3_close(d->m_db);
         d->m_db = nullptr;
         throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, err));
     }
-    d->configure();
+    d->configure(!readOnly);
     return d;
 }
 
@@ -120,7 +135,7 @@ void RenewNumberChecks(sqlite3* db)
 
 } // namespace
 
-void Database::configure()
+void Database::configure(bool renew)
 {
     KeepRecordsetMemory();
     detail::InstallBusyWait(m_db);
@@ -152,6 +167,8 @@ void Database::configure()
     RegisterJetFunctions(m_db);
     detail::RegisterKeyList(m_db);
     detail::RegisterCopyChecks(m_db);
+    if (!renew)
+        return;
     renewDateIndexes();
     RenewNumberChecks(m_db);
 }

@@ -144,6 +144,10 @@ public:
     // A server name (IsServerName) opens that server database; one without the layer's
     // catalogue is a DbError as a missing file is.
     static std::shared_ptr<Database> Open(const QString& path, const QString& connect = QString());
+    // Opens an existing file to read only (never a server): SQLite refuses it any write at once,
+    // so it never waits for another connection's write lock, and it leaves an earlier build's
+    // schema for a writing connection to renew. For reading beside this program's own writes.
+    static std::shared_ptr<Database> OpenToRead(const QString& path);
     // Makes a new file with the catalogue tables; an existing file is a DbError. A server name
     // makes the catalogue in that existing, empty server database.
     static std::shared_ptr<Database> Create(const QString& path);
@@ -218,7 +222,8 @@ private:
     friend class Catalog;
     friend class Transaction;
     explicit Database(const QString& path);
-    void configure();
+    static std::shared_ptr<Database> openFile(const QString& path, bool readOnly);
+    void configure(bool renew = true);
     // The server backend (pgdatabase.cpp).
     static std::shared_ptr<Database> openServer(const QString& uri, bool create);
     void checkOpen() const;

@@ -1,6 +1,9 @@
 // The stored file refuses what a field's Jet type cannot hold, whichever path writes it, with an
 // error that names the field; and takes every value the type can hold.
 #include "db_fixture.h"
+#include "db/busy.h"
+
+#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
@@ -151,6 +154,33 @@ TEST_F(ValueChecks, NumberChecksBuildNothingPerRowAndOlderFilesGetThemAtOpen)
     }
     EXPECT_EQ(errorOf("INSERT INTO Vals (D, C, W) VALUES (1.5, 2, 45352.5)"), "");
     EXPECT_EQ(rows("Vals"), 1);
+}
+
+// A connection opened to read renews nothing and waits for no writer: beside another connection
+// holding the write lock on a file with an earlier build's checks, it opens at once and reads; the
+// file keeps the old checks for a writing open to renew, and the reader is refused any write.
+TEST_F(ValueChecks, AConnectionToReadWaitsForNoWriterAndRenewsNothing)
+{
+    const QString old = QStringLiteral("IN (''integer'', ''real'', ''null'')");
+    for (const char* sql : {"PRAGMA writable_schema = ON",
+                            "UPDATE sqlite_master SET sql = replace(sql, 'NOT IN (''text'', ''blob'')', "
+                            "'IN (''integer'', ''real'', ''null'')') WHERE name = 'Vals'",
+                            "PRAGMA writable_schema = OFF", "INSERT INTO Vals (D) VALUES (1)", "BEGIN IMMEDIATE"})
+        ASSERT_EQ(sqlite3_exec(cv->handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    db::SetBusyWaitLimit(5000);
+    QElapsedTimer opening;
+    opening.start();
+    std::shared_ptr<db::Database> reader;
+    ASSERT_NO_THROW(reader = db::Database::OpenToRead(cvPath));
+    EXPECT_LT(opening.elapsed(), 2000);
+    EXPECT_EQ(reader->Value("SELECT Count(*) FROM Vals").toLong(), 1);
+    EXPECT_EQ(Rows(reader->handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE instr(sql, '%1') > 0").arg(old)),
+              QStringList{QStringLiteral("Vals")});
+    opening.restart();
+    EXPECT_THROW(reader->Execute("INSERT INTO Vals (D) VALUES (2)"), db::DbError);
+    EXPECT_LT(opening.elapsed(), 2000);
+    db::SetBusyWaitLimit(0);
+    ASSERT_EQ(sqlite3_exec(cv->handle(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
 TEST_P(ValueChecksBoth, EveryValueTheTypesHoldIsStored)
