@@ -749,8 +749,7 @@ void Catalog::checkLink(const LinkInfo& link)
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(file));
     sqlite3*& other = m_peeks[norm];
     if (!other) {
-        QByteArray uri = detail::RwUri(file);
-        uri.replace("?mode=rw", "?mode=ro");
+        const QByteArray uri = detail::RoUri(file);
         if (sqlite3_open_v2(uri.constData(), &other, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const QString err = QString::fromUtf8(sqlite3_errmsg(other));
             sqlite3_close_v2(other);

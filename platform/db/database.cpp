@@ -50,9 +50,7 @@ std::shared_ptr<Database> Database::openFile(const QString& path, bool readOnly)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
     std::shared_ptr<Database> d(new Database(path));
-    QByteArray uri = detail::RwUri(path);
-    if (readOnly)
-        uri.replace("?mode=rw", "?mode=ro");
+    const QByteArray uri = readOnly ? detail::RoUri(path) : detail::RwUri(path);
     // A connection serves one thread at a time, so SQLite need not lock it on every call.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(uri.constData(), &d->m_db, flags, nullptr) != SQLITE_OK) {

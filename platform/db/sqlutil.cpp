@@ -751,6 +751,13 @@ QByteArray RwUri(const QString& path)
     return uri;
 }
 
+QByteArray RoUri(const QString& path)
+{
+    QByteArray uri = RwUri(path);
+    uri.replace("?mode=rw", "?mode=ro");
+    return uri;
+}
+
 QString NormalPath(const QString& path)
 {
     QFileInfo fi(path);

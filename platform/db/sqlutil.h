@@ -128,6 +128,8 @@ bool ResultNameIsExpression(const QString& name);
 
 // The file name as SQLite's URI form, opened read-write and never created.
 QByteArray RwUri(const QString& path);
+// The same file opened to read only.
+QByteArray RoUri(const QString& path);
 // A path made comparable: absolute, cleaned, symlinks followed when the file exists.
 QString NormalPath(const QString& path);
 
