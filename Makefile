@@ -18,32 +18,41 @@ BENCH_BUILD ?= build-release
 SIZE ?= 100000
 BENCHES ?= corvane_bench corvane_bench_invoicing corvane_bench_despatch corvane_bench_reports corvane_bench_batchedit \
            corvane_bench_tickets corvane_bench_growth corvane_bench_pg reportbench
+# Real package names only: dpkg never lists a name another package merely provides (cups-pdf is
+# printer-driver-cups-pdf's) as installed, so such a name would be installed again at every run.
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 \
            libzip-dev libsodium-dev libgtest-dev libgmock-dev xvfb xauth \
-           cups cups-client cups-pdf libcups2-dev poppler-utils postgresql libpq-dev
+           cups cups-client printer-driver-cups-pdf libcups2-dev poppler-utils postgresql libpq-dev
 # LibreOffice's headless converter, without what it recommends (about 30 s to install): the
 # spreadsheet tests open the workbooks the program writes with it.
 PACKAGES_NO_RECOMMENDS = libreoffice-calc-nogui
 
-.PHONY: all deps configure build printer test run asan bench clean
+# $(call missing,<packages>): a shell command printing " <name>" for each of them not installed.
+missing = for p in $(1); do \
+  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || printf ' %s' $$p; \
+done
+
+.PHONY: all deps deps-check configure build printer test run asan bench clean
 
 all: build
 
+# apt-get runs only when a package is missing, and a name still missing after it fails the run
+# rather than being installed again next time.
 deps:
-	@missing=""; for p in $(PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	@missing="$$($(call missing,$(PACKAGES)))"; bare="$$($(call missing,$(PACKAGES_NO_RECOMMENDS)))"; \
+	if [ -n "$$missing$$bare" ]; then \
+	  echo "Installing:$$missing$$bare"; \
+	  apt-get update -qq || exit 1; \
+	  if [ -n "$$missing" ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing || exit 1; fi; \
+	  if [ -n "$$bare" ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$bare || exit 1; fi; \
+	  $(MAKE) --no-print-directory deps-check; \
 	fi
-	@missing=""; for p in $(PACKAGES_NO_RECOMMENDS); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+
+# Installs nothing: names the packages deps would install, and fails when there are any.
+deps-check:
+	@missing="$$($(call missing,$(PACKAGES) $(PACKAGES_NO_RECOMMENDS)))"; \
+	if [ -n "$$missing" ]; then echo "Not installed:$$missing"; exit 1; fi; \
+	echo "Every package is installed"
 
 configure: deps
 	cmake -S . -B $(BUILD) -G Ninja
@@ -86,3 +95,6 @@ bench: deps
 	done; \
 	if [ -n "$$failed" ]; then echo "make bench: rows missed their targets in:$$failed"; exit 1; fi; \
 	echo "make bench: every row within target"
+
+clean:
+	rm -rf $(BUILD) build-asan
