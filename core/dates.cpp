@@ -77,6 +77,20 @@ QString AndJoin(const QString& conditions, const QString& newCondition)
     return conditions + QStringLiteral(" AND ") + newCondition;
 }
 
+QString JoinAddress(const QString& part1, const QString& part2, const QString& part3)
+{
+    QStringList parts;
+    for (const QString& p : {part1, part2, part3}) {
+        const QString t = vb::Trim(p);
+        if (!t.isEmpty())
+            parts << t;
+    }
+    QString joined = parts.join(QStringLiteral(", "));
+    if (joined.endsWith(QLatin1Char(',')))
+        joined.chop(1);
+    return joined;
+}
+
 QString CreatedUpdatedText(const QString& created, const QString& updated)
 {
     QString out;

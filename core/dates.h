@@ -1,6 +1,6 @@
 // Small conversions the business forms share: date texts for SQL and for the first of a month,
-// the money reader, the distance label, joining SQL conditions, status codes and list positions,
-// the ownership line.
+// the money reader, the distance label, joining SQL conditions and address lines, status codes
+// and list positions, the ownership line.
 #pragma once
 
 #include <QString>
@@ -32,6 +32,9 @@ DistanceUnit ProgramDistanceUnit();
 QString DistanceText(double km, const DistanceUnit& shown);
 
 QString AndJoin(const QString& conditions, const QString& newCondition);
+// The three parts trimmed and joined with ", ", empty ones left out; one comma at the very end of
+// the joined text dropped.
+QString JoinAddress(const QString& part1, const QString& part2, const QString& part3);
 QString CreatedUpdatedText(const QString& created, const QString& updated);
 
 // Order and payment status codes (5, 10, 15 ...) to combo positions (0, 1, 2 ...) and back.

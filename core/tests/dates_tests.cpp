@@ -98,6 +98,31 @@ TEST(SqlFragments, AndJoin)
     EXPECT_EQ(AndJoin("A=1", "B=2"), "A=1 AND B=2");
 }
 
+TEST(Addresses, JoinAddress)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* c;
+        const char* want;
+    };
+    const Case cases[] = {
+        {" 1 High St ", "Leeds", "", "1 High St, Leeds"}, // last part empty: no trailing comma
+        {"", "", "", ""},
+        {"  ", " ", "", ""}, // spaces only count as empty once trimmed
+        {"a", "", "c", "a, c"},
+        {"", "b", "", "b"},
+        {"a", "b", "c", "a, b, c"},
+        {"a", "b,", "", "a, b"},
+        {"a", "b,,", "", "a, b,"}, // one comma only
+        {"a,", "b", "", "a,, b"}, // a comma inside stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + "|" + c.b + "|" + c.c);
+        EXPECT_EQ(JoinAddress(c.a, c.b, c.c), QString(c.want));
+    }
+}
+
 TEST(Addresses, CreatedUpdatedText)
 {
     EXPECT_EQ(CreatedUpdatedText("01/02/2024", "03/02/2024"), "Created: 01/02/2024 Updated: 03/02/2024");
