@@ -1,8 +1,9 @@
 // cvsetup <program folder>: lays out the demonstration installation beside the program, so the
 // first start works with no set-up. Creates what is missing and never overwrites a company's
 // files: corvane.ini, the text templates of Layouts, the demonstration company's databases in the
-// program folder, and a second
-// company "Second Skip Company" in the folder co1, and the small demonstration map database. The update database cv_update.mdb of each is
+// program folder, a second company "Second Skip Company" in the folder co1 of a new corvane.ini
+// (and every other company corvane.ini names, in its data folder), and the small demonstration
+// map database. The update database cv_update.mdb of each is
 // made afresh every time, from the tables of this build. It makes files only: a company whose
 // corvane.ini names a server database is left as it is (its update database apart), and said so.
 #include "db/db.h"
@@ -216,9 +217,16 @@ int main(int argc, char** argv)
         writeIni(QDir(programDir).filePath("corvane.ini"), programDir);
         printing::InstallLayouts(QDir(programDir).filePath("Layouts"));
         makeCompany(programDir, true);
-        const QString second = schema::CompanyDatabaseSetting(QDir(programDir).filePath("corvane.ini"), 1);
-        makeCompany(QDir(programDir).filePath("co1"), false, db::IsServerName(second) ? second : QString(),
-                    QDir(programDir).filePath("corvane.ini"));
+        // Every company corvane.ini names, in its data folder as start-up finds it.
+        const QString iniFile = QDir(programDir).filePath("corvane.ini");
+        for (int n = 1; n <= schema::kLastCompany; ++n) {
+            const QString folder = schema::CompanyDataFolder(iniFile, programDir + QLatin1Char('/'), n);
+            if (folder.isEmpty())
+                continue;
+            const QString database = schema::CompanyDatabaseSetting(iniFile, n);
+            makeCompany(QDir::cleanPath(QDir::fromNativeSeparators(folder)), false,
+                        db::IsServerName(database) ? database : QString(), iniFile);
+        }
         writeBackupList(programDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cvsetup: %s\n", e.what());

@@ -98,9 +98,16 @@ QString MiscDatabaseName(const QString& dataDir, const QString& companyDatabase)
     return dataDir + MiscFileName;
 }
 
-QString CompanyDatabaseOfFolder(const QString& iniFile, const QString& programFolder, const QString& folder)
+QString CompanyDataFolder(const QString& iniFile, const QString& programFolder, int companyNo)
 {
-    const QString dataDir = withSeparator(folder);
+    if (companyNo <= 0)
+        return QString();
+    const QString dir = sys::ReadProfileString(QStringLiteral("Company %1").arg(companyNo), QStringLiteral("Data Directory"),
+                                               QString(), iniFile);
+    if (dir.isEmpty() || dir.toUpper() == QLatin1String("OK"))
+        return QString();
+    if (IsAbsoluteFolder(dir))
+        return dir;
     // The data location as start-up takes it, the program folder when it is missing.
     QString location = withSeparator(FromProgramFolder(
         sys::ReadProfileString(QStringLiteral("Locations"), QStringLiteral("Data"), QString(), iniFile), programFolder));
@@ -108,15 +115,16 @@ QString CompanyDatabaseOfFolder(const QString& iniFile, const QString& programFo
         location = QStringLiteral("/");
     if (!QFileInfo(location).isDir())
         location = programFolder;
+    return location + dir;
+}
+
+QString CompanyDatabaseOfFolder(const QString& iniFile, const QString& programFolder, const QString& folder)
+{
+    const QString dataDir = withSeparator(folder);
     const QString wanted = sameFolderKey(folder);
-    // Companies 1 to 5, as start-up numbers them.
-    for (int n = 1; n <= 5; ++n) {
-        const QString dir = sys::ReadProfileString(QStringLiteral("Company %1").arg(n), QStringLiteral("Data Directory"),
-                                                   QString(), iniFile);
-        if (dir.isEmpty() || dir.toUpper() == QLatin1String("OK"))
-            continue;
-        const QString companyDir = IsAbsoluteFolder(dir) ? dir : location + dir;
-        if (sameFolderKey(companyDir) == wanted)
+    for (int n = 1; n <= kLastCompany; ++n) {
+        const QString companyDir = CompanyDataFolder(iniFile, programFolder, n);
+        if (!companyDir.isEmpty() && sameFolderKey(companyDir) == wanted)
             return CompanyDatabaseName(dataDir, CompanyDatabaseSetting(iniFile, n));
     }
     return CompanyDatabaseName(dataDir, QString());

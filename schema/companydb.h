@@ -41,6 +41,13 @@ QString CompanyDatabaseName(const QString& dataDir, const QString& setting);
 // dataDir (ending in a separator): the server database itself, else cv_misc.mdb in the folder.
 QString MiscDatabaseName(const QString& dataDir, const QString& companyDatabase);
 
+// The companies corvane.ini may name, [Company 1] to [Company 5], as start-up numbers them.
+inline constexpr int kLastCompany = 5;
+// The data folder of company n of iniFile: its Data Directory, taken from the data location as
+// start-up takes it (the program folder, ending in a separator, when that is missing); "" when the
+// ini names no folder for it.
+QString CompanyDataFolder(const QString& iniFile, const QString& programFolder, int companyNo);
+
 // The company database of a data folder named on its own (kelvry's command line): the server
 // database of the company of iniFile whose data folder that is (Data Directory taken from the
 // data location as start-up takes it), else cv.mdb in the folder.
