@@ -218,6 +218,25 @@ std::vector<QStringList> rowTexts(db::Database& d, const QString& table, const Q
     return rows;
 }
 
+// A copy into a server database is marked unfinished by this schema, made before anything else
+// and dropped once the copy is checked: a copy killed part way leaves it, and the next copy into
+// that database takes over what it finds there. It holds nothing, so the database still counts as
+// empty with it alone.
+const QString kUnfinishedMark = QStringLiteral("cvmove_unfinished");
+
+// A copy into a file is made under this name beside it and renamed to it once checked: a copy
+// killed part way leaves only this, which the next copy removes.
+QString unfinishedFile(const QString& to)
+{
+    return to + QStringLiteral(".cvmove-unfinished");
+}
+
+void removeFile(const QString& file)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+}
+
 // Undoes a target that was made: the new file removed, the server database made for the copy
 // dropped, or the empty one it was given emptied again.
 void removeTarget(const QString& to, bool madeOnServer)
@@ -228,21 +247,32 @@ void removeTarget(const QString& to, bool madeOnServer)
         } else if (db::IsServerName(to)) {
             schema::ClearServerDatabase(to);
         } else {
-            for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-                QFile::remove(to + suffix);
+            removeFile(unfinishedFile(to));
         }
     } catch (const std::exception& e) {
         qWarning("Cannot remove what the copy made in %s: %s", qPrintable(to), e.what());
     }
 }
 
+bool markedUnfinished(const QString& to)
+{
+    schema::ServerSession s(to);
+    return s.Value(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = $1"), {kUnfinishedMark}) != QLatin1String("0");
+}
+
 // "" when to may take a copy: a file not there yet, or a server database that is missing (made
-// now: *madeOnServer) or holds no table.
-QString targetRefused(const QString& to, bool* madeOnServer)
+// now: *madeOnServer), holds no table, or holds only a copy that did not finish (taken over).
+QString targetRefused(const QString& to, bool* madeOnServer, const MoveSay& say)
 {
     if (db::IsServerName(to)) {
         try {
+            schema::CheckNoPassword(to);
+            if (schema::ServerDatabaseExists(to) && markedUnfinished(to)) {
+                say(QStringLiteral("The database holds a copy that did not finish: it is emptied and the copy made again"));
+                schema::ClearServerDatabase(to);
+            }
             *madeOnServer = schema::PrepareEmptyServerDatabase(to);
+            schema::ServerSession(to).Exec(QStringLiteral("CREATE SCHEMA %1").arg(kUnfinishedMark));
         } catch (const db::DbError& e) {
             return e.message() + QStringLiteral(": the copy goes only into an empty database.");
         }
@@ -250,7 +280,22 @@ QString targetRefused(const QString& to, bool* madeOnServer)
     }
     if (QFileInfo::exists(to))
         return QStringLiteral("%1 is there already: the copy goes only into a new file.").arg(to);
+    if (QFileInfo::exists(unfinishedFile(to))) {
+        say(QStringLiteral("A copy that did not finish is removed (%1)").arg(unfinishedFile(to)));
+        removeFile(unfinishedFile(to));
+    }
     return QString();
+}
+
+// The copy, checked, made the company's: the unfinished mark dropped, or the file renamed.
+void finish(const QString& to)
+{
+    if (db::IsServerName(to)) {
+        schema::ServerSession(to).Exec(QStringLiteral("DROP SCHEMA %1").arg(kUnfinishedMark));
+        return;
+    }
+    if (!QFile::rename(unfinishedFile(to), to))
+        throw db::DbError(QStringLiteral("%1 could not be renamed to %2").arg(unfinishedFile(to), to));
 }
 
 } // namespace
@@ -313,16 +358,18 @@ QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSa
         if (db::IsServerName(from))
             schema::CheckNoPassword(from);
         source = db::Database::Open(from);
-        const QString refused = targetRefused(to, &madeOnServer);
+        const QString refused = targetRefused(to, &madeOnServer, say);
         if (!refused.isEmpty())
             return refused;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
 
+    // Made under its unfinished name (a file) or mark (a server database) until it is checked.
+    const QString made = db::IsServerName(to) ? to : unfinishedFile(to);
     std::shared_ptr<db::Database> target;
     try {
-        target = db::Database::Create(to);
+        target = db::Database::Create(made);
         // Nobody writes the source meanwhile: the copy is of one state.
         db::Transaction reading(*source);
         db::Transaction writing(*target);
@@ -351,6 +398,7 @@ QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSa
         target->Close();
         if (!problem.isEmpty())
             return QStringLiteral("The copy differs from the source: %1").arg(problem);
+        finish(to);
     } catch (const std::exception& e) {
         return QStringLiteral("The copy could not be checked: %1").arg(QString::fromUtf8(e.what()));
     }

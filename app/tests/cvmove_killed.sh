@@ -1,0 +1,85 @@
+#!/bin/sh
+# cvmove killed part way, either way (file to server, server to file), at the moment it waits for
+# the writers' lock after making its target: the retry is not refused, copies every table, and
+# the source is as it was.
+#
+#   cvmove_killed.sh <program folder> <cvsetup> <file holding the server's maintenance URI>
+#
+# CV_PG_URI, when set, names the server instead of the file.
+set -eu
+program=$1
+cvsetup=$2
+uri=${CV_PG_URI:-$(cat "$3")}
+dir=$(mktemp -d)
+stamp="$(date +%s)_$$"
+onserver="killed_$stamp"
+target="${uri%/*}/$onserver"
+holder=""
+cleanup() {
+    [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
+    psql "$uri" -qAtc "DROP DATABASE IF EXISTS $onserver WITH (FORCE)" >/dev/null 2>&1 || true
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "cvmove_killed: $1" >&2; exit 1; }
+
+# The writers' lock of a server database, held by another session until let go.
+writers_lock=$((0x43565752))
+hold() {
+    psql "$1" -qAt -c "SELECT pg_advisory_lock($writers_lock, 1)" -c "SELECT pg_sleep(600)" >/dev/null 2>&1 &
+    holder=$!
+    for i in $(seq 1 200); do
+        [ "$(psql "$1" -qAtc "SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE d.datname = current_database() AND l.locktype = 'advisory' AND l.granted AND l.objid = 1")" = 1 ] && return 0
+        sleep 0.1
+    done
+    fail "the writers' lock was not taken"
+}
+# The holding session ended on the server (its client's end alone would leave it holding).
+let_go() {
+    psql "$1" -qAtc "SELECT pg_terminate_backend(l.pid) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE d.datname = current_database() AND l.locktype = 'advisory' AND l.granted AND l.objid = 1" >/dev/null
+    kill "$holder" 2>/dev/null || true
+    wait "$holder" 2>/dev/null || true
+    holder=""
+}
+# Starts cvmove from $1 to $2, waits until it waits for the lock in database $3, and kills it.
+kill_waiting() {
+    "$program/cvmove" "$1" "$2" >"$dir/killed.out" 2>&1 &
+    pid=$!
+    for i in $(seq 1 600); do
+        [ "$(psql "$3" -qAtc "SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE d.datname = current_database() AND l.locktype = 'advisory' AND NOT l.granted")" -gt 0 ] && break
+        kill -0 $pid 2>/dev/null || fail "cvmove ended before it waited: $(cat "$dir/killed.out")"
+        sleep 0.1
+    done
+    kill -9 $pid
+    wait $pid 2>/dev/null || true
+}
+retry() {
+    "$program/cvmove" "$1" "$2" >"$dir/retry.out" 2>&1 || fail "the retry from $1 failed: $(cat "$dir/retry.out")"
+    grep -q "Every table copied and found the same." "$dir/retry.out" || fail "the retry did not check the copy: $(cat "$dir/retry.out")"
+}
+
+"$cvsetup" "$dir/program" >/dev/null || fail "cvsetup failed"
+mv "$dir/program/co1/cv.mdb" "$dir/cv.mdb"
+rm -rf "$dir/program"
+before=$(sqlite3 "$dir/cv.mdb" .dump | md5sum)
+
+# File to server: the database made, then killed waiting to write it.
+psql "$uri" -qAtc "CREATE DATABASE $onserver TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'" >/dev/null
+hold "$target"
+kill_waiting "$dir/cv.mdb" "$target" "$target"
+let_go "$target"
+retry "$dir/cv.mdb" "$target"
+[ "$(sqlite3 "$dir/cv.mdb" .dump | md5sum)" = "$before" ] || fail "the source file changed"
+
+# Server to file: the file made, then killed waiting to read the server database.
+# pg_dump's plain text without its random \restrict key.
+dump_of() { pg_dump "$1" | grep -v '^\\[a-z]*restrict ' | md5sum; }
+server_before=$(dump_of "$target")
+hold "$target"
+kill_waiting "$target" "$dir/back.mdb" "$target"
+let_go "$target"
+retry "$target" "$dir/back.mdb"
+[ "$(dump_of "$target")" = "$server_before" ] || fail "the source database changed"
+[ -s "$dir/back.mdb" ] || fail "no copy made"
+[ "$(ls "$dir")" = "$(printf 'back.mdb\ncv.mdb\nkilled.out\nretry.out')" ] || fail "left behind: $(ls "$dir")"
+echo ok
