@@ -34,6 +34,12 @@
 //           sets its first price line to 999.00 and saves; prints "saved" or "changed".
 // recount:  re-counts every skip type from the orders, a moment apart, until "<start file>.stop"
 //           appears or count re-counts are done; prints how many it did.
+// comeback: a station through a server that goes away and comes back, each step told by a file
+//           "<start file>.<step>" it makes and answered by one the test makes: in the middle of a
+//           save under the save lock (.mid) the server is stopped (.down); the save fails and
+//           prints why (.failed); the server is started again (.up); the station reads (.read)
+//           and, once the test has looked at the lock (.checked), saves again (.saved); the server
+//           is stopped again (.down2) and the station ends through Exit.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/globals.h"
 #include "core/orderrow.h"
@@ -49,6 +55,7 @@
 #include "refdata/vat.h"
 #include "sales/loadorder.h"
 #include "sales/saveso.h"
+#include "shell/station.h"
 #include "ui/ui.h"
 #include "weighbridge/ticket.h"
 #include "weighbridge/wbentry.h"
@@ -303,6 +310,45 @@ int main(int argc, char** argv)
                 QThread::msleep(5); // a moment for the other station at the write lock
             }
             std::printf("%d\n", done);
+        } else if (mode == QLatin1String("comeback")) {
+            gStationID = station;
+            SetSystemLockQuestionDelay(1000);
+            ui::SetModalResponder([](const ui::ModalRequest& r) {
+                std::fprintf(stderr, "unexpected box: %s\n", qPrintable(r.prompt));
+                return ui::ModalAnswer{};
+            });
+            auto tell = [&](const char* step) { QFile(startFile + QLatin1Char('.') + QLatin1String(step)).open(QIODevice::WriteOnly); };
+            auto await = [&](const char* step) {
+                const QString file = startFile + QLatin1Char('.') + QLatin1String(step);
+                for (int i = 0; i < 120000 && !QFileInfo::exists(file); ++i)
+                    QThread::msleep(1);
+                if (!QFileInfo::exists(file))
+                    throw std::runtime_error(std::string("no word from the test: ") + step);
+            };
+            try {
+                SystemLockScope lock(*gDB, station);
+                db::Transaction tx(*gDB);
+                gDB->Execute(QStringLiteral("UPDATE Tally SET N = N + 1"));
+                tell("mid");
+                await("down");
+                gDB->Execute(QStringLiteral("UPDATE Tally SET N = N + 1"));
+                tx.Commit();
+                std::printf("the first save was stored\n");
+            } catch (const db::DbError& e) {
+                std::printf("the first save failed: %s\n", qPrintable(e.message().simplified()));
+            }
+            tell("failed");
+            await("up");
+            std::printf("read %s\n", qPrintable(gDB->Value(QStringLiteral("SELECT N FROM Tally")).toString()));
+            tell("read");
+            await("checked");
+            SetSystemLock(*gDB, station);
+            gDB->Execute(QStringLiteral("UPDATE Tally SET N = N + 1"));
+            ClearSystemLock(*gDB, station);
+            std::printf("the second save was stored\n");
+            tell("saved");
+            await("down2");
+            shell::AppShutdown();
         } else if (mode == QLatin1String("insert")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int acknowledged = 0;

@@ -75,6 +75,15 @@ bool releaseFrom(db::Database& database, const QString& holder)
                             {vb::Variant(holder)}) > 0;
 }
 
+// A station whose save failed because the connection to the server was lost cannot let the lock
+// go then: it lets it go as soon as the connection is opened again, so the other stations are not
+// kept waiting (and asked) for a save that has ended. Only while the row still names it.
+void releaseOnReconnect(db::Database& database, const QString& station)
+{
+    if (database.ConnectionLost())
+        database.AfterReconnect([&database, station] { releaseFrom(database, station); });
+}
+
 QString waitingText(const QString& lead, const QString& holder)
 {
     return QStringLiteral("%1 for a Lock Release from Station '%2' !  Is Anyone in the Middle of Saving a Record ?")
@@ -92,6 +101,9 @@ bool longWorkGoesOn(db::Database& database)
 {
     return !db::BusyWorkOf(database.Name()).isEmpty();
 }
+
+void takeLock(db::Database& database, const QString& station);
+void letGo(db::Database& database, const QString& station);
 
 void pause(int ms)
 {
@@ -144,6 +156,29 @@ void SetSystemLock(const QString& station)
 
 void SetSystemLock(db::Database& database, const QString& station)
 {
+    try {
+        takeLock(database, station);
+    } catch (...) {
+        // The take may have been stored before the connection went.
+        releaseOnReconnect(database, station);
+        throw;
+    }
+}
+
+void ClearSystemLock(db::Database& database, const QString& station)
+{
+    try {
+        letGo(database, station);
+    } catch (...) {
+        releaseOnReconnect(database, station);
+        throw;
+    }
+}
+
+namespace {
+
+void takeLock(db::Database& database, const QString& station)
+{
     const vb::Variant newRow = vb::Variant::null();
     QString holder = readHolder(database, newRow);
     if (holder == station)
@@ -172,17 +207,7 @@ void SetSystemLock(db::Database& database, const QString& station)
     }
 }
 
-bool ReleaseSystemLockWith(db::Database& database, const QString& station)
-{
-    return releaseFrom(database, station);
-}
-
-void ClearSystemLock(const QString& station)
-{
-    ClearSystemLock(companyDb(), station);
-}
-
-void ClearSystemLock(db::Database& database, const QString& station)
+void letGo(db::Database& database, const QString& station)
 {
     const vb::Variant newRow{QString()};
     QString holder = readHolder(database, newRow);
@@ -211,6 +236,18 @@ void ClearSystemLock(db::Database& database, const QString& station)
             return;
         wait.asked();
     }
+}
+
+} // namespace
+
+bool ReleaseSystemLockWith(db::Database& database, const QString& station)
+{
+    return releaseFrom(database, station);
+}
+
+void ClearSystemLock(const QString& station)
+{
+    ClearSystemLock(companyDb(), station);
 }
 
 SystemLockScope::SystemLockScope() : SystemLockScope(companyDb(), gStationID) {}

@@ -71,10 +71,16 @@ void ClearLoggedUsers()
 void AppShutdown()
 {
     if (gDB && gDB->IsOpen()) {
-        SetOpt(gStationID, QStringLiteral("LastRunCoNo"), QString::number(gCompanyNo), false);
-        SetOpt(gStationID, QStringLiteral("SoftwareVer"), AppVersion(), false);
-        FixOrderDates();
-        gDB->Execute(QStringLiteral("DELETE * FROM Connections WHERE StnID = ?"), {gStationID});
+        // The program ends whatever the database says: a company whose server cannot be reached
+        // keeps this station's row, as a station that ended any other way does.
+        try {
+            SetOpt(gStationID, QStringLiteral("LastRunCoNo"), QString::number(gCompanyNo), false);
+            SetOpt(gStationID, QStringLiteral("SoftwareVer"), AppVersion(), false);
+            FixOrderDates();
+            gDB->Execute(QStringLiteral("DELETE * FROM Connections WHERE StnID = ?"), {gStationID});
+        } catch (const std::exception& e) {
+            qWarning("Exit: the company database could not be brought up to date: %s", e.what());
+        }
         gDB->Close();
     }
     gDB.reset();

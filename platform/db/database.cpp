@@ -312,6 +312,7 @@ bool Database::holdsWriteLock()
 void Database::checkCaches(std::optional<Stmt>* holdRead)
 {
     checkOpen();
+    reopenIfLost();
     const bool inTransaction = m_pg ? m_pg->inTransaction() : !sqlite3_get_autocommit(m_db);
     // Checked once already in this write transaction, with no change of tables or links made here
     // since: nothing can have changed.
@@ -323,7 +324,16 @@ void Database::checkCaches(std::optional<Stmt>* holdRead)
     if (m_pg) {
         if (m_stampSql.isEmpty())
             m_stampSql = cat.stampSql();
-        const detail::PgResult r = m_pg->exec(m_stampSql, {}, QString(), detail::Reuse::Kept);
+        detail::PgResult r;
+        try {
+            r = m_pg->exec(m_stampSql, {}, QString(), detail::Reuse::Kept);
+        } catch (const DbError&) {
+            // The first statement after the server restarted finds the connection gone: a read,
+            // so it is sent again on the connection opened anew.
+            if (!reopenIfLost())
+                throw;
+            r = m_pg->exec(m_stampSql, {}, QString(), detail::Reuse::Kept);
+        }
         if (r.rows() > 0) {
             cookies = r.int64(0, 0);
             version = r.int64(0, 1);

@@ -161,6 +161,13 @@ public:
     bool IsServer() const { return m_pg != nullptr; }
     // Whether a Transaction (or savepoint) is open on this connection.
     bool InTransaction() const { return m_openTransactions > 0; }
+    // Whether the connection to the server database is lost (never on a file). The next action
+    // outside a transaction opens it again: a statement, a recordset or a Transaction begun.
+    bool ConnectionLost() const;
+    // Runs fn once, right after a lost connection is opened again (before the action that opens
+    // it goes on); what it throws is logged, not passed on. For what a station owes the others
+    // and could not send while the server was away.
+    void AfterReconnect(std::function<void()> fn);
 
     // Runs an action query (INSERT, UPDATE, DELETE, SELECT INTO, DDL) and returns the rows
     // it affected (0 for DDL). A row-returning SELECT is refused, as Jet does.
@@ -237,6 +244,9 @@ private:
     void serverReadRows(const QString& jetSql, const std::vector<vb::Variant>& params,
                         const std::function<void(const RowView&)>& each);
     void serverBegin();
+    // Opens a lost server connection again when no transaction is open on it; true when it did.
+    // DbError when the server cannot be reached.
+    bool reopenIfLost();
     std::shared_ptr<const detail::RowShape> serverShape(const QString& jetSql, const Translated& t, const detail::PgResult& r);
     QString serverTableName(unsigned oid, int column, QString* table);
     void renewDateIndexes();
@@ -286,6 +296,7 @@ private:
     std::unique_ptr<db::TableDefs> m_tableDefs;
     int m_openTransactions = 0; // Transaction objects not yet ended, savepoints included
     std::vector<std::function<void()>> m_afterCommit;
+    std::vector<std::function<void()>> m_afterReconnect;
     std::unique_ptr<detail::PgConn> m_pg;
     QHash<unsigned, QHash<int, QString>> m_serverColumns; // table oid -> column number -> name
     QHash<unsigned, QString> m_serverTables; // table oid -> name

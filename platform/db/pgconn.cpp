@@ -168,11 +168,30 @@ QString ServerNulMessage(const QString& field)
     return QStringLiteral("The field '%1' cannot hold the character NUL on a server database.").arg(field);
 }
 
+namespace {
+
+QString connectionError(pg_conn* c)
+{
+    return c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
+}
+
+// What a statement on a lost connection, or a failed attempt to open it again, says: what
+// happened, and that the work can be tried again.
+QString lostMessage(const QString& reason)
+{
+    return QStringLiteral("The connection to the server database was lost (%1). What was being done is not "
+                          "finished; it can be tried again once the server can be reached, and the connection is "
+                          "opened again then.")
+        .arg(reason.simplified());
+}
+
+} // namespace
+
 PgConn::PgConn(const QString& uri) : m_uri(uri)
 {
     m_conn = PQconnectdb(uri.toUtf8().constData());
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        QString err = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+        QString err = connectionError(m_conn);
         PQfinish(m_conn);
         m_conn = nullptr;
         throw DbError(QStringLiteral("Cannot open '%1': %2").arg(uri, err));
@@ -188,7 +207,43 @@ PgConn::~PgConn()
 
 bool PgConn::inTransaction() const
 {
-    return PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    const PGTransactionStatusType st = PQtransactionStatus(m_conn);
+    return st != PQTRANS_IDLE && st != PQTRANS_UNKNOWN;
+}
+
+bool PgConn::lost() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_BAD;
+}
+
+void PgConn::reopen()
+{
+    // A server that is not there is given ten seconds, not the system's minutes, unless the name
+    // says otherwise: the action waiting on it may be the program's exit.
+    const QByteArray uri = m_uri.toUtf8();
+    const char* keys[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {"10", uri.constData(), nullptr};
+    pg_conn* c = PQconnectdbParams(keys, values, 1);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        const QString err = connectionError(c);
+        PQfinish(c);
+        throw DbError(lostMessage(err));
+    }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQfinish(m_conn);
+    m_conn = c;
+    // Prepared statements and the counters' record belonged to the old session.
+    m_kept.clear();
+    m_dropKept = false;
+    counters = Counters();
+    if (!m_session.isEmpty())
+        script(m_session);
+}
+
+void PgConn::setSession(const QString& sql)
+{
+    script(sql);
+    m_session = sql;
 }
 
 void PgConn::fail(PGresult* r, const QString& sql)
@@ -202,6 +257,8 @@ void PgConn::fail(PGresult* r, const QString& sql)
     const QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
     const QString column = field(r, PG_DIAG_COLUMN_NAME);
     PQclear(r);
+    if (lost())
+        throw DbError(lostMessage(primary), sql);
     // The same words as the file backend gives for the same fault.
     if (state == QLatin1String("23514")) {
         const QString jet = ValueCheckMessage(QStringLiteral("CHECK constraint failed: ") + constraint);

@@ -94,8 +94,19 @@ public:
                 const std::function<void(const PgResult&)>& each, Reuse reuse = Reuse::Once);
     // The schema changed: kept statements are prepared afresh (and the old ones let go).
     void forgetKept();
-    // Whether a transaction block is open on the connection (failed ones included).
+    // Whether a transaction block is open on the connection (failed ones included); never on a
+    // lost connection, whose transaction the server has rolled back.
     bool inTransaction() const;
+    // Whether the connection to the server is lost (the server stopped or restarted, the network
+    // dropped it): every statement fails until it is opened again.
+    bool lost() const;
+    // Opens the lost connection again, as a new session: the statements kept and the counters
+    // found went with the old one, and the session's settings are made again. DbError, saying
+    // the connection is lost, when the server cannot be reached.
+    void reopen();
+    // The settings every session of the connection starts with (statements without parameters),
+    // run now and again whenever the connection is opened again.
+    void setSession(const QString& sql);
     // The counters' sequences (pgcounters.h) as the catalogue version found them; let go of
     // with the kept statements when the schema changes.
     struct Counters {
@@ -121,6 +132,7 @@ private:
                 const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone);
     pg_conn* m_conn = nullptr;
     QString m_uri;
+    QString m_session; // setSession's statements
     QHash<QString, QByteArray> m_kept; // statement text -> its name on the server
     long m_keptSeq = 0; // names are never used twice, so a name left behind can do no harm
     bool m_dropKept = false; // statements let go of, to deallocate before the next one

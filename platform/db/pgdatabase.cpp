@@ -161,8 +161,39 @@ std::shared_ptr<Database> Database::openServer(const QString& uri, bool create)
         c.script(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1, 1); SET LOCAL search_path = main, public;")
                      .arg(detail::kServerWriterLock) +
                  detail::ServerLaterFunctionsSql() + QStringLiteral("COMMIT;"));
-    c.script(QStringLiteral("SET search_path = main, public"));
+    c.setSession(QStringLiteral("SET client_encoding = 'UTF8'; SET search_path = main, public"));
     return d;
+}
+
+bool Database::ConnectionLost() const
+{
+    return m_pg && m_pg->lost();
+}
+
+void Database::AfterReconnect(std::function<void()> fn)
+{
+    m_afterReconnect.push_back(std::move(fn));
+}
+
+bool Database::reopenIfLost()
+{
+    // Inside a transaction the loss is the transaction's: its statements fail until it ends, and
+    // only then does the next action open the connection again.
+    if (!m_pg || m_openTransactions > 0 || !m_pg->lost())
+        return false;
+    m_pg->reopen();
+    clearCaches();
+    writeTransactionChanged();
+    std::vector<std::function<void()>> queued;
+    queued.swap(m_afterReconnect);
+    for (auto& fn : queued) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            qWarning("After the connection to %s was opened again: %s", qPrintable(m_path), e.what());
+        }
+    }
+    return true;
 }
 
 // BEGIN, then the writers' lock, waited for as long as a busy file is: at once when it is free
@@ -276,16 +307,11 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
     if (c.execAlone(begin, QStringLiteral("55P03"), counters ? detail::RestoreCountersSql(QStringLiteral("tx")) : QString(), sql, params,
                     jetSql, detail::Reuse::Kept, &r))
         return r.affected();
-    serverBegin();
-    try {
-        const long n = c.exec(sql, params, jetSql, detail::Reuse::Kept).affected();
-        c.script(QStringLiteral("COMMIT"));
-        return n;
-    } catch (...) {
-        PQclear(PQexec(c.get(), detail::RestoreCountersSql(QStringLiteral("tx")).toUtf8().constData()));
-        PQclear(PQexec(c.get(), "ROLLBACK"));
-        throw;
-    }
+    // A Transaction, so that a connection lost meanwhile is not opened again under the write.
+    Transaction tx(*this);
+    const long n = c.exec(sql, params, jetSql, detail::Reuse::Kept).affected();
+    tx.Commit();
+    return n;
 }
 
 QString Database::serverTableName(unsigned oid, int column, QString* table)

@@ -17,8 +17,17 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     if (db.IsServer()) {
         if (!db.server().inTransaction()) {
+            db.reopenIfLost();
             db.writeTransactionChanged();
-            db.serverBegin();
+            try {
+                db.serverBegin();
+            } catch (const DbError&) {
+                // Nothing was begun: a connection found lost at the BEGIN is opened again and
+                // the transaction begun there.
+                if (!db.reopenIfLost())
+                    throw;
+                db.serverBegin();
+            }
         } else {
             m_savepoint = QStringLiteral("cv_tx%1").arg(++db.m_savepointSeq);
             // One text for every savepoint (its mark a parameter), so it is kept prepared.
