@@ -97,4 +97,14 @@ bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title)
     return ui::MsgBox(refusal.message(), ui::vbYesNo | ui::vbExclamation, title) == ui::vbYes;
 }
 
+QString ListedOrdersChangedMessage(const std::vector<int32_t>& tickets)
+{
+    if (tickets.empty())
+        return QString();
+    QStringList names;
+    for (const int32_t soNo : tickets)
+        names << QStringLiteral("Ticket %1").arg(soNo);
+    return ChangedElsewhereInListMessage(names);
+}
+
 } // namespace core

@@ -56,5 +56,9 @@ void RefuseIfChanged(const QString& loaded, const QString& stored, const QString
 // Shows the refusal (Yes and No, exclamation icon, the form's title): true when the user wants
 // the record loaded again.
 bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title);
+// The refusal of the orders a save of many from a list left as stored, each changed by another
+// station since the list was loaded (ChangedElsewhereInListMessage, "Ticket N" for each); ""
+// when there is none.
+QString ListedOrdersChangedMessage(const std::vector<int32_t>& tickets);
 
 } // namespace core

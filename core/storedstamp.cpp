@@ -33,4 +33,10 @@ QString ChangedElsewhereMessage(const QString& what)
                                  "Load the stored details again?");
 }
 
+QString ChangedElsewhereInListMessage(const QStringList& what)
+{
+    return QStringLiteral("Changed by another station since the list was loaded, so left as stored: ") + what.join(QStringLiteral(", ")) +
+           QStringLiteral(". Everything else was saved. Load the stored details again?");
+}
+
 } // namespace core

@@ -6,6 +6,7 @@
 #include "vb/variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace db {
@@ -21,5 +22,10 @@ QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const 
 // The refusal of a save over a record another station changed since it was loaded; what names
 // the record ("Ticket 12"). Asked with Yes and No: Yes loads the stored record again.
 QString ChangedElsewhereMessage(const QString& what);
+
+// The same refusal for a save of many rows from a list: the rows another station changed since
+// the list was loaded were left as stored, the rest written; what names each ("Ticket 12").
+// Asked with Yes and No: Yes loads the list again.
+QString ChangedElsewhereInListMessage(const QStringList& what);
 
 } // namespace core

@@ -5,6 +5,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "core/settings.h"
 #include "db/db.h"
 #include "despatch/joblist.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace core;
@@ -432,14 +434,20 @@ void frmMgrScr::cmdUpdateTicket_Click()
     }
     const JobEdit edit{txtDelDt->text(), txtColDt->text(), cboDelLorry->currentText().trimmed(),
                        cboColLorry->currentText().trimmed(), cboJobStatus->currentIndex()};
+    QString leftAsStored;
     if (!ticked.empty()) {
         const UpdateResult result = UpdateJobs(*gDB, edit, tickets);
         if (!result.message.isEmpty()) {
             lblErr->setText(result.message);
             return;
         }
+        leftAsStored = ListedOrdersChangedMessage(result.changedElsewhere);
         m_bulk = true;
         for (QTreeWidgetItem* item : ticked) {
+            // A row another station changed since is left as shown, still ticked.
+            if (std::find(result.changedElsewhere.begin(), result.changedElsewhere.end(), item->text(5).toInt()) !=
+                result.changedElsewhere.end())
+                continue;
             JobRow row = RowOf(item);
             ApplyEditToRow(row, edit, result);
             showRow(item, row);
@@ -459,6 +467,13 @@ void frmMgrScr::cmdUpdateTicket_Click()
     cboColLorry->setCurrentIndex(-1);
     cboColLorry->setEditText(QString());
     cboJobStatus->setCurrentIndex(-1);
+    offerReload(leftAsStored);
+}
+
+void frmMgrScr::offerReload(const QString& refusal)
+{
+    if (!refusal.isEmpty() && OfferReload(ChangedSinceLoaded(refusal), QStringLiteral("Despatch Manager")))
+        RefreshJobSchedule();
 }
 
 void frmMgrScr::cmdPrint_Click()
@@ -470,7 +485,7 @@ void frmMgrScr::cmdPrint_Click()
             jobs.push_back({item->text(1) == QLatin1String("C") ? 'C' : 'D', int32_t(vb::Val(item->text(5)))});
     }
     // The rows stay ticked and the list as it is: the new statuses show at the next refresh.
-    PrintJobs(printing::ProgramPrintPlace(), LoadedPrintMarking(), jobs);
+    offerReload(ListedOrdersChangedMessage(PrintJobs(printing::ProgramPrintPlace(), LoadedPrintMarking(), jobs)));
 }
 
 void ShowDespatchManager()

@@ -65,6 +65,8 @@ private:
     void lvw_ItemClick(QTreeWidgetItem* item);
     void cmdUpdateTicket_Click();
     void cmdPrint_Click();
+    // The refusal of rows left as stored, when there is one: Yes refreshes the list.
+    void offerReload(const QString& refusal);
     void setPanel(const QString& text);
     void setPanelTip(const QString& tip);
     void showRow(QTreeWidgetItem* item, const JobRow& row);

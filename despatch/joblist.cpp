@@ -2,6 +2,7 @@
 
 #include "core/dbhelpers.h"
 #include "core/globals.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -48,6 +49,21 @@ std::optional<int> PlainDay(const QString& t)
     if (!d.isValid())
         return std::nullopt;
     return SerialDay(vb::DateToSerial(d));
+}
+
+// The columns of So a job row holds as they are stored: all but the job's kind, number and date.
+QStringList CopiedOrderColumns(db::Database& d)
+{
+    QStringList rest;
+    auto cols = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = 0"));
+    for (int i = 0; i < cols->Fields().Count(); ++i) {
+        const QString name = cols->Fields()[i].Name();
+        if (name.compare(QLatin1String("Active"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("BPcFind"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("DDate"), Qt::CaseInsensitive) != 0)
+            rest << db::SqlName(name);
+    }
+    return rest;
 }
 
 } // namespace
@@ -191,18 +207,7 @@ void BuildDespatchList(db::Database& d, const QString& station, const QDate& tod
     // Every column of So, with its type, and no rows.
     d.Execute(QStringLiteral("SELECT * INTO ") + table + QStringLiteral(" FROM So WHERE SoNo = 0"));
 
-    // The columns copied as they are: all but the job's kind, number and date.
-    QStringList rest;
-    {
-        auto cols = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = 0"));
-        for (int i = 0; i < cols->Fields().Count(); ++i) {
-            const QString name = cols->Fields()[i].Name();
-            if (name.compare(QLatin1String("Active"), Qt::CaseInsensitive) != 0 &&
-                name.compare(QLatin1String("BPcFind"), Qt::CaseInsensitive) != 0 &&
-                name.compare(QLatin1String("DDate"), Qt::CaseInsensitive) != 0)
-                rest << db::SqlName(name);
-        }
-    }
+    const QStringList rest = CopiedOrderColumns(d);
     // Each job's ticket, kind and number go into a table of the session, and every job's order is
     // copied in with them by one statement: the order's columns as stored, checked once already.
     std::vector<std::vector<vb::Variant>> listed;
@@ -227,6 +232,45 @@ void BuildDespatchList(db::Database& d, const QString& station, const QDate& tod
     }
     d.Execute(QStringLiteral("INSERT INTO %1 (Active, Ty) VALUES (?, 'S')").arg(table), {vb::Variant(separator)});
     tx.Commit();
+}
+
+ListedOrders::ListedOrders(db::Database& d, const QString& station) : m_d(d), m_table(JobTableName(station))
+{
+    m_listed = RecordsetOpens(d, m_table);
+    if (m_listed)
+        m_columns = CopiedOrderColumns(d).join(QStringLiteral(", "));
+}
+
+bool ListedOrders::ChangedSinceListed(int32_t soNo)
+{
+    if (!m_listed)
+        return false;
+    const std::vector<vb::Variant> ticket{vb::Variant(soNo)};
+    // An order listed twice (delivery and collection) has the same copy in both rows.
+    const QString listed = StoredStamp(m_d, {QStringLiteral("SELECT TOP 1 %1 FROM %2 WHERE SoNo = ?").arg(m_columns, m_table)}, ticket);
+    if (listed.isEmpty())
+        return false;
+    return StoredStamp(m_d, {QStringLiteral("SELECT %1 FROM So WHERE SoNo = ?").arg(m_columns)}, ticket) != listed;
+}
+
+void ListedOrders::Relist(int32_t soNo)
+{
+    if (!m_listed)
+        return;
+    // Each of the order's jobs keeps its number, kind and date; the rest is copied again as the
+    // build copies it.
+    std::vector<std::vector<vb::Variant>> jobs;
+    m_d.ReadRows(QStringLiteral("SELECT Active, BPcFind, DDate FROM %1 WHERE SoNo = ?").arg(m_table), {vb::Variant(soNo)},
+                 [&](const db::RowView& r) { jobs.push_back({r.Value(0), r.Value(1), r.Value(2)}); });
+    if (jobs.empty())
+        return;
+    m_d.Execute(QStringLiteral("DELETE FROM %1 WHERE SoNo = ?").arg(m_table), {vb::Variant(soNo)});
+    for (std::vector<vb::Variant>& job : jobs) {
+        job.emplace_back(soNo);
+        m_d.CopyRows(QStringLiteral("INSERT INTO %1 (Active, BPcFind, DDate, %2) SELECT ?, ?, ?, %2 FROM So WHERE SoNo = ?")
+                         .arg(m_table, m_columns),
+                     job);
+    }
 }
 
 } // namespace despatch

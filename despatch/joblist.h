@@ -33,6 +33,29 @@ QString JobTableName(const QString& station);
 // built. today: the day the schedule is for (the current date when not valid).
 void BuildDespatchList(db::Database& d, const QString& station, const QDate& today = QDate());
 
+// ---- What the list showed, for the saves made from it ------------------------------------------
+
+// The station's list keeps each listed order's columns as they were stored when it was built
+// (all but the three its jobs use otherwise). A save made from the list (Update, the marking of a
+// print) compares them with the order as stored, under the save lock inside its transaction: an
+// order changed since is left as stored, so that a station never writes over work it did not see.
+class ListedOrders {
+public:
+    ListedOrders(db::Database& d, const QString& station);
+    // True when the stored order differs from the list's copy: another station has changed it
+    // since the list was built. An order the list does not hold has nothing to differ from.
+    bool ChangedSinceListed(int32_t soNo);
+    // After the station's own write of the order: the list's copy becomes the order as stored,
+    // so a later save from the same list does not take that write for another station's.
+    void Relist(int32_t soNo);
+
+private:
+    db::Database& m_d;
+    QString m_table;
+    bool m_listed = false; // the station has a list
+    QString m_columns; // the copied columns, as SQL
+};
+
 // ---- The schedule's rules, on the columns they look at (also used by the benchmark) -----------
 
 // What the build reads of one order.

@@ -10,6 +10,7 @@
 #include "vb/vb.h"
 
 #include <QHash>
+#include <algorithm>
 
 using namespace core;
 
@@ -172,7 +173,15 @@ UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<
     {
         SystemLockScope lock(d, gStationID);
         db::Transaction tx(d);
+        ListedOrders listed(d, gStationID);
         for (const int32_t soNo : tickets) {
+            // Only over the order the list showed: another station's work since is kept.
+            if (listed.ChangedSinceListed(soNo)) {
+                // An order listed twice (delivery and collection) is named once.
+                if (std::find(result.changedElsewhere.begin(), result.changedElsewhere.end(), soNo) == result.changedElsewhere.end())
+                    result.changedElsewhere.push_back(soNo);
+                continue;
+            }
             // A new status that takes the order across the yard boundary moves its skip, judged
             // from the status stored when the write is made.
             const refdata::SkipPlace before = refdata::StoredSkipPlace(d, soNo);
@@ -180,6 +189,7 @@ UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<
             p.emplace_back(soNo);
             d.Execute(sql, p);
             refdata::FollowSkip(d, soNo, before, QStringLiteral("frmMgrScr"));
+            listed.Relist(soNo);
         }
         tx.Commit();
     }

@@ -29,12 +29,15 @@ PrintMarking LoadedPrintMarking();
 // collected (skip back in the yard), with setDelOnPrint a delivery marks it delivered (skip out).
 // Only a real change moves the skip: an order whose skip is already in (or already out) is
 // left as it is, so a reprint moves no stock and never makes a collected order live again.
-// Under d's save lock, in one transaction. True when the order was changed.
-bool MarkOnPrint(db::Database& d, const PrintMarking& settings, const PrintJob& job);
+// Under d's save lock, in one transaction. An order that the station's list shows otherwise than
+// it is stored (ListedOrders) is not marked: leftAsStored, when given, says so. True when the
+// order was changed.
+bool MarkOnPrint(db::Database& d, const PrintMarking& settings, const PrintJob& job, bool* leftAsStored = nullptr);
 
 // For each job in turn: MarkOnPrint in the place's company with the settings, then its note
 // printed from that company in the station's print mode. Printing problems are reported by the
-// printing and the next job goes on; a job without a ticket (0) is passed over.
-void PrintJobs(const printing::PrintPlace& place, const PrintMarking& settings, const std::vector<PrintJob>& jobs);
+// printing and the next job goes on; a job without a ticket (0) is passed over. Returns the
+// tickets left unmarked as changed by another station since they were listed.
+std::vector<int32_t> PrintJobs(const printing::PrintPlace& place, const PrintMarking& settings, const std::vector<PrintJob>& jobs);
 
 } // namespace despatch

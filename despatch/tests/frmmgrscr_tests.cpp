@@ -9,6 +9,8 @@
 #include "core/subsystems.h"
 #include "shell/frmMain.h"
 #include "testsupport/backends.h"
+#include "ui/scripted.h"
+#include "vb/vb.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,6 +147,45 @@ TEST_P(ManagerTestBoth, UpdateActsOnTheTickedRows)
     EXPECT_EQ(f->txtDelDt->text(), "");
     EXPECT_EQ(f->cboDelLorry->currentText(), "");
     EXPECT_EQ(f->cboJobStatus->currentIndex(), -1);
+}
+
+// A row whose order another station changed after the list was loaded is left as stored and
+// stays ticked; the message names it, and Yes loads the list again.
+TEST_P(ManagerTestBoth, UpdateLeavesARowChangedElsewhereAndOffersTheListAgain)
+{
+    addOrder({1, 5, Day(-1), ""});
+    addOrder({2, 5, Day(0), ""});
+    auto f = open();
+    tick(*f, 0);
+    tick(*f, 1);
+    // Another station's order form assigns the second delivery to a lorry meanwhile.
+    db().Execute("UPDATE So SET DLorry = 3, Status = 10, Updated = ? WHERE SoNo = 2", {vb::Variant::fromDate(vb::Now())});
+
+    f->cboJobStatus->setCurrentIndex(2); // Delivered
+    for (int answer : {ui::vbNo, ui::vbYes}) {
+        ui::ScriptedModals boxes;
+        boxes.expectMsg("Changed by another station since the list was loaded, so left as stored: Ticket 2. ", answer,
+                        QString(), ui::vbYesNo | ui::vbExclamation);
+        click(f.get(), "cmdUpdateTicket");
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 1").toLong(), 15);
+        EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 2").toLong(), 10);
+        EXPECT_EQ(scalar("SELECT DLorry FROM So WHERE SoNo = 2").toLong(), 3);
+        if (answer == ui::vbNo) {
+            // The written row shows the change and is unticked; the other is as it was shown.
+            EXPECT_EQ(row(*f, 0)->text(8), "Delivered");
+            EXPECT_EQ(row(*f, 0)->checkState(0), Qt::Unchecked);
+            EXPECT_EQ(row(*f, 1)->text(8), "Ordered");
+            EXPECT_EQ(row(*f, 1)->checkState(0), Qt::Checked);
+            EXPECT_EQ(f->TickCount(), 1);
+            f->cboJobStatus->setCurrentIndex(2);
+        }
+    }
+    // Loaded again: the other station's change shows, nothing is ticked.
+    EXPECT_EQ(f->TickCount(), 0);
+    EXPECT_EQ(row(*f, 0)->text(5), "2");
+    EXPECT_EQ(row(*f, 0)->text(8), "Del Asgn");
+    EXPECT_EQ(row(*f, 0)->text(7), "XY34 ZZZ");
 }
 
 TEST_P(ManagerTestBoth, TimerRefreshWaitsForTicksAndSavesTheAutoBox)

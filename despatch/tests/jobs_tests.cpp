@@ -1,10 +1,12 @@
 // Job updates written to the ticked orders, the state icons and status names, and marking orders
 // delivered or collected when their notes print: So, the skip stock and the goods log.
 #include "despatch/collect.h"
+#include "despatch/joblist.h"
 #include "despatch/jobs.h"
 #include "despatch/printjobs.h"
 #include "despatch_fixture.h"
 
+#include "core/orderrow.h"
 #include "core/savelock.h"
 #include "refdata/stock.h"
 #include "testsupport/company_fixture.h"
@@ -182,6 +184,94 @@ TEST_P(JobsTestBoth, AnUnreadableDateWritesNothing)
             EXPECT_EQ(updated(so), before[so]);
         }
     }
+}
+
+// Another station collects and is paid for a listed order while this station's list shows it
+// delivered: Update leaves that order as stored and names it, and writes the others. The
+// station's own writes are not taken for another's.
+TEST_P(JobsTestBoth, UpdateLeavesAnOrderChangedSinceListedAndWritesTheRest)
+{
+    db().Execute("INSERT INTO Customers (CustomersNo, CuRef, Bal) VALUES (1, 'CUST1', 0)");
+    addOrder({1, 15, Day(-2), Day(0)}); // a collection job
+    addOrder({2, 10, Day(0), ""}); // a delivery job
+    addOrder({3, 15, Day(0), Day(0)}); // both
+    db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net, VATAmt) VALUES (1, 1, 'S', 100, 20)");
+    BuildDespatchList(db(), station());
+
+    core::gStationID = QStringLiteral("STN2");
+    auto loaded = LoadCollectionOrder(*core::gDB, 1);
+    ASSERT_TRUE(loaded);
+    CollectionOrder v = loaded->values;
+    v.status = 25;
+    v.paid = true;
+    v.paidAmt = "120";
+    v.pmtStatus = 25;
+    ASSERT_TRUE(SaveCollectionOrder(db(), v, loaded->loaded));
+    core::gStationID = QStringLiteral("STN1");
+    const QString collected = scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toString();
+
+    UpdateResult r = UpdateJobs(db(), {"", "", "XY34 ZZZ", "", 2}, {1, 2, 3, 3}); // Delivered
+    EXPECT_EQ(r.changedElsewhere, std::vector<int32_t>{1});
+    EXPECT_EQ(col(1, "Status"), "25");
+    EXPECT_EQ(col(1, "DLorry"), "2");
+    EXPECT_EQ(col(1, "PaidAmt"), "120");
+    EXPECT_EQ(col(1, "Active"), "-1");
+    EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toString(), QString::number(collected.toInt() - 1))
+        << "2 goes out; 1 stays in the yard";
+    for (int so : {2, 3}) {
+        EXPECT_EQ(col(so, "Status"), "15") << so;
+        EXPECT_EQ(col(so, "DLorry"), "3") << so;
+    }
+    EXPECT_EQ(core::ListedOrdersChangedMessage(r.changedElsewhere),
+              "Changed by another station since the list was loaded, so left as stored: Ticket 1. Everything else was "
+              "saved. Load the stored details again?");
+
+    // Again from the same list: this station's own writes stand, the other's still does.
+    r = UpdateJobs(db(), {"", "", "", "", 3}, {3, 2, 1});
+    EXPECT_EQ(r.changedElsewhere, std::vector<int32_t>{1});
+    EXPECT_EQ(col(2, "Status"), "20");
+    EXPECT_EQ(col(3, "Status"), "20");
+    EXPECT_EQ(col(1, "Status"), "25");
+
+    // Listed again, the collected order is written like any other.
+    BuildDespatchList(db(), station());
+    r = UpdateJobs(db(), {"", "", "", "AB12 CDE", -1}, {1});
+    EXPECT_TRUE(r.changedElsewhere.empty());
+    EXPECT_EQ(col(1, "CLorry"), "2");
+    EXPECT_EQ(col(1, "Status"), "25");
+    EXPECT_TRUE(scalar("SELECT iD FROM [LOCK]").toString().isEmpty());
+}
+
+// The marking of a print is a save from the list too: an order changed since it was listed is
+// not marked, its note still prints from what is stored.
+TEST_P(JobsTestBoth, PrintMarkingLeavesAnOrderChangedSinceListed)
+{
+    addOrder({1, 15, Day(-2), Day(0)});
+    addOrder({2, 15, Day(-2), Day(0)});
+    BuildDespatchList(db(), station());
+    // Another station assigns the first collection to a lorry.
+    core::gStationID = QStringLiteral("STN2");
+    auto loaded = LoadCollectionOrder(*core::gDB, 1);
+    ASSERT_TRUE(loaded);
+    CollectionOrder v = loaded->values;
+    v.status = 20;
+    v.colLorry = "XY34 ZZZ";
+    ASSERT_TRUE(SaveCollectionOrder(db(), v, loaded->loaded));
+    core::gStationID = QStringLiteral("STN1");
+
+    const PrintMarking marking{false, true, QStringLiteral("STN1")};
+    bool left = false;
+    EXPECT_FALSE(MarkOnPrint(db(), marking, {'C', 1}, &left));
+    EXPECT_TRUE(left);
+    EXPECT_EQ(col(1, "Status"), "20");
+    EXPECT_EQ(col(1, "Active"), "1");
+    EXPECT_TRUE(MarkOnPrint(db(), marking, {'C', 2}, &left));
+    EXPECT_FALSE(left);
+    EXPECT_EQ(col(2, "Status"), "25");
+    // A reprint from the same list: nothing to mark, and not taken for another station's change.
+    EXPECT_FALSE(MarkOnPrint(db(), marking, {'C', 2}, &left));
+    EXPECT_FALSE(left);
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
 }
 
 TEST(JobRules, StatusNamesAndIcons)
