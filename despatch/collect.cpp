@@ -11,7 +11,6 @@
 #include "refdata/totals.h"
 #include "vb/vb.h"
 
-#include <cstdlib>
 
 using namespace core;
 
@@ -258,13 +257,8 @@ bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const L
 
     // The balance belongs to the order's customer, whatever the reference box says.
     refdata::FollowOrderBalance(d, loaded.soNo, owingBefore);
+    // The skip and the order's live marker follow the status as stored.
     refdata::FollowSkip(d, loaded.soNo, skipBefore, kCaller);
-    // A skip that came back marks the order collected for the lists, one sent out again live.
-    const bool isOut = refdata::IsSkipOutStatus(status);
-    if (skipBefore.out != isOut) {
-        const int64_t active = isOut ? loaded.soNo : -int64_t(loaded.soNo);
-        d.Execute(QStringLiteral("UPDATE So SET Active = ? WHERE SoNo = ?"), {vb::Variant(active), vb::Variant(loaded.soNo)});
-    }
     tx.Commit();
     return true;
 }

@@ -7,8 +7,6 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
-#include <cstdlib>
-
 using namespace core;
 
 namespace refdata {
@@ -110,27 +108,45 @@ SkipPlace StoredSkipPlace(db::Database& d, int32_t soNo)
 void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QString& calledBy)
 {
     const SkipPlace after = StoredSkipPlace(d, soNo);
-    if (!before.out && !after.out)
+    if ((before.out || after.out) && before != after) {
+        if (before.out)
+            AdjustSkipStock(d, GetTypeDesc(d, before.typesNo), QStringLiteral("IN"), before.onRoad, soNo, calledBy);
+        if (after.out)
+            AdjustSkipStock(d, GetTypeDesc(d, after.typesNo), QStringLiteral("OUT"), after.onRoad, soNo, calledBy);
+    }
+    FollowActive(d, soNo, before);
+}
+
+void FollowActive(db::Database& d, int32_t soNo, const SkipPlace& before)
+{
+    const auto row = d.Row(QStringLiteral("SELECT Status, Active, Cleared FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    if (!row)
         return;
-    if (before == after)
-        return;
-    if (before.out)
-        AdjustSkipStock(d, GetTypeDesc(d, before.typesNo), QStringLiteral("IN"), before.onRoad, soNo, calledBy);
-    if (after.out)
-        AdjustSkipStock(d, GetTypeDesc(d, after.typesNo), QStringLiteral("OUT"), after.onRoad, soNo, calledBy);
+    const vb::Variant stored = (*row)["Active"];
+    const int64_t active = stored.isNullOrEmpty() ? 0 : stored.toLong();
+    if (active == 0 && (*row)["Cleared"].toString().trimmed() == QLatin1String("Y"))
+        return; // retired: it waits to be reused
+    const int status = int((*row)["Status"].toLong());
+    int64_t wanted = active;
+    if (status >= kFirstInStatus || (before.out && !IsSkipOutStatus(status)))
+        wanted = -int64_t(soNo);
+    else if (IsSkipOutStatus(status))
+        wanted = soNo;
+    if (wanted != active)
+        d.Execute(QStringLiteral("UPDATE So SET Active = ? WHERE SoNo = ?"), {vb::Variant(wanted), vb::Variant(soNo)});
 }
 
 void SkipOut(db::Database& d, int32_t soNo, const QString& calledBy)
 {
     db::Transaction tx(d);
+    const SkipPlace before = StoredSkipPlace(d, soNo);
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (rs->Eof())
         return;
     // A skip already out (a reprint, a second marking) is not moved again.
-    const bool move = !IsSkipOutStatus(int((*rs)["Status"].toLong()));
+    const bool move = !before.out;
     rs->Edit();
     (*rs)["Status"] = vb::Variant(15);
-    (*rs)["Active"] = (*rs)["SoNo"].Value();
     (*rs)["Updated"] = vb::Variant::fromDate(vb::Now());
     rs->Update();
 
@@ -138,18 +154,21 @@ void SkipOut(db::Database& d, int32_t soNo, const QString& calledBy)
         const QString typeDesc = GetTypeDesc(d, int32_t((*rs)["TypesNo"].toLong()));
         AdjustSkipStock(d, typeDesc, QStringLiteral("OUT"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
     }
+    rs->Close();
+    FollowActive(d, soNo, before);
     tx.Commit();
 }
 
 void SkipIn(db::Database& d, int32_t soNo, const QString& collectionDate, const QString& calledBy)
 {
     db::Transaction tx(d);
+    const SkipPlace before = StoredSkipPlace(d, soNo);
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (rs->Eof())
         return;
     // Only a skip that is out comes back: a second marking, or an order never delivered,
     // moves nothing.
-    const bool move = IsSkipOutStatus(int((*rs)["Status"].toLong()));
+    const bool move = before.out;
     rs->Edit();
     (*rs)["Status"] = vb::Variant(25);
     if (!collectionDate.isEmpty())
@@ -159,13 +178,10 @@ void SkipIn(db::Database& d, int32_t soNo, const QString& collectionDate, const 
         const QString typeDesc = GetTypeDesc(d, int32_t((*rs)["TypesNo"].toLong()));
         AdjustSkipStock(d, typeDesc, QStringLiteral("IN"), (*rs)["OnRoad"].toBool(), soNo, calledBy);
     }
-
-    // A collected order's Active is negative, however often it is marked.
-    const vb::Variant active = (*rs)["Active"].Value();
-    if (!active.isNullOrEmpty())
-        (*rs)["Active"] = vb::Variant(-std::abs(active.toLong()));
     (*rs)["Updated"] = vb::Variant::fromDate(vb::Now());
     rs->Update();
+    rs->Close();
+    FollowActive(d, soNo, before);
     tx.Commit();
 }
 

@@ -23,13 +23,14 @@ inline constexpr int kFirstOutStatus = 15;
 inline constexpr int kFirstInStatus = 25;
 bool IsSkipOutStatus(int status);
 
-// Marks the order delivered (Status 15, Active = SoNo, Updated now) and moves its skip out,
-// unless the stored status already has it out (15, 20): a second call moves nothing. Nothing
-// happens when the ticket has no row.
+// Marks the order delivered (Status 15, Updated now, Active as FollowActive keeps it) and moves
+// its skip out, unless the stored status already has it out (15, 20): a second call moves
+// nothing. Nothing happens when the ticket has no row.
 void SkipOut(db::Database& d, int32_t soNo, const QString& calledBy);
 // Marks the order collected (Status 25, CDate when a date is given), moves its skip into the
-// yard only when the stored status had it out (15, 20), makes Active negative and sets
-// Updated. Marking twice moves the skip once. Nothing happens when the ticket has no row.
+// yard only when the stored status had it out (15, 20), sets Updated and Active as FollowActive
+// keeps it (negative). Marking twice moves the skip once. Nothing happens when the ticket has no
+// row.
 void SkipIn(db::Database& d, int32_t soNo, const QString& collectionDate, const QString& calledBy);
 // Moves one skip of the type named typeDesc (Types.Desc): "IN" (any case) into the yard, any
 // other direction out; onRoad chooses OnRoad or OffRoad. Logs the move once the transaction it
@@ -49,8 +50,15 @@ SkipPlace StoredSkipPlace(db::Database& d, int32_t soNo);
 // After a save's writes, in its transaction: moves the order's skip from where it stood
 // (before, read in the same transaction before the writes) to where the stored row now puts
 // it: back into the yard under its old type and road, out under the new ones. Nothing moves
-// when neither end is out, or nothing that places the skip changed.
+// when neither end is out, or nothing that places the skip changed. Then FollowActive.
 void FollowSkip(db::Database& d, int32_t soNo, const SkipPlace& before, const QString& calledBy);
+// The one rule for an order's live marker, kept by every path that writes its status (the order
+// form, Collections, the Despatch Manager's Update and print, customer history): after the
+// write, in its transaction, Active is minus the ticket number once the order is collected or
+// closed (status 25 and above) or the write brought its skip back into the yard, and the ticket
+// number while the skip is out (15, 20). Any other write leaves it, and a retired row
+// (Cleared "Y", Active 0) keeps its 0. before: where the skip stood before the write.
+void FollowActive(db::Database& d, int32_t soNo, const SkipPlace& before);
 
 // Rebuilds InYard, OnRoad and OffRoad of every named type from Stock and the orders whose
 // skips are out, all in one transaction: a failure part-way leaves every count as it was.

@@ -9,11 +9,14 @@
 #include "core/orderrow.h"
 #include "core/savelock.h"
 #include "refdata/stock.h"
+#include "sales/loadorder.h"
+#include "sales/saveso.h"
 #include "testsupport/company_fixture.h"
 #include "testsupport/backends.h"
 
 #include <QFile>
 #include <QTimer>
+#include <functional>
 
 using namespace despatch;
 using namespace despatch_test;
@@ -272,6 +275,66 @@ TEST_P(JobsTestBoth, PrintMarkingLeavesAnOrderChangedSinceListed)
     EXPECT_FALSE(MarkOnPrint(db(), marking, {'C', 2}, &left));
     EXPECT_FALSE(left);
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+}
+
+// One rule for Active on every path that marks an order collected, closed or delivered again:
+// minus the ticket once collected or closed, the ticket while the skip is out.
+TEST_P(JobsTestBoth, EveryPathKeepsActiveByOneRule)
+{
+    db().Execute("INSERT INTO Customers (CustomersNo, CuRef, Bal) VALUES (1, 'CUST1', 0)");
+    core::gDefNonAcCuRef = QStringLiteral("HOUSE");
+    using Mark = std::function<void(int soNo, int status)>;
+    const Mark collections = [&](int soNo, int status) {
+        auto l = LoadCollectionOrder(*core::gDB, soNo);
+        ASSERT_TRUE(l);
+        CollectionOrder v = l->values;
+        v.status = status;
+        ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
+    };
+    const Mark update = [&](int soNo, int status) {
+        BuildDespatchList(db(), station());
+        EXPECT_TRUE(UpdateJobs(db(), {"", "", "", "", status / 5 - 1}, {soNo}).changedElsewhere.empty());
+    };
+    const Mark print = [&](int soNo, int status) {
+        BuildDespatchList(db(), station());
+        EXPECT_TRUE(MarkOnPrint(db(), {true, true, station()}, {status == 25 ? 'C' : 'D', soNo}));
+    };
+    const Mark orderForm = [&](int soNo, int status) {
+        sales::OrderSettings settings = sales::LoadedOrderSettings();
+        sales::OrderScreen s;
+        sales::OrderState st;
+        ASSERT_TRUE(sales::LoadOrder(db(), settings, s, st, soNo).found);
+        s.txtBTicket = soNo;
+        s.cboStatus = status / 5 - 1;
+        sales::SaveSO(db(), settings, s, st);
+    };
+    // The order form's note buttons and customer history's Collected mark through these.
+    const Mark shared = [&](int soNo, int status) {
+        if (status == 25)
+            refdata::SkipIn(db(), soNo, Day(0), QStringLiteral("frmSORecs"));
+        else
+            refdata::SkipOut(db(), soNo, QString());
+    };
+    const struct {
+        const char* path;
+        const Mark& mark;
+        int from, to;
+    } cases[] = {
+        {"Collections", collections, 15, 25}, {"Collections", collections, 25, 15}, {"Collections", collections, 15, 30},
+        {"Update", update, 15, 25},           {"Update", update, 25, 15},           {"Update", update, 15, 30},
+        {"Update", update, 20, 25},           {"print", print, 15, 25},             {"print", print, 10, 15},
+        {"order form", orderForm, 15, 25},    {"order form", orderForm, 25, 15},    {"order form", orderForm, 15, 30},
+        {"marking", shared, 15, 25},          {"marking", shared, 25, 15},
+    };
+    int soNo = 100;
+    for (const auto& c : cases) {
+        ++soNo;
+        addOrder({soNo, c.from, Day(-3), Day(0)});
+        c.mark(soNo, c.to);
+        const std::string what = std::string(c.path) + " " + std::to_string(c.from) + " -> " + std::to_string(c.to);
+        EXPECT_EQ(col(soNo, "Status").toInt(), c.to) << what;
+        EXPECT_EQ(col(soNo, "Active").toInt(), c.to >= 25 ? -soNo : soNo) << what;
+    }
 }
 
 TEST(JobRules, StatusNamesAndIcons)
