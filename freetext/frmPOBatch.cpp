@@ -3,6 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "despatch/orderinfo.h"
 #include "freetext/pobatchgrid.h"
 #include "refdata/combohistory.h"
@@ -197,7 +198,13 @@ void frmPOBatch::cmdSave_Click()
 {
     // What is still in the editor is part of the list.
     m_editor->commit();
-    SavePOLines(*gDB, gStationID, m_lines);
+    std::vector<int32_t> changed;
+    SavePOLines(*gDB, gStationID, m_lines, &changed);
+    // Orders another station changed meanwhile were left as stored: Yes lists them as they are.
+    if (!changed.empty() && OfferReload(ChangedSinceLoaded(ListedOrdersChangedMessage(changed)), QStringLiteral("PO Batch Entry"))) {
+        cmdRun_Click();
+        return;
+    }
     CloseForm(this);
 }
 

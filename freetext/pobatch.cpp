@@ -93,6 +93,8 @@ std::vector<POLine> ListPOOrders(db::Database& d, const QString& custRef, double
         l.delAddress = (*rs)["DAdr"].toString();
         l.orderDate = Reformatted((*rs)["Date"].toString());
         l.poDetails = (*rs)["Custom"].toString();
+        l.listedPO = l.poDetails;
+        l.listedDate = (*rs)["Date"].toString();
         lines.push_back(std::move(l));
     }
     return lines;
@@ -139,21 +141,35 @@ int FillDownPO(std::vector<POLine>& lines, int row, const QString& text)
     return next < n ? next : n - 1;
 }
 
-int SavePOLines(db::Database& d, const QString& station, const std::vector<POLine>& lines)
+int SavePOLines(db::Database& d, const QString& station, std::vector<POLine>& lines,
+                std::vector<int32_t>* changedElsewhere)
 {
     ui::WaitCursor wait;
     SystemLockScope lock(d, station);
     db::Transaction tx(d);
-    int written = 0;
-    for (const POLine& l : lines) {
+    std::vector<size_t> written;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const POLine& l = lines[i];
         if (l.soNo == 0 || l.poDetails.isEmpty())
             continue;
+        // Only over the order as listed: another station's text (or its move of the order) since
+        // is kept.
+        const auto stored = d.Row(QStringLiteral("SELECT [Custom], [Date], [DPc], [DAdr] FROM [SO] WHERE [SoNo] = ?"),
+                                  {vb::Variant(l.soNo)});
+        if (!stored || (*stored)["Custom"].toString() != l.listedPO || (*stored)["Date"].toString() != l.listedDate ||
+            (*stored)["DPc"].toString() != l.delPostCode || (*stored)["DAdr"].toString() != l.delAddress) {
+            if (changedElsewhere)
+                changedElsewhere->push_back(l.soNo);
+            continue;
+        }
         d.Execute(QStringLiteral("UPDATE [SO] SET [Custom] = ? WHERE [SoNo] = ?"),
                   {vb::Variant(l.poDetails), vb::Variant(l.soNo)});
-        ++written;
+        written.push_back(i);
     }
     tx.Commit();
-    return written;
+    for (const size_t i : written)
+        lines[i].listedPO = lines[i].poDetails;
+    return int(written.size());
 }
 
 } // namespace freetext

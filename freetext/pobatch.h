@@ -36,6 +36,9 @@ struct POLine {
     QString delAddress;
     QString orderDate; // "dd/MM/yyyy"
     QString poDetails;
+    // The order as the list read it, besides the postcode and address: its PO text and its date
+    // as stored. The save writes over nothing else.
+    QString listedPO, listedDate;
 };
 
 // The most orders the list holds.
@@ -71,8 +74,13 @@ POLoadResult LoadPOList(db::Database& d, const QString& station, const POBatchPa
 int FillDownPO(std::vector<POLine>& lines, int row, const QString& text);
 
 // Writes the PO details of every line that has a ticket and text, under the system save lock
-// and in one transaction; lines without text leave their order's stored text alone. Returns the
-// number of lines written.
-int SavePOLines(db::Database& d, const QString& station, const std::vector<POLine>& lines);
+// and in one transaction; lines without text leave their order's stored text alone. A line whose
+// order another station has changed since the list read it (its PO text, date, postcode or
+// address stored otherwise than listed) leaves the order alone too, and its ticket goes into
+// changedElsewhere when given. A line written is listed as saved (its listedPO), so a later save
+// of the same list does not take this one for another station's. Returns the number of lines
+// written.
+int SavePOLines(db::Database& d, const QString& station, std::vector<POLine>& lines,
+                std::vector<int32_t>* changedElsewhere = nullptr);
 
 } // namespace freetext

@@ -324,6 +324,30 @@ TEST_P(POBatchTestBoth, TheSaveWaitsForTheLockAndWritesAllOrNothing)
     EXPECT_EQ(lockHolder(), "");
 }
 
+// Orders another station changed after the list was read (their PO text, date or delivery
+// site) are left as stored and named; the other lines are written.
+TEST_P(POBatchTestBoth, TheSaveLeavesOrdersChangedSinceTheyWereListed)
+{
+    addOrders();
+    auto lines = february();
+    for (POLine& l : lines)
+        l.poDetails = QStringLiteral("PO-X");
+    db().Execute(QStringLiteral("UPDATE So SET Custom = 'PO-NEW' WHERE SoNo = 3"));
+    db().Execute(QStringLiteral("UPDATE So SET [Date] = '09/02/2026' WHERE SoNo = 1"));
+    db().Execute(QStringLiteral("UPDATE So SET DAdr = 'Mill Yard East' WHERE SoNo = 12"));
+    std::vector<int32_t> changed;
+    ui::ScriptedModals none;
+    EXPECT_EQ(SavePOLines(db(), core::gStationID, lines, &changed), 4);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(changed, std::vector<int32_t>({3, 1, 12}));
+    EXPECT_EQ(po(3), "PO-NEW");
+    EXPECT_EQ(po(1), "<Null>");
+    EXPECT_EQ(po(12), "PO-B");
+    for (int so : {7, 2, 5, 4})
+        EXPECT_EQ(po(so), "PO-X") << so;
+    EXPECT_EQ(lockHolder(), "");
+}
+
 // Each routine reads and writes the company database and the station it is given, in turn on a
 // second company. The program's company stays locked by another station, so a save that took
 // the program's lock would wait and ask.
