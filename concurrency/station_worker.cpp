@@ -32,6 +32,13 @@
 //           (refused: another station changed the order since it was loaded).
 // reprice:  count is a ticket: loads it on the order form, says so as collect does, waits, then
 //           sets its first price line to 999.00 and saves; prints "saved" or "changed".
+// despatch: count is a ticket: lists the station's jobs in the Despatch Manager's list (it must
+//           be among them), says so as collect does, waits, then updates every listed job to
+//           Delivered; prints each ticket written, one per line, then "message: " and what the
+//           station is told of the orders left as stored ("" when none).
+// po:       count is a ticket: lists customer MULTI's orders of 2026 for PO batch entry, says so
+//           as collect does, waits, then saves "PO <station>" for every line (count 0) or for
+//           that ticket's line alone; prints each ticket left as stored, then "written <n>".
 // recount:  re-counts every skip type from the orders, a moment apart, until "<start file>.stop"
 //           appears or count re-counts are done; prints how many it did.
 // comeback: a station through a server that goes away and comes back, each step told by a file
@@ -44,11 +51,14 @@
 #include "core/globals.h"
 #include "core/orderrow.h"
 #include "despatch/collect.h"
+#include "despatch/joblist.h"
+#include "despatch/jobs.h"
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "db/busy.h"
 #include "db/db.h"
 #include "freetext/ftorder.h"
+#include "freetext/pobatch.h"
 #include "refdata/customercache.h"
 #include "refdata/products.h"
 #include "refdata/stock.h"
@@ -57,15 +67,18 @@
 #include "sales/saveso.h"
 #include "shell/station.h"
 #include "ui/ui.h"
+#include "vb/vb.h"
 #include "weighbridge/ticket.h"
 #include "weighbridge/wbentry.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDateTime>
 #include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -301,6 +314,49 @@ int main(int argc, char** argv)
                 std::printf("saved\n");
             } catch (const ChangedSinceLoaded&) {
                 std::printf("changed\n");
+            }
+        } else if (mode == QLatin1String("despatch") || mode == QLatin1String("po")) {
+            SetSystemLockQuestionDelay(600000);
+            gStationID = station;
+            gAppPath = folder;
+            gDataDir = gAppPath;
+            std::vector<int32_t> tickets;
+            std::vector<freetext::POLine> lines;
+            if (mode == QLatin1String("despatch")) {
+                despatch::BuildDespatchList(*gDB, station);
+                for (const despatch::JobRow& row : despatch::ReadJobRows(*gDB, station))
+                    if (!row.separator)
+                        tickets.push_back(row.ticket.toInt());
+                if (std::find(tickets.begin(), tickets.end(), count) == tickets.end())
+                    throw std::runtime_error("the ticket is not listed");
+            } else {
+                lines = freetext::ListPOOrders(*gDB, QStringLiteral("MULTI"), vb::DateToSerial(QDate(2026, 1, 1)),
+                                               vb::DateToSerial(QDate(2026, 12, 31)), false);
+                for (freetext::POLine& l : lines)
+                    if (count == 0 || l.soNo == count)
+                        l.poDetails = QStringLiteral("PO ") + station;
+            }
+            QFile loaded(startFile + QLatin1Char('.') + station);
+            loaded.open(QIODevice::WriteOnly);
+            loaded.close();
+            for (int i = 0; i < 60000 && !QFileInfo::exists(startFile + QStringLiteral(".go")); ++i)
+                QThread::msleep(1);
+            if (mode == QLatin1String("despatch")) {
+                despatch::JobEdit edit;
+                edit.statusIndex = 2;
+                const despatch::UpdateResult r = despatch::UpdateJobs(*gDB, edit, tickets);
+                if (!r.message.isEmpty())
+                    throw std::runtime_error(r.message.toStdString());
+                for (const int32_t t : tickets)
+                    if (std::find(r.changedElsewhere.begin(), r.changedElsewhere.end(), t) == r.changedElsewhere.end())
+                        std::printf("%d\n", t);
+                std::printf("message: %s\n", qPrintable(ListedOrdersChangedMessage(r.changedElsewhere)));
+            } else {
+                std::vector<int32_t> left;
+                const int written = freetext::SavePOLines(*gDB, station, lines, &left);
+                for (const int32_t t : left)
+                    std::printf("%d\n", t);
+                std::printf("written %d\n", written);
             }
         } else if (mode == QLatin1String("recount")) {
             const QString stop = startFile + QStringLiteral(".stop");

@@ -119,6 +119,19 @@ protected:
         }
         return out;
     }
+    // One station's whole run, started and finished on its own (it finds its start signals there).
+    QStringList runAlone(const QString& mode, const QString& station, int ticket)
+    {
+        const QString start = co.folder() + QStringLiteral("alone");
+        QFile(start).open(QIODevice::WriteOnly);
+        QFile(start + QStringLiteral(".go")).open(QIODevice::WriteOnly);
+        QProcess p;
+        p.start(QStringLiteral(CV_STATION_WORKER), {co.cvPath(), station, mode, QString::number(ticket), start});
+        EXPECT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
+        EXPECT_TRUE(p.waitForFinished(120000)) << "the station did not finish";
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
     // Order 5 of customer MULTI, 240.00 + 48.00 VAT, delivered on the road, nothing paid; the
     // balance and the stock agree with it.
     void deliveredOrder()
@@ -647,6 +660,97 @@ TEST_P(StationsBoth, AnOrderInvoicedSinceItWasLoadedIsNotRepriced)
     EXPECT_EQ(out, QStringList{"changed"});
     EXPECT_EQ(scalar("SELECT Sum(Net) FROM SOItems WHERE SoNo = 5").toDouble(), 240);
     EXPECT_DOUBLE_EQ(balance(), 288);
+}
+
+// Station A lists order 5 as delivered in its Despatch Manager, and station B collects the order
+// and takes the payment, first or at the moment A updates every listed job to Delivered. The
+// collection is never written over: A leaves order 5 as stored and says so, or B's save is
+// refused because A's came first; A's other jobs are written, and the stock and balance follow
+// what was stored.
+TEST_P(StationsBoth, ADespatchUpdateNeverWritesOverACollectionAnotherStationMade)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const struct {
+        const char* what;
+        bool atOnce;
+    } cases[] = {{"collected before the update", false}, {"collected as the update runs", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"So", "SOItems", "Customers", "Types"})
+            co.db().Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        QFile::remove(co.folder() + QStringLiteral("goods_log.txt"));
+        for (const QString& f : QDir(co.folder()).entryList({"go*", "alone*"}))
+            QFile::remove(co.folder() + f);
+        deliveredOrder();
+        // Listed once, as a collection due today.
+        co.db().Execute("UPDATE So SET [Date] = ?, DDate = ?, [CDate] = ? WHERE SoNo = 5",
+                        {vb::Variant(today), vb::Variant(QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))),
+                         vb::Variant(today)});
+        for (const int t : {6, 7})
+            co.db().Execute("INSERT INTO So (SoNo, Ty, CuRef, BContact, Status, Active, TypesNo, OnRoad, PmtStatus, PaidAmt, "
+                            "InvNo, [Date], DDate) VALUES (?, 'N', 'MULTI', 'Site', 5, ?, 3, False, 5, 0, 0, ?, ?)",
+                            {vb::Variant(t), vb::Variant(t), vb::Variant(today), vb::Variant(today)});
+
+        QStringList a, b;
+        if (c.atOnce) {
+            const QStringList out = runRace({QStringLiteral("despatch"), QStringLiteral("collect")}, 5);
+            a = out.value(0).split('\n');
+            b = out.value(1).split('\n');
+        } else {
+            a = runRace({QStringLiteral("despatch")}, 5, [&] { b = runAlone(QStringLiteral("collect"), QStringLiteral("STN2"), 5); })
+                    .value(0)
+                    .split('\n');
+        }
+        const bool collected = b == QStringList{"saved"};
+        ASSERT_TRUE(collected || b == QStringList{"changed"}) << b.join(',').toStdString();
+        if (!c.atOnce) {
+            EXPECT_TRUE(collected);
+        }
+        // A's other jobs are written either way; order 5 by A only when B's save was refused.
+        const QString message = a.value(a.size() - 1);
+        EXPECT_EQ(a.mid(0, a.size() - 1), collected ? QStringList({"6", "7"}) : QStringList({"6", "7", "5"}))
+            << a.join(',').toStdString();
+        EXPECT_EQ(message.toStdString(), collected ? "message: Changed by another station since the list was loaded, so left "
+                                                     "as stored: Ticket 5. Everything else was saved. Load the stored details again?"
+                                                   : "message:");
+        for (const char* t : {"6", "7"})
+            EXPECT_EQ(scalar(QStringLiteral("SELECT Status FROM So WHERE SoNo = ") + QLatin1String(t)).toLong(), 15);
+        if (collected) {
+            EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 5").toLong(), 25);
+            EXPECT_EQ(scalar("SELECT Active FROM So WHERE SoNo = 5").toLong(), -5);
+            EXPECT_EQ(scalar("SELECT PmtStatus FROM So WHERE SoNo = 5").toLong(), 25);
+            EXPECT_DOUBLE_EQ(scalar("SELECT PaidAmt FROM So WHERE SoNo = 5").toDouble(), 288);
+            EXPECT_DOUBLE_EQ(balance(), 0);
+            EXPECT_EQ(counts(), (std::vector<long>{23, 0, 2}));
+        } else {
+            EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 5").toLong(), 15);
+            EXPECT_EQ(scalar("SELECT Active FROM So WHERE SoNo = 5").toLong(), 5);
+            EXPECT_DOUBLE_EQ(balance(), 288);
+            EXPECT_EQ(counts(), (std::vector<long>{22, 1, 2}));
+        }
+        EXPECT_EQ(goodsLogLines("IN").size(), collected ? 1 : 0);
+        EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
+    }
+}
+
+// PO batch entry: station A lists customer MULTI's orders, station B saves a PO text for one of
+// them, then A saves a text for every line: B's stands and A is told of it, A's goes into the rest.
+TEST_P(StationsBoth, APOBatchSaveLeavesAnotherStationsPOText)
+{
+    deliveredOrder();
+    co.db().Execute("UPDATE So SET [Date] = '10/06/2026' WHERE SoNo = 5");
+    for (const int t : {6, 7})
+        co.db().Execute("INSERT INTO So (SoNo, Ty, CuRef, Status, Active, TypesNo, [Date], DPc, DAdr) "
+                        "VALUES (?, 'N', 'MULTI', 5, ?, 3, '11/06/2026', 'NB1 1AA', '1 Mill Lane')",
+                        {vb::Variant(t), vb::Variant(t)});
+    QStringList b;
+    const QStringList a =
+        runRace({QStringLiteral("po")}, 0, [&] { b = runAlone(QStringLiteral("po"), QStringLiteral("STN2"), 6); }).value(0).split('\n');
+    EXPECT_EQ(b, QStringList{"written 1"});
+    EXPECT_EQ(a, QStringList({"6", "written 2"}));
+    for (const auto& [ticket, text] : {std::pair{5, "PO STN1"}, std::pair{6, "PO STN2"}, std::pair{7, "PO STN1"}})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Custom FROM So WHERE SoNo = %1").arg(ticket)).toString(), text) << ticket;
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
 }
 
 // Stations ended at once in the middle of their work (as by kill -9): one between the
