@@ -5,8 +5,10 @@
 // stored rows imply: every customer's balance with Tools > Re-calculate Balances, every skip
 // type's yard and road counts with Re-count Skips, invoices with their orders and lines.
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "db/db.h"
 #include "despatch/collect.h"
+#include "despatch/joblist.h"
 #include "despatch/jobs.h"
 #include "freetext/ftorder.h"
 #include "invoicing/export.h"
@@ -338,6 +340,72 @@ TEST_P(OfficeDayBoth, EveryFigureAgreesWithTheRowsAfterEveryStep)
     QString refusal;
     EXPECT_TRUE(sales::ClearTicket(db(), sales::LoadedOrderSettings(), third, thirdState, &refusal)) << refusal.toStdString();
     checkDay("a ticket retired");
+}
+
+// A despatch update racing a collection at a second station: the office lists two deliveries in
+// its Despatch Manager, the weighbridge collects the first and takes the card payment, then the
+// office marks both Delivered. The collection stands and the office is told; the other order is
+// delivered; every figure still agrees with the rows.
+TEST_P(OfficeDayBoth, ADespatchUpdateRacingACollectionAtASecondStationKeepsTheCollection)
+{
+    const QString account = db().Value("SELECT CuRef FROM Customers WHERE Account <> 0 ORDER BY CuRef").toString();
+    const QString type = db().Value("SELECT [Desc] FROM Types WHERE [Desc] <> '' AND Stock > 2 ORDER BY TypesNo").toString();
+    ASSERT_FALSE(account.isEmpty());
+    ASSERT_FALSE(type.isEmpty());
+    sales::OrderScreen first = order(account, type, 180);
+    first.cboStatus = statusIndex(15);
+    sales::OrderState firstState;
+    const int32_t t1 = save(first, firstState);
+    sales::OrderScreen second = order(account, type, 120);
+    sales::OrderState secondState;
+    const int32_t t2 = save(second, secondState);
+    ASSERT_GT(t2, t1);
+    despatch::BuildDespatchList(db(), core::gStationID);
+    checkDay("two deliveries listed at the office");
+
+    core::gStationID = QStringLiteral("WB1");
+    {
+        auto loaded = despatch::LoadCollectionOrder(*core::gDB, t1);
+        ASSERT_TRUE(loaded.has_value());
+        despatch::CollectionOrder v = loaded->values;
+        v.status = 25;
+        v.colDate = today;
+        v.paid = true;
+        v.paidAmt = vb::Format(loaded->loaded.orderValue, "0.00");
+        v.paidDate = today;
+        v.pmtStatus = 25;
+        v.pmtType = QStringLiteral("Card");
+        ui::ScriptedModals none;
+        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), v, loaded->loaded, QDate::currentDate()));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    checkDay("the first collected and paid at the weighbridge");
+
+    core::gStationID = QStringLiteral("OFFICE1");
+    despatch::JobEdit delivered;
+    delivered.statusIndex = statusIndex(15);
+    const despatch::UpdateResult r = despatch::UpdateJobs(db(), delivered, {t1, t2});
+    EXPECT_EQ(r.message, QString());
+    EXPECT_EQ(r.changedElsewhere, std::vector<int32_t>{t1});
+    EXPECT_TRUE(core::ListedOrdersChangedMessage(r.changedElsewhere).contains(QStringLiteral("Ticket %1.").arg(t1)));
+    const auto stored = [&](int32_t t, const char* column) {
+        return db().Value(QStringLiteral("SELECT %1 FROM So WHERE SoNo = ?").arg(QLatin1String(column)), {t}).toString();
+    };
+    EXPECT_EQ(stored(t1, "Status"), "25");
+    EXPECT_EQ(stored(t1, "PmtStatus"), "25");
+    EXPECT_EQ(stored(t1, "Active"), QString::number(-t1));
+    EXPECT_EQ(stored(t2, "Status"), "15");
+    EXPECT_EQ(stored(t2, "Active"), QString::number(t2));
+    checkDay("the office's update after the collection");
+
+    // The collection and the delivery are on the Day Book.
+    reports::DayBookChoice c;
+    c.from = c.to = QDate::currentDate();
+    reports::BuildDayBookTable(core::ProgramReportPlace(), c);
+    for (const int32_t t : {t1, t2})
+        EXPECT_EQ(db().Value("SELECT Count(*) FROM DayBook WHERE SoNo = ? AND Stn = ?", {t, core::gStationID}).toLong(),
+                  t == t1 ? 2 : 1)
+            << "ticket " << t << " on the Day Book";
 }
 
 // Every row of every table of a database file, as text, read past the program's layer.
