@@ -259,13 +259,35 @@ void OpenCompanyDB()
     gMiscDBFile = schema::MiscDatabaseName(gDataDir, gDBFile);
     // A server that cannot be reached or a damaged file is said at once: nothing runs without the
     // company database. An earlier connection is released by the replacement.
+    QString damage;
     try {
         gDB = db::Database::Open(gDBFile);
+        damage = MissingCompanyTables(*gDB);
     } catch (const db::DbError& e) {
-        ui::MsgBox(QStringLiteral("The company database %1 cannot be opened: %2").arg(gDBFile, e.message()),
+        damage = e.message();
+    }
+    if (!damage.isEmpty()) {
+        gDB.reset();
+        ui::MsgBox(QStringLiteral("The company database %1 cannot be opened: %2").arg(gDBFile, damage),
                    ui::vbExclamation, kProductName);
         EndProgram(1);
     }
+}
+
+QString MissingCompanyTables(db::Database& d)
+{
+    // An empty file (a copy cut short, a full disk) opens as a database holding nothing; without
+    // this the first read failed with an SQL error that names no file.
+    QStringList missing;
+    for (const char* name : {"Comp", "Connections", "Lorries", "Opts", "Sec"})
+        if (!d.TableDefs().Find(QString::fromLatin1(name)))
+            missing << QString::fromLatin1(name);
+    if (missing.isEmpty())
+        return QString();
+    if (missing.size() == 5)
+        return QStringLiteral("it is empty or damaged: it holds none of the company's tables. Restore it from a backup.");
+    return QStringLiteral("it is damaged: it lacks the table%1 %2. Restore it from a backup.")
+        .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), missing.join(QStringLiteral(", ")));
 }
 
 namespace {

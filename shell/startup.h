@@ -18,9 +18,13 @@ namespace shell {
 void Main();
 
 // Opens the company database of gCompanyNo into gDB and sets gIniCompanyName, gDataDir, gDBFile
-// and gMiscDBFile; ends the program when cv.mdb is missing. A company without a data folder
-// (or a number with no company) opens the demonstration company, and gCompanyNo becomes 0.
+// and gMiscDBFile; ends the program when cv.mdb is missing, damaged or empty. A company without
+// a data folder (or a number with no company) opens the demonstration company, and gCompanyNo
+// becomes 0.
 void OpenCompanyDB();
+// What start-up says of a company database lacking the tables it reads first (an empty file
+// opens as a database holding nothing); "" when it has them.
+QString MissingCompanyTables(db::Database& d);
 // Makes Lorries2 a fresh copy of Lorries in d. The old copy is dropped and the new one made in
 // one transaction (a part of the caller's when one is open), so another station never finds the
 // table missing; on failure the old copy stays and the error goes on.

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -319,6 +320,54 @@ TEST_F(StartupTest, MissingSystemDatabaseEndsAtOnceWithoutTouchingAnything)
     EXPECT_FALSE(gDB);
     auto d = db::Database::Open(prog + "cv.mdb");
     EXPECT_EQ(count(*d, "SELECT Count(*) FROM Connections"), 0);
+}
+
+// A company file that is empty (a copy cut short, a full disk), holds no tables, lacks one that
+// start-up reads or is no database at all ends start-up with a message naming the file, before
+// anything reads or writes it.
+TEST_F(StartupTest, EmptyOrDamagedCompanyFileEndsAtOnceSayingSo)
+{
+    const QString co1 = addCompany(1, "First", "co1");
+    ini("Application", "Default Company", "1");
+    const QString file = co1 + "cv.mdb";
+    QFile::copy(file, dir.filePath("whole.mdb"));
+    auto sqlite = [](const QString& path, const char* sql) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString says;
+    };
+    const Case cases[] = {
+        {"zero bytes", [&] { QFile f(file); f.open(QIODevice::WriteOnly | QIODevice::Truncate); },
+         "it is empty or damaged: it holds none of the company's tables. Restore it from a backup."},
+        {"no tables", [&] { QFile::remove(file); sqlite(file, "PRAGMA user_version = 1"); },
+         "it is empty or damaged: it holds none of the company's tables."},
+        {"no Lorries", [&] { QFile::remove(file); QFile::copy(dir.filePath("whole.mdb"), file); sqlite(file, "DROP TABLE Lorries"); },
+         "it is damaged: it lacks the table Lorries. Restore it from a backup."},
+        {"no database", [&] { QFile f(file); f.open(QIODevice::WriteOnly | QIODevice::Truncate); f.write(QByteArray(4096, 'x')); },
+         "Cannot open '" + file + "': "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        ui::ScriptedModals script;
+        script.expectMsg("The company database " + file + " cannot be opened: " + c.says, ui::vbOK, "Corvane",
+                         ui::vbExclamation);
+        EXPECT_EQ(runMain(script), 1);
+        EXPECT_FALSE(gDB);
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << "the file is left as it was";
+    }
 }
 
 TEST_F(StartupTest, DataFolderWithoutWorkingLocksEndsAtOnceSayingWhatToDo)
