@@ -5,7 +5,10 @@
 #include "db/busy.h"
 #include "db/db.h"
 #include "db/snapshot.h"
+#include "schema/companydb.h"
+#include "schema/schema.h"
 #include "schema/serverdb.h"
+#include "sys/ini.h"
 #include "sys/paths.h"
 #include "sys/settings.h"
 #include "sys/system.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <zip.h>
 
 namespace maintenance {
@@ -213,25 +217,91 @@ BackupEntry ServerBackupEntry(const QString& uri)
     return e;
 }
 
-void PutServerDatabaseIn(std::vector<BackupEntry>& entries, const QString& database, const QString& fileItReplaced)
+std::vector<CompanyPlace> IniCompanyPlaces(const QString& iniFile, const QString& dataLocation)
 {
-    if (!db::IsServerName(database))
-        return;
-    const BackupEntry server = ServerBackupEntry(database);
-    const QString oldFile = QDir::cleanPath(sys::NativePath(fileItReplaced));
-    bool placed = false;
-    std::vector<BackupEntry> out;
-    for (const BackupEntry& e : entries) {
-        const bool standsForIt = e.entryName == server.entryName || (!e.server && QDir::cleanPath(e.file) == oldFile);
-        if (!standsForIt)
-            out.push_back(e);
-        else if (!placed)
-            out.push_back(server);
-        placed = placed || standsForIt;
+    std::vector<CompanyPlace> places;
+    for (int n = 1; n <= 5; ++n) {
+        const QString dir = sys::ReadProfileString(QStringLiteral("Company %1").arg(n), QStringLiteral("Data Directory"),
+                                                   QString(), iniFile);
+        if (dir.isEmpty() || dir.toUpper() == QLatin1String("OK"))
+            continue;
+        CompanyPlace place;
+        place.dataDir = core::AddBackslash(schema::IsAbsoluteFolder(dir) ? dir : core::AddBackslash(dataLocation) + dir);
+        place.database = schema::CompanyDatabaseName(place.dataDir, schema::CompanyDatabaseSetting(iniFile, n));
+        places.push_back(place);
     }
-    if (!placed)
-        out.push_back(server);
+    return places;
+}
+
+QString CompanyEntryName(const QString& file, const QString& programFolder)
+{
+    const QString path = QDir::cleanPath(sys::NativePath(file));
+    const QString relative = QDir(QDir::cleanPath(sys::NativePath(programFolder))).relativeFilePath(path);
+    if (!outsideFolder(relative))
+        return relative;
+    return QString::fromLatin1(kCompanyEntryFolder) + QLatin1Char('/') + QFileInfo(path).fileName();
+}
+
+namespace {
+
+QString samePath(const QString& file)
+{
+    return QDir::cleanPath(sys::NativePath(file));
+}
+
+// The entry of one file of the company in use: shown as the list would show it when it lies in
+// the program folder, else by its full path.
+BackupEntry companyFileEntry(const QString& file, const QString& programFolder)
+{
+    BackupEntry e;
+    e.entryName = CompanyEntryName(file, programFolder);
+    e.file = samePath(file);
+    e.shown = e.entryName.startsWith(QString::fromLatin1(kCompanyEntryFolder) + QLatin1Char('/')) ? e.file : e.entryName;
+    return e;
+}
+
+} // namespace
+
+QString AddCompanies(std::vector<BackupEntry>& entries, const CompanyPlace& inUse,
+                     const std::vector<CompanyPlace>& companies, const QString& programFolder)
+{
+    // What the company in use needs in the archive.
+    std::vector<BackupEntry> own;
+    if (db::IsServerName(inUse.database)) {
+        own.push_back(ServerBackupEntry(inUse.database));
+    } else {
+        if (inUse.database.isEmpty() || !QFileInfo(sys::NativePath(inUse.database)).isFile())
+            return QStringLiteral("The company in use cannot be backed up: its database %1 is not there.")
+                .arg(inUse.database);
+        own.push_back(companyFileEntry(inUse.database, programFolder));
+        const QString misc = schema::MiscDatabaseName(inUse.dataDir, inUse.database);
+        if (QFileInfo(sys::NativePath(misc)).isFile())
+            own.push_back(companyFileEntry(misc, programFolder));
+    }
+
+    // The files each server database replaced stand for its dump, which goes in once.
+    std::map<QString, QString> replaced; // file -> the server database it stands for
+    std::vector<CompanyPlace> all = companies;
+    all.push_back(inUse);
+    for (const CompanyPlace& c : all)
+        if (db::IsServerName(c.database))
+            for (const QString& name : {schema::CvFileName, schema::MiscFileName})
+                replaced[samePath(core::AddBackslash(c.dataDir) + name)] = c.database;
+    std::vector<BackupEntry> out;
+    std::set<QString> names;
+    for (const BackupEntry& e : entries) {
+        const auto it = e.server ? replaced.end() : replaced.find(samePath(e.file));
+        const BackupEntry put = it == replaced.end() ? e : ServerBackupEntry(it->second);
+        if (put.server && names.count(put.entryName))
+            continue;
+        names.insert(put.entryName);
+        out.push_back(put);
+    }
+    for (const BackupEntry& e : own)
+        if (!names.count(e.entryName))
+            out.push_back(e);
     entries = std::move(out);
+    return QString();
 }
 
 QString BackupCheckDatabase(const QString& uri)
@@ -340,15 +410,22 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     if (!QDir().mkpath(work))
         return QStringLiteral("Cannot make the folder %1").arg(workFolder);
 
-    // Each distinct entry copied once; a name listed twice is one entry.
+    // Each distinct entry copied once; a name listed twice is one entry, but never for two files.
     std::map<QString, QString> snapshots; // entry name -> its copy
+    std::map<QString, QString> sources;   // entry name -> the file it is made from
     for (const BackupEntry& e : entries) {
         if (onEntry)
             onEntry(e);
         if (!e.server && !QFileInfo(e.file).isFile())
             return QStringLiteral("%1: file not found").arg(e.shown);
-        if (snapshots.count(e.entryName))
+        const QString source = e.server ? e.file : QDir::cleanPath(e.file);
+        if (snapshots.count(e.entryName)) {
+            if (sources[e.entryName] != source)
+                return QStringLiteral("%1 and %2 would have one name in the archive, %3")
+                    .arg(sources[e.entryName], source, e.entryName);
             continue;
+        }
+        sources[e.entryName] = source;
         const QString copy = work + QStringLiteral("/%1.snap").arg(snapshots.size());
         const QString problem = e.server ? DumpServerDatabase(e.file, copy) : SnapshotFile(e.file, copy);
         if (!problem.isEmpty())

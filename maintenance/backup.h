@@ -43,11 +43,37 @@ struct BackupEntry {
 // "<database>.pgdump".
 BackupEntry ServerBackupEntry(const QString& uri);
 
-// A database on a server goes into the run as its checked dump: it is in no list of files. A list
-// entry naming the file it replaced (the data folder's cv.mdb, listed while the company was a
-// file) is the dump's place: that file is no longer the company's and is not packed. A file
-// database leaves the entries as they are.
-void PutServerDatabaseIn(std::vector<BackupEntry>& entries, const QString& database, const QString& fileItReplaced);
+// Where a company keeps its data: its data folder (ending in a separator) and its database
+// (cv.mdb there, or the server database corvane.ini names).
+struct CompanyPlace {
+    QString dataDir;
+    QString database;
+};
+// The companies corvane.ini names (1 to 5 with a Data Directory), their folders taken as start-up
+// takes them: a relative one from the data location.
+std::vector<CompanyPlace> IniCompanyPlaces(const QString& iniFile, const QString& dataLocation);
+
+// The top folder of the archive holding a company whose data folder lies outside the program
+// folder (a shared folder): "company/cv.mdb", "company/cv_misc.mdb".
+inline constexpr const char* kCompanyEntryFolder = "company";
+
+// The name in the archive of a file of the company in use: its path from the program folder when
+// it lies inside it ("cv.mdb" for the demonstration company, "co1/cv.mdb"), so that unpacking
+// into the program folder puts it back, as for the files of the list; else
+// "company/<file name>", to be unpacked into the company's data folder.
+QString CompanyEntryName(const QString& file, const QString& programFolder);
+
+// Adds to the list's entries what the run must hold of the companies, and returns "" or why the
+// run would hold none of the company in use:
+// - a list entry naming the cv.mdb or cv_misc.mdb of the data folder of a company on a server
+//   (in use or not) is that database's checked dump: the file left there is no longer the
+//   company's and is not packed;
+// - the company in use, wherever it lives, unless the list holds it already: its server
+//   database's dump, or its data folder's cv.mdb and (when there) cv_misc.mdb, named by
+//   CompanyEntryName. A company whose cv.mdb is not there cannot be backed up.
+// companies: those corvane.ini names (IniCompanyPlaces).
+QString AddCompanies(std::vector<BackupEntry>& entries, const CompanyPlace& inUse,
+                     const std::vector<CompanyPlace>& companies, const QString& programFolder);
 
 // The entries of the list file's lines (split at ","; blank lines skipped). A name that is
 // absolute or climbs out of the program folder ("..") is refused: error names it and the

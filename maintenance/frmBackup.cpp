@@ -11,7 +11,6 @@
 #include "db/db.h"
 #include "maintenance/backup.h"
 #include "maintenance/windowoff.h"
-#include "schema/schema.h"
 #include "shell/frmMain.h"
 #include "shell/station.h"
 #include "sys/paths.h"
@@ -191,9 +190,14 @@ void frmBackup::RunBackup()
         failed(error);
         return;
     }
-    // A database on a server goes in as its checked dump, in the place of the file it replaced.
-    PutServerDatabaseIn(entries, gDBFile, AddBackslash(gDataDir) + schema::CvFileName);
-    PutServerDatabaseIn(entries, gMiscDBFile, AddBackslash(gDataDir) + schema::MiscFileName);
+    // The company in use goes in wherever it lives, listed or not; a server company's database as
+    // its checked dump, in the place of a file it replaced.
+    error = AddCompanies(entries, {AddBackslash(gDataDir), gDBFile}, IniCompanyPlaces(gIniFile, gDataLocation),
+                         ProgramFolder());
+    if (!error.isEmpty()) {
+        failed(error);
+        return;
+    }
 
     if (!TakeBackupLock()) {
         ui::MsgBox(QStringLiteral("System Lock failed, try again later."), ui::vbExclamation | ui::vbOKOnly, AppTitle());

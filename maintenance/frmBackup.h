@@ -1,6 +1,7 @@
-// System Backup (Tools > Backup): packs the files of the backup file list cv.lst into the next
-// numbered generation of the company's archive, optionally compacting the company database
-// first, then hands the archive to the off-site uploader. One shared window, not modal. A run
+// System Backup (Tools > Backup): packs the company in use, wherever it lives, and the files of
+// the backup file list cv.lst into the next numbered generation of the company's archive,
+// optionally compacting the company database first, then hands the archive to the off-site
+// uploader. One shared window, not modal. A run
 // holds the lock file cv.lck in the company data folder, so two stations never back up at once.
 // Other stations may go on working: the archive is made from snapshots; only the compaction,
 // which needs the file to itself, is left out while they are logged on.

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/winapi.h"
 #include "db/db.h"
+#include "schema/schema.h"
 #include "schema/serverdb.h"
 #include "sys/settings.h"
 #include "sys/system.h"
@@ -83,6 +84,16 @@ void writeFile(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
+// A command line of the README, run as a reader pastes it into a shell.
+sys::ProgramRun readmeCommand(const QString& line)
+{
+    return sys::RunProgram("/bin/sh", {"-c", line});
+}
+
+// The backup file list the build writes for the demonstration installation.
+const QByteArray kBuildsList = "cv.mdb, Demonstration company\r\ncv_misc.mdb\r\nco1\\cv.mdb, Second Skip Company\r\n"
+                               "co1\\cv_misc.mdb\r\n";
+
 class BackupTest : public testsupport::CompanyTest {
 protected:
     void SetUp() override
@@ -131,6 +142,23 @@ protected:
         testsupport::ScratchServerDatabase server;
         const sys::ProgramRun r = sys::RunProgram(
             "pg_restore", {"--no-owner", "--dbname=" + server.uri(), restored.path() + "/" + cvEntry()});
+        EXPECT_TRUE(r.ok()) << r.output.toStdString() << r.error.toStdString();
+        auto copy = db::Database::Open(server.uri());
+        const vb::Variant v = copy->Value(sql);
+        copy->Close();
+        return v;
+    }
+
+    // The first value of a query on a server company whose dump an archive holds as entry: the
+    // dump unzipped on its own and restored into a new server database.
+    vb::Variant valueInDump(const QString& archivePath, const QString& entry, const QString& sql)
+    {
+        QTemporaryDir unpacked;
+        const sys::ProgramRun unzip = sys::RunProgram("unzip", {"-o", archivePath, entry, "-d", unpacked.path()});
+        EXPECT_TRUE(unzip.ok()) << unzip.output.toStdString() << unzip.error.toStdString();
+        testsupport::ScratchServerDatabase server;
+        const sys::ProgramRun r =
+            sys::RunProgram("pg_restore", {"--no-owner", "--exit-on-error", "--dbname=" + server.uri(), unpacked.path() + "/" + entry});
         EXPECT_TRUE(r.ok()) << r.output.toStdString() << r.error.toStdString();
         auto copy = db::Database::Open(server.uri());
         const vb::Variant v = copy->Value(sql);
@@ -213,6 +241,171 @@ TEST_P(BackupTestBoth, ThirdRunWithTwoKeptLeavesTwoTheNewestComplete)
     for (int n : {1, 2})
         EXPECT_EQ(ArchiveEntryNames(archive(n)), entries());
     EXPECT_EQ(valueInArchive(archive(1), "SELECT Count(*) FROM So WHERE SoNo IN (1001, 1002, 1003)").toLong(), 3);
+}
+
+// The company in use is backed up wherever it lives, whatever the list names: a list naming none
+// of it (only a file of the program folder) gives an archive holding that file and the company.
+TEST_P(BackupTestBoth, AListNamingNothingOfTheCompanyStillBacksItUp)
+{
+    writeFile(co->folder() + "notes.txt", "the yard's notes");
+    writeFile(co->folder() + "cv.lst", "notes.txt, the yard's notes\r\n");
+    addOrder(6001);
+    const QString log = run();
+    EXPECT_TRUE(log.contains("Backing up: notes.txt\nBacking up: " + cvShown() + "\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("created successfully")) << log.toStdString();
+    QStringList expected = entries();
+    expected << "notes.txt";
+    expected.sort();
+    EXPECT_EQ(ArchiveEntryNames(archive(1)), expected);
+    EXPECT_EQ(valueInArchive(archive(1), "SELECT Count(*) FROM So WHERE SoNo = 6001").toLong(), 1);
+}
+
+// A backup that could hold none of the company in use (its data folder gone, as a share that is
+// not mounted, or its cv.mdb deleted) is refused before anything is done, never reported as done.
+TEST_F(BackupTest, ABackupHoldingNoneOfTheCompanyIsRefused)
+{
+    writeFile(co->folder() + "notes.txt", "the yard's notes");
+    writeFile(co->folder() + "cv.lst", "notes.txt\r\n");
+    const QString gone = co->folder() + "share/";
+    struct Case {
+        const char* name;
+        QString dataDir;
+        QString database;
+    };
+    const Case cases[] = {
+        {"data folder gone", gone, gone + "cv.mdb"},
+        {"cv.mdb deleted", co->folder(), co->folder() + "cv.mdb"},
+    };
+    const QString kept = co->folder() + "kept.mdb";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dataDir == co->folder()) {
+            ASSERT_TRUE(QFile::rename(co->cvPath(), kept));
+        }
+        gDataDir = c.dataDir;
+        gDBFile = c.database;
+        const QString message = "The company in use cannot be backed up: its database " + c.database + " is not there.";
+        ui::ScriptedModals script;
+        script.expectMsg(message);
+        const QString log = run(&script);
+        EXPECT_TRUE(log.contains(" Backup FAILED: " + message)) << log.toStdString();
+        EXPECT_FALSE(log.contains("created successfully")) << log.toStdString();
+        EXPECT_FALSE(log.contains("Backup Completed")) << log.toStdString();
+        EXPECT_FALSE(m_closeAllowed);
+        EXPECT_FALSE(QDir(gBakUpDir).exists());
+        EXPECT_EQ(sys::GetSetting("CV", "Config", "LastBackupNumber"), "");
+        if (QFileInfo::exists(kept)) {
+            ASSERT_TRUE(QFile::rename(kept, co->cvPath()));
+        }
+    }
+}
+
+// The README's shared folder: the program folder keeps its own demonstration files and cv.lst as
+// the build writes it; the company in use is in a data folder elsewhere, which corvane.ini names.
+// The backup holds that company (as company/...) beside the listed files, and the README's restore
+// puts each back where it lives: after a bad day the company in the shared folder holds the week's
+// orders again, and the program folder's own files are as they were.
+TEST_F(BackupTest, ASharedFolderCompanyIsBackedUpAndRestoredWhereItLives)
+{
+    const QString program = co->folder();
+    schema::CreateCompanyDatabases(program + "co1", false);
+    writeFile(program + "cv.lst", kBuildsList);
+    QTemporaryDir server;
+    const QString shared = server.path() + "/skips/";
+    schema::CreateCompanyDatabases(shared, false);
+    core::IniWrite("Company 1", "Company Name", "Second Skip Company", gIniFile);
+    core::IniWrite("Company 1", "Data Directory", shared, gIniFile);
+    gCompanyNo = 1;
+    gDataDir = shared;
+    gDBFile = shared + "cv.mdb";
+    gMiscDBFile = shared + "cv_misc.mdb";
+    gDB = db::Database::Open(gDBFile);
+    for (int soNo = 1; soNo <= 25; ++soNo)
+        addOrder(7000 + soNo);
+
+    const QString log = run();
+    EXPECT_TRUE(log.contains("Backing up: " + shared + "cv.mdb\nBacking up: " + shared + "cv_misc.mdb")) << log.toStdString();
+    EXPECT_TRUE(log.contains("created successfully")) << log.toStdString();
+    EXPECT_EQ(ArchiveEntryNames(archive(1)), QStringList({"co1/cv.mdb", "co1/cv_misc.mdb", "company/cv.mdb",
+                                                          "company/cv_misc.mdb", "cv.mdb", "cv_misc.mdb"}));
+    EXPECT_FALSE(QFileInfo::exists(shared + "cv.lck"));
+
+    // A bad day: the week's orders gone, a journal left by a station that died.
+    gDB->Execute("DELETE FROM So");
+    gDB->Close();
+    gDB.reset();
+    writeFile(shared + "cv.mdb-journal", "a dead station's journal");
+    const long demoOrders = count("So");
+
+    // The restore, as the README prints it ("Backups" and "A shared folder"), with this reader's
+    // program folder, shared folder and archive.
+    for (const QString& line :
+         {"cd " + program + " && rm -f cv.mdb-journal cv_misc.mdb-journal && unzip -o " + archive(1) + " -x 'company/*'",
+          "cd " + shared + " && rm -f cv.mdb-journal cv_misc.mdb-journal && unzip -o -j " + archive(1) + " 'company/*'"}) {
+        const sys::ProgramRun r = readmeCommand(line);
+        EXPECT_TRUE(r.ok()) << line.toStdString() << "\n" << r.output.toStdString() << r.error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(shared + "cv.mdb-journal"));
+    EXPECT_EQ(integrityCheck(shared + "cv.mdb"), "ok");
+    EXPECT_EQ(integrityCheck(shared + "cv_misc.mdb"), "ok");
+    auto restored = db::Database::Open(shared + "cv.mdb");
+    EXPECT_EQ(restored->Value("SELECT Count(*) FROM So WHERE SoNo BETWEEN 7001 AND 7025").toLong(), 25);
+    restored->Close();
+    auto demo = db::Database::Open(program + "cv.mdb");
+    EXPECT_EQ(demo->Value("SELECT Count(*) FROM So").toLong(), demoOrders) << "the program folder's own company";
+    EXPECT_EQ(demo->Value("SELECT Count(*) FROM So WHERE SoNo > 7000").toLong(), 0);
+    demo->Close();
+    EXPECT_FALSE(QFileInfo::exists(program + "company")) << "nothing of the shared company lands in the program folder";
+}
+
+// Two companies on the server, the second in use, and the list as the build writes it, which still
+// names co1/cv.mdb, the file company 1 left behind when it moved to the server. The archive holds
+// the program folder's own files and both companies' checked dumps (company 1's in the place of
+// its old file, which is not packed); each dump restores to its company's orders.
+TEST_F(BackupTest, TwoServerCompaniesEachGoInAsTheirDump)
+{
+    const QString program = co->folder();
+    testsupport::ScratchServerDatabase first, second;
+    schema::CreateCompanyDatabases(program + "co1", false, first.uri());
+    schema::CreateCompanyDatabases(program + "co2", false, second.uri());
+    // What company 1 was before it moved.
+    ASSERT_TRUE(QFile::copy(program + "cv.mdb", program + "co1/cv.mdb"));
+    ASSERT_TRUE(QFile::copy(program + "cv_misc.mdb", program + "co1/cv_misc.mdb"));
+    writeFile(program + "cv.lst", kBuildsList);
+    for (int n : {1, 2}) {
+        const QString section = QString("Company %1").arg(n);
+        core::IniWrite(section, "Data Directory", QString("co%1").arg(n), gIniFile);
+        core::IniWrite(section, "Database", n == 1 ? first.uri() : second.uri(), gIniFile);
+    }
+    {
+        auto one = db::Database::Open(first.uri());
+        for (int soNo : {8001, 8002, 8003})
+            one->Execute("INSERT INTO So (SoNo) VALUES (?)", {soNo});
+        one->Close();
+    }
+    gCompanyNo = 2;
+    gDataDir = program + "co2/";
+    gDBFile = gMiscDBFile = second.uri();
+    gDB = db::Database::Open(second.uri());
+    for (int soNo = 9001; soNo <= 9025; ++soNo)
+        addOrder(soNo);
+
+    const QString log = run();
+    EXPECT_TRUE(log.contains("Backing up: cv.mdb\nBacking up: cv_misc.mdb\nBacking up: " + first.name() +
+                             " on the server\nBacking up: " + second.name() + " on the server\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("created successfully")) << log.toStdString();
+    QStringList expected{"cv.mdb", "cv_misc.mdb", first.name() + ".pgdump", second.name() + ".pgdump"};
+    expected.sort();
+    EXPECT_EQ(ArchiveEntryNames(archive(1)), expected);
+    EXPECT_EQ(valueInDump(archive(1), second.name() + ".pgdump", "SELECT Count(*) FROM So WHERE SoNo BETWEEN 9001 AND 9025")
+                  .toLong(),
+              25);
+    EXPECT_EQ(valueInDump(archive(1), first.name() + ".pgdump", "SELECT Count(*) FROM So WHERE SoNo BETWEEN 8001 AND 8003")
+                  .toLong(),
+              3);
+    gDB->Close();
+    gDB.reset();
 }
 
 // Restoring by hand: the archive unpacked into an empty data folder gives a company database
