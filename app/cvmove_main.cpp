@@ -9,6 +9,7 @@
 // the same, 1 when the copy failed or differs (nothing of a failed copy is kept), 2 for a wrong call.
 #include "maintenance/movecompany.h"
 #include "db/database.h"
+#include "sys/system.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    sys::KeepNewFilesFromOthers();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {

@@ -12,6 +12,7 @@
 #include "schema/mapdb.h"
 #include "schema/schema.h"
 #include "sys/ini.h"
+#include "sys/system.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -202,6 +203,7 @@ void writeBackupList(const QString& programDir)
 
 int main(int argc, char** argv)
 {
+    sys::KeepNewFilesFromOthers();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2) {

@@ -1,6 +1,7 @@
 // kelvry: prints one delivery or collection note (see kelvry/startup.h). With a display its boxes
 // are windows; without one their text goes to standard error and the exit status tells.
 #include "kelvry/startup.h"
+#include "sys/system.h"
 #include "ui/modal.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    // Its note holds the customer's name and address.
+    sys::KeepNewFilesFromOthers();
     const bool display = HasDisplay();
     std::unique_ptr<QCoreApplication> app;
     if (display)

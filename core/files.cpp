@@ -169,6 +169,8 @@ bool CopyOver(const QString& source, const QString& destination)
     }
     if (!QFile::copy(from, to))
         fail(QStringLiteral("Cannot copy %1 to %2").arg(from, to));
+    // The copy is filled with the company's data; the original's mode came with it.
+    sys::TakeFromOthers(to);
     return true;
 }
 

@@ -377,6 +377,13 @@ QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
     try {
         schema::CheckNoPassword(uri);
         QFile::remove(dumpFile);
+        // Made here, so that pg_dump writes into a file only the group may read.
+        {
+            QFile made(dumpFile);
+            if (!made.open(QIODevice::WriteOnly))
+                return QStringLiteral("Cannot write %1: %2").arg(dumpFile, made.errorString());
+            sys::MakeReadOnlyForGroup(dumpFile);
+        }
         // The counts and the dump are of one moment: pg_dump works in the snapshot this
         // transaction exports, which stays valid while it is open.
         schema::ServerSession source(uri);
@@ -409,6 +416,11 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     QDir(work).removeRecursively();
     if (!QDir().mkpath(work))
         return QStringLiteral("Cannot make the folder %1").arg(workFolder);
+    // The copies hold every customer and the users' password hashes: the group may read them,
+    // only this run writes them.
+    QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser |
+                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup);
 
     // Each distinct entry copied once; a name listed twice is one entry, but never for two files.
     std::map<QString, QString> snapshots; // entry name -> its copy
@@ -430,6 +442,7 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
         const QString problem = e.server ? DumpServerDatabase(e.file, copy) : SnapshotFile(e.file, copy);
         if (!problem.isEmpty())
             return QStringLiteral("%1: %2").arg(e.shown, problem);
+        sys::MakeReadOnlyForGroup(copy);
         snapshots[e.entryName] = copy;
     }
 
@@ -465,6 +478,8 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     const QString problem = VerifyArchive(temp, expected);
     if (!problem.isEmpty())
         return problem;
+    // A folder that keeps no modes (a share mounted without them) keeps the archive as it does.
+    sys::MakeReadOnlyForGroup(temp);
     // Only now does the generation this run replaces go: the rename puts the new one in its place
     // in one step.
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include "db/transaction.h"
 #include "maintenance/movecompany.h"
 #include "sys/paths.h"
+#include "sys/system.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -113,6 +114,7 @@ void CopyLiveToDemo()
         db::Transaction tx(*source);
         if (!QFile::copy(live, temp))
             throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(live, temp).toStdString());
+        sys::TakeFromOthers(temp);
         tx.Commit();
         source->Close();
     }

@@ -10,6 +10,7 @@
 #include "schema/schema.h"
 #include "schema/serverdb.h"
 #include "sys/paths.h"
+#include "sys/system.h"
 #include "ui/modal.h"
 #include "vb/vb.h"
 
@@ -188,6 +189,7 @@ void UpdateDatabase()
             throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: no field has been changed.")
                                          .arg(targetPath, copy)
                                          .toStdString());
+        sys::MakeReadOnlyForGroup(copy);
         lock.Commit();
     }
 

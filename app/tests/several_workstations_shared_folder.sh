@@ -6,6 +6,8 @@
 #
 #   several_workstations_shared_folder.sh <program folder> <cvsetup>
 set -eu
+# As a default Debian account starts programs: what they make must not depend on a stricter umask.
+umask 022
 program=$1
 cvsetup=$2
 dir=$(mktemp -d)
@@ -43,4 +45,14 @@ else
     [ -n "$stations" ] || fail "no station registered in the shared company"
 fi
 ! ls -a "$shared" | grep -q '^\.cvlocks-' || fail "the lock check left its probe files: $(ls -a "$shared")"
+
+# Nothing cvsetup or the stations made is open to users outside the owner's group (the program
+# files copied in above keep their own modes); the shared company's databases are the group's to
+# write, since every station's user writes them.
+open=$(find "$dir/one" "$dir/two" "$shared" -type f -perm /o=rwx ! -name corvane ! -name kelvry)
+[ -z "$open" ] || fail "files open to other users: $open"
+for file in cv.mdb cv_misc.mdb cv_update.mdb; do
+    mode=$(stat -c %a "$shared/$file")
+    [ "$mode" = 660 ] || fail "$file in the shared folder has mode $mode, not 660"
+done
 echo ok

@@ -3,7 +3,11 @@
 #include "kelvry/startup.h"
 #include "printing/notes.h"
 #include "printing/tests/printing_fixture.h"
+#include "sys/system.h"
 #include "ui/scripted.h"
+
+#include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +60,27 @@ TEST_P(KelvryChainBoth, ASavedOrderPrintsAsTheExpectedNotes)
         EXPECT_EQ(readBytes(out), readBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/") + QLatin1String(c.expected)))
             << c.expected;
     }
+}
+
+// kelvry as a station starts it, from an account whose umask (a default Debian's 022) would let
+// everyone read what it writes: the note names the customer and the delivery address, so it is
+// the owner's and the group's only.
+TEST_F(KelvryChainTest, TheNoteTheProgramWritesIsKeptFromOthers)
+{
+    const int32_t ticket = saveOrder();
+    printing::FillDeliveryNote(place(), ticket);
+    const QString out = file(QStringLiteral("note.txt"));
+    setRecord(QStringLiteral("PrnDelCfg3"), out);
+    // Its misc database is the one beside it, as in a program folder.
+    const QString program = co->folder() + QStringLiteral("kelvry");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_KELVRY_PROGRAM), program));
+    const mode_t before = ::umask(022);
+    const sys::ProgramRun run = sys::RunProgram(program, {co->folder() + QStringLiteral(";STN1;D;SITE01")});
+    ::umask(before);
+    ASSERT_TRUE(run.ok()) << run.output.toStdString() << run.error.toStdString();
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &st), 0) << "no note written";
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/frmBackup.h"
 #include "maintenance/tests/archive_names.h"
+#include "maintenance/tests/filemode.h"
 
 #include "core/globals.h"
 #include "core/settings.h"
@@ -406,6 +407,38 @@ TEST_F(BackupTest, TwoServerCompaniesEachGoInAsTheirDump)
               3);
     gDB->Close();
     gDB.reset();
+}
+
+// What a backup writes holds every customer and the users' password hashes: the archive and the
+// work copies it is made from (a database's copy or a server database's dump) are readable by the
+// owner and the group only and written by the owner only, the work folder closed to others, even
+// in a process whose umask would let the group write.
+TEST_P(BackupTestBoth, TheArchiveAndItsWorkCopiesAreKeptFromOthers)
+{
+    writeFile(co->folder() + "notes.txt", "the yard's notes");
+    const maintenance::BackupEntry company =
+        co->onServer() ? maintenance::ServerBackupEntry(co->cvPath()) : maintenance::BackupEntry{"cv.mdb", "cv.mdb", co->cvPath()};
+    const std::vector<maintenance::BackupEntry> list{company, {"notes.txt", "notes.txt", co->folder() + "notes.txt"}};
+    const QString work = maintenance::BackupWorkFolder(gBakUpDir, "northyard");
+    QDir().mkpath(gBakUpDir);
+    int folderMode = -1, copyMode = -1;
+    const QString written = archive(1);
+    ASSERT_EQ(maintenance::WriteVerifiedArchive(written, work, list,
+                                                [&](const maintenance::BackupEntry& e) {
+                                                    if (e.entryName != "notes.txt")
+                                                        return;
+                                                    folderMode = FileMode(work);
+                                                    copyMode = FileMode(work + "/0.snap");
+                                                }),
+              QString());
+    EXPECT_EQ(folderMode, 0750) << "the work folder";
+    EXPECT_EQ(copyMode, 0640) << "the company's work copy";
+    EXPECT_EQ(FileMode(written), 0640) << "the archive";
+
+    // The same through the form, in a generation of its own.
+    QFile::remove(written);
+    run();
+    EXPECT_EQ(FileMode(written), 0640) << "the archive the form writes";
 }
 
 // Restoring by hand: the archive unpacked into an empty data folder gives a company database

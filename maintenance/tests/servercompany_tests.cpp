@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "maintenance/frmBackup.h"
 #include "maintenance/tests/archive_names.h"
+#include "maintenance/tests/filemode.h"
 #include "maintenance/updatedb.h"
 #include "schema/companydb.h"
 #include "schema/schema.h"
@@ -295,6 +296,7 @@ TEST_F(ServerCompanyTest, UpdateDatabaseAddsWhatIsMissingAndDumpsBeforeDeletingD
     update->Close();
     const QStringList copies = QDir(folder()).entryList({"cv_before_update_*.pgdump"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
+    EXPECT_EQ(FileMode(folder() + copies.first()), 0640) << "the dump is kept from other users";
     const QString log = QString::fromUtf8(readFile(folder() + "db_update.log"));
     EXPECT_TRUE(log.contains("Field, OffRoad created in Lorries")) << log.toStdString();
     EXPECT_TRUE(log.contains("Index, So.SoDDate created in " + sdb.uri())) << log.toStdString();

@@ -1,4 +1,5 @@
 #include "maintenance/updatedb.h"
+#include "maintenance/tests/filemode.h"
 
 #include "core/globals.h"
 #include "db/db.h"
@@ -68,6 +69,8 @@ TEST_F(UpdateDatabaseTest, CreatesMissingDeletesSurplusAndCopiesBeforeDeletingDa
     db().Execute("CREATE TABLE LocalOnly (Y LONG)");
     const long types = count("PmtTypes");
     ASSERT_GT(types, 0);
+    // A company file made before files were kept from other users: its copy must not inherit that.
+    ::chmod(QFile::encodeName(co->cvPath()).constData(), 0644);
 
     ui::ScriptedModals script;
     script.expectMsg("Fields that held data have been deleted from " + co->cvPath(), ui::vbOK, "Update Database");
@@ -84,6 +87,7 @@ TEST_F(UpdateDatabaseTest, CreatesMissingDeletesSurplusAndCopiesBeforeDeletingDa
     EXPECT_FALSE(db().TableDefs().Contains("MSysConf"));
 
     ASSERT_EQ(copies().size(), 1);
+    EXPECT_EQ(FileMode(co->folder() + copies().first()), 0640) << "the copy is kept from other users";
     auto copy = db::Database::Open(co->folder() + copies().first());
     EXPECT_EQ(copy->Value("SELECT Count(*) FROM PmtTypes WHERE OldNote = 'keep me'").toLong(), types)
         << "the copy holds the data as it was";

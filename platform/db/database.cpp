@@ -82,6 +82,10 @@ std::shared_ptr<Database> Database::Create(const QString& path)
     }
     d->configure();
     d->catalog().ensureMSys(QStringLiteral("main"));
+    // SQLite makes it 0644 less the umask: the stations of the owner's group write a company's
+    // files (and SQLite gives the journal the same mode); nobody else reads them.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                    QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     return d;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace sys {
 
@@ -113,6 +114,23 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments, int 
     }
     run.exitCode = p.exitCode();
     return run;
+}
+
+void KeepNewFilesFromOthers()
+{
+    ::umask(S_IRWXO);
+}
+
+bool MakeReadOnlyForGroup(const QString& path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                           QFileDevice::WriteUser | QFileDevice::ReadGroup);
+}
+
+bool TakeFromOthers(const QString& path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFileInfo::exists(path) && QFile::setPermissions(path, QFile::permissions(path) & ~others);
 }
 
 bool StartProgram(const QString& program, const QStringList& arguments)

@@ -32,6 +32,19 @@ struct ProgramRun {
 // timeoutMs (killed then). Not subject to the launch hook: the caller needs the program's work.
 ProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30 * 60 * 1000);
 
+// ---- Files holding company data ----------------------------------------------------------
+// Every program of the system calls this first: from then on the files and folders it, or a
+// program it starts, makes are its owner's and its group's only (0660, 0770: the umask is 007,
+// whatever it was). The group keeps write access: the stations of an office share the company's
+// data folder as members of one group, each writes cv.mdb, cv_misc.mdb and the logs there, and
+// SQLite gives a database's journal the database's own mode.
+void KeepNewFilesFromOthers();
+// A copy of company data that only its maker writes (a backup archive, its work copies, a dump,
+// a safety copy): readable by the owner and the group, written by the owner only (0640).
+bool MakeReadOnlyForGroup(const QString& path);
+// A file made by copying another carries the original's mode: the others' access is taken away.
+bool TakeFromOthers(const QString& path);
+
 // ---- Starting programs ----------------------------------------------------------------------
 // Everything below goes through the launch hook when one is set (tests record instead of
 // starting anything); the hook's answer is the result.

@@ -1,6 +1,7 @@
 #include "guard.h"
 
 #include "modal.h"
+#include "sys/system.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -106,7 +107,11 @@ QString DescribeTarget(QObject* receiver)
     return what;
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The program's files hold the company's customers and its users' password hashes.
+    sys::KeepNewFilesFromOthers();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -34,7 +34,8 @@ void SetErrorLogFile(const QString& path);
 QString DescribeTarget(QObject* receiver);
 
 // The application of both programs and of every test program: event delivery runs through the
-// boundary, so a form slot that throws reports and the event loop goes on.
+// boundary, so a form slot that throws reports and the event loop goes on; and no file the
+// process makes is open to users outside its owner and group (sys::KeepNewFilesFromOthers).
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -270,6 +271,47 @@ TEST(System, RunProgramWaitsAndReportsHowItEnded)
         EXPECT_EQ(run.ok(), c.exitCode == 0 && !*c.error) << c.name;
     }
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("pwned")));
+}
+
+// The mode a file or folder made now would get, as `stat` shows it.
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Files made after KeepNewFilesFromOthers are the owner's and the group's only, whatever the umask
+// was (a default Debian's 022 let everyone read them), and the group may write them as the other
+// stations must. Copies of company data are 0640; a copy that carried its original's mode loses
+// others' access.
+TEST(System, FilesMadeAreKeptFromOthers)
+{
+    QTemporaryDir dir;
+    const mode_t before = ::umask(022);
+    struct Case {
+        mode_t umask;
+        int file, folder;
+    };
+    for (const Case& c : {Case{022, 0660, 0770}, Case{000, 0660, 0770}, Case{077, 0660, 0770}}) {
+        ::umask(c.umask);
+        sys::KeepNewFilesFromOthers();
+        const QString file = dir.filePath(QString("made%1").arg(c.umask, 0, 8));
+        writeBytes(file, "customers");
+        EXPECT_EQ(modeOf(file), c.file) << std::oct << c.umask;
+        ASSERT_TRUE(QDir().mkdir(file + ".d"));
+        EXPECT_EQ(modeOf(file + ".d"), c.folder) << std::oct << c.umask;
+    }
+    ::umask(022);
+    const QString open = dir.filePath("open");
+    writeBytes(open, "customers");
+    ::chmod(QFile::encodeName(open).constData(), 0666);
+    EXPECT_TRUE(sys::MakeReadOnlyForGroup(open));
+    EXPECT_EQ(modeOf(open), 0640);
+    ::chmod(QFile::encodeName(open).constData(), 0775);
+    EXPECT_TRUE(sys::TakeFromOthers(open));
+    EXPECT_EQ(modeOf(open), 0770);
+    EXPECT_FALSE(sys::TakeFromOthers(dir.filePath("not there")));
+    ::umask(before);
 }
 
 TEST(System, ComputerNameIsTheShortHostName)

@@ -64,6 +64,20 @@ TEST_F(GuardTest, GuardReportsTheFailureAndSaysWhetherItRan)
     EXPECT_THROW(ui::Guard("Exit", [] { throw NotAnError{}; }), NotAnError);
 }
 
+// The program's application keeps what its process makes from users outside the owner's group,
+// whatever umask the process was started with: the error log, like the company's files, names
+// customers.
+TEST_F(GuardTest, WhatTheProgramWritesIsKeptFromOthers)
+{
+    ui::ScriptedModals script;
+    script.expectMsg("Recount could not be completed");
+    EXPECT_FALSE(ui::Guard("Recount", [] { throw std::runtime_error("customer SMITH01: disk I/O error"); }));
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::exists(dir.filePath("errors.log")));
+    EXPECT_EQ(QFile::permissions(dir.filePath("errors.log")) & others, QFileDevice::Permissions()) << "the error log";
+}
+
 TEST_F(GuardTest, ASlotThatThrowsDuringEventDeliveryIsReportedAndTheLoopGoesOn)
 {
     QWidget form;
