@@ -595,7 +595,8 @@ QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c)
         const QString cls = RowClass(rowNo);
         const bool delivery = text("BPcFind") == QLatin1String("D");
         const double value = vb::Val(text("SkipPr"));
-        const PriceCell price = TallyPrice(delivery, value, (*rs)[QStringLiteral("Paid")].toBool(), cls, sum, paid);
+        const PriceCell price = TallyPrice(delivery, value, (*rs)[QStringLiteral("Paid")].toBool(),
+                                           (*rs)[QStringLiteral("PaidAmt")].toDouble(), cls, sum, paid);
         const QString& priceClass = price.cls;
         const QString& marker = price.marker;
         const auto ddate = ReadDate(text("DDate"));

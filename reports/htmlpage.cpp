@@ -44,14 +44,15 @@ QString RowClass(int rowNo)
     return rowNo % 2 == 0 ? QStringLiteral(" CLASS='even'") : QString();
 }
 
-PriceCell TallyPrice(bool delivery, double value, bool paid, const QString& rowClass, double& sum, double& paidSum)
+PriceCell TallyPrice(bool delivery, double value, bool paid, double taken, const QString& rowClass, double& sum, double& paidSum)
 {
     if (!delivery || value <= 0)
         return {rowClass, QStringLiteral(" &nbsp;")};
     sum += value;
+    // The paid sum is the money taken: a part payment counts, a paid order counts what was paid.
+    paidSum += taken;
     if (!paid)
         return {QStringLiteral(" CLASS='notpaid'"), QStringLiteral(" &nbsp;")};
-    paidSum += value;
     return {QStringLiteral(" CLASS='paid'"), QStringLiteral(" p")};
 }
 

@@ -30,14 +30,14 @@ QString PageWeekday(const QDate& d);
 
 // " CLASS='even'" for an even row number, "" for an odd one.
 QString RowClass(int rowNo);
-// The price cell of a job row: a delivery with a value is added to the group's sum (and to
-// its paid sum when paid) and shown in the paid or notpaid class with its " p" mark; any
-// other row keeps the row's class and a blank mark.
+// The price cell of a job row: a delivery with a value is added to the group's sum, the money
+// taken on it (its paid amount) to the paid sum, and it is shown in the paid or notpaid class,
+// by its Paid tick, with its " p" mark; any other row keeps the row's class and a blank mark.
 struct PriceCell {
     QString cls;
     QString marker;
 };
-PriceCell TallyPrice(bool delivery, double value, bool paid, const QString& rowClass, double& sum, double& paidSum);
+PriceCell TallyPrice(bool delivery, double value, bool paid, double taken, const QString& rowClass, double& sum, double& paidSum);
 // The page's head line: HTML, head, the style sheet (a file of the program folder, printed on
 // A4) and the script cv.js, title "<station>: <title>", body.
 QString HtmlPageHead(const QString& station, const QString& styleSheet, const QString& title);

@@ -81,6 +81,7 @@ protected:
              "BAdr = '9 Office Rd', BPc = 'LS9 9ZZ', DTel = '0113 000', DNotes = 'Gate <code> & key' WHERE SoNo = 1");
         exec("UPDATE So SET SkipPr = 7.5, BTelFind = 'OWN', BMobFind = 'own', DAdr = 'Own Address' WHERE SoNo = 4");
         exec("UPDATE So SET BAdr = 'flat 2, the mews' WHERE SoNo = 3");
+        exec("UPDATE So SET PaidAmt = 120, PmtStatus = 25 WHERE SoNo = 1"); // paid in full
     }
 
     void order(int soNo, const char* date, const char* cuRef, const char* dDate, int dLorry, const char* cDate,

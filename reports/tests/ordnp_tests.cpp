@@ -1,3 +1,4 @@
+#include "reports/daybook.h"
 #include "reports/ordnp.h"
 #include "reports/tests/fixture.h"
 
@@ -73,6 +74,29 @@ TEST_P(OrdNPTestBoth, PageInTicketOrderWithOutstandingTotal)
                          "&pound;&nbsp;312.00</TD><TD CLASS='total'> Paid: &pound; 120.00 Outstanding: &pound; "
                          "192.00</TD></TR>");
     EXPECT_TRUE(lines.filter("</BODY></HTML>").value(0).contains("</A>, Ver "));
+}
+
+// A part payment is money taken: the paid totals of Orders NOT Paid and of the Day Book count it,
+// and the outstanding amount is what is still owed.
+TEST_P(OrdNPTestBoth, PaidTotalsAreTheMoneyTaken)
+{
+    exec("UPDATE So SET PaidAmt = 50, PmtStatus = 15 WHERE SoNo = 2"); // 50.00 of 96.00
+    BuildOrdNPTable(place(), march(PaidChoice::Unpaid));
+    const QString notPaid =
+        WriteOrdNPHtml(place(), {"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Unpaid});
+    const QStringList grand = readFile(notPaid).split("\r\n").filter("Grand Totals:");
+    ASSERT_EQ(grand.size(), 1);
+    EXPECT_TRUE(grand[0].contains("&pound;&nbsp;96.00</TD><TD CLASS='total'> Paid: &pound; 50.00 Outstanding: &pound; 46.00<"))
+        << grand[0].toStdString();
+
+    DayBookChoice c;
+    c.from = QDate(2024, 3, 1);
+    c.to = QDate(2024, 3, 31);
+    BuildDayBookTable(place(), c);
+    const QString book = WriteDayBookHtml(place(), {"01/03/2024", "31/03/2024", c.from, c.to, "", "", true, true});
+    const QStringList bookGrand = readFile(book).split("\r\n").filter("Grand Totals:");
+    ASSERT_EQ(bookGrand.size(), 1);
+    EXPECT_TRUE(bookGrand[0].contains("&pound;&nbsp;216.00</TD><TD CLASS='total'> Paid: &pound; 170.00<")) << bookGrand[0].toStdString();
 }
 
 } // namespace
