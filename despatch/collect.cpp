@@ -155,7 +155,7 @@ int PaymentStatusFromAmount(const QString& amountText, double orderValue)
     const double paid = vb::Val(amountText);
     if (paid == 0)
         return 5;
-    return paid == orderValue ? 25 : 15;
+    return paid >= orderValue ? 25 : 15;
 }
 
 int DerivePaymentStatus(const QString& amountText, double orderValue)
@@ -164,6 +164,13 @@ int DerivePaymentStatus(const QString& amountText, double orderValue)
     if (paid >= orderValue)
         return 25;
     return paid > 0 ? 15 : 5;
+}
+
+refdata::PaidState AgreedPayment(const QString& amountText, double orderValue, int status, bool paid)
+{
+    QString amount = amountText;
+    amount.remove(QStringLiteral("£"));
+    return refdata::AgreedPaidState(refdata::PenceOf(orderValue), refdata::PenceOf(vb::Val(amount)), status, paid);
 }
 
 void Pickup(QString& colReq, QString& colDate, const QDate& today)
@@ -255,6 +262,7 @@ bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const L
                vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant::fromDate(vb::Now()),
                vb::Variant(loaded.soNo)});
 
+    refdata::SettlePaidState(d, loaded.soNo);
     // The balance belongs to the order's customer, whatever the reference box says.
     refdata::FollowOrderBalance(d, loaded.soNo, owingBefore);
     // The skip and the order's live marker follow the status as stored.

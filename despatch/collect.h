@@ -2,6 +2,7 @@
 // it, the payment and pickup rules, the coloured status squares, and the collection save.
 #pragma once
 
+#include "refdata/paidstate.h"
 #include "vb/variant.h"
 
 #include <QColor>
@@ -75,11 +76,14 @@ std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soN
 QString OrderValueText(double value);
 
 // Payment status from the amount when the Amount box is left: 0 Outstanding, the order value
-// Paid, anything else Part Paid.
+// or more Paid, anything else Part Paid.
 int PaymentStatusFromAmount(const QString& amountText, double orderValue);
 // Payment status when the Paid tick changes: paid at least the value Paid, above 0 Part Paid,
 // else Outstanding.
 int DerivePaymentStatus(const QString& amountText, double orderValue);
+// The status and Paid tick the form shows once either rule has given a status: as the amount
+// taken against the order value agrees with (refdata::AgreedPaidState).
+refdata::PaidState AgreedPayment(const QString& amountText, double orderValue, int status, bool paid);
 
 // A customer's call asking for collection: one more request; an empty or later collection
 // date becomes today (an earlier one stays).
@@ -95,6 +99,7 @@ StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace);
 
 // Writes the form's values into the loaded order under the save lock, in one transaction: the
 // boxes, the payment type, the delivery and collection dates defaulted to today by the status;
+// the payment status and Paid tick as the amount taken gives them (refdata::SettlePaidState);
 // then, from the order as stored before and after, the change of what it owes on its customer's
 // balance and the skip moved into or out of the yard when the status crosses between out
 // (Delivered, Collection Assigned) and in. The status the user chose stands. Returns false

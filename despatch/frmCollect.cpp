@@ -421,10 +421,11 @@ void frmCollect::showPaymentStatus()
 void frmCollect::paidTicked()
 {
     if (chkPPaid->isChecked()) {
-        if (txtPPaidAmt->text().isEmpty()) {
+        // Ticked is paid in full: an amount short of the order value becomes the value.
+        if (txtPPaidAmt->text().isEmpty() || vb::Val(QString(txtPPaidAmt->text()).remove(QStringLiteral("£"))) < m_loaded.orderValue)
             txtPPaidAmt->setText(vb::Format(m_loaded.orderValue, QStringLiteral("0.00")));
+        if (txtPPaidDt->text().isEmpty())
             txtPPaidDt->setText(QDate::currentDate().toString(kDateMask));
-        }
     } else {
         txtPPaidAmt->clear();
         txtPPaidDt->clear();
@@ -433,13 +434,20 @@ void frmCollect::paidTicked()
     showOrderStatus();
     QString value = lblOrdValue->text();
     value.remove(QStringLiteral("£")).remove(QLatin1Char(','));
-    ChooseCode(cboPmtStatus, DerivePaymentStatus(txtPPaidAmt->text(), vb::Val(value)));
-    showPaymentStatus();
+    showPayment(AgreedPayment(txtPPaidAmt->text(), vb::Val(value), DerivePaymentStatus(txtPPaidAmt->text(), vb::Val(value)),
+                              chkPPaid->isChecked()));
 }
 
 void frmCollect::amountLeft()
 {
-    ChooseCode(cboPmtStatus, PaymentStatusFromAmount(txtPPaidAmt->text(), m_loaded.orderValue));
+    showPayment(AgreedPayment(txtPPaidAmt->text(), m_loaded.orderValue,
+                              PaymentStatusFromAmount(txtPPaidAmt->text(), m_loaded.orderValue), chkPPaid->isChecked()));
+}
+
+void frmCollect::showPayment(const refdata::PaidState& payment)
+{
+    ChooseCode(cboPmtStatus, payment.status);
+    chkPPaid->setChecked(payment.paid);
     showPaymentStatus();
 }
 

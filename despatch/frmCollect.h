@@ -57,6 +57,7 @@ private:
     void showPaymentStatus();
     void paidTicked();
     void amountLeft();
+    void showPayment(const refdata::PaidState& payment);
     void pickDate(QLineEdit* box);
 
     LoadedOrder m_loaded;

@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/paidstate.h"
 #include "refdata/stock.h"
 #include "refdata/totals.h"
 #include "refdata/vat.h"
@@ -125,11 +126,10 @@ void copyColumnFields(FreeTextScreen& to, const FreeTextScreen& from, const Reco
                        c.field);
 }
 
-// Payment status codes of an order.
-constexpr int kPmtOutstanding = 5;
-constexpr int kPmtWrittenOff = 10;
-constexpr int kPmtPartWrittenOff = 20;
-constexpr int kPmtPaid = 25;
+using refdata::kPmtOutstanding;
+using refdata::kPmtPaid;
+using refdata::kPmtPartWrittenOff;
+using refdata::kPmtWrittenOff;
 
 // The house account of cash sales: the default non-account reference.
 bool isHouse(const FreeTextSettings& settings, const QString& cuRef)
@@ -293,6 +293,8 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
     rs->Update();
     rs->Close();
     SaveFreeTextItem(d, s);
+    if (const auto agreed = refdata::SettlePaidState(d, ticket))
+        s.chkPPaid = agreed->paid;
     moveSkip(d, placeBefore, skipPlace(d, ticket), ticket);
 
     // The balance moves by what the order owes now less what it owed as stored, both read under

@@ -5,6 +5,7 @@
 #include "db/busy.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
+#include "refdata/paidstate.h"
 #include "refdata/totals.h"
 #include "vb/vb.h"
 
@@ -16,23 +17,6 @@ namespace {
 
 // The payment status code of an order or invoice paid in full.
 constexpr int kStatusPaid = 25;
-
-// What the order adds to its customer's balance as Re-calculate Balances counts it: its value
-// less what is paid, while it is neither paid nor written off. Read from what is stored now.
-double OrderOutstanding(db::Database& database, int32_t soNo)
-{
-    const auto row = database.Row(QStringLiteral("SELECT PmtStatus, PaidAmt FROM So WHERE SoNo = ? "
-                                                 "AND PmtStatus <> 25 AND PmtStatus <> 10 AND PmtStatus <> 20"),
-                                  {vb::Variant(soNo)});
-    if (!row)
-        return 0;
-    const vb::Variant paid = (*row)[QStringLiteral("PaidAmt")];
-    return refdata::GetOrderTotals(database, soNo, true) - (paid.isNullOrEmpty() ? 0.0 : paid.toDouble());
-}
-
-} // namespace
-
-namespace {
 
 // A line whose AmtPaid is Null owes its whole amount; a line without an amount owes nothing.
 const QString kListColumns = QStringLiteral(
@@ -146,18 +130,14 @@ void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& number
                     .toDouble(),
                 2);
             // The customer's balance moves with the order's payment, in the same transaction.
-            const double before = OrderOutstanding(database, ticket);
+            const refdata::OrderOwing before = refdata::StoredOrderOwing(database, ticket);
             if (database.Execute(QStringLiteral("UPDATE So SET Paid = True, PaidAmt = ?, PaidDate = ?, PmtStatus = ? "
                                                 "WHERE SoNo = ? AND InvNo = ?"),
                                  {vb::Variant(value), date, vb::Variant(kStatusPaid), vb::Variant(ticket), vb::Variant(number)})
                 == 0)
                 continue;
-            const double change = OrderOutstanding(database, ticket) - before;
-            if (change != 0)
-                refdata::AdjustCustomerBalance(database,
-                    database.Value(QStringLiteral("SELECT CuRef FROM So WHERE SoNo = ?"), {vb::Variant(ticket)}, vb::Variant(QString()))
-                        .toString(),
-                    change);
+            refdata::SettlePaidState(database, ticket);
+            refdata::FollowOrderBalance(database, ticket, before);
         }
         database.Execute(QStringLiteral("UPDATE Inv_Items SET AmtPaid = Nz(Amount, 0) + Nz(VAT, 0) WHERE InvoiceNumber = ?"),
                          {vb::Variant(number)});

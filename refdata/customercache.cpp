@@ -158,17 +158,11 @@ void AdjustCustomerBalance(db::Database& d, const QString& cuRef, double amount)
 
 OrderOwing StoredOrderOwing(db::Database& d, int32_t soNo)
 {
-    const auto row = d.Row(QStringLiteral("SELECT CuRef, PaidAmt, PmtStatus, Cleared, Active FROM So WHERE SoNo = ?"),
-                           {vb::Variant(soNo)});
+    const auto row = d.Row(QStringLiteral("SELECT CuRef FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
     if (!row)
         return {};
     OrderOwing owing;
     owing.cuRef = (*row)["CuRef"].isNullOrEmpty() ? QString() : (*row)["CuRef"].toString();
-    const bool retired = (*row)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*row)["Active"].toLong() == 0;
-    // An order with no payment status at all is left out, as the re-calculation's query does.
-    const int pmtStatus = int((*row)["PmtStatus"].toLong());
-    if (retired || (*row)["PmtStatus"].isNull() || pmtStatus == 10 || pmtStatus == 20 || pmtStatus == 25)
-        return owing;
     owing.amount = OrderOwed(d, soNo);
     return owing;
 }

@@ -58,10 +58,7 @@ void ListCustomerRefs(db::Database& d, QWidget* form, QComboBox* combo, bool fla
 // stations changing the balance at once both count. Nothing happens when no row has the reference.
 void AdjustCustomerBalance(db::Database& d, const QString& cuRef, double amount);
 
-// What one order adds to its customer's balance, by its stored row and price lines: its total
-// with VAT less the amount paid while its payment status leaves it open (not Written Off, Paid
-// with Part Written Off or Paid), else nothing. A missing or retired row, or one with a Null
-// payment status, adds nothing.
+// What one order adds to its customer's balance (OrderOwed, refdata/totals.h) and whose it is.
 // Re-calculate Balances sums the same over a customer's orders.
 struct OrderOwing {
     QString cuRef;

@@ -22,13 +22,20 @@ double GetOrderTotals(db::Database& d, int32_t soNo, bool includeVAT)
 
 double OrderOwed(db::Database& d, int32_t soNo)
 {
-    const auto order = d.Row(QStringLiteral("SELECT PaidAmt, PmtStatus FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+    const auto order = d.Row(QStringLiteral("SELECT PaidAmt, PmtStatus, Cleared, Active FROM So WHERE SoNo = ?"),
+                             {vb::Variant(soNo)});
     if (!order)
         return 0;
+    const bool retired = (*order)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*order)["Active"].toLong() == 0;
+    // An order with no payment status at all is left out, as it always has been.
     const int status = int((*order)["PmtStatus"].toLong());
-    if (status == 10 || status == 20 || status == 25)
+    if (retired || (*order)["PmtStatus"].isNull() || status == 10 || status == 20)
         return 0;
-    return vb::Round(GetOrderTotals(d, soNo, true) - (*order)["PaidAmt"].toDouble(), 2);
+    const double owed = vb::Round(GetOrderTotals(d, soNo, true) - (*order)["PaidAmt"].toDouble(), 2);
+    // Paid in full owes nothing; what was taken beyond the value stays the customer's credit.
+    if (status == 25)
+        return owed < 0 ? owed : 0.0;
+    return owed;
 }
 
 QString GetInvoiceTotals(db::Database& d, int32_t invoiceNumber)

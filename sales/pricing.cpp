@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "refdata/paidstate.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
 #include "sales/indicators.h"
@@ -195,14 +196,18 @@ PaidAmountCheck CheckPaidAmount(OrderScreen& s)
     }
     const int status = paid == total ? 25 : paid > 0 ? 15
                                                      : 5;
-    s.cboPmtStatus = core::StatusIndexConv(status, true);
+    // The Paid tick says what the status says.
+    const refdata::PaidState agreed = refdata::AgreedPaidState(total, paid, status, s.chkPPaid);
+    s.cboPmtStatus = core::StatusIndexConv(agreed.status, true);
+    s.chkPPaid = agreed.paid;
     return r;
 }
 
 PaidTickResult chkPPaid_Click(OrderScreen& s, const QDate& today)
 {
     if (s.chkPPaid) {
-        if (AmountPence(s.txtPPaidAmount) == 0)
+        // Ticked is paid in full: an amount short of the order value becomes the value.
+        if (AmountPence(s.txtPPaidAmount) < AmountPence(s.txtGTotal) || AmountPence(s.txtPPaidAmount) == 0)
             s.txtPPaidAmount = s.txtGTotal;
         if (s.txtPPaidDt.IsEmpty())
             s.txtPPaidDt = today;

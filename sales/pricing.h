@@ -57,15 +57,17 @@ void ReformatAmount(core::NumberBox& box);
 
 // The paid amount against the grand total. When more is paid than the order is worth the
 // message is given and the paid amount becomes the order value (the box shows it), so the paid
-// amount stored is the one the status was worked out from.
+// amount stored is the one the status was worked out from. The Paid tick follows the status
+// (refdata::AgreedPaidState).
 struct PaidAmountCheck {
     bool overpaid = false;
     QString message; // "Paid amount (150) is greater than Order Value (120) !"
 };
 PaidAmountCheck CheckPaidAmount(OrderScreen& s);
 
-// The Paid tick changed: fills an empty paid amount with the order value and an empty paid date
-// with today, or empties both; then checks the paid amount. differs tells whether the paid amount
+// The Paid tick changed: ticked is paid in full, so a paid amount short of the order value
+// becomes the value and an empty paid date today; unticked empties both; then checks the paid
+// amount. differs tells whether the paid amount
 // now differs from the grand total (the box is shown cyan then, white otherwise).
 struct PaidTickResult {
     bool differs = false;

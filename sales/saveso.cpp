@@ -10,6 +10,7 @@
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/paidstate.h"
 #include "refdata/products.h"
 #include "refdata/stock.h"
 #include "refdata/vat.h"
@@ -111,6 +112,12 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     out.ticket = ticket;
     out.statusPanel = QStringLiteral("SO: ") + QString::number(ticket);
 
+    // The status and Paid tick as the amount taken and the stored lines give them; the form
+    // shows what was stored.
+    if (const auto agreed = refdata::SettlePaidState(d, ticket)) {
+        s.cboPmtStatus = agreed->status == 0 ? -1 : StatusIndexConv(agreed->status, true);
+        s.chkPPaid = agreed->paid;
+    }
     refdata::FollowOrderBalance(d, ticket, owingBefore);
     refdata::FollowSkip(d, ticket, skipBefore, QStringLiteral("frmBilling"));
     const int status = statusOf(s.cboStatus);

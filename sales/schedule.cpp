@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/paidstate.h"
 #include "refdata/products.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"
@@ -133,6 +134,10 @@ bool cmdUpdPymt_Click(db::Database& d, const OrderSettings& settings, OrderScree
             (*rs)["PaidAmt"].SetValue(vb::Variant(double(paid) / 100.0));
             (*rs)["PmtStatus"].SetValue(vb::Variant(int16_t(core::StatusIndexConv(s.cboPmtStatus, false))));
             rs->Update();
+            if (const auto agreed = refdata::SettlePaidState(d, ticket)) {
+                s.cboPmtStatus = agreed->status == 0 ? -1 : core::StatusIndexConv(agreed->status, true);
+                s.chkPPaid = agreed->paid;
+            }
             refdata::FollowOrderBalance(d, ticket, before);
             stamp = core::OrderStamp(d, ticket);
             tx.Commit();

@@ -10,6 +10,7 @@
 #include "db/transaction.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/paidstate.h"
 #include "refdata/totals.h"
 #include "refdata/vat.h"
 #include "vb/vb.h"
@@ -30,9 +31,8 @@ vb::Variant v(const QString& text)
 
 const QString kTippingLinePrefix = QStringLiteral("Tipping: ");
 const QString kDocChargeLine = QStringLiteral("Document charge");
-// Payment status codes of an order.
-constexpr int kPmtOutstanding = 5;
-constexpr int kPmtPaid = 25;
+using refdata::kPmtOutstanding;
+using refdata::kPmtPaid;
 
 double recordField(const QString& record, int field)
 {
@@ -173,6 +173,7 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
     rs["PaidDate"] = v(e.chkPaid ? entryDate(e.txtSDelDt) : QString());
     rs["PmtStatus"] = vb::Variant(int(e.chkPaid ? kPmtPaid : kPmtOutstanding));
     rs.Update();
+    refdata::SettlePaidState(d, ticket);
 
     const double booked = refdata::OrderOwed(d, ticket);
     if (formerCustomer.compare(customer, Qt::CaseInsensitive) == 0 || !order.existing) {

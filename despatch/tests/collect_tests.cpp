@@ -232,7 +232,7 @@ TEST_P(CollectTestBoth, PaymentAndPickupRules)
         const char* amount;
         int fromAmount, derived;
     };
-    for (const Pay& p : {Pay{"50", 15, 15}, Pay{"0", 5, 5}, Pay{"120", 25, 25}, Pay{"150", 15, 25}, Pay{"", 5, 5}})
+    for (const Pay& p : {Pay{"50", 15, 15}, Pay{"0", 5, 5}, Pay{"120", 25, 25}, Pay{"150", 25, 25}, Pay{"", 5, 5}})
         EXPECT_EQ(std::make_pair(PaymentStatusFromAmount(p.amount, 120), DerivePaymentStatus(p.amount, 120)),
                   std::make_pair(p.fromAmount, p.derived))
             << p.amount;

@@ -223,15 +223,23 @@ TEST_P(CollectFormTestBoth, AmountRulesTicketLookUpAndDateKeys)
     struct Case {
         const char* amount;
         const char* status;
+        bool paid; // the tick follows
     };
-    for (const Case& c : {Case{"50", "Part Paid"}, Case{"0", "Outstanding"}, Case{"120", "Paid"}, Case{"150", "Part Paid"}}) {
+    for (const Case& c : {Case{"50", "Part Paid", false}, Case{"0", "Outstanding", false}, Case{"120", "Paid", true},
+                          Case{"150", "Paid", true}, Case{"50", "Part Paid", false}}) {
         f.txtPPaidAmt->setText(c.amount);
         f.txtPPaidAmt->setFocus();
         f.txtPPaidAmt->clearFocus();
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(f.txtPPaidAmt, &out);
         EXPECT_EQ(f.cboPmtStatus->currentText(), c.status) << c.amount;
+        EXPECT_EQ(f.chkPPaid->isChecked(), c.paid) << c.amount;
     }
+    // Ticking Paid over a part payment is payment in full.
+    f.chkPPaid->click();
+    EXPECT_EQ(f.txtPPaidAmt->text(), "120.00");
+    EXPECT_EQ(f.cboPmtStatus->currentText(), "Paid");
+    EXPECT_TRUE(f.chkPPaid->isChecked());
     core::gF6Val = 1;
     key(f.txtSColDt, Qt::Key_F6);
     EXPECT_EQ(f.txtSColDt->text(), Day(1));

@@ -243,6 +243,7 @@ TEST_P(PricingTestBoth, PaymentStatusFromThePaidAmount)
         EXPECT_EQ(r.overpaid, QString(c.message) != "");
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(s.cboPmtStatus, c.status / 5 - 1);
+        EXPECT_EQ(s.chkPPaid, c.status == 25); // the tick says what the status says
         EXPECT_EQ(s.txtPPaidAmount, sales::AmountOf(c.paidAfter));
     }
 }
@@ -283,15 +284,17 @@ TEST_P(PricingTestBoth, PaidTickAndPaymentType)
         EXPECT_EQ(s.txtPPaidDt, sales::DateOf(c.date));
         EXPECT_EQ(r.has_value(), c.ran);
     }
-    // Ticking keeps an amount already there and tells that it differs from the order value.
+    // Ticking is paid in full: an amount short of the order value becomes the value, and the
+    // status and the tick say Paid.
     OrderScreen s;
     s.txtGTotal = 126.00;
     s.txtPPaidAmount = 40.00;
     s.chkPPaid = true;
     const PaidTickResult r = chkPPaid_Click(s, today);
-    EXPECT_TRUE(r.differs);
-    EXPECT_EQ(s.txtPPaidAmount, 40.00);
-    EXPECT_EQ(s.cboPmtStatus, 2); // Part Paid
+    EXPECT_FALSE(r.differs);
+    EXPECT_EQ(s.txtPPaidAmount, 126.00);
+    EXPECT_EQ(s.cboPmtStatus, 4); // Paid
+    EXPECT_TRUE(s.chkPPaid);
 }
 
 TEST_P(PricingTestBoth, TraceOfAPricedLineOnlyWhenLogging)

@@ -201,7 +201,7 @@ TEST_P(PaymentUpdateTestBoth, SavedAloneMovingTheBalanceByTheChangeInPaid)
         double balance;
     };
     const Case cases[] = {
-        {"120.00", "Card", true, 2, 120, 3, 400}, // part paid, 100 more: owes 100 less
+        {"120.00", "Card", true, 2, 120, 3, 400}, // part paid, 100 more: owes 100 less; ticked, but not paid in full
         {"1,200.00", "", true, 4, 126, 0, 394}, // above the total of 126: stored as the total, paid: owes nothing
         {"0", "Cash", false, -1, 0, 1, 520},
     };
@@ -224,7 +224,8 @@ TEST_P(PaymentUpdateTestBoth, SavedAloneMovingTheBalanceByTheChangeInPaid)
         auto row = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 41");
         EXPECT_DOUBLE_EQ((*row)["PaidAmt"].toDouble(), c.storedPaid);
         EXPECT_EQ((*row)["PmtTypesNo"].toInt(), c.storedType);
-        EXPECT_EQ((*row)["Paid"].toBool(), c.tick);
+        EXPECT_EQ((*row)["Paid"].toBool(), c.status == 4); // the tick stored follows the money taken
+        EXPECT_EQ(s.chkPPaid, c.status == 4);
         EXPECT_EQ((*row)["PaidDate"].toString(), "10/03/2026");
         EXPECT_EQ((*row)["PmtStatus"].toInt(), core::StatusIndexConv(c.status, false));
         EXPECT_FALSE((*row)["Updated"].isNull());
