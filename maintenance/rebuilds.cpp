@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "db/db.h"
 #include "db/transaction.h"
+#include "refdata/paidstate.h"
 #include "refdata/totals.h"
 #include "vb/vb.h"
 
@@ -35,6 +36,58 @@ QString text(db::Recordset& rs, const char* column)
 
 } // namespace
 
+namespace {
+
+// A customer's balance as the saves book it, in pence: each order by what it owes
+// (refdata::OrderOwed), each weighbridge ticket the customer is the partner of by its charges.
+// value and paid cover the orders still owing something or open, and the tickets.
+struct BookedBalance {
+    int64_t value = 0;
+    int64_t paid = 0;
+    int64_t balance = 0;
+    QStringList tickets;
+};
+
+bool openStatus(const vb::Variant& status)
+{
+    if (status.isNull())
+        return false;
+    const int code = int(status.toLong());
+    return code != refdata::kPmtWrittenOff && code != refdata::kPmtPartWrittenOff && code != refdata::kPmtPaid;
+}
+
+BookedBalance bookedBalance(db::Database& d, const QString& cuRef)
+{
+    BookedBalance b;
+    std::vector<std::pair<int32_t, vb::Variant>> orders;
+    d.ReadRows(QStringLiteral("SELECT SoNo, PmtStatus FROM So WHERE CuRef = ? ORDER BY SoNo"), {cuRef},
+               [&](const db::RowView& r) { orders.emplace_back(int32_t(r.Long(0)), r.Value(1)); });
+    for (const auto& [soNo, status] : orders) {
+        const int64_t owed = refdata::PenceOf(refdata::OrderOwed(d, soNo));
+        if (owed == 0 && !openStatus(status))
+            continue;
+        const int64_t value = refdata::PenceOf(refdata::GetOrderTotals(d, soNo, true));
+        b.value += value;
+        b.paid += value - owed;
+        b.balance += owed;
+        b.tickets << QString::number(soNo);
+    }
+    // A weighbridge ticket puts its charges on its partner when saved and takes them off when
+    // deleted; invoicing and payments leave them.
+    d.ReadRows(QStringLiteral("SELECT ID, TChrg, DChrg, VATAmt FROM Tipping WHERE PType = 'C' AND PartnerRef = ? ORDER BY ID"),
+               {cuRef}, [&](const db::RowView& r) {
+                   const int64_t charges = refdata::PenceOf(r.Number(1) + r.Number(2) + r.Number(3));
+                   if (charges == 0)
+                       return;
+                   b.value += charges;
+                   b.balance += charges;
+                   b.tickets << QStringLiteral("WB") + QString::number(r.Long(0));
+               });
+    return b;
+}
+
+} // namespace
+
 void RecalcBalances(db::Database& d, bool dummyRun)
 {
     QString out;
@@ -53,31 +106,20 @@ void RecalcBalances(db::Database& d, bool dummyRun)
         const QString cuRef = text(*customers, "CuRef");
         if (cuRef.isEmpty())
             continue;
-        const double current = vb::Val(text(*customers, "Bal"));
-        double total = 0, paid = 0;
-        QStringList tickets;
-        auto orders = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CuRef = ? AND (PmtStatus <> 25 AND "
-                                                     "PmtStatus <> 10 AND PmtStatus <> 20)"),
-                                      {cuRef});
-        for (; !orders->Eof(); orders->MoveNext()) {
-            const int32_t soNo = int32_t(orders->Fields()[QStringLiteral("SoNo")].toLong());
-            total += refdata::GetOrderTotals(d, soNo, true);
-            paid += orders->Fields()[QStringLiteral("PaidAmt")].toDouble(); // Null counts as nothing paid
-            tickets << QString::number(soNo);
+        // Compared in pence: a balance kept by many additions is equal to the penny, not to the bit.
+        const int64_t current = refdata::PenceOf(customers->Fields()[QStringLiteral("Bal")].toDouble());
+        const BookedBalance b = bookedBalance(d, cuRef);
+        const bool changed = b.balance != current;
+        if (b.value != 0 || b.paid != 0 || b.balance != 0) {
+            out += (changed ? QStringLiteral("* ") : QStringLiteral("  ")) + PadRight(cuRef, 10) + QLatin1Char(' ') +
+                   PadRight(text(*customers, "BName"), 50);
+            for (int64_t v : {current, b.value, b.paid, b.balance, b.balance})
+                out += QLatin1Char(' ') + PadLeft(money(double(v) / 100.0), 10);
+            out += QLatin1Char(' ') + b.tickets.join(QStringLiteral(", ")) + QLatin1Char('\n');
         }
-        orders->Close();
-        const double outstanding = total - paid;
-        const double balance = outstanding < 0 ? 0.0 : outstanding;
-        if (total + paid + outstanding + balance != 0) {
-            out += (balance != current ? QStringLiteral("* ") : QStringLiteral("  ")) + PadRight(cuRef, 10) +
-                   QLatin1Char(' ') + PadRight(text(*customers, "BName"), 50);
-            for (double v : {current, total, paid, outstanding, balance})
-                out += QLatin1Char(' ') + PadLeft(money(v), 10);
-            out += QLatin1Char(' ') + tickets.join(QStringLiteral(", ")) + QLatin1Char('\n');
-        }
-        if (!dummyRun) {
+        if (!dummyRun && changed) {
             customers->Edit();
-            customers->Fields()[QStringLiteral("Bal")] = vb::Variant(balance);
+            customers->Fields()[QStringLiteral("Bal")] = vb::Variant(double(b.balance) / 100.0);
             customers->Update();
         }
     }

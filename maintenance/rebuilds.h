@@ -11,9 +11,12 @@ class Database;
 
 namespace maintenance {
 
-// Every customer with a reference: total of the open orders (payment status not 10, 20 or 25)
-// with VAT, less what they have been paid, not below 0, becomes the new balance. The report
-// lists each customer with amounts; only a real run (dummyRun false) stores the balances.
+// Every customer with a reference gets the balance the saves book, worked out in pence: what
+// each of the customer's orders owes (refdata::OrderOwed: open orders their value less what is
+// paid, an overpaid one its credit) and the charges of each weighbridge ticket the customer is
+// the partner of. A credit stays a credit. The report lists each customer with amounts and marks
+// those whose balance differs by a penny or more; only a real run (dummyRun false) stores the
+// balances, and only those.
 void RecalcBalances(db::Database& d, bool dummyRun);
 
 // Adds a PrevAddr row for each customer and first address line (compared without case) used on

@@ -7,7 +7,9 @@
 #include "testsupport/company_test.h"
 #include "vb/vb.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace core;
 
@@ -64,9 +66,9 @@ TEST_P(RebuildTestBoth, BalancesDummyAndRealRun)
     customer("A1", "Alpha Skips", 120.5); // 150.00 open, 30.00 paid: 120
     customer("B1", "No Orders", 10); // nothing open: 0, no line
     customer("", "No Reference", 55); // skipped altogether
-    customer("D1", "Overpaid", 0); // 50.00 open, 80.00 paid: 0, with a line
+    customer("D1", "Overpaid", 0); // 50.00 open, 80.00 paid: a credit of 30.00
     customer("E1", "Settled", 7); // only settled orders: 0, no line
-    customer("F1", "Zero Worth", 0); // worth 0, 30.00 paid: the amounts add up to 0, no line
+    customer("F1", "Zero Worth", 0); // worth 0, 30.00 paid: a credit of 30.00
     order(1, "A1", 5, 125, 25, 30);
     order(2, "A1", 25, 500, 100, 0); // paid: counts for nothing
     order(3, "D1", 15, 50, 0, 80);
@@ -79,7 +81,8 @@ TEST_P(RebuildTestBoth, BalancesDummyAndRealRun)
     const QString header = "  " + PadRight("Cust Ref", 10) + " " + PadRight("Company", 50) +
                            "   Cur. Bal T Ord V NP     T Paid     Outs'g    New Bal Tickets\n" + QString(134, '-') + "\n";
     const QString body = line("* ", "A1", "Alpha Skips", {"£120.50", "£150.00", "£30.00", "£120.00", "£120.00"}, "1") +
-                         "\n" + line("  ", "D1", "Overpaid", {"£0.00", "£50.00", "£80.00", "-£30.00", "£0.00"}, "3") + "\n";
+                         "\n" + line("* ", "D1", "Overpaid", {"£0.00", "£50.00", "£80.00", "-£30.00", "-£30.00"}, "3") +
+                         "\n" + line("* ", "F1", "Zero Worth", {"£0.00", "£0.00", "£30.00", "-£30.00", "-£30.00"}, "7") + "\n";
     struct Case {
         bool dummy;
         QString text;
@@ -90,7 +93,7 @@ TEST_P(RebuildTestBoth, BalancesDummyAndRealRun)
          "## Dummy Mode - No records have been updated ##\nIn real mode, records marked with a * will be updated with "
          "the New Balance\n\n" + header + body,
          {{"A1", 120.5}, {"B1", 10}, {"", 55}, {"D1", 0}, {"E1", 7}, {"F1", 0}}},
-        {false, header + body, {{"A1", 120}, {"B1", 0}, {"", 55}, {"D1", 0}, {"E1", 0}, {"F1", 0}}},
+        {false, header + body, {{"A1", 120}, {"B1", 0}, {"", 55}, {"D1", -30}, {"E1", 0}, {"F1", -30}}},
     };
     for (const Case& c : cases) {
         opened.clear();
@@ -99,6 +102,47 @@ TEST_P(RebuildTestBoth, BalancesDummyAndRealRun)
         for (const auto& [ref, expected] : c.balances)
             EXPECT_DOUBLE_EQ(bal(ref), expected) << "dummy " << c.dummy << " customer '" << ref.toStdString() << "'";
         EXPECT_EQ(opened, QStringList({co->folder() + "cust_bal.txt"}));
+    }
+}
+
+// Balances as the saves keep them: orders, weighbridge tickets and credits, each kept as a sum of
+// binary fractions. Re-calculating gives every one the same figure to the penny, so nobody is
+// marked and nobody's balance is written.
+TEST_P(RebuildTestBoth, BalancesTheSavesKeptAreLeftAlone)
+{
+    auto ticket = [&](const QString& partnerType, const QString& ref, double tipping, double doc, double vat) {
+        db().Execute("INSERT INTO Tipping (PType, PartnerRef, TChrg, DChrg, VATAmt) VALUES (?, ?, ?, ?, ?)",
+                     {partnerType, ref, tipping, doc, vat});
+    };
+    // 576.00 from orders and 667.80 from two tipping tickets, added up as the saves add them.
+    double tipper = 0;
+    for (double booked : {480.0, 96.0, 450.5 + 5.0 + 91.1, 91.0 + 0.0 + 30.2})
+        tipper += booked;
+    customer("T1", "Tipper", tipper);
+    order(1, "T1", 5, 400, 80, 0);
+    order(2, "T1", 15, 100, 20, 24);
+    ticket("C", "T1", 450.5, 5.0, 91.1);
+    ticket("C", "T1", 91.0, 0.0, 30.2);
+    ticket("S", "T1", 1000, 0, 200); // a supplier's ticket under the same reference: the supplier's
+    // Paid 150.00 for an order worth 120.00: a credit of 30.00, whatever the status says.
+    customer("O1", "Overpaid", -30);
+    order(3, "O1", 25, 100, 20, 150);
+    // Owing 0.10 and 0.20, kept as 0.1 + 0.2; the orders' sums less the paid make another binary
+    // fraction of the same 0.30.
+    customer("P1", "Pennies", 0.1 + 0.2);
+    order(4, "P1", 15, 0.5, 0, 0.4);
+    order(5, "P1", 5, 0.2, 0, 0);
+    const std::map<QString, double> kept = {{"T1", tipper}, {"O1", -30}, {"P1", 0.1 + 0.2}};
+
+    for (bool dummy : {true, false}) {
+        maintenance::RecalcBalances(db(), dummy);
+        const QStringList lines = file("cust_bal.txt").split('\n');
+        EXPECT_TRUE(lines.filter(QRegularExpression("^\\* ")).isEmpty()) << file("cust_bal.txt").toStdString();
+        EXPECT_EQ(lines.filter(QRegularExpression("^  T1 ")),
+                  QStringList(line("  ", "T1", "Tipper", {"£1,243.80", "£1,267.80", "£24.00", "£1,243.80", "£1,243.80"},
+                                   "1, 2, WB1, WB2")));
+        for (const auto& [ref, expected] : kept)
+            EXPECT_EQ(bal(ref), expected) << "dummy " << dummy << " customer " << ref.toStdString();
     }
 }
 
