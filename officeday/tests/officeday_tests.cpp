@@ -21,13 +21,17 @@
 #include "refdata/totals.h"
 #include "refdata/vat.h"
 #include "reports/daybook.h"
+#include "reports/ordnp.h"
 #include "sales/orderscreen.h"
+#include "sales/pricing.h"
 #include "sales/saveso.h"
+#include "sales/schedule.h"
 #include "sys/system.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
+#include "weighbridge/ticket.h"
 #include "weighbridge/wbentry.h"
 
 #include "refdata/frmDisposalSite.h"
@@ -43,6 +47,8 @@
 #include <QFile>
 #include <QMap>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <memory>
@@ -548,6 +554,364 @@ TEST_P(OfficeDayBoth, ReferenceFormsSavedUnchangedWriteNothing)
         EXPECT_EQ(Difference(cv, Dump(co->cvPath())), QString());
         EXPECT_EQ(Difference(misc, Dump(co->miscPath())), QString());
     }
+}
+
+} // namespace
+
+// ---- Money taken: one paid state, reports that add up what was taken, balances that stand -------
+
+namespace {
+
+class MoneyTaken : public OfficeDay {
+public:
+    using OfficeDay::db;
+    using OfficeDay::save;
+    using OfficeDay::statusIndex;
+    using OfficeDay::today;
+
+    // A credit customer of its own for each piece of work, so that one's money is not another's.
+    QString customer(const QString& ref)
+    {
+        db().Execute("INSERT INTO Customers (CuRef, BName, BContact, BAdr, BPc, Account) VALUES (?, ?, 'Pat', "
+                     "'1 Yard Road, Eastmere', 'EM1 1AA', True)",
+                     {ref, ref + " Ltd"});
+        return ref;
+    }
+    QString skipType() { return db().Value("SELECT [Desc] FROM Types WHERE [Desc] <> '' AND Stock > 2 ORDER BY TypesNo").toString(); }
+    // An order taken on the form and saved, worth net with VAT at 20%.
+    int32_t taken(const QString& ref, double net, sales::OrderScreen& s, sales::OrderState& st)
+    {
+        s = order(ref, skipType(), net);
+        return save(s, st);
+    }
+    // The amount typed into Paid Amount and the box left, then the order saved.
+    void typedAndSaved(sales::OrderScreen& s, sales::OrderState& st, const QString& amount)
+    {
+        s.txtPPaidAmount = sales::AmountOf(amount);
+        ui::ScriptedModals none;
+        sales::CheckPaidAmount(s);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        save(s, st);
+    }
+    // A collection at the counter with the amount typed, as Collections leaves its boxes when the
+    // amount is left: the status from the amount, the Paid tick as it was.
+    void collectedWith(int32_t ticket, const QString& amount)
+    {
+        auto loaded = despatch::LoadCollectionOrder(*core::gDB, ticket);
+        ASSERT_TRUE(loaded.has_value());
+        despatch::CollectionOrder v = loaded->values;
+        v.status = 25;
+        v.colDate = today;
+        v.paidAmt = amount;
+        v.paidDate = today;
+        v.pmtStatus = despatch::PaymentStatusFromAmount(amount, loaded->loaded.orderValue);
+        v.pmtType = QStringLiteral("Cash");
+        ui::ScriptedModals none;
+        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), v, loaded->loaded, QDate::currentDate()));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    QString paidState(int32_t ticket)
+    {
+        const auto r = db().Row("SELECT PmtStatus, Paid, PaidAmt FROM So WHERE SoNo = ?", {ticket});
+        return r ? QStringLiteral("%1 %2 %3")
+                       .arg((*r)["PmtStatus"].toLong())
+                       .arg((*r)["Paid"].toBool() ? "paid" : "unpaid")
+                       .arg(vb::Format((*r)["PaidAmt"], "0.00"))
+                 : QStringLiteral("no row");
+    }
+    std::map<QString, double> balances()
+    {
+        std::map<QString, double> out;
+        for (auto rs = db().OpenRecordset("SELECT CuRef, Bal FROM Customers WHERE CuRef <> ''"); !rs->Eof(); rs->MoveNext())
+            out[(*rs)["CuRef"].toString()] = (*rs)["Bal"].toDouble();
+        return out;
+    }
+};
+
+using MoneyTakenBoth = testsupport::OnBothBackends<MoneyTaken>;
+CV_BOTH_BACKENDS(MoneyTakenBoth);
+
+// Every path that sets an order's payment leaves its status, Paid tick and paid amount agreeing
+// with each other and with the money taken, and the balances with what re-calculating gives.
+TEST_P(MoneyTakenBoth, EveryPaymentPathLeavesOnePaidState)
+{
+    struct Path {
+        const char* name;
+        std::function<int32_t(MoneyTaken&, const QString& ref)> pay;
+        QString after; // status, tick, amount
+    };
+    const Path paths[] = {
+        {"the full amount typed in Paid Amount",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             t.typedAndSaved(s, st, "120.00");
+             return no;
+         },
+         "25 paid 120.00"},
+        {"a part payment typed in Paid Amount",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             t.typedAndSaved(s, st, "50.00");
+             return no;
+         },
+         "15 unpaid 50.00"},
+        {"Paid ticked",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             s.chkPPaid = true;
+             sales::chkPPaid_Click(s, QDate::currentDate());
+             t.save(s, st);
+             return no;
+         },
+         "25 paid 120.00"},
+        {"Paid ticked over a part payment",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             t.typedAndSaved(s, st, "50.00");
+             s.chkPPaid = true;
+             sales::chkPPaid_Click(s, QDate::currentDate());
+             t.save(s, st);
+             return no;
+         },
+         "25 paid 120.00"},
+        {"a payment type chosen",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             s.cboPType = QStringLiteral("Cheque");
+             sales::cboPType_Click(sales::LoadedOrderSettings(), s, QDate::currentDate());
+             t.save(s, st);
+             return no;
+         },
+         "25 paid 120.00"},
+        {"Paid chosen in the status list with nothing taken",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             s.cboPmtStatus = t.statusIndex(25);
+             t.save(s, st);
+             return no;
+         },
+         "5 unpaid 0.00"},
+        {"the payment details updated alone",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             s.txtPPaidAmount = sales::AmountOf("120.00");
+             s.cboPmtStatus = t.statusIndex(25); // as the check leaves it, the tick not yet following
+             ui::ScriptedModals none;
+             EXPECT_TRUE(sales::cmdUpdPymt_Click(t.db(), sales::LoadedOrderSettings(), s, st));
+             EXPECT_TRUE(none.ok()) << none.report().toStdString();
+             EXPECT_TRUE(s.chkPPaid);
+             return no;
+         },
+         "25 paid 120.00"},
+        {"paid in full at collection",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             t.collectedWith(no, "120.00");
+             return no;
+         },
+         "25 paid 120.00"},
+        {"part paid at collection",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             t.collectedWith(no, "50");
+             return no;
+         },
+         "15 unpaid 50.00"},
+        {"overpaid at collection",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             t.collectedWith(no, "150");
+             return no;
+         },
+         "25 paid 150.00"},
+        {"a free-text sale paid at the counter",
+         [](MoneyTaken& t, const QString& ref) {
+             freetext::FreeTextScreen s;
+             s.txtBCustRef = ref;
+             s.txtBContactName = QStringLiteral("Pat");
+             s.cboPCd = QStringLiteral("Free Text");
+             s.txtPDesc = QStringLiteral("Sand, 2 bulk bags");
+             s.txtPNTot = QStringLiteral("100.00");
+             s.cboVATCd = QStringLiteral("T1");
+             freetext::CalcFreeTextTotals(t.db(), s);
+             freetext::SetFreeTextPaid(s, true);
+             freetext::FreeTextState st;
+             st.newCustomer = false; // the account customer found by its reference
+             ui::ScriptedModals none;
+             const auto r = freetext::SaveFreeTextOrder(t.db(), freetext::LoadedFreeTextSettings(), s, st, false);
+             EXPECT_TRUE(r.saved);
+             EXPECT_TRUE(none.ok()) << none.report().toStdString();
+             return r.ticket;
+         },
+         "25 paid 120.00"},
+        {"a weighbridge entry paid",
+         [](MoneyTaken& t, const QString& ref) {
+             weighbridge::WBEntry e;
+             e.cboCuRef = ref;
+             e.cboSType = t.skipType();
+             e.cboSW = QStringLiteral("170504");
+             e.txtDesc = QStringLiteral("Soil and stones");
+             e.txtSDelDt = t.today;
+             e.chkCharges = true;
+             e.cboVATCd = QStringLiteral("T1");
+             e.txtNet = QStringLiteral("100.00");
+             e.txtVAT = QStringLiteral("20.00");
+             e.txtGT = QStringLiteral("120.00");
+             e.chkPaid = true;
+             ui::ScriptedModals none;
+             const int32_t no = weighbridge::SaveWBEntry(t.db(), weighbridge::LoadedWBEntrySettings(), e);
+             EXPECT_TRUE(none.ok()) << none.report().toStdString();
+             return no;
+         },
+         "25 paid 120.00"},
+        {"its invoice paid",
+         [](MoneyTaken& t, const QString& ref) {
+             sales::OrderScreen s;
+             sales::OrderState st;
+             const int32_t no = t.taken(ref, 100, s, st);
+             t.typedAndSaved(s, st, "50.00");
+             invoicing::RunParams run;
+             run.from = QDate::currentDate().addDays(-31).toString("dd/MM/yyyy");
+             run.to = t.today;
+             run.customer = ref;
+             run.excludePaid = false;
+             const auto made = invoicing::Generate(invoicing::ProgramPlace(), invoicing::GeneratorKind::AccountByCustomer, run);
+             EXPECT_EQ(made.invoices.size(), 1u) << made.log.join("\n").toStdString();
+             invoicing::MarkInvoicesPaid(t.db(), made.invoices, t.today, core::gStationID);
+             return no;
+         },
+         "25 paid 120.00"},
+    };
+    int n = 0;
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        const QString ref = customer(QStringLiteral("PAY%1").arg(++n));
+        const int32_t ticket = p.pay(*this, ref);
+        ASSERT_GT(ticket, 0);
+        EXPECT_EQ(paidState(ticket), p.after);
+        EXPECT_EQ(drift(), QString());
+    }
+    // The overpaid customer keeps the 30.00 taken beyond the order's value as a credit.
+    EXPECT_DOUBLE_EQ(vb::Round(db().Value("SELECT Bal FROM Customers WHERE CuRef = 'PAY10'").toDouble(), 2), -30);
+}
+
+// A week's money as the office takes it: orders paid in full and in part in cash, one unpaid,
+// weighbridge tickets on account and a customer who paid too much. Orders NOT Paid and the Day
+// Book's Paid total add up the money taken, and Re-calculate Balances then changes nobody.
+TEST_P(MoneyTakenBoth, ReportsAddUpTheMoneyTakenAndRecalculatingChangesNobody)
+{
+    const QString cash = customer("CASH");
+    struct Taking {
+        double net;
+        QString amount; // typed in Paid Amount, "" for none
+        int32_t ticket = 0;
+    };
+    Taking takings[] = {{120, "144.00"}, {165, "198.00"}, {200, "100.00"}, {150, "50.00"}, {100, ""}};
+    for (Taking& t : takings) {
+        sales::OrderScreen s;
+        sales::OrderState st;
+        t.ticket = taken(cash, t.net, s, st);
+        if (!t.amount.isEmpty())
+            typedAndSaved(s, st, t.amount);
+    }
+    checkDay("cash taken");
+
+    // Orders NOT Paid: the part paid and the unpaid ones, with what was paid on them.
+    const core::ReportPlace place = core::ProgramReportPlace();
+    const QDate day = QDate::currentDate();
+    reports::BuildOrdNPTable(place, {day, day, reports::PaidChoice::Unpaid, true, true, true});
+    QStringList listed;
+    for (auto rs = db().OpenRecordset("SELECT SoNo FROM OrdNP WHERE Stn = ? ORDER BY SoNo", {core::gStationID}); !rs->Eof(); rs->MoveNext())
+        listed << (*rs)["SoNo"].toString();
+    EXPECT_EQ(listed, QStringList({QString::number(takings[2].ticket), QString::number(takings[3].ticket),
+                                   QString::number(takings[4].ticket)}));
+    const QString notPaid = reports::WriteOrdNPHtml(place, {today, today, day, day, reports::PaidChoice::Unpaid});
+    QFile page(notPaid);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << notPaid.toStdString();
+    const QStringList grand = QString::fromLatin1(page.readAll()).split("\r\n").filter("Grand Totals:");
+    ASSERT_EQ(grand.size(), 1);
+    EXPECT_TRUE(grand[0].contains("&pound;&nbsp;540.00</TD><TD CLASS='total'> Paid: &pound; 150.00 Outstanding: &pound; 390.00<"))
+        << grand[0].toStdString();
+
+    // The Day Book's Paid total is every penny taken on the day's deliveries.
+    reports::DayBookChoice c;
+    c.from = c.to = day;
+    reports::BuildDayBookTable(place, c);
+    reports::DayBookPageChoice pc;
+    pc.fromText = pc.toText = today;
+    pc.from = pc.to = day;
+    QFile book(reports::WriteDayBookHtml(place, pc));
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    const QStringList bookGrand = QString::fromLatin1(book.readAll()).split("\r\n").filter("Grand Totals:");
+    ASSERT_EQ(bookGrand.size(), 1);
+    EXPECT_TRUE(bookGrand[0].contains("&pound;&nbsp;882.00</TD><TD CLASS='total'> Paid: &pound; 492.00<"))
+        << bookGrand[0].toStdString();
+
+    // Weighbridge tickets on account: 667.80 on top of 576.00 of orders.
+    const QString tipper = customer("TIPPER");
+    {
+        sales::OrderScreen s;
+        sales::OrderState st;
+        taken(tipper, 480, s, st);
+    }
+    for (const auto& [tipping, doc, vat] : {std::tuple{"450.50", "5.00", "91.10"}, std::tuple{"91.00", "", "30.20"}}) {
+        weighbridge::TicketEntry e;
+        e.txtDate = today;
+        e.txtPartner = QStringLiteral("C");
+        e.cboPartRef = tipper;
+        e.cboRegNo = QStringLiteral("TP12 ABC");
+        e.cboMatCode = QStringLiteral("170904");
+        e.txt1stWeight = QStringLiteral("12,340");
+        e.txt2ndWeight = QStringLiteral("4,120");
+        e.txtTNett = tipping;
+        e.txtDNett = doc;
+        e.txtVAT = vat;
+        weighbridge::TicketState ts;
+        const weighbridge::SaveResult r = weighbridge::SaveTicket(db(), core::gStationID, e, ts);
+        EXPECT_GT(r.ticketNo, 0);
+        EXPECT_EQ(r.message.value_or(QString()), QString());
+    }
+    // A customer who paid 150.00 at collection for an order worth 120.00.
+    const QString over = customer("OVERPAID");
+    {
+        sales::OrderScreen s;
+        sales::OrderState st;
+        const int32_t t = taken(over, 100, s, st);
+        collectedWith(t, "150.00");
+    }
+    checkDay("the week's tickets and collections");
+    EXPECT_DOUBLE_EQ(vb::Round(balances().at(tipper), 2), 1243.80);
+    EXPECT_DOUBLE_EQ(vb::Round(balances().at(over), 2), -30);
+
+    // Re-calculating at the week's end marks nobody and changes nobody, to the last bit.
+    const auto kept = balances();
+    maintenance::RecalcBalances(db(), true);
+    QFile report(core::ProgramFolder() + "cust_bal.txt");
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_FALSE(text.contains("\n* ")) << text.toStdString();
+    maintenance::RecalcBalances(db(), false);
+    EXPECT_EQ(balances(), kept);
 }
 
 } // namespace

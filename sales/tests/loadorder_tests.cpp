@@ -72,7 +72,7 @@ protected:
         s.cboPType = "Card";
         s.chkPPaid = true;
         s.txtPPaidDt = sales::DateOf("10/06/2026");
-        s.txtPPaidAmount = 246.0;
+        s.txtPPaidAmount = 258.0;
         s.cboPmtStatus = 4;
         s.priceLines[2] = {"D", "Document charge", 10.0, 2.0, 12.0};
         s.txtPNTot = 215.00;
@@ -148,7 +148,7 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"txtSWTot", {core::BoxText(s.txtSWTot, kWeightBox), "1600"}},
         {"cboPType", {s.cboPType, "Card"}},
         {"txtPPaidDt", {core::BoxText(s.txtPPaidDt, kDateBox), "10/06/2026"}},
-        {"txtPPaidAmount", {core::BoxText(s.txtPPaidAmount, kAmountBox), "246"}},
+        {"txtPPaidAmount", {core::BoxText(s.txtPPaidAmount, kAmountBox), "258"}},
         {"cboPCd(0)", {s.priceLines[0].code, "S"}},
         {"cboPCd(2)", {s.priceLines[2].code, "D"}},
         {"txtPNet(2)", {core::BoxText(s.priceLines[2].net, kAmountBox), "10.00"}},
@@ -160,7 +160,7 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
         {"lblDaysOut", {s.lblDaysOut, refdata::DaysOut(db(), ticket) < 1 ? QString() : QStringLiteral("Days Out: %1").arg(refdata::DaysOut(db(), ticket))}},
         {"lblBSlDist", {s.lblBSlDist, DistanceText(3.5, settings.distance)}},
         {"lblDSlDist", {s.lblDSlDist, DistanceText(7.25, settings.distance)}},
-        {"lblPBalance", {s.lblPBalance, "£0.00"}}, // marked Paid: it owes nothing
+        {"lblPBalance", {s.lblPBalance, "£0.00"}}, // paid in full: it owes nothing
         {"lblPCredLimit", {s.lblPCredLimit, "£2,500.00"}},
     };
     for (const auto& [name, values] : fields)
@@ -179,7 +179,7 @@ TEST_P(LoadOrderTestBoth, EveryStoredFieldComesBackAndNothingOfTheOrderBefore)
     EXPECT_FALSE(ls.mbNewOrder);
     EXPECT_EQ(ls.mLoadedStatus, 20);
     EXPECT_TRUE(ls.mLoadedOnRoad);
-    EXPECT_DOUBLE_EQ(ls.mLoadedPaidAmt, 246);
+    EXPECT_DOUBLE_EQ(ls.mLoadedPaidAmt, 258);
     EXPECT_DOUBLE_EQ(ls.mLoadedTotal, 258);
     EXPECT_EQ(ls.msSkipType, "6YD");
     // The skip hire line is priced from the loaded order's type in its band (B).
