@@ -166,7 +166,7 @@ long RawDiary(sqlite3* cv, sqlite3* misc, const QDate& today)
         sqlite3_stmt* st = Prepare(cv, QStringLiteral(
             "SELECT SoNo, BName, DPc, DA2Z, DDist, DLorry, SmLorry, CLorry, Paid, Status, Types.\"Desc\", DDate, \"CDate\", "
             "So.OnRoad, Lorries.Reg, Lorries2.Reg FROM So, Types, Lorries, Lorries2 WHERE Active > -1 AND Status <= 15 AND "
-            "So.TypesNo = Types.TypesNo AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo ORDER BY SoNo"));
+            "So.TypesNo = Types.TypesNo AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo ORDER BY SoNo + 0"));
         while (sqlite3_step(st) == SQLITE_ROW) {
             despatch::DiaryOrder o;
             o.soNo = sqlite3_column_int(st, 0);

@@ -135,6 +135,10 @@ void WriteRows(db::Database& misc, const QString& table, const std::vector<Diary
     }
 }
 
+// The live orders (not back in the yard) whose skip type and lorries exist.
+const QString kLiveOrders = QStringLiteral(" FROM So, Types, Lorries, Lorries2 WHERE Active > -1 AND So.TypesNo = Types.TypesNo "
+                                           "AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo");
+
 bool Build(const ReportPlace& place, DiaryKind kind, const QDate& todayIn)
 {
     db::Database& d = place.db;
@@ -156,21 +160,11 @@ bool Build(const ReportPlace& place, DiaryKind kind, const QDate& todayIn)
                              (*rs)[QStringLiteral("OnRoad")].toLong(), (*rs)[QStringLiteral("OffRoad")].toLong()});
     }
 
-    // The live orders (not back in the yard) whose skip type and lorries exist. Only orders up to
-    // Delivered can give an entry, so only those are read; any other order still makes the
-    // diary's result true.
-    const QString live = QStringLiteral(" FROM So, Types, Lorries, Lorries2 WHERE Active > -1 AND So.TypesNo = Types.TypesNo "
-                                        "AND So.DLorry = Lorries.LorriesNo AND So.CLorry = Lorries2.LorriesNo");
     std::vector<DiaryOrder> orders;
     bool anyOrder = false;
     if (!types.empty()) {
         ui::DoEvents();
-        auto rs = d.OpenRecordset(
-            QStringLiteral("SELECT SoNo, BName, DPc, DA2Z, DDist, DLorry, SmLorry, CLorry, Paid, Status, [Desc], DDate, [CDate], "
-                           "So.OnRoad, Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg") +
-                live + (kind == DiaryKind::Diary ? QStringLiteral(" AND Status <= ?") : QStringLiteral(" AND Status = ?")) +
-                QStringLiteral(" ORDER BY SoNo"),
-            {Variant(int64_t(kStatusDelivered))});
+        auto rs = d.OpenRecordset(LiveOrdersSql(kind), {Variant(int64_t(kStatusDelivered))});
         db::Fields& f = rs->Fields();
         orders.reserve(size_t(std::max<long>(0, rs->RecordCount())));
         for (; !rs->Eof(); rs->MoveNext()) {
@@ -195,7 +189,7 @@ bool Build(const ReportPlace& place, DiaryKind kind, const QDate& todayIn)
         }
         anyOrder = !orders.empty();
         if (!anyOrder && kind == DiaryKind::Diary)
-            anyOrder = !d.Value(QStringLiteral("SELECT TOP 1 SoNo") + live + QStringLiteral(" AND Status <> ?"),
+            anyOrder = !d.Value(QStringLiteral("SELECT TOP 1 SoNo") + kLiveOrders + QStringLiteral(" AND Status <> ?"),
                                 {Variant(int64_t(kStatusCollected))})
                             .isNullOrEmpty();
     }
@@ -238,6 +232,18 @@ void EnsureDiaryTemplate(db::Database& company)
         if (statement.startsWith(QStringLiteral("CREATE TABLE ") + name + QLatin1Char(' ')))
             company.Execute(statement);
     tx.Commit();
+}
+
+QString LiveOrdersSql(DiaryKind kind)
+{
+    // Only orders up to Delivered can give an entry, so only those are read; any other order
+    // still makes the diary's result true. Sorted once found: ordered by the bare ticket, SQLite
+    // would walk every order of the firm's history in ticket order rather than find the few live
+    // ones through the status index.
+    return QStringLiteral("SELECT SoNo, BName, DPc, DA2Z, DDist, DLorry, SmLorry, CLorry, Paid, Status, [Desc], DDate, [CDate], "
+                          "So.OnRoad, Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg") +
+           kLiveOrders + (kind == DiaryKind::Diary ? QStringLiteral(" AND Status <= ?") : QStringLiteral(" AND Status = ?")) +
+           QStringLiteral(" ORDER BY SoNo + 0");
 }
 
 bool BuildDiaryData(const ReportPlace& place, const QDate& today) { return Build(place, DiaryKind::Diary, today); }

@@ -61,6 +61,9 @@ bool BuildHiredOutData(const core::ReportPlace& place, const QDate& today = QDat
 
 enum class DiaryKind { Diary, HiredOut };
 
+// The statement that reads a diary's live orders (one parameter: Delivered's status code).
+QString LiveOrdersSql(DiaryKind kind);
+
 struct DiaryType {
     QString skipType; // Desc
     int64_t inYard = 0, onRoad = 0, offRoad = 0;

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 using namespace despatch;
 using despatch_test::Day;
@@ -634,3 +635,23 @@ TEST_P(DiaryBoth, EveryDiaryRoutineShowsDistancesInTheUnitOfThePlaceItIsGiven)
 }
 
 } // namespace
+
+// Live orders are a few thousand whatever the years behind them: both diaries find them through
+// an index on the file, never by walking every order of the history.
+TEST_F(DiaryTest, LiveOrdersAreFoundThroughAnIndexNotAWalkOfTheHistory)
+{
+    sqlite3* h = db().handle();
+    ASSERT_NE(h, nullptr);
+    for (const DiaryKind kind : {DiaryKind::Diary, DiaryKind::HiredOut}) {
+        const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + db().TranslateForTest(LiveOrdersSql(kind))).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        QStringList plan;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        const QString text = plan.join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SEARCH (main\\.)?So USING INDEX")))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("SCAN (main\\.)?So\\b")))) << text.toStdString();
+    }
+}
