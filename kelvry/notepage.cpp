@@ -6,11 +6,11 @@
 #include "printing/outputfile.h"
 #include "printing/printcfg.h"
 #include "printing/printdb.h"
+#include "sys/system.h"
 #include "vb/vb.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <cmath>
 #include <limits>
 
@@ -180,7 +180,9 @@ QByteArray NoteBytes(const Page& page, int last, const NoteSettings& s, EjectAt 
 void StartEndCommand(const QString& command)
 {
     // The station's command is a shell command line of its own; it runs on after kelvry ends.
-    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    const sys::StartWatch w = sys::StartProgramWatched(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, printing::kEndCommandWatchMs);
+    if (w.failed())
+        throw NoteError(QStringLiteral("The end command of the note failed, so the note was not printed:\r\n%1\r\n%2").arg(command, w.failure()));
 }
 
 void RunLayout(NoteRun& run, const QString& key, const QString& prefix, EjectAt eject, const LayoutBody& body,
@@ -192,7 +194,8 @@ void RunLayout(NoteRun& run, const QString& key, const QString& prefix, EjectAt 
     // station's own file is made from the path resolved.
     const QString configured = printing::ProgramPath(s.outputFile);
     const QString own = printing::StationOutputFile(*run.cv, run.station, key, printing::kCfgOutputFile, configured);
-    s.endCommand = CommandForFile(s.endCommand, s.outputFile, own);
+    // The command may name the file by its resolved path or as the record stores it.
+    s.endCommand = CommandForFile(CommandForFile(s.endCommand, configured, own), s.outputFile, own);
     s.outputFile = own;
     const CompanyTexts company = readCompany(*run.cv);
     if (s.outputFile.isEmpty())

@@ -100,7 +100,8 @@ void RunLayout(NoteRun& run, const QString& key, const QString& prefix, EjectAt 
 // The bytes of the note file: top margin lines, then lines 1..last with the left margin, CR LF.
 QByteArray NoteBytes(const Page& page, int last, const NoteSettings& s, EjectAt eject);
 
-// Starts command through the shell without waiting for it.
+// Starts command through the shell, watched for printing::kEndCommandWatchMs and not waited for
+// beyond; NoteError when it fails in that time.
 void StartEndCommand(const QString& command);
 
 // The end command with each mention of the configured file replaced by the file written (the

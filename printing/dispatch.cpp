@@ -27,6 +27,10 @@ namespace printing {
 namespace {
 
 int s_readerWaitMs = 20000;
+int s_programWatchMs = 5000;
+
+// Time passed while a started program is watched: the windows stay alive.
+void keepAlive(int ms) { ui::Wait(ms); }
 
 // The note-printing program last started for each station's note table (station and note
 // letter), by process id.
@@ -196,8 +200,15 @@ bool templateNote(const PrintPlace& place, int32_t ticket, const QString& note)
     // The command may name the file as the record stores it, relative to the program folder.
     if (output != configured)
         args = ArgumentsForFile(args, stored, output);
-    if (args.isEmpty() || !sys::StartProgram(args.first(), args.mid(1))) {
+    const sys::StartWatch run = args.isEmpty() ? sys::StartWatch() : sys::StartProgramWatched(args.first(), args.mid(1), kEndCommandWatchMs, keepAlive);
+    if (!run.started) {
         ui::MsgBox(QStringLiteral("The end command of this station's %1 could not be started:\r\n%2").arg(noteName(note), endCommand),
+                   ui::vbExclamation, printingTitle());
+        return false;
+    }
+    if (run.failed()) {
+        ui::MsgBox(QStringLiteral("The end command of this station's %1 failed, so the note was not printed:\r\n%2\r\n%3")
+                       .arg(noteName(note), endCommand, run.failure()),
                    ui::vbExclamation, printingTitle());
         return false;
     }
@@ -218,13 +229,23 @@ bool externalNote(const PrintPlace& place, int32_t ticket, const QString& note)
         return false;
     }
     const QString argument = place.dataDir + QLatin1Char(';') + place.station + QLatin1Char(';') + note + QLatin1Char(';') + place.siteCode;
-    qint64 pid = 0;
-    if (!sys::StartProgram(path, {argument}, &pid)) {
+    // The program is watched for its first moments: one that ends with an error then (it has
+    // said why, in its own box or in what it wrote) has not printed the note.
+    const sys::StartWatch run = sys::StartProgramWatched(path, {argument}, s_programWatchMs, keepAlive);
+    if (!run.started) {
         ui::MsgBox(QStringLiteral("The printing program %1 could not be started.").arg(program), ui::vbExclamation, printingTitle());
         return false;
     }
-    if (pid > 0)
-        noteReaders().insert(readerKey(place.station, note), pid);
+    if (run.failed()) {
+        ui::MsgBox(QStringLiteral("The printing program %1 did not print the %2 of ticket %3:\r\n%4")
+                       .arg(program, noteName(note))
+                       .arg(ticket)
+                       .arg(run.failure()),
+                   ui::vbExclamation, printingTitle());
+        return false;
+    }
+    if (run.running && run.pid > 0)
+        noteReaders().insert(readerKey(place.station, note), run.pid);
     return true;
 }
 
@@ -255,6 +276,13 @@ int SetNoteReaderWait(int milliseconds)
 {
     const int previous = s_readerWaitMs;
     s_readerWaitMs = milliseconds;
+    return previous;
+}
+
+int SetNoteProgramWatch(int milliseconds)
+{
+    const int previous = s_programWatchMs;
+    s_programWatchMs = milliseconds;
     return previous;
 }
 

@@ -8,9 +8,11 @@
 //   and nothing prints.
 // - "T": the station's note table refilled, the template of PrnDelCfg2 / PrnColCfg2 merged with
 //   the ticket data and written to the record's output file, then its end command started
-//   with an argument list (split as a command line, no shell, nothing replaced in it).
+//   with an argument list (split as a command line, no shell, nothing replaced in it); an end
+//   command that cannot start or fails at once is a failed print.
 // - anything else: the station's note table refilled and the note-printing program of
-//   PrnDelCfg3 / PrnColCfg3 started with "<data folder>;<station>;D|C;<site code>".
+//   PrnDelCfg3 / PrnColCfg3 started with "<data folder>;<station>;D|C;<site code>"; a program
+//   that ends with an error in its first moments (its end command failed) is a failed print.
 //
 // A ticket below 1 or one with no order prints nothing and leaves the station's note tables
 // empty. When the note row or the ticket data cannot be written the user is told and nothing
@@ -55,5 +57,9 @@ QString NotePrinterDevice(const QString& stored);
 // How long a print waits for the note-printing program last started for this station (20 s
 // unless set; tests shorten it). Returns the previous value.
 int SetNoteReaderWait(int milliseconds);
+// How long a print watches the note-printing program it starts (5 s unless set): one that ends
+// with an error in that time is a failed print; one still running then prints on its own.
+// Returns the previous value.
+int SetNoteProgramWatch(int milliseconds);
 
 } // namespace printing

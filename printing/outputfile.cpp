@@ -58,8 +58,10 @@ QString CommandForFile(const QString& command, const QString& configured, const 
 {
     if (configured == actual || configured.isEmpty())
         return command;
+    // Only where the file stands as a whole path or word: "delnote.txt" is not replaced inside
+    // "/srv/notes/delnote.txt" or "old-delnote.txt".
     const QString path = QRegularExpression::escape(configured);
-    const QRegularExpression mention(QStringLiteral("'%1'|\"%1\"|%1").arg(path));
+    const QRegularExpression mention(QStringLiteral("(?<![^\\s;&|<>()=`'\"])(?:'%1'|\"%1\"|%1)(?![^\\s;&|<>()`'\"])").arg(path));
     QString result;
     qsizetype from = 0;
     for (auto it = mention.globalMatch(command); it.hasNext();) {

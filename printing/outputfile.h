@@ -21,9 +21,13 @@ namespace printing {
 QString StationOutputFile(db::Database& cv, const QString& station, const QString& key, int outputField,
                           const QString& configured);
 
-// A shell command line with each mention of the configured file (bare or quoted) replaced by the
-// file actually written, quoted for the shell.
+// A shell command line with each mention of the configured file (bare or quoted, standing as a
+// whole path or word) replaced by the file actually written, quoted for the shell.
 QString CommandForFile(const QString& command, const QString& configured, const QString& actual);
+
+// How long the end command of a print is watched: one that cannot start or fails within it is a
+// failed print; one still at work then runs on.
+constexpr int kEndCommandWatchMs = 1000;
 
 // A command's arguments (no shell) with each argument that names the configured file replaced by
 // the file actually written.

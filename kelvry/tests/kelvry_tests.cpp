@@ -499,6 +499,76 @@ TEST(KelvryText, TheEndCommandFollowsTheFileWritten)
               QStringLiteral("lp '/tmp/o'\\''b.txt'"));
 }
 
+// The file is replaced only where it stands as a whole path or word: a command naming the file
+// by its full path, or another file whose name holds it, is left as it is.
+TEST(KelvryText, TheEndCommandReplacesOnlyWholeMentionsOfTheFile)
+{
+    const QString from = QStringLiteral("delnote.txt"), to = QStringLiteral("/srv/notes/delnote.txt");
+    const struct {
+        const char* command;
+        const char* expected;
+    } cases[] = {
+        {"lp -o raw /srv/notes/delnote.txt", "lp -o raw /srv/notes/delnote.txt"},
+        {"lp -o raw '/srv/notes/delnote.txt'", "lp -o raw '/srv/notes/delnote.txt'"},
+        {"lp -o raw delnote.txt", "lp -o raw '/srv/notes/delnote.txt'"},
+        {"lp \"delnote.txt\";rm 'delnote.txt'", "lp '/srv/notes/delnote.txt';rm '/srv/notes/delnote.txt'"},
+        {"cat delnote.txt>/dev/usb/lp0", "cat '/srv/notes/delnote.txt'>/dev/usb/lp0"},
+        {"lp old-delnote.txt delnote.txt.bak x/delnote.txt", "lp old-delnote.txt delnote.txt.bak x/delnote.txt"},
+        {"lp --file=delnote.txt", "lp --file='/srv/notes/delnote.txt'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandForFile(QLatin1String(c.command), from, to), QLatin1String(c.expected)) << c.command;
+}
+
+// A record that keeps the output file relative to the program folder while its end command names
+// the file by its full path: the command runs as written and the note is printed.
+TEST_P(KelvryTestBoth, AnEndCommandNamingTheFileByItsFullPathPrintsIt)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    const QString copy = co->folder() + QStringLiteral("printed.txt");
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, QStringLiteral("note.txt"),
+              QStringLiteral("cp %1 '%2'").arg(out(), copy));
+    ui::ScriptedModals modals;
+    ASSERT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    EXPECT_FALSE(ReadBytes(out()).isEmpty());
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(out()));
+}
+
+// An end command that cannot run or fails at once is a failed print, said with what it wrote;
+// one that is still at work after its first moments runs on and the print has succeeded.
+TEST_P(KelvryTestBoth, AnEndCommandThatFailsAtOnceIsAFailedPrint)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    const struct {
+        const char* name;
+        QString command;
+        int status;
+        const char* said; // in the error box; nullptr: no box
+    } cases[] = {
+        {"missing file", QStringLiteral("cp '%1' '%2'").arg(out(QStringLiteral("gone/none.txt")), out(QStringLiteral("x.txt"))),
+         kExitError, "cannot stat"},
+        {"no such program", QStringLiteral("no-such-print-program-7f3a %1").arg(out()), kExitError, "not found"},
+        {"exit status", QStringLiteral("exit 3"), kExitError, "3"},
+        {"succeeds", QStringLiteral("true"), kExitDone, nullptr},
+        {"runs on", QStringLiteral("sleep 4"), kExitDone, nullptr},
+    };
+    for (const auto& c : cases) {
+        setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), c.command);
+        ui::ScriptedModals modals;
+        if (c.said)
+            modals.expectMsg(QStringLiteral("The end command of the note failed, so the note was not printed"), ui::vbOK,
+                             QStringLiteral("Error: ") + kTitle);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(run(args(QStringLiteral("D")), modals), c.status) << c.name;
+        EXPECT_LT(t.elapsed(), 3500) << c.name << ": the command is not waited for to its end";
+        if (c.said) {
+            EXPECT_TRUE(modals.log().join(QLatin1Char('\n')).contains(QLatin1String(c.said))) << c.name << modals.log().join('\n').toStdString();
+        }
+        EXPECT_FALSE(ReadBytes(out()).isEmpty()) << c.name << ": the note is written all the same";
+    }
+}
+
 // Site PLRN01's delivery note keeps every text at its print position whatever the left margin;
 // capitals touch only the note row's texts.
 TEST_P(KelvryTestBoth, ThePlrn01DeliveryNotePage)

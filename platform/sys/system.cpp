@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,9 +12,20 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <QThread>
+
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace sys {
 
@@ -168,6 +180,107 @@ bool ProcessRunning(qint64 pid)
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close < 0 || line.mid(close + 2, 1) != "Z";
+}
+
+QString StartWatch::failure() const
+{
+    if (!started)
+        return error;
+    if (running || exitCode == 0)
+        return QString();
+    const QString how = exitCode < 0 ? QStringLiteral("It was ended by a signal.")
+                                     : QStringLiteral("It ended at once with exit status %1.").arg(exitCode);
+    return output.isEmpty() ? how : how + QStringLiteral("\r\n") + output;
+}
+
+StartWatch StartProgramWatched(const QString& program, const QStringList& arguments, int watchMs,
+                               const std::function<void(int)>& wait)
+{
+    StartWatch w;
+    Launch l;
+    l.kind = Launch::Program;
+    l.program = program;
+    l.arguments = arguments;
+    if (hook()) {
+        w.started = hook()(l);
+        w.exitCode = w.started ? 0 : -1;
+        if (!w.started)
+            w.error = QStringLiteral("%1 could not be started.").arg(program);
+        return w;
+    }
+    // What it writes goes to a file nobody can open by name: a program that runs on may go on
+    // writing there with no reader, and one that ends at once is read back from it.
+    char name[] = "/tmp/cvstart-XXXXXX";
+    const int out = ::mkstemp(name);
+    if (out >= 0)
+        ::unlink(name);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    if (out >= 0) {
+        posix_spawn_file_actions_adddup2(&files, out, 1);
+        posix_spawn_file_actions_adddup2(&files, out, 2);
+        posix_spawn_file_actions_addclose(&files, out);
+    }
+    // The program starts with no signal blocked and the default actions (SIGPIPE ends it).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const QByteArray file = QFile::encodeName(program);
+    std::vector<QByteArray> encoded{file};
+    for (const QString& a : arguments)
+        encoded.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : encoded)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, file.constData(), &files, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    if (spawned != 0) {
+        if (out >= 0)
+            ::close(out);
+        w.error = QStringLiteral("%1 could not be started: %2").arg(program, QString::fromLocal8Bit(std::strerror(spawned)));
+        return w;
+    }
+    w.started = true;
+    w.pid = pid;
+    QElapsedTimer watched;
+    watched.start();
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && !watched.hasExpired(watchMs)) {
+        if (wait)
+            wait(10);
+        else
+            QThread::msleep(10);
+    }
+    if (ended == pid) {
+        w.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (out >= 0 && ::lseek(out, 0, SEEK_SET) == 0) {
+            QByteArray text(4096, Qt::Uninitialized);
+            const ssize_t n = ::read(out, text.data(), size_t(text.size()));
+            w.output = QString::fromLocal8Bit(text.left(n > 0 ? n : 0)).trimmed();
+        }
+    } else {
+        w.running = true;
+        // Reaped when it ends, however long after.
+        std::thread([pid] {
+            int s = 0;
+            while (::waitpid(pid, &s, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    if (out >= 0)
+        ::close(out);
+    return w;
 }
 
 QString ShellQuote(const QString& text)

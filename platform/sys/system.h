@@ -67,6 +67,27 @@ bool StartProgram(const QString& program, const QStringList& arguments, qint64* 
 // Whether the process of that id (from StartProgram) is still running.
 bool ProcessRunning(qint64 pid);
 
+// What a program started to run on did in its first moments: it could not start, it ended with
+// an exit status (-1: by a signal) and what it wrote, or it is still at work and runs on.
+struct StartWatch {
+    bool started = false;
+    bool running = false;
+    qint64 pid = 0; // 0 when the launch hook answered
+    int exitCode = -1;
+    QString output; // stdout and stderr together, when it ended while watched
+    QString error; // why it could not start
+    // Could not start, or ended while watched with an exit status other than 0.
+    bool failed() const { return !started || (!running && exitCode != 0); }
+    // What a failure says: why it did not start, or how it ended and what it wrote.
+    QString failure() const;
+};
+// Starts a program with an argument list, not waiting for it beyond watchMs: a program that is
+// still at work then runs on (reaped when it ends). wait(ms) passes the time while watching (a
+// sleep when not given; a form passes one that keeps its windows alive). Through the launch hook,
+// whose answer is whether it started and ended well.
+StartWatch StartProgramWatched(const QString& program, const QStringList& arguments, int watchMs,
+                               const std::function<void(int)>& wait = {});
+
 // A text quoted for /bin/sh: in single quotes, an embedded quote as '\''.
 QString ShellQuote(const QString& text);
 // A user-configured command line with each placeholder (e.g. "{file}") replaced by its value

@@ -33,6 +33,7 @@ protected:
     {
         sys::SetLaunchHook(m_previousHook);
         SetNoteReaderWait(20000);
+        SetNoteProgramWatch(5000);
         PrintingTest::TearDown();
     }
 
@@ -223,6 +224,54 @@ TEST_P(DispatchTestBoth, ExternalModeFillsTheNoteTableThenStartsTheProgramOncePe
     EXPECT_EQ(noteTicket(QStringLiteral("cn_STN1")), QString::number(second));
 }
 
+// What prints the note is watched for its first moments: a note-printing program or an end command
+// that ends with an error then is a failed print, said with what it wrote; one still at work
+// then is left to print.
+TEST_P(DispatchTestBoth, AProgramOrEndCommandThatFailsAtOnceIsAFailedPrint)
+{
+    sys::SetLaunchHook(nullptr); // real processes
+    const int32_t ticket = saveOrder();
+    const QString folder = file(QStringLiteral("out/"));
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        QString mode;
+        QByteArray program; // the note-printing program's script (external mode)
+        QString endCommand; // the template's end command (template mode)
+        const char* said; // in the box; nullptr: printed, no box
+    } cases[] = {
+        {"program fails", "S", "#!/bin/sh\necho 'The end command of the note failed' >&2\nexit 2\n", QString(),
+         "did not print the delivery note of ticket"},
+        {"program prints", "S", "#!/bin/sh\nexit 0\n", QString(), nullptr},
+        {"program runs on", "S", "#!/bin/sh\nsleep 2\n", QString(), nullptr},
+        {"command fails", "T", QByteArray(), QStringLiteral("cp %1gone.txt %1copy.txt").arg(folder),
+         "The end command of this station's delivery note failed, so the note was not printed"},
+        {"command prints", "T", QByteArray(), QStringLiteral("cp %1delivery.txt %1copy.txt").arg(folder), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMode(c.mode);
+        setRecord("PrnDelCfg3", {{kCfgProgram, program(QStringLiteral("kelvry"), c.program)}});
+        setRecord("PrnDelCfg2", {{kCfgTemplate, layouts() + QStringLiteral("Delivery.lyt")},
+                                 {kCfgOutputFile, folder + QStringLiteral("delivery.txt")},
+                                 {kCfgEndCommand, c.endCommand}});
+        ui::ScriptedModals modals;
+        if (c.said)
+            modals.expectMsg(QLatin1String(c.said));
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(PrintTicket(place(), ticket, QStringLiteral("D")), c.said == nullptr);
+        EXPECT_LT(t.elapsed(), 4000);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        // The box says why, in what the program or the command wrote.
+        if (c.said) {
+            const QString why = c.mode == QLatin1String("S") ? QStringLiteral("The end command of the note failed") : QStringLiteral("cannot stat");
+            EXPECT_TRUE(modals.log().join('\n').contains(why)) << modals.log().join('\n').toStdString();
+        }
+    }
+    EXPECT_EQ(readBytes(folder + QStringLiteral("copy.txt")), readBytes(folder + QStringLiteral("delivery.txt")));
+}
+
 TEST_P(DispatchTestBoth, NoOrderOrANoteThatCannotBeWrittenPrintsNothing)
 {
     const int32_t ticket = saveOrder();
@@ -285,6 +334,9 @@ TEST_P(DispatchTestBoth, NoOrderOrANoteThatCannotBeWrittenPrintsNothing)
 TEST_P(DispatchTestBoth, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForTheStation)
 {
     sys::SetLaunchHook(nullptr); // real processes
+    // Each run is watched only for its first moments here, so that it goes on after the print
+    // has returned, as a slow print does.
+    SetNoteProgramWatch(20);
     const int32_t first = saveOrder();
     const int32_t second = saveOrder();
     const QString log = file(QStringLiteral("runs.log"));

@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -312,6 +314,44 @@ TEST(System, FilesMadeAreKeptFromOthers)
     EXPECT_EQ(modeOf(open), 0770);
     EXPECT_FALSE(sys::TakeFromOthers(dir.filePath("not there")));
     ::umask(before);
+}
+
+// A program started to run on, watched for its first moments: one that cannot start or ends at
+// once with an error says so with what it wrote; one still at work is left to run on.
+TEST(System, AStartedProgramIsWatchedForItsFirstMoments)
+{
+    QTemporaryDir tmp;
+    const QString mark = tmp.filePath("ran-on");
+    struct Case {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        bool failed, running;
+        int exitCode;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"succeeds", "/bin/sh", {"-c", "echo fine"}, false, false, 0, ""},
+        {"fails", "/bin/sh", {"-c", "echo cannot stat >&2; exit 1"}, true, false, 1, "exit status 1.\r\ncannot stat"},
+        {"killed", "/bin/sh", {"-c", "kill -9 $$"}, true, false, -1, "signal"},
+        {"missing", tmp.filePath("no-such-program"), {}, true, false, -1, "could not be started"},
+        {"runs on", "/bin/sh", {"-c", "sleep 1; touch '" + mark + "'"}, false, true, -1, ""},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer t;
+        t.start();
+        const sys::StartWatch w = sys::StartProgramWatched(c.program, c.arguments, 300);
+        EXPECT_LT(t.elapsed(), 900) << c.name;
+        EXPECT_EQ(w.failed(), c.failed) << c.name;
+        EXPECT_EQ(w.running, c.running) << c.name;
+        EXPECT_EQ(w.exitCode, c.exitCode) << c.name;
+        EXPECT_TRUE(w.failure().contains(QLatin1String(c.said))) << c.name << ": " << w.failure().toStdString();
+        EXPECT_EQ(w.failure().isEmpty(), !c.failed) << c.name;
+    }
+    // What runs on goes on to its end, and is reaped.
+    for (int i = 0; i < 100 && !QFileInfo::exists(mark); ++i)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFileInfo::exists(mark));
 }
 
 TEST(System, ComputerNameIsTheShortHostName)
