@@ -5,9 +5,13 @@
 #include "shell/cfgkeys.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +38,73 @@ QString encodedPostcode(const QString& postcode)
     return QString::fromLatin1(QUrl::toPercentEncoding(postcode));
 }
 
+// What a status of the service means, for the notice.
+QString statusMeaning(const QString& status)
+{
+    static const struct {
+        const char* status;
+        const char* meaning;
+    } meanings[] = {
+        {"OVER_QUERY_LIMIT", "too many look-ups, the quota is used up"},
+        {"OVER_DAILY_LIMIT", "the daily quota is used up or the key has no billing"},
+        {"REQUEST_DENIED", "the look-up was refused, check the key in the map address"},
+        {"INVALID_REQUEST", "the look-up was not understood, check the map address"},
+        {"UNKNOWN_ERROR", "the service failed, try again"},
+        {"MAX_ELEMENTS_EXCEEDED", "the look-up asked for too much"},
+        {"NOT_FOUND", "the postcode was not found"},
+        {"ZERO_RESULTS", "there is no road route to the postcode"},
+    };
+    for (const auto& m : meanings)
+        if (status == QLatin1String(m.status))
+            return QLatin1String(m.meaning);
+    return QStringLiteral("the service did not give one");
+}
+
+// A piece of a reply fit for the notice line: one line of plain text, no markup, not too long.
+QString excerpt(const QString& text)
+{
+    QString plain = text;
+    plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    plain.remove(QRegularExpression(QStringLiteral("[<>\\p{Cc}\\p{Cf}]")));
+    plain = plain.simplified();
+    return plain.size() > 60 ? plain.left(57).trimmed() + QStringLiteral("...") : plain;
+}
+
+// What came back, when a reply is not the service's XML: the kind of reply, with its status or
+// title where it has one.
+QString describeUnexpected(const QByteArray& body, const QXmlStreamReader& xml, const QString& root)
+{
+    const QByteArray trimmed = body.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("an empty reply");
+    const QString text = QString::fromUtf8(trimmed);
+    const QRegularExpression page(QStringLiteral("^(<\\?xml[^>]*>\\s*)?(<!doctype\\s+html|<html)"), QRegularExpression::CaseInsensitiveOption);
+    if (page.match(text).hasMatch() || root.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0) {
+        const QRegularExpression title(QStringLiteral("<title[^>]*>(.*?)</title>"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QString t = excerpt(title.match(text).captured(1));
+        return t.isEmpty() ? QStringLiteral("a web page") : QStringLiteral("a web page (\"%1\")").arg(t);
+    }
+    if (trimmed.startsWith('{') || trimmed.startsWith('[')) {
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(trimmed, &error);
+        if (error.error != QJsonParseError::NoError)
+            return QStringLiteral("a JSON reply that was cut short");
+        const QString status = excerpt(json.object().value(QLatin1String("status")).toString());
+        if (status.isEmpty() || status == QLatin1String("OK"))
+            return QStringLiteral("a JSON reply");
+        return QStringLiteral("a JSON reply with status %1 (%2)").arg(status, statusMeaning(status));
+    }
+    if (trimmed.startsWith('<')) {
+        if (xml.hasError())
+            return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError ? QStringLiteral("an XML reply that was cut short")
+                                                                                : QStringLiteral("a reply that is not well-formed XML");
+        return QStringLiteral("an XML reply of another kind (%1)").arg(excerpt(root));
+    }
+    const QString t = excerpt(text);
+    return QStringLiteral("a text reply (\"%1\")").arg(t);
+}
+
 void keepReply(const QByteArray& body)
 {
     // Only for looking at by hand: a folder that cannot be written loses the copy, not the
@@ -50,27 +121,11 @@ void keepReply(const QByteArray& body)
 QString DistanceFaultNotice(DistanceFault fault, const QString& status)
 {
     switch (fault) {
-    case DistanceFault::Refused: {
-        static const struct {
-            const char* status;
-            const char* meaning;
-        } meanings[] = {
-            {"OVER_QUERY_LIMIT", "too many look-ups, the quota is used up"},
-            {"OVER_DAILY_LIMIT", "the daily quota is used up or the key has no billing"},
-            {"REQUEST_DENIED", "the look-up was refused, check the key in the map address"},
-            {"INVALID_REQUEST", "the look-up was not understood, check the map address"},
-            {"UNKNOWN_ERROR", "the service failed, try again"},
-            {"MAX_ELEMENTS_EXCEEDED", "the look-up asked for too much"},
-            {"NOT_FOUND", "the postcode was not found"},
-            {"ZERO_RESULTS", "there is no road route to the postcode"},
-        };
-        QString meaning = QStringLiteral("the service did not give one");
-        for (const auto& m : meanings)
-            if (status == QLatin1String(m.status))
-                meaning = QLatin1String(m.meaning);
+    case DistanceFault::Refused:
         return QStringLiteral("The distance service answered %1 (%2), no road distance !")
-            .arg(status.isEmpty() ? QStringLiteral("no status") : status, meaning);
-    }
+            .arg(status.isEmpty() ? QStringLiteral("no status") : status, statusMeaning(status));
+    case DistanceFault::Unexpected:
+        return QStringLiteral("The distance service sent %1 instead of its XML reply, no road distance !").arg(status);
     case DistanceFault::TimedOut:
         return QStringLiteral("The distance service did not answer in %1 seconds, no road distance !")
             .arg(DistanceTimeoutMs() / 1000.0);
@@ -107,9 +162,12 @@ DistanceReply ParseDistanceReply(const QByteArray& body)
     bool hasDestination = false;
     QStringList texts;
     QString refusal;
+    QString root;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        if (root.isEmpty())
+            root = xml.name().toString();
         if (xml.name() == QLatin1String("destination_address")) {
             const QString t = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             if (!hasDestination) {
@@ -124,6 +182,8 @@ DistanceReply ParseDistanceReply(const QByteArray& body)
                 refusal = status.isEmpty() ? QStringLiteral("?") : status;
         }
     }
+    if (xml.hasError() || root != QLatin1String("DistanceMatrixResponse"))
+        reply.unexpected = describeUnexpected(body, xml, root);
     if (xml.hasError())
         return reply; // not a document: nothing of it counts
     reply.xmlOk = true;
@@ -182,6 +242,11 @@ bool clsGoogle::GetDistance(const QString& sBasePC, const QString& sDestPC, QStr
     }
 
     const DistanceReply parsed = ParseDistanceReply(body);
+    if (!parsed.unexpected.isEmpty()) {
+        m_fault = DistanceFault::Unexpected;
+        m_status = parsed.unexpected;
+        return false;
+    }
     if (parsed.xmlOk && !parsed.refusal.isEmpty()) {
         // A refusal is said, and is no usable reply to keep.
         m_fault = DistanceFault::Refused;

@@ -31,11 +31,13 @@ enum class DistanceFault {
     Unusable, // the service answered, but not with a matched address, a time and a distance
     Refused, // the service answered with a status other than OK (a wrong key, a used-up quota,
              // a postcode it cannot find or route to)
+    Unexpected, // the service answered, but not with its XML reply (JSON, a web page, another
+                // XML document, a reply cut short or empty)
 };
 
-// The notice the order form shows for a fault: a text for a service that is slow, gone or
-// refuses (status: the status it answered, named in the notice with what it means), "" for a
-// reply that is merely incomplete.
+// The notice the order form shows for a fault: a text for a service that is slow, gone, refuses
+// or sends something else (status: the status it answered, named in the notice with what it
+// means; for Unexpected, what came back), "" for a reply that is merely incomplete.
 QString DistanceFaultNotice(DistanceFault fault, const QString& status = QString());
 
 // "imperial" when units upper-cased is "M", else "metric".
@@ -51,13 +53,16 @@ QString DistanceRequestUrl(const QString& urlTemplate, const QString& basePC, co
 // What a reply holds: the text of its first "destination_address" element (hasDestination
 // tells whether there was one), the texts of its "text" elements in document order, and the
 // first status other than OK of its "status" elements (the reply's own, then its element's).
-// xmlOk is false when the reply is not well-formed XML; nothing else is then read.
+// xmlOk is false when the reply is not well-formed XML; nothing else is then read. unexpected
+// says what came back when it is not the service's XML reply ("an empty reply", "a JSON reply
+// with status REQUEST_DENIED (...)", "a web page ("<title>")" ...), and is "" when it is.
 struct DistanceReply {
     bool xmlOk = false;
     bool hasDestination = false;
     QString destination;
     QStringList texts;
     QString refusal;
+    QString unexpected;
 };
 DistanceReply ParseDistanceReply(const QByteArray& body);
 
@@ -80,7 +85,8 @@ public:
                      QString& sDestination, const QString& sUnits, const QString& sURL);
 
     DistanceFault LastFault() const { return m_fault; }
-    // The status of a Refused reply ("REQUEST_DENIED"); "" otherwise.
+    // The status of a Refused reply ("REQUEST_DENIED"), what came back for an Unexpected one
+    // ("a JSON reply"); "" otherwise.
     QString LastStatus() const { return m_status; }
 
 private:

@@ -176,8 +176,8 @@ TEST_F(DistanceTest, RecordedRepliesGiveTheirResults)
         {"no route", 200, refusedReply("ZERO_RESULTS", true), false, DistanceFault::Refused, "-", "-", "-", false, "ZERO_RESULTS"},
         {"element not found", 200, refusedReply("NOT_FOUND", true), false, DistanceFault::Refused, "-", "-", "-", false,
          "NOT_FOUND"},
-        {"malformed", 200, kMalformed, false, DistanceFault::Unusable, "-", "-", "-", false},
-        {"empty", 200, QByteArray(), false, DistanceFault::Unusable, "-", "-", "-", false},
+        {"malformed", 200, kMalformed, false, DistanceFault::Unexpected, "-", "-", "-", false, "an XML reply that was cut short"},
+        {"empty", 200, QByteArray(), false, DistanceFault::Unexpected, "-", "-", "-", false, "an empty reply"},
         {"server error", 500, kFound, false, DistanceFault::NoService, "-", "-", "-", false},
         {"forbidden", 403, kDenied, false, DistanceFault::NoService, "-", "-", "-", false},
     };
@@ -197,7 +197,7 @@ TEST_F(DistanceTest, RecordedRepliesGiveTheirResults)
         EXPECT_EQ(debugFile(), c.keptAsDebugFile ? c.body : QByteArray("<none>"));
         EXPECT_EQ(google.LastStatus(), QString::fromLatin1(c.refusal));
         const QString notice = DistanceFaultNotice(google.LastFault(), google.LastStatus());
-        const bool noticed = c.fault == DistanceFault::NoService || c.fault == DistanceFault::Refused;
+        const bool noticed = c.fault != DistanceFault::None && c.fault != DistanceFault::Unusable;
         EXPECT_EQ(notice.isEmpty(), !noticed);
         EXPECT_TRUE(notice.contains(QString::fromLatin1(c.refusal))) << notice.toStdString();
     }
@@ -205,6 +205,51 @@ TEST_F(DistanceTest, RecordedRepliesGiveTheirResults)
     ASSERT_EQ(stub.targets().size(), int(std::size(cases)));
     for (const QString& target : stub.targets())
         EXPECT_EQ(target, "/maps/api/distancematrix/xml?origins=LS1%204AP&destinations=HG1%202RD&mode=driving&units=metric");
+}
+
+// A reply that is not the service's XML (its JSON output, a proxy's page, a reply cut short or
+// empty) gives no distance and a notice that says what came back.
+TEST_F(DistanceTest, RepliesThatAreNotTheExpectedXmlSayWhatCameBack)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* said; // LastStatus(), and in the notice
+    } cases[] = {
+        {"json", R"({"destination_addresses":["Harrogate HG1 2RD, UK"],"rows":[{"elements":[{"distance":{"text":"25.4 km"},
+           "duration":{"text":"45 mins"},"status":"OK"}]}],"status":"OK"})",
+         "a JSON reply"},
+        {"json refusal", R"({"destination_addresses":[],"error_message":"The provided API key is invalid.","rows":[],
+           "status":"REQUEST_DENIED"})",
+         "a JSON reply with status REQUEST_DENIED (the look-up was refused, check the key in the map address)"},
+        {"json cut short", R"({"destination_addresses":["Harrogate HG1 2RD, UK"],"rows":[{"elem)", "a JSON reply that was cut short"},
+        {"proxy page", "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Access <b>Denied</b> by\r\n the proxy</title></head>"
+                       "<body><p>Blocked<br></body></html>",
+         "a web page (\"Access Denied by the proxy\")"},
+        {"xhtml page", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Gateway Timeout</title></head><body/></html>",
+         "a web page (\"Gateway Timeout\")"},
+        {"untitled page", "<html><body>Sorry</body></html>", "a web page"},
+        {"other xml", "<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code></Error>", "an XML reply of another kind (Error)"},
+        {"cut short", kMalformed, "an XML reply that was cut short"},
+        {"empty", QByteArray(), "an empty reply"},
+        {"blank", "\r\n  \n", "an empty reply"},
+        {"text", "Service Unavailable\x01 - try later", "a text reply (\"Service Unavailable - try later\")"},
+    };
+    HttpStub stub;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(DistanceDebugFile());
+        stub.answer({200, c.body});
+        QString distance = "-", time = "-", destination = "-";
+        clsGoogle google;
+        EXPECT_FALSE(google.GetDistance("LS1 4AP", "HG1 2RD", distance, time, destination, "K", stub.url(kPath)));
+        EXPECT_EQ(google.LastFault(), DistanceFault::Unexpected);
+        EXPECT_EQ(google.LastStatus(), QString::fromUtf8(c.said));
+        EXPECT_EQ(DistanceFaultNotice(google.LastFault(), google.LastStatus()),
+                  QStringLiteral("The distance service sent %1 instead of its XML reply, no road distance !").arg(QString::fromUtf8(c.said)));
+        EXPECT_EQ(distance + time + destination, "---");
+        EXPECT_FALSE(QFile::exists(DistanceDebugFile()));
+    }
 }
 
 TEST_F(DistanceTest, ARefusalLeavesTheLastUsableReplyKept)
