@@ -219,6 +219,14 @@ QString RepeatText(const QString& text, int n)
     return out;
 }
 
+bool ReadsAsFormula(const QString& text)
+{
+    for (const QChar c : text)
+        if (c != QLatin1Char(' '))
+            return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@');
+    return false;
+}
+
 bool IsUkPostcode(const QString& text)
 {
     if (text.isEmpty())

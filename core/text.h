@@ -50,6 +50,10 @@ QString RepeatText(const QString& text, int n);
 
 bool IsUkPostcode(const QString& text);
 
+// Whether a spreadsheet would read the text as a formula: its first character other than a blank
+// is one of = + - @.
+bool ReadsAsFormula(const QString& text);
+
 // The program-wide random generator: start-up seeds it once from the clock.
 void Randomize();
 void Randomize(uint32_t seed);

@@ -408,6 +408,15 @@ QString CheckCustomer(const CustomerDetails& c)
     for (const auto& column : CustomerDetailsColumns())
         if (column.length > 0 && core::ShownText(stored, column).size() > column.length)
             return tooLong(QString::fromUtf8(column.box.caption), column.length);
+    // The references the accounts import matches an invoice on go out as stored: one that a
+    // spreadsheet would read as a formula is not taken in the first place.
+    const struct {
+        const char* caption;
+        const QString& value;
+    } references[] = {{"Reference", stored.cuRef}, {"Sage A/C", c.acCustRef}, {"Nominal Code", c.acNomCode}};
+    for (const auto& r : references)
+        if (core::ReadsAsFormula(r.value))
+            return QStringLiteral("%1 may not begin with =, +, - or @, details NOT saved !").arg(QLatin1String(r.caption));
     return QString();
 }
 

@@ -4,7 +4,6 @@
 #include "db/db.h"
 #include "vb/vb.h"
 
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <cstdint>
 #include <optional>
@@ -78,9 +77,7 @@ QStringList ChangeNotes(int32_t invoice, int itemNo, unsigned changes)
     return out;
 }
 
-} // namespace
-
-QString ImportField(const QString& value, unsigned* changes)
+QString importText(const QString& value, bool guardFormula, unsigned* changes)
 {
     unsigned done = 0;
     QString v = OneLine(value);
@@ -98,8 +95,7 @@ QString ImportField(const QString& value, unsigned* changes)
         done |= kNotWindows1252;
     // A spreadsheet runs a field that starts like a formula, blanks before it or not; the
     // apostrophe makes it text.
-    const qsizetype first = v.indexOf(QRegularExpression(QStringLiteral("[^ ]")));
-    if (first >= 0 && QStringLiteral("=+-@").contains(v.at(first))) {
+    if (guardFormula && core::ReadsAsFormula(v)) {
         v.prepend(QLatin1Char('\''));
         done |= kFormula;
     }
@@ -108,6 +104,18 @@ QString ImportField(const QString& value, unsigned* changes)
     if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')))
         return QLatin1Char('"') + v.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
     return v;
+}
+
+} // namespace
+
+QString ImportField(const QString& value, unsigned* changes)
+{
+    return importText(value, true, changes);
+}
+
+QString ImportReference(const QString& value, unsigned* changes)
+{
+    return importText(value, false, changes);
 }
 
 QString ExportDetails(const QString& sageAcRef, const QString& skip, const QString& date, const QString& address)
@@ -235,8 +243,8 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
     for (const Invoice& inv : invoices) {
         for (const Item& it : inv.items) {
             unsigned changed = 0;
-            const QString line = QStringList{QStringLiteral("SI"), ImportField(inv.sageAcRef, &changed),
-                                             ImportField(it.nominal, &changed), QStringLiteral("0"),
+            const QString line = QStringList{QStringLiteral("SI"), ImportReference(inv.sageAcRef, &changed),
+                                             ImportReference(it.nominal, &changed), QStringLiteral("0"),
                                              ImportField(inv.date, &changed), QString::number(inv.number),
                                              ImportField(it.details, &changed), vb::CStr(it.amount), QStringLiteral("T1"),
                                              vb::CStr(it.vat)}

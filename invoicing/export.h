@@ -32,6 +32,10 @@ enum FieldChange : unsigned {
 // starts with = + - or @ is written after an apostrophe so that no spreadsheet opening the file
 // runs it as a formula. Ordinary values are written as they are. changes collects what was done.
 QString ImportField(const QString& value, unsigned* changes = nullptr);
+// A field the import matches on (the account reference, the nominal code): written as ImportField
+// writes it, but never after an apostrophe, so that it still matches its account. The customer
+// form keeps a reference from starting like a formula.
+QString ImportReference(const QString& value, unsigned* changes = nullptr);
 
 // The details text: the account, the line's skip and date and the first three pieces of its
 // address cut at ",", joined with single blanks (pieces keep their own blanks).

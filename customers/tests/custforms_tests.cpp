@@ -333,6 +333,43 @@ TEST_P(CustFormsTestBoth, CustomerFormRefusesBadInputWithoutSaving)
     EXPECT_EQ(customers(), 1);
 }
 
+// A reference the accounts import matches invoices on is refused when a spreadsheet would read
+// it as a formula: the export writes it as stored.
+TEST_P(CustFormsTestBoth, AReferenceThatReadsAsAFormulaIsRefused)
+{
+    const struct {
+        const char* control;
+        const char* caption;
+        const char* value;
+    } cases[] = {
+        {"txtSageAC", "Sage A/C", "=CMD"}, {"txtSageAC", "Sage A/C", " @SUM"}, {"txtNomCd", "Nominal Code", "-4000"},
+        {"txtNomCd", "Nominal Code", "+4000"}, {"cboCustRef", "Reference", "=A1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.value);
+        frmCust f;
+        f.cboCustRef->setEditText(QStringLiteral("FORM1"));
+        QWidget* w = f.findChild<QWidget*>(QLatin1String(c.control));
+        ASSERT_TRUE(w);
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            combo->setEditText(QLatin1String(c.value));
+        else
+            qobject_cast<QLineEdit*>(w)->setText(QLatin1String(c.value));
+        ui::ScriptedModals s;
+        s.expectMsg(QStringLiteral("%1 may not begin with =, +, - or @, details NOT saved !").arg(QLatin1String(c.caption)));
+        click(&f, "cmdOkay");
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+        EXPECT_EQ(customers(), 0);
+    }
+    // Inside a reference, or in a box the import does not match on, the signs are ordinary.
+    frmCust f;
+    f.cboCustRef->setEditText(QStringLiteral("A-1"));
+    f.txtSageAC->setText(QStringLiteral("ACME-1"));
+    f.txtBCompany->setText(QStringLiteral("=Equals Ltd"));
+    click(&f, "cmdOkay");
+    EXPECT_EQ(customers(), 1);
+}
+
 // Each box of the customer form takes as many characters as a save accepts, and one more is
 // refused naming the field.
 TEST_F(CustFormsTest, EachCustomerBoxTakesWhatASaveAccepts)

@@ -238,7 +238,9 @@ TEST_P(ExportTestBoth, OddValuesAreWrittenSafelyAndTheLogNamesTheirLines)
     ASSERT_EQ(r.outcome, ExportResult::Exported) << r.message.toStdString();
     const QStringList lines = vb::FromCp1252(bytes(file)).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(CsvFields(lines[0]), (QStringList{"SI", "'=CMD", "4000", "0", "18/03/2026", "105",
+    // The account reference goes out as stored, for the import to match it; the details text,
+    // which only a person reads, is kept from running as a formula.
+    EXPECT_EQ(CsvFields(lines[0]), (QStringList{"SI", "=CMD", "4000", "0", "18/03/2026", "105",
                                                 QString::fromUtf8("'=CMD ?ód? skip 06/03/2026 ul. D?uga 5  Gda?sk "), "40", "T1",
                                                 "8"}));
     EXPECT_EQ(CsvFields(lines[1])[6], "'=CMD Bell 06/03/2026 @home  ");
@@ -249,6 +251,27 @@ TEST_P(ExportTestBoth, OddValuesAreWrittenSafelyAndTheLogNamesTheirLines)
                            "Invoice 105 item 2: control characters in a value were left out.",
                            "Invoice 105 item 2: a value starting with = + - or @ was written after an apostrophe.",
                            "Invoice 105 item 3: a value starting with = + - or @ was written after an apostrophe."}));
+}
+
+// The fields the import matches on, the account reference and the nominal code, are written as
+// stored, whatever they start with; only the line's own syntax (a comma, a quote, a line break)
+// is dealt with.
+TEST(ImportFields, ReferencesTheImportMatchesOnStayAsStored)
+{
+    using namespace invoicing;
+    const struct {
+        const char* value;
+        const char* written;
+        unsigned changes;
+    } cases[] = {
+        {"=CMD", "=CMD", 0},       {"-4000", "-4000", 0},   {"+44", "+44", 0}, {"@ACME", "@ACME", 0},
+        {"ACME", "ACME", 0},       {"A,B", "\"A,B\"", 0}, {"A\r\nB", "A B", kLineBreak},
+    };
+    for (const auto& c : cases) {
+        unsigned changes = 0;
+        EXPECT_EQ(ImportReference(QString::fromUtf8(c.value), &changes), QString::fromUtf8(c.written)) << c.value;
+        EXPECT_EQ(changes, c.changes) << c.value;
+    }
 }
 
 TEST_P(ExportTestBoth, EachLineTakesTheNominalCodeTheOrderFormShows)
