@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace core;
@@ -137,10 +138,10 @@ std::unique_ptr<db::Recordset> shownRow(db::Database& d, const QString& table, c
 
 // ---- Addresses ---------------------------------------------------------------------------------
 
-QString JoinAddressLines(const QString& line1, const QString& line2, const QString& line3)
+QString JoinAddressLines(const QStringList& lines)
 {
     QString out;
-    for (const QString& line : {line1, line2, line3}) {
+    for (const QString& line : lines) {
         if (line.isEmpty())
             continue;
         if (!out.isEmpty())
@@ -150,13 +151,19 @@ QString JoinAddressLines(const QString& line1, const QString& line2, const QStri
     return out;
 }
 
-std::array<QString, 3> SplitAddress(const QString& address)
+QString JoinAddressLines(const QString& line1, const QString& line2, const QString& line3)
 {
-    std::array<QString, 3> lines;
+    return JoinAddressLines(QStringList{line1, line2, line3});
+}
+
+QStringList SplitAddress(const QString& address, int count)
+{
+    const int last = std::max(count, 1) - 1;
+    QStringList lines(last + 1);
     if (address.isEmpty())
         return lines;
     const QStringList pieces = address.split(kSep);
-    size_t line = 0;
+    int line = 0;
     QString current;
     bool started = false;
     for (int i = 0; i < pieces.size(); ++i) {
@@ -164,7 +171,7 @@ std::array<QString, 3> SplitAddress(const QString& address)
         started = true;
         // A line ends here only when it and all that follows are not empty: the join leaves
         // out empty lines, so an empty one would lose its separator.
-        if (line < 2 && !current.isEmpty() && !pieces.mid(i + 1).join(kSep).isEmpty()) {
+        if (line < last && !current.isEmpty() && !pieces.mid(i + 1).join(kSep).isEmpty()) {
             lines[line++] = current;
             current.clear();
             started = false;
@@ -172,6 +179,66 @@ std::array<QString, 3> SplitAddress(const QString& address)
     }
     lines[line] = current;
     return lines;
+}
+
+std::array<QString, 3> SplitAddress(const QString& address)
+{
+    const QStringList lines = SplitAddress(address, 3);
+    return {lines[0], lines[1], lines[2]};
+}
+
+namespace {
+
+std::array<QString, 3> keptLines(db::Recordset& rs, const QString& column)
+{
+    std::array<QString, 3> kept;
+    for (int i = 0; i < 3; ++i) {
+        const db::Field& f = rs[column + QString::number(i + 1)];
+        kept[size_t(i)] = f.isNull() ? QString() : f.toString();
+    }
+    return kept;
+}
+
+// The lines that are not empty, in order: the form moves lines up over an empty one.
+QStringList filled(const std::array<QString, 3>& lines)
+{
+    QStringList out;
+    for (const QString& l : lines)
+        if (!l.isEmpty())
+            out << l;
+    return out;
+}
+
+std::array<QString, 3> linesOf(const QString& address, const std::array<QString, 3>& kept)
+{
+    return JoinAddressLines(kept[0], kept[1], kept[2]) == address ? kept : SplitAddress(address);
+}
+
+} // namespace
+
+std::array<QString, 3> CustomerAddressLines(db::Recordset& rs, const QString& column)
+{
+    const db::Field& f = rs[column];
+    return linesOf(f.isNull() ? QString() : f.toString(), keptLines(rs, column));
+}
+
+void WriteCustomerAddress(db::Recordset& rs, const QString& column, const std::array<QString, 3>& lines)
+{
+    const QString address = JoinAddressLines(lines[0], lines[1], lines[2]);
+    const db::Field& f = rs[column];
+    const QString before = f.isNull() ? QString() : f.toString();
+    const std::array<QString, 3> kept = keptLines(rs, column);
+    rs[column] = vb::Variant(address);
+    const bool keptJoin = JoinAddressLines(kept[0], kept[1], kept[2]) == address;
+    const bool stale = !keptJoin && !filled(kept).isEmpty() && before != address;
+    if (filled(linesOf(address, kept)) == filled(lines) && !stale)
+        return;
+    bool fits = true;
+    for (int i = 0; i < 3; ++i)
+        fits = fits && lines[size_t(i)].size() <= rs[column + QString::number(i + 1)].Size();
+    const bool keep = fits && filled(SplitAddress(address)) != filled(lines);
+    for (int i = 0; i < 3; ++i)
+        rs[column + QString::number(i + 1)] = keep ? vb::Variant(lines[size_t(i)]) : vb::Variant::null();
 }
 
 // ---- Search copies -----------------------------------------------------------------------------
@@ -339,17 +406,17 @@ const core::RecordColumns<CustomerDetails>& CustomerDetailsColumns()
 const std::vector<core::UnboundColumn>& CustomerUnboundColumns()
 {
     static const std::vector<core::UnboundColumn> columns = {
-        {"BAdr", "joined from the three billing lines (JoinAddressLines) and split back"},
-        {"DAdr", "joined from the three delivery lines (JoinAddressLines) and split back"},
+        {"BAdr", "joined from the three billing lines (WriteCustomerAddress) and split back"},
+        {"DAdr", "joined from the three delivery lines (WriteCustomerAddress) and split back"},
         {"BPcFind", "the search copy of the postcode, kept by KeepSearchCopies"},
         {"BTelFind", "the search copy of the telephone, kept by KeepSearchCopies"},
         {"BMobFind", "the search copy of the mobile, kept by KeepSearchCopies"},
-        {"BAdr1", "older split copies of the billing address; the lines come from BAdr"},
-        {"BAdr2", "older split copies of the billing address; the lines come from BAdr"},
-        {"BAdr3", "older split copies of the billing address; the lines come from BAdr"},
-        {"DAdr1", "older split copies of the delivery address; the lines come from DAdr"},
-        {"DAdr2", "older split copies of the delivery address; the lines come from DAdr"},
-        {"DAdr3", "older split copies of the delivery address; the lines come from DAdr"},
+        {"BAdr1", "the billing lines as typed where BAdr alone would split otherwise (WriteCustomerAddress)"},
+        {"BAdr2", "the billing lines as typed where BAdr alone would split otherwise (WriteCustomerAddress)"},
+        {"BAdr3", "the billing lines as typed where BAdr alone would split otherwise (WriteCustomerAddress)"},
+        {"DAdr1", "the delivery lines as typed where DAdr alone would split otherwise (WriteCustomerAddress)"},
+        {"DAdr2", "the delivery lines as typed where DAdr alone would split otherwise (WriteCustomerAddress)"},
+        {"DAdr3", "the delivery lines as typed where DAdr alone would split otherwise (WriteCustomerAddress)"},
         {"CustomerRef", "an older copy of the reference, mended by the repairs alone"},
         {"PriceBand", "an older copy of the price band that nothing reads"},
         {"AcType", "the account type the order forms keep"},
@@ -369,8 +436,8 @@ CustomerDetails ReadCustomer(db::Recordset& rs)
 {
     CustomerDetails c;
     core::ReadRecordInto(c, rs, CustomerDetailsColumns());
-    c.bAdr = SplitAddress(text(rs, "BAdr"));
-    c.dAdr = SplitAddress(text(rs, "DAdr"));
+    c.bAdr = CustomerAddressLines(rs, QStringLiteral("BAdr"));
+    c.dAdr = CustomerAddressLines(rs, QStringLiteral("DAdr"));
     c.stamp = CustomerStamp(c);
     return c;
 }
@@ -459,8 +526,8 @@ SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerD
     CustomerDetails stored = c;
     stored.upd = time;
     core::WriteRecord(*rs, stored, CustomerDetailsColumns());
-    (*rs)["BAdr"] = vb::Variant(JoinAddressLines(c.bAdr[0], c.bAdr[1], c.bAdr[2]));
-    (*rs)["DAdr"] = vb::Variant(JoinAddressLines(c.dAdr[0], c.dAdr[1], c.dAdr[2]));
+    WriteCustomerAddress(*rs, QStringLiteral("BAdr"), c.bAdr);
+    WriteCustomerAddress(*rs, QStringLiteral("DAdr"), c.dAdr);
     KeepSearchCopies(*rs);
     rs->Update();
     tx.Commit();

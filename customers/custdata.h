@@ -29,13 +29,32 @@ namespace customers {
 
 // ---- Addresses ---------------------------------------------------------------------------------
 
-// One rule for every address kept as one text (customers, suppliers, orders): the lines that are
-// not empty, joined with ", ". SplitAddress is its exact inverse: the stored text cut at ", "
-// into at most three lines, a piece that would be empty kept with its neighbour and every piece
-// past the second on line 3, so JoinAddressLines(SplitAddress(text)) gives text back unchanged
-// ("Flat 2, 10 High St, Anytown, Kent" shows "Anytown, Kent" on line 3).
+// One rule for every address kept as one text (customers, suppliers, orders), for every form
+// and routine that shows it on lines or stores lines as one text: the lines that are not empty,
+// joined with ", ". SplitAddress is its exact inverse for any number of lines: the stored text
+// cut at ", ", a piece that would be empty kept with its neighbour and every piece past the
+// last line but one on the last line, so JoinAddressLines(SplitAddress(text, n)) gives text back
+// unchanged and nothing is dropped ("Flat 2, 10 High St, Anytown, Kent" on three lines shows
+// "Anytown, Kent" on line 3). Nothing is trimmed: a text loaded and saved unchanged is stored
+// byte for byte as it was.
+QString JoinAddressLines(const QStringList& lines);
 QString JoinAddressLines(const QString& line1, const QString& line2, const QString& line3);
+QStringList SplitAddress(const QString& address, int count);
+// The three lines of the address boxes of the forms.
 std::array<QString, 3> SplitAddress(const QString& address);
+
+// A customer's address (column "BAdr" or "DAdr") on the three lines of the forms. The text
+// alone cannot tell a line typed with ", " in it from two lines, so where the split of the text
+// would show other lines than were typed, the customer saves keep the typed lines beside it in
+// <column>1 .. <column>3; they are shown as long as they still join to the text, and the
+// text's own split otherwise.
+std::array<QString, 3> CustomerAddressLines(db::Recordset& rs, const QString& column);
+// Writes the address text joined from lines onto the current row, with the lines kept beside it
+// as CustomerAddressLines reads them: written only where a reload would not show these lines
+// again (a line that does not fit its column keeps none, the text still holds it all) or where
+// an address changed from lines that no longer join to it, so a save with nothing changed
+// writes them as they were.
+void WriteCustomerAddress(db::Recordset& rs, const QString& column, const std::array<QString, 3>& lines);
 
 // ---- Search copies -----------------------------------------------------------------------------
 

@@ -66,6 +66,7 @@ enum Role : int {
     NumbersOnly = 64,
 };
 const char* const kRole = "freeTextRole";
+constexpr int kAddressLength = 255; // BAdr and DAdr
 
 void setRole(QWidget* w, int role)
 {
@@ -250,9 +251,11 @@ void frmBFreeTxt::buildBilling(QWidget* page)
     txtBCompany = MakeTextBox(page, QStringLiteral("txtBCompany"), 50);
     txtBPostCode = MakeTextBox(page, QStringLiteral("txtBPostCode"), 10, QStringLiteral(" Post Code (Outer Code, Space, Inner Code) "));
     lblBPostCodeDisp = MakeLabel(page, QString(), QStringLiteral("lblBPostCodeDisp"));
-    txtBAddress1 = MakeTextBox(page, QStringLiteral("txtBAddress1"), 60);
-    cboBAddress2 = MakeComboBox(page, QStringLiteral("cboBAddress2"), QString(), 60);
-    cboBAddress3 = MakeComboBox(page, QStringLiteral("cboBAddress3"), QString(), 60);
+    // A line may hold as much as the stored address (the last one what the boxes above leave):
+    // shorter boxes would cut it on load.
+    txtBAddress1 = MakeTextBox(page, QStringLiteral("txtBAddress1"), kAddressLength);
+    cboBAddress2 = MakeComboBox(page, QStringLiteral("cboBAddress2"), QString(), kAddressLength);
+    cboBAddress3 = MakeComboBox(page, QStringLiteral("cboBAddress3"), QString(), kAddressLength);
     txtBTelephone = MakeTextBox(page, QStringLiteral("txtBTelephone"), 20);
     txtBMobile = MakeTextBox(page, QStringLiteral("txtBMobile"), 20);
     txtBFax = MakeTextBox(page, QStringLiteral("txtBFax"), 20);

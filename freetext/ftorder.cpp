@@ -60,20 +60,8 @@ int32_t paymentTypeOf(db::Database& d, const FreeTextScreen& s)
     return s.cboPType.isEmpty() ? 0 : refdata::GetPmtTypeNo(d, s.cboPType);
 }
 
-// The delivery address as the order row keeps it: line 1, then each further line that is not
-// empty after ", ".
-QString deliveryAddress(const FreeTextScreen& s)
+void showAddress(FreeTextScreen& s, const std::array<QString, 3>& lines)
 {
-    QString joined = s.txtBAddress1;
-    for (const QString& line : {s.cboBAddress2, s.cboBAddress3})
-        if (!line.isEmpty())
-            joined += QStringLiteral(", ") + line;
-    return joined;
-}
-
-void showAddress(FreeTextScreen& s, const QString& stored)
-{
-    const auto lines = customers::SplitAddress(stored);
     s.txtBAddress1 = lines[0];
     s.cboBAddress2 = lines[1];
     s.cboBAddress3 = lines[2];
@@ -112,7 +100,7 @@ void readCustomerContact(FreeTextScreen& s, db::Recordset& rs, const DistanceUni
     for (const auto& [name, field] : kContact)
         s.*field = rs[QLatin1Char('B') + QLatin1String(name)].toString();
     if (!rs["BAdr"].isNull())
-        showAddress(s, rs["BAdr"].toString());
+        showAddress(s, customers::CustomerAddressLines(rs, QStringLiteral("BAdr")));
     s.bDist = rs["BDist"].toDouble();
     showPostcodeLookUp(s, distance);
 }
@@ -377,12 +365,10 @@ QString SaveFreeTextCustomer(db::Database& d, const FreeTextScreen& s, bool isNe
         Q_UNUSED(isNew);
         rs->Edit();
     }
-    const vb::Variant address(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
-    write(*rs, {{"Upd", vb::Variant(stamp)},
-                {"PymType", vb::Variant(int64_t(paymentTypeOf(d, s)))},
-                {"BAdr", address},
-                {"BNotes", vb::Variant(s.txtCNotes)},
-                {"DAdr", address}});
+    write(*rs, {{"Upd", vb::Variant(stamp)}, {"PymType", vb::Variant(int64_t(paymentTypeOf(d, s)))}});
+    for (const QString& column : {QStringLiteral("BAdr"), QStringLiteral("DAdr")})
+        customers::WriteCustomerAddress(*rs, column, {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3});
+    write(*rs, {{"BNotes", vb::Variant(s.txtCNotes)}});
     write(*rs, contactColumns(s, QStringLiteral("B")));
     write(*rs, contactColumns(s, QStringLiteral("D")));
     customers::KeepSearchCopies(*rs);
@@ -436,7 +422,7 @@ void GatherFreeTextOrder(db::Database& d, const FreeTextScreen& s, db::Recordset
 {
     WriteRecord(rs, s, FreeTextColumns());
     write(rs, {{"BAdr", vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3))},
-               {"DAdr", vb::Variant(deliveryAddress(s))},
+               {"DAdr", vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3))},
                {"PmtTypesNo", vb::Variant(int64_t(paymentTypeOf(d, s)))}});
     write(rs, contactColumns(s, QStringLiteral("D")));
     customers::KeepSearchCopies(rs);
@@ -555,7 +541,7 @@ void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db
         s.lblPInvDate.clear();
     }
     LoadFreeTextCustomerBalance(d, s, row.txtBCustRef);
-    showAddress(s, so["BAdr"].toString());
+    showAddress(s, customers::SplitAddress(so["BAdr"].toString()));
     showPostcodeLookUp(s, distance);
     s.cboPType = refdata::GetPmtTypeDesc(d, int32_t(so["PmtTypesNo"].toLong()));
 

@@ -59,7 +59,7 @@ QString LoadCustomer(db::Database& d, const OrderSettings& settings, OrderScreen
     s.lblBPostCodeDisp = s.txtBPostCode;
     // A missing address keeps what the form shows; an empty one clears the lines.
     if (!c["BAdr"].isNull()) {
-        const auto lines = customers::SplitAddress(text(c, "BAdr"));
+        const auto lines = customers::CustomerAddressLines(c, QStringLiteral("BAdr"));
         s.txtBAddress1 = lines[0];
         s.cboBAddress2 = lines[1];
         s.cboBAddress3 = lines[2];
@@ -79,7 +79,7 @@ QString LoadCustomer(db::Database& d, const OrderSettings& settings, OrderScreen
     s.lblDPostCodeDisp = s.txtDPostCode;
     QString notice = text(c, "Msg");
     if (!c["DAdr"].isNull()) {
-        const auto lines = customers::SplitAddress(text(c, "DAdr"));
+        const auto lines = customers::CustomerAddressLines(c, QStringLiteral("DAdr"));
         s.txtDAddress1 = lines[0];
         s.txtDAddress2 = lines[1];
         s.txtDAddress3 = lines[2];
@@ -183,7 +183,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
     (*rs)["BPc"] = vb::Variant(s.txtBPostCode);
     (*rs)["BA2Z"] = vb::Variant(s.txtBAtoZ);
     (*rs)["BDist"] = vb::Variant(s.bDist);
-    (*rs)["BAdr"] = vb::Variant(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
+    customers::WriteCustomerAddress(*rs, QStringLiteral("BAdr"), {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3});
     (*rs)["BNotes"] = vb::Variant(s.txtCNotes);
     (*rs)["BTel"] = vb::Variant(s.txtBTelephone);
     (*rs)["BMob"] = vb::Variant(s.txtBMobile);
@@ -199,7 +199,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
         (*rs)["DPc"] = vb::Variant(s.txtDPostCode);
         (*rs)["DA2Z"] = vb::Variant(s.txtDAtoZ);
         (*rs)["DDist"] = vb::Variant(s.dDist);
-        (*rs)["DAdr"] = vb::Variant(customers::JoinAddressLines(s.txtDAddress1, s.txtDAddress2, s.txtDAddress3));
+        customers::WriteCustomerAddress(*rs, QStringLiteral("DAdr"), {s.txtDAddress1, s.txtDAddress2, s.txtDAddress3});
         (*rs)["DTel"] = vb::Variant(s.txtDTelephone);
         (*rs)["DMob"] = vb::Variant(s.txtDMobile);
         (*rs)["DFax"] = vb::Variant(s.txtDFax);

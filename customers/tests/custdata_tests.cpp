@@ -109,6 +109,37 @@ TEST(CustAddress, EveryStoredAddressComesBackAsStored)
     }
 }
 
+// The one rule on any number of lines: every stored address comes back whole from its lines,
+// the pieces past the last line but one kept on the last line, never dropped.
+TEST(CustAddress, SplitIntoAnyNumberOfLinesJoinsBackAsStored)
+{
+    const QString issue = QStringLiteral("Flat 3, Wiśniowa Court, 17 Długa Street, Old Market Quarter, Eastmere");
+    const struct {
+        QString stored;
+        int count;
+        QStringList lines;
+    } cases[] = {
+        {issue, 3, {"Flat 3", QStringLiteral("Wiśniowa Court"), QStringLiteral("17 Długa Street, Old Market Quarter, Eastmere")}},
+        {issue, 4, {"Flat 3", QStringLiteral("Wiśniowa Court"), QStringLiteral("17 Długa Street"), "Old Market Quarter, Eastmere"}},
+        {issue, 5, {"Flat 3", QStringLiteral("Wiśniowa Court"), QStringLiteral("17 Długa Street"), "Old Market Quarter", "Eastmere"}},
+        {issue, 6, {"Flat 3", QStringLiteral("Wiśniowa Court"), QStringLiteral("17 Długa Street"), "Old Market Quarter", "Eastmere", ""}},
+        {issue, 1, {issue}},
+        {issue, 0, {issue}}, // no boxes at all still shows it whole
+        {"A, B, C, ", 2, {"A", "B, C, "}}, // a trailing separator stays with the last line
+        {"A, B,", 3, {"A", "B,", ""}},
+        {"A, , , D", 3, {"A", ", ", "D"}}, // empty parts ride with their neighbour
+        {", , ", 3, {", , ", "", ""}},
+        {QStringLiteral("Zürich, Straße 1, Ærø, Ōsaka"), 2, {QStringLiteral("Zürich"), QStringLiteral("Straße 1, Ærø, Ōsaka")}},
+        {"", 4, {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString() + " on " + std::to_string(c.count));
+        const QStringList lines = SplitAddress(c.stored, c.count);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(JoinAddressLines(lines), c.stored);
+    }
+}
+
 using CustDataDemoTestBoth = testsupport::OnBothBackends<CustDataDemoTest>;
 CV_BOTH_BACKENDS(CustDataDemoTestBoth);
 

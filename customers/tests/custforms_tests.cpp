@@ -291,6 +291,75 @@ TEST_P(CustFormsTestBoth, StoredAddressesComeBackByteForByte)
     }
 }
 
+// Lines typed with ", " in them come back on the lines they were typed on when the customer is
+// found again, while the address text is the one join every other form reads.
+TEST_P(CustFormsTestBoth, TypedAddressLinesComeBackAsTyped)
+{
+    const struct {
+        std::array<QString, 3> typed;
+        QString stored;
+        std::array<QString, 3> shown; // on the form once found again
+    } cases[] = {
+        {{QStringLiteral("Flat 3, Wiśniowa Court"), QStringLiteral("17 Długa Street"), "Old Market Quarter, Eastmere"},
+         QStringLiteral("Flat 3, Wiśniowa Court, 17 Długa Street, Old Market Quarter, Eastmere"),
+         {QStringLiteral("Flat 3, Wiśniowa Court"), QStringLiteral("17 Długa Street"), "Old Market Quarter, Eastmere"}},
+        {{"Unit 4, Mill Lane", "", "Leeds"}, "Unit 4, Mill Lane, Leeds", {"Unit 4, Mill Lane", "", "Leeds"}},
+        {{"1 High St", "Anytown", "Kent, UK"}, "1 High St, Anytown, Kent, UK", {"1 High St", "Anytown", "Kent, UK"}},
+        {{"1 High St", "", "Kent"}, "1 High St, Kent", {"1 High St", "Kent", ""}}, // lines move up over an empty one
+        // A line longer than the copy beside the text holds: the text keeps it all.
+        {{QString(61, QChar('x')) + ", Yard", "Leeds", ""}, QString(61, QChar('x')) + ", Yard, Leeds",
+         {QString(61, QChar('x')), "Yard", "Leeds"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        const QString ref = QStringLiteral("LINES%1").arg(++n);
+        {
+            frmCust f;
+            f.cboCustRef->setEditText(ref);
+            leave(f.cboCustRef);
+            ASSERT_TRUE(f.IsNewCustomer());
+            QLineEdit* boxes[] = {f.txtBAdr1, f.txtBAdr2, f.txtBAdr3, f.txtDAdr1, f.txtDAdr2, f.txtDAdr3};
+            for (int i = 0; i < 6; ++i)
+                type(boxes[i], c.typed[size_t(i % 3)]);
+            ui::ScriptedModals none;
+            click(&f, "cmdOkay");
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+            EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+        }
+        EXPECT_EQ(scalar("SELECT BAdr FROM Customers WHERE CuRef = ?", {ref}).toString(), c.stored);
+        EXPECT_EQ(scalar("SELECT DAdr FROM Customers WHERE CuRef = ?", {ref}).toString(), c.stored);
+        auto copies = [&] {
+            const auto r = db().Row("SELECT BAdr1, BAdr2, BAdr3, DAdr1, DAdr2, DAdr3 FROM Customers WHERE CuRef = ?", {ref});
+            QStringList out;
+            for (int i = 0; r && i < r->Count(); ++i)
+                out << (r->At(i).isNull() ? QStringLiteral("<null>") : r->At(i).toString());
+            return out;
+        };
+        const QStringList before = copies();
+        frmCust f;
+        f.cboCustRef->setEditText(ref);
+        leave(f.cboCustRef);
+        ASSERT_FALSE(f.IsNewCustomer());
+        EXPECT_EQ((std::array<QString, 3>{f.txtBAdr1->text(), f.txtBAdr2->text(), f.txtBAdr3->text()}), c.shown);
+        EXPECT_EQ((std::array<QString, 3>{f.txtDAdr1->text(), f.txtDAdr2->text(), f.txtDAdr3->text()}), c.shown);
+        // Saved again with nothing changed: the address and its lines stay as they are.
+        click(&f, "cmdOkay");
+        EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+        EXPECT_EQ(scalar("SELECT BAdr FROM Customers WHERE CuRef = ?", {ref}).toString(), c.stored);
+        EXPECT_EQ(copies(), before);
+        // Changed to lines the text gives back by itself: no other lines are shown again.
+        type(f.txtBAdr1, "2 Low Rd");
+        type(f.txtBAdr2, "Leeds");
+        type(f.txtBAdr3, "");
+        click(&f, "cmdOkay");
+        EXPECT_EQ(scalar("SELECT BAdr FROM Customers WHERE CuRef = ?", {ref}).toString(), "2 Low Rd, Leeds");
+        EXPECT_EQ(f.txtBAdr1->text(), "2 Low Rd");
+        EXPECT_EQ(f.txtBAdr2->text(), "Leeds");
+        EXPECT_EQ(f.txtBAdr3->text(), "");
+    }
+}
+
 TEST_P(CustFormsTestBoth, CustomerFormRefusesBadInputWithoutSaving)
 {
     frmCust f;

@@ -312,20 +312,23 @@ TEST_P(FreeTextTestBoth, AddressLinesJoinedForTheBillingAndTheDeliveryAddress)
         {"1 High St", "Newtown", "Kent", "1 High St, Newtown, Kent", "1 High St, Newtown, Kent"},
         {"1 High St", "", "Kent", "1 High St, Kent", "1 High St, Kent"},
         {"1 High St", "Newtown", "", "1 High St, Newtown", "1 High St, Newtown"}, // one rule with the order form
-        {"", "Newtown", "Kent", "Newtown, Kent", ", Newtown, Kent"},
+        {"", "Newtown", "Kent", "Newtown, Kent", "Newtown, Kent"}, // one address, one join
+        {"Flat 3, Wiśniowa Court", "17 Długa Street", "Old Market Quarter, Eastmere",
+         "Flat 3, Wiśniowa Court, 17 Długa Street, Old Market Quarter, Eastmere",
+         "Flat 3, Wiśniowa Court, 17 Długa Street, Old Market Quarter, Eastmere"},
     };
     for (const Case& c : cases) {
         FreeTextScreen s = newFreeText(QStringLiteral("HOUSE"));
-        s.txtBAddress1 = QString::fromLatin1(c.l1);
-        s.cboBAddress2 = QString::fromLatin1(c.l2);
-        s.cboBAddress3 = QString::fromLatin1(c.l3);
+        s.txtBAddress1 = QString::fromUtf8(c.l1);
+        s.cboBAddress2 = QString::fromUtf8(c.l2);
+        s.cboBAddress3 = QString::fromUtf8(c.l3);
         FreeTextState st;
         st.newCustomer = false;
         s.txtBUpd = text("SELECT Upd FROM Customers WHERE CuRef = 'HOUSE'");
         const int32_t ticket = save(s, st);
         auto so = orderRow(ticket);
-        EXPECT_EQ((*so)["BAdr"].toString(), c.bAdr) << c.l1 << "|" << c.l2 << "|" << c.l3;
-        EXPECT_EQ((*so)["DAdr"].toString(), c.dAdr) << c.l1 << "|" << c.l2 << "|" << c.l3;
+        EXPECT_EQ((*so)["BAdr"].toString(), QString::fromUtf8(c.bAdr)) << c.l1 << "|" << c.l2 << "|" << c.l3;
+        EXPECT_EQ((*so)["DAdr"].toString(), QString::fromUtf8(c.dAdr)) << c.l1 << "|" << c.l2 << "|" << c.l3;
     }
 }
 
