@@ -4,6 +4,7 @@
 #include "core/orderrow.h"
 #include "core/savelock.h"
 #include "core/text.h"
+#include "customers/custdata.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
@@ -110,11 +111,10 @@ std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soN
     o.contact = r["DContact"].toString();
     o.company = r["DName"].toString();
     o.postCode = r["DPc"].toString();
-    const QString adr = r["DAdr"].toString();
-    const QString sep = QStringLiteral(", ");
-    o.address1 = Token(adr, 1, sep);
-    o.address2 = Token(adr, 2, sep);
-    o.address3 = Token(adr, 3, sep);
+    const auto lines = customers::SplitAddress(r["DAdr"].toString());
+    o.address1 = lines[0];
+    o.address2 = lines[1];
+    o.address3 = lines[2];
     o.telephone = r["DTel"].toString();
     o.mobile = r["DMob"].toString();
     o.delDate = r["DDate"].toString();
@@ -234,10 +234,7 @@ bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const L
     QString colDate = values.colDate;
     if (!vb::IsDate(colDate) && status >= 20 && status <= 25)
         colDate = todayText;
-    QString adr = values.address1.isEmpty() ? QString() : values.address1 + QStringLiteral(", ");
-    if (!values.address2.isEmpty())
-        adr += values.address2 + QStringLiteral(", ");
-    adr += values.address3;
+    const QString adr = customers::JoinAddressLines(values.address1, values.address2, values.address3);
     QString amountText = values.paidAmt;
     amountText.remove(QStringLiteral("£"));
     const double paidAmt = vb::Val(amountText);

@@ -78,7 +78,8 @@ frmCollect::frmCollect()
     txtBContactName = MakeTextBox(this, QStringLiteral("txtBContactName"), 50);
     txtBCompany = MakeTextBox(this, QStringLiteral("txtBCompany"), 50);
     txtBPostCode = MakeTextBox(this, QStringLiteral("txtBPostCode"), 10, QStringLiteral(" Post Code (Outer Code, Space, Inner Code) "));
-    txtBAddress1 = MakeTextBox(this, QStringLiteral("txtBAddress1"), 60);
+    // A first line may be as long as the stored address: a shorter box would cut it on load.
+    txtBAddress1 = MakeTextBox(this, QStringLiteral("txtBAddress1"), 255);
     cboBAddress2 = MakeComboBox(this, QStringLiteral("cboBAddress2"));
     cboBAddress3 = MakeComboBox(this, QStringLiteral("cboBAddress3"));
     txtBTelephone = MakeTextBox(this, QStringLiteral("txtBTelephone"), 20);

@@ -146,7 +146,7 @@ TEST_P(CollectTestBoth, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheSt
     const int64_t yard = inYard();
     ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
 
-    EXPECT_EQ(so("DAdr", 10).toString(), "1 High St, Town, ");
+    EXPECT_EQ(so("DAdr", 10).toString(), "1 High St, Town"); // the one join: nothing after the last line
     EXPECT_EQ(so("Status", 10).toLong(), 20);
     EXPECT_EQ(so("CDate", 10).toString(), Day(0));
     EXPECT_EQ(so("CLorry", 10).toLong(), 3);

@@ -119,6 +119,39 @@ TEST_P(CollectFormTestBoth, FindPickShowPaySave)
     EXPECT_EQ(scalar("SELECT DContact FROM So WHERE SoNo = 1").toString(), "Jo");
 }
 
+// An order loaded and saved with nothing changed keeps its delivery address as stored, however
+// many ", " it holds: the lines past the boxes stay on the last one.
+TEST_P(CollectFormTestBoth, AddressLoadedAndSavedUnchangedIsStoredAsItWas)
+{
+    const struct {
+        QString stored;
+        QString line1, line2, line3;
+    } cases[] = {
+        {QStringLiteral("Flat 3, Wiśniowa Court, 17 Długa Street, Old Market Quarter, Eastmere"), QStringLiteral("Flat 3"),
+         QStringLiteral("Wiśniowa Court"), QStringLiteral("17 Długa Street, Old Market Quarter, Eastmere")},
+        {"1 High St, Town, ", "1 High St", "Town, ", ""},
+        {"A, , C", "A", ", C", ""},
+        {", Anytown", ", Anytown", "", ""},
+        {"Unit 4", "Unit 4", "", ""},
+        {"", "", "", ""},
+        {QString(80, QChar('x')) + ", Leeds", QString(80, QChar('x')), "Leeds", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        db().Execute("UPDATE So SET DAdr = ? WHERE SoNo = 2", {c.stored});
+        frmCollect f;
+        f.txtBTicket->setText("2");
+        f.LookUpTicket();
+        EXPECT_EQ(f.txtBAddress1->text(), c.line1);
+        EXPECT_EQ(f.cboBAddress2->currentText(), c.line2);
+        EXPECT_EQ(f.cboBAddress3->currentText(), c.line3);
+        ui::ScriptedModals none;
+        EXPECT_TRUE(f.SaveCollection());
+        EXPECT_TRUE(none.ok()) << none.failures().join("\n").toStdString();
+        EXPECT_EQ(scalar("SELECT DAdr FROM So WHERE SoNo = 2").toString(), c.stored);
+    }
+}
+
 TEST_P(CollectFormTestBoth, EscAndCloseAskBeforeChangesAreLost)
 {
     shell::frmMain w;
