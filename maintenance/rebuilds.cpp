@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "customers/custdata.h"
 #include "db/db.h"
 #include "db/transaction.h"
 #include "refdata/paidstate.h"
@@ -148,10 +149,9 @@ void RebuildPrevAddresses(db::Database& d)
             QStringList v;
             for (const char* c : cols)
                 v << text(*orders, QByteArray(own ? "D" : "B").append(c).constData());
-            const QStringList parts = (QString(v[2]).replace(QStringLiteral(", "), QStringLiteral(",")) +
-                                       QString(11, QLatin1Char(',')))
-                                          .split(QLatin1Char(','));
-            const QString ln1 = parts[0], ln2 = parts[1], ln3 = parts[2];
+            // The order's address on the three lines the order forms show it on: nothing dropped.
+            const auto lines = customers::SplitAddress(v[2]);
+            const QString ln1 = lines[0], ln2 = lines[1], ln3 = lines[2];
             auto prev = d.OpenRecordset(QStringLiteral("SELECT * FROM PrevAddr WHERE CuRef = ? AND "
                                                        "UCase(AddressLn1) = ?"),
                                         {cuRef, ln1.toUpper()});

@@ -177,7 +177,8 @@ TEST_P(RebuildTestBoth, PreviousAddressesOnePerCustomerAndFirstLine)
     auto rs = db().OpenRecordset("SELECT * FROM PrevAddr WHERE CuRef = 'A1' ORDER BY AddressLn1");
     ASSERT_FALSE(rs->Eof());
     const QStringList bill = {"Bill", "Billing Co", "1 Bill St", "Billtown", "", "BB1 1BB", "0111"};
-    const QStringList site = {"Dan", "Site Co", "4 Yard Lane", "Leeds", "West Yorkshire", "DD1 1DD", "0222"};
+    // Every part of the address is kept: the parts past the third share the third line.
+    const QStringList site = {"Dan", "Site Co", "4 Yard Lane", "Leeds", "West Yorkshire, LS1 1AA", "DD1 1DD", "0222"};
     for (const QStringList& expected : {bill, site}) {
         QStringList got;
         for (const char* c : {"Contact", "Company", "AddressLn1", "AddressLn2", "AddressLn3", "PostCode", "Telephone"})
