@@ -6,6 +6,7 @@
 // type's yard and road counts with Re-count Skips, invoices with their orders and lines.
 #include "core/globals.h"
 #include "core/orderrow.h"
+#include "customers/custdata.h"
 #include "db/db.h"
 #include "despatch/collect.h"
 #include "despatch/joblist.h"
@@ -22,6 +23,8 @@
 #include "refdata/vat.h"
 #include "reports/daybook.h"
 #include "reports/ordnp.h"
+#include "sales/custonform.h"
+#include "sales/loadorder.h"
 #include "sales/orderscreen.h"
 #include "sales/pricing.h"
 #include "sales/saveso.h"
@@ -412,6 +415,113 @@ TEST_P(OfficeDayBoth, ADespatchUpdateRacingACollectionAtASecondStationKeepsTheCo
         EXPECT_EQ(db().Value("SELECT Count(*) FROM DayBook WHERE SoNo = ? AND Stn = ?", {t, core::gStationID}).toLong(),
                   t == t1 ? 2 : 1)
             << "ticket " << t << " on the Day Book";
+}
+
+// An address typed with several ", " through every form that shows it: the customer form gives
+// the lines back as typed, the order form, Collections and the free-text form show it and save
+// it unchanged as it was, and the invoice and the Day Book hold every part of it.
+TEST_P(OfficeDayBoth, AnAddressWithSeveralSeparatorsIsKeptWholeOnEveryForm)
+{
+    const std::array<QString, 3> typed = {QStringLiteral("Flat 3, Wiśniowa Court"), QStringLiteral("17 Długa Street"),
+                                          QStringLiteral("Old Market Quarter, Eastmere")};
+    const QString whole = QStringLiteral("Flat 3, Wiśniowa Court, 17 Długa Street, Old Market Quarter, Eastmere");
+    const QString ref = QStringLiteral("WISNIOWA");
+    const QString type = db().Value("SELECT [Desc] FROM Types WHERE [Desc] <> '' AND Stock > 2 ORDER BY TypesNo").toString();
+    ASSERT_FALSE(type.isEmpty());
+    auto stored = [this](const char* sql, const vb::Variant& key) { return db().Value(sql, {key}).toString(); };
+    ui::ScriptedModals none; // no box is expected anywhere
+
+    // The customer form: a new account customer with both addresses typed so, found again.
+    {
+        customers::CustomerDetails c;
+        c.cuRef = ref;
+        c.bName = QStringLiteral("Wiśniowa Court Lettings");
+        c.bContact = QStringLiteral("Ola");
+        c.bPc = c.dPc = QStringLiteral("EM1 3WC");
+        c.bAdr = c.dAdr = typed;
+        c.account = true;
+        EXPECT_EQ(customers::SaveCustomer(db(), core::gStationID, c, true).outcome, customers::SaveOutcome::Saved);
+        const auto back = customers::LoadCustomer(db(), ref);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->bAdr, typed);
+        EXPECT_EQ(back->dAdr, typed);
+        EXPECT_EQ(stored("SELECT BAdr FROM Customers WHERE CuRef = ?", ref), whole);
+        EXPECT_EQ(stored("SELECT DAdr FROM Customers WHERE CuRef = ?", ref), whole);
+    }
+
+    // The order form: the customer found onto it shows the same lines, and the order keeps them.
+    sales::OrderSettings settings = sales::LoadedOrderSettings();
+    sales::OrderScreen s = order(ref, type, 180);
+    {
+        auto c = db().OpenRecordset("SELECT * FROM Customers WHERE CuRef = ?", {ref});
+        sales::LoadCustomer(db(), settings, s, *c);
+    }
+    EXPECT_EQ((std::array<QString, 3>{s.txtBAddress1, s.cboBAddress2, s.cboBAddress3}), typed);
+    EXPECT_EQ((std::array<QString, 3>{s.txtDAddress1, s.txtDAddress2, s.txtDAddress3}), typed);
+    s.chkBIsDelAdr = true;
+    s.cboStatus = statusIndex(15);
+    sales::OrderState st;
+    const int32_t ticket = save(s, st);
+    ASSERT_GT(ticket, 0);
+    EXPECT_EQ(stored("SELECT BAdr FROM So WHERE SoNo = ?", ticket), whole);
+    EXPECT_EQ(stored("SELECT DAdr FROM So WHERE SoNo = ?", ticket), whole);
+    {
+        sales::OrderScreen again;
+        sales::OrderState againState;
+        ASSERT_TRUE(sales::LoadOrder(db(), settings, again, againState, ticket).found);
+        EXPECT_EQ(customers::JoinAddressLines(again.txtDAddress1, again.txtDAddress2, again.txtDAddress3), whole);
+        save(again, againState);
+    }
+    EXPECT_EQ(stored("SELECT BAdr FROM So WHERE SoNo = ?", ticket), whole);
+    EXPECT_EQ(stored("SELECT DAdr FROM So WHERE SoNo = ?", ticket), whole);
+
+    // Collections: loaded and saved with nothing changed.
+    {
+        auto loaded = despatch::LoadCollectionOrder(db(), ticket);
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(customers::JoinAddressLines(loaded->values.address1, loaded->values.address2, loaded->values.address3), whole);
+        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), loaded->values, loaded->loaded, QDate::currentDate()));
+    }
+    EXPECT_EQ(stored("SELECT DAdr FROM So WHERE SoNo = ?", ticket), whole);
+
+    // The free-text form shows the customer's lines as typed.
+    {
+        freetext::FreeTextScreen f;
+        auto c = db().OpenRecordset("SELECT * FROM Customers WHERE CuRef = ?", {ref});
+        freetext::LoadFreeTextCustomer(db(), f, *c, freetext::LoadedFreeTextSettings().distance);
+        EXPECT_EQ((std::array<QString, 3>{f.txtBAddress1, f.cboBAddress2, f.cboBAddress3}), typed);
+    }
+
+    // The Day Book lists the order with its whole delivery address.
+    {
+        reports::DayBookChoice c;
+        c.from = c.to = QDate::currentDate();
+        reports::BuildDayBookTable(core::ProgramReportPlace(), c);
+        EXPECT_TRUE(stored("SELECT DAdr FROM DayBook WHERE SoNo = ?", ticket).contains(QStringLiteral("Eastmere")))
+            << stored("SELECT DAdr FROM DayBook WHERE SoNo = ?", ticket).toStdString();
+    }
+
+    // The invoice: its header's lines and its line hold every part, the town included.
+    {
+        invoicing::RunParams run;
+        run.from = QDate::currentDate().addDays(-31).toString("dd/MM/yyyy");
+        run.to = today;
+        run.customer = ref;
+        run.excludePaid = false;
+        const invoicing::RunResult made = invoicing::Generate(invoicing::ProgramPlace(), invoicing::GeneratorKind::AccountPerOrder, run);
+        ASSERT_EQ(made.invoices.size(), 1u) << made.log.join("\n").toStdString();
+        const auto h = db().Row("SELECT Address2, Address3, Address4, Address5 FROM Inv_Hdr WHERE InvoiceNumber = ?",
+                                {made.invoices.front()});
+        ASSERT_TRUE(h.has_value());
+        QStringList lines;
+        for (int i = 0; i < h->Count(); ++i)
+            lines << h->At(i).toString();
+        for (const QString& part : whole.split(QStringLiteral(", ")))
+            EXPECT_TRUE(lines.join(QStringLiteral(", ")).contains(part, Qt::CaseInsensitive)) << part.toStdString();
+        EXPECT_TRUE(stored("SELECT Address FROM Inv_Items WHERE SoNo = ?", ticket).contains(QStringLiteral("Eastmere")));
+    }
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    checkDay("an address with several separators");
 }
 
 // Every row of every table of a database file, as text, read past the program's layer.
