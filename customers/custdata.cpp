@@ -222,13 +222,15 @@ std::array<QString, 3> CustomerAddressLines(db::Recordset& rs, const QString& co
     return linesOf(f.isNull() ? QString() : f.toString(), keptLines(rs, column));
 }
 
-void WriteCustomerAddress(db::Recordset& rs, const QString& column, const std::array<QString, 3>& lines)
+void WriteCustomerAddress(db::Recordset& rs, const QString& column, const std::array<QString, 3>& lines, bool ownLines)
 {
     const QString address = JoinAddressLines(lines[0], lines[1], lines[2]);
     const db::Field& f = rs[column];
     const QString before = f.isNull() ? QString() : f.toString();
     const std::array<QString, 3> kept = keptLines(rs, column);
     rs[column] = vb::Variant(address);
+    if (!ownLines && before == address)
+        return;
     const bool keptJoin = JoinAddressLines(kept[0], kept[1], kept[2]) == address;
     const bool stale = !keptJoin && !filled(kept).isEmpty() && before != address;
     if (filled(linesOf(address, kept)) == filled(lines) && !stale)
@@ -526,8 +528,8 @@ SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerD
     CustomerDetails stored = c;
     stored.upd = time;
     core::WriteRecord(*rs, stored, CustomerDetailsColumns());
-    WriteCustomerAddress(*rs, QStringLiteral("BAdr"), c.bAdr);
-    WriteCustomerAddress(*rs, QStringLiteral("DAdr"), c.dAdr);
+    WriteCustomerAddress(*rs, QStringLiteral("BAdr"), c.bAdr, true);
+    WriteCustomerAddress(*rs, QStringLiteral("DAdr"), c.dAdr, true);
     KeepSearchCopies(*rs);
     rs->Update();
     tx.Commit();

@@ -53,8 +53,11 @@ std::array<QString, 3> CustomerAddressLines(db::Recordset& rs, const QString& co
 // as CustomerAddressLines reads them: written only where a reload would not show these lines
 // again (a line that does not fit its column keeps none, the text still holds it all) or where
 // an address changed from lines that no longer join to it, so a save with nothing changed
-// writes them as they were.
-void WriteCustomerAddress(db::Recordset& rs, const QString& column, const std::array<QString, 3>& lines);
+// writes them as they were. The customer form's lines are the customer's own (ownLines); an
+// order form shows an order's lines, so its save changes the kept lines only when it changes
+// the text.
+void WriteCustomerAddress(db::Recordset& rs, const QString& column, const std::array<QString, 3>& lines,
+                          bool ownLines);
 
 // ---- Search copies -----------------------------------------------------------------------------
 

@@ -367,7 +367,7 @@ QString SaveFreeTextCustomer(db::Database& d, const FreeTextScreen& s, bool isNe
     }
     write(*rs, {{"Upd", vb::Variant(stamp)}, {"PymType", vb::Variant(int64_t(paymentTypeOf(d, s)))}});
     for (const QString& column : {QStringLiteral("BAdr"), QStringLiteral("DAdr")})
-        customers::WriteCustomerAddress(*rs, column, {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3});
+        customers::WriteCustomerAddress(*rs, column, {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3}, false);
     write(*rs, {{"BNotes", vb::Variant(s.txtCNotes)}});
     write(*rs, contactColumns(s, QStringLiteral("B")));
     write(*rs, contactColumns(s, QStringLiteral("D")));

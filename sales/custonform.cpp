@@ -183,7 +183,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
     (*rs)["BPc"] = vb::Variant(s.txtBPostCode);
     (*rs)["BA2Z"] = vb::Variant(s.txtBAtoZ);
     (*rs)["BDist"] = vb::Variant(s.bDist);
-    customers::WriteCustomerAddress(*rs, QStringLiteral("BAdr"), {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3});
+    customers::WriteCustomerAddress(*rs, QStringLiteral("BAdr"), {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3}, false);
     (*rs)["BNotes"] = vb::Variant(s.txtCNotes);
     (*rs)["BTel"] = vb::Variant(s.txtBTelephone);
     (*rs)["BMob"] = vb::Variant(s.txtBMobile);
@@ -199,7 +199,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
         (*rs)["DPc"] = vb::Variant(s.txtDPostCode);
         (*rs)["DA2Z"] = vb::Variant(s.txtDAtoZ);
         (*rs)["DDist"] = vb::Variant(s.dDist);
-        customers::WriteCustomerAddress(*rs, QStringLiteral("DAdr"), {s.txtDAddress1, s.txtDAddress2, s.txtDAddress3});
+        customers::WriteCustomerAddress(*rs, QStringLiteral("DAdr"), {s.txtDAddress1, s.txtDAddress2, s.txtDAddress3}, false);
         (*rs)["DTel"] = vb::Variant(s.txtDTelephone);
         (*rs)["DMob"] = vb::Variant(s.txtDMobile);
         (*rs)["DFax"] = vb::Variant(s.txtDFax);

@@ -467,6 +467,7 @@ TEST_P(OfficeDayBoth, AnAddressWithSeveralSeparatorsIsKeptWholeOnEveryForm)
     EXPECT_EQ(stored("SELECT DAdr FROM So WHERE SoNo = ?", ticket), whole);
     {
         sales::OrderScreen again;
+        again.txtBTicket = ticket; // the ticket box, as the form loads it
         sales::OrderState againState;
         ASSERT_TRUE(sales::LoadOrder(db(), settings, again, againState, ticket).found);
         EXPECT_EQ(customers::JoinAddressLines(again.txtDAddress1, again.txtDAddress2, again.txtDAddress3), whole);
