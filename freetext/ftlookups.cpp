@@ -70,7 +70,15 @@ Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, 
     auto so = openOrder(d, last);
     if (so->Eof())
         return Duplicate::Gone;
+    // The copy is a new order: it starts from an empty form, so saving it makes a ticket of its
+    // own and never writes the order that was on the form; nothing of it is paid or invoiced yet.
+    ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
     LoadFreeTextOrder(d, s, st, *so, false, settings.distance);
+    SetFreeTextPaid(s, false);
+    s.lblPInvNo.clear();
+    s.lblPInvDate.clear();
+    st.storedStamp.clear();
+    st.newOrder = true;
     return Duplicate::Duplicated;
 }
 

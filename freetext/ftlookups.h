@@ -30,7 +30,8 @@ FindResult FindFreeTextCustomer(db::Database& d, const FreeTextSettings& setting
 enum class Duplicate { NotFound,
                        Gone,
                        Duplicated };
-// The customer's last order copied onto the form without its ticket number.
+// The customer's last order copied onto an emptied form as a new order: no ticket number, not
+// paid, not invoiced; the order that was on the form is left as stored.
 Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The order picker over the customer's orders: the ticket picked (and gPickedSkipText), 0 when

@@ -266,46 +266,50 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
 
 LoadResult DuplicateOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st, int32_t soNo)
 {
-    const OrderState before = st;
-    const QString invNo = s.lblPInvNo, invDate = s.lblPInvDate, stamps = s.lblUpdCre;
-    LoadResult result = LoadOrder(d, settings, s, st, soNo);
-    if (result.found) {
-        // What the save compares against is the row under the ticket box, not the copied order.
-        st.mbNewOrder = before.mbNewOrder;
-        st.mLoadedStatus = before.mLoadedStatus;
-        st.mLoadedOnRoad = before.mLoadedOnRoad;
-        st.mLoadedPaidAmt = before.mLoadedPaidAmt;
-        st.mLoadedTotal = before.mLoadedTotal;
-        st.msLoadedStamp = before.msLoadedStamp;
-        s.lblPInvNo = invNo;
-        s.lblPInvDate = invDate;
-        s.lblUpdCre = stamps;
-        // The copy is a new job: what happened to the old one (its status, lorries, dates,
-        // skip, exchange and payment) starts afresh as on a new order.
-        OrderScreen fresh = s;
-        OrderState freshState = st;
-        ClearSection(settings, fresh, freshState, QStringLiteral("ALL"), true, QDate::currentDate());
-        s.cboStatus = fresh.cboStatus;
-        s.lblDaysOut = fresh.lblDaysOut;
-        s.txtSSrNo = fresh.txtSSrNo;
-        s.txtBExchSO = fresh.txtBExchSO;
-        s.txtBSkip = fresh.txtBSkip;
-        s.cboSDelLorry = fresh.cboSDelLorry;
-        s.cboSColLorry = fresh.cboSColLorry;
-        s.txtSDelDt = fresh.txtSDelDt;
-        s.txtSDelTm = fresh.txtSDelTm;
-        s.txtSColDt = fresh.txtSColDt;
-        s.txtSColTm = fresh.txtSColTm;
-        s.txtReq = fresh.txtReq;
-        s.chkPPaid = fresh.chkPPaid;
-        s.txtPPaidDt = fresh.txtPPaidDt;
-        s.txtPPaidAmount = fresh.txtPPaidAmount;
-        s.txtPPaidDtTip = QStringLiteral(" Date Paid ");
-        s.txtPPaidAmountTip = QStringLiteral(" Amount Paid ");
-        s.cboPmtStatus = fresh.cboPmtStatus;
-        s.cboPType = fresh.cboPType;
-        DefaultCollectionDate(settings, s, st);
-    }
+    OrderScreen copy = s;
+    OrderState copyState = st;
+    LoadResult result = LoadOrder(d, settings, copy, copyState, soNo);
+    if (!result.found)
+        return result;
+    // The copy is a new order: it gets a ticket of its own when saved, and the order that was on
+    // the form is never written by it. What happened to the old job (its status, lorries, dates,
+    // skip, exchange, payment and invoice) starts afresh as on a new order.
+    OrderScreen fresh = copy;
+    OrderState freshState = copyState;
+    ClearSection(settings, fresh, freshState, QStringLiteral("ALL"), false, QDate::currentDate());
+    copy.txtBTicket = 0;
+    copy.cboStatus = fresh.cboStatus;
+    copy.lblDaysOut = fresh.lblDaysOut;
+    copy.txtSSrNo = fresh.txtSSrNo;
+    copy.txtBExchSO = fresh.txtBExchSO;
+    copy.txtBSkip = fresh.txtBSkip;
+    copy.cboSDelLorry = fresh.cboSDelLorry;
+    copy.cboSColLorry = fresh.cboSColLorry;
+    copy.txtSDelDt = fresh.txtSDelDt;
+    copy.txtSDelTm = fresh.txtSDelTm;
+    copy.txtSColDt = fresh.txtSColDt;
+    copy.txtSColTm = fresh.txtSColTm;
+    copy.txtReq = fresh.txtReq;
+    copy.chkPPaid = fresh.chkPPaid;
+    copy.txtPPaidDt = fresh.txtPPaidDt;
+    copy.txtPPaidAmount = fresh.txtPPaidAmount;
+    copy.txtPPaidDtTip = QStringLiteral(" Date Paid ");
+    copy.txtPPaidAmountTip = QStringLiteral(" Amount Paid ");
+    copy.cboPmtStatus = fresh.cboPmtStatus;
+    copy.cboPType = fresh.cboPType;
+    copy.lblPInvNo = fresh.lblPInvNo;
+    copy.lblPInvDate = fresh.lblPInvDate;
+    copy.lblUpdCre = fresh.lblUpdCre;
+    // Nothing of it is stored yet: the save compares against no row and books its full value.
+    copyState.mbNewOrder = freshState.mbNewOrder;
+    copyState.mLoadedStatus = freshState.mLoadedStatus;
+    copyState.mLoadedOnRoad = freshState.mLoadedOnRoad;
+    copyState.mLoadedPaidAmt = freshState.mLoadedPaidAmt;
+    copyState.mLoadedTotal = freshState.mLoadedTotal;
+    copyState.msLoadedStamp = freshState.msLoadedStamp;
+    DefaultCollectionDate(settings, copy, copyState);
+    s = copy;
+    st = copyState;
     return result;
 }
 

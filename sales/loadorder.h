@@ -27,10 +27,9 @@ struct LoadResult {
 // The ticket box is never changed. 0, or a number with no row, leaves screen and state alone.
 LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st, int32_t soNo);
 
-// Loads ticket soNo as a copy for a new order under the ticket number on screen (normally
-// none): the order's details come onto the screen while the remembered values, and the invoice
-// and time-stamp labels, stay those of the row the ticket box names, so the save makes a new
-// order of the copy and charges its full value once.
+// Loads ticket soNo as a copy for a new order: the order's details come onto the screen with an
+// empty ticket box and the state of an order not yet stored, so the save makes a new ticket of
+// the copy, charges its full value once, and never writes the order that was on the form.
 LoadResult DuplicateOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, OrderState& st, int32_t soNo);
 
 } // namespace sales

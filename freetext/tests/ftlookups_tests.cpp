@@ -134,6 +134,40 @@ TEST_P(FreeTextLookupsBoth, DuplicateLastOrderCopiesItWithoutItsTicket)
     EXPECT_EQ(DuplicateLastOrder(db(), LoadedFreeTextSettings(), none, freshState), Duplicate::Gone);
 }
 
+TEST_P(FreeTextLookupsBoth, DuplicatingOverALoadedOrderSavesANewTicketAndLeavesTheLoadedOneAlone)
+{
+    FreeTextScreen s = newFreeText();
+    SetFreeTextPaid(s, true);
+    FreeTextState st;
+    const int32_t paid = save(s, st);
+    ASSERT_GT(paid, 0);
+    auto row = [this](int32_t ticket) {
+        QStringList cells;
+        auto rs = db().OpenRecordset("SELECT * FROM So WHERE SoNo = ?", {ticket});
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            cells << rs->Fields()[i].Name() + "=" + (*rs)[i].toString();
+        return cells.join("; ");
+    };
+    const QString stored = row(paid);
+    const double before = balance("FT01");
+
+    // The paid order is on the form, entered by its ticket; it is its customer's last order.
+    FreeTextScreen shown;
+    shown.txtBTicket = QString::number(paid);
+    FreeTextState shownState;
+    ASSERT_EQ(EnterTicket(db(), LoadedFreeTextSettings(), shown, shownState), TicketEntry::Loaded);
+    ASSERT_TRUE(shown.chkPPaid);
+    EXPECT_EQ(DuplicateLastOrder(db(), LoadedFreeTextSettings(), shown, shownState), Duplicate::Duplicated);
+    EXPECT_EQ(shown.txtBTicket, "");
+    EXPECT_FALSE(shown.chkPPaid);
+    EXPECT_EQ(shown.txtPDesc, "Sand, 2 bulk bags");
+    const int32_t copy = save(shown, shownState);
+    EXPECT_GT(copy, paid);
+    EXPECT_EQ(row(paid), stored);
+    EXPECT_EQ(number("SELECT PmtStatus FROM So WHERE SoNo = ?", {copy}), 5);
+    EXPECT_DOUBLE_EQ(balance("FT01"), before + 120.0);
+}
+
 TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
 {
     const int32_t skip = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));

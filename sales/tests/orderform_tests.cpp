@@ -359,6 +359,49 @@ TEST_P(OrderFormTestBoth, ADuplicatedOrderStartsAsANewOrder)
     EXPECT_EQ(text("SELECT CDate FROM So WHERE SoNo = ?", {old}), "14/06/2026");
 }
 
+TEST_P(OrderFormTestBoth, DuplicatingOverALoadedOrderSavesANewTicketAndLeavesTheLoadedOneAlone)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t old = takeOrder(f, "DUP02", true);
+    ASSERT_GT(old, 0);
+    // Delivered and paid through the form: the figures kept beside it follow.
+    loadTicket(f, old);
+    OrderScreen s = f.ReadScreen();
+    s.cboStatus = 2;
+    s.chkPPaid = true;
+    s.txtPPaidAmount = 246.00;
+    s.cboPmtStatus = 4;
+    f.ShowScreen(s);
+    userClick(f.cmdB[0]);
+    ASSERT_EQ(number("SELECT Status FROM So WHERE SoNo = ?", {old}), 15);
+    ASSERT_EQ(number("SELECT PmtStatus FROM So WHERE SoNo = ?", {old}), 25);
+    auto row = [this](int32_t ticket) {
+        QStringList cells;
+        auto rs = db().OpenRecordset("SELECT * FROM So WHERE SoNo = ?", {ticket});
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            cells << rs->Fields()[i].Name() + "=" + (*rs)[i].toString();
+        return cells.join("; ");
+    };
+    const QString oldRow = row(old);
+    const double balance = number("SELECT Bal FROM Customers WHERE CuRef = 'DUP02'");
+    const QString skips = stock("6yd");
+
+    // With that order still on the form, its customer's last order is duplicated and saved.
+    ASSERT_EQ(f.txtBTicket->text().toInt(), old);
+    userClick(f.cmdBDupLastOrd);
+    EXPECT_EQ(f.txtBTicket->text(), "");
+    userClick(f.cmdB[0]);
+    const int32_t copy = f.txtBTicket->text().toInt();
+    EXPECT_GT(copy, old);
+    EXPECT_EQ(row(old), oldRow);
+    EXPECT_EQ(number("SELECT Status FROM So WHERE SoNo = ?", {copy}), 5);
+    EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'DUP02'"), balance + 246.00);
+    EXPECT_EQ(stock("6yd"), skips);
+    EXPECT_EQ(number("SELECT LastSO FROM Customers WHERE CuRef = 'DUP02'"), copy);
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
 TEST_P(OrderFormTestBoth, TabOnTheDeliveryTabFollowsTheFieldsAsRead)
 {
     frmBilling f;
