@@ -97,8 +97,13 @@ bool SaveButtonDefs(db::Database& d, const std::vector<ButtonDef>& defs, QString
         return false;
     }
     db::Transaction tx(d);
-    for (size_t i = 0; i < defs.size() && i < size_t(kButtonCount); ++i)
-        core::SetOpt(d, kGlobal, ButtonDefKey(int(i)), ComposeButtonDef(defs[i]));
+    for (size_t i = 0; i < defs.size() && i < size_t(kButtonCount); ++i) {
+        const QString key = ButtonDefKey(int(i));
+        // A definition that reads as the one stored stays as it is stored, in whatever form.
+        if (ParseButtonDef(core::GetOptFrom(d, kGlobal, key)) == defs[i])
+            continue;
+        core::SetOpt(d, kGlobal, key, ComposeButtonDef(defs[i]));
+    }
     tx.Commit();
     return true;
 }

@@ -53,7 +53,9 @@ std::vector<ButtonDef> ReadButtonDefs(db::Database& d, int count = kButtonCount)
 // holds a ";" (which would shift the fields behind it).
 QString CheckButtonDefs(const std::vector<ButtonDef>& defs);
 // Writes the definitions (at most eight) into the "#Global" rows, in one transaction; never the
-// "#" rows. False, with nothing written and *error set, when CheckButtonDefs finds a fault.
+// "#" rows. A definition that reads as its stored row already does is not written, so a save
+// with nothing changed leaves the settings as they were. False, with nothing written and
+// *error set, when CheckButtonDefs finds a fault.
 bool SaveButtonDefs(db::Database& d, const std::vector<ButtonDef>& defs, QString* error = nullptr);
 
 // The password field to store for what the configuration's password box holds: the stored

@@ -1,6 +1,6 @@
 // "Configuration: Sales Order Buttons": the eight button definitions of the order forms, one
 // tab each ("B1" edits button 0 ... "B8" button 7): caption, password (a masked box) and the
-// seven actions. "Sa&ve" writes all eight "#Global" definitions at once; "C&lose" discards the
+// seven actions. "Sa&ve" writes the changed "#Global" definitions at once; "C&lose" discards the
 // edits. A password box left as loaded keeps the stored password; emptied, the button has none;
 // anything typed is stored as its hash.
 #pragma once

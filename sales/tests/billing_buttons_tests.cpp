@@ -387,9 +387,10 @@ TEST_P(BillingButtonsTestBoth, TheConfigurationDialogShowsEditsAndSavesTheEightD
     userClick(d.cmdSave);
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(GetOptFrom(db(), "#Global", "B1_Cfg"), "Delivery;;0;0;1;1;0;0;0");
-    EXPECT_EQ(GetOptFrom(db(), "#Global", "B3_Cfg"), "Align;;0;0;0;0;0;0;0");
-    EXPECT_EQ(GetOptFrom(db(), "#Global", "B4_Cfg"), "Swap;;0;1;0;0;1;0;0");
-    EXPECT_EQ(GetOptFrom(db(), "#Global", "B0_Cfg"), ";;0;0;0;0;0;0;0");
+    // The definitions not changed are left as stored, however short or odd.
+    EXPECT_EQ(GetOptFrom(db(), "#Global", "B3_Cfg"), "Align");
+    EXPECT_EQ(GetOptFrom(db(), "#Global", "B4_Cfg"), "Swap;;x;1;;0;1");
+    EXPECT_EQ(GetOptFrom(db(), "#Global", "B0_Cfg"), "");
     const ButtonDef b2 = ParseButtonDef(GetOptFrom(db(), "#Global", "B2_Cfg"));
     EXPECT_EQ(b2.caption, "Collec&tion");
     EXPECT_TRUE(b2.printCollection);
@@ -420,7 +421,7 @@ TEST_P(BillingButtonsTestBoth, TheConfigurationDialogShowsEditsAndSavesTheEightD
     modals.expectMsg("The caption of button B1 holds a \";\"");
     userClick(again.cmdSave);
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-    EXPECT_EQ(GetOptFrom(db(), "#Global", "B0_Cfg"), ";;0;0;0;0;0;0;0");
+    EXPECT_EQ(GetOptFrom(db(), "#Global", "B0_Cfg"), "");
     again.txtCaption[0]->setText("Sa&ve");
     again.txtPwd[2]->setText(again.txtPwd[2]->text());
     userClick(again.cmdSave);

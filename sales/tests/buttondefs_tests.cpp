@@ -1,5 +1,5 @@
 // The action buttons' definitions in the settings store: reading short and odd values, writing
-// all eight, and the passwords kept only as hashes, old clear text accepted once.
+// those changed, and the passwords kept only as hashes, old clear text accepted once.
 #include "sales/buttondefs.h"
 
 #include "core/passwords.h"
@@ -66,23 +66,32 @@ TEST_P(ButtonDefsTestBoth, DefinitionsReadWithMissingFieldsEmptyAndFlagsByTheirN
     EXPECT_EQ(ReadButtonDefs(db()).size(), size_t(kButtonCount));
 }
 
-TEST_P(ButtonDefsTestBoth, SavingWritesAllEightGlobalRowsOrNothing)
+TEST_P(ButtonDefsTestBoth, SavingWritesTheChangedGlobalRowsOrNothing)
 {
+    store(4, QString());
+    store(5, QStringLiteral("Align"));
     std::vector<ButtonDef> defs(kButtonCount);
     defs[1] = {"Del&ivery", "", false, false, true, true, false, false, false};
+    defs[5].caption = "Align";
     QString error;
     ASSERT_TRUE(SaveButtonDefs(db(), defs, &error));
     EXPECT_EQ(stored(1), "Del&ivery;;0;0;1;1;0;0;0");
+    // What reads as stored already is left as it is: an empty or short definition included.
+    EXPECT_EQ(stored(4), "");
+    EXPECT_EQ(stored(5), "Align");
     for (int i : {0, 2, 7})
-        EXPECT_EQ(stored(i), ";;0;0;0;0;0;0;0");
+        EXPECT_EQ(count("Opts", QStringLiteral("Form = '%1'").arg(ButtonDefKey(i))), 0);
     EXPECT_EQ(count("Opts", "Stn = '#' AND Form LIKE 'B?_Cfg'"), 0);
+    defs[5].save = true;
+    ASSERT_TRUE(SaveButtonDefs(db(), defs, &error));
+    EXPECT_EQ(stored(5), "Align;;0;0;1;0;0;0;0");
 
     // A ";" would shift the fields behind it: nothing is written.
     defs[1].caption = "Del;ivery";
     defs[0].caption = "Changed";
     EXPECT_FALSE(SaveButtonDefs(db(), defs, &error));
     EXPECT_TRUE(error.contains("B2")) << error.toStdString();
-    EXPECT_EQ(stored(0), ";;0;0;0;0;0;0;0");
+    EXPECT_EQ(stored(0), "");
     EXPECT_EQ(stored(1), "Del&ivery;;0;0;1;1;0;0;0");
 }
 
