@@ -675,12 +675,17 @@ void frmBFreeTxt::cmdBFind_Click()
     if (m_busy)
         return;
     m_busy = true;
+    // A look-up on a form holding nothing unsaved (just saved, cleared or opened) only shows
+    // what is stored: closing afterwards has nothing to ask about.
+    const bool unchanged = m_unsaved && !m_unsaved->Changed();
     FreeTextScreen s = ReadScreen();
     const FindResult r = FindFreeTextCustomer(*gDB, LoadedFreeTextSettings(), s, state);
     m_busy = false;
     if (!r.searched)
         return;
     ShowScreen(s);
+    if (unchanged)
+        m_unsaved->Remember();
     if (r.formCleared)
         showEmptied();
     if (r.found) {

@@ -511,6 +511,55 @@ TEST_P(FreeTextFormTestBoth, ClosingWithAnUnsavedOrderAsks)
     EXPECT_EQ(count("So", "CuRef = 'FT02'"), 1);
 }
 
+// Saved through a button of the form on screen, the order closes without a question: the
+// clicks move the focus as the user's do, so what leaving a box looks up after the save is part
+// of what was saved.
+TEST_P(FreeTextFormTestBoth, ClosingRightAfterASaveAsksNothing)
+{
+    const struct {
+        const char* name;
+        int button; // the save
+        bool loaded; // a stored order edited, else a new one
+    } cases[] = {
+        {"a new order saved and cleared", 0, false},
+        {"a new order saved and printed", 1, false},
+        {"a stored order edited and saved", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<frmBFreeTxt> f = new frmBFreeTxt;
+        f->resize(1000, 700);
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        QApplication::processEvents();
+        ui::ScriptedModals none;
+        if (c.loaded) {
+            FreeTextScreen s = newFreeText(QStringLiteral("FT04"));
+            FreeTextState st;
+            const int32_t ticket = save(s, st);
+            type(f->txtBTicket, QString::number(ticket));
+            f->txtPDesc->setPlainText(QStringLiteral("Sand, 3 bulk bags"));
+        } else {
+            type(f->txtBCustRef, QStringLiteral("FT03"));
+            fillOrder(*f);
+        }
+        // A click takes the focus to its button first, as the user's does.
+        auto click = [](QPushButton* b) {
+            b->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            userClick(b);
+            QApplication::processEvents();
+        };
+        click(f->cmdB[c.button]);
+        click(f->cmdB[6]);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_TRUE(f.isNull());
+        delete f.data();
+    }
+}
+
 TEST_P(FreeTextFormTestBoth, APostcodeLookedUpHereLeavesTheSalesOrdersDistancesAlone)
 {
     // Each order form keeps its order's distances: a look-up on this form once changed the
