@@ -24,6 +24,18 @@ std::optional<QDate> readDate(const QString& text)
     return d;
 }
 
+QString shortName(const QString& name, const char* const* fullNames, int count, int keep)
+{
+    const QString upper = name.toUpper();
+    for (int i = 0; i < count; ++i) {
+        if (upper == QLatin1String(fullNames[i])) {
+            const QString full = QLatin1String(fullNames[i]);
+            return full.left(1) + full.mid(1, keep - 1).toLower();
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 QString FirstOfMonth(const QString& dateText)
@@ -40,6 +52,19 @@ QString FirstOfMonth(const QString& dateText)
     return QDate(d.year(), d.month(), 1).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+QString MonthAbbrev(const QString& monthName)
+{
+    static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE",
+                                         "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    return shortName(monthName, months, 12, 3);
+}
+
+QString DayAbbrev(const QString& dayName)
+{
+    static const char* const days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    return shortName(dayName, days, 7, 2);
+}
+
 QString SqlDate(const QString& dateText)
 {
     if (dateText.isEmpty())
@@ -49,6 +74,28 @@ QString SqlDate(const QString& dateText)
     if (!d)
         return QString();
     return d->toString(d->day() > 12 ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("MM/dd/yyyy"));
+}
+
+double RoundUpDec(double value, int n)
+{
+    if (n <= 0)
+        n = 1;
+    if (n > 8)
+        n = 8;
+    const double scale = std::pow(10.0, n);
+    const double divisor = std::pow(10.0, n - 1);
+    const double whole = std::floor(value * scale);
+    if (!std::isfinite(whole))
+        return value;
+
+    // The last decimal digit of the whole number decides; the digits before it are kept.
+    const QString digits = QString::number(whole, 'f', 0);
+    const int deciding = digits.back().digitValue();
+    const QString keptText = digits.left(digits.size() - 1);
+    double kept = (keptText.isEmpty() || keptText == QLatin1String("-")) ? 0.0 : keptText.toDouble();
+    if (deciding > 0)
+        kept += 1.0;
+    return kept / divisor;
 }
 
 double ValMoney(const QString& text)

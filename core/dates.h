@@ -1,5 +1,5 @@
 // Small conversions the business forms share: date texts for SQL and for the first of a month,
-// the money reader, the distance label, joining SQL conditions and address lines, status codes
+// month and day names cut short, the rounding-up rule, the money reader, the distance label, joining SQL conditions and address lines, status codes
 // and list positions, the ownership line.
 #pragma once
 
@@ -11,9 +11,16 @@ namespace core {
 // "" when the text is not a date.
 QString FirstOfMonth(const QString& dateText = QString());
 
+QString MonthAbbrev(const QString& monthName); // "JANUARY" (any case) -> "Jan"; "" otherwise
+QString DayAbbrev(const QString& dayName); // "MONDAY" (any case) -> "Mo"; "" otherwise
+
 // A day-first date text as the body of a Jet date literal: "dd/MM/yyyy" when the day is above 12,
 // else "MM/dd/yyyy"; "" for "" and for a text that is not a date. The caller adds the "#" signs.
 QString SqlDate(const QString& dateText);
+
+// The value cut after n decimals (n below 1 counts as 1, above 8 as 8), then raised by one unit
+// of the (n - 1)-th decimal place when the n-th decimal digit is not 0.
+double RoundUpDec(double value, int n);
 
 // The number at the start of a money text once ",", "£" and "$" are gone; 0 when none.
 double ValMoney(const QString& text);

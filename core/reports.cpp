@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "core/formhelpers.h"
 #include "core/globals.h"
+#include "core/text.h"
 #include "db/db.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
@@ -22,10 +23,11 @@ namespace {
 
 void setFormulas(report::Report& r, const QList<FormulaSetting>& formulas)
 {
+    // A field's bare name in capitals against the setting's.
     for (const QString& field : r.FormulaNames()) {
-        const QString key = report::FormulaKey(field);
+        const QString key = StripBraces(field).toUpper();
         for (const FormulaSetting& f : formulas)
-            if (report::FormulaKey(f.name) == key) {
+            if (StripBraces(f.name).toUpper() == key) {
                 r.SetFormula(field, f.text);
                 break;
             }

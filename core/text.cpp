@@ -2,6 +2,7 @@
 
 #include "vb/vb.h"
 
+#include <QComboBox>
 #include <QRegularExpression>
 #include <array>
 #include <chrono>
@@ -12,12 +13,24 @@ namespace core {
 namespace {
 
 bool isCapital(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
+bool isSmall(QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 const QString& properCaseBreaks()
 {
     static const QString breaks = QStringLiteral(" 0123456789!\u00A3$%^&*()_-+={}[]:@;~#,./<>?\\|\t");
     return breaks;
+}
+
+// 26 capitals, 26 small letters, the digits with a second 0, and 31 punctuation characters.
+const QString& randomStringSet()
+{
+    static const QString set = QStringLiteral(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        "abcdefghijklmnopqrstuvwxyz"
+        "01234567890"
+        "!#$%&'()*+,-./:;<=>?@[]^_`{|}~\u00A3");
+    return set;
 }
 
 std::mt19937& generator()
@@ -48,6 +61,19 @@ QString DigitsOnly(const QString& text)
         if (isDigit(c))
             out += c;
     return out;
+}
+
+vb::Variant VarOrDefault(const vb::Variant& value, const vb::Variant& def)
+{
+    return value.isNull() ? def : value;
+}
+
+QString TextBefore(const QString& text, const QString& search)
+{
+    const qsizetype pos = text.indexOf(search);
+    if (pos <= 0)
+        return QString();
+    return text.left(pos);
 }
 
 QString TextAfter(const QString& text, const QString& search)
@@ -186,6 +212,11 @@ bool IsUpperFirst(const QString& text)
     return !text.isEmpty() && isCapital(text.front());
 }
 
+bool IsLowerFirst(const QString& text)
+{
+    return !text.isEmpty() && isSmall(text.front());
+}
+
 QString PadRight(const QString& text, int width, const QString& pad)
 {
     if (width <= 0)
@@ -299,6 +330,28 @@ QString RandomAlphabet()
     return out;
 }
 
+QString RandomString(int length)
+{
+    const QString& set = randomStringSet();
+    QString out;
+    while (out.size() < length)
+        out += set.at(pick(static_cast<int>(set.size())));
+    return out;
+}
+
+QString PopToken(QString& text, const QString& delimiter)
+{
+    const qsizetype pos = delimiter.isEmpty() ? -1 : text.indexOf(delimiter);
+    if (pos < 0) {
+        QString all = text;
+        text.clear();
+        return all;
+    }
+    const QString head = text.left(pos);
+    text = text.mid(pos + delimiter.size());
+    return head;
+}
+
 QString Quote(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -333,6 +386,24 @@ QString StripChars(const QString& text, const QString& chars, const QString& cas
     if (caseLetter == QLatin1String("U"))
         return out.toUpper();
     return out;
+}
+
+QString StripBraces(const QString& text)
+{
+    return StripChars(text, QStringLiteral("{}@"), QString());
+}
+
+int ComboIndexOf(const QComboBox* combo, const QString& text, int16_t itemData)
+{
+    if (!combo)
+        return -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+        if (combo->itemData(i).toInt() == itemData)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace core

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+class QComboBox;
+
 namespace core {
 
 // Key code to keep, or 0 to drop it. Digits always pass; with numbersOnly also "-", "." and the
@@ -16,6 +18,10 @@ int16_t NumericKeyFilter(int16_t keyCode, bool numbersOnly);
 
 QString DigitsOnly(const QString& text);
 
+// The value, or for Null the default (the Empty value when none is given).
+vb::Variant VarOrDefault(const vb::Variant& value, const vb::Variant& def = vb::Variant());
+
+QString TextBefore(const QString& text, const QString& search); // "" when absent or at the start
 QString TextAfter(const QString& text, const QString& search); // "" when absent or at the end
 
 // The n-th piece (from 1) of text cut at every delimiter; "" when n is out of range.
@@ -39,6 +45,7 @@ QString TranslateChars(const QString& text, const QString& fromChars, const QStr
                        bool ignoreCase = false);
 
 bool IsUpperFirst(const QString& text);
+bool IsLowerFirst(const QString& text);
 
 // Fixed-width fields; a missing or empty pad means one space. A longer text loses its end
 // (PadRight) or its start (PadLeft).
@@ -60,6 +67,10 @@ void Randomize(uint32_t seed);
 double Rnd(); // a fraction in [0, 1)
 
 QString RandomAlphabet(); // A..Z once each, in random order
+QString RandomString(int length); // characters of the 94-character set; "" for 0 or less
+
+// The part before the first delimiter; text keeps what follows it (or becomes "" when absent).
+QString PopToken(QString& text, const QString& delimiter);
 
 QString Quote(const QString& text); // between double quotes
 
@@ -71,5 +82,12 @@ QString Field(const QString& text, int n, const QString& delimiter = QString());
 
 // Every one of chars removed, then "L" lower-cases and "U" upper-cases.
 QString StripChars(const QString& text, const QString& chars, const QString& caseLetter);
+
+// Without "{", "}" and "@": a report field's bare name.
+QString StripBraces(const QString& text);
+
+// Index of the first entry whose text equals text (case ignored) or whose item data equals
+// itemData; -1 when none.
+int ComboIndexOf(const QComboBox* combo, const QString& text, int16_t itemData);
 
 } // namespace core

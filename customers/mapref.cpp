@@ -3,6 +3,7 @@
 #include "customers/frmEnGrid.h"
 
 #include "core/formhelpers.h"
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
@@ -213,9 +214,7 @@ MapPlace MapReference(const QString& postcode)
 
 int64_t RoundUpTenth(int64_t num, int64_t den)
 {
-    const int64_t whole = num / den;
-    const int64_t firstDecimal = (num % den) * 10 / den;
-    return whole + (firstDecimal > 0 ? 1 : 0);
+    return int64_t(core::RoundUpDec(double(num) / double(den), 0));
 }
 
 double GridDistanceKm(int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -64,7 +64,7 @@ struct MapPlace {
 MapPlace MapReference(const QString& postcode);
 
 // The rounding of map squares: the whole part of num / den, plus 1 when the first decimal digit
-// is above 0 (num >= 0, den > 0). Exact, unlike the same sum in floating point.
+// is above 0 (num >= 0, den > 0), by the program's rounding-up rule.
 int64_t RoundUpTenth(int64_t num, int64_t den);
 
 // Straight-line kilometres between two grid points.

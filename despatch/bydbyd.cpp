@@ -134,7 +134,7 @@ void RunDrvDayReport(const ReportPlace& place, const QDate& from, const QDate& t
     for (const QString& table : gReport->TableNames())
         gReport->SetTableLocation(table, table.toUpper() == QLatin1String("COMP") ? place.db.Name() : place.miscFile);
     for (const QString& formula : gReport->FormulaNames()) {
-        const QString key = report::FormulaKey(formula);
+        const QString key = StripBraces(formula).toUpper();
         if (key == QLatin1String("CRITERIA"))
             gReport->SetFormula(formula, reports::FormulaString(DrvDayCriteria(from, to)));
         else if (key == QLatin1String("STATION"))

@@ -172,7 +172,7 @@ bool InvoiceWriter::CarryPayments(int32_t soNo, int32_t number, const std::vecto
             return false;
     for (size_t k = 0; k < payments.size() && k < items.size(); ++k)
         m_db.Execute(QStringLiteral("UPDATE Inv_Items SET AmtPaid = ?, WriteOffBal = ? WHERE InvoiceNumber = ? AND ItemNo = ?"),
-                     {payments[k].amount, payments[k].writeOff.isNull() ? vb::Variant(false) : payments[k].writeOff,
+                     {payments[k].amount, core::VarOrDefault(payments[k].writeOff, vb::Variant(false)),
                       vb::Variant(number), vb::Variant(items[k])});
     return true;
 }

@@ -120,19 +120,10 @@ QString JoinUserRecord(const UserRecord& r) { return r.name + "~" + r.password +
 UserRecord ParseUserRecord(const QString& text)
 {
     UserRecord r;
-    const int a = text.indexOf('~');
-    if (a < 0) {
-        r.name = text;
-        return r;
-    }
-    r.name = text.left(a);
-    const int b = text.indexOf('~', a + 1);
-    if (b < 0) {
-        r.password = text.mid(a + 1);
-        return r;
-    }
-    r.password = text.mid(a + 1, b - a - 1);
-    r.rights = text.mid(b + 1);
+    QString rest = text;
+    r.name = PopToken(rest, QStringLiteral("~"));
+    r.password = PopToken(rest, QStringLiteral("~"));
+    r.rights = rest;
     if (r.rights.endsWith('~'))
         r.rights.chop(1);
     return r;

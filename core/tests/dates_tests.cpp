@@ -43,6 +43,57 @@ TEST(Dates, FirstOfMonth)
     EXPECT_EQ(FirstOfMonth("rubbish"), "");
 }
 
+TEST(Dates, MonthAndDayNamesCutShort)
+{
+    struct Case {
+        const char* name;
+        const char* month;
+        const char* day;
+    };
+    const Case cases[] = {
+        {"september", "Sep", ""}, {"JANUARY", "Jan", ""}, {"May", "May", ""}, {"DeCeMbEr", "Dec", ""},
+        {"Sept", "", ""},         {"", "", ""},          {"thursday", "", "Th"}, {"SUNDAY", "", "Su"},
+        {"Monday", "", "Mo"},     {"Thu", "", ""},        {" monday", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MonthAbbrev(c.name), QString(c.month));
+        EXPECT_EQ(DayAbbrev(c.name), QString(c.day));
+    }
+    const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(MonthAbbrev(QDate(2024, m, 1).toString("MMMM")), QString(months[m - 1])) << m;
+}
+
+TEST(Numbers, RoundUpDec)
+{
+    struct Case {
+        double value;
+        int n;
+        double want;
+    };
+    const Case cases[] = {
+        {2.375, 3, 2.38},
+        {2.375, 2, 2.4}, // the 5 after the 7 does not count
+        {2.25, 0, 3.0},
+        {2.0625, 0, 2.0}, // the first decimal is 0
+        {0.125, 3, 0.13},
+        {-2.375, 3, -2.36},
+        {7.0, 1, 7.0},
+        {7.1, 1, 8.0},
+        {2.37, 0, 3.0},
+        {0.05, 0, 0.0},
+        {0.5, 0, 1.0},
+        {9.95, 0, 10.0},
+        {0.0, 2, 0.0},
+        {1.23456789, 12, 1.2345679}, // n held at 8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " n=" + std::to_string(c.n));
+        EXPECT_DOUBLE_EQ(RoundUpDec(c.value, c.n), c.want);
+    }
+}
+
 TEST(Numbers, ValMoney)
 {
     const QString pound(QChar(0x00A3));

@@ -1,7 +1,11 @@
 #include "core/text.h"
 
+#include "ui/scripted.h"
+
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QSet>
 #include <algorithm>
 
 using namespace core;
@@ -55,6 +59,56 @@ TEST(TextCutting, TextAfter)
     EXPECT_EQ(TextAfter("key=", "="), "");
     EXPECT_EQ(TextAfter("novalue", "="), "");
     EXPECT_EQ(TextAfter("a, b", ", "), "b");
+}
+
+TEST(TextCutting, TextBefore)
+{
+    struct Case {
+        const char* text;
+        const char* search;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"key=value", "=", "key"},
+        {"=value", "=", ""}, // the search text at position 1
+        {"novalue", "=", ""},
+        {"a, b, c", ", ", "a"},
+        {"", "=", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.search);
+        EXPECT_EQ(TextBefore(c.text, c.search), QString(c.want));
+    }
+}
+
+// Each pop gives the part before the first delimiter and leaves what follows it; a text without
+// the delimiter comes back whole and leaves "" behind.
+TEST(TextCutting, PopTokenConsumesTheText)
+{
+    struct Case {
+        const char* text;
+        const char* delim;
+        QStringList pops;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"one;two;three", ";", {"one", "two", "three"}, ""},
+        {"one;two;three", ";", {"one"}, "two;three"},
+        {"no delimiter", ";", {"no delimiter"}, ""},
+        {";x", ";", {""}, "x"},
+        {"a, b", ", ", {"a"}, "b"},
+        {"x;", ";", {"x"}, ""},
+        {"", ";", {""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " pops " + std::to_string(c.pops.size()));
+        QString t = QString::fromLatin1(c.text);
+        QStringList got;
+        for (qsizetype i = 0; i < c.pops.size(); ++i)
+            got << PopToken(t, QString::fromLatin1(c.delim));
+        EXPECT_EQ(got, c.pops);
+        EXPECT_EQ(t, QString(c.left));
+    }
 }
 
 TEST(TextCase, ProperCase)
@@ -135,6 +189,17 @@ TEST(TextCase, UpperAndLowerFirstMeanAsciiLettersOnly)
     EXPECT_FALSE(IsUpperFirst(""));
     EXPECT_FALSE(IsUpperFirst("1A"));
     EXPECT_FALSE(IsUpperFirst(QString(QChar(0x00C9)))); // E acute is no capital letter here
+
+    struct Case {
+        QString text;
+        bool lower;
+    };
+    const Case cases[] = {
+        {"abc", true}, {"zZ", true}, {"Abc", false}, {"", false}, {"1a", false}, {" a", false},
+        {QString(QChar(0x00E9)), false}, // e acute is no small letter here
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsLowerFirst(c.text), c.lower) << c.text.toStdString();
 }
 
 TEST(TextTranslate, TranslateChars)
@@ -160,6 +225,30 @@ TEST(TextStrip, DigitsAndStrip)
     EXPECT_EQ(StripChars("a-b", "-", "U"), "AB");
     EXPECT_EQ(StripChars("a-B", "-", "x"), "aB");
     EXPECT_EQ(Quote("a b"), "\"a b\"");
+}
+
+TEST(TextStrip, StripBracesLeavesTheBareName)
+{
+    struct Case {
+        const char* text;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"{@Total}", "Total"}, {"{@DATE-CRITERIA}", "DATE-CRITERIA"}, {"CRITERIA", "CRITERIA"},
+        {"{a}{b}@c", "abc"},   {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StripBraces(c.text), QString(c.want)) << c.text;
+}
+
+TEST(TextValues, VarOrDefault)
+{
+    EXPECT_EQ(VarOrDefault(vb::Variant::null(), vb::Variant("x")), vb::Variant("x"));
+    EXPECT_TRUE(VarOrDefault(vb::Variant::null()).isEmpty()); // no default: the Empty value
+    EXPECT_FALSE(VarOrDefault(vb::Variant::null()).isNull());
+    EXPECT_EQ(VarOrDefault(vb::Variant(5), vb::Variant("x")), vb::Variant(5));
+    EXPECT_EQ(VarOrDefault(vb::Variant(""), vb::Variant("x")), vb::Variant("")); // "" is no Null
+    EXPECT_EQ(VarOrDefault(vb::Variant(false), vb::Variant(true)), vb::Variant(false));
 }
 
 TEST(TextPad, PadAndRepeat)
@@ -260,9 +349,55 @@ TEST(TextRandom, RandomAlphabetIsAPermutation)
 TEST(TextRandom, SameSeedSameSequence)
 {
     Randomize(7u);
-    const QString a = RandomAlphabet() + RandomAlphabet();
+    const QString a = RandomAlphabet() + RandomAlphabet() + RandomString(30);
     Randomize(7u);
-    EXPECT_EQ(RandomAlphabet() + RandomAlphabet(), a);
+    EXPECT_EQ(RandomAlphabet() + RandomAlphabet() + RandomString(30), a);
+}
+
+// 94 positions: the letters, the digits with 0 twice, and 31 punctuation marks with the pound sign
+// and the apostrophe among them; every position equally likely.
+TEST(TextRandom, RandomStringDrawsFromTheSet)
+{
+    Randomize(42u);
+    EXPECT_EQ(RandomString(0), "");
+    EXPECT_EQ(RandomString(-3), "");
+    EXPECT_EQ(RandomString(1).size(), 1);
+    const QString s = RandomString(40000);
+    ASSERT_EQ(s.size(), 40000);
+    const QSet<QChar> seen(s.begin(), s.end());
+    EXPECT_EQ(seen.size(), 93);
+    for (QChar c : QString("AZaz09'") + kPound)
+        EXPECT_TRUE(seen.contains(c)) << QString(c).toStdString();
+    for (QChar c : QString(" \"\\\t"))
+        EXPECT_FALSE(seen.contains(c)) << QString(c).toStdString();
+    const double ratio = double(s.count('0')) / double(s.count('1'));
+    EXPECT_GT(ratio, 1.6);
+    EXPECT_LT(ratio, 2.5);
+}
+
+TEST(TextCombo, ComboIndexOf)
+{
+    ui::EnsureApplication();
+    QComboBox box;
+    EXPECT_EQ(ComboIndexOf(&box, "x", 0), -1); // an empty list
+    EXPECT_EQ(ComboIndexOf(nullptr, "x", 0), -1);
+    box.addItem("Cash", 5);
+    box.addItem("Cheque", 10);
+    box.addItem("Card", 15);
+    struct Case {
+        const char* text;
+        int16_t data;
+        int want;
+    };
+    const Case cases[] = {
+        {"CHEQUE", -1, 1}, // text, case ignored
+        {"nothing", 15, 2}, // item data
+        {"card", 5, 0}, // the first entry that matches either way
+        {"nothing", 99, -1}, // neither
+        {"Car", -1, -1}, // the whole text only
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComboIndexOf(&box, c.text, c.data), c.want) << c.text << " " << c.data;
 }
 
 } // namespace
