@@ -4,6 +4,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "freetext/pobatchgrid.h"
 #include "printing/dispatch.h"
 #include "shell/frmMain.h"
 #include "ui/ui.h"
@@ -34,21 +35,20 @@ namespace {
 
 QPointer<frmBEdit> s_form;
 
-struct GridColumn {
-    const char* header;
-    int twips;
-    Qt::Alignment align;
-};
-const GridColumn kColumns[kBatchColumns] = {
-    {"Ticket", 1000, Qt::AlignHCenter},
-    {"Address", 3000, Qt::AlignLeft},
-    {"Tel", 1500, Qt::AlignLeft},
-    {"Skip", 1000, Qt::AlignHCenter},
-    {"Price", 1000, Qt::AlignRight},
-    {"On Road?", 1000, Qt::AlignHCenter},
-    {"Del. Lorry", 1000, Qt::AlignHCenter},
-    {"Col. Lorry", 1000, Qt::AlignHCenter},
-};
+const std::vector<GridColumn>& BatchColumns()
+{
+    static const std::vector<GridColumn> columns{
+        {QStringLiteral("Ticket"), 1000, Qt::AlignHCenter},
+        {QStringLiteral("Address"), 3000, Qt::AlignLeft},
+        {QStringLiteral("Tel"), 1500, Qt::AlignLeft},
+        {QStringLiteral("Skip"), 1000, Qt::AlignHCenter},
+        {QStringLiteral("Price"), 1000, Qt::AlignRight},
+        {QStringLiteral("On Road?"), 1000, Qt::AlignHCenter},
+        {QStringLiteral("Del. Lorry"), 1000, Qt::AlignHCenter},
+        {QStringLiteral("Col. Lorry"), 1000, Qt::AlignHCenter},
+    };
+    return columns;
+}
 
 } // namespace
 
@@ -76,7 +76,6 @@ frmBEdit::frmBEdit()
 
     grid = new QTableWidget(this);
     grid->setObjectName(QStringLiteral("grid"));
-    lblReadOnly = MakeLabel(this, QStringLiteral("Read only: orders are changed on the order forms."), QStringLiteral("lblReadOnly"));
     lblRecs = MakeLabel(this, QString(), QStringLiteral("lblRecs"));
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
@@ -89,6 +88,10 @@ frmBEdit::frmBEdit()
                            QStringLiteral(" Print the delivery notes of the selected orders "));
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"));
     SetupBatchGrid();
+    // Laid over one cell at a time, outside the layout.
+    txtEdit = MakeTextBox(this, QStringLiteral("txtEdit"));
+    m_editor = new GridCellEditor(grid, txtEdit, false,
+                                  [this](int row, int col, const QString& text) { commitEdit(row, col, text); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(MakeLabel(this, QStringLiteral("Start Date:")));
@@ -121,7 +124,6 @@ frmBEdit::frmBEdit()
     content->setContentsMargins(0, 0, 0, 0);
     content->addLayout(top);
     content->addWidget(grid);
-    content->addWidget(lblReadOnly);
     content->addLayout(bottom);
     auto* outer = new QGridLayout(this);
     outer->addWidget(panel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -137,24 +139,20 @@ frmBEdit::frmBEdit()
     connect(cmdPrnDel, &QPushButton::clicked, this, [this] { printSelected(QStringLiteral("D")); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
     connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+    connect(grid, &QTableWidget::cellDoubleClicked, this,
+            [this] { m_editor->open(grid->currentRow(), grid->currentColumn()); });
     selectionChanged();
 }
 
 void frmBEdit::SetupBatchGrid()
 {
-    grid->setColumnCount(kBatchColumns);
-    grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetupFlexGrid(grid, BatchColumns());
+    // Rows are selected whole, several at a time, for the print buttons.
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->setWordWrap(false);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     int width = 0;
     for (int c = 0; c < kBatchColumns; ++c) {
-        auto* head = new QTableWidgetItem(QString::fromLatin1(kColumns[c].header));
-        head->setTextAlignment(kColumns[c].align | Qt::AlignVCenter);
-        grid->setHorizontalHeaderItem(c, head);
-        grid->setColumnWidth(c, ui::TwipsToPixels(kColumns[c].twips));
+        grid->horizontalHeaderItem(c)->setTextAlignment(BatchColumns()[size_t(c)].align | Qt::AlignVCenter);
         width += grid->columnWidth(c);
     }
     grid->setMinimumSize(width + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth(),
@@ -184,6 +182,7 @@ void frmBEdit::LoadBatchGrid()
         txtEndDt->setFocus();
         return;
     }
+    m_editor->drop();
     const uint64_t load = ++m_load;
     std::vector<BatchRow> rows;
     {
@@ -204,12 +203,8 @@ void frmBEdit::LoadBatchGrid()
     grid->setRowCount(n);
     QPointer<frmBEdit> alive(this);
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < kBatchColumns; ++c) {
-            auto* item = new QTableWidgetItem(rows[size_t(r)].cells[size_t(c)]);
-            item->setTextAlignment(kColumns[c].align | Qt::AlignVCenter);
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            grid->setItem(r, c, item);
-        }
+        for (int c = 0; c < kBatchColumns; ++c)
+            SetGridCell(grid, r, c, rows[size_t(r)].cells[size_t(c)]);
         pb->setValue(r + 1);
         // The window stays live while the rows go in.
         ui::DoEvents();
@@ -218,7 +213,8 @@ void frmBEdit::LoadBatchGrid()
     }
     // A column whose texts are wider than its design width grows to show them whole.
     for (int c = 0; c < kBatchColumns; ++c)
-        grid->setColumnWidth(c, std::max(ui::TwipsToPixels(kColumns[c].twips), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c)));
+        grid->setColumnWidth(c, std::max(ui::TwipsToPixels(BatchColumns()[size_t(c)].twips),
+                                         static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c)));
     enableSelections(true);
     pb->setValue(0);
 }
@@ -251,6 +247,13 @@ void frmBEdit::pickDate(QLineEdit* box)
     const auto serial = vb::ParseDate(box->text());
     const QDate start = serial && *serial >= 1 ? vb::SerialToDate(*serial) : QDate::currentDate();
     box->setText(frmDtLu::GetDate(shell::MainWindow(), start));
+}
+
+void frmBEdit::commitEdit(int row, int col, const QString& text)
+{
+    // The grid alone takes the text; the next row down becomes current (the last row stays).
+    SetGridCell(grid, row, col, text);
+    grid->setCurrentCell(std::min(row + 1, grid->rowCount() - 1), col);
 }
 
 void frmBEdit::enableSelections(bool on)

@@ -1,7 +1,7 @@
 // Batch Edit: the deliveries, collections or both of a date range in one grid, a child window of
-// the main window with a single instance. The grid is read-only (the label under it says so):
-// orders are changed on the order forms. The print buttons print the delivery or collection
-// notes of the rows selected in the grid.
+// the main window with a single instance. A double click opens the in-place editor on any cell;
+// what is typed stays in the grid until the next load and is never written to the database. The
+// print buttons print the delivery or collection notes of the rows selected in the grid.
 //
 // Every control is a public member under its control name, which is also its objectName.
 #pragma once
@@ -20,6 +20,8 @@ class QTableWidget;
 
 namespace freetext {
 
+class GridCellEditor;
+
 class frmBEdit : public QWidget {
     Q_OBJECT
 public:
@@ -34,12 +36,14 @@ public:
     QRadioButton* optCol = nullptr;
     QRadioButton* optBoth = nullptr;
     QTableWidget* grid = nullptr;
-    QLabel* lblReadOnly = nullptr;
+    QLineEdit* txtEdit = nullptr;
     QLabel* lblRecs = nullptr;
     QProgressBar* pb = nullptr;
     QPushButton* cmdPrnCol = nullptr;
     QPushButton* cmdPrnDel = nullptr;
     QPushButton* cmdClose = nullptr;
+
+    GridCellEditor* editor() const { return m_editor; }
 
     BatchSelection Selection() const;
     // Fills the grid for the dates shown and the selection chosen; nothing when a box is empty.
@@ -56,6 +60,9 @@ private:
     void printSelected(const QString& document);
     void enableSelections(bool on);
     void selectionChanged();
+    void commitEdit(int row, int col, const QString& text);
+
+    GridCellEditor* m_editor = nullptr;
 
     // Each load's number: a load whose number is no longer the latest (a newer load started
     // while it yielded, or the form closed) stops filling.

@@ -117,6 +117,15 @@ void GridCellEditor::drop()
     m_editor->hide();
 }
 
+void GridCellEditor::cancel()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_grid->setFocus(Qt::OtherFocusReason);
+    m_editor->hide();
+}
+
 void GridCellEditor::keepOpenFor(QWidget* button)
 {
     if (m_keepFor)
@@ -134,6 +143,10 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event)
             key == Qt::Key_Return || key == Qt::Key_Enter || (m_arrowsCommit && (key == Qt::Key_Up || key == Qt::Key_Down));
         if (commits && m_open) {
             commit();
+            return true;
+        }
+        if (key == Qt::Key_Escape && m_open) {
+            cancel();
             return true;
         }
     } else if (event->type() == QEvent::FocusOut && m_open && MovedOn(event)) {

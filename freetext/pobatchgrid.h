@@ -30,7 +30,8 @@ QString GridCell(const QTableWidget* grid, int row, int col);
 
 // The in-place editor of a grid's cells. Enter (and, when asked, Up and Down) commits: the
 // commit handler gets the cell and the text, then the grid gets the focus back and the editor
-// is hidden. Losing the focus any other way hides the editor and drops the text.
+// is hidden. Esc hides the editor and gives the grid the focus back, the cell keeping its text;
+// losing the focus any other way hides the editor and drops the text.
 class GridCellEditor : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,8 @@ public:
     void commit();
     // Hides the editor, keeping nothing.
     void drop();
+    // As drop, with the focus back in the grid (Esc).
+    void cancel();
     // A button whose click commits the open edit (Save): when the focus moves from the editor to
     // it, the edit stays open for its click, and is dropped if the focus leaves it for anything
     // but the editor.

@@ -1,11 +1,13 @@
 // Batch Edit on a fresh demonstration company: the orders each selection lists over a small set
-// of orders (and the cells shown), an empty range, date boxes holding no date, the read-only
-// grid, the date pickers, printing the selected rows' notes, a load started while another fills,
+// of orders (and the cells shown), an empty range, date boxes holding no date, the in-place
+// editor that changes the grid and never the database, the date pickers, printing the selected rows' notes, a load started while another fills,
 // and the Modules menu item (leaves the active child open) against the toolbar's Batch button
 // (closes it first).
 #include "freetext/batchedit.h"
 #include "freetext/frmBEdit.h"
 #include "freetext/install.h"
+#include "freetext/pobatchgrid.h"
+#include "freetext/tests/gridinput.h"
 
 #include "core/globals.h"
 #include "core/settings.h"
@@ -279,7 +281,7 @@ TEST_P(BatchEditTestBoth, DateBoxesAreReadDayFirstAndNonDatesGiveAMessage)
               "The end date \"31/02/2026\" is not a date. Enter it as dd/mm/yyyy.");
 }
 
-TEST_P(BatchEditTestBoth, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverEdits)
+TEST_P(BatchEditTestBoth, FormListsEachSelectionAndEmptiesOnANewEmptyRange)
 {
     addMarch();
     frmBEdit f;
@@ -295,8 +297,6 @@ TEST_P(BatchEditTestBoth, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverE
     for (int c = 0; c < 8; ++c)
         headers << f.grid->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, QStringList({"Ticket", "Address", "Tel", "Skip", "Price", "On Road?", "Del. Lorry", "Col. Lorry"}));
-    EXPECT_TRUE(f.lblReadOnly->isVisible());
-    EXPECT_TRUE(f.lblReadOnly->text().startsWith("Read only"));
 
     ui::ScriptedModals none;
     // With a date box empty neither ">" nor a selection loads.
@@ -341,19 +341,6 @@ TEST_P(BatchEditTestBoth, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverE
     EXPECT_EQ(f.grid->geometry(), gridAt);
     EXPECT_EQ(f.cmdClose->geometry(), closeAt);
 
-    // Read-only: no cell takes an editor, by double click or otherwise.
-    EXPECT_EQ(f.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    f.grid->setCurrentCell(1, bcTel);
-    const QRect cell = f.grid->visualItemRect(f.grid->item(1, bcTel));
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(cell.center()), f.grid->viewport()->mapToGlobal(QPointF(cell.center())),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.grid->viewport(), &dbl);
-    f.grid->editItem(f.grid->item(1, bcTel));
-    QApplication::processEvents();
-    EXPECT_TRUE(f.grid->findChildren<QLineEdit*>().isEmpty());
-    EXPECT_FALSE(f.grid->item(1, bcTel)->flags() & Qt::ItemIsEditable);
-    EXPECT_EQ(shown(f), rows);
-
     // A range with no orders empties the grid and the count.
     setRange(f, "01/01/2027", "31/01/2027");
     f.cmdRun->click();
@@ -384,6 +371,119 @@ TEST_P(BatchEditTestBoth, FormListsEachSelectionEmptiesOnANewEmptyRangeAndNeverE
             EXPECT_EQ(QApplication::focusWidget(), b.box);
         }
     }
+}
+
+// A double click opens the editor over any cell with its text; Enter puts the text into the cell
+// and moves one row down (the last row stays), Esc or leaving the editor keeps the cell as it
+// was, other keys are typing. The orders in the database never change, and a load replaces
+// the edits.
+TEST_P(BatchEditTestBoth, ADoubleClickEditsAnyCellInTheGridAndNothingIsWritten)
+{
+    addMarch();
+    const auto stored = [this] {
+        QStringList rows;
+        auto rs = db().OpenRecordset(QStringLiteral("SELECT * FROM So ORDER BY SoNo"));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                cells << rs->Fields()[i].Value().toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const QStringList before = stored();
+    frmBEdit f;
+    f.show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+    ui::ScriptedModals none;
+    setRange(f, "01/03/2026", "31/03/2026");
+    f.optBoth->click();
+    ASSERT_EQ(shownTickets(f), QStringList({"1", "2", "3", "6", "7", "12"}));
+    const QStringList loaded = shown(f);
+
+    enum class End { Enter, KeypadEnter, Esc, FocusAway };
+    struct Case {
+        int row, col;
+        const char* typed;
+        End end;
+        const char* cell; // the cell's text afterwards; nullptr: as it was
+        int currentRow; // afterwards
+    };
+    const Case cases[] = {
+        {0, bcTicket, "99", End::Enter, "99", 1},
+        {1, bcAddress, "New Road, NB9 9ZZ", End::KeypadEnter, "New Road, NB9 9ZZ", 2},
+        {3, bcPrice, "250", End::Enter, "250", 4},
+        {5, bcColLorry, "LAST", End::Enter, "LAST", 5}, // the last row stays current
+        {2, bcTel, "dropped", End::Esc, nullptr, 2},
+        {4, bcOnRoad, "gone", End::FocusAway, nullptr, 4},
+        {0, bcTicket, "", End::Enter, "", 1}, // an emptied cell stays empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.col) + " " + c.typed);
+        const QString old = GridCell(f.grid, c.row, c.col);
+        const int alignment = f.grid->item(c.row, c.col)->textAlignment();
+        gridinput::doubleClickCell(f.grid, c.row, c.col);
+        ASSERT_TRUE(f.txtEdit->isVisible());
+        EXPECT_TRUE(f.txtEdit->hasFocus());
+        const QRect cell = f.grid->visualRect(f.grid->model()->index(c.row, c.col));
+        EXPECT_EQ(f.txtEdit->geometry(), QRect(f.grid->viewport()->mapTo(&f, cell.topLeft()), cell.size()));
+        EXPECT_EQ(f.txtEdit->text(), old);
+        EXPECT_EQ(f.txtEdit->selectedText(), old);
+        if (*c.typed)
+            gridinput::type(f.txtEdit, QString::fromUtf8(c.typed));
+        else
+            gridinput::key(f.txtEdit, Qt::Key_Delete);
+        // Up and Down are typing here: the editor stays open.
+        gridinput::key(f.txtEdit, Qt::Key_Down);
+        EXPECT_TRUE(f.txtEdit->isVisible());
+        switch (c.end) {
+        case End::Enter:
+            gridinput::key(f.txtEdit, Qt::Key_Return);
+            break;
+        case End::KeypadEnter:
+            gridinput::key(f.txtEdit, Qt::Key_Enter);
+            break;
+        case End::Esc:
+            gridinput::key(f.txtEdit, Qt::Key_Escape);
+            break;
+        case End::FocusAway:
+            f.txtStartDt->setFocus();
+            QApplication::processEvents();
+            break;
+        }
+        EXPECT_FALSE(f.txtEdit->isVisible());
+        EXPECT_FALSE(f.editor()->isOpen());
+        EXPECT_EQ(GridCell(f.grid, c.row, c.col), c.cell ? QString::fromUtf8(c.cell) : old);
+        EXPECT_EQ(f.grid->item(c.row, c.col)->textAlignment(), alignment);
+        EXPECT_EQ(f.grid->currentRow(), c.currentRow);
+        EXPECT_EQ(f.grid->currentColumn(), c.col);
+        if (c.end != End::FocusAway) {
+            EXPECT_TRUE(f.grid->hasFocus());
+        }
+        EXPECT_EQ(stored(), before);
+    }
+    QStringList edited = loaded;
+    const auto put = [&edited](int row, int col, const QString& text) {
+        QStringList cells = edited[row].split(QLatin1Char('|'));
+        cells[col] = text;
+        edited[row] = cells.join(QLatin1Char('|'));
+    };
+    put(0, bcTicket, "");
+    put(1, bcAddress, "New Road, NB9 9ZZ");
+    put(3, bcPrice, "250");
+    put(5, bcColLorry, "LAST");
+    EXPECT_EQ(shown(f), edited);
+    // The grid's own editor never opens: the cell editor is the form's.
+    EXPECT_EQ(f.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(f.grid->findChildren<QLineEdit*>().isEmpty());
+
+    // A load puts the orders back as they are stored.
+    f.cmdRun->click();
+    EXPECT_EQ(shown(f), loaded);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
 }
 
 TEST_P(BatchEditTestBoth, DatePickersFillTheBoxAndCancellingEmptiesIt)

@@ -6,6 +6,7 @@
 #include "freetext/frmPOBatch.h"
 #include "freetext/install.h"
 #include "freetext/pobatchgrid.h"
+#include "freetext/tests/gridinput.h"
 #include "freetext/tests/pobatch_fixture.h"
 
 #include "core/settings.h"
@@ -81,43 +82,16 @@ protected:
         return out;
     }
 
-    void mouse(QEvent::Type type, int row, int col)
-    {
-        QWidget* vp = form->grid->viewport();
-        const QPoint pos = form->grid->visualRect(form->grid->model()->index(row, col)).center();
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(vp, &e);
-    }
-    void clickCell(int row, int col)
-    {
-        mouse(QEvent::MouseButtonPress, row, col);
-        mouse(QEvent::MouseButtonRelease, row, col);
-    }
-    void doubleClickCell(int row, int col)
-    {
-        clickCell(row, col);
-        mouse(QEvent::MouseButtonDblClick, row, col);
-        mouse(QEvent::MouseButtonRelease, row, col);
-    }
+    void clickCell(int row, int col) { gridinput::clickCell(form->grid, row, col); }
+    void doubleClickCell(int row, int col) { gridinput::doubleClickCell(form->grid, row, col); }
     // A click as a real mouse press gives it: the focus moves to the button, then it is clicked.
     static void pressWithFocus(QPushButton* button)
     {
         button->setFocus(Qt::MouseFocusReason);
         testsupport::userClick(button);
     }
-    static void key(QWidget* w, int k, const QString& text = QString())
-    {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &release);
-    }
-    static void type(QWidget* w, const QString& text)
-    {
-        for (const QChar ch : text)
-            key(w, ch.toUpper().unicode(), QString(ch));
-    }
+    static void key(QWidget* w, int k, const QString& text = QString()) { gridinput::key(w, k, text); }
+    static void type(QWidget* w, const QString& text) { gridinput::type(w, text); }
 
     // The summary box's text for an order.
     static QString summaryOf(int32_t soNo)
