@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -18,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 namespace core {
@@ -99,6 +102,13 @@ void ShowHelp(const QString& page, bool localOnly, bool inWindow, const QString&
         ui::MsgBox(NoHelpAddressMessage(), ui::vbInformation, MakeCaption(QStringLiteral("Help")));
         return;
     }
+    if (!page.isEmpty() && (!gOnline || localOnly)) {
+        const QString file = HelpPageFile(page);
+        if (!QFileInfo::exists(file)) {
+            ui::MsgBox(MissingHelpPageMessage(file), ui::vbExclamation, MakeCaption(QStringLiteral("Help")));
+            return;
+        }
+    }
     const QString address = HelpAddress(page, localOnly);
     if (inWindow) {
         frmBrrowser::ShowURL(address, caption, false);
@@ -122,6 +132,21 @@ QString NoHelpAddressMessage()
     return QStringLiteral("No online help address is set.\n\nSet the address as \"Online Help\" in the [General] "
                           "section of %1.")
         .arg(ini);
+}
+
+QString HelpPageFile(const QString& page)
+{
+    QString name = page;
+    const qsizetype cut = name.indexOf(QRegularExpression(QStringLiteral("[#?]")));
+    if (cut >= 0)
+        name.truncate(cut);
+    return ProgramFolder() + QStringLiteral("help/") + name;
+}
+
+QString MissingHelpPageMessage(const QString& file)
+{
+    return QStringLiteral("The help page \"%1\" is not in the program's help folder, so it cannot be shown.\n\n%2")
+        .arg(QFileInfo(file).fileName(), QDir::toNativeSeparators(file));
 }
 
 QString FunctionKeyAction(int keyCode, int shift, bool dateKeys, const QDate& today)

@@ -31,11 +31,16 @@ void SetHelpTopic(const QString& formName);
 QString HelpAddress(const QString& page = QString(), bool localOnly = false);
 // Opens that address in the default browser (or, with inWindow, in a new frmBrrowser window with
 // the given caption). Online with no "Online Help" address set, it opens nothing and tells the
-// user where to set one (NoHelpAddressMessage, titled "<title>: Help").
+// user where to set one (NoHelpAddressMessage, titled "<title>: Help"); a named page of the help
+// folder that is not there opens nothing either and is named (MissingHelpPageMessage).
 void ShowHelp(const QString& page = QString(), bool localOnly = false, bool inWindow = false,
               const QString& caption = QString());
 
 QString NoHelpAddressMessage();
+// The help folder's file a page names (what comes before any "#" or "?"), and the message its
+// absence gives.
+QString HelpPageFile(const QString& page);
+QString MissingHelpPageMessage(const QString& file);
 
 // The shared key routine of the forms' key-up handlers. keyCode is the BASIC key code
 // (ui::VbKeyCode); shift is ignored. "find" for F3; with dateKeys, F5..F8 give today plus

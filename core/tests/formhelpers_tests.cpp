@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -115,6 +116,60 @@ TEST_F(FormHelpersTest, ShowHelpOpensTheAddressInTheBrowser)
     sys::SetLaunchHook(previous);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().contains("https://help.example.com/index.php?pg=cust")) << opened.first().toStdString();
+}
+
+// A named page of the help folder opens when the folder holds its file (an anchor or query after
+// the name is no part of it); a missing one opens nothing and the message names it. Pages of the
+// online address and the topic pages are not looked for.
+TEST_F(FormHelpersTest, ShowHelpSaysWhenALocalPageIsMissing)
+{
+    gAppPath = dir.path() + "/";
+    gIniFile = dir.filePath("corvane.ini");
+    IniWrite("General", "Online Help", "https://help.example.com/", gIniFile);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("help"));
+    QFile page(dir.filePath("help/there.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    struct Case {
+        const char* page;
+        bool online, localOnly;
+        const char* opens; // nullptr: the message naming the file
+    };
+    const QString local = "file:" + dir.path() + "/help/";
+    const Case cases[] = {
+        {"there.html", true, true, "there.html"},
+        {"there.html#note_7", false, false, "there.html#note_7"},
+        {"there.html?x=1", true, true, "there.html?x=1"},
+        {"missing.html", true, true, nullptr},
+        {"missing.html#note_1", false, false, nullptr},
+        {"missing.html", true, false, "https://help.example.com/missing.html"}, // online: the site's page
+        {"", false, false, "index.php?pg=cust"}, // the topic page is not looked for
+    };
+    gHelpTopic = "cust";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + (c.online ? " online" : " offline") + (c.localOnly ? " local" : ""));
+        gOnline = c.online;
+        QStringList opened;
+        const sys::LaunchHook previous = sys::SetLaunchHook([&](const sys::Launch& l) {
+            opened << l.target;
+            return true;
+        });
+        ui::ScriptedModals script;
+        if (!c.opens)
+            script.expectMsg(QString("The help page \"%1\" is not in the program's help folder").arg(HelpPageFile(c.page).section('/', -1)),
+                             ui::vbOK, "Corvane: Help");
+        ShowHelp(c.page, c.localOnly);
+        sys::SetLaunchHook(previous);
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+        if (c.opens) {
+            const QString want = QString(c.opens).startsWith("http") ? QString(c.opens) : local + c.opens;
+            EXPECT_EQ(opened, QStringList{want});
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_TRUE(script.log().join("\n").contains(QDir::toNativeSeparators(HelpPageFile(c.page))));
+        }
+    }
+    EXPECT_EQ(HelpPageFile("eaw_doc.html#note_h1"), gAppPath + "help/eaw_doc.html");
 }
 
 TEST_F(FormHelpersTest, FunctionKeysGiveWordsAndDayOffsets)

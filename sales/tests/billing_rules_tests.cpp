@@ -6,11 +6,17 @@
 #include "core/orderrow.h"
 #include "sales/fieldsettings.h"
 #include "testsupport/backends.h"
+#include "sys/system.h"
+#include "ui/ui.h"
 #include "weighbridge/waste.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QClipboard>
@@ -69,6 +75,49 @@ protected:
 
 using BillingRulesTestBoth = testsupport::OnBothBackends<BillingRulesTest>;
 CV_BOTH_BACKENDS(BillingRulesTestBoth);
+
+// A waste code's note picture opens the EA waste documentation of the help folder at its note;
+// while the help folder lacks the page, the click says so and opens nothing.
+TEST_P(BillingRulesTestBoth, ANotePictureOpensItsNoteOrSaysThePageIsMissing)
+{
+    db().Execute("INSERT INTO WasteList (ID, WRef, [Desc], EEC, Haz, NoteID) VALUES (3, 'AB01X', 'Asbestos sheet', True, 'Y', 5)");
+    ASSERT_TRUE(QDir(core::gAppPath).mkpath("i"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(core::gAppPath + "i/5.jpg", "JPG"));
+    QStringList opened;
+    const sys::LaunchHook previous = sys::SetLaunchHook([&](const sys::Launch& l) {
+        opened << l.target;
+        return true;
+    });
+    core::gOnline = true; // the notes are read from the help folder whatever the connection
+    frmBilling f;
+    type(f.cboSW[0], "AB01X");
+    f.ShowWasteCode(0);
+    ASSERT_FALSE(f.picEAN[0]->isHidden());
+    EXPECT_EQ(f.picEAN[0]->property("tag").toString(), "5");
+    const auto click = [&f] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.picEAN[0], &release);
+    };
+    {
+        ui::ScriptedModals script;
+        script.expectMsg("The help page \"eaw_doc.html\" is not in the program's help folder", ui::vbOK, "Corvane: Help");
+        click();
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    ASSERT_TRUE(QDir(core::gAppPath).mkpath("help"));
+    QFile page(core::gAppPath + "help/eaw_doc.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p><a name=\"note_5\">Note 5</a></p>");
+    page.close();
+    ui::ScriptedModals none;
+    click();
+    sys::SetLaunchHook(previous);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(opened, QStringList{"file:" + core::gAppPath + "help/eaw_doc.html#note_5"});
+}
 
 TEST_P(BillingRulesTestBoth, StatusPicturesFollowTheLists)
 {

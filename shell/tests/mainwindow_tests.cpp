@@ -9,11 +9,14 @@
 #include "db/database.h"
 #include "sys/system.h"
 #include "testsupport/company_test.h"
+#include "testsupport/htmlcheck.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -66,6 +69,13 @@ protected:
         sub->show();
         w->mdiArea()->setActiveSubWindow(sub);
         return form;
+    }
+    // The help page the build ships, put into this test's program folder.
+    static void shipHelpPage()
+    {
+        ASSERT_TRUE(QDir(gAppPath).mkpath("help"));
+        QFile::remove(gAppPath + "help/eaw_doc.html");
+        ASSERT_TRUE(QFile::copy(CV_HELP_FILES "/help/eaw_doc.html", gAppPath + "help/eaw_doc.html"));
     }
     QString activeChildName() const
     {
@@ -411,6 +421,43 @@ TEST_P(MainWindowTestBoth, HelpButtonKeepsTopicAndChild)
     EXPECT_TRUE(launches[0].target.endsWith("index.php?pg=billing")) << launches[0].target.toStdString();
 }
 
+// The EA waste documentation the build lays out in the program's help folder: a page of its own,
+// readable, with the sections and notes the program links to. Help > EA Waste Documentation
+// opens it from the help folder, and says so when the folder lacks it.
+TEST_P(MainWindowTestBoth, EAWasteDocumentationOpensTheShippedPageOrSaysItIsMissing)
+{
+    QFile source(CV_HELP_FILES "/help/eaw_doc.html");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray page = source.readAll();
+    const testsupport::HtmlPageCheck check = testsupport::CheckHtmlPage(page);
+    EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join("\n").toStdString();
+    EXPECT_TRUE(check.unresolved().isEmpty()) << check.unresolved().join(", ").toStdString();
+    for (const char* anchor : {"transfer", "return", "notes", "note_1", "note_2", "note_3"})
+        EXPECT_TRUE(check.anchors.contains(anchor)) << anchor;
+    for (const char* says : {"waste transfer note", "Environment Agency waste return", "Consignment"})
+        EXPECT_TRUE(check.text.contains(says)) << says;
+    QFile built(CV_PROGRAM_DIR "/help/eaw_doc.html");
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly)) << "the build lays the page out in the program folder";
+    EXPECT_EQ(built.readAll(), page);
+
+    gOnline = true; // the page is the local one whatever the connection
+    {
+        ui::ScriptedModals script;
+        script.expectMsg("The help page \"eaw_doc.html\" is not in the program's help folder", ui::vbOK, "Corvane: Help");
+        w->menuControl("mnuHelpEADoc")->trigger();
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+        EXPECT_TRUE(script.log().join("\n").contains(QDir::toNativeSeparators(gAppPath + "help/eaw_doc.html")))
+            << script.log().join("\n").toStdString();
+        EXPECT_TRUE(launches.isEmpty());
+    }
+    shipHelpPage();
+    ui::ScriptedModals none;
+    w->menuControl("mnuHelpEADoc")->trigger();
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_EQ(launches[0].target, "file:" + gAppPath + "help/eaw_doc.html");
+}
+
 TEST_P(MainWindowTestBoth, CustomersButtonShowsTheFormOnlyWhenNotOpen)
 {
     int shown = 0;
@@ -661,6 +708,7 @@ TEST_P(MainWindowTestBoth, ItemsCloseTheActiveChildAsDesigned)
         "mnuHelpEADoc",
         "mnuHelp_About",
     };
+    shipHelpPage(); // EA Waste Documentation finds its page
     // Login opens the login dialog, and Select Company's own command closes the child.
     const QStringList skipped{"mnuFile_Login", "mnuFile_SelectCompany", "mnuFileExit"};
     ui::ScriptedModals script; // any box would fail
