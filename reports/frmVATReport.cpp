@@ -86,22 +86,14 @@ void frmVATReport::Report()
     SetOpt(gStationID, QStringLiteral("VATRPT-PARAMS"), ParamsText());
     const QString title = windowTitle();
     const QString pmtText = cboPmtType->currentText();
-    const auto filter = PaymentTypeFilter(*gDB, pmtText);
-    if (!filter) {
-        wait.restore();
-        ui::MsgBox(QStringLiteral("\"%1\" is not a payment type. Choose ALL, Unassigned or a payment type from the list.")
-                       .arg(pmtText),
-                   ui::vbExclamation, title);
-        cboPmtType->setFocus();
-        return;
-    }
+    const int filter = PaymentTypeFilter(*gDB, pmtText);
     const auto from = CheckedDate(txtFrom, QStringLiteral("From"), title);
     if (!from)
         return;
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), title);
     if (!to)
         return;
-    if (BuildVatReport(ProgramReportPlace(), *from, *to, *filter) == 0)
+    if (BuildVatReport(ProgramReportPlace(), *from, *to, filter) == 0)
         return;
     RunStationReport(ProgramReportPlace(), ReportTables::Misc,
                      chkSummary->isChecked() ? QStringLiteral("vatreport-sum.rpt") : QStringLiteral("vatreport.rpt"),

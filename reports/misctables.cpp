@@ -7,6 +7,7 @@
 #include "vb/vb.h"
 
 #include <QHash>
+#include <algorithm>
 
 using namespace core;
 using vb::Variant;
@@ -148,17 +149,14 @@ long BuildWeekCustBal(const ReportPlace& place, const WeekCustBalChoice& c)
 
 // ---- VAT report ----
 
-std::optional<int> PaymentTypeFilter(db::Database& d, const QString& text)
+int PaymentTypeFilter(db::Database& d, const QString& text)
 {
     const QString upper = text.toUpper();
     if (upper == QLatin1String("ALL"))
         return kAllPaymentTypes;
     if (upper == QLatin1String("UNASSIGNED"))
         return 0;
-    const int32_t no = refdata::GetPmtTypeNo(d, text);
-    if (no <= 0)
-        return std::nullopt;
-    return int(no);
+    return std::max(0, int(refdata::GetPmtTypeNo(d, text)));
 }
 
 QString PaymentTypeCriteria(const QString& text)

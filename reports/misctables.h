@@ -59,9 +59,9 @@ long BuildWeekCustBal(const core::ReportPlace& place, const WeekCustBalChoice& c
 // Every payment type, for the VAT report's filter.
 inline constexpr int kAllPaymentTypes = -1;
 // The payment type a text chooses in d: "ALL" (any case) kAllPaymentTypes, "UNASSIGNED" the orders
-// without one (0), else the payment type of that name. A text that names no payment type is
-// none of these: nothing.
-std::optional<int> PaymentTypeFilter(db::Database& d, const QString& text);
+// without one (0), else the payment type of that name; an empty text, or one that names no payment
+// type, reads as type 0 too.
+int PaymentTypeFilter(db::Database& d, const QString& text);
 // The report's PMTTYPE-CRITERIA text for the box's text (case counts).
 QString PaymentTypeCriteria(const QString& text);
 

@@ -208,20 +208,32 @@ TEST_P(FormsBoth, InvoiceListChoicesAndRun)
     checkModals();
 }
 
-TEST_P(FormsBoth, VatReportRefusesAnUnknownPaymentType)
+// The box is empty the first time: Report runs, reading the empty text (or one that names no
+// payment type) as type 0, the orders without one, and the criteria text names what was typed.
+TEST_P(FormsBoth, VatReportReadsAnEmptyOrUnknownPaymentTypeAsTypeZero)
 {
     frmVATReport form;
     EXPECT_EQ(form.cboPmtType->itemText(0), "ALL");
     EXPECT_EQ(form.cboPmtType->itemText(1), "Unassigned");
     EXPECT_EQ(form.cboPmtType->currentText(), "");
     EXPECT_EQ(form.txtDtFrom->text(), QDate::currentDate().addDays(-7).toString("dd/MM/yyyy"));
-    for (const char* text : {"", "Bitcoin"}) {
-        form.cboPmtType->setEditText(text);
-        modals.expectMsg(QString("\"%1\" is not a payment type.").arg(text), ui::vbOK, "VAT Report");
-        click(&form, "cmdRep");
-    }
+    click(&form, "cmdRep"); // no order in the last week: the run ends without a word
     checkModals();
-    EXPECT_EQ(GetOpt("ST1", "VATRPT-PARAMS"), form.txtDtFrom->text() + ";" + form.txtDtTo->text() + ";Bitcoin;;N;N;");
+    form.txtDtFrom->setText("01/03/2024");
+    form.txtDtTo->setText("31/03/2024");
+    form.chkPreview->setChecked(true);
+    for (const char* text : {"", "Bitcoin"}) {
+        SCOPED_TRACE(text);
+        form.cboPmtType->setEditText(text);
+        expectPreview();
+        click(&form, "cmdRep");
+        checkModals();
+        auto misc = db::Database::Open(co->miscPath());
+        EXPECT_EQ(rows(*misc, "SELECT Ticket, Method FROM rptVATReport WHERE Stn = 'ST1' ORDER BY Ticket"), QStringList({"3|", "5|"}));
+        EXPECT_EQ(formula("PMTTYPE-CRITERIA"), QString("\"Showing tickets assigend to %1\"").arg(text));
+    }
+    EXPECT_EQ(GetOpt("ST1", "VATRPT-PARAMS"), "01/03/2024;31/03/2024;Bitcoin;;Y;N;");
+    form.chkPreview->setChecked(false);
 
     form.txtDtFrom->setText("01/03/2024");
     form.txtDtTo->setText("31/03/2024");

@@ -104,7 +104,7 @@ TEST_P(GivenDatabaseTestBoth, EveryReportRoutineWorksInTheCompanyItIsGiven)
                     rows(*misc, "SELECT TicketNo, Skip, Balance FROM rptWeekCustBal WHERE Stn = 'ST1' ORDER BY SortNo").join(',');
          },
          "3 2|8 yd|96,5|6yd|12,3|6yd|0"},
-        {"PaymentTypeFilter", [&] { return QString::number(PaymentTypeFilter(db(), "Barter").value_or(-99)); }, "1"},
+        {"PaymentTypeFilter", [&] { return QString::number(PaymentTypeFilter(db(), "Barter")); }, "1"},
         {"BuildVatReport", [&] {
              const long n = BuildVatReport(there, mar1, mar31, 1);
              auto misc = db::Database::Open(co->miscPath());
@@ -129,7 +129,7 @@ TEST_P(GivenDatabaseTestBoth, EveryReportRoutineWorksInTheCompanyItIsGiven)
     auto misc = db::Database::Open(co->miscPath());
     EXPECT_EQ(WorkRows(db(), *misc), "DayBook:1 OrdNP:3 InvList:4 rptWeekCustBal:3 rptVATReport:1");
     // The program's company knows neither the payment type nor the orders.
-    EXPECT_FALSE(PaymentTypeFilter(program.db(), "Barter").has_value());
+    EXPECT_EQ(PaymentTypeFilter(program.db(), "Barter"), 0);
     EXPECT_EQ(program.db().Value("SELECT Count(*) FROM So").toLong(), 0);
     core::gDB = co->dbPtr();
 }

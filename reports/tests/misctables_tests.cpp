@@ -79,25 +79,20 @@ TEST_P(MiscTablesBoth, PaymentTypeChoices)
 {
     struct Case {
         const char* text;
-        bool known;
         int pmtType;
         const char* criteria;
     } cases[] = {
-        {"ALL", true, kAllPaymentTypes, "Showing ALL Payment Methods including Unassigned Tickets"},
-        {"all", true, kAllPaymentTypes, "Showing tickets assigend to all"},
-        {"Unassigned", true, 0, "Showing tickets with no Payment Method assigned"},
-        {"UNASSIGNED", true, 0, "Showing tickets assigend to UNASSIGNED"},
-        {"Card", true, 3, "Showing tickets assigend to Card"},
-        {"card", true, 3, "Showing tickets assigend to card"},
-        {"", false, 0, "Showing tickets assigend to "},
-        {"Bitcoin", false, 0, "Showing tickets assigend to Bitcoin"},
+        {"ALL", kAllPaymentTypes, "Showing ALL Payment Methods including Unassigned Tickets"},
+        {"all", kAllPaymentTypes, "Showing tickets assigend to all"},
+        {"Unassigned", 0, "Showing tickets with no Payment Method assigned"},
+        {"UNASSIGNED", 0, "Showing tickets assigend to UNASSIGNED"},
+        {"Card", 3, "Showing tickets assigend to Card"},
+        {"card", 3, "Showing tickets assigend to card"},
+        {"", 0, "Showing tickets assigend to "}, // no text: type 0
+        {"Bitcoin", 0, "Showing tickets assigend to Bitcoin"}, // no such type: type 0
     };
     for (const Case& c : cases) {
-        const auto filter = PaymentTypeFilter(db(), c.text);
-        ASSERT_EQ(filter.has_value(), c.known) << c.text;
-        if (c.known) {
-            EXPECT_EQ(*filter, c.pmtType) << c.text;
-        }
+        EXPECT_EQ(PaymentTypeFilter(db(), c.text), c.pmtType) << c.text;
         EXPECT_EQ(PaymentTypeCriteria(c.text), c.criteria);
     }
 }
