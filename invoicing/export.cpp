@@ -240,7 +240,19 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
     }
     QStringList changedNotes;
     int count = 0;
+    // Each status goes to the form, whose answer is whether Cancel was pressed meanwhile.
+    const auto cancelled = [&](const QString& status) {
+        if (!request.progress || !request.progress(status))
+            return false;
+        file.cancelWriting();
+        result.outcome = ExportResult::Cancelled;
+        result.lines = count;
+        result.log << changedNotes << QStringLiteral("Export cancelled: no invoice marked exported, the file not replaced.");
+        return true;
+    };
     for (const Invoice& inv : invoices) {
+        if (cancelled(QStringLiteral("Exporting Invoice: %1").arg(inv.number)))
+            return result;
         for (const Item& it : inv.items) {
             unsigned changed = 0;
             const QString line = QStringList{QStringLiteral("SI"), ImportReference(inv.sageAcRef, &changed),
@@ -257,14 +269,8 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
                     + core::PadLeft(vb::Format(it.amount, QStringLiteral("#,###.00")), 10)
                     + core::PadLeft(vb::Format(it.vat, QStringLiteral("#,###.00")), 10);
             changedNotes << ChangeNotes(inv.number, it.itemNo, changed);
-            const QString status = QStringLiteral("%1. %2 / %3%4, %5").arg(count).arg(inv.number).arg(inv.acRef).arg(it.itemNo).arg(it.skip);
-            if (request.progress && request.progress(status)) {
-                file.cancelWriting();
-                result.outcome = ExportResult::Cancelled;
-                result.lines = count;
-                result.log << changedNotes << QStringLiteral("Export cancelled: no invoice marked exported, the file not replaced.");
+            if (cancelled(QStringLiteral("%1. %2 / %3%4, %5").arg(count).arg(inv.number).arg(inv.acRef).arg(it.itemNo).arg(it.skip)))
                 return result;
-            }
         }
     }
     result.log << changedNotes;

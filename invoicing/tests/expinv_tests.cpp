@@ -81,6 +81,21 @@ TEST_P(ExportTestBoth, WritesTheImportLinesAndMarksTheInvoices)
     EXPECT_EQ(bytes(file), QByteArray("SI,BETA,4000,0,16/03/2026,103,BETA Midi 05/03/2026 3 Road  ,50,T1,10\r\n"));
 }
 
+// The status line names each invoice as its export begins ("Exporting Invoice: <n>"), an invoice
+// without items too, then each item as it is written.
+TEST_P(ExportTestBoth, TheStatusLineNamesEachInvoiceThenEachItem)
+{
+    QStringList seen;
+    const ExportResult r = run("101", "104", false, nullptr, [&](const QString& status) {
+        seen << status;
+        return false;
+    });
+    ASSERT_EQ(r.outcome, ExportResult::Exported) << r.message.toStdString();
+    EXPECT_EQ(seen, (QStringList{"Exporting Invoice: 101", "1. 101 / ACME1, Skip hire, 8yd", "2. 101 / ACME2, Tonnage",
+                                 "Exporting Invoice: 102", "3. 102 / BETA1, Mini\nskip", "Exporting Invoice: 103",
+                                 "4. 103 / BETA1, Midi", "Exporting Invoice: 104"}));
+}
+
 TEST_P(ExportTestBoth, RefusesRangesThatAreNotInvoiceNumbers)
 {
     struct Case {
@@ -116,10 +131,10 @@ TEST_P(ExportTestBoth, ACancelledRunMarksNothingAndKeepsTheEarlierFile)
     QStringList seen;
     const ExportResult r = run("101", "104", true, nullptr, [&](const QString& status) {
         seen << status;
-        return seen.size() == 2; // Cancel pressed while the second line was written
+        return seen.size() == 3; // Cancel pressed while the second line was written
     });
     EXPECT_EQ(r.outcome, ExportResult::Cancelled);
-    EXPECT_EQ(seen, (QStringList{"1. 101 / ACME1, Skip hire, 8yd", "2. 101 / ACME2, Tonnage"}));
+    EXPECT_EQ(seen, (QStringList{"Exporting Invoice: 101", "1. 101 / ACME1, Skip hire, 8yd", "2. 101 / ACME2, Tonnage"}));
     EXPECT_EQ(bytes(file), "earlier\r\n");
     EXPECT_EQ(marked("Exported"), QList<int>{103});
     EXPECT_EQ(r.log.last(), "Export cancelled: no invoice marked exported, the file not replaced.");
