@@ -103,3 +103,12 @@ QStringList UncoveredColumns(db::Database& database, const QString& table, const
 }
 
 } // namespace core
+
+namespace core {
+
+QString StorableText(const QString& text)
+{
+    return vb::PlainText(text);
+}
+
+} // namespace core

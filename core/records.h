@@ -296,9 +296,29 @@ void CopyField(Rec& rec, const Rec& from, const RecordColumn<Rec>& c)
                c.field);
 }
 
+// What a save routine stores of a text, on a file as on a server: control characters other than
+// line breaks and tabs left out (vb::PlainText), as a box of several lines reads them; a
+// one-line box has already made its line breaks blanks.
+QString StorableText(const QString& text);
+
+// Every text field of the record as a save stores it (StorableText): a routine that writes some
+// of them itself keeps to the rule by calling this first.
+template <class Rec>
+void KeepStorableTexts(Rec& rec, const RecordColumns<Rec>& columns)
+{
+    for (const RecordColumn<Rec>& c : columns)
+        std::visit(
+            [&](auto member) {
+                auto& field = detail::fieldOf(rec, c, member);
+                if constexpr (std::is_same_v<std::remove_reference_t<decltype(field)>, QString>)
+                    field = StorableText(field);
+            },
+            c.field);
+}
+
 // Writes every mapped field (read-only ones left out) into the current row of a recordset after
 // AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
-// DbError.
+// DbError. A text is written as StorableText gives it.
 template <class Rec>
 void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& columns)
 {
@@ -308,7 +328,8 @@ void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& co
         db::Field& f = rs[QString::fromLatin1(c.column)];
         if (f.Attributes() & db::dbAutoIncrField)
             continue;
-        f = detail::storedValue(rec, c);
+        const vb::Variant v = detail::storedValue(rec, c);
+        f = v.type() == vb::VarType::Text ? vb::Variant(StorableText(v.toString())) : v;
     }
 }
 

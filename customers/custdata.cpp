@@ -489,8 +489,11 @@ QString CheckCustomer(const CustomerDetails& c)
     return QString();
 }
 
-SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerDetails& c, bool isNew)
+SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerDetails& given, bool isNew)
 {
+    // Every text as the one rule for saves stores it, the address lines included.
+    CustomerDetails c = given;
+    core::KeepStorableTexts(c, CustomerDetailsColumns());
     const QString problem = CheckCustomer(c);
     if (!problem.isEmpty())
         return {SaveOutcome::Refused, problem};

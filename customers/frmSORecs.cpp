@@ -364,7 +364,7 @@ void frmSORecs::cmdUpdNotes_Click()
 {
     const int32_t ticket = shownTicket();
     if (ticket >= 1)
-        UpdateOrderNotes(*gDB, ticket, txtBNotes->toPlainText());
+        UpdateOrderNotes(*gDB, ticket, ControlText(txtBNotes));
 }
 
 frmSORecs* OpenSORecs()

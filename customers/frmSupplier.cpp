@@ -209,7 +209,7 @@ SupplierDetails frmSupplier::gather() const
     s.fax = txtBFax->text();
     s.mob = txtBMob->text();
     s.limit = txtLimit->text();
-    s.msg = txtMsg->toPlainText();
+    s.msg = ControlText(txtMsg);
     s.txfrID = txtTxfrID->text();
     s.prBand = cboPrBand->currentText();
     return s;

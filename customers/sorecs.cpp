@@ -1,6 +1,7 @@
 #include "customers/sorecs.h"
 
 #include "core/dates.h"
+#include "core/records.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
@@ -149,7 +150,7 @@ bool UpdateOrderNotes(db::Database& d, int32_t ticket, const QString& notes)
     if (rs->Eof())
         return false;
     rs->Edit();
-    (*rs)["CNotes"] = vb::Variant(notes.left(255));
+    (*rs)["CNotes"] = vb::Variant(core::StorableText(notes).left(255));
     rs->Update();
     return true;
 }

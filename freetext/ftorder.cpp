@@ -457,7 +457,9 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
         return out;
 
     // The work is done on copies: a save that fails or is refused leaves the form as it was.
+    // Every text is stored by the one rule for saves, whichever column it goes to.
     FreeTextScreen s = screen;
+    core::KeepStorableTexts(s, FreeTextColumns());
     FreeTextState st = state;
     std::optional<Saved> saved;
     Refusal refusal = Refusal::None;

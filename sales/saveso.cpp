@@ -257,8 +257,10 @@ void SaveWasteLines(db::Database& d, const OrderScreen& s)
 SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& screen, OrderState& state)
 {
     ui::WaitCursor wait;
-    // The work is done on copies: a save that fails leaves the form as it was.
+    // The work is done on copies: a save that fails leaves the form as it was. Every text is
+    // stored by the one rule for saves, whichever column it goes to.
     OrderScreen s = screen;
+    core::KeepStorableTexts(s, OrderColumns());
     OrderState st = state;
     SaveOutcome out;
     {

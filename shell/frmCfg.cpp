@@ -555,7 +555,7 @@ QString frmCfg::boxText(const QString& control) const
     if (auto* c = qobject_cast<QComboBox*>(w))
         return c->currentText();
     if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        return p->toPlainText();
+        return ControlText(p);
     return QString();
 }
 

@@ -316,7 +316,7 @@ Tariff frmTippChrg::screenTariff() const
     t.id = int32_t(vb::Val(cboID->currentText()));
     t.ref = cboRef->currentText();
     t.eec = txtMatCode->text();
-    t.desc = txtMatDesc->toPlainText();
+    t.desc = ControlText(txtMatDesc);
     t.haz = txtHaz->isHidden() ? QString() : QStringLiteral("Y");
     t.vCd = cboVATCd->currentText();
     t.vRate = boxNumber(txtVRate->text());

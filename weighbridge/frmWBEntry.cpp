@@ -305,7 +305,7 @@ WBEntry frmWBEntry::entry() const
     e.txtVReg = txtVReg->text();
     e.txtOp = txtOp->text();
     e.cboSW = cboSW_0->currentText();
-    e.txtDesc = txtDesc->toPlainText();
+    e.txtDesc = ControlText(txtDesc);
     e.txtSTareWeight = txtSTareWeight->text();
     e.txtSLadenWeight = txtSLadenWeight->text();
     e.txtSWasteWt = txtSWasteWt->text();

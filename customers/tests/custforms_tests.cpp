@@ -610,6 +610,35 @@ TEST_P(CustFormsTestBoth, FindResultsListsAndLeavesTheChoice)
     EXPECT_EQ(empty.lvw->topLevelItemCount(), 0);
 }
 
+// One rule for every save, on a file as on a server: control characters other than line breaks
+// and tabs are left out, whether they come through a routine's record or a box of several lines.
+TEST_P(CustFormsTestBoth, SavesStoreNoControlCharactersOnEitherBackend)
+{
+    const QChar nul(0), esc(27), bell(7);
+    CustomerDetails c;
+    c.cuRef = QStringLiteral("CTL1");
+    c.bName = QStringLiteral("Acme") + nul + QStringLiteral(" Skips") + esc;
+    c.bContact = QStringLiteral("Ann") + bell + QStringLiteral(" Other");
+    c.bAdr = {QStringLiteral("1 High") + nul + QStringLiteral(" St"), QString(), QStringLiteral("Town")};
+    c.msg = QStringLiteral("Pays") + nul + QStringLiteral(" late");
+    const SaveResult r = SaveCustomer(db(), QStringLiteral("STN1"), c, true);
+    ASSERT_EQ(r.outcome, SaveOutcome::Saved) << r.message.toStdString();
+    EXPECT_EQ(scalar("SELECT BName FROM Customers WHERE CuRef = 'CTL1'").toString(), "Acme Skips");
+    EXPECT_EQ(scalar("SELECT BContact FROM Customers WHERE CuRef = 'CTL1'").toString(), "Ann Other");
+    EXPECT_EQ(scalar("SELECT BAdr FROM Customers WHERE CuRef = 'CTL1'").toString(), "1 High St, Town");
+    EXPECT_EQ(scalar("SELECT Msg FROM Customers WHERE CuRef = 'CTL1'").toString(), "Pays late");
+
+    // A supplier's message, a box of several lines: its lines stay, the rest goes.
+    QPointer<frmSupplier> f = new frmSupplier;
+    f->cboSuppRef->setEditText("CTL2");
+    leave(f->cboSuppRef);
+    f->txtBCompany->setText("Roadstone");
+    f->txtMsg->setPlainText(QStringLiteral("Line") + nul + QStringLiteral(" one\nLine") + esc + QStringLiteral(" two"));
+    click(f, "cmdOkay");
+    EXPECT_EQ(scalar("SELECT Msg FROM Suppliers WHERE SupplierRef = 'CTL2'").toString(), "Line one\nLine two");
+    delete f;
+}
+
 TEST_P(CustFormsTestBoth, SupplierFormSavesFindsAndShowsPence)
 {
     QPointer<frmSupplier> f = new frmSupplier;

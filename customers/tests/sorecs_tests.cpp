@@ -324,6 +324,19 @@ TEST_P(SORecsTestBoth, OverviewListsDeliveredSkipsSortsAndMarksOneCollectedOnce)
     EXPECT_EQ(f->txtSColDt->text(), "");
 }
 
+// Notes pasted with control characters are stored with their lines only, on either backend.
+TEST_P(SORecsTestBoth, PastedControlCharactersInTheNotesAreLeftOut)
+{
+    addCustomer("ACME", true, 0);
+    addOrder(301, "ACME", 15, 4, "1 High St", daysAgo(2));
+    frmSORecs* f = overview();
+    ASSERT_NE(f, nullptr);
+    choose(f->cboSType, "ALL");
+    f->txtBNotes->setPlainText(QStringLiteral("Ring") + QChar(0) + QStringLiteral(" first\nGate") + QChar(27) + QStringLiteral(" 12"));
+    click(f, "cmdUpdNotes");
+    EXPECT_EQ(scalar("SELECT CNotes FROM So WHERE SoNo = 301").toString(), "Ring first\nGate 12");
+}
+
 TEST_P(SORecsTestBoth, NotesAreStoredAndPrintCollectionMarksFirstWhenTheOptionIsOn)
 {
     addCustomer("ACME", true, 0);

@@ -128,6 +128,31 @@ TEST_P(SaveSOTestBoth, NewOrderForANewCustomerWritesEveryTable)
     EXPECT_DOUBLE_EQ(st.mLoadedTotal, 246);
 }
 
+// The order's save stores every text by one rule, on a file as on a server: control characters
+// other than line breaks and tabs are left out, in the order and in the customer it saves.
+TEST_P(SaveSOTestBoth, AnOrderSaveStoresNoControlCharacters)
+{
+    const QChar nul(0), esc(27);
+    OrderScreen s = newOrder(QStringLiteral("CTL01"));
+    s.txtBContactName = QStringLiteral("Ann") + nul + QStringLiteral(" Other");
+    s.txtBCompany = QStringLiteral("Other") + esc + QStringLiteral("[2J Builders");
+    s.txtBAddress1 = QStringLiteral("4 Mill") + nul + QStringLiteral(" Row");
+    s.txtBNotes = QStringLiteral("Place on") + nul + QStringLiteral(" the drive\r\nGate 12");
+    s.txtCNotes = QStringLiteral("Office") + esc + QStringLiteral(" only");
+    OrderState st;
+    const SaveOutcome out = save(s, st);
+    ASSERT_GT(out.ticket, 0);
+    const auto row = db().Row("SELECT BContact, BName, BAdr, DNotes, CNotes FROM So WHERE SoNo = ?", {out.ticket});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Text("BContact"), "Ann Other");
+    EXPECT_EQ(row->Text("BName"), "Other[2J Builders");
+    EXPECT_EQ(row->Text("BAdr"), "4 Mill Row, Eastside, Northbridge");
+    EXPECT_EQ(row->Text("DNotes"), "Place on the drive\r\nGate 12");
+    EXPECT_EQ(row->Text("CNotes"), "Office only");
+    EXPECT_EQ(text("SELECT BContact FROM Customers WHERE CuRef = 'CTL01'"), "Ann Other");
+    EXPECT_EQ(text("SELECT BNotes FROM Customers WHERE CuRef = 'CTL01'"), "Office only");
+}
+
 TEST_P(SaveSOTestBoth, SavingAgainCountsOnlyWhatChanged)
 {
     // Each step edits the order on screen and saves it again without reloading.
