@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "db/db.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -9,8 +10,43 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace core {
+
+int BoxLimit(const QWidget* control)
+{
+    const QLineEdit* e = qobject_cast<const QLineEdit*>(control);
+    if (auto* c = qobject_cast<const QComboBox*>(control))
+        e = c->lineEdit();
+    // 32767 is the length a box takes when it is given none.
+    if (e)
+        return e->maxLength() < 32767 ? e->maxLength() : 0;
+    if (qobject_cast<const QPlainTextEdit*>(control))
+        return control->property("maxLength").toInt();
+    return 0;
+}
+
+void LimitBox(QWidget* control, int length)
+{
+    const int now = BoxLimit(control);
+    if (length <= 0 || (now > 0 && now <= length))
+        return;
+    QLineEdit* e = qobject_cast<QLineEdit*>(control);
+    if (auto* c = qobject_cast<QComboBox*>(control))
+        e = c->lineEdit();
+    if (e)
+        e->setMaxLength(length);
+    else if (qobject_cast<QPlainTextEdit*>(control))
+        control->setProperty("maxLength", length);
+}
+
+int TextColumnSize(db::Database& d, const QString& table, const QString& column)
+{
+    db::TableDef* def = d.TableDefs().Find(table);
+    db::Field* f = def ? def->Fields().Find(column) : nullptr;
+    return f && f->Type() == db::dbText ? f->Size() : 0;
+}
 
 QString FieldText(const QWidget* control)
 {

@@ -50,6 +50,15 @@ int64_t BoxedWhole(const QWidget* control, const FieldBox& box);
 // default the number it begins with; with FieldKind::Weight thousands separators are ignored.
 double ReadNumber(const QWidget* control, const FieldBox& box);
 
+// The most characters a box takes: a one-line box's or an editable combo's maximum length, the
+// "maxLength" of a box of several lines; 0 for a control without one (a label, a list, a tick
+// box, a box left open).
+int BoxLimit(const QWidget* control);
+// Makes the box take no more than length characters (a box that takes fewer keeps its limit).
+void LimitBox(QWidget* control, int length);
+// The characters a text column of the table holds; 0 for a column of another type or none.
+int TextColumnSize(db::Database& d, const QString& table, const QString& column);
+
 // A bound control, the rule of its field and its caption, as Check() sees them.
 struct CheckedBox {
     QWidget* control;
@@ -117,6 +126,22 @@ public:
         Rec rec;
         Read(rec);
         return rec;
+    }
+
+    // Each box of a text field takes no more than its column of the table holds (and its
+    // declared length, when shorter): what is typed always fits where it is stored.
+    void LimitToColumns(db::Database& d, const QString& table) const
+    {
+        for (const Bound& b : m_bound) {
+            if (!b.column.column || b.column.readOnly || b.column.stored != StoredAs::Text ||
+                !std::holds_alternative<QString Rec::*>(b.column.field))
+                continue;
+            int limit = TextColumnSize(d, table, QString::fromLatin1(b.column.column));
+            if (b.column.length > 0 && (limit == 0 || b.column.length < limit))
+                limit = b.column.length;
+            if (limit > 0)
+                LimitBox(b.control, limit);
+        }
     }
 
     // Whether the controls hold a record that may be saved (CheckBoxes); the user is told why not.

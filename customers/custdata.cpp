@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 using namespace core;
 using namespace refdata;
@@ -328,6 +329,13 @@ std::unique_ptr<db::Recordset> OpenSearch(db::Database& d, const Search& s)
     return d.OpenRecordset(sql, {vb::Variant(s.value), vb::Variant(s.value + QString::fromUcs4(U"\U0010FFFF", 1))});
 }
 
+int AddressOverflow(db::Database& d, const QString& table, const QString& column, const QString& line1,
+                    const QString& line2, const QString& line3)
+{
+    const int size = core::TextColumnSize(d, table, column);
+    return size > 0 && JoinAddressLines(line1, line2, line3).size() > size ? size : 0;
+}
+
 // ---- Customers ---------------------------------------------------------------------------------
 
 int CustomerFieldWidth(const QString& control)
@@ -497,6 +505,11 @@ SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerD
     const QString problem = CheckCustomer(c);
     if (!problem.isEmpty())
         return {SaveOutcome::Refused, problem};
+    for (const auto& [caption, column, lines] : {std::tuple{"Billing Address", "BAdr", &c.bAdr}, std::tuple{"Delivery Address", "DAdr", &c.dAdr}})
+        if (const int size = AddressOverflow(d, QStringLiteral("Customers"), QLatin1String(column), (*lines)[0], (*lines)[1], (*lines)[2]))
+            return {SaveOutcome::Refused, QStringLiteral("%1 is too long: at most %2 characters in all, details NOT saved !")
+                                              .arg(QLatin1String(caption))
+                                              .arg(size)};
     const QString ref = c.cuRef.trimmed().toUpper();
     const QString time = now(false);
 

@@ -42,6 +42,10 @@ QString JoinAddressLines(const QString& line1, const QString& line2, const QStri
 QStringList SplitAddress(const QString& address, int count);
 // The three lines of the address boxes of the forms.
 std::array<QString, 3> SplitAddress(const QString& address);
+// The characters the address column of the table holds, when the three lines joined are more
+// than that; 0 when they fit. A box holds one line, so a form checks the whole before a save.
+int AddressOverflow(db::Database& d, const QString& table, const QString& column, const QString& line1,
+                    const QString& line2, const QString& line3);
 
 // A customer's address (column "BAdr" or "DAdr") on the three lines of the forms. The text
 // alone cannot tell a line typed with ", " in it from two lines, so where the split of the text

@@ -109,6 +109,7 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
 
     makeControls();
     m_fields = std::make_unique<RecordForm<CustomerDetails>>(this, CustomerDetailsColumns());
+    m_fields->LimitToColumns(*gDB, QStringLiteral("Customers"));
     layOut();
     open();
     wire();

@@ -384,8 +384,12 @@ void frmBFreeTxt::buildDetails(QWidget* page)
 
 const core::RecordForm<FreeTextScreen>& frmBFreeTxt::binding() const
 {
-    if (!m_binding)
+    if (!m_binding) {
         m_binding = std::make_unique<core::RecordForm<FreeTextScreen>>(this, FreeTextColumns());
+        // What is typed always fits the order's columns.
+        if (gDB)
+            m_binding->LimitToColumns(*gDB, QStringLiteral("So"));
+    }
     return *m_binding;
 }
 

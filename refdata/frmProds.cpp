@@ -73,6 +73,7 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
     for (int i = 0; i < kLines; ++i) {
         const QString code = i < 9 ? QString::number(i + 1) : QStringLiteral("A");
         m_lines[size_t(i)] = std::make_unique<core::RecordForm<Product>>(this, ProductColumns(), FormLine{i, code});
+        m_lines[size_t(i)]->LimitToColumns(*gDB, QStringLiteral("Prods"));
     }
     auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Prods ORDER BY ID"));
     for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext())

@@ -86,6 +86,8 @@ public:
     // The texts of a list line: a column that a field shows as the field shows it, any other
     // as stored.
     virtual QStringList LineTexts(db::Recordset& rs, const QStringList& columns) const = 0;
+    // Each entry box takes no more than its column of the table holds.
+    virtual void LimitToColumns(db::Database& d, const QString& table) const = 0;
 };
 
 // The fields of a record of type Rec bound to the form's controls by its declaration. complete
@@ -115,6 +117,7 @@ public:
             m_complete(rec);
         core::WriteRecord(rs, rec, m_columns);
     }
+    void LimitToColumns(db::Database& d, const QString& table) const override { m_form.LimitToColumns(d, table); }
     QStringList LineTexts(db::Recordset& rs, const QStringList& columns) const override
     {
         const Rec rec = core::ReadRecord(rs, m_columns);
@@ -170,6 +173,7 @@ protected:
                     std::function<void(const Rec&)> shown = {})
     {
         m_fields = std::make_unique<RecordFields<Rec>>(this, columns, std::move(complete), std::move(shown));
+        m_fields->LimitToColumns(m_db, m_table);
     }
 
     // The list's query, read into lines in its order; the columns are then fitted.
@@ -246,6 +250,7 @@ protected:
     void bindRecord(const core::RecordColumns<Rec>& columns)
     {
         m_fields = std::make_unique<RecordFields<Rec>>(this, columns, nullptr, nullptr);
+        m_fields->LimitToColumns(m_db, m_table);
     }
     virtual QString subject() const = 0;
 

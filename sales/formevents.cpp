@@ -82,9 +82,11 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, co
         e->setToolTip(tip);
     e->setTabChangesFocus(true);
     e->setProperty("maxLength", maxLength);
-    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, maxLength] {
+    // The limit as it stands now: a binding may have made it shorter (core::LimitBox).
+    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] {
+        const int maxLength = e->property("maxLength").toInt();
         const QString t = e->toPlainText();
-        if (t.size() <= maxLength)
+        if (maxLength <= 0 || t.size() <= maxLength)
             return;
         QTextCursor c = e->textCursor();
         const int pos = std::min<int>(c.position(), maxLength);

@@ -1269,8 +1269,12 @@ const char* const kWasteDesc = "wasteDesc";
 
 const core::RecordForm<OrderScreen>& frmBilling::binding() const
 {
-    if (!m_binding)
+    if (!m_binding) {
         m_binding = std::make_unique<core::RecordForm<OrderScreen>>(this, OrderColumns());
+        // What is typed always fits the order's columns.
+        if (gDB)
+            m_binding->LimitToColumns(*gDB, QStringLiteral("So"));
+    }
     return *m_binding;
 }
 

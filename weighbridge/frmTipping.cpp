@@ -132,6 +132,7 @@ frmTipping::frmTipping(QWidget* parent) : QWidget(parent)
     s_open = this;
     build();
     m_form = std::make_unique<RecordForm<TicketEntry>>(this, TicketColumns());
+    m_form->LimitToColumns(*gDB, QStringLiteral("Tipping"));
     wire();
     open();
     for (const QString& name : TicketEditControls())

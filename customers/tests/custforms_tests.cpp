@@ -402,6 +402,32 @@ TEST_P(CustFormsTestBoth, CustomerFormRefusesBadInputWithoutSaving)
     EXPECT_EQ(customers(), 1);
 }
 
+// The three lines of an address are stored joined: lines that each fit their box but together do
+// not fit the address column are refused naming the address, not the column, and nothing is
+// written.
+TEST_P(CustFormsTestBoth, AnAddressTooLongInAllIsRefusedNamingTheAddress)
+{
+    const struct {
+        const char* caption;
+        bool delivery;
+    } cases[] = {{"Billing Address", false}, {"Delivery Address", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.caption);
+        CustomerDetails c;
+        c.cuRef = QStringLiteral("LONG1");
+        std::array<QString, 3>& lines = k.delivery ? c.dAdr : c.bAdr;
+        lines = {QString(255, QLatin1Char('x')), QStringLiteral("Town"), QString()};
+        EXPECT_EQ(CheckCustomer(c), ""); // each line fits its box
+        const SaveResult r = SaveCustomer(db(), QStringLiteral("STN1"), c, true);
+        EXPECT_EQ(r.outcome, SaveOutcome::Refused);
+        EXPECT_EQ(r.message, QStringLiteral("%1 is too long: at most 255 characters in all, details NOT saved !").arg(QLatin1String(k.caption)));
+        EXPECT_EQ(customers(), 0);
+        lines[0] = QString(249, QLatin1Char('x')); // with ", Town": 255
+        EXPECT_EQ(SaveCustomer(db(), QStringLiteral("STN1"), c, true).outcome, SaveOutcome::Saved);
+        db().Execute("DELETE FROM Customers");
+    }
+}
+
 // A reference the accounts import matches invoices on is refused when a spreadsheet would read
 // it as a formula: the export writes it as stored.
 TEST_P(CustFormsTestBoth, AReferenceThatReadsAsAFormulaIsRefused)

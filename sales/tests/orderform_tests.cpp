@@ -209,6 +209,19 @@ TEST_P(OrderFormTestBoth, StoredAddressesComeBackByteForByte)
     }
 }
 
+// Address lines that each fit their box but together do not fit the order's address column are
+// refused naming the address, and nothing is saved.
+TEST_P(OrderFormTestBoth, AnAddressTooLongInAllIsRefusedNamingTheAddress)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    modals.expectMsg(QStringLiteral("Billing Address is too long: at most 255 characters in all !\r\nDetails NOT Saved !"));
+    const int32_t ticket = takeOrder(f, QStringLiteral("LONG1"), true, [&f] { f.txtBAddress1->setText(QString(255, QLatin1Char('x'))); });
+    EXPECT_EQ(ticket, 0);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(count("So", "CuRef = 'LONG1'"), 0);
+}
+
 TEST_P(OrderFormTestBoth, ASaveShowsTheOrderAsStored)
 {
     db().Execute("INSERT INTO Customers (CuRef, BContact, BPc, BAdr, Account, Bal, PymType) "
