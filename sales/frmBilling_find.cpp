@@ -108,12 +108,14 @@ std::unique_ptr<db::Recordset> openFormSearch(const customers::Search& search)
     return customers::OpenSearch(*gDB, search);
 }
 
-// A ticket typed as a whole number ("" for none); nullopt for anything else.
+// A ticket typed as a whole number, thousands separators allowed ("" for none); nullopt for
+// anything else.
 std::optional<int32_t> typedTicket(const QString& text)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
+    t.remove(QLatin1Char(',')); // thousands separators, as every ticket box reads them
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
     if (!digits.match(t).hasMatch())
         return std::nullopt;

@@ -62,7 +62,7 @@ void frmBilling::ConnectRules()
     connect(chkSOnRoad, &QCheckBox::toggled, this, [this] { EnableOnRoadPermit(); });
     connect(txtBCustRef, &QLineEdit::textChanged, this, [this] { EnableCustomerButtons(); });
     connect(txtBTicket, &QLineEdit::textChanged, this, [this] {
-        cmdUpdPymt->setEnabled(!state.mbNewOrder && vb::Val(txtBTicket->text()) >= 1);
+        cmdUpdPymt->setEnabled(!state.mbNewOrder && TicketNumberOf(txtBTicket->text()) >= 1);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/ticketbox.h"
 
 namespace sales {
 
@@ -12,8 +13,7 @@ QString LineCode(const PriceLine& line)
 
 int32_t TicketNumberOf(const QString& text)
 {
-    const double n = core::BoxNumber(text, kTicketBox.reads).value_or(0);
-    return n >= 1 && n <= INT32_MAX ? int32_t(n) : 0;
+    return core::TicketNumberOf(text);
 }
 
 vb::Variant StoredTicket(const QString& text)

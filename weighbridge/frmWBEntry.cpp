@@ -7,6 +7,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/ticketbox.h"
 #include "printing/dispatch.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
@@ -688,7 +689,7 @@ bool frmWBEntry::SaveWBEntry()
     } catch (const ChangedElsewhere& changed) {
         showMessage(QString(), true);
         if (ui::MsgBox(changed.message(), ui::vbYesNo | ui::vbExclamation, AppTitle()) == ui::vbYes) {
-            if (const auto stored = LoadWBEntry(*gDB, int32_t(vb::Val(e.txtBTicket)))) {
+            if (const auto stored = LoadWBEntry(*gDB, core::TicketNumberOf(e.txtBTicket))) {
                 showEntry(*stored);
                 m_unsaved->Remember();
             }
@@ -715,7 +716,7 @@ void frmWBEntry::PrintWBEntry()
 {
     if (!SaveWBEntry())
         return;
-    printing::PrintTicket(printing::ProgramPrintPlace(), int32_t(vb::Val(txtBTicket->text())), QStringLiteral("D"));
+    printing::PrintTicket(printing::ProgramPrintPlace(), core::TicketNumberOf(txtBTicket->text()), QStringLiteral("D"));
 }
 
 void ShowWBEntryForm()

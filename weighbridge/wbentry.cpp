@@ -5,6 +5,7 @@
 #include "core/orderrow.h"
 #include "core/savelock.h"
 #include "core/storedstamp.h"
+#include "core/ticketbox.h"
 #include "db/db.h"
 #include "db/quoting.h"
 #include "db/transaction.h"
@@ -73,7 +74,7 @@ QString entryStamp(db::Database& d, int32_t ticket)
 
 int32_t saveUnderLock(db::Database& d, WBEntry& e)
 {
-    const int32_t asked = int32_t(db::ParseWholeNumber(e.txtBTicket).value_or(0));
+    const int32_t asked = core::TicketNumberOf(e.txtBTicket);
     QString formerCustomer;
     double formerBooked = 0;
     if (asked > 0) {

@@ -171,7 +171,7 @@ TEST_P(BillingFindTestBoth, TheTicketBox)
         const char* notice;
     };
     const Case bad[] = {{"12a", "Ticket Number must be a whole number !"}, {"abc", "Ticket Number must be a whole number !"},
-                        {"99999", "Ticket 99999 Not Found !"}};
+                        {"99999", "Ticket 99999 Not Found !"}, {"99,999", "Ticket 99999 Not Found !"}};
     for (const Case& c : bad) {
         f.txtBTicket->setText(c.typed);
         leave(f.txtBTicket);

@@ -239,6 +239,26 @@ TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
 // What an entry owes goes onto its customer's balance as Re-calculate Balances counts it: the
 // charges while unpaid, nothing once paid (paid in full on its day), and back to the former
 // customer when the entry moves to another. The stored entry loads back as it was typed.
+// The ticket box is read as every ticket box is: "1,234" names ticket 1234 (here a sales order's,
+// so the save is refused naming it), not ticket 0, which would save a new entry.
+TEST_P(WBEntryTestBoth, TheTicketBoxReadsANumberWithSeparators)
+{
+    db().Execute("INSERT INTO So (SoNo, Ty, [Date], Active, Cleared, CuRef) VALUES (1234, 'N', '02/02/2024', 1234, ' ', 'HILLF01')");
+    for (const char* typed : {"1,234", " 1,234 ", "1234"}) {
+        SCOPED_TRACE(typed);
+        WBEntry e = entry("ACME01");
+        e.txtBTicket = typed;
+        const long before = count("So");
+        try {
+            SaveWBEntry(db(), LoadedWBEntrySettings(), e);
+            ADD_FAILURE() << "saved as another ticket";
+        } catch (const RefusedTicket& r) {
+            EXPECT_EQ(r.message(), "Ticket 1234 is not a Weigh Bridge Entry and cannot be saved over");
+        }
+        EXPECT_EQ(count("So"), before);
+    }
+}
+
 TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
 {
     auto bal = [&](const char* ref) { return scalar("SELECT Bal FROM Customers WHERE CuRef = ?", {vb::Variant(ref)}).toDouble(); };
