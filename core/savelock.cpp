@@ -92,7 +92,7 @@ QString waitingText(const QString& lead, const QString& holder)
 
 bool clearAnyway()
 {
-    return ui::MsgBox(QStringLiteral("Clear Lock Anyway ?"), ui::vbExclamation | ui::vbYesNo, kClearTitle) == ui::vbYes;
+    return ui::MsgBox(QStringLiteral("Clear Lock Anyway ?"), ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2, kClearTitle) == ui::vbYes;
 }
 
 // An invoice run, payment marking, backup or database update is in progress on the file: the lock

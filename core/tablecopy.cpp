@@ -111,7 +111,7 @@ void CopyTable(const QString& srcPath, const QString& srcTable, const QString& d
                 recv = closer.second.get();
                 recvPath = dstPath;
             }
-        } else if (ui::MsgBox(QStringLiteral("Destination database NOT found, Use Source?"), ui::vbQuestion | ui::vbYesNo,
+        } else if (ui::MsgBox(QStringLiteral("Destination database NOT found, Use Source?"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
                               kCopyTitle) != ui::vbYes) {
             return;
         }

@@ -450,7 +450,7 @@ void frmCust::DeleteCustomer()
         ui::MsgBox(refusal, ui::vbInformation, gAppTitle);
         return;
     }
-    if (!Confirm(QStringLiteral("Are you sure you want to delete this customer?")))
+    if (!Confirm(QStringLiteral("Are you sure you want to delete this customer?"), QString(), true))
         return;
     // Checked again with the delete: an order may have been taken meanwhile.
     if (!customers::DeleteCustomer(*gDB, no) && CustomerHasOrders(*gDB, no)) {

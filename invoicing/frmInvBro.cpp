@@ -158,7 +158,7 @@ void frmInvBro::cmdRInv_Click()
     const int32_t ticket = int32_t(vb::Val(row->text(colTicket)));
     if (invoice > 0
         && ui::MsgBox(QStringLiteral("OK to Remove Ticket %1 from Invoice %2 ?").arg(ticket).arg(invoice),
-                      ui::vbOKCancel | ui::vbExclamation, QStringLiteral("Remove Ticket from Invoice"))
+                      ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Remove Ticket from Invoice"))
             == ui::vbOK) {
         DeInvoiceTicket(*gDB, QStringLiteral("R"), invoice, ticket);
         row->setText(colInv, QString());

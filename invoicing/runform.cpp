@@ -111,7 +111,7 @@ RunParams GenerateParams(const core::PeriodBox& period, const QLineEdit* invDate
 
 QString ZapLogFile(const QString& path, const QString& subject, QPlainTextEdit* log)
 {
-    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + path + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation,
+    if (ui::MsgBox(QStringLiteral("Delete Log File, ") + path + QStringLiteral(" ?"), ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2,
                    subject)
         != ui::vbOK)
         return QString();

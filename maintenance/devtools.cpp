@@ -79,7 +79,7 @@ void CopyLiveToDemo()
         }
     }
     if (ui::MsgBox(QStringLiteral("Replace the Demo Company's data with a copy of the live data?"),
-                   ui::vbQuestion | ui::vbYesNo, AppTitle()) != ui::vbYes)
+                   ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, AppTitle()) != ui::vbYes)
         return;
 
     ui::WaitCursor wait;

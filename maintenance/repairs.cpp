@@ -45,7 +45,7 @@ QList<int32_t> deletable(db::Database& d, const QString& sql)
 // Deletes the customers after the user agrees; how many went.
 int deleteAfterAsking(db::Database& d, const QList<int32_t>& nos, const QString& question)
 {
-    if (nos.isEmpty() || ui::MsgBox(question.arg(nos.size()), ui::vbQuestion | ui::vbYesNo, AppTitle()) != ui::vbYes)
+    if (nos.isEmpty() || ui::MsgBox(question.arg(nos.size()), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, AppTitle()) != ui::vbYes)
         return 0;
     int n = 0;
     db::Transaction tx(d);

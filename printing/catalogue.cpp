@@ -227,7 +227,7 @@ void RebuildMergeFields(db::Database& cv, const QString& miscFile)
         // Merges read the catalogue afresh from now on.
         DropCatalogueQuery();
         if (ui::MsgBox(QStringLiteral("Do you want to create a new Mail Merge Template Table (str_ticketdata)?"),
-                       ui::vbQuestion | ui::vbYesNo, core::gAppTitle) == ui::vbYes) {
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, core::gAppTitle) == ui::vbYes) {
             auto misc = OpenMisc(miscFile);
             try {
                 BuildTicketDataTemplate(cv, *misc);

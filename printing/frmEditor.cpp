@@ -455,7 +455,7 @@ void frmEditor::SaveTemplateFile(bool saveAs)
         if (target.isEmpty())
             return;
         if (FileExists(target) && ui::MsgBox(QStringLiteral("Overwrite Existing File, ") + target + QStringLiteral(" ?"),
-                                             ui::vbExclamation | ui::vbYesNo, boxTitle(subject)) != ui::vbYes)
+                                             ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2, boxTitle(subject)) != ui::vbYes)
             return;
     }
     QString content = text();

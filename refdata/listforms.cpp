@@ -285,7 +285,7 @@ void ListForm::deleteLine()
     QTreeWidgetItem* line = selectedLine();
     if (!line)
         return;
-    if (!Confirm(deleteQuestion(line)))
+    if (!Confirm(deleteQuestion(line), QString(), true))
         return;
     {
         db::Transaction tx(m_db);

@@ -156,7 +156,7 @@ void runUpdateDatabase()
     const QString q = "Please make sure you have backed up your database at least twice before running "
                       "this procedure.\n\nPlease note that the software will close after the procedure "
                       "has finished and will need to be restarted.\n\nContinue with Updating the Database?";
-    if (ui::MsgBox(q, ui::vbYesNo | ui::vbQuestion, "Update Database") != ui::vbYes)
+    if (ui::MsgBox(q, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, "Update Database") != ui::vbYes)
         return;
     if (gDB)
         gDB->Close();

@@ -254,7 +254,7 @@ void frmUsers::DeleteUser()
         ui::MsgBox("Can NOT Remove System Account, " + name + " !", ui::vbExclamation, title);
         return;
     }
-    if (!Confirm("OK to Remove User: " + name + " ?", "Delete User Access Rights"))
+    if (!Confirm("OK to Remove User: " + name + " ?", "Delete User Access Rights", true))
         return;
     DeleteUserRow(name);
     FillUserList();

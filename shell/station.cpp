@@ -57,12 +57,12 @@ void ClearLoggedUsers()
     }
     const int first = ui::MsgBox(
         QStringLiteral("Click OK to Clear Users Logged on %1 Work Stations or Cancel to Abort.").arg(list) + QStringLiteral("\n\nWARNING: Make sure all other users are logged off Corvane to avoid Data Corruption !"),
-        ui::vbOKCancel | ui::vbExclamation, MakeCaption(QStringLiteral("Clear Logged Users ?")));
+        ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2, MakeCaption(QStringLiteral("Clear Logged Users ?")));
     if (first != ui::vbOK)
         AppShutdown();
     const int second = ui::MsgBox(
         QStringLiteral("If you are sure you want to clear logged users then make sure EVERYONE is Logged off Corvane first.") + QStringLiteral("\n\nConfirm: OK to Clear Logged Users ?"),
-        ui::vbYesNo | ui::vbExclamation, MakeCaption(QStringLiteral("Confirm Clear Logged Users")));
+        ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, MakeCaption(QStringLiteral("Confirm Clear Logged Users")));
     if (second != ui::vbYes)
         AppShutdown();
     gDB->Execute(QStringLiteral("DELETE FROM Connections WHERE StnID <> ?"), {gStationID});

@@ -1265,7 +1265,7 @@ void frmTipping::cmdDelete_Click()
     if (!row)
         return;
     const int32_t number = int32_t(vb::Val(row->data(0, Qt::UserRole).toString()));
-    if (ui::MsgBox(QStringLiteral("Are you sure your want to delete this entry?"), ui::vbYesNo | ui::vbQuestion,
+    if (ui::MsgBox(QStringLiteral("Are you sure your want to delete this entry?"), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
                    QStringLiteral("Tipping Summary")) != ui::vbYes)
         return;
     const QString message = DeleteTicket(*gDB, gStationID, number);

@@ -24,7 +24,7 @@ QString clearQuestion(const QString& holder)
     return "Wating for a Lock Release from Station '" + holder + "' !  Is Anyone in the Middle of Saving a Record ?";
 }
 const int kQuestion = ui::vbQuestion | ui::vbYesNo;
-const int kWarning = ui::vbExclamation | ui::vbYesNo;
+const int kWarning = ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2; // No unless the user means it
 
 // Two stations of one company, each with its own connection to cv.mdb.
 class SaveLock : public testsupport::CompanyTest {

@@ -103,7 +103,7 @@ TEST_F(TableCopy, MissingSourceTableOrFiles)
     const QString missing = co.folder() + "gone.mdb";
     {
         ui::ScriptedModals modals;
-        modals.expectMsg("Destination database NOT found, Use Source?", ui::vbNo, "CopyTable", ui::vbQuestion | ui::vbYesNo);
+        modals.expectMsg("Destination database NOT found, Use Source?", ui::vbNo, "CopyTable", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
         CopyTable(co.cvPath(), "Types", "Copy1", missing);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_FALSE(co.db().TableDefs().Contains("Copy1"));

@@ -232,7 +232,7 @@ TEST_P(CustFormsTestBoth, CustomerFormCreatesFindsChangesAndDeletes)
     {
         ui::ScriptedModals s;
         s.expectMsg("Are you sure you want to delete this customer?", ui::vbYes, "Corvane",
-                    ui::vbQuestion | ui::vbYesNo);
+                    ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
         click(&f, "cmdDel");
         EXPECT_TRUE(s.ok()) << s.report().toStdString();
         EXPECT_TRUE(s.allConsumed());

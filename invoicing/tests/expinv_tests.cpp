@@ -423,7 +423,7 @@ TEST_P(ExportFormBoth, ZapDeletesTheLogOnlyWhenAgreed)
     f.lblStatus->clear();
     {
         ui::ScriptedModals boxes;
-        boxes.expectMsg(question, ui::vbCancel, "Export Invoices", ui::vbOKCancel | ui::vbExclamation);
+        boxes.expectMsg(question, ui::vbCancel, "Export Invoices", ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2);
         f.cmdDel->click();
         EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
     }

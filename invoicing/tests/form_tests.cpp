@@ -179,7 +179,7 @@ TEST_P(GenInvFormBoth, ZapDeletesTheLogFile)
     const QString question = "Delete Log File, " + logFile() + " ?";
     {
         ui::ScriptedModals m;
-        m.expectMsg(question, ui::vbCancel, "Generate Invoices", ui::vbOKCancel | ui::vbExclamation);
+        m.expectMsg(question, ui::vbCancel, "Generate Invoices", ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2);
         click(&f, "cmdDel");
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
     }

@@ -131,7 +131,7 @@ TEST_P(InvBroBoth, TakesATicketOffItsInvoice)
     {
         ui::ScriptedModals boxes;
         boxes.expectMsg("OK to Remove Ticket 21 from Invoice 301 ?", ui::vbCancel, "Remove Ticket from Invoice",
-                        ui::vbOKCancel | ui::vbExclamation);
+                        ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2);
         f.cmdRInv->click();
         f.lvw->setCurrentItem(f.lvw->topLevelItem(1));
         boxes.expectMsg("OK to Remove Ticket 22 from Invoice 301 ?", ui::vbOK);

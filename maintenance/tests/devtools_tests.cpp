@@ -222,7 +222,8 @@ TEST_F(CopyToDemoTest, CopiesAfterAskingAndNamesTheCopyDemo)
     for (const Case& c : cases) {
         gDB->Execute("UPDATE Comp SET Company = ?", {QString(c.company)});
         ui::ScriptedModals script;
-        script.expectMsg("Replace the Demo Company's data with a copy of the live data?", c.answer);
+        script.expectMsg("Replace the Demo Company's data with a copy of the live data?", c.answer, core::AppTitle(),
+                         ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
         if (c.expectName)
             script.expectMsg("Live data successfully copied to the Demo Company", ui::vbOK, core::AppTitle(),
                              ui::vbInformation);

@@ -1,14 +1,18 @@
 #include "modal.h"
+#include "boxkeys.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <cstdio>
 
 namespace ui {
@@ -85,6 +89,57 @@ int answerFor(QMessageBox::StandardButton b)
         return 0;
     }
 }
+
+// Keys that reach a box before its user can have read it are dropped: every key for a moment
+// after it shows (one typed on in the field it interrupted, or already on its way), the repeats
+// of a key held down, and the release of a key whose press it never took (a button answers on
+// the release of Space). Mnemonics go too: their shortcut is claimed and the key dropped.
+class KeyGrace : public QObject {
+public:
+    KeyGrace(QWidget* box, int graceMs) : m_box(box), m_graceMs(graceMs)
+    {
+        m_shown.start();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~KeyGrace() override { QCoreApplication::instance()->removeEventFilter(this); }
+    KeyGrace(const KeyGrace&) = delete;
+    KeyGrace& operator=(const KeyGrace&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride
+            && type != QEvent::Shortcut)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !m_box || (w != m_box && !m_box->isAncestorOf(w)))
+            return false;
+        const bool early = m_shown.elapsed() < m_graceMs;
+        if (type == QEvent::Shortcut)
+            return early;
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool drop = false;
+        if (type == QEvent::KeyRelease) {
+            drop = key->isAutoRepeat() || !m_pressed.contains(key->key());
+            if (!key->isAutoRepeat())
+                m_pressed.remove(key->key());
+        } else {
+            drop = early || key->isAutoRepeat();
+            if (!drop && type == QEvent::KeyPress)
+                m_pressed.insert(key->key());
+        }
+        if (drop)
+            event->accept(); // a claimed shortcut override keeps the mnemonic from firing
+        return drop;
+    }
+
+private:
+    QPointer<QWidget> m_box;
+    int m_graceMs;
+    QElapsedTimer m_shown;
+    QSet<int> m_pressed;
+};
 
 void toStderr(const QString& title, const QString& text)
 {
@@ -221,6 +276,7 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
     const int esc = buttons & 7;
     if (esc != vbYesNo && esc != vbAbortRetryIgnore)
         box.setEscapeButton(standardButtonFor(CancelAnswerFor(buttons)));
+    const KeyGrace grace(&box, kBoxKeyGraceMs);
     box.exec();
     const int chosen = answerFor(box.standardButton(box.clickedButton()));
     return chosen ? chosen : CancelAnswerFor(buttons);

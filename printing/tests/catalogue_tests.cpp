@@ -149,7 +149,7 @@ TEST_P(CatalogueBoth, TheMenuRebuildsTheCatalogueAndAsksAboutTheTemplateTable)
     {
         ui::ScriptedModals modals;
         modals.expectMsg(QStringLiteral("Do you want to create a new Mail Merge Template Table (str_ticketdata)?"), ui::vbNo,
-                         QStringLiteral("Corvane"), ui::vbQuestion | ui::vbYesNo);
+                         QStringLiteral("Corvane"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
         modals.expectMsg(QStringLiteral("Finished"));
         run();
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();

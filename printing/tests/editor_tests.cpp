@@ -299,7 +299,7 @@ TEST_P(EditorTestBoth, SaveWritesLinesInPlaceOrUnderAChosenNameAndKeepsTheTextWh
         } else {
             modals.expectFile("Choose a File Name", mine);
             modals.expectMsg("Overwrite Existing File, " + mine + " ?", ui::vbNo, "Corvane: Save As",
-                             ui::vbExclamation | ui::vbYesNo);
+                             ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2);
         }
         editor->toolbarButton("SaveAs")->trigger();
         expectModals(modals);

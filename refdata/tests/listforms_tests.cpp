@@ -210,7 +210,7 @@ TEST_P(SkipTypesTestBoth, DeleteAsksAboutTheSelectedLine)
     {
         ui::ScriptedModals s;
         s.expectMsg("Are you sure you wish to delete Skip Type, 2yd ?", ui::vbNo, "Corvane",
-                    ui::vbYesNo | ui::vbQuestion);
+                    ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
         click(&f, "cmdDelete"); // the first line is selected on opening
         EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
     }

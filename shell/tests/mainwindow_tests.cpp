@@ -606,7 +606,7 @@ TEST_P(MainWindowTestBoth, UpdateDatabaseEndsThroughTheShutdown)
     const QString q = "Continue with Updating the Database?";
     {
         ui::ScriptedModals script;
-        script.expectMsg(q, ui::vbNo, "Update Database");
+        script.expectMsg(q, ui::vbNo, "Update Database", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
         w->menuControl("mnuTools_UpdDB")->trigger();
         EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
     }
@@ -618,7 +618,7 @@ TEST_P(MainWindowTestBoth, UpdateDatabaseEndsThroughTheShutdown)
                          "this procedure.\n\nPlease note that the software will close after the procedure "
                          "has finished and will need to be restarted.\n\n" +
                              q,
-                         ui::vbYes, "Update Database", ui::vbYesNo | ui::vbQuestion);
+                         ui::vbYes, "Update Database", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
         w->menuControl("mnuTools_UpdDB")->trigger();
         EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
     }

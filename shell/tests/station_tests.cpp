@@ -103,10 +103,10 @@ TEST_P(StationTestBoth, ClearLoggedUsersOkThenYesRemovesTheOthers)
     ui::ScriptedModals script;
     script.expectMsg("Click OK to Clear Users Logged on PC02, PC03 Work Stations or Cancel to Abort.\n\n"
                      "WARNING: Make sure all other users are logged off Corvane to avoid Data Corruption !",
-                     ui::vbOK, MakeCaption("Clear Logged Users ?"), ui::vbOKCancel | ui::vbExclamation);
+                     ui::vbOK, MakeCaption("Clear Logged Users ?"), ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2);
     script.expectMsg("If you are sure you want to clear logged users then make sure EVERYONE is Logged off Corvane "
                      "first.\n\nConfirm: OK to Clear Logged Users ?",
-                     ui::vbYes, MakeCaption("Confirm Clear Logged Users"), ui::vbYesNo | ui::vbExclamation);
+                     ui::vbYes, MakeCaption("Confirm Clear Logged Users"), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
     EXPECT_EQ(endsWith([] { shell::ClearLoggedUsers(); }), std::nullopt);
     EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
     EXPECT_EQ(rows(), QStringList{"PC01"});

@@ -467,7 +467,8 @@ TEST_P(UsersFormBoth, DeleteRefusesManagerAndEveryoneAndAsksForOthers)
 
     {
         ui::ScriptedModals modals;
-        modals.expectMsg("OK to Remove User: SYSTEM ?", ui::vbNo, "Corvane: Delete User Access Rights");
+        modals.expectMsg("OK to Remove User: SYSTEM ?", ui::vbNo, "Corvane: Delete User Access Rights",
+                         ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
         f.cboLogName->setEditText(" system ");
         f.DeleteUser();
         EXPECT_TRUE(modals.ok()) << modals.report().toStdString();

@@ -344,7 +344,7 @@ TEST_P(TippingTestBoth, GoodsInTicketIsWeighedPricedSavedListedReloadedEditedAnd
     {
         ui::ScriptedModals m;
         m.expectMsg("Are you sure your want to delete this entry?", ui::vbNo, "Tipping Summary",
-                    ui::vbYesNo | ui::vbQuestion);
+                    ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
         testsupport::click(&f, "cmdDelete");
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
     }

@@ -1,3 +1,4 @@
+#include "ui/boxkeys.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
@@ -325,4 +326,50 @@ TEST_F(UiTest, RealMessageBoxHasTheButtonsIconAndDefaultOfItsFlags)
         EXPECT_EQ(seenIcon, c.icon) << c.flags;
         EXPECT_EQ(seenDefault, c.def) << c.flags;
     }
+}
+
+TEST_F(UiTest, ARealBoxTakesNoKeyTypedAsItAppearsNorARepeatNorAStrayRelease)
+{
+    ASSERT_FALSE(HasModalResponder());
+    // A key sent to the box's focus; false when no box is up.
+    auto send = [](QEvent::Type type, int key, const QString& text, bool repeat = false) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return false;
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+        QCoreApplication::sendEvent(target, &e);
+        return true;
+    };
+    auto click = [&](int key, const QString& text) {
+        EXPECT_TRUE(send(QEvent::KeyPress, key, text));
+        send(QEvent::KeyRelease, key, text); // the box may have closed on the press
+    };
+    // As the box comes up the user is still typing: "y", Enter and Space all go unheard. A
+    // moment later a held "y" repeats and a Space let go answers nothing either; Enter, typed
+    // once the box has been seen, gives its default.
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        click(Qt::Key_Y, "y");
+        click(Qt::Key_Return, "\r");
+        send(QEvent::KeyPress, Qt::Key_Space, " ");
+        QTimer::singleShot(kBoxKeyGraceMs + 150, [&] {
+            EXPECT_TRUE(send(QEvent::KeyRelease, Qt::Key_Space, " "));
+            EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_Y, "y", true));
+            send(QEvent::KeyRelease, Qt::Key_Y, "y", true);
+            QTimer::singleShot(300, [&] {
+                stillOpen = QApplication::activeModalWidget() != nullptr;
+                click(Qt::Key_Return, "\r");
+            });
+        });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(MsgBox("Clear (delete) ticket 12 ?", vbYesNo + vbQuestion + vbDefaultButton2), vbNo);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_GE(clock.elapsed(), kBoxKeyGraceMs);
+
+    // Once it has been up that moment, its keys answer as always: "y" is Yes.
+    QTimer::singleShot(kBoxKeyGraceMs + 50, [&] { click(Qt::Key_Y, "y"); });
+    EXPECT_EQ(MsgBox("Clear (delete) ticket 12 ?", vbYesNo + vbQuestion + vbDefaultButton2), vbYes);
 }
