@@ -249,15 +249,18 @@ bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const L
     const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(d, loaded.soNo);
     d.Execute(QStringLiteral("UPDATE So SET DContact = ?, DName = ?, DPc = ?, DAdr = ?, DTel = ?, DMob = ?, ColReq = ?, "
                              "Status = ?, DDate = ?, DTime = ?, DLorry = ?, [CDate] = ?, CTime = ?, CLorry = ?, "
-                             "PmtStatus = ?, PmtTypesNo = ?, PaidAmt = ?, PaidDate = ?, Paid = ?, Updated = ? WHERE SoNo = ?"),
+                             "PmtStatus = ?, PmtTypesNo = ?, PaidAmt = ?, PaidDate = ?, Paid = ? WHERE SoNo = ?"),
               {vb::Variant(values.contact), vb::Variant(values.company), vb::Variant(values.postCode), vb::Variant(adr),
                vb::Variant(values.telephone), vb::Variant(values.mobile), vb::Variant(vb::Val(values.colReq)),
                vb::Variant(status), vb::Variant(delDate), vb::Variant(values.delTime),
                vb::Variant(refdata::GetLorryNo(d, values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
                vb::Variant(refdata::GetLorryNo(d, values.colLorry)), vb::Variant(values.pmtStatus),
                vb::Variant(refdata::GetPmtTypeNo(d, values.pmtType)), vb::Variant(paidAmt),
-               vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant::fromDate(vb::Now()),
-               vb::Variant(loaded.soNo)});
+               vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant(loaded.soNo)});
+    // Saved as it was stored, the order keeps its time stamp too.
+    if (OrderStamp(d, loaded.soNo) != loaded.stamp)
+        d.Execute(QStringLiteral("UPDATE So SET Updated = ? WHERE SoNo = ?"),
+                  {vb::Variant::fromDate(vb::Now()), vb::Variant(loaded.soNo)});
 
     refdata::SettlePaidState(d, loaded.soNo);
     // The balance belongs to the order's customer, whatever the reference box says.

@@ -166,6 +166,9 @@ UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<
         sets << QStringLiteral("Status = ?");
         params.emplace_back(edit.statusIndex * 5 + 5);
     }
+    // An update that sets nothing leaves the orders as they are, their time stamps included.
+    if (sets.isEmpty())
+        return result;
     sets << QStringLiteral("Updated = ?");
     params.push_back(vb::Variant::fromDate(vb::Now()));
     const QString sql = QStringLiteral("UPDATE So SET %1 WHERE SoNo = ?").arg(sets.join(QStringLiteral(", ")));

@@ -56,8 +56,8 @@ struct UpdateResult {
 // boundary moves the order's skip (Delivered and Collection Assigned are out), and Active
 // follows the status as every path keeps it (refdata::FollowSkip). An order that the station's
 // list shows otherwise than it is stored (ListedOrders) is left as it is and named in
-// changedElsewhere; the others are written. With an unreadable date nothing is written and the
-// message says which.
+// changedElsewhere; the others are written. With an unreadable date, or an edit row that sets
+// nothing, nothing is written (the message says which date).
 UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<int32_t>& tickets);
 
 // What a successful update shows on a row: the job's own date and lorry when given, the new
