@@ -33,9 +33,21 @@
 #include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
 #include "weighbridge/ticket.h"
 #include "weighbridge/wbentry.h"
+
+#include "despatch/frmCollect.h"
+#include "despatch/frmMgrScr.h"
+#include "freetext/frmBFreeTxt.h"
+#include "freetext/frmPOBatch.h"
+#include "freetext/frmQuikUpd.h"
+#include "printing/frmPrnOptions.h"
+#include "sales/frmButtons.h"
+#include "weighbridge/frmTippChrg.h"
+#include "weighbridge/frmTipping.h"
+#include "weighbridge/frmWBEntry.h"
 
 #include "refdata/frmDisposalSite.h"
 #include "refdata/frmLorry.h"
@@ -47,6 +59,9 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QFile>
 #include <QMap>
 #include <functional>
@@ -192,6 +207,9 @@ protected:
     }
 
     int statusIndex(int code) const { return code / 5 - 1; }
+
+    void savedUnchanged(const std::function<std::unique_ptr<QWidget>()>& open, const std::function<void(QWidget*)>& save);
+    void workFormsSweep(bool knownFaults);
 
     QString today;
 
@@ -611,6 +629,30 @@ QString Difference(const QStringList& a, const QStringList& b)
     return out.join("\n");
 }
 
+using Open = std::function<std::unique_ptr<QWidget>()>;
+using Save = std::function<void(QWidget*)>;
+
+// A form opened and saved with nothing changed leaves the company's files as they were, and shows
+// no box. A first opening may add the settings rows it reads (with their defaults), and an
+// opening rebuilds the station's work tables: the files are read once the form shows its row.
+void OfficeDay::savedUnchanged(const Open& open, const Save& save)
+{
+    {
+        ui::ScriptedModals any;
+        any.expectMsg(QString());
+        open();
+    }
+    ui::ScriptedModals boxes;
+    std::unique_ptr<QWidget> f = open();
+    const QStringList cv = Dump(co->cvPath()), misc = Dump(co->miscPath());
+    ui::Wait(1000); // a time stamp the save writes differs from the one stored
+    save(f.get());
+    f.reset();
+    EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+    EXPECT_EQ(Difference(cv, Dump(co->cvPath())), QString());
+    EXPECT_EQ(Difference(misc, Dump(co->miscPath())), QString());
+}
+
 // Each reference form with a Save button, opened on a stored row and saved with nothing changed,
 // leaves the company's files as they were.
 TEST_P(OfficeDayBoth, ReferenceFormsSavedUnchangedWriteNothing)
@@ -665,6 +707,222 @@ TEST_P(OfficeDayBoth, ReferenceFormsSavedUnchangedWriteNothing)
         EXPECT_EQ(Difference(cv, Dump(co->cvPath())), QString());
         EXPECT_EQ(Difference(misc, Dump(co->miscPath())), QString());
     }
+}
+
+// Each form of the day's work with a Save button, opened on what the office stored today and
+// saved with nothing changed, leaves the company's files as they were. With knownFaults, the
+// forms that still write on such a save instead.
+void OfficeDay::workFormsSweep(bool knownFaults)
+{
+    const QString account = db().Value("SELECT CuRef FROM Customers WHERE Account <> 0 ORDER BY CuRef").toString();
+    const QString type = db().Value("SELECT [Desc] FROM Types WHERE [Desc] <> '' AND Stock > 2 ORDER BY TypesNo").toString();
+    ASSERT_FALSE(account.isEmpty());
+    ASSERT_FALSE(type.isEmpty());
+
+    // An order taken and delivered, a free-text sale and a weighbridge entry.
+    sales::OrderScreen o = order(account, type, 230);
+    o.txtBNotes = QStringLiteral("Side gate, ring first");
+    sales::OrderState ost;
+    const int32_t ticket = save(o, ost);
+    ASSERT_GT(ticket, 0);
+    o.cboStatus = statusIndex(15);
+    save(o, ost);
+    int32_t cashSale = 0;
+    {
+        freetext::FreeTextScreen s;
+        s.txtBCustRef = core::gDefNonAcCuRef;
+        s.txtBContactName = QStringLiteral("Walk-in");
+        s.cboPCd = QStringLiteral("Free Text");
+        s.txtPDesc = QStringLiteral("Sand, 2 bulk bags");
+        s.txtPNTot = QStringLiteral("60.00");
+        s.cboVATCd = QStringLiteral("T1");
+        freetext::CalcFreeTextTotals(db(), s);
+        freetext::FreeTextState st;
+        ui::ScriptedModals none;
+        cashSale = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false).ticket;
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    ASSERT_GT(cashSale, 0);
+    int32_t entry = 0;
+    {
+        weighbridge::WBEntry e;
+        e.cboCuRef = account;
+        e.cboSType = type;
+        e.cboSW = QStringLiteral("170504");
+        e.txtDesc = QStringLiteral("Soil and stones");
+        e.txtSDelDt = today;
+        e.txtVReg = QStringLiteral("NB12 ABC");
+        e.txtOp = QStringLiteral("Sam");
+        e.txtSTareWeight = QStringLiteral("1,500");
+        e.txtSLadenWeight = QStringLiteral("4200");
+        e.txtSWasteWt = QStringLiteral("2,700");
+        e.chkCharges = true;
+        e.cboVATCd = QStringLiteral("T1");
+        e.txtNet = QStringLiteral("150.00");
+        e.txtVAT = QStringLiteral("30.00");
+        e.txtGT = QStringLiteral("180.00");
+        ui::ScriptedModals none;
+        entry = weighbridge::SaveWBEntry(db(), weighbridge::LoadedWBEntrySettings(), e);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    ASSERT_GT(entry, 0);
+
+    auto button = [](const char* name) -> Save { return [name](QWidget* f) { testsupport::userClick(testsupport::ctl<QPushButton>(f, name)); }; };
+    // The tipping ticket on the screen's list, loaded by its row.
+    auto tippingTicket = [] {
+        auto f = std::make_unique<weighbridge::frmTipping>();
+        f->ListTickets();
+        if (f->lvw->topLevelItemCount() > 0) {
+            f->lvw->setCurrentItem(f->lvw->topLevelItem(0));
+            f->LoadTicket();
+        }
+        return f;
+    };
+    const struct {
+        const char* name;
+        Open open;
+        Save save;
+        bool savedFirst; // rows a script made are first saved once as the program keeps them
+        bool knownFault = false; // still writes: see the disabled test below
+    } forms[] = {
+        {"Collections",
+         [ticket] {
+             auto f = std::make_unique<despatch::frmCollect>();
+             f->txtBTicket->setText(QString::number(ticket));
+             f->LookUpTicket();
+             return std::unique_ptr<QWidget>(std::move(f));
+         },
+         button("cmdSave"), false},
+        {"Despatch Manager",
+         [ticket] {
+             auto f = std::make_unique<despatch::frmMgrScr>();
+             f->RefreshJobSchedule();
+             for (int i = 0; i < f->lvw->topLevelItemCount(); ++i)
+                 if (f->lvw->topLevelItem(i)->text(5).toInt() == ticket)
+                     f->lvw->topLevelItem(i)->setCheckState(0, Qt::Checked);
+             return std::unique_ptr<QWidget>(std::move(f));
+         },
+         button("cmdUpdateTicket"), false},
+        {"Free-Text Orders",
+         [cashSale] {
+             auto f = std::make_unique<freetext::frmBFreeTxt>();
+             f->txtBTicket->setText(QString::number(cashSale));
+             testsupport::leave(f->txtBTicket);
+             return std::unique_ptr<QWidget>(std::move(f));
+         },
+         [](QWidget* f) { testsupport::userClick(static_cast<freetext::frmBFreeTxt*>(f)->cmdB[0]); }, false, true},
+        {"Weighbridge Entries",
+         [entry, this] {
+             auto f = std::make_unique<weighbridge::frmWBEntry>();
+             if (const auto e = weighbridge::LoadWBEntry(db(), entry))
+                 f->showEntry(*e);
+             return std::unique_ptr<QWidget>(std::move(f));
+         },
+         button("cmdSave"), false, true},
+        {"Tipping", [&] { return std::unique_ptr<QWidget>(tippingTicket()); }, button("cmdSaveNew"), true},
+        {"Tipping Charges",
+         [] {
+             auto f = std::make_unique<weighbridge::frmTippChrg>();
+             f->LoadTariff(int32_t(core::gDB->Value("SELECT Min(ID) FROM TippChrg").toLong()));
+             return std::unique_ptr<QWidget>(std::move(f));
+         },
+         button("cmdSave"), false},
+        {"PO Batch Entry",
+         [account, this] {
+             auto f = std::make_unique<freetext::frmPOBatch>();
+             f->cboCustRef->setEditText(account);
+             f->txtStartDt->setText(today);
+             f->txtEndDt->setText(today);
+             f->cmdRun_Click();
+             return std::unique_ptr<QWidget>(std::move(f));
+         },
+         button("cmdSave"), false},
+        {"Quick Update",
+         [ticket] {
+             auto f = std::make_unique<freetext::frmQuikUpd>();
+             f->txtFrom->setText(QString::number(ticket));
+             f->txtTo->setText(QString::number(ticket));
+             f->cmdFilter_Click();
+             return std::unique_ptr<QWidget>(std::move(f));
+         },
+         [](QWidget* f) { testsupport::userClick(static_cast<freetext::frmQuikUpd*>(f)->Command2); }, false},
+        {"Sales Buttons Config", [] { return std::unique_ptr<QWidget>(new sales::frmButtons); }, button("cmdSave"), false},
+        {"Printing Options", [] { return std::unique_ptr<QWidget>(new printing::frmPrnOptions); }, button("cmdSave"), false, true},
+    };
+    for (const auto& form : forms) {
+        if (form.knownFault != knownFaults)
+            continue;
+        SCOPED_TRACE(form.name);
+        if (form.savedFirst) {
+            ui::ScriptedModals any;
+            any.expectMsg(QString());
+            auto f = form.open();
+            form.save(f.get());
+        }
+        savedUnchanged(form.open, form.save);
+    }
+}
+
+TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
+{
+    workFormsSweep(false);
+}
+
+// Known to fail until mended: saved unchanged, the free-text order and the weighbridge entry
+// write their price line again under a new row key (and the entry a new time stamp), and
+// Printing Options writes every print setting the station had no row for.
+TEST_P(OfficeDayBoth, DISABLED_WorkFormsWithKnownFaultsSavedUnchangedWriteNothing)
+{
+    workFormsSweep(true);
+}
+
+// Dup L with a delivered and paid order on the form, then Save: a new ticket is made and the
+// order that was loaded keeps its status, payment, balance and skip as stored.
+TEST_P(OfficeDayBoth, DupLAndSaveMakesANewTicketAndLeavesTheLoadedOrderAlone)
+{
+    checkDay("the day's start");
+    const QString account = db().Value("SELECT CuRef FROM Customers WHERE Account <> 0 ORDER BY CuRef").toString();
+    const QString type = db().Value("SELECT [Desc] FROM Types WHERE [Desc] <> '' AND Stock > 2 ORDER BY TypesNo").toString();
+    ASSERT_FALSE(account.isEmpty());
+    ASSERT_FALSE(type.isEmpty());
+    sales::OrderScreen s = order(account, type, 309);
+    sales::OrderState st;
+    const int32_t first = save(s, st);
+    ASSERT_GT(first, 0);
+    s.cboStatus = statusIndex(15);
+    s.chkPPaid = true;
+    s.txtPPaidAmount = 370.80;
+    s.txtPPaidDt = sales::DateOf(today);
+    s.cboPmtStatus = statusIndex(25);
+    save(s, st);
+    ASSERT_EQ(db().Value("SELECT Status FROM So WHERE SoNo = ?", {first}).toLong(), 15);
+    ASSERT_EQ(db().Value("SELECT PmtStatus FROM So WHERE SoNo = ?", {first}).toLong(), 25);
+    checkDay("an order delivered and paid");
+    auto row = [this](int32_t ticket) {
+        QStringList cells;
+        auto rs = db().OpenRecordset("SELECT * FROM So WHERE SoNo = ?", {ticket});
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            cells << rs->Fields()[i].Name() + "=" + (*rs)[i].toString();
+        return cells.join("; ");
+    };
+    const QString stored = row(first);
+    const double balance = db().Value("SELECT Bal FROM Customers WHERE CuRef = ?", {account}).toDouble();
+
+    // The order loaded again; its customer's last order (itself) duplicated and saved.
+    sales::OrderSettings settings = sales::LoadedOrderSettings();
+    sales::OrderScreen shown;
+    sales::OrderState shownState;
+    shown.txtBTicket = first;
+    ASSERT_TRUE(sales::LoadOrder(db(), settings, shown, shownState, first).found);
+    const int32_t last = int32_t(db().Value("SELECT LastSO FROM Customers WHERE CuRef = ?", {account}).toLong());
+    ASSERT_EQ(last, first);
+    ASSERT_TRUE(sales::DuplicateOrder(db(), settings, shown, shownState, last).found);
+    const int32_t copy = save(shown, shownState);
+    EXPECT_GT(copy, first);
+    EXPECT_EQ(row(first), stored);
+    EXPECT_EQ(db().Value("SELECT Status FROM So WHERE SoNo = ?", {copy}).toLong(), 5);
+    EXPECT_NEAR(db().Value("SELECT Bal FROM Customers WHERE CuRef = ?", {account}).toDouble(), balance + 370.80, 0.005);
+    checkDay("the last order duplicated and saved");
 }
 
 } // namespace
