@@ -171,7 +171,8 @@ QString restAfterWords(const QString& line, int words)
 QString firstWord(const QString& s)
 {
     const QString t = s.trimmed();
-    const int sp = int(t.indexOf(QRegularExpression(QStringLiteral("\\s"))));
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    const int sp = int(t.indexOf(space));
     return sp < 0 ? t : t.left(sp);
 }
 
@@ -298,7 +299,8 @@ void DefinitionReader::Table(const Statement& st)
     t.name = firstWord(st.rest);
     if (t.name.startsWith(QLatin1Char('[')) && t.name.endsWith(QLatin1Char(']')))
         t.name = t.name.mid(1, t.name.size() - 2);
-    if (!QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_ ]*$")).match(t.name).hasMatch())
+    static const QRegularExpression tableName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_ ]*$"));
+    if (!tableName.match(t.name).hasMatch())
         st.p.fail(QStringLiteral("\"%1\" is not a table name").arg(t.name));
     const QString after = restAfterWords(st.rest, 1);
     if (!after.isEmpty()) {
@@ -318,7 +320,8 @@ void DefinitionReader::Table(const Statement& st)
 
 void DefinitionReader::Formula(const Statement& st)
 {
-    const auto m = QRegularExpression(QStringLiteral("^([A-Za-z0-9_-]+)\\s*=\\s*(.*)$")).match(st.rest);
+    static const QRegularExpression nameAndText(QStringLiteral("^([A-Za-z0-9_-]+)\\s*=\\s*(.*)$"));
+    const auto m = nameAndText.match(st.rest);
     if (!m.hasMatch())
         st.p.fail(QStringLiteral("\"formula\" needs a name, \"=\" and the formula"));
     FormulaDef f;
@@ -328,7 +331,7 @@ void DefinitionReader::Formula(const Statement& st)
     if (f.text.isEmpty())
         st.p.fail(QStringLiteral("formula %1 has no text").arg(f.name));
     for (const FormulaDef& o : m_d.formulas)
-        if (FormulaKey(o.name) == FormulaKey(f.name))
+        if (o.name.compare(f.name, Qt::CaseInsensitive) == 0)
             st.p.fail(QStringLiteral("formula %1 is defined twice").arg(f.name));
     m_d.formulas.append(f);
 }

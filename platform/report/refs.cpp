@@ -23,7 +23,8 @@ Ref ParseRef(const QString& braced)
     const QString inner = braced.mid(1, braced.size() - 2).trimmed();
     if (inner.startsWith(QLatin1Char('@'))) {
         r.name = inner.mid(1).trimmed();
-        if (QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]+$")).match(r.name).hasMatch())
+        static const QRegularExpression formulaName(QStringLiteral("^[A-Za-z0-9_-]+$"));
+        if (formulaName.match(r.name).hasMatch())
             r.kind = Ref::Formula;
         return r;
     }
@@ -33,8 +34,10 @@ Ref ParseRef(const QString& braced)
             r.name = QLatin1String(special);
             return r;
         }
-    const auto m = QRegularExpression(QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_ ]*)\\]?\\.\\[?([A-Za-z0-9_ #%-]+?)\\]?$"))
-                       .match(inner);
+    // Compiled once: a report's formulas can hold thousands of references.
+    static const QRegularExpression tableField(
+        QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_ ]*)\\]?\\.\\[?([A-Za-z0-9_ #%-]+?)\\]?$"));
+    const auto m = tableField.match(inner);
     if (m.hasMatch()) {
         r.kind = Ref::Field;
         r.table = m.captured(1).trimmed();
@@ -86,8 +89,10 @@ Expansion expandRef(const Definition& def, const QString& braced, int line, QStr
     case Ref::Formula: {
         const QString key = FormulaKey(r.name);
         const FormulaDef* f = nullptr;
+        // Both names are plain words (checked when read), so their keys match as the names do
+        // without case: no key is built per formula for each of a report's references.
         for (const FormulaDef& fd : def.formulas)
-            if (FormulaKey(fd.name) == key)
+            if (fd.name.compare(r.name, Qt::CaseInsensitive) == 0)
                 f = &fd;
         if (!f)
             fail(def, line, QStringLiteral("%1 names no formula of the report").arg(braced));
