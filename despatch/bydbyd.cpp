@@ -17,6 +17,9 @@ using vb::Variant;
 
 namespace despatch {
 
+// In the index's order, so that the read never leaves the index.
+QString ExchangedTicketsSql() { return QStringLiteral("SELECT Exch FROM So WHERE Exch > 0 AND Active <> 0 ORDER BY Exch"); }
+
 namespace {
 
 const QString kTable = QStringLiteral("R_DrvDay");
@@ -60,7 +63,7 @@ QString JobsSql(const JobSide& side)
 QSet<int32_t> ExchangedTickets(db::Database& d)
 {
     QSet<int32_t> tickets;
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT Exch FROM So WHERE Exch > 0 AND Active <> 0"));
+    auto rs = d.OpenRecordset(ExchangedTicketsSql());
     for (; !rs->Eof(); rs->MoveNext())
         tickets.insert(int32_t(rs->Fields()[0].toLong()));
     return tickets;

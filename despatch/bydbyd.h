@@ -24,6 +24,9 @@ namespace despatch {
 long BuildDrvDayTable(const core::ReportPlace& place, const QDate& from, const QDate& to,
                       const QDate& today = QDate::currentDate());
 
+// The statement that finds the tickets an exchange collects (the exchanges not retired).
+QString ExchangedTicketsSql();
+
 // The report's range text: "From: DD/MM/YYYY to DD/MM/YYYY".
 QString DrvDayCriteria(const QDate& from, const QDate& to);
 

@@ -334,16 +334,24 @@ QString QuotesToTilde(const QString& text)
     return t;
 }
 
+QString TicketDetailsSql()
+{
+    // The live tickets: a retired row (Active 0, its order cleared) has no booking to lead
+    // here. Sorted once found, so that the few live orders are found through the Active index
+    // rather than by a walk of the firm's history in ticket order.
+    return QStringLiteral(
+        "SELECT So.*, Types.[Desc] AS SkipRef, Description, Cost, InYard, Types.OnRoad AS TyOnRd, Types.OffRoad AS TyOffRd, "
+        "Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg, PmtTypes.[Desc] AS PaidDesc FROM (((So LEFT JOIN Types ON So.TypesNo = "
+        "Types.TypesNo) LEFT JOIN Lorries ON So.DLorry = Lorries.LorriesNo) LEFT JOIN Lorries2 ON So.CLorry = Lorries2.LorriesNo) "
+        "LEFT JOIN PmtTypes ON So.PmtTypesNo = PmtTypes.PmtTypesNo WHERE Active > 0 ORDER BY SoNo + 0");
+}
+
 void WriteTicketDetails(db::Database& d, const QString& distUnit, QIODevice& page)
 {
     Put(page, QStringLiteral("<BR><BR><BR><BR><BR><HR><BR>") + CRLF.repeated(4));
     // Every live ticket has its details, whatever its skip type, lorries or payment type (an
     // order saved without a payment type has none that matches): every booking icon leads here.
-    auto rs = d.OpenRecordset(QStringLiteral(
-        "SELECT So.*, Types.[Desc] AS SkipRef, Description, Cost, InYard, Types.OnRoad AS TyOnRd, Types.OffRoad AS TyOffRd, "
-        "Lorries.Reg AS DelReg, Lorries2.Reg AS ColReg, PmtTypes.[Desc] AS PaidDesc FROM (((So LEFT JOIN Types ON So.TypesNo = "
-        "Types.TypesNo) LEFT JOIN Lorries ON So.DLorry = Lorries.LorriesNo) LEFT JOIN Lorries2 ON So.CLorry = Lorries2.LorriesNo) "
-        "LEFT JOIN PmtTypes ON So.PmtTypesNo = PmtTypes.PmtTypesNo WHERE Active > -1 ORDER BY SoNo"));
+    auto rs = d.OpenRecordset(TicketDetailsSql());
     const QString top = reports::PageImage(QStringLiteral("images/top.gif"));
     ui::WaitCursor wait;
     // C2BConfirmed, PhoneIn and PaidText: a company not yet brought up to date lacks them.

@@ -32,6 +32,8 @@ void WriteDiaryPage(const core::ReportPlace& place, DiaryPage kind, const QDate&
 // The ticket details section: a table per live ticket of d, in ticket order, each after the anchor
 // "T<ticket>", whether or not its skip type, lorries and payment type are known. Written line
 // by line to the page file; distances in distUnit (as DiaryDistance).
+// The statement WriteTicketDetails reads its tickets with.
+QString TicketDetailsSql();
 void WriteTicketDetails(db::Database& d, const QString& distUnit, QIODevice& page);
 
 // The three-letter day name of today plus the offset, "Today" for 0 (a day cell's class).

@@ -97,6 +97,9 @@ CREATE INDEX SoCDate ON So (CDate([CDate]));
 -- Despatch: the schedule reads these columns of every order; the index holds them all, so the
 -- read never touches the wide order rows.
 CREATE INDEX SoSchedule ON So (Status, DDate, [CDate], [Date], ColReq);
+-- The exchanges among the orders not retired, read from the index alone: the drivers' day
+-- list leaves out the collections an exchange makes, whatever the years behind it.
+CREATE INDEX SoExch ON So (Exch, Active);
 
 -- Price lines, at most four per order; Type is one of "123456789ADOS", or "F" on a
 -- free-text order's one line, whose Description is the order's free text (up to 150), or "W"

@@ -1,5 +1,6 @@
 #include "core/globals.h"
 #include "core/subsystems.h"
+#include "despatch/bydbyd.h"
 #include "despatch/diary.h"
 #include "despatch/diarypage.h"
 #include "despatch/install.h"
@@ -299,6 +300,8 @@ TEST_P(DiaryBoth, TicketDetailsShowEachLiveTicket)
     add({64, 25, 1}); // back in the yard: not listed
     add({65, 5, 1});
     db().Execute("UPDATE So SET PmtTypesNo = 0, DLorry = 0 WHERE SoNo = 65"); // no payment type or lorry row: listed all the same
+    add({66, 5, 1});
+    db().Execute("UPDATE So SET Active = 0, Cleared = 'Y' WHERE SoNo = 66"); // retired: not listed
     db().Execute("UPDATE So SET BDist = 10, PmtTypesNo = 2, PaidText = 'chq 100', DTime = '9am', C2BConfirmed = True, "
                  "PhoneIn = 3 WHERE SoNo = 61");
     db().Execute("UPDATE So SET CTime = 'pm', PhoneIn = 0 WHERE SoNo = 62");
@@ -638,12 +641,23 @@ TEST_P(DiaryBoth, EveryDiaryRoutineShowsDistancesInTheUnitOfThePlaceItIsGiven)
 
 // Live orders are a few thousand whatever the years behind them: both diaries find them through
 // an index on the file, never by walking every order of the history.
+// The few live orders, and the exchanges, cost what they hold, whatever the years behind them.
 TEST_F(DiaryTest, LiveOrdersAreFoundThroughAnIndexNotAWalkOfTheHistory)
 {
     sqlite3* h = db().handle();
     ASSERT_NE(h, nullptr);
-    for (const DiaryKind kind : {DiaryKind::Diary, DiaryKind::HiredOut}) {
-        const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + db().TranslateForTest(LiveOrdersSql(kind))).toUtf8();
+    const struct {
+        const char* name;
+        QString sql;
+    } reads[] = {
+        {"the diary's orders", LiveOrdersSql(DiaryKind::Diary)},
+        {"the skips hired out", LiveOrdersSql(DiaryKind::HiredOut)},
+        {"the diary page's ticket details", TicketDetailsSql()},
+        {"the exchanges of the drivers' day list", ExchangedTicketsSql()},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + db().TranslateForTest(read.sql)).toUtf8();
         sqlite3_stmt* st = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
         QStringList plan;
@@ -651,7 +665,7 @@ TEST_F(DiaryTest, LiveOrdersAreFoundThroughAnIndexNotAWalkOfTheHistory)
             plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
         sqlite3_finalize(st);
         const QString text = plan.join(QLatin1Char('\n'));
-        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SEARCH (main\\.)?So USING INDEX")))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SEARCH (main\\.)?So USING (COVERING )?INDEX")))) << text.toStdString();
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("SCAN (main\\.)?So\\b")))) << text.toStdString();
     }
 }
