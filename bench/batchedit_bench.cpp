@@ -184,9 +184,9 @@ int main(int argc, char** argv)
 
     for (const BatchSelection s : {BatchSelection::Deliveries, BatchSelection::Collections, BatchSelection::Both}) {
         std::vector<BatchRow> rows, rawRows;
-        const auto layer = Measure(reps, [&] { rows = freetext::LoadBatchRows(*core::gDB, s, from, to); });
-        const auto plain = Measure(reps, [&] { rawRows = RawRows(raw, s, from, to); });
-        Row(QStringLiteral("rows of a month, %1 (%2 orders)").arg(QLatin1String(Name(s))).arg(rows.size()), layer, plain, 3, 0.3);
+        const auto times = InTurn(reps, [&] { rows = freetext::LoadBatchRows(*core::gDB, s, from, to); },
+                                  [&] { rawRows = RawRows(raw, s, from, to); });
+        Row(QStringLiteral("rows of a month, %1 (%2 orders)").arg(QLatin1String(Name(s))).arg(rows.size()), times, 3, 0.3);
         if (!Same(rows, rawRows))
             Die(QStringLiteral("different rows for %1: %2, raw %3").arg(QLatin1String(Name(s))).arg(rows.size()).arg(rawRows.size()));
     }

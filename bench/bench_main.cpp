@@ -7,8 +7,9 @@
 //   corvane_bench [--company DIR] [--corvane PROGRAM] [--reps N] [--budget SECONDS] [--only TEXT]
 //
 // The company is made once (bench::MakeLargeCompany) and kept in DIR; it is made again when the
-// schema or the generator changed. Writes made by a row are taken out again after it (untimed).
-// A side that has used up its time budget is not repeated further (a slow layer still finishes).
+// schema or the generator changed. Writes made by a row are taken out again after each run
+// (untimed). The two sides run in turn, each as many times as the other; once either has used up
+// its time budget on a row, neither is repeated further.
 //
 // Child modes, used by the rows that need a process of their own:
 //   --memory layer|raw CV     open all orders and print the resident set before and after
@@ -175,60 +176,27 @@ sqlite3* OpenRaw(const QString& path)
 
 struct Sample {
     std::vector<double> secs;
-    double min() const { return secs.empty() ? 0 : *std::min_element(secs.begin(), secs.end()); }
-    double median() const
-    {
-        if (secs.empty())
-            return 0;
-        std::vector<double> s = secs;
-        std::sort(s.begin(), s.end());
-        return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
-    }
+    double min() const { return secs.empty() ? 0 : benchkit::Min(secs); }
+    double median() const { return secs.empty() ? 0 : benchkit::Median(secs); }
 };
 
 struct Options {
     QString company;
     QString corvane;
     int reps = 5;
-    double budget = 20; // seconds one side may spend on one row before it stops repeating
+    double budget = 20; // seconds either side may spend on one row before the two stop repeating
     QString only;
 };
 
-// Runs one side: setup and cleanup untimed around every repetition. Work of a few milliseconds
-// is repeated until it has run a tenth of a second (up to five times the repetitions asked), so
-// that one pause of the machine does not decide its median.
-Sample Measure(const Options& o, const std::function<void()>& work, const std::function<void()>& cleanup = {})
+// Runs the two sides in turn (benchkit::InTurn), each as many times as the other: no more rounds
+// once either side has used up the budget, and work of a few milliseconds repeated until each side
+// has run a tenth of a second (up to five times the repetitions asked). after runs untimed after
+// every run of either side.
+std::pair<Sample, Sample> MeasureInTurn(const Options& o, const std::function<void()>& layerWork, const std::function<void()>& rawWork,
+                                        const std::function<void()>& after = {})
 {
-    Sample s;
-    double spent = 0;
-    for (int i = 0; (i < o.reps && (i == 0 || spent < o.budget)) || (spent < 0.1 && i < 5 * o.reps); ++i) {
-        const auto t0 = Clock::now();
-        work();
-        const double secs = Seconds(t0);
-        s.secs.push_back(secs);
-        spent += secs;
-        if (cleanup)
-            cleanup();
-    }
-    return s;
-}
-
-// Runs both sides in turn, a repetition of one and then of the other, so that a slower spell of
-// the machine falls on both alike; otherwise as Measure.
-std::pair<Sample, Sample> MeasureInTurn(const Options& o, const std::function<void()>& layerWork, const std::function<void()>& rawWork)
-{
-    Sample layer, raw;
-    double spent = 0;
-    for (int i = 0; (i < o.reps && (i == 0 || spent < o.budget)) || (spent < 0.1 && i < 5 * o.reps); ++i) {
-        auto t0 = Clock::now();
-        layerWork();
-        layer.secs.push_back(Seconds(t0));
-        t0 = Clock::now();
-        rawWork();
-        raw.secs.push_back(Seconds(t0));
-        spent += std::max(layer.secs.back(), raw.secs.back());
-    }
-    return {layer, raw};
+    const benchkit::Times t = benchkit::InTurn(benchkit::Turns{o.reps, o.budget, 0.1, {}, after}, layerWork, rawWork);
+    return {Sample{t.layer}, Sample{t.raw}};
 }
 
 QString Time(double secs)
@@ -280,8 +248,8 @@ void ReportTimes(const QString& work, const Sample& layer, const Sample& raw, do
     r.target = QString::number(target, 'f', 0) + QLatin1Char('x');
     const bool ok = extraOk && raw.min() > 0 && layer.min() / raw.min() <= target && layer.median() / raw.median() <= target;
     r.verdict = ok ? QStringLiteral("PASS") : QStringLiteral("FAIL");
-    if (layer.secs.size() < raw.secs.size())
-        note += (note.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("layer runs: %1").arg(layer.secs.size());
+    if (layer.secs.size() != raw.secs.size())
+        Die(QStringLiteral("%1: the layer ran %2 times, the raw side %3").arg(work).arg(layer.secs.size()).arg(raw.secs.size()));
     r.note = note;
     Report(r);
 }
@@ -472,9 +440,8 @@ private:
     void walkOrders()
     {
         long long a = 0, b = 0;
-        m_walkLayer = Measure(m_o, [&] { a = layerWalk(); });
-        m_walkRaw = Measure(m_o, [&] { b = rawWalk(); });
-        ReportTimes(QStringLiteral("walk all %1 orders with MoveNext until EOF").arg(m_orders), m_walkLayer, m_walkRaw, 3,
+        const auto [layer, raw] = MeasureInTurn(m_o, [&] { a = layerWalk(); }, [&] { b = rawWalk(); });
+        ReportTimes(QStringLiteral("walk all %1 orders with MoveNext until EOF").arg(m_orders), layer, raw, 3,
                     a == b ? QString() : QStringLiteral("DIFFERENT RESULTS"), a == b);
     }
 
@@ -559,7 +526,7 @@ private:
         const QStringList& cols = bench::OrderColumns();
         const int n = kSize.orders;
         long grewKb = 0;
-        const Sample layer = Measure(
+        const auto [layer, raw] = MeasureInTurn(
             m_o,
             [&] {
                 const long before = ResidentKb();
@@ -575,9 +542,6 @@ private:
                 t.Commit();
                 grewKb = std::max(grewKb, ResidentKb() - before);
             },
-            [&] { cleanup(); });
-        const Sample raw = Measure(
-            m_o,
             [&] {
                 RawExec(m_raw, QStringLiteral("BEGIN IMMEDIATE"));
                 QStringList names, marks;
@@ -608,7 +572,8 @@ private:
                                         Variant(25.0), Variant("T1"), Variant(20.0), Variant(5.0)};
         };
         const QStringList cols = {"ItemNo", "Type", "Description", "Qty", "Net", "VATCd", "VATRate", "VATAmt"};
-        const Sample layer = Measure(
+        long long read = 0;
+        const auto [layer, raw] = MeasureInTurn(
             m_o,
             [&] {
                 db::Transaction t(*m_layer);
@@ -624,10 +589,6 @@ private:
                 }
                 t.Commit();
             },
-            [&] { cleanup(); });
-        long long read = 0;
-        const Sample raw = Measure(
-            m_o,
             [&] {
                 RawExec(m_raw, QStringLiteral("BEGIN IMMEDIATE"));
                 RawStmt sel(m_raw, QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"));
@@ -658,7 +619,8 @@ private:
         const int n = 10000;
         int round = 0;
         auto ticket = [&](int i) { return 1 + int(int64_t(i) * 9973 % m_maxSoNo); };
-        const Sample layer = Measure(m_o, [&] {
+        long long read = 0;
+        const auto [layer, raw] = MeasureInTurn(m_o, [&] {
             ++round;
             db::Transaction t(*m_layer);
             for (int i = 0; i < n; ++i) {
@@ -669,15 +631,16 @@ private:
                 rs->Update();
             }
             t.Commit();
-        });
-        const Sample raw = Measure(m_o, [&] {
+        }, [&] {
             ++round;
             RawExec(m_raw, QStringLiteral("BEGIN IMMEDIATE"));
             RawStmt sel(m_raw, QStringLiteral("SELECT * FROM So WHERE SoNo = ?"));
             RawStmt up(m_raw, QStringLiteral("UPDATE So SET Updated = ?, CNotes = ? WHERE SoNo = ?"));
             for (int i = 0; i < n; ++i) {
+                // Every column of the order read, as the layer's open keeps the row's values.
                 sel.bind(1, Variant(ticket(i)));
-                sel.step();
+                if (sel.step())
+                    read += sel.readRow();
                 sel.reset();
                 up.bind(1, Variant(46000.5 + round));
                 up.bind(2, Variant(QStringLiteral("Checked %1").arg(round)));
@@ -687,7 +650,8 @@ private:
             }
             RawExec(m_raw, QStringLiteral("COMMIT"));
         });
-        ReportTimes(QStringLiteral("Edit/Update %1 orders by ticket in one transaction").arg(n), layer, raw, 3);
+        ReportTimes(QStringLiteral("Edit/Update %1 orders by ticket in one transaction").arg(n), layer, raw, 3,
+                    read == 0 ? QStringLiteral("raw read nothing") : QString(), read != 0);
     }
 
     void openByCuRef()
@@ -700,15 +664,14 @@ private:
                     refs << st.text(0);
         }
         long long a = 0, b = 0, read = 0;
-        const Sample layer = Measure(m_o, [&] {
+        const auto [layer, raw] = MeasureInTurn(m_o, [&] {
             a = 0;
             for (const QString& ref : refs) {
                 auto rs = m_layer->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE CuRef = ?"), {Variant(ref)});
                 for (; !rs->Eof(); rs->MoveNext())
                     a += (*rs)["SoNo"].toLong();
             }
-        });
-        const Sample raw = Measure(m_o, [&] {
+        }, [&] {
             b = 0;
             RawStmt st(m_raw, QStringLiteral("SELECT * FROM So WHERE CuRef = ?"));
             const int so = st.column("SoNo");
@@ -736,16 +699,15 @@ private:
         const int n = 10000;
         auto ticket = [&](int i) { return 1 + int(int64_t(i) * 7919 % m_maxSoNo); };
         long long a = 0, b = 0, read = 0;
-        const Sample layer = Measure(m_o, [&] {
+        // The layer keeps the statement of a text it has seen; the raw side prepares it once too.
+        const auto [layer, raw] = MeasureInTurn(m_o, [&] {
             a = 0;
             for (int i = 0; i < n; ++i) {
                 auto rs = m_layer->OpenRecordset(jet, {Variant(ticket(i))});
                 if (!rs->Eof())
                     a += (*rs)["SoNo"].toLong();
             }
-        });
-        // The layer keeps the statement of a text it has seen; the raw side prepares it once too.
-        const Sample raw = Measure(m_o, [&] {
+        }, [&] {
             b = 0;
             RawStmt st(m_raw, sql);
             for (int i = 0; i < n; ++i) {
@@ -848,33 +810,37 @@ private:
 
     void linearity()
     {
-        // Per-row time of the walk at 2,500, 20,000 and all rows (the last from the walk row).
+        // Per-row time of the walk at 2,500, 20,000 and all rows, the two sides in turn, the three
+        // sizes measured here one after another (the walk row's figures were taken minutes before,
+        // under another load). A walk of every row slows per row on both sides (the rows no longer
+        // in the page cache, further apart): the layer's slowdown is judged against the raw
+        // side's, which is the file's and the machine's.
         std::vector<std::pair<long, double>> layer, raw;
-        for (long n : {2500L, 20000L}) {
-            layer.emplace_back(n, Measure(m_o, [&] { layerWalk(n); }).min() / n);
-            raw.emplace_back(n, Measure(m_o, [&] { rawWalk(n); }).min() / n);
+        for (long n : {2500L, 20000L, m_orders}) {
+            const auto [l, r] = MeasureInTurn(m_o, [&] { layerWalk(n); }, [&] { rawWalk(n); });
+            layer.emplace_back(n, l.min() / n);
+            raw.emplace_back(n, r.min() / n);
         }
-        if (m_walkLayer.secs.empty()) {
-            m_walkLayer = Measure(m_o, [&] { layerWalk(); });
-            m_walkRaw = Measure(m_o, [&] { rawWalk(); });
-        }
-        layer.emplace_back(m_orders, m_walkLayer.min() / m_orders);
-        raw.emplace_back(m_orders, m_walkRaw.min() / m_orders);
         auto us = [](const std::vector<std::pair<long, double>>& v) {
             QStringList p;
             for (const auto& [n, t] : v)
                 p << QString::number(t * 1e6, 'f', 2);
             return p.join(QLatin1Char('/'));
         };
-        const double growth = layer.back().second / layer.front().second;
+        const double layerGrowth = layer.back().second / layer.front().second;
+        const double rawGrowth = raw.back().second / raw.front().second;
+        const double relative = layerGrowth / rawGrowth;
         Row r;
         r.work = QStringLiteral("walk per row at 2,500/20,000/%1 rows (us)").arg(m_orders);
         r.layerMin = us(layer);
         r.rawMin = us(raw);
-        r.ratioMin = QString::number(growth, 'f', 1) + QLatin1Char('x');
+        r.ratioMin = QString::number(relative, 'f', 1) + QLatin1Char('x');
         r.target = QStringLiteral("2x");
-        r.verdict = growth <= 2.0 ? QStringLiteral("PASS") : QStringLiteral("FAIL");
-        r.note = QStringLiteral("ratio column: per-row time at %1 over 2,500").arg(m_orders);
+        r.verdict = relative <= 2.0 ? QStringLiteral("PASS") : QStringLiteral("FAIL");
+        r.note = QStringLiteral("ratio column: the layer's slowdown from 2,500 to %1 rows (%2x) over raw's (%3x)")
+                     .arg(m_orders)
+                     .arg(layerGrowth, 0, 'f', 2)
+                     .arg(rawGrowth, 0, 'f', 2);
         Report(r);
     }
 
@@ -910,14 +876,14 @@ private:
             }
             return s;
         };
-        Sample layer, raw;
+        // After a child fails neither side runs again, and the row fails.
+        benchkit::Times t;
         try {
-            for (int i = 0; i < m_o.reps; ++i)
-                layer.secs.push_back(timeChild(copy, {QStringLiteral("--quit-after-start")}));
-            for (int i = 0; i < m_o.reps; ++i)
-                raw.secs.push_back(timeChild(exe, {QStringLiteral("--bare-window"), m_cv}));
+            t = benchkit::InTurn(m_o.reps, [&] { timeChild(copy, {QStringLiteral("--quit-after-start")}); },
+                                 [&] { timeChild(exe, {QStringLiteral("--bare-window"), m_cv}); });
         } catch (const std::runtime_error&) {
         }
+        Sample layer{t.layer}, raw{t.raw};
         ReportTimes(QStringLiteral("start-up with the large company vs a bare Qt window"), layer, raw, 3,
                     failed ? QStringLiteral("a child failed or hung") : QString(), !failed);
     }
@@ -929,7 +895,6 @@ private:
     long m_maxSoNo = 0;
     long m_maxItem = 0;
     long m_orders = 0;
-    Sample m_walkLayer, m_walkRaw;
     std::vector<std::vector<Variant>> m_pool;
 };
 

@@ -193,6 +193,57 @@ inline std::vector<double> Measure(int reps, const std::function<void()>& work)
     }
     return secs;
 }
+// The times of a row's two sides, each run as many times as the other.
+struct Times {
+    std::vector<double> layer, raw;
+};
+
+// How a row's two sides are repeated: reps runs of each, fewer once either side has spent budget
+// seconds (0: no budget; one run of each at least), more (up to five times reps) while either side
+// has run for less than least seconds in all, so that one pause of the machine does not decide a
+// median of work that takes moments. before and after run untimed around every run of either side
+// (a write's rows taken out again, say).
+struct Turns {
+    int reps = 5;
+    double budget = 0;
+    double least = 0;
+    std::function<void()> before, after;
+};
+
+// Runs the layer's work and the raw side's in turn, a run of one and then a run of the other, the
+// one that goes first changing every round: a slower spell of the machine falls on both alike, and
+// neither side always finds the pages the other has just read warm in the system's cache. Every
+// row with a raw side is measured so, and each side runs the same count of times.
+inline Times InTurn(const Turns& t, const std::function<void()>& layer, const std::function<void()>& raw)
+{
+    Times out;
+    double spent[2] = {0, 0}; // layer, raw
+    for (int round = 0;; ++round) {
+        const double most = std::max(spent[0], spent[1]), fewest = std::min(spent[0], spent[1]);
+        const bool asked = round < t.reps && (round == 0 || t.budget <= 0 || most < t.budget);
+        const bool tooShort = fewest < t.least && round < 5 * t.reps;
+        if (!asked && !tooShort)
+            break;
+        for (int k = 0; k < 2; ++k) {
+            const int side = (k + round) % 2;
+            if (t.before)
+                t.before();
+            const auto t0 = Clock::now();
+            (side == 0 ? layer : raw)();
+            const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+            (side == 0 ? out.layer : out.raw).push_back(secs);
+            spent[side] += secs;
+            if (t.after)
+                t.after();
+        }
+    }
+    return out;
+}
+inline Times InTurn(int reps, const std::function<void()>& layer, const std::function<void()>& raw)
+{
+    return InTurn(Turns{reps, 0, 0, {}, {}}, layer, raw);
+}
+
 inline double Min(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
 inline double Median(std::vector<double> v)
 {
@@ -204,12 +255,16 @@ inline QString Ms(double s) { return QString::number(s * 1000, 'f', 1) + QString
 
 inline void Row(const QString& work, const std::vector<double>& layer, const std::vector<double>& raw, double target, double limit)
 {
+    if (layer.size() != raw.size())
+        Die(QStringLiteral("%1: the layer ran %2 times, the raw side %3").arg(work).arg(layer.size()).arg(raw.size()));
     const double rMin = Min(layer) / Min(raw), rMed = Median(layer) / Median(raw);
     const bool ok = rMin <= target && rMed <= target && Median(layer) <= limit;
     gFailures += ok ? 0 : 1;
     std::printf("%-52s %10s %10s %10s %10s %6.1fx %6.1fx %4.0fx %6s  %s\n", qPrintable(work), qPrintable(Ms(Min(layer))),
                 qPrintable(Ms(Median(layer))), qPrintable(Ms(Min(raw))), qPrintable(Ms(Median(raw))), rMin, rMed, target,
                 qPrintable(Ms(limit)), ok ? "PASS" : "FAIL");
+    std::fflush(stdout);
 }
+inline void Row(const QString& work, const Times& t, double target, double limit) { Row(work, t.layer, t.raw, target, limit); }
 
 } // namespace benchkit

@@ -247,21 +247,19 @@ int main(int argc, char** argv)
     despatch::BuildDespatchList(d, core::gStationID, today);
     const QString rawTable = RawTableSql(raw, despatch::JobTableName(core::gStationID));
     RawBuild(raw, today, rawTable);
-    const auto build = Measure(reps, [&] { despatch::BuildDespatchList(d, core::gStationID, today); });
-    const auto rawBuild = Measure(reps, [&] { RawBuild(raw, today, rawTable); });
+    const auto build = InTurn(reps, [&] { despatch::BuildDespatchList(d, core::gStationID, today); }, [&] { RawBuild(raw, today, rawTable); });
     const long jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM DM_BENCH")).toLong());
     const long rawJobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM RAW_DM")).toLong());
-    Row(QStringLiteral("build the job list (%1 rows)").arg(jobs), build, rawBuild, 3, 0.5);
+    Row(QStringLiteral("build the job list (%1 rows)").arg(jobs), build, 3, 0.5);
 
-    const auto both = Measure(reps, [&] {
+    const auto both = InTurn(reps, [&] {
         despatch::BuildDespatchList(d, core::gStationID, today);
         layerRows = long(despatch::ReadJobRows(d, core::gStationID).size());
-    });
-    const auto rawBoth = Measure(reps, [&] {
+    }, [&] {
         RawBuild(raw, today, rawTable);
         rawRows = RawRead(raw);
     });
-    Row(QStringLiteral("build and read the list"), both, rawBoth, 3, 0.5);
+    Row(QStringLiteral("build and read the list"), both, 3, 0.5);
 
     // The whole opening as the user has it: the form built, the schedule built, the list filled.
     const auto open = Measure(reps, [&] {
@@ -303,8 +301,8 @@ int main(int argc, char** argv)
     long diaryRows = 0;
     despatch::BuildDiaryData(core::ProgramReportPlace(), today);
     RawDiary(raw, rawMisc, today);
-    const auto diary = Measure(reps, [&] { despatch::BuildDiaryData(core::ProgramReportPlace(), today); });
-    const auto rawDiary = Measure(reps, [&] { diaryRows = RawDiary(raw, rawMisc, today); });
+    const auto diary = InTurn(reps, [&] { despatch::BuildDiaryData(core::ProgramReportPlace(), today); },
+                              [&] { diaryRows = RawDiary(raw, rawMisc, today); });
     {
         auto misc = db::Database::Open(core::gMiscDBFile);
         const long layerDiary = long(misc->Value(QStringLiteral("SELECT Count(*) FROM DD_BENCH")).toLong());
@@ -312,7 +310,7 @@ int main(int argc, char** argv)
             Die(QStringLiteral("different diary tables: %1/%2 rows").arg(layerDiary).arg(diaryRows));
         misc->Close();
     }
-    Row(QStringLiteral("build the diary work table (%1 rows)").arg(diaryRows), diary, rawDiary, 3, 0.5);
+    Row(QStringLiteral("build the diary work table (%1 rows)").arg(diaryRows), diary, 3, 0.5);
     Exec(rawMisc, QStringLiteral("DROP TABLE RAW_DD"));
     sqlite3_close(rawMisc);
     d.Execute(QStringLiteral("DROP TABLE RAW_DM"));

@@ -146,11 +146,11 @@ int main(int argc, char** argv)
         // One untimed run of each side first, so neither pays for a cold cache in the figures.
         freetext::ReadAll(*freetext::TicketListing::Filtered(d, f));
         RawListing(raw, dates, from, last);
-        const auto layer = Measure(reps, [&] { rows = long(freetext::ReadAll(*freetext::TicketListing::Filtered(d, f)).size()); });
-        const auto rawTimes = Measure(reps, [&] { rawRows = RawListing(raw, dates, from, last); });
+        const auto times = InTurn(reps, [&] { rows = long(freetext::ReadAll(*freetext::TicketListing::Filtered(d, f)).size()); },
+                                  [&] { rawRows = RawListing(raw, dates, from, last); });
         if (!SearchesIndexes(raw, RawListingSql(dates)))
             Die(QStringLiteral("the raw listing by %1 date scans a table").arg(QLatin1String(name)));
-        Row(QStringLiteral("a month by %1 date (%2 rows)").arg(QLatin1String(name)).arg(rows), layer, rawTimes, 3, 0.3);
+        Row(QStringLiteral("a month by %1 date (%2 rows)").arg(QLatin1String(name)).arg(rows), times, 3, 0.3);
         if (rows != rawRows)
             Die(QStringLiteral("different listings by %1 date: %2 rows, raw %3").arg(QLatin1String(name)).arg(rows).arg(rawRows));
     }

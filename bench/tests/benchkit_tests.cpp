@@ -1,9 +1,13 @@
-// The benchmarks' trace of slow statements on the layer's connection: it prints what it finds and
-// leaves what the layer reads back after a statement as it was.
+// The benchmarks' shared kit: the trace of slow statements on the layer's connection prints what
+// it finds and leaves what the layer reads back after a statement as it was; a row's two sides
+// run in turn, each as often as the other.
 #include "bench/benchkit.h"
 #include "testsupport/company_fixture.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -40,6 +44,49 @@ TEST(BenchTrace, WritesCountTheirRowsWithEveryStatementTraced)
     for (const Case& c : cases)
         EXPECT_EQ(c.write(), c.changed) << c.how;
     sqlite3_trace_v2(d.handle(), 0, nullptr, nullptr);
+}
+
+// Every row's two sides run in turn, the one going first changing each round, each as many times
+// as the other whatever stops the repeating: the repetitions asked, a budget either side has used
+// up (the slow side no longer runs once while the fast one runs five times), or work too short to
+// time once, repeated until each side has run long enough.
+TEST(BenchTurns, EachSideRunsAsOftenAsTheOtherInTurn)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        benchkit::Turns turns;
+        std::chrono::milliseconds layer, raw;
+        size_t runs;
+    } cases[] = {
+        {"the repetitions asked", {3, 0, 0, {}, {}}, 0ms, 0ms, 3},
+        {"a slow layer within the budget", {5, 0.1, 0, {}, {}}, 40ms, 0ms, 3},
+        {"a slow raw side within the budget", {5, 0.1, 0, {}, {}}, 0ms, 40ms, 3},
+        {"a side over the budget at once", {5, 0.001, 0, {}, {}}, 5ms, 0ms, 1},
+        {"short work until both have run long enough", {2, 0, 0.1, {}, {}}, 40ms, 40ms, 3},
+        {"short work at most five times the repetitions", {2, 0, 10, {}, {}}, 1ms, 0ms, 10},
+    };
+    for (Case& c : cases) {
+        std::string order;
+        int before = 0, after = 0;
+        c.turns.before = [&] { ++before; };
+        c.turns.after = [&] { ++after; };
+        const benchkit::Times t = benchkit::InTurn(c.turns, [&] {
+            order += 'L';
+            std::this_thread::sleep_for(c.layer);
+        }, [&] {
+            order += 'R';
+            std::this_thread::sleep_for(c.raw);
+        });
+        EXPECT_EQ(t.layer.size(), c.runs) << c.what;
+        EXPECT_EQ(t.raw.size(), c.runs) << c.what;
+        EXPECT_EQ(before, int(2 * c.runs)) << c.what;
+        EXPECT_EQ(after, int(2 * c.runs)) << c.what;
+        std::string expected;
+        for (size_t i = 0; i < c.runs; ++i)
+            expected += i % 2 ? "RL" : "LR";
+        EXPECT_EQ(order, expected) << c.what;
+    }
 }
 
 } // namespace
