@@ -88,34 +88,6 @@ QByteArray Num(long long n)
 // The writers' lock every write transaction of the layer takes first.
 const QByteArray kBeginLocked = "BEGIN; SET LOCAL lock_timeout = 600000; SELECT pg_try_advisory_xact_lock(1129731922, 1)";
 
-// Runs work reps times, each after setup (not timed); returns the seconds of each run.
-std::vector<double> Time(int reps, const std::function<void()>& setup, const std::function<void()>& work)
-{
-    std::vector<double> secs;
-    for (int i = 0; i < reps; ++i) {
-        if (setup)
-            setup();
-        const auto t0 = Clock::now();
-        work();
-        secs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return secs;
-}
-
-// The two sides' runs taken in turn, each after setup: the machine's load, which moves over
-// minutes, falls on both alike. Returns the seconds of each side's runs.
-std::pair<std::vector<double>, std::vector<double>> TimeInTurn(int reps, const std::function<void()>& setup,
-                                                               const std::function<void()>& layer, const std::function<void()>& raw)
-{
-    std::vector<double> l, r;
-    for (int i = 0; i < reps; ++i) {
-        const auto a = Time(1, setup, i % 2 ? raw : layer), b = Time(1, setup, i % 2 ? layer : raw);
-        (i % 2 ? r : l).push_back(a[0]);
-        (i % 2 ? l : r).push_back(b[0]);
-    }
-    return {l, r};
-}
-
 void Same(long long a, long long b, const char* row)
 {
     if (a != b)
@@ -218,13 +190,14 @@ int main(int argc, char** argv)
         if (o.wants(QStringLiteral("insert"))) {
             // As stations save orders: each order its own transaction.
             const long batch = std::min<long>(orders, 2000);
-            auto [l, r] = TimeInTurn(reps, empty, [&] { layerOrders(0, batch, true); }, [&] { rawOrders(0, batch, true); });
-            Row(QStringLiteral("insert %1 orders (AddNew/Update, each committed)").arg(batch), l, r, 3, 10);
+            const Turns fromEmpty{reps, 0, 0, empty, {}};
+            Row(QStringLiteral("insert %1 orders (AddNew/Update, each committed)").arg(batch),
+                InTurn(fromEmpty, [&] { layerOrders(0, batch, true); }, [&] { rawOrders(0, batch, true); }), 3, 10);
             // A batch in one transaction: every statement of the layer's has a savepoint of its
             // own, a subtransaction; the server pays more for each the more the transaction has
             // had (docs/benchmarks.md), so the batch is what a long save holds, not the table.
-            std::tie(l, r) = TimeInTurn(reps, empty, [&] { layerOrders(0, batch, false); }, [&] { rawOrders(0, batch, false); });
-            Row(QStringLiteral("insert %1 orders (AddNew/Update, one transaction)").arg(batch), l, r, 3, 10);
+            Row(QStringLiteral("insert %1 orders (AddNew/Update, one transaction)").arg(batch),
+                InTurn(fromEmpty, [&] { layerOrders(0, batch, false); }, [&] { rawOrders(0, batch, false); }), 3, 10);
         }
         // The orders the other rows read.
         empty();
@@ -243,15 +216,18 @@ int main(int argc, char** argv)
         for (auto rs = layer->OpenRecordset(QStringLiteral("SELECT SoNo FROM So ORDER BY SoNo")); !rs->Eof(); rs->MoveNext())
             tickets.push_back(rs->Fields()[0].toLong());
 
+        // The walk, the opens by reference and the date range: the layer opens SELECT * as business
+        // code does and, from its second open of a text on, fetches only the row keys and the
+        // columns its opens have read; the raw side asks for those columns alone, the least a
+        // program reading them can fetch.
         if (o.wants(QStringLiteral("walk"))) {
             long long a = 0, b = 0;
-            const auto l = Time(reps, {}, [&] {
+            raw.prepare("walk", layer->TranslateForTest(QStringLiteral("SELECT SoNo, Status FROM So")));
+            const auto t = InTurn(reps, [&] {
                 a = 0;
                 for (auto rs = layer->OpenRecordset(QStringLiteral("SELECT * FROM So")); !rs->Eof(); rs->MoveNext())
                     a += (*rs)["SoNo"].toLong() + (*rs)["Status"].toLong();
-            });
-            raw.prepare("walk", layer->TranslateForTest(QStringLiteral("SELECT * FROM So")));
-            const auto r = Time(reps, {}, [&] {
+            }, [&] {
                 b = 0;
                 PGresult* res = raw.run("walk", {});
                 const int so = PQfnumber(res, "\"SoNo\""), status = PQfnumber(res, "\"Status\"");
@@ -260,20 +236,19 @@ int main(int argc, char** argv)
                 PQclear(res);
             });
             Same(a, b, "walk");
-            Row(QStringLiteral("walk all %1 orders (SELECT *, two fields read)").arg(orders), l, r, 3, 10);
+            Row(QStringLiteral("walk all %1 orders (two fields read)").arg(orders), t, 3, 10);
         }
         if (o.wants(QStringLiteral("lookup"))) {
             const int n = 2000;
             long long a = 0, b = 0;
             const QString jet = QStringLiteral("SELECT * FROM So WHERE CuRef = ?");
-            const auto l = Time(reps, {}, [&] {
+            raw.prepare("lookup", layer->TranslateForTest(QStringLiteral("SELECT SoNo FROM So WHERE CuRef = ?")));
+            const auto t = InTurn(reps, [&] {
                 a = 0;
                 for (int i = 0; i < n; ++i)
                     for (auto rs = layer->OpenRecordset(jet, {Variant(ref(i))}); !rs->Eof(); rs->MoveNext())
                         a += (*rs)["SoNo"].toLong();
-            });
-            raw.prepare("lookup", layer->TranslateForTest(jet));
-            const auto r = Time(reps, {}, [&] {
+            }, [&] {
                 b = 0;
                 for (int i = 0; i < n; ++i) {
                     PGresult* res = raw.run("lookup", {ref(i).toUtf8()});
@@ -284,13 +259,15 @@ int main(int argc, char** argv)
                 }
             });
             Same(a, b, "lookup");
-            Row(QStringLiteral("open ... WHERE CuRef = ? %1 times").arg(n), l, r, 3, 10);
+            Row(QStringLiteral("open ... WHERE CuRef = ? %1 times").arg(n), t, 3, 10);
         }
         if (o.wants(QStringLiteral("edit"))) {
             const int n = std::min<int>(1000, int(tickets.size()));
             const QString jet = QStringLiteral("SELECT * FROM So WHERE SoNo = ?");
             int round = 0;
-            const auto l = Time(reps, {}, [&] {
+            raw.prepare("byticket", layer->TranslateForTest(jet));
+            raw.prepare("update", QStringLiteral("UPDATE %1 SET \"Status\" = $1, \"BContact\" = $2 WHERE rowid = $3").arg(soTable));
+            const auto t = InTurn(reps, [&] {
                 ++round;
                 for (int i = 0; i < n; ++i) {
                     auto rs = layer->OpenRecordset(jet, {Variant(int64_t(tickets[size_t(i)]))});
@@ -299,10 +276,7 @@ int main(int argc, char** argv)
                     (*rs)["BContact"] = QStringLiteral("Edited %1").arg(round);
                     rs->Update();
                 }
-            });
-            raw.prepare("byticket", layer->TranslateForTest(jet));
-            raw.prepare("update", QStringLiteral("UPDATE %1 SET \"Status\" = $1, \"BContact\" = $2 WHERE rowid = $3").arg(soTable));
-            const auto r = Time(reps, {}, [&] {
+            }, [&] {
                 ++round;
                 for (int i = 0; i < n; ++i) {
                     PGresult* res = raw.run("byticket", {Num(tickets[size_t(i)])});
@@ -313,7 +287,7 @@ int main(int argc, char** argv)
                     raw.exec("COMMIT");
                 }
             });
-            Row(QStringLiteral("Edit/Update by ticket %1 times, each its own commit").arg(n), l, r, 3, 10);
+            Row(QStringLiteral("Edit/Update by ticket %1 times, each its own commit").arg(n), t, 3, 10);
         }
         if (o.wants(QStringLiteral("date"))) {
             std::vector<QString> jet;
@@ -323,19 +297,19 @@ int main(int argc, char** argv)
                                   .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))));
             }
             long long a = 0, b = 0;
-            const auto l = Time(reps, {}, [&] {
+            // The layer's own translation of each month's condition, prepared once: the same index
+            // range, the one column read.
+            std::vector<QByteArray> names;
+            for (size_t m = 0; m < jet.size(); ++m) {
+                names.push_back("range" + QByteArray::number(qulonglong(m)));
+                raw.prepare(names.back().constData(), layer->TranslateForTest(QString(jet[m]).replace(QLatin1String("SELECT *"), QLatin1String("SELECT SoNo"))));
+            }
+            const auto t = InTurn(reps, [&] {
                 a = 0;
                 for (const QString& q : jet)
                     for (auto rs = layer->OpenRecordset(q); !rs->Eof(); rs->MoveNext())
                         a += (*rs)["SoNo"].toLong();
-            });
-            // The layer's own statements, each prepared once: the same index range and columns.
-            std::vector<QByteArray> names;
-            for (size_t m = 0; m < jet.size(); ++m) {
-                names.push_back("range" + QByteArray::number(qulonglong(m)));
-                raw.prepare(names.back().constData(), layer->TranslateForTest(jet[m]));
-            }
-            const auto r = Time(reps, {}, [&] {
+            }, [&] {
                 b = 0;
                 for (size_t m = 0; m < jet.size(); ++m) {
                     PGresult* res = raw.run(names[m].constData(), {});
@@ -346,7 +320,7 @@ int main(int argc, char** argv)
                 }
             });
             Same(a, b, "date range");
-            Row(QStringLiteral("a date range on So.[Date], twelve months"), l, r, 3, 10);
+            Row(QStringLiteral("a date range on So.[Date], twelve months"), t, 3, 10);
         }
         failures = gFailures;
         layer->Close();
