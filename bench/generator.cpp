@@ -585,6 +585,23 @@ void MakeLargeCompany(const QString& folder, const CompanySize& size, unsigned s
     company->Close();
 }
 
+QDate DayWithWork(db::Database& company, int live, const QDate& preferred)
+{
+    const auto lastQuiet = int64_t(company.Value(QStringLiteral("SELECT Max(SoNo) FROM So")).toLong() - live);
+    const QString invoiceable = QStringLiteral("SoNo <= ? AND Nz(InvNo, 0) = 0 AND NOT Paid AND EXISTS (SELECT * FROM Customers "
+                                               "AS A WHERE A.CuRef = So.CuRef AND A.Account)");
+    const Variant day = Variant::fromDate(vb::DateToSerial(preferred));
+    if (company.Value(QStringLiteral("SELECT Count(*) FROM So WHERE ") + invoiceable + QStringLiteral(" AND CDate(DDate) Between ? And ?"),
+                      {Variant(lastQuiet), day, day})
+            .toLong() > 0)
+        return preferred;
+    const QString last = company.Value(QStringLiteral("SELECT TOP 1 DDate FROM So WHERE ") + invoiceable +
+                                           QStringLiteral(" AND DDate <> '' ORDER BY SoNo DESC"),
+                                       {Variant(lastQuiet)}, Variant(QString()))
+                             .toString();
+    return QDate::fromString(last, QStringLiteral("dd/MM/yyyy"));
+}
+
 void MakeOrdersLive(db::Database& company, int live, const QDate& today)
 {
     const int last = int(company.Value(QStringLiteral("SELECT Max(SoNo) FROM So")).toLong());

@@ -51,6 +51,13 @@ QString LargeCompanyFile(const QString& folder, const CompanySize& size = {});
 // skips out with a collection due within a week either side, some asked for more than once.
 void MakeOrdersLive(db::Database& company, int live, const QDate& today);
 
+// A day for period work on a company whose last `live` orders were made live: `preferred` when an
+// order other than those is one a one-day invoice run takes (a credit-account customer's, not
+// invoiced nor paid, delivered that day), else the delivery date of the last such order; an
+// invalid date when there is none. A smaller company's last years are its live orders, whose
+// dates were moved to today, so a fixed day of the last year may hold no work at all.
+QDate DayWithWork(db::Database& company, int live, const QDate& preferred);
+
 // Made-up order rows as business code would save them: the columns of OrderColumns() in that
 // order (Created and Updated as dates, yes/no columns as booleans). SoNo is not among them.
 const QStringList& OrderColumns();

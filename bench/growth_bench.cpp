@@ -77,11 +77,16 @@ int main(int argc, char** argv)
         Die(QStringLiteral("%1 holds %2 orders, not %3: remove the folder to make it again").arg(options.company).arg(orders).arg(size));
 
     const QDate today = QDate::currentDate();
-    bench::MakeOrdersLive(d, 2000, today);
+    constexpr int kLive = 2000;
+    bench::MakeOrdersLive(d, kLive, today);
 
-    // A month and a day of the firm's last year, before its live orders.
-    const QDate monthFrom(bench::kLastOrderDate.year(), 6, 1), monthTo = monthFrom.addMonths(1).addDays(-1);
-    const QDate day(bench::kLastOrderDate.year(), 6, 16);
+    // A month and a day that hold work for every row: June of the firm's last year and its 16th
+    // (1,000,000 and 100,000 orders), or, where the live orders reach back beyond them (10,000
+    // orders: two years), the last day before them with an order to invoice, and its month.
+    const QDate day = bench::DayWithWork(d, kLive, QDate(bench::kLastOrderDate.year(), 6, 16));
+    if (!day.isValid())
+        Die(QStringLiteral("no order before the live ones is a credit-account customer's to invoice: a larger company is needed"));
+    const QDate monthFrom(day.year(), day.month(), 1), monthTo = monthFrom.addMonths(1).addDays(-1);
 
     std::printf("Period work on %ld orders (%d customers), %d runs each; the month %s to %s, the day %s\n", orders,
                 companySize.customers, reps, qPrintable(Text(monthFrom)), qPrintable(Text(monthTo)), qPrintable(Text(day)));

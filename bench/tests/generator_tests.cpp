@@ -126,4 +126,31 @@ TEST_F(Generator, OrderMakerRowsGoInThroughTheLayer)
     d.Execute("DELETE FROM So WHERE SoNo > 2000");
 }
 
+// The growth benchmark's day: a fixed day of the firm's last year where it holds an order to
+// invoice, else the last day before the live orders that does. At 2,000 orders the last 1,000,
+// made live, reach back five years, past every day of the last year.
+TEST(GeneratorDay, ADayWithWorkFallsBeforeTheLiveOrders)
+{
+    QTemporaryDir dir;
+    bench::MakeLargeCompany(dir.path(), {300, 2000, 150}, 5);
+    auto d = Database::Open(QDir(dir.path()).filePath(schema::CvFileName));
+    const int live = 1000;
+    bench::MakeOrdersLive(*d, live, QDate::currentDate());
+    const long lastQuiet = Count(*d, QStringLiteral("SELECT Max(SoNo) FROM So")) - live;
+    auto invoiceable = [&](const QDate& day) {
+        auto rs = d->OpenRecordset(QStringLiteral("SELECT Count(*) FROM So WHERE SoNo <= ? AND Nz(InvNo, 0) = 0 AND NOT Paid AND "
+                                                  "DDate = ? AND EXISTS (SELECT * FROM Customers AS A WHERE A.CuRef = So.CuRef "
+                                                  "AND A.Account)"),
+                                   {vb::Variant(int64_t(lastQuiet)), vb::Variant(day.toString(QStringLiteral("dd/MM/yyyy")))});
+        return long(rs->Fields()[0].toLong());
+    };
+    const QDate lastYear(bench::kLastOrderDate.year(), 6, 16);
+    ASSERT_EQ(invoiceable(lastYear), 0);
+    const QDate day = bench::DayWithWork(*d, live, lastYear);
+    ASSERT_TRUE(day.isValid());
+    EXPECT_GT(invoiceable(day), 0) << day.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    // A day that holds work is kept.
+    EXPECT_EQ(bench::DayWithWork(*d, live, day), day);
+}
+
 } // namespace
