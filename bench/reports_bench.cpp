@@ -20,10 +20,17 @@
 #include <QDir>
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <sqlite3.h>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,20 +38,93 @@ namespace {
 
 using namespace benchkit;
 
-// A stored "dd/MM/yyyy" text as "yyyyMMdd", so that raw SQL compares it as a date.
-QString SortableDate(const char* column)
-{
-    return QStringLiteral("(substr(%1, 7, 4) || substr(%1, 4, 2) || substr(%1, 1, 2))").arg(QLatin1String(column));
-}
+// The Day Book's orders as the raw reader hands them on, a batch of up to 1,024 at a time, with
+// their names and addresses (UTF-8, one order's after another) and the details made from them.
+struct RawBatch {
+    struct Order {
+        int soNo, typesNo, lorry[2];
+        double value;
+    };
+    std::vector<Order> orders;
+    std::string bytes;
+    std::vector<std::array<int, 11>> ends; // per order: where its parts start, then each part's end
+    std::vector<QByteArray> details;
+    std::future<void> made; // the details, made on a thread of their own
+};
 
-// The Day Book's work through the C API, as the routine does it: the station's rows of the work
+// The batches in the order read; the reader says when it has its first row (its snapshot taken)
+// and when it has read them all.
+class RawFeed {
+public:
+    void Add(std::unique_ptr<RawBatch> b, const reports::DayBookChoice& c)
+    {
+        RawBatch* batch = b.get();
+        batch->made = std::async(std::launch::async, [batch, &c] {
+            batch->details.resize(batch->orders.size());
+            for (size_t i = 0; i < batch->orders.size(); ++i) {
+                const auto& e = batch->ends[i];
+                QString part[10];
+                for (size_t k = 0; k < 10; ++k)
+                    part[k] = QString::fromUtf8(batch->bytes.data() + e[k], e[k + 1] - e[k]);
+                batch->details[i] = reports::DayBookDetails({part[0], part[1], part[2], part[3], part[4], part[5], part[6], part[7],
+                                                             part[8], part[9]},
+                                                            c)
+                                        .toUtf8();
+            }
+        });
+        const std::lock_guard lock(m_mutex);
+        m_batches.push_back(std::move(b));
+        m_changed.notify_all();
+    }
+    void Started()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = true;
+        m_changed.notify_all();
+    }
+    void Finish()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = m_done = true;
+        m_changed.notify_all();
+    }
+    void WaitStarted()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_started; });
+    }
+    // The next batch with its details made; nullptr once all are taken.
+    std::unique_ptr<RawBatch> Next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_batches.empty() || m_done; });
+        if (m_batches.empty())
+            return nullptr;
+        std::unique_ptr<RawBatch> b = std::move(m_batches.front());
+        m_batches.pop_front();
+        lock.unlock();
+        b->made.get();
+        return b;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false, m_done = false;
+    std::deque<std::unique_ptr<RawBatch>> m_batches;
+};
+
+// The Day Book's work through the C API with the routine's plan: the station's rows of the work
 // table deleted; which orders are delivered and which collected in the month read through their
 // date indexes; each order of either read once for what its rows are made of (the order's value
-// summed from its lines, the details made once for both its rows); each row's kind, value, lorry,
-// skip type name and details put into a temporary table, the deliveries by ticket and then the
-// collections, and every order copied into the work table with them by one INSERT ... SELECT;
-// one transaction.
-long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
+// summed from its lines, its names and addresses), on a second connection opened to read only, on
+// a thread of its own, started before this connection writes and reading while it holds the
+// write lock; each batch of 1,024 orders as read handed on, its details made on a thread of its
+// own; for each batch in turn its rows' kind, value, lorry, skip type name and details put into a
+// temporary table, the deliveries by ticket and then the collections, and its orders copied into
+// the work table with them by one INSERT ... SELECT, with the checks the orders' values met when
+// stored left out (as the routine's copy leaves them out); one transaction.
+long RawDayBook(sqlite3* h, const QString& file, const QDate& from, const QDate& to)
 {
     const QString ends = QStringLiteral("%1 AND %2").arg(vb::DateToSerial(from), 0, 'f', 1).arg(vb::DateToSerial(to), 0, 'f', 1);
     auto period = [&](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), ends); };
@@ -56,23 +136,18 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
             copied << QLatin1Char('"') + name + QLatin1Char('"');
     }
     sqlite3_finalize(st);
-    QHash<int, QString> regs, types;
+    QHash<int, QByteArray> regs, types;
     st = Prepare(h, QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
     while (sqlite3_step(st) == SQLITE_ROW)
-        regs.insert(sqlite3_column_int(st, 0), Text(st, 1));
+        regs.insert(sqlite3_column_int(st, 0), Text(st, 1).toUtf8());
     sqlite3_finalize(st);
     st = Prepare(h, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
     while (sqlite3_step(st) == SQLITE_ROW)
-        types.insert(sqlite3_column_int(st, 0), Text(st, 1));
+        types.insert(sqlite3_column_int(st, 0), Text(st, 1).toUtf8());
     sqlite3_finalize(st);
 
     Exec(h, QStringLiteral("BEGIN IMMEDIATE"));
-    Exec(h, QStringLiteral("DELETE FROM DayBook WHERE Stn = 'RAW'"));
-    Exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.DayBookRows"));
-    Exec(h, QStringLiteral("CREATE TEMP TABLE DayBookRows (SoNo INTEGER, Kind TEXT COLLATE NOCASE, Own INTEGER, Price DOUBLE, "
-                           "Reg TEXT COLLATE NOCASE, TypeName TEXT COLLATE NOCASE, Details TEXT COLLATE NOCASE)"));
     const reports::DayBookChoice c{from, to, QString(), QString(), true, true, true, true};
-    sqlite3_stmt* worked = Prepare(h, QStringLiteral("INSERT INTO temp.DayBookRows VALUES (?, ?, 0, ?, ?, ?, ?)"));
     std::vector<int> ofKind[2];
     for (const int kind : {0, 1}) {
         st = Prepare(h, QStringLiteral("SELECT SoNo FROM SO WHERE %1").arg(period(kind ? "\"CDate\"" : "DDate")));
@@ -81,127 +156,145 @@ long RawDayBook(sqlite3* h, const QDate& from, const QDate& to)
         sqlite3_finalize(st);
         std::sort(ofKind[kind].begin(), ofKind[kind].end());
     }
-    struct Order {
-        int soNo, typesNo, lorry[2];
-        double value;
-        QByteArray details;
-    };
-    std::vector<Order> orders;
-    st = Prepare(h, QStringLiteral("SELECT SoNo, TypesNo, DLorry, CLorry, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, "
-                                   "DMob, (SELECT coalesce(Sum(Net), 0) + coalesce(Sum(VATAmt), 0) FROM SOItems I WHERE I.SoNo = SO.SoNo) "
-                                   "FROM SO WHERE %1 OR %2 ORDER BY +SoNo")
-                        .arg(period("DDate"), period("\"CDate\"")));
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        // The generated orders are all of known skip types.
-        const reports::OrderParties o{Text(st, 4), Text(st, 5), Text(st, 6), Text(st, 7), Text(st, 8),
-                                      Text(st, 9), Text(st, 10), Text(st, 11), Text(st, 12), Text(st, 13)};
-        orders.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), {sqlite3_column_int(st, 2), sqlite3_column_int(st, 3)},
-                          sqlite3_column_double(st, 14), reports::DayBookDetails(o, c).toUtf8()});
-    }
-    sqlite3_finalize(st);
-    for (const int kind : {0, 1}) {
-        const QByteArray code = kind ? "C" : "D";
-        for (const Order& o : orders) {
-            if (!std::binary_search(ofKind[kind].begin(), ofKind[kind].end(), o.soNo))
-                continue;
-            const QByteArray reg = o.lorry[kind] > 0 ? regs.value(o.lorry[kind]).toUtf8() : QByteArray(),
-                             desc = types.value(o.typesNo).toUtf8();
-            sqlite3_bind_int(worked, 1, o.soNo);
-            sqlite3_bind_text(worked, 2, code.constData(), code.size(), SQLITE_STATIC);
-            sqlite3_bind_double(worked, 3, o.value);
-            sqlite3_bind_text(worked, 4, reg.constData(), reg.size(), SQLITE_STATIC);
-            sqlite3_bind_text(worked, 5, desc.constData(), desc.size(), SQLITE_STATIC);
-            sqlite3_bind_text(worked, 6, o.details.constData(), o.details.size(), SQLITE_STATIC);
-            if (sqlite3_step(worked) != SQLITE_DONE)
-                Die(QString::fromUtf8(sqlite3_errmsg(h)));
-            sqlite3_reset(worked);
+    const QString readSql =
+        QStringLiteral("SELECT SoNo, TypesNo, DLorry, CLorry, DName, DContact, BName, BContact, BAdr, BPc, DAdr, DPc, DTel, DMob, "
+                       "(SELECT coalesce(Sum(Net), 0) + coalesce(Sum(VATAmt), 0) FROM SOItems I WHERE I.SoNo = SO.SoNo) FROM SO WHERE %1 OR %2")
+            .arg(period("DDate"), period("\"CDate\""));
+    RawFeed feed;
+    auto readOrders = [&](sqlite3* from) {
+        sqlite3_stmt* read = Prepare(from, readSql);
+        std::unique_ptr<RawBatch> b;
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            if (!b) {
+                feed.Started();
+                b = std::make_unique<RawBatch>();
+                b->orders.reserve(1024);
+                b->ends.reserve(1024);
+                b->bytes.reserve(1024 * 160);
+            }
+            // The generated orders are all of known skip types.
+            b->orders.push_back({sqlite3_column_int(read, 0), sqlite3_column_int(read, 1),
+                                 {sqlite3_column_int(read, 2), sqlite3_column_int(read, 3)}, sqlite3_column_double(read, 14)});
+            std::array<int, 11> e;
+            e[0] = int(b->bytes.size());
+            for (int i = 0; i < 10; ++i) {
+                b->bytes.append(reinterpret_cast<const char*>(sqlite3_column_text(read, 4 + i)), size_t(sqlite3_column_bytes(read, 4 + i)));
+                e[size_t(i) + 1] = int(b->bytes.size());
+            }
+            b->ends.push_back(e);
+            if (b->orders.size() == 1024)
+                feed.Add(std::move(b), c);
         }
+        if (b)
+            feed.Add(std::move(b), c);
+        sqlite3_finalize(read);
+        feed.Finish();
+    };
+    // As the routine: more than a batch of orders is read on the second connection.
+    std::thread reader;
+    if (ofKind[0].size() + ofKind[1].size() > 1024) {
+        reader = std::thread([&] {
+            sqlite3* r = OpenRaw(file, SQLITE_OPEN_READONLY);
+            readOrders(r);
+            sqlite3_close(r);
+        });
+        feed.WaitStarted();
     }
-    sqlite3_finalize(worked);
+    Exec(h, QStringLiteral("DELETE FROM DayBook WHERE Stn = 'RAW'"));
+    if (!reader.joinable())
+        readOrders(h);
+    Exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.DayBookRows"));
+    Exec(h, QStringLiteral("CREATE TEMP TABLE DayBookRows (SoNo INTEGER, Kind TEXT COLLATE NOCASE, Own INTEGER, Price DOUBLE, "
+                           "Reg TEXT COLLATE NOCASE, TypeName TEXT COLLATE NOCASE, Details TEXT COLLATE NOCASE)"));
+    sqlite3_stmt* worked = Prepare(h, QStringLiteral("INSERT INTO temp.DayBookRows VALUES (?, ?, 0, ?, ?, ?, ?)"));
     QStringList sources;
     for (const QString& column : copied)
         sources << QStringLiteral("SO.") + column;
-    Exec(h, QStringLiteral("INSERT INTO DayBook (%1, BPcFind, Active, DDate, SkipPr, BTelFind, BMobFind, DAdr, DBLink, Stn) "
-                                          "SELECT %2, r.Kind, 0, CASE WHEN r.Kind = 'C' THEN SO.\"CDate\" ELSE SO.DDate END, "
-                                          "CASE WHEN r.Own = 1 THEN SO.SkipPr ELSE r.Price END, CASE WHEN r.Own = 1 THEN SO.BTelFind ELSE r.Reg END, "
-                                          "CASE WHEN r.Own = 1 THEN SO.BMobFind ELSE r.TypeName END, CASE WHEN r.Own = 1 THEN SO.DAdr ELSE r.Details END, "
-                                          "1, 'RAW' FROM temp.DayBookRows AS r JOIN SO ON SO.SoNo = r.SoNo")
-                                .arg(copied.join(QLatin1String(", ")), sources.join(QLatin1String(", "))));
-    const long n = long(sqlite3_changes(h));
+    sqlite3_stmt* copy = Prepare(h, QStringLiteral("INSERT INTO DayBook (%1, BPcFind, Active, DDate, SkipPr, BTelFind, BMobFind, DAdr, DBLink, Stn) "
+                                                   "SELECT %2, r.Kind, 0, CASE WHEN r.Kind = 'C' THEN SO.\"CDate\" ELSE SO.DDate END, "
+                                                   "CASE WHEN r.Own = 1 THEN SO.SkipPr ELSE r.Price END, CASE WHEN r.Own = 1 THEN SO.BTelFind ELSE r.Reg END, "
+                                                   "CASE WHEN r.Own = 1 THEN SO.BMobFind ELSE r.TypeName END, CASE WHEN r.Own = 1 THEN SO.DAdr ELSE r.Details END, "
+                                                   "1, 'RAW' FROM temp.DayBookRows AS r JOIN SO ON SO.SoNo = r.SoNo")
+                                        .arg(copied.join(QLatin1String(", ")), sources.join(QLatin1String(", "))));
+    long n = 0;
+    while (const std::unique_ptr<RawBatch> b = feed.Next()) {
+        std::vector<size_t> byNo(b->orders.size());
+        for (size_t i = 0; i < byNo.size(); ++i)
+            byNo[i] = i;
+        std::sort(byNo.begin(), byNo.end(), [&](size_t x, size_t y) { return b->orders[x].soNo < b->orders[y].soNo; });
+        Exec(h, QStringLiteral("DELETE FROM temp.DayBookRows"));
+        for (const int kind : {0, 1}) {
+            const QByteArray code = kind ? "C" : "D";
+            for (const size_t i : byNo) {
+                const RawBatch::Order& o = b->orders[i];
+                if (!std::binary_search(ofKind[kind].begin(), ofKind[kind].end(), o.soNo))
+                    continue;
+                const QByteArray reg = o.lorry[kind] > 0 ? regs.value(o.lorry[kind]) : QByteArray(), desc = types.value(o.typesNo);
+                sqlite3_bind_int(worked, 1, o.soNo);
+                sqlite3_bind_text(worked, 2, code.constData(), int(code.size()), SQLITE_STATIC);
+                sqlite3_bind_double(worked, 3, o.value);
+                sqlite3_bind_text(worked, 4, reg.constData(), int(reg.size()), SQLITE_STATIC);
+                sqlite3_bind_text(worked, 5, desc.constData(), int(desc.size()), SQLITE_STATIC);
+                sqlite3_bind_text(worked, 6, b->details[i].constData(), int(b->details[i].size()), SQLITE_STATIC);
+                if (sqlite3_step(worked) != SQLITE_DONE)
+                    Die(QString::fromUtf8(sqlite3_errmsg(h)));
+                sqlite3_reset(worked);
+            }
+        }
+        Exec(h, QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+        if (sqlite3_step(copy) != SQLITE_DONE)
+            Die(QString::fromUtf8(sqlite3_errmsg(h)));
+        sqlite3_reset(copy);
+        Exec(h, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+        n += long(sqlite3_changes(h));
+    }
+    if (reader.joinable())
+        reader.join();
+    sqlite3_finalize(worked);
+    sqlite3_finalize(copy);
     Exec(h, QStringLiteral("DROP TABLE temp.DayBookRows"));
     Exec(h, QStringLiteral("COMMIT"));
     return n;
 }
 
-// The listing's work through the C API: the same orders read once, their tickets put in a
-// temporary table for the values summed from their lines, the skip names, and the same
-// fixed-width lines.
-long RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::optional<QDate>& to)
+// The listing's work through the C API, the least raw SQLite needs for it: the orders not
+// invoiced of credit-account customers with a delivery date, each with its skip type's name and
+// its value summed from its lines in the same statement, by customer and ticket; then the same
+// fixed-width lines. A period is a range of the delivery date's index (with blank dates left out
+// the listing's date is the delivery date); without one a fifth of every order is listed, which
+// the orders read in stored order and then sorted find in half the time of a walk of the
+// customer index that reads the orders in its order, one page here and one there.
+QString RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::optional<QDate>& to)
 {
-    QString where = QStringLiteral(" WHERE (InvNo < 1 OR InvNo IS NULL) AND EXISTS (SELECT CuRef FROM Customers WHERE "
-                                   "Customers.CuRef = So.CuRef AND Account) AND NOT (DDate = '' OR DDate IS NULL)");
-    if (from)
-        where += QStringLiteral(" AND %1 >= '%2'").arg(SortableDate("DDate"), from->toString(QStringLiteral("yyyyMMdd")));
-    if (to)
-        where += QStringLiteral(" AND %1 <= '%2'").arg(SortableDate("DDate"), to->toString(QStringLiteral("yyyyMMdd")));
+    QString sql = QStringLiteral("SELECT So.SoNo, So.CuRef, So.DDate, Types.\"Desc\", So.Status, So.BAdr, (SELECT total(Net) + total(VATAmt) "
+                                 "FROM SOItems WHERE SOItems.SoNo = So.SoNo) FROM So %1LEFT JOIN Types ON Types.TypesNo = So.TypesNo "
+                                 "WHERE (So.InvNo < 1 OR So.InvNo IS NULL) AND EXISTS (SELECT * FROM Customers WHERE "
+                                 "Customers.CuRef = So.CuRef AND Customers.Account) AND NOT (So.DDate = '' OR So.DDate IS NULL)")
+                      .arg(from || to ? QString() : QStringLiteral("NOT INDEXED "));
+    if (from || to)
+        sql += QStringLiteral(" AND ") + RawDateRange("So.DDate");
+    sqlite3_stmt* st = Prepare(h, sql + QStringLiteral(" ORDER BY So.CuRef, So.SoNo"));
     if (from || to) {
-        // The tickets found first, as the routine does: the period in the delivery date or the
-        // order date, each a range of its date index.
-        const QString ends = QStringLiteral("%1 AND %2")
-                                 .arg(from ? vb::DateToSerial(*from) : -657434.0, 0, 'f', 1)
-                                 .arg(to ? vb::DateToSerial(*to) : 2958465.0, 0, 'f', 1);
-        auto range = [&](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), ends); };
-        where += QStringLiteral(" AND SoNo IN (SELECT SoNo FROM So WHERE %1 OR %2)").arg(range("DDate"), range("\"Date\""));
+        sqlite3_bind_double(st, 1, from ? vb::DateToSerial(*from) : -657434.0);
+        sqlite3_bind_double(st, 2, to ? vb::DateToSerial(*to) : 2958465.0);
     }
-    struct Order {
-        int soNo;
-        QString cuRef, dDate;
-        int typesNo, status;
-        QString bAdr;
-    };
-    std::vector<Order> orders;
-    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT SoNo, CuRef, DDate, TypesNo, Status, BAdr FROM So%1 ORDER BY CuRef, SoNo").arg(where));
-    while (sqlite3_step(st) == SQLITE_ROW)
-        orders.push_back({sqlite3_column_int(st, 0), Text(st, 1), Text(st, 2), sqlite3_column_int(st, 3), sqlite3_column_int(st, 4), Text(st, 5)});
-    sqlite3_finalize(st);
-    QHash<int, double> values;
-    Exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.NotInvOrders"));
-    Exec(h, QStringLiteral("CREATE TEMP TABLE NotInvOrders (SoNo INTEGER)"));
-    Exec(h, QStringLiteral("BEGIN"));
-    st = Prepare(h, QStringLiteral("INSERT INTO temp.NotInvOrders VALUES (?)"));
-    for (const Order& o : orders) {
-        sqlite3_bind_int(st, 1, o.soNo);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    Exec(h, QStringLiteral("COMMIT"));
-    st = Prepare(h, QStringLiteral("SELECT SoNo, Sum(Net), Sum(VATAmt) FROM SOItems WHERE SoNo IN (SELECT SoNo FROM temp.NotInvOrders) "
-                                   "GROUP BY SoNo"));
-    while (sqlite3_step(st) == SQLITE_ROW)
-        values.insert(sqlite3_column_int(st, 0), sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2));
-    sqlite3_finalize(st);
-    Exec(h, QStringLiteral("DROP TABLE temp.NotInvOrders"));
-    QHash<int, QString> skips;
-    st = Prepare(h, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
-    while (sqlite3_step(st) == SQLITE_ROW)
-        skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
-    sqlite3_finalize(st);
     QString out, previous = QStringLiteral("#");
     long n = 0;
-    for (const Order& o : orders) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
         ++n;
-        const QString ticket = vb::Format(double(o.soNo), QStringLiteral("#,###"));
+        const QString cuRef = Text(st, 1);
+        const QString ticket = vb::Format(double(sqlite3_column_int(st, 0)), QStringLiteral("#,###"));
         QString line = core::PadLeft(QString::number(n), 4) + QStringLiteral(". ");
-        line += o.cuRef == previous ? core::PadLeft(ticket, 18) : core::PadRight(o.cuRef, 10) + core::PadLeft(ticket, 8);
-        line += QLatin1Char(' ') + core::PadRight(o.dDate, 10) + QLatin1Char(' ') + core::PadRight(skips.value(o.typesNo), 10) +
-                QLatin1Char(' ') + core::PadRight(core::StatusLongName(core::gOrderStatusList, o.status), 10) + QLatin1Char(' ') +
-                core::PadLeft(vb::Format(values.value(o.soNo), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
-                core::PadRight(core::ProperCaseAddress(o.bAdr), 25) + QLatin1Char(' ');
+        line += cuRef == previous ? core::PadLeft(ticket, 18) : core::PadRight(cuRef, 10) + core::PadLeft(ticket, 8);
+        line += QLatin1Char(' ') + core::PadRight(Text(st, 2), 10) + QLatin1Char(' ') + core::PadRight(Text(st, 3), 10) +
+                QLatin1Char(' ') + core::PadRight(core::StatusLongName(core::gOrderStatusList, sqlite3_column_int(st, 4)), 10) +
+                QLatin1Char(' ') + core::PadLeft(vb::Format(sqlite3_column_double(st, 6), QStringLiteral("#,###.00")), 10) +
+                QLatin1Char(' ') + core::PadRight(core::ProperCaseAddress(Text(st, 5)), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');
-        previous = o.cuRef;
+        previous = cuRef;
     }
-    return n;
+    sqlite3_finalize(st);
+    return out;
 }
 
 } // namespace
@@ -227,9 +320,9 @@ int main(int argc, char** argv)
                 "target", "limit");
 
     long rows = 0, rawRows = 0;
-    const auto book = Measure(reps, [&] { rows = reports::BuildDayBookTable(core::ProgramReportPlace(), {from, last, QString(), QString(), true, true, true, true}); });
-    const auto rawBook = Measure(reps, [&] { rawRows = RawDayBook(raw, from, last); });
-    Row(QStringLiteral("Day Book of a month (%1 rows)").arg(rows), book, rawBook, 3, 1.0);
+    const auto book = InTurn(reps, [&] { rows = reports::BuildDayBookTable(core::ProgramReportPlace(), {from, last, QString(), QString(), true, true, true, true}); },
+                             [&] { rawRows = RawDayBook(raw, cv, from, last); });
+    Row(QStringLiteral("Day Book of a month (%1 rows)").arg(rows), book, 3, 1.0);
     if (rows != long(d.Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn = 'RAW'")).toLong()))
         Die(QStringLiteral("different Day Books: %1 rows, raw %2").arg(rows).arg(rawRows));
     // The same rows too: each of the layer's has the raw side's of its order and kind, alike.
@@ -250,11 +343,14 @@ int main(int argc, char** argv)
             c.fromText = from.toString(QStringLiteral("dd/MM/yyyy"));
             c.toText = last.toString(QStringLiteral("dd/MM/yyyy"));
         }
-        long lines = 0;
-        const auto listing = Measure(reps, [&] { lines = reports::SONotInvListing(d, c).count(QLatin1Char('\n')); });
-        const auto rawListing = Measure(reps, [&] { rawRows = RawNotInvoiced(raw, c.from, c.to); });
-        Row(QStringLiteral("orders not invoiced, %1 (%2 lines)").arg(month ? QStringLiteral("a month") : QStringLiteral("all")).arg(rawRows),
-            listing, rawListing, 3, 1.0);
+        QString listed, rawListed;
+        const auto listing = InTurn(reps, [&] { listed = reports::SONotInvListing(d, c); }, [&] { rawListed = RawNotInvoiced(raw, c.from, c.to); });
+        Row(QStringLiteral("orders not invoiced, %1 (%2 lines)").arg(month ? QStringLiteral("a month") : QStringLiteral("all")).arg(rawListed.count(QLatin1Char('\n'))),
+            listing, 3, 1.0);
+        if (rawListed.isEmpty() || !listed.endsWith(rawListed))
+            Die(QStringLiteral("different listings of orders not invoiced (%1 lines, raw %2)")
+                    .arg(listed.count(QLatin1Char('\n')))
+                    .arg(rawListed.count(QLatin1Char('\n'))));
     }
 
     Exec(raw, QStringLiteral("DROP TABLE IF EXISTS RAW_DB"));
