@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/ordercolumns.h"
 #include "core/savelock.h"
 #include "core/storedstamp.h"
 #include "customers/custdata.h"
@@ -781,17 +782,14 @@ const std::vector<core::UnboundColumn>& FreeTextUnboundColumns()
         {"DDate", "the order date again: the day books find the order on its day"},
         {"Status", "a skip-hire order's, brought back into the yard when the ticket is retired"},
     };
-    static const std::vector<core::UnboundColumn> withSkipHire = [] {
+    static const std::vector<core::UnboundColumn> withOtherKinds = [] {
         std::vector<core::UnboundColumn> all = columns;
-        // A free-text order leaves the columns of a skip-hire order at their defaults.
-        for (const char* name : {"Created", "Updated", "BEmail", "PrBand", "DDAdr", "DEmail", "TypesNo", "SkipSNo",
-                                 "DisposalSite", "LicenseNo", "OnRoad", "OnRdPermit", "SmLorry", "DTime", "DLorry", "CDate",
-                                 "CTime", "CLorry", "ColReq", "TWRef", "TWDesc", "TWt", "Lwt", "Custom", "OldInvNo",
-                                 "OldInvDate", "SkipPr", "CustomersNo", "CustRef", "C2BConfirmed", "PhoneIn", "PaidText"})
-            all.push_back({name, "a skip-hire order's or an old order's; a free-text order leaves it at its default"});
+        for (const char* name : sales::OrderTableColumns())
+            if (!(core::OrderColumnKinds(QLatin1String(name)) & core::kFreeTextOrder))
+                all.push_back({name, "another order kind's (core::OrderColumnClasses): a free-text order leaves it at its default"});
         return all;
     }();
-    return withSkipHire;
+    return withOtherKinds;
 }
 
 } // namespace freetext

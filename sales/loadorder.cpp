@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/ordercolumns.h"
 #include "core/orderrow.h"
 #include "core/text.h"
 #include "customers/custdata.h"
@@ -277,29 +278,16 @@ LoadResult DuplicateOrder(db::Database& d, OrderSettings& settings, OrderScreen&
     OrderScreen fresh = copy;
     OrderState freshState = copyState;
     ClearSection(settings, fresh, freshState, QStringLiteral("ALL"), false, QDate::currentDate());
-    copy.txtBTicket = 0;
-    copy.cboStatus = fresh.cboStatus;
-    copy.lblDaysOut = fresh.lblDaysOut;
-    copy.txtSSrNo = fresh.txtSSrNo;
-    copy.txtBExchSO = fresh.txtBExchSO;
-    copy.txtBSkip = fresh.txtBSkip;
-    copy.cboSDelLorry = fresh.cboSDelLorry;
-    copy.cboSColLorry = fresh.cboSColLorry;
-    copy.txtSDelDt = fresh.txtSDelDt;
-    copy.txtSDelTm = fresh.txtSDelTm;
-    copy.txtSColDt = fresh.txtSColDt;
-    copy.txtSColTm = fresh.txtSColTm;
-    copy.txtReq = fresh.txtReq;
-    copy.chkPPaid = fresh.chkPPaid;
-    copy.txtPPaidDt = fresh.txtPPaidDt;
-    copy.txtPPaidAmount = fresh.txtPPaidAmount;
+    // Each field of a column a duplicate resets (core::OrderColumnClasses) takes a new order's value.
+    for (const core::RecordColumn<OrderScreen>& c : OrderColumns())
+        if (c.column && core::OrderColumnOnDuplicate(QLatin1String(c.column)) == core::OnDuplicate::Reset)
+            core::CopyField(copy, fresh, c);
+    for (const OrderFieldFrom& f : OrderFieldsWorkedOut())
+        if (core::OrderColumnOnDuplicate(QLatin1String(f.column)) == core::OnDuplicate::Reset)
+            core::CopyField(copy, fresh, f.field);
+    // The paid boxes' tips are a loaded order's.
     copy.txtPPaidDtTip = QStringLiteral(" Date Paid ");
     copy.txtPPaidAmountTip = QStringLiteral(" Amount Paid ");
-    copy.cboPmtStatus = fresh.cboPmtStatus;
-    copy.cboPType = fresh.cboPType;
-    copy.lblPInvNo = fresh.lblPInvNo;
-    copy.lblPInvDate = fresh.lblPInvDate;
-    copy.lblUpdCre = fresh.lblUpdCre;
     // Nothing of it is stored yet: the save compares against no row and books its full value.
     copyState.mbNewOrder = freshState.mbNewOrder;
     copyState.mLoadedStatus = freshState.mLoadedStatus;

@@ -206,4 +206,34 @@ const std::vector<core::UnboundColumn>& OrderUnboundColumns()
     return columns;
 }
 
+std::vector<const char*> OrderTableColumns()
+{
+    std::vector<const char*> names;
+    for (const core::RecordColumn<OrderScreen>& c : OrderColumns())
+        if (c.column)
+            names.push_back(c.column);
+    for (const core::UnboundColumn& u : OrderUnboundColumns())
+        names.push_back(u.column);
+    return names;
+}
+
+const std::vector<OrderFieldFrom>& OrderFieldsWorkedOut()
+{
+    using S = OrderScreen;
+    static const std::vector<OrderFieldFrom> fields = {
+        {"SoNo", {.field = &S::txtBTicket}},
+        {"Status", {.field = &S::cboStatus}},
+        {"Status", {.field = &S::lblDaysOut}},
+        {"DLorry", {.field = &S::cboSDelLorry}},
+        {"CLorry", {.field = &S::cboSColLorry}},
+        {"PmtStatus", {.field = &S::cboPmtStatus}},
+        {"PmtTypesNo", {.field = &S::cboPType}},
+        {"Created", {.field = &S::lblUpdCre}},
+        {"Updated", {.field = &S::lblUpdCre}},
+        {"TypesNo", {.field = &S::cboSType}},
+        {"TypesNo", {.field = &S::lblSSkipInfo}},
+    };
+    return fields;
+}
+
 } // namespace sales

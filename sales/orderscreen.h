@@ -190,6 +190,17 @@ core::NumberBox ShareOf(const QString& text);
 const core::RecordColumns<OrderScreen>& OrderColumns();
 // Every other column of So, with the reason no field holds it as it stands.
 const std::vector<core::UnboundColumn>& OrderUnboundColumns();
+// Every column of So, as the two above name them.
+std::vector<const char*> OrderTableColumns();
+
+// A field the load works out from a column the declaration does not bind (a lorry's registration
+// from its number), under that column: a duplicated order treats it as its column is classified
+// (core::OrderColumnClasses).
+struct OrderFieldFrom {
+    const char* column;
+    core::RecordColumn<OrderScreen> field; // its field alone: no column, no control
+};
+const std::vector<OrderFieldFrom>& OrderFieldsWorkedOut();
 
 // The program's settings the order's routines read, loaded once by the form
 // (LoadedOrderSettings) after the product slots.

@@ -10,6 +10,8 @@
 #include "sales/loadorder.h"
 #include "sales/saveso.h"
 #include "core/dates.h"
+#include "core/ordercolumns.h"
+#include "core/recordform.h"
 #include "testsupport/backends.h"
 #include "vb/vb.h"
 
@@ -372,6 +374,34 @@ TEST_P(LoadOrderTestBoth, ADuplicatedOrderSavesAsANewOneChargedOnce)
     EXPECT_DOUBLE_EQ(number("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'"), 446);
     EXPECT_EQ(stock("6yd"), "19/0/1");
     EXPECT_EQ(number("SELECT LastSO FROM Customers WHERE CuRef = 'ACME01'"), copy);
+}
+
+// A duplicated order keeps the customer, the addresses, the skip, the waste and the price lines
+// of the order it copies, and starts afresh what the classification of So's columns resets:
+// each shown field of the copy, by its control, against the order loaded.
+TEST_P(LoadOrderTestBoth, ADuplicatedOrderResetsTheFieldsOfTheColumnsClassifiedSo)
+{
+    OrderScreen saved = fullOrder();
+    OrderState st;
+    const int32_t ticket = SaveSO(db(), LoadedOrderSettings(), saved, st).ticket;
+    db().Execute("UPDATE So SET InvNo = 555, InvDate = '01/06/2026' WHERE SoNo = ?", {ticket});
+    OrderScreen loaded;
+    loaded.txtBTicket = ticket;
+    OrderState loadedState;
+    ASSERT_TRUE(LoadOrder(db(), settings, loaded, loadedState, ticket).found);
+    OrderScreen copy;
+    OrderState copyState;
+    ASSERT_TRUE(DuplicateOrder(db(), settings, copy, copyState, ticket).found);
+
+    QStringList reset;
+    for (const core::RecordColumn<OrderScreen>& c : OrderColumns())
+        if (c.control && core::ShownText(loaded, c) != core::ShownText(copy, c))
+            reset << c.controlName();
+    EXPECT_EQ(reset.join(' '), "txtBTicket txtBExchSO txtBSkip lblDaysOut txtSSrNo txtSDelDt txtSDelTm cboSDelLorry cboStatus "
+                               "txtSColDt txtSColTm cboSColLorry txtReq lblPInvNo lblPInvDate chkPPaid txtPPaidDt "
+                               "txtPPaidAmount cboPmtStatus cboPType lblUpdCre");
+    EXPECT_EQ(copy.txtPPaidDtTip, " Date Paid ");
+    EXPECT_EQ(copy.txtPPaidAmountTip, " Amount Paid ");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/ordercolumns.h"
 #include "core/settings.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_test.h"
@@ -40,6 +41,30 @@ TEST_P(OrderRecordTestBoth, AColumnAddedToSoFailsUntilTheRecordDeclaresIt)
     EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", declared, OrderUnboundColumns()), QStringList({"SiteRef"}));
     EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", declared + QStringList{"SiteRef"}, OrderUnboundColumns()),
               QStringList());
+}
+
+// The one classification of So's columns names columns of So, each once; every column the
+// sales order's declaration binds is the skip-hire order's by it.
+TEST_P(OrderRecordTestBoth, TheClassificationOfSoNamesEachOfItsColumnsOnce)
+{
+    const QStringList columns = core::UncoveredColumns(db(), "SO", {}, {});
+    QStringList seen;
+    for (const core::OrderColumnClass& c : core::OrderColumnClasses()) {
+        const QString name = QString::fromLatin1(c.column);
+        EXPECT_TRUE(columns.contains(name, Qt::CaseInsensitive)) << c.column;
+        EXPECT_FALSE(seen.contains(name, Qt::CaseInsensitive)) << c.column << " classified twice";
+        seen << name;
+    }
+    for (const core::RecordColumn<OrderScreen>& c : OrderColumns()) {
+        if (c.column) {
+            EXPECT_TRUE(core::OrderColumnKinds(QLatin1String(c.column)) & core::kSkipHireOrder) << c.column;
+        }
+    }
+    // A column none of the kinds names is a skip-hire order's, kept by a duplicate.
+    EXPECT_EQ(core::OrderColumnKinds("SiteRef"), unsigned(core::kSkipHireOrder));
+    EXPECT_EQ(core::OrderColumnOnDuplicate("SiteRef"), core::OnDuplicate::Keep);
+    EXPECT_EQ(core::ColumnsLeftByKind({"SiteRef", "CuRef", "DLorry", "TWt"}, core::kWeighbridgeEntry),
+              QStringList({"SiteRef", "DLorry"}));
 }
 
 TEST_P(OrderRecordTestBoth, EachDeclaredControlIsOneControlOfTheOrderForm)
