@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/records.h"
 #include "core/text.h"
 #include "customers/custdata.h"
 #include "db/db.h"
@@ -147,6 +148,71 @@ void AddAddrHist(db::Database& d, int ln, const QString& value)
     d.Execute(QStringLiteral("INSERT INTO AddrHist (Ln, [Text]) VALUES (?, ?)"), {vb::Variant(ln), vb::Variant(value)});
 }
 
+const core::RecordColumns<OrderScreen>& OrderCustomerBillingColumns()
+{
+    using S = OrderScreen;
+    static const core::RecordColumns<OrderScreen> columns = {
+        {"BContact", &S::txtBContactName}, {"BName", &S::txtBCompany}, {"BPc", &S::txtBPostCode},
+        {"BA2Z", &S::txtBAtoZ},           {"BDist", &S::bDist},        {"BNotes", &S::txtCNotes},
+        {"BTel", &S::txtBTelephone},      {"BMob", &S::txtBMobile},    {"BFax", &S::txtBFax},
+        {"BEmail", &S::txtBEmail},
+    };
+    return columns;
+}
+
+const core::RecordColumns<OrderScreen>& OrderCustomerDeliveryColumns()
+{
+    using S = OrderScreen;
+    static const core::RecordColumns<OrderScreen> columns = {
+        {"DDAdr", &S::chkBIsDelAdr},   {"DContact", &S::txtDContactName}, {"DName", &S::txtDCompany},
+        {"DPc", &S::txtDPostCode},     {"DA2Z", &S::txtDAtoZ},            {"DDist", &S::dDist},
+        {"DTel", &S::txtDTelephone},   {"DMob", &S::txtDMobile},          {"DFax", &S::txtDFax},
+        {"DEmail", &S::txtDEmail},
+    };
+    return columns;
+}
+
+const std::vector<core::UnboundColumn>& OrderCustomerUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"CuRef", "the reference, written when the row is added"},
+        {"Created", "stamped when the row is added"},
+        {"Upd", "stamped on every save of the row"},
+        {"AcCustRef", "the reference again, when the row is added"},
+        {"PymType", "the number of the payment type the form names, or cash for a new row"},
+        {"Account", "set for a new customer paying on account"},
+        {"BAdr", "the three billing address boxes joined (WriteCustomerAddress)"},
+        {"DAdr", "the three delivery address boxes joined (WriteCustomerAddress)"},
+        {"BAdr1", "the billing lines as typed, kept by WriteCustomerAddress"},
+        {"BAdr2", "the billing lines as typed, kept by WriteCustomerAddress"},
+        {"BAdr3", "the billing lines as typed, kept by WriteCustomerAddress"},
+        {"DAdr1", "the delivery lines as typed, kept by WriteCustomerAddress"},
+        {"DAdr2", "the delivery lines as typed, kept by WriteCustomerAddress"},
+        {"DAdr3", "the delivery lines as typed, kept by WriteCustomerAddress"},
+        {"BPcFind", "the search copy of BPc, kept by KeepSearchCopies"},
+        {"BTelFind", "the search copy of BTel, kept by KeepSearchCopies"},
+        {"BMobFind", "the search copy of BMob, kept by KeepSearchCopies"},
+        {"CustomersNo", "the row's counter"},
+        {"CustomerRef", "an older copy of the reference, mended by the repairs alone"},
+        {"PriceBand", "an older copy of the price band that nothing reads"},
+        {"PrBand", "the customer form's: an order's band is the order's own"},
+        {"AcType", "the account type the order forms keep"},
+        {"AcNomCode", "the customer form's"},
+        {"OnHold", "the customer form's"},
+        {"CreditLimit", "the customer form's"},
+        {"Bal", "the balance, kept by the order saves and payments"},
+        {"VATCode", "the customer form's"},
+        {"UseWB", "the customer form's"},
+        {"PremiseLic", "the customer form's"},
+        {"Msg", "the customer form's"},
+        {"TxfrID", "the transfer station's ID the weighbridge keeps"},
+        {"LastSO", "the last order, kept by the order save"},
+        {"DiffDel", "the customer form's"},
+        {"SmLorry", "the customer form's"},
+    };
+    return columns;
+}
+
 void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
 {
     const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -178,32 +244,14 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
             (*rs)["Account"] = vb::Variant(true);
     }
 
-    (*rs)["BContact"] = vb::Variant(s.txtBContactName);
-    (*rs)["BName"] = vb::Variant(s.txtBCompany);
-    (*rs)["BPc"] = vb::Variant(s.txtBPostCode);
-    (*rs)["BA2Z"] = vb::Variant(s.txtBAtoZ);
-    (*rs)["BDist"] = vb::Variant(s.bDist);
+    core::WriteRecord(*rs, s, OrderCustomerBillingColumns());
     customers::WriteCustomerAddress(*rs, QStringLiteral("BAdr"), {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3}, false);
-    (*rs)["BNotes"] = vb::Variant(s.txtCNotes);
-    (*rs)["BTel"] = vb::Variant(s.txtBTelephone);
-    (*rs)["BMob"] = vb::Variant(s.txtBMobile);
-    (*rs)["BFax"] = vb::Variant(s.txtBFax);
-    (*rs)["BEmail"] = vb::Variant(s.txtBEmail);
 
     // The customer's default delivery address changes only when asked ("Default" ticked) or
     // when the customer is new, so one order to another site does not replace it.
     if (added || s.chkDDefault) {
-        (*rs)["DDAdr"] = vb::Variant(s.chkBIsDelAdr);
-        (*rs)["DContact"] = vb::Variant(s.txtDContactName);
-        (*rs)["DName"] = vb::Variant(s.txtDCompany);
-        (*rs)["DPc"] = vb::Variant(s.txtDPostCode);
-        (*rs)["DA2Z"] = vb::Variant(s.txtDAtoZ);
-        (*rs)["DDist"] = vb::Variant(s.dDist);
+        core::WriteRecord(*rs, s, OrderCustomerDeliveryColumns());
         customers::WriteCustomerAddress(*rs, QStringLiteral("DAdr"), {s.txtDAddress1, s.txtDAddress2, s.txtDAddress3}, false);
-        (*rs)["DTel"] = vb::Variant(s.txtDTelephone);
-        (*rs)["DMob"] = vb::Variant(s.txtDMobile);
-        (*rs)["DFax"] = vb::Variant(s.txtDFax);
-        (*rs)["DEmail"] = vb::Variant(s.txtDEmail);
     }
     customers::KeepSearchCopies(*rs);
     s.txtBCustRef = (*rs)["CuRef"].toString();

@@ -10,6 +10,7 @@
 #include "sales/orderscreen.h"
 
 #include <QString>
+#include <vector>
 
 namespace db {
 class Database;
@@ -27,6 +28,14 @@ QString LoadCustomer(db::Database& d, const OrderSettings& settings, OrderScreen
 // The part of the notice that lists the customer's orders standing at Delivered:
 // "<n> Skip(s) out: <type>, <ticket> | <type>, <ticket> " (one blank at the end); "" when none.
 QString SkipsOutText(db::Database& d, const QString& cuRef);
+
+// The columns of Customers the order form's save writes from the order, by declaration: the
+// billing details always, the default delivery details when the customer is added or the
+// delivery tab's "Default" box is ticked. The rest of Customers, each with why the order's save
+// writes it otherwise or not at all, is OrderCustomerUnboundColumns.
+const core::RecordColumns<OrderScreen>& OrderCustomerBillingColumns();
+const core::RecordColumns<OrderScreen>& OrderCustomerDeliveryColumns();
+const std::vector<core::UnboundColumn>& OrderCustomerUnboundColumns();
 
 // Writes the customer on the form into Customers: the row of the reference is edited, or added
 // when none has it. Billing details, search copies, office notes and the payment type always;

@@ -8,6 +8,7 @@
 #include "sales/loadorder.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/coverage.h"
 
 #include <functional>
 
@@ -189,6 +190,44 @@ TEST_P(CustOnFormTestBoth, SavecustAddsAndEditsTheRow)
     EXPECT_EQ((*acme)["PymType"].toLong(), 1);
     EXPECT_EQ(acme->Text("Created"), "08/01/2024 09:15");
     EXPECT_NE(acme->Text("Upd"), "08/01/2024 09:15");
+}
+
+// What the order's save writes of its customer is declared: each column of Customers is
+// written from its field, or listed with why not; each declared field reaches its column.
+TEST_P(CustOnFormTestBoth, TheCustomerSaveWritesTheColumnsItDeclares)
+{
+    const QStringList declared =
+        core::DeclaredColumns(OrderCustomerBillingColumns()) + core::DeclaredColumns(OrderCustomerDeliveryColumns());
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "Customers", declared, OrderCustomerUnboundColumns()), QStringList());
+
+    OrderScreen s = newOrder("ALL1");
+    s.txtBFax = "01632 1";
+    s.txtBEmail = "b@x.example";
+    s.txtBAtoZ = "NB 1 A1";
+    s.bDist = 2.5;
+    s.chkBIsDelAdr = true;
+    s.txtDContactName = "Site";
+    s.txtDCompany = "Site Co";
+    s.txtDPostCode = "NB9 9ZZ";
+    s.txtDAtoZ = "NB 9 Z9";
+    s.dDist = 4.75;
+    s.txtDTelephone = "01632 2";
+    s.txtDMobile = "07700 2";
+    s.txtDFax = "01632 3";
+    s.txtDEmail = "d@x.example";
+    savecust(db(), LoadedOrderSettings(), s);
+    const auto row = db().Row("SELECT * FROM Customers WHERE CuRef = 'ALL1'");
+    ASSERT_TRUE(row);
+    const std::pair<const char*, QString> stored[] = {
+        {"BContact", "Ann Other"}, {"BName", "Other Builders"}, {"BPc", "NB3 8RJ"}, {"BA2Z", "NB 1 A1"},
+        {"BDist", "2.5"}, {"BNotes", "Gate code 1234"}, {"BTel", "(01632) 960-555"}, {"BMob", "07700 900 555"},
+        {"BFax", "01632 1"}, {"BEmail", "b@x.example"}, {"DContact", "Site"}, {"DName", "Site Co"},
+        {"DPc", "NB9 9ZZ"}, {"DA2Z", "NB 9 Z9"}, {"DDist", "4.75"}, {"DTel", "01632 2"}, {"DMob", "07700 2"},
+        {"DFax", "01632 3"}, {"DEmail", "d@x.example"},
+    };
+    for (const auto& [column, value] : stored)
+        EXPECT_EQ(row->Text(QString::fromLatin1(column)), value) << column;
+    EXPECT_TRUE((*row)["DDAdr"].toBool());
 }
 
 TEST_P(CustOnFormTestBoth, DefaultDeliveryAddressChangesOnlyWhenAsked)
