@@ -42,53 +42,9 @@ QString now(bool seconds)
                                                          : QStringLiteral("dd/MM/yyyy hh:mm"));
 }
 
-struct Width {
-    const char* column;
-    const char* field; // the field's name in messages
-    int width;
-};
-
-constexpr Width kSupplierWidths[] = {
-    {"SupplierRef", "Reference", 10},
-    {"Contact", "Contact", 50},
-    {"Name", "Company", 50},
-    {"Adr1", "Address line 1", 60},
-    {"Adr2", "Address line 2", 60},
-    {"Adr3", "Address line 3", 60},
-    {"Pc", "Post Code", 10},
-    {"Tel", "Tel", 20},
-    {"Fax", "Fax", 20},
-    {"Mob", "Mobile", 20},
-    {"CreditLimit", "Limit", 20},
-    {"Msg", "Message", 255},
-    {"TxfrID", "Waste Txfr", 30},
-    {"PrBand", "Price Band", 1},
-};
-
-template <std::size_t N>
-const Width* widthOf(const Width (&table)[N], const QString& column)
-{
-    for (const Width& w : table)
-        if (column.compare(QLatin1String(w.column), Qt::CaseInsensitive) == 0)
-            return &w;
-    return nullptr;
-}
-
 QString tooLong(const QString& field, int width)
 {
     return QStringLiteral("%1 is too long: at most %2 characters, details NOT saved !").arg(field).arg(width);
-}
-
-// The first value longer than its field's limit, as a message; "" when all fit.
-template <std::size_t N>
-QString checkWidths(const Width (&table)[N], const std::vector<std::pair<const char*, QString>>& values)
-{
-    for (const auto& [column, value] : values) {
-        const Width* w = widthOf(table, QLatin1String(column));
-        if (w && value.size() > w->width)
-            return tooLong(QLatin1String(w->field), w->width);
-    }
-    return QString();
 }
 
 QString search(const std::vector<SearchField>& fields, const QStringList& texts, SearchField* chosen)
@@ -637,29 +593,67 @@ bool SetCustomerAccount(db::Database& d, int32_t customersNo, bool onAccount)
 
 // ---- Suppliers ---------------------------------------------------------------------------------
 
-int SupplierFieldWidth(const QString& column)
+const core::RecordColumns<SupplierDetails>& SupplierColumns()
 {
-    const Width* w = widthOf(kSupplierWidths, column);
-    return w ? w->width : 0;
+    using S = SupplierDetails;
+    // A text's length is the most its box takes and a save accepts; its caption names it in the
+    // refusal.
+    static const core::RecordColumns<SupplierDetails> columns = {
+        {.column = "SupplierNo", .field = &S::supplierNo, .readOnly = true},
+        // Written once, when the supplier is added (SaveSupplier).
+        {.column = "SupplierRef", .field = &S::supplierRef, .control = "cboSuppRef", .length = 10, .readOnly = true,
+         .box = {.caption = "Reference"}},
+        {.column = "Contact", .field = &S::contact, .control = "txtBContact", .length = 50, .box = {.caption = "Contact"}},
+        {.column = "Name", .field = &S::name, .control = "txtBCompany", .length = 50, .box = {.caption = "Company"}},
+        {.field = [](S& s, int) -> QString& { return s.adr[0]; }, .control = "txtBAdr1", .length = 60,
+         .box = {.caption = "Address line 1", .verbatim = true}},
+        {.field = [](S& s, int) -> QString& { return s.adr[1]; }, .control = "txtBAdr2", .length = 60,
+         .box = {.caption = "Address line 2", .verbatim = true}},
+        {.field = [](S& s, int) -> QString& { return s.adr[2]; }, .control = "txtBAdr3", .length = 60,
+         .box = {.caption = "Address line 3", .verbatim = true}},
+        {.column = "Pc", .field = &S::pc, .control = "txtBPc", .length = 10, .box = {.caption = "Post Code"}},
+        {.column = "Tel", .field = &S::tel, .control = "txtBTel", .length = 20, .box = {.caption = "Tel"}},
+        {.column = "Fax", .field = &S::fax, .control = "txtBFax", .length = 20, .box = {.caption = "Fax"}},
+        {.column = "Mob", .field = &S::mob, .control = "txtBMob", .length = 20, .box = {.caption = "Mobile"}},
+        // The box's text, checked as a money amount before a save stores its amount.
+        {.column = "CreditLimit", .field = &S::limit, .control = "txtLimit", .length = 20, .box = {.caption = "Limit"},
+         .text = {.write = [](const QString& t) { return vb::Variant(BoxNumber(t, FieldKind::Money).value_or(0)); },
+                  .read = [](const vb::Variant& v) { return v.isNull() ? QString() : v.toString(); }}},
+        {.column = "Msg", .field = &S::msg, .control = "txtMsg", .length = 255, .box = {.caption = "Message"}},
+        {.column = "TxfrID", .field = &S::txfrID, .control = "txtTxfrID", .length = 30, .box = {.caption = "Waste Txfr"}},
+        {.column = "PrBand", .field = &S::prBand, .control = "cboPrBand", .length = 1, .box = {.caption = "Price Band"}},
+        // The row's own figure, shown only.
+        {.column = "Bal", .field = &S::bal, .readOnly = true},
+    };
+    return columns;
+}
+
+const std::vector<core::UnboundColumn>& SupplierUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"Adr", "the three address lines joined, and split back"},
+        {"PcFind", "the search copy of the postcode, kept by KeepSearchCopies"},
+        {"TelFind", "the search copy of the telephone, kept by KeepSearchCopies"},
+        {"MobFind", "the search copy of the mobile, kept by KeepSearchCopies"},
+        {"Created", "stamped when the row is added"},
+        {"Upd", "stamped on every save of the row"},
+    };
+    return columns;
+}
+
+int SupplierFieldWidth(const QString& control)
+{
+    for (const auto& c : SupplierColumns())
+        if (c.controlName() == control)
+            return c.length;
+    return 0;
 }
 
 SupplierDetails ReadSupplier(db::Recordset& rs)
 {
     SupplierDetails s;
-    s.supplierNo = int32_t(rs["SupplierNo"].toLong());
-    s.supplierRef = text(rs, "SupplierRef");
-    s.contact = text(rs, "Contact");
-    s.name = text(rs, "Name");
+    core::ReadRecordInto(s, rs, SupplierColumns());
     s.adr = SplitAddress(text(rs, "Adr"));
-    s.pc = text(rs, "Pc");
-    s.tel = text(rs, "Tel");
-    s.fax = text(rs, "Fax");
-    s.mob = text(rs, "Mob");
-    s.limit = text(rs, "CreditLimit");
-    s.msg = text(rs, "Msg");
-    s.txfrID = text(rs, "TxfrID");
-    s.prBand = text(rs, "PrBand");
-    s.bal = rs["Bal"].toDouble();
     return s;
 }
 
@@ -676,10 +670,12 @@ QString CheckSupplier(const SupplierDetails& s)
 {
     if (s.supplierRef.trimmed().isEmpty())
         return QStringLiteral("No Supplier Reference, details NOT saved !");
-    const QString msg = checkWidths(kSupplierWidths,
-                                    {{"SupplierRef", s.supplierRef.trimmed()}, {"Contact", s.contact}, {"Name", s.name}, {"Adr1", s.adr[0]}, {"Adr2", s.adr[1]}, {"Adr3", s.adr[2]}, {"Pc", s.pc}, {"Tel", s.tel}, {"Fax", s.fax}, {"Mob", s.mob}, {"CreditLimit", s.limit}, {"Msg", s.msg}, {"TxfrID", s.txfrID}, {"PrBand", s.prBand}});
-    if (!msg.isEmpty())
-        return msg;
+    // The reference is checked as it is stored, trimmed.
+    SupplierDetails stored = s;
+    stored.supplierRef = s.supplierRef.trimmed();
+    for (const auto& column : SupplierColumns())
+        if (column.length > 0 && core::ShownText(stored, column).size() > column.length)
+            return tooLong(QString::fromUtf8(column.box.caption), column.length);
     // The limit is a number: text that does not start with one is refused, an empty box is 0.
     if (!BoxNumber(s.limit, FieldKind::Money))
         return NotANumberMessage(QStringLiteral("Limit"), s.limit);
@@ -714,19 +710,9 @@ SaveResult SaveSupplier(db::Database& d, const SupplierDetails& s, bool isNew)
     } else {
         rs->Edit();
     }
-    auto put = [&rs](const char* column, const QString& value) { (*rs)[QLatin1String(column)] = vb::Variant(value); };
-    put("Upd", time);
-    put("Contact", s.contact);
-    put("Name", s.name);
-    put("Adr", JoinAddressLines(s.adr[0], s.adr[1], s.adr[2]));
-    put("Pc", s.pc);
-    put("Tel", s.tel);
-    put("Fax", s.fax);
-    put("Mob", s.mob);
-    (*rs)["CreditLimit"] = vb::Variant(*BoxNumber(s.limit, FieldKind::Money));
-    put("Msg", s.msg);
-    put("TxfrID", s.txfrID);
-    put("PrBand", s.prBand);
+    (*rs)["Upd"] = vb::Variant(time);
+    core::WriteRecord(*rs, s, SupplierColumns());
+    (*rs)["Adr"] = vb::Variant(core::StorableText(JoinAddressLines(s.adr[0], s.adr[1], s.adr[2])));
     KeepSearchCopies(*rs);
     rs->Update();
     tx.Commit();

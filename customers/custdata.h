@@ -219,9 +219,17 @@ struct SupplierDetails {
     double bal = 0; // shown only
 };
 
-// The entry limit of a supplier form field by its column ("SupplierRef" 10, "Contact" 50,
-// "Adr1".."Adr3" 60 ...): what the box takes and what the column holds; 0 for none.
-int SupplierFieldWidth(const QString& column);
+// The one declaration of a supplier: the column each field is read from and written to, the
+// control of the supplier form that shows it, the most characters it takes and its caption in a
+// refusal. The address is shown on three lines and stored joined; the balance is shown only.
+const core::RecordColumns<SupplierDetails>& SupplierColumns();
+// The columns of Suppliers the declaration leaves out, each with the reason.
+const std::vector<core::UnboundColumn>& SupplierUnboundColumns();
+
+// The entry limit of a supplier form box by its control ("cboSuppRef" 10, "txtBContact" 50, an
+// address line 60 ...), as SupplierColumns declares it: what the box takes and a save accepts;
+// 0 for a box without one.
+int SupplierFieldWidth(const QString& control);
 
 SupplierDetails ReadSupplier(db::Recordset& rs);
 std::optional<SupplierDetails> LoadSupplier(db::Database& d, const QString& supplierRef);

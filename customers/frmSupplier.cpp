@@ -3,6 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordform.h"
 #include "core/settings.h"
 #include "customers/frmFind.h"
 #include "db/db.h"
@@ -33,30 +34,30 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Suppliers")));
 
-    const auto width = [](const char* column) { return SupplierFieldWidth(QLatin1String(column)); };
+    const auto width = [](const char* control) { return SupplierFieldWidth(QLatin1String(control)); };
 
-    cboSuppRef = MakeComboBox(this, QStringLiteral("cboSuppRef"), QString(), width("SupplierRef"));
+    cboSuppRef = MakeComboBox(this, QStringLiteral("cboSuppRef"), QString(), width("cboSuppRef"));
 
     fraBilling = new QGroupBox(QStringLiteral(" Billing "), this);
     fraBilling->setObjectName(QStringLiteral("fraBilling"));
-    txtBContact = MakeTextBox(fraBilling, QStringLiteral("txtBContact"), width("Contact"));
-    txtBCompany = MakeTextBox(fraBilling, QStringLiteral("txtBCompany"), width("Name"));
-    txtBAdr1 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr1"), width("Adr1"));
-    txtBAdr2 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr2"), width("Adr2"));
-    txtBAdr3 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr3"), width("Adr3"));
-    txtBPc = MakeTextBox(fraBilling, QStringLiteral("txtBPc"), width("Pc"));
-    txtBTel = MakeTextBox(fraBilling, QStringLiteral("txtBTel"), width("Tel"));
-    txtBFax = MakeTextBox(fraBilling, QStringLiteral("txtBFax"), width("Fax"));
-    txtBMob = MakeTextBox(fraBilling, QStringLiteral("txtBMob"), width("Mob"));
+    txtBContact = MakeTextBox(fraBilling, QStringLiteral("txtBContact"), width("txtBContact"));
+    txtBCompany = MakeTextBox(fraBilling, QStringLiteral("txtBCompany"), width("txtBCompany"));
+    txtBAdr1 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr1"), width("txtBAdr1"));
+    txtBAdr2 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr2"), width("txtBAdr2"));
+    txtBAdr3 = MakeTextBox(fraBilling, QStringLiteral("txtBAdr3"), width("txtBAdr3"));
+    txtBPc = MakeTextBox(fraBilling, QStringLiteral("txtBPc"), width("txtBPc"));
+    txtBTel = MakeTextBox(fraBilling, QStringLiteral("txtBTel"), width("txtBTel"));
+    txtBFax = MakeTextBox(fraBilling, QStringLiteral("txtBFax"), width("txtBFax"));
+    txtBMob = MakeTextBox(fraBilling, QStringLiteral("txtBMob"), width("txtBMob"));
 
-    txtLimit = MakeTextBox(this, QStringLiteral("txtLimit"), width("CreditLimit"), QStringLiteral(" Credit Limit "));
+    txtLimit = MakeTextBox(this, QStringLiteral("txtLimit"), width("txtLimit"), QStringLiteral(" Credit Limit "));
     txtBal = MakeShowBox(this, QStringLiteral("txtBal"), QStringLiteral(" Turnover to Date "));
     txtBal->setAlignment(Qt::AlignHCenter);
     txtMsg = new QPlainTextEdit(this);
     txtMsg->setObjectName(QStringLiteral("txtMsg"));
     txtMsg->setTabChangesFocus(true);
     txtMsg->setMaximumHeight(ui::TwipsToPixels(900));
-    txtTxfrID = MakeTextBox(this, QStringLiteral("txtTxfrID"), width("TxfrID"));
+    txtTxfrID = MakeTextBox(this, QStringLiteral("txtTxfrID"), width("txtTxfrID"));
     lblPrBand = MakeLabel(this, QStringLiteral("Price Band:"));
     lblPrBand->setObjectName(QStringLiteral("lblPrBand"));
     cboPrBand = MakeComboBox(this, QStringLiteral("cboPrBand"));
@@ -110,6 +111,7 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     layout->addLayout(buttons);
     MakeFixedDialog(this);
     CentreWindow(this);
+    m_fields = std::make_unique<RecordForm<SupplierDetails>>(this, SupplierColumns());
 
     // ---- opening ----
     cboPrBand->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
@@ -179,39 +181,14 @@ void frmSupplier::LoadByReference()
 void frmSupplier::showSupplier(const SupplierDetails& s)
 {
     m_shownNo = s.supplierNo;
-    cboSuppRef->setEditText(s.supplierRef);
-    txtBContact->setText(s.contact);
-    txtBCompany->setText(s.name);
-    txtBAdr1->setText(s.adr[0]);
-    txtBAdr2->setText(s.adr[1]);
-    txtBAdr3->setText(s.adr[2]);
-    txtBPc->setText(s.pc);
-    txtBTel->setText(s.tel);
-    txtBFax->setText(s.fax);
-    txtBMob->setText(s.mob);
-    txtLimit->setText(s.limit);
-    txtMsg->setPlainText(s.msg);
-    txtTxfrID->setText(s.txfrID);
-    cboPrBand->setCurrentIndex(s.prBand.isEmpty() ? -1 : cboPrBand->findText(s.prBand, Qt::MatchFixedString));
+    m_fields->Show(s);
     txtBal->setText(SupplierBalanceText(s.bal));
 }
 
 SupplierDetails frmSupplier::gather() const
 {
-    SupplierDetails s;
+    SupplierDetails s = m_fields->Read();
     s.supplierNo = m_newRecord ? 0 : m_shownNo;
-    s.supplierRef = cboSuppRef->currentText();
-    s.contact = txtBContact->text();
-    s.name = txtBCompany->text();
-    s.adr = {txtBAdr1->text(), txtBAdr2->text(), txtBAdr3->text()};
-    s.pc = txtBPc->text();
-    s.tel = txtBTel->text();
-    s.fax = txtBFax->text();
-    s.mob = txtBMob->text();
-    s.limit = txtLimit->text();
-    s.msg = ControlText(txtMsg);
-    s.txfrID = txtTxfrID->text();
-    s.prBand = cboPrBand->currentText();
     return s;
 }
 

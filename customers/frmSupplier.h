@@ -3,9 +3,11 @@
 // The balance (turnover to date) is only shown: the weighbridge ticket save keeps it.
 #pragma once
 
+#include "core/recordform.h"
 #include "customers/custdata.h"
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
@@ -62,6 +64,7 @@ private:
 
     bool m_newRecord = true;
     int32_t m_shownNo = 0; // SupplierNo of the supplier last shown
+    std::unique_ptr<core::RecordForm<SupplierDetails>> m_fields; // the supplier's controls
 };
 
 // Shows the form modally over the main window.

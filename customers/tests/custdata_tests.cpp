@@ -617,6 +617,13 @@ TEST_P(CustDataTestBoth, EveryColumnOfCustomersIsDeclaredOrLeftOutWithAReason)
               QStringList());
 }
 
+// The supplier's declaration against Suppliers, as the customer's against Customers.
+TEST_P(CustDataTestBoth, EveryColumnOfSuppliersIsDeclaredOrLeftOutWithAReason)
+{
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "Suppliers", SupplierColumns(), SupplierUnboundColumns()),
+              QStringList());
+}
+
 // A column the order forms' cache holds too is named by the cache's declaration alone: the
 // customer's declaration takes that very name, so the two cannot spell it apart.
 TEST_F(CustDataTest, AColumnTheCacheHoldsTooIsNamedOnce)
