@@ -1,5 +1,6 @@
 #include "invoicing/generate.h"
 
+#include "core/records.h"
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -118,6 +119,52 @@ private:
     bool m_released = false;
 };
 
+// What a run reads of an order, of its customer's row and of a price line, each field under its
+// column (by table): the statement selects the columns of a block in this order.
+const core::RecordColumns<Order>& RunOrderColumns()
+{
+    static const core::RecordColumns<Order> columns = {
+        {"So.SoNo", &Order::soNo}, {"So.CuRef", &Order::cuRef}, {"So.[Date]", &Order::date},
+        {"So.DDate", &Order::delDate}, {"So.BName", &Order::bName}, {"So.BAdr", &Order::bAdr},
+        {"So.BPc", &Order::bPc}, {"So.DAdr", &Order::dAdr}, {"So.Custom", &Order::custom},
+        {"So.DPc", &Order::dPc}, {"So.InvNo", &Order::invNo},
+    };
+    return columns;
+}
+
+const core::RecordColumns<Customer>& RunCustomerColumns()
+{
+    static const core::RecordColumns<Customer> columns = {
+        {"Customers.CuRef", &Customer::cuRef}, {"Customers.BName", &Customer::bName},
+        {"Customers.BAdr", &Customer::bAdr},   {"Customers.BPc", &Customer::bPc},
+        {"Customers.AcCustRef", &Customer::acCustRef}, {"Customers.Account", &Customer::account},
+    };
+    return columns;
+}
+
+const core::RecordColumns<PriceLine>& RunLineColumns()
+{
+    static const core::RecordColumns<PriceLine> columns = {
+        {"SOItems.Description", &PriceLine::description}, {"SOItems.Net", &PriceLine::net},
+        {"SOItems.VatAmt", &PriceLine::vat},
+    };
+    return columns;
+}
+
+template <class Rec>
+QString SelectList(const core::RecordColumns<Rec>& columns)
+{
+    return core::DeclaredColumns(columns).join(QLatin1String(", "));
+}
+
+// The fields of a block from the row, the block's first column at first.
+template <class Rec>
+void ReadColumns(Rec& rec, const db::RowView& r, int first, const core::RecordColumns<Rec>& columns)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        core::detail::setField(rec, columns[i], r.Value(first + int(i)));
+}
+
 // The orders with their price lines and customer rows, in one query: a row per price line and
 // customer row of the order's reference (one for an order without either). The rows come in the
 // rule's order of orders, which ends with the order number, so an order's rows come together;
@@ -143,12 +190,16 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s, bool period)
     QString where = shared.join(QLatin1String(" AND ")) + s.where;
     if (shared.isEmpty() && where.startsWith(QLatin1String(" AND ")))
         where = where.mid(5);
-    const QString sql =
-        QStringLiteral("SELECT So.SoNo, So.CuRef, So.[Date], So.DDate, So.BName, So.BAdr, So.BPc, So.DAdr, So.Custom, "
-                       "SOItems.id, SOItems.Description, SOItems.Net, SOItems.VatAmt, Customers.CuRef, Customers.BName, "
-                       "Customers.BAdr, Customers.BPc, Customers.AcCustRef, Customers.Account, So.DPc, So.InvNo, "
-                       "Customers.CustomersNo, ")
-        + s.lineOrder
+    // Each block's columns are selected in its declaration's order and read back from there; the
+    // line's counter, the customer's number and the line order's key come after them.
+    const int customerAt = int(RunOrderColumns().size());
+    const int lineAt = customerAt + int(RunCustomerColumns().size());
+    const int idAt = lineAt + int(RunLineColumns().size());
+    const int customerNoAt = idAt + 1;
+    const int keyAt = customerNoAt + 1;
+    const QString sql = QStringLiteral("SELECT ") + SelectList(RunOrderColumns()) + QStringLiteral(", ")
+        + SelectList(RunCustomerColumns()) + QStringLiteral(", ") + SelectList(RunLineColumns())
+        + QStringLiteral(", SOItems.id, Customers.CustomersNo, ") + s.lineOrder
         + QStringLiteral(" FROM (So LEFT JOIN SOItems ON SOItems.SoNo = So.SoNo) LEFT JOIN Customers ON Customers.CuRef = So.CuRef "
                          "WHERE ")
         + where + QStringLiteral(" ORDER BY ") + s.orderBy;
@@ -185,43 +236,31 @@ std::vector<Order> LoadOrders(db::Database& d, const Selection& s, bool period)
         if (orders.empty() || orders.back().soNo != soNo) {
             finish();
             Order o;
-            o.soNo = soNo;
-            o.cuRef = r.Text(1);
+            ReadColumns(o, r, 0, RunOrderColumns());
             o.orderCuRef = o.cuRef;
-            o.dPc = r.Text(19);
-            o.invNo = int32_t(r.Long(20));
-            o.date = r.Text(2);
-            const QString dd = r.Text(3);
-            if (dd.isEmpty()) {
+            // The delivery date as the run writes it; the order date when there is none.
+            if (o.delDate.isEmpty()) {
                 o.delDate = o.date;
-            } else {
-                const auto serial = vb::ParseDate(dd);
-                o.delDate = serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : dd;
+            } else if (const auto serial = vb::ParseDate(o.delDate)) {
+                o.delDate = vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy"));
             }
-            o.bName = r.Text(4);
-            o.bAdr = r.Text(5);
-            o.bPc = r.Text(6);
-            o.dAdr = r.Text(7);
-            o.custom = r.Text(8);
             orders.push_back(std::move(o));
         }
         Order& o = orders.back();
-        if (!r.IsNull(13) && (!o.customer || r.Long(21) < customerNo)) {
+        if (!r.IsNull(customerAt) && (!o.customer || r.Long(customerNoAt) < customerNo)) {
             Customer c;
-            c.cuRef = r.Text(13);
-            c.bName = r.Text(14);
-            c.bAdr = r.Text(15);
-            c.bPc = r.Text(16);
-            c.acCustRef = r.Text(17);
-            c.account = r.Bool(18);
+            ReadColumns(c, r, customerAt, RunCustomerColumns());
             o.cuRef = c.cuRef;
             o.customer = std::move(c);
-            customerNo = r.Long(21);
+            customerNo = r.Long(customerNoAt);
         }
-        if (!r.IsNull(9)) {
-            const int64_t id = r.Long(9);
-            if (pending.empty() || pending.back().id != id)
-                pending.push_back({r.IsNull(22), r.Number(22), id, {r.Text(10), r.Number(11), r.Number(12)}});
+        if (!r.IsNull(idAt)) {
+            const int64_t id = r.Long(idAt);
+            if (pending.empty() || pending.back().id != id) {
+                PriceLine line;
+                ReadColumns(line, r, lineAt, RunLineColumns());
+                pending.push_back({r.IsNull(keyAt), r.Number(keyAt), id, std::move(line)});
+            }
         }
     });
     finish();
