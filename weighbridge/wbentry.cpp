@@ -94,49 +94,16 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
     db::Recordset& rs = *order.rs;
 
     const QString customer = e.cboCuRef.trimmed();
+    EntryOrder row;
     // An unknown reference leaves the customer's details empty.
-    const refdata::Customer cu = refdata::ReadCustomer(d, customer).value_or(refdata::Customer());
-    auto c = [&](QString refdata::Customer::*field) { return v(cu.*field); };
-    auto number = [&](QString refdata::Customer::*field) { return vb::Variant(vb::Val(cu.*field)); };
-    using C = refdata::Customer;
-    rs["Ty"] = v(kWBEntryType);
-    rs["Status"] = vb::Variant(int(kWBEntryStatus));
-    rs["CuRef"] = v(customer);
-    rs["Exch"] = vb::Variant(0);
-    rs["ExcSkipType"] = v(QString());
-    rs["BContact"] = c(&C::bContact);
-    rs["BName"] = c(&C::bName);
-    rs["BPc"] = c(&C::bPC);
-    rs["BPCFind"] = c(&C::bPCFind);
-    rs["BA2Z"] = c(&C::bA2Z);
-    rs["BDist"] = number(&C::bDist);
-    rs["BAdr"] = c(&C::bAdr);
-    rs["BTel"] = c(&C::bTel);
-    rs["BTelFind"] = c(&C::bTelFind);
-    rs["BFax"] = c(&C::bFax);
-    rs["BMob"] = c(&C::bMob);
-    rs["BMobFind"] = c(&C::bMobFind);
-    rs["DDAdr"] = vb::Variant(false);
-    rs["CNotes"] = v(QString());
-    rs["DContact"] = c(&C::bContact);
-    rs["DName"] = c(&C::bName);
-    rs["DPc"] = c(&C::bPC);
-    rs["DA2Z"] = c(&C::bA2Z);
-    rs["DDist"] = number(&C::bDist);
-    rs["DAdr"] = c(&C::bAdr);
-    rs["DTel"] = c(&C::bTel);
-    rs["DFax"] = c(&C::bFax);
-    rs["DMob"] = c(&C::bMob);
-    rs["TypesNo"] = vb::Variant(refdata::GetTypeNo(d, e.cboSType.trimmed()));
-    rs["SkipSNo"] = v(QString());
-    rs["OnRoad"] = vb::Variant(false);
-    rs["SmLorry"] = vb::Variant(false);
-    rs["DDate"] = v(e.txtSDelDt);
-    // The comments and waste details: the order row's notes.
-    rs["DNotes"] = v(e.txtSFreeText);
-    rs["PrBand"] = v(e.cboPrBand);
-    rs["TWt"] = vb::Variant(int64_t(std::llround(weightOf(e.txtSTareWeight))));
-    rs["Lwt"] = vb::Variant(int64_t(std::llround(weightOf(e.txtSLadenWeight))));
+    row.customer = refdata::ReadCustomer(d, customer).value_or(refdata::Customer());
+    row.cuRef = customer;
+    row.typesNo = refdata::GetTypeNo(d, e.cboSType.trimmed());
+    row.date = e.txtSDelDt;
+    row.notes = e.txtSFreeText;
+    row.prBand = e.cboPrBand;
+    row.tareKg = std::llround(weightOf(e.txtSTareWeight));
+    row.ladenKg = std::llround(weightOf(e.txtSLadenWeight));
     const int32_t ticket = int32_t(rs["SoNo"].toLong());
 
     // The waste line and the charge lines replace whatever the row held before.
@@ -169,10 +136,11 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
         addCharge(kDocChargeLine, docNet, e.cboDCVatCd, docVat);
 
     // A paid load is paid in full on its day; an unpaid one owes its charges.
-    rs["Paid"] = vb::Variant(e.chkPaid);
-    rs["PaidAmt"] = vb::Variant(e.chkPaid ? vb::Round(total, 2) : 0.0);
-    rs["PaidDate"] = v(e.chkPaid ? entryDate(e.txtSDelDt) : QString());
-    rs["PmtStatus"] = vb::Variant(int(e.chkPaid ? kPmtPaid : kPmtOutstanding));
+    row.paid = e.chkPaid;
+    row.paidAmt = e.chkPaid ? vb::Round(total, 2) : 0.0;
+    row.paidDate = e.chkPaid ? entryDate(e.txtSDelDt) : QString();
+    row.pmtStatus = e.chkPaid ? kPmtPaid : kPmtOutstanding;
+    WriteRecord(rs, row, EntryOrderColumns());
     rs.Update();
     refdata::SettlePaidState(d, ticket);
 
@@ -192,6 +160,61 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
 }
 
 } // namespace
+
+const core::RecordColumns<EntryOrder>& EntryOrderColumns()
+{
+    using E = EntryOrder;
+    // The customer's details, the billing side stored again as the delivery's.
+    using C = refdata::Customer;
+    static const core::RecordColumns<EntryOrder> columns = [] {
+        core::RecordColumns<EntryOrder> c = {
+            {"Ty", &E::ty}, {"Status", &E::status}, {"CuRef", &E::cuRef}, {"Exch", &E::exch},
+            {"ExcSkipType", &E::excSkipType}, {"DDAdr", &E::ddAdr}, {"CNotes", &E::cNotes},
+            {"TypesNo", &E::typesNo}, {"SkipSNo", &E::skipSNo}, {"OnRoad", &E::onRoad}, {"SmLorry", &E::smLorry},
+            {"DDate", &E::date}, {"DNotes", &E::notes}, {"PrBand", &E::prBand},
+            {"TWt", &E::tareKg}, {"Lwt", &E::ladenKg},
+            {"Paid", &E::paid}, {"PaidAmt", &E::paidAmt}, {"PaidDate", &E::paidDate}, {"PmtStatus", &E::pmtStatus},
+        };
+        struct FromCustomer {
+            const char* column;
+            QString C::*field;
+            core::StoredAs stored;
+        };
+        static const FromCustomer fromCustomer[] = {
+            {"BContact", &C::bContact, core::StoredAs::Text}, {"BName", &C::bName, core::StoredAs::Text},
+            {"BPc", &C::bPC, core::StoredAs::Text},           {"BPcFind", &C::bPCFind, core::StoredAs::Text},
+            {"BA2Z", &C::bA2Z, core::StoredAs::Text},         {"BDist", &C::bDist, core::StoredAs::Number},
+            {"BAdr", &C::bAdr, core::StoredAs::Text},         {"BTel", &C::bTel, core::StoredAs::Text},
+            {"BTelFind", &C::bTelFind, core::StoredAs::Text}, {"BFax", &C::bFax, core::StoredAs::Text},
+            {"BMob", &C::bMob, core::StoredAs::Text},         {"BMobFind", &C::bMobFind, core::StoredAs::Text},
+            {"DContact", &C::bContact, core::StoredAs::Text}, {"DName", &C::bName, core::StoredAs::Text},
+            {"DPc", &C::bPC, core::StoredAs::Text},           {"DA2Z", &C::bA2Z, core::StoredAs::Text},
+            {"DDist", &C::bDist, core::StoredAs::Number},     {"DAdr", &C::bAdr, core::StoredAs::Text},
+            {"DTel", &C::bTel, core::StoredAs::Text},         {"DFax", &C::bFax, core::StoredAs::Text},
+            {"DMob", &C::bMob, core::StoredAs::Text},
+        };
+        for (size_t i = 0; i < std::size(fromCustomer); ++i)
+            c.push_back({.column = fromCustomer[i].column,
+                         .field = [](E& row, int n) -> QString& { return row.customer.*fromCustomer[size_t(n)].field; },
+                         .index = int(i),
+                         .stored = fromCustomer[i].stored});
+        return c;
+    }();
+    return columns;
+}
+
+const std::vector<core::UnboundColumn>& EntryOrderUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"SoNo", "the ticket number, the counter's to give or a retired row's"},
+        {"Date", "the order date, set when the row is taken (core::TakeOrderRow)"},
+        {"Active", "the live ticket mark, set when the row is taken"},
+        {"Cleared", "blanked when a retired row is taken"},
+        {"Created", "stamped when the row is taken"},
+        {"Updated", "stamped when the row is taken again"},
+    };
+    return columns;
+}
 
 QString WeightText(double kg)
 {
@@ -283,16 +306,17 @@ std::optional<WBEntry> LoadWBEntry(db::Database& d, int32_t ticket)
     if (!so)
         return std::nullopt;
     auto text = [](const db::RowValues& row, const char* column) { return row.Text(QString::fromLatin1(column)); };
+    const EntryOrder row = ReadRecord(*so, EntryOrderColumns());
     WBEntry e;
     e.txtBTicket = QString::number(ticket);
-    e.cboCuRef = text(*so, "CuRef");
-    e.cboPrBand = text(*so, "PrBand");
-    e.cboSType = refdata::GetTypeDesc(d, int32_t((*so)["TypesNo"].toLong()));
-    e.txtSDelDt = text(*so, "DDate");
-    e.txtSTareWeight = WeightText((*so)["TWt"].toDouble());
-    e.txtSLadenWeight = WeightText((*so)["Lwt"].toDouble());
-    e.chkPaid = (*so)["Paid"].toBool();
-    e.txtSFreeText = text(*so, "DNotes");
+    e.cboCuRef = row.cuRef;
+    e.cboPrBand = row.prBand;
+    e.cboSType = refdata::GetTypeDesc(d, row.typesNo);
+    e.txtSDelDt = row.date;
+    e.txtSTareWeight = WeightText(double(row.tareKg));
+    e.txtSLadenWeight = WeightText(double(row.ladenKg));
+    e.chkPaid = row.paid;
+    e.txtSFreeText = row.notes;
     if (const auto wb = d.Row(QStringLiteral("SELECT VReg, Operator FROM SO_WBEntry WHERE SoNo = ?"), {vb::Variant(ticket)})) {
         e.txtVReg = text(*wb, "VReg");
         e.txtOp = text(*wb, "Operator");

@@ -3,11 +3,15 @@
 // (frmWBEntry) holds its values in a WBEntry; these routines check, price and save it.
 #pragma once
 
+#include "core/records.h"
+#include "refdata/customercache.h"
+
 #include <QString>
 #include <QByteArray>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Database;
@@ -45,6 +49,36 @@ struct WBEntry {
     QString storedStamp;
 };
 
+// The order type and status of an entry's row: a load already in, nothing left to deliver or
+// collect.
+inline const QString kWBEntryType = QStringLiteral("W");
+inline constexpr int16_t kWBEntryStatus = 30;
+
+// What an entry's So row holds: the entry's own values and its customer's details, the billing
+// details stored again as the delivery's (an entry has one address); the rest of So is an
+// order kind's the entry is not (core::OrderColumnClasses) and keeps its default.
+struct EntryOrder {
+    refdata::Customer customer; // an unknown reference: every detail empty
+    QString ty = kWBEntryType;
+    int32_t status = kWBEntryStatus;
+    QString cuRef;
+    int32_t exch = 0;
+    QString excSkipType, cNotes, skipSNo;
+    bool ddAdr = false, onRoad = false, smLorry = false;
+    int32_t typesNo = 0;
+    QString date; // the entry's date as typed
+    QString notes; // the comments and waste details
+    QString prBand;
+    int64_t tareKg = 0, ladenKg = 0;
+    bool paid = false;
+    double paidAmt = 0;
+    QString paidDate;
+    int32_t pmtStatus = 0;
+};
+// The one declaration of the entry's So row, and the columns it leaves to the row's taking.
+const core::RecordColumns<EntryOrder>& EntryOrderColumns();
+const std::vector<core::UnboundColumn>& EntryOrderUnboundColumns();
+
 // What the entry's routines read of the program's settings.
 struct WBEntrySettings {
     QString station; // whose save lock a save takes
@@ -52,10 +86,6 @@ struct WBEntrySettings {
 // The program's own (gStationID).
 WBEntrySettings LoadedWBEntrySettings();
 
-// The order type and status of an entry's row: a load already in, nothing left to deliver or
-// collect.
-inline const QString kWBEntryType = QStringLiteral("W");
-inline constexpr int16_t kWBEntryStatus = 30;
 
 // "#,#": thousands separators, no decimals, "" for 0. "#,#.00": two decimals, "" for 0.
 QString WeightText(double kg);
