@@ -80,6 +80,38 @@ OrderRow TakeOrderRow(db::Database& d, int32_t asked, const QString& date, const
     return {std::move(rs), existing};
 }
 
+void WriteTicketRows(db::Database& d, const QString& table, const QString& orderBy, int32_t ticket, int count,
+                     const std::function<void(db::Recordset&, int)>& write)
+{
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE SoNo = ? ORDER BY %2").arg(table, orderBy), {vb::Variant(ticket)});
+    for (int n = 1; n <= count; ++n) {
+        if (rs->Eof())
+            rs->AddNew();
+        else
+            rs->Edit();
+        (*rs)["SoNo"] = vb::Variant(ticket);
+        write(*rs, n);
+        rs->Update();
+        if (!rs->Eof())
+            rs->MoveNext();
+    }
+    while (!rs->Eof()) {
+        rs->Delete();
+        // The last row gone, the recordset is at its end.
+        if (!rs->Eof())
+            rs->MoveNext();
+    }
+    rs->Close();
+}
+
+void WriteOrderLines(db::Database& d, int32_t ticket, int count, const std::function<void(db::Recordset&, int)>& write)
+{
+    WriteTicketRows(d, QStringLiteral("SOItems"), QStringLiteral("ItemNo, id"), ticket, count, [&](db::Recordset& rs, int n) {
+        rs["ItemNo"] = vb::Variant(n);
+        write(rs, n);
+    });
+}
+
 QString OrderStamp(db::Database& d, int32_t soNo)
 {
     return StoredStamp(d, {QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo, id")},

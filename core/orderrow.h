@@ -36,6 +36,17 @@ bool IsRetiredOrder(db::Recordset& rs);
 // d is the company database the save works in.
 OrderRow TakeOrderRow(db::Database& d, int32_t ticket, const QString& date, const std::function<void(const QString&)>& trace = {});
 
+// Writes the rows of an order's table (one of the program's own tables keyed by SoNo: SOItems,
+// SO_Waste, ...) in the caller's transaction: row n (1 to count) by write(rs, n) into the
+// ticket's n-th stored row in the order orderBy gives, edited in place, or into a new row; the
+// stored rows past count are deleted. write sets every column but SoNo, which is set here. A
+// row written as it was stored keeps its row and key, so a save that changes nothing leaves the
+// rows as they were.
+void WriteTicketRows(db::Database& d, const QString& table, const QString& orderBy, int32_t ticket, int count,
+                     const std::function<void(db::Recordset&, int)>& write);
+// The ticket's price lines (SOItems) by WriteTicketRows, numbered: line n gets ItemNo n.
+void WriteOrderLines(db::Database& d, int32_t ticket, int count, const std::function<void(db::Recordset&, int)>& write);
+
 // An order's stamp (core::StoredStamp): its So row and its price lines, "" when the ticket has
 // no row. A form keeps the stamp of what it loaded; its save compares it with the stored one
 // under the save lock, inside its transaction, and refuses when they differ.

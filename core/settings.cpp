@@ -100,4 +100,14 @@ QString GetOptFrom(db::Database& database, const QString& station, const QString
     return value;
 }
 
+QString PeekOpt(db::Database& database, const QString& station, const QString& key)
+{
+    for (const QString& stn : {station, kDefaultStn}) {
+        auto rs = openRow(database, stn, key);
+        if (!rs->Eof())
+            return (*rs)[QStringLiteral("Opts")].toString();
+    }
+    return QString();
+}
+
 } // namespace core

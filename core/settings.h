@@ -29,4 +29,8 @@ bool SetOpt(const QString& station, const QString& key, const QString& value, bo
 // fallback to the "#" row, no row added.
 QString GetOptFrom(db::Database& database, const QString& station, const QString& key);
 
+// The value GetOpt would give the station for key, read only: its own row's, else the "#"
+// row's, else "" (no row added).
+QString PeekOpt(db::Database& database, const QString& station, const QString& key);
+
 } // namespace core

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/ordercolumns.h"
+#include "core/orderrow.h"
 #include "core/savelock.h"
 #include "core/storedstamp.h"
 #include "customers/custdata.h"
@@ -434,18 +435,14 @@ void SaveFreeTextItem(db::Database& d, const FreeTextScreen& s)
     const int32_t ticket = ticketOf(s);
     if (ticket <= 0)
         return;
-    // Every earlier line of the ticket goes, those another form wrote included.
-    d.Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
-    auto line = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
-    line->AddNew();
-    WriteRecord(*line, s, FreeTextLineColumns());
-    (*line)["SoNo"] = vb::Variant(ticket);
-    (*line)["ItemNo"] = vb::Variant(1);
-    (*line)["Type"] = vb::Variant(kFreeTextType);
-    (*line)["Qty"] = vb::Variant(1);
-    (*line)["VATRate"] = vb::Variant(refdata::GetVATRate(d, s.cboVATCd));
-    line->Update();
-    line->Close();
+    // The one line takes the place of every earlier line of the ticket, those another form wrote
+    // included; saved as it was stored, it stays as it was.
+    core::WriteOrderLines(d, ticket, 1, [&](db::Recordset& line, int) {
+        WriteRecord(line, s, FreeTextLineColumns());
+        line["Type"] = vb::Variant(kFreeTextType);
+        line["Qty"] = vb::Variant(1);
+        line["VATRate"] = vb::Variant(refdata::GetVATRate(d, s.cboVATCd));
+    });
 }
 
 FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& screen,

@@ -474,12 +474,15 @@ void frmPrnOptions::cmdSave_Click()
     ui::WaitCursor wait;
     QString fault;
     // A ";" would shift every later field of its record: such a value is refused, not stored.
-    if (!SavePrintOptions(*gDB, gStationID, Values(), &fault)) {
+    bool changed = false;
+    if (!SavePrintOptions(*gDB, gStationID, Values(), &fault, &changed)) {
         wait.restore();
         ui::MsgBox(fault, ui::vbExclamation, MakeCaption(QStringLiteral("Printing Options")));
         return;
     }
-    LoadSettings();
+    // The settings held in memory are read again only when the save changed them.
+    if (changed)
+        LoadSettings();
     wait.restore();
     if (shell::frmMain* w = shell::MainWindow())
         w->statusBar()->showMessage(QStringLiteral("Printing Options saved."), 10000);

@@ -6,6 +6,7 @@
 #include "sys/paths.h"
 
 #include <QDir>
+#include <functional>
 
 namespace printing {
 
@@ -51,22 +52,12 @@ std::vector<std::pair<QString, const QString*>> recordValues(const PrintOptions&
 // PrintMode, the six note records and PrnTipCfg: the first keys ComposePrintKeys gives.
 constexpr int kRecordKeys = 8;
 
-bool writeKeys(db::Database& d, const QString& station, const PrintOptions& o, int keys, QString* error)
+bool optionsStorable(const PrintOptions& o, QString* error)
 {
     const QString fault = CheckPrintOptions(o);
-    if (!fault.isEmpty()) {
-        if (error)
-            *error = fault;
-        return false;
-    }
-    const auto values = ComposePrintKeys(o);
-    db::Transaction tx(d);
-    for (int i = 0; i < keys && i < int(values.size()); ++i)
-        core::SetOpt(d, station, values[size_t(i)].first, values[size_t(i)].second, false);
-    tx.Commit();
     if (error)
-        error->clear();
-    return true;
+        *error = fault;
+    return fault.isEmpty();
 }
 
 } // namespace
@@ -215,30 +206,18 @@ QString CheckPrintOptions(const PrintOptions& o)
     return QString();
 }
 
-bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error)
-{
-    db::Transaction tx(d);
-    if (!writeKeys(d, station, o, int(ComposePrintKeys(o).size()), error) ||
-        !writeKeys(d, QStringLiteral("#"), o, kRecordKeys, error))
-        return false;
-    tx.Commit();
-    return true;
-}
+namespace {
 
-bool SavePrintDefaults(db::Database& d, const PrintOptions& o, QString* error)
-{
-    return writeKeys(d, QStringLiteral("#"), o, int(ComposePrintKeys(o).size()), error);
-}
-
-PrintOptions ReadPrintOptions(db::Database& d, const QString& station)
+// The options as the screen shows them, each key's value as read gives it.
+PrintOptions readOptions(const std::function<QString(const QString& key)>& read)
 {
     PrintOptions o;
-    const QString mode = ReadPrintMode(d, station);
+    const QString mode = read(QString::fromLatin1(kPrintMode));
     o.mode = mode == QLatin1String("T") || mode == QLatin1String("S") ? mode : QStringLiteral("W");
     auto readNote = [&](const QString& doc, NotePrintValues& v) {
-        const QStringList r1 = SplitRecord(ReadPrintRecord(d, station, NoteRecordKey(doc, 1)));
-        const QStringList r2 = SplitRecord(ReadPrintRecord(d, station, NoteRecordKey(doc, 2)));
-        const QStringList r3 = SplitRecord(ReadPrintRecord(d, station, NoteRecordKey(doc, 3)));
+        const QStringList r1 = SplitRecord(read(NoteRecordKey(doc, 1)));
+        const QStringList r2 = SplitRecord(read(NoteRecordKey(doc, 2)));
+        const QStringList r3 = SplitRecord(read(NoteRecordKey(doc, 3)));
         v.printer = r1[kCfgPrinter];
         v.reportFile = r1[kCfgTemplate];
         v.textTemplate = r2[kCfgTemplate];
@@ -257,9 +236,9 @@ PrintOptions ReadPrintOptions(db::Database& d, const QString& station)
     o.blankPaper = del3[kCfgBlankPaper] == QLatin1String("Y");
     o.pageEject = del3[kCfgPageEject] == QLatin1String("Y");
     o.capitals = del3[kCfgCaps] == QLatin1String("Y");
-    o.delivery.count = core::GetOpt(d, station, QStringLiteral("DelNo"));
-    o.collection.count = core::GetOpt(d, station, QStringLiteral("ColNo"));
-    const QStringList t = SplitRecord(ReadPrintRecord(d, station, QString::fromLatin1(kPrnTipCfg)), kTipRecordFields);
+    o.delivery.count = read(QStringLiteral("DelNo"));
+    o.collection.count = read(QStringLiteral("ColNo"));
+    const QStringList t = SplitRecord(read(QString::fromLatin1(kPrnTipCfg)), kTipRecordFields);
     o.tip.printer = t[kTipPrinter];
     o.tip.port = t[kTipPort];
     o.tip.templateIn = t[kTipTemplateIn];
@@ -271,6 +250,46 @@ PrintOptions ReadPrintOptions(db::Database& d, const QString& station)
     o.tip.outputFile = t[kTipOutputFile];
     o.tip.endCommand = t[kTipEndCommand];
     return o;
+}
+
+} // namespace
+
+bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error, bool* changed)
+{
+    if (changed)
+        *changed = false;
+    if (!optionsStorable(o, error))
+        return false;
+    const auto values = ComposePrintKeys(o);
+    // The options as the screen would show them now, read without adding a row.
+    const auto shown = ComposePrintKeys(readOptions([&](const QString& key) { return core::PeekOpt(d, station, key); }));
+    db::Transaction tx(d);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto& [key, value] = values[i];
+        if (value == shown[i].second)
+            continue;
+        core::SetOpt(d, station, key, value, int(i) < kRecordKeys);
+        if (changed)
+            *changed = true;
+    }
+    tx.Commit();
+    return true;
+}
+
+bool SavePrintDefaults(db::Database& d, const PrintOptions& o, QString* error)
+{
+    if (!optionsStorable(o, error))
+        return false;
+    db::Transaction tx(d);
+    for (const auto& [key, value] : ComposePrintKeys(o))
+        core::SetOpt(d, QStringLiteral("#"), key, value, false);
+    tx.Commit();
+    return true;
+}
+
+PrintOptions ReadPrintOptions(db::Database& d, const QString& station)
+{
+    return readOptions([&](const QString& key) { return core::GetOpt(d, station, key); });
 }
 
 } // namespace printing

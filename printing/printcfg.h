@@ -6,8 +6,8 @@
 // ";" is refused before anything is written: it would shift every later field.
 //
 // A station's save writes that station's rows and, for the mode and the records, the "#" rows
-// too, so a station that has never read a key starts from the set-up saved last. The companion
-// keys go to the station's rows only.
+// too, so a station that has never read a key starts from the set-up saved last; a value the
+// station already reads is not written again. The companion keys go to the station's rows only.
 //
 // A file or program named in a record may be relative to the program folder (as the shipped
 // set-up is), so a copied or moved program folder prints into itself; readers resolve it with
@@ -141,10 +141,14 @@ std::vector<std::pair<QString, QString>> ComposePrintKeys(const PrintOptions& o)
 // ";" (or a mode other than W, T, S).
 QString CheckPrintOptions(const PrintOptions& o);
 
-// Writes every key into the station's rows of company d, and PrintMode with the records into the
-// "#" rows as well, in one transaction. When CheckPrintOptions finds a fault nothing is written, false is
-// returned and *error (when given) holds its message.
-bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error = nullptr);
+// Writes each key whose value differs from the one the options the station reads now give (read
+// as ReadPrintOptions reads them, its own rows else the "#" rows, without adding a row) into the
+// station's row of company d, and PrintMode or a record so changed into the "#" row as well, in
+// one transaction: the options saved as the screen showed them write nothing. *changed (when
+// given) says whether anything was written. When CheckPrintOptions finds a fault nothing is
+// written, false is returned and *error (when given) holds its message.
+bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error = nullptr,
+                      bool* changed = nullptr);
 // Writes every key into the "#" rows: the configuration a station starts from (the companion
 // counts included, so a new station's screen shows the counts its records carry). The same
 // check and result as SavePrintOptions.

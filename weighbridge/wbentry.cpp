@@ -18,6 +18,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <vector>
 
 using namespace core;
 
@@ -92,6 +93,12 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
     }
     OrderRow order = TakeOrderRow(d, asked, entryDate(e.txtSDelDt));
     db::Recordset& rs = *order.rs;
+    if (order.existing) {
+        // The entry's own row is edited afresh, without the time stamp: it is stamped below only
+        // when the save changes what is stored.
+        rs.CancelUpdate();
+        rs.Edit();
+    }
 
     const QString customer = e.cboCuRef.trimmed();
     EntryOrder row;
@@ -106,34 +113,50 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
     row.ladenKg = std::llround(weightOf(e.txtSLadenWeight));
     const int32_t ticket = int32_t(rs["SoNo"].toLong());
 
-    // The waste line and the charge lines replace whatever the row held before.
-    d.Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
-    d.Execute(QStringLiteral("DELETE FROM SOItems WHERE SoNo = ?"), {vb::Variant(ticket)});
-    d.Execute(QStringLiteral("DELETE FROM SO_WBEntry WHERE SoNo = ?"), {vb::Variant(ticket)});
+    // The waste line, the vehicle and the charge lines take the place of whatever the row held
+    // before; each written as it was stored stays as it was.
     const double net = e.chkCharges ? ValMoney(e.txtNet) : 0;
     const double vat = e.chkCharges ? ValMoney(e.txtVAT) : 0;
-    d.Execute(QStringLiteral("INSERT INTO SO_Waste (SoNo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
-                             "VALUES (?, 1, ?, ?, Null, ?, ?, ?, ?, ?)"),
-              {vb::Variant(ticket), v(e.cboSW.trimmed()), v(e.txtDesc),
-               vb::Variant(int64_t(std::llround(weightOf(e.txtSWasteWt)))), vb::Variant(net), v(e.cboVATCd),
-               vb::Variant(vatRate(d, e.cboVATCd)), vb::Variant(vat)});
-    d.Execute(QStringLiteral("INSERT INTO SO_WBEntry (SoNo, VReg, Operator) VALUES (?, ?, ?)"),
-              {vb::Variant(ticket), v(e.txtVReg.trimmed()), v(e.txtOp.trimmed())});
-    int16_t item = 0;
-    double total = 0;
-    auto addCharge = [&](const QString& description, double amount, const QString& code, double tax) {
-        d.Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
-                                 "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
-                  {vb::Variant(ticket), vb::Variant(int(++item)), v(kWBEntryType), v(description), vb::Variant(amount), v(code),
-                   vb::Variant(vatRate(d, code)), vb::Variant(tax)});
-        total += amount + tax;
+    WriteTicketRows(d, QStringLiteral("SO_Waste"), QStringLiteral("LineNo"), ticket, 1, [&](db::Recordset& w, int) {
+        w["LineNo"] = vb::Variant(1);
+        w["Code"] = v(e.cboSW.trimmed());
+        w["Desc"] = v(e.txtDesc);
+        w["Per"] = vb::Variant::null();
+        w["Wt"] = vb::Variant(int64_t(std::llround(weightOf(e.txtSWasteWt))));
+        w["Net"] = vb::Variant(net);
+        w["VATCd"] = v(e.cboVATCd);
+        w["VATRate"] = vb::Variant(vatRate(d, e.cboVATCd));
+        w["VATAmt"] = vb::Variant(vat);
+    });
+    WriteTicketRows(d, QStringLiteral("SO_WBEntry"), QStringLiteral("SoNo"), ticket, 1, [&](db::Recordset& wb, int) {
+        wb["VReg"] = v(e.txtVReg.trimmed());
+        wb["Operator"] = v(e.txtOp.trimmed());
+    });
+    struct Charge {
+        QString description;
+        double net;
+        QString code;
+        double vat;
     };
+    std::vector<Charge> charges;
     if (e.chkCharges && (net != 0 || vat != 0))
-        addCharge(kTippingLinePrefix + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, e.cboVATCd, vat);
+        charges.push_back({kTippingLinePrefix + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, e.cboVATCd, vat});
     const double docNet = ValMoney(e.txtDCNet);
     const double docVat = ValMoney(e.txtDCVAT);
     if (e.chkCharges && e.chkDocChrg && (docNet != 0 || docVat != 0))
-        addCharge(kDocChargeLine, docNet, e.cboDCVatCd, docVat);
+        charges.push_back({kDocChargeLine, docNet, e.cboDCVatCd, docVat});
+    double total = 0;
+    WriteOrderLines(d, ticket, int(charges.size()), [&](db::Recordset& line, int n) {
+        const Charge& c = charges[size_t(n - 1)];
+        line["Type"] = v(kWBEntryType);
+        line["Description"] = v(c.description);
+        line["Qty"] = vb::Variant(1);
+        line["Net"] = vb::Variant(c.net);
+        line["VATCd"] = v(c.code);
+        line["VATRate"] = vb::Variant(vatRate(d, c.code));
+        line["VATAmt"] = vb::Variant(c.vat);
+        total += c.net + c.vat;
+    });
 
     // A paid load is paid in full on its day; an unpaid one owes its charges.
     row.paid = e.chkPaid;
@@ -155,6 +178,9 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
         if (booked != 0)
             refdata::AdjustCustomerBalance(d, customer, booked);
     }
+    // Saved as it was stored, the entry keeps its time stamp too.
+    if (order.existing && entryStamp(d, ticket) != e.storedStamp)
+        d.Execute(QStringLiteral("UPDATE So SET Updated = ? WHERE SoNo = ?"), {vb::Variant::fromDate(vb::Now()), vb::Variant(ticket)});
     e.storedStamp = entryStamp(d, ticket);
     return ticket;
 }

@@ -209,7 +209,6 @@ protected:
     int statusIndex(int code) const { return code / 5 - 1; }
 
     void savedUnchanged(const std::function<std::unique_ptr<QWidget>()>& open, const std::function<void(QWidget*)>& save);
-    void workFormsSweep(bool knownFaults);
 
     QString today;
 
@@ -710,9 +709,8 @@ TEST_P(OfficeDayBoth, ReferenceFormsSavedUnchangedWriteNothing)
 }
 
 // Each form of the day's work with a Save button, opened on what the office stored today and
-// saved with nothing changed, leaves the company's files as they were. With knownFaults, the
-// forms that still write on such a save instead.
-void OfficeDay::workFormsSweep(bool knownFaults)
+// saved with nothing changed, leaves the company's files as they were.
+TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
 {
     const QString account = db().Value("SELECT CuRef FROM Customers WHERE Account <> 0 ORDER BY CuRef").toString();
     const QString type = db().Value("SELECT [Desc] FROM Types WHERE [Desc] <> '' AND Stock > 2 ORDER BY TypesNo").toString();
@@ -783,7 +781,6 @@ void OfficeDay::workFormsSweep(bool knownFaults)
         Open open;
         Save save;
         bool savedFirst; // rows a script made are first saved once as the program keeps them
-        bool knownFault = false; // still writes: see the disabled test below
     } forms[] = {
         {"Collections",
          [ticket] {
@@ -810,7 +807,7 @@ void OfficeDay::workFormsSweep(bool knownFaults)
              testsupport::leave(f->txtBTicket);
              return std::unique_ptr<QWidget>(std::move(f));
          },
-         [](QWidget* f) { testsupport::userClick(static_cast<freetext::frmBFreeTxt*>(f)->cmdB[0]); }, false, true},
+         [](QWidget* f) { testsupport::userClick(static_cast<freetext::frmBFreeTxt*>(f)->cmdB[0]); }, false},
         {"Weighbridge Entries",
          [entry, this] {
              auto f = std::make_unique<weighbridge::frmWBEntry>();
@@ -818,7 +815,7 @@ void OfficeDay::workFormsSweep(bool knownFaults)
                  f->showEntry(*e);
              return std::unique_ptr<QWidget>(std::move(f));
          },
-         button("cmdSave"), false, true},
+         button("cmdSave"), false},
         {"Tipping", [&] { return std::unique_ptr<QWidget>(tippingTicket()); }, button("cmdSaveNew"), true},
         {"Tipping Charges",
          [] {
@@ -847,11 +844,9 @@ void OfficeDay::workFormsSweep(bool knownFaults)
          },
          [](QWidget* f) { testsupport::userClick(static_cast<freetext::frmQuikUpd*>(f)->Command2); }, false},
         {"Sales Buttons Config", [] { return std::unique_ptr<QWidget>(new sales::frmButtons); }, button("cmdSave"), false},
-        {"Printing Options", [] { return std::unique_ptr<QWidget>(new printing::frmPrnOptions); }, button("cmdSave"), false, true},
+        {"Printing Options", [] { return std::unique_ptr<QWidget>(new printing::frmPrnOptions); }, button("cmdSave"), false},
     };
     for (const auto& form : forms) {
-        if (form.knownFault != knownFaults)
-            continue;
         SCOPED_TRACE(form.name);
         if (form.savedFirst) {
             ui::ScriptedModals any;
@@ -861,19 +856,6 @@ void OfficeDay::workFormsSweep(bool knownFaults)
         }
         savedUnchanged(form.open, form.save);
     }
-}
-
-TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
-{
-    workFormsSweep(false);
-}
-
-// Known to fail until mended: saved unchanged, the free-text order and the weighbridge entry
-// write their price line again under a new row key (and the entry a new time stamp), and
-// Printing Options writes every print setting the station had no row for.
-TEST_P(OfficeDayBoth, DISABLED_WorkFormsWithKnownFaultsSavedUnchangedWriteNothing)
-{
-    workFormsSweep(true);
 }
 
 // Dup L with a delivered and paid order on the form, then Save: a new ticket is made and the

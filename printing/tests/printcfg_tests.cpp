@@ -95,7 +95,8 @@ TEST_P(PrintCfgTestBoth, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
     const auto keys = ComposePrintKeys(sample());
     for (size_t i = 0; i < keys.size(); ++i) {
         const auto& [key, value] = keys[i];
-        EXPECT_EQ(opt(QStringLiteral("STN1"), key), value) << key.toStdString();
+        // The station's own row, or the "#" row when that already held the value.
+        EXPECT_EQ(core::PeekOpt(db(), QStringLiteral("STN1"), key), value) << key.toStdString();
         if (i < 8) {
             EXPECT_EQ(opt(QStringLiteral("#"), key), value) << "# row of " << key.toStdString();
         }
@@ -111,6 +112,49 @@ TEST_P(PrintCfgTestBoth, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
     // Read back, the station's options are what was saved.
     const PrintOptions back = ReadPrintOptions(db(), QStringLiteral("STN1"));
     EXPECT_EQ(ComposePrintKeys(back), ComposePrintKeys(sample()));
+}
+
+// A save writes only the values that differ from what the station reads now, from its own row or
+// the "#" row: the options saved as the screen shows them write nothing; a value changed is
+// written into the station's row, a record into the "#" row too, and every other row stays.
+TEST_P(PrintCfgTestBoth, OnlyWhatDiffersFromWhatTheStationReadsIsWritten)
+{
+    auto opts = [this] {
+        QStringList out;
+        for (auto rs = db().OpenRecordset(QStringLiteral("SELECT Stn, Form, Opts FROM Opts ORDER BY Stn, Form")); !rs->Eof(); rs->MoveNext())
+            out << (*rs)[0].toString() + QLatin1Char('|') + (*rs)[1].toString() + QLatin1Char('|') + (*rs)[2].toString();
+        return out;
+    };
+    const QString stn = QStringLiteral("STN1");
+    const PrintOptions shown = ReadPrintOptions(db(), stn); // the screen reads; its rows are made
+    const QStringList read = opts();
+    bool changed = true;
+    ASSERT_TRUE(SavePrintOptions(db(), stn, shown, nullptr, &changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(opts(), read);
+
+    PrintOptions other = shown;
+    other.delivery.program = QStringLiteral("/p/other");
+    ASSERT_TRUE(SavePrintOptions(db(), stn, other, nullptr, &changed));
+    EXPECT_TRUE(changed);
+    const auto keys = ComposePrintKeys(other);
+    auto valueOf = [&](const char* key) {
+        for (const auto& [k, v] : keys)
+            if (k == QLatin1String(key))
+                return v;
+        return QString();
+    };
+    QStringList expected = read;
+    expected.removeIf([](const QString& row) {
+        return row.startsWith(QLatin1String("STN1|PrnDelCfg3|")) || row.startsWith(QLatin1String("#|PrnDelCfg3|")) ||
+               row.startsWith(QLatin1String("STN1|PrDel|"));
+    });
+    expected << QStringLiteral("STN1|PrnDelCfg3|") + valueOf("PrnDelCfg3") << QStringLiteral("#|PrnDelCfg3|") + valueOf("PrnDelCfg3")
+             << QStringLiteral("STN1|PrDel|") + valueOf("PrDel");
+    expected.sort();
+    QStringList now = opts();
+    now.sort();
+    EXPECT_EQ(now, expected);
 }
 
 // Paths are stored relative to the program folder when they lie in it, and read against it;

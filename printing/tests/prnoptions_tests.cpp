@@ -164,12 +164,17 @@ TEST_P(PrnOptionsTestBoth, SaveWritesEveryRecordOfTheStationFromEveryFrame)
         {"DComand", "lp -d x"},
         {"CComand", ""},
     };
+    // What the save did not change is left as stored: the mode and the first delivery record, and
+    // the capitals and end-command keys, which the station never had while its records held both.
+    const QByteArrayList leftAlone{"PrintMode", "PrnDelCfg1", "PrintCaps", "DComand"};
+    const QByteArrayList neverHad{"PrintCaps", "DComand"};
     for (const auto& [key, value] : stored)
-        EXPECT_EQ(opt(kStation, key), value) << key;
-    // A new station starts from the set-up saved last: the mode and records, not the companion keys.
+        EXPECT_EQ(opt(kStation, key), neverHad.contains(key) ? QString() : QString::fromLatin1(value)) << key;
+    // A new station starts from the set-up saved last: the mode and records it changed, not the
+    // companion keys.
     for (const auto& [key, value] : stored) {
         const bool record = QByteArray(key) == "PrintMode" || QByteArray(key).startsWith("Prn");
-        EXPECT_EQ(opt("#", key), record ? QString::fromLatin1(value) : QString()) << "# row of " << key;
+        EXPECT_EQ(opt("#", key), record && !leftAlone.contains(key) ? QString::fromLatin1(value) : QString()) << "# row of " << key;
     }
 }
 

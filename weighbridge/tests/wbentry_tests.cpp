@@ -312,6 +312,76 @@ TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
     Q_UNUSED(typed);
 }
 
+// A stored entry loaded and saved as it stands leaves its row, its lines (with their row keys) and
+// its time stamp as they were; a change is written, each line as the entry now has it, and the
+// entry stamped.
+TEST_P(WBEntryTestBoth, SavedAsLoadedItWritesNothingAndAChangeIsStamped)
+{
+    WBEntry first = entry("ACME01");
+    const int32_t ticket = SaveWBEntry(db(), LoadedWBEntrySettings(), first);
+    ASSERT_GT(ticket, 0);
+    const vb::Variant ticketKey(ticket);
+    auto lines = [&] {
+        return rows("SELECT id, ItemNo, Description, Net, VATAmt FROM SOItems WHERE SoNo = ? ORDER BY ItemNo", {ticketKey});
+    };
+    auto entryRows = [&] {
+        std::vector<QStringList> all;
+        for (const char* table : {"So", "SO_Waste", "SO_WBEntry"}) {
+            const auto r = rows(QString("SELECT * FROM %1 WHERE SoNo = ?").arg(table), {ticketKey});
+            all.insert(all.end(), r.begin(), r.end());
+        }
+        return all;
+    };
+    auto updated = [&] { return scalar("SELECT Updated FROM So WHERE SoNo = ?", {ticketKey}).toString(); };
+    struct Step {
+        const char* name;
+        std::function<void(WBEntry&)> change;
+        std::vector<QStringList> lines; // ItemNo, Description, Net, VATAmt
+        bool written;
+    };
+    const std::vector<Step> steps{
+        {"as loaded", [](WBEntry&) {},
+         {{"1", "Tipping: 170504 Soil and stones", "150", "30"}, {"2", "Document charge", "12.5", "2.5"}}, false},
+        {"the tipping charge changed",
+         [](WBEntry& e) {
+             e.txtNet = "160.00";
+             e.txtVAT = "32.00";
+         },
+         {{"1", "Tipping: 170504 Soil and stones", "160", "32"}, {"2", "Document charge", "12.5", "2.5"}}, true},
+        {"the document charge taken off", [](WBEntry& e) { e.chkDocChrg = false; },
+         {{"1", "Tipping: 170504 Soil and stones", "160", "32"}}, true},
+        {"the notes changed", [](WBEntry& e) { e.txtSFreeText = "Clay"; }, {{"1", "Tipping: 170504 Soil and stones", "160", "32"}},
+         true},
+        {"as loaded again", [](WBEntry&) {}, {{"1", "Tipping: 170504 Soil and stones", "160", "32"}}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // A stamp of another day, so that a save's own is told from it.
+        db().Execute("UPDATE So SET Updated = ? WHERE SoNo = ?", {vb::Variant::fromDate(45000.25), ticketKey});
+        const QString stamp = updated();
+        const auto linesBefore = lines();
+        const auto before = entryRows();
+        auto loaded = LoadWBEntry(db(), ticket);
+        ASSERT_TRUE(loaded);
+        WBEntry e = *loaded;
+        step.change(e);
+        EXPECT_EQ(SaveWBEntry(db(), LoadedWBEntrySettings(), e), ticket);
+        std::vector<QStringList> shown;
+        for (QStringList l : lines()) {
+            l.removeFirst();
+            shown.push_back(l);
+        }
+        EXPECT_EQ(shown, step.lines);
+        if (step.written) {
+            EXPECT_NE(updated(), stamp);
+        } else {
+            EXPECT_EQ(updated(), stamp);
+            EXPECT_EQ(lines(), linesBefore);
+            EXPECT_EQ(entryRows(), before);
+        }
+    }
+}
+
 // The checks, the save and the load work in the company database they are given: a second
 // company where ACME01 is a cash customer of another name, skip type 1 is called "Tipper" and T1
 // stands at 17.5 %. The program's company stays locked by another station, so a save that took
