@@ -1,6 +1,7 @@
 # The layer check: cmake -DSOURCE_DIR=<source tree> -P check_layers.cmake
 # Fails naming each file that includes a header of a layer above its own (cmake/layers.cmake),
-# and each subsystem the program installs before one below it. A tests/ folder may also include
+# in quotes or in angle brackets, each folder of sources in no layer, and each subsystem the
+# program installs before one below it. A tests/ folder may also include
 # the test support (testmain, testsupport), which is built above core for every layer's tests.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -52,13 +53,18 @@ foreach(src ${sources})
   if(src MATCHES "(^|/)tests/")
     set(is_test TRUE)
   endif()
-  file(STRINGS ${SOURCE_DIR}/${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  file(STRINGS ${SOURCE_DIR}/${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" inc "${line}")
-    # Resolved as the compiler does: beside the file, then the source root, then platform/.
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" inc "${line}")
+    # Resolved as the compiler does: beside the file (quotes only), then the source root, then
+    # platform/; a name found in neither (<QString>, <gtest/gtest.h>) is no file of ours.
+    set(bases . platform)
+    if(line MATCHES "include[ \t]*\"")
+      set(bases "${dir}" . platform)
+    endif()
     set(target "")
-    foreach(base "${dir}" "" "platform")
-      if(base STREQUAL "")
+    foreach(base ${bases})
+      if(base STREQUAL ".")
         set(cand "${inc}")
       else()
         set(cand "${base}/${inc}")
@@ -106,6 +112,38 @@ if(EXISTS ${main})
     set(prev_name ${name})
   endforeach()
 endif()
+
+# A folder of sources in no layer would go unchecked: every top folder but the build trees and
+# cmake/ (the check's own sample) is walked, and a file outside every layer names its folder.
+set(unlayered "")
+file(GLOB tops RELATIVE ${SOURCE_DIR} LIST_DIRECTORIES true ${SOURCE_DIR}/*)
+foreach(top ${tops})
+  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${top} OR top MATCHES "^\\." OR top STREQUAL "cmake"
+     OR EXISTS ${SOURCE_DIR}/${top}/CMakeCache.txt)
+    continue()
+  endif()
+  file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top}/*.cpp ${SOURCE_DIR}/${top}/*.h)
+  foreach(f ${found})
+    layer_of("${f}" at)
+    if(at GREATER_EQUAL 0)
+      continue()
+    endif()
+    # The shortest folder of the path that is no layer and holds none: platform/net, not platform.
+    string(REPLACE "/" ";" parts "${f}")
+    set(folder "")
+    foreach(part ${parts})
+      string(JOIN / folder ${folder} ${part})
+      if(NOT "${CV_LAYERS}" MATCHES "(^|;)${folder}/")
+        break()
+      endif()
+    endforeach()
+    list(APPEND unlayered "${folder}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES unlayered)
+foreach(folder ${unlayered})
+  list(APPEND faults "${folder} holds sources but is in no layer")
+endforeach()
 
 foreach(k ${known_up})
   string(REGEX REPLACE ">.*$" "" known_file "${k}")
