@@ -7,7 +7,8 @@
 #             a real invoice run against raw SQLite reading, invoicing and marking the same
 #             orders (within 2x, under 5 s), and a 2,000-record, 60-page report rendered to PDF
 #             (target: under 2 s), and period work (despatch list, invoice runs, Day Book,
-#             customer search) on a company of $(SIZE) orders (default 100,000; SIZE=1000000
+#             customer search) and the windows whose lists can hold the whole history (first
+#             rows, longest still time) on a company of $(SIZE) orders (default 100,000; SIZE=1000000
 #             for a firm's ten busy years, made once and kept in $(BENCH_BUILD)/bench-growth-<SIZE>).
 #             Every benchmark runs (BENCHES=... picks some); make bench fails, naming them,
 #             when any row misses its target. corvane_bench_pg compares the layer on a PostgreSQL
@@ -17,7 +18,7 @@ JOBS  ?= $(shell nproc)
 BENCH_BUILD ?= build-release
 SIZE ?= 100000
 BENCHES ?= corvane_bench corvane_bench_invoicing corvane_bench_despatch corvane_bench_reports corvane_bench_batchedit \
-           corvane_bench_tickets corvane_bench_growth corvane_bench_pg reportbench
+           corvane_bench_tickets corvane_bench_growth corvane_bench_windows corvane_bench_pg reportbench
 # Real package names only: dpkg never lists a name another package merely provides (cups-pdf is
 # printer-driver-cups-pdf's) as installed, so such a name would be installed again at every run.
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 \
@@ -89,7 +90,7 @@ bench: deps
 	@failed=""; \
 	for b in $(BENCHES); do \
 	  case $$b in reportbench) path=platform/$$b;; *) path=bench/$$b;; esac; \
-	  case $$b in corvane_bench_growth) args="--orders $(SIZE)";; *) args="";; esac; \
+	  case $$b in corvane_bench_growth|corvane_bench_windows) args="--orders $(SIZE)";; *) args="";; esac; \
 	  echo "== $$b $$args"; \
 	  QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/$$path $$args || failed="$$failed $$b"; \
 	done; \

@@ -1,0 +1,148 @@
+// corvane_bench_windows: the windows whose lists can hold a firm's whole history, on the generated
+// company of the size asked for (100,000 orders unless told). Each row clicks what fills the list
+// and measures the time to its first rows, the longest time the window's event loop stood still
+// and the time until it is filled, against a bare Qt view filled from raw SQLite with the same
+// reads (bench/windowkit.h). A row fails when its first rows take more than 0.1 s or its event
+// loop stands still for more than 0.3 s.
+//
+//   corvane_bench_windows [--company DIR] [--orders N] [--reps N] [--only TEXT]
+//
+// The company is the one corvane_bench_growth makes and keeps (bench-growth-<orders>).
+#include "bench/benchkit.h"
+#include "bench/generator.h"
+#include "bench/windowkit.h"
+
+#include "core/globals.h"
+#include "core/text.h"
+#include "db/db.h"
+#include "freetext/frmTBrowse.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+using namespace benchkit;
+
+// A bare tree of `columns` columns with a count above it, filled in slices from a zero timer; the
+// old rows are taken out at once and deleted in slices.
+class BareTree {
+public:
+    explicit BareTree(int columns)
+    {
+        tree.setColumnCount(columns);
+        tree.resize(600, 400);
+        tree.show();
+        count.show();
+    }
+    void start(const std::function<void()>& counting, const std::function<bool()>& slice)
+    {
+        m_old = tree.invisibleRootItem()->takeChildren();
+        counting();
+        fill.start([this, slice] {
+            for (int i = 0; i < windowkit::kSliceRows && !m_old.isEmpty(); ++i)
+                delete m_old.takeLast();
+            return slice() && m_old.isEmpty();
+        });
+    }
+    bool shown() const { return tree.topLevelItemCount() > 0; }
+    bool finished() const { return fill.done(); }
+
+    QTreeWidget tree;
+    QLabel count;
+    windowkit::SliceFill fill;
+
+private:
+    QList<QTreeWidgetItem*> m_old;
+};
+
+// The text the ticket browser's Show All lists for a name: "" for no value, "-" for an empty one.
+QString ListedName(sqlite3_stmt* st, int c)
+{
+    if (sqlite3_column_type(st, c) == SQLITE_NULL)
+        return QString();
+    const QString s = Text(st, c);
+    return s.isEmpty() ? QStringLiteral("-") : core::ProperCase(s);
+}
+
+// Ticket browser, Show All: every order in ticket order.
+void TicketBrowserShowAll(sqlite3* raw, long orders, int reps)
+{
+    freetext::frmTBrowse form;
+    form.show();
+    BareTree bare(4);
+    long after = 0;
+    sqlite3_stmt* page =
+        Prepare(raw, QStringLiteral("SELECT SoNo, \"Date\", BContact, BName FROM So WHERE SoNo > ? ORDER BY SoNo LIMIT %1")
+                         .arg(windowkit::kSliceRows));
+    auto counting = [&] {
+        sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT Count(*) FROM So"));
+        sqlite3_step(st);
+        bare.count.setText(QString::number(sqlite3_column_int64(st, 0)));
+        sqlite3_finalize(st);
+        after = 0;
+    };
+    auto slice = [&] {
+        sqlite3_reset(page);
+        sqlite3_bind_int64(page, 1, after);
+        QList<QTreeWidgetItem*> items;
+        while (sqlite3_step(page) == SQLITE_ROW) {
+            auto* item = new QTreeWidgetItem;
+            after = sqlite3_column_int64(page, 0);
+            item->setText(0, QString::number(after));
+            item->setText(1, Text(page, 1));
+            item->setText(2, ListedName(page, 2));
+            item->setText(3, ListedName(page, 3));
+            items << item;
+        }
+        bare.tree.addTopLevelItems(items);
+        return items.size() < windowkit::kSliceRows;
+    };
+    auto layerRun = [&] {
+        return windowkit::TimeWindow([&] { form.cmdShowAll->click(); }, [&] { return form.lvw->topLevelItemCount() > 0; },
+                                     [&] { return form.lvw->topLevelItemCount() == orders; });
+    };
+    auto floorRun = [&] {
+        return windowkit::TimeWindow([&] { bare.start(counting, slice); }, [&] { return bare.shown(); },
+                                     [&] { return bare.finished(); });
+    };
+    // One untimed run of each first: the pages both read are then in the system's cache alike.
+    layerRun();
+    floorRun();
+    windowkit::Times layer, floor;
+    windowkit::InTurn(reps, layer, floor, layerRun, floorRun);
+    sqlite3_finalize(page);
+    if (bare.tree.topLevelItemCount() != orders)
+        Die(QStringLiteral("the bare tree listed %1 of %2 orders").arg(bare.tree.topLevelItemCount()).arg(orders));
+    windowkit::Row(QStringLiteral("ticket browser: Show All"), orders, layer, floor);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gProgram = "corvane_bench_windows";
+    QApplication app(argc, argv);
+    const Options options = ReadOptions(app.arguments(), QStringLiteral("bench-growth-%1"));
+    const long size = options.orders;
+    const QString cv = OpenLargeCompany(options.company, {int(size / 5), int(size), int(size / 10)});
+    db::Database& d = *core::gDB;
+    const long orders = long(d.Value(QStringLiteral("SELECT Count(*) FROM So")).toLong());
+    if (orders != size)
+        Die(QStringLiteral("%1 holds %2 orders, not %3: remove the folder to make it again").arg(options.company).arg(orders).arg(size));
+    sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READONLY, d.handle());
+
+    std::printf("Windows on a company of %ld orders\n", orders);
+    windowkit::Header();
+    if (options.wants(QStringLiteral("ticket browser")))
+        TicketBrowserShowAll(raw, orders, options.reps);
+
+    sqlite3_close(raw);
+    core::gDB->Close();
+    core::gDB.reset();
+    return gFailures ? 1 : 0;
+}
