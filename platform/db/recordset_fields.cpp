@@ -200,6 +200,22 @@ void Fields::index()
         r = RecentUtf8{};
 }
 
+namespace {
+
+// A name's slot among the recent ones is picked by its address, and its pair's other slot taken
+// when that one holds another name: literals side by side (the linker packs them) pick the same
+// slot, and with one slot each would put the other out at every read of a walk.
+template <typename Recent, typename At>
+Recent& RecentToFill(Recent* recent, size_t s, At at)
+{
+    Recent& own = recent[s];
+    Recent& other = recent[s ^ 1];
+    const bool ownTaken = own.at != nullptr && own.at != at;
+    return ownTaken && (other.at == nullptr || other.at == at) ? other : own;
+}
+
+} // namespace
+
 int Fields::lookup(const QString& name) const
 {
     const NameIndex& ix = *m_byName;
@@ -215,12 +231,14 @@ int Fields::lookup(const QString& name) const
 int Fields::findIndex(const QString& name) const
 {
     if (m_byName) {
-        Recent& r = m_recent[(quintptr(name.constData()) >> 4) & 3];
-        if (r.at == name.constData() && r.text.size() == name.size() &&
-            std::memcmp(r.text.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0)
-            return r.item;
+        const size_t s = (quintptr(name.constData()) >> 4) & 3;
+        for (const Recent* r : {&m_recent[s], &m_recent[s ^ 1]})
+            if (r->at == name.constData() && r->text.size() == name.size() &&
+                std::memcmp(r->text.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0)
+                return r->item;
         const int i = lookup(name);
         if (i >= 0) {
+            Recent& r = RecentToFill(m_recent, s, name.constData());
             r.at = name.constData();
             // A text the name owns is shared: changed in place it moves, so the address no
             // longer matches. Raw or literal data may change under it, so that is copied.
@@ -270,11 +288,15 @@ Field& Fields::findUtf8(const char* name)
     // Kept by address and text (the answer depends on the text alone), so that the next read of
     // the same literal costs a compare of a few bytes rather than a QString made and freed.
     if (m_byName && name) {
-        RecentUtf8& r = m_recentUtf8[(quintptr(name) >> 3) & 3];
+        const size_t s = (quintptr(name) >> 3) & 3;
+        const RecentUtf8& other = m_recentUtf8[s ^ 1];
+        if (other.at == name && std::strcmp(other.text.constData(), name) == 0)
+            return m_items[size_t(other.item)];
         const QString text = QString::fromUtf8(name);
         const int i = findIndex(text);
         if (i < 0)
             throw DbError(QStringLiteral("Item not found in this collection: '%1'.").arg(text));
+        RecentUtf8& r = RecentToFill(m_recentUtf8, s, name);
         r.at = name;
         r.text = QByteArray(name);
         r.item = i;
