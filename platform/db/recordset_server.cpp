@@ -209,6 +209,13 @@ void Recordset::openOnServer()
                     slotAt[size_t(plan.cols[i].slot)] = int(width++);
             }
         }
+        // The columns a row fills, picked once: a walk's row touches the few it reads, not all.
+        std::vector<size_t> cells, valued;
+        for (size_t i = 0; i < plan.cols.size(); ++i)
+            if (!plan.cols[i].byKey)
+                valued.push_back(i);
+            else if (at[i] >= 0)
+                cells.push_back(i);
         bool first = true, relearn = false;
         long keep = 0;
         std::vector<bool> typed;
@@ -233,15 +240,13 @@ void Recordset::openOnServer()
                     const int key = b == 0 ? rowidAt : m_bases[b].rowidSql;
                     m_rowids.push_back(key >= 0 && !r.isNull(row, key) ? r.int64(row, key) : 0);
                 }
-                for (size_t i = 0; i < m_cols.size(); ++i) {
-                    const Column& c = m_cols[i];
-                    if (c.byKey) {
-                        if (m_count < keep && at[i] >= 0) {
-                            m_cells.emplace_back();
-                            detail::CopyServerCell(r, row, at[i], m_cells.back(), m_arena);
-                        }
-                        continue;
+                if (m_count < keep)
+                    for (size_t i : cells) {
+                        m_cells.emplace_back();
+                        detail::CopyServerCell(r, row, at[i], m_cells.back(), m_arena);
                     }
+                for (size_t i : valued) {
+                    const Column& c = m_cols[i];
                     vb::Variant v = r.value(row, at[i], c.computed ? -1 : c.def.type);
                     const bool number = v.type() == vb::VarType::Double || v.type() == vb::VarType::Long;
                     if (c.dateValued && number)
