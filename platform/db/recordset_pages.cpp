@@ -88,16 +88,8 @@ void Recordset::loadPage(long first, long count)
         const size_t nk = m_keyCols.size();
         std::vector<std::pair<long long, long>> order;
         order.reserve(size_t(count));
-        QByteArray keys;
-        keys.reserve(int(count) * 8);
-        keys += '{';
-        for (long i = 0; i < count; ++i) {
+        for (long i = 0; i < count; ++i)
             order.emplace_back(rowid(first + i, 0), i);
-            if (i)
-                keys += ',';
-            keys += QByteArray::number(rowid(first + i, 0));
-        }
-        keys += '}';
         std::sort(order.begin(), order.end());
         QString names;
         m_pageWidth = 0;
@@ -116,9 +108,28 @@ void Recordset::loadPage(long first, long count)
         m_arena.clear();
         m_pageFirst = -1;
         m_pageCount = 0;
-        const detail::PgResult r =
-            m_db->server().exec(QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid = ANY($1::bigint[])").arg(names, m_bases[0].target),
-                                {vb::Variant(QString::fromLatin1(keys))}, m_source, detail::Reuse::Kept);
+        // Keys close together (a table's rows in the order of its key) are read as one range of
+        // the key's index, the rows between that the page lacks passed over below: the server
+        // looks each key of a list up from the index's root, some four times the cost of a row
+        // of a range. Keys far apart are looked up one by one.
+        const long long lo = order.empty() ? 0 : order.front().first, hi = order.empty() ? 0 : order.back().first;
+        detail::PgResult r;
+        if (hi - lo < 2LL * count) {
+            r = m_db->server().exec(QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid BETWEEN $1 AND $2").arg(names, m_bases[0].target),
+                                    {vb::Variant(int64_t(lo)), vb::Variant(int64_t(hi))}, m_source, detail::Reuse::Kept);
+        } else {
+            QByteArray keys;
+            keys.reserve(int(count) * 8);
+            keys += '{';
+            for (long i = 0; i < count; ++i) {
+                if (i)
+                    keys += ',';
+                keys += QByteArray::number(rowid(first + i, 0));
+            }
+            keys += '}';
+            r = m_db->server().exec(QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid = ANY($1::bigint[])").arg(names, m_bases[0].target),
+                                    {vb::Variant(QString::fromLatin1(keys))}, m_source, detail::Reuse::Kept);
+        }
         std::vector<unsigned char> seen(size_t(count), 0);
         for (int row = 0; row < r.rows(); ++row) {
             const long long key = r.int64(row, 0);
