@@ -510,6 +510,16 @@ TEST_P(DynasetTestBoth, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
     name[1] = QLatin1Char('x');
     EXPECT_EQ(rs->Fields().Find(name), nullptr);
     EXPECT_THROW((*rs)[name], db::DbError);
+    // UTF-8 names side by side, as the linker packs literals, read in turn; then one changed where it lies.
+    char packed[] = "AA\0BB\0aa\0bB";
+    for (int round = 0; round < 3; ++round)
+        for (int at : {0, 3, 6, 9})
+            EXPECT_EQ((*rs)[packed + at].toString(), at % 6 == 0 ? "3" : "row 3") << at;
+    packed[3] = 'A';
+    packed[4] = 'A';
+    EXPECT_EQ((*rs)[packed + 3].toLong(), 3);
+    packed[4] = 'x';
+    EXPECT_THROW((*rs)[packed + 3], db::DbError);
 }
 
 // A recordset of a few columns keeps values past its first page from the open; a write made
@@ -597,6 +607,41 @@ TEST_P(DynasetTestBoth, AnUnorderedReadFromAnIndexShowsWritesPastItsFirstPage)
         EXPECT_TRUE(rs->Bof());
         EXPECT_EQ(at, 0u);
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A later page shows the rows of its keys alone, whether its keys lie close together (read as a
+// range of the key, over rows the recordset leaves out) or far apart (looked up one by one).
+TEST_P(DynasetTestBoth, ALaterPageShowsItsOwnRowsWhereverItsKeysLie)
+{
+    const char* cases[] = {
+        "SELECT * FROM Big WHERE N Mod 7 <> 0", // the second page's keys: every row but a seventh
+        "SELECT * FROM Big WHERE N Mod 7 <> 0 ORDER BY N Mod 3, N", // spread over the table
+    };
+    for (const char* sql : cases) {
+        SCOPED_TRACE(sql);
+        cv->Execute("UPDATE Big SET Label = 'row ' & N");
+        auto rs = cv->OpenRecordset(sql);
+        ASSERT_EQ(rs->RecordCount(), kRows - kRows / 7);
+        // Past the first page: a row left out changed, a row shown changed and one deleted.
+        auto other = Station();
+        other->Execute("UPDATE Big SET Label = 'changed' WHERE N IN (4004, 4001)");
+        other->Execute("DELETE FROM Big WHERE N = 4007");
+        std::set<long> seen;
+        long wrong = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const long n = long((*rs)["N"].toLong());
+            seen.insert(n);
+            const QString label = (*rs)["Label"].toString();
+            if ((n % 7 == 0 || long((*rs)["ID"].toLong()) != n || label != (n == 4001 ? QStringLiteral("changed") : QStringLiteral("row %1").arg(n))) &&
+                ++wrong < 5)
+                ADD_FAILURE() << n << " " << label.toStdString();
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(long(seen.size()), kRows - kRows / 7 - 1);
+        EXPECT_FALSE(seen.count(4007));
+        EXPECT_EQ(rs->RecordCount(), kRows - kRows / 7 - 1);
+        other->Execute("INSERT INTO Big (ID, N, Label) VALUES (4007, 4007, 'row 4007')");
     }
 }
 
