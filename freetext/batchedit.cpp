@@ -2,11 +2,11 @@
 
 #include "core/globals.h"
 #include "db/db.h"
-#include "refdata/lookups.h"
 #include "ui/modal.h"
 #include "vb/vb.h"
 
 #include <QHash>
+#include <iterator>
 
 using namespace core;
 
@@ -22,25 +22,13 @@ const QString kCollectionDate = QStringLiteral("CDate(IIf(So.[CDate] = '' Or So.
 const QString kDeliveries = QStringLiteral("(So.Status <= 15 AND ") + kDeliveryDate + QStringLiteral(" Between ? And ?)");
 const QString kCollections = QStringLiteral("(So.Status = 25 AND ") + kCollectionDate + QStringLiteral(" Between ? And ?)");
 
-// A number's name looked up once per load.
-class NameCache {
-public:
-    NameCache(db::Database& d, QString (*lookUp)(db::Database&, int32_t)) : m_d(d), m_lookUp(lookUp) {}
-    QString operator()(int32_t n)
-    {
-        auto it = m_names.constFind(n);
-        if (it == m_names.constEnd())
-            it = m_names.insert(n, m_lookUp(m_d, n));
-        return *it;
-    }
-
-private:
-    db::Database& m_d;
-    QString (*m_lookUp)(db::Database&, int32_t);
-    QHash<int32_t, QString> m_names;
-};
-
-QString TypeShortName(db::Database& d, int32_t typesNo) { return refdata::GetTypeDesc(d, typesNo); }
+// The names of every row of a small table by number: skip types and lorries, read once per load.
+QHash<int64_t, QString> NamesByNumber(db::Database& d, const QString& sql)
+{
+    QHash<int64_t, QString> names;
+    d.ReadRows(sql, {}, [&](const db::RowView& row) { names.insert(row.Long(0), row.Text(1)); });
+    return names;
+}
 
 } // namespace
 
@@ -50,7 +38,8 @@ QString BatchAddress(const QString& dAdr, const QString& dPc)
     return (cut < 0 ? dAdr : dAdr.left(cut)) + QStringLiteral(", ") + dPc;
 }
 
-std::vector<BatchRow> LoadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to)
+void ReadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to, int slice,
+                   const std::function<void(std::vector<BatchRow>&&)>& each)
 {
     const vb::Variant first = vb::Variant::fromDate(vb::DateToSerial(from));
     const vb::Variant last = vb::Variant::fromDate(vb::DateToSerial(to));
@@ -78,40 +67,47 @@ std::vector<BatchRow> LoadBatchRows(db::Database& d, BatchSelection selection, c
             QStringLiteral(") AND ") + where;
     for (qsizetype i = 0; i < found.size(); ++i)
         params.insert(params.begin() + 2 * i, {first, last});
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, "
-                                              "So.DLorry, So.CLorry FROM So WHERE ")
-                                   + where + QStringLiteral(" ORDER BY So.SoNo"),
-                               params);
+    const QHash<int64_t, QString> skips = NamesByNumber(d, QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE TypesNo > 0"));
+    const QHash<int64_t, QString> lorries = NamesByNumber(d, QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo > 0"));
     // The price is the order's value with VAT from its lines (the order forms leave So.SkipPr
-    // unwritten); an order without lines shows SkipPr as stored.
-    QHash<int32_t, double> values;
-    d.ReadRows(QStringLiteral("SELECT SOItems.SoNo, Sum(SOItems.Net) AS N, Sum(SOItems.VATAmt) AS V "
-                              "FROM SOItems INNER JOIN So ON SOItems.SoNo = So.SoNo WHERE ")
-                   + where + QStringLiteral(" GROUP BY SOItems.SoNo"),
-               params, [&](const db::RowView& row) {
-                   values.insert(int32_t(row.Long(0)), row.Number(1) + row.Number(2));
-               });
-    db::Fields& f = rs->Fields();
-    enum { SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry };
-    NameCache skip(d, &TypeShortName);
-    NameCache lorry(d, &refdata::GetLorryReg);
+    // unwritten); an order without lines shows SkipPr as stored. One read, in ticket order, so
+    // that the first rows go out while the rest are still to come.
+    enum { SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, Lines };
     std::vector<BatchRow> rows;
-    rows.reserve(size_t(rs->RecordCount()));
-    for (; !rs->Eof(); rs->MoveNext()) {
-        BatchRow r;
-        r.soNo = int32_t(f[SoNo].toLong());
-        r.cells[bcTicket] = QString::number(r.soNo);
-        r.cells[bcAddress] = BatchAddress(f[DAdr].toString(), f[DPc].toString());
-        r.cells[bcTel] = f[DTel].toString();
-        r.cells[bcSkip] = skip(int32_t(f[TypesNo].toLong()));
-        const auto value = values.constFind(r.soNo);
-        r.cells[bcPrice] = value != values.constEnd() ? vb::Format(*value, QStringLiteral("0.00")) : f[SkipPr].toString();
-        r.cells[bcOnRoad] = f[OnRoad].toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
-        r.cells[bcDelLorry] = lorry(int32_t(f[DLorry].toLong()));
-        r.cells[bcColLorry] = lorry(int32_t(f[CLorry].toLong()));
-        rows.push_back(std::move(r));
-    }
-    return rows;
+    rows.reserve(size_t(slice));
+    d.ReadRows(QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, So.DLorry, So.CLorry, "
+                              "(SELECT Sum(Nz(SOItems.Net, 0) + Nz(SOItems.VATAmt, 0)) FROM SOItems WHERE SOItems.SoNo = So.SoNo) "
+                              "FROM So WHERE ")
+                   + where + QStringLiteral(" ORDER BY So.SoNo"),
+               params, [&](const db::RowView& f) {
+                   BatchRow r;
+                   r.soNo = int32_t(f.Long(SoNo));
+                   r.cells[bcTicket] = QString::number(r.soNo);
+                   r.cells[bcAddress] = BatchAddress(f.Text(DAdr), f.Text(DPc));
+                   r.cells[bcTel] = f.Text(DTel);
+                   r.cells[bcSkip] = skips.value(f.Long(TypesNo));
+                   r.cells[bcPrice] = f.IsNull(Lines) ? f.Text(SkipPr) : vb::Format(f.Number(Lines), QStringLiteral("0.00"));
+                   r.cells[bcOnRoad] = f.Bool(OnRoad) ? QStringLiteral("Yes") : QStringLiteral("No");
+                   r.cells[bcDelLorry] = lorries.value(f.Long(DLorry));
+                   r.cells[bcColLorry] = lorries.value(f.Long(CLorry));
+                   rows.push_back(std::move(r));
+                   if (int(rows.size()) >= slice) {
+                       each(std::move(rows));
+                       rows.clear();
+                       rows.reserve(size_t(slice));
+                   }
+               });
+    if (!rows.empty())
+        each(std::move(rows));
+}
+
+std::vector<BatchRow> LoadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to)
+{
+    std::vector<BatchRow> all;
+    ReadBatchRows(d, selection, from, to, 4096, [&](std::vector<BatchRow>&& rows) {
+        all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    });
+    return all;
 }
 
 QString NotADateMessage(const QString& boxName, const QString& text)

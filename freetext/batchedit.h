@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -34,6 +35,10 @@ struct BatchRow {
 // The orders of the selection in the company database given whose date lies from..to (both days
 // included), in ticket order.
 std::vector<BatchRow> LoadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to);
+// The same rows read once through, handed to each `slice` at a time (the last slice fewer) as they
+// are read: the first go out before the rest are found.
+void ReadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to, int slice,
+                   const std::function<void(std::vector<BatchRow>&&)>& each);
 
 // The "Address" cell: the delivery address up to its first ", " (all of it when there is none),
 // then ", " and the postcode.

@@ -4,6 +4,8 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "db/background.h"
+#include "db/db.h"
 #include "freetext/pobatchgrid.h"
 #include "printing/dispatch.h"
 #include "shell/frmMain.h"
@@ -11,6 +13,8 @@
 #include "vb/vb.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -183,41 +187,80 @@ void frmBEdit::LoadBatchGrid()
         return;
     }
     m_editor->drop();
-    const uint64_t load = ++m_load;
-    std::vector<BatchRow> rows;
-    {
-        ui::WaitCursor wait;
-        rows = LoadBatchRows(*gDB, Selection(), *from, *to);
-    }
-    const int n = int(rows.size());
+    stopLoad();
     grid->clearContents();
     grid->setRowCount(0);
     selectionChanged();
-    lblRecs->setText(QString::number(n));
-    if (n == 0)
-        return;
-
+    lblRecs->setText(QStringLiteral("0"));
     enableSelections(false);
-    pb->setRange(0, n);
-    pb->setValue(0);
-    grid->setRowCount(n);
+    // The count is not known until the read ends: the bar shows that rows are coming.
+    pb->setRange(0, 0);
+
+    // The rows are read on a connection of their own and go in a slice at a time as they come,
+    // the window answering meanwhile; Esc, a new load or closing the window stops the read.
+    QEventLoop waiting;
+    m_waiting = &waiting;
+    const BatchSelection selection = Selection();
+    const QDate first = *from, last = *to;
+    m_read = std::make_unique<db::BackgroundRead>(
+        this, gDB->Name(),
+        [selection, first, last, this](db::Database& own, db::BackgroundRead::Job& job) {
+            ReadBatchRows(own, selection, first, last, kBatchSlice, [&](std::vector<BatchRow>&& rows) {
+                job.EndIfStopped();
+                auto slice = std::make_shared<std::vector<BatchRow>>(std::move(rows));
+                job.Hand([this, slice] { addRows(*slice); });
+            });
+        },
+        [this](const QString& error) {
+            finishLoad(true);
+            if (!error.isEmpty())
+                ui::MsgBox(error, ui::vbExclamation, QStringLiteral("Batch Edit"));
+        });
     QPointer<frmBEdit> alive(this);
-    for (int r = 0; r < n; ++r) {
+    waiting.exec();
+    if (alive && m_waiting == &waiting)
+        m_waiting = nullptr;
+}
+
+void frmBEdit::addRows(const std::vector<BatchRow>& rows)
+{
+    const int at = grid->rowCount();
+    grid->setRowCount(at + int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
         for (int c = 0; c < kBatchColumns; ++c)
-            SetGridCell(grid, r, c, rows[size_t(r)].cells[size_t(c)]);
-        pb->setValue(r + 1);
-        // The window stays live while the rows go in.
-        ui::DoEvents();
-        if (!alive || load != m_load)
-            return;
+            SetGridCell(grid, at + int(i), c, rows[i].cells[size_t(c)]);
+    lblRecs->setText(QString::number(grid->rowCount()));
+    emit rowsAdded(grid->rowCount());
+}
+
+void frmBEdit::finishLoad(bool whole)
+{
+    if (m_waiting) {
+        m_waiting->quit();
+        m_waiting = nullptr;
     }
-    // A column whose texts are wider than its design width grows to show them whole.
-    for (int c = 0; c < kBatchColumns; ++c)
-        grid->setColumnWidth(c, std::max(ui::TwipsToPixels(BatchColumns()[size_t(c)].twips),
-                                         static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c)));
-    enableSelections(true);
+    if (whole) {
+        // A column whose texts are wider than its design width grows to show them whole.
+        for (int c = 0; c < kBatchColumns; ++c)
+            grid->setColumnWidth(c, std::max(ui::TwipsToPixels(BatchColumns()[size_t(c)].twips),
+                                             static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c)));
+        enableSelections(true);
+    }
+    pb->setRange(0, 1);
     pb->setValue(0);
 }
+
+void frmBEdit::stopLoad()
+{
+    if (!m_read)
+        return;
+    m_read.reset();
+    // The rows read so far stay; the selections stay off, as the grid does not hold the whole
+    // selection.
+    finishLoad(false);
+}
+
+bool frmBEdit::Loading() const { return m_read && !m_read->Finished(); }
 
 std::vector<int32_t> frmBEdit::SelectedTickets() const
 {
@@ -269,11 +312,23 @@ void frmBEdit::selectionChanged()
     cmdPrnDel->setEnabled(any);
 }
 
+void frmBEdit::keyPressEvent(QKeyEvent* e)
+{
+    // Esc stops a load under way.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && Loading()) {
+        stopLoad();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void frmBEdit::closeEvent(QCloseEvent* e)
 {
-    ++m_load; // a fill under way stops
+    stopLoad();
     QWidget::closeEvent(e);
 }
+
+frmBEdit::~frmBEdit() = default;
 
 void ShowBatchEdit()
 {

@@ -10,7 +10,14 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
+namespace db {
+class BackgroundRead;
+}
+
+class QEventLoop;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -47,12 +54,22 @@ public:
 
     BatchSelection Selection() const;
     // Fills the grid for the dates shown and the selection chosen; nothing when a box is empty.
+    // Returns once the rows are in, or the fill is stopped (Esc, a new load, closing the window);
+    // the window answers meanwhile, the rows going in a slice at a time as they are read.
     void LoadBatchGrid();
+    bool Loading() const;
     // The tickets of the rows selected in the grid, top to bottom.
     std::vector<int32_t> SelectedTickets() const;
 
+    ~frmBEdit() override;
+
+signals:
+    // A slice of a load has gone in: the grid now shows that many rows.
+    void rowsAdded(int shown);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void SetupBatchGrid();
@@ -62,12 +79,18 @@ private:
     void selectionChanged();
     void commitEdit(int row, int col, const QString& text);
 
-    GridCellEditor* m_editor = nullptr;
+    void addRows(const std::vector<BatchRow>& rows);
+    // Ends the load's wait; a whole load also sizes the columns and turns the selections back on.
+    void finishLoad(bool whole);
+    void stopLoad();
 
-    // Each load's number: a load whose number is no longer the latest (a newer load started
-    // while it yielded, or the form closed) stops filling.
-    uint64_t m_load = 0;
+    GridCellEditor* m_editor = nullptr;
+    std::unique_ptr<db::BackgroundRead> m_read; // the load under way
+    QEventLoop* m_waiting = nullptr; // LoadBatchGrid's wait for it
 };
+
+// The rows a load hands to the grid at a time.
+constexpr int kBatchSlice = 200;
 
 // Shows the form, or brings its open instance to the front.
 void ShowBatchEdit();

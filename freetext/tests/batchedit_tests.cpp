@@ -29,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -40,6 +41,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 using namespace core;
 using namespace freetext;
@@ -591,29 +594,61 @@ TEST_P(BatchEditTestBoth, ALoadStartedWhileAnotherFillsReplacesItAndClosingStops
         orders.push_back({t, 15, "01/03/2026", vb::Variant(QStringLiteral("%1/04/2026").arg(t - 400, 2, 10, QLatin1Char('0'))), ""});
     add(orders);
 
+    // Runs what once, when the first slice of the load has gone in.
+    auto onFirstSlice = [](frmBEdit& form, std::function<void()> what) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(&form, &frmBEdit::rowsAdded, &form, [once, what] {
+            QObject::disconnect(*once);
+            what();
+        });
+    };
+
     frmBEdit f;
     f.show();
     setRange(f, "01/03/2026", "31/03/2026");
-    // While the March rows go in, the window stays live: the selections are off, the progress
-    // bar moves, and a load of April started then takes over the grid.
-    int seenProgress = -1;
-    bool selectionsOff = false;
-    QTimer::singleShot(0, &f, [&] {
-        seenProgress = f.pb->value();
+    // While the March rows go in, the window stays live: the first slice is shown with its count,
+    // the selections are off, the bar shows rows are coming, and a load of April started then
+    // takes over the grid.
+    int shownFirst = -1;
+    QString countFirst;
+    bool selectionsOff = false, busy = false;
+    onFirstSlice(f, [&] {
+        shownFirst = f.grid->rowCount();
+        countFirst = f.lblRecs->text();
         selectionsOff = !f.optBoth->isEnabled();
+        busy = f.Loading() && f.pb->maximum() == 0;
         setRange(f, "01/04/2026", "30/04/2026");
         f.cmdRun->click();
     });
     f.cmdRun->click();
-    EXPECT_GT(seenProgress, 0);
+    EXPECT_EQ(shownFirst, freetext::kBatchSlice);
+    EXPECT_EQ(countFirst, QString::number(freetext::kBatchSlice));
     EXPECT_TRUE(selectionsOff);
+    EXPECT_TRUE(busy);
     QStringList april;
     for (int t = 401; t <= 430; ++t)
         april << QString::number(t);
     EXPECT_EQ(shownTickets(f), april);
     EXPECT_EQ(f.lblRecs->text(), "30");
     EXPECT_TRUE(f.optBoth->isEnabled());
+    EXPECT_FALSE(f.Loading());
     EXPECT_EQ(f.pb->value(), 0);
+
+    // Esc stops the fill: the rows in so far stay, the selections stay off.
+    setRange(f, "01/03/2026", "31/03/2026");
+    onFirstSlice(f, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(f.grid, &esc);
+    });
+    f.cmdRun->click();
+    EXPECT_EQ(f.grid->rowCount(), freetext::kBatchSlice);
+    EXPECT_EQ(f.lblRecs->text(), QString::number(freetext::kBatchSlice));
+    EXPECT_FALSE(f.Loading());
+    EXPECT_FALSE(f.optBoth->isEnabled());
+    // The next load runs whole.
+    f.cmdRun->click();
+    EXPECT_EQ(f.grid->rowCount(), 400);
+    EXPECT_TRUE(f.optBoth->isEnabled());
 
     // Closing the window while it fills ends the fill.
     auto* closing = new frmBEdit;
@@ -621,15 +656,16 @@ TEST_P(BatchEditTestBoth, ALoadStartedWhileAnotherFillsReplacesItAndClosingStops
     closing->show();
     setRange(*closing, "01/03/2026", "31/03/2026");
     int rowsWhenClosed = -1;
-    QTimer::singleShot(0, closing, [&] {
+    onFirstSlice(*closing, [&] {
         rowsWhenClosed = closing->grid->rowCount();
         closing->close();
     });
     closing->cmdRun->click();
-    EXPECT_EQ(rowsWhenClosed, 400);
+    EXPECT_EQ(rowsWhenClosed, freetext::kBatchSlice);
     if (alive) {
         EXPECT_FALSE(alive->isVisible());
-        EXPECT_FALSE(alive->optDel->isEnabled()); // stopped before the end
+        EXPECT_EQ(alive->grid->rowCount(), freetext::kBatchSlice); // stopped before the end
+        EXPECT_FALSE(alive->optDel->isEnabled());
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
