@@ -4,6 +4,8 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "db/background.h"
+#include "db/db.h"
 #include "refdata/customercache.h"
 #include "reports/common.h"
 #include "reports/sonotinv.h"
@@ -11,12 +13,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
@@ -52,6 +57,9 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
     courier.setPointSizeF(8.25);
     txtLog->setFont(courier);
     txtLog->setReadOnly(true);
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->hide();
 
     auto* g = new QGridLayout(frame);
     g->addWidget(lblPeriodFrom, 0, 0);
@@ -76,6 +84,7 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
     outer->addWidget(txtLog, 1);
+    outer->addWidget(pb);
     resize(ui::TwipsToPixels(11000), ui::TwipsToPixels(7000));
 
     txtFrom->setText(GetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvFrom")));
@@ -124,19 +133,68 @@ void frmSONotInv::Run()
     c.showBlank = chkShowBlank->isChecked();
     c.statusNames = gOrderStatusList;
 
+    // The listing is made on a connection of its own and goes into the log a part at a time, the
+    // window answering meanwhile, with the count of orders listed; Esc or closing stops it.
     cmdRun->setEnabled(false);
-    ui::WaitCursor wait;
-    struct Enable {
-        QPushButton* b;
-        ~Enable() { b->setEnabled(true); }
-    } enable{cmdRun};
-    const QString block = SONotInvListing(*gDB, c, [] { ui::DoEvents(); });
+    pb->setRange(0, 0);
+    pb->setFormat(QStringLiteral("Reading the orders"));
+    pb->show();
+    QEventLoop waiting;
+    m_waiting = &waiting;
+    m_read = std::make_unique<db::BackgroundRead>(
+        this, gDB->Name(),
+        [c, this](db::Database& own, db::BackgroundRead::Job& job) {
+            WriteSONotInvListing(own, c, [&](const QString& text, long listed, long orders) {
+                job.EndIfStopped();
+                job.Hand([this, text, listed, orders] { addPart(text, listed, orders); });
+            });
+        },
+        [this](const QString& error) {
+            finishRun();
+            if (!error.isEmpty())
+                ui::MsgBox(error, ui::vbExclamation, QStringLiteral("Sales Orders Not Yet Invoiced"));
+        });
+    QPointer<frmSONotInv> alive(this);
+    waiting.exec();
+    if (alive && m_waiting == &waiting)
+        m_waiting = nullptr;
+}
+
+void frmSONotInv::addPart(const QString& text, long listed, long orders)
+{
+    if (orders > 0) {
+        pb->setRange(0, int(orders));
+        pb->setValue(int(listed));
+        pb->setFormat(QStringLiteral("%1 of %2 orders").arg(listed).arg(orders));
+    }
     txtLog->moveCursor(QTextCursor::End);
-    txtLog->insertPlainText(block);
-    txtLog->setFocus();
+    txtLog->insertPlainText(text);
     txtLog->moveCursor(QTextCursor::End);
     txtLog->ensureCursorVisible();
 }
+
+void frmSONotInv::finishRun()
+{
+    m_read.reset();
+    pb->hide();
+    cmdRun->setEnabled(true);
+    txtLog->setFocus();
+    if (m_waiting) {
+        m_waiting->quit();
+        m_waiting = nullptr;
+    }
+}
+
+bool frmSONotInv::Running() const { return m_read != nullptr; }
+
+void frmSONotInv::done(int r)
+{
+    if (Running())
+        finishRun();
+    QDialog::done(r);
+}
+
+frmSONotInv::~frmSONotInv() = default;
 
 } // namespace reports
 
@@ -144,9 +202,15 @@ namespace reports {
 
 void frmSONotInv::keyPressEvent(QKeyEvent* e)
 {
-    // Zap Log is the cancel button: Esc empties the log and keeps the form open.
+    // Esc stops a run under way, its lines so far kept; otherwise Zap Log is the cancel button:
+    // Esc empties the log and keeps the form open.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        cmdClear->click();
+        if (Running()) {
+            txtLog->insertPlainText(QStringLiteral("Stopped.\n"));
+            finishRun();
+        } else {
+            cmdClear->click();
+        }
         return;
     }
     QDialog::keyPressEvent(e);

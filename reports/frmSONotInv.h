@@ -6,8 +6,15 @@
 #include "core/formkit.h"
 
 #include <QDialog>
+#include <memory>
+
+namespace db {
+class BackgroundRead;
+}
 
 class QCheckBox;
+class QEventLoop;
+class QProgressBar;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -22,10 +29,13 @@ class frmSONotInv : public QDialog, public core::PeriodBox {
     Q_OBJECT
 public:
     explicit frmSONotInv(QWidget* owner = nullptr);
+    ~frmSONotInv() override;
 
     void SetRefEnabled();
     void SaveSONotInvParams();
+    // Adds the run's listing to the log; returns once it is in or stopped (Esc, closing).
     void Run();
+    bool Running() const;
 
     QLabel* lblRef;
     QComboBox* cboRef;
@@ -33,9 +43,19 @@ public:
     QRadioButton *optTrade, *optHouse;
     QPushButton *cmdHelp, *cmdRun, *cmdClear, *cmdExit;
     QPlainTextEdit* txtLog;
+    QProgressBar* pb; // the orders listed of those found, while a run is under way
+
+    void done(int r) override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void addPart(const QString& text, long listed, long orders);
+    void finishRun();
+
+    std::unique_ptr<db::BackgroundRead> m_read; // the run under way
+    QEventLoop* m_waiting = nullptr; // Run's wait for it
 };
 
 } // namespace reports

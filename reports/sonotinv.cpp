@@ -9,6 +9,7 @@
 #include "vb/vb.h"
 
 #include <QHash>
+#include <utility>
 #include <vector>
 
 using namespace core;
@@ -22,7 +23,7 @@ QString SONotInvHeader()
            QString(10, QLatin1Char(' '));
 }
 
-QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const std::function<void()>& yield)
+void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const SONotInvPart& each)
 {
     // Orders of customers of the chosen kind; a reference that two customers share lists each
     // order once. Asked of each order found, not as the list of every such customer.
@@ -92,12 +93,15 @@ QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const st
         Variant cuRef, dDate, typesNo, status, bAdr;
     };
     std::vector<Order> orders;
+    out += QLatin1Char('\n') + QString(h.size(), QLatin1Char('=')) + QStringLiteral("\n\n") + d + QLatin1Char('\n');
+    // The rule and the description go out before the orders are read.
+    each(std::exchange(out, QString()), 0, 0);
     company.ReadRows(sql, params, [&](const db::RowView& r) {
         orders.push_back({r.Value(0).toLong(), r.Value(1), r.Value(2), r.Value(3), r.Value(4), r.Value(5)});
     });
-    out += QLatin1Char('\n') + QString(h.size(), QLatin1Char('=')) + QStringLiteral("\n\n") + d + QLatin1Char('\n');
     if (orders.empty())
-        return out + QStringLiteral("Nothing to Invoice !\n");
+        return each(QStringLiteral("Nothing to Invoice !\n"), 0, 0);
+    const long total = long(orders.size());
 
     // The values and skip names of all the orders at once.
     QHash<int64_t, double> values;
@@ -132,9 +136,15 @@ QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const st
                 PadRight(ProperCaseAddress(o.bAdr.toString()), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');
         previous = cuRef;
-        if (yield && n % 100 == 0)
-            yield();
+        if (n % kSONotInvPart == 0 || n == total)
+            each(std::exchange(out, QString()), n, total);
     }
+}
+
+QString SONotInvListing(db::Database& company, const SONotInvChoice& c)
+{
+    QString out;
+    WriteSONotInvListing(company, c, [&](const QString& text, long, long) { out += text; });
     return out;
 }
 

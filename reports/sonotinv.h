@@ -30,7 +30,14 @@ struct SONotInvChoice {
 QString SONotInvHeader();
 
 // The block a run over the orders of company adds to the log: a rule, the description, the header and the lines, or
-// "Nothing to Invoice !". yield runs every few lines so the window stays live.
-QString SONotInvListing(db::Database& company, const SONotInvChoice& c, const std::function<void()>& yield = {});
+// "Nothing to Invoice !".
+QString SONotInvListing(db::Database& company, const SONotInvChoice& c);
+
+// The same block a part at a time, each with how many orders the lines so far list and how many
+// were found: the rule and the description first (0 of 0, before the orders are read), then the
+// header with the first lines, and kSONotInvPart lines more at a time.
+using SONotInvPart = std::function<void(const QString& text, long listed, long orders)>;
+constexpr long kSONotInvPart = 1000;
+void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const SONotInvPart& each);
 
 } // namespace reports

@@ -1,8 +1,18 @@
 #include "core/text.h"
+#include "reports/frmSONotInv.h"
 #include "reports/sonotinv.h"
 #include "reports/tests/fixture.h"
 #include "db/transaction.h"
 #include "testsupport/vmsteps.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 
 using namespace reports;
 using namespace reports::testing;
@@ -67,6 +77,56 @@ TEST_P(SONotInvTestBoth, ListingsOfOrdersNotInvoiced)
     house.ref = "ACME";
     EXPECT_EQ(SONotInvListing(db(), house), "\n" + QString(95, '=') + "\n\nFrom: 10/03/2024, To: End, Ref: ACME, Don't Show "
                                                                 "Blank Del Dates\nNothing to Invoice !\n");
+}
+
+// The form's log fills a part at a time while the window answers, the bar counting the orders
+// listed of those found; Esc stops the run with the lines so far kept, and the next run is whole.
+TEST_P(SONotInvTestBoth, TheFormFillsItsLogAPartAtATimeAndEscStopsIt)
+{
+    const int many = int(kSONotInvPart) + 500;
+    {
+        db::Transaction t(db());
+        auto order = db().Prepare("INSERT INTO So (CuRef, [Date], DDate, TypesNo, Status) VALUES ('ACME', '01/04/2024', '02/04/2024', 1, 5)");
+        for (int i = 0; i < many; ++i)
+            order->Execute({});
+        t.Commit();
+    }
+    SONotInvChoice all;
+    const QString whole = SONotInvListing(db(), all);
+    const long found = long(whole.count(QRegularExpression(QStringLiteral("^ *\\d+\\. "), QRegularExpression::MultilineOption)));
+    ASSERT_GT(found, kSONotInvPart);
+
+    frmSONotInv form;
+    form.txtFrom->clear();
+    form.txtTo->clear();
+    form.optTrade->setChecked(true);
+    QString barWhenStopped;
+    bool stopped = false;
+    QObject::connect(form.txtLog, &QPlainTextEdit::textChanged, &form, [&] {
+        if (stopped || !form.txtLog->toPlainText().contains(QStringLiteral("\n1000. ")))
+            return;
+        stopped = true;
+        barWhenStopped = form.pb->isVisible() ? form.pb->format() : QStringLiteral("hidden");
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&form, &esc);
+    });
+    form.show();
+    form.cmdRun->click();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(barWhenStopped, QStringLiteral("%1 of %2 orders").arg(kSONotInvPart).arg(found));
+    const QString partial = form.txtLog->toPlainText();
+    EXPECT_FALSE(partial.contains(QStringLiteral("\n1001. ")));
+    EXPECT_TRUE(partial.endsWith(QStringLiteral("Stopped.\n")));
+    EXPECT_FALSE(form.Running());
+    EXPECT_TRUE(form.cmdRun->isEnabled());
+    EXPECT_FALSE(form.pb->isVisible());
+
+    // Esc with no run under way zaps the log, as before; the next run lists every order.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &esc);
+    EXPECT_EQ(form.txtLog->toPlainText(), "");
+    form.cmdRun->click();
+    EXPECT_EQ(form.txtLog->toPlainText(), whole);
 }
 
 // A month's orders are found through the date indexes (the delivery date's, and the order
