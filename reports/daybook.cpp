@@ -553,9 +553,24 @@ QString DayBookTotalRow(const QString& label, double sum, double paid, bool item
 
 QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c)
 {
-    auto rs = place.db.OpenRecordset(
-        QStringLiteral("SELECT * FROM DayBook WHERE Stn = ? ORDER BY BTelFind, CDate([DDate]), SoNo"), {place.station});
-    if (rs->Eof())
+    // The columns the page shows, read once through: the table holds every column of the order,
+    // and a month's rows read whole, a page of keys and values at a time, stalled the window.
+    enum { SoNo, BTelFind, BPcFind, SkipPr, Paid, PaidAmt, DDate, Exch, BMobFind, DAdr, DNotes };
+    struct Row {
+        QString soNo, reg, kind, value, dDate, skip, details, notes;
+        bool paid;
+        double paidAmt;
+        int64_t exch;
+    };
+    std::vector<Row> rows;
+    place.db.ReadRows(QStringLiteral("SELECT SoNo, BTelFind, BPcFind, SkipPr, Paid, PaidAmt, DDate, Exch, BMobFind, DAdr, DNotes "
+                                     "FROM DayBook WHERE Stn = ? ORDER BY BTelFind, CDate([DDate]), SoNo"),
+                      {place.station}, [&](const db::RowView& r) {
+                          rows.push_back({r.Text(SoNo), r.Text(BTelFind).trimmed(), r.Text(BPcFind), r.Text(SkipPr), r.Text(DDate),
+                                          r.Text(BMobFind).trimmed(), r.Text(DAdr), r.Text(DNotes).trimmed(), r.Bool(Paid),
+                                          r.Number(PaidAmt), r.Long(Exch)});
+                      });
+    if (rows.empty())
         return QString();
 
     const bool hst = place.siteCode == QLatin1String("HSTR01");
@@ -578,12 +593,11 @@ QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c)
 
     int rowNo = 0;
     double sum = 0, paid = 0, grand = 0, grandPaid = 0;
-    QString group = rs->Fields()[QStringLiteral("BTelFind")].toString().trimmed();
+    QString group = rows.front().reg;
     page.Line(titleAndHeader(group));
-    for (; !rs->Eof(); rs->MoveNext()) {
-        auto text = [&](const char* column) { return (*rs)[QLatin1String(column)].toString(); };
+    for (const Row& r : rows) {
         ++rowNo;
-        const QString reg = text("BTelFind").trimmed();
+        const QString& reg = r.reg;
         if (reg != group) {
             page.Line(DayBookTotalRow(QString(), sum, paid, c.itemNo) + QStringLiteral("</TABLE><BR><BR>"));
             grand += sum;
@@ -593,37 +607,35 @@ QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c)
             page.Line(titleAndHeader(group));
         }
         const QString cls = RowClass(rowNo);
-        const bool delivery = text("BPcFind") == QLatin1String("D");
-        const double value = vb::Val(text("SkipPr"));
-        const PriceCell price = TallyPrice(delivery, value, (*rs)[QStringLiteral("Paid")].toBool(),
-                                           (*rs)[QStringLiteral("PaidAmt")].toDouble(), cls, sum, paid);
+        const bool delivery = r.kind == QLatin1String("D");
+        const double value = vb::Val(r.value);
+        const PriceCell price = TallyPrice(delivery, value, r.paid, r.paidAmt, cls, sum, paid);
         const QString& priceClass = price.cls;
         const QString& marker = price.marker;
-        const auto ddate = ReadDate(text("DDate"));
-        const int64_t exch = (*rs)[QStringLiteral("Exch")].toLong();
+        const auto ddate = ReadDate(r.dDate);
+        const int64_t exch = r.exch;
         QString row = QStringLiteral("<TR>");
         if (c.itemNo)
             row += QStringLiteral("<TD ALIGN='right'%1>%2</TD>").arg(cls).arg(rowNo);
-        row += QStringLiteral("<TD ALIGN='right'%1>%2</TD>").arg(cls, Esc(text("SoNo")));
+        row += QStringLiteral("<TD ALIGN='right'%1>%2</TD>").arg(cls, Esc(r.soNo));
         row += QStringLiteral("<TD%1>").arg(cls) +
                (delivery ? (exch > 0 ? QStringLiteral("EX<br />") + QString::number(exch) : QStringLiteral("Del"))
                          : QStringLiteral("Col")) +
                QStringLiteral("</TD>");
         row += QStringLiteral("<TD ALIGN='center'%1>").arg(cls) + (ddate ? PageWeekday(*ddate) : QString()) +
-               QStringLiteral("&nbsp;") + (ddate ? DayText(*ddate) : Esc(text("DDate"))) + QStringLiteral("</TD>");
-        row += QStringLiteral("<TD%1>").arg(cls) + EscNbsp(text("BMobFind").trimmed()) + QStringLiteral("</TD>");
+               QStringLiteral("&nbsp;") + (ddate ? DayText(*ddate) : Esc(r.dDate)) + QStringLiteral("</TD>");
+        row += QStringLiteral("<TD%1>").arg(cls) + EscNbsp(r.skip) + QStringLiteral("</TD>");
         row += QStringLiteral("<TD ALIGN='right'%1>").arg(priceClass) +
                (delivery ? QStringLiteral("&pound;&nbsp;") + PageMoney(value, "#.00") + marker : QStringLiteral("&nbsp;")) +
                QStringLiteral("</TD>");
-        row += QStringLiteral("<TD%1>").arg(cls) + Esc(text("DAdr")) + QStringLiteral("</TD>");
+        row += QStringLiteral("<TD%1>").arg(cls) + Esc(r.details) + QStringLiteral("</TD>");
         if (hst)
             for (int i = 0; i < 3; ++i)
                 row += QStringLiteral("<TD ALIGN='center'>") + vb::Replace(vb::Space(15), QStringLiteral(" "), QStringLiteral("&nbsp;")) +
                        QStringLiteral("</TD>");
         page.Line(row + QStringLiteral("</TR>"));
-        const QString notes = text("DNotes").trimmed();
-        if (c.notes && !notes.isEmpty())
-            page.Line(QStringLiteral("<TR><TD colspan='7'%1>Notes: ").arg(cls) + Esc(notes) + QStringLiteral("</TD></TR>"));
+        if (c.notes && !r.notes.isEmpty())
+            page.Line(QStringLiteral("<TR><TD colspan='7'%1>Notes: ").arg(cls) + Esc(r.notes) + QStringLiteral("</TD></TR>"));
     }
     grand += sum;
     grandPaid += paid;
