@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -190,6 +192,7 @@ void frmBEdit::LoadBatchGrid()
     stopLoad();
     grid->clearContents();
     grid->setRowCount(0);
+    m_widest.fill(0);
     selectionChanged();
     lblRecs->setText(QStringLiteral("0"));
     enableSelections(false);
@@ -226,9 +229,13 @@ void frmBEdit::addRows(const std::vector<BatchRow>& rows)
 {
     const int at = grid->rowCount();
     grid->setRowCount(at + int(rows.size()));
+    const QFontMetrics metrics(grid->font());
     for (size_t i = 0; i < rows.size(); ++i)
-        for (int c = 0; c < kBatchColumns; ++c)
-            SetGridCell(grid, at + int(i), c, rows[i].cells[size_t(c)]);
+        for (int c = 0; c < kBatchColumns; ++c) {
+            const QString& text = rows[i].cells[size_t(c)];
+            SetGridCell(grid, at + int(i), c, text);
+            m_widest[size_t(c)] = std::max(m_widest[size_t(c)], metrics.horizontalAdvance(text));
+        }
     lblRecs->setText(QString::number(grid->rowCount()));
     emit rowsAdded(grid->rowCount());
 }
@@ -240,10 +247,12 @@ void frmBEdit::finishLoad(bool whole)
         m_waiting = nullptr;
     }
     if (whole) {
-        // A column whose texts are wider than its design width grows to show them whole.
+        // A column whose texts are wider than its design width grows to show them whole: the
+        // widest text measured as the slices went in and the cell's margins, as the view's own
+        // size hint has them, which measured every row again at the end.
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
         for (int c = 0; c < kBatchColumns; ++c)
-            grid->setColumnWidth(c, std::max(ui::TwipsToPixels(BatchColumns()[size_t(c)].twips),
-                                             static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c)));
+            grid->setColumnWidth(c, std::max(ui::TwipsToPixels(BatchColumns()[size_t(c)].twips), m_widest[size_t(c)] + margins));
         enableSelections(true);
     }
     pb->setRange(0, 1);

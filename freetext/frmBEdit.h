@@ -9,6 +9,7 @@
 #include "freetext/batchedit.h"
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -87,6 +88,7 @@ private:
     GridCellEditor* m_editor = nullptr;
     std::unique_ptr<db::BackgroundRead> m_read; // the load under way
     QEventLoop* m_waiting = nullptr; // LoadBatchGrid's wait for it
+    std::array<int, kBatchColumns> m_widest{}; // each column's widest text so far, in pixels
 };
 
 // The rows a load hands to the grid at a time.
