@@ -136,7 +136,8 @@ void frmSONotInv::Run()
     // The listing is made on a connection of its own and goes into the log a part at a time, the
     // window answering meanwhile, with the count of orders listed; Esc or closing stops it.
     cmdRun->setEnabled(false);
-    pb->setRange(0, 0);
+    pb->setRange(0, 1);
+    pb->setValue(0);
     pb->setFormat(QStringLiteral("Reading the orders"));
     pb->show();
     QEventLoop waiting;
@@ -162,11 +163,15 @@ void frmSONotInv::Run()
 
 void frmSONotInv::addPart(const QString& text, long listed, long orders)
 {
-    if (orders > 0) {
+    if (listed > 0) {
         pb->setRange(0, int(orders));
         pb->setValue(int(listed));
         pb->setFormat(QStringLiteral("%1 of %2 orders").arg(listed).arg(orders));
+    } else if (orders > 0) {
+        pb->setFormat(QStringLiteral("Reading the orders: %1").arg(orders));
     }
+    if (text.isEmpty())
+        return;
     txtLog->moveCursor(QTextCursor::End);
     txtLog->insertPlainText(text);
     txtLog->moveCursor(QTextCursor::End);

@@ -98,6 +98,8 @@ void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const 
     each(std::exchange(out, QString()), 0, 0);
     company.ReadRows(sql, params, [&](const db::RowView& r) {
         orders.push_back({r.Value(0).toLong(), r.Value(1), r.Value(2), r.Value(3), r.Value(4), r.Value(5)});
+        if (orders.size() % kSONotInvPart == 0)
+            each(QString(), 0, long(orders.size()));
     });
     if (orders.empty())
         return each(QStringLiteral("Nothing to Invoice !\n"), 0, 0);
