@@ -7,6 +7,7 @@
 //   corvane_bench_batchedit [--company DIR] [--reps N]
 #include "bench/benchkit.h"
 #include "bench/generator.h"
+#include "bench/rawlists.h"
 
 #include "core/globals.h"
 #include "db/db.h"
@@ -34,83 +35,12 @@ using namespace benchkit;
 using freetext::BatchRow;
 using freetext::BatchSelection;
 
-// A stored "dd/MM/yyyy" text as "yyyyMMdd", so that raw SQL compares it as a date.
-QString SortableDate(const QString& text)
-{
-    return QStringLiteral("(substr(%1, 7, 4) || substr(%1, 4, 2) || substr(%1, 1, 2))").arg(text);
-}
-
-// The same selection in plain SQLite: the empty (or Null) date falls back to the order date.
-QString RawWhere(BatchSelection s)
-{
-    const QString del = SortableDate(QStringLiteral("CASE WHEN DDate = '' OR DDate IS NULL THEN \"Date\" ELSE DDate END"));
-    const QString col = SortableDate(QStringLiteral("CASE WHEN \"CDate\" = '' OR \"CDate\" IS NULL THEN \"Date\" ELSE \"CDate\" END"));
-    const QString deliveries = QStringLiteral("(Status <= 15 AND %1 BETWEEN ?1 AND ?2)").arg(del);
-    const QString collections = QStringLiteral("(Status = 25 AND %1 BETWEEN ?1 AND ?2)").arg(col);
-    // The tickets found first, as the routine does: the period in any date the order's is made
-    // of, each a range of its date index (bound as date serials, ?3 and ?4).
-    auto range = [](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), QLatin1String("?3 AND ?4")); };
-    QStringList found{range("\"Date\"")};
-    QString where;
-    switch (s) {
-    case BatchSelection::Deliveries:
-        found << range("DDate");
-        where = deliveries;
-        break;
-    case BatchSelection::Collections:
-        found << range("\"CDate\"");
-        where = collections;
-        break;
-    case BatchSelection::Both:
-        found << range("DDate") << range("\"CDate\"");
-        where = QStringLiteral("(") + deliveries + QStringLiteral(" OR ") + collections + QStringLiteral(")");
-        break;
-    }
-    return QStringLiteral("SoNo IN (SELECT SoNo FROM So WHERE ") + found.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") + where;
-}
-
 std::vector<BatchRow> RawRows(sqlite3* h, BatchSelection s, const QDate& from, const QDate& to)
 {
-    QHash<int, QString> skips, regs;
-    sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
-    while (sqlite3_step(st) == SQLITE_ROW)
-        skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
-    sqlite3_finalize(st);
-    st = Prepare(h, QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
-    while (sqlite3_step(st) == SQLITE_ROW)
-        regs.insert(sqlite3_column_int(st, 0), Text(st, 1));
-    sqlite3_finalize(st);
-    auto name = [](const QHash<int, QString>& names, int n) { return n > 0 ? names.value(n) : QString(); };
-
-    // The price is the order's value with VAT from its lines, SkipPr as stored when it has none.
-    st = Prepare(h, QStringLiteral("SELECT SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, "
-                                   "(SELECT Count(*) FROM SOItems I WHERE I.SoNo = So.SoNo), "
-                                   "(SELECT Sum(Net) FROM SOItems I WHERE I.SoNo = So.SoNo), "
-                                   "(SELECT Sum(VATAmt) FROM SOItems I WHERE I.SoNo = So.SoNo) FROM So WHERE %1 ORDER BY SoNo")
-                        .arg(RawWhere(s)));
-    const QByteArray f = from.toString(QStringLiteral("yyyyMMdd")).toUtf8(), t = to.toString(QStringLiteral("yyyyMMdd")).toUtf8();
-    sqlite3_bind_text(st, 1, f.constData(), f.size(), SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_STATIC);
-    sqlite3_bind_double(st, 3, vb::DateToSerial(from));
-    sqlite3_bind_double(st, 4, vb::DateToSerial(to));
+    RawBatch raw(h, s, from, to);
     std::vector<BatchRow> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        BatchRow r;
-        r.soNo = sqlite3_column_int(st, 0);
-        r.cells[freetext::bcTicket] = QString::number(r.soNo);
-        r.cells[freetext::bcAddress] = freetext::BatchAddress(Text(st, 1), Text(st, 2));
-        r.cells[freetext::bcTel] = Text(st, 3);
-        r.cells[freetext::bcSkip] = name(skips, sqlite3_column_int(st, 4));
-        r.cells[freetext::bcPrice] = sqlite3_column_int(st, 9) > 0
-                                         ? vb::Format(sqlite3_column_double(st, 10) + sqlite3_column_double(st, 11), QStringLiteral("0.00"))
-                                     : sqlite3_column_type(st, 5) == SQLITE_NULL ? QString()
-                                                                                 : vb::CStr(sqlite3_column_double(st, 5));
-        r.cells[freetext::bcOnRoad] = sqlite3_column_int(st, 6) ? QStringLiteral("Yes") : QStringLiteral("No");
-        r.cells[freetext::bcDelLorry] = name(regs, sqlite3_column_int(st, 7));
-        r.cells[freetext::bcColLorry] = name(regs, sqlite3_column_int(st, 8));
-        rows.push_back(std::move(r));
-    }
-    sqlite3_finalize(st);
+    while (raw.Next())
+        rows.push_back(raw.Row());
     return rows;
 }
 

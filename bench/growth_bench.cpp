@@ -1,7 +1,8 @@
 // corvane_bench_growth: period work on a firm's whole history. Each row runs the routine the form
 // calls, on the generated company of the size asked for (100,000 orders unless told), and its
 // median must stay under the row's limit: period work should cost what its period holds, not
-// what the years behind it hold.
+// what the years behind it hold. The diary's work table holds the live orders, the same 2,000 at
+// every size, and its limit is the goal itself; it is also held within 3x of raw SQLite.
 //
 //   corvane_bench_growth [--company DIR] [--orders N] [--reps N] [--only TEXT]
 //
@@ -14,11 +15,13 @@
 // The company is made once per size, in DIR (by default bench-growth-<orders> beside the bench
 // folder), and kept; its last 2,000 orders are made live around the day of the run.
 #include "bench/benchkit.h"
+#include "bench/rawdiary.h"
 #include "bench/generator.h"
 
 #include "core/globals.h"
 #include "customers/custdata.h"
 #include "db/db.h"
+#include "despatch/diary.h"
 #include "despatch/joblist.h"
 #include "freetext/batchedit.h"
 #include "invoicing/generate.h"
@@ -100,6 +103,29 @@ int main(int argc, char** argv)
         const auto t = Measure(reps, [&] { despatch::BuildDespatchList(d, core::gStationID, today); });
         jobs = long(d.Value(QStringLiteral("SELECT Count(*) FROM ") + despatch::JobTableName(core::gStationID)).toLong());
         GoalRow(QStringLiteral("despatch list build"), t, 0.3, jobs > 1, QStringLiteral("%1 jobs").arg(jobs));
+    }
+
+    // The schedule diary's work table: the live orders read through the status index, the same
+    // whatever the years behind them, against the same read and work through the C API.
+    if (options.wants(QStringLiteral("diary work table"))) {
+        core::gDBFile = cv;
+        core::gMiscDBFile = QDir(options.company).filePath(schema::MiscFileName);
+        despatch::EnsureDiaryTemplate(d);
+        sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READWRITE, d.handle());
+        sqlite3* rawMisc = OpenRawMisc(core::gMiscDBFile, cv);
+        long rows = 0;
+        despatch::BuildDiaryData(core::ProgramReportPlace(), today);
+        RawDiary(raw, rawMisc, today);
+        const auto t = InTurn(reps, [&] { despatch::BuildDiaryData(core::ProgramReportPlace(), today); },
+                              [&] { rows = RawDiary(raw, rawMisc, today); });
+        const double ratio = Median(t.layer) / Median(t.raw);
+        gFailures += ratio <= 3 ? 0 : 1;
+        GoalRow(QStringLiteral("diary work table"), t.layer, 0.5, rows > 0,
+                QStringLiteral("%1 rows; raw %2, %3x%4").arg(rows).arg(Ms(Median(t.raw))).arg(ratio, 0, 'f', 2)
+                    .arg(ratio <= 3 ? QString() : QStringLiteral(" (over 3x: FAIL)")));
+        Exec(rawMisc, QStringLiteral("DROP TABLE RAW_DD"));
+        sqlite3_close(rawMisc);
+        sqlite3_close(raw);
     }
 
     // Invoice runs by customer over the credit-account orders of a month and of a day; each run

@@ -6,6 +6,7 @@
 //   corvane_bench_reports [--company DIR] [--reps N]
 #include "bench/benchkit.h"
 #include "bench/generator.h"
+#include "bench/rawlists.h"
 
 #include "core/dates.h"
 #include "core/globals.h"
@@ -257,43 +258,12 @@ long RawDayBook(sqlite3* h, const QString& file, const QDate& from, const QDate&
     return n;
 }
 
-// The listing's work through the C API, the least raw SQLite needs for it: the orders not
-// invoiced of credit-account customers with a delivery date, each with its skip type's name and
-// its value summed from its lines in the same statement, by customer and ticket; then the same
-// fixed-width lines. A period is a range of the delivery date's index (with blank dates left out
-// the listing's date is the delivery date); without one a fifth of every order is listed, which
-// the orders read in stored order and then sorted find in half the time of a walk of the
-// customer index that reads the orders in its order, one page here and one there.
 QString RawNotInvoiced(sqlite3* h, const std::optional<QDate>& from, const std::optional<QDate>& to)
 {
-    QString sql = QStringLiteral("SELECT So.SoNo, So.CuRef, So.DDate, Types.\"Desc\", So.Status, So.BAdr, (SELECT total(Net) + total(VATAmt) "
-                                 "FROM SOItems WHERE SOItems.SoNo = So.SoNo) FROM So %1LEFT JOIN Types ON Types.TypesNo = So.TypesNo "
-                                 "WHERE (So.InvNo < 1 OR So.InvNo IS NULL) AND EXISTS (SELECT * FROM Customers WHERE "
-                                 "Customers.CuRef = So.CuRef AND Customers.Account) AND NOT (So.DDate = '' OR So.DDate IS NULL)")
-                      .arg(from || to ? QString() : QStringLiteral("NOT INDEXED "));
-    if (from || to)
-        sql += QStringLiteral(" AND ") + RawDateRange("So.DDate");
-    sqlite3_stmt* st = Prepare(h, sql + QStringLiteral(" ORDER BY So.CuRef, So.SoNo"));
-    if (from || to) {
-        sqlite3_bind_double(st, 1, from ? vb::DateToSerial(*from) : -657434.0);
-        sqlite3_bind_double(st, 2, to ? vb::DateToSerial(*to) : 2958465.0);
-    }
-    QString out, previous = QStringLiteral("#");
-    long n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++n;
-        const QString cuRef = Text(st, 1);
-        const QString ticket = vb::Format(double(sqlite3_column_int(st, 0)), QStringLiteral("#,###"));
-        QString line = core::PadLeft(QString::number(n), 4) + QStringLiteral(". ");
-        line += cuRef == previous ? core::PadLeft(ticket, 18) : core::PadRight(cuRef, 10) + core::PadLeft(ticket, 8);
-        line += QLatin1Char(' ') + core::PadRight(Text(st, 2), 10) + QLatin1Char(' ') + core::PadRight(Text(st, 3), 10) +
-                QLatin1Char(' ') + core::PadRight(core::StatusLongName(core::gOrderStatusList, sqlite3_column_int(st, 4)), 10) +
-                QLatin1Char(' ') + core::PadLeft(vb::Format(sqlite3_column_double(st, 6), QStringLiteral("#,###.00")), 10) +
-                QLatin1Char(' ') + core::PadRight(core::ProperCaseAddress(Text(st, 5)), 25) + QLatin1Char(' ');
-        out += line + QLatin1Char('\n');
-        previous = cuRef;
-    }
-    sqlite3_finalize(st);
+    RawNotInvoicedLines raw(h, from, to);
+    QString out;
+    while (raw.Next())
+        out += raw.Line() + QLatin1Char('\n');
     return out;
 }
 

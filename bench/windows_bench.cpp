@@ -10,18 +10,27 @@
 // The company is the one corvane_bench_growth makes and keeps (bench-growth-<orders>).
 #include "bench/benchkit.h"
 #include "bench/generator.h"
+#include "bench/rawlists.h"
 #include "bench/windowkit.h"
 
 #include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "freetext/frmBEdit.h"
 #include "freetext/frmTBrowse.h"
+#include "reports/frmSONotInv.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -121,6 +130,116 @@ void TicketBrowserShowAll(sqlite3* raw, long orders, int reps)
     windowkit::Row(QStringLiteral("ticket browser: Show All"), orders, layer, floor);
 }
 
+// A bare log box with a count below it, filled in slices from a zero timer.
+class BareLog {
+public:
+    BareLog()
+    {
+        log.resize(600, 400);
+        log.show();
+        count.show();
+    }
+    bool shown() const { return log.blockCount() > 1; }
+
+    QPlainTextEdit log;
+    QLabel count;
+    windowkit::SliceFill fill;
+};
+
+// Batch Edit: the deliveries and collections of a year, in ticket order.
+void BatchEditYear(sqlite3* raw, const QDate& from, const QDate& to, int reps)
+{
+    using freetext::BatchSelection;
+    freetext::frmBEdit form;
+    form.show();
+    form.txtStartDt->setText(from.toString(QStringLiteral("dd/MM/yyyy")));
+    form.txtEndDt->setText(to.toString(QStringLiteral("dd/MM/yyyy")));
+    form.optBoth->setChecked(true);
+    BareTree bare(freetext::kBatchColumns);
+    std::unique_ptr<RawBatch> reading;
+    auto counting = [&] {
+        reading.reset();
+        reading = std::make_unique<RawBatch>(raw, BatchSelection::Both, from, to);
+        bare.count.setText(QStringLiteral("0"));
+    };
+    auto slice = [&] {
+        QList<QTreeWidgetItem*> items;
+        bool more = true;
+        while (items.size() < windowkit::kSliceRows && (more = reading->Next())) {
+            const freetext::BatchRow r = reading->Row();
+            auto* item = new QTreeWidgetItem;
+            for (int c = 0; c < freetext::kBatchColumns; ++c)
+                item->setText(c, r.cells[size_t(c)]);
+            items << item;
+        }
+        bare.tree.addTopLevelItems(items);
+        bare.count.setText(QString::number(bare.tree.topLevelItemCount()));
+        return !more;
+    };
+    auto layerRun = [&] {
+        return windowkit::TimeWindow([&] { form.cmdRun->click(); }, [&] { return form.grid->rowCount() > 0; },
+                                     [&] { return !form.Loading() && form.grid->rowCount() > 0; });
+    };
+    auto floorRun = [&] {
+        return windowkit::TimeWindow([&] { bare.start(counting, slice); }, [&] { return bare.shown(); },
+                                     [&] { return bare.finished(); });
+    };
+    layerRun();
+    floorRun();
+    windowkit::Times layer, floor;
+    windowkit::InTurn(reps, layer, floor, layerRun, floorRun);
+    reading.reset();
+    if (bare.tree.topLevelItemCount() != form.grid->rowCount())
+        Die(QStringLiteral("Batch Edit listed %1 rows, the bare tree %2").arg(form.grid->rowCount()).arg(bare.tree.topLevelItemCount()));
+    windowkit::Row(QStringLiteral("Batch Edit: a year, both"), form.grid->rowCount(), layer, floor);
+}
+
+// Orders not invoiced: every credit-account order with no invoice, no period given.
+void OrdersNotInvoicedAll(sqlite3* raw, int reps)
+{
+    reports::frmSONotInv form;
+    form.txtFrom->clear();
+    form.txtTo->clear();
+    form.optTrade->setChecked(true);
+    form.show();
+    BareLog bare;
+    std::unique_ptr<RawNotInvoicedLines> reading;
+    long lines = 0;
+    auto slice = [&] {
+        QStringList part;
+        bool more = true;
+        while (part.size() < windowkit::kSliceRows && (more = reading->Next()))
+            part << reading->Line();
+        if (!part.isEmpty())
+            bare.log.appendPlainText(part.join(QLatin1Char('\n')));
+        lines += part.size();
+        bare.count.setText(QString::number(lines));
+        return !more;
+    };
+    auto layerRun = [&] {
+        form.txtLog->clear();
+        return windowkit::TimeWindow([&] { form.cmdRun->click(); }, [&] { return form.txtLog->blockCount() > 8; },
+                                     [&] { return !form.Running() && form.txtLog->blockCount() > 1; });
+    };
+    auto floorRun = [&] {
+        bare.log.clear();
+        return windowkit::TimeWindow(
+            [&] {
+                reading.reset();
+                reading = std::make_unique<RawNotInvoicedLines>(raw, std::nullopt, std::nullopt);
+                lines = 0;
+                bare.fill.start(slice);
+            },
+            [&] { return bare.shown(); }, [&] { return bare.fill.done(); });
+    };
+    layerRun();
+    floorRun();
+    windowkit::Times layer, floor;
+    windowkit::InTurn(reps, layer, floor, layerRun, floorRun);
+    reading.reset();
+    windowkit::Row(QStringLiteral("Orders not invoiced: no period"), lines, layer, floor);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,11 +254,18 @@ int main(int argc, char** argv)
     if (orders != size)
         Die(QStringLiteral("%1 holds %2 orders, not %3: remove the folder to make it again").arg(options.company).arg(orders).arg(size));
     sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READONLY, d.handle());
+    core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
 
     std::printf("Windows on a company of %ld orders\n", orders);
     windowkit::Header();
     if (options.wants(QStringLiteral("ticket browser")))
         TicketBrowserShowAll(raw, orders, options.reps);
+    if (options.wants(QStringLiteral("Batch Edit"))) {
+        const int year = bench::kLastOrderDate.year() - 1;
+        BatchEditYear(raw, QDate(year, 1, 1), QDate(year, 12, 31), options.reps);
+    }
+    if (options.wants(QStringLiteral("Orders not invoiced")))
+        OrdersNotInvoicedAll(raw, options.reps);
 
     sqlite3_close(raw);
     core::gDB->Close();

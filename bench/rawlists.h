@@ -1,0 +1,165 @@
+// Batch Edit's rows and the listing of orders not invoiced through SQLite's C API, read a row at
+// a time: for the benchmarks that hold the routines against them whole (corvane_bench_batchedit,
+// corvane_bench_reports) and the windows against a bare view filled in slices (corvane_bench_windows).
+#pragma once
+
+#include "bench/benchkit.h"
+
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/text.h"
+#include "freetext/batchedit.h"
+#include "vb/vb.h"
+
+#include <QDate>
+#include <QHash>
+#include <optional>
+#include <sqlite3.h>
+
+namespace benchkit {
+
+// A stored "dd/MM/yyyy" text as "yyyyMMdd", so that raw SQL compares it as a date.
+inline QString SortableDate(const QString& text)
+{
+    return QStringLiteral("(substr(%1, 7, 4) || substr(%1, 4, 2) || substr(%1, 1, 2))").arg(text);
+}
+
+// The same selection in plain SQLite: the empty (or Null) date falls back to the order date.
+inline QString RawBatchWhere(freetext::BatchSelection s)
+{
+    const QString del = SortableDate(QStringLiteral("CASE WHEN DDate = '' OR DDate IS NULL THEN \"Date\" ELSE DDate END"));
+    const QString col = SortableDate(QStringLiteral("CASE WHEN \"CDate\" = '' OR \"CDate\" IS NULL THEN \"Date\" ELSE \"CDate\" END"));
+    const QString deliveries = QStringLiteral("(Status <= 15 AND %1 BETWEEN ?1 AND ?2)").arg(del);
+    const QString collections = QStringLiteral("(Status = 25 AND %1 BETWEEN ?1 AND ?2)").arg(col);
+    // The tickets found first, as the routine does: the period in any date the order's is made
+    // of, each a range of its date index (bound as date serials, ?3 and ?4).
+    auto range = [](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), QLatin1String("?3 AND ?4")); };
+    QStringList found{range("\"Date\"")};
+    QString where;
+    switch (s) {
+    case freetext::BatchSelection::Deliveries:
+        found << range("DDate");
+        where = deliveries;
+        break;
+    case freetext::BatchSelection::Collections:
+        found << range("\"CDate\"");
+        where = collections;
+        break;
+    case freetext::BatchSelection::Both:
+        found << range("DDate") << range("\"CDate\"");
+        where = QStringLiteral("(") + deliveries + QStringLiteral(" OR ") + collections + QStringLiteral(")");
+        break;
+    }
+    return QStringLiteral("SoNo IN (SELECT SoNo FROM So WHERE ") + found.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") + where;
+}
+
+// Batch Edit's rows of a selection, one at a time in ticket order.
+class RawBatch {
+public:
+    RawBatch(sqlite3* h, freetext::BatchSelection s, const QDate& from, const QDate& to)
+    {
+        sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            m_skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
+        sqlite3_finalize(st);
+        st = Prepare(h, QStringLiteral("SELECT LorriesNo, Reg FROM Lorries"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            m_regs.insert(sqlite3_column_int(st, 0), Text(st, 1));
+        sqlite3_finalize(st);
+        // The price is the order's value with VAT from its lines, SkipPr as stored when it has none.
+        m_st = Prepare(h, QStringLiteral("SELECT SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, "
+                                         "(SELECT Count(*) FROM SOItems I WHERE I.SoNo = So.SoNo), "
+                                         "(SELECT Sum(Net) FROM SOItems I WHERE I.SoNo = So.SoNo), "
+                                         "(SELECT Sum(VATAmt) FROM SOItems I WHERE I.SoNo = So.SoNo) FROM So WHERE %1 ORDER BY SoNo")
+                              .arg(RawBatchWhere(s)));
+        m_from = from.toString(QStringLiteral("yyyyMMdd")).toUtf8();
+        m_to = to.toString(QStringLiteral("yyyyMMdd")).toUtf8();
+        sqlite3_bind_text(m_st, 1, m_from.constData(), int(m_from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_st, 2, m_to.constData(), int(m_to.size()), SQLITE_STATIC);
+        sqlite3_bind_double(m_st, 3, vb::DateToSerial(from));
+        sqlite3_bind_double(m_st, 4, vb::DateToSerial(to));
+    }
+    ~RawBatch() { sqlite3_finalize(m_st); }
+    RawBatch(const RawBatch&) = delete;
+    RawBatch& operator=(const RawBatch&) = delete;
+
+    bool Next() { return sqlite3_step(m_st) == SQLITE_ROW; }
+    freetext::BatchRow Row() const
+    {
+        auto name = [](const QHash<int, QString>& names, int n) { return n > 0 ? names.value(n) : QString(); };
+        sqlite3_stmt* st = m_st;
+        freetext::BatchRow r;
+        r.soNo = sqlite3_column_int(st, 0);
+        r.cells[freetext::bcTicket] = QString::number(r.soNo);
+        r.cells[freetext::bcAddress] = freetext::BatchAddress(Text(st, 1), Text(st, 2));
+        r.cells[freetext::bcTel] = Text(st, 3);
+        r.cells[freetext::bcSkip] = name(m_skips, sqlite3_column_int(st, 4));
+        r.cells[freetext::bcPrice] = sqlite3_column_int(st, 9) > 0
+                                         ? vb::Format(sqlite3_column_double(st, 10) + sqlite3_column_double(st, 11), QStringLiteral("0.00"))
+                                     : sqlite3_column_type(st, 5) == SQLITE_NULL ? QString()
+                                                                                 : vb::CStr(sqlite3_column_double(st, 5));
+        r.cells[freetext::bcOnRoad] = sqlite3_column_int(st, 6) ? QStringLiteral("Yes") : QStringLiteral("No");
+        r.cells[freetext::bcDelLorry] = name(m_regs, sqlite3_column_int(st, 7));
+        r.cells[freetext::bcColLorry] = name(m_regs, sqlite3_column_int(st, 8));
+        return r;
+    }
+
+private:
+    QHash<int, QString> m_skips, m_regs;
+    QByteArray m_from, m_to;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// The listing's work through the C API, the least raw SQLite needs for it: the orders not
+// invoiced of credit-account customers with a delivery date, each with its skip type's name and
+// its value summed from its lines in the same statement, by customer and ticket; then the same
+// fixed-width lines. A period is a range of the delivery date's index (with blank dates left out
+// the listing's date is the delivery date); without one a fifth of every order is listed, which
+// the orders read in stored order and then sorted find in half the time of a walk of the
+// customer index that reads the orders in its order, one page here and one there.
+class RawNotInvoicedLines {
+public:
+    RawNotInvoicedLines(sqlite3* h, const std::optional<QDate>& from, const std::optional<QDate>& to)
+    {
+        QString sql = QStringLiteral("SELECT So.SoNo, So.CuRef, So.DDate, Types.\"Desc\", So.Status, So.BAdr, (SELECT total(Net) + total(VATAmt) "
+                                     "FROM SOItems WHERE SOItems.SoNo = So.SoNo) FROM So %1LEFT JOIN Types ON Types.TypesNo = So.TypesNo "
+                                     "WHERE (So.InvNo < 1 OR So.InvNo IS NULL) AND EXISTS (SELECT * FROM Customers WHERE "
+                                     "Customers.CuRef = So.CuRef AND Customers.Account) AND NOT (So.DDate = '' OR So.DDate IS NULL)")
+                          .arg(from || to ? QString() : QStringLiteral("NOT INDEXED "));
+        if (from || to)
+            sql += QStringLiteral(" AND ") + RawDateRange("So.DDate");
+        m_st = Prepare(h, sql + QStringLiteral(" ORDER BY So.CuRef, So.SoNo"));
+        if (from || to) {
+            sqlite3_bind_double(m_st, 1, from ? vb::DateToSerial(*from) : -657434.0);
+            sqlite3_bind_double(m_st, 2, to ? vb::DateToSerial(*to) : 2958465.0);
+        }
+    }
+    ~RawNotInvoicedLines() { sqlite3_finalize(m_st); }
+    RawNotInvoicedLines(const RawNotInvoicedLines&) = delete;
+    RawNotInvoicedLines& operator=(const RawNotInvoicedLines&) = delete;
+
+    bool Next() { return sqlite3_step(m_st) == SQLITE_ROW; }
+    // The next order's line, without its line end.
+    QString Line()
+    {
+        sqlite3_stmt* st = m_st;
+        ++m_n;
+        const QString cuRef = Text(st, 1);
+        const QString ticket = vb::Format(double(sqlite3_column_int(st, 0)), QStringLiteral("#,###"));
+        QString line = core::PadLeft(QString::number(m_n), 4) + QStringLiteral(". ");
+        line += cuRef == m_previous ? core::PadLeft(ticket, 18) : core::PadRight(cuRef, 10) + core::PadLeft(ticket, 8);
+        line += QLatin1Char(' ') + core::PadRight(Text(st, 2), 10) + QLatin1Char(' ') + core::PadRight(Text(st, 3), 10) +
+                QLatin1Char(' ') + core::PadRight(core::StatusLongName(core::gOrderStatusList, sqlite3_column_int(st, 4)), 10) +
+                QLatin1Char(' ') + core::PadLeft(vb::Format(sqlite3_column_double(st, 6), QStringLiteral("#,###.00")), 10) +
+                QLatin1Char(' ') + core::PadRight(core::ProperCaseAddress(Text(st, 5)), 25) + QLatin1Char(' ');
+        m_previous = cuRef;
+        return line;
+    }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+    long m_n = 0;
+    QString m_previous = QStringLiteral("#");
+};
+
+} // namespace benchkit
