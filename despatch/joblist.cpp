@@ -175,6 +175,17 @@ std::vector<Job> ScheduleJobs(const std::vector<OrderDates>& orders, const QDate
     return jobs;
 }
 
+namespace {
+
+const QString kOrderDatesSql = QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So");
+
+} // namespace
+
+QString OpenWorkSql()
+{
+    return kOrderDatesSql + QStringLiteral(" WHERE Status < 15 OR CDate(DDate) >= ? OR CDate([Date]) >= ? OR CDate([CDate]) >= ?");
+}
+
 void BuildDespatchList(db::Database& d, const QString& station, const QDate& todayIn)
 {
     const QDate today = todayIn.isValid() ? todayIn : QDate::currentDate();
@@ -183,9 +194,9 @@ void BuildDespatchList(db::Database& d, const QString& station, const QDate& tod
 
     db::Transaction tx(d);
     std::vector<OrderDates> orders;
-    auto read = [&](const QString& where, const std::vector<vb::Variant>& params) {
+    auto read = [&](const QString& sql, const std::vector<vb::Variant>& params) {
         orders.clear();
-        d.ReadRows(QStringLiteral("SELECT SoNo, [Date], DDate, [CDate], Status, ColReq FROM So") + where, params,
+        d.ReadRows(sql, params,
                    [&](const db::RowView& r) {
                        orders.push_back({int32_t(r.Long(0)), r.Text(1), r.Text(2), r.Text(3), int(r.Long(4)), int(r.Long(5))});
                    });
@@ -196,9 +207,9 @@ void BuildDespatchList(db::Database& d, const QString& station, const QDate& tod
     // condition fail; every order is read then, and the schedule sees to the unreadable ones.
     const vb::Variant day = vb::Variant::fromDate(vb::DateToSerial(today));
     try {
-        read(QStringLiteral(" WHERE Status < 15 OR CDate(DDate) >= ? OR CDate([Date]) >= ? OR CDate([CDate]) >= ?"), {day, day, day});
+        read(OpenWorkSql(), {day, day, day});
     } catch (const db::DbError&) {
-        read(QString(), {});
+        read(kOrderDatesSql, {});
     }
     const std::vector<Job> jobs = ScheduleJobs(orders, today);
 

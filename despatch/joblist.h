@@ -29,6 +29,10 @@ namespace despatch {
 // "DM_" and the station ID; DbError when the ID cannot name a table.
 QString JobTableName(const QString& station);
 
+// The orders the list is built from: those that can hold a job, not yet delivered or with a date
+// from the day bound (three times) on, each condition a search of its own index.
+QString OpenWorkSql();
+
 // Rebuilds DM_<station> in d from its orders in one transaction, so nobody ever reads it half
 // built. today: the day the schedule is for (the current date when not valid).
 void BuildDespatchList(db::Database& d, const QString& station, const QDate& today = QDate());

@@ -4,6 +4,7 @@
 #include "despatch/diary.h"
 #include "despatch/diarypage.h"
 #include "despatch/install.h"
+#include "despatch/joblist.h"
 #include "despatch/tests/despatch_fixture.h"
 #include "shell/frmMain.h"
 #include "sys/system.h"
@@ -654,6 +655,7 @@ TEST_F(DiaryTest, LiveOrdersAreFoundThroughAnIndexNotAWalkOfTheHistory)
         {"the skips hired out", LiveOrdersSql(DiaryKind::HiredOut)},
         {"the diary page's ticket details", TicketDetailsSql()},
         {"the exchanges of the drivers' day list", ExchangedTicketsSql()},
+        {"the schedule's open work", OpenWorkSql()},
     };
     for (const auto& read : reads) {
         SCOPED_TRACE(read.name);
