@@ -30,6 +30,7 @@
 #include "reports/daybook.h"
 #include "reports/sonotinv.h"
 #include "schema/schema.h"
+#include "sys/system.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,6 +173,32 @@ int main(int argc, char** argv)
         long rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c);
         const auto t = Measure(reps, [&] { rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c); });
         GoalRow(QString::fromLatin1(name), t, Scaled(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
+    }
+
+    // The Day Book's page of the month from its work table, as Browse writes it (the browser not
+    // started): the rows read and the page written.
+    if (options.wants(QStringLiteral("Day Book page, one month"))) {
+        const reports::DayBookChoice c{monthFrom, monthTo, QString(), QString(), true, true, true, true};
+        const long rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c);
+        const reports::DayBookPageChoice page{Text(monthFrom), Text(monthTo), monthFrom, monthTo, QString(), QString(), true, true};
+        const sys::LaunchHook previous = sys::SetLaunchHook([](const sys::Launch&) { return true; });
+        QString path;
+        // The longest stretch without a turn of the window's events: from the start to the first
+        // yield, between two, or from the last to the end.
+        double still = 0;
+        const auto t = Measure(reps, [&] {
+            auto last = Clock::now();
+            auto gap = [&] {
+                const auto now = Clock::now();
+                still = std::max(still, std::chrono::duration<double>(now - last).count());
+                last = now;
+            };
+            path = reports::WriteDayBookHtml(core::ProgramReportPlace(), page, gap);
+            gap();
+        });
+        sys::SetLaunchHook(previous);
+        GoalRow(QStringLiteral("Day Book page, one month"), t, Scaled(0.3, size), !path.isEmpty(),
+                QStringLiteral("%1 rows; still at most %2").arg(rows).arg(Ms(still)));
     }
 
     // Batch Edit's rows of a month (deliveries and collections) and the listing of a month's

@@ -551,7 +551,7 @@ QString DayBookTotalRow(const QString& label, double sum, double paid, bool item
 
 } // namespace
 
-QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c)
+QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c, const std::function<void()>& yield)
 {
     // The columns the page shows, read once through: the table holds every column of the order,
     // and a month's rows read whole, a page of keys and values at a time, stalled the window.
@@ -636,6 +636,8 @@ QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c)
         page.Line(row + QStringLiteral("</TR>"));
         if (c.notes && !r.notes.isEmpty())
             page.Line(QStringLiteral("<TR><TD colspan='7'%1>Notes: ").arg(cls) + Esc(r.notes) + QStringLiteral("</TD></TR>"));
+        if (yield && rowNo % kDayBookPageRows == 0)
+            yield();
     }
     grand += sum;
     grandPaid += paid;

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 namespace reports {
 
@@ -47,6 +48,8 @@ struct DayBookPageChoice {
 
 // Writes the station's Day Book rows of the place's company as the page "DB_<station>.htm",
 // grouped by lorry with group and grand totals, and opens it in the browser. Returns the page's path, or "" when there are no rows.
-QString WriteDayBookHtml(const core::ReportPlace& place, const DayBookPageChoice& c);
+// yield runs after every kDayBookPageRows rows made, so that the window stays live.
+constexpr int kDayBookPageRows = 1000;
+QString WriteDayBookHtml(const core::ReportPlace& place, const DayBookPageChoice& c, const std::function<void()>& yield = {});
 
 } // namespace reports

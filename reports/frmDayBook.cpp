@@ -161,7 +161,14 @@ void frmDayBook::Browse()
     const DayBookPageChoice page{txtFrom->text(), txtTo->text(), *ReadDate(txtFrom->text()), *ReadDate(txtTo->text()),
                                  cboSkip->currentText().trimmed(), cboLorry->currentText().trimmed(),
                                  chkItmNo->isChecked(), chkNotes->isChecked()};
-    if (WriteDayBookHtml(ProgramReportPlace(), page).isEmpty()) {
+    // The window answers while the page is made; its buttons wait until it is written.
+    setEnabled(false);
+    QPointer<frmDayBook> alive(this);
+    const QString path = WriteDayBookHtml(ProgramReportPlace(), page, [] { ui::DoEvents(); });
+    if (!alive)
+        return;
+    setEnabled(true);
+    if (path.isEmpty()) {
         wait.restore();
         ui::MsgBox(QStringLiteral("No Enteries found between %1 and %2 !").arg(txtFrom->text(), txtTo->text()),
                    ui::vbInformation, QStringLiteral("Day Book"));
