@@ -60,6 +60,11 @@ public:
     }
     bool shown() const { return tree.topLevelItemCount() > 0; }
     bool finished() const { return fill.done(); }
+    // One timed fill, as a row's floor.
+    windowkit::Run run(const std::function<void()>& counting, const std::function<bool()>& slice)
+    {
+        return windowkit::TimeWindow([&] { start(counting, slice); }, [this] { return shown(); }, [this] { return finished(); });
+    }
 
     QTreeWidget tree;
     QLabel count;
@@ -68,6 +73,16 @@ public:
 private:
     QList<QTreeWidgetItem*> m_old;
 };
+
+// A row's window and its floor: one untimed run of each first (the pages both read are then in
+// the system's cache alike), then reps of each in turn.
+void Compare(int reps, windowkit::Times& layer, windowkit::Times& floor, const std::function<windowkit::Run()>& layerRun,
+             const std::function<windowkit::Run()>& floorRun)
+{
+    layerRun();
+    floorRun();
+    windowkit::InTurn(reps, layer, floor, layerRun, floorRun);
+}
 
 // The text the ticket browser's Show All lists for a name: "" for no value, "-" for an empty one.
 QString ListedName(sqlite3_stmt* st, int c)
@@ -115,15 +130,8 @@ void TicketBrowserShowAll(sqlite3* raw, long orders, int reps)
         return windowkit::TimeWindow([&] { form.cmdShowAll->click(); }, [&] { return form.lvw->topLevelItemCount() > 0; },
                                      [&] { return form.lvw->topLevelItemCount() == orders; });
     };
-    auto floorRun = [&] {
-        return windowkit::TimeWindow([&] { bare.start(counting, slice); }, [&] { return bare.shown(); },
-                                     [&] { return bare.finished(); });
-    };
-    // One untimed run of each first: the pages both read are then in the system's cache alike.
-    layerRun();
-    floorRun();
     windowkit::Times layer, floor;
-    windowkit::InTurn(reps, layer, floor, layerRun, floorRun);
+    Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
     sqlite3_finalize(page);
     if (bare.tree.topLevelItemCount() != orders)
         Die(QStringLiteral("the bare tree listed %1 of %2 orders").arg(bare.tree.topLevelItemCount()).arg(orders));
@@ -180,14 +188,8 @@ void BatchEditYear(sqlite3* raw, const QDate& from, const QDate& to, int reps)
         return windowkit::TimeWindow([&] { form.cmdRun->click(); }, [&] { return form.grid->rowCount() > 0; },
                                      [&] { return !form.Loading() && form.grid->rowCount() > 0; });
     };
-    auto floorRun = [&] {
-        return windowkit::TimeWindow([&] { bare.start(counting, slice); }, [&] { return bare.shown(); },
-                                     [&] { return bare.finished(); });
-    };
-    layerRun();
-    floorRun();
     windowkit::Times layer, floor;
-    windowkit::InTurn(reps, layer, floor, layerRun, floorRun);
+    Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
     reading.reset();
     if (bare.tree.topLevelItemCount() != form.grid->rowCount())
         Die(QStringLiteral("Batch Edit listed %1 rows, the bare tree %2").arg(form.grid->rowCount()).arg(bare.tree.topLevelItemCount()));
@@ -232,10 +234,8 @@ void OrdersNotInvoicedAll(sqlite3* raw, int reps)
             },
             [&] { return bare.shown(); }, [&] { return bare.fill.done(); });
     };
-    layerRun();
-    floorRun();
     windowkit::Times layer, floor;
-    windowkit::InTurn(reps, layer, floor, layerRun, floorRun);
+    Compare(reps, layer, floor, layerRun, floorRun);
     reading.reset();
     windowkit::Row(QStringLiteral("Orders not invoiced: no period"), lines, layer, floor);
 }
