@@ -303,7 +303,7 @@ int main(int argc, char** argv)
                     v.paid = true;
                     v.paidAmt = QString::number(collection->loaded.orderValue, 'f', 2);
                     v.pmtStatus = 25;
-                    if (!despatch::SaveCollectionOrder(*core::gDB, v, collection->loaded))
+                    if (!despatch::SaveCollectionOrder(*core::gDB, core::gStationID, v, collection->loaded))
                         throw std::runtime_error("the order was not found");
                 } else {
                     s.priceLines[0].net = 999.0;
@@ -344,7 +344,7 @@ int main(int argc, char** argv)
             if (mode == QLatin1String("despatch")) {
                 despatch::JobEdit edit;
                 edit.statusIndex = 2;
-                const despatch::UpdateResult r = despatch::UpdateJobs(*gDB, edit, tickets);
+                const despatch::UpdateResult r = despatch::UpdateJobs(*gDB, gStationID, edit, tickets);
                 if (!r.message.isEmpty())
                     throw std::runtime_error(r.message.toStdString());
                 for (const int32_t t : tickets)

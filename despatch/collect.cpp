@@ -222,7 +222,7 @@ StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace)
     }
 }
 
-bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today)
+bool SaveCollectionOrder(db::Database& d, const QString& station, const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today)
 {
     if (values.ticket <= 0 || loaded.soNo <= 0)
         return false;
@@ -239,7 +239,7 @@ bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const L
     amountText.remove(QStringLiteral("£"));
     const double paidAmt = vb::Val(amountText);
 
-    SystemLockScope lock(d, gStationID);
+    SystemLockScope lock(d, station);
     db::Transaction tx(d);
     if (!d.Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)}))
         return false;

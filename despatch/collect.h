@@ -97,15 +97,15 @@ StatusSquare OrderStatusSquare(int code);
 // buttonFace: the colour for a code outside the list.
 StatusSquare PaymentStatusSquare(int code, const QColor& buttonFace);
 
-// Writes the form's values into the loaded order under the save lock, in one transaction: the
-// boxes, the payment type, the delivery and collection dates defaulted to today by the status;
-// the payment status and Paid tick as the amount taken gives them (refdata::SettlePaidState);
-// then, from the order as stored before and after, the change of what it owes on its customer's
-// balance and the skip moved into or out of the yard when the status crosses between out
-// (Delivered, Collection Assigned) and in. The status the user chose stands. Returns false
-// (writing nothing) when no order is loaded, the Ticket box is empty or the order is gone;
-// throws core::ChangedSinceLoaded (writing nothing) when another station changed the order
-// since it was loaded.
-bool SaveCollectionOrder(db::Database& d, const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today = QDate());
+// Writes the form's values into the loaded order under the station's save lock, in one transaction:
+// the boxes, the payment type, the delivery and collection dates defaulted to today by the status;
+// the payment status and Paid tick as the amount taken gives them (refdata::SettlePaidState); then,
+// from the order as stored before and after, the change of what it owes on its customer's balance
+// and the skip moved into or out of the yard when the status crosses between out (Delivered,
+// Collection Assigned) and in. The status the user chose stands. Returns false (writing nothing)
+// when no order is loaded, the Ticket box is empty or the order is gone; throws
+// core::ChangedSinceLoaded (writing nothing) when another station changed the order since it was
+// loaded.
+bool SaveCollectionOrder(db::Database& d, const QString& station, const CollectionOrder& values, const LoadedOrder& loaded, const QDate& today = QDate());
 
 } // namespace despatch

@@ -373,7 +373,7 @@ bool frmCollect::SaveCollection()
 {
     lblBNotice->clear();
     try {
-        if (!SaveCollectionOrder(*gDB, screenValues(), m_loaded)) {
+        if (!SaveCollectionOrder(*gDB, gStationID, screenValues(), m_loaded)) {
             lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
             return false;
         }

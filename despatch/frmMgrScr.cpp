@@ -436,7 +436,7 @@ void frmMgrScr::cmdUpdateTicket_Click()
                        cboColLorry->currentText().trimmed(), cboJobStatus->currentIndex()};
     QString leftAsStored;
     if (!ticked.empty()) {
-        const UpdateResult result = UpdateJobs(*gDB, edit, tickets);
+        const UpdateResult result = UpdateJobs(*gDB, gStationID, edit, tickets);
         if (!result.message.isEmpty()) {
             lblErr->setText(result.message);
             return;

@@ -126,7 +126,7 @@ QString JobIconKey(const JobRow& row)
     return QString();
 }
 
-UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<int32_t>& tickets)
+UpdateResult UpdateJobs(db::Database& d, const QString& station, const JobEdit& edit, const std::vector<int32_t>& tickets)
 {
     UpdateResult result;
     // The dates are checked before anything is written: one bad date would fail every job.
@@ -174,9 +174,9 @@ UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<
     const QString sql = QStringLiteral("UPDATE So SET %1 WHERE SoNo = ?").arg(sets.join(QStringLiteral(", ")));
 
     {
-        SystemLockScope lock(d, gStationID);
+        SystemLockScope lock(d, station);
         db::Transaction tx(d);
-        ListedOrders listed(d, gStationID);
+        ListedOrders listed(d, station);
         for (const int32_t soNo : tickets) {
             // Only over the order the list showed: another station's work since is kept.
             if (listed.ChangedSinceListed(soNo)) {

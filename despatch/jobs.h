@@ -50,15 +50,15 @@ struct UpdateResult {
     std::vector<int32_t> changedElsewhere; // left as stored: changed by another station since listed
 };
 
-// Writes the edit row into the orders of the tickets, under the save lock, in one transaction:
-// DDate, CDate (as dates, whatever form they were typed in), DLorry, CLorry (GetLorryNo of the
-// registration, 0 when unknown), Status, and Updated now; a status that crosses the yard
-// boundary moves the order's skip (Delivered and Collection Assigned are out), and Active
-// follows the status as every path keeps it (refdata::FollowSkip). An order that the station's
-// list shows otherwise than it is stored (ListedOrders) is left as it is and named in
-// changedElsewhere; the others are written. With an unreadable date, or an edit row that sets
-// nothing, nothing is written (the message says which date).
-UpdateResult UpdateJobs(db::Database& d, const JobEdit& edit, const std::vector<int32_t>& tickets);
+// Writes the edit row into the orders of the tickets, under the station's save lock, in one
+// transaction: DDate, CDate (as dates, whatever form they were typed in), DLorry, CLorry
+// (GetLorryNo of the registration, 0 when unknown), Status, and Updated now; a status that crosses
+// the yard boundary moves the order's skip (Delivered and Collection Assigned are out), and Active
+// follows the status as every path keeps it (refdata::FollowSkip). An order that the station's list
+// shows otherwise than it is stored (ListedOrders) is left as it is and named in changedElsewhere;
+// the others are written. With an unreadable date, or an edit row that sets nothing, nothing is
+// written (the message says which date).
+UpdateResult UpdateJobs(db::Database& d, const QString& station, const JobEdit& edit, const std::vector<int32_t>& tickets);
 
 // What a successful update shows on a row: the job's own date and lorry when given, the new
 // status name when one was chosen, and the icon from those.

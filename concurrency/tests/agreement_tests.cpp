@@ -140,7 +140,7 @@ TEST_P(AgreementBoth, StockAndBalancesFollowEveryOrderPath)
     v.status = 25;
     v.paidAmt = "360";
     v.pmtStatus = 25;
-    ASSERT_TRUE(despatch::SaveCollectionOrder(db(), v, loaded->loaded));
+    ASSERT_TRUE(despatch::SaveCollectionOrder(db(), core::gStationID, v, loaded->loaded));
     expectAgreement("collected and paid", {10, 0, 0}, {{"OTHER", 0}});
 
     // Another order taken as Ordered, then delivered and collected from the Despatch Manager.
@@ -148,9 +148,9 @@ TEST_P(AgreementBoth, StockAndBalancesFollowEveryOrderPath)
     sales::OrderState secondState;
     const int32_t secondTicket = sales::SaveSO(db(), settings, second, secondState).ticket;
     expectAgreement("second ordered", {10, 0, 0}, {{"AGREE", 120}});
-    despatch::UpdateJobs(db(), {"", "", "", "", 2}, {secondTicket});
+    despatch::UpdateJobs(db(), core::gStationID, {"", "", "", "", 2}, {secondTicket});
     expectAgreement("second delivered by the manager", {9, 1, 0}, {{"AGREE", 120}});
-    despatch::UpdateJobs(db(), {"", "", "", "", 4}, {secondTicket});
+    despatch::UpdateJobs(db(), core::gStationID, {"", "", "", "", 4}, {secondTicket});
     expectAgreement("second collected by the manager", {10, 0, 0}, {{"AGREE", 120}});
 
     // A third order, delivered, retired: its skip and its value are given back.

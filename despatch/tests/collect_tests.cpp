@@ -144,7 +144,7 @@ TEST_P(CollectTestBoth, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheSt
     v.pmtStatus = 25;
     v.colLorry = "XY34 ZZZ";
     const int64_t yard = inYard();
-    ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, l->loaded));
 
     EXPECT_EQ(so("DAdr", 10).toString(), "1 High St, Town"); // the one join: nothing after the last line
     EXPECT_EQ(so("Status", 10).toLong(), 20);
@@ -161,14 +161,14 @@ TEST_P(CollectTestBoth, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheSt
     v = l->values;
     v.paidAmt = "100";
     v.pmtStatus = 15; // part paid: 20.00 still owed
-    ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, l->loaded));
     EXPECT_EQ(bal("CUST1"), 400);
 
     // No ticket loaded, or the Ticket box empty: nothing written.
     v.paidAmt = "0";
-    EXPECT_FALSE(SaveCollectionOrder(db(), v, LoadedOrder{}));
+    EXPECT_FALSE(SaveCollectionOrder(db(), core::gStationID, v, LoadedOrder{}));
     v.ticket = 0;
-    EXPECT_FALSE(SaveCollectionOrder(db(), v, l->loaded));
+    EXPECT_FALSE(SaveCollectionOrder(db(), core::gStationID, v, l->loaded));
     EXPECT_EQ(so("PaidAmt", 10).toDouble(), 100);
 }
 
@@ -194,7 +194,7 @@ TEST_P(CollectTestBoth, SkipMovesOnlyOnARealStatusChange)
         CollectionOrder v = l->values;
         v.status = c.after;
         const int64_t yard = inYard();
-        ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
+        ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, l->loaded));
         const QString what = QStringLiteral("%1 -> %2").arg(c.before).arg(c.after);
         EXPECT_EQ(inYard() - yard, c.yardChange) << what.toStdString();
         EXPECT_EQ(so("Status", soNo).toLong(), c.after) << what.toStdString();
@@ -219,7 +219,7 @@ TEST_P(CollectTestBoth, SaveRollsBackWholeAndFreesTheSaveLock)
     // A customer row the balance update cannot write: the order and stock stay as they were.
     refuseUpdates("Customers", "Bal");
     const int64_t yard = inYard();
-    EXPECT_ANY_THROW(SaveCollectionOrder(db(), v, l->loaded));
+    EXPECT_ANY_THROW(SaveCollectionOrder(db(), core::gStationID, v, l->loaded));
     EXPECT_EQ(so("Status", 20).toLong(), 15);
     EXPECT_EQ(so("PaidAmt", 20).toDouble(), 0);
     EXPECT_EQ(inYard(), yard);

@@ -221,7 +221,7 @@ TEST_P(CollectFormTestBoth, ASaveOverAnotherStationsChangeIsRefusedAndTheOrderRe
     v.status = 25;
     v.paidAmt = "120";
     v.pmtStatus = 25;
-    ASSERT_TRUE(SaveCollectionOrder(db(), v, other->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, other->loaded));
     const auto yard = scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong();
     EXPECT_EQ(bal(), 380);
 

@@ -43,7 +43,7 @@ TEST_P(JobsTestBoth, UpdateWritesEveryTickedOrderAtOnce)
     const double before = updated(1), before3 = updated(3);
 
     // A lorry alone: both orders get it and a new Updated; nothing else changes.
-    UpdateResult r = UpdateJobs(db(), {"", "", "XY34 ZZZ", "", -1}, {1, 2});
+    UpdateResult r = UpdateJobs(db(), core::gStationID, {"", "", "XY34 ZZZ", "", -1}, {1, 2});
     EXPECT_TRUE(r.message.isEmpty());
     for (int so : {1, 2}) {
         EXPECT_EQ(col(so, "DLorry"), "3");
@@ -56,7 +56,7 @@ TEST_P(JobsTestBoth, UpdateWritesEveryTickedOrderAtOnce)
 
     // Dates are stored as dates whatever form they were typed in; a status and a collection lorry;
     // an unknown registration is no lorry (0).
-    r = UpdateJobs(db(), {" 1/2/27 ", "3-2-2027", "NOBODY", "AB12 CDE", 1}, {3});
+    r = UpdateJobs(db(), core::gStationID, {" 1/2/27 ", "3-2-2027", "NOBODY", "AB12 CDE", 1}, {3});
     EXPECT_TRUE(r.message.isEmpty());
     EXPECT_EQ(r.delDate, "01/02/2027");
     EXPECT_EQ(col(3, "DDate"), "01/02/2027");
@@ -85,9 +85,9 @@ TEST_P(JobsTestBoth, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
         return int(QString::fromLatin1(log.readAll()).count(QStringLiteral(",%1,6yd,1,").arg(QLatin1String(direction))));
     };
     QFile::remove(refdata::GoodsLogPath());
-    UpdateJobs(db(), {"", "", "", "", 2}, {1}); // Delivered
+    UpdateJobs(db(), core::gStationID, {"", "", "", "", 2}, {1}); // Delivered
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{9, 0, 1}));
-    UpdateJobs(db(), {"", "", "", "", 3}, {1}); // Collection Assigned: still out
+    UpdateJobs(db(), core::gStationID, {"", "", "", "", 3}, {1}); // Collection Assigned: still out
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{9, 0, 1}));
     EXPECT_EQ(logged("OUT"), 1);
 
@@ -95,9 +95,9 @@ TEST_P(JobsTestBoth, AStatusAcrossTheYardMovesTheSkipOnceEachWay)
     ASSERT_TRUE(loaded);
     CollectionOrder v = loaded->values;
     v.status = 25;
-    ASSERT_TRUE(SaveCollectionOrder(db(), v, loaded->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, loaded->loaded));
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{10, 0, 0}));
-    UpdateJobs(db(), {"", "", "", "", 4}, {1}); // Collected again: nothing more comes back
+    UpdateJobs(db(), core::gStationID, {"", "", "", "", 4}, {1}); // Collected again: nothing more comes back
     EXPECT_EQ(typeCounts(), (std::vector<int64_t>{10, 0, 0}));
     EXPECT_EQ(logged("IN"), 1);
     EXPECT_EQ(logged("OUT"), 1);
@@ -118,7 +118,7 @@ TEST_P(JobsTestBoth, TheSavesWorkInTheDatabaseTheyAreGiven)
     };
     const QStringList program = figures(db());
 
-    EXPECT_EQ(UpdateJobs(other.db(), {"", "", "", "", 2}, {1}).message, QString()); // Delivered
+    EXPECT_EQ(UpdateJobs(other.db(), core::gStationID, {"", "", "", "", 2}, {1}).message, QString()); // Delivered
     EXPECT_EQ(figures(other.db()), QStringList({"1", "15", "9", "0"}));
 
     auto loaded = LoadCollectionOrder(other.db(), 1);
@@ -126,7 +126,7 @@ TEST_P(JobsTestBoth, TheSavesWorkInTheDatabaseTheyAreGiven)
     CollectionOrder v = loaded->values;
     v.status = 25; // Collected
     v.paidAmt = "30";
-    ASSERT_TRUE(SaveCollectionOrder(other.db(), v, loaded->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(other.db(), core::gStationID, v, loaded->loaded));
     EXPECT_EQ(figures(other.db()), QStringList({"1", "25", "10", "30"}));
 
     // Printing its notes marks the other company's order under that company's save lock; the
@@ -159,7 +159,7 @@ TEST_P(JobsTestBoth, UpdateWaitsForTheSaveLock)
         seenWhileWaiting = col(1, "DLorry");
         db().Execute("UPDATE [LOCK] SET iD = ''");
     });
-    UpdateJobs(db(), {"", "", "XY34 ZZZ", "", -1}, {1});
+    UpdateJobs(db(), core::gStationID, {"", "", "XY34 ZZZ", "", -1}, {1});
     EXPECT_EQ(seenWhileWaiting, "2");
     EXPECT_EQ(col(1, "DLorry"), "3");
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
@@ -180,7 +180,7 @@ TEST_P(JobsTestBoth, AnUnreadableDateWritesNothing)
                           {"soon", "", "Invalid Delivery Date; "},
                           {"32/1/2027", "x", "Invalid Delivery Date; Invalid Collection Date; "}};
     for (const Case& c : cases) {
-        const UpdateResult r = UpdateJobs(db(), {c.del, c.col, "AB12 CDE", "", 2}, {1, 2});
+        const UpdateResult r = UpdateJobs(db(), core::gStationID, {c.del, c.col, "AB12 CDE", "", 2}, {1, 2});
         EXPECT_EQ(r.message, c.message);
         for (int so : {1, 2}) {
             EXPECT_EQ(col(so, "Status"), "5");
@@ -209,11 +209,11 @@ TEST_P(JobsTestBoth, UpdateLeavesAnOrderChangedSinceListedAndWritesTheRest)
     v.paid = true;
     v.paidAmt = "120";
     v.pmtStatus = 25;
-    ASSERT_TRUE(SaveCollectionOrder(db(), v, loaded->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, loaded->loaded));
     core::gStationID = QStringLiteral("STN1");
     const QString collected = scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toString();
 
-    UpdateResult r = UpdateJobs(db(), {"", "", "XY34 ZZZ", "", 2}, {1, 2, 3, 3}); // Delivered
+    UpdateResult r = UpdateJobs(db(), core::gStationID, {"", "", "XY34 ZZZ", "", 2}, {1, 2, 3, 3}); // Delivered
     EXPECT_EQ(r.changedElsewhere, std::vector<int32_t>{1});
     EXPECT_EQ(col(1, "Status"), "25");
     EXPECT_EQ(col(1, "DLorry"), "2");
@@ -230,7 +230,7 @@ TEST_P(JobsTestBoth, UpdateLeavesAnOrderChangedSinceListedAndWritesTheRest)
               "saved. Load the stored details again?");
 
     // Again from the same list: this station's own writes stand, the other's still does.
-    r = UpdateJobs(db(), {"", "", "", "", 3}, {3, 2, 1});
+    r = UpdateJobs(db(), core::gStationID, {"", "", "", "", 3}, {3, 2, 1});
     EXPECT_EQ(r.changedElsewhere, std::vector<int32_t>{1});
     EXPECT_EQ(col(2, "Status"), "20");
     EXPECT_EQ(col(3, "Status"), "20");
@@ -238,7 +238,7 @@ TEST_P(JobsTestBoth, UpdateLeavesAnOrderChangedSinceListedAndWritesTheRest)
 
     // Listed again, the collected order is written like any other.
     BuildDespatchList(db(), station());
-    r = UpdateJobs(db(), {"", "", "", "AB12 CDE", -1}, {1});
+    r = UpdateJobs(db(), core::gStationID, {"", "", "", "AB12 CDE", -1}, {1});
     EXPECT_TRUE(r.changedElsewhere.empty());
     EXPECT_EQ(col(1, "CLorry"), "2");
     EXPECT_EQ(col(1, "Status"), "25");
@@ -259,7 +259,7 @@ TEST_P(JobsTestBoth, PrintMarkingLeavesAnOrderChangedSinceListed)
     CollectionOrder v = loaded->values;
     v.status = 20;
     v.colLorry = "XY34 ZZZ";
-    ASSERT_TRUE(SaveCollectionOrder(db(), v, loaded->loaded));
+    ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, loaded->loaded));
     core::gStationID = QStringLiteral("STN1");
 
     const PrintMarking marking{false, true, QStringLiteral("STN1")};
@@ -289,11 +289,11 @@ TEST_P(JobsTestBoth, EveryPathKeepsActiveByOneRule)
         ASSERT_TRUE(l);
         CollectionOrder v = l->values;
         v.status = status;
-        ASSERT_TRUE(SaveCollectionOrder(db(), v, l->loaded));
+        ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, l->loaded));
     };
     const Mark update = [&](int soNo, int status) {
         BuildDespatchList(db(), station());
-        EXPECT_TRUE(UpdateJobs(db(), {"", "", "", "", status / 5 - 1}, {soNo}).changedElsewhere.empty());
+        EXPECT_TRUE(UpdateJobs(db(), core::gStationID, {"", "", "", "", status / 5 - 1}, {soNo}).changedElsewhere.empty());
     };
     const Mark print = [&](int soNo, int status) {
         BuildDespatchList(db(), station());

@@ -242,7 +242,7 @@ TEST_P(OfficeDayBoth, EveryFigureAgreesWithTheRowsAfterEveryStep)
     // The first goes out from the Despatch Manager, the second from its own form.
     despatch::JobEdit delivered;
     delivered.statusIndex = statusIndex(15);
-    EXPECT_EQ(despatch::UpdateJobs(db(), delivered, {t1}).message, QString());
+    EXPECT_EQ(despatch::UpdateJobs(db(), core::gStationID, delivered, {t1}).message, QString());
     second.cboStatus = statusIndex(15);
     save(second, secondState);
     checkDay("both delivered");
@@ -261,7 +261,7 @@ TEST_P(OfficeDayBoth, EveryFigureAgreesWithTheRowsAfterEveryStep)
         v.pmtStatus = 25;
         v.pmtType = QStringLiteral("Card");
         ui::ScriptedModals none;
-        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), v, loaded->loaded, QDate::currentDate()));
+        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), core::gStationID, v, loaded->loaded, QDate::currentDate()));
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         EXPECT_EQ(db().Value("SELECT PmtTypesNo FROM So WHERE SoNo = ?", {t1}).toLong(),
                   db().Value("SELECT PmtTypesNo FROM PmtTypes WHERE [Desc] = 'Card'").toLong());
@@ -402,7 +402,7 @@ TEST_P(OfficeDayBoth, ADespatchUpdateRacingACollectionAtASecondStationKeepsTheCo
         v.pmtStatus = 25;
         v.pmtType = QStringLiteral("Card");
         ui::ScriptedModals none;
-        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), v, loaded->loaded, QDate::currentDate()));
+        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), core::gStationID, v, loaded->loaded, QDate::currentDate()));
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     checkDay("the first collected and paid at the weighbridge");
@@ -410,7 +410,7 @@ TEST_P(OfficeDayBoth, ADespatchUpdateRacingACollectionAtASecondStationKeepsTheCo
     core::gStationID = QStringLiteral("OFFICE1");
     despatch::JobEdit delivered;
     delivered.statusIndex = statusIndex(15);
-    const despatch::UpdateResult r = despatch::UpdateJobs(db(), delivered, {t1, t2});
+    const despatch::UpdateResult r = despatch::UpdateJobs(db(), core::gStationID, delivered, {t1, t2});
     EXPECT_EQ(r.message, QString());
     EXPECT_EQ(r.changedElsewhere, std::vector<int32_t>{t1});
     EXPECT_TRUE(core::ListedOrdersChangedMessage(r.changedElsewhere).contains(QStringLiteral("Ticket %1.").arg(t1)));
@@ -498,7 +498,7 @@ TEST_P(OfficeDayBoth, AnAddressWithSeveralSeparatorsIsKeptWholeOnEveryForm)
         auto loaded = despatch::LoadCollectionOrder(db(), ticket);
         ASSERT_TRUE(loaded.has_value());
         EXPECT_EQ(customers::JoinAddressLines(loaded->values.address1, loaded->values.address2, loaded->values.address3), whole);
-        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), loaded->values, loaded->loaded, QDate::currentDate()));
+        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), core::gStationID, loaded->values, loaded->loaded, QDate::currentDate()));
     }
     EXPECT_EQ(stored("SELECT DAdr FROM So WHERE SoNo = ?", ticket), whole);
 
@@ -958,7 +958,7 @@ public:
         v.pmtStatus = despatch::PaymentStatusFromAmount(amount, loaded->loaded.orderValue);
         v.pmtType = QStringLiteral("Cash");
         ui::ScriptedModals none;
-        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), v, loaded->loaded, QDate::currentDate()));
+        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), core::gStationID, v, loaded->loaded, QDate::currentDate()));
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     QString paidState(int32_t ticket)
