@@ -24,8 +24,6 @@ using namespace refdata;
 
 namespace customers {
 
-std::unique_ptr<db::Recordset> gFindRs;
-
 namespace {
 
 const QString kSep = QStringLiteral(", ");

@@ -112,11 +112,6 @@ std::optional<Search> SupplierSearch(const QStringList& texts);
 // ignored), in the search's order.
 std::unique_ptr<db::Recordset> OpenSearch(db::Database& d, const Search& search);
 
-// The shared result set of the last search that found several rows (the find-results picker
-// leaves it on the row chosen, or at its end). Set to nothing by a search that finds one row
-// or none.
-extern std::unique_ptr<db::Recordset> gFindRs;
-
 // ---- Customers ---------------------------------------------------------------------------------
 
 // What the customer form shows and saves of a row (the addresses as their three lines).

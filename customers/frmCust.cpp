@@ -392,18 +392,15 @@ void frmCust::FindCustomer()
     const long hits = rs->RecordCount();
     if (hits == 0) {
         lblBNotice->setText(QStringLiteral("Not Found !"));
-        gFindRs.reset();
         return;
     }
     if (hits == 1) {
-        gFindRs.reset();
         ShowCustomer(ReadCustomer(*rs));
         m_newCustomer = false;
         return;
     }
-    gFindRs = std::move(rs);
-    if (PickFindResult(search->header)) {
-        ShowCustomer(ReadCustomer(*gFindRs));
+    if (PickFindResult(*rs, search->header)) {
+        ShowCustomer(ReadCustomer(*rs));
         m_newCustomer = false;
     }
 }

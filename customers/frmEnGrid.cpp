@@ -75,7 +75,7 @@ frmEnGrid::frmEnGrid(QWidget* parent)
 void frmEnGrid::txtPC_Change()
 {
     try {
-        lblProgress->setText(customers::MapReference(txtPC->text()).reference);
+        lblProgress->setText(customers::MapReference(customers::ProgramMapSettings(), txtPC->text()).reference);
     } catch (const std::exception& e) {
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation);
     }
@@ -84,7 +84,7 @@ void frmEnGrid::txtPC_Change()
 void frmEnGrid::cmdHash_Click()
 {
     try {
-        customers::RecodeGrid(*this);
+        customers::RecodeGrid(customers::ProgramMapSettings(), *this);
     } catch (const std::exception& e) {
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation);
     }

@@ -2,7 +2,6 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
-#include "customers/custdata.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/modal.h"
@@ -40,8 +39,8 @@ QString fieldText(db::Recordset& rs, const QString& column)
 
 } // namespace
 
-frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
-    : QDialog(owner), m_searchField(searchField), m_rows(rows)
+frmFind::frmFind(QWidget* owner, db::Recordset& found, const QString& searchField, Rows rows)
+    : QDialog(owner), m_found(found), m_searchField(searchField), m_rows(rows)
 {
     setObjectName(QStringLiteral("frmFind"));
     SetHelpTopic(objectName());
@@ -54,21 +53,19 @@ frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
     lvw->setColumnWidth(0, ui::TwipsToPixels(2000));
     CentreWindow(this);
 
-    if (gFindRs) {
-        const RowColumns& cols = columnsOf(m_rows);
-        db::Recordset& rs = *gFindRs;
-        if (!(rs.Bof() && rs.Eof()))
-            rs.MoveFirst();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            auto* line = new QTreeWidgetItem(lvw);
-            line->setData(0, Qt::UserRole, fieldText(rs, QLatin1String(cols.number)) + QLatin1String(cols.letter));
-            line->setText(0, fieldText(rs, m_searchField));
-            const QString name = fieldText(rs, QLatin1String(cols.name));
-            const QString address = fieldText(rs, QLatin1String(cols.address));
-            line->setText(1, name.isEmpty() ? address : name + QStringLiteral(", ") + address);
-        }
-        ShowFirstPick(lvw);
+    const RowColumns& cols = columnsOf(m_rows);
+    db::Recordset& rs = m_found;
+    if (!(rs.Bof() && rs.Eof()))
+        rs.MoveFirst();
+    for (; !rs.Eof(); rs.MoveNext()) {
+        auto* line = new QTreeWidgetItem(lvw);
+        line->setData(0, Qt::UserRole, fieldText(rs, QLatin1String(cols.number)) + QLatin1String(cols.letter));
+        line->setText(0, fieldText(rs, m_searchField));
+        const QString name = fieldText(rs, QLatin1String(cols.name));
+        const QString address = fieldText(rs, QLatin1String(cols.address));
+        line->setText(1, name.isEmpty() ? address : name + QStringLiteral(", ") + address);
     }
+    ShowFirstPick(lvw);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -77,24 +74,24 @@ frmFind::frmFind(QWidget* owner, const QString& searchField, Rows rows)
 void frmFind::choose()
 {
     QTreeWidgetItem* line = lvw->currentItem();
-    if (line && gFindRs) {
+    if (line) {
         QString key = line->data(0, Qt::UserRole).toString();
         key.chop(1);
         bool ok = false;
         const qlonglong number = key.toLongLong(&ok);
         if (ok) {
-            // A row gone since the search is not found, and gFindRs stays at its end: no choice.
-            gFindRs->FindFirst(QStringLiteral("%1=%2").arg(QLatin1String(columnsOf(m_rows).number)).arg(number));
+            // A row gone since the search is not found, and the rows stay at their end: no choice.
+            m_found.FindFirst(QStringLiteral("%1=%2").arg(QLatin1String(columnsOf(m_rows).number)).arg(number));
         }
     }
     accept();
 }
 
-bool PickFindResult(const QString& searchField, frmFind::Rows rows)
+bool PickFindResult(db::Recordset& found, const QString& searchField, frmFind::Rows rows)
 {
-    frmFind picker(shell::MainWindow(), searchField, rows);
+    frmFind picker(shell::MainWindow(), found, searchField, rows);
     ui::ExecModal(&picker);
-    return gFindRs && !gFindRs->Eof();
+    return !found.Eof();
 }
 
 } // namespace customers

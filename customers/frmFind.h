@@ -1,6 +1,6 @@
 // Find Results: the picker every customer search opens when it finds several rows. The rows come
-// from the shared result set gFindRs (customers/custdata.h); Ok or a double click leaves gFindRs
-// on the row chosen, Close leaves it at its end. The supplier form uses it over Suppliers rows.
+// from the searcher's own result set; Ok or a double click leaves it on the row chosen, Close
+// leaves it at its end. The supplier form uses it over Suppliers rows.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +8,10 @@
 
 class QPushButton;
 class QTreeWidget;
+
+namespace db {
+class Recordset;
+}
 
 namespace customers {
 
@@ -17,8 +21,9 @@ public:
     enum class Rows { Customers,
                       Suppliers };
 
-    // searchField: the column the caller searched, shown as the first column's heading.
-    explicit frmFind(QWidget* owner, const QString& searchField, Rows rows = Rows::Customers);
+    // found: the search's rows; searchField: the column the caller searched, shown as the first
+    // column's heading.
+    frmFind(QWidget* owner, db::Recordset& found, const QString& searchField, Rows rows = Rows::Customers);
 
     QString SearchField() const { return m_searchField; }
 
@@ -29,12 +34,13 @@ public:
 private:
     void choose();
 
+    db::Recordset& m_found;
     QString m_searchField;
     Rows m_rows;
 };
 
-// Shows the picker modally over the main window on gFindRs; true when the user chose a row
-// (gFindRs is on it), false when the picker was closed (gFindRs at its end, or not set).
-bool PickFindResult(const QString& searchField, frmFind::Rows rows = frmFind::Rows::Customers);
+// Shows the picker modally over the main window on the rows found; true when the user chose a
+// row (found is on it), false when the picker was closed (found at its end).
+bool PickFindResult(db::Recordset& found, const QString& searchField, frmFind::Rows rows = frmFind::Rows::Customers);
 
 } // namespace customers

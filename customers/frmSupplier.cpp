@@ -201,19 +201,16 @@ void frmSupplier::FindSupplier()
     auto rs = OpenSearch(*gDB, *search);
     const long hits = rs->RecordCount();
     if (hits == 0) {
-        gFindRs.reset();
         ui::MsgBox(QStringLiteral("Not Found !"), ui::vbInformation, gAppTitle + QStringLiteral(": Suppliers"));
         return;
     }
     if (hits == 1) {
-        gFindRs.reset();
         showSupplier(ReadSupplier(*rs));
         m_newRecord = false;
         return;
     }
-    gFindRs = std::move(rs);
-    if (PickFindResult(search->header, frmFind::Rows::Suppliers)) {
-        showSupplier(ReadSupplier(*gFindRs));
+    if (PickFindResult(*rs, search->header, frmFind::Rows::Suppliers)) {
+        showSupplier(ReadSupplier(*rs));
         m_newRecord = false;
     }
 }

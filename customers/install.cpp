@@ -30,9 +30,11 @@ void Install(core::Registry& reg)
     reg.AddCommand(QStringLiteral("mnuTools_AccMark"), [] { ShowAccountForm(); });
     // The menu and the toolbar's OvrView button close the active child first.
     reg.AddCommand(QStringLiteral("mnuModules_Overview"), [] { ShowSkipsOverview(); });
-    reg.Set(kPostcodeToGrid, &PostcodeToGrid);
-    reg.Set(shell::kMapReference, [](const QString& postcode) { return MapReference(postcode).reference; });
-    reg.Set(shell::kMapBooks, &ListMapBooks);
+    reg.Set(kPostcodeToGrid, [](const QString& postcode, int32_t& x, int32_t& y) {
+        PostcodeToGrid(ProgramMapSettings(), postcode, x, y);
+    });
+    reg.Set(shell::kMapReference, [](const QString& postcode) { return MapReference(ProgramMapSettings(), postcode).reference; });
+    reg.Set(shell::kMapBooks, [] { return ListMapBooks(ProgramMapSettings()); });
 }
 
 } // namespace customers

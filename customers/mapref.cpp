@@ -22,8 +22,6 @@
 
 using namespace core;
 
-std::shared_ptr<db::Database> gMapDB;
-
 namespace customers {
 
 namespace {
@@ -37,9 +35,9 @@ int32_t gridOffset(const QString& postcode, uint32_t seed)
 }
 
 // A map file named but gone since start-up counts as no map database.
-bool mapFileThere()
+bool mapFileThere(const MapSettings& map)
 {
-    return !gMapFile.isEmpty() && QFileInfo::exists(gMapFile);
+    return !map.file.isEmpty() && QFileInfo::exists(map.file);
 }
 
 int64_t longOf(db::Recordset& rs, const char* column)
@@ -139,28 +137,38 @@ void DecodeGridPoint(const QString& postcode, int32_t& x, int32_t& y)
 
 // ---- Look-ups -------------------------------------------------------------------------------
 
-void PostcodeToGrid(const QString& postcode, int32_t& x, int32_t& y)
+MapSettings ProgramMapSettings()
+{
+    return {gMapFile, gMapBooks, gMapBookList, gBaseX, gBaseY};
+}
+
+MapGrid::MapGrid(const MapSettings& map)
+{
+    if (mapFileThere(map))
+        m_db = db::Database::Open(map.file);
+}
+
+MapGrid::~MapGrid()
+{
+    if (m_db)
+        m_db->Close();
+}
+
+void MapGrid::PointOf(const QString& postcode, int32_t& x, int32_t& y) const
 {
     x = 0;
     y = 0;
-    std::shared_ptr<db::Database> conn = gMapDB;
-    const bool ownConnection = !conn || !conn->IsOpen();
-    if (ownConnection) {
-        if (!mapFileThere())
-            return;
-        conn = db::Database::Open(gMapFile);
-    }
+    if (!m_db)
+        return;
     int64_t sx = 0, sy = 0;
     {
-        auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM Grid WHERE PC = ?"), {vb::Variant(postcode)});
+        auto rs = m_db->OpenRecordset(QStringLiteral("SELECT * FROM Grid WHERE PC = ?"), {vb::Variant(postcode)});
         if (!rs->Eof()) {
             sx = longOf(*rs, "X");
             sy = longOf(*rs, "Y");
         }
         rs->Close();
     }
-    if (ownConnection)
-        conn->Close();
     if (sx > 0 && sy > 0) {
         x = int32_t(sx);
         y = int32_t(sy);
@@ -168,24 +176,28 @@ void PostcodeToGrid(const QString& postcode, int32_t& x, int32_t& y)
     }
 }
 
-MapPlace MapReference(const QString& postcode)
+void PostcodeToGrid(const MapSettings& map, const QString& postcode, int32_t& x, int32_t& y)
 {
-    if (postcode.isEmpty() || gMapFile.isEmpty())
+    MapGrid(map).PointOf(postcode, x, y);
+}
+
+MapPlace MapReference(const MapSettings& map, const QString& postcode)
+{
+    if (postcode.isEmpty() || map.file.isEmpty())
         return {};
-    gMapDB.reset();
-    if (!mapFileThere())
+    const MapGrid grid(map);
+    if (!grid.Database())
         return {};
-    gMapDB = db::Database::Open(gMapFile);
 
     int32_t x = 0, y = 0;
-    PostcodeToGrid(postcode, x, y);
+    grid.PointOf(postcode, x, y);
 
     std::vector<PageStrip> pages;
     {
-        auto rs = gMapDB->OpenRecordset(
+        auto rs = grid.Database()->OpenRecordset(
             QStringLiteral("SELECT * FROM Pg WHERE X0 <= ? AND X1 >= ? AND Y0 <= ? AND (Y0 + (PgH * GridSz)) >= ? "
                            "AND InStr(?, Area) > 0"),
-            {vb::Variant(x), vb::Variant(x), vb::Variant(y), vb::Variant(y), vb::Variant(gMapBookList)});
+            {vb::Variant(x), vb::Variant(x), vb::Variant(y), vb::Variant(y), vb::Variant(map.bookList)});
         for (; !rs->Eof(); rs->MoveNext()) {
             PageStrip p;
             p.x0 = longOf(*rs, "X0");
@@ -203,13 +215,13 @@ MapPlace MapReference(const QString& postcode)
     if (pages.empty())
         return {QStringLiteral("NF")};
 
-    const bool os = gMapBooks == QLatin1String("OS");
-    const bool az = gMapBooks == QLatin1String("AZ");
+    const bool os = map.books == QLatin1String("OS");
+    const bool az = map.books == QLatin1String("AZ");
     if (!os && !az)
         return {};
 
     // The last page returned wins.
-    return {referenceOn(pages.back(), x, y, az), DistanceFromBase(x, y)};
+    return {referenceOn(pages.back(), x, y, az), DistanceFromBase(map, x, y)};
 }
 
 int64_t RoundUpTenth(int64_t num, int64_t den)
@@ -224,29 +236,26 @@ double GridDistanceKm(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-double DistanceFromBase(int32_t x, int32_t y)
+double DistanceFromBase(const MapSettings& map, int32_t x, int32_t y)
 {
     // nearbyint rounds halves to even in the default rounding mode.
-    const double dx = std::nearbyint(double(int64_t(gBaseX) - x) / 1000.0);
-    const double dy = std::nearbyint(double(int64_t(gBaseY) - y) / 1000.0);
+    const double dx = std::nearbyint(double(int64_t(map.baseX) - x) / 1000.0);
+    const double dy = std::nearbyint(double(int64_t(map.baseY) - y) / 1000.0);
     return std::sqrt(dx * dx + dy * dy);
 }
 
 // ---- The re-coding pass -----------------------------------------------------------------------
 
-void RecodeGrid(frmEnGrid& form)
+void RecodeGrid(const MapSettings& map, frmEnGrid& form)
 {
     static bool running = false;
     if (running)
         return;
 
-    std::shared_ptr<db::Database> conn = gMapDB;
-    if (!conn || !conn->IsOpen()) {
-        if (!mapFileThere())
-            return;
-        gMapDB = db::Database::Open(gMapFile);
-        conn = gMapDB;
-    }
+    const MapGrid grid(map);
+    db::Database* conn = grid.Database();
+    if (!conn)
+        return;
 
     running = true;
     struct Done {
@@ -316,18 +325,17 @@ void RecodeGrid(frmEnGrid& form)
     rs->Close();
 }
 
-QList<shell::MapBook> ListMapBooks()
+QList<shell::MapBook> ListMapBooks(const MapSettings& map)
 {
     QList<shell::MapBook> books;
-    if (!mapFileThere())
+    const MapGrid grid(map);
+    if (!grid.Database())
         return books;
-    auto conn = db::Database::Open(gMapFile);
-    auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM Books"));
+    auto rs = grid.Database()->OpenRecordset(QStringLiteral("SELECT * FROM Books"));
     for (; !rs->Eof(); rs->MoveNext())
         books.append({(*rs)["ID"].toString(), (*rs)["Pub"].toString(), (*rs)["Area"].toString(),
                       (*rs)["Book"].toString()});
     rs->Close();
-    conn->Close();
     return books;
 }
 

@@ -804,7 +804,7 @@ void frmBFreeTxt::txtBTicket_LostFocus()
 void frmBFreeTxt::txtBPostCode_LostFocus()
 {
     FreeTextScreen s = ReadScreen();
-    if (LookUpPostcode(s, LoadedFreeTextSettings().distance))
+    if (LookUpPostcode(s, LoadedFreeTextSettings()))
         ShowScreen(s);
     else {
         txtBPostCode->setText(s.txtBPostCode);

@@ -14,7 +14,6 @@
 #include "vb/vb.h"
 
 using namespace core;
-using customers::gFindRs;
 
 namespace freetext {
 
@@ -39,9 +38,9 @@ FindResult FindFreeTextCustomer(db::Database& d, const FreeTextSettings& setting
     auto rs = customers::OpenSearch(d, *search);
     if (rs->Eof()) {
         r.notice = kNotFound;
-        if (gFindRs) {
+        if (st.foundSeveral) {
             ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
-            gFindRs.reset();
+            st.foundSeveral = false;
             r.formCleared = true;
         }
         return r;
@@ -50,12 +49,13 @@ FindResult FindFreeTextCustomer(db::Database& d, const FreeTextSettings& setting
     if (rs->RecordCount() == 1) {
         r.notice = LoadFreeTextCustomer(d, s, *rs, settings.distance);
         st.newCustomer = false;
-        gFindRs.reset();
+        st.foundSeveral = false;
         return r;
     }
-    gFindRs = customers::OpenSearch(d, *search);
-    if (customers::PickFindResult(search->header)) {
-        r.notice = LoadFreeTextCustomer(d, s, *gFindRs, settings.distance);
+    st.foundSeveral = true;
+    auto found = customers::OpenSearch(d, *search);
+    if (customers::PickFindResult(*found, search->header)) {
+        r.notice = LoadFreeTextCustomer(d, s, *found, settings.distance);
         st.newCustomer = false;
     }
     return r;
@@ -129,17 +129,17 @@ TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeT
     return TicketEntry::Loaded;
 }
 
-bool LookUpPostcode(FreeTextScreen& s, const DistanceUnit& distance)
+bool LookUpPostcode(FreeTextScreen& s, const FreeTextSettings& settings)
 {
     s.txtBPostCode = s.txtBPostCode.toUpper();
     if (s.txtBPostCode == s.lblBPostCodeDisp)
         return false;
     s.lblBPostCodeDisp = s.txtBPostCode;
     // A postcode MapReference cannot place has no distance.
-    const customers::MapPlace place = customers::MapReference(s.txtBPostCode);
+    const customers::MapPlace place = customers::MapReference(settings.map, s.txtBPostCode);
     s.txtBAtoZ = place.reference;
     s.bDist = place.distance;
-    s.lblBSlDist = DistanceText(s.bDist, distance);
+    s.lblBSlDist = DistanceText(s.bDist, settings.distance);
     return true;
 }
 

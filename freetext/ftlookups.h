@@ -57,8 +57,8 @@ enum class TicketEntry { Unchanged,
 TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The postcode box left: upper-cased, and unless it is the one looked up last, its map
-// reference, and its distance (0 for an empty or unknown postcode). True when it
-// was looked up.
-bool LookUpPostcode(FreeTextScreen& s, const core::DistanceUnit& distance);
+// reference in the settings' map, and its distance (0 for an empty or unknown postcode) shown in
+// the settings' unit. True when it was looked up.
+bool LookUpPostcode(FreeTextScreen& s, const FreeTextSettings& settings);
 
 } // namespace freetext

@@ -320,7 +320,7 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
 
 FreeTextSettings LoadedFreeTextSettings()
 {
-    return {gDefNonAcCuRef, gStationID, ProgramDistanceUnit()};
+    return {gDefNonAcCuRef, gStationID, ProgramDistanceUnit(), customers::ProgramMapSettings()};
 }
 
 // ---- The customer ------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "core/dates.h"
 #include "core/records.h"
+#include "customers/mapref.h"
 
 #include <QString>
 #include <cstdint>
@@ -90,8 +91,9 @@ struct FreeTextSettings {
     QString houseAccount; // the default non-account reference: the house account of cash sales
     QString station; // whose save lock a save or a retiring takes
     core::DistanceUnit distance = {}; // the unit the distance beside the postcode is shown in (none: km)
+    customers::MapSettings map = {}; // where the map reference and distance come from
 };
-// The program's own (gDefNonAcCuRef, gStationID, the "#Global" distance unit).
+// The program's own (gDefNonAcCuRef, gStationID, the "#Global" distance unit, the map settings).
 FreeTextSettings LoadedFreeTextSettings();
 
 // The routines below work in the company database they are given; the forms give gDB.
@@ -104,6 +106,7 @@ struct FreeTextState {
     double oldTotal = 0; // total and paid amount as stored (loaded or last saved)
     double oldPaid = 0;
     QString storedStamp; // the stored order as loaded or last saved ("" for none)
+    bool foundSeveral = false; // the last customer search found several rows: a miss next empties the form
 };
 
 // ---- The customer ------------------------------------------------------------------------------

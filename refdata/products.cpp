@@ -47,10 +47,10 @@ int ProductSlotOf(const QString& code)
 
 namespace {
 
-// The net and VAT of a slot's price under its VAT code.
-void splitPrice(int slot, const QString& vatCd, double price, double& net, double& vat)
+// The net and VAT of a slot's price at its VAT code's rate (in percent).
+void splitPrice(int slot, double rate, double price, double& net, double& vat)
 {
-    double r = VATRateOf(vatCd);
+    double r = rate;
     if (r > 0)
         r /= 100;
 
@@ -75,7 +75,7 @@ void splitPrice(int slot, const QString& vatCd, double price, double& net, doubl
 
 void SplitSlotPrice(int slot, double price)
 {
-    splitPrice(slot, gProdVATCd[slot], price, gProdNet[slot], gProdVAT[slot]);
+    splitPrice(slot, VATRateOf(gProdVATCd[slot]), price, gProdNet[slot], gProdVAT[slot]);
 }
 
 void LoadProducts(db::Database& d)
@@ -185,10 +185,10 @@ std::optional<SkipType> FindSkipType(db::Database& d, int32_t typesNo)
     return core::ReadRecord(*row, SkipTypeColumns());
 }
 
-ProductSlot SkipHireSlot(const SkipType& type, const QString& band)
+ProductSlot SkipHireSlot(const SkipType& type, const QString& band, const VATRates& rates)
 {
     ProductSlot slot{type.description, type.vatCode};
-    splitPrice(kSkipHireSlot, slot.vatCd, type.Price(band), slot.net, slot.vat);
+    splitPrice(kSkipHireSlot, rates.Of(slot.vatCd), type.Price(band), slot.net, slot.vat);
     return slot;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "refdata/vat.h"
 
 #include <QString>
 #include <array>
@@ -80,8 +81,8 @@ void LoadProducts(db::Database& d);
 // Fills slot D from the "#Global" settings WDCNet and WDCVATCd of that database, read afresh.
 void LoadDocCharge(db::Database& d);
 // Slot S for a type (or the not-found values) in a band: its description, VAT code and the
-// price of the band ("B", "C"; anything else band A).
-ProductSlot SkipHireSlot(const SkipType& type, const QString& band);
+// price of the band ("B", "C"; anything else band A), split at the rate the rates give its code.
+ProductSlot SkipHireSlot(const SkipType& type, const QString& band, const VATRates& rates);
 // "<Description> Cost: <Cost as currency>" of the type; "" when there is no such type.
 QString TypeCostText(db::Database& d, int32_t typesNo);
 

@@ -23,14 +23,24 @@ void LoadVATTable(db::Database& d)
     }
 }
 
-double VATRateOf(const QString& code)
+double VATRates::Of(const QString& code) const
 {
     const QString wanted = code.toUpper();
-    for (std::size_t n = 0; n < gVATCodes.size(); ++n) {
-        if (gVATCodes[n].toUpper() == wanted)
-            return gVATRates[n];
+    for (std::size_t n = 0; n < codes.size(); ++n) {
+        if (codes[n].toUpper() == wanted)
+            return rates[n];
     }
     return 0;
+}
+
+VATRates LoadedVATRates()
+{
+    return {gVATCodes, gVATRates};
+}
+
+double VATRateOf(const QString& code)
+{
+    return LoadedVATRates().Of(code);
 }
 
 QString StandardVATCode()

@@ -20,6 +20,17 @@ extern std::array<double, 10> gVATRates;
 
 // Fills the cache from the first ten rows of VAT in VATNo order.
 void LoadVATTable(db::Database& d);
+
+// VAT codes and their rates as a value: what the price lines and tariffs are worked out with,
+// handed to them as the database is.
+struct VATRates {
+    std::array<QString, 10> codes;
+    std::array<double, 10> rates{};
+    // The rate of a code, compared without case; 0 when the code is not held.
+    double Of(const QString& code) const;
+};
+// The cache as it stands (the forms and commands that start the work take it from here).
+VATRates LoadedVATRates();
 // The cached rate of a code, compared without case; 0 when the code is not cached.
 double VATRateOf(const QString& code);
 // The company's standard VAT code: the cached code of the highest rate, the first of them in

@@ -44,7 +44,7 @@ bool PostcodeExit(const OrderSettings& settings, OrderScreen& s, AddressSide sid
     if (!f.mapRef.isEmpty() && f.postcode.isEmpty())
         return false;
     f.postcodeLabel = f.postcode;
-    const customers::MapPlace place = customers::MapReference(f.postcode.trimmed());
+    const customers::MapPlace place = customers::MapReference(settings.map, f.postcode.trimmed());
     f.mapRef = place.reference;
     f.distance = place.distance;
     f.distanceLabel = DistanceText(f.distance, settings.distance);
@@ -86,7 +86,7 @@ bool CopyExchangeAddress(db::Database& d, const OrderSettings& settings, OrderSc
     s.lblDPostCodeDisp = s.txtDPostCode;
     s.txtDAtoZ = textOf(*rs, "DA2Z");
     if (s.txtDAtoZ.isEmpty()) {
-        const customers::MapPlace place = customers::MapReference(s.txtDPostCode.trimmed().toUpper());
+        const customers::MapPlace place = customers::MapReference(settings.map, s.txtDPostCode.trimmed().toUpper());
         s.txtDAtoZ = place.reference;
         s.dDist = place.distance;
         s.lblDSlDist = DistanceText(s.dDist, settings.distance);

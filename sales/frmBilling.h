@@ -274,6 +274,7 @@ public:
     std::vector<QWidget*> DataControls() const;
     OrderState state; // mbNewOrder, mbOrderLoaded, msSkipType, miHirePeriod, msDefPaymentType ...
     OrderSettings m_settings; // loaded with the product slots when the form loads
+    bool m_foundSeveral = false; // the last search found several rows: a miss next clears the form
 
     // ---- form: set-up, notices, field handling (frmBilling.cpp, frmBilling_keys.cpp) ---------
     std::array<QString, 11> msButtonDef; // definition of cmdB(i), eleven ";" appended

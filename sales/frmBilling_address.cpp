@@ -201,7 +201,7 @@ void frmBilling::SSTab1_Click()
 void frmBilling::ListNearbyOrders(const QString& postcode)
 {
     QPointer<frmBilling> self(this);
-    const std::vector<NearbyOrder> rows = sales::ListNearbyOrders(*gDB, postcode, TicketNumberOf(txtBTicket->text()));
+    const std::vector<NearbyOrder> rows = sales::ListNearbyOrders(*gDB, m_settings.map, postcode, TicketNumberOf(txtBTicket->text()));
     if (!self)
         return;
     lvwSNear->clear();

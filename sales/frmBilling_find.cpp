@@ -40,7 +40,6 @@
 #include <QRegularExpression>
 
 using namespace core;
-using customers::gFindRs;
 
 namespace sales {
 
@@ -264,9 +263,9 @@ void frmBilling::cmdBFTi_Click()
         return;
     auto rs = openFormSearch(*search);
     if (rs->Eof()) {
-        if (gFindRs) {
+        if (m_foundSeveral) {
             clearForm(*this);
-            gFindRs.reset();
+            m_foundSeveral = false;
         }
         ShowNotice(kNotFound, 10);
         return;
@@ -274,10 +273,11 @@ void frmBilling::cmdBFTi_Click()
     int32_t ticket = 0;
     if (rs->RecordCount() == 1) {
         ticket = int32_t((*rs)["SoNo"].toLong());
-        gFindRs.reset();
+        m_foundSeveral = false;
     } else {
-        gFindRs = openFormSearch(*search);
-        ticket = PickFoundOrder(search->column);
+        m_foundSeveral = true;
+        auto found = openFormSearch(*search);
+        ticket = PickFoundOrder(*found, search->column);
     }
     if (ticket > 0) {
         txtBTicket->setText(QString::number(ticket));
@@ -296,9 +296,9 @@ void frmBilling::cmdBFind_Click()
     if (const auto search = formSearch(ReadScreen(), true)) {
         auto rs = openFormSearch(*search);
         if (rs->Eof()) {
-            if (gFindRs) {
+            if (m_foundSeveral) {
                 clearForm(*this);
-                gFindRs.reset();
+                m_foundSeveral = false;
             }
             ShowNotice(kNotFound, 10);
         } else {
@@ -306,17 +306,18 @@ void frmBilling::cmdBFind_Click()
             QString notice;
             if (rs->RecordCount() == 1) {
                 notice = LoadCustomer(*gDB, m_settings, s, *rs);
-                gFindRs.reset();
+                m_foundSeveral = false;
             } else {
-                gFindRs = openFormSearch(*search);
-                if (customers::PickFindResult(search->column))
-                    notice = LoadCustomer(*gDB, m_settings, s, *gFindRs);
+                m_foundSeveral = true;
+                auto found = openFormSearch(*search);
+                if (customers::PickFindResult(*found, search->column))
+                    notice = LoadCustomer(*gDB, m_settings, s, *found);
             }
             // The billing map reference and distance worked out afresh from the postcode.
             if (!s.txtBPostCode.trimmed().isEmpty()) {
                 s.txtBPostCode = s.txtBPostCode.toUpper();
                 s.lblBPostCodeDisp = s.txtBPostCode;
-                const customers::MapPlace place = customers::MapReference(s.txtBPostCode);
+                const customers::MapPlace place = customers::MapReference(m_settings.map, s.txtBPostCode);
                 s.txtBAtoZ = place.reference;
                 s.bDist = place.distance;
                 s.lblBSlDist = DistanceText(s.bDist, m_settings.distance);

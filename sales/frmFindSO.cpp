@@ -3,7 +3,6 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/formkit.h"
-#include "customers/custdata.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/modal.h"
@@ -14,11 +13,11 @@
 #include <QTreeWidget>
 
 using namespace core;
-using customers::gFindRs;
 
 namespace sales {
 
-frmFindSO::frmFindSO(QWidget* owner, const QString& searchField) : QDialog(owner), m_searchField(searchField)
+frmFindSO::frmFindSO(QWidget* owner, db::Recordset& found, const QString& searchField)
+    : QDialog(owner), m_found(found), m_searchField(searchField)
 {
     setObjectName(QStringLiteral("frmFindSO"));
     SetHelpTopic(objectName());
@@ -31,23 +30,21 @@ frmFindSO::frmFindSO(QWidget* owner, const QString& searchField) : QDialog(owner
     cmdCancel = pick.cancel;
     CentreWindow(this);
 
-    if (gFindRs) {
-        db::Recordset& rs = *gFindRs;
-        if (!(rs.Bof() && rs.Eof())) {
-            rs.MoveLast();
-            rs.MoveFirst();
-        }
-        for (; !rs.Eof(); rs.MoveNext()) {
-            auto* line = new QTreeWidgetItem(lvw);
-            db::Field* f = rs.Fields().Find(m_searchField);
-            line->setText(0, f ? f->toString() : QString());
-            const vb::Variant date = rs["Date"].Value();
-            line->setText(1, vb::IsDate(date.toString()) ? vb::FormatDate(date.toDateSerial(), QStringLiteral("dd/MM/yyyy")) : date.toString());
-            line->setText(2, rs["SoNo"].toString());
-            line->setText(3, rs["BAdr"].toString());
-        }
-        ShowFirstPick(lvw);
+    db::Recordset& rs = m_found;
+    if (!(rs.Bof() && rs.Eof())) {
+        rs.MoveLast();
+        rs.MoveFirst();
     }
+    for (; !rs.Eof(); rs.MoveNext()) {
+        auto* line = new QTreeWidgetItem(lvw);
+        db::Field* f = rs.Fields().Find(m_searchField);
+        line->setText(0, f ? f->toString() : QString());
+        const vb::Variant date = rs["Date"].Value();
+        line->setText(1, vb::IsDate(date.toString()) ? vb::FormatDate(date.toDateSerial(), QStringLiteral("dd/MM/yyyy")) : date.toString());
+        line->setText(2, rs["SoNo"].toString());
+        line->setText(3, rs["BAdr"].toString());
+    }
+    ShowFirstPick(lvw);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -58,18 +55,18 @@ void frmFindSO::choose()
     QTreeWidgetItem* line = lvw->currentItem();
     bool ok = false;
     const int32_t ticket = line ? line->text(2).toInt(&ok) : 0;
-    if (ok && gFindRs)
-        gFindRs->FindFirst(QStringLiteral("SoNo=%1").arg(ticket));
+    if (ok)
+        m_found.FindFirst(QStringLiteral("SoNo=%1").arg(ticket));
     accept();
 }
 
-int32_t PickFoundOrder(const QString& searchField)
+int32_t PickFoundOrder(db::Recordset& found, const QString& searchField)
 {
-    frmFindSO picker(shell::MainWindow(), searchField);
+    frmFindSO picker(shell::MainWindow(), found, searchField);
     ui::ExecModal(&picker);
-    if (!gFindRs || gFindRs->Eof())
+    if (found.Eof())
         return 0;
-    return int32_t((*gFindRs)["SoNo"].toLong());
+    return int32_t(found["SoNo"].toLong());
 }
 
 } // namespace sales

@@ -1,6 +1,6 @@
 // Find Results (Sales Orders): the picker of the order finder when a search finds several
-// tickets. It lists the shared result set gFindRs (customers/custdata.h); Ok or a double click
-// leaves gFindRs on the ticket chosen, Close (or the window's close box) leaves it at its end.
+// tickets. It lists the finder's own result set; Ok or a double click leaves it on the ticket
+// chosen, Close (or the window's close box) leaves it at its end.
 #pragma once
 
 #include <QDialog>
@@ -9,13 +9,18 @@
 class QPushButton;
 class QTreeWidget;
 
+namespace db {
+class Recordset;
+}
+
 namespace sales {
 
 class frmFindSO : public QDialog {
     Q_OBJECT
 public:
-    // searchField: the So column the search used, heading the first column.
-    frmFindSO(QWidget* owner, const QString& searchField);
+    // found: the So rows of the search; searchField: the So column the search used, heading the
+    // first column.
+    frmFindSO(QWidget* owner, db::Recordset& found, const QString& searchField);
 
     QString SearchField() const { return m_searchField; }
 
@@ -26,11 +31,12 @@ public:
 private:
     void choose();
 
+    db::Recordset& m_found;
     QString m_searchField;
 };
 
-// Shows the picker modally over the main window on gFindRs; the ticket chosen (gFindRs on its
-// row), 0 when none was.
-int32_t PickFoundOrder(const QString& searchField);
+// Shows the picker modally over the main window on the rows found; the ticket chosen (found on
+// its row), 0 when none was.
+int32_t PickFoundOrder(db::Recordset& found, const QString& searchField);
 
 } // namespace sales

@@ -88,26 +88,26 @@ void loadCustomer(db::Database& d, const OrderSettings& settings, OrderScreen& o
 // worked out from the postcode (with its distance).
 // One side's address: its postcode shown, a missing map reference worked out (with its
 // distance), the joined address split into its three boxes.
-void loadAddress(const core::DistanceUnit& unit, const QString& joined, const QString& postcode, QString& postcodeShown,
+void loadAddress(const OrderSettings& settings, const QString& joined, const QString& postcode, QString& postcodeShown,
                  QString& atoz, double& dist, QString& distShown, std::array<QString*, 3> lines)
 {
     postcodeShown = postcode;
     if (atoz.isEmpty()) {
-        const customers::MapPlace place = customers::MapReference(postcode);
+        const customers::MapPlace place = customers::MapReference(settings.map, postcode);
         atoz = place.reference;
         dist = place.distance;
     }
-    distShown = DistanceText(dist, unit);
+    distShown = DistanceText(dist, settings.distance);
     const auto parts = customers::SplitAddress(joined);
     for (size_t i = 0; i < lines.size(); ++i)
         *lines[i] = parts[i];
 }
 
-void loadAddresses(const core::DistanceUnit& unit, OrderScreen& o, db::Recordset& so)
+void loadAddresses(const OrderSettings& settings, OrderScreen& o, db::Recordset& so)
 {
-    loadAddress(unit, text(so, "BAdr"), o.txtBPostCode, o.lblBPostCodeDisp, o.txtBAtoZ, o.bDist, o.lblBSlDist,
+    loadAddress(settings, text(so, "BAdr"), o.txtBPostCode, o.lblBPostCodeDisp, o.txtBAtoZ, o.bDist, o.lblBSlDist,
                 {&o.txtBAddress1, &o.cboBAddress2, &o.cboBAddress3});
-    loadAddress(unit, text(so, "DAdr"), o.txtDPostCode, o.lblDPostCodeDisp, o.txtDAtoZ, o.dDist, o.lblDSlDist,
+    loadAddress(settings, text(so, "DAdr"), o.txtDPostCode, o.lblDPostCodeDisp, o.txtDAtoZ, o.dDist, o.lblDSlDist,
                 {&o.txtDAddress1, &o.txtDAddress2, &o.txtDAddress3});
 }
 
@@ -119,7 +119,7 @@ void loadSkip(db::Database& d, OrderSettings& settings, OrderScreen& o, db::Reco
     trace(settings, QStringLiteral("LoadOrder(): skip type, %1").arg(o.cboSType));
     ui::DoEvents();
     const refdata::SkipType type = refdata::FindSkipType(d, typesNo).value_or(refdata::SkipType::NotFound());
-    settings.products[size_t(refdata::kSkipHireSlot)] = refdata::SkipHireSlot(type, o.cboPrBand);
+    settings.products[size_t(refdata::kSkipHireSlot)] = refdata::SkipHireSlot(type, o.cboPrBand, settings.vatRates);
     o.lblSSkipInfo = refdata::TypeCostText(d, typesNo);
 
     if (status > 10 && status < 25) {
@@ -241,7 +241,7 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
                 o.txtBSkip.clear();
             }
             loadCustomer(d, settings, o, soNo, result);
-            loadAddresses(settings.distance, o, *so);
+            loadAddresses(settings, o, *so);
             const int status = wholeNumber(*so, "Status");
             loadSkip(d, settings, o, *so, soNo, status);
             loadPayment(d, settings, o, *so);

@@ -1,14 +1,11 @@
 #include "sales/nearby.h"
 
-#include "core/globals.h"
 #include "customers/mapref.h"
 #include "db/db.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <algorithm>
-
-using namespace core;
 
 namespace sales {
 
@@ -23,13 +20,16 @@ QString textOf(db::Recordset& rs, const char* column)
 
 } // namespace
 
-std::vector<NearbyOrder> ListNearbyOrders(db::Database& d, const QString& postcode, int32_t ticketOnScreen)
+std::vector<NearbyOrder> ListNearbyOrders(db::Database& d, const customers::MapSettings& map, const QString& postcode,
+                                          int32_t ticketOnScreen)
 {
     ui::WaitCursor hourglass;
     std::vector<NearbyOrder> rows;
 
+    // One connection to the map for the whole list.
+    const customers::MapGrid grid(map);
     int32_t x0 = 0, y0 = 0;
-    customers::PostcodeToGrid(postcode, x0, y0);
+    grid.PointOf(postcode, x0, y0);
 
     QString sql = QStringLiteral("SELECT So.*, Types.Desc FROM So INNER JOIN Types ON So.TypesNo = Types.TypesNo WHERE ");
     std::vector<vb::Variant> params;
@@ -43,7 +43,7 @@ std::vector<NearbyOrder> ListNearbyOrders(db::Database& d, const QString& postco
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString dpc = textOf(*rs, "DPc");
         int32_t x = 0, y = 0;
-        customers::PostcodeToGrid(dpc, x, y);
+        grid.PointOf(dpc, x, y);
         if (x != 0 && y != 0) {
             NearbyOrder o;
             o.soNo = int32_t((*rs)[QStringLiteral("SoNo")].toLong());

@@ -10,6 +10,10 @@ namespace db {
 class Database;
 }
 
+namespace customers {
+struct MapSettings;
+}
+
 namespace sales {
 
 // One row of lvwSNear, its columns in order.
@@ -27,9 +31,10 @@ struct NearbyOrder {
 };
 
 // The live delivered orders of the company d (Active above 0, Status 15 "Delivered") that have a delivery
-// postcode with a grid point and a skip type row, other than ticketOnScreen, nearest the
-// postcode first (equal distances in ticket order). A postcode without a grid point measures
-// from grid point (0, 0). Lets window events run after each candidate.
-std::vector<NearbyOrder> ListNearbyOrders(db::Database& d, const QString& postcode, int32_t ticketOnScreen);
+// postcode with a grid point in the map given and a skip type row, other than ticketOnScreen,
+// nearest the postcode first (equal distances in ticket order). A postcode without a grid point
+// measures from grid point (0, 0). Lets window events run after each candidate.
+std::vector<NearbyOrder> ListNearbyOrders(db::Database& d, const customers::MapSettings& map, const QString& postcode,
+                                          int32_t ticketOnScreen);
 
 } // namespace sales

@@ -164,7 +164,9 @@ OrderSettings LoadedOrderSettings()
     settings.defHirePer = core::gDefHirePer;
     settings.markAsPaid = core::gMarkAsPaid;
     settings.distance = core::ProgramDistanceUnit();
+    settings.map = customers::ProgramMapSettings();
     settings.products = refdata::LoadedProductSlots();
+    settings.vatRates = refdata::LoadedVATRates();
     settings.station = core::gStationID;
     settings.traceOn = core::gSOLogging;
     settings.traceFolder = core::gDataDir;

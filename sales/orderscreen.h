@@ -14,7 +14,9 @@
 
 #include "core/dates.h"
 #include "core/records.h"
+#include "customers/mapref.h"
 #include "refdata/products.h"
+#include "refdata/vat.h"
 
 #include <QString>
 #include <array>
@@ -203,7 +205,7 @@ struct OrderFieldFrom {
 const std::vector<OrderFieldFrom>& OrderFieldsWorkedOut();
 
 // The program's settings the order's routines read, loaded once by the form
-// (LoadedOrderSettings) after the product slots.
+// (LoadedOrderSettings) after the product slots and the VAT cache.
 struct OrderSettings {
     QString houseAccount; // the cash sales customer's reference
     bool onRd1Day = false; // a skip on the road is collected the day it is delivered
@@ -211,9 +213,11 @@ struct OrderSettings {
     int16_t defHirePer = 0; // hire days of a skip type that has none
     bool markAsPaid = false; // paying "ON ACCOUNT" leaves the order unpaid
     core::DistanceUnit distance; // how the distances beside the postcodes are shown
+    customers::MapSettings map; // where the map references and distances come from
     // The slots the price lines are priced from; slot S is the skip type last applied, priced
     // for the order's band (cboSType_Click and LoadOrder set it).
     refdata::ProductSlots products;
+    refdata::VATRates vatRates; // the rates the price lines are worked out and stored with
     QString station; // this station: the save lock it takes and the name of its trace file
     // The order trace (SOLogging), written into the trace files of this folder.
     bool traceOn = false;

@@ -4,7 +4,6 @@
 #include "core/globals.h"
 #include "refdata/paidstate.h"
 #include "refdata/products.h"
-#include "refdata/vat.h"
 #include "sales/indicators.h"
 #include "vb/vb.h"
 
@@ -175,7 +174,7 @@ void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index)
     const int slot = refdata::ProductSlotOf(LineCode(line));
     Pence vat = 0;
     if (slot >= 0) {
-        const double rate = refdata::VATRateOf(settings.products[size_t(slot)].vatCd);
+        const double rate = settings.vatRates.Of(settings.products[size_t(slot)].vatCd);
         vat = Pence(vb::Round(double(net) * rate / 100.0, 0));
     }
     line.vat = PenceAmount(vat);

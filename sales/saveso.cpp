@@ -13,7 +13,6 @@
 #include "refdata/paidstate.h"
 #include "refdata/products.h"
 #include "refdata/stock.h"
-#include "refdata/vat.h"
 #include "sales/custonform.h"
 #include "sales/fieldsettings.h"
 #include "sales/indicators.h"
@@ -216,7 +215,7 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
         if (slot >= 0) {
             const QString vatCd = settings.products[size_t(slot)].vatCd;
             (*rs)["VATCd"] = v(vatCd);
-            (*rs)["VATRate"] = vb::Variant(refdata::VATRateOf(vatCd));
+            (*rs)["VATRate"] = vb::Variant(settings.vatRates.Of(vatCd));
         }
         (*rs)["VATAmt"] = vb::Variant(line.vat.ValueOr(0));
         trace(settings, QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));

@@ -75,7 +75,7 @@ SkipTypeApplied cboSType_Click(db::Database& d, OrderSettings& settings, OrderSc
         return r;
     r.applied = true;
     const refdata::SkipType t = refdata::FindSkipType(d, refdata::GetTypeNo(d, s.cboSType)).value_or(refdata::SkipType::NotFound());
-    settings.products[size_t(refdata::kSkipHireSlot)] = refdata::SkipHireSlot(t, s.cboPrBand);
+    settings.products[size_t(refdata::kSkipHireSlot)] = refdata::SkipHireSlot(t, s.cboPrBand, settings.vatRates);
     if (t.typesNo > 0) {
         r.found = true;
         r.scheduleEnabled = QStringLiteral("Y1").contains(t.delCol);

@@ -1024,7 +1024,7 @@ void frmTipping::applyCharge()
     if (state.mTotalEdited)
         return;
     TicketEntry e = Entry();
-    if (ApplyTippingCharge(*gDB, e, state, tariffId()))
+    if (ApplyTippingCharge(*gDB, refdata::LoadedVATRates(), e, state, tariffId()))
         m_form->Show(e);
 }
 
@@ -1077,7 +1077,7 @@ void frmTipping::selectPartner()
     if (index >= 0 && cboPartRef->itemText(index) != e.cboPartRef)
         index = -1;
     const bool separator = e.cboPartRef.startsWith(QLatin1String("=="));
-    ApplyPartner(*gDB, e, state, index, mSupplierStart, tariffId());
+    ApplyPartner(*gDB, refdata::LoadedVATRates(), e, state, index, mSupplierStart, tariffId());
     if (separator) {
         txtMsg->clear();
         setMemo(txtPartDtls, QString());

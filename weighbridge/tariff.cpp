@@ -159,7 +159,8 @@ TariffBand PickBand(const Tariff& tariff, const QString& bandLetter)
     return {};
 }
 
-std::optional<TariffCharge> CalcTariffCharge(db::Database& d, int16_t id, const QString& bandLetter, int32_t nettWeight)
+std::optional<TariffCharge> CalcTariffCharge(db::Database& d, const refdata::VATRates& rates, int16_t id,
+                                             const QString& bandLetter, int32_t nettWeight)
 {
     const auto tariff = LoadTariff(d, id);
     if (!tariff)
@@ -171,17 +172,18 @@ std::optional<TariffCharge> CalcTariffCharge(db::Database& d, int16_t id, const 
     c.desc = tariff->desc;
     c.docDesc = tariff->dDesc;
     c.charge = BandCharge(PickBand(*tariff, bandLetter), nettWeight);
-    c.vatRate = refdata::VATRateOf(c.vatCode);
+    c.vatRate = rates.Of(c.vatCode);
     c.vat = c.charge * c.vatRate / 100.0;
-    c.docVatRate = refdata::VATRateOf(c.docVatCode);
+    c.docVatRate = rates.Of(c.docVatCode);
     c.docVat = c.docCharge * c.docVatRate / 100.0;
     c.total = c.charge + c.vat + c.docCharge + c.docVat;
     return c;
 }
 
-QString CalcTippingCharge(db::Database& d, int16_t id, const QString& bandLetter, int32_t nettWeight)
+QString CalcTippingCharge(db::Database& d, const refdata::VATRates& rates, int16_t id, const QString& bandLetter,
+                          int32_t nettWeight)
 {
-    const auto c = CalcTariffCharge(d, id, bandLetter, nettWeight);
+    const auto c = CalcTariffCharge(d, rates, id, bandLetter, nettWeight);
     if (!c)
         return QString();
     const QStringList fields = {vb::CStr(c->total), vb::CStr(c->charge), resultText(c->vatCode),

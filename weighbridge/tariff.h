@@ -4,6 +4,8 @@
 // band.
 #pragma once
 
+#include "refdata/vat.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -86,15 +88,17 @@ double BandCharge(const TariffBand& band, int32_t nettWeight);
 // "AB", "BC" and "ABC" pick no band: all its values 0.
 TariffBand PickBand(const Tariff& tariff, const QString& bandLetter);
 
-// The charges of tariff id; nothing when no tariff has that number. Reads the rates through
-// the VAT cache (refdata::VATRateOf).
-std::optional<TariffCharge> CalcTariffCharge(db::Database& d, int16_t id, const QString& bandLetter, int32_t nettWeight);
+// The charges of tariff id, each VAT at its code's rate in the rates given; nothing when no
+// tariff has that number.
+std::optional<TariffCharge> CalcTariffCharge(db::Database& d, const refdata::VATRates& rates, int16_t id,
+                                             const QString& bandLetter, int32_t nettWeight);
 
 // The tariff result: the eleven fields of CalcTariffCharge joined by ";" (total, charge, VAT
 // code, rate, VAT, document charge, its VAT code, rate and VAT, document description, tariff
 // description), numbers in plain decimal form; "" when no tariff has that number. A ";" inside
 // a description is written as "," so the fields stay where callers look for them.
-QString CalcTippingCharge(db::Database& d, int16_t id, const QString& bandLetter, int32_t nettWeight);
+QString CalcTippingCharge(db::Database& d, const refdata::VATRates& rates, int16_t id, const QString& bandLetter,
+                          int32_t nettWeight);
 
 inline constexpr int kTariffResultFields = 11;
 // Field n (0 to 10) of a tariff result; any other n is an error (std::out_of_range), and so is a

@@ -565,7 +565,7 @@ bool RecallTipHistory(db::Database& d, TicketEntry& e, TicketState& s, const QSt
     return true;
 }
 
-bool ApplyTippingCharge(db::Database& d, TicketEntry& e, TicketState& s, int16_t tariffId)
+bool ApplyTippingCharge(db::Database& d, const refdata::VATRates& rates, TicketEntry& e, TicketState& s, int16_t tariffId)
 {
     const bool isNew = e.lblTicketNo.trimmed().toUpper() == QLatin1String("NEW");
     if (!isNew && e.cboTippChrg.toUpper() == s.mLastTariff)
@@ -579,7 +579,7 @@ bool ApplyTippingCharge(db::Database& d, TicketEntry& e, TicketState& s, int16_t
         e.txtHaz = waste.value(1) == QLatin1String("Y");
         e.txtMatDesc = waste.value(2);
     }
-    const auto c = CalcTariffCharge(d, tariffId, QStringLiteral("A"), nett);
+    const auto c = CalcTariffCharge(d, rates, tariffId, QStringLiteral("A"), nett);
     if (!c)
         return false;
     const QString money = QStringLiteral("0.00");
@@ -628,7 +628,7 @@ void ShowPartnerDetails(db::Database& d, TicketEntry& e, bool isCustomer)
                    .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-void ApplyPartner(db::Database& d, TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId)
+void ApplyPartner(db::Database& d, const refdata::VATRates& rates, TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId)
 {
     e.txtMsg.clear();
     if (e.cboPartRef.startsWith(QLatin1String("=="))) {
@@ -641,7 +641,7 @@ void ApplyPartner(db::Database& d, TicketEntry& e, TicketState& s, int listIndex
         ShowPartnerDetails(d, e, isCustomer);
     s.mLastTariff = QStringLiteral("==#-#-#-#");
     if (!s.mTotalEdited)
-        ApplyTippingCharge(d, e, s, tariffId);
+        ApplyTippingCharge(d, rates, e, s, tariffId);
 }
 
 void RecallByLorry(db::Database& d, TicketEntry& e, TicketState& s)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "refdata/vat.h"
 
 #include <QString>
 #include <QStringList>
@@ -150,7 +151,7 @@ QString DeleteTicket(db::Database& d, const QString& station, int32_t ticketNo);
 // shown as "0.00". Runs for a new ticket, or when the tariff text differs from mLastTariff;
 // fills the waste code, marker and description from the tariff when both are empty. False
 // (nothing changed) when it did not run or no tariff has the number.
-bool ApplyTippingCharge(db::Database& d, TicketEntry& e, TicketState& s, int16_t tariffId);
+bool ApplyTippingCharge(db::Database& d, const refdata::VATRates& rates, TicketEntry& e, TicketState& s, int16_t tariffId);
 
 // Partner type on screen: "C" for a customer, "S" for a supplier.
 void SetPartnerType(TicketEntry& e, bool isCustomer);
@@ -159,9 +160,9 @@ void SetPartnerType(TicketEntry& e, bool isCustomer);
 // file empties the details and the line.
 void ShowPartnerDetails(db::Database& d, TicketEntry& e, bool isCustomer);
 // A partner picked from the list at listIndex (customers come before supplierStart): its type,
-// then for goods in the tip history (else its details), then the charge of tariffId unless the
-// total was typed over.
-void ApplyPartner(db::Database& d, TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId);
+// then for goods in the tip history (else its details), then the charge of tariffId at the rates
+// given unless the total was typed over.
+void ApplyPartner(db::Database& d, const refdata::VATRates& rates, TicketEntry& e, TicketState& s, int listIndex, int supplierStart, int16_t tariffId);
 
 // ---- Partner balance and weight audit ----------------------------------------------------------
 

@@ -23,11 +23,6 @@ protected:
         gAppTitle = QStringLiteral("Corvane");
         gStationID = QStringLiteral("TEST1");
     }
-    void TearDown() override
-    {
-        customers::gFindRs.reset();
-        CompanyTest::TearDown();
-    }
 
     // Every search copy of Customers and Suppliers agrees with its column (a Null column has a
     // Null copy); `after` names the write that went before.

@@ -591,14 +591,11 @@ TEST_P(CustFormsTestBoth, FindResultsListsAndLeavesTheChoice)
     co->db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC1', 'Hill Farm', '1 Lane, Town')");
     co->db().Execute("INSERT INTO Customers (CuRef, BName, BAdr) VALUES ('ABC2', '', '1 Lane, Town')");
     co->db().Execute("INSERT INTO Customers (CuRef) VALUES ('ABC3')");
-    auto open = [this] {
-        QStringList t(8);
-        t[0] = "abc";
-        gFindRs = OpenSearch(db(), *CustomerSearch(t));
-    };
-    open();
+    QStringList t(8);
+    t[0] = "abc";
+    auto found = OpenSearch(db(), *CustomerSearch(t));
     {
-        frmFind picker(nullptr, "CuRef");
+        frmFind picker(nullptr, *found, "CuRef");
         EXPECT_EQ(picker.windowTitle(), "Corvane: Find Results");
         EXPECT_EQ(picker.lvw->headerItem()->text(0), "CuRef");
         EXPECT_EQ(picker.lvw->headerItem()->text(1), "Contact");
@@ -610,29 +607,30 @@ TEST_P(CustFormsTestBoth, FindResultsListsAndLeavesTheChoice)
             EXPECT_TRUE(picker.lvw->topLevelItem(i)->data(0, Qt::UserRole).toString().endsWith('C'));
         }
         EXPECT_EQ(picker.lvw->currentItem(), picker.lvw->topLevelItem(0));
-        EXPECT_TRUE(gFindRs->Eof());
+        EXPECT_TRUE(found->Eof());
         picker.lvw->setCurrentItem(picker.lvw->topLevelItem(1));
         picker.cmdOK->click();
-        ASSERT_FALSE(gFindRs->Eof());
-        EXPECT_EQ((*gFindRs)["CuRef"].toString(), "ABC2");
+        ASSERT_FALSE(found->Eof());
+        EXPECT_EQ((*found)["CuRef"].toString(), "ABC2");
     }
     {
-        frmFind picker(nullptr, "CuRef");
+        frmFind picker(nullptr, *found, "CuRef");
         emit picker.lvw->itemDoubleClicked(picker.lvw->topLevelItem(2), 0);
-        EXPECT_EQ((*gFindRs)["CuRef"].toString(), "ABC3");
+        EXPECT_EQ((*found)["CuRef"].toString(), "ABC3");
     }
     {
-        frmFind picker(nullptr, "CuRef");
+        frmFind picker(nullptr, *found, "CuRef");
         picker.cmdOK->click(); // the first row, as it started
-        EXPECT_EQ((*gFindRs)["CuRef"].toString(), "ABC1");
+        EXPECT_EQ((*found)["CuRef"].toString(), "ABC1");
     }
     {
-        frmFind picker(nullptr, "CuRef");
+        frmFind picker(nullptr, *found, "CuRef");
         picker.cmdCancel->click();
-        EXPECT_TRUE(gFindRs->Eof());
+        EXPECT_TRUE(found->Eof());
     }
-    gFindRs.reset();
-    frmFind empty(nullptr, "CuRef");
+    t[0] = "zzz";
+    auto none = OpenSearch(db(), *CustomerSearch(t));
+    frmFind empty(nullptr, *none, "CuRef");
     EXPECT_EQ(empty.lvw->topLevelItemCount(), 0);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,13 +39,11 @@ protected:
     {
         ui::EnsureApplication();
         ResetProgramState();
-        gMapDB.reset();
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("cvmap.mdb");
     }
     void TearDown() override
     {
-        gMapDB.reset();
         ResetProgramState();
     }
 
@@ -124,11 +123,11 @@ TEST_F(MapTest, ReferencesGiveTheirExactTexts)
         addEncoded(pc, c.x, c.y);
         gMapBooks = c.style;
         gMapBookList = c.books;
-        EXPECT_EQ(MapReference(pc).reference, QString(c.expected)) << c.what;
+        EXPECT_EQ(MapReference(ProgramMapSettings(), pc).reference, QString(c.expected)) << c.what;
     }
     gMapBooks = "OS";
     gMapBookList = "SE;AB;";
-    EXPECT_EQ(MapReference("QQ9 9QQ").reference, "NF") << "a postcode not in the grid";
+    EXPECT_EQ(MapReference(ProgramMapSettings(), "QQ9 9QQ").reference, "NF") << "a postcode not in the grid";
 }
 
 TEST_F(MapTest, LastCoveringPageWins)
@@ -141,9 +140,9 @@ TEST_F(MapTest, LastCoveringPageWins)
     addEncoded("SE1 2AB", 101350, 306450);
     gMapBooks = "OS";
     gMapBookList = "SE;SX;";
-    EXPECT_EQ(MapReference("SE1 2AB").reference, "SX 50 B7 45");
+    EXPECT_EQ(MapReference(ProgramMapSettings(), "SE1 2AB").reference, "SX 50 B7 45");
     gMapBookList = "SE;";
-    EXPECT_EQ(MapReference("SE1 2AB").reference, "SE 123 B7 45");
+    EXPECT_EQ(MapReference(ProgramMapSettings(), "SE1 2AB").reference, "SE 123 B7 45");
 }
 
 TEST_F(MapTest, DistanceComesWithAReferenceFoundAndIsZeroOtherwise)
@@ -168,28 +167,30 @@ TEST_F(MapTest, DistanceComesWithAReferenceFoundAndIsZeroOtherwise)
     };
     for (const Case& c : cases) {
         gMapBooks = c.style;
-        const MapPlace place = MapReference(c.postcode);
+        const MapPlace place = MapReference(ProgramMapSettings(), c.postcode);
         EXPECT_EQ(place.reference, QString(c.reference)) << c.postcode << " " << c.style;
         EXPECT_DOUBLE_EQ(place.distance, c.distance) << c.postcode << " " << c.style;
     }
 }
 
-TEST_F(MapTest, MapReferenceKeepsItsConnectionOpen)
+TEST_F(MapTest, EveryLookUpReadsTheMapFileAsItIsNow)
 {
     makeMap();
     addEncoded("SE1 2AB", 101350, 306450);
     gMapBooks = "OS";
     gMapBookList = "SE;";
+    const MapSettings map = ProgramMapSettings();
     int32_t x = 0, y = 0;
-    PostcodeToGrid("SE1 2AB", x, y);
-    EXPECT_FALSE(gMapDB) << "a look-up that opened the file itself closes it";
-    MapReference("SE1 2AB");
-    ASSERT_TRUE(gMapDB);
-    const auto first = gMapDB;
-    MapReference("SE1 2AB");
-    EXPECT_NE(gMapDB, first) << "every reference opens the file afresh";
-    PostcodeToGrid("SE1 2AB", x, y);
+    PostcodeToGrid(map, "SE1 2AB", x, y);
     EXPECT_EQ(x, 101350);
+    EXPECT_EQ(MapReference(map, "SE1 2AB").reference, "SE 123 B7 45");
+    // A map file replaced between look-ups (a new edition) is the one the next look-ups read.
+    ASSERT_TRUE(QFile::remove(path));
+    makeMap();
+    addEncoded("SE1 2AB", 102350, 306450);
+    EXPECT_EQ(MapReference(map, "SE1 2AB").reference, "SE 123 C7 45");
+    PostcodeToGrid(map, "SE1 2AB", x, y);
+    EXPECT_EQ(x, 102350);
 }
 
 // ---- Grid look-up ---------------------------------------------------------------------------
@@ -201,20 +202,20 @@ TEST_F(MapTest, PostcodeToGridRemovesTheOffset)
     addPlain("ZX1 1AA", 0, 123456);
     int32_t x = -1, y = -1;
 
-    PostcodeToGrid("NB4 7QT", x, y);
+    PostcodeToGrid(ProgramMapSettings(), "NB4 7QT", x, y);
     EXPECT_EQ(x, 452300);
     EXPECT_EQ(y, 381700);
 
-    PostcodeToGrid("nb4 7qt", x, y); // the file compares without case; so must the offset
+    PostcodeToGrid(ProgramMapSettings(), "nb4 7qt", x, y); // the file compares without case; so must the offset
     EXPECT_EQ(x, 452300);
     EXPECT_EQ(y, 381700);
 
-    PostcodeToGrid("ZX1 1AA", x, y);
+    PostcodeToGrid(ProgramMapSettings(), "ZX1 1AA", x, y);
     EXPECT_EQ(x, 0) << "a stored 0 gives nothing although the row exists";
     EXPECT_EQ(y, 0);
 
     x = y = 7;
-    PostcodeToGrid("NB9 9ZZ", x, y);
+    PostcodeToGrid(ProgramMapSettings(), "NB9 9ZZ", x, y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
 }
@@ -238,28 +239,27 @@ TEST_F(MapTest, NoMapDatabaseGivesNothing)
     int32_t x = 5, y = 5;
     for (const QString& file : {QString(), dir.filePath("gone.mdb")}) {
         gMapFile = file;
-        PostcodeToGrid("NB4 7QT", x, y);
+        PostcodeToGrid(ProgramMapSettings(), "NB4 7QT", x, y);
         EXPECT_EQ(x, 0);
         EXPECT_EQ(y, 0);
-        const MapPlace place = MapReference("NB4 7QT");
+        const MapPlace place = MapReference(ProgramMapSettings(), "NB4 7QT");
         EXPECT_EQ(place.reference, "");
         EXPECT_EQ(place.distance, 0.0);
-        EXPECT_FALSE(gMapDB);
     }
     frmEnGrid form;
     form.chkDummy->setChecked(false);
-    RecodeGrid(form);
+    RecodeGrid(ProgramMapSettings(), form);
     EXPECT_EQ(form.lblProgress->text(), "Progress");
 }
 
 TEST_F(MapTest, MapBooksAreListedInTableOrder)
 {
     gMapFile = dir.filePath("gone.mdb");
-    EXPECT_TRUE(ListMapBooks().isEmpty());
+    EXPECT_TRUE(ListMapBooks(ProgramMapSettings()).isEmpty());
     const QString demo = dir.filePath("demo-map.mdb");
     schema::CreateMapDatabase(demo, true);
     gMapFile = demo;
-    const QList<shell::MapBook> books = ListMapBooks();
+    const QList<shell::MapBook> books = ListMapBooks(ProgramMapSettings());
     ASSERT_EQ(books.size(), 2);
     EXPECT_EQ(books[0].area, "WS");
     EXPECT_EQ(books[1].area, "NB");
@@ -299,7 +299,7 @@ TEST(MapDistance, StraightLineAndFromBase)
         const int32_t x = gBaseX + c.dx, y = gBaseY + c.dy;
         EXPECT_NEAR(GridDistanceKm(gBaseX, gBaseY, x, y), c.grid, 1e-9) << c.dx << "," << c.dy;
         EXPECT_NEAR(GridDistanceKm(x, y, gBaseX, gBaseY), c.grid, 1e-9);
-        EXPECT_NEAR(DistanceFromBase(x, y), c.base, 1e-9) << c.dx << "," << c.dy;
+        EXPECT_NEAR(DistanceFromBase(ProgramMapSettings(), x, y), c.base, 1e-9) << c.dx << "," << c.dy;
     }
     ResetProgramState();
 }
@@ -319,7 +319,7 @@ protected:
     {
         form.chkDummy->setChecked(dummy);
         form.chkDel->setChecked(del);
-        RecodeGrid(form);
+        RecodeGrid(ProgramMapSettings(), form);
     }
     static constexpr PlainPoint points[] = {
         {"NB1 2AB", 449800, 384200}, {"NB4 7QT", 452300, 381700}, {"ZZ", 100, 200}, {"AB12 3CI", 300, 400}};
@@ -354,7 +354,7 @@ TEST_F(RecodeTest, RealRunEncodesOnceOnly)
     EXPECT_EQ(form.lblProgress->text(), "0, Bad PC: 2");
     for (const PlainPoint& p : points) {
         int32_t x = 0, y = 0;
-        PostcodeToGrid(p.pc, x, y);
+        PostcodeToGrid(ProgramMapSettings(), p.pc, x, y);
         EXPECT_EQ(x, p.x) << p.pc; // bad postcodes that are kept are encoded too
         EXPECT_EQ(y, p.y) << p.pc;
     }
@@ -370,7 +370,7 @@ TEST_F(RecodeTest, RealRunEncodesOnceOnly)
     run(false, true);
     EXPECT_EQ(gridRows().size(), 2);
     int32_t x = 0, y = 0;
-    PostcodeToGrid("NB4 7QT", x, y);
+    PostcodeToGrid(ProgramMapSettings(), "NB4 7QT", x, y);
     EXPECT_EQ(x, 452300);
 }
 
@@ -392,7 +392,7 @@ TEST_F(RecodeTest, ClosingTheFormMidPassLeavesTheFileAsItWas)
     QMetaObject::invokeMethod(
         f, [f] { f->close(); }, Qt::QueuedConnection);
     QPointer<frmEnGrid> guard(f);
-    RecodeGrid(*f);
+    RecodeGrid(ProgramMapSettings(), *f);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(gridRows(), before);
     EXPECT_EQ(markerRows(), 0);
@@ -445,28 +445,28 @@ TEST_F(MapTest, DemoMapCoversTheDemoCompany)
     };
     for (const PlainPoint& p : demo) {
         int32_t x = 0, y = 0;
-        PostcodeToGrid(p.pc, x, y);
+        PostcodeToGrid(ProgramMapSettings(), p.pc, x, y);
         EXPECT_EQ(x, p.x) << p.pc;
         EXPECT_EQ(y, p.y) << p.pc;
     }
     gMapBooks = "OS";
     gMapBookList = "NB;WS;";
-    PostcodeToGrid("NB4 7QT", gBaseX, gBaseY);
-    const MapPlace yard = MapReference("NB4 7QT");
+    PostcodeToGrid(ProgramMapSettings(), "NB4 7QT", gBaseX, gBaseY);
+    const MapPlace yard = MapReference(ProgramMapSettings(), "NB4 7QT");
     EXPECT_EQ(yard.reference, "NB 25 A4 64");
     EXPECT_EQ(yard.distance, 0.0);
-    const MapPlace near = MapReference("NB1 2AB");
+    const MapPlace near = MapReference(ProgramMapSettings(), "NB1 2AB");
     EXPECT_EQ(near.reference, "NB 34 B1 64");
     EXPECT_NEAR(near.distance, std::sqrt(2.0 * 2.0 + 2.0 * 2.0), 1e-9); // 2.5 km and 2.5 km, each to 2
-    EXPECT_EQ(MapReference("NB5 4NP").reference, "WS 13 A4 52") << "beyond the street atlas";
+    EXPECT_EQ(MapReference(ProgramMapSettings(), "NB5 4NP").reference, "WS 13 A4 52") << "beyond the street atlas";
     gMapBookList = "NB;";
-    EXPECT_EQ(MapReference("NB5 4NP").reference, "NF");
+    EXPECT_EQ(MapReference(ProgramMapSettings(), "NB5 4NP").reference, "NF");
 
     // Already encoded: the pass leaves it alone.
     frmEnGrid form;
     form.chkDummy->setChecked(false);
     const QStringList before = gridRows();
-    RecodeGrid(form);
+    RecodeGrid(ProgramMapSettings(), form);
     EXPECT_EQ(gridRows(), before);
 
     EXPECT_THROW(schema::CreateMapDatabase(path, true), db::DbError);

@@ -81,7 +81,7 @@ TEST_P(FreeTextLookupsBoth, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
     EXPECT_TRUE(r.found);
     EXPECT_EQ(s.txtBCustRef, "HILLF01");
     EXPECT_EQ(s.txtBContactName, "Mary Hill");
-    EXPECT_TRUE(customers::gFindRs != nullptr);
+    EXPECT_TRUE(st.foundSeveral);
 
     // Closed without a choice: the form stays as it was, still counting as found.
     FreeTextScreen t = s;
@@ -105,7 +105,7 @@ TEST_P(FreeTextLookupsBoth, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
     EXPECT_TRUE(r.formCleared);
     EXPECT_EQ(t.txtBCustRef, "HOUSE");
     EXPECT_EQ(t.txtBPostCode, "");
-    EXPECT_TRUE(customers::gFindRs == nullptr);
+    EXPECT_FALSE(st.foundSeveral);
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }
 
@@ -258,7 +258,7 @@ TEST_P(FreeTextLookupsBoth, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
         s.lblBPostCodeDisp = QStringLiteral("NB1 2AB");
         s.txtBAtoZ = QStringLiteral("NB 12 C3");
         s.bDist = 14.5;
-        EXPECT_TRUE(LookUpPostcode(s, LoadedFreeTextSettings().distance)) << typed;
+        EXPECT_TRUE(LookUpPostcode(s, LoadedFreeTextSettings())) << typed;
         EXPECT_EQ(s.txtBPostCode, QString::fromLatin1(typed).toUpper());
         EXPECT_EQ(s.lblBPostCodeDisp, s.txtBPostCode);
         EXPECT_EQ(s.bDist, 0.0) << typed;
@@ -270,7 +270,7 @@ TEST_P(FreeTextLookupsBoth, AnEmptyOrUnknownPostcodeLeavesNoDistanceBehind)
     s.txtBPostCode = QStringLiteral("nb1 2ab");
     s.lblBPostCodeDisp = QStringLiteral("NB1 2AB");
     s.txtBAtoZ = QStringLiteral("kept");
-    EXPECT_FALSE(LookUpPostcode(s, LoadedFreeTextSettings().distance));
+    EXPECT_FALSE(LookUpPostcode(s, LoadedFreeTextSettings()));
     EXPECT_EQ(s.txtBPostCode, "NB1 2AB");
     EXPECT_EQ(s.txtBAtoZ, "kept");
 }

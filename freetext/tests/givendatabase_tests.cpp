@@ -8,7 +8,6 @@
 #include "freetext/tickets.h"
 
 #include "core/globals.h"
-#include "customers/custdata.h"
 #include "db/db.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_test.h"
@@ -37,11 +36,6 @@ protected:
 
 class GivenDatabaseOrderTest : public testsupport::CompanyTest {
 protected:
-    void TearDown() override
-    {
-        customers::gFindRs.reset();
-        testsupport::CompanyTest::TearDown();
-    }
     // A credit customer ACME whose last order is the free-text order 501 (skip type 4, paid by
     // payment type 4, one line at T1), and the VAT rate of T1; the names, the figures and the
     // rate tell the two companies apart. CuRef PROGONLY is in the program's company alone.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/globals.h"
-#include "customers/custdata.h"
 #include "db/db.h"
 #include "printing/defaults.h"
 #include "printing/dispatch.h"
@@ -54,7 +53,6 @@ protected:
     void TearDown() override
     {
         printing::ResetTemplateState();
-        customers::gFindRs.reset();
         CompanyTest::TearDown();
     }
 

@@ -143,7 +143,7 @@ TEST_P(ProductsTestBoth, SkipTypeRecordAndSkipHireSlotByBand)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.incVat << " band '" << c.band << "'");
         gPrIncVAT = c.incVat;
-        const ProductSlot slot = SkipHireSlot(*FindSkipType(db(), 3), c.band);
+        const ProductSlot slot = SkipHireSlot(*FindSkipType(db(), 3), c.band, LoadedVATRates());
         EXPECT_EQ(slot.desc, "8 Yard Skip");
         EXPECT_EQ(slot.vatCd, "T1");
         EXPECT_NEAR(slot.net, c.net, 1e-9);
@@ -174,7 +174,7 @@ TEST_P(ProductsTestBoth, ZeroRatedSkipKeepsItsPriceWhateverPricesIncludeVat)
 {
     for (const char* incVat : {"0", "1"}) {
         gPrIncVAT = incVat;
-        const ProductSlot slot = SkipHireSlot(*FindSkipType(db(), 5), "A");
+        const ProductSlot slot = SkipHireSlot(*FindSkipType(db(), 5), "A", LoadedVATRates());
         EXPECT_EQ(slot.net, 80.0);
         EXPECT_EQ(slot.vat, 0.0);
     }
@@ -192,7 +192,7 @@ TEST_P(ProductsTestBoth, MissingSkipTypeGivesTheNotFoundRecord)
     EXPECT_FALSE(FindSkipType(db(), 77));
     ASSERT_TRUE(FindSkipType(db(), 3));
     EXPECT_EQ(FindSkipType(db(), 3)->Price("C"), 140);
-    const ProductSlot slot = SkipHireSlot(t, "A");
+    const ProductSlot slot = SkipHireSlot(t, "A", LoadedVATRates());
     EXPECT_EQ(slot.desc, "Not Found");
     EXPECT_EQ(slot.vatCd, "");
     EXPECT_EQ(slot.net, 0.0);

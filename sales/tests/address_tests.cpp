@@ -68,7 +68,6 @@ protected:
         CompanyTest::SetUp();
         gOrderStatusList = QString::fromLatin1(kOrderStatusList);
         gPaymentStatusList = QString::fromLatin1(kPaymentStatusList);
-        gMapDB.reset();
 
         ASSERT_TRUE(mapDir.isValid());
         const QString path = mapDir.filePath("cvmap.mdb");
@@ -110,7 +109,6 @@ protected:
     {
         customers::SetOnlineCheck(previousCheck);
         customers::SetDistanceTimeoutMs(previousTimeout);
-        gMapDB.reset();
         CompanyTest::TearDown();
     }
 

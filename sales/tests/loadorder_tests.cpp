@@ -290,7 +290,8 @@ TEST_P(LoadOrderTestBoth, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
     gMapFile = map;
     gMapBooks = "OS";
     gMapBookList = "NB;WS;";
-    customers::PostcodeToGrid("NB4 7QT", gBaseX, gBaseY);
+    customers::PostcodeToGrid(customers::ProgramMapSettings(), "NB4 7QT", gBaseX, gBaseY);
+    settings = LoadedOrderSettings();
     db().Execute("INSERT INTO So (SoNo, CuRef, BPc, BA2Z, BDist, DPc, DA2Z, DDist, Active) "
                  "VALUES (70, 'ACME01', 'NB1 1AA', '', 0, 'NB1 2AB', 'kept', 1.5, 70)");
     OrderScreen s;
@@ -304,7 +305,6 @@ TEST_P(LoadOrderTestBoth, AnEmptyMapReferenceIsWorkedOutFromThePostcode)
     EXPECT_EQ(s.txtDAtoZ, "kept"); // a stored reference stays, with its stored distance
     EXPECT_DOUBLE_EQ(s.dDist, 1.5);
     EXPECT_EQ(s.lblDSlDist, DistanceText(1.5, settings.distance));
-    gMapDB.reset();
 }
 
 TEST_P(LoadOrderTestBoth, TraceLinesInTheirOrder)

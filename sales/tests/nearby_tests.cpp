@@ -22,7 +22,6 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        gMapDB.reset();
         ASSERT_TRUE(mapDir.isValid());
         const QString path = mapDir.filePath("cvmap.mdb");
         schema::CreateMapDatabase(path, false);
@@ -78,12 +77,6 @@ protected:
                           QStringLiteral("%1 High St, Leeds").arg(o.soNo), "0113 496000", "Ann Lee", "Lee Builders"});
         db().Execute("UPDATE So SET DMob = '07700 900123' WHERE SoNo = 2");
     }
-    void TearDown() override
-    {
-        gMapDB.reset();
-        CompanyTest::TearDown();
-    }
-
     QTemporaryDir mapDir;
 };
 
@@ -113,14 +106,14 @@ TEST_P(NearbyTestBoth, DeliveredSkipsNearestFirstLeavingOutTheTicketOnScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ticketBox);
-        const auto rows = sales::ListNearbyOrders(db(), "LS1 1AA", sales::TicketNumberOf(c.ticketBox));
+        const auto rows = sales::ListNearbyOrders(db(), customers::ProgramMapSettings(), "LS1 1AA", sales::TicketNumberOf(c.ticketBox));
         EXPECT_EQ(tickets(rows), c.want);
     }
 }
 
 TEST_P(NearbyTestBoth, RowsCarryTheListColumns)
 {
-    const auto rows = sales::ListNearbyOrders(db(), "LS1 1AA", 0);
+    const auto rows = sales::ListNearbyOrders(db(), customers::ProgramMapSettings(), "LS1 1AA", 0);
     ASSERT_FALSE(rows.empty());
     const sales::NearbyOrder& r = rows.front();
     EXPECT_EQ(r.soNo, 2);
@@ -137,10 +130,10 @@ TEST_P(NearbyTestBoth, RowsCarryTheListColumns)
 TEST_P(NearbyTestBoth, NoCandidatesOrNoMapGiveAnEmptyList)
 {
     db().Execute("UPDATE So SET Status = 25");
-    EXPECT_TRUE(sales::ListNearbyOrders(db(), "LS1 1AA", 0).empty());
+    EXPECT_TRUE(sales::ListNearbyOrders(db(), customers::ProgramMapSettings(), "LS1 1AA", 0).empty());
     db().Execute("UPDATE So SET Status = 15");
     gMapFile.clear();
-    EXPECT_TRUE(sales::ListNearbyOrders(db(), "LS1 1AA", 0).empty()) << "without a map no order has a grid point";
+    EXPECT_TRUE(sales::ListNearbyOrders(db(), customers::ProgramMapSettings(), "LS1 1AA", 0).empty()) << "without a map no order has a grid point";
 }
 
 } // namespace

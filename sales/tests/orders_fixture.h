@@ -33,12 +33,6 @@ protected:
     // The settings as the order form loads them.
     sales::OrderSettings settings;
 
-    void TearDown() override
-    {
-        customers::gFindRs.reset();
-        CompanyTest::TearDown();
-    }
-
     // A new order for a new customer: billing address, a 6yd skip delivered on the road, the
     // skip hire line (205.00 + 41.00 VAT) and one waste line.
     static sales::OrderScreen newOrder(const QString& cuRef = QStringLiteral("NEW01"))

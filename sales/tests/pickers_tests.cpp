@@ -98,9 +98,8 @@ TEST_P(PickersTestBoth, FoundOrdersListTheResultSetAndLeaveItOnTheChoice)
     addOrder(21, "ACME01", "05/01/2010", 3, "", "", "1 High St, Northbridge");
     addOrder(22, "ACME02", "5/1/2010", 3, "", "", "2 High St");
     addOrder(23, "ACME03", "", 3, "", "", "3 High St");
-    auto open = [this] { customers::gFindRs = db().OpenRecordset("SELECT * FROM So WHERE Left(BName, 3) = 'Co ' ORDER BY BName"); };
-    open();
-    frmFindSO picker(nullptr, "BName");
+    auto found = db().OpenRecordset("SELECT * FROM So WHERE Left(BName, 3) = 'Co ' ORDER BY BName");
+    frmFindSO picker(nullptr, *found, "BName");
     EXPECT_EQ(picker.windowTitle(), "Corvane: Find Results (Sales Orders)");
     const QStringList heads = {"BName", "Date", "Ticket", "Address"};
     for (int c = 0; c < 4; ++c)
@@ -111,15 +110,15 @@ TEST_P(PickersTestBoth, FoundOrdersListTheResultSetAndLeaveItOnTheChoice)
     EXPECT_EQ(picker.lvw->topLevelItem(2)->text(1), "");
     EXPECT_EQ(picker.lvw->topLevelItem(1)->text(2), "22");
     EXPECT_EQ(picker.lvw->topLevelItem(0)->text(3), "1 High St, Northbridge");
-    EXPECT_TRUE(customers::gFindRs->Eof());
+    EXPECT_TRUE(found->Eof());
     picker.lvw->setCurrentItem(picker.lvw->topLevelItem(2));
     picker.cmdOK->click();
-    ASSERT_FALSE(customers::gFindRs->Eof());
-    EXPECT_EQ((*customers::gFindRs)["SoNo"].toLong(), 23);
+    ASSERT_FALSE(found->Eof());
+    EXPECT_EQ((*found)["SoNo"].toLong(), 23);
 
-    frmFindSO closed(nullptr, "BName");
+    frmFindSO closed(nullptr, *found, "BName");
     closed.cmdCancel->click();
-    EXPECT_TRUE(customers::gFindRs->Eof());
+    EXPECT_TRUE(found->Eof());
 
     ui::ScriptedModals modals;
     modals.expectForm("frmFindSO", [](QDialog* d) {
@@ -127,9 +126,9 @@ TEST_P(PickersTestBoth, FoundOrdersListTheResultSetAndLeaveItOnTheChoice)
         emit l->itemDoubleClicked(l->topLevelItem(1), 0);
         return 0;
     });
-    EXPECT_EQ(PickFoundOrder("BName"), 22);
-    customers::gFindRs.reset();
-    frmFindSO empty(nullptr, "BName");
+    EXPECT_EQ(PickFoundOrder(*found, "BName"), 22);
+    auto none = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 0");
+    frmFindSO empty(nullptr, *none, "BName");
     EXPECT_EQ(empty.lvw->topLevelItemCount(), 0);
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }

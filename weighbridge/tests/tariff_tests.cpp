@@ -65,7 +65,7 @@ TEST_P(TariffTestBoth, WorkedExamplesOfBandA)
         {plain, 2130, "140.58;117.15;T1;20;23.43;0;T1;20;0"},
     };
     for (const Case& c : cases) {
-        const QString result = CalcTippingCharge(db(), int16_t(c.tariff), "A", c.kg);
+        const QString result = CalcTippingCharge(db(), refdata::LoadedVATRates(), int16_t(c.tariff), "A", c.kg);
         EXPECT_EQ(firstNine(result), c.fields) << c.kg;
         EXPECT_EQ(result.section(';', 9), "Transfer note;Mixed waste") << c.kg;
     }
@@ -123,7 +123,7 @@ TEST_P(TariffTestBoth, BandLetterVatCodesAndDescriptions)
         {"BC", "10;0;T1;20;0;10;T0;0;0"},
     };
     for (const Case& c : cases) {
-        const QString result = CalcTippingCharge(db(), int16_t(id), c.band, 2340);
+        const QString result = CalcTippingCharge(db(), refdata::LoadedVATRates(), int16_t(id), c.band, 2340);
         EXPECT_EQ(firstNine(result), c.fields) << c.band;
         // A ";" in a description does not add fields.
         EXPECT_EQ(result.count(';'), 10) << c.band;
@@ -133,20 +133,20 @@ TEST_P(TariffTestBoth, BandLetterVatCodesAndDescriptions)
 
     // A code not in the VAT table: rate and VAT 0, the code still in its field.
     db().Execute("UPDATE TippChrg SET VCd = 'ZZ', DVCd = 't1', [Desc] = Null, DDesc = Null WHERE ID = ?", {id});
-    const QString result = CalcTippingCharge(db(), int16_t(id), "A", 2340);
+    const QString result = CalcTippingCharge(db(), refdata::LoadedVATRates(), int16_t(id), "A", 2340);
     EXPECT_EQ(result, "204;192;ZZ;0;0;10;t1;20;2;;");
     EXPECT_EQ(TariffResultField(result, 10), "");
 
     // The VAT rate comes from the VAT table as loaded.
     db().Execute("UPDATE VAT SET VATRate = 17.5 WHERE VATCode = 'T1'");
     refdata::LoadVATTable(db());
-    EXPECT_EQ(firstNine(CalcTippingCharge(db(), int16_t(id), "A", 2340)), "203.75;192;ZZ;0;0;10;t1;17.5;1.75");
+    EXPECT_EQ(firstNine(CalcTippingCharge(db(), refdata::LoadedVATRates(), int16_t(id), "A", 2340)), "203.75;192;ZZ;0;0;10;t1;17.5;1.75");
 }
 
 TEST_P(TariffTestBoth, MissingTariffsAndFieldsOutOfRange)
 {
-    EXPECT_EQ(CalcTippingCharge(db(), 999, "A", 1000), "");
-    EXPECT_FALSE(CalcTariffCharge(db(), 999, "A", 1000).has_value());
+    EXPECT_EQ(CalcTippingCharge(db(), refdata::LoadedVATRates(), 999, "A", 1000), "");
+    EXPECT_FALSE(CalcTariffCharge(db(), refdata::LoadedVATRates(), 999, "A", 1000).has_value());
     EXPECT_EQ(GetTippChrgWaste(db(), 999), "~~");
 
     const QString result = "210;165;T1;20;33;10;T1;20;2;Doc;Waste";

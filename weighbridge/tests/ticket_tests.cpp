@@ -553,7 +553,7 @@ TEST_P(TicketTestBoth, TariffChargeOnTheTicket)
     TicketState s;
     e.txtNettWeight = "2,340";
     e.cboTippChrg = "mixed";
-    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, e, s, 1));
+    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, refdata::LoadedVATRates(), e, s, 1));
     EXPECT_EQ(e.txtTNett, "192.00");
     EXPECT_EQ(e.txtDNett, "10.00");
     EXPECT_EQ(e.txtVAT, "38.40"); // 20 % of 192, nothing on the zero-rated document charge
@@ -569,7 +569,7 @@ TEST_P(TicketTestBoth, TariffChargeOnTheTicket)
     // A zero-rated tariff: VAT only on the document charge.
     e.cboTippChrg = "ZERO";
     e.cboMatCode = "170904";
-    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, e, s, 2));
+    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, refdata::LoadedVATRates(), e, s, 2));
     EXPECT_EQ(e.txtTNett, "234.00");
     EXPECT_EQ(e.txtVAT, "1.00");
     EXPECT_EQ(e.txtGTotal, "240.00");
@@ -578,17 +578,17 @@ TEST_P(TicketTestBoth, TariffChargeOnTheTicket)
     // A loaded ticket keeps its charges until another tariff is chosen; no tariff changes nothing.
     e.lblTicketNo = "7";
     e.txtTNett = "1.00";
-    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, e, s, 2));
+    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, refdata::LoadedVATRates(), e, s, 2));
     EXPECT_EQ(e.txtTNett, "1.00");
     e.lblTicketNo = "New";
-    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, e, s, 0));
-    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, e, s, 99));
+    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, refdata::LoadedVATRates(), e, s, 0));
+    EXPECT_FALSE(ApplyTippingCharge(*core::gDB, refdata::LoadedVATRates(), e, s, 99));
     EXPECT_EQ(e.txtTNett, "1.00");
 
     // What the save stores is what was shown.
     e.cboPartRef = "ACME";
     e.txtTNett.clear();
-    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, e, s, 2));
+    ASSERT_TRUE(ApplyTippingCharge(*core::gDB, refdata::LoadedVATRates(), e, s, 2));
     const int32_t id = SaveTicket(*core::gDB, core::gStationID, e, s).ticketNo;
     EXPECT_DOUBLE_EQ(ticket(id, "VATAmt").toDouble(), 1);
     EXPECT_DOUBLE_EQ(ticket(id, "Total").toDouble(), 240);
@@ -610,7 +610,7 @@ TEST_P(TicketTestBoth, PickingAPartner)
     e.cboPartRef = "beta";
     e.txtNettWeight = "1000";
     e.cboTippChrg = "FLAT";
-    ApplyPartner(*core::gDB, e, s, 1, supplierStart, 1);
+    ApplyPartner(*core::gDB, refdata::LoadedVATRates(), e, s, 1, supplierStart, 1);
     EXPECT_EQ(e.txtPartner, "C");
     EXPECT_EQ(e.cboPartRef, "BETA");
     EXPECT_EQ(e.txtPartDtls, "Beta Ltd, Jo, 1 High St, AB1 2CD");
@@ -626,7 +626,7 @@ TEST_P(TicketTestBoth, PickingAPartner)
     su.cboTippChrg = "FLAT";
     su.txtNettWeight = "2000";
     s.mLastTariff = "FLAT";
-    ApplyPartner(*core::gDB, su, s, 4, supplierStart, 1);
+    ApplyPartner(*core::gDB, refdata::LoadedVATRates(), su, s, 4, supplierStart, 1);
     EXPECT_EQ(su.txtPartner, "S");
     EXPECT_EQ(su.txtPartDtls, "Supplier One, Ann, Yard 2, XY1 1AA, 0161");
     EXPECT_EQ(su.txtMsg, "Call first");
@@ -636,14 +636,14 @@ TEST_P(TicketTestBoth, PickingAPartner)
     TicketEntry sep;
     sep.cboPartRef = "== Suppliers ==";
     sep.txtPartDtls = "old";
-    ApplyPartner(*core::gDB, sep, s, 2, supplierStart, 1);
+    ApplyPartner(*core::gDB, refdata::LoadedVATRates(), sep, s, 2, supplierStart, 1);
     EXPECT_TRUE(sep.txtPartDtls.isEmpty());
     TicketEntry typed;
     typed.cboPartRef = "NOBODY";
     typed.txtPartDtls = "old";
     typed.txtGTotal = "99.00";
     s.mTotalEdited = true;
-    ApplyPartner(*core::gDB, typed, s, -1, supplierStart, 1);
+    ApplyPartner(*core::gDB, refdata::LoadedVATRates(), typed, s, -1, supplierStart, 1);
     EXPECT_EQ(typed.txtPartner, "C");
     EXPECT_TRUE(typed.txtPartDtls.isEmpty());
     EXPECT_EQ(typed.txtGTotal, "99.00");
