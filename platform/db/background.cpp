@@ -5,7 +5,6 @@
 
 #include <QMetaObject>
 #include <atomic>
-#include <mutex>
 #include <sqlite3.h>
 
 namespace db {
@@ -21,8 +20,6 @@ struct BackgroundRead::Job::State {
     QObject* owner = nullptr;
     std::atomic<bool> stopped{false};
     std::atomic<bool> finished{false};
-    std::mutex handleLock; // guards handle against the connection's close
-    sqlite3* handle = nullptr;
 };
 
 bool BackgroundRead::Job::Stopped() const { return m_s->stopped; }
@@ -47,6 +44,14 @@ void BackgroundRead::Job::Hand(std::function<void()> deliver)
         Qt::QueuedConnection);
 }
 
+namespace {
+
+// SQLite asks this every thousand steps of a statement: a read stopped ends there, before its
+// first row as well as between rows.
+int EndWhenStopped(void* stopped) { return static_cast<std::atomic<bool>*>(stopped)->load() ? 1 : 0; }
+
+} // namespace
+
 BackgroundRead::BackgroundRead(QObject* owner, const QString& databaseName, Work work, Done done)
     : m_s(std::make_shared<Job::State>())
 {
@@ -56,20 +61,10 @@ BackgroundRead::BackgroundRead(QObject* owner, const QString& databaseName, Work
         Job job(s);
         try {
             auto own = Database::Open(databaseName);
-            {
-                std::lock_guard<std::mutex> lock(s->handleLock);
-                s->handle = own->handle();
-            }
-            try {
-                if (!s->stopped)
-                    work(*own, job);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(s->handleLock);
-                s->handle = nullptr;
-                throw;
-            }
-            std::lock_guard<std::mutex> lock(s->handleLock);
-            s->handle = nullptr;
+            if (sqlite3* h = own->handle())
+                sqlite3_progress_handler(h, 1000, EndWhenStopped, &s->stopped);
+            if (!s->stopped)
+                work(*own, job);
         } catch (const StoppedRead&) {
         } catch (const DbError& e) {
             error = e.message();
@@ -92,13 +87,7 @@ BackgroundRead::~BackgroundRead()
         m_thread.join();
 }
 
-void BackgroundRead::Stop()
-{
-    m_s->stopped = true;
-    std::lock_guard<std::mutex> lock(m_s->handleLock);
-    if (m_s->handle)
-        sqlite3_interrupt(m_s->handle);
-}
+void BackgroundRead::Stop() { m_s->stopped = true; }
 
 bool BackgroundRead::Finished() const { return m_s->finished; }
 

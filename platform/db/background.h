@@ -45,7 +45,8 @@ public:
     BackgroundRead(const BackgroundRead&) = delete;
     BackgroundRead& operator=(const BackgroundRead&) = delete;
 
-    // No slice is handed over after this, nor done run; a statement under way is interrupted.
+    // No slice is handed over after this, nor done run; a statement under way on a file ends
+    // within a thousand of its steps, one on a server at its next row.
     void Stop();
     bool Finished() const;
 
