@@ -99,7 +99,7 @@ T* named(T* control, const QString& name, const QString& tip)
 // taken out as it arrives; the caret stays after what was put in.
 void KeepOneLine(QLineEdit* e)
 {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+    ui::Connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
         const QString clean = vb::OneLineText(text);
         if (clean == text)
             return;
@@ -222,7 +222,7 @@ QWidget* MakeUpDownBox(QLineEdit* box, int min, int max)
         b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
         b->setFixedSize(16, 11);
         b->setAutoRepeat(true);
-        QObject::connect(b, &QToolButton::clicked, box, [box, step, min, max] {
+        ui::Connect(b, &QToolButton::clicked, box, [box, step, min, max] {
             const int v = std::clamp(vb::CInt(vb::Val(box->text())) + step, min, max);
             box->setText(QString::number(v));
         });
@@ -270,7 +270,7 @@ void PeriodBox::MakePeriodBox(QWidget* parent, const PeriodOptions& options)
     cmdDToLUp = MakeButton(parent, QStringLiteral("cmdDToLUp"), QStringLiteral("..."), options.pickTip);
     const bool empty = options.emptyOnCancel;
     for (auto [box, button] : {std::pair{txtFrom, cmdDFrLUp}, std::pair{txtTo, cmdDToLUp}})
-        QObject::connect(button, &QPushButton::clicked, box, [box, empty] { PickDate(box, empty); });
+        ui::Connect(button, &QPushButton::clicked, box, [box, empty] { PickDate(box, empty); });
 }
 
 void PeriodBox::AddPeriodTo(QGridLayout* grid, int row, int col, bool twoRows) const
@@ -349,7 +349,7 @@ PickList MakePickList(QDialog* dialog, const QStringList& headings, const PickLi
     layout->addWidget(p.lvw);
     layout->addLayout(buttons);
     MakeFixedDialog(dialog);
-    QObject::connect(p.lvw, &QTreeWidget::itemDoubleClicked, p.ok, [list = p.lvw, ok = p.ok](QTreeWidgetItem* line) {
+    ui::Connect(p.lvw, &QTreeWidget::itemDoubleClicked, p.ok, [list = p.lvw, ok = p.ok](QTreeWidgetItem* line) {
         list->setCurrentItem(line);
         ok->click();
     });
@@ -644,18 +644,20 @@ bool UnsavedChanges::MayClose()
 
 bool UnsavedChanges::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_form) {
-        if (event->type() == QEvent::Close && !MayClose()) {
-            event->ignore();
-            return true;
+    return ui::HandleEvent(this, event, [&] {
+        if (watched == m_form) {
+            if (event->type() == QEvent::Close && !MayClose()) {
+                event->ignore();
+                return true;
+            }
+            // Esc that no control took closes a dialog (reject), with no close event on the way.
+            if (event->type() == QEvent::KeyPress && qobject_cast<QDialog*>(m_form) &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !MayClose())
+                return true;
         }
-        // Esc that no control took closes a dialog (reject), with no close event on the way.
-        if (event->type() == QEvent::KeyPress && qobject_cast<QDialog*>(m_form) &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !MayClose())
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
+    });
 }
 
 } // namespace core

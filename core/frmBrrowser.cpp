@@ -1,6 +1,7 @@
 #include "core/dialogs.h"
 
 #include "sys/system.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QFileInfo>
@@ -33,7 +34,7 @@ frmBrrowser::frmBrrowser(QWidget* parent)
                     ui::TwipsToPixels(8265));
     // Links are followed here only when they are local pages.
     wb->setOpenLinks(false);
-    connect(wb, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    ui::Connect(wb, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (isWebAddress(url))
             sys::OpenUrl(url.toString());
         else

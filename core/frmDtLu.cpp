@@ -1,5 +1,6 @@
 #include "core/dialogs.h"
 
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCalendarWidget>
@@ -32,9 +33,9 @@ frmDtLu::frmDtLu(QWidget* owner)
     layout->addWidget(cmdCancel, 0, Qt::AlignHCenter);
 
     // A click on a day picks it; Enter (activated) picks the day the calendar is on.
-    connect(mvw, &QCalendarWidget::clicked, this, [this](QDate d) { pick(d); });
-    connect(mvw, &QCalendarWidget::activated, this, [this](QDate d) { pick(d); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(mvw, &QCalendarWidget::clicked, this, [this](QDate d) { pick(d); });
+    ui::Connect(mvw, &QCalendarWidget::activated, this, [this](QDate d) { pick(d); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmDtLu::pick(const QDate& d)

@@ -3,6 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/reports.h"
 #include "report/report.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QComboBox>
@@ -86,12 +87,12 @@ frmRViewer::frmRViewer(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(crv);
 
-    connect(cmdFirst, &QPushButton::clicked, this, [this] { showPage(0); });
-    connect(cmdPrev, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
-    connect(cmdNext, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
-    connect(cmdLast, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
-    connect(cboZoom, &QComboBox::activated, this, [this](int i) { setZoom(cboZoom->itemData(i).toInt()); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { printReport(); });
+    ui::Connect(cmdFirst, &QPushButton::clicked, this, [this] { showPage(0); });
+    ui::Connect(cmdPrev, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
+    ui::Connect(cmdNext, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
+    ui::Connect(cmdLast, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
+    ui::Connect(cboZoom, &QComboBox::activated, this, [this](int i) { setZoom(cboZoom->itemData(i).toInt()); });
+    ui::Connect(cmdPrint, &QPushButton::clicked, this, [this] { printReport(); });
 
     render();
 }

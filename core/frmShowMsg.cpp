@@ -1,5 +1,6 @@
 #include "core/dialogs.h"
 
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QApplication>
@@ -95,11 +96,13 @@ void frmShowMsg::keyPressEvent(QKeyEvent* e)
 
 void frmShowMsg::closeEvent(QCloseEvent* e)
 {
-    if (!m_shuttingDown) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        if (!m_shuttingDown) {
+            e->ignore();
+            return;
+        }
+        QDialog::closeEvent(e);
+    });
 }
 
 void frmShowMsg::ShutDown()

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -42,7 +43,7 @@ report::Application& ReportApp()
         gReportApp = std::make_unique<report::Application>();
         // The last report holds fonts, which must go before the application does.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { gReport.reset(); });
+            ui::Connect(app, &QCoreApplication::aboutToQuit, app, [] { gReport.reset(); });
     }
     return *gReportApp;
 }

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/winapi.h"
 #include "shell/cfgkeys.h"
+#include "ui/guard.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -220,8 +221,8 @@ bool clsGoogle::GetDistance(const QString& sBasePC, const QString& sDestPC, QStr
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    ui::Connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    ui::Connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(DistanceTimeoutMs());
     if (!reply->isFinished())
         loop.exec();

@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "customers/custdata.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QGroupBox>
@@ -69,9 +70,9 @@ frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
     ListAccountCustomers();
 
     for (QRadioButton* o : {optOnAcc, optNonAcc, optBoth})
-        connect(o, &QRadioButton::clicked, this, [this] { ListAccountCustomers(); });
-    connect(lvw, &QTreeWidget::itemChanged, this, &frmAccount::ticked);
-    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+        ui::Connect(o, &QRadioButton::clicked, this, [this] { ListAccountCustomers(); });
+    ui::Connect(lvw, &QTreeWidget::itemChanged, this, &frmAccount::ticked);
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 }
 
 void frmAccount::ListAccountCustomers()

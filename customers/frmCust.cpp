@@ -12,6 +12,7 @@
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
 #include "refdata/vat.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -294,46 +295,48 @@ void frmCust::wire()
                                                       txtBEmail, txtDPc, cboCustRef})
         w->installEventFilter(this);
 
-    connect(cmdFind, &QPushButton::clicked, this, [this] { FindCustomer(); });
-    connect(cmdOkay, &QPushButton::clicked, this, [this] { SaveCustomer(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdFind, &QPushButton::clicked, this, [this] { FindCustomer(); });
+    ui::Connect(cmdOkay, &QPushButton::clicked, this, [this] { SaveCustomer(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
         ClearCustomerFields();
         cboCustRef->setFocus();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { CloseForm(this); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { DeleteCustomer(); });
-    connect(cmdHistory, &QPushButton::clicked, this,
-            [this] { ShowCustomerHistory(int32_t(vb::Val(txtCustNo->text())), cboCustRef->currentText()); });
-    connect(cmdBMap, &QPushButton::clicked, this, [this] { showMap(txtBPc, txtBAdr1, txtBAdr2, txtBAdr3); });
-    connect(cmdDMap, &QPushButton::clicked, this, [this] { showMap(txtDPc, txtDAdr1, txtDAdr2, txtDAdr3); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(cmdDel, &QPushButton::clicked, this, [this] { DeleteCustomer(); });
+    ui::Connect(cmdHistory, &QPushButton::clicked, this,
+                [this] { ShowCustomerHistory(int32_t(vb::Val(txtCustNo->text())), cboCustRef->currentText()); });
+    ui::Connect(cmdBMap, &QPushButton::clicked, this, [this] { showMap(txtBPc, txtBAdr1, txtBAdr2, txtBAdr3); });
+    ui::Connect(cmdDMap, &QPushButton::clicked, this, [this] { showMap(txtDPc, txtDAdr1, txtDAdr2, txtDAdr3); });
 }
 
 bool frmCust::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        // Opening the reference list is no leaving.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            if (watched == cboCustRef) {
-                if (!cboCustRef->currentText().isEmpty())
-                    LookUpCustomerRef();
-            } else if (watched == txtBPc || watched == txtDPc) {
-                auto* box = static_cast<QLineEdit*>(watched);
-                box->setText(box->text().toUpper());
+    return ui::HandleEvent(this, event, [&] {
+        if (event->type() == QEvent::FocusOut) {
+            // Opening the reference list is no leaving.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+                if (watched == cboCustRef) {
+                    if (!cboCustRef->currentText().isEmpty())
+                        LookUpCustomerRef();
+                } else if (watched == txtBPc || watched == txtDPc) {
+                    auto* box = static_cast<QLineEdit*>(watched);
+                    box->setText(box->text().toUpper());
+                }
+            }
+        } else if (event->type() == QEvent::KeyRelease && watched != cboCustRef && watched != txtDPc) {
+            // The searchable billing fields: F3 finds, Esc closes the form.
+            const int key = ui::VbKeyCode(static_cast<QKeyEvent*>(event));
+            if (key == ui::vbKeyF3) {
+                FindCustomer();
+                return true;
+            }
+            if (key == ui::vbKeyEscape) {
+                CloseForm(this);
+                return true;
             }
         }
-    } else if (event->type() == QEvent::KeyRelease && watched != cboCustRef && watched != txtDPc) {
-        // The searchable billing fields: F3 finds, Esc closes the form.
-        const int key = ui::VbKeyCode(static_cast<QKeyEvent*>(event));
-        if (key == ui::vbKeyF3) {
-            FindCustomer();
-            return true;
-        }
-        if (key == ui::vbKeyEscape) {
-            CloseForm(this);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void frmCust::refillRefs()

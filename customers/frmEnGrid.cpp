@@ -4,6 +4,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 
 #include <QCheckBox>
@@ -62,9 +63,9 @@ frmEnGrid::frmEnGrid(QWidget* parent)
     layout->addLayout(exitRow);
     resize(420, 360);
 
-    connect(txtPC, &QLineEdit::textChanged, this, [this] { txtPC_Change(); });
-    connect(cmdHash, &QPushButton::clicked, this, [this] { cmdHash_Click(); });
-    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    ui::Connect(txtPC, &QLineEdit::textChanged, this, [this] { txtPC_Change(); });
+    ui::Connect(cmdHash, &QPushButton::clicked, this, [this] { cmdHash_Click(); });
+    ui::Connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
 
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Encode Grid"), true));

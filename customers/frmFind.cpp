@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -67,8 +68,8 @@ frmFind::frmFind(QWidget* owner, db::Recordset& found, const QString& searchFiel
     }
     ShowFirstPick(lvw);
 
-    connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmFind::choose()

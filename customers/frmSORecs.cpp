@@ -7,6 +7,7 @@
 #include "customers/sorecs.h"
 #include "db/db.h"
 #include "refdata/stock.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -199,24 +200,26 @@ frmSORecs::frmSORecs(QWidget* parent) : QWidget(parent)
         cboSType->setCurrentIndex(-1);
     }
 
-    connect(cboSType, &QComboBox::activated, this, [this] { cboSType_Click(); });
-    connect(lvw, &QTreeWidget::itemClicked, this, [this] { showLineDetails(); });
-    connect(lvw->header(), &QHeaderView::sectionClicked, this, [this](int c) { lvw_ColumnClick(c); });
-    connect(cmdCol, &QPushButton::clicked, this, [this] { cmdCol_Click(); });
-    connect(cmdSColDtL, &QPushButton::clicked, this, [this] { cmdSColDtL_Click(); });
-    connect(cmdPrnCol, &QPushButton::clicked, this, [this] { cmdPrnCol_Click(); });
-    connect(cmdUpdNotes, &QPushButton::clicked, this, [this] { cmdUpdNotes_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(cboSType, &QComboBox::activated, this, [this] { cboSType_Click(); });
+    ui::Connect(lvw, &QTreeWidget::itemClicked, this, [this] { showLineDetails(); });
+    ui::Connect(lvw->header(), &QHeaderView::sectionClicked, this, [this](int c) { lvw_ColumnClick(c); });
+    ui::Connect(cmdCol, &QPushButton::clicked, this, [this] { cmdCol_Click(); });
+    ui::Connect(cmdSColDtL, &QPushButton::clicked, this, [this] { cmdSColDtL_Click(); });
+    ui::Connect(cmdPrnCol, &QPushButton::clicked, this, [this] { cmdPrnCol_Click(); });
+    ui::Connect(cmdUpdNotes, &QPushButton::clicked, this, [this] { cmdUpdNotes_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 }
 
 void frmSORecs::keyPressEvent(QKeyEvent* e)
 {
-    // Esc only closes: it never prints or marks a skip collected.
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        CloseForm(this);
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        // Esc only closes: it never prints or marks a skip collected.
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            CloseForm(this);
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    });
 }
 
 void frmSORecs::fillList(const std::vector<OrderLine>& lines)

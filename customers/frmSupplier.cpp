@@ -8,6 +8,7 @@
 #include "customers/frmFind.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -134,29 +135,31 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
                                                       txtBTel, txtBMob})
         w->installEventFilter(this);
 
-    connect(cboSuppRef, &QComboBox::activated, this, [this] { LoadByReference(); });
-    connect(cmdFind, &QPushButton::clicked, this, [this] { FindSupplier(); });
-    connect(cmdOkay, &QPushButton::clicked, this, [this] { SaveSupplier(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { ClearSupplier(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cboSuppRef, &QComboBox::activated, this, [this] { LoadByReference(); });
+    ui::Connect(cmdFind, &QPushButton::clicked, this, [this] { FindSupplier(); });
+    ui::Connect(cmdOkay, &QPushButton::clicked, this, [this] { SaveSupplier(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { ClearSupplier(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 }
 
 bool frmSupplier::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        if (watched == cboSuppRef && !cboSuppRef->currentText().isEmpty())
-            LoadByReference();
-        else if (watched == txtBPc)
-            txtBPc->setText(txtBPc->text().toUpper());
-    } else if (event->type() == QEvent::KeyRelease) {
-        const int key = ui::VbKeyCode(static_cast<QKeyEvent*>(event));
-        if (key == ui::vbKeyF3 || key == ui::vbKeyEscape) {
-            HandleSupplierKey(key);
-            return true;
+    return ui::HandleEvent(this, event, [&] {
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            if (watched == cboSuppRef && !cboSuppRef->currentText().isEmpty())
+                LoadByReference();
+            else if (watched == txtBPc)
+                txtBPc->setText(txtBPc->text().toUpper());
+        } else if (event->type() == QEvent::KeyRelease) {
+            const int key = ui::VbKeyCode(static_cast<QKeyEvent*>(event));
+            if (key == ui::vbKeyF3 || key == ui::vbKeyEscape) {
+                HandleSupplierKey(key);
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void frmSupplier::HandleSupplierKey(int keyCode)

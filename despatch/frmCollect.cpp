@@ -13,6 +13,7 @@
 #include "sales/nearby.h"
 #include "sales/orderscreen.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -202,29 +203,29 @@ frmCollect::frmCollect()
     showPaymentStatus();
 
     // Events.
-    connect(cmdFind, &QPushButton::clicked, this, [this] { FindCollectionOrder(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { SaveCollection(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { ClearForm(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdFind, &QPushButton::clicked, this, [this] { FindCollectionOrder(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { SaveCollection(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] { ClearForm(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();
         else
             close();
     });
-    connect(cmdPU, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdPU, &QPushButton::clicked, this, [this] {
         QString req = txtReq->text(), date = txtSColDt->text();
         Pickup(req, date, QDate::currentDate());
         txtReq->setText(req);
         txtSColDt->setText(date);
     });
-    connect(cmdDelDtL, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdDelDtL, &QPushButton::clicked, this, [this] {
         pickDate(txtSDelDt);
         focusNextChild();
     });
-    connect(cmdSColDtL, &QPushButton::clicked, this, [this] { pickDate(txtSColDt); });
-    connect(cboStatus, &QComboBox::currentIndexChanged, this, [this] { showOrderStatus(); });
-    connect(cboPmtStatus, &QComboBox::currentIndexChanged, this, [this] { showPaymentStatus(); });
-    connect(chkPPaid, &QCheckBox::clicked, this, [this] { paidTicked(); });
+    ui::Connect(cmdSColDtL, &QPushButton::clicked, this, [this] { pickDate(txtSColDt); });
+    ui::Connect(cboStatus, &QComboBox::currentIndexChanged, this, [this] { showOrderStatus(); });
+    ui::Connect(cboPmtStatus, &QComboBox::currentIndexChanged, this, [this] { showPaymentStatus(); });
+    ui::Connect(chkPPaid, &QCheckBox::clicked, this, [this] { paidTicked(); });
     sales::OnFieldLeave(txtBTicket, [this] { LookUpTicket(); });
     sales::OnFieldLeave(cboStatus, [this] { showOrderStatus(); });
     sales::OnFieldLeave(txtPPaidAmt, [this] { amountLeft(); });
@@ -244,33 +245,35 @@ frmCollect::frmCollect()
 
 bool frmCollect::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    // An editable combo's line edit reports as itself; the key belongs to the combo.
-    if (w && qobject_cast<QComboBox*>(w->parentWidget()))
-        w = w->parentWidget();
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && w != cboPmtStatus) {
-            focusNextChild();
-            return true;
+    return ui::HandleEvent(this, event, [&] {
+        auto* w = qobject_cast<QWidget*>(watched);
+        // An editable combo's line edit reports as itself; the key belongs to the combo.
+        if (w && qobject_cast<QComboBox*>(w->parentWidget()))
+            w = w->parentWidget();
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && w != cboPmtStatus) {
+                focusNextChild();
+                return true;
+            }
+            if (w == txtBCustRef && sales::RetypeAsCapital(txtBCustRef, key))
+                return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            const bool dateBox = w == txtSDelDt || w == txtSColDt;
+            if (dateBox || w == txtBTicket || w == txtBCustRef || w == txtBAddress1) {
+                const QString action = FunctionKeyAction(ui::VbKeyCode(static_cast<QKeyEvent*>(event)), 0, dateBox);
+                if (action == QLatin1String("find"))
+                    FindCollectionOrder();
+                else if (action == QLatin1String("ok"))
+                    SaveCollection();
+                else if (action == QLatin1String("cancel") && unsaved->MayClose())
+                    ClearForm();
+                else if (dateBox && !action.isEmpty())
+                    static_cast<QLineEdit*>(w)->setText(action);
+            }
         }
-        if (w == txtBCustRef && sales::RetypeAsCapital(txtBCustRef, key))
-            return true;
-    } else if (event->type() == QEvent::KeyRelease) {
-        const bool dateBox = w == txtSDelDt || w == txtSColDt;
-        if (dateBox || w == txtBTicket || w == txtBCustRef || w == txtBAddress1) {
-            const QString action = FunctionKeyAction(ui::VbKeyCode(static_cast<QKeyEvent*>(event)), 0, dateBox);
-            if (action == QLatin1String("find"))
-                FindCollectionOrder();
-            else if (action == QLatin1String("ok"))
-                SaveCollection();
-            else if (action == QLatin1String("cancel") && unsaved->MayClose())
-                ClearForm();
-            else if (dateBox && !action.isEmpty())
-                static_cast<QLineEdit*>(w)->setText(action);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void frmCollect::FindCollectionOrder()

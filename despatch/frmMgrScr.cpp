@@ -12,6 +12,7 @@
 #include "despatch/orderinfo.h"
 #include "despatch/printjobs.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -154,17 +155,17 @@ frmMgrScr::frmMgrScr(QWidget* parent) : QWidget(parent)
     v->addWidget(txtOrdInfo);
     v->addLayout(bottom);
 
-    connect(cmdAll, &QPushButton::clicked, this, [this] { cmdAll_Click(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { TickJobs(true); });
-    connect(cmdSwap, &QPushButton::clicked, this, [this] { TickJobs(false); });
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { RefreshJobSchedule(); });
-    connect(chkAutoRefresh, &QCheckBox::clicked, this, [this] { chkAutoRefresh_Click(); });
-    connect(cmdUpdateTicket, &QPushButton::clicked, this, [this] { cmdUpdateTicket_Click(); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
-    connect(lvw, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { lvw_ItemCheck(item, column); });
-    connect(lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvw_ItemClick(item); });
-    connect(tmrDataRefresh, &QTimer::timeout, this, [this] { tmrDataRefresh_Timer(); });
+    ui::Connect(cmdAll, &QPushButton::clicked, this, [this] { cmdAll_Click(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { TickJobs(true); });
+    ui::Connect(cmdSwap, &QPushButton::clicked, this, [this] { TickJobs(false); });
+    ui::Connect(cmdRefresh, &QPushButton::clicked, this, [this] { RefreshJobSchedule(); });
+    ui::Connect(chkAutoRefresh, &QCheckBox::clicked, this, [this] { chkAutoRefresh_Click(); });
+    ui::Connect(cmdUpdateTicket, &QPushButton::clicked, this, [this] { cmdUpdateTicket_Click(); });
+    ui::Connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(lvw, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { lvw_ItemCheck(item, column); });
+    ui::Connect(lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvw_ItemClick(item); });
+    ui::Connect(tmrDataRefresh, &QTimer::timeout, this, [this] { tmrDataRefresh_Timer(); });
 
     Form_Load();
 }
@@ -239,11 +240,13 @@ void frmMgrScr::showEvent(QShowEvent* e)
 
 void frmMgrScr::closeEvent(QCloseEvent* e)
 {
-    SetOpt(gStationID, QStringLiteral("DespAutoRefresh"), chkAutoRefresh->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    tmrDataRefresh->stop();
-    if (s_form == this)
-        s_form = nullptr; // the next opening makes a new one
-    e->accept();
+    ui::HandleEvent(this, e, [&] {
+        SetOpt(gStationID, QStringLiteral("DespAutoRefresh"), chkAutoRefresh->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        tmrDataRefresh->stop();
+        if (s_form == this)
+            s_form = nullptr; // the next opening makes a new one
+        e->accept();
+    });
 }
 
 void frmMgrScr::showRow(QTreeWidgetItem* item, const JobRow& row)

@@ -68,8 +68,8 @@ frmRptDelByDay::frmRptDelByDay(QWidget* owner) : QDialog(owner)
     txtFrom->setText(Today());
     txtTo->setText(Today());
 
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);
 }
 
@@ -105,12 +105,14 @@ void frmRptDelByDay::cmdRun_Click()
 
 void frmRptDelByDay::done(int r)
 {
-    if (!m_saved) {
-        m_saved = true;
-        SetOpt(gStationID, kPreviewKey, reports::TrueFalse(chkPreview->isChecked()));
-        SetOpt(gStationID, kPrinterKey, cboPrinter->currentText());
-    }
-    QDialog::done(r);
+    ui::Handle(this, [&] {
+        if (!m_saved) {
+            m_saved = true;
+            SetOpt(gStationID, kPreviewKey, reports::TrueFalse(chkPreview->isChecked()));
+            SetOpt(gStationID, kPrinterKey, cboPrinter->currentText());
+        }
+        QDialog::done(r);
+    });
 }
 
 void ShowDriversByDay()

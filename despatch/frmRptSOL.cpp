@@ -8,6 +8,7 @@
 #include "report/report.h"
 #include "reports/common.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -76,8 +77,8 @@ frmRptSOL::frmRptSOL(QWidget* owner) : QDialog(owner)
         cboPrinter->setEditText(Field(stored, 3));
     }
 
-    connect(cmdRep, &QPushButton::clicked, this, [this] { cmdRep_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(cmdRep, &QPushButton::clicked, this, [this] { cmdRep_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);
 }
 

@@ -5,6 +5,7 @@
 #include "core/formkit.h"
 #include "sales/frmSO.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -43,8 +44,8 @@ frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
     FitColumns(lvw);
     CentreWindow(this);
 
-    connect(cmdSelect, &QPushButton::clicked, this, [this] { choose(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdSelect, &QPushButton::clicked, this, [this] { choose(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] {
         sales::gPickedSoNo = 0;
         reject();
     });

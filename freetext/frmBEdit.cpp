@@ -9,6 +9,7 @@
 #include "freetext/pobatchgrid.h"
 #include "printing/dispatch.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -136,17 +137,17 @@ frmBEdit::frmBEdit()
     outer->setRowStretch(1, 1);
     outer->setColumnStretch(1, 1);
 
-    connect(cmdRun, &QPushButton::clicked, this, [this] { LoadBatchGrid(); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { LoadBatchGrid(); });
     for (QRadioButton* o : {optDel, optCol, optBoth})
-        connect(o, &QRadioButton::clicked, this, [this] { LoadBatchGrid(); });
-    connect(cmdStartDt, &QPushButton::clicked, this, [this] { pickDate(txtStartDt); });
-    connect(cmdEndDt, &QPushButton::clicked, this, [this] { pickDate(txtEndDt); });
-    connect(cmdPrnCol, &QPushButton::clicked, this, [this] { printSelected(QStringLiteral("C")); });
-    connect(cmdPrnDel, &QPushButton::clicked, this, [this] { printSelected(QStringLiteral("D")); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
-    connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
-    connect(grid, &QTableWidget::cellDoubleClicked, this,
-            [this] { m_editor->open(grid->currentRow(), grid->currentColumn()); });
+        ui::Connect(o, &QRadioButton::clicked, this, [this] { LoadBatchGrid(); });
+    ui::Connect(cmdStartDt, &QPushButton::clicked, this, [this] { pickDate(txtStartDt); });
+    ui::Connect(cmdEndDt, &QPushButton::clicked, this, [this] { pickDate(txtEndDt); });
+    ui::Connect(cmdPrnCol, &QPushButton::clicked, this, [this] { printSelected(QStringLiteral("C")); });
+    ui::Connect(cmdPrnDel, &QPushButton::clicked, this, [this] { printSelected(QStringLiteral("D")); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+    ui::Connect(grid, &QTableWidget::cellDoubleClicked, this,
+                [this] { m_editor->open(grid->currentRow(), grid->currentColumn()); });
     selectionChanged();
 }
 
@@ -333,8 +334,10 @@ void frmBEdit::keyPressEvent(QKeyEvent* e)
 
 void frmBEdit::closeEvent(QCloseEvent* e)
 {
-    stopLoad();
-    QWidget::closeEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        stopLoad();
+        QWidget::closeEvent(e);
+    });
 }
 
 frmBEdit::~frmBEdit() = default;

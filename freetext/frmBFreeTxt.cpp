@@ -19,6 +19,7 @@
 #include "sales/orderscreen.h"
 #include "shell/frmMain.h"
 #include "shell/security.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -155,7 +156,7 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
         QTimer* t = *timer = new QTimer(this);
         t->setObjectName(QLatin1String(name));
         t->setInterval(ms);
-        connect(t, &QTimer::timeout, line, [t, line = line] {
+        ui::Connect(t, &QTimer::timeout, line, [t, line = line] {
             line->clear();
             t->stop();
         });
@@ -231,10 +232,12 @@ frmBFreeTxt::~frmBFreeTxt()
 
 void frmBFreeTxt::closeEvent(QCloseEvent* event)
 {
-    // Closed, it is no longer the one to bring forward, though it is deleted a moment later.
-    QWidget::closeEvent(event);
-    if (event->isAccepted() && s_openForm == this)
-        s_openForm = nullptr;
+    ui::HandleEvent(this, event, [&] {
+        // Closed, it is no longer the one to bring forward, though it is deleted a moment later.
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && s_openForm == this)
+            s_openForm = nullptr;
+    });
 }
 
 void frmBFreeTxt::buildBilling(QWidget* page)
@@ -465,20 +468,20 @@ void frmBFreeTxt::Form_Load()
 void frmBFreeTxt::connectHandlers()
 {
     for (int i = 0; i < kActionButtons; ++i)
-        connect(cmdB[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdB_Click(i); });
-    connect(cmdBClear, &QPushButton::clicked, this, [this] { cmdBClear_Click(); });
-    connect(cmdBFind, &QPushButton::clicked, this, [this] { cmdBFind_Click(); });
-    connect(cmdBDupLastOrd, &QPushButton::clicked, this, [this] { cmdBDupLastOrd_Click(); });
-    connect(cmdBPrevOrd, &QPushButton::clicked, this, [this] { cmdBPrevOrd_Click(); });
-    connect(cmdBExchange, &QPushButton::clicked, this, [this] { cmdBExchange_Click(); });
-    connect(cmdBNear, &QPushButton::clicked, this, [this] { cmdBNear_Click(); });
-    connect(chkPPaid, &QCheckBox::clicked, this, [this] { chkPPaid_Click(); });
-    connect(chkUpdCust, &QCheckBox::clicked, this, [this](bool on) { state.updCust = on; });
-    connect(sstBilling, &QTabWidget::currentChanged, this, [this] { sstBilling_Click(); });
-    connect(txtBCustRef, &QLineEdit::textChanged, this, [this] { EnableCustomerButtons(); });
-    connect(txtPDesc, &QPlainTextEdit::textChanged, this,
-            [this] { lblChrCount->setText(QString::number(CharactersLeft(txtPDesc->toPlainText()))); });
-    connect(cboVATCd, &QComboBox::activated, this, [this] { totals(); });
+        ui::Connect(cmdB[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdB_Click(i); });
+    ui::Connect(cmdBClear, &QPushButton::clicked, this, [this] { cmdBClear_Click(); });
+    ui::Connect(cmdBFind, &QPushButton::clicked, this, [this] { cmdBFind_Click(); });
+    ui::Connect(cmdBDupLastOrd, &QPushButton::clicked, this, [this] { cmdBDupLastOrd_Click(); });
+    ui::Connect(cmdBPrevOrd, &QPushButton::clicked, this, [this] { cmdBPrevOrd_Click(); });
+    ui::Connect(cmdBExchange, &QPushButton::clicked, this, [this] { cmdBExchange_Click(); });
+    ui::Connect(cmdBNear, &QPushButton::clicked, this, [this] { cmdBNear_Click(); });
+    ui::Connect(chkPPaid, &QCheckBox::clicked, this, [this] { chkPPaid_Click(); });
+    ui::Connect(chkUpdCust, &QCheckBox::clicked, this, [this](bool on) { state.updCust = on; });
+    ui::Connect(sstBilling, &QTabWidget::currentChanged, this, [this] { sstBilling_Click(); });
+    ui::Connect(txtBCustRef, &QLineEdit::textChanged, this, [this] { EnableCustomerButtons(); });
+    ui::Connect(txtPDesc, &QPlainTextEdit::textChanged, this,
+                [this] { lblChrCount->setText(QString::number(CharactersLeft(txtPDesc->toPlainText()))); });
+    ui::Connect(cboVATCd, &QComboBox::activated, this, [this] { totals(); });
     sales::OnFieldLeave(cboVATCd, [this] { totals(); });
     sales::OnFieldLeave(txtPNTot, [this] { totals(); });
     sales::OnFieldLeave(txtBTicket, [this] { txtBTicket_LostFocus(); });
@@ -815,70 +818,72 @@ void frmBFreeTxt::txtBPostCode_LostFocus()
 
 bool frmBFreeTxt::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    // An editable combo's own line box stands for the combo.
-    if (w && !w->property(kRole).isValid())
-        if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
-            w = combo;
-    if (!w || !w->property(kRole).isValid())
-        return QWidget::eventFilter(watched, event);
-    const int role = w->property(kRole).toInt();
+    return ui::HandleEvent(this, event, [&] {
+        auto* w = qobject_cast<QWidget*>(watched);
+        // An editable combo's own line box stands for the combo.
+        if (w && !w->property(kRole).isValid())
+            if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
+                w = combo;
+        if (!w || !w->property(kRole).isValid())
+            return QWidget::eventFilter(watched, event);
+        const int role = w->property(kRole).toInt();
 
-    switch (event->type()) {
-    case QEvent::FocusIn: {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                break;
+            if (role & Help)
+                lblFieldHelp->setText((w == txtCNotes ? txtBNotes : w)->property("tag").toString());
+            if (role & Select) {
+                QPointer<QWidget> guard(w);
+                QTimer::singleShot(0, w, [guard] {
+                    if (auto* e = qobject_cast<QLineEdit*>(guard.data()))
+                        e->selectAll();
+                    else if (auto* c = qobject_cast<QComboBox*>(guard.data()); c && c->lineEdit())
+                        c->lineEdit()->selectAll();
+                    else if (auto* m = qobject_cast<QPlainTextEdit*>(guard.data()))
+                        m->selectAll();
+                });
+            }
             break;
-        if (role & Help)
-            lblFieldHelp->setText((w == txtCNotes ? txtBNotes : w)->property("tag").toString());
-        if (role & Select) {
-            QPointer<QWidget> guard(w);
-            QTimer::singleShot(0, w, [guard] {
-                if (auto* e = qobject_cast<QLineEdit*>(guard.data()))
-                    e->selectAll();
-                else if (auto* c = qobject_cast<QComboBox*>(guard.data()); c && c->lineEdit())
-                    c->lineEdit()->selectAll();
-                else if (auto* m = qobject_cast<QPlainTextEdit*>(guard.data()))
-                    m->selectAll();
-            });
         }
-        break;
-    }
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((role & EnterMoves) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            if (role & MarksEnter)
-                m_enterPressed = true;
-            focusNextChild();
-            return true;
-        }
-        if ((role & Capitals) && sales::RetypeAsCapital(qobject_cast<QWidget*>(watched), key))
-            return true;
-        if ((role & NumbersOnly) && key->text().size() == 1) {
-            const QChar c = key->text().at(0);
-            if (c.unicode() >= 32 && NumericKeyFilter(int16_t(c.unicode()), true) == 0)
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((role & EnterMoves) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                if (role & MarksEnter)
+                    m_enterPressed = true;
+                focusNextChild();
                 return true;
-        }
-        break;
-    }
-    case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!(role & Keys) || key->isAutoRepeat() || watched != w)
+            }
+            if ((role & Capitals) && sales::RetypeAsCapital(qobject_cast<QWidget*>(watched), key))
+                return true;
+            if ((role & NumbersOnly) && key->text().size() == 1) {
+                const QChar c = key->text().at(0);
+                if (c.unicode() >= 32 && NumericKeyFilter(int16_t(c.unicode()), true) == 0)
+                    return true;
+            }
             break;
-        // F10 and Esc press buttons 0 and 5 whatever their definitions make them do.
-        const QString action = sales::OrderKeyWord(key);
-        if (action == QLatin1String("FIND"))
-            cmdBFind_Click();
-        else if (action == QLatin1String("OK"))
-            cmdB_Click(0);
-        else if (action == QLatin1String("CANCEL"))
-            cmdB_Click(5);
-        break;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+        }
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!(role & Keys) || key->isAutoRepeat() || watched != w)
+                break;
+            // F10 and Esc press buttons 0 and 5 whatever their definitions make them do.
+            const QString action = sales::OrderKeyWord(key);
+            if (action == QLatin1String("FIND"))
+                cmdBFind_Click();
+            else if (action == QLatin1String("OK"))
+                cmdB_Click(0);
+            else if (action == QLatin1String("CANCEL"))
+                cmdB_Click(5);
+            break;
+        }
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void ShowFreeTextForm()

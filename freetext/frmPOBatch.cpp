@@ -8,6 +8,7 @@
 #include "freetext/pobatchgrid.h"
 #include "refdata/combohistory.h"
 #include "shell/company.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -147,20 +148,20 @@ frmPOBatch::frmPOBatch(QWidget* parent) : QWidget(parent)
 
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
-    connect(grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    ui::Connect(grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
         if (col == colPODetails && GridCell(grid, row, col).isEmpty())
             m_editor->open(row, col);
     });
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+    ui::Connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
         if (col == colPODetails && !GridCell(grid, row, col).isEmpty())
             m_editor->open(row, col);
     });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdStartDt, &QPushButton::clicked, this, [this] { PickDateInto(txtStartDt, false); });
-    connect(cmdEndDt, &QPushButton::clicked, this, [this] { PickDateInto(txtEndDt, false); });
-    connect(cmdClearLst, &QPushButton::clicked, this, [this] { cmdClearLst_Click(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    ui::Connect(cmdStartDt, &QPushButton::clicked, this, [this] { PickDateInto(txtStartDt, false); });
+    ui::Connect(cmdEndDt, &QPushButton::clicked, this, [this] { PickDateInto(txtEndDt, false); });
+    ui::Connect(cmdClearLst, &QPushButton::clicked, this, [this] { cmdClearLst_Click(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 }
 
 frmPOBatch::~frmPOBatch() = default;
@@ -244,28 +245,32 @@ void frmPOBatch::commitEdit(int row, const QString& text)
 
 void frmPOBatch::closeEvent(QCloseEvent* e)
 {
-    // A closed form is gone for good (its frame deletes it): the next opening makes a new one.
-    if (s_open == this)
-        s_open = nullptr;
-    QWidget::closeEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        // A closed form is gone for good (its frame deletes it): the next opening makes a new one.
+        if (s_open == this)
+            s_open = nullptr;
+        QWidget::closeEvent(e);
+    });
 }
 
 bool frmPOBatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const int row = grid->currentRow();
-        if (!PassesThrough(key) && row >= 0) {
-            if (grid->currentColumn() == colPODetails) {
-                m_editor->open(row, colPODetails);
-                return true;
+    return ui::HandleEvent(this, event, [&] {
+        if (watched == grid && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const int row = grid->currentRow();
+            if (!PassesThrough(key) && row >= 0) {
+                if (grid->currentColumn() == colPODetails) {
+                    m_editor->open(row, colPODetails);
+                    return true;
+                }
+                showSummary(row);
             }
-            showSummary(row);
+        } else if (watched == grid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+            showSummary(grid->currentRow());
         }
-    } else if (watched == grid->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        showSummary(grid->currentRow());
-    }
-    return QWidget::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void ShowPOBatch()

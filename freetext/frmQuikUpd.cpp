@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -130,7 +131,7 @@ frmQuikUpd::frmQuikUpd(QWidget* owner) : QDialog(owner)
 
     txtFrom->setText(QStringLiteral("1"));
     txtTo->setText(HighestTicketText());
-    connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
+    ui::Connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
 }
 
 void frmQuikUpd::cmdFilter_Click()

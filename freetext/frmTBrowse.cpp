@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "freetext/batchedit.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -201,17 +202,17 @@ frmTBrowse::frmTBrowse(QWidget* parent) : QWidget(parent)
 
     txtFrom->installEventFilter(this);
     txtTo->installEventFilter(this);
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
-    connect(cmdShowAll, &QPushButton::clicked, this, [this] { cmdShowAll_Click(); });
-    connect(lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvw_ItemClick(item); });
+    ui::Connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+    ui::Connect(cmdShowAll, &QPushButton::clicked, this, [this] { cmdShowAll_Click(); });
+    ui::Connect(lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvw_ItemClick(item); });
     // The arrow keys pick a row as a click does (a click has its own signal).
-    connect(lvw, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    ui::Connect(lvw, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item && lvw->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
             lvw_ItemClick(item);
     });
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { cmdDFrLUp_Click(); });
-    connect(cmdDToLUp, &QPushButton::clicked, this, [this] { cmdDToLUp_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { cmdDFrLUp_Click(); });
+    ui::Connect(cmdDToLUp, &QPushButton::clicked, this, [this] { cmdDToLUp_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 
     Form_Load();
 }
@@ -240,23 +241,27 @@ void frmTBrowse::Form_Load()
 
 void frmTBrowse::closeEvent(QCloseEvent* event)
 {
-    ++m_listingSeq; // a listing still filling stops
-    QWidget::closeEvent(event);
-    if (event->isAccepted() && s_openForm == this)
-        s_openForm = nullptr;
+    ui::HandleEvent(this, event, [&] {
+        ++m_listingSeq; // a listing still filling stops
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && s_openForm == this)
+            s_openForm = nullptr;
+    });
 }
 
 bool frmTBrowse::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == txtFrom || watched == txtTo)) {
-        // After the click that gave the focus has placed the cursor.
-        QPointer<QLineEdit> box = static_cast<QLineEdit*>(watched);
-        QTimer::singleShot(0, box, [box] {
-            if (box && box->hasFocus())
-                box->selectAll();
-        });
-    }
-    return QWidget::eventFilter(watched, event);
+    return ui::HandleEvent(this, event, [&] {
+        if (event->type() == QEvent::FocusIn && (watched == txtFrom || watched == txtTo)) {
+            // After the click that gave the focus has placed the cursor.
+            QPointer<QLineEdit> box = static_cast<QLineEdit*>(watched);
+            QTimer::singleShot(0, box, [box] {
+                if (box && box->hasFocus())
+                    box->selectAll();
+            });
+        }
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 std::optional<TicketFilter> frmTBrowse::readFilter()

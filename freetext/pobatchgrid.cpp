@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -137,26 +138,28 @@ void GridCellEditor::keepOpenFor(QWidget* button)
 
 bool GridCellEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool commits =
-            key == Qt::Key_Return || key == Qt::Key_Enter || (m_arrowsCommit && (key == Qt::Key_Up || key == Qt::Key_Down));
-        if (commits && m_open) {
-            commit();
-            return true;
+    return ui::HandleEvent(this, event, [&] {
+        if (watched == m_editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool commits =
+                key == Qt::Key_Return || key == Qt::Key_Enter || (m_arrowsCommit && (key == Qt::Key_Up || key == Qt::Key_Down));
+            if (commits && m_open) {
+                commit();
+                return true;
+            }
+            if (key == Qt::Key_Escape && m_open) {
+                cancel();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && m_open && MovedOn(event)) {
+            QWidget* to = QApplication::focusWidget();
+            if (watched == m_editor && !(m_keepFor && to == m_keepFor.data()))
+                drop();
+            else if (watched == m_keepFor.data() && to != m_editor)
+                drop();
         }
-        if (key == Qt::Key_Escape && m_open) {
-            cancel();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut && m_open && MovedOn(event)) {
-        QWidget* to = QApplication::focusWidget();
-        if (watched == m_editor && !(m_keepFor && to == m_keepFor.data()))
-            drop();
-        else if (watched == m_keepFor.data() && to != m_editor)
-            drop();
-    }
-    return QObject::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
+    });
 }
 
 void PickDateInto(QLineEdit* box, bool cancelEmpties)

@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "invoicing/export.h"
 #include "invoicing/runform.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -99,15 +100,15 @@ frmExpInv::frmExpInv(QWidget* owner) : RunForm(owner, QStringLiteral("frmExpInv"
     resize(ui::TwipsToPixels(10000), ui::TwipsToPixels(7500));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    connect(optPrnNEW, &QRadioButton::clicked, this, [this] { GetExpInvRange(true); });
-    connect(optPrnReprint, &QRadioButton::clicked, this, [this] { GetExpInvRange(true); });
-    connect(chkExpPayments, &QCheckBox::clicked, this, [this] { chkLumpSum->setEnabled(chkExpPayments->isChecked()); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
-    connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(optPrnNEW, &QRadioButton::clicked, this, [this] { GetExpInvRange(true); });
+    ui::Connect(optPrnReprint, &QRadioButton::clicked, this, [this] { GetExpInvRange(true); });
+    ui::Connect(chkExpPayments, &QCheckBox::clicked, this, [this] { chkLumpSum->setEnabled(chkExpPayments->isChecked()); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
+    ui::Connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    ui::Connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    ui::Connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
     ui::InstallFormBehaviour(this); // boxes select their whole text on entry
 
     // Form_Load
@@ -130,20 +131,24 @@ frmExpInv::frmExpInv(QWidget* owner) : RunForm(owner, QStringLiteral("frmExpInv"
 
 void frmExpInv::keyPressEvent(QKeyEvent* e)
 {
-    // Esc is the Cancel button's: it stops a run and never closes the form.
-    if (e->key() == Qt::Key_Escape) {
-        if (cmdCancel->isEnabled())
-            cmdCancel->click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        // Esc is the Cancel button's: it stops a run and never closes the form.
+        if (e->key() == Qt::Key_Escape) {
+            if (cmdCancel->isEnabled())
+                cmdCancel->click();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    });
 }
 
 void frmExpInv::closeEvent(QCloseEvent* e)
 {
-    if (!m_running)
-        WriteLogFileIfRan();
-    RunForm::closeEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        if (!m_running)
+            WriteLogFileIfRan();
+        RunForm::closeEvent(e);
+    });
 }
 
 void frmExpInv::GetExpInvRange(bool forced)

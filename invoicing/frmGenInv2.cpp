@@ -10,6 +10,7 @@
 #include "db/db.h"
 #include "invoicing/generate.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -83,8 +84,8 @@ frmGenInv2::frmGenInv2(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
     all->addWidget(txtLog, 1);
     resize(ui::TwipsToPixels(11000), ui::TwipsToPixels(8000));
 
-    connect(optTrade, &QRadioButton::clicked, this, [this] { EnableCustomerFilter(); });
-    connect(optHouse, &QRadioButton::clicked, this, [this] { EnableCustomerFilter(); });
+    ui::Connect(optTrade, &QRadioButton::clicked, this, [this] { EnableCustomerFilter(); });
+    ui::Connect(optHouse, &QRadioButton::clicked, this, [this] { EnableCustomerFilter(); });
 
     ConnectRunFrame(cmdRun, cmdDel, cmdHelp, cmdExit, kSubject, [this] { cmdRun_Click(); });
 

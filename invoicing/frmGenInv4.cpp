@@ -7,6 +7,7 @@
 #include "invoicing/bydelivery.h"
 #include "invoicing/generate.h"
 #include "refdata/combohistory.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -109,21 +110,21 @@ frmGenInv4::frmGenInv4(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
     all->addLayout(foot);
     resize(ui::TwipsToPixels(11000), ui::TwipsToPixels(8000));
 
-    connect(cmdLoadTkts, &QPushButton::clicked, this, [this] { cmdLoadTkts_Click(); });
-    connect(cmdSelAll, &QPushButton::clicked, this, [this] { tickRows([](bool) { return true; }); });
-    connect(cmdSwap, &QPushButton::clicked, this, [this] { tickRows([](bool ticked) { return !ticked; }); });
-    connect(cmdNone, &QPushButton::clicked, this, [this] { cmdNone_Click(); });
-    connect(lvwTickets, &QTreeWidget::itemChanged, this, [this] {
+    ui::Connect(cmdLoadTkts, &QPushButton::clicked, this, [this] { cmdLoadTkts_Click(); });
+    ui::Connect(cmdSelAll, &QPushButton::clicked, this, [this] { tickRows([](bool) { return true; }); });
+    ui::Connect(cmdSwap, &QPushButton::clicked, this, [this] { tickRows([](bool ticked) { return !ticked; }); });
+    ui::Connect(cmdNone, &QPushButton::clicked, this, [this] { cmdNone_Click(); });
+    ui::Connect(lvwTickets, &QTreeWidget::itemChanged, this, [this] {
         if (!m_filling)
             lvwTickets_ItemCheck();
     });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdHideLog, &QPushButton::clicked, this, [this] { txtLog->setVisible(false); });
-    connect(cmdHelp, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    ui::Connect(cmdHideLog, &QPushButton::clicked, this, [this] { txtLog->setVisible(false); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [this] {
         SetHelpTopic(objectName());
         ShowHelp();
     });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    ui::Connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
     // Form_Load
     setWindowTitle(QStringLiteral("Invoice by Del. Addr."));

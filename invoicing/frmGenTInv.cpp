@@ -10,6 +10,7 @@
 #include "db/db.h"
 #include "invoicing/generate.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -90,9 +91,9 @@ frmGenTInv::frmGenTInv(QWidget* owner)
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     resize(ui::TwipsToPixels(10000), ui::TwipsToPixels(7500));
 
-    connect(optIn, &QRadioButton::clicked, this, [this] { optIn_Click(); });
-    connect(optOut, &QRadioButton::clicked, this, [this] { optOut_Click(); });
-    connect(optBoth, &QRadioButton::clicked, this, [this] { optBoth_Click(); });
+    ui::Connect(optIn, &QRadioButton::clicked, this, [this] { optIn_Click(); });
+    ui::Connect(optOut, &QRadioButton::clicked, this, [this] { optOut_Click(); });
+    ui::Connect(optBoth, &QRadioButton::clicked, this, [this] { optBoth_Click(); });
 
     ConnectRunFrame(cmdRun, cmdDel, cmdHelp, cmdExit, QStringLiteral("Generate Invoices for Weighbridge Tickets"), [this] { cmdRun_Click(); });
 

@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "invoicing/invtickets.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -78,11 +79,11 @@ frmInvBro::frmInvBro(QWidget* owner) : QDialog(owner)
     resize(ui::TwipsToPixels(12500), ui::TwipsToPixels(7000));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    connect(chkHo, &QCheckBox::clicked, this, [this] { cboAcc->setEnabled(!chkHo->isChecked()); });
-    connect(cmdDt, &QPushButton::clicked, this, [this] { cmdDt_Click(); });
-    connect(cmdView, &QPushButton::clicked, this, [this] { LoadInvTickets(); });
-    connect(cmdRInv, &QPushButton::clicked, this, [this] { cmdRInv_Click(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(chkHo, &QCheckBox::clicked, this, [this] { cboAcc->setEnabled(!chkHo->isChecked()); });
+    ui::Connect(cmdDt, &QPushButton::clicked, this, [this] { cmdDt_Click(); });
+    ui::Connect(cmdView, &QPushButton::clicked, this, [this] { LoadInvTickets(); });
+    ui::Connect(cmdRInv, &QPushButton::clicked, this, [this] { cmdRInv_Click(); });
+    ui::Connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
 
     // Form_Load
     SetHelpTopic(objectName());

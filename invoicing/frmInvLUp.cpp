@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "db/db.h"
 #include "invoicing/invoice.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -34,8 +35,8 @@ frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     resize(ui::TwipsToPixels(7000), ui::TwipsToPixels(4500));
 
-    connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] {
         m_chosen = 0;
         reject();
     });

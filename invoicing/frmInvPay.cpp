@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "invoicing/payments.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -109,15 +110,15 @@ frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
     all->addLayout(bottom);
     resize(ui::TwipsToPixels(12000), ui::TwipsToPixels(6500));
 
-    connect(cmdList, &QPushButton::clicked, this, [this] { LoadPayInvList(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdList, &QPushButton::clicked, this, [this] { LoadPayInvList(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
         lvw->clear();
         ShowSelCount();
         fillAccounts();
         setDates();
     });
-    connect(cmdMark, &QPushButton::clicked, this, [this] { cmdMark_Click(); });
-    connect(lvw, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+    ui::Connect(cmdMark, &QPushButton::clicked, this, [this] { cmdMark_Click(); });
+    ui::Connect(lvw, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
         if (m_filling || column != colInv)
             return;
         // A paid invoice cannot be ticked.
@@ -130,17 +131,17 @@ frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
             change(lvw->topLevelItem(i));
         ShowSelCount();
     };
-    connect(cmdAll, &QPushButton::clicked, this, [this, each] {
+    ui::Connect(cmdAll, &QPushButton::clicked, this, [this, each] {
         each([this](QTreeWidgetItem* r) { tick(r, !isPaid(r)); });
     });
-    connect(cmdNone, &QPushButton::clicked, this, [this, each] { each([this](QTreeWidgetItem* r) { tick(r, false); }); });
-    connect(cmdSwap, &QPushButton::clicked, this, [this, each] {
+    ui::Connect(cmdNone, &QPushButton::clicked, this, [this, each] { each([this](QTreeWidgetItem* r) { tick(r, false); }); });
+    ui::Connect(cmdSwap, &QPushButton::clicked, this, [this, each] {
         each([this](QTreeWidgetItem* r) {
             if (!isPaid(r))
                 tick(r, r->checkState(colInv) != Qt::Checked);
         });
     });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(cmdExit, &QPushButton::clicked, this, [this] { CloseForm(this); });
 
     // Form_Load
     SetHelpTopic(objectName());
@@ -166,11 +167,13 @@ frmInvPay* frmInvPay::Show()
 
 void frmInvPay::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        cmdExit->click();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        if (e->key() == Qt::Key_Escape) {
+            cmdExit->click();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    });
 }
 
 bool frmInvPay::isPaid(const QTreeWidgetItem* row)

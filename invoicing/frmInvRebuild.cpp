@@ -9,6 +9,7 @@
 #include "db/db.h"
 #include "invoicing/frmInvLUp.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -87,8 +88,8 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : RunForm(owner, QStringLiteral("fr
     all->addWidget(txtLog, 1);
     resize(ui::TwipsToPixels(11500), ui::TwipsToPixels(8000));
 
-    connect(txtInvNo, &QLineEdit::textEdited, this, [this] { LoadInvoiceToRebuild(); });
-    connect(cmdInvLU, &QPushButton::clicked, this, [this] { cmdInvLU_Click(); });
+    ui::Connect(txtInvNo, &QLineEdit::textEdited, this, [this] { LoadInvoiceToRebuild(); });
+    ui::Connect(cmdInvLU, &QPushButton::clicked, this, [this] { cmdInvLU_Click(); });
 
     ConnectRunFrame(cmdRun, cmdDel, cmdHelp, cmdExit, QStringLiteral("Recreate an  Invoices"), [this] { cmdRun_Click(); });
 

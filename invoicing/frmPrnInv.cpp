@@ -12,6 +12,7 @@
 #include "refdata/totals.h"
 #include "report/report.h"
 #include "sys/paths.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -147,25 +148,25 @@ frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
     all->addLayout(buttons);
     resize(ui::TwipsToPixels(11500), ui::TwipsToPixels(8500));
 
-    connect(chkNonAcc, &QCheckBox::clicked, this, [this] {
+    ui::Connect(chkNonAcc, &QCheckBox::clicked, this, [this] {
         GetPrnInvRange();
         LoadPrnInvList();
     });
-    connect(optPrnNEW, &QRadioButton::clicked, this, [this] {
+    ui::Connect(optPrnNEW, &QRadioButton::clicked, this, [this] {
         GetPrnInvRange();
         setRangeBoxes();
         LoadPrnInvList();
     });
-    connect(optPrnReprint, &QRadioButton::clicked, this, [this] {
+    ui::Connect(optPrnReprint, &QRadioButton::clicked, this, [this] {
         GetPrnInvRange();
         txtInvFrom->setFocus();
         LoadPrnInvList();
     });
-    connect(lvw, &QTreeWidget::itemChanged, this, [this] {
+    ui::Connect(lvw, &QTreeWidget::itemChanged, this, [this] {
         if (!m_filling)
             countTicks();
     });
-    connect(cmdSwap, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdSwap, &QPushButton::clicked, this, [this] {
         m_filling = true;
         for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
             QTreeWidgetItem* it = lvw->topLevelItem(i);
@@ -174,7 +175,7 @@ frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
         m_filling = false;
         countTicks();
     });
-    connect(cmdClear, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
         m_filling = true;
         for (int i = 0; i < lvw->topLevelItemCount(); ++i)
             lvw->topLevelItem(i)->setCheckState(colInv, Qt::Unchecked);
@@ -182,13 +183,13 @@ frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
         m_selected = 0;
         lvw->setToolTip(kNoneSelected);
     });
-    connect(chkPDF, &QCheckBox::toggled, this, [this](bool on) {
+    ui::Connect(chkPDF, &QCheckBox::toggled, this, [this](bool on) {
         txtPDFOutput->setEnabled(on);
         cmdPDFLocBrw->setEnabled(on);
     });
-    connect(cmdPDFLocBrw, &QPushButton::clicked, this,
-            [this] { txtPDFOutput->setText(BrowseFolder(this, QStringLiteral("Select PDF Folder"))); });
-    connect(cmdTmplBrow, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdPDFLocBrw, &QPushButton::clicked, this,
+                [this] { txtPDFOutput->setText(BrowseFolder(this, QStringLiteral("Select PDF Folder"))); });
+    ui::Connect(cmdTmplBrow, &QPushButton::clicked, this, [this] {
         const QString path = FileDialog(QStringLiteral("RPT"), QStringLiteral("Select Invoice Template"), true, gAppPath);
         if (path.isEmpty())
             return;
@@ -197,10 +198,10 @@ frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
         txtTemplate->setText(name);
         txtTemplate->setToolTip(m_templateFolder);
     });
-    connect(ssT, &QTabWidget::currentChanged, this, [this](int tab) { cmdDel->setEnabled(tab == 1); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    ui::Connect(ssT, &QTabWidget::currentChanged, this, [this](int tab) { cmdDel->setEnabled(tab == 1); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    ui::Connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    ui::Connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
     ui::InstallFormBehaviour(this); // Enter moves on, boxes select their whole text on entry
     for (QLineEdit* box : {txtInvFrom, txtInvTo})
         box->installEventFilter(this);
@@ -247,27 +248,33 @@ void frmPrnInv::setRangeBoxes()
 
 bool frmPrnInv::eventFilter(QObject* watched, QEvent* e)
 {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && e->type() == QEvent::FocusIn)
-        m_focusText = box->text();
-    else if (box && e->type() == QEvent::FocusOut && box->text() != m_focusText)
-        LoadPrnInvList();
-    return QDialog::eventFilter(watched, e);
+    return ui::HandleEvent(this, e, [&] {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && e->type() == QEvent::FocusIn)
+            m_focusText = box->text();
+        else if (box && e->type() == QEvent::FocusOut && box->text() != m_focusText)
+            LoadPrnInvList();
+        return QDialog::eventFilter(watched, e);
+    });
 }
 
 void frmPrnInv::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        cmdExit_Click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        if (e->key() == Qt::Key_Escape) {
+            cmdExit_Click();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    });
 }
 
 void frmPrnInv::closeEvent(QCloseEvent* e)
 {
-    SaveLog();
-    QDialog::closeEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        SaveLog();
+        QDialog::closeEvent(e);
+    });
 }
 
 void frmPrnInv::GetPrnInvRange()

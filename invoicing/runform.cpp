@@ -6,6 +6,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -34,7 +35,7 @@ QLineEdit* RunForm::MakeDateBox(QWidget* parent, const QString& boxName, const Q
 {
     QLineEdit* box = core::MakeTextBox(parent, boxName, 10);
     button = core::MakeButton(parent, buttonName, QStringLiteral("..."));
-    connect(button, &QPushButton::clicked, this, [box] { core::PickDate(box); });
+    ui::Connect(button, &QPushButton::clicked, this, [box] { core::PickDate(box); });
     return box;
 }
 
@@ -61,10 +62,10 @@ void RunForm::MakeLog(QWidget* noticeParent)
 void RunForm::ConnectRunFrame(QPushButton* run, QPushButton* zap, QPushButton* help, QPushButton* close,
                               const QString& caption, const std::function<void()>& onRun)
 {
-    connect(run, &QPushButton::clicked, this, [onRun] { onRun(); });
-    connect(zap, &QPushButton::clicked, this, [this] { ZapLog(); });
-    connect(help, &QPushButton::clicked, this, [] { core::ShowHelp(); });
-    connect(close, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    ui::Connect(run, &QPushButton::clicked, this, [onRun] { onRun(); });
+    ui::Connect(zap, &QPushButton::clicked, this, [this] { ZapLog(); });
+    ui::Connect(help, &QPushButton::clicked, this, [] { core::ShowHelp(); });
+    ui::Connect(close, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     core::SetHelpTopic(objectName());
     setWindowTitle(core::MakeCaption(caption));
 }
@@ -134,11 +135,13 @@ void RunForm::ZapLog()
 
 void RunForm::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        cmdExit_Click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        if (e->key() == Qt::Key_Escape) {
+            cmdExit_Click();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    });
 }
 
 QGroupBox* RunForm::MakeRunFrame(QLineEdit*& invDate, QPushButton*& invDateButton, QPushButton*& run, QPushButton*& zap,

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "db/db.h"
 #include "sys/paths.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -212,11 +213,11 @@ frmDocDB::frmDocDB(QWidget* parent) : QDialog(parent)
     chkShowAll->setChecked(int(vb::Val(GetOpt(global, QStringLiteral("DocDBShowAll")))) != 0);
     chkView->setChecked(int(vb::Val(GetOpt(global, QStringLiteral("DocDBView")))) != 0);
 
-    connect(cmd1Brw, &QPushButton::clicked, this, [this] { browse(txtDB1); });
-    connect(cmd2Brw, &QPushButton::clicked, this, [this] { browse(txtDB2); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdGenerate, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmd1Brw, &QPushButton::clicked, this, [this] { browse(txtDB1); });
+    ui::Connect(cmd2Brw, &QPushButton::clicked, this, [this] { browse(txtDB2); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(cmdGenerate, &QPushButton::clicked, this, [this] {
         const QString report = ProgramFolder() + QStringLiteral("doc_db.txt");
         {
             ui::WaitCursor wait;
@@ -235,13 +236,15 @@ frmDocDB::frmDocDB(QWidget* parent) : QDialog(parent)
 
 bool frmDocDB::eventFilter(QObject* watched, QEvent* event)
 {
-    // A path box entered has its whole text selected, ready to be typed over; after the focus
-    // change itself, which would place the cursor.
-    if (event->type() == QEvent::FocusIn && (watched == txtDB1 || watched == txtDB2)) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        QTimer::singleShot(0, box, [box] { box->selectAll(); });
-    }
-    return QDialog::eventFilter(watched, event);
+    return ui::HandleEvent(this, event, [&] {
+        // A path box entered has its whole text selected, ready to be typed over; after the focus
+        // change itself, which would place the cursor.
+        if (event->type() == QEvent::FocusIn && (watched == txtDB1 || watched == txtDB2)) {
+            auto* box = static_cast<QLineEdit*>(watched);
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        }
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void frmDocDB::browse(QLineEdit* box)
@@ -253,13 +256,15 @@ void frmDocDB::browse(QLineEdit* box)
 
 void frmDocDB::done(int r)
 {
-    const QString global = QStringLiteral("#Global");
-    SetOpt(global, QStringLiteral("DocDBDB1"), txtDB1->text());
-    SetOpt(global, QStringLiteral("DocDBDB2"), txtDB2->text());
-    SetOpt(global, QStringLiteral("DocDBtables"), txtTables->text());
-    SetOpt(global, QStringLiteral("DocDBShowAll"), chkShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    SetOpt(global, QStringLiteral("DocDBView"), chkView->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    QDialog::done(r);
+    ui::Handle(this, [&] {
+        const QString global = QStringLiteral("#Global");
+        SetOpt(global, QStringLiteral("DocDBDB1"), txtDB1->text());
+        SetOpt(global, QStringLiteral("DocDBDB2"), txtDB2->text());
+        SetOpt(global, QStringLiteral("DocDBtables"), txtTables->text());
+        SetOpt(global, QStringLiteral("DocDBShowAll"), chkShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        SetOpt(global, QStringLiteral("DocDBView"), chkView->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        QDialog::done(r);
+    });
 }
 
 } // namespace maintenance

@@ -14,6 +14,7 @@
 #include "shell/frmMain.h"
 #include "shell/station.h"
 #include "sys/paths.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -90,10 +91,10 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     layout->addWidget(txtLog);
     layout->addLayout(buttons);
 
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdBak, &QPushButton::clicked, this, &frmBackup::RunBackup);
-    connect(cmdOK, &QPushButton::clicked, this, &frmBackup::saveAndClose);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmBackup::saveAndClose);
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdBak, &QPushButton::clicked, this, &frmBackup::RunBackup);
+    ui::Connect(cmdOK, &QPushButton::clicked, this, &frmBackup::saveAndClose);
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &frmBackup::saveAndClose);
 
     move(windowPos(QStringLiteral("BakWinLeft")), windowPos(QStringLiteral("BakWinTop")));
 
@@ -311,12 +312,12 @@ void frmBackup::startUploader(const QString& program, const QString& argument)
             self->append(QStringLiteral("\n") + now() + QLatin1Char(' ') + line);
         qInfo("Backup: %s", qPrintable(line));
     };
-    connect(p, &QProcess::finished, p, [p, log](int code, QProcess::ExitStatus status) {
+    ui::Connect(p, &QProcess::finished, p, [p, log](int code, QProcess::ExitStatus status) {
         log(status == QProcess::NormalExit ? QStringLiteral("Off-site Backup ended with exit status %1").arg(code)
                                            : QStringLiteral("Off-site Backup ended abnormally"));
         p->deleteLater();
     });
-    connect(p, &QProcess::errorOccurred, p, [p, log](QProcess::ProcessError e) {
+    ui::Connect(p, &QProcess::errorOccurred, p, [p, log](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart)
             return;
         log(QStringLiteral("Off-site Backup could not be started: ") + p->errorString());
@@ -336,19 +337,23 @@ void frmBackup::saveAndClose()
 
 void frmBackup::reject()
 {
-    saveAndClose();
+    ui::Handle(this, [&] {
+        saveAndClose();
+    });
 }
 
 void frmBackup::closeEvent(QCloseEvent* e)
 {
-    // A run is never left half way. Closed, the form goes: a second run needs it opened afresh.
-    if (m_running) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    hide();
-    deleteLater();
+    ui::HandleEvent(this, e, [&] {
+        // A run is never left half way. Closed, the form goes: a second run needs it opened afresh.
+        if (m_running) {
+            e->ignore();
+            return;
+        }
+        e->accept();
+        hide();
+        deleteLater();
+    });
 }
 
 } // namespace maintenance

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "db/transaction.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -96,13 +97,13 @@ frmFix_01::frmFix_01(QWidget* parent, db::Database& d) : QDialog(parent), m_db(d
         txtT1->setText(QStringLiteral("Remove spaces from account references"));
     else if (gFixMode == 2)
         txtT1->setText(QStringLiteral("Replace the 2nd Account references, H_* with BAdr"));
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdOK, &QPushButton::clicked, this, [this] {
         if (gFixMode == 1)
             FixCuRefSpaces();
         else if (gFixMode == 2)
             FixHouseCuRefs();
     });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool frmFix_01::customerHolds(const QString& ref)

@@ -9,6 +9,7 @@
 #include "db/quoting.h"
 #include "db/transaction.h"
 #include "shell/menus.h"
+#include "ui/guard.h"
 #include "vb/vb.h"
 
 #include <QDateTime>
@@ -137,13 +138,13 @@ frmModsList::frmModsList(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Text1);
     layout->addLayout(buttons);
-    connect(cmdCompile, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdCompile, &QPushButton::clicked, this, [this] {
         cmdCompile->setEnabled(false);
         const QString path = CompileMenuList(*gDB, gStationID);
         close();
         OpenInNotepad(path);
     });
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void frmModsList::ShowForm()

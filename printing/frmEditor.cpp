@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "printing/merge.h"
 #include "sys/paths.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -202,23 +203,23 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent)
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File"));
-    connect(item(file, "New", "New"), &QAction::triggered, this, [this] { NewTemplate(); });
-    connect(item(file, "Open", "Open"), &QAction::triggered, this, [this] { OpenTemplate(); });
-    connect(item(file, "Save", "Save"), &QAction::triggered, this, [this] { SaveTemplateFile(false); });
-    connect(item(file, "SaveAs", "Save As"), &QAction::triggered, this, [this] { SaveTemplateFile(true); });
-    connect(item(file, "DotCmd", "Dot Commands"), &QAction::triggered, this, [this] { ReadDotCommands(); });
-    connect(item(file, "Preview", "Preview"), &QAction::triggered, this, [this] { PreviewTemplate(); });
-    connect(item(file, "Template", "Template"), &QAction::triggered, this, [this] { PreviewTemplate(); });
-    connect(item(file, "Exit", "Exit"), &QAction::triggered, this, [this] { ExitEditor(); });
+    ui::Connect(item(file, "New", "New"), &QAction::triggered, this, [this] { NewTemplate(); });
+    ui::Connect(item(file, "Open", "Open"), &QAction::triggered, this, [this] { OpenTemplate(); });
+    ui::Connect(item(file, "Save", "Save"), &QAction::triggered, this, [this] { SaveTemplateFile(false); });
+    ui::Connect(item(file, "SaveAs", "Save As"), &QAction::triggered, this, [this] { SaveTemplateFile(true); });
+    ui::Connect(item(file, "DotCmd", "Dot Commands"), &QAction::triggered, this, [this] { ReadDotCommands(); });
+    ui::Connect(item(file, "Preview", "Preview"), &QAction::triggered, this, [this] { PreviewTemplate(); });
+    ui::Connect(item(file, "Template", "Template"), &QAction::triggered, this, [this] { PreviewTemplate(); });
+    ui::Connect(item(file, "Exit", "Exit"), &QAction::triggered, this, [this] { ExitEditor(); });
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit"));
-    connect(item(edit, "SelAll", "Salect All", "Ctrl+A"), &QAction::triggered, this, [this] {
+    ui::Connect(item(edit, "SelAll", "Salect All", "Ctrl+A"), &QAction::triggered, this, [this] {
         txtOp->setFocus();
         txtOp->selectAll();
     });
-    connect(item(edit, "Copy", "Copy", "Ctrl+C"), &QAction::triggered, this, [this] { txtOp->copy(); });
-    connect(item(edit, "Cut", "Cut", "Ctrl+X"), &QAction::triggered, this, [this] { CutText(); });
-    connect(item(edit, "Paste", "Paste", "Ctrl+V"), &QAction::triggered, this, [this] {
+    ui::Connect(item(edit, "Copy", "Copy", "Ctrl+C"), &QAction::triggered, this, [this] { txtOp->copy(); });
+    ui::Connect(item(edit, "Cut", "Cut", "Ctrl+X"), &QAction::triggered, this, [this] { CutText(); });
+    ui::Connect(item(edit, "Paste", "Paste", "Ctrl+V"), &QAction::triggered, this, [this] {
         txtOp->setFocus();
         txtOp->paste();
     });
@@ -234,7 +235,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent)
         gHelpTopic = QStringLiteral("EdHelp");
         ShowHelp();
     };
-    connect(help, &QAction::triggered, this, showEditorHelp);
+    ui::Connect(help, &QAction::triggered, this, showEditorHelp);
 
     // ---- toolbar ----
     auto* toolbar = addToolBar(QStringLiteral("Toolbar1"));
@@ -248,7 +249,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent)
         a->setToolTip(QString::fromLatin1(b.tip));
         m_buttons.insert(QString::fromLatin1(b.key).toUpper(), a);
         const QString key = QString::fromLatin1(b.key).toUpper();
-        connect(a, &QAction::triggered, this, [this, key, showEditorHelp] {
+        ui::Connect(a, &QAction::triggered, this, [this, key, showEditorHelp] {
             if (key == QLatin1String("NEW"))
                 NewTemplate();
             else if (key == QLatin1String("OPEN"))
@@ -344,14 +345,14 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent)
         c->setCurrentIndex(-1);
     setEditMode(true);
 
-    connect(cboFields, &QComboBox::activated, this, [this] { InsertMergeField(); });
-    connect(cboPrCd, &QComboBox::activated, this, [this] { InsertPrinterCode(); });
-    connect(cmdUse, &QPushButton::clicked, this, [this] {
+    ui::Connect(cboFields, &QComboBox::activated, this, [this] { InsertMergeField(); });
+    ui::Connect(cboPrCd, &QComboBox::activated, this, [this] { InsertPrinterCode(); });
+    ui::Connect(cmdUse, &QPushButton::clicked, this, [this] {
         UsePrinterDriver();
         ShowDotCommands();
     });
-    connect(Command1, &QPushButton::clicked, this, [this] { RunTemplateTest(); });
-    connect(txtOp, &QPlainTextEdit::textChanged, this, [this] {
+    ui::Connect(Command1, &QPushButton::clicked, this, [this] { RunTemplateTest(); });
+    ui::Connect(txtOp, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText && !m_preview)
             m_dirty = true;
     });
@@ -634,13 +635,15 @@ void frmEditor::ExitEditor()
 
 void frmEditor::closeEvent(QCloseEvent* e)
 {
-    // The close box asks before unsaved changes are lost; Exit has asked already.
-    if (!m_closing && unsaved() && ui::MsgBox(QStringLiteral("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?"), ui::vbExclamation | ui::vbYesNo, boxTitle(QStringLiteral("Exit"))) != ui::vbYes) {
-        e->ignore();
-        return;
-    }
-    m_closing = false;
-    e->accept();
+    ui::HandleEvent(this, e, [&] {
+        // The close box asks before unsaved changes are lost; Exit has asked already.
+        if (!m_closing && unsaved() && ui::MsgBox(QStringLiteral("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?"), ui::vbExclamation | ui::vbYesNo, boxTitle(QStringLiteral("Exit"))) != ui::vbYes) {
+            e->ignore();
+            return;
+        }
+        m_closing = false;
+        e->accept();
+    });
 }
 
 void frmEditor::InsertMergeField()

@@ -7,6 +7,7 @@
 #include "core/loadsettings.h"
 #include "report/report.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -110,9 +111,9 @@ frmPrnOptions::frmPrnOptions(QWidget* owner) : QDialog(owner)
     layOut();
     load();
     wireBrowseButtons();
-    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 }
 
 void frmPrnOptions::makeControls()
@@ -321,11 +322,11 @@ void frmPrnOptions::load()
     for (QComboBox* c : {cboCPort3, cboDPort3, cboTipPort})
         c->addItems(ports);
     for (QRadioButton* o : {optP1, optP2, optP3})
-        connect(o, &QRadioButton::toggled, this, [this] { EnablePrintModeControls(); });
+        ui::Connect(o, &QRadioButton::toggled, this, [this] { EnablePrintModeControls(); });
     for (QLineEdit* b : pathBoxes()) {
         b->setProperty("designTip", b->toolTip());
-        connect(b, &QLineEdit::textChanged, this, [b] { fitPathBox(b); });
-        connect(b, &QLineEdit::editingFinished, this, [b] { fitPathBox(b); });
+        ui::Connect(b, &QLineEdit::textChanged, this, [b] { fitPathBox(b); });
+        ui::Connect(b, &QLineEdit::editingFinished, this, [b] { fitPathBox(b); });
     }
     showOptions(ReadPrintOptions(*gDB, gStationID));
     EnablePrintModeControls();
@@ -362,7 +363,7 @@ void frmPrnOptions::wireBrowseButtons()
         {cmdTipFileBrow, txtTipFile, "Select Output File to be Created", "TXT", false},
     };
     for (const Browse& b : browses) {
-        connect(b.button, &QPushButton::clicked, this, [b] {
+        ui::Connect(b.button, &QPushButton::clicked, this, [b] {
             const QString picked = FileDialog(QString::fromLatin1(b.types), QString::fromLatin1(b.title), b.mustExist,
                                               PathPart(ProgramPath(b.box->text())));
             if (!picked.isEmpty())

@@ -6,6 +6,7 @@
 #include "db/db.h"
 #include "refdata/refrecords.h"
 #include "shell/startup.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -61,7 +62,7 @@ frmLorry::frmLorry(QWidget* owner, db::Database& d)
     lvw->clearSelection();
 
     wireButtons(cmdNew, cmdSave, cmdDelete, cmdCancel, cmdClose, txtReg);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 }
 
 void frmLorry::focusFirstField()

@@ -9,6 +9,7 @@
 #include "refdata/listforms.h"
 #include "refdata/refrecords.h"
 #include "refdata/vat.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -79,9 +80,9 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
     for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext())
         m_lines[size_t(i)]->Show(ReadRecord(*rs, ProductColumns()));
 
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 }
 
 void frmProds::save()

@@ -6,6 +6,7 @@
 #include "db/db.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -137,9 +138,9 @@ frmSkipsTypes::frmSkipsTypes(QWidget* owner, db::Database& d)
 
     for (QLineEdit* e : {txtInYard, txtOnRoad, txtOffRoad})
         OnLostFocus(e, [this] { showTotal(); });
-    connect(cboVATCode, &QComboBox::activated, this, [this] { showRate(); });
+    ui::Connect(cboVATCode, &QComboBox::activated, this, [this] { showRate(); });
     OnLostFocus(cboVATCode, [this] { showRate(); });
-    connect(cboTippChrg, &QComboBox::activated, this, [this] { caretToStart(); });
+    ui::Connect(cboTippChrg, &QComboBox::activated, this, [this] { caretToStart(); });
 
     wireButtons(cmdNew, cmdSave, cmdDelete, cmdCancel, cmdClose);
 }

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "refdata/refrecords.h"
+#include "ui/guard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -58,18 +59,18 @@ frmTareW::frmTareW(QWidget* owner, db::Database& d)
         selectNo(first);
     setLastNumber(numberInBox());
 
-    connect(cboRef, &QComboBox::activated, this, [this] { refPicked(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] {
+    ui::Connect(cboRef, &QComboBox::activated, this, [this] { refPicked(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
         ClearEntryFields(this);
         cboNo->setFocus();
     });
-    connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] {
+    ui::Connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] {
         gHelpTopic = QStringLiteral("tareweights");
         ShowHelp();
     });
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void frmTareW::refPicked()

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "db/db.h"
 #include "refdata/refrecords.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QComboBox>
@@ -55,14 +56,14 @@ frmWStn::frmWStn(QWidget* owner, db::Database& d)
     selectNo(0);
     saved()->stop();
 
-    connect(cboRef, &QComboBox::activated, this, [this](int index) {
+    ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) {
         const int n = cboRef->itemData(index).toInt();
         if (n != lastNumber())
             setNo(n);
     });
-    connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    ui::Connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
 } // namespace refdata

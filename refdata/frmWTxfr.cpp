@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "refdata/listforms.h"
+#include "ui/guard.h"
 #include "vb/vb.h"
 
 #include <QComboBox>
@@ -109,21 +110,21 @@ frmWTxfr::frmWTxfr(QWidget* parent) : QWidget(parent)
     for (QComboBox* c : {cboTicket, cboWaste, cboStn, cboLorry, cboTWeight})
         c->setCurrentIndex(-1);
 
-    connect(cmdDelDtL, &QPushButton::clicked, this, [this] { pickDate(); });
-    connect(cboWaste, &QComboBox::activated, this, [this](int i) { showWaste(LeadingWhole(cboWaste->itemText(i))); });
-    connect(cboStn, &QComboBox::activated, this, [this](int i) { showStation(cboStn->itemText(i)); });
+    ui::Connect(cmdDelDtL, &QPushButton::clicked, this, [this] { pickDate(); });
+    ui::Connect(cboWaste, &QComboBox::activated, this, [this](int i) { showWaste(LeadingWhole(cboWaste->itemText(i))); });
+    ui::Connect(cboStn, &QComboBox::activated, this, [this](int i) { showStation(cboStn->itemText(i)); });
     OnLostFocus(cboStn, [this] {
         if (!cboStn->currentText().isEmpty())
             showStation(cboStn->currentText());
     });
-    connect(cboLorry, &QComboBox::activated, this, [this](int i) { showLorryByNumber(cboLorry->itemData(i).toInt()); });
+    ui::Connect(cboLorry, &QComboBox::activated, this, [this](int i) { showLorryByNumber(cboLorry->itemData(i).toInt()); });
     OnLostFocus(cboLorry, [this] {
         if (!cboLorry->currentText().isEmpty())
             showLorryByReg(cboLorry->currentText());
     });
-    connect(cboTWeight, &QComboBox::activated, this, [this](int i) { showTareWeight(cboTWeight->itemText(i)); });
+    ui::Connect(cboTWeight, &QComboBox::activated, this, [this](int i) { showTareWeight(cboTWeight->itemText(i)); });
     // The window's frame in the main window goes with it.
-    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 }
 
 void frmWTxfr::pickDate()

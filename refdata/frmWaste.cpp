@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "refdata/refrecords.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QComboBox>
@@ -34,17 +35,17 @@ frmWaste::frmWaste(QWidget* owner, db::Database& d)
     fillBoxes(QStringLiteral("SELECT * FROM WasteList WHERE EEC ORDER BY ID"));
     selectNo(0);
 
-    connect(cboRef, &QComboBox::activated, this, [this](int index) {
+    ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) {
         if (cboRef->currentText() == m_lastRef)
             return;
         m_lastRef = cboRef->currentText();
         setNo(cboRef->itemData(index).toInt());
     });
-    connect(cmdSave, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] {
         ui::WaitCursor wait;
         saveRow();
     });
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
 } // namespace refdata

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "db/transaction.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -68,9 +69,11 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
-        if (e->type() == m_type)
-            m_fn();
-        return QObject::eventFilter(obj, e);
+        return ui::HandleEvent(this, e, [&] {
+            if (e->type() == m_type)
+                m_fn();
+            return QObject::eventFilter(obj, e);
+        });
     }
 
 private:
@@ -104,7 +107,7 @@ SavedNotice::SavedNotice(QWidget* form)
     m_timer->setInterval(10000);
     QLabel* label = m_label;
     QTimer* timer = m_timer;
-    QObject::connect(m_timer, &QTimer::timeout, form, [label, timer] {
+    ui::Connect(m_timer, &QTimer::timeout, form, [label, timer] {
         label->hide();
         timer->stop();
     });
@@ -209,15 +212,15 @@ void ListForm::layOut(QGridLayout* grid, std::initializer_list<QPushButton*> but
 void ListForm::wireButtons(QPushButton* cmdModify, QPushButton* cmdSave, QPushButton* cmdDelete,
                            QPushButton* cmdCancel, QPushButton* cmdClose, QWidget* focusAfterCancel)
 {
-    connect(cmdModify, &QPushButton::clicked, this, [this] { modify(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteLine(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this, focusAfterCancel] {
+    ui::Connect(cmdModify, &QPushButton::clicked, this, [this] { modify(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    ui::Connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteLine(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this, focusAfterCancel] {
         cancel();
         if (focusAfterCancel)
             focusAfterCancel->setFocus();
     });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void ListForm::modify()
@@ -325,7 +328,7 @@ NumberRefForm::NumberRefForm(QWidget* owner, db::Database& d, const QString& for
     cboRef->setEditable(true);
     cboRef->setInsertPolicy(QComboBox::NoInsert);
     m_saved = std::make_unique<SavedNotice>(this);
-    connect(cboNo, &QComboBox::editTextChanged, this, [this] {
+    ui::Connect(cboNo, &QComboBox::editTextChanged, this, [this] {
         if (!m_filling)
             noChanged();
     });

@@ -9,6 +9,7 @@
 #include "reports/common.h"
 #include "reports/daybook.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -108,10 +109,10 @@ frmDayBook::frmDayBook(QWidget* owner) : QDialog(owner)
     AddPrinters(cboPrinter);
     cboPrinter->setEditText(printer);
 
-    connect(cmdBrowse, &QPushButton::clicked, this, [this] { Browse(); });
-    connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(cmdBrowse, &QPushButton::clicked, this, [this] { Browse(); });
+    ui::Connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);
 }
 
@@ -208,11 +209,13 @@ void frmDayBook::SaveSettings()
 
 void frmDayBook::done(int r)
 {
-    if (!m_saved) {
-        m_saved = true;
-        SaveSettings();
-    }
-    QDialog::done(r);
+    ui::Handle(this, [&] {
+        if (!m_saved) {
+            m_saved = true;
+            SaveSettings();
+        }
+        QDialog::done(r);
+    });
 }
 
 } // namespace reports

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "reports/common.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -93,9 +94,9 @@ frmInvLstRpt::frmInvLstRpt(QWidget* owner) : QDialog(owner)
     cboYear->setEnabled(false);
     dtFrom->setEnabled(false);
     dtTo->setEnabled(false);
-    connect(optCurMth, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
-    connect(optSpfMth, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
-    connect(optCustom, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
+    ui::Connect(optCurMth, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
+    ui::Connect(optSpfMth, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
+    ui::Connect(optCustom, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
     if (m_loaded[0] == QLatin1String("S")) {
         optSpfMth->setChecked(true);
         SetPeriodCtrls();
@@ -107,8 +108,8 @@ frmInvLstRpt::frmInvLstRpt(QWidget* owner) : QDialog(owner)
     chkPreview->setChecked(m_loaded[4] == QLatin1String("Y"));
     cboOrdBy->setEditText(m_loaded[5]);
 
-    connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    ui::Connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     ui::InstallFormBehaviour(this);
 }
 

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "reports/common.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QButtonGroup>
@@ -115,10 +116,10 @@ frmRepPaid::frmRepPaid(QWidget* owner) : QDialog(owner)
     AddPrinters(cboPrinter);
     cboPrinter->setEditText(printer);
 
-    connect(cmdBrowse, &QPushButton::clicked, this, [this] { Browse(); });
-    connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(cmdBrowse, &QPushButton::clicked, this, [this] { Browse(); });
+    ui::Connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);
 }
 
@@ -198,11 +199,13 @@ void frmRepPaid::SaveSettings()
 
 void frmRepPaid::done(int r)
 {
-    if (!m_saved) {
-        m_saved = true;
-        SaveSettings();
-    }
-    QDialog::done(r);
+    ui::Handle(this, [&] {
+        if (!m_saved) {
+            m_saved = true;
+            SaveSettings();
+        }
+        QDialog::done(r);
+    });
 }
 
 } // namespace reports

@@ -9,6 +9,7 @@
 #include "refdata/customercache.h"
 #include "reports/common.h"
 #include "reports/sonotinv.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -94,12 +95,12 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
     cboRef->setEditText(QString());
     optTrade->setChecked(true);
 
-    connect(optTrade, &QRadioButton::clicked, this, [this] { SetRefEnabled(); });
-    connect(optHouse, &QRadioButton::clicked, this, [this] { SetRefEnabled(); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { Run(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { txtLog->clear(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] {
+    ui::Connect(optTrade, &QRadioButton::clicked, this, [this] { SetRefEnabled(); });
+    ui::Connect(optHouse, &QRadioButton::clicked, this, [this] { SetRefEnabled(); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { Run(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { txtLog->clear(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdExit, &QPushButton::clicked, this, [this] {
         SaveSONotInvParams();
         accept();
     });
@@ -207,18 +208,20 @@ namespace reports {
 
 void frmSONotInv::keyPressEvent(QKeyEvent* e)
 {
-    // Esc stops a run under way, its lines so far kept; otherwise Zap Log is the cancel button:
-    // Esc empties the log and keeps the form open.
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        if (Running()) {
-            txtLog->insertPlainText(QStringLiteral("Stopped.\n"));
-            finishRun();
-        } else {
-            cmdClear->click();
+    ui::HandleEvent(this, e, [&] {
+        // Esc stops a run under way, its lines so far kept; otherwise Zap Log is the cancel button:
+        // Esc empties the log and keeps the form open.
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            if (Running()) {
+                txtLog->insertPlainText(QStringLiteral("Stopped.\n"));
+                finishRun();
+            } else {
+                cmdClear->click();
+            }
+            return;
         }
-        return;
-    }
-    QDialog::keyPressEvent(e);
+        QDialog::keyPressEvent(e);
+    });
 }
 
 } // namespace reports

@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "reports/common.h"
 #include "reports/misctables.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -68,8 +69,8 @@ frmVATReport::frmVATReport(QWidget* owner) : QDialog(owner)
         chkSummary->setChecked(Field(stored, 5) == QLatin1String("Y"));
     }
 
-    connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);
 }
 

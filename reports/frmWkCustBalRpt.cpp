@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "reports/common.h"
 #include "reports/misctables.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -66,8 +67,8 @@ frmWkCustBalRpt::frmWkCustBalRpt(QWidget* owner) : QDialog(owner)
     if (txtCuTo->text().isEmpty())
         txtCuTo->setText(QStringLiteral("ZZZZZZZZZZ"));
 
-    connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
     ui::InstallFormBehaviour(this);
 }
 

@@ -3,6 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/recordform.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QApplication>
@@ -33,16 +34,18 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
-        if (e->type() == m_type) {
-            bool skip = false;
-            if (m_type == QEvent::FocusOut || m_type == QEvent::FocusIn) {
-                const auto reason = static_cast<QFocusEvent*>(e)->reason();
-                skip = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+        return ui::HandleEvent(this, e, [&] {
+            if (e->type() == m_type) {
+                bool skip = false;
+                if (m_type == QEvent::FocusOut || m_type == QEvent::FocusIn) {
+                    const auto reason = static_cast<QFocusEvent*>(e)->reason();
+                    skip = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+                }
+                if (!skip)
+                    m_fn(e);
             }
-            if (!skip)
-                m_fn(e);
-        }
-        return QObject::eventFilter(obj, e);
+            return QObject::eventFilter(obj, e);
+        });
     }
 
 private:
@@ -83,7 +86,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, co
     e->setTabChangesFocus(true);
     e->setProperty("maxLength", maxLength);
     // The limit as it stands now: a binding may have made it shorter (core::LimitBox).
-    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] {
+    ui::Connect(e, &QPlainTextEdit::textChanged, e, [e] {
         const int maxLength = e->property("maxLength").toInt();
         const QString t = e->toPlainText();
         if (maxLength <= 0 || t.size() <= maxLength)

@@ -12,6 +12,7 @@
 #include "refdata/products.h"
 #include "refdata/vat.h"
 #include "sales/formevents.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -1039,24 +1040,28 @@ void frmBilling::placeTicketNotes()
 
 bool frmBilling::eventFilter(QObject* watched, QEvent* event)
 {
-    if (fieldEvent(watched, event))
-        return true;
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show ||
-        event->type() == QEvent::LayoutRequest) {
-        for (QWidget* place : m_notesPlace)
-            if (watched == place || watched == sstBilling) {
-                placeTicketNotes();
-                break;
-            }
-    }
-    return QWidget::eventFilter(watched, event);
+    return ui::HandleEvent(this, event, [&] {
+        if (fieldEvent(watched, event))
+            return true;
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show ||
+            event->type() == QEvent::LayoutRequest) {
+            for (QWidget* place : m_notesPlace)
+                if (watched == place || watched == sstBilling) {
+                    placeTicketNotes();
+                    break;
+                }
+        }
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void frmBilling::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
-    if (event->isAccepted() && s_openForm == this)
-        s_openForm = nullptr;
+    ui::HandleEvent(this, event, [&] {
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && s_openForm == this)
+            s_openForm = nullptr;
+    });
 }
 
 // ---- Set-up ------------------------------------------------------------------------------------
@@ -1240,19 +1245,19 @@ void frmBilling::ShowRepeatPanel()
 
 void frmBilling::ConnectForm()
 {
-    connect(sstBilling, &QTabWidget::currentChanged, this, [this] {
+    ui::Connect(sstBilling, &QTabWidget::currentChanged, this, [this] {
         placeTicketNotes();
         sstBilling_Click();
     });
-    connect(tmrNotice, &QTimer::timeout, this, [this] { tmrNotice_Timer(); });
-    connect(tmrNotice2, &QTimer::timeout, this, [this] { tmrNotice2_Timer(); });
-    connect(chkUpdCust, &QCheckBox::toggled, this, [this] { chkUpdCust_Click(); });
+    ui::Connect(tmrNotice, &QTimer::timeout, this, [this] { tmrNotice_Timer(); });
+    ui::Connect(tmrNotice2, &QTimer::timeout, this, [this] { tmrNotice2_Timer(); });
+    ui::Connect(chkUpdCust, &QCheckBox::toggled, this, [this] { chkUpdCust_Click(); });
     for (QRadioButton* b : {optDaily, optWeekly, optMonthly, optYearly})
-        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+        ui::Connect(b, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 ShowRepeatPanel();
         });
-    connect(optDlyEvryXDays, &QRadioButton::clicked, this, [this] {
+    ui::Connect(optDlyEvryXDays, &QRadioButton::clicked, this, [this] {
         if (vb::Val(txtDlyNoOfDays->text()) < 1)
             txtDlyNoOfDays->setText(QStringLiteral("1"));
     });

@@ -11,6 +11,7 @@
 #include "sales/addresses.h"
 #include "sales/formevents.h"
 #include "sales/nearby.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -62,14 +63,14 @@ void frmBilling::ConnectDistance()
     OnFieldLeave(txtDAtoZ, [this] { txtDAtoZ_LostFocus(); });
     OnFieldLeave(txtSFreeText, [this] { txtSFreeText_LostFocus(); });
 
-    connect(cmdCopyDelAdr, &QPushButton::clicked, this, [this] { cmdCopyDelAdr_Click(); });
-    connect(cmdBMap, &QPushButton::clicked, this, [this] { cmdBMap_Click(); });
-    connect(cmdDMap, &QPushButton::clicked, this, [this] { cmdDMap_Click(); });
-    connect(cmdBNear, &QPushButton::clicked, this, [this] { cmdBNear_Click(); });
+    ui::Connect(cmdCopyDelAdr, &QPushButton::clicked, this, [this] { cmdCopyDelAdr_Click(); });
+    ui::Connect(cmdBMap, &QPushButton::clicked, this, [this] { cmdBMap_Click(); });
+    ui::Connect(cmdDMap, &QPushButton::clicked, this, [this] { cmdDMap_Click(); });
+    ui::Connect(cmdBNear, &QPushButton::clicked, this, [this] { cmdBNear_Click(); });
     // Also when code ticks the box (loading an order, Copy Adr).
-    connect(chkBIsDelAdr, &QCheckBox::stateChanged, this, [this] { chkBIsDelAdr_Click(); });
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
-    connect(lvwSNear, &QTreeWidget::itemClicked, this, [this] { lvwSNear_Click(); });
+    ui::Connect(chkBIsDelAdr, &QCheckBox::stateChanged, this, [this] { chkBIsDelAdr_Click(); });
+    ui::Connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
+    ui::Connect(lvwSNear, &QTreeWidget::itemClicked, this, [this] { lvwSNear_Click(); });
     OnFormEvent(lvwSNear, QEvent::KeyRelease, [this](QEvent*) { lvwSNear_Click(); });
 }
 

@@ -28,6 +28,7 @@
 #include "sales/saveso.h"
 #include "shell/frmMain.h"
 #include "shell/security.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -188,14 +189,14 @@ static void clearForm(frmBilling& f)
 
 void frmBilling::ConnectOrders()
 {
-    connect(cmdBFTi, &QPushButton::clicked, this, [this] { cmdBFTi_Click(); });
-    connect(cmdBFind, &QPushButton::clicked, this, [this] { cmdBFind_Click(); });
-    connect(cmdBPrevOrd, &QPushButton::clicked, this, [this] { cmdBPrevOrd_Click(); });
-    connect(cmdBDupLastOrd, &QPushButton::clicked, this, [this] { cmdBDupLastOrd_Click(); });
-    connect(cmdBExchange, &QPushButton::clicked, this, [this] { cmdBExchange_Click(); });
-    connect(cmdDPrevAdr, &QPushButton::clicked, this, [this] { cmdDPrevAdr_Click(); });
+    ui::Connect(cmdBFTi, &QPushButton::clicked, this, [this] { cmdBFTi_Click(); });
+    ui::Connect(cmdBFind, &QPushButton::clicked, this, [this] { cmdBFind_Click(); });
+    ui::Connect(cmdBPrevOrd, &QPushButton::clicked, this, [this] { cmdBPrevOrd_Click(); });
+    ui::Connect(cmdBDupLastOrd, &QPushButton::clicked, this, [this] { cmdBDupLastOrd_Click(); });
+    ui::Connect(cmdBExchange, &QPushButton::clicked, this, [this] { cmdBExchange_Click(); });
+    ui::Connect(cmdDPrevAdr, &QPushButton::clicked, this, [this] { cmdDPrevAdr_Click(); });
     for (int i = 0; i < 8; ++i)
-        connect(cmdB[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdB_Click(i); });
+        ui::Connect(cmdB[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdB_Click(i); });
     // Leaving a box for another control of the form; a box that loses the focus to a message
     // box, a picker or another window has not been left.
     OnFieldLeave(txtBTicket, [this] { txtBTicket_LostFocus(); });

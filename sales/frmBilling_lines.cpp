@@ -9,6 +9,7 @@
 #include "sales/pricing.h"
 #include "sales/schedule.h"
 #include "sales/wastelines.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "weighbridge/waste.h"
@@ -30,28 +31,28 @@ namespace sales {
 
 void frmBilling::ConnectRulesLines()
 {
-    connect(cboSType, &QComboBox::activated, this, [this] { cboSType_Click(); });
+    ui::Connect(cboSType, &QComboBox::activated, this, [this] { cboSType_Click(); });
     OnFieldLeave(chkSOnRoad, [this] { chkSOnRoad_LostFocus(); });
-    connect(chkSOnRoad, &QCheckBox::clicked, this, [this] { chkSOnRoad_LostFocus(); });
-    connect(cboSDispSite, &QComboBox::activated, this, [this] { cboSDispSite_Click(); });
+    ui::Connect(chkSOnRoad, &QCheckBox::clicked, this, [this] { chkSOnRoad_LostFocus(); });
+    ui::Connect(cboSDispSite, &QComboBox::activated, this, [this] { cboSDispSite_Click(); });
     OnFieldLeave(cboSDispSite, [this] {
         if (cboSDispSite->currentText().isEmpty())
             lblLicenseNo->clear();
     });
-    connect(cboTareW, &QComboBox::activated, this, [this] { cboTareW_Click(); });
+    ui::Connect(cboTareW, &QComboBox::activated, this, [this] { cboTareW_Click(); });
     if (cboTareW->lineEdit())
-        connect(cboTareW->lineEdit(), &QLineEdit::textEdited, this, [this] { HideWasteSearch(); });
+        ui::Connect(cboTareW->lineEdit(), &QLineEdit::textEdited, this, [this] { HideWasteSearch(); });
     OnFieldLeave(cboTareW, [this] { SplitWasteWeights(); });
-    connect(cboSColLorry, &QComboBox::activated, this, [this] { cboSColLorry_Click(); });
+    ui::Connect(cboSColLorry, &QComboBox::activated, this, [this] { cboSColLorry_Click(); });
     OnFormEvent(cboSColLorry, QEvent::KeyRelease, [this](QEvent*) { cboSColLorry_Click(); });
 
     // Weights and shares: every change splits the waste again; leaving checks what was typed.
     for (QLineEdit* box : {txtSLaidenWeight, txtSTareWeight}) {
-        connect(box, &QLineEdit::textEdited, this, [this] { SplitWasteWeights(); });
+        ui::Connect(box, &QLineEdit::textEdited, this, [this] { SplitWasteWeights(); });
         OnFieldLeave(box, [this, box] { RefuseInput(box, WeightInputProblem(box->text())); });
     }
     for (QLineEdit* box : {txtSW2Per, txtSW3Per}) {
-        connect(box, &QLineEdit::textEdited, this, [this] { SplitWasteWeights(); });
+        ui::Connect(box, &QLineEdit::textEdited, this, [this] { SplitWasteWeights(); });
         OnFieldLeave(box, [this, box] {
             if (!RefuseInput(box, PercentInputProblem(box->text())))
                 SplitWasteWeights();
@@ -61,9 +62,9 @@ void frmBilling::ConnectRulesLines()
 
     for (int i = 0; i < kWasteLines; ++i) {
         QComboBox* c = cboSW[size_t(i)];
-        connect(c, &QComboBox::activated, this, [this, i] { ShowWasteCode(i); });
+        ui::Connect(c, &QComboBox::activated, this, [this, i] { ShowWasteCode(i); });
         if (c->lineEdit())
-            connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, i] { ShowWasteCode(i); });
+            ui::Connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, i] { ShowWasteCode(i); });
         OnFieldEnter(c, [this, i] {
             HideWasteSearch();
             lblFieldHelp->setText(i == 0 ? txtWDesc->text() : cboSW[size_t(i)]->toolTip());
@@ -72,7 +73,7 @@ void frmBilling::ConnectRulesLines()
     }
     for (QWidget* w : std::initializer_list<QWidget*>{cboSType, chkSDelSmlLorry, chkSOnRoad, static_cast<QWidget*>(txtBNotes), txtSFreeText, txtSSrNo})
         OnFieldEnter(w, [this] { HideWasteSearch(); });
-    connect(txtSTWDesc, &QLineEdit::textChanged, this, [this] { HideWasteSearch(); });
+    ui::Connect(txtSTWDesc, &QLineEdit::textChanged, this, [this] { HideWasteSearch(); });
     OnFormEvent(lblSSkipInfo, QEvent::MouseButtonRelease, [this](QEvent*) { HideWasteSearch(); });
 
     // The waste search: the list follows the words as they are typed, the box keeping the focus;
@@ -85,7 +86,7 @@ void frmBilling::ConnectRulesLines()
     typing->setObjectName(QStringLiteral("tmrWasteFind"));
     typing->setSingleShot(true);
     typing->setInterval(250);
-    connect(typing, &QTimer::timeout, this, [this] {
+    ui::Connect(typing, &QTimer::timeout, this, [this] {
         if (txtSWFind->text().trimmed().isEmpty()) {
             lvwFind->hide();
             return;
@@ -95,7 +96,7 @@ void frmBilling::ConnectRulesLines()
         for (int c : {0, 1, 2, 4})
             lvwFind->resizeColumnToContents(c);
     });
-    connect(txtSWFind, &QLineEdit::textEdited, typing, qOverload<>(&QTimer::start));
+    ui::Connect(txtSWFind, &QLineEdit::textEdited, typing, qOverload<>(&QTimer::start));
     OnFormEvent(txtSWFind, QEvent::KeyRelease, [this, typing](QEvent* e) {
         if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
             typing->stop();
@@ -103,8 +104,8 @@ void frmBilling::ConnectRulesLines()
             lvwFind->hide();
         }
     });
-    connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { lvwFind_Click(); });
-    connect(lvwFind, &QTreeWidget::itemActivated, this, [this] { lvwFind_Click(); });
+    ui::Connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { lvwFind_Click(); });
+    ui::Connect(lvwFind, &QTreeWidget::itemActivated, this, [this] { lvwFind_Click(); });
     OnFormEvent(lvwFind, QEvent::KeyRelease, [this](QEvent* e) {
         if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
             lvwFind->hide();
@@ -117,9 +118,9 @@ void frmBilling::ConnectRulesLines()
     // Price lines.
     for (int i = 0; i < kPriceLines; ++i) {
         QComboBox* c = cboPCd[size_t(i)];
-        connect(c, &QComboBox::activated, this, [this, i] { cboPCd_Change(i); });
+        ui::Connect(c, &QComboBox::activated, this, [this, i] { cboPCd_Change(i); });
         if (c->lineEdit())
-            connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cboPCd_Change(i); });
+            ui::Connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cboPCd_Change(i); });
         QLineEdit* net = txtPNet[size_t(i)];
         OnFieldLeave(net, [this, i] { txtPNet_LostFocus(i); });
         for (QLineEdit* box : {txtPVAT[size_t(i)], txtPTot[size_t(i)]}) {
@@ -132,7 +133,7 @@ void frmBilling::ConnectRulesLines()
             });
         }
     }
-    connect(cmdSUpdate, &QPushButton::clicked, this, [this] { LoadSkipStock(); });
+    ui::Connect(cmdSUpdate, &QPushButton::clicked, this, [this] { LoadSkipStock(); });
 }
 
 void frmBilling::cboSType_Click()

@@ -11,6 +11,7 @@
 #include "sales/indicators.h"
 #include "sales/pricing.h"
 #include "sales/schedule.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -47,9 +48,9 @@ void pickDate(QWidget* owner, QLineEdit* box)
 
 void frmBilling::ConnectRulesSchedule()
 {
-    connect(cmdDelDtL, &QPushButton::clicked, this, [this] { pickDate(this, txtSDelDt); });
-    connect(cmdSColDtL, &QPushButton::clicked, this, [this] { pickDate(this, txtSColDt); });
-    connect(cmdPPaidDtL, &QPushButton::clicked, this, [this] { pickDate(this, txtPPaidDt); });
+    ui::Connect(cmdDelDtL, &QPushButton::clicked, this, [this] { pickDate(this, txtSDelDt); });
+    ui::Connect(cmdSColDtL, &QPushButton::clicked, this, [this] { pickDate(this, txtSColDt); });
+    ui::Connect(cmdPPaidDtL, &QPushButton::clicked, this, [this] { pickDate(this, txtPPaidDt); });
     for (QLineEdit* box : {txtSDelDt, txtSColDt}) {
         // F5..F8: today plus the station's day offsets; the other keys are the field handling's.
         OnFormEvent(box, QEvent::KeyRelease, [box](QEvent* e) {
@@ -64,19 +65,19 @@ void frmBilling::ConnectRulesSchedule()
         });
     }
     OnFieldLeave(txtPPaidDt, [this] { RefuseInput(txtPPaidDt, KeyedDateProblem(txtPPaidDt->text())); });
-    connect(cboStatus, &QComboBox::activated, this, [this] { ShowOrderStatus(); });
+    ui::Connect(cboStatus, &QComboBox::activated, this, [this] { ShowOrderStatus(); });
     OnFieldLeave(cboStatus, [this] { ShowOrderStatus(); });
-    connect(cmdPU, &QPushButton::clicked, this, [this] { cmdPU_Click(); });
-    connect(chkPPaid, &QCheckBox::clicked, this, [this] { chkPPaid_Click(); });
+    ui::Connect(cmdPU, &QPushButton::clicked, this, [this] { cmdPU_Click(); });
+    ui::Connect(chkPPaid, &QCheckBox::clicked, this, [this] { chkPPaid_Click(); });
     OnFieldLeave(txtPPaidAmount, [this] {
         if (!RefuseInput(txtPPaidAmount, PaidAmountInputProblem(txtPPaidAmount->text())))
             CheckPaidAmount();
     });
-    connect(cboPType, &QComboBox::activated, this, [this] { cboPType_Click(); });
-    connect(cboPmtStatus, &QComboBox::activated, this, [this] { ShowPaymentStatus(); });
-    connect(cmdUpdPymt, &QPushButton::clicked, this, [this] { cmdUpdPymt_Click(); });
-    connect(cmdNoteCopy, &QPushButton::clicked, this, [this] { cmdNoteCopy_Click(); });
-    connect(cmdNotesPaste, &QPushButton::clicked, this, [this] { cmdNotesPaste_Click(); });
+    ui::Connect(cboPType, &QComboBox::activated, this, [this] { cboPType_Click(); });
+    ui::Connect(cboPmtStatus, &QComboBox::activated, this, [this] { ShowPaymentStatus(); });
+    ui::Connect(cmdUpdPymt, &QPushButton::clicked, this, [this] { cmdUpdPymt_Click(); });
+    ui::Connect(cmdNoteCopy, &QPushButton::clicked, this, [this] { cmdNoteCopy_Click(); });
+    ui::Connect(cmdNotesPaste, &QPushButton::clicked, this, [this] { cmdNotesPaste_Click(); });
 }
 
 void frmBilling::cmdPU_Click()

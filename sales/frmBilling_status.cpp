@@ -9,6 +9,7 @@
 #include "sales/indicators.h"
 #include "sales/schedule.h"
 #include "sales/wastelines.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "vb/vb.h"
 
@@ -56,12 +57,12 @@ void frmBilling::ConnectRules()
     ConnectRulesSchedule();
     // The pictures, the permit box and the buttons follow their controls however those change
     // (typed, picked, or an order loaded or cleared), so no caller has to remember them.
-    connect(cboStatus, &QComboBox::currentIndexChanged, this, [this] { ShowOrderStatus(); });
-    connect(cboPmtStatus, &QComboBox::currentIndexChanged, this, [this] { ShowPaymentStatus(); });
-    connect(txtGTotal, &QLineEdit::textChanged, this, [this] { ShowAccountStatus(); });
-    connect(chkSOnRoad, &QCheckBox::toggled, this, [this] { EnableOnRoadPermit(); });
-    connect(txtBCustRef, &QLineEdit::textChanged, this, [this] { EnableCustomerButtons(); });
-    connect(txtBTicket, &QLineEdit::textChanged, this, [this] {
+    ui::Connect(cboStatus, &QComboBox::currentIndexChanged, this, [this] { ShowOrderStatus(); });
+    ui::Connect(cboPmtStatus, &QComboBox::currentIndexChanged, this, [this] { ShowPaymentStatus(); });
+    ui::Connect(txtGTotal, &QLineEdit::textChanged, this, [this] { ShowAccountStatus(); });
+    ui::Connect(chkSOnRoad, &QCheckBox::toggled, this, [this] { EnableOnRoadPermit(); });
+    ui::Connect(txtBCustRef, &QLineEdit::textChanged, this, [this] { EnableCustomerButtons(); });
+    ui::Connect(txtBTicket, &QLineEdit::textChanged, this, [this] {
         cmdUpdPymt->setEnabled(!state.mbNewOrder && TicketNumberOf(txtBTicket->text()) >= 1);
     });
 }

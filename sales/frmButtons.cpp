@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCheckBox>
@@ -86,9 +87,9 @@ frmButtons::frmButtons(QWidget* parent) : QDialog(parent)
     MakeFixedDialog(this);
 
     Form_Load();
-    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-    connect(sstCFG, &QTabWidget::currentChanged, this, [this] { sstCFG_Click(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(sstCFG, &QTabWidget::currentChanged, this, [this] { sstCFG_Click(); });
     ui::InstallFormBehaviour(this);
 }
 

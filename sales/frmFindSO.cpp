@@ -5,6 +5,7 @@
 #include "core/formkit.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -46,8 +47,8 @@ frmFindSO::frmFindSO(QWidget* owner, db::Recordset& found, const QString& search
     }
     ShowFirstPick(lvw);
 
-    connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmFindSO::choose()

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -63,8 +64,8 @@ frmPrevAdr::frmPrevAdr(QWidget* owner, const QString& customerRef) : QDialog(own
     }
     ShowFirstPick(lvw);
 
-    connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &frmPrevAdr::reject);
+    ui::Connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &frmPrevAdr::reject);
 }
 
 void frmPrevAdr::choose()
@@ -79,8 +80,10 @@ void frmPrevAdr::choose()
 
 void frmPrevAdr::reject()
 {
-    gPickedAddress.clear();
-    QDialog::reject();
+    ui::Handle(this, [&] {
+        gPickedAddress.clear();
+        QDialog::reject();
+    });
 }
 
 QString PickPreviousAddress(const QString& customerRef)

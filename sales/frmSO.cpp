@@ -6,6 +6,7 @@
 #include "db/db.h"
 #include "refdata/lookups.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
@@ -42,8 +43,8 @@ frmSO::frmSO(QWidget* owner, const QString& customerRef) : QDialog(owner), m_cus
     }
     ShowFirstPick(lvw);
 
-    connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSO::reject);
+    ui::Connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &frmSO::reject);
 }
 
 void frmSO::pickNothing()
@@ -66,17 +67,21 @@ void frmSO::choose()
 
 void frmSO::reject()
 {
-    pickNothing();
-    QDialog::reject();
+    ui::Handle(this, [&] {
+        pickNothing();
+        QDialog::reject();
+    });
 }
 
 // The window's close box picks nothing too: the ticket the caller left out must never come
 // back as a choice.
 void frmSO::closeEvent(QCloseEvent* event)
 {
-    if (result() != QDialog::Accepted)
-        pickNothing();
-    QDialog::closeEvent(event);
+    ui::HandleEvent(this, event, [&] {
+        if (result() != QDialog::Accepted)
+            pickNothing();
+        QDialog::closeEvent(event);
+    });
 }
 
 int32_t PickPreviousOrder(const QString& customerRef, int32_t leaveOut)

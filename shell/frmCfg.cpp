@@ -16,6 +16,7 @@
 #include "shell/users.h"
 #include "db/db.h"
 #include "db/transaction.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -142,9 +143,11 @@ void CfgColourBox::setValue(int32_t value)
 
 void CfgColourBox::mousePressEvent(QMouseEvent* e)
 {
-    if (onMouseDown)
-        onMouseDown(e->button());
-    e->accept();
+    ui::HandleEvent(this, e, [&] {
+        if (onMouseDown)
+            onMouseDown(e->button());
+        e->accept();
+    });
 }
 
 // ---- frmCfg --------------------------------------------------------------------------------
@@ -197,10 +200,10 @@ void frmCfg::buildUi()
     main->addLayout(buttons);
     main->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmdSave, &QPushButton::clicked, this, &frmCfg::cmdSave_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmCfg::cmdCancel_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, &frmCfg::cmdHelp_Click);
-    connect(sstCFG, &QTabWidget::currentChanged, this, [this] { sstCFG_Click(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, &frmCfg::cmdSave_Click);
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &frmCfg::cmdCancel_Click);
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, &frmCfg::cmdHelp_Click);
+    ui::Connect(sstCFG, &QTabWidget::currentChanged, this, [this] { sstCFG_Click(); });
 }
 
 QWidget* frmCfg::buildCompanyTab()
@@ -256,7 +259,7 @@ QWidget* frmCfg::buildCompanyTab()
     lblBaseA2Z->setPalette(pal);
     g->addWidget(lblBaseA2Z, row, 2, 1, 2);
 
-    connect(txtBasePC, &QLineEdit::textChanged, this, [this] { txtBasePC_Change(); });
+    ui::Connect(txtBasePC, &QLineEdit::textChanged, this, [this] { txtBasePC_Change(); });
     for (const char* name : {"txtAddr1", "txtAddr2", "txtAddr3", "txtAddr4", "txtPostCode"})
         page->findChild<QLineEdit*>(name)->installEventFilter(this);
     return page;
@@ -390,8 +393,8 @@ QWidget* frmCfg::buildGlobalTab()
     fl->addStretch();
     outer->addWidget(frame);
 
-    connect(chkSecurity, &QCheckBox::toggled, this, [this] { SetSecurityBoxes(); });
-    connect(chkSecurity, &QCheckBox::clicked, this, [this] { chkSecurity_Click(true); });
+    ui::Connect(chkSecurity, &QCheckBox::toggled, this, [this] { SetSecurityBoxes(); });
+    ui::Connect(chkSecurity, &QCheckBox::clicked, this, [this] { chkSecurity_Click(true); });
     return page;
 }
 
@@ -407,7 +410,7 @@ QWidget* frmCfg::buildStationTab()
     bg->addWidget(MakeTextBox(nullptr, "txtBakUpLoc", kOptsWidth, " Full Pathname of Folder where Copies of Backup are to be Saved "), 0, 1);
     auto* browse = MakeButton(nullptr, QStringLiteral("cmdBULoc"), QStringLiteral("..."));
     browse->setFixedWidth(28);
-    connect(browse, &QPushButton::clicked, this, [this] { cmdBULoc_Click(); });
+    ui::Connect(browse, &QPushButton::clicked, this, [this] { cmdBULoc_Click(); });
     bg->addWidget(browse, 0, 2);
     bg->addWidget(new QLabel("Copies:"), 1, 0);
     bg->addWidget(MakeUpDownBox(MakeTextBox(nullptr, "txtBUCopies", kOptsWidth, " Number of Backup Copies to be Kept in Backup Folder "), 1, 20),
@@ -418,7 +421,7 @@ QWidget* frmCfg::buildStationTab()
 
     auto* g = new QGridLayout;
     chkTFTD = MakeCheckBox(nullptr, "chkTFTD", "TFTD:", " Display Thoughts for the Day on Main Screen ");
-    connect(chkTFTD, &QCheckBox::clicked, this, [this] { chkTFTD_Click(); });
+    ui::Connect(chkTFTD, &QCheckBox::clicked, this, [this] { chkTFTD_Click(); });
     g->addWidget(chkTFTD, 0, 0);
     g->addWidget(new QLabel("Desp Refresh: "), 1, 0);
     g->addWidget(MakeTextBox(nullptr, "txtDespRefresh", kOptsWidth), 1, 1);
@@ -509,7 +512,7 @@ QWidget* frmCfg::buildMapBooksTab()
     g->addWidget(new QLabel("Map URL:"), 1, 0);
     g->addWidget(MakeTextBox(nullptr, "txtMBMapURL", kOptsWidth), 1, 1);
     auto* def = MakeButton(nullptr, QStringLiteral("cmdMBMapURLDef"), QStringLiteral("Default"));
-    connect(def, &QPushButton::clicked, this, [this] { cmdMBMapURLDef_Click(); });
+    ui::Connect(def, &QPushButton::clicked, this, [this] { cmdMBMapURLDef_Click(); });
     g->addWidget(def, 1, 2);
     return page;
 }
@@ -1052,9 +1055,11 @@ void frmCfg::colourBox_MouseDown(CfgColourBox* b, Qt::MouseButton button)
 
 bool frmCfg::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(watched))
-        BuildOneLineAddress();
-    return QDialog::eventFilter(watched, e);
+    return ui::HandleEvent(this, e, [&] {
+        if (e->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(watched))
+            BuildOneLineAddress();
+        return QDialog::eventFilter(watched, e);
+    });
 }
 
 } // namespace shell

@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/winapi.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -59,10 +60,10 @@ frmCompany::frmCompany(QWidget* owner)
     lvw->setMinimumSize(ui::TwipsToPixels(5600), ui::TwipsToPixels(3200));
     MakeFixedDialog(this);
 
-    connect(cmdSelect, &QPushButton::clicked, this, &frmCompany::cmdSelect_Click);
-    connect(cmdSetDefault, &QPushButton::clicked, this, &frmCompany::cmdSetDefault_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lvw, &QTreeWidget::itemDoubleClicked, this, &frmCompany::cmdSelect_Click);
+    ui::Connect(cmdSelect, &QPushButton::clicked, this, &frmCompany::cmdSelect_Click);
+    ui::Connect(cmdSetDefault, &QPushButton::clicked, this, &frmCompany::cmdSetDefault_Click);
+    ui::Connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(lvw, &QTreeWidget::itemDoubleClicked, this, &frmCompany::cmdSelect_Click);
 
     Form_Load();
 }

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "shell/frmMain.h"
 #include "shell/security.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QAction>
@@ -86,8 +87,8 @@ frmLogin::frmLogin(QWidget* owner)
     txtPwd->setProperty("enterMovesOn", false);
     ui::InstallFormBehaviour(this);
 
-    connect(cmdLogin, &QPushButton::clicked, this, &frmLogin::cmdLogin_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+    ui::Connect(cmdLogin, &QPushButton::clicked, this, &frmLogin::cmdLogin_Click);
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 
     g_current = this;
     enableLoginButton(false);
@@ -123,11 +124,13 @@ void frmLogin::cmdCancel_Click()
 
 void frmLogin::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        cmdCancel->click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    ui::HandleEvent(this, e, [&] {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            cmdCancel->click();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    });
 }
 
 void frmLogin::showEvent(QShowEvent* e)
@@ -138,18 +141,20 @@ void frmLogin::showEvent(QShowEvent* e)
 
 void frmLogin::done(int result)
 {
-    if (!m_closed) {
-        m_closed = true;
-        if (gLoggedIn) {
-            SetLoginCaptions(true);
-        } else {
-            SetLoginCaptions(false);
-            gUserRights = gUserRights.toLower();
+    ui::Handle(this, [&] {
+        if (!m_closed) {
+            m_closed = true;
+            if (gLoggedIn) {
+                SetLoginCaptions(true);
+            } else {
+                SetLoginCaptions(false);
+                gUserRights = gUserRights.toLower();
+            }
+            enableLoginButton(true);
+            ApplyAccessRights();
         }
-        enableLoginButton(true);
-        ApplyAccessRights();
-    }
-    QDialog::done(result);
+        QDialog::done(result);
+    });
 }
 
 } // namespace shell

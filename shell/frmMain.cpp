@@ -13,6 +13,7 @@
 #include "shell/security.h"
 #include "shell/station.h"
 #include "shell/toolbar.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -287,7 +288,7 @@ frmMain::frmMain(QWidget* parent)
                 if (!i.shortcut.isEmpty())
                     a->setShortcut(QKeySequence(i.shortcut));
                 const QString control = i.control;
-                connect(a, &QAction::triggered, this, [this, control] { menuClick(control); });
+                ui::Connect(a, &QAction::triggered, this, [this, control] { menuClick(control); });
             }
             a->setObjectName(i.control);
             a->setVisible(!(i.flags & mfHidden));
@@ -314,7 +315,7 @@ frmMain::frmMain(QWidget* parent)
             a->setObjectName("tbrMain_" + b.key);
             a->setData(b.key);
             const QString key = b.key;
-            connect(a, &QAction::triggered, this, [this, key] { tbrMain_ButtonClick(key); });
+            ui::Connect(a, &QAction::triggered, this, [this, key] { tbrMain_ButtonClick(key); });
         }
         a->setToolTip(b.tooltip);
         a->setProperty("designTip", b.tooltip);
@@ -346,7 +347,7 @@ frmMain::frmMain(QWidget* parent)
     showDate();
     d->dateTimer = new QTimer(this);
     d->dateTimer->setInterval(30 * 1000);
-    connect(d->dateTimer, &QTimer::timeout, this, showDate);
+    ui::Connect(d->dateTimer, &QTimer::timeout, this, showDate);
     d->dateTimer->start();
 
     MDIForm_Load();
@@ -530,12 +531,14 @@ void frmMain::tbrMain_ButtonClick(const QString& key)
 
 void frmMain::closeEvent(QCloseEvent* e)
 {
-    // The close box ends the program through the shutdown routine, exactly as File > Exit.
-    e->accept();
-    if (d->closing)
-        return;
-    d->closing = true;
-    RunCommand("mnuFileExit");
+    ui::HandleEvent(this, e, [&] {
+        // The close box ends the program through the shutdown routine, exactly as File > Exit.
+        e->accept();
+        if (d->closing)
+            return;
+        d->closing = true;
+        RunCommand("mnuFileExit");
+    });
 }
 
 void frmMain::resizeEvent(QResizeEvent* e)

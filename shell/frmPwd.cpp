@@ -3,6 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "shell/security.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -45,9 +46,9 @@ frmPwdForm::frmPwdForm(QWidget* owner, const QString& prompt)
     MakeFixedDialog(this);
 
     // Enter in the box is Ok; Esc is the dialog's own cancel.
-    connect(txtPwd, &QLineEdit::returnPressed, this, &frmPwdForm::cmdOk_Click);
-    connect(cmdOk, &QPushButton::clicked, this, &frmPwdForm::cmdOk_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(txtPwd, &QLineEdit::returnPressed, this, &frmPwdForm::cmdOk_Click);
+    ui::Connect(cmdOk, &QPushButton::clicked, this, &frmPwdForm::cmdOk_Click);
+    ui::Connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmPwdForm::showEvent(QShowEvent* e)

@@ -3,6 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "db/database.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ frmSplash* frmSplash::Load()
     f->m_sub = sub;
     // It fills the work area and stays behind every other child window.
     area->viewport()->installEventFilter(f);
-    connect(area, &QMdiArea::subWindowActivated, f, [sub](QMdiSubWindow* w) {
+    ui::Connect(area, &QMdiArea::subWindowActivated, f, [sub](QMdiSubWindow* w) {
         if (w == sub)
             sub->lower();
     });
@@ -229,9 +230,11 @@ void frmSplash::resizeEvent(QResizeEvent* e)
 
 bool frmSplash::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && m_sub && m_sub->mdiArea() && watched == m_sub->mdiArea()->viewport())
-        m_sub->setGeometry(m_sub->mdiArea()->viewport()->rect());
-    return QWidget::eventFilter(watched, event);
+    return ui::HandleEvent(this, event, [&] {
+        if (event->type() == QEvent::Resize && m_sub && m_sub->mdiArea() && watched == m_sub->mdiArea()->viewport())
+            m_sub->setGeometry(m_sub->mdiArea()->viewport()->rect());
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 } // namespace shell

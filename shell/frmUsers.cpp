@@ -8,6 +8,7 @@
 #include "shell/commands.h"
 #include "shell/frmMain.h"
 #include "shell/users.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QComboBox>
@@ -96,19 +97,19 @@ frmUsers::frmUsers(QWidget* owner)
     lstAccess->setMinimumSize(ui::TwipsToPixels(4800), ui::TwipsToPixels(4200));
     MakeFixedDialog(this);
 
-    connect(cboLogName, qOverload<int>(&QComboBox::activated), this, [this](int) {
+    ui::Connect(cboLogName, qOverload<int>(&QComboBox::activated), this, [this](int) {
         ShowUserRights();
         focusFirstLine();
     });
     cboLogName->lineEdit()->installEventFilter(this);
-    connect(cboLogName->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped(); });
-    connect(cmdTick, &QPushButton::clicked, this, [this] { setAllLines(1); focusFirstLine(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { setAllLines(0); focusFirstLine(); });
-    connect(cmdSwap, &QPushButton::clicked, this, [this] { setAllLines(2); focusFirstLine(); });
-    connect(cmdUserSave, &QPushButton::clicked, this, &frmUsers::SaveUser);
-    connect(cmdUserDel, &QPushButton::clicked, this, &frmUsers::DeleteUser);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdUserExit, &QPushButton::clicked, this, &QDialog::close);
+    ui::Connect(cboLogName->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped(); });
+    ui::Connect(cmdTick, &QPushButton::clicked, this, [this] { setAllLines(1); focusFirstLine(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { setAllLines(0); focusFirstLine(); });
+    ui::Connect(cmdSwap, &QPushButton::clicked, this, [this] { setAllLines(2); focusFirstLine(); });
+    ui::Connect(cmdUserSave, &QPushButton::clicked, this, &frmUsers::SaveUser);
+    ui::Connect(cmdUserDel, &QPushButton::clicked, this, &frmUsers::DeleteUser);
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdUserExit, &QPushButton::clicked, this, &QDialog::close);
 
     FillModuleList();
     FillUserList();
@@ -125,13 +126,15 @@ bool frmUsers::securityOn() const { return GetOpt("#Global", "SecType") == "S1";
 
 bool frmUsers::eventFilter(QObject* watched, QEvent* event)
 {
-    // Leaving the name box shows the rights of the name typed there.
-    if (watched == cboLogName->lineEdit() && event->type() == QEvent::FocusOut && isVisible() &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        ShowUserRights();
-        focusFirstLine();
-    }
-    return QDialog::eventFilter(watched, event);
+    return ui::HandleEvent(this, event, [&] {
+        // Leaving the name box shows the rights of the name typed there.
+        if (watched == cboLogName->lineEdit() && event->type() == QEvent::FocusOut && isVisible() &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            ShowUserRights();
+            focusFirstLine();
+        }
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 QList<int> frmUsers::linePositions() const

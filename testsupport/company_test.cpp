@@ -4,6 +4,7 @@
 #include "core/subsystems.h"
 #include "db/database.h"
 #include "testsupport/scratch_server.h"
+#include "ui/guard.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ namespace testsupport {
 void CompanyTest::SetUp()
 {
     ui::EnsureApplication();
+    m_escapedBefore = ui::EscapedErrors();
     ResetProgramState();
     core::Subsystems().Clear();
     co = std::make_unique<TempCompany>(m_withDemoData, backend());
@@ -30,6 +32,8 @@ void CompanyTest::SetUp()
 
 void CompanyTest::TearDown()
 {
+    // Every handler keeps its errors at its own boundary: none unwinds through Qt's event code.
+    EXPECT_EQ(ui::EscapedErrors(), m_escapedBefore) << "an error escaped its handler (the error log names it)";
     core::Subsystems().Clear();
     gDB.reset();
     co.reset();

@@ -57,6 +57,7 @@ protected:
 private:
     bool m_withDemoData;
     Backend m_on;
+    int m_escapedBefore = 0;
 };
 
 // ---- Controls of a form, by name -------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "weighbridge/ticketlist.h"
 
@@ -50,7 +51,7 @@ frmHazLookUp::frmHazLookUp(QWidget* owner) : QDialog(owner)
     lay->addWidget(lvwHazards);
     lay->addLayout(buttons);
 
-    connect(cmdSave, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] {
         QStringList codes;
         for (int i = 0; i < lvwHazards->topLevelItemCount(); ++i)
             if (lvwHazards->topLevelItem(i)->checkState(0) == Qt::Checked)
@@ -58,7 +59,7 @@ frmHazLookUp::frmHazLookUp(QWidget* owner) : QDialog(owner)
         m_result = codes.isEmpty() ? kCleared : codes.join(QStringLiteral(", "));
         accept();
     });
-    connect(cmdClose, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] {
         m_result.clear();
         reject();
     });

@@ -8,6 +8,7 @@
 #include "refdata/listforms.h"
 #include "refdata/lookups.h"
 #include "refdata/vat.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 #include "weighbridge/waste.h"
@@ -223,20 +224,20 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
         lblDisp->clear();
         LoadTariff(int32_t(vb::Val(cboID->currentText())));
     };
-    connect(cboID, &QComboBox::activated, this, pickNumber);
+    ui::Connect(cboID, &QComboBox::activated, this, pickNumber);
     refdata::OnLostFocus(cboID, [this, pickNumber] {
         if (cboID->isEnabled())
             pickNumber();
     });
-    connect(cboRef, &QComboBox::activated, this, [this](int index) {
+    ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) {
         LoadTariff(index >= 0 ? cboRef->itemData(index).toInt() : 0);
         cboRef->setEnabled(false);
     });
-    connect(cboVATCd, &QComboBox::currentTextChanged, this,
-            [this](const QString& code) { txtVRate->setText(vb::CStr(refdata::VATRateOf(code))); });
-    connect(cboDCVATCd, &QComboBox::currentTextChanged, this,
-            [this](const QString& code) { txtDVRate->setText(vb::CStr(refdata::VATRateOf(code))); });
-    connect(txtMatDesc, &QPlainTextEdit::textChanged, this, [this] {
+    ui::Connect(cboVATCd, &QComboBox::currentTextChanged, this,
+                [this](const QString& code) { txtVRate->setText(vb::CStr(refdata::VATRateOf(code))); });
+    ui::Connect(cboDCVATCd, &QComboBox::currentTextChanged, this,
+                [this](const QString& code) { txtDVRate->setText(vb::CStr(refdata::VATRateOf(code))); });
+    ui::Connect(txtMatDesc, &QPlainTextEdit::textChanged, this, [this] {
         // The description column's width.
         const QString text = txtMatDesc->toPlainText();
         if (text.size() > kDescWidth)
@@ -244,7 +245,7 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
     });
 
     txtSWFind->installEventFilter(this);
-    connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { pickWaste(); });
+    ui::Connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { pickWaste(); });
     refdata::OnLostFocus(txtMatCode, [this] { lookUpWasteCode(); });
 
     refdata::OnLostFocus(txtDocNet, [this] { txtDocNet->setText(TidyNumberBox(txtDocNet->text(), kShownPattern)); });
@@ -255,11 +256,11 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
             refdata::OnLostFocus(box, [box] { box->setText(TidyNumberBox(box->text(), kMoneyPattern)); });
     }
 
-    connect(cmdNew, &QPushButton::clicked, this, [this] { newTariff(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { clear(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdNew, &QPushButton::clicked, this, [this] { newTariff(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { clear(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 
     ui::InstallFormBehaviour(this);
     MakeFixedDialog(this);
@@ -421,26 +422,28 @@ void frmTippChrg::placeFindList()
 
 bool frmTippChrg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lvwFind && event->type() == QEvent::Show) {
-        placeFindList();
-    } else if (watched == txtSWFind) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && !txtSWFind->text().isEmpty()) {
-                FindWaste(*gDB, this, txtSWFind->text());
-                return true;
-            }
-        } else if (event->type() == QEvent::KeyRelease) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->key() == Qt::Key_Space) {
-                FindWaste(*gDB, this, txtSWFind->text());
-            } else if (ke->key() == Qt::Key_Escape) {
-                txtSWFind->clear();
-                lvwFind->hide();
+    return ui::HandleEvent(this, event, [&] {
+        if (watched == lvwFind && event->type() == QEvent::Show) {
+            placeFindList();
+        } else if (watched == txtSWFind) {
+            if (event->type() == QEvent::KeyPress) {
+                auto* ke = static_cast<QKeyEvent*>(event);
+                if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && !txtSWFind->text().isEmpty()) {
+                    FindWaste(*gDB, this, txtSWFind->text());
+                    return true;
+                }
+            } else if (event->type() == QEvent::KeyRelease) {
+                auto* ke = static_cast<QKeyEvent*>(event);
+                if (ke->key() == Qt::Key_Space) {
+                    FindWaste(*gDB, this, txtSWFind->text());
+                } else if (ke->key() == Qt::Key_Escape) {
+                    txtSWFind->clear();
+                    lvwFind->hide();
+                }
             }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 } // namespace weighbridge

@@ -14,6 +14,7 @@
 #include "shell/cfgkeys.h"
 #include "shell/frmMain.h"
 #include "sys/system.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 #include "weighbridge/frmHazLookUp.h"
@@ -486,16 +487,16 @@ void frmTipping::wire()
             w->installEventFilter(this);
     lblCustRef->installEventFilter(this);
 
-    connect(chkGoodsOut, &QCheckBox::toggled, this, [this] { chkGoodsOut_Click(); });
-    connect(optIn, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(0); });
-    connect(optOut, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(1); });
-    connect(optBoth, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(2); });
-    connect(optCuYd, &QRadioButton::clicked, this, [this] { unitChosen(); });
-    connect(optKg, &QRadioButton::clicked, this, [this] { unitChosen(); });
+    ui::Connect(chkGoodsOut, &QCheckBox::toggled, this, [this] { chkGoodsOut_Click(); });
+    ui::Connect(optIn, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(0); });
+    ui::Connect(optOut, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(1); });
+    ui::Connect(optBoth, &QRadioButton::toggled, this, [this](bool on) { if (on) optDirection_Click(2); });
+    ui::Connect(optCuYd, &QRadioButton::clicked, this, [this] { unitChosen(); });
+    ui::Connect(optKg, &QRadioButton::clicked, this, [this] { unitChosen(); });
 
-    connect(cboTippChrg, &QComboBox::activated, this, [this] { applyCharge(); });
-    connect(cboPartRef, &QComboBox::activated, this, [this] { selectPartner(); });
-    connect(cboRegNo, &QComboBox::activated, this, [this] {
+    ui::Connect(cboTippChrg, &QComboBox::activated, this, [this] { applyCharge(); });
+    ui::Connect(cboPartRef, &QComboBox::activated, this, [this] { selectPartner(); });
+    ui::Connect(cboRegNo, &QComboBox::activated, this, [this] {
         TicketEntry e = Entry();
         RecallByLorry(*gDB, e, state);
         // Get Tare: a lorry weighed before brings its tare, so it is weighed only once, laden.
@@ -503,110 +504,112 @@ void frmTipping::wire()
             RecallTare(*gDB, e, state);
         ShowEntry(e);
     });
-    connect(cboMatCode, &QComboBox::activated, this, [this] { cboMatCode_Left(); });
-    connect(cboDisposalSite, &QComboBox::activated, this, [this] { cboDisposalSite_Click(); });
-    connect(cboPrinter, &QComboBox::activated, this, [this] { SavePrintSettings(); });
-    connect(cmdFind, &QPushButton::clicked, this, [this] { FindWaste(*gDB, this, cboMatCode->currentText()); });
-    connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { lvwFind_Pick(); });
-    connect(cmdExempt, &QPushButton::clicked, this, [this] { cmdExempt_Click(); });
-    connect(cmdHazSelect, &QPushButton::clicked, this, [this] { cmdHazSelect_Click(); });
-    connect(cmdCalc, &QPushButton::clicked, this, [] {
+    ui::Connect(cboMatCode, &QComboBox::activated, this, [this] { cboMatCode_Left(); });
+    ui::Connect(cboDisposalSite, &QComboBox::activated, this, [this] { cboDisposalSite_Click(); });
+    ui::Connect(cboPrinter, &QComboBox::activated, this, [this] { SavePrintSettings(); });
+    ui::Connect(cmdFind, &QPushButton::clicked, this, [this] { FindWaste(*gDB, this, cboMatCode->currentText()); });
+    ui::Connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { lvwFind_Pick(); });
+    ui::Connect(cmdExempt, &QPushButton::clicked, this, [this] { cmdExempt_Click(); });
+    ui::Connect(cmdHazSelect, &QPushButton::clicked, this, [this] { cmdHazSelect_Click(); });
+    ui::Connect(cmdCalc, &QPushButton::clicked, this, [] {
         // The desktop's calculator, whichever is there; none is no fault.
         for (const char* program : {"gnome-calculator", "kcalc", "galculator", "xcalc"})
             if (sys::StartProgram(QString::fromLatin1(program)))
                 return;
     });
-    connect(cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
-    connect(cmdEdit, &QPushButton::clicked, this, [this] { LoadTicket(); });
-    connect(lvw, &QTreeWidget::itemClicked, this, [this] { LoadTicket(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { ClearEntry(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-    connect(cmdTTmpIn, &QPushButton::clicked, this, [this] { cmdTTmpIn_Click(); });
-    connect(cmdDateLUp, &QPushButton::clicked, this, [this] { pickDate(txtDate, false); });
-    connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom, true); });
+    ui::Connect(cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
+    ui::Connect(cmdEdit, &QPushButton::clicked, this, [this] { LoadTicket(); });
+    ui::Connect(lvw, &QTreeWidget::itemClicked, this, [this] { LoadTicket(); });
+    ui::Connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    ui::Connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { ClearEntry(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(cmdTTmpIn, &QPushButton::clicked, this, [this] { cmdTTmpIn_Click(); });
+    ui::Connect(cmdDateLUp, &QPushButton::clicked, this, [this] { pickDate(txtDate, false); });
+    ui::Connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { pickDate(txtFrom, true); });
 }
 
 bool frmTipping::eventFilter(QObject* obj, QEvent* e)
 {
-    auto* w = qobject_cast<QWidget*>(obj);
-    if (!w)
-        return QWidget::eventFilter(obj, e);
-    switch (e->type()) {
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+    return ui::HandleEvent(this, e, [&] {
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w)
+            return QWidget::eventFilter(obj, e);
+        switch (e->type()) {
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+                break;
+            if (w == txt1stWeight)
+                weightLeft(true);
+            else if (w == txt2ndWeight)
+                weightLeft(false);
+            else if (w == txtNettWeight) {
+                if (WeightValue(txtNettWeight->text()) != state.mNettWeight)
+                    state.mNettEdited = true;
+                applyCharge();
+            } else if (w == txtGTotal) {
+                if (vb::Format(ChargeValue(txtGTotal->text()), kMoneyPattern) != vb::Format(state.mTotal, kMoneyPattern))
+                    state.mTotalEdited = true;
+            } else if (w == cboTippChrg)
+                applyCharge();
+            else if (w == cboPartRef)
+                selectPartner();
+            else if (w == txtProducer) {
+                if (txtConsignment->text().isEmpty()) {
+                    const QString producer = txtProducer->text();
+                    if (!producer.isEmpty() && producer.toUpper() != QLatin1String("EXEMPT"))
+                        txtConsignment->setText(producer.toUpper() + QLatin1Char('/'));
+                    else if (producer.toUpper() == QLatin1String("EXEMPT") && !txtCarrier->text().isEmpty())
+                        txtConsignment->setText(txtCarrier->text().left(6).toUpper() + QLatin1Char('/'));
+                }
+            } else if (w == cboMatCode)
+                cboMatCode_Left();
+            else if (w == txtFrom || w == cboPRef)
+                ListTickets();
+            else if (w == txtTemplate)
+                SavePrintSettings();
+            else if (w == lvwFind)
+                lvwFind->hide();
             break;
-        if (w == txt1stWeight)
-            weightLeft(true);
-        else if (w == txt2ndWeight)
-            weightLeft(false);
-        else if (w == txtNettWeight) {
-            if (WeightValue(txtNettWeight->text()) != state.mNettWeight)
-                state.mNettEdited = true;
-            applyCharge();
-        } else if (w == txtGTotal) {
-            if (vb::Format(ChargeValue(txtGTotal->text()), kMoneyPattern) != vb::Format(state.mTotal, kMoneyPattern))
-                state.mTotalEdited = true;
-        } else if (w == cboTippChrg)
-            applyCharge();
-        else if (w == cboPartRef)
-            selectPartner();
-        else if (w == txtProducer) {
-            if (txtConsignment->text().isEmpty()) {
-                const QString producer = txtProducer->text();
-                if (!producer.isEmpty() && producer.toUpper() != QLatin1String("EXEMPT"))
-                    txtConsignment->setText(producer.toUpper() + QLatin1Char('/'));
-                else if (producer.toUpper() == QLatin1String("EXEMPT") && !txtCarrier->text().isEmpty())
-                    txtConsignment->setText(txtCarrier->text().left(6).toUpper() + QLatin1Char('/'));
-            }
-        } else if (w == cboMatCode)
-            cboMatCode_Left();
-        else if (w == txtFrom || w == cboPRef)
-            ListTickets();
-        else if (w == txtTemplate)
-            SavePrintSettings();
-        else if (w == lvwFind)
-            lvwFind->hide();
-        break;
-    }
-    case QEvent::FocusIn:
-        if (w == cboRegNo || w == cboMatCode)
-            static_cast<QComboBox*>(w)->lineEdit()->selectAll();
-        else if (w == txtSWFind)
-            txtSWFind->selectAll();
-        else if (w == txtConsignment)
-            txtConsignment->setCursorPosition(int(txtConsignment->text().size()));
-        break;
-    case QEvent::MouseButtonRelease:
-        if (w == txtSWFind)
-            txtSWFind->selectAll();
-        else if (w == lblCustRef)
-            cboPartRef->setFocus();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        if (w == lblCustRef)
-            cboPartRef->setFocus();
-        break;
-    case QEvent::KeyPress:
-        if (w == lvw && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
-            LoadTicket();
-            return true;
         }
-        break;
-    case QEvent::KeyRelease:
-        keyReleased(w, static_cast<QKeyEvent*>(e));
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(obj, e);
+        case QEvent::FocusIn:
+            if (w == cboRegNo || w == cboMatCode)
+                static_cast<QComboBox*>(w)->lineEdit()->selectAll();
+            else if (w == txtSWFind)
+                txtSWFind->selectAll();
+            else if (w == txtConsignment)
+                txtConsignment->setCursorPosition(int(txtConsignment->text().size()));
+            break;
+        case QEvent::MouseButtonRelease:
+            if (w == txtSWFind)
+                txtSWFind->selectAll();
+            else if (w == lblCustRef)
+                cboPartRef->setFocus();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (w == lblCustRef)
+                cboPartRef->setFocus();
+            break;
+        case QEvent::KeyPress:
+            if (w == lvw && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+                LoadTicket();
+                return true;
+            }
+            break;
+        case QEvent::KeyRelease:
+            keyReleased(w, static_cast<QKeyEvent*>(e));
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(obj, e);
+    });
 }
 
 void frmTipping::keyReleased(QWidget* w, QKeyEvent* k)

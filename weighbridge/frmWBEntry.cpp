@@ -13,6 +13,7 @@
 #include "refdata/customercache.h"
 #include "refdata/vat.h"
 #include "shell/frmMain.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 #include "weighbridge/waste.h"
@@ -229,17 +230,17 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
                                                       cboDCVatCd, txtSDelDt})
         w->installEventFilter(this);
 
-    connect(cboCuRef, qOverload<int>(&QComboBox::activated), this, [this] { ShowCustomer(); });
-    connect(cboSW_0, qOverload<int>(&QComboBox::activated), this, [this] { LoadWaste(); });
-    connect(txtSDelDt, &QLineEdit::textChanged, this, [this] { HideWasteList(); });
-    connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { takeMatch(); });
-    connect(cmdDelDtL, &QPushButton::clicked, this, [this] { pickDate(); });
-    connect(chkCharges, &QCheckBox::clicked, this, [this] { ChargesState(); });
-    connect(chkDocChrg, &QCheckBox::clicked, this, [this] { SetDocChargeState(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { ClearWBEntry(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { SaveWBEntry(); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintWBEntry(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    ui::Connect(cboCuRef, qOverload<int>(&QComboBox::activated), this, [this] { ShowCustomer(); });
+    ui::Connect(cboSW_0, qOverload<int>(&QComboBox::activated), this, [this] { LoadWaste(); });
+    ui::Connect(txtSDelDt, &QLineEdit::textChanged, this, [this] { HideWasteList(); });
+    ui::Connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { takeMatch(); });
+    ui::Connect(cmdDelDtL, &QPushButton::clicked, this, [this] { pickDate(); });
+    ui::Connect(chkCharges, &QCheckBox::clicked, this, [this] { ChargesState(); });
+    ui::Connect(chkDocChrg, &QCheckBox::clicked, this, [this] { SetDocChargeState(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { ClearWBEntry(); });
+    ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { SaveWBEntry(); });
+    ui::Connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintWBEntry(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 
     // Form_Load
     ui::WaitCursor wait;
@@ -368,71 +369,77 @@ void frmWBEntry::showMessage(const QString& text, bool error)
 
 bool frmWBEntry::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type t = event->type();
-    if (t == QEvent::FocusIn) {
-        if (watched == cboCuRef || watched == txtBTicket || watched == cboSType || watched == cboSW_0 || watched == txtVReg)
-            HideWasteList();
-        if (auto* box = qobject_cast<QLineEdit*>(watched);
-            box && (box == txtOp || box == txtSTareWeight || box == txtSLadenWeight || box == txtNet || box == txtDCNet || box == txtSWFind))
-            QTimer::singleShot(0, box, [box] { box->selectAll(); });
-    } else if (t == QEvent::FocusOut) {
-        if (watched == cboCuRef) {
-            ShowCustomer();
-        } else if (watched == cboSW_0) {
-            LoadWaste();
-        } else if (watched == txtSTareWeight) {
-            txtSTareWeight->setText(WeightText(ValMoney(txtSTareWeight->text())));
-            CalcWasteWeight();
-            ShowTotals();
-        } else if (watched == txtSLadenWeight) {
-            CalcWasteWeight();
-            if (chkCharges->isChecked() && chkAuto->isChecked())
-                CalcWasteCharge();
-            ShowTotals();
-        } else if (watched == txtVReg) {
-            txtVReg->setText(txtVReg->text().toUpper());
-        } else if (watched == txtNet || watched == cboVATCd) {
-            CalcTipVAT();
-            ShowTotals();
-        } else if (watched == txtVAT || watched == txtDCVAT) {
-            ShowTotals();
-        } else if (watched == txtDCNet) {
-            CalcDocVAT();
-            ShowTotals();
-        } else if (watched == cboDCVatCd) {
-            CalcDocCharge();
-            ShowTotals();
+    return ui::HandleEvent(this, event, [&] {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::FocusIn) {
+            if (watched == cboCuRef || watched == txtBTicket || watched == cboSType || watched == cboSW_0 || watched == txtVReg)
+                HideWasteList();
+            if (auto* box = qobject_cast<QLineEdit*>(watched);
+                box && (box == txtOp || box == txtSTareWeight || box == txtSLadenWeight || box == txtNet || box == txtDCNet || box == txtSWFind))
+                QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        } else if (t == QEvent::FocusOut) {
+            if (watched == cboCuRef) {
+                ShowCustomer();
+            } else if (watched == cboSW_0) {
+                LoadWaste();
+            } else if (watched == txtSTareWeight) {
+                txtSTareWeight->setText(WeightText(ValMoney(txtSTareWeight->text())));
+                CalcWasteWeight();
+                ShowTotals();
+            } else if (watched == txtSLadenWeight) {
+                CalcWasteWeight();
+                if (chkCharges->isChecked() && chkAuto->isChecked())
+                    CalcWasteCharge();
+                ShowTotals();
+            } else if (watched == txtVReg) {
+                txtVReg->setText(txtVReg->text().toUpper());
+            } else if (watched == txtNet || watched == cboVATCd) {
+                CalcTipVAT();
+                ShowTotals();
+            } else if (watched == txtVAT || watched == txtDCVAT) {
+                ShowTotals();
+            } else if (watched == txtDCNet) {
+                CalcDocVAT();
+                ShowTotals();
+            } else if (watched == cboDCVatCd) {
+                CalcDocCharge();
+                ShowTotals();
+            }
+        } else if (t == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (watched == txtSWFind && key == Qt::Key_Space) {
+                SearchWaste(txtSWFind->text());
+            } else if (watched == txtSWFind && key == Qt::Key_Escape) {
+                txtSWFind->clear();
+                HideWasteList();
+            } else if (watched == txtSDelDt) {
+                const QString date = HotKey(key, 0, true);
+                if (!date.isEmpty())
+                    txtSDelDt->setText(date);
+            }
         }
-    } else if (t == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == txtSWFind && key == Qt::Key_Space) {
-            SearchWaste(txtSWFind->text());
-        } else if (watched == txtSWFind && key == Qt::Key_Escape) {
-            txtSWFind->clear();
-            HideWasteList();
-        } else if (watched == txtSDelDt) {
-            const QString date = HotKey(key, 0, true);
-            if (!date.isEmpty())
-                txtSDelDt->setText(date);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void frmWBEntry::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        CloseForm(this);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    ui::HandleEvent(this, event, [&] {
+        if (event->key() == Qt::Key_Escape) {
+            CloseForm(this);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    });
 }
 
 void frmWBEntry::closeEvent(QCloseEvent* event)
 {
-    SetOpt(gStationID, QStringLiteral("WBE_Charges"), chkCharges->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
-    SetOpt(gStationID, QStringLiteral("WBE_AutoCalc"), chkAuto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
-    QWidget::closeEvent(event);
+    ui::HandleEvent(this, event, [&] {
+        SetOpt(gStationID, QStringLiteral("WBE_Charges"), chkCharges->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
+        SetOpt(gStationID, QStringLiteral("WBE_AutoCalc"), chkAuto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
+        QWidget::closeEvent(event);
+    });
 }
 
 void frmWBEntry::ShowCustomer()

@@ -11,6 +11,7 @@
 #include "report/report.h"
 #include "shell/frmMain.h"
 #include "sys/system.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -151,20 +152,20 @@ frmTippRep::frmTippRep(QWidget* owner) : QDialog(owner)
     all->addLayout(buttonRow({cmdHelp, cmdRun, cmdClose}));
     fixedDialog(this);
 
-    connect(optIn, &QRadioButton::clicked, this, [this] { LoadReportPartners(QStringLiteral("In")); });
-    connect(optOut, &QRadioButton::clicked, this, [this] { LoadReportPartners(QStringLiteral("Out")); });
-    connect(optBoth, &QRadioButton::clicked, this, [this] {
+    ui::Connect(optIn, &QRadioButton::clicked, this, [this] { LoadReportPartners(QStringLiteral("In")); });
+    ui::Connect(optOut, &QRadioButton::clicked, this, [this] { LoadReportPartners(QStringLiteral("Out")); });
+    ui::Connect(optBoth, &QRadioButton::clicked, this, [this] {
         lblCuRef->setEnabled(false);
         cboCuRef->setEnabled(false);
     });
-    connect(cmdBrExcel, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdBrExcel, &QPushButton::clicked, this, [this] {
         const QString path = FileDialog(QStringLiteral("XLS"), QStringLiteral("Select Excel to Export to"), false);
         if (!path.isEmpty())
             txtExcel->setText(path);
     });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 
     // Form_Load
     SetHelpTopic(objectName());
@@ -264,9 +265,9 @@ frmTSReport::frmTSReport(QWidget* owner) : QDialog(owner)
 
     for (QLineEdit* box : {txtFrom, txtTo})
         box->installEventFilter(this);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { accept(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { accept(); });
 
     // Form_Load
     SetHelpTopic(objectName());
@@ -283,19 +284,21 @@ frmTSReport::frmTSReport(QWidget* owner) : QDialog(owner)
 
 bool frmTSReport::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, box, [box] { box->selectAll(); });
-    if (box && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves two controls on, past the date button.
-            focusNextChild();
-            focusNextChild();
-            return true;
+    return ui::HandleEvent(this, event, [&] {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        if (box && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter moves two controls on, past the date button.
+                focusNextChild();
+                focusNextChild();
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void frmTSReport::cmdRun_Click()
@@ -316,10 +319,12 @@ void frmTSReport::cmdRun_Click()
 
 void frmTSReport::done(int result)
 {
-    SetOpt(gStationID, QStringLiteral("TipSumDtls"), yn(chkDetailed->isChecked(), "True", "False"));
-    SetOpt(gStationID, QStringLiteral("TipSumPVue"), yn(chkPreview->isChecked(), "True", "False"));
-    SetOpt(gStationID, QStringLiteral("TipSumPrn"), cboPrinter->currentText());
-    QDialog::done(result);
+    ui::Handle(this, [&] {
+        SetOpt(gStationID, QStringLiteral("TipSumDtls"), yn(chkDetailed->isChecked(), "True", "False"));
+        SetOpt(gStationID, QStringLiteral("TipSumPVue"), yn(chkPreview->isChecked(), "True", "False"));
+        SetOpt(gStationID, QStringLiteral("TipSumPrn"), cboPrinter->currentText());
+        QDialog::done(result);
+    });
 }
 
 // ---- frmEAWR ------------------------------------------------------------------------------------
@@ -377,26 +382,26 @@ frmEAWR::frmEAWR(QWidget* owner) : QDialog(owner)
     all->addLayout(buttonRow({cmdHelp, cmdRun, cmdClose}));
     fixedDialog(this);
 
-    connect(chkExcel, &QCheckBox::clicked, this, [this] { chkExcel_Click(); });
+    ui::Connect(chkExcel, &QCheckBox::clicked, this, [this] { chkExcel_Click(); });
     // The customer or waste station narrows one direction; Both lists every partner.
     for (QRadioButton* o : {optIn, optOut, optBoth})
-        connect(o, &QRadioButton::toggled, this, [this] { cboCuRef->setEnabled(!optBoth->isChecked()); });
-    connect(cmdBrExcel, &QPushButton::clicked, this, [this] {
+        ui::Connect(o, &QRadioButton::toggled, this, [this] { cboCuRef->setEnabled(!optBoth->isChecked()); });
+    ui::Connect(cmdBrExcel, &QPushButton::clicked, this, [this] {
         const QString path =
             FileDialog(QStringLiteral("XLS"), QStringLiteral("Select Environment Agency Spreadsheet to Use as Template"), false);
         if (!path.isEmpty())
             txtExcel->setText(path);
         setPathTips();
     });
-    connect(cmdBrFile, &QPushButton::clicked, this, [this] {
+    ui::Connect(cmdBrFile, &QPushButton::clicked, this, [this] {
         const QString path = FileDialog(QStringLiteral("XLS"), QStringLiteral("Select Excel File to Create"), false);
         if (!path.isEmpty())
             txtFileName->setText(path);
         setPathTips();
     });
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
-    connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+    ui::Connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 
     // Form_Load
     SetHelpTopic(objectName());

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTextStream>
 #include <QWidget>
+#include <atomic>
 
 namespace ui {
 
@@ -49,7 +50,28 @@ bool& reporting()
     return busy;
 }
 
+std::atomic<int>& escaped()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
 } // namespace
+
+namespace detail {
+
+Delivery& CurrentDelivery()
+{
+    thread_local Delivery delivery;
+    return delivery;
+}
+
+void ReportAt(QObject* target, const std::exception& e)
+{
+    ReportError(DescribeTarget(target), e);
+}
+
+} // namespace detail
 
 QString ErrorMessage(const QString& what, const QString& reason)
 {
@@ -80,12 +102,18 @@ void ReportError(const QString& what, const std::exception& e)
 bool Guard(const QString& what, const std::function<void()>& fn)
 {
     try {
+        detail::GuardedScope scope;
         fn();
         return true;
     } catch (const std::exception& e) {
         ReportError(what, e);
         return false;
     }
+}
+
+int EscapedErrors()
+{
+    return escaped().load();
 }
 
 QString DescribeTarget(QObject* receiver)
@@ -115,10 +143,25 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // The delivery this event starts: its handlers are the first at the boundary again, even when
+    // a handler of an outer event runs the nested loop that delivers it.
+    struct Restore {
+        detail::Delivery& current;
+        const detail::Delivery outer;
+        ~Restore() { current = outer; }
+    } restore{detail::CurrentDelivery(), detail::CurrentDelivery()};
+    restore.current = {receiver, false};
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ReportError(DescribeTarget(receiver), e);
+        // Too late to tell the user: the error has unwound through Qt's event code, which
+        // dropped what it held for this event. The line names the handler left unguarded.
+        ++escaped();
+        QString what = DescribeTarget(receiver);
+        if (what.isEmpty())
+            what = QString::fromLatin1(receiver->metaObject()->className());
+        writeLog(QStringLiteral("error: %1: %2 (escaped its handler's boundary)")
+                     .arg(what, QString::fromUtf8(e.what())));
         return true;
     }
 }

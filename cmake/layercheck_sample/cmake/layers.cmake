@@ -1,2 +1,2 @@
-# A small tree for the layer check's own test: one fault of each kind it must name.
+# A small tree for the layer and slot checks' own tests: one fault of each kind they must name.
 set(CV_LAYERS low testsupport high app)

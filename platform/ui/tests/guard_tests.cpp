@@ -3,6 +3,7 @@
 #include "ui/guard.h"
 #include "ui/scripted.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -85,7 +87,7 @@ TEST_F(GuardTest, ASlotThatThrowsDuringEventDeliveryIsReportedAndTheLoopGoesOn)
     auto* save = new QPushButton("&Save", &form);
     (new QVBoxLayout(&form))->addWidget(save);
     int clicks = 0;
-    QObject::connect(save, &QPushButton::clicked, [&] {
+    ui::Connect(save, &QPushButton::clicked, [&] {
         if (++clicks == 1)
             throw std::runtime_error("database is locked");
     });
@@ -105,6 +107,143 @@ TEST_F(GuardTest, ASlotThatThrowsDuringEventDeliveryIsReportedAndTheLoopGoesOn)
         &form, [&] { delivered = true; }, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     EXPECT_TRUE(delivered);
+    EXPECT_FALSE(log().contains("escaped")) << "the error stopped at the slot, short of Qt's event code";
+}
+
+class Counter : public QObject {
+    Q_OBJECT
+public:
+    void recount(int n)
+    {
+        if (n > 0)
+            throw std::runtime_error("disk I/O error");
+    }
+signals:
+    void changed(int n, const QString& why);
+};
+
+// Each form of connection runs its slot at the boundary, described by the event being delivered
+// or, outside one, by the sender; a slot may take fewer arguments than the signal gives.
+TEST_F(GuardTest, EveryFormOfConnectionRunsItsSlotAtTheBoundary)
+{
+    QWidget form;
+    form.setWindowTitle("Corvane: Skip Types");
+    auto* button = new QPushButton("&Recount", &form);
+    Counter counter;
+    int seen = 0;
+    const auto fail = [] { throw std::runtime_error("disk I/O error"); };
+    const auto click = [&] { clickAsTheUserDoes(button); };
+    const auto emitChanged = [&] { emit counter.changed(3, "disk I/O error"); };
+    const QString byClick = "Recount (Corvane: Skip Types) could not be completed:\n\ndisk I/O error";
+    const QString byEmit = "The operation could not be completed:\n\ndisk I/O error";
+    struct Case {
+        const char* form;
+        std::function<QMetaObject::Connection()> connect;
+        std::function<void()> trigger;
+        QString message;
+    };
+    const Case cases[] = {
+        {"lambda", [&] { return ui::Connect(button, &QPushButton::clicked, fail); }, click, byClick},
+        {"lambda with context and type",
+         [&] {
+             return ui::Connect(
+                 button, &QPushButton::clicked, &counter, [&](bool) { fail(); }, Qt::DirectConnection);
+         },
+         click, byClick},
+        {"member taking fewer arguments",
+         [&] { return ui::Connect(&counter, &Counter::changed, &counter, &Counter::recount); }, emitChanged, byEmit},
+        {"lambda taking every argument",
+         [&] {
+             return ui::Connect(&counter, &Counter::changed, [&](int n, const QString& why) {
+                 seen = n;
+                 throw std::runtime_error(why.toStdString());
+             });
+         },
+         emitChanged, byEmit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QMetaObject::Connection link = c.connect();
+        ui::ScriptedModals script;
+        script.expectMsg(c.message);
+        c.trigger();
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+        QObject::disconnect(link);
+    }
+    EXPECT_EQ(seen, 3);
+    EXPECT_FALSE(log().contains("escaped")) << log().toStdString();
+}
+
+// A slot that sets off another in its turn is one handler: the inner error stops the outer slot,
+// as a plain call's would, and is reported once.
+TEST_F(GuardTest, ASlotSetOffByAnotherLeavesItsErrorToThatOne)
+{
+    QWidget form;
+    form.setWindowTitle("Corvane: Lorry Details");
+    auto* save = new QPushButton("&Save", &form);
+    Counter counter;
+    bool carriedOn = false;
+    ui::Connect(&counter, &Counter::changed, &counter, &Counter::recount);
+    ui::Connect(save, &QPushButton::clicked, [&] {
+        emit counter.changed(1, QString());
+        carriedOn = true;
+    });
+    ui::ScriptedModals script;
+    script.expectMsg("Save (Corvane: Lorry Details) could not be completed:\n\ndisk I/O error");
+    clickAsTheUserDoes(save);
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    EXPECT_FALSE(carriedOn);
+}
+
+class Unguarded : public QObject {
+    Q_OBJECT
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("disk I/O error");
+        return QObject::event(e);
+    }
+};
+
+class ClosingForm : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        ui::Handle(this, [&] {
+            e->ignore();
+            throw std::runtime_error("database is locked");
+        });
+    }
+};
+
+// An overridden event handler runs its body at the boundary; what escapes every boundary is only
+// logged by the application, the last resort, and the loop goes on.
+TEST_F(GuardTest, EventHandlersRunAtTheBoundaryAndTheApplicationOnlyLogsWhatEscapes)
+{
+    ClosingForm form;
+    form.setWindowTitle("Corvane: Lorry Details");
+    form.show();
+    {
+        ui::ScriptedModals script;
+        script.expectMsg("Corvane: Lorry Details could not be completed:\n\ndatabase is locked");
+        EXPECT_FALSE(form.close());
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    }
+
+    // An unguarded handler: no box, a line that names it.
+    ui::ScriptedModals none;
+    Unguarded target;
+    const int escaped = ui::EscapedErrors();
+    QEvent event(QEvent::User);
+    EXPECT_TRUE(QCoreApplication::sendEvent(&target, &event));
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_TRUE(log().contains("Unguarded: disk I/O error (escaped its handler's boundary)")) << log().toStdString();
+    EXPECT_EQ(ui::EscapedErrors(), escaped + 1);
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        &target, [&] { delivered = true; }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered);
 }
 
 TEST_F(GuardTest, TargetsAreDescribedInTheUsersWords)
@@ -121,3 +260,5 @@ TEST_F(GuardTest, TargetsAreDescribedInTheUsersWords)
     EXPECT_EQ(ui::DescribeTarget(a), "Lorries");
     EXPECT_EQ(ui::ErrorMessage("", "x"), "The operation could not be completed:\n\nx");
 }
+
+#include "guard_tests.moc"

@@ -1,0 +1,46 @@
+# The slot check: cmake -DSOURCE_DIR=<source tree> -P check_slots.cmake
+# Fails naming each line above the platform that connects a signal with QObject::connect rather
+# than ui::Connect (ui/guard.h): such a slot's error would unwind through Qt's event code, which
+# leaks what it holds for the event and does not tell the user. Tests and the test support,
+# which throw through Qt on purpose or not at all, are left out, as is the benchmark tree.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR not given")
+endif()
+include(${SOURCE_DIR}/cmake/layers.cmake)
+
+set(faults "")
+set(n 0)
+foreach(l ${CV_LAYERS})
+  if(l MATCHES "^(platform/.*|testmain|testsupport|bench)$")
+    continue()
+  endif()
+  file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${l}/*.cpp ${SOURCE_DIR}/${l}/*.h)
+  list(FILTER found EXCLUDE REGEX "(^|/)tests/")
+  foreach(src ${found})
+    math(EXPR n "${n} + 1")
+    # Read whole, the semicolons out of the way of CMake's lists, to name each line by number.
+    file(READ ${SOURCE_DIR}/${src} text)
+    if(NOT text MATCHES "connect\\(")
+      continue()
+    endif()
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(at 0)
+    foreach(line IN LISTS lines)
+      math(EXPR at "${at} + 1")
+      if(line MATCHES "(^|[^A-Za-z0-9_:.>])(QObject::)?connect\\(")
+        string(STRIP "${line}" line)
+        list(APPEND faults "${src}:${at}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(LENGTH faults count)
+  list(JOIN faults "\n  " text)
+  string(REPLACE "<semicolon>" ";" text "${text}")
+  message(FATAL_ERROR "${count} connections not made through ui::Connect:\n  ${text}")
+endif()
+message(STATUS "${n} files connect their slots through ui::Connect only")
