@@ -104,6 +104,25 @@ void WriteTicketRows(db::Database& d, const QString& table, const QString& order
     rs->Close();
 }
 
+const RecordColumns<StoredPriceLine>& StoredPriceLineColumns()
+{
+    using L = StoredPriceLine;
+    static const RecordColumns<StoredPriceLine> columns = {
+        {"ItemNo", &L::itemNo}, {"Type", &L::type},   {"Description", &L::description}, {"Qty", &L::qty},
+        {"Net", &L::net},       {"VATCd", &L::vatCd}, {"VATRate", &L::vatRate},         {"VATAmt", &L::vatAmt},
+    };
+    return columns;
+}
+
+const std::vector<UnboundColumn>& StoredPriceLineUnboundColumns()
+{
+    static const std::vector<UnboundColumn> columns = {
+        {"id", "the line's counter, the database's to give"},
+        {"SoNo", "the ticket the line belongs to, written by the save"},
+    };
+    return columns;
+}
+
 void WriteOrderLines(db::Database& d, int32_t ticket, int count, const std::function<void(db::Recordset&, int)>& write)
 {
     WriteTicketRows(d, QStringLiteral("SOItems"), QStringLiteral("ItemNo, id"), ticket, count, [&](db::Recordset& rs, int n) {

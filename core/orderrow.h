@@ -3,6 +3,7 @@
 // one. Retired rows ("Cleared" Y, Active 0) wait to be reused, so ticket numbers stay few.
 #pragma once
 
+#include "core/records.h"
 #include "vb/variant.h"
 
 #include <QString>
@@ -44,6 +45,22 @@ OrderRow TakeOrderRow(db::Database& d, int32_t ticket, const QString& date, cons
 // rows as they were.
 void WriteTicketRows(db::Database& d, const QString& table, const QString& orderBy, int32_t ticket, int count,
                      const std::function<void(db::Recordset&, int)>& write);
+// One stored price line of an order (SOItems), as every order kind writes it and reads it back:
+// the sales order's product lines, the free-text order's one line, the weighbridge entry's charges.
+struct StoredPriceLine {
+    int32_t itemNo = 0; // the line's place on the order, from 1
+    QString type; // the product code; "F" on a free-text order, "W" on a weighbridge entry
+    QString description;
+    int32_t qty = 1;
+    double net = 0;
+    QString vatCd;
+    double vatRate = 0;
+    double vatAmt = 0;
+};
+const RecordColumns<StoredPriceLine>& StoredPriceLineColumns();
+// The columns of SOItems no field holds: the counter and the ticket, the save's to write.
+const std::vector<UnboundColumn>& StoredPriceLineUnboundColumns();
+
 // The ticket's price lines (SOItems) by WriteTicketRows, numbered: line n gets ItemNo n.
 void WriteOrderLines(db::Database& d, int32_t ticket, int count, const std::function<void(db::Recordset&, int)>& write);
 

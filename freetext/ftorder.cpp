@@ -437,11 +437,15 @@ void SaveFreeTextItem(db::Database& d, const FreeTextScreen& s)
         return;
     // The one line takes the place of every earlier line of the ticket, those another form wrote
     // included; saved as it was stored, it stays as it was.
-    core::WriteOrderLines(d, ticket, 1, [&](db::Recordset& line, int) {
-        WriteRecord(line, s, FreeTextLineColumns());
-        line["Type"] = vb::Variant(kFreeTextType);
-        line["Qty"] = vb::Variant(1);
-        line["VATRate"] = vb::Variant(refdata::GetVATRate(d, s.cboVATCd));
+    core::WriteOrderLines(d, ticket, 1, [&](db::Recordset& line, int n) {
+        const core::StoredPriceLine stored{.itemNo = n,
+                                            .type = kFreeTextType,
+                                            .description = s.txtPDesc,
+                                            .net = vb::Val(s.txtPNTot),
+                                            .vatCd = s.cboVATCd,
+                                            .vatRate = refdata::GetVATRate(d, s.cboVATCd),
+                                            .vatAmt = vb::Val(s.txtPVTot)};
+        WriteRecord(line, stored, core::StoredPriceLineColumns());
     });
 }
 
@@ -547,10 +551,12 @@ void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db
 
     auto items = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
     for (; !items->Eof(); items->MoveNext()) {
-        copyColumnFields(s, ReadRecord(*items, FreeTextLineColumns()), FreeTextLineColumns());
-        s.txtPNTot = vb::Format(vb::Val(s.txtPNTot), QStringLiteral("0.00"));
-        if (s.cboVATCd.isEmpty())
-            s.cboVATCd = QStringLiteral("T0");
+        const core::StoredPriceLine line = ReadRecord(*items, core::StoredPriceLineColumns());
+        s.cboPCd = line.type;
+        s.txtPDesc = line.description;
+        s.txtPNTot = vb::Format(line.net, QStringLiteral("0.00"));
+        s.cboVATCd = line.vatCd.isEmpty() ? QStringLiteral("T0") : line.vatCd;
+        s.txtPVTot = vb::Variant(line.vatAmt).toString();
     }
     CalcFreeTextTotals(d, s);
 }
@@ -724,31 +730,6 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
         {.column = "InvDate", .field = &S::lblPInvDate, .control = "lblPInvDate", .readOnly = true},
         {nullptr, &S::lblSSkipInfo, "lblSSkipInfo"},
         {nullptr, &S::chkUpdCust, "chkUpdCust"},
-    };
-    return columns;
-}
-
-const core::RecordColumns<FreeTextScreen>& FreeTextLineColumns()
-{
-    using S = FreeTextScreen;
-    static const core::RecordColumns<FreeTextScreen> columns = {
-        {.column = "Type", .field = &S::cboPCd, .readOnly = true},
-        {"Description", &S::txtPDesc},
-        {.column = "Net", .field = &S::txtPNTot, .stored = StoredAs::Number},
-        {"VATCd", &S::cboVATCd},
-        {.column = "VATAmt", .field = &S::txtPVTot, .stored = StoredAs::Number},
-    };
-    return columns;
-}
-
-const std::vector<core::UnboundColumn>& FreeTextLineUnboundColumns()
-{
-    static const std::vector<core::UnboundColumn> columns = {
-        {"id", "the line's counter, the database's to give"},
-        {"SoNo", "the ticket the line belongs to, written by the save"},
-        {"ItemNo", "always 1: the order's one line"},
-        {"Qty", "always 1: the free text is the one item"},
-        {"VATRate", "the rate of the VAT code when the line is saved"},
     };
     return columns;
 }

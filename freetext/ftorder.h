@@ -81,10 +81,8 @@ struct FreeTextScreen {
 const core::RecordColumns<FreeTextScreen>& FreeTextColumns();
 // The So columns no field is read from or written to as it stands, each with why.
 const std::vector<core::UnboundColumn>& FreeTextUnboundColumns();
-// The fields of the order's one price line (SOItems) and their columns; the form shows them
-// through FreeTextColumns.
-const core::RecordColumns<FreeTextScreen>& FreeTextLineColumns();
-const std::vector<core::UnboundColumn>& FreeTextLineUnboundColumns();
+// The order's one price line is stored as every order's (core::StoredPriceLineColumns): type
+// "F", item 1, quantity 1, the rate of its VAT code when saved.
 
 // What the routines read of the program's settings.
 struct FreeTextSettings {

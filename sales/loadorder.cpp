@@ -167,14 +167,13 @@ double loadItems(db::Database& d, const OrderSettings& settings, OrderScreen& o,
     if (items->Eof())
         return 0;
     for (; !items->Eof(); items->MoveNext()) {
-        const int i = int((*items)["ItemNo"].toLong()) - 1;
-        trace(settings, QStringLiteral("LoadOrder(): item %1, %2 %3").arg(i).arg(text(*items, "Type"), text(*items, "Description")));
+        const core::StoredPriceLine line = core::ReadRecord(*items, core::StoredPriceLineColumns());
+        const int i = line.itemNo - 1;
+        trace(settings, QStringLiteral("LoadOrder(): item %1, %2 %3").arg(i).arg(line.type, line.description));
         ui::DoEvents();
         if (i < 0 || i >= kPriceLines)
             continue;
-        const double net = (*items)["Net"].toDouble();
-        const double vat = (*items)["VATAmt"].toDouble();
-        o.priceLines[size_t(i)] = {text(*items, "Type"), text(*items, "Description"), net, vat, net + vat};
+        o.priceLines[size_t(i)] = {line.type, line.description, line.net, line.vatAmt, line.net + line.vatAmt};
     }
     CalcOrderTotals(settings, o);
     return o.txtGTotal.ValueOr(0);

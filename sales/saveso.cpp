@@ -205,19 +205,23 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
             rs->Edit();
             trace(settings, QStringLiteral("SaveSOItems():  editing a existing record, item %1 ...").arg(position));
         }
-        (*rs)["SoNo"] = vb::Variant(int64_t(ticket));
-        (*rs)["ItemNo"] = vb::Variant(position);
-        (*rs)["Type"] = v(code);
-        (*rs)["Description"] = v(line.desc);
-        (*rs)["Qty"] = vb::Variant(1);
-        (*rs)["Net"] = vb::Variant(line.net.ValueOr(0));
         const int slot = refdata::ProductSlotOf(code);
-        if (slot >= 0) {
-            const QString vatCd = settings.products[size_t(slot)].vatCd;
-            (*rs)["VATCd"] = v(vatCd);
-            (*rs)["VATRate"] = vb::Variant(settings.vatRates.Of(vatCd));
+        const QString vatCd = slot >= 0 ? settings.products[size_t(slot)].vatCd : QString();
+        const core::StoredPriceLine stored{.itemNo = position,
+                                           .type = code,
+                                           .description = line.desc,
+                                           .net = line.net.ValueOr(0),
+                                           .vatCd = vatCd,
+                                           .vatRate = slot >= 0 ? settings.vatRates.Of(vatCd) : 0.0,
+                                           .vatAmt = line.vat.ValueOr(0)};
+        // A code that is no product has no VAT code: the row keeps the code and rate it holds.
+        const vb::Variant heldCd = (*rs)["VATCd"].Value(), heldRate = (*rs)["VATRate"].Value();
+        (*rs)["SoNo"] = vb::Variant(int64_t(ticket));
+        WriteRecord(*rs, stored, core::StoredPriceLineColumns());
+        if (slot < 0) {
+            (*rs)["VATCd"] = heldCd;
+            (*rs)["VATRate"] = heldRate;
         }
-        (*rs)["VATAmt"] = vb::Variant(line.vat.ValueOr(0));
         trace(settings, QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));
         rs->Update();
         if (!rs->Eof())

@@ -132,30 +132,24 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
         wb["VReg"] = v(e.txtVReg.trimmed());
         wb["Operator"] = v(e.txtOp.trimmed());
     });
-    struct Charge {
-        QString description;
-        double net;
-        QString code;
-        double vat;
+    // The entry's charges as its price lines: the tipping charge, then the document charge.
+    std::vector<StoredPriceLine> charges;
+    auto charge = [&](const QString& description, double lineNet, const QString& code, double lineVat) {
+        charges.push_back({.type = kWBEntryType, .description = description, .net = lineNet, .vatCd = code,
+                           .vatRate = vatRate(d, code), .vatAmt = lineVat});
     };
-    std::vector<Charge> charges;
     if (e.chkCharges && (net != 0 || vat != 0))
-        charges.push_back({kTippingLinePrefix + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, e.cboVATCd, vat});
+        charge(kTippingLinePrefix + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, e.cboVATCd, vat);
     const double docNet = ValMoney(e.txtDCNet);
     const double docVat = ValMoney(e.txtDCVAT);
     if (e.chkCharges && e.chkDocChrg && (docNet != 0 || docVat != 0))
-        charges.push_back({kDocChargeLine, docNet, e.cboDCVatCd, docVat});
+        charge(kDocChargeLine, docNet, e.cboDCVatCd, docVat);
     double total = 0;
     WriteOrderLines(d, ticket, int(charges.size()), [&](db::Recordset& line, int n) {
-        const Charge& c = charges[size_t(n - 1)];
-        line["Type"] = v(kWBEntryType);
-        line["Description"] = v(c.description);
-        line["Qty"] = vb::Variant(1);
-        line["Net"] = vb::Variant(c.net);
-        line["VATCd"] = v(c.code);
-        line["VATRate"] = vb::Variant(vatRate(d, c.code));
-        line["VATAmt"] = vb::Variant(c.vat);
-        total += c.net + c.vat;
+        StoredPriceLine& c = charges[size_t(n - 1)];
+        c.itemNo = n;
+        WriteRecord(line, c, StoredPriceLineColumns());
+        total += c.net + c.vatAmt;
     });
 
     // A paid load is paid in full on its day; an unpaid one owes its charges.

@@ -6,6 +6,7 @@
 #include "freetext/tests/freetext_fixture.h"
 
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "core/savelock.h"
 #include "sales/saveso.h"
 #include "vb/vb.h"
@@ -566,15 +567,10 @@ TEST_P(FreeTextTestBoth, DistancesAreShownInTheUnitGiven)
 // schema: every column is declared or left out with a reason, and none is both.
 TEST_P(FreeTextTestBoth, EveryColumnOfSoAndItsLineIsDeclaredOrLeftOutWithAReason)
 {
-    struct Case {
-        const char* table;
-        const core::RecordColumns<FreeTextScreen>& declaration;
-        const std::vector<core::UnboundColumn>& unbound;
-    };
-    const Case cases[] = {{"SO", FreeTextColumns(), FreeTextUnboundColumns()},
-                          {"SOItems", FreeTextLineColumns(), FreeTextLineUnboundColumns()}};
-    for (const Case& c : cases)
-        EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), c.table, c.declaration, c.unbound), QStringList()) << c.table;
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", FreeTextColumns(), FreeTextUnboundColumns()), QStringList());
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SOItems", core::StoredPriceLineColumns(),
+                                                  core::StoredPriceLineUnboundColumns()),
+              QStringList());
 }
 
 TEST_P(FreeTextTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
