@@ -34,6 +34,44 @@ QString StampText(const vb::Variant& v)
 
 } // namespace
 
+const RecordColumns<CollectionOrder>& CollectionColumns()
+{
+    using C = CollectionOrder;
+    static const RecordColumns<CollectionOrder> columns = {
+        {.column = "SoNo", .field = &C::ticket, .readOnly = true},
+        {.column = "CuRef", .field = &C::custRef, .readOnly = true},
+        {"DContact", &C::contact},
+        {"DName", &C::company},
+        {"DPc", &C::postCode},
+        {"DTel", &C::telephone},
+        {"DMob", &C::mobile},
+        {"DDate", &C::delDate},
+        {"DTime", &C::delTime},
+        {"CDate", &C::colDate},
+        {"CTime", &C::colTime},
+        {.column = "ColReq", .field = &C::colReq, .stored = StoredAs::Number},
+        {"Status", &C::status},
+        {.column = "PaidAmt", .field = &C::paidAmt, .stored = StoredAs::Number},
+        {"PaidDate", &C::paidDate},
+        {"Paid", &C::paid},
+        {"PmtStatus", &C::pmtStatus},
+    };
+    return columns;
+}
+
+const std::vector<UnboundColumn>& CollectionWorkedOutColumns()
+{
+    static const std::vector<UnboundColumn> columns = {
+        {"DAdr", "shown on three lines, stored joined (customers::SplitAddress, JoinAddressLines)"},
+        {"DLorry", "shown as the lorry's registration"},
+        {"CLorry", "shown as the lorry's registration"},
+        {"PmtTypesNo", "shown as the payment type's description"},
+        {"Created", "shown with Updated as \"Cr: ..., Up: ...\"; the save stamps Updated when it changed the order"},
+        {"Updated", "shown with Created"},
+    };
+    return columns;
+}
+
 OrderQuery CollectionSearch(const CollectionSearchBoxes& boxes)
 {
     struct Field {
@@ -106,29 +144,14 @@ std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soN
     const auto& r = *row;
     LoadedCollection out;
     CollectionOrder& o = out.values;
+    o = ReadRecord(r, CollectionColumns());
     o.ticket = soNo;
-    o.custRef = r["CuRef"].toString();
-    o.contact = r["DContact"].toString();
-    o.company = r["DName"].toString();
-    o.postCode = r["DPc"].toString();
     const auto lines = customers::SplitAddress(r["DAdr"].toString());
     o.address1 = lines[0];
     o.address2 = lines[1];
     o.address3 = lines[2];
-    o.telephone = r["DTel"].toString();
-    o.mobile = r["DMob"].toString();
-    o.delDate = r["DDate"].toString();
-    o.delTime = r["DTime"].toString();
     o.delLorry = refdata::GetLorryReg(d, int32_t(r["DLorry"].toLong()));
-    o.colDate = r["CDate"].toString();
-    o.colTime = r["CTime"].toString();
     o.colLorry = refdata::GetLorryReg(d, int32_t(r["CLorry"].toLong()));
-    o.colReq = r["ColReq"].toString();
-    o.status = int(r["Status"].toLong());
-    o.paidAmt = r["PaidAmt"].toString();
-    o.paidDate = r["PaidDate"].toString();
-    o.paid = r["Paid"].toBool();
-    o.pmtStatus = int(r["PmtStatus"].toLong());
     o.pmtType = refdata::GetPmtTypeDesc(d, int32_t(r["PmtTypesNo"].toLong()));
     const QString created = StampText(r["Created"]);
     const QString updated = StampText(r["Updated"]);
@@ -227,17 +250,13 @@ bool SaveCollectionOrder(db::Database& d, const QString& station, const Collecti
     if (values.ticket <= 0 || loaded.soNo <= 0)
         return false;
     const QString todayText = (today.isValid() ? today : QDate::currentDate()).toString(kDateMask);
-    const int status = values.status;
-    QString delDate = values.delDate;
-    if (!vb::IsDate(delDate) && status <= 15)
-        delDate = todayText;
-    QString colDate = values.colDate;
-    if (!vb::IsDate(colDate) && status >= 20 && status <= 25)
-        colDate = todayText;
-    const QString adr = customers::JoinAddressLines(values.address1, values.address2, values.address3);
-    QString amountText = values.paidAmt;
-    amountText.remove(QStringLiteral("£"));
-    const double paidAmt = vb::Val(amountText);
+    // The row as stored: the dates defaulted to today by the status, the amount without its "£".
+    CollectionOrder row = values;
+    if (!vb::IsDate(row.delDate) && row.status <= 15)
+        row.delDate = todayText;
+    if (!vb::IsDate(row.colDate) && row.status >= 20 && row.status <= 25)
+        row.colDate = todayText;
+    row.paidAmt.remove(QStringLiteral("£"));
 
     SystemLockScope lock(d, station);
     db::Transaction tx(d);
@@ -247,16 +266,15 @@ bool SaveCollectionOrder(db::Database& d, const QString& station, const Collecti
     RefuseIfChanged(loaded.stamp, OrderStamp(d, loaded.soNo), QStringLiteral("Ticket %1").arg(loaded.soNo));
     const refdata::OrderOwing owingBefore = refdata::StoredOrderOwing(d, loaded.soNo);
     const refdata::SkipPlace skipBefore = refdata::StoredSkipPlace(d, loaded.soNo);
-    d.Execute(QStringLiteral("UPDATE So SET DContact = ?, DName = ?, DPc = ?, DAdr = ?, DTel = ?, DMob = ?, ColReq = ?, "
-                             "Status = ?, DDate = ?, DTime = ?, DLorry = ?, [CDate] = ?, CTime = ?, CLorry = ?, "
-                             "PmtStatus = ?, PmtTypesNo = ?, PaidAmt = ?, PaidDate = ?, Paid = ? WHERE SoNo = ?"),
-              {vb::Variant(values.contact), vb::Variant(values.company), vb::Variant(values.postCode), vb::Variant(adr),
-               vb::Variant(values.telephone), vb::Variant(values.mobile), vb::Variant(vb::Val(values.colReq)),
-               vb::Variant(status), vb::Variant(delDate), vb::Variant(values.delTime),
-               vb::Variant(refdata::GetLorryNo(d, values.delLorry)), vb::Variant(colDate), vb::Variant(values.colTime),
-               vb::Variant(refdata::GetLorryNo(d, values.colLorry)), vb::Variant(values.pmtStatus),
-               vb::Variant(refdata::GetPmtTypeNo(d, values.pmtType)), vb::Variant(paidAmt),
-               vb::Variant(values.paidDate), vb::Variant(values.paid), vb::Variant(loaded.soNo)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(loaded.soNo)});
+    rs->Edit();
+    WriteRecord(*rs, row, CollectionColumns());
+    (*rs)["DAdr"] = vb::Variant(customers::JoinAddressLines(values.address1, values.address2, values.address3));
+    (*rs)["DLorry"] = vb::Variant(refdata::GetLorryNo(d, values.delLorry));
+    (*rs)["CLorry"] = vb::Variant(refdata::GetLorryNo(d, values.colLorry));
+    (*rs)["PmtTypesNo"] = vb::Variant(refdata::GetPmtTypeNo(d, values.pmtType));
+    rs->Update();
+    rs->Close();
     // Saved as it was stored, the order keeps its time stamp too.
     if (OrderStamp(d, loaded.soNo) != loaded.stamp)
         d.Execute(QStringLiteral("UPDATE So SET Updated = ? WHERE SoNo = ?"),

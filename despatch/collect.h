@@ -2,6 +2,7 @@
 // it, the payment and pickup rules, the coloured status squares, and the collection save.
 #pragma once
 
+#include "core/records.h"
 #include "refdata/paidstate.h"
 #include "vb/variant.h"
 
@@ -56,6 +57,11 @@ struct CollectionOrder {
     QString pmtType;
     QString createdUpdated; // "Cr: ..., Up: ..."
 };
+
+// The So columns the form holds as they stand, read by the load and written by the save (SoNo and
+// CuRef read only); the other columns it shows or saves, each with how it is worked out.
+const core::RecordColumns<CollectionOrder>& CollectionColumns();
+const std::vector<core::UnboundColumn>& CollectionWorkedOutColumns();
 
 // The order as it was loaded: the save writes this order, whatever the Ticket box holds by then.
 struct LoadedOrder {

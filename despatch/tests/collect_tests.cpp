@@ -8,6 +8,7 @@
 #include "refdata/stock.h"
 #include "sales/frmSO.h"
 #include "testsupport/backends.h"
+#include "testsupport/coverage.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
@@ -170,6 +171,52 @@ TEST_P(CollectTestBoth, SaveWritesTheLoadedOrderItsCustomersBalanceAndKeepsTheSt
     v.ticket = 0;
     EXPECT_FALSE(SaveCollectionOrder(db(), core::gStationID, v, l->loaded));
     EXPECT_EQ(so("PaidAmt", 10).toDouble(), 100);
+}
+
+// The collection's declaration and the columns it works out are columns of So, each named once;
+// a save writes those and Updated, no other column of the order.
+TEST_P(CollectTestBoth, TheSaveWritesTheColumnsItHoldsAndNoOther)
+{
+    const QStringList every = core::UncoveredColumns(db(), "SO", {}, {});
+    QStringList problems = testsupport::ColumnCoverageProblems(db(), "SO", CollectionColumns(), CollectionWorkedOutColumns());
+    for (const QString& column : every)
+        problems.removeAll(column);
+    EXPECT_EQ(problems, QStringList());
+
+    addOrder({10, 15, Day(-5), ""});
+    db().Execute("UPDATE So SET BName = 'Acme', BAdr = '1 Mill Lane', Exch = 7, DNotes = 'gate', SkipSNo = 'S9', "
+                 "PrBand = 'B' WHERE SoNo = 10");
+    const auto before = db().Row("SELECT * FROM So WHERE SoNo = 10");
+    auto l = LoadCollectionOrder(*core::gDB, 10);
+    ASSERT_TRUE(l);
+    CollectionOrder v = l->values;
+    v.contact = "Ann";
+    v.company = "Yard Ltd";
+    v.postCode = "LS2 2BB";
+    v.address1 = "2 Low Road";
+    v.telephone = "0113 000";
+    v.mobile = "07700 1";
+    v.delTime = "AM";
+    v.colDate = Day(2);
+    v.colTime = "PM";
+    v.colReq = "2";
+    v.paidAmt = "£10";
+    v.paidDate = Day(0);
+    v.pmtStatus = 15;
+    v.pmtType = "Cash";
+    ASSERT_TRUE(SaveCollectionOrder(db(), core::gStationID, v, l->loaded));
+    const auto after = db().Row("SELECT * FROM So WHERE SoNo = 10");
+
+    QStringList held = core::DeclaredColumns(CollectionColumns());
+    for (const core::UnboundColumn& u : CollectionWorkedOutColumns())
+        held << QString::fromLatin1(u.column);
+    QStringList written, others;
+    for (const QString& column : every)
+        if ((*before)[column].toString() != (*after)[column].toString())
+            (held.contains(column, Qt::CaseInsensitive) ? written : others) << column;
+    EXPECT_EQ(others, QStringList());
+    EXPECT_EQ(written.join(' ').toStdString(), "Updated DContact DName DAdr DPc DTel DMob DTime CDate CTime ColReq PmtTypesNo "
+                                               "Paid PaidDate PaidAmt PmtStatus");
 }
 
 TEST_P(CollectTestBoth, SkipMovesOnlyOnARealStatusChange)
