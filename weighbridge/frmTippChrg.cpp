@@ -141,6 +141,10 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
     cmdClose = MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("C&lose"),
                           QStringLiteral(" Close the form without saving "));
 
+    m_fields = std::make_unique<RecordForm<Tariff>>(this, TariffColumns());
+    for (size_t b = 0; b < m_bands.size(); ++b)
+        m_bands[b] = std::make_unique<RecordForm<TariffBand>>(this, TariffBandColumns(int(b)));
+
     // ---- Layout -------------------------------------------------------------------------------
     auto* top = new QGridLayout;
     top->addWidget(MakeLabel(this, QStringLiteral("No:")), 0, 0);
@@ -289,25 +293,9 @@ void frmTippChrg::LoadTariff(int32_t id)
         return;
     m_new = false;
     cboID->setEditText(QString::number(t->id));
-    cboRef->setEditText(t->ref);
-    txtMatCode->setText(t->eec);
-    txtMatDesc->setPlainText(t->desc);
-    txtHaz->setVisible(t->haz == QLatin1String("Y"));
-    txtDocNet->setText(ShownNumber(t->dChrg, kShownPattern));
-    cboDCVATCd->setEditText(t->dVCd);
-    txtDDesc->setText(t->dDesc);
-    for (int b = 0; b < 3; ++b) {
-        const TariffBand& band = t->bands[size_t(b)];
-        txtRoundD[size_t(b)]->setText(ShownNumber(band.roundD, kKgPattern));
-        txtRoundU[size_t(b)]->setText(ShownNumber(band.roundU, kKgPattern));
-        txtIncr[size_t(b)]->setText(ShownNumber(band.wtIncr, kKgPattern));
-        txtMinChrg[size_t(b)]->setText(ShownNumber(band.minChrg, kShownPattern));
-        txtProRata[size_t(b)]->setText(ShownNumber(band.proRata, kShownPattern));
-    }
-    cboVATCd->setEditText(t->vCd);
-    // The rates as stored, after the code boxes have shown the table's.
-    txtDVRate->setText(ShownNumber(t->dVRate, kShownPattern));
-    txtVRate->setText(ShownNumber(t->vRate, kShownPattern));
+    m_fields->Show(*t);
+    for (size_t b = 0; b < m_bands.size(); ++b)
+        m_bands[b]->Show(t->bands[b]);
     cboID->setEnabled(false);
 }
 
@@ -315,24 +303,9 @@ Tariff frmTippChrg::screenTariff() const
 {
     Tariff t;
     t.id = int32_t(vb::Val(cboID->currentText()));
-    t.ref = cboRef->currentText();
-    t.eec = txtMatCode->text();
-    t.desc = ControlText(txtMatDesc);
-    t.haz = txtHaz->isHidden() ? QString() : QStringLiteral("Y");
-    t.vCd = cboVATCd->currentText();
-    t.vRate = boxNumber(txtVRate->text());
-    t.dChrg = boxNumber(txtDocNet->text());
-    t.dVCd = cboDCVATCd->currentText();
-    t.dVRate = boxNumber(txtDVRate->text());
-    t.dDesc = txtDDesc->text();
-    for (int b = 0; b < 3; ++b) {
-        TariffBand& band = t.bands[size_t(b)];
-        band.minChrg = boxNumber(txtMinChrg[size_t(b)]->text());
-        band.roundD = int32_t(vb::CLng(boxNumber(txtRoundD[size_t(b)]->text())));
-        band.wtIncr = int32_t(vb::CLng(boxNumber(txtIncr[size_t(b)]->text())));
-        band.roundU = int32_t(vb::CLng(boxNumber(txtRoundU[size_t(b)]->text())));
-        band.proRata = boxNumber(txtProRata[size_t(b)]->text());
-    }
+    m_fields->Read(t);
+    for (size_t b = 0; b < m_bands.size(); ++b)
+        m_bands[b]->Read(t.bands[b]);
     return t;
 }
 

@@ -2,10 +2,12 @@
 // number or reference, started with New and written with Save. Nothing deletes a tariff.
 #pragma once
 
+#include "core/recordform.h"
 #include "weighbridge/tariff.h"
 
 #include <QDialog>
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -73,6 +75,8 @@ private:
     Tariff screenTariff() const;
 
     bool m_new = false; // New was pressed: Save adds the tariff
+    std::unique_ptr<core::RecordForm<Tariff>> m_fields;
+    std::array<std::unique_ptr<core::RecordForm<TariffBand>>, 3> m_bands;
 };
 
 } // namespace weighbridge

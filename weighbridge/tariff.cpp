@@ -12,59 +12,81 @@ namespace weighbridge {
 
 namespace {
 
-QString text(const db::RowValues& row, const char* column) { return row.Text(QString::fromLatin1(column)); }
+vb::Variant upperText(const QString& text) { return vb::Variant(text.toUpper()); }
 
-// A number column: Null or a text that is not a number reads as 0.
-double number(const db::RowValues& row, const QString& column)
-{
-    const vb::Variant v = row[column];
-    if (v.isNull() || v.isEmpty())
-        return 0;
-    return vb::Val(v.toString());
-}
-
-// The whole-kilogram columns: 16-bit, a fraction to the nearest (half to even).
-int32_t wholeKg(const db::RowValues& row, const QString& column)
-{
-    const double v = vb::Round(number(row, column));
-    return int32_t(std::clamp(v, -32768.0, 32767.0));
-}
-
-QString bandColumn(int band, const char* what)
-{
-    return QStringLiteral("S") + QChar(u'A' + band) + QLatin1String(what);
-}
+// How the form shows a figure and reads it back: thousands separators ignored, 0 an empty box.
+const core::FieldBox kAmountBox = {.number = core::FieldKind::Weight, .format = "#.00", .blankZero = true};
+const core::FieldBox kKgBox = {.number = core::FieldKind::Weight, .format = "#,###", .blankZero = true};
 
 // ";" separates the fields of a tariff result: a description must not add fields.
 QString resultText(const QString& text) { return QString(text).replace(QLatin1Char(';'), QLatin1Char(',')); }
 
 } // namespace
 
+const core::RecordColumns<Tariff>& TariffColumns()
+{
+    using T = Tariff;
+    static const core::RecordColumns<Tariff> columns = {
+        {.column = "ID", .field = &T::id, .readOnly = true},
+        {.column = "Ref", .field = &T::ref, .control = "cboRef", .text = {.write = upperText}},
+        {"EEC", &T::eec, "txtMatCode"},
+        {"Desc", &T::desc, "txtMatDesc"},
+        {.column = "Haz", .field = &T::hazardous, .control = "txtHaz", .box = {.yes = "Y", .no = ""}},
+        {.column = "DChrg", .field = &T::dChrg, .control = "txtDocNet", .box = kAmountBox},
+        {.column = "DVCd", .field = &T::dVCd, .control = "cboDCVATCd", .text = {.write = upperText}},
+        {"DDesc", &T::dDesc, "txtDDesc"},
+        {.column = "VCd", .field = &T::vCd, .control = "cboVATCd", .text = {.write = upperText}},
+        // The rates after their codes: a code shown shows the VAT table's rate, the tariff's own
+        // is shown over it.
+        {.column = "DVRate", .field = &T::dVRate, .control = "txtDVRate", .box = kAmountBox},
+        {.column = "VRate", .field = &T::vRate, .control = "txtVRate", .box = kAmountBox},
+    };
+    return columns;
+}
+
+const core::RecordColumns<TariffBand>& TariffBandColumns(int band)
+{
+    using B = TariffBand;
+    // Each band's columns and boxes are named by its letter.
+    static const char* const names[3][5][2] = {
+        {{"SAMinChrg", "txtSAMinChrg"}, {"SARoundD", "txtSARoundD"}, {"SAWtIncr", "txtSAIncr"}, {"SARoundU", "txtSARoundU"}, {"SAProRata", "txtSAProRata"}},
+        {{"SBMinChrg", "txtSBMinChrg"}, {"SBRoundD", "txtSBRoundD"}, {"SBWtIncr", "txtSBIncr"}, {"SBRoundU", "txtSBRoundU"}, {"SBProRata", "txtSBProRata"}},
+        {{"SCMinChrg", "txtSCMinChrg"}, {"SCRoundD", "txtSCRoundD"}, {"SCWtIncr", "txtSCIncr"}, {"SCRoundU", "txtSCRoundU"}, {"SCProRata", "txtSCProRata"}},
+    };
+    static const std::array<core::RecordColumns<TariffBand>, 3> columns = [] {
+        std::array<core::RecordColumns<TariffBand>, 3> bands;
+        for (size_t b = 0; b < bands.size(); ++b) {
+            const auto& n = names[b];
+            bands[b] = {{.column = n[0][0], .field = &B::minChrg, .control = n[0][1], .box = kAmountBox},
+                        {.column = n[1][0], .field = &B::roundD, .control = n[1][1], .box = kKgBox},
+                        {.column = n[2][0], .field = &B::wtIncr, .control = n[2][1], .box = kKgBox},
+                        {.column = n[3][0], .field = &B::roundU, .control = n[3][1], .box = kKgBox},
+                        {.column = n[4][0], .field = &B::proRata, .control = n[4][1], .box = kAmountBox}};
+        }
+        return bands;
+    }();
+    return columns.at(size_t(band));
+}
+
+const std::vector<core::UnboundColumn>& TariffUnboundColumns()
+{
+    static const std::vector<core::UnboundColumn> columns = {
+        {"SAMCWt", "carried but unused: no tariff reads or writes it"},
+        {"SBMCWt", "carried but unused: no tariff reads or writes it"},
+        {"SCMCWt", "carried but unused: no tariff reads or writes it"},
+    };
+    return columns;
+}
+
 std::optional<Tariff> LoadTariff(db::Database& d, int32_t id)
 {
-    const auto row = d.Row("SELECT * FROM TippChrg WHERE ID = ?", {id});
-    if (!row)
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?"), {id});
+    if (rs->Eof())
         return std::nullopt;
     Tariff t;
-    t.id = int32_t(number(*row, "ID"));
-    t.ref = text(*row, "Ref");
-    t.eec = text(*row, "EEC");
-    t.desc = text(*row, "Desc");
-    t.haz = text(*row, "Haz");
-    t.vCd = text(*row, "VCd");
-    t.vRate = number(*row, "VRate");
-    t.dChrg = number(*row, "DChrg");
-    t.dVCd = text(*row, "DVCd");
-    t.dVRate = number(*row, "DVRate");
-    t.dDesc = text(*row, "DDesc");
-    for (int b = 0; b < 3; ++b) {
-        TariffBand& band = t.bands[size_t(b)];
-        band.minChrg = number(*row, bandColumn(b, "MinChrg"));
-        band.roundD = wholeKg(*row, bandColumn(b, "RoundD"));
-        band.wtIncr = wholeKg(*row, bandColumn(b, "WtIncr"));
-        band.roundU = wholeKg(*row, bandColumn(b, "RoundU"));
-        band.proRata = number(*row, bandColumn(b, "ProRata"));
-    }
+    core::ReadRecordInto(t, *rs, TariffColumns());
+    for (int b = 0; b < 3; ++b)
+        core::ReadRecordInto(t.bands[size_t(b)], *rs, TariffBandColumns(b));
     return t;
 }
 
@@ -93,28 +115,17 @@ int32_t SaveTariff(db::Database& d, const QString& station, const Tariff& t)
         rs->AddNew();
     else
         rs->Edit();
-    auto setText = [&](const char* column, const QString& value) {
-        db::Field& f = (*rs)[QString::fromLatin1(column)];
-        f = vb::Variant(f.Size() > 0 ? value.left(f.Size()) : value);
-    };
-    setText("Ref", t.ref.toUpper());
-    setText("EEC", t.eec);
-    setText("Desc", t.desc);
-    setText("Haz", t.haz);
-    setText("VCd", t.vCd.toUpper());
-    (*rs)["VRate"] = t.vRate;
-    (*rs)["DChrg"] = t.dChrg;
-    setText("DVCd", t.dVCd.toUpper());
-    (*rs)["DVRate"] = t.dVRate;
-    setText("DDesc", t.dDesc);
-    for (int b = 0; b < 3; ++b) {
-        const TariffBand& band = t.bands[size_t(b)];
-        (*rs)[bandColumn(b, "MinChrg")] = band.minChrg;
-        (*rs)[bandColumn(b, "RoundD")] = band.roundD;
-        (*rs)[bandColumn(b, "WtIncr")] = band.wtIncr;
-        (*rs)[bandColumn(b, "RoundU")] = band.roundU;
-        (*rs)[bandColumn(b, "ProRata")] = band.proRata;
-    }
+    // Each text as much of it as its column holds.
+    Tariff stored = t;
+    for (const core::RecordColumn<Tariff>& c : TariffColumns())
+        if (const auto* text = std::get_if<QString Tariff::*>(&c.field)) {
+            const int size = (*rs)[QString::fromLatin1(c.column)].Size();
+            if (size > 0)
+                (stored.**text).truncate(size);
+        }
+    core::WriteRecord(*rs, stored, TariffColumns());
+    for (int b = 0; b < 3; ++b)
+        core::WriteRecord(*rs, t.bands[size_t(b)], TariffBandColumns(b));
     rs->Update();
     rs->SetBookmark(rs->LastModified());
     const int32_t id = int32_t((*rs)["ID"].toLong());

@@ -4,6 +4,7 @@
 // band.
 #pragma once
 
+#include "core/records.h"
 #include "refdata/vat.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ struct Tariff {
     QString ref; // upper case
     QString eec; // the waste's EWC code (WasteList.WRef)
     QString desc; // the waste's description
-    QString haz; // "Y" for hazardous waste
+    bool hazardous = false; // Haz "Y"
     QString vCd; // VAT code of the weight charge
     double vRate = 0; // its rate as shown when saved (the calculation reads the VAT table)
     double dChrg = 0; // document charge, net
@@ -43,6 +44,14 @@ struct Tariff {
     QString dDesc; // document description
     std::array<TariffBand, 3> bands; // A, B, C
 };
+
+// The columns of TippChrg a tariff holds, each with the box of the Tipping Charges form that shows
+// it: the tariff's own (its number is the form's list, shown by the form), and each band's five,
+// band 0, 1 or 2 (A, B, C). Ref, VCd and DVCd are stored in upper case.
+const core::RecordColumns<Tariff>& TariffColumns();
+const core::RecordColumns<TariffBand>& TariffBandColumns(int band);
+// The columns of TippChrg neither holds, each with why.
+const std::vector<core::UnboundColumn>& TariffUnboundColumns();
 
 // The tariff of that number; nothing when no row has it.
 std::optional<Tariff> LoadTariff(db::Database& d, int32_t id);

@@ -2,6 +2,7 @@
 
 #include "wb_fixture.h"
 #include "testsupport/backends.h"
+#include "testsupport/coverage.h"
 
 using namespace weighbridge;
 
@@ -156,6 +157,45 @@ TEST_P(TariffTestBoth, MissingTariffsAndFieldsOutOfRange)
     EXPECT_THROW(TariffResultField(result, -1), std::out_of_range);
     EXPECT_THROW(TariffResultField("", 0), std::out_of_range);
     EXPECT_THROW(TariffResultField("1;2;3", 1), std::out_of_range);
+}
+
+// Every column of TippChrg is the tariff's or one band's, declared once; a tariff saved comes back
+// as it went, its codes in upper case and its texts cut to their columns.
+TEST_P(TariffTestBoth, ATariffGoesInAndComesBackThroughItsDeclaration)
+{
+    QStringList declared = core::DeclaredColumns(TariffColumns());
+    for (int b = 0; b < 3; ++b)
+        declared += core::DeclaredColumns(TariffBandColumns(b));
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "TippChrg", declared, TariffUnboundColumns()), QStringList());
+
+    Tariff t;
+    t.ref = "wood";
+    t.eec = "170201";
+    t.desc = QString(300, QLatin1Char('w'));
+    t.hazardous = true;
+    t.vCd = "t1";
+    t.vRate = 20;
+    t.dChrg = 12.5;
+    t.dVCd = "t0";
+    t.dDesc = "Transfer note";
+    t.bands = {TariffBand{40, 100, 50, 800, 55}, TariffBand{45, 0, 0, 0, 60}, TariffBand{0, 10, 20, 30, 1234.5}};
+    const int32_t id = SaveTariff(db(), "STN1", t);
+    const auto back = LoadTariff(db(), id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, id);
+    EXPECT_EQ(QStringList({back->ref, back->eec, back->vCd, back->dVCd, back->dDesc}),
+              QStringList({"WOOD", "170201", "T1", "T0", "Transfer note"}));
+    EXPECT_EQ(back->desc, QString(255, QLatin1Char('w')));
+    EXPECT_TRUE(back->hazardous);
+    EXPECT_EQ(std::vector<double>({back->vRate, back->dChrg, back->dVRate}), std::vector<double>({20, 12.5, 0}));
+    for (size_t b = 0; b < 3; ++b) {
+        const TariffBand& in = t.bands[b];
+        const TariffBand& out = back->bands[b];
+        EXPECT_EQ(std::vector<double>({out.minChrg, double(out.roundD), double(out.wtIncr), double(out.roundU), out.proRata}),
+                  std::vector<double>({in.minChrg, double(in.roundD), double(in.wtIncr), double(in.roundU), in.proRata}))
+            << "band " << b;
+    }
+    EXPECT_EQ(scalar("SELECT Haz FROM TippChrg WHERE ID = ?", {id}).toString(), "Y");
 }
 
 TEST_P(TariffTestBoth, TariffWasteComesFromTheWasteList)
