@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,7 +15,32 @@ namespace {
 
 using db::Database;
 
-// Tables of cv.mdb with every column the system reads or writes.
+// The tables of cv.mdb as its scripts (CvFiles()) declare them: each CREATE TABLE's columns, one a
+// line, by the names written there.
+std::map<QString, QStringList> ScriptTables()
+{
+    static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+\\[?(\\w+)\\]?\\s*\\((.*)\\)$"),
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression columnName(QStringLiteral("^\\[?(\\w+)\\]?\\s"));
+    std::map<QString, QStringList> tables;
+    for (const QString& script : schema::CvFiles())
+        for (const QString& statement : schema::ReadStatements(script)) {
+            const QRegularExpressionMatch table = createTable.match(statement);
+            if (!table.hasMatch())
+                continue;
+            QStringList& columns = tables[table.captured(1)];
+            for (const QString& line : table.captured(2).split(QLatin1Char('\n'))) {
+                const QRegularExpressionMatch column = columnName.match(line.trimmed() + QLatin1Char(' '));
+                if (column.hasMatch())
+                    columns << column.captured(1);
+            }
+        }
+    return tables;
+}
+
+// Tables of cv.mdb with every column the system reads or writes: a column added to a script
+// need not be named here, one taken out that is named fails.
 const std::map<QString, QStringList>& CvTables()
 {
     static const std::map<QString, QStringList> t = {
@@ -122,22 +148,33 @@ TEST_F(CompanyFolder, CvHasEveryTableWithItsColumns)
     schema::CreateCompanyDatabases(dir.path());
     auto d = Database::Open(path("cv.mdb"));
 
+    // Every table and column the scripts declare is made, each name keeping its case, and no other.
+    const std::map<QString, QStringList> declared = ScriptTables();
     QStringList expected;
-    for (const auto& [name, cols] : CvTables())
+    for (const auto& [name, cols] : declared)
         expected << name;
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(UserTables(*d), expected);
-
-    for (const auto& [name, cols] : CvTables()) {
+    for (const auto& [name, cols] : declared) {
         db::TableDef& td = d->TableDefs()[name];
         EXPECT_EQ(td.Name(), name) << "table name keeps its case";
-        EXPECT_EQ(td.Fields().Count(), cols.size()) << name.toStdString();
+        QStringList made;
+        for (db::Field& f : td.Fields())
+            made << f.Name();
+        EXPECT_EQ(made, cols) << name.toStdString() << ": columns in the script's order, names keeping their case";
+    }
+
+    // And among them the tables and columns the system reads or writes.
+    for (const auto& [name, cols] : CvTables()) {
+        ASSERT_TRUE(declared.count(name)) << name.toStdString();
+        db::TableDef& td = d->TableDefs()[name];
         for (const QString& c : cols) {
             db::Field* f = td.Fields().Find(c);
             ASSERT_NE(f, nullptr) << name.toStdString() << "." << c.toStdString();
             EXPECT_EQ(f->Name(), c) << "column name keeps its case";
         }
     }
+    EXPECT_EQ(CvTables().size(), declared.size());
 }
 
 TEST_F(CompanyFolder, ColumnTypesSizesCountersAndDefaults)
