@@ -11,7 +11,7 @@
 //           {"TypesNo", &SkipType::typesNo}, {"Desc", &SkipType::desc, "txtDesc"}, {"Cost", &SkipType::cost}};
 //       return columns;
 //   }
-//   if (auto row = gDB->Row("SELECT * FROM Types WHERE TypesNo = ?", {n}))
+//   if (auto row = d.Row("SELECT * FROM Types WHERE TypesNo = ?", {n}))
 //       type = core::ReadRecord<SkipType>(*row, SkipTypeColumns());
 //
 // A Null value, or a column the row does not have, leaves the field as the struct starts it, but

@@ -36,10 +36,11 @@ TEST_P(OrderRecordTestBoth, EveryColumnOfSoIsBoundOrListedWithAReason)
 TEST_P(OrderRecordTestBoth, AColumnAddedToSoFailsUntilTheRecordDeclaresIt)
 {
     // The worked example of docs/subsystem.md: a new column is caught until its line is written.
-    db().Execute("ALTER TABLE So ADD COLUMN SiteRef TEXT(20)");
+    // The column is the test's own, so the test stands when the example is followed for real.
+    db().Execute("ALTER TABLE So ADD COLUMN SiteRefAdded TEXT(20)");
     const QStringList declared = core::DeclaredColumns(OrderColumns());
-    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", declared, OrderUnboundColumns()), QStringList({"SiteRef"}));
-    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", declared + QStringList{"SiteRef"}, OrderUnboundColumns()),
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", declared, OrderUnboundColumns()), QStringList({"SiteRefAdded"}));
+    EXPECT_EQ(testsupport::ColumnCoverageProblems(db(), "SO", declared + QStringList{"SiteRefAdded"}, OrderUnboundColumns()),
               QStringList());
 }
 
