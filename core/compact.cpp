@@ -82,21 +82,27 @@ void compactInPlace(const QString& native)
     db::CompactDatabase(native, safety);
 }
 
-bool refusedForOthers(const QStringList& others)
+void refuseForOthers(const QStringList& others)
 {
     if (others.isEmpty())
-        return false;
-    ui::MsgBox(QStringLiteral("Database Maintenance cannot run while other stations are logged on (%1). Close the "
-                              "program on those stations, or clear the logged users, and try again.")
-                   .arg(others.join(QStringLiteral(", "))),
-               ui::vbExclamation | ui::vbOKOnly, kMaintenanceTitle);
-    return true;
+        return;
+    throw Refused({QStringLiteral("Database Maintenance cannot run while other stations are logged on (%1). Close the "
+                                  "program on those stations, or clear the logged users, and try again.")
+                       .arg(others.join(QStringLiteral(", "))),
+                   ui::vbExclamation | ui::vbOKOnly, kMaintenanceTitle});
+}
+
+bool declined(const Ask& proceed)
+{
+    return proceed && proceed({QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
+                               kMaintenanceTitle})
+        != ui::vbYes;
 }
 
 // A server database needs no copy and no closed connection: VACUUM ANALYZE gives back the space of
 // dead rows and renews the planner's figures while the program stays connected. It keeps to the
 // same rule as a file all the same, so a long run never holds up other stations' work.
-int16_t compactServer(const QString& uri, bool askFirst, bool reportSuccess)
+bool compactServer(const QString& uri, const Ask& proceed)
 {
     QStringList others;
     {
@@ -107,20 +113,13 @@ int16_t compactServer(const QString& uri, bool askFirst, bool reportSuccess)
         d->Close();
         others.removeDuplicates();
     }
-    if (refusedForOthers(others))
-        return 0;
-    if (askFirst && ui::MsgBox(QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
-                               kMaintenanceTitle) != ui::vbYes)
-        return 1;
-    {
-        MessageWindow window;
-        schema::ServerSession session(uri);
-        session.Exec(QStringLiteral("VACUUM ANALYZE"));
-    }
-    if (reportSuccess)
-        ui::MsgBox(QStringLiteral("Database Maintenance has finished successfully."), ui::vbInformation | ui::vbOKOnly,
-                   kMaintenanceTitle);
-    return 1;
+    refuseForOthers(others);
+    if (declined(proceed))
+        return false;
+    MessageWindow window;
+    schema::ServerSession session(uri);
+    session.Exec(QStringLiteral("VACUUM ANALYZE"));
+    return true;
 }
 
 } // namespace
@@ -144,26 +143,25 @@ QString SafetyCopyFor(const QString& dbPath)
     return SafetyFolder() + QLatin1Char('/') + companyTag(dbPath) + QLatin1Char('/') + FileNamePart(dbPath);
 }
 
-int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, const QString& password)
+Notice CompactFinished()
 {
-    Q_UNUSED(password); // the files carry no password
-    if (dbPath.isEmpty()) {
-        ui::MsgBox(QStringLiteral("No Database File specified"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact"));
-        return 0;
-    }
+    return {QStringLiteral("Database Maintenance has finished successfully."), ui::vbInformation | ui::vbOKOnly,
+            kMaintenanceTitle};
+}
+
+bool CompactDatabase(const QString& dbPath, const Ask& proceed)
+{
+    if (dbPath.isEmpty())
+        throw Refused({QStringLiteral("No Database File specified"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact")});
     if (db::IsServerName(dbPath))
-        return compactServer(dbPath, askFirst, reportSuccess);
-    if (!FileExists(dbPath)) {
-        ui::MsgBox(QStringLiteral("Database NOT found!"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact"));
-        return 0;
-    }
+        return compactServer(dbPath, proceed);
+    if (!FileExists(dbPath))
+        throw Refused({QStringLiteral("Database NOT found!"), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("DBCompact")});
     // Compaction renumbers the rows of tables without a counter key, under any recordset another
     // station has open: it waits until the others have logged off.
-    if (refusedForOthers(otherStations(sys::NativePath(dbPath))))
-        return 0;
-    if (askFirst && ui::MsgBox(QStringLiteral("OK to proceed with the Database Maintenance?"), ui::vbQuestion | ui::vbYesNo,
-                               kMaintenanceTitle) != ui::vbYes)
-        return 1;
+    refuseForOthers(otherStations(sys::NativePath(dbPath)));
+    if (declined(proceed))
+        return false;
     removeLeftovers(sys::NativePath(dbPath));
 
     const QString native = sys::NativePath(dbPath);
@@ -184,11 +182,7 @@ int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, cons
     }
     if (!reopen.isEmpty())
         gDB = db::Database::Open(reopen);
-
-    if (reportSuccess)
-        ui::MsgBox(QStringLiteral("Database Maintenance has finished successfully."), ui::vbInformation | ui::vbOKOnly,
-                   kMaintenanceTitle);
-    return 1;
+    return true;
 }
 
 } // namespace core

@@ -8,19 +8,28 @@
 // VACUUM ANALYZE under the same rule, with no copy and no connection closed.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QString>
 #include <cstdint>
 
 namespace core {
 
-// 1 when the file exists (compacted, or the user declined); 0 when no path is given or the file
-// is missing (each reported in a "DBCompact" box), or when other stations are logged on (reported
-// in a "Database Maintenance" box, nothing changed). Asks first with askFirst; reports success
-// with reportSuccess. When gDB is open on the file, it is closed for the run and opened again
-// afterwards. A password is accepted and not needed. The compact file and its journal that a run
-// of an earlier version left when it was killed ("Cpt<base name>.MDB") are removed first.
-// Failures of the copy or the compaction are thrown (std::runtime_error / db::DbError, naming
-// the file); the file is then as it was.
+// Compacts the database: true when done, false when proceed (asked first when given) answered
+// other than Yes. Refused, with nothing changed, when no path is given or the file is missing
+// (a "DBCompact" box) or when other stations are logged on (a "Database Maintenance" box). When
+// gDB is open on the file, it is closed for the run and opened again afterwards. The compact
+// file and its journal that a run of an earlier version left when it was killed ("Cpt<base
+// name>.MDB") are removed first. Failures of the copy or the compaction are thrown
+// (std::runtime_error / db::DbError, naming the file); the file is then as it was.
+bool CompactDatabase(const QString& dbPath, const Ask& proceed = {});
+// What the command tells after a run.
+Notice CompactFinished();
+
+// At the edge (commands.cpp): CompactDatabase with its boxes. 1 when the file exists
+// (compacted, or the user declined); 0, after telling the refusal, when it was refused. Asks
+// first with askFirst; tells CompactFinished with reportSuccess. A password is accepted and not
+// needed.
 int16_t DBCompact(const QString& dbPath, bool askFirst, bool reportSuccess, const QString& password = QString());
 
 // The names for dbPath: the compact file an interrupted run of an earlier version may have left

@@ -169,7 +169,7 @@ int16_t ProbeDbPassword(const QString& dbPath)
     }
 }
 
-bool ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath,
+void ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath,
                         const QString& where, const std::vector<vb::Variant>& params)
 {
     try {
@@ -196,12 +196,10 @@ bool ExportTableToExcel(const QString& dbPath, const QString& table, const QStri
         rs.reset();
         database->Close();
         book->SaveAs(sheetPath);
-        return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(QStringLiteral("The spreadsheet ") + sheetPath + QStringLiteral(" was not written:\r\n") +
-                       QString::fromUtf8(e.what()),
-                   ui::vbExclamation, gAppTitle);
-        return false;
+        throw Refused({QStringLiteral("The spreadsheet ") + sheetPath + QStringLiteral(" was not written:\r\n") +
+                           QString::fromUtf8(e.what()),
+                       ui::vbExclamation, gAppTitle});
     }
 }
 

@@ -3,6 +3,7 @@
 // whether a file opens without knowing its password.
 #pragma once
 
+#include "core/notice.h"
 #include "vb/variant.h"
 
 #include <QString>
@@ -53,8 +54,8 @@ int16_t ProbeDbPassword(const QString& dbPath);
 // Writes the rows of a table of the database file to a new workbook (replacing sheetPath) on
 // one sheet named after the table: the field names in row 1, then one row per record, numbers
 // as numbers and everything else as text. With where, only the rows it selects (bound params).
-// False, with a message box saying why, when the table or the file cannot be read or written.
-bool ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath,
+// Refused, saying why, when the table or the file cannot be read or written.
+void ExportTableToExcel(const QString& dbPath, const QString& table, const QString& sheetPath,
                         const QString& where = QString(), const std::vector<vb::Variant>& params = {});
 
 } // namespace core

@@ -1,6 +1,7 @@
 #include "core/formhelpers.h"
 
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "core/subsystems.h"
 #include "core/winapi.h"
 #include "ui/ui.h"
@@ -321,6 +322,27 @@ void ShowWasteTransfer()
         area->addSubWindow(w);
     }
     w->show();
+}
+
+bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title)
+{
+    return ui::MsgBox(refusal.message(), ui::vbYesNo | ui::vbExclamation, title) == ui::vbYes;
+}
+
+int Tell(const Notice& notice)
+{
+    return notice.empty() ? 0 : ui::MsgBox(notice.text, notice.buttons, notice.title);
+}
+
+bool TellRefusal(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const Refused& refusal) {
+        Tell(refusal.notice());
+        return false;
+    }
 }
 
 } // namespace core

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/dialogs.h"
+#include "core/notice.h"
 
 #include <QDate>
 #include <QString>
@@ -16,6 +17,8 @@ class QMdiSubWindow;
 class QWidget;
 
 namespace core {
+
+class ChangedSinceLoaded;
 
 // "<gAppTitle>: <text>" with withTitle, else text; " {KVMX}" added in developer mode. An empty
 // gAppTitle becomes "Corvane" first (and stays so).
@@ -95,5 +98,15 @@ void ShowTareWeights();
 void ShowWasteTypes();
 void ShowWasteStations();
 void ShowWasteTransfer();
+
+// Shows a save's refusal of a record changed by another station since it was loaded (Yes and
+// No, exclamation icon, the form's title): true when the user wants the record loaded again.
+bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title);
+
+// Shows a routine's notice in its box and gives the answer (nothing shown, and 0, for an empty
+// one). The forms and commands pass it too where a routine asks mid-work.
+int Tell(const Notice& notice);
+// Runs work; a Refused it throws is shown as its box, and then false.
+bool TellRefusal(const std::function<void()>& work);
 
 } // namespace core

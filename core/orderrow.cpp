@@ -143,11 +143,6 @@ void RefuseIfChanged(const QString& loaded, const QString& stored, const QString
         throw ChangedSinceLoaded(ChangedElsewhereMessage(what));
 }
 
-bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title)
-{
-    return ui::MsgBox(refusal.message(), ui::vbYesNo | ui::vbExclamation, title) == ui::vbYes;
-}
-
 QString ListedOrdersChangedMessage(const std::vector<int32_t>& tickets)
 {
     if (tickets.empty())

@@ -81,9 +81,7 @@ private:
 };
 // Throws ChangedSinceLoaded (with ChangedElsewhereMessage(what)) when stored differs from loaded.
 void RefuseIfChanged(const QString& loaded, const QString& stored, const QString& what);
-// Shows the refusal (Yes and No, exclamation icon, the form's title): true when the user wants
-// the record loaded again.
-bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title);
+// A form shows the refusal with core::OfferReload (formhelpers.h).
 // The refusal of the orders a save of many from a list left as stored, each changed by another
 // station since the list was loaded (ChangedElsewhereInListMessage, "Ticket N" for each); ""
 // when there is none.

@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "core/notice.h"
+
 #include "sys/settings.h"
 #include "ui/modal.h"
 #include "vb/vb.h"
@@ -284,8 +286,7 @@ bool clsKVMXRegistry::CreateValue(const QString& sValueName, const QVariant& vWr
         break;
     }
     default:
-        ui::MsgBox(QStringLiteral("Unable to process that Type of data."), ui::vbOKOnly);
-        return false;
+        throw Refused({QStringLiteral("Unable to process that Type of data."), ui::vbOKOnly});
     }
     auto s = store();
     s->beginGroup(m_group);

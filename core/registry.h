@@ -48,7 +48,8 @@ public:
     bool DeleteDirectory(const QString& sKeyName); // False when it has subkeys of its own
     QVariant GetAllValues() const; // names, not data; empty value when closed
     // Types 1, 2 (text), 4 (32-bit number) and 7 (texts: vWriteThis, then each additional text
-    // that is neither empty nor a single NUL). Other types: "Unable to process that Type of data."
+    // that is neither empty nor a single NUL). Other types are Refused: "Unable to process that
+    // Type of data."
     bool CreateValue(const QString& sValueName, const QVariant& vWriteThis, int32_t ldValueDataType,
                      const QVariant& Multi_SZ_AddtlStrings = QVariant());
     bool DeleteValue(const QString& sValueName);

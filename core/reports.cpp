@@ -75,11 +75,9 @@ void RunReport(const ReportPlace& place, const QString& ReportFile, bool Preview
                const QList<FormulaSetting>& formulas)
 {
     const QString path = AddBackslash(place.reportsDir) + ReportFile;
-    if (!QFileInfo::exists(path)) {
-        ui::MsgBox(ReportFile + QStringLiteral(" NOT found. Please contact your system administrator"),
-                   ui::vbExclamation, gAppTitle);
-        return;
-    }
+    if (!QFileInfo::exists(path))
+        throw Refused({ReportFile + QStringLiteral(" NOT found. Please contact your system administrator"), ui::vbExclamation,
+                       gAppTitle});
     gReport = ReportApp().OpenReport(path, 1);
     for (const QString& table : gReport->TableNames()) {
         const QString t = table.toUpper();

@@ -2,6 +2,7 @@
 // the business subsystems call. The engine itself is platform/report.
 #pragma once
 
+#include "core/notice.h"
 #include "report/report.h"
 
 #include <QList>
@@ -60,9 +61,8 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
 // The weighbridge reports' runner: opens ReportFile from the place's Reports folder, points its
 // tables COMP and WASTELIST at the place's company database and every other table at its misc
 // database, and previews it (Preview, or PrinterName empty) or prints it on the printer whose
-// "<device> on <port>" is PrinterName (without regard to case). A missing file is reported by a
-// message box and nothing else happens; any other fault, an unknown printer among them, is a
-// report::ReportError. The formulas named are set as RunReportFile sets them.
+// "<device> on <port>" is PrinterName (without regard to case). A missing file is Refused and
+// nothing else happens; any other fault, an unknown printer among them, is a report::ReportError. The formulas named are set as RunReportFile sets them.
 void RunReport(const ReportPlace& place, const QString& ReportFile, bool Preview, const QString& PrinterName,
                const QList<FormulaSetting>& formulas = {});
 

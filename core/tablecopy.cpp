@@ -43,10 +43,8 @@ std::shared_ptr<db::Database> openForCopy(const QString& path, const QString& pw
 {
     if (!pwd.isEmpty())
         return db::Database::Open(sys::NativePath(path), QStringLiteral(";pwd=") + pwd);
-    if (ProbeDbPassword(path) != 0) {
-        ui::MsgBox(failure, ui::vbExclamation | ui::vbOKOnly, kCopyTitle);
-        return nullptr;
-    }
+    if (ProbeDbPassword(path) != 0)
+        throw Refused({failure, ui::vbExclamation | ui::vbOKOnly, kCopyTitle});
     return db::Database::Open(sys::NativePath(path));
 }
 
@@ -84,12 +82,10 @@ void copyRows(db::Database& src, const QString& srcTable, db::Database& dst, con
 } // namespace
 
 void CopyTable(const QString& srcPath, const QString& srcTable, const QString& dstTable, const QString& dstPath,
-               const QString& srcPwd, const QString& dstPwd, bool copyRowsToo)
+               const QString& srcPwd, const QString& dstPwd, bool copyRowsToo, const Ask& useSource)
 {
     Closer closer;
     closer.first = openForCopy(srcPath, srcPwd, QStringLiteral("Error: Cannot open source database"));
-    if (!closer.first)
-        return;
     db::Database& src = *closer.first;
 
     db::TableDef* srcDef = src.TableDefs().Find(srcTable);
@@ -106,13 +102,12 @@ void CopyTable(const QString& srcPath, const QString& srcTable, const QString& d
         if (FileExists(dstPath)) {
             if (!sameFile(srcPath, dstPath)) {
                 closer.second = openForCopy(dstPath, dstPwd, QStringLiteral("Error: Cannot open destination database"));
-                if (!closer.second)
-                    return;
                 recv = closer.second.get();
                 recvPath = dstPath;
             }
-        } else if (ui::MsgBox(QStringLiteral("Destination database NOT found, Use Source?"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
-                              kCopyTitle) != ui::vbYes) {
+        } else if (!useSource || useSource({QStringLiteral("Destination database NOT found, Use Source?"),
+                                             ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, kCopyTitle})
+                                     != ui::vbYes) {
             return;
         }
     }

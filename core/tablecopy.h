@@ -3,6 +3,8 @@
 // Table names are found without regard to letter case.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QString>
 
 namespace db {
@@ -14,12 +16,12 @@ namespace core {
 // Creates dstTable with srcTable's fields (name, type, size; text and memo allow ""; no indexes,
 // counters become Long) in the file at dstPath ("" = the source file) and, with copyRows, copies
 // the rows. A table of that name there is replaced. A source that does not open without a
-// password, or a destination that does not, is reported ("CopyTable" box) and nothing is made; a
-// missing destination file asks whether to use the source file. A missing source table, or a
-// copy onto the source table itself, does nothing.
+// password, or a destination that does not, is Refused ("CopyTable" box) and nothing is made; for
+// a missing destination file useSource is asked whether to use the source file (none: it is not).
+// A missing source table, or a copy onto the source table itself, does nothing.
 void CopyTable(const QString& srcPath, const QString& srcTable, const QString& dstTable,
                const QString& dstPath = QString(), const QString& srcPwd = QString(),
-               const QString& dstPwd = QString(), bool copyRows = false);
+               const QString& dstPwd = QString(), bool copyRows = false, const Ask& useSource = {});
 
 // "SELECT * INTO <newTable> [IN '<otherPath>'] FROM <srcTable>" on database, dropping newTable
 // first (in the receiving file) with dropFirst. newTable "" means "<srcTable>2" in the same file,

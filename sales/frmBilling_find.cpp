@@ -5,6 +5,7 @@
 // second click or key is dropped.
 #include "sales/frmBilling.h"
 
+#include "core/formhelpers.h"
 #include "core/dates.h"
 #include "core/formkit.h"
 #include "core/globals.h"

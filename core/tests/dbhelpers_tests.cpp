@@ -1,4 +1,5 @@
 #include "core/dbhelpers.h"
+#include "core/formhelpers.h"
 #include "sheet/sheet.h"
 #include "db/db.h"
 #include "testsupport/company_fixture.h"
@@ -171,7 +172,7 @@ TEST_P(DbHelpers, ExportOfAWorkTable)
     misc->Execute("INSERT INTO R_Tipp VALUES ('ST2', 8, '170504', 900, '04/02/2024')");
     misc->Execute("INSERT INTO R_Tipp (Stn, ID) VALUES ('ST1', 9)");
     misc->Close();
-    ASSERT_TRUE(ExportTableToExcel(co.miscPath(), "R_Tipp", sheet, "Stn = ?", {vb::Variant(QString("ST1"))}));
+    ASSERT_TRUE(core::TellRefusal([&] { ExportTableToExcel(co.miscPath(), "R_Tipp", sheet, "Stn = ?", {vb::Variant(QString("ST1"))}); }));
     auto book = sheet::Workbook::Open(sheet);
     auto& ws = book->Sheet("R_Tipp");
     const QStringList header{"Stn", "ID", "MatCode", "NetWeight", "Date"};
@@ -189,7 +190,7 @@ TEST_P(DbHelpers, ExportOfAWorkTable)
     // A table that is not there: a message, no file.
     const QString none = co.folder() + "none.xlsx";
     modals.expectMsg("was not written");
-    EXPECT_FALSE(ExportTableToExcel(co.miscPath(), "No_Such_Table", none));
+    EXPECT_FALSE(core::TellRefusal([&] { ExportTableToExcel(co.miscPath(), "No_Such_Table", none); })) << "told at the edge";
     EXPECT_FALSE(QFileInfo::exists(none));
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }

@@ -1,4 +1,5 @@
 #include "core/registry.h"
+#include "core/formhelpers.h"
 #include "sys/settings.h"
 #include "ui/scripted.h"
 
@@ -104,7 +105,7 @@ TEST_F(RegistryClass, UnsupportedTypeIsRefusedWithAMessage)
     ASSERT_TRUE(reg.OpenRegistry(HKCU, ""));
     ui::ScriptedModals modals;
     modals.expectMsg("Unable to process that Type of data.", ui::vbOK, QString(), ui::vbOKOnly);
-    EXPECT_FALSE(reg.CreateValue("Blob", "x", clsKVMXRegistry::REG_BINARY));
+    EXPECT_FALSE(core::TellRefusal([&] { reg.CreateValue("Blob", "x", clsKVMXRegistry::REG_BINARY); })) << "told at the edge";
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_TRUE(modals.allConsumed());
     EXPECT_FALSE(reg.GetValue("Blob").isValid());

@@ -2,6 +2,7 @@
 // navigation, zoom, print from the preview), table locations, formulas set by name, unknown
 // printers and missing report files.
 #include "core/dialogs.h"
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/reports.h"
 #include "db/db.h"
@@ -161,7 +162,7 @@ TEST_P(ReportRunBoth, RunReportPointsCompAndWasteListAtTheCompanyAndTheRestAtMis
     modals.expectMsg("eawr.rpt NOT found. Please contact your system administrator", ui::vbOK, "Corvane",
                      ui::vbExclamation);
     auto before = gReport;
-    RunReport(place(), "eawr.rpt", true, "");
+    EXPECT_FALSE(core::TellRefusal([&] { RunReport(place(), "eawr.rpt", true, ""); })) << "told at the edge";
     EXPECT_EQ(gReport, before);
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_TRUE(modals.allConsumed());

@@ -1,4 +1,6 @@
 #include "core/tablecopy.h"
+
+#include "core/formhelpers.h"
 #include "db/db.h"
 #include "testsupport/company_fixture.h"
 #include "ui/scripted.h"
@@ -104,7 +106,7 @@ TEST_F(TableCopy, MissingSourceTableOrFiles)
     {
         ui::ScriptedModals modals;
         modals.expectMsg("Destination database NOT found, Use Source?", ui::vbNo, "CopyTable", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
-        CopyTable(co.cvPath(), "Types", "Copy1", missing);
+        CopyTable(co.cvPath(), "Types", "Copy1", missing, "", "", false, core::Tell);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_FALSE(co.db().TableDefs().Contains("Copy1"));
         EXPECT_FALSE(QFile::exists(missing));
@@ -112,7 +114,7 @@ TEST_F(TableCopy, MissingSourceTableOrFiles)
     {
         ui::ScriptedModals modals;
         modals.expectMsg("Destination database NOT found, Use Source?", ui::vbYes, "CopyTable");
-        CopyTable(co.cvPath(), "Types", "Copy1", missing, "", "", true);
+        CopyTable(co.cvPath(), "Types", "Copy1", missing, "", "", true, core::Tell);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_EQ(Count(co.db(), "Copy1"), 2);
         EXPECT_FALSE(QFile::exists(missing));
@@ -127,9 +129,10 @@ TEST_F(TableCopy, MissingSourceTableOrFiles)
         modals.expectMsg("Error: Cannot open source database", ui::vbOK, "CopyTable", ui::vbExclamation);
         modals.expectMsg("Error: Cannot open source database", ui::vbOK, "CopyTable");
         modals.expectMsg("Error: Cannot open destination database", ui::vbOK, "CopyTable", ui::vbExclamation);
-        CopyTable(junk, "Types", "Copy2");
-        CopyTable(co.folder() + "nofile.mdb", "Types", "Copy2");
-        CopyTable(co.cvPath(), "Types", "Copy2", junk);
+        // Refused: the edge tells it.
+        EXPECT_FALSE(core::TellRefusal([&] { CopyTable(junk, "Types", "Copy2"); }));
+        EXPECT_FALSE(core::TellRefusal([&] { CopyTable(co.folder() + "nofile.mdb", "Types", "Copy2"); }));
+        EXPECT_FALSE(core::TellRefusal([&] { CopyTable(co.cvPath(), "Types", "Copy2", junk); }));
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_FALSE(co.db().TableDefs().Contains("Copy2"));
     }
