@@ -48,6 +48,7 @@
 //           and, once the test has looked at the lock (.checked), saves again (.saved); the server
 //           is stopped again (.down2) and the station ends through Exit.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
 #include "despatch/collect.h"
@@ -178,7 +179,7 @@ int main(int argc, char** argv)
                 s.txtPNTot = QStringLiteral("10.00");
                 s.cboVATCd = QStringLiteral("T0");
                 freetext::CalcFreeTextTotals(*gDB, s);
-                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(*gDB, freetext::LoadedFreeTextSettings(), s, st, false);
+                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(*gDB, freetext::LoadedFreeTextSettings(), s, st, false, core::Tell);
                 if (!out.saved)
                     throw std::runtime_error("a free-text save was refused");
                 std::printf("%d\n", out.ticket);
@@ -251,7 +252,7 @@ int main(int argc, char** argv)
                 st.newCustomer = false;
                 st.newOrder = false;
                 s.txtPDesc = change;
-                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(*gDB, freetext::LoadedFreeTextSettings(), s, st, false);
+                const freetext::FreeTextSaveResult out = freetext::SaveFreeTextOrder(*gDB, freetext::LoadedFreeTextSettings(), s, st, false, core::Tell);
                 if (!out.saved)
                     throw std::runtime_error("the free-text save was refused");
                 saved = out.ticket;

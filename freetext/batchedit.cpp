@@ -115,16 +115,19 @@ QString NotADateMessage(const QString& boxName, const QString& text)
     return QStringLiteral("The %1 date \"%2\" is not a date. Enter it as dd/mm/yyyy.").arg(boxName, text.trimmed());
 }
 
-std::optional<QDate> ReadBatchDate(const QString& text, const QString& boxName)
+core::Notice NotADate(const QString& boxName, const QString& text)
+{
+    return {NotADateMessage(boxName, text), ui::vbExclamation};
+}
+
+std::optional<QDate> ReadBatchDate(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return QDate();
     const auto serial = vb::ParseDate(text);
     // A time alone reads as a fraction of day 0: no date either.
-    if (!serial || (*serial >= 0 && *serial < 1)) {
-        ui::MsgBox(NotADateMessage(boxName, text), ui::vbExclamation);
+    if (!serial || (*serial >= 0 && *serial < 1))
         return std::nullopt;
-    }
     return vb::SerialToDate(*serial);
 }
 

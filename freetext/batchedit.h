@@ -8,6 +8,8 @@
 //   Both         every order of either kind together.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
@@ -44,11 +46,12 @@ void ReadBatchRows(db::Database& d, BatchSelection selection, const QDate& from,
 // then ", " and the postcode.
 QString BatchAddress(const QString& dAdr, const QString& dPc);
 
-// A date box's text read day first. Empty text gives an invalid date and no message; text that is
-// no date gives nullopt after a message naming the box ("start" or "end").
-std::optional<QDate> ReadBatchDate(const QString& text, const QString& boxName);
+// A date box's text read day first. Empty text gives an invalid date; text that is no date gives
+// nullopt, and the form tells NotADate naming the box ("start" or "end").
+std::optional<QDate> ReadBatchDate(const QString& text);
 
-// The message a box holding no date gives.
+// The message a box holding no date gives, and its box.
 QString NotADateMessage(const QString& boxName, const QString& text);
+core::Notice NotADate(const QString& boxName, const QString& text);
 
 } // namespace freetext

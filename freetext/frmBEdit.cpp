@@ -179,13 +179,15 @@ void frmBEdit::LoadBatchGrid()
 {
     if (txtStartDt->text().trimmed().isEmpty() || txtEndDt->text().trimmed().isEmpty())
         return;
-    const auto from = ReadBatchDate(txtStartDt->text(), QStringLiteral("start"));
+    const auto from = ReadBatchDate(txtStartDt->text());
     if (!from) {
+        core::Tell(NotADate(QStringLiteral("start"), txtStartDt->text()));
         txtStartDt->setFocus();
         return;
     }
-    const auto to = ReadBatchDate(txtEndDt->text(), QStringLiteral("end"));
+    const auto to = ReadBatchDate(txtEndDt->text());
     if (!to) {
+        core::Tell(NotADate(QStringLiteral("end"), txtEndDt->text()));
         txtEndDt->setFocus();
         return;
     }

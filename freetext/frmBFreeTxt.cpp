@@ -212,7 +212,8 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
 bool frmBFreeTxt::saveBeforeClose()
 {
     FreeTextScreen s = ReadScreen();
-    const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, false);
+    const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, false, core::Tell);
+    core::Tell(r.refusal);
     if (r.saved) {
         ShowScreen(s);
         setStatusPanel(r.statusPanel);
@@ -572,10 +573,11 @@ void frmBFreeTxt::sstBilling_Click()
 void frmBFreeTxt::printNote(const QString& progress, bool markDelivered, bool markCollected, int32_t ticket, const QString& document)
 {
     lblFieldHelp->setText(progress);
+    // Said before the note is printed, as printing marks the order.
     if (markDelivered)
-        ShowMarkDelColNotice(QStringLiteral("Del"));
+        ui::MsgBox(QStringLiteral("Marking Record as Being Delivered."), ui::vbOKOnly, QStringLiteral("MarkDelCol"));
     if (markCollected)
-        ShowMarkDelColNotice(QStringLiteral("Col"));
+        ui::MsgBox(QStringLiteral("Marking Record as Being Collected."), ui::vbOKOnly, QStringLiteral("MarkDelCol"));
     if (ticket > 0)
         printing::PrintTicket(printing::ProgramPrintPlace(), ticket, document);
 }
@@ -603,7 +605,8 @@ void frmBFreeTxt::cmdB_Click(int index)
         if (customer && (def.save || printing)) {
             lblFieldHelp->setText(QStringLiteral("Saving Details ..."));
             FreeTextScreen s = ReadScreen();
-            const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, def.save && !printing);
+            const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, def.save && !printing, core::Tell);
+            core::Tell(r.refusal);
             // A refused save prints nothing: the notes would be of the order as last stored.
             printsGo = printsGo && r.saved;
             if (r.saved) {
@@ -661,7 +664,7 @@ void frmBFreeTxt::cmdBClear_Click()
     FreeTextScreen s = ReadScreen();
     const ClearOutcome outcome = ClearFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state);
     if (outcome == ClearOutcome::SalesOrder) {
-        ui::MsgBox(SalesOrderTicketMessage(sales::TicketNumberOf(txtBTicket->text())), ui::vbInformation, AppTitle());
+        core::Tell(SalesOrderTicket(sales::TicketNumberOf(txtBTicket->text())));
         return;
     }
     if (outcome == ClearOutcome::Invoiced) {
@@ -792,6 +795,7 @@ void frmBFreeTxt::txtBTicket_LostFocus()
     case TicketEntry::Unchanged:
         return;
     case TicketEntry::SalesOrder:
+        core::Tell(SalesOrderTicket(sales::TicketNumberOf(txtBTicket->text())));
         ShowScreen(s);
         showEmptied();
         return;

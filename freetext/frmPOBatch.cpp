@@ -174,6 +174,7 @@ void frmPOBatch::cmdRun_Click()
     params.endDate = txtEndDt->text();
     params.blanksOnly = chkBlankOnly->isChecked();
     POLoadResult r = LoadPOList(*gDB, gStationID, params);
+    core::Tell(r.refusal);
     if (r.outcome == POLoad::BadStart || r.outcome == POLoad::BadEnd) {
         QLineEdit* box = r.outcome == POLoad::BadStart ? txtStartDt : txtEndDt;
         box->setFocus();

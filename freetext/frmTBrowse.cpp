@@ -274,8 +274,9 @@ std::optional<TicketFilter> frmTBrowse::readFilter()
         std::optional<QDate> read[2];
         QLineEdit* boxes[2] = {txtFrom, txtTo};
         for (int i = 0; i < 2; ++i) {
-            read[i] = ReadBatchDate(boxes[i]->text(), i == 0 ? QStringLiteral("From") : QStringLiteral("To"));
+            read[i] = ReadBatchDate(boxes[i]->text());
             if (!read[i]) {
+                core::Tell(NotADate(i == 0 ? QStringLiteral("From") : QStringLiteral("To"), boxes[i]->text()));
                 boxes[i]->setFocus();
                 boxes[i]->selectAll();
                 return std::nullopt;
@@ -389,7 +390,10 @@ void frmTBrowse::showDetails(const TicketDetails& d)
 void frmTBrowse::pickDate(QLineEdit* box, const QString& boxName)
 {
     // An empty box, or one holding no date (after the message), opens on today.
-    const QDate start = ReadBatchDate(box->text(), boxName).value_or(QDate());
+    const auto read = ReadBatchDate(box->text());
+    if (!read)
+        core::Tell(NotADate(boxName, box->text()));
+    const QDate start = read.value_or(QDate());
     box->setText(frmDtLu::GetDate(shell::MainWindow(), start.isValid() ? start : QDate::currentDate()));
 }
 

@@ -119,7 +119,6 @@ TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeT
     if (so->Eof())
         return TicketEntry::Unchanged;
     if ((*so)["Ty"].toString() == QLatin1String("N")) {
-        ui::MsgBox(SalesOrderTicketMessage(n), ui::vbInformation, AppTitle());
         ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
         return TicketEntry::SalesOrder;
     }

@@ -52,8 +52,8 @@ ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s);
 enum class TicketEntry { Unchanged,
                          SalesOrder,
                          Loaded };
-// The ticket box's order loaded with its ticket number; a skip-hire order is refused with its
-// message and the form emptied; no row changes nothing.
+// The ticket box's order loaded with its ticket number; a skip-hire order is refused (the form
+// tells SalesOrderTicket) and the form emptied; no row changes nothing.
 TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The postcode box left: upper-cased, and unless it is the one looked up last, its map

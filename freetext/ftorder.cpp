@@ -181,7 +181,7 @@ void forgetFormerOrder(db::Recordset& rs)
 }
 
 // The order row the save writes: the one of the ticket on screen, a retired one, or a new one.
-// nullptr after refusing a ticket that holds a skip-hire order.
+// nullptr for a ticket that holds a skip-hire order.
 std::unique_ptr<db::Recordset> orderRow(db::Database& d, const FreeTextScreen& s, bool& existing)
 {
     const int32_t asked = ticketOf(s);
@@ -189,10 +189,8 @@ std::unique_ptr<db::Recordset> orderRow(db::Database& d, const FreeTextScreen& s
     // A retired ticket still in the ticket box is no order any more: the save makes a new one.
     existing = !rs->Eof() && (*rs)["Cleared"].toString().trimmed() != QLatin1String("Y");
     if (existing) {
-        if ((*rs)["Ty"].toString() == QLatin1String("N")) {
-            ui::MsgBox(SalesOrderTicketMessage(asked), ui::vbInformation, AppTitle());
+        if ((*rs)["Ty"].toString() == QLatin1String("N"))
             return nullptr;
-        }
         rs->Edit();
         return rs;
     }
@@ -210,9 +208,9 @@ std::unique_ptr<db::Recordset> orderRow(db::Database& d, const FreeTextScreen& s
 }
 
 // The customer checks before the lock: true to go on saving; isNew says whether the reference
-// has no customer yet.
+// has no customer yet. A customer changed elsewhere is saved over only when ask agrees.
 bool customerMaySave(db::Database& d, const FreeTextSettings& settings, const FreeTextScreen& s, const FreeTextState& st,
-                     bool& isNew)
+                     bool& isNew, const core::Ask& ask, core::Notice& refusal)
 {
     // A cash sale on the house account: the account is never written, so nothing to refuse.
     if (isHouse(settings, s.txtBCustRef)) {
@@ -224,15 +222,15 @@ bool customerMaySave(db::Database& d, const FreeTextSettings& settings, const Fr
     if (!row)
         return true;
     if (st.newCustomer) {
-        ui::MsgBox(QStringLiteral("Customer reference already exists, please select a different reference !"), ui::vbExclamation,
-                   AppTitle());
+        refusal = {QStringLiteral("Customer reference already exists, please select a different reference !"), ui::vbExclamation,
+                   AppTitle()};
         return false;
     }
     // Any change of the stamp since the load is another station's save.
     if ((*row)["Upd"].toString() == s.txtBUpd)
         return true;
-    return ui::MsgBox(QStringLiteral("Customer has been modified by another user, Continue and save ?"),
-                      ui::vbYesNo | ui::vbExclamation, AppTitle())
+    return ask({QStringLiteral("Customer has been modified by another user, Continue and save ?"), ui::vbYesNo | ui::vbExclamation,
+                AppTitle()})
         == ui::vbYes;
 }
 
@@ -450,12 +448,12 @@ void SaveFreeTextItem(db::Database& d, const FreeTextScreen& s)
 }
 
 FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& screen,
-                                     FreeTextState& state, bool clearAfter)
+                                     FreeTextState& state, bool clearAfter, const core::Ask& ask)
 {
     ui::WaitCursor wait;
     FreeTextSaveResult out;
     bool isNew = false;
-    if (!customerMaySave(d, settings, screen, state, isNew))
+    if (!customerMaySave(d, settings, screen, state, isNew, ask, out.refusal))
         return out;
 
     // The work is done on copies: a save that fails or is refused leaves the form as it was.
@@ -472,10 +470,11 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
         if (saved)
             tx.Commit();
     }
+    if (refusal == Refusal::SalesOrder)
+        out.refusal = SalesOrderTicket(ticketOf(screen));
     if (refusal == Refusal::Changed) {
         const int32_t ticket = ticketOf(screen);
-        if (ui::MsgBox(ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(ticket)), ui::vbYesNo | ui::vbExclamation,
-                       AppTitle())
+        if (ask({ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(ticket)), ui::vbYesNo | ui::vbExclamation, AppTitle()})
             == ui::vbYes) {
             auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
             if (!rs->Eof()) {
@@ -680,11 +679,9 @@ QString SalesOrderTicketMessage(int32_t ticket)
     return QStringLiteral("Ticket %1 is Sales Order, please use the Sales Order option from the 'Windows' Menu.").arg(ticket);
 }
 
-void ShowMarkDelColNotice(const QString& which)
+core::Notice SalesOrderTicket(int32_t ticket)
 {
-    ui::MsgBox(which == QLatin1String("Del") ? QStringLiteral("Marking Record as Being Delivered.")
-                                             : QStringLiteral("Marking Record as Being Collected."),
-               ui::vbOKOnly, QStringLiteral("MarkDelCol"));
+    return {SalesOrderTicketMessage(ticket), ui::vbInformation, AppTitle()};
 }
 
 const core::RecordColumns<FreeTextScreen>& FreeTextColumns()

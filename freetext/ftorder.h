@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/dates.h"
+#include "core/notice.h"
 #include "core/records.h"
 #include "customers/mapref.h"
 
@@ -141,7 +142,8 @@ StatusPicture CollectionPicture();
 // ---- The order ---------------------------------------------------------------------------------
 
 struct FreeTextSaveResult {
-    bool saved = false; // false: refused (its message shown), nothing written
+    bool saved = false; // false: refused, nothing written
+    core::Notice refusal; // what the form tells of a refusal it was not asked about
     bool reloaded = false; // refused as changed by another station; the stored order now on screen
     int32_t ticket = 0;
     QString statusPanel; // "SO: <ticket>"
@@ -153,14 +155,14 @@ struct FreeTextSaveResult {
 // default non-account reference is the house account of cash sales: never refused as taken and
 // never overwritten with a buyer's details. Refusals (a taken reference for a new customer, a
 // customer changed meanwhile and not confirmed, a ticket that holds a skip-hire order, an order
-// another station changed since it was loaded, with the offer to load it again) are asked or
-// said through the modal seam and write nothing. The customers' balances move by what the
+// another station changed since it was loaded, with the offer to load it again) write nothing:
+// the form's ask puts the questions, and the refusals are returned for the form to tell. The customers' balances move by what the
 // order owes as stored after less before (the former customer's back when it changed); a skip
 // whose order's status crosses the yard boundary is moved once. On success the screen shows the
 // ticket used, the state describes the stored row and the customer counts as loaded; with
 // clearAfter the form is then emptied.
 FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
-                                     bool clearAfter);
+                                     bool clearAfter, const core::Ask& ask);
 
 // Copies the form into the current row of an So recordset being edited or added (not stored).
 void GatherFreeTextOrder(db::Database& d, const FreeTextScreen& s, db::Recordset& so);
@@ -205,11 +207,8 @@ enum class ClearOutcome { Cleared,
 ClearOutcome ClearFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The answer to a ticket that holds a skip-hire order ("Ty" "N"): the free-text form neither
-// loads nor saves one.
+// loads nor saves one. The message, and its box.
 QString SalesOrderTicketMessage(int32_t ticket);
-
-// The message shown before a note is printed when printing marks orders delivered ("Del") or
-// collected ("Col").
-void ShowMarkDelColNotice(const QString& which);
+core::Notice SalesOrderTicket(int32_t ticket);
 
 } // namespace freetext

@@ -65,12 +65,11 @@ QString POSiteKey(const QString& postCode, const QString& address)
     return StripChars(postCode + address.left(10), QStringLiteral(" "), QStringLiteral("U"));
 }
 
-std::optional<double> ReadPODate(const QString& boxName, const QString& text)
+std::optional<double> ReadPODate(const QString& text)
 {
     // A time alone reads as a fraction of day 0: no date either.
     if (const auto serial = vb::ParseDate(text.trimmed()); serial && !text.trimmed().isEmpty() && !(*serial >= 0 && *serial < 1))
         return std::floor(*serial);
-    ui::MsgBox(NotADateMessage(boxName, text), ui::vbExclamation);
     return std::nullopt;
 }
 
@@ -103,14 +102,16 @@ std::vector<POLine> ListPOOrders(db::Database& d, const QString& custRef, double
 POLoadResult LoadPOList(db::Database& d, const QString& station, const POBatchParams& params)
 {
     POLoadResult r;
-    const auto start = ReadPODate(QStringLiteral("start"), params.startDate);
+    const auto start = ReadPODate(params.startDate);
     if (!start) {
         r.outcome = POLoad::BadStart;
+        r.refusal = NotADate(QStringLiteral("start"), params.startDate);
         return r;
     }
-    const auto end = ReadPODate(QStringLiteral("end"), params.endDate);
+    const auto end = ReadPODate(params.endDate);
     if (!end) {
         r.outcome = POLoad::BadEnd;
+        r.refusal = NotADate(QStringLiteral("end"), params.endDate);
         return r;
     }
     StorePOBatchParams(d, station, params);
@@ -118,8 +119,8 @@ POLoadResult LoadPOList(db::Database& d, const QString& station, const POBatchPa
     if (int(r.lines.size()) > kMaxPOLines) {
         r.lines.clear();
         r.outcome = POLoad::TooMany;
-        ui::MsgBox(QStringLiteral("More than %1 orders match: please choose a shorter date range.").arg(kMaxPOLines),
-                   ui::vbExclamation);
+        r.refusal = {QStringLiteral("More than %1 orders match: please choose a shorter date range.").arg(kMaxPOLines),
+                     ui::vbExclamation};
     }
     return r;
 }

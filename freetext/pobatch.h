@@ -4,6 +4,8 @@
 // station they are given; frmPOBatch shows them.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -48,9 +50,9 @@ inline constexpr int kMaxPOLines = 32766;
 // blanks removed, upper-cased. Orders with equal keys are at the same site.
 QString POSiteKey(const QString& postCode, const QString& address);
 
-// A date box's text as the serial of its day; nullopt, after the batch forms' message naming the
-// box ("start" or "end"), when the text is no date (an empty box, 31/02/2026, a time, letters).
-std::optional<double> ReadPODate(const QString& boxName, const QString& text);
+// A date box's text as the serial of its day; nullopt when the text is no date (an empty box,
+// 31/02/2026, a time, letters).
+std::optional<double> ReadPODate(const QString& text);
 
 // The customer's orders dated start..end (serials of days, both included) by site (postcode, then
 // address) and ticket, at most limit of them; blanksOnly keeps those without PO text. The
@@ -62,10 +64,11 @@ enum class POLoad { Loaded, BadStart, BadEnd, TooMany };
 struct POLoadResult {
     POLoad outcome = POLoad::Loaded;
     std::vector<POLine> lines;
+    core::Notice refusal; // what the form tells when the list is not loaded
 };
-// Loading the list: both dates are checked first (a bad one gives its message and nothing else
-// happens); then the parameters are stored for the station and the orders listed. More than
-// kMaxPOLines orders are refused with a message and list nothing.
+// Loading the list: both dates are checked first (a bad one is refused naming its box, "start" or
+// "end", and nothing else happens); then the parameters are stored for the station and the
+// orders listed. More than kMaxPOLines orders are refused and list nothing.
 POLoadResult LoadPOList(db::Database& d, const QString& station, const POBatchParams& params);
 
 // Puts text into line row's PO details and fills it down over the lines that follow while they

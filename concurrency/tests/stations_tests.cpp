@@ -1,5 +1,6 @@
 // Eight stations saving into one company at once, each a process of its own with its own
 // connection, lose nothing.
+#include "core/formhelpers.h"
 #include "core/compact.h"
 #include "core/globals.h"
 #include "db/busy.h"
@@ -519,14 +520,14 @@ TEST_P(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredReco
              freetext::CalcFreeTextTotals(db(), fs);
              fst.newCustomer = false;
              ui::ScriptedModals none;
-             return freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false).ticket;
+             return freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false, core::Tell).ticket;
          },
          [&](int answer) {
              fs.txtPDesc = QStringLiteral("Gravel");
              ui::ScriptedModals m;
              if (answer != 0)
                  m.expectMsg(question, answer, QStringLiteral("Corvane"));
-             const bool saved = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false).saved;
+             const bool saved = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false, core::Tell).saved;
              EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
              return saved;
          },

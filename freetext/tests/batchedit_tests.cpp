@@ -270,11 +270,9 @@ TEST_P(BatchEditTestBoth, DateBoxesAreReadDayFirstAndNonDatesGiveAMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ui::ScriptedModals modals;
-        if (c.refused)
-            modals.expectMsg(NotADateMessage(QStringLiteral("start"), QString::fromLatin1(c.text)));
-        const auto date = ReadBatchDate(QString::fromLatin1(c.text), QStringLiteral("start"));
-        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        ui::ScriptedModals none; // the form tells, not the routine
+        const auto date = ReadBatchDate(QString::fromLatin1(c.text));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
         ASSERT_EQ(date.has_value(), !c.refused);
         if (date) {
             EXPECT_EQ(*date, c.date);
@@ -282,6 +280,7 @@ TEST_P(BatchEditTestBoth, DateBoxesAreReadDayFirstAndNonDatesGiveAMessage)
     }
     EXPECT_EQ(NotADateMessage(QStringLiteral("end"), QStringLiteral(" 31/02/2026 ")),
               "The end date \"31/02/2026\" is not a date. Enter it as dd/mm/yyyy.");
+    EXPECT_TRUE(NotADate(QStringLiteral("end"), QStringLiteral("x")) == (core::Notice{NotADateMessage(QStringLiteral("end"), QStringLiteral("x")), ui::vbExclamation}));
 }
 
 TEST_P(BatchEditTestBoth, FormListsEachSelectionAndEmptiesOnANewEmptyRange)

@@ -3,6 +3,7 @@
 // add stored orders.
 #pragma once
 
+#include "core/formhelpers.h"
 #include "freetext/ftorder.h"
 #include "sales/tests/orders_fixture.h"
 #include "ui/scripted.h"
@@ -36,7 +37,7 @@ protected:
     int32_t save(freetext::FreeTextScreen& s, freetext::FreeTextState& st, bool clearAfter = false)
     {
         ui::ScriptedModals none;
-        const auto r = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, clearAfter);
+        const auto r = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, clearAfter, core::Tell);
         EXPECT_TRUE(r.saved);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         return r.ticket;

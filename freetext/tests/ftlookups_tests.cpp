@@ -4,6 +4,7 @@
 #include "freetext/ftlookups.h"
 #include "freetext/tests/freetext_fixture.h"
 
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "customers/mapref.h"
 #include "testsupport/backends.h"
@@ -196,6 +197,7 @@ TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
     modals.expectMsg(QStringLiteral("Ticket %1 is Sales Order, please use the Sales Order option from the 'Windows' Menu.").arg(skip),
                      ui::vbOK, QStringLiteral("Corvane"));
     EXPECT_EQ(EnterTicket(db(), LoadedFreeTextSettings(), s, st), TicketEntry::SalesOrder);
+    core::Tell(SalesOrderTicket(skip)); // as the form does
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(s.txtBTicket, "");
     EXPECT_EQ(s.txtBContactName, "");

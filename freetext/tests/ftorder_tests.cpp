@@ -2,6 +2,7 @@
 // (credit and cash) and saved, the status pictures, the order saved into its own, a retired or a
 // new row with its one "F" line, the balance, the refusals, the load, the totals, the clearing of
 // sections and the retiring of an order.
+#include "core/formhelpers.h"
 #include "freetext/ftlookups.h"
 #include "freetext/tests/freetext_fixture.h"
 
@@ -203,7 +204,7 @@ TEST_P(FreeTextTestBoth, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCusto
     s.txtBSkip = QStringLiteral("6yd");
     FreeTextState st;
     ui::ScriptedModals none;
-    const FreeTextSaveResult r = SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false);
+    const FreeTextSaveResult r = SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false, core::Tell);
     ASSERT_TRUE(r.saved);
     EXPECT_EQ(r.notice, "Saved!");
     EXPECT_EQ(r.statusPanel, QStringLiteral("SO: %1").arg(r.ticket));
@@ -418,7 +419,9 @@ TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
         const FreeTextScreen before = s;
         ui::ScriptedModals modals;
         modals.expectMsg(QString::fromLatin1(c.message), c.answer, QStringLiteral("Corvane"));
-        EXPECT_FALSE(SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, true).saved) << c.name;
+        const FreeTextSaveResult r = SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, true, core::Tell);
+        core::Tell(r.refusal); // as the form does
+        EXPECT_FALSE(r.saved) << c.name;
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << c.name << modals.report().toStdString();
         EXPECT_EQ(s, before) << c.name;
         EXPECT_EQ(count("So"), orders) << c.name;
@@ -435,7 +438,7 @@ TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
     st.newCustomer = false;
     ui::ScriptedModals yes;
     yes.expectMsg(QStringLiteral("Customer has been modified by another user"), ui::vbYes);
-    EXPECT_TRUE(SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false).saved);
+    EXPECT_TRUE(SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false, core::Tell).saved);
     EXPECT_EQ(text("SELECT BContact FROM Customers WHERE CuRef = 'ACME01'"), "Peter Shaw");
     EXPECT_EQ(balance("ACME01"), 120.0);
 }
@@ -452,7 +455,7 @@ TEST_P(FreeTextTestBoth, TheSaveWaitsForTheLockAnotherStationHolds)
         // order is saved.
         modals.expectMsg(QStringLiteral("Waiting for a Lock Release from Station 'STN9'"), ui::vbNo);
         modals.expectMsg(QStringLiteral("Clear Lock Anyway ?"), ui::vbYes);
-        EXPECT_TRUE(SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false).saved);
+        EXPECT_TRUE(SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false, core::Tell).saved);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
     core::SetSystemLockQuestionDelay(0);
@@ -603,7 +606,7 @@ TEST_P(FreeTextTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
     FreeTextSaveResult saved;
     {
         ui::ScriptedModals none;
-        saved = SaveFreeTextOrder(d, settings, s, st, false);
+        saved = SaveFreeTextOrder(d, settings, s, st, false, core::Tell);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     ASSERT_TRUE(saved.saved);

@@ -4,6 +4,7 @@
 #include "freetext/pobatch.h"
 #include "freetext/tests/pobatch_fixture.h"
 
+#include "core/formhelpers.h"
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "ui/scripted.h"
@@ -185,6 +186,7 @@ TEST_P(POBatchTestBoth, ADateThatIsNoDateGivesAMessageAndLoadsNothing)
         const POLoadResult r =
             LoadPOList(db(), core::gStationID,
                        {QStringLiteral("ACME"), QString::fromUtf8(c.start), QString::fromUtf8(c.end), false});
+        core::Tell(r.refusal); // as the form does
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_TRUE(r.lines.empty());
@@ -216,6 +218,7 @@ TEST_P(POBatchTestBoth, AListLongerThanTheFormHoldsIsRefusedWithAMessage)
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("More than 32766 orders match: please choose a shorter date range."));
     const POLoadResult r = LoadPOList(db(), core::gStationID, big);
+    core::Tell(r.refusal); // as the form does
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(r.outcome, POLoad::TooMany);
     EXPECT_TRUE(r.lines.empty());

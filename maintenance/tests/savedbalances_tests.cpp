@@ -1,5 +1,6 @@
 // The balances the order saves keep as they go equal what Re-calculate Balances works out from
 // the stored orders: free-text orders and weighbridge entries, paid, unpaid and moved.
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "db/db.h"
 #include "freetext/ftorder.h"
@@ -65,12 +66,12 @@ TEST_P(SavedBalancesTestBoth, TheSavesKeepTheBalancesReCalculateBalancesWorksOut
     freetext::FreeTextState st;
     st.newCustomer = false;
     ui::ScriptedModals none;
-    freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false);
+    freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false, core::Tell);
     freetext::FreeTextScreen cash = s;
     cash.txtBTicket.clear();
     cash.txtBCustRef = QStringLiteral("HOUSE");
     freetext::FreeTextState cashState;
-    freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), cash, cashState, false); // a cash sale left unpaid
+    freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), cash, cashState, false, core::Tell); // a cash sale left unpaid
 
     weighbridge::WBEntry e;
     e.cboCuRef = QStringLiteral("ACME01");

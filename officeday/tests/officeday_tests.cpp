@@ -4,6 +4,7 @@
 // a retired ticket. After every step the figures kept in two places must agree with what the
 // stored rows imply: every customer's balance with Tools > Re-calculate Balances, every skip
 // type's yard and road counts with Re-count Skips, invoices with their orders and lines.
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
 #include "customers/custdata.h"
@@ -308,7 +309,7 @@ TEST_P(OfficeDayBoth, EveryFigureAgreesWithTheRowsAfterEveryStep)
         freetext::SetFreeTextPaid(s, true);
         freetext::FreeTextState st;
         ui::ScriptedModals none;
-        const auto r = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false);
+        const auto r = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false, core::Tell);
         EXPECT_TRUE(r.saved);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         cashSale = r.ticket;
@@ -737,7 +738,7 @@ TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
         freetext::CalcFreeTextTotals(db(), s);
         freetext::FreeTextState st;
         ui::ScriptedModals none;
-        cashSale = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false).ticket;
+        cashSale = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false, core::Tell).ticket;
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     ASSERT_GT(cashSale, 0);
@@ -1109,7 +1110,7 @@ TEST_P(MoneyTakenBoth, EveryPaymentPathLeavesOnePaidState)
              freetext::FreeTextState st;
              st.newCustomer = false; // the account customer found by its reference
              ui::ScriptedModals none;
-             const auto r = freetext::SaveFreeTextOrder(t.db(), freetext::LoadedFreeTextSettings(), s, st, false);
+             const auto r = freetext::SaveFreeTextOrder(t.db(), freetext::LoadedFreeTextSettings(), s, st, false, core::Tell);
              EXPECT_TRUE(r.saved);
              EXPECT_TRUE(none.ok()) << none.report().toStdString();
              return r.ticket;

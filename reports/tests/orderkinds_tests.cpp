@@ -1,5 +1,6 @@
 // Orders the free-text form and the weighbridge entry save, on the reports that list the orders
 // of a day: each where its day puts it, with its value and its payment.
+#include "core/formhelpers.h"
 #include "freetext/ftorder.h"
 #include "refdata/vat.h"
 #include "reports/daybook.h"
@@ -41,7 +42,7 @@ TEST_P(OrderKindsTestBoth, AFreeTextSaleAndAWeighbridgeEntryAreOnTheListsOfTheir
     freetext::SetFreeTextPaid(s, true);
     freetext::FreeTextState st;
     ui::ScriptedModals none;
-    const int32_t sale = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false).ticket;
+    const int32_t sale = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), s, st, false, core::Tell).ticket;
     ASSERT_GT(sale, 0);
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
 
