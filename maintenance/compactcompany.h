@@ -4,7 +4,7 @@
 
 namespace maintenance {
 
-// Closes gDB, runs DBCompact on gDBFile asking first and reporting success ("error" when it
+// The command (commands.cpp): closes gDB, runs DBCompact on gDBFile asking first and reporting success ("error" when it
 // finds no database), and opens gDBFile again, whatever happened. DBCompact itself refuses to
 // run while other stations are logged on.
 void CompactCompanyDB();

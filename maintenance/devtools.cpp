@@ -19,12 +19,10 @@ using namespace core;
 
 namespace maintenance {
 
-void SetAllowZeroLength()
+void AllowZeroLengthTexts(db::Database& d)
 {
-    if (ui::MsgBox(QStringLiteral("Set Text Field Lengths to Allow Zero Length ?"), ui::vbOKCancel) != ui::vbOK)
-        return;
-    db::Transaction tx(gDB);
-    for (auto& td : gDB->TableDefs()) {
+    db::Transaction tx(d);
+    for (auto& td : d.TableDefs()) {
         if (td->Name().toUpper().startsWith(QStringLiteral("MSYS")) || !td->Connect().isEmpty())
             continue;
         db::Fields& fields = td->Fields();
@@ -61,26 +59,28 @@ QStringList stationsOn(const QString& file)
 
 } // namespace
 
-void CopyLiveToDemo()
+core::Notice LiveDataCopied()
+{
+    return {QStringLiteral("Live data successfully copied to the Demo Company"), ui::vbInformation | ui::vbOKOnly, AppTitle()};
+}
+
+bool CopyLiveDataToDemo(const core::Ask& agree)
 {
     const QString demo = AddBackslash(gDataLocation) + QStringLiteral("cv.mdb");
-    if (canonical(demo) == canonical(gDBFile)) {
-        ui::MsgBox(QStringLiteral("The Demo Company is the company open now: there is nothing to copy."),
-                   ui::vbInformation | ui::vbOKOnly, AppTitle());
-        return;
-    }
+    if (canonical(demo) == canonical(gDBFile))
+        throw core::Refused({QStringLiteral("The Demo Company is the company open now: there is nothing to copy."),
+                             ui::vbInformation | ui::vbOKOnly, AppTitle()});
     if (FileExists(demo)) {
         const QStringList others = stationsOn(sys::NativePath(demo));
-        if (!others.isEmpty()) {
-            ui::MsgBox(QStringLiteral("The Demo Company is in use on %1. Close it there and try again.")
-                           .arg(others.join(QStringLiteral(", "))),
-                       ui::vbExclamation | ui::vbOKOnly, AppTitle());
-            return;
-        }
+        if (!others.isEmpty())
+            throw core::Refused({QStringLiteral("The Demo Company is in use on %1. Close it there and try again.")
+                                     .arg(others.join(QStringLiteral(", "))),
+                                 ui::vbExclamation | ui::vbOKOnly, AppTitle()});
     }
-    if (ui::MsgBox(QStringLiteral("Replace the Demo Company's data with a copy of the live data?"),
-                   ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, AppTitle()) != ui::vbYes)
-        return;
+    if (agree({QStringLiteral("Replace the Demo Company's data with a copy of the live data?"),
+               ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, AppTitle()})
+        != ui::vbYes)
+        return false;
 
     ui::WaitCursor wait;
     const QString live = sys::NativePath(gDBFile);
@@ -141,8 +141,7 @@ void CopyLiveToDemo()
     }
     wait.restore();
     gDB = db::Database::Open(gDBFile);
-    ui::MsgBox(QStringLiteral("Live data successfully copied to the Demo Company"), ui::vbInformation | ui::vbOKOnly,
-               AppTitle());
+    return true;
 }
 
 } // namespace maintenance

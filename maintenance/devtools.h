@@ -3,18 +3,32 @@
 // demonstration company's.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QString>
+
+namespace db {
+class Database;
+}
 
 namespace maintenance {
 
-// Dev > Set Allow Zero Lengths: asks, then lets every text and memo field of the company
-// database's own tables (not the MSys catalogue, not links) hold "".
-void SetAllowZeroLength();
+// Lets every text and memo field of the database's own tables (not the MSys catalogue, not
+// links) hold "", in one transaction.
+void AllowZeroLengthTexts(db::Database& d);
 
-// Tools > Copy Live Data to Demo Co: after the user agrees, the open company's cv.mdb replaces
-// the demonstration company's (the data location's cv.mdb), whose company name then begins with
-// "Demo". Never copies onto the open company itself, nor onto a demonstration company another
-// station has open.
+// The open company's cv.mdb replaces the demonstration company's (the data location's cv.mdb),
+// whose company name then begins with "Demo". Refused, with nothing changed, when the
+// demonstration company is the open one or another station has it open; then agree is asked,
+// and an answer other than Yes leaves it (false).
+bool CopyLiveDataToDemo(const core::Ask& agree);
+// What the command tells after the copy.
+core::Notice LiveDataCopied();
+
+// The commands (commands.cpp), asking and telling in boxes around the routines above.
+// Dev > Set Allow Zero Lengths: asks, then AllowZeroLengthTexts on the company database.
+void SetAllowZeroLength();
+// Tools > Copy Live Data to Demo Co.
 void CopyLiveToDemo();
 
 } // namespace maintenance

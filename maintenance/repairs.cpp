@@ -42,10 +42,10 @@ QList<int32_t> deletable(db::Database& d, const QString& sql)
     return out;
 }
 
-// Deletes the customers after the user agrees; how many went.
-int deleteAfterAsking(db::Database& d, const QList<int32_t>& nos, const QString& question)
+// Deletes the customers when agree answers Yes; how many went.
+int deleteAfterAsking(db::Database& d, const QList<int32_t>& nos, const QString& question, const core::Ask& agree)
 {
-    if (nos.isEmpty() || ui::MsgBox(question.arg(nos.size()), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, AppTitle()) != ui::vbYes)
+    if (nos.isEmpty() || agree({question.arg(nos.size()), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, AppTitle()}) != ui::vbYes)
         return 0;
     int n = 0;
     db::Transaction tx(d);
@@ -81,7 +81,7 @@ bool HasOrders(db::Database& d, int32_t customersNo, const QString& cuRef)
            d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustRef = ?"), {cuRef, cuRef}).toLong() > 0;
 }
 
-void DeleteDuplicateCustomers(db::Database& d)
+int DeleteDuplicateCustomers(db::Database& d, const core::Ask& agree)
 {
     QList<int32_t> dups;
     {
@@ -98,10 +98,15 @@ void DeleteDuplicateCustomers(db::Database& d)
             }
         }
     }
-    const int n = deleteAfterAsking(d, dups, QStringLiteral("%1 customer(s) repeat another customer's billing address and "
-                                                            "have no orders. Delete them?"));
-    ui::MsgBox(QStringLiteral("%1 duplicate Address(es) deleted from Customers").arg(n), ui::vbInformation | ui::vbOKOnly,
-               AppTitle());
+    return deleteAfterAsking(d, dups,
+                             QStringLiteral("%1 customer(s) repeat another customer's billing address and "
+                                            "have no orders. Delete them?"),
+                             agree);
+}
+
+core::Notice DuplicatesDeleted(int n)
+{
+    return {QStringLiteral("%1 duplicate Address(es) deleted from Customers").arg(n), ui::vbInformation | ui::vbOKOnly, AppTitle()};
 }
 
 HouseOrderCounts LinkHouseOrders(db::Database& d, const QString& houseAccount)
@@ -158,18 +163,21 @@ HouseOrderCounts LinkHouseOrders(db::Database& d, const QString& houseAccount)
     return c;
 }
 
-void FixCustomers(db::Database& d, const QString& houseAccount)
+CustomerRepair RepairCustomers(db::Database& d, const QString& houseAccount, const core::Ask& agree)
 {
-    const int gone = deleteAfterAsking(
-        d, deletable(d, QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE BAdr = '' OR BAdr Is Null")),
-        QStringLiteral("%1 customer(s) have no billing address and no orders. Delete them?"));
-    Q_UNUSED(gone);
-    DeleteDuplicateCustomers(d);
+    CustomerRepair r;
+    deleteAfterAsking(d, deletable(d, QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE BAdr = '' OR BAdr Is Null")),
+                      QStringLiteral("%1 customer(s) have no billing address and no orders. Delete them?"), agree);
+    r.duplicatesDeleted = DeleteDuplicateCustomers(d, agree);
     repairApostrophes(d, QStringLiteral("SO"), QStringLiteral("SoNo"));
     repairApostrophes(d, QStringLiteral("Customers"), QStringLiteral("CustomersNo"));
-    const HouseOrderCounts c = LinkHouseOrders(d, houseAccount);
-    ui::MsgBox(QStringLiteral("Procedure completed with %1 errors.").arg(c.errors), ui::vbInformation | ui::vbOKOnly,
-               AppTitle());
+    r.house = LinkHouseOrders(d, houseAccount);
+    return r;
+}
+
+core::Notice CustomerRepairDone(const CustomerRepair& r)
+{
+    return {QStringLiteral("Procedure completed with %1 errors.").arg(r.house.errors), ui::vbInformation | ui::vbOKOnly, AppTitle()};
 }
 
 void FixOrderCustRefs(db::Database& d)

@@ -7,6 +7,8 @@
 // number. Each works in the company database it is given.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -23,13 +25,23 @@ struct HouseOrderCounts {
     int errors = 0;
 };
 
-// houseAccount is the reference a linked customer's CustomerRef is set to (the house account).
+struct CustomerRepair {
+    int duplicatesDeleted = 0;
+    HouseOrderCounts house;
+};
+// The repair: agree is asked before each deletion. houseAccount is the reference a linked
+// customer's CustomerRef is set to (the house account).
+CustomerRepair RepairCustomers(db::Database& d, const QString& houseAccount, const core::Ask& agree);
+// What the command tells after it: how many duplicates went, then the errors.
+core::Notice DuplicatesDeleted(int n);
+core::Notice CustomerRepairDone(const CustomerRepair& r);
+// The command (commands.cpp): RepairCustomers asking in boxes, then telling both.
 void FixCustomers(db::Database& d, const QString& houseAccount);
 // The step that links the "H_" orders; each order's change in one transaction.
 HouseOrderCounts LinkHouseOrders(db::Database& d, const QString& houseAccount);
 // Deletes the customers whose billing address (compared without case) repeats another's and
-// that have no orders, after asking; reports how many went.
-void DeleteDuplicateCustomers(db::Database& d);
+// that have no orders, when agree answers Yes; how many went.
+int DeleteDuplicateCustomers(db::Database& d, const core::Ask& agree);
 // In one transaction.
 void FixOrderCustRefs(db::Database& d);
 

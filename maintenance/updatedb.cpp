@@ -108,7 +108,7 @@ QString UpdateSafetyCopyName(const QString& dataDir)
            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".mdb");
 }
 
-void UpdateDatabase()
+core::Notice UpdateCompanyDatabase()
 {
     const QString logPath = ProgramFolder() + QStringLiteral("db_update.log");
     QString log;
@@ -125,26 +125,18 @@ void UpdateDatabase()
     auto notFound = [&](const QString& m) {
         line(stamp() + QLatin1Char(' ') + m);
         saveLog();
-        ui::MsgBox(m, ui::vbExclamation | ui::vbOKOnly, kTitle);
+        return core::Notice{m, ui::vbExclamation | ui::vbOKOnly, kTitle};
     };
-    if (!onServer && !FileExists(targetPath)) {
-        notFound(QStringLiteral("Fatal Error: %1 NOT Found.").arg(targetPath));
-        return;
-    }
-    if (!FileExists(sourcePath)) {
-        const QString m = QStringLiteral("Fatal Error: Update Source, %1 NOT Found.").arg(sourcePath);
-        line(stamp() + QLatin1Char(' ') + m);
-        saveLog();
-        ui::MsgBox(m, ui::vbExclamation | ui::vbOKOnly, kTitle);
-        return;
-    }
+    if (!onServer && !FileExists(targetPath))
+        return notFound(QStringLiteral("Fatal Error: %1 NOT Found.").arg(targetPath));
+    if (!FileExists(sourcePath))
+        return notFound(QStringLiteral("Fatal Error: Update Source, %1 NOT Found.").arg(sourcePath));
     std::shared_ptr<db::Database> target;
     if (onServer) {
         try {
             target = db::Database::Open(targetPath);
         } catch (const db::DbError& e) {
-            notFound(QStringLiteral("Fatal Error: %1 NOT Found. (%2)").arg(targetPath, e.message()));
-            return;
+            return notFound(QStringLiteral("Fatal Error: %1 NOT Found. (%2)").arg(targetPath, e.message()));
         }
     } else {
         target = db::Database::Open(sys::NativePath(targetPath));
@@ -253,11 +245,12 @@ void UpdateDatabase()
     if (!copy.isEmpty())
         line(stamp() + QStringLiteral(" Fields holding data were deleted; the database as it was is in ") + copy);
     saveLog();
-    if (deletedData)
-        ui::MsgBox(QStringLiteral("Fields that held data have been deleted from %1.\n\nA copy of the database as it "
-                                  "was before the update is in %2.")
-                       .arg(targetPath, copy),
-                   ui::vbInformation | ui::vbOKOnly, kTitle);
+    if (!deletedData)
+        return {};
+    return {QStringLiteral("Fields that held data have been deleted from %1.\n\nA copy of the database as it "
+                           "was before the update is in %2.")
+                .arg(targetPath, copy),
+            ui::vbInformation | ui::vbOKOnly, kTitle};
 }
 
 } // namespace maintenance

@@ -8,6 +8,8 @@
 // of cv.mdb as it was is made in the company data folder, and the user is told where it is.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QString>
 
 namespace db {
@@ -19,7 +21,11 @@ namespace maintenance {
 // A field's Jet type as DDL text: "LONG", "TEXT(50)" ...
 QString JetTypeText(const db::Field& f);
 
-// The caller has closed gDB. The changes are made in one transaction.
+// The caller has closed gDB. The changes are made in one transaction. What the command tells:
+// a company or update database not found (nothing changed), or where the copy kept before fields
+// holding data were deleted is; else nothing.
+core::Notice UpdateCompanyDatabase();
+// The command (commands.cpp): the update, then its notice told.
 void UpdateDatabase();
 
 // The name of the copy made before fields holding data are deleted:
