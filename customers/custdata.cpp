@@ -8,8 +8,6 @@
 #include "core/text.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
-#include "sys/system.h"
-#include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <QCryptographicHash>
@@ -757,17 +755,6 @@ QString MapRouteUrl(const QString& address)
         return gIniMapURL + QStringLiteral("&saddr=") + encode(gBasePC.trimmed()) + QStringLiteral("&daddr=") + encode(address) +
                QStringLiteral("&z=") + zoom;
     return gIniMapURL + QStringLiteral("&q=") + encode(address) + QStringLiteral("&z=") + zoom;
-}
-
-void ShowMapRoute(const QString& address)
-{
-    // Without a base the link would be a bare query no browser can open.
-    if (gIniMapURL.trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("No web map address is set (MapURL in the General section of corvane.ini) !"),
-                   ui::vbExclamation, QStringLiteral("Map"));
-        return;
-    }
-    sys::OpenUrl(MapRouteUrl(address));
 }
 
 } // namespace customers

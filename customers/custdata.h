@@ -248,7 +248,8 @@ QString MapAddress(const QString& postcode, const std::array<QString, 3>& lines)
 // setting "Y", "&saddr=<base postcode>&daddr=<address>&z=<zoom>"; in the address spaces become
 // "+" and commas "%2c", and anything else that would end the parameter is escaped.
 QString MapRouteUrl(const QString& address);
-// Opens MapRouteUrl in the default browser; without a web map address it says so instead.
+// The forms' Map buttons (commands.cpp): opens MapRouteUrl in the default browser; without a web
+// map address it says so instead.
 void ShowMapRoute(const QString& address);
 
 } // namespace customers

@@ -1,6 +1,7 @@
 #include "despatch/diary.h"
 
 #include "core/globals.h"
+#include "core/notice.h"
 #include "db/db.h"
 #include "db/transaction.h"
 #include "despatch/joblist.h"
@@ -208,11 +209,9 @@ bool Build(const ReportPlace& place, DiaryKind kind, const QDate& todayIn)
     misc->Close();
     ui::DoEvents();
 
-    if (types.empty()) {
-        ui::MsgBox(QStringLiteral("No Skip Details Defined !\r\n\r\nSelect Skip Types from Settings Menu."),
-                   ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Skips Hired Out"));
-        return false;
-    }
+    if (types.empty())
+        throw core::Refused({QStringLiteral("No Skip Details Defined !\r\n\r\nSelect Skip Types from Settings Menu."),
+                             ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Skips Hired Out")});
     return anyOrder;
 }
 

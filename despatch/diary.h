@@ -49,12 +49,13 @@ void EnsureDiaryTemplate(db::Database& company);
 // the place's company: deliveries of Ordered orders and collections of
 // orders not yet past Delivered, from kDiaryFirstDay to kDiaryLastDay days around today. True
 // when any live order (not Collected) was read, whether or not one falls in the window; false
-// with only the stock rows, or after the "No Skip Details Defined !" warning when there is no
-// skip type (the table then stays empty). today: the day counted from (the current date when
-// not valid).
+// with only the stock rows. Without any skip type the table stays empty and the build is
+// Refused ("No Skip Details Defined !"). today: the day counted from (the current date when not
+// valid).
 bool BuildDiaryData(const core::ReportPlace& place, const QDate& today = QDate());
 // Rebuilds DD_<station> for the skips hired out: every Delivered order with a delivery date, on
-// its delivery day however long ago. True when any Delivered order was read.
+// its delivery day however long ago. True when any Delivered order was read; Refused as the
+// diary's without any skip type.
 bool BuildHiredOutData(const core::ReportPlace& place, const QDate& today = QDate());
 
 // ---- The builders' rules, on the values they read (also used by the benchmark) -------------

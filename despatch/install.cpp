@@ -1,5 +1,6 @@
 #include "despatch/install.h"
 
+#include "core/formhelpers.h"
 #include "despatch/diary.h"
 #include "despatch/diarypage.h"
 #include "despatch/frmCollect.h"
@@ -24,7 +25,9 @@ void Install(core::Registry& reg)
     // runs the builder, then the page writer, then opens the page.
     reg.Set(shell::kBuildScheduleData, [](const QString& kind) {
         const core::ReportPlace place = core::ProgramReportPlace();
-        return kind == QLatin1String("Diary") ? BuildDiaryData(place) : BuildHiredOutData(place);
+        bool any = false;
+        core::TellRefusal([&] { any = kind == QLatin1String("Diary") ? BuildDiaryData(place) : BuildHiredOutData(place); });
+        return any;
     });
     reg.Set(shell::kWriteDiaryPage, [](const QString& kind) {
         WriteDiaryPage(core::ProgramReportPlace(), kind == QLatin1String("Diary") ? DiaryPage::Diary : DiaryPage::Out);

@@ -4,7 +4,6 @@
 #include "core/winapi.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
-#include "ui/ui.h"
 #include "vb/vb.h"
 
 using namespace core;
@@ -216,15 +215,6 @@ void RecountSkips(db::Database& d)
         types->Update();
     }
     tx.Commit();
-}
-
-void RecountSkips()
-{
-    ui::WaitCursor wait;
-    RecountSkips(*gDB);
-    wait.restore();
-    ui::MsgBox(QStringLiteral("Skip Re-count completed successfully"), ui::vbInformation,
-               QStringLiteral("Re-count Skips"));
 }
 
 } // namespace refdata

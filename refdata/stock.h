@@ -63,7 +63,7 @@ void FollowActive(db::Database& d, int32_t soNo, const SkipPlace& before);
 // Rebuilds InYard, OnRoad and OffRoad of every named type from Stock and the orders whose
 // skips are out, all in one transaction: a failure part-way leaves every count as it was.
 void RecountSkips(db::Database& d);
-// The menu command: the re-count of the program's company under the wait cursor, then the
+// The menu command (commands.cpp): the re-count of the program's company under the wait cursor, then the
 // message "Skip Re-count completed successfully".
 void RecountSkips();
 

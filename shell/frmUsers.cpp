@@ -221,8 +221,10 @@ void frmUsers::SaveUser()
         cboLogName->setEditText(kEveryone);
     const QString name = cboLogName->currentText().trimmed().toUpper();
     const QString password = txtPwd->text().trimmed();
-    if (!ValidateUserInput(name, password))
+    if (const core::Notice refusal = UserInputRefusal(name, password); !refusal.empty()) {
+        core::Tell(refusal);
         return;
+    }
     // A stored password stays when the box is left empty; a new user must be given one (the
     // EVERYONE row of security off has none).
     if (password.isEmpty() && name != kEveryone && !builtIn(name) && !FindUser(name)) {

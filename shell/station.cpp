@@ -5,7 +5,6 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/db.h"
-#include "ui/modal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,24 +46,8 @@ QString OtherStations()
     return stations.join(QStringLiteral(", "));
 }
 
-void ClearLoggedUsers()
+void ClearOtherStations()
 {
-    const QString list = OtherStations();
-    if (list.isEmpty()) {
-        ui::MsgBox(QStringLiteral("No Other Users Found Logged in to System !"), ui::vbInformation,
-                   MakeCaption(QStringLiteral("Clear Logged Users")));
-        return;
-    }
-    const int first = ui::MsgBox(
-        QStringLiteral("Click OK to Clear Users Logged on %1 Work Stations or Cancel to Abort.").arg(list) + QStringLiteral("\n\nWARNING: Make sure all other users are logged off Corvane to avoid Data Corruption !"),
-        ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2, MakeCaption(QStringLiteral("Clear Logged Users ?")));
-    if (first != ui::vbOK)
-        AppShutdown();
-    const int second = ui::MsgBox(
-        QStringLiteral("If you are sure you want to clear logged users then make sure EVERYONE is Logged off Corvane first.") + QStringLiteral("\n\nConfirm: OK to Clear Logged Users ?"),
-        ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, MakeCaption(QStringLiteral("Confirm Clear Logged Users")));
-    if (second != ui::vbYes)
-        AppShutdown();
     gDB->Execute(QStringLiteral("DELETE FROM Connections WHERE StnID <> ?"), {gStationID});
 }
 

@@ -15,8 +15,10 @@ namespace shell {
 void RegisterStation();
 // The StnID of every other station's row, in database order, joined with ", "; "" when none.
 QString OtherStations();
-// Tools > Clear Logged Users: tells when there is nobody else, otherwise asks twice and removes
-// the other stations' rows. Cancel or No ends the program through AppShutdown.
+// Removes the other stations' rows of Connections.
+void ClearOtherStations();
+// Tools > Clear Logged Users (stationcommands.cpp): tells when there is nobody else, otherwise asks
+// twice and ClearOtherStations. Cancel or No ends the program through AppShutdown.
 void ClearLoggedUsers();
 // Saves LastRunCoNo and SoftwareVer for the station, fills missing order dates, removes the
 // station's row, closes gDB and ends the process. Does not return.

@@ -212,30 +212,24 @@ bool CheckUserPassword(const QString& loginName, const QString& typed)
     return true;
 }
 
-bool ValidateUserInput(const QString& loginName, const QString& password)
+core::Notice UserInputRefusal(const QString& loginName, const QString& password)
 {
     const QString title = AppTitle() + ": Save User Access Rights";
-    if (loginName.isEmpty()) {
-        ui::MsgBox("No Login Name Defined !", ui::vbExclamation, title);
-        return false;
-    }
-    if (password.contains('~')) {
-        ui::MsgBox("Invalid Character, '~' in Password !", ui::vbExclamation, title);
-        return false;
-    }
-    if (loginName.contains('~')) {
-        ui::MsgBox("Invalid Character, '~' in Login Name !", ui::vbExclamation, title);
-        return false;
-    }
-    return true;
+    if (loginName.isEmpty())
+        return {"No Login Name Defined !", ui::vbExclamation, title};
+    if (password.contains('~'))
+        return {"Invalid Character, '~' in Password !", ui::vbExclamation, title};
+    if (loginName.contains('~'))
+        return {"Invalid Character, '~' in Login Name !", ui::vbExclamation, title};
+    return {};
 }
 
 bool SaveUserRights(QString& loginName, QString& password, QString& rights, int16_t replace)
 {
     loginName = loginName.toUpper();
     password = password.trimmed();
-    if (!ValidateUserInput(loginName, password))
-        return false;
+    if (const core::Notice refusal = UserInputRefusal(loginName, password); !refusal.empty())
+        throw core::Refused(refusal);
     return writeRecord({loginName, HashPassword(password), rights}, replace != 0, false, !isBuiltIn(loginName));
 }
 

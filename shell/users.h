@@ -9,6 +9,8 @@
 // All routines work on the one company connection gDB.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -65,15 +67,13 @@ QString GetUserPassword(QString& loginName);
 bool CheckUserPassword(const QString& loginName, const QString& typed);
 
 // The checks of a user's name and password (both as they will be stored), in this order, each
-// failing with a warning box titled "<title>: Save User Access Rights": an empty name "No Login
+// refusing with a warning box titled "<title>: Save User Access Rights": an empty name "No Login
 // Name Defined !", "~" in the password "Invalid Character, '~' in Password !", "~" in the name
-// "Invalid Character, '~' in Login Name !". True when both pass.
-bool ValidateUserInput(const QString& loginName, const QString& password);
+// "Invalid Character, '~' in Login Name !". Empty when both pass.
+core::Notice UserInputRefusal(const QString& loginName, const QString& password);
 
 // Writes a user: the name upper-cased, the password trimmed (the caller's variables receive
-// both), checked in this order with a warning box titled "<title>: Save User Access Rights":
-// empty name "No Login Name Defined !", "~" in the password "Invalid Character, '~' in
-// Password !", "~" in the name "Invalid Character, '~' in Login Name !". The row of the name is
+// both), Refused by UserInputRefusal's checks. The row of the name is
 // rewritten only when replace is non-zero; when there is none a row is added. The password is
 // stored as a hash. The built-in accounts MANAGER and SYSTEM are never created here (only
 // CreateBuiltInUser does that): for them only an existing row is rewritten.

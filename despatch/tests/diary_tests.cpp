@@ -1,3 +1,4 @@
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "despatch/bydbyd.h"
@@ -196,7 +197,7 @@ TEST_P(DiaryBoth, NoSkipTypeWarnsAndLeavesTheTableEmpty)
         ui::ScriptedModals script;
         script.expectMsg("No Skip Details Defined !\r\n\r\nSelect Skip Types from Settings Menu.", ui::vbOK, "Skips Hired Out",
                          ui::vbExclamation + ui::vbOKOnly);
-        EXPECT_FALSE(build(place(), QDate()));
+        EXPECT_FALSE(core::TellRefusal([&] { build(place(), QDate()); })) << "told at the edge";
         EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
         EXPECT_TRUE(rows().isEmpty());
     }

@@ -2,6 +2,7 @@
 // catalogue, and the Define User Access Rights form driven offscreen.
 #include "shell/users.h"
 
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/scramble.h"
 #include "core/settings.h"
@@ -230,7 +231,7 @@ TEST_P(UserStoreBoth, SaveUserRightsChecksInOrderAndWritesNothingOnFailure)
         ui::ScriptedModals modals;
         modals.expectMsg(c.message, ui::vbOK, "Corvane: Save User Access Rights");
         QString name = c.name, pwd = c.pwd, rights = "aB";
-        EXPECT_FALSE(SaveUserRights(name, pwd, rights, 1)) << c.name.toStdString();
+        EXPECT_FALSE(core::TellRefusal([&] { SaveUserRights(name, pwd, rights, 1); })) << c.name.toStdString();
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
     EXPECT_EQ(CountUsers(), 0);
