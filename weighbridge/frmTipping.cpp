@@ -1312,10 +1312,12 @@ void frmTipping::cmdPrint_Click()
         ui::MsgBox(QStringLiteral("There is no ticket on screen to print."), ui::vbInformation, title);
         return;
     }
-    if (path.toUpper().endsWith(QLatin1String("RPT")))
-        PrintTicketReport(ProgramReportPlace(), ticketNo, txtTemplate->text(), cboPrinter->currentText(), mPrCopies[size_t(direction())]);
-    else
-        PrintTicketTemplate(ProgramReportPlace(), ticketNo, path, optKg->isChecked());
+    TellRefusal([&] {
+        if (path.toUpper().endsWith(QLatin1String("RPT")))
+            PrintTicketReport(ProgramReportPlace(), ticketNo, txtTemplate->text(), cboPrinter->currentText(), mPrCopies[size_t(direction())]);
+        else
+            PrintTicketTemplate(ProgramReportPlace(), ticketNo, path, optKg->isChecked());
+    });
 }
 
 void frmTipping::cmdTTmpIn_Click()

@@ -22,6 +22,11 @@ namespace {
 
 const QString kPrintTitle = QStringLiteral("Print Weighbridge Ticket");
 
+[[noreturn]] void refuse(const QString& text)
+{
+    throw core::Refused({text, ui::vbExclamation, kPrintTitle});
+}
+
 // A text for the report's formula language.
 QString formulaText(const QString& text) { return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
@@ -30,10 +35,8 @@ QString formulaText(const QString& text) { return QLatin1Char('"') + QString(tex
 void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const QString& fileName, const QString& printer, int copies)
 {
     const QString path = core::AddBackslash(place.reportsDir) + fileName;
-    if (!core::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("Missing Template, ") + path + QStringLiteral(" !"), ui::vbExclamation, kPrintTitle);
-        return;
-    }
+    if (!core::FileExists(path))
+        refuse(QStringLiteral("Missing Template, ") + path + QStringLiteral(" !"));
     if (copies <= 0 || printer.compare(QLatin1String(kNoPrinterEntry), Qt::CaseInsensitive) == 0)
         return;
     printing::CompileTipTicket(place, ticketNo);
@@ -45,14 +48,11 @@ void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const Q
         core::gReport->SetFormula(QStringLiteral("STATION"), formulaText(place.station));
         core::gReport->DiscardSavedData();
         const QString device = report::FindPrinterWithPort(printer);
-        if (device.isEmpty()) {
-            ui::MsgBox(QStringLiteral("There is no printer \"%1\": choose one from the list.").arg(printer),
-                       ui::vbExclamation, kPrintTitle);
-            return;
-        }
+        if (device.isEmpty())
+            refuse(QStringLiteral("There is no printer \"%1\": choose one from the list.").arg(printer));
         core::gReport->Print(device, copies);
     } catch (const report::ReportError& e) {
-        ui::MsgBox(e.message(), ui::vbExclamation, kPrintTitle);
+        refuse(e.message());
     }
 }
 
@@ -81,20 +81,16 @@ void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const
 {
     const QStringList stored = core::GetOpt(place.db, place.station, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
     const QStringList record = printing::ResolvePrintPaths(QStringLiteral("PrnTipCfg"), stored);
-    if (record.size() < kTipCfgFields) {
-        ui::MsgBox(QStringLiteral("The weighbridge ticket print settings of this station are incomplete. "
-                                  "Set them in Settings > Printing Options and print again."),
-                   ui::vbExclamation, kPrintTitle);
-        return;
-    }
+    if (record.size() < kTipCfgFields)
+        refuse(QStringLiteral("The weighbridge ticket print settings of this station are incomplete. "
+                              "Set them in Settings > Printing Options and print again."));
     if (!printing::ReadTemplate(UnitTemplatePath(templatePath, kg)))
         return;
     QString page;
     try {
         page = printing::MergeTemplate(place, ticketNo, QStringLiteral("T"));
     } catch (const printing::TemplateError& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, kPrintTitle);
-        return;
+        refuse(QString::fromUtf8(e.what()));
     }
     // Two stations printing at once must not write over each other's ticket before it is printed.
     const QString configured = record[kTipCfgOutputFile].trimmed();

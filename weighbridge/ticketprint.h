@@ -24,8 +24,8 @@ inline constexpr int kTipCfgFields = 14; // fewer cannot be read
 // with every table read from the place's misc database, the station's rows selected, on
 // the printer whose "<device> on <port>" is printer (without regard to case), copies times.
 // Nothing is printed for copies of 0 or less or for the "Do Not Print Report" entry. A missing
-// file, a printer that is not there and a fault of the report are each told in a message box
-// titled "Print Weighbridge Ticket"; nothing prints then.
+// file, a printer that is not there and a fault of the report are each Refused (a box titled
+// "Print Weighbridge Ticket"); nothing prints then.
 void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const QString& fileName, const QString& printer,
                        int copies);
 
@@ -37,8 +37,8 @@ QString UnitTemplatePath(const QString& path, bool kg);
 // page to the output file of the station's print record (read, with the station's own output
 // file, from the place's company) and starts its print command once, "{file}" and "{port}" replaced in its
 // arguments; the command is split into a program and its arguments and never runs through a
-// shell. A record of fewer than 14 fields is told in a message box and nothing
-// happens; an empty output path, a file that could not be written or an empty command runs
+// shell. A record of fewer than 14 fields, or a template that cannot be merged, is Refused as
+// PrintTicketReport's faults are and nothing happens; an empty output path, a file that could not be written or an empty command runs
 // nothing and says nothing.
 void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const QString& templatePath, bool kg);
 

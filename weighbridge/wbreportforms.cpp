@@ -220,9 +220,11 @@ void frmTippRep::cmdRun_Click()
         CopyTicketsForReport(place, QStringLiteral("R_Tipp"), sel);
     }
     if (chkExcel->isChecked())
-        ExportTableToExcel(gMiscDBFile, QStringLiteral("R_Tipp"), txtExcel->text().trimmed(), QStringLiteral("Stn = ?"),
-                           {vb::Variant(gStationID)});
-    RunWeighbridgeReport(place, QStringLiteral("tipping.rpt"), chkPreview->isChecked(), cboPrinter->currentText());
+        TellRefusal([&] {
+            ExportTableToExcel(gMiscDBFile, QStringLiteral("R_Tipp"), txtExcel->text().trimmed(), QStringLiteral("Stn = ?"),
+                               {vb::Variant(gStationID)});
+        });
+    TellRefusal([&] { RunWeighbridgeReport(place, QStringLiteral("tipping.rpt"), chkPreview->isChecked(), cboPrinter->currentText()); });
 }
 
 void frmTippRep::cmdClose_Click()
@@ -312,9 +314,11 @@ void frmTSReport::cmdRun_Click()
     }
     // The list names printers by their device names.
     const QString entry = PrinterEntryOfDevice(cboPrinter->currentText());
-    RunWeighbridgeReport(place, chkDetailed->isChecked() ? QStringLiteral("tipsum_d.rpt") : QStringLiteral("tipsum_s.rpt"),
-                         chkPreview->isChecked(), entry.isEmpty() ? cboPrinter->currentText() : entry,
-                         std::pair{txtFrom->text(), txtTo->text()});
+    TellRefusal([&] {
+        RunWeighbridgeReport(place, chkDetailed->isChecked() ? QStringLiteral("tipsum_d.rpt") : QStringLiteral("tipsum_s.rpt"),
+                             chkPreview->isChecked(), entry.isEmpty() ? cboPrinter->currentText() : entry,
+                             std::pair{txtFrom->text(), txtTo->text()});
+    });
 }
 
 void frmTSReport::done(int result)
@@ -473,7 +477,7 @@ void frmEAWR::cmdRun_Click()
         frmShowMsg::StartUp(QStringLiteral("Generating EA Waste Return Spreadsheet, Please Wait...."));
         bool written = false;
         try {
-            written = WriteEAWRWorkbook(place, txtExcel->text().trimmed(), newFile, chkOvrWrite->isChecked());
+            written = TellRefusal([&] { WriteEAWRWorkbook(place, txtExcel->text().trimmed(), newFile, chkOvrWrite->isChecked()); });
         } catch (...) {
             frmShowMsg::ShutDown();
             throw;
@@ -482,7 +486,7 @@ void frmEAWR::cmdRun_Click()
         if (written && chkXLView->isChecked() && QFileInfo::exists(newFile))
             sys::OpenDocument(newFile);
     }
-    RunWeighbridgeReport(place, QStringLiteral("eawr.rpt"), chkPreview->isChecked(), cboPrinter->currentText());
+    TellRefusal([&] { RunWeighbridgeReport(place, QStringLiteral("eawr.rpt"), chkPreview->isChecked(), cboPrinter->currentText()); });
 }
 
 void frmEAWR::cmdClose_Click()

@@ -101,9 +101,9 @@ vb::Variant dateParam(const QString& text)
     return vb::Variant::fromDate(std::floor(*vb::ParseDate(text.trimmed())));
 }
 
-void warn(const QString& text)
+[[noreturn]] void refuse(const QString& text)
 {
-    ui::MsgBox(text, ui::vbExclamation + ui::vbOKOnly, gAppTitle);
+    throw Refused({text, ui::vbExclamation + ui::vbOKOnly, gAppTitle});
 }
 
 // The Consignment sheet's columns: the sheet column and the R_EAWR column it shows.
@@ -194,28 +194,20 @@ int CopyTipSum(const ReportPlace& place, const QString& from, const QString& to)
     return int(n);
 }
 
-bool WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, const QString& newPath, bool overwrite)
+void WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, const QString& newPath, bool overwrite)
 {
-    if (newPath.trimmed().compare(templatePath.trimmed(), Qt::CaseInsensitive) == 0) {
-        ui::MsgBox(QStringLiteral("New Excel Report File Can NOT be the Same as the Template Name!\r\n\r\n") + newPath,
-                   ui::vbExclamation + ui::vbOKOnly, QStringLiteral("EA Report File Name"));
-        return false;
-    }
-    if (templatePath.trimmed().isEmpty() || !FileExists(templatePath)) {
-        warn(QStringLiteral("Error: Excel Template NOT found. Aborting creation of Excel Spreadsheet."));
-        return false;
-    }
+    if (newPath.trimmed().compare(templatePath.trimmed(), Qt::CaseInsensitive) == 0)
+        throw Refused({QStringLiteral("New Excel Report File Can NOT be the Same as the Template Name!\r\n\r\n") + newPath,
+                       ui::vbExclamation + ui::vbOKOnly, QStringLiteral("EA Report File Name")});
+    if (templatePath.trimmed().isEmpty() || !FileExists(templatePath))
+        refuse(QStringLiteral("Error: Excel Template NOT found. Aborting creation of Excel Spreadsheet."));
     if (!newPath.trimmed().isEmpty() && QFileInfo::exists(newPath)) {
-        if (!overwrite) {
-            warn(QStringLiteral("Error: File already exists. Aborting creation of Excel Spreadsheet."));
-            return false;
-        }
+        if (!overwrite)
+            refuse(QStringLiteral("Error: File already exists. Aborting creation of Excel Spreadsheet."));
         QFile::remove(newPath);
     }
-    if (newPath.trimmed().isEmpty() || !CopyOver(templatePath, newPath) || !QFileInfo::exists(newPath)) {
-        warn(QStringLiteral("Error: There has a been a file creation error. Aborting creation of Excel Spreadsheet."));
-        return false;
-    }
+    if (newPath.trimmed().isEmpty() || !CopyOver(templatePath, newPath) || !QFileInfo::exists(newPath))
+        refuse(QStringLiteral("Error: There has a been a file creation error. Aborting creation of Excel Spreadsheet."));
 
     std::unique_ptr<sheet::Workbook> book;
     sheet::Worksheet* ws = nullptr;
@@ -224,10 +216,9 @@ bool WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, co
         ws = &book->Sheet(QStringLiteral("Consignment"));
     } catch (const sheet::SheetError& e) {
         QFile::remove(newPath);
-        warn(QStringLiteral("Error: The template is not a workbook with a sheet \"Consignment\" (%1). Aborting creation "
-                            "of Excel Spreadsheet.")
-                 .arg(QString::fromUtf8(e.what())));
-        return false;
+        refuse(QStringLiteral("Error: The template is not a workbook with a sheet \"Consignment\" (%1). Aborting creation "
+                              "of Excel Spreadsheet.")
+                   .arg(QString::fromUtf8(e.what())));
     }
     ensureTicketTable(place, QStringLiteral("R_EAWR"));
     // By date, as the return is read, then by ticket.
@@ -253,7 +244,6 @@ bool WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, co
     if (row > kFirstSheetRow)
         ws->SetThinBorders(kFirstSheetRow, kConsignmentColumns[0].col, row - 1, std::end(kConsignmentColumns)[-1].col);
     book->SaveAs(newPath);
-    return true;
 }
 
 void RunWeighbridgeReport(const ReportPlace& place, const QString& reportFile, bool preview, const QString& printer,

@@ -53,13 +53,13 @@ int CopyTipSum(const ReportPlace& place, const QString& from, const QString& to)
 // The waste return's workbook: a copy of templatePath at newPath whose sheet "Consignment"
 // holds the station's R_EAWR rows from row 7 down (by date, then ticket), bordered thinly from
 // column B to L (the vehicle registration), the dates as date cells shown dd/mm/yyyy. Faults the user can mend (no template, the file there without overwrite, a
-// copy that failed, no sheet "Consignment") are shown as warnings and nothing more is written.
-// True when the workbook was written.
-bool WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, const QString& newPath, bool overwrite);
+// copy that failed, no sheet "Consignment") are Refused and nothing more is written.
+void WriteEAWRWorkbook(const ReportPlace& place, const QString& templatePath, const QString& newPath, bool overwrite);
 
 // Runs a weighbridge report file of the place's Reports folder over the place's station's rows
 // (formula STATION) through the report runner, with STARTDATE and ENDDATE set when given; the
-// printer entry "Do Not Print Report" without preview runs nothing.
+// printer entry "Do Not Print Report" without preview runs nothing. A missing report file is
+// Refused (core::RunReport).
 void RunWeighbridgeReport(const ReportPlace& place, const QString& reportFile, bool preview, const QString& printer,
                           const std::optional<std::pair<QString, QString>>& dates = std::nullopt);
 

@@ -10,6 +10,7 @@
 #include "wb_fixture.h"
 
 #include "core/dialogs.h"
+#include "core/formhelpers.h"
 #include "core/reports.h"
 #include "core/settings.h"
 #include "core/subsystems.h"
@@ -1039,7 +1040,7 @@ TEST_P(TippingTestBoth, ReportPrintingThatPrintsNothing)
         ui::ScriptedModals m;
         if (*c.message)
             m.expectMsg(c.message, ui::vbOK, "Print Weighbridge Ticket", ui::vbExclamation);
-        PrintTicketReport(core::ProgramReportPlace(), id, c.file, c.printer, c.copies);
+        core::TellRefusal([&] { PrintTicketReport(core::ProgramReportPlace(), id, c.file, c.printer, c.copies); });
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
         EXPECT_FALSE(core::gReport);
     }
@@ -1050,7 +1051,7 @@ TEST_P(TippingTestBoth, ReportPrintingThatPrintsNothing)
     bad.close();
     ui::ScriptedModals m;
     m.expectMsg("bad.rpt", ui::vbOK, "Print Weighbridge Ticket");
-    PrintTicketReport(core::ProgramReportPlace(), id, "bad.rpt", "Nowhere on LPT9:", 1);
+    EXPECT_FALSE(core::TellRefusal([&] { PrintTicketReport(core::ProgramReportPlace(), id, "bad.rpt", "Nowhere on LPT9:", 1); }));
     EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
 }
 

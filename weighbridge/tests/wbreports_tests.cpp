@@ -2,6 +2,7 @@
 // the tipping summary, the waste return's workbook read back, and the three report dialogs run
 // from their menu commands.
 #include "core/dialogs.h"
+#include "core/formhelpers.h"
 #include "core/reports.h"
 #include "core/settings.h"
 #include "core/subsystems.h"
@@ -269,7 +270,7 @@ TEST_P(WbReportsBoth, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
     t.close();
     {
         ui::ScriptedModals m; // no box
-        EXPECT_TRUE(WriteEAWRWorkbook(place("WB1"), tpl, out, false));
+        EXPECT_TRUE(core::TellRefusal([&] { WriteEAWRWorkbook(place("WB1"), tpl, out, false); }));
         EXPECT_TRUE(m.ok()) << m.report().toStdString();
     }
     auto book = sheet::Workbook::Open(out);
@@ -301,7 +302,7 @@ TEST_P(WbReportsBoth, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
 
     // Another station's return holds its own tickets only.
     const QString out2 = co->folder() + "return2.xlsx";
-    EXPECT_TRUE(WriteEAWRWorkbook(place("WB2"), tpl, out2, false));
+    EXPECT_TRUE(core::TellRefusal([&] { WriteEAWRWorkbook(place("WB2"), tpl, out2, false); }));
     EXPECT_EQ(sheet::Workbook::Open(out2)->Sheet("Consignment").LastRow(), 7);
 
     // Faults the user can mend: a warning each, and nothing written.
@@ -326,7 +327,7 @@ TEST_P(WbReportsBoth, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
          }) {
         ui::ScriptedModals m;
         m.expectMsg(f.message, ui::vbOK, f.title, ui::vbExclamation);
-        EXPECT_FALSE(WriteEAWRWorkbook(place("WB1"), f.templ, f.file, f.overwrite)) << f.message.toStdString();
+        EXPECT_FALSE(core::TellRefusal([&] { WriteEAWRWorkbook(place("WB1"), f.templ, f.file, f.overwrite); })) << f.message.toStdString();
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(co->folder() + "new.xlsx"));
@@ -336,7 +337,7 @@ TEST_P(WbReportsBoth, WasteReturnWorkbookHoldsTheTicketsOnTheConsignmentSheet)
     again.close();
 
     // Overwrite replaces it; a station without tickets gets the bare template, no borders.
-    EXPECT_TRUE(WriteEAWRWorkbook(place("WB3"), tpl, out, true));
+    EXPECT_TRUE(core::TellRefusal([&] { WriteEAWRWorkbook(place("WB3"), tpl, out, true); }));
     auto empty = sheet::Workbook::Open(out);
     EXPECT_EQ(empty->Sheet("Consignment").LastRow(), 6);
     EXPECT_FALSE(empty->Sheet("Consignment").HasThinBorders(7, 2));
@@ -354,7 +355,7 @@ TEST_F(WbReportsTest, WasteReturnWorkbookHoldsHostileTicketText)
                                                                               vb::Variant(QStringLiteral("=1+1"))});
     CopyTicketsForReport(place("WB1"), "R_EAWR", {"", "", TicketDirection::Both, "", ""});
     const QString out = co->folder() + "hostile.xlsx";
-    ASSERT_TRUE(WriteEAWRWorkbook(place("WB1"), gReportsDir + "/EA_Template.xlsx", out, false));
+    ASSERT_TRUE(core::TellRefusal([&] { WriteEAWRWorkbook(place("WB1"), gReportsDir + "/EA_Template.xlsx", out, false); }));
 
     auto book = sheet::Workbook::Open(out); // a sheet that is not well-formed XML does not open
     auto& s = book->Sheet("Consignment");
