@@ -2,6 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/listfill.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -54,26 +55,27 @@ frmFind::frmFind(QWidget* owner, db::Recordset& found, const QString& searchFiel
     lvw->setColumnWidth(0, ui::TwipsToPixels(2000));
     CentreWindow(this);
 
-    const RowColumns& cols = columnsOf(m_rows);
-    db::Recordset& rs = m_found;
-    if (!(rs.Bof() && rs.Eof()))
-        rs.MoveFirst();
-    for (; !rs.Eof(); rs.MoveNext()) {
-        auto* line = new QTreeWidgetItem(lvw);
+    m_fill = ListFoundRows(this, lvw, m_found, [this](QTreeWidgetItem* line, db::Recordset& rs) {
+        const RowColumns& cols = columnsOf(m_rows);
         line->setData(0, Qt::UserRole, fieldText(rs, QLatin1String(cols.number)) + QLatin1String(cols.letter));
         line->setText(0, fieldText(rs, m_searchField));
         const QString name = fieldText(rs, QLatin1String(cols.name));
         const QString address = fieldText(rs, QLatin1String(cols.address));
         line->setText(1, name.isEmpty() ? address : name + QStringLiteral(", ") + address);
-    }
-    ShowFirstPick(lvw);
+    });
 
     ui::Connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
     ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+bool frmFind::filling() const
+{
+    return m_fill->filling();
+}
+
 void frmFind::choose()
 {
+    m_fill->stop();
     QTreeWidgetItem* line = lvw->currentItem();
     if (line) {
         QString key = line->data(0, Qt::UserRole).toString();
@@ -86,6 +88,40 @@ void frmFind::choose()
         }
     }
     accept();
+}
+
+core::ListFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
+                              const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line)
+{
+    auto* fill = new core::ListFill(list);
+    db::Recordset* rs = &found;
+    if (!(rs->Bof() && rs->Eof()))
+        rs->MoveFirst();
+    fill->start(
+        [rs, line](int rows) {
+            QList<QTreeWidgetItem*> items;
+            for (; items.size() < rows && !rs->Eof(); rs->MoveNext()) {
+                auto* item = new QTreeWidgetItem;
+                line(item, *rs);
+                items << item;
+            }
+            return items;
+        },
+        [list, first = true](long, bool done) mutable {
+            if (first)
+                ShowFirstPick(list);
+            else if (done)
+                FitColumns(list);
+            first = false;
+        });
+    QObject::connect(picker, &QDialog::rejected, fill, [fill, rs] {
+        fill->stop();
+        if (!rs->Eof()) {
+            rs->MoveLast();
+            rs->MoveNext();
+        }
+    });
+    return fill;
 }
 
 bool PickFindResult(db::Recordset& found, const QString& searchField, frmFind::Rows rows)

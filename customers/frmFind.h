@@ -5,10 +5,15 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
+namespace core {
+class ListFill;
+}
 namespace db {
 class Recordset;
 }
@@ -26,6 +31,8 @@ public:
     frmFind(QWidget* owner, db::Recordset& found, const QString& searchField, Rows rows = Rows::Customers);
 
     QString SearchField() const { return m_searchField; }
+    // Rows found still going into the list.
+    bool filling() const;
 
     QTreeWidget* lvw;
     QPushButton* cmdOK;
@@ -37,7 +44,14 @@ private:
     db::Recordset& m_found;
     QString m_searchField;
     Rows m_rows;
+    core::ListFill* m_fill = nullptr;
 };
+
+// Lists found in a picker's list from its first row: the first rows at once, the rest while the
+// picker answers (core::ListFill); line fills an item from the current row. The picker closed
+// without a choice leaves found at its end, however far the listing had got.
+core::ListFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
+                              const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line);
 
 // Shows the picker modally over the main window on the rows found; true when the user chose a
 // row (found is on it), false when the picker was closed (found at its end).

@@ -5,6 +5,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/listfill.h"
 #include "db/db.h"
 #include "freetext/batchedit.h"
 #include "shell/frmMain.h"
@@ -18,8 +19,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,11 +44,6 @@ namespace {
 enum Column { colTicket, colDate, colContact, colCompany };
 
 const QString kCaption = QStringLiteral("Browse Tickets");
-
-// Rows put into the list between two looks at the window's events: small enough that a batch
-// never holds the window up noticeably, large enough that the list fills quickly.
-constexpr int kBatchRows = 500;
-constexpr int kEventsEveryMs = 40;
 
 QPointer<frmTBrowse> s_openForm;
 
@@ -213,6 +209,7 @@ frmTBrowse::frmTBrowse(QWidget* parent) : QWidget(parent)
     ui::Connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { cmdDFrLUp_Click(); });
     ui::Connect(cmdDToLUp, &QPushButton::clicked, this, [this] { cmdDToLUp_Click(); });
     ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
+    m_fill = new core::ListFill(lvw);
 
     Form_Load();
 }
@@ -243,10 +240,26 @@ void frmTBrowse::closeEvent(QCloseEvent* event)
 {
     ui::HandleEvent(this, event, [&] {
         ++m_listingSeq; // a listing still filling stops
+        m_fill->stop();
         QWidget::closeEvent(event);
         if (event->isAccepted() && s_openForm == this)
             s_openForm = nullptr;
     });
+}
+
+void frmTBrowse::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_listing) {
+        m_fill->stop();
+        m_listing.reset();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool frmTBrowse::filling() const
+{
+    return m_listing != nullptr;
 }
 
 bool frmTBrowse::eventFilter(QObject* watched, QEvent* event)
@@ -296,49 +309,38 @@ std::optional<TicketFilter> frmTBrowse::readFilter()
 
 void frmTBrowse::cmdRefresh_Click()
 {
-    ++m_listingSeq; // a listing still filling stops here
-    lvw->clear();
+    const int seq = ++m_listingSeq;
+    m_fill->clear();
+    m_listing.reset();
     const auto filter = readFilter(); // its message without the hourglass
     if (!filter)
         return;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
     ui::WaitCursor wait;
     QPointer<frmTBrowse> self(this);
     ui::DoEvents();
-    if (!self)
+    // Closed, or another listing clicked, meanwhile.
+    if (!self || m_listingSeq != seq)
         return;
-    sinceEvents.restart();
-    auto listing = TicketListing::Filtered(*gDB, *filter);
-    fillList(*listing, sinceEvents);
+    fillList(TicketListing::Filtered(*gDB, *filter));
 }
 
 void frmTBrowse::cmdShowAll_Click()
 {
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    ui::WaitCursor wait;
     ++m_listingSeq;
-    lvw->clear();
-    auto listing = TicketListing::All(*gDB);
-    fillList(*listing, sinceEvents);
+    ui::WaitCursor wait;
+    fillList(TicketListing::All(*gDB));
 }
 
-void frmTBrowse::fillList(TicketListing& listing, QElapsedTimer& sinceEvents)
+void frmTBrowse::fillList(std::unique_ptr<TicketListing> listing)
 {
-    const int seq = ++m_listingSeq;
-    const long rows = listing.count();
-    if (rows > 0) {
-        txtRecs->setText(vb::Format(double(rows), QStringLiteral("#,###")));
-        lvw->setToolTip(QStringLiteral(" ") + vb::Format(double(rows), QStringLiteral("#,0")) + QStringLiteral(" Records "));
-    } else {
-        txtRecs->clear();
-    }
-    QPointer<frmTBrowse> self(this);
+    m_fill->stop();
+    m_listing = std::move(listing);
+    txtRecs->clear();
+    TicketListing* reading = m_listing.get();
     bool fitted = false;
-    while (!listing.done()) {
+    auto next = [reading](int rows) {
         QList<QTreeWidgetItem*> items;
-        for (const TicketLine& t : listing.next(kBatchRows)) {
+        for (const TicketLine& t : reading->next(rows)) {
             auto* item = new QTreeWidgetItem;
             item->setText(colTicket, QString::number(t.soNo));
             item->setText(colDate, t.date);
@@ -346,20 +348,21 @@ void frmTBrowse::fillList(TicketListing& listing, QElapsedTimer& sinceEvents)
             item->setText(colCompany, t.company);
             items << item;
         }
-        lvw->addTopLevelItems(items);
-        if (!fitted) {
-            // The first rows decide the column widths, so the list reads well while it fills.
+        return items;
+    };
+    m_fill->start(next, [this, fitted](long listed, bool done) mutable {
+        if (listed > 0)
+            txtRecs->setText(vb::Format(double(listed), QStringLiteral("#,###")));
+        // The first rows decide the column widths, so the list reads well while it fills.
+        if (!fitted || done)
             FitColumns(lvw);
-            fitted = true;
+        fitted = true;
+        if (done) {
+            if (listed > 0)
+                lvw->setToolTip(QStringLiteral(" ") + vb::Format(double(listed), QStringLiteral("#,0")) + QStringLiteral(" Records "));
+            m_listing.reset();
         }
-        if (sinceEvents.elapsed() >= kEventsEveryMs) {
-            ui::DoEvents();
-            if (!self || m_listingSeq != seq)
-                return;
-            sinceEvents.restart();
-        }
-    }
-    FitColumns(lvw);
+    });
 }
 
 void frmTBrowse::lvw_ItemClick(QTreeWidgetItem* item)

@@ -12,8 +12,8 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QKeyEvent;
 class QComboBox;
-class QElapsedTimer;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +21,10 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace core {
+class ListFill;
+}
 
 namespace freetext {
 
@@ -67,8 +71,12 @@ public:
     void cmdDFrLUp_Click();
     void cmdDToLUp_Click();
 
+    // A listing still going into the list (Esc stops it).
+    bool filling() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,13 +85,15 @@ private:
     // when it is used) does not hold a date.
     std::optional<TicketFilter> readFilter();
     void pickDate(QLineEdit* box, const QString& boxName);
-    // Puts the listing's rows into the list, a batch at a time, letting the window's events run
-    // whenever sinceEvents (started when they last ran) passes a few hundredths of a second; a
-    // listing started meanwhile (or the window closing) ends this one.
-    void fillList(TicketListing& listing, QElapsedTimer& sinceEvents);
+    // Lists the listing's first rows at once and the rest a slice at a time while the window
+    // answers, the count of rows listed in the Records box; a listing started meanwhile, Esc or
+    // the window closing ends it.
+    void fillList(std::unique_ptr<TicketListing> listing);
     void showDetails(const TicketDetails& d);
 
-    int m_listingSeq = 0; // which listing is filling the list
+    int m_listingSeq = 0; // which click is listing
+    std::unique_ptr<TicketListing> m_listing;
+    core::ListFill* m_fill = nullptr;
 };
 
 // Shows the one browser as a child window of the main window (brought forward when open).

@@ -8,7 +8,7 @@
 #include "vb/vb.h"
 
 #include <algorithm>
-#include <climits>
+#include <iterator>
 
 using namespace core;
 using vb::Variant;
@@ -110,11 +110,6 @@ std::unique_ptr<TicketListing> TicketListing::All(db::Database& d)
                           false));
 }
 
-long TicketListing::count() const
-{
-    return m_rs->RecordCount();
-}
-
 bool TicketListing::done() const
 {
     return m_rs->Eof();
@@ -138,7 +133,12 @@ std::vector<TicketLine> TicketListing::next(int n)
 
 std::vector<TicketLine> ReadAll(TicketListing& listing)
 {
-    return listing.next(int(std::min<long>(listing.count(), INT32_MAX)));
+    std::vector<TicketLine> out;
+    while (!listing.done()) {
+        std::vector<TicketLine> more = listing.next(4096);
+        out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return out;
 }
 
 std::optional<TicketDetails> ReadTicketDetails(db::Database& database, int32_t soNo)

@@ -44,7 +44,8 @@ struct TicketLine {
     QString company;
 };
 
-// An open listing, read a batch at a time in ticket order.
+// An open listing, read a batch at a time in ticket order: its first rows come without the
+// whole listing being counted or read.
 class TicketListing {
 public:
     ~TicketListing();
@@ -56,7 +57,6 @@ public:
     // Every order; a contact or company that holds no value at all lists as "", not "-".
     static std::unique_ptr<TicketListing> All(db::Database& d);
 
-    long count() const; // rows of the whole listing
     bool done() const;
     // Up to n further lines.
     std::vector<TicketLine> next(int n);

@@ -3,6 +3,8 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/formkit.h"
+#include "customers/frmFind.h"
+#include "core/listfill.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -31,21 +33,14 @@ frmFindSO::frmFindSO(QWidget* owner, db::Recordset& found, const QString& search
     cmdCancel = pick.cancel;
     CentreWindow(this);
 
-    db::Recordset& rs = m_found;
-    if (!(rs.Bof() && rs.Eof())) {
-        rs.MoveLast();
-        rs.MoveFirst();
-    }
-    for (; !rs.Eof(); rs.MoveNext()) {
-        auto* line = new QTreeWidgetItem(lvw);
+    m_fill = customers::ListFoundRows(this, lvw, m_found, [this](QTreeWidgetItem* line, db::Recordset& rs) {
         db::Field* f = rs.Fields().Find(m_searchField);
         line->setText(0, f ? f->toString() : QString());
         const vb::Variant date = rs["Date"].Value();
         line->setText(1, vb::IsDate(date.toString()) ? vb::FormatDate(date.toDateSerial(), QStringLiteral("dd/MM/yyyy")) : date.toString());
         line->setText(2, rs["SoNo"].toString());
         line->setText(3, rs["BAdr"].toString());
-    }
-    ShowFirstPick(lvw);
+    });
 
     ui::Connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
     ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -53,6 +48,7 @@ frmFindSO::frmFindSO(QWidget* owner, db::Recordset& found, const QString& search
 
 void frmFindSO::choose()
 {
+    m_fill->stop();
     QTreeWidgetItem* line = lvw->currentItem();
     bool ok = false;
     const int32_t ticket = line ? line->text(2).toInt(&ok) : 0;

@@ -9,6 +9,9 @@
 class QPushButton;
 class QTreeWidget;
 
+namespace core {
+class ListFill;
+}
 namespace db {
 class Recordset;
 }
@@ -33,6 +36,7 @@ private:
 
     db::Recordset& m_found;
     QString m_searchField;
+    core::ListFill* m_fill = nullptr;
 };
 
 // Shows the picker modally over the main window on the rows found; the ticket chosen (found on

@@ -1,5 +1,6 @@
 // Browse Tickets on a fresh company with six orders: what opening shows, the orders each filter,
-// flag and "Show All" lists (and how), the count and tooltip, the details of a picked ticket,
+// flag and "Show All" lists (and how), the count and tooltip, a long listing filling while the
+// window answers, the details of a picked ticket,
 // date boxes holding no date, the date picker, and the Modules menu item and toolbar button.
 #include "freetext/frmTBrowse.h"
 #include "freetext/batchedit.h"
@@ -27,7 +28,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QTreeWidget>
+#include <functional>
 
 using namespace core;
 using namespace freetext;
@@ -113,6 +116,13 @@ protected:
                                 f.lblBMob, f.lblSkipType, f.lblSkip, f.lblDDate})
             out << l->text();
         return out;
+    }
+    // The event loop run until the listing has gone into the list.
+    static void waitFilled(const frmTBrowse& f)
+    {
+        for (int turns = 0; f.filling() && turns < 100000; ++turns)
+            QApplication::processEvents();
+        ASSERT_FALSE(f.filling());
     }
     static void clickRow(frmTBrowse& f, int row)
     {
@@ -411,7 +421,9 @@ TEST_P(TicketBrowserTestBoth, DatePickerFillsOrEmptiesItsBox)
     }
 }
 
-TEST_P(TicketBrowserTestBoth, ThousandsOfTicketsAllListedWithTheCountGrouped)
+// A long listing shows its first rows at the click and the rest while the window answers, the
+// count growing with them; Esc, closing the window or another listing stops it where it is.
+TEST_P(TicketBrowserTestBoth, ThousandsOfTicketsListedWhileTheWindowAnswers)
 {
     {
         db::Transaction tr(db());
@@ -420,21 +432,67 @@ TEST_P(TicketBrowserTestBoth, ThousandsOfTicketsAllListedWithTheCountGrouped)
                                         "('02/03/2026', '', '', 'c', 'n')"));
         tr.Commit();
     }
-    frmTBrowse f;
-    f.cmdShowAll->click();
-    ASSERT_EQ(f.lvw->topLevelItemCount(), 1234);
-    EXPECT_EQ(f.txtRecs->text(), "1,234");
-    EXPECT_EQ(f.lvw->toolTip(), " 1,234 Records ");
+    const int firstRows = 500;
+    auto esc = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    };
+    QPointer<frmTBrowse> f = new frmTBrowse;
+    f->show();
+    auto firstShown = [&] {
+        EXPECT_EQ(f->lvw->topLevelItemCount(), firstRows);
+        EXPECT_EQ(f->txtRecs->text(), "500");
+        EXPECT_TRUE(f->filling());
+    };
+    struct Stop {
+        const char* how;
+        std::function<void()> stop;
+    };
+    const Stop stops[] = {
+        {"Esc", [&] { esc(f->lvw); }},
+        {"Show All again, then Esc", [&] {
+             f->cmdShowAll->click();
+             firstShown();
+             esc(f->txtFrom);
+         }},
+    };
+    for (const Stop& s : stops) {
+        SCOPED_TRACE(s.how);
+        f->cmdShowAll->click();
+        firstShown();
+        s.stop();
+        EXPECT_FALSE(f->filling());
+        for (int i = 0; i < 50; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(f->lvw->topLevelItemCount(), firstRows) << "stopped where it was";
+    }
+    f->cmdShowAll->click();
+    firstShown();
+    waitFilled(*f);
+    ASSERT_EQ(f->lvw->topLevelItemCount(), 1234);
+    frmTBrowse& form = *f;
+    EXPECT_EQ(form.txtRecs->text(), "1,234");
+    EXPECT_EQ(form.lvw->toolTip(), " 1,234 Records ");
     for (int i = 0; i < 1234; ++i)
-        if (f.lvw->topLevelItem(i)->text(0).toInt() != i + 1)
-            FAIL() << "row " << i << " holds ticket " << f.lvw->topLevelItem(i)->text(0).toStdString();
+        if (form.lvw->topLevelItem(i)->text(0).toInt() != i + 1)
+            FAIL() << "row " << i << " holds ticket " << form.lvw->topLevelItem(i)->text(0).toStdString();
     // A month's listing through the filter lists the same way.
-    f.optTkt->setChecked(true);
-    f.txtFrom->setText(QStringLiteral("02/03/2026"));
-    f.txtTo->setText(QStringLiteral("02/03/2026"));
-    f.cmdRefresh->click();
-    EXPECT_EQ(f.lvw->topLevelItemCount(), 1228);
-    EXPECT_EQ(f.txtRecs->text(), "1,228");
+    form.optTkt->setChecked(true);
+    form.txtFrom->setText(QStringLiteral("02/03/2026"));
+    form.txtTo->setText(QStringLiteral("02/03/2026"));
+    form.cmdRefresh->click();
+    waitFilled(form);
+    EXPECT_EQ(form.lvw->topLevelItemCount(), 1228);
+    EXPECT_EQ(form.txtRecs->text(), "1,228");
+
+    // Closing the window mid-listing ends it with the window.
+    form.cmdShowAll->click();
+    firstShown();
+    form.close();
+    for (int i = 0; i < 50 && f; ++i)
+        QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull());
 }
 
 TEST_P(TicketBrowserTestBoth, MenuItemAndToolbarButtonOpenTheBrowserAfterClosingTheActiveChild)

@@ -1,7 +1,10 @@
 // Recordsets and fields, DAO style. No statement stays open between calls, so an open recordset
-// holds no lock on the file. A recordset over one table keeps the row keys of its rows from the
-// open and reads their values by key, a page at a time, so it sees what other stations commit
-// (a dynaset); a join or aggregate reads its rows at the open (a snapshot).
+// holds no lock on the file. A recordset over one table keeps the row keys of its rows and reads
+// their values by key, a page at a time, so it sees what other stations commit (a dynaset); on a
+// file it reads the first page's rows at the open and the further keys as moves reach them, so
+// its first rows never wait for the whole result, and RecordCount counts the rows read so far
+// (MoveLast makes it the whole count). A join or aggregate reads its rows at the open (a
+// snapshot).
 #pragma once
 
 #include "db/jettypes.h"
@@ -10,6 +13,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -320,6 +324,19 @@ private:
     long m_aheadFirst = 0;
     long m_aheadCount = 0;
     bool takeAhead(long first, long count);
+    // A keyset read as far as moves have reached: the open reads the first page's rows and
+    // stops; further rows are read a slice at a time when a move goes past them (MoveLast, a Find
+    // or AddNew reads them all). RecordCount counts the rows read so far, as the old engine did.
+    bool m_partial = false;
+    Stamp m_readStamp; // taken inside the last read of the statement
+    std::vector<bool> m_typed; // computed columns whose type a value has given
+    void readMore(long upTo); // reads on until position upTo is read or the rows end
+    void readAll()
+    {
+        if (m_partial)
+            readMore(LONG_MAX);
+    }
+    void keepStored(sqlite3_stmt* s, bool resumed);
     long m_cur = -1; // -1 BOF, m_count EOF
     bool m_open = false;
     bool m_noMatch = false;

@@ -108,6 +108,8 @@ void Recordset::AddNew()
     if (!Updatable())
         throw DbError(QStringLiteral("Cannot update. Database or object is read-only."), m_source);
     CancelUpdate();
+    // The added row goes after every row of the result: those not read yet are read first.
+    readAll();
     m_buf.assign(m_cols.size(), vb::Variant::null());
     m_dirty.assign(m_cols.size(), false);
     for (size_t i = 0; i < m_cols.size(); ++i) {

@@ -50,7 +50,12 @@ QString detail::ScratchDecl(int jetType)
 }
 
 void Recordset::FindFirst(const QString& criteria) { find(criteria, 0, 1); }
-void Recordset::FindLast(const QString& criteria) { find(criteria, m_count - 1, -1); }
+void Recordset::FindLast(const QString& criteria)
+{
+    checkOpen();
+    readAll(); // the last row is the result's
+    find(criteria, m_count - 1, -1);
+}
 void Recordset::FindNext(const QString& criteria) { find(criteria, m_cur + 1, 1); }
 void Recordset::FindPrevious(const QString& criteria) { find(criteria, m_cur - 1, -1); }
 
@@ -58,6 +63,8 @@ void Recordset::find(const QString& criteria, long from, int step)
 {
     checkOpen();
     CancelUpdate();
+    // A search goes on past the rows read so far.
+    readAll();
     long hit = -1;
     if (!findDirect(criteria, std::clamp(from, -1L, m_count), step, hit))
         hit = findByCopy(criteria, std::clamp(from, -1L, m_count), step);

@@ -34,6 +34,8 @@ constexpr long kPageCells = 12288;
 // of up to this many pages past the first are kept from it.
 constexpr size_t kNarrow = 4;
 constexpr long kAheadPages = 8;
+// Rows a read past the open's first page takes at most.
+constexpr long kReadSlice = 65536;
 
 inline long PageRows(size_t width)
 {
@@ -232,9 +234,14 @@ struct Recordset::Plan {
     // order rows are stored in, in any order (SQLite may then read a small index) to be sorted.
     QString keySql;
     bool sortKeys = false;
-    // keyset of a few columns in stored order: the statement without that order. SQLite may then
-    // answer it from a covering index, as it would the caller's own text; the open puts the rows
-    // back in stored order.
+    // keyset: the statement reading on past the rows read so far, giving each row's key and
+    // computed values: after the last key read when the open's order is the stored order, after
+    // as many rows as were read otherwise (its last parameter).
+    mutable QString readOnSql;
+    // keyset of a few columns in stored order: the statement without that order, when SQLite
+    // answers it from a covering index, as it would the caller's own text; the open reads every
+    // row and puts them back in stored order. (Without such an index the ordered statement walks
+    // the table in stored order anyway, and the open stops after its first page.)
     QString unorderedSql;
     // keyset: the columns by key that opens of this plan have read. A later open reads its pages
     // with them from the start, not again with each further column its caller reads.

@@ -268,7 +268,15 @@ std::vector<vb::Variant> Recordset::rowValues(long pos)
 
 long Recordset::firstLive(long from, int step)
 {
-    for (long i = from; i >= 0 && i < m_count; i += step) {
+    for (long i = from; i >= 0; i += step) {
+        if (i >= m_count) {
+            // Past the rows read so far: read on, when there are more.
+            if (step < 0 || !m_partial)
+                break;
+            readMore(i);
+            if (i >= m_count)
+                break;
+        }
         if (m_del[size_t(i)])
             continue;
         if (m_keyset) {
@@ -287,21 +295,25 @@ long Recordset::RecordCount() const
     return m_live;
 }
 
+// Every row read so far deleted while more are still to read: the current (deleted) row is
+// neither, and the next move reads on.
 bool Recordset::Eof() const
 {
     checkOpen();
-    return m_cur >= m_count || m_live == 0;
+    return m_cur >= m_count || (m_live == 0 && !m_partial);
 }
 
 bool Recordset::Bof() const
 {
     checkOpen();
-    return m_cur < 0 || m_live == 0;
+    return m_cur < 0 || (m_live == 0 && !m_partial);
 }
 
 void Recordset::MoveFirst()
 {
     checkOpen();
+    if (m_live == 0 && m_partial)
+        readMore(m_count);
     if (m_live == 0)
         throw DbError(QStringLiteral("No current record."));
     CancelUpdate();
@@ -311,6 +323,7 @@ void Recordset::MoveFirst()
 void Recordset::MoveLast()
 {
     checkOpen();
+    readAll();
     if (m_live == 0)
         throw DbError(QStringLiteral("No current record."));
     CancelUpdate();
@@ -371,6 +384,8 @@ long Recordset::AbsolutePosition() const
 void Recordset::SetAbsolutePosition(long pos)
 {
     checkOpen();
+    while (pos >= m_live && m_partial)
+        readMore(m_count + (pos - m_live));
     if (pos < 0 || pos >= m_live)
         throw DbError(QStringLiteral("Invalid argument: position %1.").arg(pos));
     CancelUpdate();

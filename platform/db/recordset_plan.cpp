@@ -5,8 +5,10 @@
 #include "db/catalog.h"
 #include "db/database.h"
 
+#include <climits>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 namespace db {
 
@@ -16,6 +18,8 @@ using detail::Stmt;
 using detail::CopyCell;
 using detail::kAheadPages;
 using detail::kNarrow;
+using detail::kPage;
+using detail::kReadSlice;
 using detail::PageRows;
 using detail::tableNameOf;
 
@@ -43,6 +47,16 @@ bool SameAscii(const QString& name, const char* utf8)
             return false;
     }
     return utf8[name.size()] == 0;
+}
+
+// Whether SQLite reads sql's rows from an index holding every column it asks for.
+bool ReadsACoveringIndex(sqlite3* h, const QString& sql)
+{
+    Stmt st(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    bool covering = false;
+    while (st.step())
+        covering = covering || st.text(3).contains(QLatin1String("COVERING INDEX"));
+    return covering;
 }
 
 int typeOfStorage(int storage)
@@ -190,7 +204,8 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
         } else if (!stored.isEmpty() && sql.endsWith(stored)) {
             plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql.chopped(stored.size()));
             plan->sortKeys = true;
-            if (plan->storedCount == 0 && plan->keyCols.size() <= kNarrow)
+            if (plan->storedCount == 0 && plan->keyCols.size() <= kNarrow &&
+                ReadsACoveringIndex(sqlite3_db_handle(st), sql.chopped(stored.size())))
                 plan->unorderedSql = sql.chopped(stored.size());
         } else {
             plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql);
@@ -266,6 +281,7 @@ void Recordset::Plan::startOpen(Recordset& rs) const
     rs.m_keyCols = keyCols;
     rs.m_storedCount = storedCount;
     rs.m_count = 0;
+    rs.m_partial = false;
     rs.m_rowids.clear();
     rs.m_stored.clear();
     rs.m_del.clear();
@@ -355,7 +371,7 @@ void Recordset::open()
         m_pageWidth = nk;
         // The open keeps the values of the first rows; past them, only keys (and computed values).
         const long keep = m_keyset ? PageRows(nk) : 0;
-        std::vector<bool> typed(m_cols.size(), false);
+        m_typed.assign(m_cols.size(), false);
         sqlite3_stmt* s = st->get();
         const bool wide = m_keyCols.size() > kNarrow;
         bool more = m_keyset && wide && m_storedCount == 0 && plan.keysFirst;
@@ -367,13 +383,22 @@ void Recordset::open()
         // An unordered statement gives its rows in whatever order SQLite reads them.
         const bool unordered = m_keyset && !plan.unorderedSql.isEmpty();
         bool rising = true;
+        // A statement that sorted its whole result before its first row, or an unordered one,
+        // is read to the end (its keys alone when it is wide); one that gives its rows in order
+        // as it finds them stops after the first page, and moves read on from there.
+        bool sorted = false;
         const int* keyAt = plan.keyColumnAt.data();
         while (!more && st->step()) {
             if (m_count == 0 && m_keyset) {
                 // Taken inside the statement's read, so it dates the values this page holds.
-                m_pageStamp = stamp();
-                if (wide && m_storedCount == 0 && sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 0) > 0)
+                m_pageStamp = m_readStamp = stamp();
+                sorted = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 0) > 0;
+                if (wide && m_storedCount == 0 && sorted)
                     plan.keysFirst = true;
+            }
+            if (m_keyset && m_count == keep && !sorted && !unordered) {
+                m_partial = true;
+                break;
             }
             // Past the first page only keys are kept: a statement of a few columns goes on giving
             // them; a wide one stops, and a statement giving keys alone reads the rest (in stored
@@ -390,19 +415,8 @@ void Recordset::open()
             std::vector<Cell>* to = m_count < keep ? &m_cells : m_count < keep * kAheadPages ? &m_aheadCells : nullptr;
             for (size_t k = 0; to && k < nk; ++k)
                 CopyCell(s, keyAt[k], to->emplace_back(), m_arena);
-            for (size_t i = 0; m_storedCount > 0 && i < m_cols.size(); ++i) {
-                const Column& c = m_cols[i];
-                if (c.byKey)
-                    continue;
-                const int storage = sqlite3_column_type(s, c.sqlIndex);
-                const bool asDate = c.dateValued && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER);
-                if (c.computed && !typed[i] && storage != SQLITE_NULL) {
-                    m_cols.own()[i].def.type = asDate ? int(dbDate) : typeOfStorage(storage);
-                    typed[i] = true;
-                }
-                m_stored.push_back(detail::FromColumn(s, c.sqlIndex, asDate ? int(dbDate) : c.computed ? -1
-                                                                                                       : c.def.type));
-            }
+            if (m_storedCount > 0)
+                keepStored(s, false);
             ++m_count;
         }
         if (m_keyset) {
@@ -536,6 +550,93 @@ void Recordset::putInStoredOrder(long keep)
     m_aheadCount = long(m_aheadCells.size() / nk);
 }
 
+// The values a row keeps from its statement (computed columns), from their place in the open's
+// statement or, resumed, in the statement reading on (after the key).
+void Recordset::keepStored(sqlite3_stmt* s, bool resumed)
+{
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const Column& c = m_cols[i];
+        if (c.byKey)
+            continue;
+        const int at = resumed ? 1 + c.slot : c.sqlIndex;
+        const int storage = sqlite3_column_type(s, at);
+        const bool asDate = c.dateValued && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER);
+        const int type = asDate ? int(dbDate) : c.computed ? -1 : c.def.type;
+        if (c.computed && !m_typed[i] && storage != SQLITE_NULL) {
+            m_cols.own()[i].def.type = asDate ? int(dbDate) : typeOfStorage(storage);
+            m_typed[i] = true;
+            if (m_open) // typed by a row read after the open: its field too
+                m_fields.m_items[i].m_def.type = m_cols[i].def.type;
+        }
+        m_stored.push_back(detail::FromColumn(s, at, type));
+    }
+}
+
+void Recordset::readMore(long upTo)
+{
+    if (!m_partial)
+        return;
+    const Plan& plan = *m_plan;
+    const int rowidAt = m_bases[0].rowidSql;
+    if (plan.readOnSql.isEmpty()) {
+        QStringList names, picked{QStringLiteral("c%1").arg(rowidAt)};
+        for (int i = 0; i < plan.sqlColumns; ++i)
+            names << QStringLiteral("c%1").arg(i);
+        for (const Column& c : plan.cols)
+            if (!c.byKey)
+                picked << QStringLiteral("c%1").arg(c.sqlIndex);
+        plan.readOnSql = QStringLiteral("WITH cv_q (%1) AS (%2) SELECT %3 FROM cv_q %4")
+                             .arg(names.join(QLatin1String(", ")), plan.sql, picked.join(QLatin1String(", ")),
+                                  plan.sortKeys ? QStringLiteral("WHERE c%1 > ?").arg(rowidAt) : QStringLiteral("LIMIT -1 OFFSET ?"));
+    }
+    sqlite3* h = m_db->checkedHandle();
+    Stmt st(h, plan.readOnSql, &m_db->stmts());
+    auto run = [&](bool fromStart) {
+        st.reset();
+        std::vector<vb::Variant> params = plan.byName ? std::vector<vb::Variant>() : m_params;
+        if (plan.sortKeys)
+            params.emplace_back(int64_t(fromStart ? LLONG_MIN : m_rowids.back()));
+        else
+            params.emplace_back(int64_t(fromStart ? 0 : m_count));
+        st.bindAll(params);
+        return st.step();
+    };
+    const long before = m_count;
+    bool row = run(false);
+    Stamp now = row ? stamp() : Stamp{};
+    if (row && !(now == m_readStamp)) {
+        // Written since the last read (here or by another station): where the rows read so far
+        // end in the result is no longer known. Every row is read again and the ones not yet
+        // held follow them; the rows held keep their places (and their bookmarks).
+        std::unordered_set<long long> held(m_rowids.begin(), m_rowids.end());
+        row = run(true);
+        now = row ? stamp() : Stamp{};
+        for (; row; row = st.step()) {
+            const long long key = st.int64(0);
+            if (held.count(key))
+                continue;
+            m_rowids.push_back(key);
+            keepStored(st.get(), true);
+            ++m_count;
+        }
+    } else {
+        // A slice as large as what was read before it, from a page up to a limit: a walk runs
+        // few statements, and no read holds a window up long.
+        const long slice = upTo == LONG_MAX ? LONG_MAX : std::max(upTo + 1 - m_count, std::clamp(m_count, kPage, kReadSlice));
+        for (long n = 0; row && n < slice; row = st.step(), ++n) {
+            m_rowids.push_back(st.int64(0));
+            keepStored(st.get(), true);
+            ++m_count;
+        }
+    }
+    m_partial = row;
+    m_readStamp = now;
+    m_del.resize(size_t(m_count), 0);
+    m_live += m_count - before;
+    for (long i = std::max(1L, before); m_ascending && i < m_count; ++i)
+        m_ascending = m_rowids[size_t(i)] > m_rowids[size_t(i - 1)];
+}
+
 void Recordset::failClosed() const
 {
     if (!m_open)
@@ -568,6 +669,7 @@ void Recordset::Close()
     m_aheadCells.clear();
     m_aheadCount = 0;
     m_changed.clear();
+    m_partial = false;
     m_count = m_live = 0;
     m_pageFirst = -1;
     m_pageCount = 0;

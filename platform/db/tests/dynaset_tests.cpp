@@ -1,5 +1,5 @@
-// Recordsets read by key in pages and the caches of a connection: what another station commits
-// between pages, a schema or catalogue change between two opens, Find over pages and after
+// Recordsets read by key in pages and the caches of a connection: rows read as moves reach
+// them and counted when asked, what another station commits between pages and between reads, a schema or catalogue change between two opens, Find over pages and after
 // edits, and Update refusing a row another station changed since Edit.
 #include "db_fixture.h"
 
@@ -55,7 +55,9 @@ TEST_P(DynasetTestBoth, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
         SCOPED_TRACE(c.sql);
         cv->Execute("UPDATE Big SET Label = 'row ' & N");
         auto rs = cv->OpenRecordset(c.sql);
-        ASSERT_EQ(rs->RecordCount(), kRows);
+        // The rows read so far: on a file, in this order as SQLite finds them, the first page's.
+        ASSERT_GT(rs->RecordCount(), 0);
+        ASSERT_LE(rs->RecordCount(), kRows);
         if (c.firstN > 0) {
             EXPECT_EQ((*rs)["N"].toLong(), c.firstN);
         }
@@ -93,6 +95,127 @@ TEST_P(DynasetTestBoth, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
         EXPECT_EQ(back, kRows - 1);
         other->Execute("INSERT INTO Big (ID, N, Label) VALUES (?, ?, ?)",
                        {vb::Variant(c.deleteN), vb::Variant(c.deleteN), vb::Variant(QStringLiteral("row %1").arg(c.deleteN))});
+    }
+}
+
+// A recordset whose statement gives its rows as SQLite finds them reads its first page at the
+// open and the rest as moves reach them: RecordCount counts the rows read so far (every row once
+// MoveLast has been), and moves, positions, bookmarks, Find and AddNew are right wherever the
+// reading has got to, in stored order, in an index's order and with computed fields.
+TEST_P(DynasetTestBoth, RowsAreReadAsMovesReachThemAndCountedWhenAsked)
+{
+    cv->Execute("CREATE INDEX BigN ON Big (N)");
+    struct Case {
+        const char* sql;
+        int firstN, step;
+    };
+    const Case cases[] = {
+        {"Big", 1, 1},
+        {"SELECT * FROM Big ORDER BY ID", 1, 1},
+        {"SELECT * FROM Big WHERE N > 0 ORDER BY N DESC", kRows, -1},
+        {"SELECT ID, N, Label, Amount, N * 2 AS Twice FROM Big ORDER BY N", 1, 1},
+    };
+    const bool file = !cv->IsServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto nAt = [&](long pos) { return c.firstN + c.step * pos; };
+        auto rs = cv->OpenRecordset(c.sql);
+        const long first = rs->RecordCount();
+        if (file) {
+            EXPECT_GE(first, 256);
+            EXPECT_LT(first, kRows) << "the whole result read at the open";
+        }
+        const bool twice = rs->Fields().Contains("Twice");
+        long pos = 0, wrong = 0;
+        for (; !rs->Eof(); rs->MoveNext(), ++pos) {
+            if ((*rs)["N"].toLong() != nAt(pos) || rs->AbsolutePosition() != pos || (twice && (*rs)["Twice"].toLong() != 2 * nAt(pos)))
+                ++wrong;
+            if (pos == first + 10) {
+                EXPECT_GT(rs->RecordCount(), first + 10) << "counted as read";
+            }
+        }
+        EXPECT_EQ(pos, kRows);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(rs->RecordCount(), kRows);
+        rs->MovePrevious();
+        EXPECT_EQ((*rs)["N"].toLong(), nAt(kRows - 1));
+
+        // Fresh opens: each way of reaching rows not read yet.
+        auto fresh = [&] { rs = cv->OpenRecordset(c.sql); };
+        fresh();
+        rs->MoveLast();
+        EXPECT_EQ(rs->RecordCount(), kRows);
+        EXPECT_EQ((*rs)["N"].toLong(), nAt(kRows - 1));
+        EXPECT_EQ(rs->AbsolutePosition(), kRows - 1);
+        fresh();
+        rs->SetAbsolutePosition(kRows - 2);
+        EXPECT_EQ((*rs)["N"].toLong(), nAt(kRows - 2));
+        const db::Bookmark mark = rs->GetBookmark();
+        rs->MoveFirst();
+        rs->SetBookmark(mark);
+        EXPECT_EQ((*rs)["N"].toLong(), nAt(kRows - 2));
+        fresh();
+        rs->Move(3000);
+        EXPECT_EQ((*rs)["N"].toLong(), nAt(3000));
+        for (auto find : {&db::Recordset::FindFirst, &db::Recordset::FindLast}) {
+            fresh();
+            ((*rs).*find)(QStringLiteral("N = %1").arg(nAt(4321)));
+            ASSERT_FALSE(rs->NoMatch());
+            EXPECT_EQ(rs->AbsolutePosition(), 4321);
+        }
+        fresh();
+        rs->AddNew();
+        (*rs)["N"] = kRows + 1;
+        rs->Update();
+        rs->SetBookmark(rs->LastModified());
+        EXPECT_EQ(rs->AbsolutePosition(), kRows) << "after every row of the result";
+        EXPECT_EQ(rs->RecordCount(), kRows + 1);
+        cv->Execute("DELETE FROM Big WHERE N > ?", {vb::Variant(kRows)});
+    }
+}
+
+// Rows written while a recordset is part read, by another station or through the recordset
+// itself, leave the reading right: every row shown once, the rows read keeping their places,
+// rows gone not shown, rows added after them.
+TEST_P(DynasetTestBoth, WritesBetweenReadsShowEachRowOnce)
+{
+    cv->Execute("CREATE INDEX BigN ON Big (N)");
+    for (const char* sql : {"SELECT * FROM Big ORDER BY N", "Big"}) {
+        SCOPED_TRACE(sql);
+        auto rs = cv->OpenRecordset(QString::fromLatin1(sql));
+        std::vector<long> ids;
+        for (int i = 0; i < 100; ++i, rs->MoveNext())
+            ids.push_back(long((*rs)["ID"].toLong()));
+        auto idsNow = [&] {
+            std::set<long> out;
+            auto all = cv->OpenRecordset("SELECT ID FROM Big");
+            for (; !all->Eof(); all->MoveNext())
+                out.insert(long((*all)["ID"].toLong()));
+            return out;
+        };
+        std::set<long> atOpen = idsNow();
+        auto other = Station();
+        // Before the rows read in N's order (their places move), far ahead, and at the end.
+        other->Execute("INSERT INTO Big (N, Label) VALUES (0, 'first')");
+        other->Execute("DELETE FROM Big WHERE N = 4000");
+        other->Execute("INSERT INTO Big (N, Label) VALUES (?, 'last')", {vb::Variant(kRows + 1)});
+        // This station deletes the current row through the recordset and goes on.
+        const long gone = long((*rs)["ID"].toLong());
+        rs->Delete();
+        for (rs->MoveNext(); !rs->Eof(); rs->MoveNext())
+            ids.push_back(long((*rs)["ID"].toLong()));
+        // A server's recordset reads every key at the open: the rows added since are not its.
+        std::set<long> want = idsNow();
+        if (cv->IsServer())
+            std::erase_if(want, [&](long id) { return !atOpen.count(id); });
+        EXPECT_EQ(std::set<long>(ids.begin(), ids.end()), want);
+        EXPECT_EQ(ids.size(), want.size()) << "a row shown twice";
+        EXPECT_EQ(want.count(gone), 0u);
+        rs->MoveLast();
+        EXPECT_EQ(rs->RecordCount(), long(want.size()));
+        other->Execute("DELETE FROM Big WHERE N = 0 OR N > ?", {vb::Variant(kRows)});
+        other->Execute("INSERT INTO Big (N, Label) VALUES (4000, 'row 4000')");
+        cv->Execute("INSERT INTO Big (ID, N, Label) VALUES (?, ?, 'again')", {vb::Variant(gone), vb::Variant(gone)});
     }
 }
 
@@ -527,7 +650,7 @@ TEST_P(DynasetTestBoth, FieldNamesAreFoundWhateverTheirCaseOrBuffer)
 TEST_P(DynasetTestBoth, ValuesKeptFromTheOpenGiveWayToThisConnectionsWrites)
 {
     auto rs = cv->OpenRecordset("SELECT ID, N, Label FROM Big");
-    ASSERT_EQ(rs->RecordCount(), kRows);
+    ASSERT_GT(rs->RecordCount(), 0); // the rows read so far
     cv->Execute("UPDATE Big SET Label = 'mine' WHERE N = ?", {vb::Variant(kRows - 10)});
     cv->Execute("DELETE FROM Big WHERE N = ?", {vb::Variant(kRows - 5)});
     long seen = 0;
@@ -540,6 +663,7 @@ TEST_P(DynasetTestBoth, ValuesKeptFromTheOpenGiveWayToThisConnectionsWrites)
     }
     EXPECT_TRUE(sawMine);
     EXPECT_EQ(seen, kRows - 1);
+    EXPECT_EQ(rs->RecordCount(), kRows - 1);
 }
 
 // A few columns read without an order, on a table wide enough that SQLite reads them from an

@@ -1,0 +1,48 @@
+// Filling a list that may hold a firm's whole history without holding its window up: the first
+// rows go in at once, the rest a slice at a time from a zero timer, so the window repaints,
+// scrolls and answers clicks between slices. The rows listed before are taken out at once and
+// deleted a slice at a time too. Stopping (Esc, the window closing, a new listing) keeps what
+// has been listed.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace core {
+
+class ListFill : public QObject {
+public:
+    // Up to `rows` further items of the listing; fewer once it has ended.
+    using Next = std::function<QList<QTreeWidgetItem*>(int rows)>;
+    // After each slice: the rows listed so far, and whether the listing has ended.
+    using Progress = std::function<void(long listed, bool done)>;
+
+    explicit ListFill(QTreeWidget* list);
+    ~ListFill() override;
+
+    // Empties the list and fills it from next: the first batch of rows before returning, the rest
+    // from the event loop. A fill under way stops first.
+    void start(Next next, Progress progress);
+    // Ends the listing where it is (old rows still go, a slice at a time).
+    void stop();
+    // Ends the listing and empties the list.
+    void clear();
+    // Rows still to list or to delete.
+    bool filling() const;
+
+private:
+    // Batches of rows until budgetMs has passed (one batch at least).
+    void slice(int budgetMs);
+    QTreeWidget* m_list;
+    QTimer* m_timer;
+    Next m_next;
+    Progress m_progress;
+    QList<QTreeWidgetItem*> m_old; // taken out of the list, deleted a slice at a time
+};
+
+} // namespace core
