@@ -128,7 +128,7 @@ void TicketBrowserShowAll(sqlite3* raw, long orders, int reps)
     };
     auto layerRun = [&] {
         return windowkit::TimeWindow([&] { form.cmdShowAll->click(); }, [&] { return form.lvw->topLevelItemCount() > 0; },
-                                     [&] { return form.lvw->topLevelItemCount() == orders; });
+                                     [&] { return !form.filling() && form.lvw->topLevelItemCount() == orders; });
     };
     windowkit::Times layer, floor;
     Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
