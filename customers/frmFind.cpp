@@ -114,7 +114,7 @@ core::ListFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset&
                 FitColumns(list);
             first = false;
         });
-    QObject::connect(picker, &QDialog::rejected, fill, [fill, rs] {
+    ui::Connect(picker, &QDialog::rejected, fill, [fill, rs] {
         fill->stop();
         if (!rs->Eof()) {
             rs->MoveLast();

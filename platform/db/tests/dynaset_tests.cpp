@@ -746,7 +746,9 @@ TEST_P(DynasetTestBoth, ALaterPageShowsItsOwnRowsWhereverItsKeysLie)
         SCOPED_TRACE(sql);
         cv->Execute("UPDATE Big SET Label = 'row ' & N");
         auto rs = cv->OpenRecordset(sql);
-        ASSERT_EQ(rs->RecordCount(), kRows - kRows / 7);
+        // The rows read so far: on a file, the first page's.
+        ASSERT_GT(rs->RecordCount(), 0);
+        ASSERT_LE(rs->RecordCount(), kRows - kRows / 7);
         // Past the first page: a row left out changed, a row shown changed and one deleted.
         auto other = Station();
         other->Execute("UPDATE Big SET Label = 'changed' WHERE N IN (4004, 4001)");
