@@ -5,7 +5,6 @@
 #include "db/db.h"
 #include "printing/merge.h"
 #include "sys/paths.h"
-#include "ui/modal.h"
 #include "vb/vb.h"
 
 #include <QDir>
@@ -67,7 +66,7 @@ QString AllFieldsLine(const QString& ref, const QString& description, double def
     return marker + QLatin1Char(' ') + QString(extra, QLatin1Char(' ')) + description.trimmed();
 }
 
-QString CreateAllFieldsTemplate(db::Database& cv)
+AllFieldsTemplate WriteAllFieldsTemplate(db::Database& cv)
 {
     DropCatalogueQuery();
     const QString folder = core::gAppPath + QStringLiteral("Layouts");
@@ -91,9 +90,7 @@ QString CreateAllFieldsTemplate(db::Database& cv)
     if (!rows.empty())
         lines << QStringLiteral(".ln");
     WriteTextFile(path, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    if (!rows.empty())
-        ui::MsgBox(QStringLiteral("Created ") + path, ui::vbOKOnly, QStringLiteral("Tools: Create Template - All Fields"));
-    return path;
+    return {path, int(rows.size())};
 }
 
 } // namespace printing

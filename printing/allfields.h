@@ -14,10 +14,16 @@ namespace printing {
 // The web address line 3 of the sample names.
 inline constexpr const char* kProductHomePage = "www.corvane.example";
 
-// Writes the file (the Layouts folder made when missing) from the catalogue of company cv, makes
-// that catalogue the one merges look markers up in, and says "Created <path>" (titled "Tools:
-// Create Template - All Fields"); with an empty catalogue the file ends after the sample block and
-// nothing is said. Returns the path written.
+// Writes the file (the Layouts folder made when missing) from the catalogue of company cv and
+// makes that catalogue the one merges look markers up in; with an empty catalogue the file ends
+// after the sample block. The path written and how many fields it lists.
+struct AllFieldsTemplate {
+    QString path;
+    int fields = 0;
+};
+AllFieldsTemplate WriteAllFieldsTemplate(db::Database& cv);
+// The Tools menu's command (commands.cpp): WriteAllFieldsTemplate, then "Created <path>" (titled
+// "Tools: Create Template - All Fields") unless it lists no field. The path written.
 QString CreateAllFieldsTemplate(db::Database& cv);
 
 // The field line of one catalogue entry.

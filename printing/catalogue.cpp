@@ -220,27 +220,23 @@ void DeliverMergeFields(const QString& cvPath, const QString& miscPath)
     cv->Close();
 }
 
-void RebuildMergeFields(db::Database& cv, const QString& miscFile)
+void RebuildMergeCatalogue(db::Database& cv, const QString& miscFile, const core::Ask& newTemplateTable)
 {
+    WriteMergeFields(cv, MergeFieldsFromSchema(cv));
+    // Merges read the catalogue afresh from now on.
+    DropCatalogueQuery();
+    if (newTemplateTable({QStringLiteral("Do you want to create a new Mail Merge Template Table (str_ticketdata)?"),
+                          ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, core::gAppTitle})
+        != ui::vbYes)
+        return;
+    auto misc = OpenMisc(miscFile);
     try {
-        WriteMergeFields(cv, MergeFieldsFromSchema(cv));
-        // Merges read the catalogue afresh from now on.
-        DropCatalogueQuery();
-        if (ui::MsgBox(QStringLiteral("Do you want to create a new Mail Merge Template Table (str_ticketdata)?"),
-                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, core::gAppTitle) == ui::vbYes) {
-            auto misc = OpenMisc(miscFile);
-            try {
-                BuildTicketDataTemplate(cv, *misc);
-            } catch (...) {
-                misc->Close();
-                throw;
-            }
-            misc->Close();
-        }
-        ui::MsgBox(QStringLiteral("Finished"), ui::vbOKOnly, QString());
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, QString());
+        BuildTicketDataTemplate(cv, *misc);
+    } catch (...) {
+        misc->Close();
+        throw;
     }
+    misc->Close();
 }
 
 } // namespace printing

@@ -9,6 +9,8 @@
 // can be reached by a marker of its own.
 #pragma once
 
+#include "core/notice.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -54,9 +56,12 @@ void BuildTicketDataTemplate(db::Database& cv, db::Database& misc);
 // Both, for a company just made: the catalogue from its tables and str_ticketdata from it.
 void DeliverMergeFields(const QString& cvPath, const QString& miscPath);
 
-// The developer menu's "Rebuild MM_Fields" on company cv and its misc database: the catalogue,
-// then the question whether to make a new str_ticketdata, then "Finished". A failure is shown as
-// its message and ends the run with what was there before kept.
+// The catalogue of company cv rebuilt, then newTemplateTable asked whether to make a new
+// str_ticketdata in its misc database (Yes makes it).
+void RebuildMergeCatalogue(db::Database& cv, const QString& miscFile, const core::Ask& newTemplateTable);
+// The developer menu's "Rebuild MM_Fields" (commands.cpp): RebuildMergeCatalogue asking in a
+// box, then "Finished". A failure is shown as its message and ends the run with what was there
+// before kept.
 void RebuildMergeFields(db::Database& cv, const QString& miscFile);
 
 } // namespace printing

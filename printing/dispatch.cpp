@@ -42,6 +42,18 @@ QHash<QString, qint64>& noteReaders()
 
 QString printingTitle() { return core::MakeCaption(QStringLiteral("Printing"), true); }
 
+// Tells the place's user why a note was not printed.
+void told(const PrintPlace& place, const core::Notice& notice)
+{
+    if (place.tell)
+        place.tell(notice);
+}
+
+void told(const PrintPlace& place, const QString& text, int buttons = ui::vbExclamation, const QString& title = printingTitle())
+{
+    told(place, {text, buttons, title});
+}
+
 // The notes a document asks for, delivery first.
 QStringList notesOf(const QString& document)
 {
@@ -64,24 +76,24 @@ bool orderExists(db::Database& d, int32_t ticket)
 }
 
 // A ticket that is no order prints nothing; one above 0 is reported.
-void reportNoOrder(int32_t ticket)
+void reportNoOrder(const PrintPlace& place, int32_t ticket)
 {
     if (ticket > 0)
-        ui::MsgBox(QStringLiteral("There is no sales order %1: nothing was printed.").arg(ticket), ui::vbExclamation, printingTitle());
+        told(place, QStringLiteral("There is no sales order %1: nothing was printed.").arg(ticket));
 }
 
-void reportNotWritten(int32_t ticket, const QString& note, const QString& why)
+void reportNotWritten(const PrintPlace& place, int32_t ticket, const QString& note, const QString& why)
 {
-    ui::MsgBox(QStringLiteral("The %1 of ticket %2 could not be prepared:\r\n%3\r\nNothing was printed.").arg(noteName(note)).arg(ticket).arg(why),
-               ui::vbExclamation, printingTitle());
+    told(place, QStringLiteral("The %1 of ticket %2 could not be prepared:\r\n%3\r\nNothing was printed.").arg(noteName(note)).arg(ticket).arg(why));
 }
 
 QString readerKey(const QString& station, const QString& note) { return station + QLatin1Char(';') + note; }
 
 // Waits until the note-printing program last started on this station's table of the note has
 // ended. False, after telling the user, when it is still running at the deadline.
-bool waitForNoteReader(const QString& station, const QString& note)
+bool waitForNoteReader(const PrintPlace& place, const QString& note)
 {
+    const QString& station = place.station;
     auto& readers = noteReaders();
     const auto it = readers.constFind(readerKey(station, note));
     if (it == readers.constEnd())
@@ -90,9 +102,8 @@ bool waitForNoteReader(const QString& station, const QString& note)
     QDeadlineTimer deadline(s_readerWaitMs);
     while (sys::ProcessRunning(pid)) {
         if (deadline.hasExpired()) {
-            ui::MsgBox(QStringLiteral("The previous note of this station is still being printed.\r\n"
-                                      "Nothing was printed: try again when it has finished."),
-                       ui::vbExclamation, printingTitle());
+            told(place, QStringLiteral("The previous note of this station is still being printed.\r\n"
+                                       "Nothing was printed: try again when it has finished."));
             return false;
         }
         ui::Wait(50);
@@ -105,17 +116,19 @@ bool waitForNoteReader(const QString& station, const QString& note)
 // when there is no order or the row could not be written.
 bool fillNoteTable(const PrintPlace& place, int32_t ticket, const QString& note)
 {
-    if (!waitForNoteReader(place.station, note))
+    if (!waitForNoteReader(place, note))
         return false;
     bool written = false;
     try {
         written = note == QLatin1String("D") ? FillDeliveryNote(place, ticket) : FillCollectionNote(place, ticket);
+    } catch (const core::Refused& refusal) {
+        told(place, refusal.notice());
     } catch (const std::exception& e) {
-        reportNotWritten(ticket, note, QString::fromUtf8(e.what()));
+        reportNotWritten(place, ticket, note, QString::fromUtf8(e.what()));
         return false;
     }
     if (!written && !orderExists(place.db, ticket))
-        reportNoOrder(ticket);
+        reportNoOrder(place, ticket);
     return written;
 }
 
@@ -137,21 +150,20 @@ bool reportNote(const PrintPlace& place, int32_t ticket, const QString& note)
     const QString file = record[kCfgTemplate];
     const QString path = sys::NativePath(file);
     if (file.right(3).toUpper() != QLatin1String("RPT") || !core::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("Template can't be found or is of wrong file type."), ui::vbExclamation | ui::vbOKOnly, printingTitle());
+        told(place, QStringLiteral("Template can't be found or is of wrong file type."), ui::vbExclamation | ui::vbOKOnly);
         return false;
     }
     if (!orderExists(place.db, ticket)) {
-        reportNoOrder(ticket);
+        reportNoOrder(place, ticket);
         return false;
     }
     const QString stored = record[kCfgPrinter].trimmed();
     const bool preview = stored.isEmpty();
     const QString device = preview ? QString() : NotePrinterDevice(stored);
     if (!preview && device.isEmpty()) {
-        ui::MsgBox(QStringLiteral("The printer \"%1\" of this station's %2 is not installed on this computer: nothing was printed.\r\n"
-                                  "Choose a printer in Settings, Printing Options.")
-                       .arg(stored, noteName(note)),
-                   ui::vbExclamation, printingTitle());
+        told(place, QStringLiteral("The printer \"%1\" of this station's %2 is not installed on this computer: nothing was printed.\r\n"
+                                   "Choose a printer in Settings, Printing Options.")
+                        .arg(stored, noteName(note)));
         return false;
     }
     // The viewer is used with the normal pointer, whatever hourglass the caller shows.
@@ -165,7 +177,7 @@ bool reportNote(const PrintPlace& place, int32_t ticket, const QString& note)
     try {
         core::RunReportFile(path, place.db.Name(), {{QStringLiteral("TICKETNUMBER"), QString::number(ticket)}}, preview, device, copies);
     } catch (const report::ReportError& e) {
-        ui::MsgBox(e.message(), ui::vbExclamation, printingTitle());
+        told(place, e.message());
         return false;
     }
     return true;
@@ -182,16 +194,22 @@ bool templateNote(const PrintPlace& place, int32_t ticket, const QString& note)
     // Two stations printing at once must not write over each other's page before it is printed.
     const QString configured = record[kCfgOutputFile];
     const QString output = StationOutputFile(place.db, place.station, key, kCfgOutputFile, configured);
-    if (!ReadTemplate(record[kCfgTemplate]))
-        return false; // ReadTemplate has said why; no earlier template is printed instead
     try {
-        const QString page = MergeTemplate(place, ticket, QStringLiteral("B"));
+        ReadTemplate(record[kCfgTemplate]);
+    } catch (const core::Refused& refusal) {
+        told(place, refusal.notice());
+        return false; // no earlier template is printed instead
+    }
+    try {
+        MergeOptions options;
+        options.tell = place.tell;
+        const QString page = MergeTemplate(place, ticket, QStringLiteral("B"), options);
         // Without its ticket-data table the compile has said so and the page holds no order.
         if (!ticketDataTableExists(place.miscFile))
             return false;
         WriteTextFile(output.isEmpty() ? output : sys::NativePath(output), page);
     } catch (const std::exception& e) {
-        reportNotWritten(ticket, note, QString::fromUtf8(e.what()));
+        reportNotWritten(place, ticket, note, QString::fromUtf8(e.what()));
         return false;
     }
     if (endCommand.trimmed().isEmpty())
@@ -202,14 +220,12 @@ bool templateNote(const PrintPlace& place, int32_t ticket, const QString& note)
         args = ArgumentsForFile(args, stored, output);
     const sys::StartWatch run = args.isEmpty() ? sys::StartWatch() : sys::StartProgramWatched(args.first(), args.mid(1), kEndCommandWatchMs, keepAlive);
     if (!run.started) {
-        ui::MsgBox(QStringLiteral("The end command of this station's %1 could not be started:\r\n%2").arg(noteName(note), endCommand),
-                   ui::vbExclamation, printingTitle());
+        told(place, QStringLiteral("The end command of this station's %1 could not be started:\r\n%2").arg(noteName(note), endCommand));
         return false;
     }
     if (run.failed()) {
-        ui::MsgBox(QStringLiteral("The end command of this station's %1 failed, so the note was not printed:\r\n%2\r\n%3")
-                       .arg(noteName(note), endCommand, run.failure()),
-                   ui::vbExclamation, printingTitle());
+        told(place, QStringLiteral("The end command of this station's %1 failed, so the note was not printed:\r\n%2\r\n%3")
+                        .arg(noteName(note), endCommand, run.failure()));
         return false;
     }
     return true;
@@ -224,8 +240,8 @@ bool externalNote(const PrintPlace& place, int32_t ticket, const QString& note)
     const QString program = record[kCfgProgram];
     const QString path = sys::NativePath(program);
     if (program.isEmpty() || !core::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("Please set location of printing program in\r\nSettings, Printing Options"), ui::vbExclamation | ui::vbOKOnly,
-                   core::gAppTitle + (note == QLatin1String("D") ? QStringLiteral(": Print Delivery Ticket") : QStringLiteral(": Print Collection Note")));
+        told(place, QStringLiteral("Please set location of printing program in\r\nSettings, Printing Options"), ui::vbExclamation | ui::vbOKOnly,
+             core::gAppTitle + (note == QLatin1String("D") ? QStringLiteral(": Print Delivery Ticket") : QStringLiteral(": Print Collection Note")));
         return false;
     }
     const QString argument = place.dataDir + QLatin1Char(';') + place.station + QLatin1Char(';') + note + QLatin1Char(';') + place.siteCode;
@@ -233,15 +249,14 @@ bool externalNote(const PrintPlace& place, int32_t ticket, const QString& note)
     // said why, in its own box or in what it wrote) has not printed the note.
     const sys::StartWatch run = sys::StartProgramWatched(path, {argument}, s_programWatchMs, keepAlive);
     if (!run.started) {
-        ui::MsgBox(QStringLiteral("The printing program %1 could not be started.").arg(program), ui::vbExclamation, printingTitle());
+        told(place, QStringLiteral("The printing program %1 could not be started.").arg(program));
         return false;
     }
     if (run.failed()) {
-        ui::MsgBox(QStringLiteral("The printing program %1 did not print the %2 of ticket %3:\r\n%4")
-                       .arg(program, noteName(note))
-                       .arg(ticket)
-                       .arg(run.failure()),
-                   ui::vbExclamation, printingTitle());
+        told(place, QStringLiteral("The printing program %1 did not print the %2 of ticket %3:\r\n%4")
+                        .arg(program, noteName(note))
+                        .arg(ticket)
+                        .arg(run.failure()));
         return false;
     }
     if (run.running && run.pid > 0)
@@ -285,8 +300,6 @@ int SetNoteProgramWatch(int milliseconds)
     s_programWatchMs = milliseconds;
     return previous;
 }
-
-PrintPlace ProgramPrintPlace() { return {core::ProgramReportPlace(), core::gDataDir, core::gSiteCode}; }
 
 bool PrintTicket(const PrintPlace& place, int32_t ticket, const QString& document)
 {

@@ -18,9 +18,11 @@
 // empty. When the note row or the ticket data cannot be written the user is told and nothing
 // is started. A note table is not rewritten while the note-printing program last started on it
 // for this station is still running (it may not have read its row yet): the print waits for it
-// a while, and if it is still running then, says so and prints nothing.
+// a while, and if it is still running then, says so and prints nothing. Whatever is reported is
+// told through the place's tell.
 #pragma once
 
+#include "core/notice.h"
 #include "core/reports.h"
 
 #include <QString>
@@ -35,9 +37,13 @@ namespace printing {
 struct PrintPlace : core::ReportPlace {
     QString dataDir;
     QString siteCode;
+    // Told, as it happens, why a note is not printed: the form or command that prints gives it
+    // (none: nobody is told).
+    core::Ask tell = {};
 };
 
-// This station's: the program's company, misc file, station, data folder and site code.
+// This station's: the program's company, misc file, station, data folder and site code, told
+// in boxes (commands.cpp): the place the forms and commands print from.
 PrintPlace ProgramPrintPlace();
 
 // document: "D" delivery note, "C" collection note, "B" both (delivery first). True when every

@@ -539,6 +539,7 @@ void frmEditor::PreviewTemplate()
     try {
         MergeOptions options;
         options.honourTicketOverride = true;
+        options.tell = core::Tell;
         page = MergeTemplate(core::ProgramReportPlace(), 3000, QStringLiteral("B"), options);
     } catch (const TemplateError& e) {
         ui::MsgBox(QString::fromStdString(e.what()), ui::vbExclamation, boxTitle(QStringLiteral("Preview")));

@@ -311,7 +311,7 @@ QString StripComment(const QString& line)
     return semi < 0 ? line : vb::Trim(line.left(semi));
 }
 
-bool ReadTemplate(const QString& path)
+void ReadTemplate(const QString& path)
 {
     TemplateState& s = engine().state;
     s.path = path;
@@ -319,17 +319,14 @@ bool ReadTemplate(const QString& path)
     s.lines.clear();
     const QString file = sys::NativePath(path);
     QFile f(file);
-    if (path.isEmpty() || !QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
-        ui::MsgBox(QStringLiteral("Can not find Template File, ") + path, ui::vbExclamation | ui::vbOKOnly,
-                   core::gAppTitle + QStringLiteral(": Read"));
-        return false;
-    }
+    const auto refuse = [](const QString& text) {
+        throw core::Refused({text, ui::vbExclamation | ui::vbOKOnly, core::gAppTitle + QStringLiteral(": Read")});
+    };
+    if (path.isEmpty() || !QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("Can not find Template File, ") + path);
     const QString text = vb::FromCp1252(f.readAll());
-    if (text.isEmpty()) {
-        ui::MsgBox(QStringLiteral("The template file %1 is empty.").arg(path), ui::vbExclamation | ui::vbOKOnly,
-                   core::gAppTitle + QStringLiteral(": Read"));
-        return false;
-    }
+    if (text.isEmpty())
+        refuse(QStringLiteral("The template file %1 is empty.").arg(path));
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r')))
@@ -339,7 +336,6 @@ bool ReadTemplate(const QString& path)
         lines.removeLast();
     s.lines = lines;
     s.loaded = true;
-    return true;
 }
 
 void SetTemplateLines(const QStringList& lines)
@@ -488,10 +484,9 @@ QString MergeTemplate(const core::ReportPlace& place, int32_t ticket, const QStr
 
     if (options.honourTicketOverride && s.layout.ticketOverride > 0)
         ticket = s.layout.ticketOverride;
-    if (mode == QLatin1String("T"))
-        CompileTipTicket(place, ticket);
-    else
-        CompileSOTicket(place, ticket);
+    const bool compiled = mode == QLatin1String("T") ? CompileTipTicket(place, ticket) : CompileSOTicket(place, ticket);
+    if (!compiled && options.tell)
+        options.tell(CompileFailed());
 
     std::vector<db::RowValues> rows;
     {
@@ -556,13 +551,11 @@ void WriteTextFile(const QString& path, const QString& text)
     f.close();
 }
 
-bool PrintTemplate(const core::ReportPlace& place, const QString& templatePath, int32_t ticket, const QString& mode,
+void PrintTemplate(const core::ReportPlace& place, const QString& templatePath, int32_t ticket, const QString& mode,
                    const QString& outputPath)
 {
-    if (!ReadTemplate(templatePath))
-        return false;
+    ReadTemplate(templatePath);
     WriteTextFile(outputPath, MergeTemplate(place, ticket, mode));
-    return true;
 }
 
 std::vector<db::RowValues> ReopenCatalogueQuery(db::Database& cv)

@@ -28,6 +28,7 @@
 //   characters are left out (the printer codes are the template's, never the data's).
 #pragma once
 
+#include "core/notice.h"
 #include "core/reports.h"
 
 #include <QString>
@@ -84,15 +85,18 @@ void ResetTemplateState();
 // on another company's connection reads that company's anyway).
 void DropCatalogueQuery();
 
-// Loads the template file. A missing file shows "Can not find Template File, <path>" (titled
-// "<application title>: Read"), an empty one "The template file <path> is empty."; either way no
-// template stays loaded and false is returned.
-bool ReadTemplate(const QString& path);
+// Loads the template file. A missing file is Refused as "Can not find Template File, <path>"
+// (titled "<application title>: Read"), an empty one as "The template file <path> is empty.";
+// either way no template stays loaded.
+void ReadTemplate(const QString& path);
 // The editor's own text as the loaded template.
 void SetTemplateLines(const QStringList& lines);
 
 struct MergeOptions {
     bool honourTicketOverride = false; // the editor's preview only
+    // Told that the ticket data could not be compiled (CompileFailed); the merge goes on without
+    // it. None: nobody is told.
+    core::Ask tell = {};
 };
 
 // Compiles the ticket data of the ticket (mode "B" a sales order, "T" a weighbridge ticket) in the
@@ -109,8 +113,8 @@ QString MergeTemplate(const core::ReportPlace& place, int32_t ticket, const QStr
 void WriteTextFile(const QString& path, const QString& text);
 
 // What a print path does: reads the template, merges the ticket and writes the page to
-// outputPath. False, with nothing written, when the template cannot be read.
-bool PrintTemplate(const core::ReportPlace& place, const QString& templatePath, int32_t ticket, const QString& mode,
+// outputPath. Nothing is written when the template cannot be read (ReadTemplate's refusal).
+void PrintTemplate(const core::ReportPlace& place, const QString& templatePath, int32_t ticket, const QString& mode,
                    const QString& outputPath);
 
 // Reads the catalogue of cv afresh ("SELECT * FROM MM_Fields WHERE DispOrd > 0 ORDER BY DispOrd")

@@ -4,7 +4,6 @@
 #include "printing/printdb.h"
 #include "refdata/lookups.h"
 #include "refdata/vat.h"
-#include "ui/modal.h"
 #include "vb/vb.h"
 
 #include <QHash>
@@ -15,8 +14,6 @@ namespace printing {
 namespace {
 
 using vb::Variant;
-
-const char* const kCompileFailed = "Error: Compilation of data failed. Please contact your system administrator.";
 
 // The note row as it is built: column name to value; a column never set stays Null.
 class NoteRow {
@@ -281,7 +278,7 @@ bool fillNote(const core::ReportPlace& place, int32_t soNo, const QString& prefi
     }
     misc->Close();
     if (failed)
-        ui::MsgBox(QString::fromLatin1(kCompileFailed), ui::vbCritical | ui::vbOKOnly, core::gAppTitle);
+        throw core::Refused(CompileFailed());
     return written;
 }
 

@@ -20,8 +20,8 @@ namespace printing {
 // true when the order's row was written.
 // A ticket below 1 or an order that does not exist leaves the table empty, so the station's
 // previous note is never printed in its place. With neither the table nor its template in the
-// misc database it says "Error: Compilation of data failed. Please contact your system
-// administrator." and writes nothing. A failed write throws, with the table as it was.
+// misc database it is Refused (CompileFailed) and writes nothing. A failed write throws, with
+// the table as it was.
 bool FillDeliveryNote(const core::ReportPlace& place, int32_t soNo);
 // The collection note into cn_<station>, the same way.
 bool FillCollectionNote(const core::ReportPlace& place, int32_t soNo);

@@ -1,11 +1,19 @@
 #include "printing/printdb.h"
 
+#include "core/globals.h"
 #include "sys/paths.h"
+#include "ui/modal.h"
 #include "vb/vb.h"
 
 #include <cmath>
 
 namespace printing {
+
+core::Notice CompileFailed()
+{
+    return {QStringLiteral("Error: Compilation of data failed. Please contact your system administrator."),
+            ui::vbCritical | ui::vbOKOnly, core::gAppTitle};
+}
 
 std::shared_ptr<db::Database> OpenMisc(const QString& miscFile)
 {

@@ -3,6 +3,7 @@
 // transaction, values fitted to a column, and money kept in whole pence.
 #pragma once
 
+#include "core/notice.h"
 #include "db/db.h"
 
 #include <QHash>
@@ -12,6 +13,11 @@
 #include <vector>
 
 namespace printing {
+
+// What a compile or a note fill tells when the misc database holds neither its table nor the
+// template it is made from: "Error: Compilation of data failed. Please contact your system
+// administrator."
+core::Notice CompileFailed();
 
 // A connection of its own to a company's misc database (its file, or its server name).
 std::shared_ptr<db::Database> OpenMisc(const QString& miscFile);

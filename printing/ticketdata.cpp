@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "printing/printdb.h"
-#include "ui/modal.h"
 #include "vb/vb.h"
 
 #include <optional>
@@ -142,8 +141,9 @@ bool prepare(db::Database& misc, const QString& station)
 }
 
 // Runs fill on the misc database inside one transaction, after preparing the station's rows.
+// False, with nothing written, when the rows cannot be prepared.
 template <class Fill>
-void compile(const core::ReportPlace& place, Fill fill)
+bool compile(const core::ReportPlace& place, Fill fill)
 {
     const QString& station = place.station;
     auto misc = OpenMisc(place.miscFile);
@@ -163,9 +163,7 @@ void compile(const core::ReportPlace& place, Fill fill)
         throw;
     }
     misc->Close();
-    if (failed)
-        ui::MsgBox(QStringLiteral("Error: Compilation of data failed. Please contact your system administrator."),
-                   ui::vbCritical | ui::vbOKOnly, core::gAppTitle);
+    return !failed;
 }
 
 Variant key(const Variant& v) { return Variant(int64_t(v.isNullOrEmpty() ? 0 : v.toLong())); }
@@ -174,10 +172,10 @@ Variant key(const Variant& v) { return Variant(int64_t(v.isNullOrEmpty() ? 0 : v
 
 QString TicketDataSql() { return QStringLiteral("SELECT * FROM tmp_ticketdata WHERE Stn = ? ORDER BY Ln"); }
 
-void CompileSOTicket(const core::ReportPlace& place, int32_t soNo)
+bool CompileSOTicket(const core::ReportPlace& place, int32_t soNo)
 {
     db::Database& d = place.db;
-    compile(place, [&d, soNo](TicketWriter& w) {
+    return compile(place, [&d, soNo](TicketWriter& w) {
         const Source comp = readSource(d, QStringLiteral("Comp"), QStringLiteral("SELECT * FROM Comp"), {});
         const Source so = readSource(d, QStringLiteral("SO"), QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {soNo});
         if (!so.row)
@@ -223,10 +221,10 @@ void CompileSOTicket(const core::ReportPlace& place, int32_t soNo)
     });
 }
 
-void CompileTipTicket(const core::ReportPlace& place, int32_t ticketId)
+bool CompileTipTicket(const core::ReportPlace& place, int32_t ticketId)
 {
     db::Database& d = place.db;
-    compile(place, [&d, ticketId](TicketWriter& w) {
+    return compile(place, [&d, ticketId](TicketWriter& w) {
         const Source comp = readSource(d, QStringLiteral("Comp"), QStringLiteral("SELECT * FROM Comp"), {});
         const Source tip = readSource(d, QStringLiteral("Tipping"), QStringLiteral("SELECT * FROM Tipping WHERE ID = ?"), {ticketId});
         if (!tip.row)

@@ -29,14 +29,14 @@ QString TicketDataSql();
 // and collection lorries (LO_, LO2_), payment type (PT_), order (SO_), the line (SOI_), the
 // first waste line (SOW_), the skip type (TY_), and the order totals SO_OrderNet, SO_OrderVAT
 // and SO_OrderTotal as plain decimal text summed exactly in pence. No order or no price lines:
-// no rows. Neither tmp_ticketdata nor str_ticketdata: "Error: Compilation of data failed.
-// Please contact your system administrator." and no rows.
-void CompileSOTicket(const core::ReportPlace& place, int32_t soNo);
+// no rows. False, with no rows, when the misc database holds neither tmp_ticketdata nor
+// str_ticketdata: the caller tells CompileFailed.
+[[nodiscard]] bool CompileSOTicket(const core::ReportPlace& place, int32_t soNo);
 
 // Compiles a weighbridge ticket (by Tipping.ID): the company (CO_), the ticket (TI_: yes/no as
 // Yes/No, Haz "Y" as HAZARDOUS, Units "K" as Kg and anything else CuYd, texts cut to their
 // column) and its partner (CU_): the Suppliers row of PartnerRef for a supplier ticket
-// (PType "S"), the Customers row otherwise.
-void CompileTipTicket(const core::ReportPlace& place, int32_t ticketId);
+// (PType "S"), the Customers row otherwise. False as CompileSOTicket.
+[[nodiscard]] bool CompileTipTicket(const core::ReportPlace& place, int32_t ticketId);
 
 } // namespace printing

@@ -1314,9 +1314,10 @@ void frmTipping::cmdPrint_Click()
     }
     TellRefusal([&] {
         if (path.toUpper().endsWith(QLatin1String("RPT")))
-            PrintTicketReport(ProgramReportPlace(), ticketNo, txtTemplate->text(), cboPrinter->currentText(), mPrCopies[size_t(direction())]);
+            PrintTicketReport(ProgramReportPlace(), ticketNo, txtTemplate->text(), cboPrinter->currentText(), mPrCopies[size_t(direction())],
+                              Tell);
         else
-            PrintTicketTemplate(ProgramReportPlace(), ticketNo, path, optKg->isChecked());
+            PrintTicketTemplate(ProgramReportPlace(), ticketNo, path, optKg->isChecked(), Tell);
     });
 }
 

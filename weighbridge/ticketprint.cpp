@@ -8,6 +8,7 @@
 #include "printing/merge.h"
 #include "printing/outputfile.h"
 #include "printing/printcfg.h"
+#include "printing/printdb.h"
 #include "printing/ticketdata.h"
 #include "report/report.h"
 #include "sys/paths.h"
@@ -32,14 +33,16 @@ QString formulaText(const QString& text) { return QLatin1Char('"') + QString(tex
 
 } // namespace
 
-void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const QString& fileName, const QString& printer, int copies)
+void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const QString& fileName, const QString& printer, int copies,
+                       const core::Ask& tell)
 {
     const QString path = core::AddBackslash(place.reportsDir) + fileName;
     if (!core::FileExists(path))
         refuse(QStringLiteral("Missing Template, ") + path + QStringLiteral(" !"));
     if (copies <= 0 || printer.compare(QLatin1String(kNoPrinterEntry), Qt::CaseInsensitive) == 0)
         return;
-    printing::CompileTipTicket(place, ticketNo);
+    if (!printing::CompileTipTicket(place, ticketNo))
+        tell(printing::CompileFailed());
     try {
         core::gReport = core::ReportApp().OpenReport(sys::NativePath(path), 1);
         // Every table, Comp included, is read from the misc database, where the ticket data is.
@@ -77,18 +80,20 @@ QStringList TicketPrintCommand(const QString& command, const QString& file, cons
     return args;
 }
 
-void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const QString& templatePath, bool kg)
+void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const QString& templatePath, bool kg,
+                         const core::Ask& tell)
 {
     const QStringList stored = core::GetOpt(place.db, place.station, QStringLiteral("PrnTipCfg")).split(QLatin1Char(';'));
     const QStringList record = printing::ResolvePrintPaths(QStringLiteral("PrnTipCfg"), stored);
     if (record.size() < kTipCfgFields)
         refuse(QStringLiteral("The weighbridge ticket print settings of this station are incomplete. "
                               "Set them in Settings > Printing Options and print again."));
-    if (!printing::ReadTemplate(UnitTemplatePath(templatePath, kg)))
-        return;
+    printing::ReadTemplate(UnitTemplatePath(templatePath, kg));
     QString page;
     try {
-        page = printing::MergeTemplate(place, ticketNo, QStringLiteral("T"));
+        printing::MergeOptions options;
+        options.tell = tell;
+        page = printing::MergeTemplate(place, ticketNo, QStringLiteral("T"), options);
     } catch (const printing::TemplateError& e) {
         refuse(QString::fromUtf8(e.what()));
     }

@@ -3,6 +3,7 @@
 // of the station's weighbridge print record and sent on by its print command.
 #pragma once
 
+#include "core/notice.h"
 #include "core/reports.h"
 
 #include <QString>
@@ -25,9 +26,10 @@ inline constexpr int kTipCfgFields = 14; // fewer cannot be read
 // the printer whose "<device> on <port>" is printer (without regard to case), copies times.
 // Nothing is printed for copies of 0 or less or for the "Do Not Print Report" entry. A missing
 // file, a printer that is not there and a fault of the report are each Refused (a box titled
-// "Print Weighbridge Ticket"); nothing prints then.
+// "Print Weighbridge Ticket"); nothing prints then. Ticket data that cannot be compiled is told
+// (printing::CompileFailed) and the print goes on.
 void PrintTicketReport(const core::ReportPlace& place, int32_t ticketNo, const QString& fileName, const QString& printer,
-                       int copies);
+                       int copies, const core::Ask& tell);
 
 // A text template's path switched to the units: "_cuyd" becomes "_kg" for kilograms, "_kg"
 // becomes "_cuyd" for cubic yards (case matters); other paths unchanged.
@@ -38,9 +40,12 @@ QString UnitTemplatePath(const QString& path, bool kg);
 // file, from the place's company) and starts its print command once, "{file}" and "{port}" replaced in its
 // arguments; the command is split into a program and its arguments and never runs through a
 // shell. A record of fewer than 14 fields, or a template that cannot be merged, is Refused as
-// PrintTicketReport's faults are and nothing happens; an empty output path, a file that could not be written or an empty command runs
+// PrintTicketReport's faults are, and a template that cannot be read as printing::ReadTemplate
+// refuses it; nothing happens then. Ticket data that cannot be compiled is told as
+// PrintTicketReport tells it. An empty output path, a file that could not be written or an empty command runs
 // nothing and says nothing.
-void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const QString& templatePath, bool kg);
+void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const QString& templatePath, bool kg,
+                         const core::Ask& tell);
 
 // The command's program and arguments with the placeholders replaced.
 QStringList TicketPrintCommand(const QString& command, const QString& file, const QString& port);

@@ -1,6 +1,7 @@
 // The despatch routines work in the company (and misc database) they are given: a second
 // company's orders reach its own work tables, and the program's company and misc database are
 // left as they were.
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "despatch/bydbyd.h"
@@ -168,7 +169,7 @@ TEST_P(GivenDatabaseTestBoth, PrintedJobsAndTheOrderInformationComeFromTheCompan
     };
     const QStringList programBefore = figures(db(), co->miscPath());
 
-    const printing::PrintPlace there{{d, other.miscPath(), station()}, other.folder(), "SITE9"};
+    const printing::PrintPlace there{{d, other.miscPath(), station()}, other.folder(), "SITE9", core::Tell};
     ui::ScriptedModals none;
     PrintJobs(there, {true, false, station()}, {{'D', 801}});
     EXPECT_TRUE(none.ok()) << none.report().toStdString();

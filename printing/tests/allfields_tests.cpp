@@ -73,7 +73,7 @@ TEST_P(AllFieldsTestBoth, TheSampleListsEveryFieldAndMergesEachDescriptionInColu
     }
 
     // Merged, every line is numbered and every description starts in the same column.
-    ASSERT_TRUE(ReadTemplate(path));
+    ASSERT_NO_THROW(ReadTemplate(path));
     const QStringList page = MergeTemplate(place(), ticket, QStringLiteral("B")).split(QStringLiteral("\r\n"));
     EXPECT_EQ(Template().layout.pageLength, 200);
     EXPECT_EQ(Template().layout.rightMargin, 132);
@@ -103,4 +103,22 @@ TEST_P(AllFieldsTestBoth, AnEmptyCatalogueEndsTheFileAfterTheSampleBlockSilently
     const QStringList lines = fileLines(path);
     EXPECT_EQ(lines.size(), 30);
     EXPECT_EQ(lines.last(), QString());
+}
+
+// The writer opens no box: it says what it wrote, and the command tells it.
+TEST_P(AllFieldsTestBoth, TheWriterSaysWhatItWroteAndOpensNoBox)
+{
+    const long entries = db().Value(QStringLiteral("SELECT Count(*) FROM MM_Fields WHERE DispOrd > 0")).toLong();
+    ASSERT_GT(entries, 200);
+    for (const bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied);
+        if (emptied)
+            db().Execute(QStringLiteral("DELETE * FROM MM_Fields"));
+        ui::ScriptedModals none;
+        const AllFieldsTemplate made = WriteAllFieldsTemplate(db());
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(made.path, core::gAppPath + QStringLiteral("Layouts/AllFields.Lyt"));
+        EXPECT_EQ(made.fields, emptied ? 0 : entries);
+        EXPECT_EQ(fileLines(made.path).size(), emptied ? 30 : 31 + entries);
+    }
 }

@@ -170,6 +170,40 @@ TEST_P(CatalogueBoth, TheMenuRebuildsTheCatalogueAndAsksAboutTheTemplateTable)
     EXPECT_EQ(ticketColumns().size(), entries);
 }
 
+// The rebuild itself opens no box: its question goes to the caller's ask, once, and the answer
+// decides whether the template table is made again (No keeps the changed one).
+TEST_P(CatalogueBoth, TheRebuildAsksItsCallerAboutTheTemplateTable)
+{
+    const QStringList delivered = ticketColumns();
+    const core::Notice question{QStringLiteral("Do you want to create a new Mail Merge Template Table (str_ticketdata)?"),
+                                ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("Corvane")};
+    const struct {
+        int answer;
+        QStringList columns;
+    } cases[] = {
+        {ui::vbNo, delivered + QStringList{QStringLiteral("Extra")}},
+        {ui::vbYes, delivered},
+    };
+    {
+        auto misc = db::Database::Open(co->miscPath());
+        misc->Execute(QStringLiteral("ALTER TABLE str_ticketdata ADD COLUMN Extra TEXT(5)"));
+        misc->Close();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        int asked = 0;
+        ui::ScriptedModals none;
+        RebuildMergeCatalogue(db(), co->miscPath(), [&](const core::Notice& n) {
+            ++asked;
+            EXPECT_TRUE(n == question) << n.text.toStdString();
+            return c.answer;
+        });
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(ticketColumns(), c.columns);
+    }
+}
+
 TEST_P(CatalogueBoth, AFailedRebuildKeepsTheOldTemplateTable)
 {
     const QStringList delivered = ticketColumns();

@@ -449,3 +449,62 @@ TEST_P(DispatchTestBoth, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinte
 }
 
 } // namespace
+
+// The print opens no box itself: what it has to say goes, as it happens, to the tell of the
+// place it was given (the forms' place tells in boxes).
+TEST_P(DispatchTestBoth, WhatAPrintHasToSayGoesToItsPlacesTellInOrder)
+{
+    const int32_t ticket = saveOrder();
+    const QString printingTitle = core::MakeCaption(QStringLiteral("Printing"), true);
+    const QString gone = layouts() + QStringLiteral("Gone.lyt");
+    const QString notFound = QStringLiteral("Template can't be found or is of wrong file type.|%1|%2")
+                                 .arg(ui::vbExclamation | ui::vbOKOnly)
+                                 .arg(printingTitle);
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int32_t ticket;
+        const char* document;
+        QStringList told; // text|buttons|title
+    };
+    const Case cases[] = {
+        {"report mode without a report file, both notes",
+         [&] {
+             setMode(QStringLiteral("W"));
+             setRecord("PrnDelCfg1", {{kCfgTemplate, QStringLiteral("gone.rpt")}});
+             setRecord("PrnColCfg1", {{kCfgTemplate, QStringLiteral("gone.rpt")}});
+         },
+         ticket, "B", {notFound, notFound}},
+        {"template mode without the template",
+         [&] {
+             setMode(QStringLiteral("T"));
+             setRecord("PrnDelCfg2", {{kCfgTemplate, gone}});
+         },
+         ticket, "D",
+         {QStringLiteral("Can not find Template File, %1|%2|Corvane: Read").arg(gone).arg(ui::vbExclamation | ui::vbOKOnly)}},
+        {"program mode without the program",
+         [&] {
+             setMode(QStringLiteral("S"));
+             setRecord("PrnColCfg3", {{kCfgProgram, QString()}});
+         },
+         ticket, "C",
+         {QStringLiteral("Please set location of printing program in\r\nSettings, Printing Options|%1|Corvane: Print Collection Note")
+              .arg(ui::vbExclamation | ui::vbOKOnly)}},
+        {"a ticket that is no order", [] {}, 999999, "D",
+         {QStringLiteral("There is no sales order 999999: nothing was printed.|%1|%2").arg(ui::vbExclamation).arg(printingTitle)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        QStringList told;
+        PrintPlace quiet = place();
+        quiet.tell = [&](const core::Notice& n) {
+            told << QStringLiteral("%1|%2|%3").arg(n.text).arg(n.buttons).arg(n.title);
+            return ui::vbOK;
+        };
+        ui::ScriptedModals none;
+        EXPECT_FALSE(PrintTicket(quiet, c.ticket, QString::fromLatin1(c.document)));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(told, c.told);
+    }
+}

@@ -1,5 +1,6 @@
 // A template that cannot be printed is reported and prints nothing; the ticket printed is
 // always the one asked for.
+#include "core/formhelpers.h"
 #include "printing_fixture.h"
 #include "ui/scripted.h"
 
@@ -16,14 +17,14 @@ TEST_P(TemplateFaultsTestBoth, AMissingTemplateIsReportedAndTheLastOneIsNeverUse
 {
     const int32_t ticket = saveOrder();
     const QString out = file(QStringLiteral("page.txt"));
-    ASSERT_TRUE(PrintTemplate(place(), layouts() + QStringLiteral("Delivery.lyt"), ticket, QStringLiteral("B"), out));
+    ASSERT_NO_THROW(PrintTemplate(place(), layouts() + QStringLiteral("Delivery.lyt"), ticket, QStringLiteral("B"), out));
     QFile::remove(out);
 
     const QString missing = layouts() + QStringLiteral("Gone.lyt");
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Can not find Template File, ") + missing, ui::vbOK, QStringLiteral("Corvane: Read"),
                      ui::vbExclamation);
-    EXPECT_FALSE(PrintTemplate(place(), missing, ticket, QStringLiteral("B"), out));
+    EXPECT_FALSE(core::TellRefusal([&] { PrintTemplate(place(), missing, ticket, QStringLiteral("B"), out); }));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
     // A caller that merges anyway gets an error, not the delivery note read before.
@@ -66,7 +67,7 @@ TEST_P(TemplateFaultsTestBoth, TemplatesThatCannotBeMergedGiveAClearError)
     writeBytes(file(QStringLiteral("empty.lyt")), QByteArray());
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("is empty"), ui::vbOK, QStringLiteral("Corvane: Read"));
-    EXPECT_FALSE(ReadTemplate(file(QStringLiteral("empty.lyt"))));
+    EXPECT_FALSE(core::TellRefusal([&] { ReadTemplate(file(QStringLiteral("empty.lyt"))); }));
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_THROW(MergeTemplate(place(), ticket, QStringLiteral("B")), TemplateError);
 }
@@ -91,7 +92,7 @@ TEST_P(TemplateFaultsTestBoth, AReadTemplateKeepsItsBytes)
     // A template saved with Windows-1252 characters, and a last line without CR LF.
     writeBytes(file(QStringLiteral("t.lyt")), QByteArray(".TM 0\r\n.LM 0\r\n\xA3 \xAB"
                                                          "CuCuRef.5\xBB \x80\r\nlast"));
-    ASSERT_TRUE(ReadTemplate(file(QStringLiteral("t.lyt"))));
+    ASSERT_NO_THROW(ReadTemplate(file(QStringLiteral("t.lyt"))));
     EXPECT_EQ(Template().lines.size(), 4);
     WriteTextFile(file(QStringLiteral("out.txt")), MergeTemplate(place(), ticket, QStringLiteral("B")));
     EXPECT_EQ(readBytes(file(QStringLiteral("out.txt"))), QByteArray("\xA3 PRT01 \x80\r\nlast\r\n"));

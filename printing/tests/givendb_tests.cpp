@@ -125,14 +125,14 @@ TEST_P(GivenDatabaseTestBoth, EveryPrintingRoutineWorksInTheCompanyItIsGiven)
          "Zed Builders " + number},
         {"CompileSOTicket",
          [&](ui::ScriptedModals&) {
-             CompileSOTicket(there, ticket);
+             EXPECT_TRUE(CompileSOTicket(there, ticket));
              return MiscValue(other.miscPath(), "tmp_ticketdata",
                               "SELECT Count(*), Min(SO_BName) FROM tmp_ticketdata WHERE Stn = 'WS2'");
          },
          "2 Zed Builders"},
         {"CompileTipTicket",
          [&](ui::ScriptedModals&) {
-             CompileTipTicket(there, tip);
+             EXPECT_TRUE(CompileTipTicket(there, tip));
              return MiscValue(other.miscPath(), "tmp_ticketdata",
                               "SELECT CU_BName, TI_RegNo FROM tmp_ticketdata WHERE Stn = 'WS2'");
          },
@@ -145,7 +145,7 @@ TEST_P(GivenDatabaseTestBoth, EveryPrintingRoutineWorksInTheCompanyItIsGiven)
          "ZZ99 ZZZ|Zed Builders"},
         {"PrintTemplate",
          [&](ui::ScriptedModals&) {
-             EXPECT_TRUE(PrintTemplate(there, zedTemplate, ticket, "B", page));
+             EXPECT_NO_THROW(PrintTemplate(there, zedTemplate, ticket, "B", page));
              return readPage(page);
          },
          "Zed Builders"},

@@ -1,4 +1,5 @@
 // The note rows for kelvry: a saved order written into the station's dn_ and cn_ tables.
+#include "core/formhelpers.h"
 #include "printing/notes.h"
 #include "printing_fixture.h"
 #include "ui/scripted.h"
@@ -235,7 +236,7 @@ TEST_P(NotesBoth, WithoutTheTemplateNothingIsWrittenAndTheUserIsTold)
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Error: Compilation of data failed. Please contact your system administrator."), ui::vbOK,
                      QStringLiteral("Corvane"), ui::vbCritical);
-    FillCollectionNote(place(), ticket);
+    EXPECT_FALSE(core::TellRefusal([&] { FillCollectionNote(place(), ticket); }));
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_TRUE(modals.allConsumed());
     EXPECT_FALSE(miscHas(QStringLiteral("cn_STN1")));

@@ -48,7 +48,7 @@ TEST_P(PagesTestBoth, ShippedTemplatesPrintTheSavedOrderAndTicketExactly)
         SCOPED_TRACE(c.layout);
         const QString out = file(QStringLiteral("page.txt"));
         const int32_t ticket = QLatin1String(c.mode) == QLatin1String("T") ? tip : order;
-        ASSERT_TRUE(printing::PrintTemplate(place(), layouts() + QLatin1String(c.layout), ticket, QLatin1String(c.mode), out));
+        ASSERT_NO_THROW(printing::PrintTemplate(place(), layouts() + QLatin1String(c.layout), ticket, QLatin1String(c.mode), out));
         const QByteArray actual = readBytes(out);
         const QByteArray expected = readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/") + QLatin1String(c.expected));
         if (actual != expected)
@@ -89,7 +89,7 @@ TEST_P(PagesTestBoth, TheDemonstrationRecordsPrintOutOfTheBox)
         core::gAppPath = folder;
         printing::InstallLayouts(folder + QStringLiteral("Layouts"));
         EXPECT_EQ(printing::ProgramPath(page), folder + QStringLiteral("delivery.txt"));
-        ASSERT_TRUE(printing::PrintTemplate(place(), printing::ProgramPath(layout), order, QStringLiteral("B"), printing::ProgramPath(page)));
+        ASSERT_NO_THROW(printing::PrintTemplate(place(), printing::ProgramPath(layout), order, QStringLiteral("B"), printing::ProgramPath(page)));
         EXPECT_EQ(readBytes(folder + QStringLiteral("delivery.txt")), readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/delivery.txt")));
     }
 }

@@ -1,5 +1,7 @@
 // The ticket data of a sales order and of a weighbridge ticket, kept per station.
 #include "printing/ticketdata.h"
+#include "core/formhelpers.h"
+#include "printing/printdb.h"
 #include "printing_fixture.h"
 #include "ui/scripted.h"
 
@@ -34,7 +36,7 @@ TEST_P(TicketDataBoth, AnOrderGivesOneRowPerPriceLine)
     db().Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (?, 3, 'F', 'Wait', 0.1, 0.02)"),
                  {ticket});
     db().Execute(QStringLiteral("INSERT INTO SO_Waste (SoNo, LineNo, Code, [Desc]) VALUES (?, 2, '170101', 'Concrete')"), {ticket});
-    CompileSOTicket(place(), ticket);
+    EXPECT_TRUE(CompileSOTicket(place(), ticket));
     const auto r = rows();
     ASSERT_EQ(r.size(), 3u);
     const char* const same[][2] = {
@@ -93,7 +95,7 @@ TEST_P(TicketDataBoth, TotalsAreExactAndAlwaysWritten)
         for (const auto& [net, vat] : c.lines)
             db().Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net, VATAmt) VALUES (?, ?, 'S', 'x', ?, ?)"),
                          {ticket, n++, net, vat});
-        CompileSOTicket(place(), ticket);
+        EXPECT_TRUE(CompileSOTicket(place(), ticket));
         const auto r = rows();
         ASSERT_EQ(r.size(), c.lines.size());
         EXPECT_EQ(r.back().Text(QStringLiteral("SO_OrderNet")), QString::fromLatin1(c.net));
@@ -105,14 +107,14 @@ TEST_P(TicketDataBoth, TotalsAreExactAndAlwaysWritten)
     }
     // No price lines, or no order: no rows.
     db().Execute(QStringLiteral("DELETE * FROM SOItems WHERE SoNo = ?"), {ticket});
-    CompileSOTicket(place(), ticket);
+    EXPECT_TRUE(CompileSOTicket(place(), ticket));
     EXPECT_TRUE(rows().empty());
 }
 
 TEST_P(TicketDataBoth, AWeighbridgeTicketReadsItsOwnPartner)
 {
     const int32_t tip = saveTipTicket();
-    CompileTipTicket(place(), tip);
+    EXPECT_TRUE(CompileTipTicket(place(), tip));
     auto r = rows();
     ASSERT_EQ(r.size(), 1u);
     // A supplier's ticket: the supplier, never the customer with the same reference.
@@ -126,7 +128,7 @@ TEST_P(TicketDataBoth, AWeighbridgeTicketReadsItsOwnPartner)
 
     // A customer's ticket with that reference reads the customer.
     db().Execute(QStringLiteral("UPDATE Tipping SET PType = 'C' WHERE ID = ?"), {tip});
-    CompileTipTicket(place(), tip);
+    EXPECT_TRUE(CompileTipTicket(place(), tip));
     r = rows();
     EXPECT_EQ(r[0].Text(QStringLiteral("CU_BName")), QStringLiteral("Acme Building Services Ltd"));
     EXPECT_EQ(r[0].Text(QStringLiteral("CU_Account")), QStringLiteral("Yes"));
@@ -146,7 +148,7 @@ TEST_P(TicketDataBoth, AWeighbridgeTicketReadsItsOwnPartner)
     for (const Case& c : cases) {
         db().Execute(QStringLiteral("UPDATE Tipping SET Haz = ?, Units = ? WHERE ID = ?"),
                      {QString::fromLatin1(c.haz), QString::fromLatin1(c.units), tip});
-        CompileTipTicket(place(), tip);
+        EXPECT_TRUE(CompileTipTicket(place(), tip));
         r = rows();
         EXPECT_EQ(r[0].Text(QStringLiteral("TI_Haz")), QString::fromLatin1(c.tiHaz)) << c.haz;
         EXPECT_EQ(r[0].Text(QStringLiteral("TI_Units")), QString::fromLatin1(c.tiUnits)) << c.units;
@@ -160,11 +162,11 @@ TEST_P(TicketDataBoth, StationsKeepTheirOwnRows)
     const int32_t tip = saveTipTicket();
     // Two stations compiling one after the other, in between each other's compile and merge.
     core::gStationID = QStringLiteral("STN1");
-    CompileSOTicket(place(), first);
+    EXPECT_TRUE(CompileSOTicket(place(), first));
     core::gStationID = QStringLiteral("STN2");
-    CompileSOTicket(place(), second);
+    EXPECT_TRUE(CompileSOTicket(place(), second));
     core::gStationID = QStringLiteral("STN3");
-    CompileTipTicket(place(), tip);
+    EXPECT_TRUE(CompileTipTicket(place(), tip));
     EXPECT_EQ(rows(QStringLiteral("STN1")).size(), 2u);
     for (const auto& r : rows(QStringLiteral("STN1")))
         EXPECT_EQ(r.Text(QStringLiteral("SO_SoNo")), QString::number(first));
@@ -173,7 +175,7 @@ TEST_P(TicketDataBoth, StationsKeepTheirOwnRows)
     ASSERT_EQ(rows(QStringLiteral("STN3")).size(), 1u);
     // A station's second compile replaces only its own rows.
     core::gStationID = QStringLiteral("STN1");
-    CompileTipTicket(place(), tip);
+    EXPECT_TRUE(CompileTipTicket(place(), tip));
     EXPECT_EQ(rows(QStringLiteral("STN1")).size(), 1u);
     EXPECT_EQ(rows(QStringLiteral("STN2")).size(), 2u);
 }
@@ -187,24 +189,42 @@ TEST_P(TicketDataBoth, ATicketDataTableWithoutStationsIsMadeAgain)
         misc->Execute(QStringLiteral("INSERT INTO tmp_ticketdata (SO_SoNo) VALUES (99)"));
         misc->Close();
     }
-    CompileSOTicket(place(), ticket);
+    EXPECT_TRUE(CompileSOTicket(place(), ticket));
     const auto r = rows();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].Text(QStringLiteral("SO_SoNo")), QString::number(ticket));
     EXPECT_EQ(r[0].Text(QStringLiteral("CU_CuRef")), QStringLiteral("PRT01"));
 }
 
-TEST_P(TicketDataBoth, WithoutEitherTableTheCompilationFailsAloud)
+TEST_P(TicketDataBoth, WithoutEitherTableNothingIsCompiledAndTheCallerTellsIt)
 {
     const int32_t ticket = saveOrder();
+    const int32_t tip = saveTipTicket();
     {
         auto misc = db::Database::Open(co->miscPath());
         misc->TableDefs().Delete(QStringLiteral("str_ticketdata"));
         misc->Close();
     }
+    const struct {
+        const char* routine;
+        std::function<bool()> compile;
+    } cases[] = {
+        {"CompileSOTicket", [&] { return CompileSOTicket(place(), ticket); }},
+        {"CompileTipTicket", [&] { return CompileTipTicket(place(), tip); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.routine);
+        ui::ScriptedModals none; // the routine opens no box
+        EXPECT_FALSE(c.compile());
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        auto misc = db::Database::Open(co->miscPath());
+        EXPECT_FALSE(misc->TableDefs().Find(QStringLiteral("tmp_ticketdata")));
+        misc->Close();
+    }
+    // What its callers tell.
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Error: Compilation of data failed. Please contact your system administrator."), ui::vbOK,
                      QStringLiteral("Corvane"), ui::vbCritical);
-    CompileSOTicket(place(), ticket);
+    core::Tell(CompileFailed());
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
 }

@@ -1040,7 +1040,7 @@ TEST_P(TippingTestBoth, ReportPrintingThatPrintsNothing)
         ui::ScriptedModals m;
         if (*c.message)
             m.expectMsg(c.message, ui::vbOK, "Print Weighbridge Ticket", ui::vbExclamation);
-        core::TellRefusal([&] { PrintTicketReport(core::ProgramReportPlace(), id, c.file, c.printer, c.copies); });
+        core::TellRefusal([&] { PrintTicketReport(core::ProgramReportPlace(), id, c.file, c.printer, c.copies, core::Tell); });
         EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
         EXPECT_FALSE(core::gReport);
     }
@@ -1051,7 +1051,7 @@ TEST_P(TippingTestBoth, ReportPrintingThatPrintsNothing)
     bad.close();
     ui::ScriptedModals m;
     m.expectMsg("bad.rpt", ui::vbOK, "Print Weighbridge Ticket");
-    EXPECT_FALSE(core::TellRefusal([&] { PrintTicketReport(core::ProgramReportPlace(), id, "bad.rpt", "Nowhere on LPT9:", 1); }));
+    EXPECT_FALSE(core::TellRefusal([&] { PrintTicketReport(core::ProgramReportPlace(), id, "bad.rpt", "Nowhere on LPT9:", 1, core::Tell); }));
     EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
 }
 
@@ -1268,7 +1268,7 @@ TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
                  launched << l;
                  return true;
              });
-             PrintTicketTemplate({d, other.miscPath(), "WB2"}, 1, layouts + "Ticket_cuyd.lyt", true);
+             PrintTicketTemplate({d, other.miscPath(), "WB2"}, 1, layouts + "Ticket_cuyd.lyt", true, core::Tell);
              sys::SetLaunchHook(previous);
              QFile page(out);
              if (!page.open(QIODevice::ReadOnly) || launched.size() != 1)

@@ -243,7 +243,7 @@ TEST_P(WbReportsBoth, TheReportRunnersReadThePlaceTheyAreGiven)
         {"PrintTicketReport",
          [&] {
              ui::ScriptedModals m; // the template is found: no box
-             PrintTicketReport(given, 1, "tipping.rpt", "Do Not Print Report", 1);
+             PrintTicketReport(given, 1, "tipping.rpt", "Do Not Print Report", 1, core::Tell);
              return m.log().join("|");
          },
          ""},

@@ -8,6 +8,7 @@
 //   cv_printing_station <company folder> <station ID> <ticket> <count> <start file> print
 // prints the ticket's delivery note count times in the station's print mode instead; prints
 // "ok <count>" when each print went through.
+#include "core/formhelpers.h"
 #include "core/globals.h"
 #include "db/db.h"
 #include "printing/dispatch.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         const QString dataDir = folder.absolutePath() + QLatin1Char('/');
         const QString cvFile = schema::CompanyDatabaseOfFolder(dataDir + QStringLiteral("corvane.ini"), dataDir, dataDir);
         const auto cv = db::Database::Open(cvFile);
-        const printing::PrintPlace place{{*cv, schema::MiscDatabaseName(dataDir, cvFile), args[2]}, dataDir, QString()};
+        const printing::PrintPlace place{{*cv, schema::MiscDatabaseName(dataDir, cvFile), args[2]}, dataDir, QString(), core::Tell};
         core::gAppTitle = QStringLiteral("Corvane");
         for (int i = 0; i < 20000 && !QFileInfo::exists(args[5]); ++i)
             QThread::msleep(1);
