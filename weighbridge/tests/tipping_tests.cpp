@@ -19,6 +19,7 @@
 #include "printing/defaults.h"
 #include "printing/merge.h"
 #include "printing/printcfg.h"
+#include "printing/printdb.h"
 #include "report/report.h"
 #include "sys/system.h"
 #include "vb/vb.h"
@@ -1053,6 +1054,28 @@ TEST_P(TippingTestBoth, ReportPrintingThatPrintsNothing)
     m.expectMsg("bad.rpt", ui::vbOK, "Print Weighbridge Ticket");
     EXPECT_FALSE(core::TellRefusal([&] { PrintTicketReport(core::ProgramReportPlace(), id, "bad.rpt", "Nowhere on LPT9:", 1, core::Tell); }));
     EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+
+    // Ticket data that cannot be compiled goes to the caller's tell, and the print goes on.
+    {
+        auto misc = db::Database::Open(co->miscPath());
+        for (const char* table : {"tmp_ticketdata", "str_ticketdata"})
+            if (misc->TableDefs().Find(table))
+                misc->TableDefs().Delete(table);
+        misc->Close();
+    }
+    QStringList told;
+    ui::ScriptedModals none;
+    try {
+        PrintTicketReport(core::ProgramReportPlace(), id, "wbticket.rpt", "Nowhere on LPT9:", 1, [&](const core::Notice& n) {
+            told << n.text;
+            return ui::vbOK;
+        });
+    } catch (const core::Refused& refusal) {
+        told << refusal.notice().text;
+    }
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(told, (QStringList{printing::CompileFailed().text,
+                                 "There is no printer \"Nowhere on LPT9:\": choose one from the list."}));
 }
 
 TEST_P(TippingTestBoth, TemplatePathFollowsTheUnits)
