@@ -335,6 +335,8 @@ PickList MakePickList(QDialog* dialog, const QStringList& headings, const PickLi
     p.lvw = new QTreeWidget(dialog);
     p.lvw->setObjectName(QStringLiteral("lvw"));
     p.lvw->setRootIsDecorated(false);
+    // One line a row: the view need not measure every row as a long listing fills.
+    p.lvw->setUniformRowHeights(true);
     p.lvw->setHeaderLabels(headings);
     p.lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
     p.lvw->setMinimumSize(ui::TwipsToPixels(options.minWidthTwips), ui::TwipsToPixels(3000));

@@ -54,6 +54,11 @@ int16_t NumericKeyFilter(int16_t keyCode, bool numbersOnly)
     return 0;
 }
 
+QString PrefixEnd(const QString& prefix)
+{
+    return prefix + QString::fromUcs4(U"\U0010FFFF", 1);
+}
+
 QString DigitsOnly(const QString& text)
 {
     QString out;

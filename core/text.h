@@ -18,6 +18,10 @@ int16_t NumericKeyFilter(int16_t keyCode, bool numbersOnly);
 
 QString DigitsOnly(const QString& text);
 
+// The texts that begin with prefix, as a range of an index: from prefix up to (not including)
+// PrefixEnd(prefix), the prefix followed by the highest character there is.
+QString PrefixEnd(const QString& prefix);
+
 // The value, or for Null the default (the Empty value when none is given).
 vb::Variant VarOrDefault(const vb::Variant& value, const vb::Variant& def = vb::Variant());
 

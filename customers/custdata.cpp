@@ -274,11 +274,10 @@ std::optional<Search> SupplierSearch(const QStringList& texts)
 std::unique_ptr<db::Recordset> OpenSearch(db::Database& d, const Search& s)
 {
     // Table and column names come from the fixed field lists above; the typed value is bound.
-    // The texts that begin with the value, as a range of the column's index: from the value up to
-    // the value followed by the highest character there is.
+    // The texts that begin with the value, as a range of the column's index.
     const QString sql = QStringLiteral("SELECT * FROM [%1] WHERE [%2] >= ? AND [%2] < ? ORDER BY [%3]")
                             .arg(s.table, s.column, s.orderBy);
-    return d.OpenRecordset(sql, {vb::Variant(s.value), vb::Variant(s.value + QString::fromUcs4(U"\U0010FFFF", 1))});
+    return d.OpenRecordset(sql, {vb::Variant(s.value), vb::Variant(core::PrefixEnd(s.value))});
 }
 
 int AddressOverflow(db::Database& d, const QString& table, const QString& column, const QString& line1,

@@ -91,7 +91,7 @@ void frmFind::choose()
 }
 
 core::ListFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
-                              const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line)
+                              const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line, bool firstCurrent)
 {
     auto* fill = new core::ListFill(list);
     db::Recordset* rs = &found;
@@ -107,10 +107,10 @@ core::ListFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset&
             }
             return items;
         },
-        [list, first = true](long, bool done) mutable {
-            if (first)
+        [list, firstCurrent, first = true](long, bool done) mutable {
+            if (first && firstCurrent)
                 ShowFirstPick(list);
-            else if (done)
+            else if (first || done)
                 FitColumns(list);
             first = false;
         });

@@ -48,10 +48,11 @@ private:
 };
 
 // Lists found in a picker's list from its first row: the first rows at once, the rest while the
-// picker answers (core::ListFill); line fills an item from the current row. The picker closed
-// without a choice leaves found at its end, however far the listing had got.
+// picker answers (core::ListFill); line fills an item from the current row, and the first row
+// is made current unless firstCurrent is false. The picker closed without a choice leaves found
+// at its end, however far the listing had got.
 core::ListFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
-                              const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line);
+                              const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line, bool firstCurrent = true);
 
 // Shows the picker modally over the main window on the rows found; true when the user chose a
 // row (found is on it), false when the picker was closed (found at its end).

@@ -98,40 +98,47 @@ OrderQuery CollectionSearch(const CollectionSearchBoxes& boxes)
             continue;
         const QString col = QLatin1String(fields[i].column);
         const QString& v = fields[i].value;
+        // The texts that begin with the value as a range, as the customer search has them: an
+        // indexed column is searched through its index rather than every order read.
         OrderQuery q;
-        q.sql = QStringLiteral("SELECT * FROM So WHERE Left(%1, ?) = ? ORDER BY %1, SoNo DESC").arg(col);
-        q.params = {vb::Variant(int(v.size())), vb::Variant(v)};
+        q.rest = QStringLiteral("FROM So WHERE %1 >= ? AND %1 < ? ORDER BY %1, SoNo DESC").arg(col);
+        q.sql = QStringLiteral("SELECT * ") + q.rest;
+        q.params = {vb::Variant(v), vb::Variant(PrefixEnd(v))};
         return q;
     }
     return {};
 }
 
-std::vector<int32_t> QueryTickets(db::Database& d, const OrderQuery& query)
+std::vector<int32_t> QueryTickets(db::Database& d, const OrderQuery& query, size_t most)
 {
     std::vector<int32_t> tickets;
-    if (query.sql.isEmpty())
+    if (query.sql.isEmpty() || most == 0)
         return tickets;
-    auto rs = d.OpenRecordset(query.sql, query.params);
-    for (; !rs->Eof(); rs->MoveNext())
-        tickets.push_back(int32_t((*rs)["SoNo"].toLong()));
+    const QString top = most < SIZE_MAX ? QStringLiteral("TOP %1 ").arg(most) : QString();
+    d.ReadRows(QStringLiteral("SELECT ") + top + QStringLiteral("SoNo ") + query.rest, query.params,
+               [&](const db::RowView& r) { tickets.push_back(int32_t(r.Long(0))); });
     return tickets;
 }
 
-std::vector<PickerRow> PickerRows(db::Database& d, const OrderQuery& query)
+std::unique_ptr<db::Recordset> OpenOrderQuery(db::Database& d, const OrderQuery& query)
 {
-    std::vector<PickerRow> rows;
     if (query.sql.isEmpty())
-        return rows;
-    auto rs = d.OpenRecordset(query.sql, query.params);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        PickerRow r;
-        r.soNo = int32_t((*rs)["SoNo"].toLong());
-        r.date = (*rs)["Date"].toString();
-        r.skip = refdata::GetTypeDesc(d, int32_t((*rs)["TypesNo"].toLong()));
-        r.address = JoinNonEmpty((*rs)["DPc"].toString(), (*rs)["DAdr"].toString(), QStringLiteral(", "));
-        rows.push_back(r);
-    }
-    return rows;
+        return nullptr;
+    return d.OpenRecordset(query.sql, query.params);
+}
+
+PickerRow ReadPickerRow(db::Database& d, db::Recordset& rs, QHash<int32_t, QString>& skipNames)
+{
+    PickerRow r;
+    r.soNo = int32_t(rs["SoNo"].toLong());
+    r.date = rs["Date"].toString();
+    const auto typesNo = int32_t(rs["TypesNo"].toLong());
+    auto name = skipNames.find(typesNo);
+    if (name == skipNames.end())
+        name = skipNames.insert(typesNo, refdata::GetTypeDesc(d, typesNo));
+    r.skip = *name;
+    r.address = JoinNonEmpty(rs["DPc"].toString(), rs["DAdr"].toString(), QStringLiteral(", "));
+    return r;
 }
 
 std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soNo)

@@ -8,13 +8,16 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace db {
 class Database;
+class Recordset;
 }
 
 namespace despatch {
@@ -24,10 +27,12 @@ struct CollectionSearchBoxes {
     QString custRef, contact, company, postCode, address1, telephone, mobile;
 };
 
-// A query on So and its bound values; sql is empty when there is nothing to search.
+// A query on So and its bound values; sql is empty when there is nothing to search. sql is
+// "SELECT * " and rest, the query from its FROM on.
 struct OrderQuery {
     QString sql;
     std::vector<vb::Variant> params;
+    QString rest;
 };
 
 // The query of the first search box that is not empty: the orders whose column begins with the
@@ -35,15 +40,19 @@ struct OrderQuery {
 // and then by falling ticket number.
 OrderQuery CollectionSearch(const CollectionSearchBoxes& boxes);
 
-// The tickets a query returns, in its order.
-std::vector<int32_t> QueryTickets(db::Database& d, const OrderQuery& query);
+// The tickets a query returns, in its order; the first `most` of them.
+std::vector<int32_t> QueryTickets(db::Database& d, const OrderQuery& query, size_t most = SIZE_MAX);
 
-// One row of the order picker.
+// The orders of a query, for the picker to list as they are read; nullptr for an empty query.
+std::unique_ptr<db::Recordset> OpenOrderQuery(db::Database& d, const OrderQuery& query);
+
+// One row of the order picker: the order rs is on. skipNames keeps the skip types' names read
+// so far, so that each is read once in a listing.
 struct PickerRow {
     int32_t soNo = 0;
     QString date, skip, address;
 };
-std::vector<PickerRow> PickerRows(db::Database& d, const OrderQuery& query);
+PickerRow ReadPickerRow(db::Database& d, db::Recordset& rs, QHash<int32_t, QString>& skipNames);
 
 // What the form shows of an order, box by box, and the order's values it keeps for the save.
 struct CollectionOrder {

@@ -29,8 +29,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <algorithm>
-
 using namespace core;
 
 namespace despatch {
@@ -281,15 +279,13 @@ void frmCollect::FindCollectionOrder()
     const CollectionSearchBoxes boxes{txtBCustRef->text(), txtBContactName->text(), txtBCompany->text(), txtBPostCode->text(),
                                       txtBAddress1->text(), txtBTelephone->text(), txtBMobile->text()};
     const OrderQuery query = CollectionSearch(boxes);
-    const std::vector<int32_t> tickets = QueryTickets(*gDB, query);
+    // Whether one order matches or several: the picker lists them all as they are read.
+    const std::vector<int32_t> tickets = QueryTickets(*gDB, query, 2);
     int32_t chosen = 0;
-    if (tickets.size() == 1) {
+    if (tickets.size() == 1)
         chosen = tickets.front();
-    } else if (tickets.size() > 1) {
-        const int32_t picked = PickCollectionOrder(query);
-        if (picked > 0 && std::find(tickets.begin(), tickets.end(), picked) != tickets.end())
-            chosen = picked;
-    }
+    else if (tickets.size() > 1)
+        chosen = PickCollectionOrder(query);
     if (chosen > 0)
         if (auto order = LoadCollectionOrder(*gDB, chosen))
             showOrder(*order);

@@ -3,6 +3,9 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/formkit.h"
+#include "core/listfill.h"
+#include "customers/frmFind.h"
+#include "db/db.h"
 #include "sales/frmSO.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -33,15 +36,16 @@ frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
     cmdSelect = pick.ok;
     cmdCancel = pick.cancel;
 
-    for (const PickerRow& r : PickerRows(*gDB, query)) {
-        auto* line = new QTreeWidgetItem(lvw);
-        line->setText(0, QString::number(r.soNo));
-        line->setData(0, Qt::UserRole, QString::number(r.soNo) + QStringLiteral("SO"));
-        line->setText(1, r.date);
-        line->setText(2, r.skip);
-        line->setText(3, r.address);
-    }
-    FitColumns(lvw);
+    m_found = OpenOrderQuery(*gDB, query);
+    if (m_found)
+        m_fill = customers::ListFoundRows(this, lvw, *m_found, [skipNames = QHash<int32_t, QString>()](QTreeWidgetItem* line, db::Recordset& rs) mutable {
+            const PickerRow r = ReadPickerRow(*gDB, rs, skipNames);
+            line->setText(0, QString::number(r.soNo));
+            line->setData(0, Qt::UserRole, QString::number(r.soNo) + QStringLiteral("SO"));
+            line->setText(1, r.date);
+            line->setText(2, r.skip);
+            line->setText(3, r.address);
+        }, false);
     CentreWindow(this);
 
     ui::Connect(cmdSelect, &QPushButton::clicked, this, [this] { choose(); });
@@ -51,8 +55,14 @@ frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
     });
 }
 
+frmSOLUp::~frmSOLUp() = default;
+
+bool frmSOLUp::Filling() const { return m_fill && m_fill->filling(); }
+
 void frmSOLUp::choose()
 {
+    if (m_fill)
+        m_fill->stop();
     if (QTreeWidgetItem* line = lvw->currentItem(); line && line->isSelected())
         sales::gPickedSoNo = int32_t(vb::Val(line->data(0, Qt::UserRole).toString()));
     accept();

@@ -1,14 +1,20 @@
 // Sales Order Lookup: the picker of the Collections search when several orders match. It lists
-// the orders of its query; Select or a double click hands back the chosen ticket through
+// the orders of its query, the first at once and the rest while it answers (Cancel or Esc stops
+// the listing); Select or a double click hands back the chosen ticket through
 // sales::gPickedSoNo, Cancel hands back 0, and closing the window leaves the caller's value.
 #pragma once
 
 #include "despatch/collect.h"
 
 #include <QDialog>
+#include <memory>
 
 class QPushButton;
 class QTreeWidget;
+
+namespace core {
+class ListFill;
+}
 
 namespace despatch {
 
@@ -17,13 +23,20 @@ class frmSOLUp : public QDialog {
 public:
     // query: the orders listed, in its order.
     frmSOLUp(QWidget* owner, const OrderQuery& query);
+    ~frmSOLUp() override;
 
     QTreeWidget* lvw;
     QPushButton* cmdSelect;
     QPushButton* cmdCancel;
 
+    // Orders still to list.
+    bool Filling() const;
+
 private:
     void choose();
+
+    std::unique_ptr<db::Recordset> m_found;
+    core::ListFill* m_fill = nullptr;
 };
 
 // Sets gPickedSoNo to 0, shows the picker modally over the main window and returns the ticket

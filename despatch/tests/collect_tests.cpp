@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 using namespace despatch;
@@ -70,6 +71,13 @@ TEST_P(CollectTestBoth, SearchesByTheFirstFilledBoxAsPrefixBound)
         EXPECT_EQ(find(c.boxes), c.tickets) << c.what;
     EXPECT_TRUE(CollectionSearch({}).sql.isEmpty());
     EXPECT_EQ(count("So"), 4);
+}
+
+TEST_F(CollectTest, ASearchByReferenceReadsItsIndexNotEveryOrder)
+{
+    const QString plan = planOf(CollectionSearch({"AB", "", "", "", "", "", ""}).sql);
+    EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("SEARCH (main\\.)?So USING (COVERING )?INDEX SO__SoCuRef")))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QRegularExpression(QStringLiteral("SCAN (main\\.)?So\\b")))) << plan.toStdString();
 }
 
 TEST_P(CollectTestBoth, PickerListsTheQueryAndHandsBackTheChoice)

@@ -9,6 +9,9 @@
 #include "vb/vb.h"
 
 #include <QDate>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace despatch_test {
 
@@ -43,6 +46,21 @@ protected:
     // Where this station's reports and lists are built: the test's company, misc file and station.
     static core::ReportPlace place() { return core::ProgramReportPlace(); }
     static QString station() { return core::gStationID; }
+
+    // The plan SQLite makes for Jet SQL on the company file, a step a line.
+    QString planOf(const QString& jetSql)
+    {
+        sqlite3* h = db().handle();
+        EXPECT_NE(h, nullptr);
+        const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + db().TranslateForTest(jetSql)).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        QStringList plan;
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        return plan.join(QLatin1Char('\n'));
+    }
 
     // An order in the company (or in another company database).
     void addOrder(const OrderSpec& o, db::Database* into = nullptr)

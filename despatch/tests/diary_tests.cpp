@@ -646,8 +646,6 @@ TEST_P(DiaryBoth, EveryDiaryRoutineShowsDistancesInTheUnitOfThePlaceItIsGiven)
 // The few live orders, and the exchanges, cost what they hold, whatever the years behind them.
 TEST_F(DiaryTest, LiveOrdersAreFoundThroughAnIndexNotAWalkOfTheHistory)
 {
-    sqlite3* h = db().handle();
-    ASSERT_NE(h, nullptr);
     const struct {
         const char* name;
         QString sql;
@@ -660,14 +658,7 @@ TEST_F(DiaryTest, LiveOrdersAreFoundThroughAnIndexNotAWalkOfTheHistory)
     };
     for (const auto& read : reads) {
         SCOPED_TRACE(read.name);
-        const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + db().TranslateForTest(read.sql)).toUtf8();
-        sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-        QStringList plan;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        sqlite3_finalize(st);
-        const QString text = plan.join(QLatin1Char('\n'));
+        const QString text = planOf(read.sql);
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SEARCH (main\\.)?So USING (COVERING )?INDEX")))) << text.toStdString();
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("SCAN (main\\.)?So\\b")))) << text.toStdString();
     }
