@@ -547,6 +547,11 @@ int32_t NewCustomerNo(db::Database& d)
 
 std::vector<AccountLine> ListAccountCustomers(db::Database& d, AccountView view)
 {
+    return AccountListing(d, view).next(SIZE_MAX);
+}
+
+AccountListing::AccountListing(db::Database& d, AccountView view)
+{
     QString where;
     switch (view) {
     case AccountView::OnAccount:
@@ -558,9 +563,17 @@ std::vector<AccountLine> ListAccountCustomers(db::Database& d, AccountView view)
     case AccountView::Both:
         break;
     }
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers ") + where + QStringLiteral("ORDER BY CuRef"));
+    m_rs = d.OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef, BName, BContact, BAdr, BPc, Account FROM Customers ") + where +
+                           QStringLiteral("ORDER BY CuRef"));
+}
+
+AccountListing::~AccountListing() = default;
+
+std::vector<AccountLine> AccountListing::next(size_t n)
+{
+    db::Recordset* rs = m_rs.get();
     std::vector<AccountLine> lines;
-    for (; !rs->Eof(); rs->MoveNext()) {
+    for (; lines.size() < n && !rs->Eof(); rs->MoveNext()) {
         const QString ref = text(*rs, "CuRef");
         if (ref.isEmpty())
             continue;

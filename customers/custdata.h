@@ -198,6 +198,21 @@ struct AccountLine {
 // Customers with a reference in reference order, for the view; company and contact "-" when
 // empty; address "<BAdr>, <BPc>".
 std::vector<AccountLine> ListAccountCustomers(db::Database& d, AccountView view);
+
+// The same lines read a batch at a time, so that a list of every customer fills while its
+// window answers.
+class AccountListing {
+public:
+    AccountListing(db::Database& d, AccountView view);
+    ~AccountListing();
+    AccountListing(const AccountListing&) = delete;
+    AccountListing& operator=(const AccountListing&) = delete;
+    // Up to n further lines; fewer once the listing has ended.
+    std::vector<AccountLine> next(size_t n);
+
+private:
+    std::unique_ptr<db::Recordset> m_rs;
+};
 // Writes the customer's Account flag at once; false when the customer is gone.
 bool SetCustomerAccount(db::Database& d, int32_t customersNo, bool onAccount);
 

@@ -3,12 +3,14 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/listfill.h"
 #include "customers/custdata.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
@@ -19,10 +21,6 @@
 using namespace core;
 
 namespace customers {
-
-namespace {
-
-} // namespace
 
 frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
 {
@@ -41,6 +39,8 @@ frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
     lvw = new QTreeWidget(this);
     lvw->setObjectName(QStringLiteral("lvw"));
     lvw->setRootIsDecorated(false);
+    // One line a row: the view need not measure every row as the list fills.
+    lvw->setUniformRowHeights(true);
     lvw->setColumnCount(colCount);
     lvw->setHeaderLabels({QString(), QStringLiteral("Ref"), QStringLiteral("Company"), QStringLiteral("Contact"),
                           QStringLiteral("Address")});
@@ -66,6 +66,7 @@ frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
     layout->addWidget(lvw);
     layout->addLayout(bottom);
 
+    m_fill = new core::ListFill(lvw);
     optOnAcc->setChecked(true);
     ListAccountCustomers();
 
@@ -75,35 +76,59 @@ frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
     ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 }
 
+frmAccount::~frmAccount() = default;
+
 void frmAccount::ListAccountCustomers()
 {
     const AccountView view = optNonAcc->isChecked() ? AccountView::NonAccount
                              : optBoth->isChecked() ? AccountView::Both
                                                     : AccountView::OnAccount;
-    m_filling = true;
-    lvw->clear();
-    const std::vector<AccountLine> lines = customers::ListAccountCustomers(*gDB, view);
-    int n = 0;
-    for (const AccountLine& l : lines) {
-        auto* line = new QTreeWidgetItem(lvw);
-        ++n;
-        line->setData(colTick, Qt::UserRole, QStringLiteral("%1c").arg(n));
-        line->setData(colRef, Qt::UserRole, l.customersNo);
-        line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
-        line->setCheckState(colTick, l.account ? Qt::Checked : Qt::Unchecked);
-        line->setText(colRef, l.cuRef);
-        line->setText(colCompany, l.company);
-        line->setText(colContact, l.contact);
-        line->setText(colAddress, l.address);
-    }
-    lblCount->setText(QStringLiteral("Records: %1").arg(n));
-    FitColumns(lvw);
-    m_filling = false;
+    m_fill->stop();
+    m_listing = std::make_unique<AccountListing>(*gDB, view);
+    // The items are made outside the list, so their ticks raise no itemChanged.
+    auto next = [reading = m_listing.get(), n = 0](int rows) mutable {
+        QList<QTreeWidgetItem*> items;
+        for (const AccountLine& l : reading->next(size_t(rows))) {
+            auto* line = new QTreeWidgetItem;
+            ++n;
+            line->setData(colTick, Qt::UserRole, QStringLiteral("%1c").arg(n));
+            line->setData(colRef, Qt::UserRole, l.customersNo);
+            line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
+            line->setCheckState(colTick, l.account ? Qt::Checked : Qt::Unchecked);
+            line->setText(colRef, l.cuRef);
+            line->setText(colCompany, l.company);
+            line->setText(colContact, l.contact);
+            line->setText(colAddress, l.address);
+            items << line;
+        }
+        return items;
+    };
+    m_fill->start(next, [this, fitted = false](long listed, bool done) mutable {
+        lblCount->setText(QStringLiteral("Records: %1").arg(listed));
+        // The first rows decide the column widths, so the list reads well while it fills.
+        if (!fitted || done)
+            FitColumns(lvw);
+        fitted = true;
+        if (done)
+            m_listing.reset();
+    });
+}
+
+void frmAccount::keyPressEvent(QKeyEvent* e)
+{
+    ui::HandleEvent(this, e, [&] {
+        if (e->key() == Qt::Key_Escape && m_listing) {
+            m_fill->stop();
+            m_listing.reset();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    });
 }
 
 void frmAccount::ticked(QTreeWidgetItem* line, int column)
 {
-    if (m_filling || column != colTick)
+    if (column != colTick)
         return;
     // The row's own customer number, so a reference that two rows share ticks the one shown.
     SetCustomerAccount(*gDB, line->data(colRef, Qt::UserRole).toInt(), line->checkState(colTick) == Qt::Checked);

@@ -798,6 +798,61 @@ TEST_P(CustFormsTestBoth, AccountFormTicksAtOnce)
     EXPECT_EQ(f.lblCount->text(), "Records: 0");
 }
 
+TEST_P(CustFormsTestBoth, AccountFormListsEveryCustomerWhileItAnswersAndEscStops)
+{
+    const int customers = 1203, firstRows = 500;
+    {
+        db::Transaction tr(co->db());
+        for (int i = customers; i >= 1; --i)
+            co->db().Execute("INSERT INTO Customers (CuRef, Account) VALUES (?, ?)",
+                             {vb::Variant(QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0'))), vb::Variant(i % 2 == 0)});
+        tr.Commit();
+    }
+    frmAccount f;
+    f.show();
+    auto waitFilled = [&] {
+        for (int turns = 0; f.Filling() && turns < 100000; ++turns)
+            QApplication::processEvents();
+        ASSERT_FALSE(f.Filling());
+    };
+    auto esc = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&f, &press);
+    };
+
+    // The first rows at once, the rest while the window answers, the count growing.
+    f.optBoth->click();
+    EXPECT_EQ(f.lvw->topLevelItemCount(), firstRows);
+    EXPECT_EQ(f.lblCount->text(), QStringLiteral("Records: %1").arg(firstRows));
+    EXPECT_TRUE(f.Filling());
+    waitFilled();
+    ASSERT_EQ(f.lvw->topLevelItemCount(), customers);
+    EXPECT_EQ(f.lblCount->text(), QStringLiteral("Records: %1").arg(customers));
+    for (int row : {0, firstRows, customers - 1}) {
+        SCOPED_TRACE(row);
+        const QTreeWidgetItem* line = f.lvw->topLevelItem(row);
+        EXPECT_EQ(line->text(frmAccount::colRef), QStringLiteral("R%1").arg(row + 1, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(line->data(0, Qt::UserRole).toString(), QStringLiteral("%1c").arg(row + 1));
+        EXPECT_EQ(line->checkState(0), (row + 1) % 2 == 0 ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // Esc stops where it is; a tick meanwhile is written at once.
+    f.optBoth->click();
+    esc();
+    EXPECT_FALSE(f.Filling());
+    for (int i = 0; i < 50; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(f.lvw->topLevelItemCount(), firstRows);
+    f.lvw->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(scalar("SELECT Account FROM Customers WHERE CuRef = 'R0001'").toBool());
+
+    // Another view while one fills starts afresh.
+    f.optBoth->click();
+    f.optOnAcc->click();
+    waitFilled();
+    EXPECT_EQ(f.lvw->topLevelItemCount(), customers / 2 + 1); // R0001 ticked above
+}
+
 TEST_P(CustFormsTestBoth, FormWritesKeepTheSearchCopies)
 {
     frmCust f;
