@@ -47,7 +47,8 @@ QString DaysOut(const QString& date, const QDate& today)
 std::vector<OrderLine> CustomerOrderLines(db::Database& d, const QString& cuRef)
 {
     std::vector<OrderLine> out;
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE CuRef = ? ORDER BY SoNo DESC"), {vb::Variant(cuRef)});
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT SoNo, DAdr, DDate, Exch FROM SO WHERE CuRef = ? ORDER BY SoNo DESC"),
+                              {vb::Variant(cuRef)});
     for (; !rs->Eof(); rs->MoveNext())
         out.push_back(lineOf(*rs));
     return out;
