@@ -15,10 +15,17 @@
 
 #include "core/globals.h"
 #include "core/text.h"
+#include "customers/frmAccount.h"
+#include "customers/frmSORecs.h"
+#include "customers/sorecs.h"
 #include "db/db.h"
+#include "despatch/collect.h"
+#include "despatch/frmCollect.h"
+#include "despatch/frmSOLUp.h"
 #include "freetext/frmBEdit.h"
 #include "freetext/frmTBrowse.h"
 #include "reports/frmSONotInv.h"
+#include "ui/modal.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -240,6 +247,222 @@ void OrdersNotInvoicedAll(sqlite3* raw, int reps)
     windowkit::Row(QStringLiteral("Orders not invoiced: no period"), lines, layer, floor);
 }
 
+// The raw statement sql stepped a slice of rows at a time into the bare tree through line; the
+// floor of a list read by one query in its order.
+class RawSlices {
+public:
+    using Line = std::function<QTreeWidgetItem*(sqlite3_stmt*)>;
+    RawSlices(sqlite3* raw, const QString& sql, Line line) : m_st(Prepare(raw, sql)), m_line(std::move(line)) {}
+    ~RawSlices() { sqlite3_finalize(m_st); }
+    sqlite3_stmt* statement() const { return m_st; }
+    void restart() { sqlite3_reset(m_st); }
+    // The next rows into tree; true once the query has ended.
+    bool slice(QTreeWidget& tree)
+    {
+        QList<QTreeWidgetItem*> items;
+        int rc = SQLITE_ROW;
+        while (items.size() < windowkit::kSliceRows && (rc = sqlite3_step(m_st)) == SQLITE_ROW)
+            if (QTreeWidgetItem* item = m_line(m_st))
+                items << item;
+        tree.addTopLevelItems(items);
+        return rc != SQLITE_ROW;
+    }
+
+private:
+    sqlite3_stmt* m_st;
+    Line m_line;
+};
+
+// Customer on Account, Both: every customer with its Account tick, by reference.
+void CustomersOnAccountBoth(sqlite3* raw, int reps)
+{
+    customers::frmAccount form;
+    form.show();
+    BareTree bare(customers::frmAccount::colCount);
+    bare.tree.setUniformRowHeights(true);
+    RawSlices reading(raw,
+                      QStringLiteral("SELECT CustomersNo, CuRef, BName, BContact, BAdr, BPc, Account FROM Customers ORDER BY CuRef"),
+                      [](sqlite3_stmt* st) -> QTreeWidgetItem* {
+                          if (sqlite3_column_bytes(st, 1) == 0)
+                              return nullptr;
+                          auto* item = new QTreeWidgetItem;
+                          item->setData(0, Qt::UserRole, sqlite3_column_int(st, 0));
+                          item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                          item->setCheckState(0, sqlite3_column_int(st, 6) ? Qt::Checked : Qt::Unchecked);
+                          item->setText(1, Text(st, 1));
+                          const QString company = Text(st, 2), contact = Text(st, 3);
+                          item->setText(2, company.isEmpty() ? QStringLiteral("-") : company);
+                          item->setText(3, contact.isEmpty() ? QStringLiteral("-") : contact);
+                          item->setText(4, Text(st, 4) + QStringLiteral(", ") + Text(st, 5));
+                          return item;
+                      });
+    auto counting = [&] { reading.restart(); };
+    auto slice = [&] {
+        const bool done = reading.slice(bare.tree);
+        bare.count.setText(QStringLiteral("Records: %1").arg(bare.tree.topLevelItemCount()));
+        return done;
+    };
+    auto layerRun = [&] {
+        return windowkit::TimeWindow([&] { form.optBoth->click(); }, [&] { return form.lvw->topLevelItemCount() > 0; },
+                                     [&] { return !form.Filling() && form.lvw->topLevelItemCount() > 0; });
+    };
+    windowkit::Times layer, floor;
+    Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
+    const long listed = bare.tree.topLevelItemCount();
+    if (form.lvw->topLevelItemCount() != listed)
+        Die(QStringLiteral("Customer on Account listed %1 customers, the bare tree %2").arg(form.lvw->topLevelItemCount()).arg(listed));
+    windowkit::Row(QStringLiteral("Customer on Account: Both"), listed, layer, floor);
+}
+
+// The reference of the customer with the most orders: the longest history a customer has.
+QString BusiestCustomer(sqlite3* raw)
+{
+    sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT CuRef FROM So WHERE CuRef <> '' GROUP BY CuRef ORDER BY Count(*) DESC, CuRef LIMIT 1"));
+    const QString ref = sqlite3_step(st) == SQLITE_ROW ? Text(st, 0) : QString();
+    sqlite3_finalize(st);
+    if (ref.isEmpty())
+        Die(QStringLiteral("no customer has orders"));
+    return ref;
+}
+
+// A customer's history (the customer form's History): the customer's orders, newest first, and
+// the details of the newest.
+void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
+{
+    customers::gHistoryMode = QStringLiteral("CH;") + cuRef + QStringLiteral(":- History");
+    customers::frmSORecs form;
+    form.show();
+    BareTree bare(5);
+    QLabel details;
+    RawSlices reading(raw, QStringLiteral("SELECT SoNo, Exch, DAdr, DDate FROM So WHERE CuRef = ? ORDER BY SoNo DESC"),
+                      [](sqlite3_stmt* st) {
+                          auto* item = new QTreeWidgetItem;
+                          item->setText(0, QString::number(sqlite3_column_int(st, 0)));
+                          item->setText(1, sqlite3_column_int(st, 1) > 0 ? QStringLiteral("ex") : QString());
+                          item->setText(2, customers::ShortAddress(Text(st, 2)));
+                          item->setText(3, Text(st, 3));
+                          item->setText(4, customers::DaysOut(Text(st, 3)));
+                          return item;
+                      });
+    const QByteArray ref = cuRef.toUtf8();
+    // The details panel's reads: the order, its customer and its lines.
+    sqlite3_stmt* order = Prepare(raw, QStringLiteral("SELECT * FROM So WHERE SoNo = ?"));
+    sqlite3_stmt* customer = Prepare(raw, QStringLiteral("SELECT Bal, Account FROM Customers WHERE CuRef = ?"));
+    sqlite3_stmt* lines = Prepare(raw, QStringLiteral("SELECT Net, VATAmt FROM SoItems WHERE SoNo = ?"));
+    auto showFirst = [&] {
+        const QTreeWidgetItem* first = bare.tree.topLevelItem(0);
+        if (!first)
+            return;
+        const int ticket = first->text(0).toInt();
+        QStringList shown;
+        sqlite3_reset(order);
+        sqlite3_bind_int(order, 1, ticket);
+        if (sqlite3_step(order) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(order); ++c)
+                shown << Text(order, c);
+        sqlite3_reset(customer);
+        sqlite3_bind_text(customer, 1, ref.constData(), int(ref.size()), SQLITE_STATIC);
+        if (sqlite3_step(customer) == SQLITE_ROW)
+            shown << Text(customer, 0) << Text(customer, 1);
+        sqlite3_reset(lines);
+        sqlite3_bind_int(lines, 1, ticket);
+        double total = 0;
+        while (sqlite3_step(lines) == SQLITE_ROW)
+            total += sqlite3_column_double(lines, 0) + sqlite3_column_double(lines, 1);
+        shown << QString::number(total);
+        details.setText(shown.join(QLatin1Char(' ')));
+    };
+    auto counting = [&] {
+        reading.restart();
+        sqlite3_bind_text(reading.statement(), 1, ref.constData(), int(ref.size()), SQLITE_STATIC);
+    };
+    auto slice = [&] {
+        const bool done = reading.slice(bare.tree);
+        bare.count.setText(QStringLiteral("%1 Records").arg(bare.tree.topLevelItemCount()));
+        if (done)
+            showFirst();
+        return done;
+    };
+    auto layerRun = [&] {
+        return windowkit::TimeWindow([&] { form.ListCustomerOrders(cuRef); },
+                                     [&] { return form.lvw->topLevelItemCount() > 0; },
+                                     [&] { return form.lvw->topLevelItemCount() > 0 && !form.lblSONO->text().isEmpty(); });
+    };
+    windowkit::Times layer, floor;
+    Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
+    for (sqlite3_stmt* st : {order, customer, lines})
+        sqlite3_finalize(st);
+    if (form.lvw->topLevelItemCount() != bare.tree.topLevelItemCount())
+        Die(QStringLiteral("the history listed %1 orders, the bare tree %2").arg(form.lvw->topLevelItemCount()).arg(bare.tree.topLevelItemCount()));
+    windowkit::Row(QStringLiteral("Customer history: the busiest customer"), bare.tree.topLevelItemCount(), layer, floor);
+}
+
+// The Collections form's Find on a customer reference that several orders begin with: the
+// orders counted as far as two, then Sales Order Lookup listing them all (closed once filled).
+void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, int reps)
+{
+    auto form = std::make_unique<despatch::frmCollect>();
+    form->show();
+    form->txtBCustRef->setText(typed);
+    despatch::frmSOLUp* picker = nullptr;
+    long listed = 0;
+    const ui::ModalResponder before = ui::SetModalResponder([&](const ui::ModalRequest& r) {
+        picker = qobject_cast<despatch::frmSOLUp*>(r.dialog);
+        if (!picker)
+            Die(QStringLiteral("Find opened %1, not the order picker").arg(r.formName));
+        while (picker->Filling())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        listed = picker->lvw->topLevelItemCount();
+        picker = nullptr;
+        return ui::ModalAnswer{};
+    });
+    QHash<int, QString> skips;
+    {
+        sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
+        sqlite3_finalize(st);
+    }
+    BareTree bare(4);
+    bare.tree.setUniformRowHeights(true);
+    // The search's plan: the reference's index over the range of the texts that begin with it.
+    RawSlices reading(raw,
+                      QStringLiteral("SELECT SoNo, \"Date\", TypesNo, DPc, DAdr FROM So WHERE CuRef >= ?1 AND CuRef < ?2 "
+                                     "ORDER BY CuRef, SoNo DESC"),
+                      [&skips](sqlite3_stmt* st) {
+                          auto* item = new QTreeWidgetItem;
+                          item->setText(0, QString::number(sqlite3_column_int(st, 0)));
+                          item->setText(1, Text(st, 1));
+                          item->setText(2, skips.value(sqlite3_column_int(st, 2)));
+                          item->setText(3, core::JoinNonEmpty(Text(st, 3), Text(st, 4), QStringLiteral(", ")));
+                          return item;
+                      });
+    const QByteArray text = typed.toUtf8(), end = core::PrefixEnd(typed).toUtf8();
+    auto counting = [&] {
+        sqlite3_stmt* st = reading.statement();
+        for (int pass = 0; pass < 2; ++pass) {
+            reading.restart();
+            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, end.constData(), int(end.size()), SQLITE_STATIC);
+            // First whether one order matches or several, then the listing.
+            for (int i = 0; pass == 0 && i < 2 && sqlite3_step(st) == SQLITE_ROW; ++i)
+                ;
+        }
+    };
+    auto layerRun = [&] {
+        listed = 0;
+        return windowkit::TimeWindow([&] { form->cmdFind->click(); },
+                                     [&] { return listed > 0 || (picker && picker->lvw->topLevelItemCount() > 0); },
+                                     [&] { return listed > 0; });
+    };
+    windowkit::Times layer, floor;
+    Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, [&] { return reading.slice(bare.tree); }); });
+    ui::SetModalResponder(before);
+    if (listed != bare.tree.topLevelItemCount())
+        Die(QStringLiteral("the order picker listed %1 orders, the bare tree %2").arg(listed).arg(bare.tree.topLevelItemCount()));
+    windowkit::Row(QStringLiteral("Collections Find: ") + label, listed, layer, floor);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -266,6 +489,15 @@ int main(int argc, char** argv)
     }
     if (options.wants(QStringLiteral("Orders not invoiced")))
         OrdersNotInvoicedAll(raw, options.reps);
+    if (options.wants(QStringLiteral("Customer on Account")))
+        CustomersOnAccountBoth(raw, options.reps);
+    const QString busiest = BusiestCustomer(raw);
+    if (options.wants(QStringLiteral("Customer history")))
+        CustomerHistory(raw, busiest, options.reps);
+    if (options.wants(QStringLiteral("Collections Find"))) {
+        CollectionsFind(raw, busiest, QStringLiteral("the busiest customer"), options.reps);
+        CollectionsFind(raw, busiest.left(1), QStringLiteral("its first letter"), options.reps);
+    }
 
     sqlite3_close(raw);
     core::gDB->Close();
