@@ -437,6 +437,10 @@ QString LargeCompanyFile(const QString& folder, const CompanySize& size)
     if (!QFileInfo::exists(cv)) {
         QDir(folder).removeRecursively();
         MakeLargeCompany(folder, size);
+    } else {
+        // A company kept from before an index was added gets it as Update Database gives it.
+        auto company = db::Database::Open(cv);
+        schema::AddMissingIndexes(*company);
     }
     return cv;
 }

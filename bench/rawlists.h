@@ -114,18 +114,18 @@ private:
 // invoiced of credit-account customers with a delivery date, each with its skip type's name and
 // its value summed from its lines in the same statement, by customer and ticket; then the same
 // fixed-width lines. A period is a range of the delivery date's index (with blank dates left out
-// the listing's date is the delivery date); without one a fifth of every order is listed, which
-// the orders read in stored order and then sorted find in half the time of a walk of the
-// customer index that reads the orders in its order, one page here and one there.
+// the listing's date is the delivery date); without one the account customers are named once and
+// the orders read in their order from the index of orders by customer the listing reads, as it
+// does for every line after its first ones.
 class RawNotInvoicedLines {
 public:
     RawNotInvoicedLines(sqlite3* h, const std::optional<QDate>& from, const std::optional<QDate>& to)
     {
         QString sql = QStringLiteral("SELECT So.SoNo, So.CuRef, So.DDate, Types.\"Desc\", So.Status, So.BAdr, (SELECT total(Net) + total(VATAmt) "
-                                     "FROM SOItems WHERE SOItems.SoNo = So.SoNo) FROM So %1LEFT JOIN Types ON Types.TypesNo = So.TypesNo "
-                                     "WHERE (So.InvNo < 1 OR So.InvNo IS NULL) AND EXISTS (SELECT * FROM Customers WHERE "
-                                     "Customers.CuRef = So.CuRef AND Customers.Account) AND NOT (So.DDate = '' OR So.DDate IS NULL)")
-                          .arg(from || to ? QString() : QStringLiteral("NOT INDEXED "));
+                                     "FROM SOItems WHERE SOItems.SoNo = So.SoNo) FROM So LEFT JOIN Types ON Types.TypesNo = So.TypesNo "
+                                     "WHERE (So.InvNo < 1 OR So.InvNo IS NULL) AND %1 AND NOT (So.DDate = '' OR So.DDate IS NULL)")
+                          .arg(from || to ? QStringLiteral("EXISTS (SELECT * FROM Customers WHERE Customers.CuRef = So.CuRef AND Customers.Account)")
+                                                     : QStringLiteral("So.CuRef IN (SELECT CuRef FROM Customers WHERE Account)"));
         if (from || to)
             sql += QStringLiteral(" AND ") + RawDateRange("So.DDate");
         m_st = Prepare(h, sql + QStringLiteral(" ORDER BY So.CuRef, So.SoNo"));

@@ -164,12 +164,12 @@ void frmSONotInv::Run()
 
 void frmSONotInv::addPart(const QString& text, long listed, long orders)
 {
-    if (listed > 0) {
+    if (listed > 0 && orders > 0) {
         pb->setRange(0, int(orders));
         pb->setValue(int(listed));
         pb->setFormat(QStringLiteral("%1 of %2 orders").arg(listed).arg(orders));
-    } else if (orders > 0) {
-        pb->setFormat(QStringLiteral("Reading the orders: %1").arg(orders));
+    } else if (listed > 0) {
+        pb->setFormat(QStringLiteral("%1 orders, counting them all").arg(listed));
     }
     if (text.isEmpty())
         return;

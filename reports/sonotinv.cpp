@@ -9,6 +9,7 @@
 #include "vb/vb.h"
 
 #include <QHash>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,26 +24,47 @@ QString SONotInvHeader()
            QString(10, QLatin1Char(' '));
 }
 
-void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const SONotInvPart& each)
-{
-    // Orders of customers of the chosen kind; a reference that two customers share lists each
-    // order once. Asked of each order found, not as the list of every such customer.
-    QString where = QStringLiteral(" WHERE (InvNo < 1 OR InvNo Is Null) AND EXISTS (SELECT CuRef FROM Customers "
-                                   "WHERE Customers.CuRef = SO.CuRef AND %1Account)")
-                        .arg(c.house ? QStringLiteral("NOT ") : QString());
+namespace {
+
+// The listing's reads of its orders: the choice's condition past the customers', its
+// description and its parameters.
+struct OrdersRead {
+    QString kind; // "NOT " for house customers
+    QString rest, description;
     std::vector<Variant> params;
+    bool open = false; // no period and no customer: every order of the kind
+    // Orders of customers of the chosen kind; a reference that two customers share lists each
+    // order once. Asked of each order found, not as the list of every such customer, unless named:
+    // then the customers are named once and the orders index searched for each in turn, which is
+    // the quicker for every order of the kind, a slower start for a few.
+    QString where(bool named) const
+    {
+        return QStringLiteral(" WHERE (InvNo < 1 OR InvNo Is Null) AND ") +
+               (named ? QStringLiteral("SO.CuRef IN (SELECT CuRef FROM Customers WHERE %1Account)")
+                      : QStringLiteral("EXISTS (SELECT CuRef FROM Customers WHERE Customers.CuRef = SO.CuRef AND %1Account)"))
+                   .arg(kind) +
+               rest;
+    }
+};
+
+OrdersRead ReadOf(const SONotInvChoice& c)
+{
+    OrdersRead r;
+    const QString ref = c.ref.toUpper();
+    r.open = !c.from && !c.to && ref.isEmpty();
+    r.kind = c.house ? QStringLiteral("NOT ") : QString();
     const QString dayOf = QStringLiteral("CDate(IIf([DDate] = '' Or [DDate] Is Null, [Date], [DDate]))");
-    QString d;
+    QString& d = r.description;
     if (c.from) {
-        where += QStringLiteral(" AND ") + dayOf + QStringLiteral(" >= ?");
-        params.push_back(Variant::fromDate(vb::DateToSerial(*c.from)));
+        r.rest += QStringLiteral(" AND ") + dayOf + QStringLiteral(" >= ?");
+        r.params.push_back(Variant::fromDate(vb::DateToSerial(*c.from)));
         d = QStringLiteral("From: ") + c.fromText;
     } else {
         d = QStringLiteral("From: Start");
     }
     if (c.to) {
-        where += QStringLiteral(" AND ") + dayOf + QStringLiteral(" <= ?");
-        params.push_back(Variant::fromDate(vb::DateToSerial(*c.to)));
+        r.rest += QStringLiteral(" AND ") + dayOf + QStringLiteral(" <= ?");
+        r.params.push_back(Variant::fromDate(vb::DateToSerial(*c.to)));
         d += QStringLiteral(", To: ") + c.toText;
     } else {
         d += QStringLiteral(", To: End");
@@ -64,83 +86,103 @@ void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const 
             }
             bounds << QStringLiteral("(") + range.join(QStringLiteral(" AND ")) + QStringLiteral(")");
         }
-        where += QStringLiteral(" AND SO.SoNo IN (SELECT SoNo FROM SO WHERE ") + bounds.join(QStringLiteral(" OR ")) + QStringLiteral(")");
-        params.insert(params.end(), found.begin(), found.end());
+        r.rest += QStringLiteral(" AND SO.SoNo IN (SELECT SoNo FROM SO WHERE ") + bounds.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+        r.params.insert(r.params.end(), found.begin(), found.end());
     }
-    const QString ref = c.ref.toUpper();
     if (!ref.isEmpty()) {
-        where += QStringLiteral(" AND SO.CuRef = ?");
-        params.push_back(ref);
+        r.rest += QStringLiteral(" AND SO.CuRef = ?");
+        r.params.push_back(ref);
         d += QStringLiteral(", Ref: ") + ref;
     }
     if (c.showBlank) {
         d += QStringLiteral(", Show Tickets With Blank Del Dates");
     } else {
-        where += QStringLiteral(" AND NOT ([DDate] = '' OR [DDate] Is Null)");
+        // A date that is neither blank nor Null, asked without Is Null: that would be searched
+        // for through the date index, and a read that searches one is sorted, not read in the
+        // order of an index.
+        r.rest += QStringLiteral(" AND [DDate] <> ''");
         d += QStringLiteral(", Don't Show Blank Del Dates");
     }
-    const QString sql = QStringLiteral("SELECT SoNo, CuRef, DDate, TypesNo, Status, BAdr FROM SO") + where +
-                        QStringLiteral(" ORDER BY SO.CuRef, SoNo");
+    return r;
+}
 
+// Each order with its value from its price lines, in the listing's order; top > 0: the first
+// top orders.
+QString OrdersSql(const OrdersRead& r, long top, bool named)
+{
+    return QStringLiteral("SELECT %1SoNo, CuRef, DDate, TypesNo, Status, BAdr, (SELECT Nz(Sum(Net), 0) + Nz(Sum(VATAmt), 0) "
+                          "FROM SOItems WHERE SOItems.SoNo = SO.SoNo) AS Amount FROM SO")
+               .arg(top > 0 ? QStringLiteral("TOP %1 ").arg(top) : QString()) +
+           r.where(named) + QStringLiteral(" ORDER BY SO.CuRef, SoNo");
+}
+
+} // namespace
+
+QStringList SONotInvReads(const SONotInvChoice& c)
+{
+    const OrdersRead r = ReadOf(c);
+    // The first lines from the orders found one at a time: naming every customer first would
+    // hold them up.
+    return {OrdersSql(r, kSONotInvFirst, false), QStringLiteral("SELECT Count(*) FROM SO") + r.where(r.open), OrdersSql(r, 0, r.open)};
+}
+
+void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const SONotInvPart& each)
+{
+    const OrdersRead r = ReadOf(c);
+    const QStringList reads = SONotInvReads(c);
     QString out;
     if (IsDeveloperMode())
-        out += QLatin1Char('\n') + sql;
+        out += QLatin1Char('\n') + reads.last();
     const QString h = SONotInvHeader();
-    // The orders read once through: their tickets then name the lines to sum, rather than the
-    // whole condition being worked out again for them.
-    struct Order {
-        int64_t soNo;
-        Variant cuRef, dDate, typesNo, status, bAdr;
-    };
-    std::vector<Order> orders;
-    out += QLatin1Char('\n') + QString(h.size(), QLatin1Char('=')) + QStringLiteral("\n\n") + d + QLatin1Char('\n');
+    out += QLatin1Char('\n') + QString(h.size(), QLatin1Char('=')) + QStringLiteral("\n\n") + r.description + QLatin1Char('\n');
     // The rule and the description go out before the orders are read.
     each(std::exchange(out, QString()), 0, 0);
-    company.ReadRows(sql, params, [&](const db::RowView& r) {
-        orders.push_back({r.Value(0).toLong(), r.Value(1), r.Value(2), r.Value(3), r.Value(4), r.Value(5)});
-        if (orders.size() % kSONotInvPart == 0)
-            each(QString(), 0, long(orders.size()));
-    });
-    if (orders.empty())
-        return each(QStringLiteral("Nothing to Invoice !\n"), 0, 0);
-    const long total = long(orders.size());
 
-    // The values and skip names of all the orders at once.
-    QHash<int64_t, double> values;
-    {
-        std::vector<std::vector<Variant>> tickets;
-        tickets.reserve(orders.size());
-        for (const Order& o : orders)
-            tickets.push_back({Variant(o.soNo)});
-        const auto listed = company.CreateSessionTable(QStringLiteral("NotInvOrders"), {{QStringLiteral("SoNo"), db::dbLong}});
-        listed->Append(tickets);
-        values = OrderValues(company, QStringLiteral("SELECT SoNo FROM NotInvOrders"), {});
-    }
     QHash<int64_t, QString> skips;
     auto types = company.OpenRecordset(QStringLiteral("SELECT TypesNo, [Desc] FROM Types"));
     for (; !types->Eof(); types->MoveNext())
         skips.insert((*types)[0].toLong(), (*types)[1].toString());
-
-    out += h + QLatin1Char('\n') + QString(h.size(), QLatin1Char('-')) + QLatin1Char('\n');
     QString previous = QStringLiteral("#");
-    int n = 0;
-    for (const Order& o : orders) {
+    long n = 0;
+    auto add = [&](const db::RowView& o) {
+        if (n == 0)
+            out += h + QLatin1Char('\n') + QString(h.size(), QLatin1Char('-')) + QLatin1Char('\n');
         ++n;
-        const QString cuRef = o.cuRef.toString();
-        const QString ticket = vb::Format(double(o.soNo), QStringLiteral("#,###"));
+        const QString cuRef = o.Value(1).toString();
+        const QString ticket = vb::Format(double(o.Value(0).toLong()), QStringLiteral("#,###"));
         QString line = PadLeft(QString::number(n), 4) + QStringLiteral(". ");
         line += cuRef == previous ? PadLeft(ticket, 18) : PadRight(cuRef, 10) + PadLeft(ticket, 8);
-        const int64_t typesNo = o.typesNo.toLong();
-        line += QLatin1Char(' ') + PadRight(o.dDate.toString(), 10) + QLatin1Char(' ') +
+        const int64_t typesNo = o.Value(3).toLong();
+        line += QLatin1Char(' ') + PadRight(o.Value(2).toString(), 10) + QLatin1Char(' ') +
                 PadRight(typesNo > 0 ? skips.value(typesNo) : QString(), 10) + QLatin1Char(' ') +
-                PadRight(StatusLongName(c.statusNames, int(o.status.toLong())), 10) + QLatin1Char(' ') +
-                PadLeft(vb::Format(values.value(o.soNo, 0.0), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
-                PadRight(ProperCaseAddress(o.bAdr.toString()), 25) + QLatin1Char(' ');
+                PadRight(StatusLongName(c.statusNames, int(o.Value(4).toLong())), 10) + QLatin1Char(' ') +
+                PadLeft(vb::Format(o.Value(6).toDouble(), QStringLiteral("#,###.00")), 10) + QLatin1Char(' ') +
+                PadRight(ProperCaseAddress(o.Value(5).toString()), 25) + QLatin1Char(' ');
         out += line + QLatin1Char('\n');
         previous = cuRef;
-        if (n % kSONotInvPart == 0 || n == total)
+    };
+    // The first lines at once, read in the listing's order (its index) before the orders are counted.
+    company.ReadRows(reads[0], r.params, add);
+    if (n == 0)
+        return each(QStringLiteral("Nothing to Invoice !\n"), 0, 0);
+    if (n < kSONotInvFirst)
+        return each(std::exchange(out, QString()), n, n);
+    each(std::exchange(out, QString()), n, 0);
+    long total = company.Value(reads[1], r.params).toLong();
+    // The rest: the same read past the lines already given.
+    long skipped = 0;
+    company.ReadRows(reads[2], r.params, [&](const db::RowView& o) {
+        if (skipped < kSONotInvFirst) {
+            ++skipped;
+            return;
+        }
+        add(o);
+        total = std::max(total, n);
+        if (n % kSONotInvPart == 0)
             each(std::exchange(out, QString()), n, total);
-    }
+    });
+    if (!out.isEmpty())
+        each(std::exchange(out, QString()), n, std::max(total, n));
 }
 
 QString SONotInvListing(db::Database& company, const SONotInvChoice& c)

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -34,11 +35,16 @@ QString SONotInvHeader();
 QString SONotInvListing(db::Database& company, const SONotInvChoice& c);
 
 // The same block a part at a time, each with how many orders the lines so far list and how many
-// were found: the rule and the description first (0 of 0, before the orders are read), no text
-// with each kSONotInvPart orders read (0 listed of those found so far), then the header with the
-// first lines, and kSONotInvPart lines more at a time (of every order found).
+// were found: the rule and the description first (0 of 0, before the orders are read), then the
+// header with the first kSONotInvFirst lines at once (0 found: not counted yet), then
+// kSONotInvPart lines more at a time (of every order found).
 using SONotInvPart = std::function<void(const QString& text, long listed, long orders)>;
+constexpr long kSONotInvFirst = 100;
 constexpr long kSONotInvPart = 1000;
 void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const SONotInvPart& each);
+
+// The listing's reads of its orders, in turn: its first lines, the count of its orders, every
+// line (for the plan tests).
+QStringList SONotInvReads(const SONotInvChoice& c);
 
 } // namespace reports

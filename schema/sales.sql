@@ -100,6 +100,9 @@ CREATE INDEX SoSchedule ON So (Status, DDate, [CDate], [Date], ColReq);
 -- The exchanges among the orders not retired, read from the index alone: the drivers' day
 -- list leaves out the collections an exchange makes, whatever the years behind it.
 CREATE INDEX SoExch ON So (Exch, Active);
+-- Orders not invoiced, by customer and ticket with the columns the listing shows: it reads
+-- them in its order from the index alone, its first lines at once whatever the years behind.
+CREATE INDEX SoNotInvoiced ON So (CuRef, SoNo, InvNo, DDate, TypesNo, Status, BAdr);
 
 -- Price lines, at most four per order; Type is one of "123456789ADOS", or "F" on a
 -- free-text order's one line, whose Description is the order's free text (up to 150), or "W"

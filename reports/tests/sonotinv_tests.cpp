@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 using namespace reports;
 using namespace reports::testing;
@@ -152,6 +153,44 @@ TEST_F(SONotInvTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
     const long long many = steps();
     EXPECT_EQ(listing, month);
     EXPECT_LT(many - few, 1000) << few << " steps with the month alone, " << many << " with three years before it";
+}
+
+// Every order of a kind, however many years of them: the listing reads its first lines, counts
+// its orders and reads every line from the index of orders by customer alone, in its order, so
+// the first lines come at once and no read sorts the orders first. File only: SQLite's plans.
+TEST_F(SONotInvTest, EveryOrderOfAKindIsReadInItsOrderFromTheIndex)
+{
+    SONotInvChoice credit, house, blanks, oneCustomer;
+    house.house = true;
+    blanks.showBlank = true;
+    oneCustomer.ref = "acme";
+    const struct {
+        const char* name;
+        SONotInvChoice choice;
+    } cases[] = {{"credit accounts", credit}, {"house accounts", house}, {"blank dates too", blanks}, {"one customer", oneCustomer}};
+    const char* reads[] = {"the first lines", "the count", "every line"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList sql = SONotInvReads(c.choice);
+        ASSERT_EQ(sql.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(reads[i]);
+            const QString translated = db().TranslateForTest(sql[i]);
+            SCOPED_TRACE(translated.toStdString());
+            const QByteArray explain = (QStringLiteral("EXPLAIN QUERY PLAN ") + translated).toUtf8();
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db().handle(), explain.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db().handle());
+            QStringList plan;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+            const QString text = plan.join(QLatin1Char('\n'));
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(SCAN|SEARCH) (main\\.)?So USING COVERING INDEX So__SoNotInvoiced\\b"),
+                                                         QRegularExpression::CaseInsensitiveOption)))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String("TEMP B-TREE"))) << text.toStdString();
+        }
+    }
 }
 
 } // namespace
