@@ -24,10 +24,16 @@
 #include "despatch/frmSOLUp.h"
 #include "freetext/frmBEdit.h"
 #include "freetext/frmTBrowse.h"
+#include "invoicing/frmInvBro.h"
+#include "invoicing/frmInvLUp.h"
+#include "invoicing/frmInvPay.h"
+#include "invoicing/invtickets.h"
 #include "reports/frmSONotInv.h"
 #include "ui/modal.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -463,6 +469,192 @@ void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, i
     windowkit::Row(QStringLiteral("Collections Find: ") + label, listed, layer, floor);
 }
 
+// A floor's slice of a statement stepped from one slice to the next: up to kSliceRows rows, each
+// made into an item by row, put into the bare tree with the count so far; true once it has ended.
+bool StepSlice(BareTree& bare, sqlite3_stmt* st, const std::function<void(QTreeWidgetItem*, sqlite3_stmt*)>& row)
+{
+    QList<QTreeWidgetItem*> items;
+    bool more = true;
+    while (items.size() < windowkit::kSliceRows && (more = sqlite3_step(st) == SQLITE_ROW)) {
+        auto* item = new QTreeWidgetItem;
+        row(item, st);
+        items << item;
+    }
+    bare.tree.addTopLevelItems(items);
+    bare.count.setText(QString::number(bare.tree.topLevelItemCount()));
+    return !more;
+}
+
+// The count of a raw statement's rows.
+long RawCount(sqlite3* raw, const QString& sql, const QString& text = QString())
+{
+    sqlite3_stmt* st = Prepare(raw, sql);
+    const QByteArray bound = text.toUtf8();
+    if (!text.isNull())
+        sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
+    sqlite3_step(st);
+    const long n = long(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return n;
+}
+
+// An invoice list's first cells, as both invoice windows show them: its number, date and account
+// from the row's first three columns.
+void InvoiceCells(QTreeWidgetItem* it, sqlite3_stmt* r)
+{
+    it->setText(0, QString::number(sqlite3_column_int(r, 0)));
+    it->setText(1, Text(r, 1));
+    it->setText(2, Text(r, 2));
+}
+
+QString YesIf(sqlite3_stmt* r, int c)
+{
+    return sqlite3_column_int(r, c) ? QStringLiteral("Yes") : QString();
+}
+
+// A row whose window lists rows from a click of list, against the bare tree that counting and
+// slice fill from st (finalized after).
+void ListedRow(const QString& name, QPushButton* list, QTreeWidget* listed, const std::function<bool()>& filling, long rows, BareTree& bare,
+               sqlite3_stmt* st, const std::function<void()>& counting, const std::function<bool()>& slice, int reps)
+{
+    windowkit::Times layer, floor;
+    Compare(
+        reps, layer, floor,
+        [&] {
+            return windowkit::TimeWindow([&] { list->click(); }, [&] { return listed->topLevelItemCount() > 0; },
+                                         [&] { return !filling() && listed->topLevelItemCount() == rows; });
+        },
+        [&] { return bare.run(counting, slice); });
+    sqlite3_finalize(st);
+    if (bare.tree.topLevelItemCount() != rows)
+        Die(QStringLiteral("%1: the bare tree listed %2 of %3 rows").arg(name).arg(bare.tree.topLevelItemCount()).arg(rows));
+    windowkit::Row(name, rows, layer, floor);
+}
+
+// Browse Invoiced Tickets, View with paid invoices ticked: the lines of every invoice but the
+// house account's, by invoice and ticket.
+void InvoiceBrowserPaidToo(sqlite3* raw, int reps)
+{
+    invoicing::frmInvBro form;
+    form.chkPaid->setChecked(true);
+    form.show();
+    const QString from = QStringLiteral(" FROM Inv_Hdr H JOIN Inv_Items I ON H.InvoiceNumber = I.InvoiceNumber WHERE coalesce(H.SageACRef, '') <> ?1");
+    const long lines = RawCount(raw, QStringLiteral("SELECT Count(*)") + from, core::gDefNonAcCuRef);
+    if (lines == 0)
+        Die(QStringLiteral("no invoice lines to list"));
+    BareTree bare(10);
+    sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT H.InvoiceNumber, H.InvoiceDate, H.SageACRef, H.Status, H.Printed, H.Exported, "
+                                                   "I.\"Date\", I.Amount, I.Skip, I.Address, I.SoNo") +
+                                        from + QStringLiteral(" ORDER BY H.InvoiceNumber, I.SoNo"));
+    const QByteArray house = core::gDefNonAcCuRef.toUtf8();
+    auto counting = [&] {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, house.constData(), int(house.size()), SQLITE_STATIC);
+    };
+    auto slice = [&] {
+        return StepSlice(bare, st, [](QTreeWidgetItem* it, sqlite3_stmt* r) {
+            InvoiceCells(it, r);
+            it->setText(3, QString::number(sqlite3_column_int(r, 10)));
+            it->setText(4, Text(r, 6));
+            it->setText(5, invoicing::TicketDetails(Text(r, 8), Text(r, 9)));
+            it->setText(6, vb::Format(sqlite3_column_double(r, 7), QStringLiteral("#.00")));
+            it->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+            it->setText(7, invoicing::InvoiceStatusText(sqlite3_column_type(r, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(r, 3)));
+            it->setText(8, YesIf(r, 4));
+            it->setText(9, YesIf(r, 5));
+        });
+    };
+    ListedRow(QStringLiteral("invoice browser: View, paid too"), form.cmdView, form.lvw, [&] { return form.filling(); }, lines, bare, st,
+              counting, slice, reps);
+}
+
+// The invoice look-up: every invoice, newest first, listed as the picker opens.
+void InvoiceLookUp(sqlite3* raw, int reps)
+{
+    const long invoices = RawCount(raw, QStringLiteral("SELECT Count(*) FROM Inv_Hdr"));
+    std::unique_ptr<invoicing::frmInvLUp> picker;
+    BareTree bare(4);
+    sqlite3_stmt* st =
+        Prepare(raw, QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, Address1, Address2 FROM Inv_Hdr ORDER BY InvoiceNumber DESC"));
+    auto counting = [&] { sqlite3_reset(st); };
+    auto slice = [&] {
+        return StepSlice(bare, st, [](QTreeWidgetItem* it, sqlite3_stmt* r) {
+            const QString number = Text(r, 0), date = Text(r, 1);
+            const auto serial = date.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(date);
+            it->setText(0, number);
+            it->setData(0, Qt::UserRole, number + QStringLiteral("I"));
+            it->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : date);
+            it->setText(2, Text(r, 2));
+            it->setText(3, core::ProperCaseAddress(Text(r, 3) + QStringLiteral(", ") + Text(r, 4)));
+        });
+    };
+    auto layerRun = [&] {
+        picker.reset();
+        return windowkit::TimeWindow(
+            [&] {
+                picker = std::make_unique<invoicing::frmInvLUp>();
+                picker->show();
+            },
+            [&] { return picker && picker->lvw->topLevelItemCount() > 0; }, [&] { return picker && !picker->filling(); });
+    };
+    windowkit::Times layer, floor;
+    Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
+    sqlite3_finalize(st);
+    if (picker->lvw->topLevelItemCount() != invoices || bare.tree.topLevelItemCount() != invoices)
+        Die(QStringLiteral("the look-up listed %1 and the bare tree %2 of %3 invoices")
+                .arg(picker->lvw->topLevelItemCount())
+                .arg(bare.tree.topLevelItemCount())
+                .arg(invoices));
+    windowkit::Row(QStringLiteral("invoice look-up: open"), invoices, layer, floor);
+}
+
+// Pay Invoices, List with paid ones shown, from the first invoice's date to the last's: every
+// invoice with its tickets counted and what it still owes, by number.
+void PayInvoicesEvery(sqlite3* raw, int reps)
+{
+    const QString key = db::TextDateKey(QStringLiteral("ih.InvoiceDate"));
+    sqlite3_stmt* ends = Prepare(raw, QStringLiteral("SELECT min(%1), max(%1) FROM Inv_Hdr ih").arg(key));
+    sqlite3_step(ends);
+    const double first = sqlite3_column_double(ends, 0), last = sqlite3_column_double(ends, 1);
+    sqlite3_finalize(ends);
+    const long invoices = RawCount(raw, QStringLiteral("SELECT Count(*) FROM Inv_Hdr ih WHERE %1 BETWEEN %2 AND %3").arg(key).arg(first).arg(last));
+    invoicing::frmInvPay form;
+    form.dtFrom->setDate(vb::SerialToDate(first));
+    form.dtTo->setDate(vb::SerialToDate(last));
+    form.chkShowPaid->setChecked(true);
+    form.show();
+    BareTree bare(10);
+    sqlite3_stmt* st = Prepare(
+        raw, QStringLiteral("SELECT ih.InvoiceNumber, ih.InvoiceDate, ih.ACRef, (SELECT Count(ii.SoNo) FROM Inv_Items ii WHERE ii.InvoiceNumber = "
+                            "ih.InvoiceNumber), ih.Address1, ih.Address2, (SELECT round(sum((coalesce(ii.Amount, 0) + coalesce(ii.VAT, 0)) - "
+                            "coalesce(ii.AmtPaid, 0)), 2) FROM Inv_Items ii WHERE ii.InvoiceNumber = ih.InvoiceNumber), ih.Printed, ih.Exported, "
+                            "ih.Paid, ih.PaidDate FROM Inv_Hdr ih WHERE %1 BETWEEN ?1 AND ?2 ORDER BY ih.InvoiceNumber")
+                 .arg(key));
+    auto counting = [&] {
+        sqlite3_reset(st);
+        sqlite3_bind_double(st, 1, first);
+        sqlite3_bind_double(st, 2, last);
+    };
+    auto slice = [&] {
+        return StepSlice(bare, st, [](QTreeWidgetItem* it, sqlite3_stmt* r) {
+            InvoiceCells(it, r);
+            it->setText(3, QString::number(sqlite3_column_int(r, 3)));
+            it->setText(4, Text(r, 4) + QStringLiteral(", ") + Text(r, 5));
+            it->setText(5, vb::Format(sqlite3_column_double(r, 6), QStringLiteral("#0.00")));
+            it->setText(6, YesIf(r, 7));
+            it->setText(7, YesIf(r, 8));
+            it->setText(8, YesIf(r, 9));
+            it->setText(9, Text(r, 10));
+            for (int c : {3, 6, 7, 8})
+                it->setTextAlignment(c, Qt::AlignCenter);
+            it->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+            it->setCheckState(0, Qt::Unchecked);
+        });
+    };
+    ListedRow(QStringLiteral("pay invoices: List, paid too"), form.cmdList, form.lvw, [&] { return form.filling(); }, invoices, bare, st,
+              counting, slice, reps);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -478,6 +670,7 @@ int main(int argc, char** argv)
         Die(QStringLiteral("%1 holds %2 orders, not %3: remove the folder to make it again").arg(options.company).arg(orders).arg(size));
     sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READONLY, d.handle());
     core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
+    core::gDefNonAcCuRef = QStringLiteral("HOUSE"); // the house account when no setting names one
 
     std::printf("Windows on a company of %ld orders\n", orders);
     windowkit::Header();
@@ -498,6 +691,12 @@ int main(int argc, char** argv)
         CollectionsFind(raw, busiest, QStringLiteral("the busiest customer"), options.reps);
         CollectionsFind(raw, busiest.left(1), QStringLiteral("its first letter"), options.reps);
     }
+    if (options.wants(QStringLiteral("invoice browser")))
+        InvoiceBrowserPaidToo(raw, options.reps);
+    if (options.wants(QStringLiteral("invoice look-up")))
+        InvoiceLookUp(raw, options.reps);
+    if (options.wants(QStringLiteral("pay invoices")))
+        PayInvoicesEvery(raw, options.reps);
 
     sqlite3_close(raw);
     core::gDB->Close();

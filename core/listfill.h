@@ -5,13 +5,14 @@
 // has been listed.
 #pragma once
 
+#include "core/rowlisting.h"
+
 #include <QList>
 #include <QObject>
+#include <QTreeWidget>
 #include <functional>
 
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace core {
 
@@ -34,6 +35,8 @@ public:
     void clear();
     // Rows still to list or to delete.
     bool filling() const;
+    // A listing under way: neither ended nor stopped.
+    bool listing() const { return bool(m_next); }
 
 private:
     // Batches of rows until budgetMs has passed (one batch at least).
@@ -44,5 +47,25 @@ private:
     Progress m_progress;
     QList<QTreeWidgetItem*> m_old; // taken out of the list, deleted a slice at a time
 };
+
+// Fills fill's list from listing, show putting a row into its new item; progress as for
+// ListFill::start. The listing is the fill's until the fill ends or stops.
+template <class Row>
+void FillList(ListFill& fill, std::unique_ptr<RowListing<Row>> listing, std::function<void(QTreeWidgetItem*, const Row&)> show,
+              ListFill::Progress progress)
+{
+    std::shared_ptr<RowListing<Row>> reading(std::move(listing));
+    fill.start(
+        [reading, show = std::move(show)](int rows) {
+            QList<QTreeWidgetItem*> items;
+            for (const Row& r : reading->next(rows)) {
+                auto* item = new QTreeWidgetItem;
+                show(item, r);
+                items << item;
+            }
+            return items;
+        },
+        std::move(progress));
+}
 
 } // namespace core

@@ -4,6 +4,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/listfill.h"
 #include "db/db.h"
 #include "invoicing/invtickets.h"
 #include "shell/frmMain.h"
@@ -16,11 +17,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 #include <stdexcept>
 
 using namespace core;
@@ -79,6 +82,7 @@ frmInvBro::frmInvBro(QWidget* owner) : QDialog(owner)
     resize(ui::TwipsToPixels(12500), ui::TwipsToPixels(7000));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
+    m_fill = new ListFill(lvw);
     ui::Connect(chkHo, &QCheckBox::clicked, this, [this] { cboAcc->setEnabled(!chkHo->isChecked()); });
     ui::Connect(cmdDt, &QPushButton::clicked, this, [this] { cmdDt_Click(); });
     ui::Connect(cmdView, &QPushButton::clicked, this, [this] { LoadInvTickets(); });
@@ -104,50 +108,82 @@ void frmInvBro::cmdDt_Click()
 
 void frmInvBro::LoadInvTickets()
 {
-    ui::WaitCursor wait;
-    lblResults->setText(QStringLiteral("Processing ..."));
-    ui::DoEvents();
-    lvw->clear();
+    m_fill->clear();
     TicketFilter f;
     f.firstInvoice = txtInv->text();
     f.withPaid = chkPaid->isChecked();
     f.withHouse = chkHo->isChecked();
     f.account = cboAcc->isEnabled() ? cboAcc->currentText() : QString();
     f.earliest = txtDt->text();
-    std::vector<TicketRow> rows;
-    try {
-        rows = ListInvoicedTickets(*gDB, f, gDefNonAcCuRef);
-    } catch (const std::invalid_argument&) {
-        wait.restore();
-        lblResults->clear();
-        ui::MsgBox(txtDt->text().trimmed() + QStringLiteral(" is not a date !"), ui::vbExclamation,
-                   MakeCaption(QStringLiteral("Browse Invoiced Tickets")));
-        txtDt->setFocus();
-        return;
+    std::unique_ptr<core::RowListing<TicketRow>> listing;
+    {
+        ui::WaitCursor wait;
+        lblResults->setText(QStringLiteral("Processing ..."));
+        try {
+            listing = InvoicedTickets(*gDB, f, gDefNonAcCuRef);
+        } catch (const std::invalid_argument&) {
+            wait.restore();
+            lblResults->clear();
+            ui::MsgBox(txtDt->text().trimmed() + QStringLiteral(" is not a date !"), ui::vbExclamation,
+                       MakeCaption(QStringLiteral("Browse Invoiced Tickets")));
+            txtDt->setFocus();
+            return;
+        }
     }
-    if (rows.empty()) {
-        lblResults->setText(QStringLiteral("No matching records found !"));
-        return;
-    }
-    lblResults->setText(QStringLiteral("Found ") + vb::Format(double(rows.size()), QStringLiteral("#,###,0"))
-                        + QStringLiteral(" matching records !"));
-    int key = 0;
-    for (const TicketRow& r : rows) {
-        auto* it = new QTreeWidgetItem(lvw);
-        it->setText(colInv, QString::number(r.invoice));
-        it->setText(colInvDate, r.invoiceDate);
-        it->setText(colAc, r.account);
-        it->setText(colTicket, QString::number(r.ticket));
-        it->setText(colDelDate, r.date);
-        it->setText(colDetails, TicketDetails(r.skip, r.address));
-        it->setText(colAmount, vb::Format(r.amount, QStringLiteral("#.00")));
-        it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
-        it->setText(colPaid, InvoiceStatusText(r.status));
-        it->setText(colPrinted, r.printed ? QStringLiteral("Yes") : QString());
-        it->setText(colExported, r.exported ? QStringLiteral("Yes") : QString());
-        it->setData(colInv, Qt::UserRole, QStringLiteral("i%1").arg(++key));
-    }
-    FitColumns(lvw);
+    // The rows go in while the window answers, the count so far shown; Esc stops them.
+    auto key = std::make_shared<int>(0);
+    FillList<TicketRow>(
+        *m_fill, std::move(listing),
+        [key](QTreeWidgetItem* it, const TicketRow& r) {
+            it->setText(colInv, QString::number(r.invoice));
+            it->setText(colInvDate, r.invoiceDate);
+            it->setText(colAc, r.account);
+            it->setText(colTicket, QString::number(r.ticket));
+            it->setText(colDelDate, r.date);
+            it->setText(colDetails, TicketDetails(r.skip, r.address));
+            it->setText(colAmount, vb::Format(r.amount, QStringLiteral("#.00")));
+            it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
+            it->setText(colPaid, InvoiceStatusText(r.status));
+            it->setText(colPrinted, r.printed ? QStringLiteral("Yes") : QString());
+            it->setText(colExported, r.exported ? QStringLiteral("Yes") : QString());
+            it->setData(colInv, Qt::UserRole, QStringLiteral("i%1").arg(++*key));
+        },
+        [this, fitted = false](long listed, bool done) mutable {
+            const QString found = vb::Format(double(listed), QStringLiteral("#,###,0"));
+            if (!done)
+                lblResults->setText(QStringLiteral("Processing ... ") + found);
+            else if (listed == 0)
+                lblResults->setText(QStringLiteral("No matching records found !"));
+            else
+                lblResults->setText(QStringLiteral("Found ") + found + QStringLiteral(" matching records !"));
+            // The first rows set the column widths, so the list reads well while it fills.
+            if (listed > 0 && (!fitted || done))
+                FitColumns(lvw);
+            fitted = fitted || listed > 0;
+        });
+}
+
+bool frmInvBro::filling() const
+{
+    return m_fill->filling();
+}
+
+void frmInvBro::keyPressEvent(QKeyEvent* e)
+{
+    ui::HandleEvent(this, e, [&] {
+        // Esc stops a listing under way, the rows so far kept; otherwise it closes, as before.
+        if (e->key() == Qt::Key_Escape && m_fill->listing()) {
+            m_fill->stop();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    });
+}
+
+void frmInvBro::done(int r)
+{
+    m_fill->stop();
+    QDialog::done(r);
 }
 
 void frmInvBro::cmdRInv_Click()

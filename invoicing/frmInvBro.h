@@ -12,6 +12,10 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
+namespace core {
+class ListFill;
+}
+
 namespace invoicing {
 
 class frmInvBro : public QDialog {
@@ -31,11 +35,20 @@ public:
     QLabel* lblResults;
     QPushButton* cmdExit;
 
+    // Lists the tickets of the filter: the first rows at once, the rest while the window answers.
     void LoadInvTickets();
+    // Rows still going into the list.
+    bool filling() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void done(int r) override;
 
 private:
     void cmdDt_Click();
     void cmdRInv_Click();
+
+    core::ListFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/listfill.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "invoicing/invoice.h"
@@ -41,19 +42,37 @@ frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
         reject();
     });
 
-    // Form_Load
+    // Form_Load: the first rows at once, the rest while the picker answers; closing stops them.
     ui::WaitCursor wait;
-    for (const InvoiceHeadline& h : ListInvoicesNewestFirst(*core::gDB)) {
-        // A stored date that is none is shown as it is stored.
-        const auto serial = h.date.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(h.date);
-        auto* item = new QTreeWidgetItem(lvw);
-        item->setText(0, h.number);
-        item->setData(0, Qt::UserRole, h.number + QStringLiteral("I"));
-        item->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : h.date);
-        item->setText(2, h.acRef);
-        item->setText(3, core::ProperCaseAddress(h.address1 + QStringLiteral(", ") + h.address2));
-    }
-    core::FitColumns(lvw);
+    m_fill = new core::ListFill(lvw);
+    core::FillList<InvoiceHeadline>(
+        *m_fill, InvoicesNewestFirst(*core::gDB),
+        [](QTreeWidgetItem* item, const InvoiceHeadline& h) {
+            // A stored date that is none is shown as it is stored.
+            const auto serial = h.date.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(h.date);
+            item->setText(0, h.number);
+            item->setData(0, Qt::UserRole, h.number + QStringLiteral("I"));
+            item->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : h.date);
+            item->setText(2, h.acRef);
+            item->setText(3, core::ProperCaseAddress(h.address1 + QStringLiteral(", ") + h.address2));
+        },
+        [this, fitted = false](long listed, bool done) mutable {
+            // The first rows set the column widths, so the list reads well while it fills.
+            if (!fitted || done)
+                core::FitColumns(lvw);
+            fitted = fitted || listed > 0;
+        });
+}
+
+bool frmInvLUp::filling() const
+{
+    return m_fill->filling();
+}
+
+void frmInvLUp::done(int r)
+{
+    m_fill->stop();
+    QDialog::done(r);
 }
 
 void frmInvLUp::cmdSelect_Click()

@@ -7,6 +7,10 @@
 class QPushButton;
 class QTreeWidget;
 
+namespace core {
+class ListFill;
+}
+
 namespace invoicing {
 
 class frmInvLUp : public QDialog {
@@ -22,11 +26,17 @@ public:
     QPushButton* cmdCancel;
 
     int32_t chosen() const { return m_chosen; }
+    // Rows still going into the list.
+    bool filling() const;
+
+protected:
+    void done(int r) override;
 
 private:
     void cmdSelect_Click();
 
     int32_t m_chosen = 0;
+    core::ListFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

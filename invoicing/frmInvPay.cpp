@@ -3,6 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/listfill.h"
 #include "invoicing/payments.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
@@ -110,9 +111,10 @@ frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
     all->addLayout(bottom);
     resize(ui::TwipsToPixels(12000), ui::TwipsToPixels(6500));
 
+    m_fill = new ListFill(lvw);
     ui::Connect(cmdList, &QPushButton::clicked, this, [this] { LoadPayInvList(); });
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
-        lvw->clear();
+        m_fill->clear();
         ShowSelCount();
         fillAccounts();
         setDates();
@@ -169,6 +171,12 @@ void frmInvPay::keyPressEvent(QKeyEvent* e)
 {
     ui::HandleEvent(this, e, [&] {
         if (e->key() == Qt::Key_Escape) {
+            // Esc stops a listing under way, the rows so far kept; otherwise it closes.
+            if (m_fill->listing()) {
+                m_fill->stop();
+                ShowSelCount();
+                return;
+            }
             cmdExit->click();
             return;
         }
@@ -211,29 +219,43 @@ void frmInvPay::setDates()
 
 void frmInvPay::LoadPayInvList()
 {
-    ui::WaitCursor wait;
-    lblResults->setText(QStringLiteral("Processing ..."));
-    ui::DoEvents();
     PayListFilter f;
     f.from = dtFrom->date();
     f.to = dtTo->date();
     f.acFrom = cboACFrom->currentText();
     f.acTo = cboACTo->currentText();
     f.showPaid = chkShowPaid->isChecked();
-    const std::vector<PayListRow> rows = ListPayInvoices(*gDB, f);
-    m_filling = true;
-    lvw->clear();
-    for (const PayListRow& r : rows) {
-        auto* it = new QTreeWidgetItem(lvw);
-        ShowRow(it, r);
-        for (int c : {colTickets, colPrinted, colExported, colPaid})
-            it->setTextAlignment(c, Qt::AlignCenter);
-        it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
-        it->setCheckState(colInv, Qt::Unchecked);
+    m_fill->clear();
+    std::unique_ptr<core::RowListing<PayListRow>> listing;
+    {
+        ui::WaitCursor wait;
+        lblResults->setText(QStringLiteral("Processing ..."));
+        listing = PayInvoices(*gDB, f);
     }
-    m_filling = false;
-    FitColumns(lvw);
-    ShowSelCount();
+    // The rows go in while the window answers, the count so far shown; Esc stops them.
+    FillList<PayListRow>(
+        *m_fill, std::move(listing),
+        [](QTreeWidgetItem* it, const PayListRow& r) {
+            ShowRow(it, r);
+            for (int c : {colTickets, colPrinted, colExported, colPaid})
+                it->setTextAlignment(c, Qt::AlignCenter);
+            it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
+            it->setCheckState(colInv, Qt::Unchecked);
+        },
+        [this, fitted = false](long listed, bool done) mutable {
+            if (listed > 0 && (!fitted || done))
+                FitColumns(lvw);
+            fitted = fitted || listed > 0;
+            if (done)
+                ShowSelCount();
+            else
+                lblResults->setText(QStringLiteral("Processing ... ") + vb::Format(double(listed), QStringLiteral("#,###,0")));
+        });
+}
+
+bool frmInvPay::filling() const
+{
+    return m_fill->filling();
 }
 
 void frmInvPay::ShowSelCount()

@@ -13,6 +13,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace core {
+class ListFill;
+}
+
 namespace invoicing {
 
 class frmInvPay : public QWidget {
@@ -39,8 +43,11 @@ public:
     QLabel* lblResults;
     QPushButton* cmdExit;
 
+    // Lists the invoices of the range: the first rows at once, the rest while the window answers.
     void LoadPayInvList();
     void ShowSelCount();
+    // Rows still going into the list.
+    bool filling() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -53,6 +60,7 @@ private:
     static bool isPaid(const QTreeWidgetItem* row);
 
     bool m_filling = false;
+    core::ListFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

@@ -261,16 +261,22 @@ int32_t HighestInvoiceNumber(db::Database& database)
     return int32_t(database.Value(QStringLiteral("SELECT Max(InvoiceNumber) FROM Inv_Hdr"), {}, vb::Variant(0)).toLong());
 }
 
+std::unique_ptr<core::RowListing<InvoiceHeadline>> InvoicesNewestFirst(db::Database& database)
+{
+    return std::make_unique<core::RowListing<InvoiceHeadline>>(
+        database.OpenRecordset(QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, Address1, Address2 FROM Inv_Hdr ORDER BY InvoiceNumber DESC")),
+        [](db::Recordset& rs) {
+            const auto text = [&](int c) {
+                const vb::Variant v = rs.Fields()[c].Value();
+                return v.isNullOrEmpty() ? QString() : v.toString();
+            };
+            return InvoiceHeadline{text(0), text(1), text(2), text(3), text(4)};
+        });
+}
+
 std::vector<InvoiceHeadline> ListInvoicesNewestFirst(db::Database& database)
 {
-    const auto text = [](const vb::Variant& v) { return v.isNullOrEmpty() ? QString() : v.toString(); };
-    std::vector<InvoiceHeadline> rows;
-    for (auto rs = database.OpenRecordset(QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, Address1, Address2 "
-                                                         "FROM Inv_Hdr ORDER BY InvoiceNumber DESC"));
-         !rs->Eof(); rs->MoveNext())
-        rows.push_back({text(rs->Fields()[0].Value()), text(rs->Fields()[1].Value()), text(rs->Fields()[2].Value()),
-                        text(rs->Fields()[3].Value()), text(rs->Fields()[4].Value())});
-    return rows;
+    return InvoicesNewestFirst(database)->next();
 }
 
 } // namespace invoicing

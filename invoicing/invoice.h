@@ -4,6 +4,7 @@
 // the transaction that makes a run all or nothing.
 #pragma once
 
+#include "core/rowlisting.h"
 #include "vb/variant.h"
 
 #include <QString>
@@ -129,6 +130,8 @@ struct InvoiceHeadline {
     QString address1;
     QString address2;
 };
+std::unique_ptr<core::RowListing<InvoiceHeadline>> InvoicesNewestFirst(db::Database& database);
+// The same headlines all at once.
 std::vector<InvoiceHeadline> ListInvoicesNewestFirst(db::Database& database);
 
 } // namespace invoicing

@@ -9,7 +9,8 @@
 
 namespace invoicing {
 
-std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketFilter& filter, const QString& houseRef)
+std::unique_ptr<core::RowListing<TicketRow>> InvoicedTickets(db::Database& database, const TicketFilter& filter,
+                                                            const QString& houseRef)
 {
     QStringList conditions;
     std::vector<vb::Variant> params;
@@ -42,10 +43,8 @@ std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketF
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY Inv_Hdr.InvoiceNumber, Inv_Items.SoNo");
 
-    std::vector<TicketRow> rows;
-    auto rs = database.OpenRecordset(sql, params);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        auto& f = rs->Fields();
+    return std::make_unique<core::RowListing<TicketRow>>(database.OpenRecordset(sql, params), [](db::Recordset& rs) {
+        auto& f = rs.Fields();
         TicketRow r;
         r.invoice = int32_t(f[0].toLong());
         r.invoiceDate = f[1].toString();
@@ -58,9 +57,13 @@ std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketF
         r.skip = f[8].toString();
         r.address = f[9].toString();
         r.ticket = int32_t(f[10].toLong());
-        rows.push_back(r);
-    }
-    return rows;
+        return r;
+    });
+}
+
+std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketFilter& filter, const QString& houseRef)
+{
+    return InvoicedTickets(database, filter, houseRef)->next();
 }
 
 QString InvoiceStatusText(int status)

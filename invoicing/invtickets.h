@@ -4,9 +4,12 @@
 // its order counts as not invoiced again and remembers the invoice in OldInvNo and OldInvDate.
 #pragma once
 
+#include "core/rowlisting.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -40,6 +43,9 @@ struct TicketRow {
 // The invoiced ticket lines by invoice and ticket number. houseRef is the house account's
 // reference, left out unless the filter asks for it or names it. The earliest date must be a
 // date when not blank (refused with std::invalid_argument otherwise).
+std::unique_ptr<core::RowListing<TicketRow>> InvoicedTickets(db::Database& database, const TicketFilter& filter,
+                                                            const QString& houseRef);
+// The same lines all at once.
 std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketFilter& filter, const QString& houseRef);
 
 // The accounts invoices are made out to (SageACRef, trimmed), in order, for the browser's list.

@@ -27,31 +27,26 @@ const QString kListColumns = QStringLiteral(
         "WHERE ii.InvoiceNumber = ih.InvoiceNumber) AS Amount, "
         "ih.Printed, ih.Exported, ih.Paid, ih.PaidDate FROM Inv_Hdr ih ");
 
-std::vector<PayListRow> ReadPayRows(db::Database& database, const QString& sql, const std::vector<vb::Variant>& params)
+PayListRow ReadPayRow(db::Recordset& rs)
 {
-    std::vector<PayListRow> rows;
-    auto rs = database.OpenRecordset(sql, params);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        PayListRow r;
-        r.number = int32_t(rs->Fields()[QStringLiteral("InvoiceNumber")].toLong());
-        r.date = rs->Fields()[QStringLiteral("InvoiceDate")].toString();
-        r.acRef = rs->Fields()[QStringLiteral("ACRef")].toString();
-        r.tickets = rs->Fields()[QStringLiteral("Tickets")].toInt();
-        r.details = rs->Fields()[QStringLiteral("Address1")].toString() + QStringLiteral(", ")
-            + rs->Fields()[QStringLiteral("Address2")].toString();
-        r.amount = rs->Fields()[QStringLiteral("Amount")].toDouble();
-        r.printed = rs->Fields()[QStringLiteral("Printed")].toBool();
-        r.exported = rs->Fields()[QStringLiteral("Exported")].toBool();
-        r.paid = rs->Fields()[QStringLiteral("Paid")].toBool();
-        r.paidDate = rs->Fields()[QStringLiteral("PaidDate")].toString();
-        rows.push_back(r);
-    }
-    return rows;
+    PayListRow r;
+    r.number = int32_t(rs.Fields()[QStringLiteral("InvoiceNumber")].toLong());
+    r.date = rs.Fields()[QStringLiteral("InvoiceDate")].toString();
+    r.acRef = rs.Fields()[QStringLiteral("ACRef")].toString();
+    r.tickets = rs.Fields()[QStringLiteral("Tickets")].toInt();
+    r.details = rs.Fields()[QStringLiteral("Address1")].toString() + QStringLiteral(", ")
+        + rs.Fields()[QStringLiteral("Address2")].toString();
+    r.amount = rs.Fields()[QStringLiteral("Amount")].toDouble();
+    r.printed = rs.Fields()[QStringLiteral("Printed")].toBool();
+    r.exported = rs.Fields()[QStringLiteral("Exported")].toBool();
+    r.paid = rs.Fields()[QStringLiteral("Paid")].toBool();
+    r.paidDate = rs.Fields()[QStringLiteral("PaidDate")].toString();
+    return r;
 }
 
 } // namespace
 
-std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFilter& filter)
+std::unique_ptr<core::RowListing<PayListRow>> PayInvoices(db::Database& database, const PayListFilter& filter)
 {
     QString sql = kListColumns + QStringLiteral("WHERE CDate(ih.InvoiceDate) BETWEEN ? AND ? ");
     std::vector<vb::Variant> params{vb::Variant::fromDate(vb::DateToSerial(filter.from)),
@@ -64,13 +59,18 @@ std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFil
     if (!filter.showPaid)
         sql += QStringLiteral("AND NOT ih.Paid ");
     sql += QStringLiteral("ORDER BY ih.InvoiceNumber, CDate(ih.InvoiceDate)");
-    return ReadPayRows(database, sql, params);
+    return std::make_unique<core::RowListing<PayListRow>>(database.OpenRecordset(sql, params), ReadPayRow);
+}
+
+std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFilter& filter)
+{
+    return PayInvoices(database, filter)->next();
 }
 
 std::optional<PayListRow> PayInvoiceRow(db::Database& database, int32_t number)
 {
-    const auto rows = ReadPayRows(database, kListColumns + QStringLiteral("WHERE ih.InvoiceNumber = ?"), {vb::Variant(number)});
-    return rows.empty() ? std::nullopt : std::optional<PayListRow>(rows.front());
+    auto rs = database.OpenRecordset(kListColumns + QStringLiteral("WHERE ih.InvoiceNumber = ?"), {vb::Variant(number)});
+    return rs->Eof() ? std::nullopt : std::optional<PayListRow>(ReadPayRow(*rs));
 }
 
 QStringList InvoiceAccountRefs(db::Database& database)

@@ -3,10 +3,13 @@
 // paid, and the invoice header paid with the status the invoice browser reads.
 #pragma once
 
+#include "core/rowlisting.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,6 +43,9 @@ struct PayListRow {
     QString paidDate;
 };
 
+// The invoices of the filter by number.
+std::unique_ptr<core::RowListing<PayListRow>> PayInvoices(db::Database& database, const PayListFilter& filter);
+// The same rows all at once.
 std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFilter& filter);
 
 // The row of one invoice as the list shows it now; nothing when it is no longer on file.

@@ -1,0 +1,125 @@
+// The invoice lists that can hold a firm's whole history: the browser, the look-up and Pay
+// Invoices show their first rows at once and the rest while the window answers, with the count so
+// far; Esc stops a listing where it is without closing the window, and the next listing is whole.
+#include "invoicing/frmInvBro.h"
+#include "invoicing/frmInvLUp.h"
+#include "invoicing/frmInvPay.h"
+#include "db/transaction.h"
+#include "inv_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <functional>
+
+using vb::Variant;
+
+namespace {
+
+constexpr int kInvoices = 1234;
+constexpr int kFirstRows = 500;
+
+class LongLists : public invtest::InvoicingTest {
+protected:
+    void SetUp() override
+    {
+        InvoicingTest::SetUp();
+        core::gDefNonAcCuRef = "CASHSALE";
+        db::Transaction t(db());
+        for (int i = 1; i <= kInvoices; ++i) {
+            db().Execute("INSERT INTO Inv_Hdr (InvoiceNumber, InvoiceDate, ACRef, SageACRef, Address1, Status) "
+                         "VALUES (?, '02/03/2026', 'ACME', 'ACME', '1 Road', 0)",
+                         {Variant(i)});
+            db().Execute("INSERT INTO Inv_Items (InvoiceNumber, ItemNo, [Date], Skip, SoNo, Address, Amount, VAT) "
+                         "VALUES (?, 1, '01/03/2026', 'Skip', ?, '1 Road', 10, 2)",
+                         {Variant(i), Variant(1000 + i)});
+        }
+        t.Commit();
+    }
+};
+
+void Esc(QWidget* w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// Turns the event loop until filling() ends; false if it never does.
+bool Settle(const std::function<bool()>& filling)
+{
+    for (int turns = 0; filling() && turns < 100000; ++turns)
+        QApplication::processEvents();
+    return !filling();
+}
+
+TEST_F(LongLists, BrowserAndPayInvoicesFillWhileTheWindowAnswersAndEscStopsThem)
+{
+    invoicing::frmInvBro browser;
+    browser.chkPaid->setChecked(true);
+    invoicing::frmInvPay pay;
+    pay.dtFrom->setDate(QDate(2026, 3, 1));
+    pay.dtTo->setDate(QDate(2026, 3, 31));
+    const struct {
+        const char* name;
+        QWidget* form;
+        QPushButton* list;
+        QTreeWidget* rows;
+        QLabel* count;
+        std::function<bool()> filling;
+        QString whole; // the count's text once every row is listed
+    } windows[] = {
+        {"browser", &browser, browser.cmdView, browser.lvw, browser.lblResults, [&] { return browser.filling(); },
+         "Found 1,234 matching records !"},
+        {"pay invoices", &pay, pay.cmdList, pay.lvw, pay.lblResults, [&] { return pay.filling(); }, ""},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        w.form->show();
+        w.list->click();
+        EXPECT_EQ(w.rows->topLevelItemCount(), kFirstRows);
+        EXPECT_EQ(w.count->text(), "Processing ... 500");
+        EXPECT_TRUE(w.filling());
+        ASSERT_TRUE(Settle(w.filling));
+        EXPECT_EQ(w.rows->topLevelItemCount(), kInvoices);
+        EXPECT_EQ(w.rows->topLevelItem(kInvoices - 1)->text(0), QString::number(kInvoices)) << "in number order";
+        EXPECT_EQ(w.count->text(), w.whole);
+
+        // Esc stops a listing where it is and leaves the window open; the next listing is whole.
+        w.list->click();
+        Esc(w.rows);
+        ASSERT_TRUE(Settle(w.filling));
+        EXPECT_EQ(w.rows->topLevelItemCount(), kFirstRows) << "stopped where it was";
+        EXPECT_TRUE(w.form->isVisible());
+        w.list->click();
+        ASSERT_TRUE(Settle(w.filling));
+        EXPECT_EQ(w.rows->topLevelItemCount(), kInvoices);
+    }
+}
+
+TEST_F(LongLists, TheLookUpFillsWhileItAnswersAndClosingStopsIt)
+{
+    {
+        invoicing::frmInvLUp picker;
+        picker.show();
+        EXPECT_EQ(picker.lvw->topLevelItemCount(), kFirstRows);
+        EXPECT_EQ(picker.lvw->topLevelItem(0)->text(0), QString::number(kInvoices)) << "newest first";
+        EXPECT_TRUE(picker.filling());
+        ASSERT_TRUE(Settle([&] { return picker.filling(); }));
+        EXPECT_EQ(picker.lvw->topLevelItemCount(), kInvoices);
+        EXPECT_EQ(picker.lvw->topLevelItem(kInvoices - 1)->text(0), "1");
+    }
+    invoicing::frmInvLUp picker;
+    picker.show();
+    picker.cmdCancel->click();
+    EXPECT_FALSE(picker.filling());
+    for (int i = 0; i < 50; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(picker.lvw->topLevelItemCount(), kFirstRows) << "stopped where it was";
+    EXPECT_EQ(picker.chosen(), 0);
+}
+
+} // namespace
