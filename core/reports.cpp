@@ -5,13 +5,19 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "db/background.h"
 #include "db/db.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/ui.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+#include <limits>
 
 namespace core {
 
@@ -35,7 +41,87 @@ void setFormulas(report::Report& r, const QList<FormulaSetting>& formulas)
     }
 }
 
+// A short report opens its preview without a progress box flashing up first.
+constexpr int kProgressAfterMs = 200;
+// The progress box's text changes no oftener than this.
+constexpr int kProgressEveryMs = 100;
+
+QString progressText(const report::RunProgress& p)
+{
+    return p.pagesMade > 0 ? QStringLiteral("Pages made: %1").arg(p.pagesMade)
+                           : QStringLiteral("Reading records: %1").arg(p.rowsRead);
+}
+
+// gReport's pages, made on a worker thread while a local event loop keeps the windows answering;
+// null when the user stopped the run.
+std::shared_ptr<const report::Document> runWatched()
+{
+    const QString main = gReport->MainDatabase();
+    // A database that is not there fails at once, with the engine's own message.
+    if (!db::IsServerName(main) && !QFileInfo::exists(main))
+        return gReport->Run();
+
+    QProgressDialog box(progressText({}), QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("dlgReportRun"));
+    box.setWindowTitle(MakeCaption(QStringLiteral("Preview Report"), true));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    box.setMinimumDuration(std::numeric_limits<int>::max()); // shown here, not by its own timer
+    QEventLoop waiting;
+    bool ended = false, stopped = false;
+    QString error;
+    std::shared_ptr<report::Report> running = gReport;
+    auto read = std::make_unique<db::BackgroundRead>(
+        &box, main,
+        [running, &box](db::Database& own, db::BackgroundRead::Job& job) {
+            QElapsedTimer since;
+            since.start();
+            running->Run(
+                [&](const report::RunProgress& p) {
+                    if (job.Stopped())
+                        return false;
+                    if (since.elapsed() >= kProgressEveryMs) {
+                        since.restart();
+                        job.Hand([&box, text = progressText(p)] { box.setLabelText(text); });
+                    }
+                    return true;
+                },
+                &own);
+        },
+        [&](const QString& e) {
+            error = e;
+            ended = true;
+            waiting.quit();
+        });
+    ui::Connect(&box, &QProgressDialog::canceled, &box, [&] {
+        stopped = true;
+        read->Stop();
+        waiting.quit();
+    });
+    // Keys and clicks wait until the box is up: nothing else starts meanwhile.
+    QTimer::singleShot(kProgressAfterMs, &waiting, &QEventLoop::quit);
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!ended && !stopped) {
+        box.show();
+        waiting.exec();
+    }
+    read.reset(); // the thread is gone before anything is shown
+    box.hide();
+    if (stopped)
+        return nullptr;
+    if (!error.isEmpty())
+        throw report::ReportError(error);
+    return gReport->Run();
+}
+
 } // namespace
+
+void PreviewReport()
+{
+    if (auto doc = runWatched())
+        frmRViewer::Preview(std::move(doc));
+}
 
 report::Application& ReportApp()
 {
@@ -59,8 +145,7 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
     gReport->DiscardSavedData();
 
     if (preview) {
-        gReport->Run(); // a fault shows before the viewer opens
-        frmRViewer::Preview();
+        PreviewReport();
         return;
     }
     // The printer is settled first: an unknown name prints nothing and writes no copy.
@@ -88,8 +173,7 @@ void RunReport(const ReportPlace& place, const QString& ReportFile, bool Preview
     gReport->DiscardSavedData();
     // The engine has no further yes/no option to switch on here.
     if (PrinterName.isEmpty() || Preview) {
-        gReport->Run();
-        frmRViewer::Preview();
+        PreviewReport();
         return;
     }
     const QString device = report::FindPrinterWithPort(PrinterName);

@@ -41,6 +41,12 @@ extern std::shared_ptr<report::Report> gReport;
 // gReportApp, created when missing.
 report::Application& ReportApp();
 
+// Runs gReport for a preview on a connection and a thread of its own, the window answering
+// meanwhile; after a moment a progress box shows the records read, then the pages made, with
+// Cancel (or Esc) to stop the run. Then shows the pages in frmRViewer, modally. A run stopped
+// shows nothing; a fault of the run is thrown here as the run throws it.
+void PreviewReport();
+
 // A formula to set: its name (compared upper-cased, without "{", "}" and "@") and its text in
 // the formula language (a number as its digits, a text between double quotes).
 struct FormulaSetting {

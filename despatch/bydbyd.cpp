@@ -145,8 +145,7 @@ void RunDrvDayReport(const ReportPlace& place, const QDate& from, const QDate& t
     }
     gReport->DiscardSavedData();
     if (preview) {
-        gReport->Run(); // a fault shows before the viewer opens
-        frmRViewer::Preview();
+        PreviewReport();
         return;
     }
     gReport->Print(report::PrinterOrDefault(printerName));

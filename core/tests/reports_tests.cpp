@@ -1,6 +1,6 @@
 // The report runners on a real company: the shipped sample report previewed in frmRViewer (page
 // navigation, zoom, print from the preview), table locations, formulas set by name, unknown
-// printers and missing report files.
+// printers and missing report files; a long preview's progress, its stop and its faults.
 #include "core/dialogs.h"
 #include "core/formhelpers.h"
 #include "core/globals.h"
@@ -9,16 +9,20 @@
 #include "testsupport/company_fixture.h"
 #include "ui/scripted.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QKeyEvent>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -187,6 +191,134 @@ TEST_P(ReportRunBoth, SampleFromTheDevMenuAndItsFaultShown)
     PreviewSampleReport();
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_TRUE(modals.allConsumed());
+}
+
+// The threads of this process.
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+// A report over 200,000 records, long enough for its preview to show its progress.
+class LongReportTest : public ReportRunTest {
+protected:
+    void SetUp() override
+    {
+        ReportRunTest::SetUp();
+        db::Database& d = co->db();
+        d.Execute("CREATE TABLE Digits (D LONG)");
+        for (int i = 0; i < 10; ++i)
+            d.Execute(QString("INSERT INTO Digits (D) VALUES (%1)").arg(i));
+        d.Execute("CREATE TABLE Big (N LONG)");
+        d.Execute("INSERT INTO Big (N) SELECT a.D + 10 * b.D + 100 * c.D + 1000 * e.D + 10000 * f.D + 100000 * g.D "
+                  "FROM Digits AS a, Digits AS b, Digits AS c, Digits AS e, Digits AS f, Digits AS g WHERE g.D < 2");
+        file = QDir(reports.path()).filePath("big.rpt");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("table Big\nsort {Big.N}\n"
+                "band pageheader height=6\nfield 0 0 60 5 {PageNofM}\n"
+                "band detail height=5\nfield 0 0 30 5 {Big.N}\n"
+                "band reportfooter height=6\nsum 0 0 40 5 {Big.N} format=\"0\"\n");
+    }
+    QString file;
+};
+
+// What the progress box showed, read at each turn of the event loop; the box is stopped as
+// soon as it shows when stop is given.
+struct ProgressWatch {
+    QStringList texts;
+    std::function<void(QProgressDialog*)> stop;
+    QTimer poll;
+    ProgressWatch()
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible() && box->objectName() == "dlgReportRun") {
+                    if (texts.isEmpty() || texts.last() != box->labelText())
+                        texts << box->labelText();
+                    if (stop)
+                        std::exchange(stop, nullptr)(box);
+                }
+        });
+        poll.start();
+    }
+    // A count above nought was shown, of records read or pages made.
+    bool counted() const
+    {
+        return texts.indexOf(QRegularExpression("^(Reading records|Pages made): [1-9][0-9]*$")) >= 0;
+    }
+};
+
+TEST_F(LongReportTest, PreviewShowsProgressStopsOnCancelOrEscAndOtherwiseShowsThePagesOfAPlainRun)
+{
+    auto plain = report::Report::Open(file);
+    plain->SetAllTableLocations(gDBFile);
+    const auto expected = plain->Run();
+    ASSERT_GT(expected->pageCount(), 100);
+
+    struct Case {
+        const char* name;
+        std::function<void(QProgressDialog*)> stop; // none: runs to its end
+    };
+    const Case cases[] = {
+        {"to the end", nullptr},
+        {"Cancel", [](QProgressDialog* box) { box->findChild<QPushButton*>()->click(); }},
+        {"Esc", [](QProgressDialog* box) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(box, &esc);
+         }},
+        {"to the end after a stop", nullptr},
+    };
+    int threads = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::ScriptedModals modals;
+        if (!c.stop)
+            modals.expectForm("frmRViewer", [&](QDialog* d) {
+                auto* v = static_cast<frmRViewer*>(d);
+                EXPECT_EQ(v->pageCount(), expected->pageCount());
+                const auto shown = gReport->Run();
+                for (int p = 0; p < expected->pageCount() && p < shown->pageCount(); ++p)
+                    EXPECT_EQ(shown->pages[p].texts(), expected->pages[p].texts()) << "page " << p + 1;
+                return QDialog::Accepted;
+            });
+        ProgressWatch watch;
+        watch.stop = c.stop;
+        RunReportFile(file, gDBFile, {}, true, QString());
+        EXPECT_TRUE(watch.counted()) << watch.texts.join(" | ").toStdString();
+        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+        EXPECT_TRUE(modals.allConsumed());
+        // Nothing of a stopped run stays: no box, no worker thread.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == "dlgReportRun" && w->isVisible());
+        if (threads < 0)
+            threads = threadCount();
+        EXPECT_EQ(threadCount(), threads);
+    }
+}
+
+// A fault found by the run on its worker thread reaches the caller as a plain run gives it.
+TEST_F(LongReportTest, FaultOfTheRunReachesTheCallerAsBefore)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("table Big\nband detail height=5\nfield 0 0 30 5 {Big.NoSuchField}\n");
+    f.close();
+    auto plain = report::Report::Open(file);
+    plain->SetAllTableLocations(gDBFile);
+    QString expected;
+    try {
+        plain->Run();
+    } catch (const report::ReportError& e) {
+        expected = e.message();
+    }
+    ASSERT_TRUE(expected.contains("no field NoSuchField")) << expected.toStdString();
+    ui::ScriptedModals modals; // no viewer
+    try {
+        RunReportFile(file, gDBFile, {}, true, QString());
+        ADD_FAILURE() << "no fault";
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(e.message(), expected);
+    }
+    EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
 } // namespace

@@ -20,11 +20,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 class QPainter;
 class QPrinter;
+
+namespace db {
+class Database;
+}
 
 namespace report {
 
@@ -37,6 +42,21 @@ public:
 private:
     QString m_message;
 };
+
+// Thrown out of a run whose watcher asked it to stop.
+class RunStopped : public ReportError {
+public:
+    RunStopped() : ReportError(QStringLiteral("the report run was stopped")) {}
+};
+
+// How far a run has gone: records read, then pages laid out.
+struct RunProgress {
+    long rowsRead = 0;
+    int pagesMade = 0;
+};
+// Asked between records (every few hundred read or laid out) and at each new page; the run
+// stops (RunStopped) when it answers false.
+using RunWatcher = std::function<bool(const RunProgress&)>;
 
 // ---- The laid-out pages ------------------------------------------------------------------------
 // Positions and sizes in millimetres from the paper's top-left corner.
@@ -124,8 +144,13 @@ public:
     // Forgets the pages of an earlier run, so the next use reads the tables afresh.
     void DiscardSavedData();
 
-    // Reads the tables and lays out the pages (once; again after DiscardSavedData).
-    std::shared_ptr<const Document> Run();
+    // The database the first table is read from, which a run opens: "" when not pointed at one.
+    QString MainDatabase() const;
+
+    // Reads the tables and lays out the pages (once; again after DiscardSavedData), telling
+    // watcher how far it has got. It reads through connection when given (one open on
+    // MainDatabase(), a worker thread's own, say), else through one it opens.
+    std::shared_ptr<const Document> Run(const RunWatcher& watcher = {}, db::Database* connection = nullptr);
 
     // Prints the whole report on the printer of that device name (compared without regard to
     // case), copies times, without a dialog. An unknown name is a ReportError; nothing prints.

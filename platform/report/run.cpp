@@ -53,9 +53,12 @@ QString sourceOf(const TableDef& t, const QString& mainFile)
     return s + QStringLiteral(" AS [%1]").arg(t.name);
 }
 
+// Records read or laid out between two calls of the watcher.
+constexpr long kRowsPerTell = 256;
+
 class Runner {
 public:
-    explicit Runner(const Definition& d) : def(d) {}
+    Runner(const Definition& d, const RunWatcher& w, db::Database* given) : def(d), watcher(w), conn(given) {}
 
     std::shared_ptr<Document> run()
     {
@@ -71,6 +74,12 @@ private:
         throw ReportError(QStringLiteral("%1: %2").arg(def.where(line), what));
     }
 
+    void tell()
+    {
+        if (watcher && !watcher(progress))
+            throw RunStopped();
+    }
+
     // ---- Tables --------------------------------------------------------------------------------
     void open()
     {
@@ -81,7 +90,10 @@ private:
         if (!DatabaseExists(mainFile))
             fail(def.tables[0].line, QStringLiteral("the database file %1 cannot be found").arg(mainFile));
         try {
-            conn = db::Database::Open(mainFile);
+            if (!conn) {
+                owned = db::Database::Open(mainFile);
+                conn = owned.get();
+            }
         } catch (const std::exception& e) {
             fail(def.tables[0].line, QStringLiteral("the database file %1 cannot be opened: %2")
                                          .arg(mainFile, QString::fromUtf8(e.what())));
@@ -225,8 +237,14 @@ private:
                 for (int i = 0; i < n; ++i)
                     row[i] = f[i].Value();
                 query.rows.append(row);
+                if (++progress.rowsRead % kRowsPerTell == 0)
+                    tell();
             }
+        } catch (const RunStopped&) {
+            throw;
         } catch (const std::exception& e) {
+            // A read ended by a stop is no fault of the report's.
+            tell();
             blame(QString::fromUtf8(e.what()));
         }
     }
@@ -462,6 +480,8 @@ private:
         std::function<void(const BandDef&, int, int, int)> place;
         auto startPage = [&]() {
             doc->pages.append(Page());
+            progress.pagesMade = int(doc->pages.size());
+            tell();
             y = def.marginTop;
             pageFrom = -1;
             pageTo = -2;
@@ -532,6 +552,8 @@ private:
         startPage();
         for (int i = 0; i < n; ++i) {
             curRow = i;
+            if (i % kRowsPerTell == 0)
+                tell();
             for (int L = 0; L < G; ++L) {
                 if (first[L][i] != i)
                     continue;
@@ -569,7 +591,10 @@ private:
     }
 
     const Definition& def;
-    std::shared_ptr<db::Database> conn;
+    const RunWatcher& watcher;
+    RunProgress progress;
+    db::Database* conn = nullptr;
+    std::shared_ptr<db::Database> owned; // when no connection was given
     QString mainFile;
     QString from;
     QHash<QString, QSet<QString>> columnsOf;
@@ -719,10 +744,12 @@ QString Report::FormulaText(const QString& name) const
 
 void Report::DiscardSavedData() { m_doc.reset(); }
 
-std::shared_ptr<const Document> Report::Run()
+QString Report::MainDatabase() const { return m_def->tables.isEmpty() ? QString() : m_def->tables[0].location; }
+
+std::shared_ptr<const Document> Report::Run(const RunWatcher& watcher, db::Database* connection)
 {
     if (!m_doc)
-        m_doc = Runner(*m_def).run();
+        m_doc = Runner(*m_def, watcher, connection).run();
     return m_doc;
 }
 
