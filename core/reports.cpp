@@ -94,11 +94,14 @@ std::shared_ptr<const report::Document> runWatched()
             ended = true;
             waiting.quit();
         });
-    ui::Connect(&box, &QProgressDialog::canceled, &box, [&] {
+    auto stop = [&] {
         stopped = true;
         read->Stop();
         waiting.quit();
-    });
+    };
+    // Cancel and Esc (the box's own shortcut) cancel it; a close or reject by other means stops too.
+    ui::Connect(&box, &QProgressDialog::canceled, &box, stop);
+    ui::Connect(&box, &QDialog::rejected, &box, stop);
     // Keys and clicks wait until the box is up: nothing else starts meanwhile.
     QTimer::singleShot(kProgressAfterMs, &waiting, &QEventLoop::quit);
     waiting.exec(QEventLoop::ExcludeUserInputEvents);

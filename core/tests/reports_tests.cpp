@@ -193,8 +193,21 @@ TEST_P(ReportRunBoth, SampleFromTheDevMenuAndItsFaultShown)
     EXPECT_TRUE(modals.allConsumed());
 }
 
-// The threads of this process.
-int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+// The threads of this process bearing its own name, as a plain std::thread does (the ones Qt
+// starts for itself are named).
+int threadCount()
+{
+    auto name = [](const QString& task) {
+        QFile f(task + "/comm");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray own = name("/proc/self");
+    int n = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        n += name(tasks.filePath(t)) == own ? 1 : 0;
+    return n;
+}
 
 // A report over 200,000 records, long enough for its preview to show its progress.
 class LongReportTest : public ReportRunTest {
@@ -220,8 +233,8 @@ protected:
     QString file;
 };
 
-// What the progress box showed, read at each turn of the event loop; the box is stopped as
-// soon as it shows when stop is given.
+// What the progress box showed, read at each turn of the event loop; when stop is given the box
+// is stopped as soon as it has shown a count.
 struct ProgressWatch {
     QStringList texts;
     std::function<void(QProgressDialog*)> stop;
@@ -234,7 +247,7 @@ struct ProgressWatch {
                 if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible() && box->objectName() == "dlgReportRun") {
                     if (texts.isEmpty() || texts.last() != box->labelText())
                         texts << box->labelText();
-                    if (stop)
+                    if (stop && counted())
                         std::exchange(stop, nullptr)(box);
                 }
         });
