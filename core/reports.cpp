@@ -18,6 +18,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <limits>
+#include <utility>
 
 namespace core {
 
@@ -27,6 +28,10 @@ std::unique_ptr<report::Application> gReportApp;
 std::shared_ptr<report::Report> gReport;
 
 namespace {
+
+// The report gReport held before: a run's pages can be many, so they are let go on the next
+// preview's worker thread, not the window's.
+std::shared_ptr<report::Report> gRetired;
 
 void setFormulas(report::Report& r, const QList<FormulaSetting>& formulas)
 {
@@ -74,7 +79,8 @@ std::shared_ptr<const report::Document> runWatched()
     std::shared_ptr<report::Report> running = gReport;
     auto read = std::make_unique<db::BackgroundRead>(
         &box, main,
-        [running, &box](db::Database& own, db::BackgroundRead::Job& job) {
+        [running, retired = std::exchange(gRetired, nullptr), &box](db::Database& own, db::BackgroundRead::Job& job) mutable {
+            retired.reset();
             QElapsedTimer since;
             since.start();
             running->Run(
@@ -126,13 +132,22 @@ void PreviewReport()
         frmRViewer::Preview(std::move(doc));
 }
 
+void OpenReportFile(const QString& path)
+{
+    auto opened = ReportApp().OpenReport(path, 1);
+    gRetired = std::exchange(gReport, std::move(opened));
+}
+
 report::Application& ReportApp()
 {
     if (!gReportApp) {
         gReportApp = std::make_unique<report::Application>();
         // The last report holds fonts, which must go before the application does.
         if (QCoreApplication* app = QCoreApplication::instance())
-            ui::Connect(app, &QCoreApplication::aboutToQuit, app, [] { gReport.reset(); });
+            ui::Connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                gReport.reset();
+                gRetired.reset();
+            });
     }
     return *gReportApp;
 }
@@ -141,7 +156,7 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
                    const QList<FormulaSetting>& formulas, bool preview, const QString& printerName,
                    std::optional<int> copies, const QString& pdfFile)
 {
-    gReport = ReportApp().OpenReport(reportFile, 1);
+    OpenReportFile(reportFile);
     for (const QString& table : gReport->TableNames())
         gReport->SetTableLocation(table, tableDatabase);
     setFormulas(*gReport, formulas);
@@ -166,7 +181,7 @@ void RunReport(const ReportPlace& place, const QString& ReportFile, bool Preview
     if (!QFileInfo::exists(path))
         throw Refused({ReportFile + QStringLiteral(" NOT found. Please contact your system administrator"), ui::vbExclamation,
                        gAppTitle});
-    gReport = ReportApp().OpenReport(path, 1);
+    OpenReportFile(path);
     for (const QString& table : gReport->TableNames()) {
         const QString t = table.toUpper();
         gReport->SetTableLocation(table, t == QLatin1String("COMP") || t == QLatin1String("WASTELIST") ? place.db.Name()

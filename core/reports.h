@@ -41,6 +41,9 @@ extern std::shared_ptr<report::Report> gReport;
 // gReportApp, created when missing.
 report::Application& ReportApp();
 
+// Opens the report file into gReport (a ReportError when it cannot be read, gReport kept).
+void OpenReportFile(const QString& path);
+
 // Runs gReport for a preview on a connection and a thread of its own, the window answering
 // meanwhile; after a moment a progress box shows the records read, then the pages made, with
 // Cancel (or Esc) to stop the run. Then shows the pages in frmRViewer, modally. A run stopped

@@ -132,7 +132,7 @@ QString DrvDayCriteria(const QDate& from, const QDate& to)
 
 void RunDrvDayReport(const ReportPlace& place, const QDate& from, const QDate& to, bool preview, const QString& printerName)
 {
-    gReport = ReportApp().OpenReport(AddBackslash(place.reportsDir) + QStringLiteral("drvbydate.rpt"), 1);
+    OpenReportFile(AddBackslash(place.reportsDir) + QStringLiteral("drvbydate.rpt"));
     // The company row comes from the company database, the jobs from the misc database.
     for (const QString& table : gReport->TableNames())
         gReport->SetTableLocation(table, table.toUpper() == QLatin1String("COMP") ? place.db.Name() : place.miscFile);
