@@ -13,7 +13,9 @@
 #include "bench/rawlists.h"
 #include "bench/windowkit.h"
 
+#include "core/dialogs.h"
 #include "core/globals.h"
+#include "core/reports.h"
 #include "core/text.h"
 #include "customers/frmAccount.h"
 #include "customers/frmSORecs.h"
@@ -28,12 +30,18 @@
 #include "invoicing/frmInvLUp.h"
 #include "invoicing/frmInvPay.h"
 #include "invoicing/invtickets.h"
+#include "reports/common.h"
 #include "reports/frmSONotInv.h"
+#include "reports/misctables.h"
+#include "reports/ordnp.h"
+#include "schema/schema.h"
 #include "ui/modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,6 +53,9 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <atomic>
+#include <limits>
+#include <thread>
 
 namespace {
 
@@ -655,6 +666,124 @@ void PayInvoicesEvery(sqlite3* raw, int reps)
               counting, slice, reps);
 }
 
+// ---- Report previews ---------------------------------------------------------------------------
+// The report previews that can hold the whole history, their work tables built once for every
+// order (untimed: the form's own step before its report), each timed from the run to its pages in
+// the viewer. The floor: raw SQLite on a thread of its own reading the work table's rows in the
+// report's order, every column, while a bare window answers (it lays out no pages).
+
+struct PreviewCase {
+    QString name;
+    reports::ReportTables tables;
+    QString file;
+    QList<core::FormulaSetting> formulas;
+    QString rawSql; // the floor's read of this station's rows
+    std::function<long(const core::ReportPlace&)> build;
+};
+
+// Whether the preview's progress box is up.
+bool ProgressShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("dlgReportRun") && w->isVisible())
+            return true;
+    return false;
+}
+
+// One preview, the viewer answered at once; pages gets its page count, progress whether the
+// progress box was up at a turn of the event loop.
+windowkit::Run PreviewRun(const PreviewCase& c, int& pages, bool& progress)
+{
+    bool shown = false;
+    const ui::ModalResponder before = ui::SetModalResponder([&](const ui::ModalRequest& q) {
+        if (q.formName == QLatin1String("frmRViewer")) {
+            pages = static_cast<core::frmRViewer*>(q.dialog)->pageCount();
+            shown = true;
+        }
+        ui::ModalAnswer a;
+        a.formResult = QDialog::Accepted;
+        return a;
+    });
+    const windowkit::Run r = windowkit::TimeWindow(
+        [&] { reports::RunStationReport(core::ProgramReportPlace(), c.tables, c.file, c.formulas, true, QString()); },
+        [&] { return shown; },
+        [&] {
+            progress = progress || ProgressShown();
+            return shown;
+        });
+    ui::SetModalResponder(before);
+    return r;
+}
+
+// The floor of a preview: the rows read on a thread while a bare window answers.
+windowkit::Run RawPreviewRead(const QString& file, const QString& sql, long& rows)
+{
+    QLabel bare(QStringLiteral("Reading"));
+    bare.show();
+    std::atomic<bool> done{false};
+    std::thread reader;
+    const windowkit::Run r = windowkit::TimeWindow(
+        [&] {
+            reader = std::thread([&] {
+                sqlite3* h = OpenRaw(file);
+                sqlite3_stmt* st = Prepare(h, sql);
+                sqlite3_bind_text(st, 1, "BENCH", -1, SQLITE_STATIC);
+                long n = 0;
+                for (; sqlite3_step(st) == SQLITE_ROW; ++n)
+                    for (int col = 0; col < sqlite3_column_count(st); ++col)
+                        sqlite3_column_bytes(st, col); // every value read, as the engine reads its columns
+                sqlite3_finalize(st);
+                sqlite3_close(h);
+                rows = n;
+                done = true;
+            });
+        },
+        [&] { return done.load(); }, [&] { return done.load(); });
+    reader.join();
+    return r;
+}
+
+void ReportPreviews(const QString& companyDir, int reps, const Options& options)
+{
+    core::gMiscDBFile = QDir(companyDir).filePath(schema::MiscFileName);
+    core::gReportsDir = QStringLiteral(CV_REPORTS_SOURCE_DIR);
+    const QDate to = bench::kLastOrderDate, from = to.addYears(-10);
+    const QString station = QStringLiteral(" WHERE Stn = ? ORDER BY ");
+    const QList<PreviewCase> cases{
+        {QStringLiteral("Orders NOT Paid: paid & unpaid, whole history"), reports::ReportTables::Company, QStringLiteral("orderpaid.rpt"), {},
+         QStringLiteral("SELECT * FROM OrdNP") + station + QStringLiteral("BTelFind, SoNo"),
+         [&](const core::ReportPlace& p) { return reports::BuildOrdNPTable(p, {from, to, reports::PaidChoice::Both}); }},
+        {QStringLiteral("Invoice listing: whole history"), reports::ReportTables::Misc, QStringLiteral("invoicelist.rpt"), {},
+         QStringLiteral("SELECT * FROM InvList") + station + QStringLiteral("SortNo"),
+         [&](const core::ReportPlace& p) { return reports::BuildInvList(p, from, to, QStringLiteral("Invoice Number")); }},
+        {QStringLiteral("Balance sheet: whole history"), reports::ReportTables::Misc, QStringLiteral("custbalsheet.rpt"), {},
+         QStringLiteral("SELECT * FROM rptWeekCustBal") + station + QStringLiteral("CustRef, SortNo"),
+         [&](const core::ReportPlace& p) {
+             return reports::BuildWeekCustBal(p, {from, to, QString(), QStringLiteral("ZZZZZZZZZZ"), true});
+         }},
+        {QStringLiteral("VAT report: whole history"), reports::ReportTables::Misc, QStringLiteral("vatreport.rpt"), {},
+         QStringLiteral("SELECT * FROM rptVATReport") + station + QStringLiteral("SortNo"),
+         [&](const core::ReportPlace& p) { return reports::BuildVatReport(p, from, to, reports::kAllPaymentTypes); }},
+    };
+    for (const PreviewCase& c : cases) {
+        if (!options.wants(c.name))
+            continue;
+        const long built = c.build(core::ProgramReportPlace());
+        const QString file = c.tables == reports::ReportTables::Company ? core::gDB->Name() : core::gMiscDBFile;
+        int pages = 0;
+        long rows = 0;
+        bool progress = false;
+        windowkit::Times layer, floor;
+        Compare(reps, layer, floor, [&] { return PreviewRun(c, pages, progress); },
+                [&] { return RawPreviewRead(file, c.rawSql, rows); });
+        if (rows != built)
+            Die(QStringLiteral("%1: the work table holds %2 rows, the floor read %3").arg(c.name).arg(built).arg(rows));
+        // A report's first page is its last: its goals are the still time and progress shown.
+        windowkit::Row(QStringLiteral("%1 (%2 pages%3)").arg(c.name).arg(pages).arg(progress ? QStringLiteral(", progress") : QString()),
+                       rows, layer, floor, std::numeric_limits<double>::infinity());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -699,6 +828,8 @@ int main(int argc, char** argv)
         PayInvoicesEvery(raw, options.reps);
 
     sqlite3_close(raw);
+    // Last: their work tables are written into the company and its misc file.
+    ReportPreviews(options.company, options.reps, options);
     core::gDB->Close();
     core::gDB.reset();
     return gFailures ? 1 : 0;
