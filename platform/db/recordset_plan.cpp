@@ -638,8 +638,11 @@ bool Recordset::fileReadMore(long upTo)
         return st.step();
     };
     bool row = run(false);
-    Stamp now = row ? stamp() : Stamp{};
-    if (row && !(now == m_readStamp)) {
+    // An empty read-on is checked too: rows written since the last read may all have keys before
+    // it (the rows after it deleted), and only the stamp tells. Taken after the statement ended,
+    // it can only be newer than what the read saw, which reads again for nothing, never misses.
+    Stamp now = stamp();
+    if (!(now == m_readStamp)) {
         // Written since the last read (here or by another station): where the rows read so far
         // end in the result is no longer known. Every row is read again and the ones not yet
         // held follow them; the rows held keep their places (and their bookmarks).

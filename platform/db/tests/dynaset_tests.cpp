@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -211,6 +212,31 @@ TEST_P(DynasetTestBoth, WritesBetweenReadsShowEachRowOnce)
         other->Execute("INSERT INTO Big (N, Label) VALUES (4000, 'row 4000')");
         cv->Execute("INSERT INTO Big (ID, N, Label) VALUES (?, ?, 'again')", {vb::Variant(gone), vb::Variant(gone)});
     }
+}
+
+// Another station deletes every row after the last one read and writes a row whose key comes
+// before it: reading on finds nothing after that key, and the new row must still show.
+TEST_P(DynasetTestBoth, ARowWrittenBeforeTheLastReadShowsWhenNothingFollowsIt)
+{
+    cv->Execute("DELETE FROM Big WHERE ID = 5");
+    auto rs = cv->OpenRecordset("Big");
+    rs->MoveNext();
+    const long read = rs->RecordCount();
+    ASSERT_LT(read, kRows) << "the open read every row";
+    rs->SetAbsolutePosition(read - 1);
+    const long last = long((*rs)["ID"].toLong());
+    auto other = Station();
+    other->Execute("DELETE FROM Big WHERE ID > ?", {vb::Variant(last)});
+    other->Execute("INSERT INTO Big (ID, N, Label) VALUES (5, 5, 'again')");
+    std::vector<long> ids;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        ids.push_back(long((*rs)["ID"].toLong()));
+    std::vector<long> want;
+    for (long id = 1; id <= last; ++id)
+        want.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, want);
+    EXPECT_EQ(rs->RecordCount(), last);
 }
 
 // On a server a row's key is taken when it is written and the row shows when its transaction
