@@ -543,40 +543,74 @@ void ListedRow(const QString& name, QPushButton* list, QTreeWidget* listed, cons
 }
 
 // Browse Invoiced Tickets, View with paid invoices ticked: the lines of every invoice but the
-// house account's, by invoice and ticket.
+// house account's, by invoice and ticket, read as the window reads them: the headers in number
+// order, then the lines of a slice's headers through the index of lines by invoice.
 void InvoiceBrowserPaidToo(sqlite3* raw, int reps)
 {
     invoicing::frmInvBro form;
     form.chkPaid->setChecked(true);
     form.show();
-    const QString from = QStringLiteral(" FROM Inv_Hdr H JOIN Inv_Items I ON H.InvoiceNumber = I.InvoiceNumber WHERE coalesce(H.SageACRef, '') <> ?1");
-    const long lines = RawCount(raw, QStringLiteral("SELECT Count(*)") + from, core::gDefNonAcCuRef);
+    const long lines = RawCount(raw,
+                                QStringLiteral("SELECT Count(*) FROM Inv_Hdr H JOIN Inv_Items I ON H.InvoiceNumber = I.InvoiceNumber "
+                                               "WHERE coalesce(H.SageACRef, '') <> ?1"),
+                                core::gDefNonAcCuRef);
     if (lines == 0)
         Die(QStringLiteral("no invoice lines to list"));
     BareTree bare(10);
-    sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT H.InvoiceNumber, H.InvoiceDate, H.SageACRef, H.Status, H.Printed, H.Exported, "
-                                                   "I.\"Date\", I.Amount, I.Skip, I.Address, I.SoNo") +
-                                        from + QStringLiteral(" ORDER BY H.InvoiceNumber, I.SoNo"));
+    sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, Status, Printed, Exported FROM Inv_Hdr "
+                                                   "WHERE coalesce(SageACRef, '') <> ?1 ORDER BY InvoiceNumber"));
+    sqlite3_stmt* items = Prepare(raw, QStringLiteral("SELECT InvoiceNumber, \"Date\", Amount, Skip, Address, SoNo FROM Inv_Items "
+                                                      "WHERE InvoiceNumber BETWEEN ?1 AND ?2 ORDER BY InvoiceNumber, SoNo"));
     const QByteArray house = core::gDefNonAcCuRef.toUtf8();
     auto counting = [&] {
         sqlite3_reset(st);
         sqlite3_bind_text(st, 1, house.constData(), int(house.size()), SQLITE_STATIC);
     };
+    struct Header {
+        int number;
+        QString date, account, status, printed, exported;
+    };
     auto slice = [&] {
-        return StepSlice(bare, st, [](QTreeWidgetItem* it, sqlite3_stmt* r) {
-            InvoiceCells(it, r);
-            it->setText(3, QString::number(sqlite3_column_int(r, 10)));
-            it->setText(4, Text(r, 6));
-            it->setText(5, invoicing::TicketDetails(Text(r, 8), Text(r, 9)));
-            it->setText(6, vb::Format(sqlite3_column_double(r, 7), QStringLiteral("#.00")));
-            it->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
-            it->setText(7, invoicing::InvoiceStatusText(sqlite3_column_type(r, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(r, 3)));
-            it->setText(8, YesIf(r, 4));
-            it->setText(9, YesIf(r, 5));
-        });
+        std::vector<Header> headers;
+        bool more = true;
+        while (int(headers.size()) < windowkit::kSliceRows && (more = sqlite3_step(st) == SQLITE_ROW))
+            headers.push_back({sqlite3_column_int(st, 0), Text(st, 1), Text(st, 2),
+                               invoicing::InvoiceStatusText(sqlite3_column_type(st, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(st, 3)),
+                               YesIf(st, 4), YesIf(st, 5)});
+        QList<QTreeWidgetItem*> added;
+        if (!headers.empty()) {
+            sqlite3_reset(items);
+            sqlite3_bind_int(items, 1, headers.front().number);
+            sqlite3_bind_int(items, 2, headers.back().number);
+            auto h = headers.begin();
+            while (sqlite3_step(items) == SQLITE_ROW) {
+                const int number = sqlite3_column_int(items, 0);
+                while (h != headers.end() && h->number < number)
+                    ++h;
+                if (h == headers.end() || h->number != number)
+                    continue;
+                auto* it = new QTreeWidgetItem;
+                it->setText(0, QString::number(number));
+                it->setText(1, h->date);
+                it->setText(2, h->account);
+                it->setText(3, QString::number(sqlite3_column_int(items, 5)));
+                it->setText(4, Text(items, 1));
+                it->setText(5, invoicing::TicketDetails(Text(items, 3), Text(items, 4)));
+                it->setText(6, vb::Format(sqlite3_column_double(items, 2), QStringLiteral("#.00")));
+                it->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+                it->setText(7, h->status);
+                it->setText(8, h->printed);
+                it->setText(9, h->exported);
+                added << it;
+            }
+        }
+        bare.tree.addTopLevelItems(added);
+        bare.count.setText(QString::number(bare.tree.topLevelItemCount()));
+        return !more;
     };
     ListedRow(QStringLiteral("invoice browser: View, paid too"), form.cmdView, form.lvw, [&] { return form.filling(); }, lines, bare, st,
               counting, slice, reps);
+    sqlite3_finalize(items);
 }
 
 // The invoice look-up: every invoice, newest first, listed as the picker opens.

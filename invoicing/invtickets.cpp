@@ -9,8 +9,7 @@
 
 namespace invoicing {
 
-std::unique_ptr<core::RowListing<TicketRow>> InvoicedTickets(db::Database& database, const TicketFilter& filter,
-                                                            const QString& houseRef)
+TicketReads InvoicedTicketReads(const TicketFilter& filter, const QString& houseRef)
 {
     QStringList conditions;
     std::vector<vb::Variant> params;
@@ -32,33 +31,62 @@ std::unique_ptr<core::RowListing<TicketRow>> InvoicedTickets(db::Database& datab
         const auto serial = vb::ParseDate(filter.earliest.trimmed());
         if (!serial)
             throw std::invalid_argument("not a date");
-        conditions << QStringLiteral("CDate(Inv_Hdr.InvoiceDate) >= ?");
+        // Tested as a number, so that the headers are read by number, not through the date index
+        // and sorted.
+        conditions << QStringLiteral("CDbl(CDate(Inv_Hdr.InvoiceDate)) >= ?");
         params.push_back(vb::Variant::fromDate(std::floor(*serial)));
     }
-    QString sql = QStringLiteral(
-        "SELECT Inv_Hdr.InvoiceNumber, Inv_Hdr.InvoiceDate, Inv_Hdr.SageACRef, Inv_Hdr.Status, Inv_Hdr.Printed, "
-        "Inv_Hdr.Exported, Inv_Items.[Date], Inv_Items.Amount, Inv_Items.Skip, Inv_Items.Address, Inv_Items.SoNo "
-        "FROM Inv_Hdr INNER JOIN Inv_Items ON Inv_Hdr.InvoiceNumber = Inv_Items.InvoiceNumber ");
+    // The headers in number order from the table's key, the lines of a run of them through the
+    // index of lines by invoice: the first rows come at once, where a join sorted every line first.
+    QString sql = QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, Status, Printed, Exported FROM Inv_Hdr");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY Inv_Hdr.InvoiceNumber, Inv_Items.SoNo");
+    sql += QStringLiteral(" ORDER BY InvoiceNumber");
+    return {sql, params,
+            QStringLiteral("SELECT InvoiceNumber, [Date], Amount, Skip, Address, SoNo FROM Inv_Items "
+                           "WHERE InvoiceNumber BETWEEN ? AND ? ORDER BY InvoiceNumber, SoNo")};
+}
 
-    return std::make_unique<core::RowListing<TicketRow>>(database.OpenRecordset(sql, params), [](db::Recordset& rs) {
+std::unique_ptr<core::RowListing<TicketRow>> InvoicedTickets(db::Database& database, const TicketFilter& filter,
+                                                            const QString& houseRef)
+{
+    const TicketReads reads = InvoicedTicketReads(filter, houseRef);
+    auto header = [](db::Recordset& rs) {
         auto& f = rs.Fields();
-        TicketRow r;
-        r.invoice = int32_t(f[0].toLong());
-        r.invoiceDate = f[1].toString();
-        r.account = f[2].toString();
-        r.status = f[3].isNull() ? -1 : f[3].toInt();
-        r.printed = f[4].toBool();
-        r.exported = f[5].toBool();
-        r.date = f[6].toString();
-        r.amount = f[7].toDouble();
-        r.skip = f[8].toString();
-        r.address = f[9].toString();
-        r.ticket = int32_t(f[10].toLong());
-        return r;
-    });
+        TicketRow h;
+        h.invoice = int32_t(f[0].toLong());
+        h.invoiceDate = f[1].toString();
+        h.account = f[2].toString();
+        h.status = f[3].isNull() ? -1 : f[3].toInt();
+        h.printed = f[4].toBool();
+        h.exported = f[5].toBool();
+        return h;
+    };
+    // A run of headers with their lines, read in one go over the run's numbers; the lines of
+    // invoices the filter left out are passed over.
+    auto withLines = [&database, lines = reads.lines](std::vector<TicketRow> headers) {
+        std::vector<TicketRow> rows;
+        if (headers.empty())
+            return rows;
+        rows.reserve(headers.size());
+        auto h = headers.begin();
+        database.ReadRows(lines, {vb::Variant(headers.front().invoice), vb::Variant(headers.back().invoice)}, [&](const db::RowView& line) {
+            const auto invoice = int32_t(line.Value(0).toLong());
+            while (h != headers.end() && h->invoice < invoice)
+                ++h;
+            if (h == headers.end() || h->invoice != invoice)
+                return;
+            TicketRow r = *h;
+            r.date = line.Value(1).toString();
+            r.amount = line.Value(2).toDouble();
+            r.skip = line.Value(3).toString();
+            r.address = line.Value(4).toString();
+            r.ticket = int32_t(line.Value(5).toLong());
+            rows.push_back(std::move(r));
+        });
+        return rows;
+    };
+    return std::make_unique<core::RowListing<TicketRow>>(database.OpenRecordset(reads.headers, reads.params), header, withLines);
 }
 
 std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketFilter& filter, const QString& houseRef)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/rowlisting.h"
+#include "vb/variant.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,14 @@ struct TicketRow {
 // The invoiced ticket lines by invoice and ticket number. houseRef is the house account's
 // reference, left out unless the filter asks for it or names it. The earliest date must be a
 // date when not blank (refused with std::invalid_argument otherwise).
+// Its reads: the headers in order (their parameters params), then the lines of a run of them (the
+// run's first and last number).
+struct TicketReads {
+    QString headers;
+    std::vector<vb::Variant> params;
+    QString lines;
+};
+TicketReads InvoicedTicketReads(const TicketFilter& filter, const QString& houseRef);
 std::unique_ptr<core::RowListing<TicketRow>> InvoicedTickets(db::Database& database, const TicketFilter& filter,
                                                             const QString& houseRef);
 // The same lines all at once.

@@ -4,6 +4,7 @@
 #include "invoicing/frmInvBro.h"
 #include "invoicing/frmInvLUp.h"
 #include "invoicing/frmInvPay.h"
+#include "invoicing/invtickets.h"
 #include "db/transaction.h"
 #include "inv_fixture.h"
 
@@ -11,10 +12,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
+#include <sqlite3.h>
 
 using vb::Variant;
 
@@ -120,6 +123,53 @@ TEST_F(LongLists, TheLookUpFillsWhileItAnswersAndClosingStopsIt)
         QApplication::processEvents();
     EXPECT_EQ(picker.lvw->topLevelItemCount(), kFirstRows) << "stopped where it was";
     EXPECT_EQ(picker.chosen(), 0);
+}
+
+// SQLite's plan of a Jet statement, its steps one a line.
+QString Plan(db::Database& d, const QString& jet)
+{
+    const QByteArray explain = (QStringLiteral("EXPLAIN QUERY PLAN ") + d.TranslateForTest(jet)).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d.handle(), explain.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(d.handle()));
+    QStringList plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return plan.join(QLatin1Char('\n'));
+}
+
+bool Has(const QString& plan, const char* pattern)
+{
+    return plan.contains(QRegularExpression(QString::fromLatin1(pattern)));
+}
+
+// However many invoices, the browser reads the headers in number order from the table's key and
+// the lines of a run of them through the index of lines by invoice: no read sorts first, so the
+// first rows come at once. File only: SQLite's plans.
+TEST_F(LongLists, TheBrowserReadsHeadersByNumberAndTheirLinesThroughTheirIndex)
+{
+    const struct {
+        const char* name;
+        invoicing::TicketFilter filter;
+    } browsed[] = {
+        {"unpaid", {}},
+        {"paid too", {"", true, false, "", ""}},
+        {"from a number", {"100", true, false, "", ""}},
+        {"one account", {"", true, false, "ACME", ""}},
+        {"every account", {"", true, true, "", ""}},
+        {"from a date", {"", true, false, "", "01/03/2026"}},
+    };
+    for (const auto& c : browsed) {
+        SCOPED_TRACE(c.name);
+        const auto reads = invoicing::InvoicedTicketReads(c.filter, "CASHSALE");
+        const QString headers = Plan(db(), reads.headers), lines = Plan(db(), reads.lines);
+        EXPECT_TRUE(Has(headers, "^(SCAN|SEARCH) Inv_Hdr( USING INTEGER PRIMARY KEY|$)")) << headers.toStdString();
+        EXPECT_FALSE(headers.contains("TEMP B-TREE")) << headers.toStdString();
+        EXPECT_TRUE(Has(lines, "^SEARCH Inv_Items USING INDEX Inv_Items__Inv_ItemsInvoiceNumber \\(InvoiceNumber>\\? AND InvoiceNumber<\\?\\)"))
+            << lines.toStdString();
+        EXPECT_FALSE(lines.contains(QRegularExpression("TEMP B-TREE FOR ORDER BY"))) << "only each invoice's lines are sorted";
+    }
 }
 
 } // namespace
