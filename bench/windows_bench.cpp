@@ -673,12 +673,22 @@ void PayInvoicesEvery(sqlite3* raw, int reps)
         raw, QStringLiteral("SELECT ih.InvoiceNumber, ih.InvoiceDate, ih.ACRef, (SELECT Count(ii.SoNo) FROM Inv_Items ii WHERE ii.InvoiceNumber = "
                             "ih.InvoiceNumber), ih.Address1, ih.Address2, (SELECT round(sum((coalesce(ii.Amount, 0) + coalesce(ii.VAT, 0)) - "
                             "coalesce(ii.AmtPaid, 0)), 2) FROM Inv_Items ii WHERE ii.InvoiceNumber = ih.InvoiceNumber), ih.Printed, ih.Exported, "
-                            "ih.Paid, ih.PaidDate FROM Inv_Hdr ih WHERE %1 BETWEEN ?1 AND ?2 ORDER BY ih.InvoiceNumber")
+                            "ih.Paid, ih.PaidDate FROM Inv_Hdr ih WHERE ih.InvoiceNumber BETWEEN ?3 AND ?4 AND %1 BETWEEN ?1 AND ?2 "
+                            "ORDER BY ih.InvoiceNumber")
                  .arg(key));
+    // As the window reads: the period's first and last invoice numbers from the date index, then
+    // the invoices between them by number.
+    sqlite3_stmt* span = Prepare(raw, QStringLiteral("SELECT min(InvoiceNumber), max(InvoiceNumber) FROM Inv_Hdr ih WHERE %1 BETWEEN ?1 AND ?2").arg(key));
     auto counting = [&] {
+        sqlite3_reset(span);
+        sqlite3_bind_double(span, 1, first);
+        sqlite3_bind_double(span, 2, last);
+        sqlite3_step(span);
         sqlite3_reset(st);
         sqlite3_bind_double(st, 1, first);
         sqlite3_bind_double(st, 2, last);
+        sqlite3_bind_int64(st, 3, sqlite3_column_int64(span, 0));
+        sqlite3_bind_int64(st, 4, sqlite3_column_int64(span, 1));
     };
     auto slice = [&] {
         return StepSlice(bare, st, [](QTreeWidgetItem* it, sqlite3_stmt* r) {
@@ -698,6 +708,7 @@ void PayInvoicesEvery(sqlite3* raw, int reps)
     };
     ListedRow(QStringLiteral("pay invoices: List, paid too"), form.cmdList, form.lvw, [&] { return form.filling(); }, invoices, bare, st,
               counting, slice, reps);
+    sqlite3_finalize(span);
 }
 
 // ---- Report previews ---------------------------------------------------------------------------

@@ -46,20 +46,36 @@ PayListRow ReadPayRow(db::Recordset& rs)
 
 } // namespace
 
-std::unique_ptr<core::RowListing<PayListRow>> PayInvoices(db::Database& database, const PayListFilter& filter)
+PayListReads PayInvoiceReads(const PayListFilter& filter)
 {
-    QString sql = kListColumns + QStringLiteral("WHERE CDate(ih.InvoiceDate) BETWEEN ? AND ? ");
-    std::vector<vb::Variant> params{vb::Variant::fromDate(vb::DateToSerial(filter.from)),
-                                    vb::Variant::fromDate(vb::DateToSerial(filter.to))};
+    PayListReads r;
+    r.dates = {vb::Variant::fromDate(vb::DateToSerial(filter.from)), vb::Variant::fromDate(vb::DateToSerial(filter.to))};
+    r.span = QStringLiteral("SELECT Min(InvoiceNumber), Max(InvoiceNumber) FROM Inv_Hdr WHERE CDate(InvoiceDate) BETWEEN ? AND ?");
+    // The period's invoices lie between the first and last number it holds: read by number from
+    // the table's key, the rows come in their order as found, where a read through the date
+    // index sorted the whole period first. The date is tested as a number so that the date index
+    // is not searched here.
+    r.rows = kListColumns + QStringLiteral("WHERE ih.InvoiceNumber BETWEEN ? AND ? AND CDbl(CDate(ih.InvoiceDate)) BETWEEN ? AND ? ");
     if (!(filter.acFrom + filter.acTo).isEmpty()) {
-        sql += QStringLiteral("AND Nz(ih.ACRef, '') >= ? AND Nz(ih.ACRef, '') <= ? ");
-        params.emplace_back(filter.acFrom);
-        params.emplace_back(filter.acTo);
+        r.rows += QStringLiteral("AND Nz(ih.ACRef, '') >= ? AND Nz(ih.ACRef, '') <= ? ");
+        r.accounts = {filter.acFrom, filter.acTo};
     }
     if (!filter.showPaid)
-        sql += QStringLiteral("AND NOT ih.Paid ");
-    sql += QStringLiteral("ORDER BY ih.InvoiceNumber, CDate(ih.InvoiceDate)");
-    return std::make_unique<core::RowListing<PayListRow>>(database.OpenRecordset(sql, params), ReadPayRow);
+        r.rows += QStringLiteral("AND NOT ih.Paid ");
+    r.rows += QStringLiteral("ORDER BY ih.InvoiceNumber");
+    return r;
+}
+
+std::unique_ptr<core::RowListing<PayListRow>> PayInvoices(db::Database& database, const PayListFilter& filter)
+{
+    const PayListReads r = PayInvoiceReads(filter);
+    const auto span = database.Row(r.span, r.dates);
+    std::vector<vb::Variant> params{vb::Variant(0), vb::Variant(-1)}; // no invoice in the period: an empty span
+    if (span && !span->At(0).isNull())
+        params = {span->At(0), span->At(1)};
+    params.insert(params.end(), r.dates.begin(), r.dates.end());
+    params.insert(params.end(), r.accounts.begin(), r.accounts.end());
+    return std::make_unique<core::RowListing<PayListRow>>(database.OpenRecordset(r.rows, params), ReadPayRow);
 }
 
 std::vector<PayListRow> ListPayInvoices(db::Database& database, const PayListFilter& filter)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/rowlisting.h"
+#include "vb/variant.h"
 
 #include <QDate>
 #include <QString>
@@ -43,6 +44,16 @@ struct PayListRow {
     QString paidDate;
 };
 
+// The reads of PayInvoices: span gives the first and last invoice number of the period (its
+// parameters the dates), rows the invoices between them (its parameters those two numbers, the
+// dates, then the accounts).
+struct PayListReads {
+    QString span;
+    QString rows;
+    std::vector<vb::Variant> dates;
+    std::vector<vb::Variant> accounts;
+};
+PayListReads PayInvoiceReads(const PayListFilter& filter);
 // The invoices of the filter by number.
 std::unique_ptr<core::RowListing<PayListRow>> PayInvoices(db::Database& database, const PayListFilter& filter);
 // The same rows all at once.

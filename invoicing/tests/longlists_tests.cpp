@@ -5,6 +5,7 @@
 #include "invoicing/frmInvLUp.h"
 #include "invoicing/frmInvPay.h"
 #include "invoicing/invtickets.h"
+#include "invoicing/payments.h"
 #include "db/transaction.h"
 #include "inv_fixture.h"
 
@@ -169,6 +170,24 @@ TEST_F(LongLists, TheBrowserReadsHeadersByNumberAndTheirLinesThroughTheirIndex)
         EXPECT_TRUE(Has(lines, "^SEARCH Inv_Items USING INDEX Inv_Items__Inv_ItemsInvoiceNumber \\(InvoiceNumber>\\? AND InvoiceNumber<\\?\\)"))
             << lines.toStdString();
         EXPECT_FALSE(lines.contains(QRegularExpression("TEMP B-TREE FOR ORDER BY"))) << "only each invoice's lines are sorted";
+    }
+}
+
+// However many invoices, Pay Invoices reads a period's invoices by number between its first and
+// last, each one's sums through the index of lines by invoice: nothing is sorted first.
+TEST_F(LongLists, PayInvoicesReadsAPeriodByNumberWithNoSortFirst)
+{
+    invoicing::PayListFilter unpaid{QDate(2026, 3, 1), QDate(2026, 3, 31), "", "", false};
+    invoicing::PayListFilter paidToo = unpaid, accounts = unpaid;
+    paidToo.showPaid = true;
+    accounts.acFrom = "A";
+    accounts.acTo = "M";
+    for (const auto& filter : {unpaid, paidToo, accounts}) {
+        SCOPED_TRACE(filter.showPaid ? "paid too" : filter.acFrom.isEmpty() ? "unpaid" : "accounts");
+        const QString rows = Plan(db(), invoicing::PayInvoiceReads(filter).rows);
+        EXPECT_TRUE(Has(rows, "^SEARCH ih USING INTEGER PRIMARY KEY \\(rowid>\\? AND rowid<\\?\\)")) << rows.toStdString();
+        EXPECT_FALSE(rows.contains("TEMP B-TREE")) << rows.toStdString();
+        EXPECT_EQ(rows.count(QRegularExpression("SEARCH ii USING INDEX Inv_Items__Inv_ItemsInvoiceNumber")), 2) << rows.toStdString();
     }
 }
 
