@@ -57,30 +57,46 @@ QString progressText(const report::RunProgress& p)
                            : QStringLiteral("Reading records: %1").arg(p.rowsRead);
 }
 
-// gReport's pages, made on a worker thread while a local event loop keeps the windows answering;
-// null when the user stopped the run.
-std::shared_ptr<const report::Document> runWatched()
+enum class Watched { Made,
+                     Empty,
+                     Stopped };
+
+// The preparation, if any, then gReport's pages (makePages), made on a worker thread while a
+// local event loop keeps the windows answering.
+Watched runWatched(const ReportPreparation& prepare, bool makePages)
 {
     const QString main = gReport->MainDatabase();
     // A database that is not there fails at once, with the engine's own message.
-    if (!db::IsServerName(main) && !QFileInfo::exists(main))
-        return gReport->Run();
+    if (!prepare.build && !db::IsServerName(main) && !QFileInfo::exists(main)) {
+        gReport->Run();
+        return Watched::Made;
+    }
 
-    QProgressDialog box(progressText({}), QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
+    const QString preparing = QStringLiteral("Preparing the report ...");
+    QProgressDialog box(prepare.build ? preparing : progressText({}), QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("dlgReportRun"));
-    box.setWindowTitle(MakeCaption(QStringLiteral("Preview Report"), true));
+    box.setWindowTitle(MakeCaption(makePages ? QStringLiteral("Preview Report") : QStringLiteral("Print Report"), true));
     box.setWindowModality(Qt::ApplicationModal);
     box.setAutoReset(false);
     box.setAutoClose(false);
     box.setMinimumDuration(std::numeric_limits<int>::max()); // shown here, not by its own timer
     QEventLoop waiting;
-    bool ended = false, stopped = false;
+    bool ended = false, stopped = false, empty = false;
     QString error;
     std::shared_ptr<report::Report> running = gReport;
+    // The build reads the company; the report reads it through the same connection when it is
+    // its database, else through one it opens on the worker.
     auto read = std::make_unique<db::BackgroundRead>(
-        &box, main,
-        [running, retired = std::exchange(gRetired, nullptr), &box](db::Database& own, db::BackgroundRead::Job& job) mutable {
+        &box, prepare.build ? prepare.companyDb : main,
+        [running, retired = std::exchange(gRetired, nullptr), &box, &prepare, &empty, makePages,
+         main](db::Database& own, db::BackgroundRead::Job& job) mutable {
             retired.reset();
+            if (prepare.build && prepare.build(own) == 0) {
+                empty = true;
+                return;
+            }
+            if (!makePages || job.Stopped())
+                return;
             QElapsedTimer since;
             since.start();
             running->Run(
@@ -93,7 +109,7 @@ std::shared_ptr<const report::Document> runWatched()
                     }
                     return true;
                 },
-                &own);
+                own.Name() == main ? &own : nullptr);
         },
         [&](const QString& e) {
             error = e;
@@ -118,18 +134,18 @@ std::shared_ptr<const report::Document> runWatched()
     read.reset(); // the thread is gone before anything is shown
     box.hide();
     if (stopped)
-        return nullptr;
+        return Watched::Stopped;
     if (!error.isEmpty())
         throw report::ReportError(error);
-    return gReport->Run();
+    return empty ? Watched::Empty : Watched::Made;
 }
 
 } // namespace
 
 void PreviewReport()
 {
-    if (auto doc = runWatched())
-        frmRViewer::Preview(std::move(doc));
+    if (runWatched({}, true) == Watched::Made)
+        frmRViewer::Preview(gReport->Run());
 }
 
 void OpenReportFile(const QString& path)
@@ -152,9 +168,9 @@ report::Application& ReportApp()
     return *gReportApp;
 }
 
-void RunReportFile(const QString& reportFile, const QString& tableDatabase,
+bool RunReportFile(const QString& reportFile, const QString& tableDatabase,
                    const QList<FormulaSetting>& formulas, bool preview, const QString& printerName,
-                   std::optional<int> copies, const QString& pdfFile)
+                   std::optional<int> copies, const QString& pdfFile, const ReportPreparation& prepare)
 {
     OpenReportFile(reportFile);
     for (const QString& table : gReport->TableNames())
@@ -163,15 +179,23 @@ void RunReportFile(const QString& reportFile, const QString& tableDatabase,
     gReport->DiscardSavedData();
 
     if (preview) {
-        PreviewReport();
-        return;
+        const Watched w = runWatched(prepare, true);
+        if (w == Watched::Made)
+            frmRViewer::Preview(gReport->Run());
+        return w != Watched::Empty;
     }
-    // The printer is settled first: an unknown name prints nothing and writes no copy.
+    if (prepare.build) {
+        const Watched w = runWatched(prepare, false);
+        if (w != Watched::Made)
+            return w != Watched::Empty;
+    }
+    // The printer is settled before the run: an unknown name prints nothing and writes no copy.
     if (report::FindPrinter(printerName).isEmpty())
         throw report::ReportError(QStringLiteral("%1: there is no printer named \"%2\"").arg(reportFile, printerName));
     gReport->Print(printerName, copies.value_or(1));
     if (!pdfFile.isEmpty())
         gReport->ExportPdf(pdfFile);
+    return true;
 }
 
 void RunReport(const ReportPlace& place, const QString& ReportFile, bool Preview, const QString& PrinterName,

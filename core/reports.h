@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,17 @@ struct ReportPlace {
     QString reportsDir = {};
     QString siteCode = {};
     QString distUnit = {};
+
+    // The same place read through another connection to its company (a worker thread's own).
+    ReportPlace On(db::Database& company) const { return {company, miscFile, station, reportsDir, siteCode, distUnit}; }
+};
+
+// A report's work table, built before the run on the run's worker thread, through a connection
+// of its own to the company named, in one transaction: its rows, 0 when there is nothing to report
+// (the report is then not run).
+struct ReportPreparation {
+    QString companyDb;
+    std::function<long(db::Database& company)> build;
 };
 
 // This station's: the program's company, misc file, station, Reports folder, site code and
@@ -63,9 +75,14 @@ struct FormulaSetting {
 // case), copies times (one when not given), followed by a PDF copy when pdfFile is given.
 // Every fault, an unknown printer name among them, is a report::ReportError naming the report
 // file (and its line where there is one); nothing is printed on another printer instead.
-void RunReportFile(const QString& reportFile, const QString& tableDatabase,
+// A preparation given is built first on the run's worker thread, the progress box showing
+// "Preparing the report ..." with its Cancel; stopped there, nothing is shown or printed and the
+// work table is left as its rolled-back transaction left it. False when the preparation found
+// nothing to report.
+bool RunReportFile(const QString& reportFile, const QString& tableDatabase,
                    const QList<FormulaSetting>& formulas, bool preview, const QString& printerName,
-                   std::optional<int> copies = std::nullopt, const QString& pdfFile = QString());
+                   std::optional<int> copies = std::nullopt, const QString& pdfFile = QString(),
+                   const ReportPreparation& prepare = {});
 
 // The weighbridge reports' runner: opens ReportFile from the place's Reports folder, points its
 // tables COMP and WASTELIST at the place's company database and every other table at its misc

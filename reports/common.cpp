@@ -82,12 +82,16 @@ QHBoxLayout* ReportButtonRow(QCheckBox* preview, QPushButton* report, QPushButto
     return row;
 }
 
-void RunStationReport(const ReportPlace& place, ReportTables tables, const QString& fileName,
-                      QList<FormulaSetting> formulas, bool preview, const QString& printerName)
+bool RunStationReport(const ReportPlace& place, ReportTables tables, const QString& fileName,
+                      QList<FormulaSetting> formulas, bool preview, const QString& printerName,
+                      const std::function<long(const ReportPlace&)>& build)
 {
     formulas.append({QStringLiteral("STATION"), FormulaString(place.station)});
-    RunReportFile(AddBackslash(place.reportsDir) + fileName, tables == ReportTables::Company ? place.db.Name() : place.miscFile,
-                  formulas, preview, printerName);
+    ReportPreparation prepare;
+    if (build)
+        prepare = {place.db.Name(), [&](db::Database& company) { return build(place.On(company)); }};
+    return RunReportFile(AddBackslash(place.reportsDir) + fileName, tables == ReportTables::Company ? place.db.Name() : place.miscFile,
+                         formulas, preview, printerName, std::nullopt, QString(), prepare);
 }
 
 bool TickedUnlessFalse(const QString& stored)

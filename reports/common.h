@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,9 +50,12 @@ enum class ReportTables { Company,
                           Misc };
 
 // Runs a report file of the Reports folder over one database of the place, with the place's
-// station's rows only (formula STATION), previewing or printing on the printer named.
-void RunStationReport(const core::ReportPlace& place, ReportTables tables, const QString& fileName,
-                      QList<core::FormulaSetting> formulas, bool preview, const QString& printerName);
+// station's rows only (formula STATION), previewing or printing on the printer named. A build
+// given makes the report's work table first, on the run's worker thread (the window answering,
+// Cancel stopping it): false when it found nothing to report, and the report is not run.
+bool RunStationReport(const core::ReportPlace& place, ReportTables tables, const QString& fileName,
+                      QList<core::FormulaSetting> formulas, bool preview, const QString& printerName,
+                      const std::function<long(const core::ReportPlace&)>& build = {});
 
 // The day so many days before today, "DD/MM/YYYY".
 QString DaysAgo(int days);

@@ -175,20 +175,15 @@ void frmInvLstRpt::Report()
     if (!range)
         return;
     const auto [from, to] = *range;
-    {
-        ui::WaitCursor wait;
-        if (CountInvoices(*gDB, from, to) == 0) {
-            wait.restore();
-            ui::MsgBox(QStringLiteral("There is no data to report on. Refine your criteria and try again."),
-                       ui::vbInformation, kTitle);
-            return;
-        }
-        BuildInvList(ProgramReportPlace(), from, to, cboOrdBy->currentText());
-    }
-    RunStationReport(ProgramReportPlace(), ReportTables::Misc, QStringLiteral("invoicelist.rpt"),
-                     {{QStringLiteral("DATE-CRITERIA"),
-                       FormulaString(QStringLiteral("From: ") + DayText(from) + QStringLiteral(" to ") + DayText(to))}},
-                     chkPreview->isChecked(), cboPrinter->currentText());
+    const QString orderBy = cboOrdBy->currentText();
+    const bool any = RunStationReport(ProgramReportPlace(), ReportTables::Misc, QStringLiteral("invoicelist.rpt"),
+                                      {{QStringLiteral("DATE-CRITERIA"),
+                                        FormulaString(QStringLiteral("From: ") + DayText(from) + QStringLiteral(" to ") + DayText(to))}},
+                                      chkPreview->isChecked(), cboPrinter->currentText(), [&](const ReportPlace& p) {
+                                          return CountInvoices(p.db, from, to) == 0 ? 0L : BuildInvList(p, from, to, orderBy);
+                                      });
+    if (!any)
+        ui::MsgBox(QStringLiteral("There is no data to report on. Refine your criteria and try again."), ui::vbInformation, kTitle);
 }
 
 } // namespace reports

@@ -134,7 +134,7 @@ PaidChoice frmRepPaid::Paid() const
     return PaidChoice::None;
 }
 
-bool frmRepPaid::BuildOrdNPTable()
+std::optional<OrdNPChoice> frmRepPaid::Choice()
 {
     if (txtFrom->text().isEmpty())
         txtFrom->setText(FirstOfMonth());
@@ -142,20 +142,20 @@ bool frmRepPaid::BuildOrdNPTable()
         txtTo->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     const auto from = CheckedDate(txtFrom, QStringLiteral("From"), QStringLiteral("Orders NOT Paid"));
     if (!from)
-        return false;
+        return std::nullopt;
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), QStringLiteral("Orders NOT Paid"));
     if (!to)
-        return false;
-    reports::BuildOrdNPTable(ProgramReportPlace(),
-                             {*from, *to, Paid(), chkContact->isChecked(), chkAdr->isChecked(), chkTel->isChecked()});
-    return true;
+        return std::nullopt;
+    return OrdNPChoice{*from, *to, Paid(), chkContact->isChecked(), chkAdr->isChecked(), chkTel->isChecked()};
 }
 
 void frmRepPaid::Browse()
 {
     ui::WaitCursor wait;
-    if (!BuildOrdNPTable())
+    const auto choice = Choice();
+    if (!choice)
         return;
+    BuildOrdNPTable(ProgramReportPlace(), *choice);
     const OrdNPPageChoice page{txtFrom->text(), txtTo->text(), *ReadDate(txtFrom->text()), *ReadDate(txtTo->text()), Paid()};
     if (WriteOrdNPHtml(ProgramReportPlace(), page).isEmpty()) {
         wait.restore();
@@ -166,16 +166,14 @@ void frmRepPaid::Browse()
 
 void frmRepPaid::Report()
 {
-    {
-        ui::WaitCursor wait;
-        if (!BuildOrdNPTable())
-            return;
-    }
-    RunOrdPaidReport();
+    const auto choice = Choice();
+    if (!choice)
+        return;
+    RunOrdPaidReport(*choice);
     SetHelpTopic(objectName());
 }
 
-void frmRepPaid::RunOrdPaidReport()
+void frmRepPaid::RunOrdPaidReport(const OrdNPChoice& choice)
 {
     QList<FormulaSetting> formulas{
         {QStringLiteral("CRITERIA"), FormulaString(QStringLiteral("From: ") + DayText(*ReadDate(txtFrom->text())) +
@@ -183,8 +181,12 @@ void frmRepPaid::RunOrdPaidReport()
     static const char* const titles[] = {"", "List of Paid Orders", "List of Unpaid Orders", "List of Unpaid & Paid Orders"};
     if (Paid() != PaidChoice::None)
         formulas.append({QStringLiteral("REPTITLE"), FormulaString(QString::fromLatin1(titles[int(Paid())]))});
+    // The table is built on the run's worker; the report runs with no rows too.
     RunStationReport(ProgramReportPlace(), ReportTables::Company, QStringLiteral("orderpaid.rpt"), formulas, chkPreview->isChecked(),
-                     cboPrinter->currentText());
+                     cboPrinter->currentText(), [&choice](const ReportPlace& p) {
+                         BuildOrdNPTable(p, choice);
+                         return 1L;
+                     });
 }
 
 void frmRepPaid::SaveSettings()

@@ -8,6 +8,7 @@
 #include "core/formkit.h"
 
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,12 +24,12 @@ public:
     explicit frmRepPaid(QWidget* owner = nullptr);
 
     PaidChoice Paid() const;
-    // Fills empty date boxes (the first of the month, today) and builds the station's OrdNP
-    // rows; false (with a message) when a date box holds no date.
-    bool BuildOrdNPTable();
+    // Fills empty date boxes (the first of the month, today) and reads the choice for the
+    // station's OrdNP rows; none (with a message) when a date box holds no date.
+    std::optional<OrdNPChoice> Choice();
     void Browse();
     void Report();
-    void RunOrdPaidReport();
+    void RunOrdPaidReport(const OrdNPChoice& choice);
     void SaveSettings();
 
     void done(int r) override;

@@ -94,14 +94,14 @@ void frmVATReport::Report()
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), title);
     if (!to)
         return;
-    if (BuildVatReport(ProgramReportPlace(), *from, *to, filter) == 0)
-        return;
+    wait.restore();
     RunStationReport(ProgramReportPlace(), ReportTables::Misc,
                      chkSummary->isChecked() ? QStringLiteral("vatreport-sum.rpt") : QStringLiteral("vatreport.rpt"),
                      {{QStringLiteral("DATE-CRITERIA"),
                        FormulaString(QStringLiteral("From: ") + DayText(*from) + QStringLiteral(" to ") + DayText(*to))},
                       {QStringLiteral("PMTTYPE-CRITERIA"), FormulaString(PaymentTypeCriteria(pmtText))}},
-                     chkPreview->isChecked(), cboPrinter->currentText());
+                     chkPreview->isChecked(), cboPrinter->currentText(),
+                     [&](const ReportPlace& p) { return BuildVatReport(p, *from, *to, filter); });
 }
 
 } // namespace reports

@@ -90,9 +90,8 @@ void frmWkCustBalRpt::Report()
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), title);
     if (!to)
         return;
-    if (BuildWeekCustBal(ProgramReportPlace(), {*from, *to, txtCUFrom->text(), txtCuTo->text(), chkPaid->isChecked()}) == 0)
-        return;
     wait.restore();
+    const WeekCustBalChoice choice{*from, *to, txtCUFrom->text(), txtCuTo->text(), chkPaid->isChecked()};
     const QString cuFrom = txtCUFrom->text().isEmpty() ? QStringLiteral("*") : txtCUFrom->text();
     RunStationReport(ProgramReportPlace(), ReportTables::Misc, QStringLiteral("custbalsheet.rpt"),
                      {{QStringLiteral("CUST-CRITERIA"),
@@ -101,7 +100,8 @@ void frmWkCustBalRpt::Report()
                        FormulaString(QStringLiteral("From: ") + DayText(*from) + QStringLiteral(" to ") + DayText(*to))},
                       {QStringLiteral("PAID-CRITERIA"),
                        FormulaString(chkPaid->isChecked() ? QStringLiteral("Including Paid Tickets") : QString())}},
-                     chkPreview->isChecked(), cboPrinter->currentText());
+                     chkPreview->isChecked(), cboPrinter->currentText(),
+                     [&choice](const ReportPlace& p) { return BuildWeekCustBal(p, choice); });
 }
 
 } // namespace reports

@@ -1,4 +1,6 @@
 #include "core/dates.h"
+#include "db/busy.h"
+#include "db/db.h"
 #include "reports/frmDayBook.h"
 #include "reports/frmInvLstRpt.h"
 #include "reports/frmRepPaid.h"
@@ -6,12 +8,21 @@
 #include "reports/frmVATReport.h"
 #include "reports/frmWkCustBalRpt.h"
 #include "reports/install.h"
+#include "reports/misctables.h"
 #include "reports/tests/fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QRadioButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
 
 using namespace reports;
 using namespace reports::testing;
@@ -300,6 +311,157 @@ TEST_P(FormsBoth, OrdersNotPaidFillsItsDatesAndSavesOnClose)
     EXPECT_EQ(GetOpt("ST1", "RepOrdNPPaidB"), "Y");
     EXPECT_EQ(GetOpt("ST1", "RepOrdNPPaidN"), "N");
     EXPECT_EQ(GetOpt("ST1", "RepOrdNPAdr"), "True");
+}
+
+// The four report dialogs whose work tables can hold the whole history: each builds its table
+// on the report's worker connection, the window answering. The build is held by a write lock on
+// the table's database, which only a turn of the window's event loop lets go of: a build on the
+// window's thread waits out the busy limit and fails.
+struct BuildCase {
+    const char* name;
+    const char* table;
+    bool misc; // the table is the misc database's
+    std::function<std::unique_ptr<QDialog>()> form; // set up for March 2024, previewed
+};
+
+const BuildCase kBuildCases[] = {
+    {"Orders NOT Paid", "OrdNP", false,
+     [] {
+         auto f = std::make_unique<frmRepPaid>();
+         f->txtFrom->setText("01/03/2024");
+         f->txtTo->setText("31/03/2024");
+         f->chkPreview->setChecked(true);
+         return std::unique_ptr<QDialog>(std::move(f));
+     }},
+    {"invoice list", "InvList", true,
+     [] {
+         auto f = std::make_unique<frmInvLstRpt>();
+         f->optCustom->click();
+         f->dtFrom->setDate(QDate(2024, 3, 1));
+         f->dtTo->setDate(QDate(2024, 3, 31));
+         f->chkPreview->setChecked(true);
+         return std::unique_ptr<QDialog>(std::move(f));
+     }},
+    {"balance sheet", "rptWeekCustBal", true,
+     [] {
+         auto f = std::make_unique<frmWkCustBalRpt>();
+         f->txtDtFrom->setText("01/03/2024");
+         f->txtDtTo->setText("31/03/2024");
+         f->chkPreview->setChecked(true);
+         return std::unique_ptr<QDialog>(std::move(f));
+     }},
+    {"VAT report", "rptVATReport", true,
+     [] {
+         auto f = std::make_unique<frmVATReport>();
+         f->txtDtFrom->setText("01/03/2024");
+         f->txtDtTo->setText("31/03/2024");
+         f->chkPreview->setChecked(true);
+         return std::unique_ptr<QDialog>(std::move(f));
+     }},
+};
+
+// The threads of this process bearing its own name, as a plain std::thread does.
+int plainThreads()
+{
+    auto name = [](const QString& task) {
+        QFile f(task + "/comm");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray own = name("/proc/self");
+    int n = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        n += name(tasks.filePath(t)) == own ? 1 : 0;
+    return n;
+}
+
+class BuildTest : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        FormsTest::SetUp();
+        m_limit = db::BusyWaitLimit();
+        db::SetBusyWaitLimit(3000);
+    }
+    void TearDown() override
+    {
+        db::SetBusyWaitLimit(m_limit);
+        FormsTest::TearDown();
+    }
+    // A connection holding the write lock of the case's table's database.
+    std::shared_ptr<db::Database> lockOf(const BuildCase& c)
+    {
+        auto d = c.misc ? OpenMiscTable(co->miscPath(), c.table) : db::Database::Open(co->cvPath());
+        lock.emplace(*d);
+        return d;
+    }
+    // Nought while the table is not there yet (the build makes it).
+    long stationRows(db::Database& d, const BuildCase& c)
+    {
+        try {
+            return d.Value(QString("SELECT Count(*) FROM %1 WHERE Stn = 'ST1'").arg(c.table)).toLong();
+        } catch (const db::DbError&) {
+            return 0;
+        }
+    }
+    std::optional<db::Transaction> lock;
+    int m_limit = 0;
+};
+
+TEST_F(BuildTest, TheWorkTableIsBuiltWhileTheWindowAnswers)
+{
+    for (const BuildCase& c : kBuildCases) {
+        SCOPED_TRACE(c.name);
+        auto form = c.form();
+        auto held = lockOf(c);
+        bool answered = false;
+        long meanwhile = -1;
+        QTimer::singleShot(0, form.get(), [&] {
+            answered = true;
+            meanwhile = stationRows(*held, c);
+            lock.reset();
+        });
+        expectPreview();
+        click(form.get(), "cmdRep");
+        checkModals();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(meanwhile, 0);
+        EXPECT_GT(stationRows(*held, c), 0);
+    }
+}
+
+// Esc on the box while the build waits: nothing is shown, and no box or worker stays.
+TEST_F(BuildTest, AStopDuringTheBuildShowsNothing)
+{
+    int threads = -1;
+    for (const BuildCase& c : kBuildCases) {
+        SCOPED_TRACE(c.name);
+        auto form = c.form();
+        auto held = lockOf(c);
+        QString label;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible() && box->objectName() == "dlgReportRun") {
+                    label = box->labelText();
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &esc);
+                    lock.reset();
+                    poll.stop();
+                }
+        });
+        poll.start();
+        if (threads < 0)
+            threads = plainThreads();
+        click(form.get(), "cmdRep"); // no viewer expected
+        checkModals();
+        EXPECT_EQ(label, "Preparing the report ...");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == "dlgReportRun" && w->isVisible());
+        EXPECT_EQ(plainThreads(), threads);
+        lock.reset();
+    }
 }
 
 TEST_P(FormsBoth, OrdersNotInvoicedLogsEachRun)
