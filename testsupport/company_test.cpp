@@ -8,6 +8,8 @@
 #include "ui/scripted.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <sqlite3.h>
@@ -80,6 +82,20 @@ void CompanyTest::refuseUpdates(const QString& table, const QString& column, con
         sqlite3_free(error);
         throw db::DbError(text, QString::fromUtf8(sql));
     }
+}
+
+int PlainThreadCount()
+{
+    auto name = [](const QString& task) {
+        QFile f(task + "/comm");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray own = name("/proc/self");
+    int n = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        n += name(tasks.filePath(t)) == own ? 1 : 0;
+    return n;
 }
 
 void userClick(QAbstractButton* button)

@@ -78,6 +78,9 @@ inline void click(QWidget* f, const char* name) { ctl<QPushButton>(f, name)->cli
 // A mouse click delivered as events, as the user's click is, so it meets the program's error
 // boundary on the way.
 void userClick(QAbstractButton* button);
+// The threads of this process bearing its own name, as a plain std::thread does (the ones Qt
+// starts for itself are named): a worker left running shows here.
+int PlainThreadCount();
 // Leaving a control (its LostFocus) and entering it (its GotFocus).
 void leave(QWidget* w);
 void enter(QWidget* w);

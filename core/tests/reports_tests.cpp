@@ -7,6 +7,7 @@
 #include "core/reports.h"
 #include "db/db.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -193,22 +194,6 @@ TEST_P(ReportRunBoth, SampleFromTheDevMenuAndItsFaultShown)
     EXPECT_TRUE(modals.allConsumed());
 }
 
-// The threads of this process bearing its own name, as a plain std::thread does (the ones Qt
-// starts for itself are named).
-int threadCount()
-{
-    auto name = [](const QString& task) {
-        QFile f(task + "/comm");
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray own = name("/proc/self");
-    int n = 0;
-    const QDir tasks("/proc/self/task");
-    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        n += name(tasks.filePath(t)) == own ? 1 : 0;
-    return n;
-}
-
 // A report over 200,000 records, long enough for its preview to show its progress.
 class LongReportTest : public ReportRunTest {
 protected:
@@ -303,8 +288,8 @@ TEST_F(LongReportTest, PreviewShowsProgressStopsOnCancelOrEscAndOtherwiseShowsTh
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->objectName() == "dlgReportRun" && w->isVisible());
         if (threads < 0)
-            threads = threadCount();
-        EXPECT_EQ(threadCount(), threads);
+            threads = testsupport::PlainThreadCount();
+        EXPECT_EQ(testsupport::PlainThreadCount(), threads);
     }
 }
 

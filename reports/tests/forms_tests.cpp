@@ -360,21 +360,6 @@ const BuildCase kBuildCases[] = {
      }},
 };
 
-// The threads of this process bearing its own name, as a plain std::thread does.
-int plainThreads()
-{
-    auto name = [](const QString& task) {
-        QFile f(task + "/comm");
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray own = name("/proc/self");
-    int n = 0;
-    const QDir tasks("/proc/self/task");
-    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        n += name(tasks.filePath(t)) == own ? 1 : 0;
-    return n;
-}
-
 class BuildTest : public FormsTest {
 protected:
     void SetUp() override
@@ -453,13 +438,13 @@ TEST_F(BuildTest, AStopDuringTheBuildShowsNothing)
         });
         poll.start();
         if (threads < 0)
-            threads = plainThreads();
+            threads = testsupport::PlainThreadCount();
         click(form.get(), "cmdRep"); // no viewer expected
         checkModals();
         EXPECT_EQ(label, "Preparing the report ...");
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->objectName() == "dlgReportRun" && w->isVisible());
-        EXPECT_EQ(plainThreads(), threads);
+        EXPECT_EQ(testsupport::PlainThreadCount(), threads);
         lock.reset();
     }
 }
