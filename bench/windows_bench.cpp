@@ -712,10 +712,10 @@ void PayInvoicesEvery(sqlite3* raw, int reps)
 }
 
 // ---- Report previews ---------------------------------------------------------------------------
-// The report previews that can hold the whole history, their work tables built once for every
-// order (untimed: the form's own step before its report), each timed from the run to its pages in
-// the viewer. The floor: raw SQLite on a thread of its own reading the work table's rows in the
-// report's order, every column, while a bare window answers (it lays out no pages).
+// The report previews that can hold the whole history, each timed as the form's whole click: its
+// work table built for every order, then the run to its pages in the viewer. The floor: raw
+// SQLite on a thread of its own reading the work table's rows in the report's order, every column,
+// while a bare window answers (it neither builds the table nor lays out pages).
 
 struct PreviewCase {
     QString name;
@@ -736,8 +736,8 @@ bool ProgressShown()
 }
 
 // One preview, the viewer answered at once; pages gets its page count, progress whether the
-// progress box was up at a turn of the event loop.
-windowkit::Run PreviewRun(const PreviewCase& c, int& pages, bool& progress)
+// progress box was up at a turn of the event loop, built the work table's rows.
+windowkit::Run PreviewRun(const PreviewCase& c, int& pages, bool& progress, long& built)
 {
     bool shown = false;
     const ui::ModalResponder before = ui::SetModalResponder([&](const ui::ModalRequest& q) {
@@ -750,7 +750,10 @@ windowkit::Run PreviewRun(const PreviewCase& c, int& pages, bool& progress)
         return a;
     });
     const windowkit::Run r = windowkit::TimeWindow(
-        [&] { reports::RunStationReport(core::ProgramReportPlace(), c.tables, c.file, c.formulas, true, QString()); },
+        [&] {
+            reports::RunStationReport(core::ProgramReportPlace(), c.tables, c.file, c.formulas, true, QString(),
+                                      [&](const core::ReportPlace& p) { return built = c.build(p); });
+        },
         [&] { return shown; },
         [&] {
             progress = progress || ProgressShown();
@@ -813,13 +816,13 @@ void ReportPreviews(const QString& companyDir, int reps, const Options& options)
     for (const PreviewCase& c : cases) {
         if (!options.wants(c.name))
             continue;
-        const long built = c.build(core::ProgramReportPlace());
+        long built = 0;
         const QString file = c.tables == reports::ReportTables::Company ? core::gDB->Name() : core::gMiscDBFile;
         int pages = 0;
         long rows = 0;
         bool progress = false;
         windowkit::Times layer, floor;
-        Compare(reps, layer, floor, [&] { return PreviewRun(c, pages, progress); },
+        Compare(reps, layer, floor, [&] { return PreviewRun(c, pages, progress, built); },
                 [&] { return RawPreviewRead(file, c.rawSql, rows); });
         if (rows != built)
             Die(QStringLiteral("%1: the work table holds %2 rows, the floor read %3").arg(c.name).arg(built).arg(rows));
