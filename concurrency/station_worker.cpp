@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     // The data folder: the start file's (a server database has no folder of its own).
     const QString folder = QFileInfo(startFile).absolutePath() + QLatin1Char('/');
     try {
-        gDB = db::Database::Open(path);
+        OpenProgramDb(path); // as the program opens it: the lock asks in boxes
         // A loaded test machine can keep a station from the write lock for a long time; these runs
         // look for lost updates, not for that wait (the program's own wait is 10 minutes).
         db::SetBusyWaitLimit(120000);

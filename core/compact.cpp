@@ -177,11 +177,11 @@ bool CompactDatabase(const QString& dbPath, const Ask& proceed)
         compactInPlace(native);
     } catch (...) {
         if (!reopen.isEmpty())
-            gDB = db::Database::Open(reopen);
+            OpenProgramDb(reopen);
         throw;
     }
     if (!reopen.isEmpty())
-        gDB = db::Database::Open(reopen);
+        OpenProgramDb(reopen);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/files.h"
 #include "core/text.h"
+#include "db/db.h"
+#include "ui/modal.h"
 #include "vb/vb.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,12 @@ std::shared_ptr<db::Database> gDB;
 QString AppTitle()
 {
     return gAppTitle.isEmpty() ? QString::fromLatin1(kProductName) : gAppTitle;
+}
+
+void OpenProgramDb(const QString& file)
+{
+    gDB = db::Database::Open(file);
+    gDB->SetAsker(ui::MsgBox);
 }
 
 QString ProgramFolder()

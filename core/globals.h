@@ -30,6 +30,9 @@ extern QString gDataDir; // company data folder with a trailing separator
 extern QString gDBFile; // gDataDir + "cv.mdb"
 extern QString gMiscDBFile; // gDataDir + "cv_misc.mdb"
 extern std::shared_ptr<db::Database> gDB; // the one open connection to cv.mdb
+// Opens gDB on file (releasing the earlier connection) as the program's own: the questions work on
+// it puts to the user mid-way, the save lock's, are the program's boxes.
+void OpenProgramDb(const QString& file);
 extern QString gOrderStatusList; // order status names, ";"-separated; entry i is status 5i + 5
 extern QString gPaymentStatusList; // payment status names, ";"-separated; entry i is status 5i + 5
 

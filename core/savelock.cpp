@@ -1,6 +1,7 @@
 #include "core/savelock.h"
 
 #include "core/globals.h"
+#include "core/notice.h"
 #include "core/winapi.h"
 #include "db/busy.h"
 #include "db/db.h"
@@ -90,9 +91,17 @@ QString waitingText(const QString& lead, const QString& holder)
         .arg(lead, holder);
 }
 
-bool clearAnyway()
+// Put to whom the connection names; with nobody to ask (a batch, a test, the command-line
+// program) the answer is a box's left unanswered: No, so a take waits on and a release clears.
+int ask(db::Database& database, const Notice& question)
 {
-    return ui::MsgBox(QStringLiteral("Clear Lock Anyway ?"), ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2, kClearTitle) == ui::vbYes;
+    const db::Database::Asker& asker = database.UserAsker();
+    return asker ? asker(question.text, question.buttons, question.title) : ui::CancelAnswerFor(question.buttons);
+}
+
+bool clearAnyway(db::Database& database)
+{
+    return ask(database, {QStringLiteral("Clear Lock Anyway ?"), ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2, kClearTitle}) == ui::vbYes;
 }
 
 // An invoice run, payment marking, backup or database update is in progress on the file: the lock
@@ -199,9 +208,9 @@ void takeLock(db::Database& database, const QString& station)
         }
         if (!wait.timeToAsk(database, newRow, holder))
             continue;
-        const int answer = ui::MsgBox(waitingText(QStringLiteral("Waiting"), holder), ui::vbQuestion | ui::vbYesNo, kSetTitle);
+        const int answer = ask(database, {waitingText(QStringLiteral("Waiting"), holder), ui::vbQuestion | ui::vbYesNo, kSetTitle});
         // Only the holder the user agreed to clear is replaced; if it changed meanwhile, wait on.
-        if (answer == ui::vbNo && clearAnyway() && takeFrom(database, station, holder))
+        if (answer == ui::vbNo && clearAnyway(database) && takeFrom(database, station, holder))
             return;
         wait.asked();
     }
@@ -231,8 +240,8 @@ void letGo(db::Database& database, const QString& station)
         }
         if (!wait.timeToAsk(database, newRow, holder))
             continue;
-        const int answer = ui::MsgBox(waitingText(QStringLiteral("Wating"), holder), ui::vbQuestion | ui::vbYesNo, kClearTitle);
-        if ((answer == ui::vbNo || clearAnyway()) && releaseFrom(database, holder))
+        const int answer = ask(database, {waitingText(QStringLiteral("Wating"), holder), ui::vbQuestion | ui::vbYesNo, kClearTitle});
+        if ((answer == ui::vbNo || clearAnyway(database)) && releaseFrom(database, holder))
             return;
         wait.asked();
     }

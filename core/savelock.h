@@ -3,6 +3,8 @@
 // write and clear it right after their last. A station that finds another's ID waits, keeping its
 // windows alive, and after about six seconds asks whether that station is really saving (not
 // while long work registered on the file, such as an invoice run, goes on: then it just waits).
+// The questions go to the connection's asker (db::Database::SetAsker): the program's boxes on the
+// connection it opens for its user; on one with no asker each has a box's unanswered answer, No.
 //
 // The row is taken and released with conditional updates (free -> mine, mine -> free, and a
 // takeover only from the holder the user agreed to clear), so two stations never both believe

@@ -55,7 +55,7 @@ void CompactCompanyDB()
         {
             try {
                 if (!gDB)
-                    gDB = db::Database::Open(gDBFile);
+                    OpenProgramDb(gDBFile);
             } catch (const std::exception& e) {
                 qWarning("Database Maintenance: cannot open %s again: %s", qPrintable(gDBFile), e.what());
             }
@@ -64,7 +64,7 @@ void CompactCompanyDB()
     const int16_t result = DBCompact(gDBFile, true, true);
     if (result != 1)
         ui::MsgBox(QStringLiteral("error"), ui::vbOKOnly, QString());
-    gDB = db::Database::Open(gDBFile);
+    OpenProgramDb(gDBFile);
 }
 
 } // namespace maintenance

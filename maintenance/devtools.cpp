@@ -96,7 +96,7 @@ bool CopyLiveDataToDemo(const core::Ask& agree)
         {
             try {
                 if (!gDB)
-                    gDB = db::Database::Open(file);
+                    OpenProgramDb(file);
             } catch (const std::exception& e) {
                 qWarning("Copy Live Data: cannot open %s again: %s", qPrintable(file), e.what());
             }
@@ -140,7 +140,7 @@ bool CopyLiveDataToDemo(const core::Ask& agree)
         throw std::runtime_error(QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(ec.message())).toStdString());
     }
     wait.restore();
-    gDB = db::Database::Open(gDBFile);
+    OpenProgramDb(gDBFile);
     return true;
 }
 

@@ -241,7 +241,7 @@ void frmBackup::RunBackup()
                            : QStringLiteral("\nError encountered whilst compressing data file"));
         try {
             if (!gDB)
-                gDB = db::Database::Open(gDBFile);
+                OpenProgramDb(gDBFile);
         } catch (const std::exception& e) {
             qWarning("Backup: cannot open %s again: %s", qPrintable(gDBFile), e.what());
         }

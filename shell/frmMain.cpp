@@ -168,7 +168,7 @@ void runUpdateDatabase()
     // (updated) database open again.
     if (!gDBFile.isEmpty()) {
         try {
-            gDB = db::Database::Open(gDBFile);
+            OpenProgramDb(gDBFile);
         } catch (...) {
             gDB.reset();
         }

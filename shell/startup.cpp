@@ -261,7 +261,7 @@ void OpenCompanyDB()
     // company database. An earlier connection is released by the replacement.
     QString damage;
     try {
-        gDB = db::Database::Open(gDBFile);
+        OpenProgramDb(gDBFile);
         damage = MissingCompanyTables(*gDB);
     } catch (const db::DbError& e) {
         damage = e.message();

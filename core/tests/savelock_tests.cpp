@@ -35,6 +35,9 @@ protected:
         gDB.reset(); // each test says which station's connection is the program's
         a = co->dbPtr();
         b = db::Database::Open(co->cvPath());
+        // Both as the program opens its own: the lock's questions are its boxes.
+        a->SetAsker(ui::MsgBox);
+        b->SetAsker(ui::MsgBox);
         a->Execute("DELETE FROM [LOCK]");
     }
     void TearDown() override
@@ -185,6 +188,86 @@ TEST_P(SaveLockBoth, TakeOverReplacesOnlyTheHolderAgreedTo)
         ui::SetModalResponder(previous);
     }
     c->Close();
+}
+
+// The lock asks whom its connection names, with the texts, buttons and titles of its boxes, and
+// acts on the answers. PCB waits on PCA's lock; when the answers given run out, PCA lets go and
+// the questions are answered "someone is saving", then "don't clear".
+TEST_P(SaveLockBoth, AsksThroughTheConnectionsAsker)
+{
+    const QString setAsked = "Set System Lock | " + setQuestion("PCA");
+    const QString clearAsked = "Clear System Lock | " + clearQuestion("PCA");
+    const QString anyway = "Clear System Lock | Clear Lock Anyway ?";
+    const QString released = "(PCA lets go)";
+    struct Case {
+        const char* what;
+        bool setting;
+        QList<int> answers;
+        QStringList asked;
+    };
+    const int yes = ui::vbYes, no = ui::vbNo;
+    const Case cases[] = {
+        {"taken over", true, {no, yes}, {setAsked, anyway}},
+        {"someone is saving: waits", true, {yes}, {setAsked, setAsked, released}},
+        {"not cleared: waits", true, {no, no}, {setAsked, anyway, setAsked, released}},
+        {"nobody is saving: cleared", false, {no}, {clearAsked}},
+        {"cleared anyway", false, {yes, yes}, {clearAsked, anyway}},
+        {"not cleared: waits", false, {yes, no}, {clearAsked, anyway, clearAsked, released, anyway}},
+    };
+    SetSystemLockQuestionDelay(300);
+    SetSystemLock(*a, "PCA"); // the row made
+    ui::ScriptedModals none; // no box: the asker is not the program's
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? "setting, " : "clearing, ") + c.what);
+        setHolder("PCA");
+        QStringList asked;
+        QList<int> answers = c.answers;
+        b->SetAsker([&](const QString& text, int buttons, const QString& title) {
+            const bool clearAnyway = text == "Clear Lock Anyway ?";
+            EXPECT_EQ(buttons, clearAnyway ? kWarning : kQuestion) << text.toStdString();
+            asked << title + " | " + text;
+            if (!answers.isEmpty())
+                return answers.takeFirst();
+            if (lockRows() == QStringList{"PCA"}) {
+                ClearSystemLock(*a, "PCA");
+                asked << released;
+            }
+            return clearAnyway ? no : yes;
+        });
+        if (c.setting)
+            SetSystemLock(*b, "PCB");
+        else
+            ClearSystemLock(*b, "PCB");
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(lockRows(), QStringList{c.setting ? "PCB" : ""});
+        b->SetAsker({});
+    }
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+}
+
+// A connection with no one to ask (a batch's, a test's, the command-line program's) shows no box
+// and takes each question as a box nobody answers, No: a take waits until the holder lets go, a
+// release clears the holder's lock once the wait is long enough to ask.
+TEST_P(SaveLockBoth, WithNoOneToAskATakeWaitsAndAReleaseClears)
+{
+    SetSystemLockQuestionDelay(300);
+    auto nobody = db::Database::Open(co->cvPath());
+    ui::ScriptedModals none;
+    SetSystemLock(*a, "PCA");
+    QTimer::singleShot(2500, [&] { ClearSystemLock(*a, "PCA"); }); // several questions' time
+    QElapsedTimer t;
+    t.start();
+    SetSystemLock(*nobody, "PCB");
+    EXPECT_GE(t.elapsed(), 2500);
+    EXPECT_EQ(lockRows(), QStringList{"PCB"});
+
+    setHolder("PCA");
+    t.restart();
+    ClearSystemLock(*nobody, "PCB");
+    EXPECT_GE(t.elapsed(), 300);
+    EXPECT_EQ(lockRows(), QStringList{""});
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    nobody->Close();
 }
 
 } // namespace

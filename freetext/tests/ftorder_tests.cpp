@@ -446,6 +446,7 @@ TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
 TEST_P(FreeTextTestBoth, TheSaveWaitsForTheLockAnotherStationHolds)
 {
     core::SetSystemLockQuestionDelay(50);
+    db().SetAsker(ui::MsgBox); // as the program's connection: the lock asks in boxes
     db().Execute("UPDATE [LOCK] SET iD = 'STN9'");
     FreeTextScreen s = newFreeText();
     FreeTextState st;

@@ -168,6 +168,14 @@ public:
     // it goes on); what it throws is logged, not passed on. For what a station owes the others
     // and could not send while the server was away.
     void AfterReconnect(std::function<void()> fn);
+    // Whom work on this connection asks when it must put a question to the user mid-way (the save
+    // lock's, waiting on another station): the box's text, buttons and title in, the answer out
+    // (ui::vbYes ...). The program gives the connection it opens for its user the program's boxes;
+    // a batch's, a test's or the command-line program's connection has none, and the work then
+    // takes the answer of a box nobody answers.
+    using Asker = std::function<int(const QString& text, int buttons, const QString& title)>;
+    void SetAsker(Asker asker) { m_asker = std::move(asker); }
+    const Asker& UserAsker() const { return m_asker; }
 
     // Runs an action query (INSERT, UPDATE, DELETE, SELECT INTO, DDL) and returns the rows
     // it affected (0 for DDL). A row-returning SELECT is refused, as Jet does.
@@ -306,6 +314,7 @@ private:
     int m_openTransactions = 0; // Transaction objects not yet ended, savepoints included
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterReconnect;
+    Asker m_asker;
     std::unique_ptr<detail::PgConn> m_pg;
     QHash<unsigned, QHash<int, QString>> m_serverColumns; // table oid -> column number -> name
     QHash<unsigned, QString> m_serverTables; // table oid -> name
