@@ -12,6 +12,7 @@
 #pragma once
 
 #include "bench/benchkit.h"
+#include "core/listfill.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -121,14 +122,16 @@ inline bool Row(const QString& window, long rows, const Times& layer, const Time
 }
 
 // The floor's filling: slice() puts the next rows into a bare view and says whether it has put
-// the last; it runs from a zero timer, one slice a turn of the event loop, so the view answers
-// between slices. Starting again stops a fill under way.
+// the last; it runs from a zero timer, as many slices a turn of the event loop as the layer's
+// list fill takes time for (core::SliceBudgetMs), so the view answers between turns. Starting
+// again stops a fill under way.
 class SliceFill {
 public:
     void start(std::function<bool()> slice)
     {
         m_slice = std::move(slice);
         m_done = m_slice();
+        m_sinceTurn.start();
         if (!m_done)
             m_timer.start();
     }
@@ -138,7 +141,13 @@ public:
     {
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_done = m_slice();
+            QElapsedTimer spent;
+            spent.start();
+            const int budget = core::SliceBudgetMs(m_sinceTurn.elapsed());
+            do
+                m_done = m_slice();
+            while (!m_done && spent.elapsed() < budget);
+            m_sinceTurn.start();
             if (m_done)
                 m_timer.stop();
         });
@@ -148,6 +157,7 @@ private:
     QTimer m_timer;
     std::function<bool()> m_slice;
     bool m_done = true;
+    QElapsedTimer m_sinceTurn; // from the end of the last turn's slices
 };
 
 // Rows a floor's slice reads and puts in its view: as many as fit in a few hundredths of a second.

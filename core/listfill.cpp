@@ -2,9 +2,10 @@
 
 #include "ui/guard.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace core {
 
@@ -14,15 +15,23 @@ namespace {
 // window's events run: well under what a user notices, long enough that the list fills quickly.
 constexpr int kBatchRows = 500;
 constexpr int kSliceMs = 25;
+// A slice and the layout before it together, at most: well inside the 0.3 s a window may be still.
+constexpr int kTurnMs = 200;
 // Old rows deleted between two batches.
 constexpr int kDeleteRows = 5000;
 
 } // namespace
 
+int SliceBudgetMs(qint64 sinceLastMs)
+{
+    const int since = int(std::min<qint64>(sinceLastMs, kTurnMs));
+    return std::clamp(since, kSliceMs, std::max(kSliceMs, kTurnMs - since));
+}
+
 ListFill::ListFill(QTreeWidget* list) : QObject(list), m_list(list), m_timer(new QTimer(this))
 {
     m_timer->setInterval(0);
-    ui::Connect(m_timer, &QTimer::timeout, this, [this] { slice(kSliceMs); });
+    ui::Connect(m_timer, &QTimer::timeout, this, [this] { slice(SliceBudgetMs(m_sinceSlice.isValid() ? m_sinceSlice.elapsed() : 0)); });
 }
 
 ListFill::~ListFill()
@@ -75,6 +84,7 @@ void ListFill::slice(int budgetMs)
         if (spent.elapsed() >= budgetMs)
             break;
     }
+    m_sinceSlice.start();
     if (done && m_old.isEmpty())
         m_timer->stop();
     else

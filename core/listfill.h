@@ -3,10 +3,17 @@
 // scrolls and answers clicks between slices. The rows listed before are taken out at once and
 // deleted a slice at a time too. Stopping (Esc, the window closing, a new listing) keeps what
 // has been listed.
+//
+// After every slice that put rows in, the tree lays out all its rows again (Qt walks every
+// item), so a turn of the window costs more the longer the list: slices of a fixed size made a
+// fill quadratic (2,000 layouts of up to 1,000,000 rows). A slice goes on as long as that layout
+// took, so the layouts stay a bounded share of the fill, and stops short when the two together
+// would hold the window too long.
 #pragma once
 
 #include "core/rowlisting.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTreeWidget>
@@ -15,6 +22,10 @@
 class QTimer;
 
 namespace core {
+
+// How long a slice may go on putting rows in, given how long the window took since the last
+// slice ended (mostly the tree's layout of every row).
+int SliceBudgetMs(qint64 sinceLastMs);
 
 class ListFill : public QObject {
 public:
@@ -43,6 +54,7 @@ private:
     void slice(int budgetMs);
     QTreeWidget* m_list;
     QTimer* m_timer;
+    QElapsedTimer m_sinceSlice; // from the end of the last slice
     Next m_next;
     Progress m_progress;
     QList<QTreeWidgetItem*> m_old; // taken out of the list, deleted a slice at a time

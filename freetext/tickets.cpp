@@ -54,6 +54,11 @@ TicketListing::TicketListing(std::unique_ptr<db::Recordset> rs, bool nullAsDash)
 {
 }
 
+TicketListing::TicketListing(db::Database& d, QString where, std::vector<Variant> params, bool nullAsDash)
+    : m_db(&d), m_where(std::move(where)), m_params(std::move(params)), m_nullAsDash(nullAsDash)
+{
+}
+
 TicketListing::~TicketListing() = default;
 
 std::unique_ptr<TicketListing> TicketListing::Filtered(db::Database& d, const TicketFilter& f)
@@ -93,41 +98,55 @@ std::unique_ptr<TicketListing> TicketListing::Filtered(db::Database& d, const Ti
         where = AndJoin(where, QStringLiteral("(SmLorry = True)"));
     if (f.paid)
         where = AndJoin(where, QStringLiteral("(Paid = True)"));
-
-    QString sql = QStringLiteral("SELECT SoNo, [Date], BContact, BName FROM So");
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
+    if (!f.from)
+        return std::unique_ptr<TicketListing>(new TicketListing(d, where, params, true));
     // By ticket, sorted once found: ordered by the bare ticket, SQLite would walk every order in
     // ticket order rather than find a period's few through the date indexes.
-    sql += f.from ? QStringLiteral(" ORDER BY SoNo + 0") : QStringLiteral(" ORDER BY SoNo");
-    return std::unique_ptr<TicketListing>(new TicketListing(d.OpenRecordset(sql, params), true));
+    return std::unique_ptr<TicketListing>(new TicketListing(
+        d.OpenRecordset(QStringLiteral("SELECT SoNo, [Date], BContact, BName FROM So WHERE ") + where + QStringLiteral(" ORDER BY SoNo + 0"),
+                        params),
+        true));
 }
 
 std::unique_ptr<TicketListing> TicketListing::All(db::Database& d)
 {
-    return std::unique_ptr<TicketListing>(
-        new TicketListing(d.OpenRecordset(QStringLiteral("SELECT SoNo, [Date], BContact, BName FROM So ORDER BY SoNo")),
-                          false));
+    return std::unique_ptr<TicketListing>(new TicketListing(d, QString(), {}, false));
 }
 
 bool TicketListing::done() const
 {
-    return m_rs->Eof();
+    return m_rs ? m_rs->Eof() : m_ended;
+}
+
+TicketLine TicketListing::line(const Variant& soNo, const Variant& date, const Variant& contact, const Variant& company) const
+{
+    return {int32_t(soNo.toLong()), date.toString(), DashWhenEmpty(contact, m_nullAsDash), DashWhenEmpty(company, m_nullAsDash)};
 }
 
 std::vector<TicketLine> TicketListing::next(int n)
 {
     std::vector<TicketLine> out;
-    out.reserve(size_t(std::max(0, n)));
-    db::Recordset& rs = *m_rs;
-    for (; out.size() < size_t(std::max(0, n)) && !rs.Eof(); rs.MoveNext()) {
-        TicketLine line;
-        line.soNo = int32_t(rs[0].toLong());
-        line.date = rs[1].toString();
-        line.contact = DashWhenEmpty(rs[2].Value(), m_nullAsDash);
-        line.company = DashWhenEmpty(rs[3].Value(), m_nullAsDash);
-        out.push_back(std::move(line));
+    if (n <= 0 || done())
+        return out;
+    out.reserve(size_t(n));
+    if (m_rs) {
+        db::Recordset& rs = *m_rs;
+        for (; out.size() < size_t(n) && !rs.Eof(); rs.MoveNext())
+            out.push_back(line(rs[0].Value(), rs[1].Value(), rs[2].Value(), rs[3].Value()));
+        return out;
     }
+    QString where = m_where;
+    std::vector<Variant> params = m_params;
+    if (m_after) {
+        where = AndJoin(where, QStringLiteral("(SoNo > ?)"));
+        params.emplace_back(*m_after);
+    }
+    m_db->ReadRows(QStringLiteral("SELECT TOP %1 SoNo, [Date], BContact, BName FROM So").arg(n) +
+                       (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) + QStringLiteral(" ORDER BY SoNo"),
+                   params, [&](const db::RowView& r) { out.push_back(line(r.Value(0), r.Value(1), r.Value(2), r.Value(3))); });
+    if (!out.empty())
+        m_after = out.back().soNo;
+    m_ended = out.size() < size_t(n);
     return out;
 }
 

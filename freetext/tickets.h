@@ -4,6 +4,8 @@
 // database it is given. Nothing is written.
 #pragma once
 
+#include "vb/variant.h"
+
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -63,7 +65,17 @@ public:
 
 private:
     TicketListing(std::unique_ptr<db::Recordset> rs, bool nullAsDash);
+    TicketListing(db::Database& d, QString where, std::vector<vb::Variant> params, bool nullAsDash);
+    TicketLine line(const vb::Variant& soNo, const vb::Variant& date, const vb::Variant& contact, const vb::Variant& company) const;
+    // A period's orders, sorted once found (they are few beside the history).
     std::unique_ptr<db::Recordset> m_rs;
+    // Otherwise each batch is read on from the last ticket listed through the ticket index: a
+    // recordset read on past its rows by stepping over them again, every batch.
+    db::Database* m_db = nullptr;
+    QString m_where; // "" for every order
+    std::vector<vb::Variant> m_params;
+    std::optional<int32_t> m_after; // the last ticket listed
+    bool m_ended = false;
     bool m_nullAsDash;
 };
 

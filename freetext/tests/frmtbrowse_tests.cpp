@@ -220,6 +220,50 @@ TEST_P(TicketBrowserTestBoth, EachFilterListsTheTicketsThatPassIt)
     }
 }
 
+// A listing read a few lines at a time (each batch read on from the last ticket listed, the filter's
+// values bound before that ticket's) lists the lines one read gives: each ticket once, in order.
+TEST_P(TicketBrowserTestBoth, AListingReadInBatchesOfAnySizeListsEveryTicketOnce)
+{
+    const auto line = [](const TicketLine& t) { return QStringLiteral("%1|%2|%3|%4").arg(t.soNo).arg(t.date, t.contact, t.company); };
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<TicketListing>()> open;
+        const char* want; // the tickets
+    };
+    TicketFilter lorry;
+    lorry.lorry = QStringLiteral("WX19 KLM");
+    TicketFilter flags;
+    flags.smLorry = true;
+    TicketFilter march;
+    march.from = QDate(2026, 3, 1);
+    march.to = QDate(2026, 3, 31);
+    const Case cases[] = {
+        {"every ticket", [&] { return TicketListing::All(db()); }, "1,2,3,4,5,6"},
+        {"a lorry", [&] { return TicketListing::Filtered(db(), lorry); }, "1,4,5"},
+        {"a flag", [&] { return TicketListing::Filtered(db(), flags); }, "2,3"},
+        {"collection dates of March", [&] { return TicketListing::Filtered(db(), march); }, "1,2,3,6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList whole, tickets;
+        for (const TicketLine& t : ReadAll(*c.open())) {
+            whole << line(t);
+            tickets << QString::number(t.soNo);
+        }
+        EXPECT_EQ(tickets.join(QLatin1Char(',')), c.want);
+        for (const int batch : {1, 2, 5}) {
+            SCOPED_TRACE(batch);
+            const auto listing = c.open();
+            QStringList read;
+            for (int calls = 0; !listing->done() && calls < 20; ++calls)
+                for (const TicketLine& t : listing->next(batch))
+                    read << line(t);
+            EXPECT_EQ(read, whole);
+            EXPECT_TRUE(listing->next(batch).empty()) << "nothing after the end";
+        }
+    }
+}
+
 TEST_P(TicketBrowserTestBoth, RowsShowTitleCaseAndDashesAndShowAllIgnoresTheFilter)
 {
     frmTBrowse f;
