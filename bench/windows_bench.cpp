@@ -31,10 +31,12 @@
 #include "invoicing/frmInvPay.h"
 #include "invoicing/invtickets.h"
 #include "reports/common.h"
+#include "reports/frmDayBook.h"
 #include "reports/frmSONotInv.h"
 #include "reports/misctables.h"
 #include "reports/ordnp.h"
 #include "schema/schema.h"
+#include "sys/system.h"
 #include "ui/modal.h"
 
 #include <QApplication>
@@ -832,6 +834,38 @@ void ReportPreviews(const QString& companyDir, int reps, const Options& options)
     }
 }
 
+// The Day Book's Browse of a month, every part of the details asked for: the work table built,
+// then the page written (the browser not started). Both used to run on the window's thread; the
+// row is the whole click, with no floor beside it (the raw build is corvane_bench_reports').
+void DayBookMonth(const QDate& from, const QDate& to, int reps)
+{
+    reports::frmDayBook form;
+    form.txtFrom->setText(from.toString(QStringLiteral("dd/MM/yyyy")));
+    form.txtTo->setText(to.toString(QStringLiteral("dd/MM/yyyy")));
+    for (QCheckBox* c : {form.chkContact, form.chkBAdr, form.chkAdr, form.chkTel, form.chkNotes, form.chkItmNo})
+        c->setChecked(true);
+    form.show();
+    bool opened = false;
+    const sys::LaunchHook previous = sys::SetLaunchHook([&](const sys::Launch&) { return opened = true; });
+    auto run = [&] {
+        opened = false;
+        return windowkit::TimeWindow([&] { form.cmdBrowse->click(); }, [&] { return opened; }, [&] { return opened; });
+    };
+    run();
+    windowkit::Times layer;
+    for (int i = 0; i < reps; ++i)
+        layer.add(run());
+    sys::SetLaunchHook(previous);
+    const long rows = long(core::gDB->Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn = ?"), {core::gStationID}).toLong());
+    // A page rather than a list, its first output the page itself: the goal is the still time alone.
+    const double page = Median(layer.first), still = Median(layer.still);
+    const bool ok = still <= windowkit::kStillGoal;
+    gFailures += ok ? 0 : 1;
+    std::printf("%-46s %8ld  %9s %9s  %9s %9s  %9s %9s  %s (still only)\n", "Day Book: a month, Browse", rows, qPrintable(Ms(page)), "-",
+                qPrintable(Ms(still)), "-", qPrintable(Ms(Median(layer.total))), "-", ok ? "PASS" : "FAIL");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -874,6 +908,10 @@ int main(int argc, char** argv)
         InvoiceLookUp(raw, options.reps);
     if (options.wants(QStringLiteral("pay invoices")))
         PayInvoicesEvery(raw, options.reps);
+    if (options.wants(QStringLiteral("Day Book"))) {
+        const QDate june(bench::kLastOrderDate.year(), 6, 1);
+        DayBookMonth(june, june.addMonths(1).addDays(-1), options.reps);
+    }
 
     sqlite3_close(raw);
     // Last: their work tables are written into the company and its misc file.

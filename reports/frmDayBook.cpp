@@ -5,6 +5,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "db/background.h"
 #include "db/db.h"
 #include "reports/common.h"
 #include "reports/daybook.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -149,9 +151,35 @@ bool frmDayBook::MakeDayBook()
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), QStringLiteral("Day Book"));
     if (!to)
         return false;
-    BuildDayBookTable(ProgramReportPlace(), {*from, *to, cboSkip->currentText(), cboLorry->currentText(), chkContact->isChecked(),
-                                             chkBAdr->isChecked(), chkAdr->isChecked(), chkTel->isChecked()});
-    return true;
+    const DayBookChoice choice{*from, *to, cboSkip->currentText(), cboLorry->currentText(), chkContact->isChecked(),
+                               chkBAdr->isChecked(), chkAdr->isChecked(), chkTel->isChecked()};
+    // Built on a connection of its own while the dialog waits and answers (its buttons off): a
+    // month's build at 1,000,000 orders held the window some 0.4 s.
+    const ReportPlace place = ProgramReportPlace();
+    QString error;
+    bool ended = false;
+    QEventLoop waiting;
+    QPointer<frmDayBook> alive(this);
+    setEnabled(false);
+    {
+        db::BackgroundRead build(
+            &waiting, place.db.Name(),
+            [&place, &choice](db::Database& own, db::BackgroundRead::Job&) {
+                BuildDayBookTable({own, place.miscFile, place.station, place.reportsDir, place.siteCode, place.distUnit}, choice);
+            },
+            [&](const QString& e) {
+                error = e;
+                ended = true;
+                waiting.quit();
+            });
+        if (!ended)
+            waiting.exec();
+    }
+    if (alive)
+        setEnabled(true);
+    if (!error.isEmpty())
+        throw db::DbError(error);
+    return alive;
 }
 
 void frmDayBook::Browse()

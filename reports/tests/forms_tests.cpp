@@ -109,6 +109,28 @@ TEST_P(FormsBoth, PrintedDayBookOfAMonth)
                      }));
 }
 
+// The work table is built on a connection of its own while the dialog's events go on, its
+// buttons off until the rows are in.
+TEST_P(FormsBoth, DayBookAnswersWhileItsTableIsBuilt)
+{
+    frmDayBook form;
+    form.txtFrom->setText("01/03/2024");
+    form.txtTo->setText("31/03/2024");
+    bool clicked = false, turnedMeanwhile = false, enabledMeanwhile = true;
+    QTimer::singleShot(0, &form, [&] {
+        turnedMeanwhile = !clicked;
+        enabledMeanwhile = form.isEnabled();
+    });
+    expectPreview();
+    click(&form, "cmdRep");
+    clicked = true;
+    checkModals();
+    EXPECT_TRUE(turnedMeanwhile);
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(core::gDB->Value("SELECT Count(*) FROM DayBook WHERE Stn = 'ST1'").toLong(), 5);
+}
+
 TEST_P(FormsBoth, DayBookBrowsesAndReports)
 {
     frmDayBook form;
