@@ -254,9 +254,10 @@ TEST_P(SaveLockBoth, WithNoOneToAskATakeWaitsAndAReleaseClears)
     auto nobody = db::Database::Open(co->cvPath());
     ui::ScriptedModals none;
     SetSystemLock(*a, "PCA");
-    QTimer::singleShot(2500, [&] { ClearSystemLock(*a, "PCA"); }); // several questions' time
     QElapsedTimer t;
     t.start();
+    // A precise timer: a coarse one may fire up to 5% early.
+    QTimer::singleShot(2500, Qt::PreciseTimer, [&] { ClearSystemLock(*a, "PCA"); }); // several questions' time
     SetSystemLock(*nobody, "PCB");
     EXPECT_GE(t.elapsed(), 2500);
     EXPECT_EQ(lockRows(), QStringList{"PCB"});
