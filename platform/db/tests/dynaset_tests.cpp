@@ -221,14 +221,14 @@ TEST_P(DynasetTestBoth, WritesBetweenReadsShowEachRowOnce)
 }
 
 // Another station deletes every row after the last one read and writes a row whose key comes
-// before it: reading on finds nothing after that key, and the new row must still show.
-TEST_P(DynasetTestBoth, ARowWrittenBeforeTheLastReadShowsWhenNothingFollowsIt)
+// before it: reading on finds nothing after that key, and the new row must still show. (A server's
+// recordset reads every key at its open.)
+TEST_F(DynasetTest, ARowWrittenBeforeTheLastReadShowsWhenNothingFollowsIt)
 {
     cv->Execute("DELETE FROM Big WHERE ID = 5");
     auto rs = cv->OpenRecordset("Big");
     rs->MoveNext();
-    // A server's open reads every key; there the row before the end stands for the last read.
-    const long read = cv->IsServer() ? kRows - 10 : rs->RecordCount();
+    const long read = rs->RecordCount();
     ASSERT_LT(read, kRows) << "the open read every row";
     rs->SetAbsolutePosition(read - 1);
     const long last = long((*rs)["ID"].toLong());
