@@ -315,16 +315,9 @@ bool Database::holdsWriteLock()
 
 void Database::checkCaches(std::optional<Stmt>* holdRead)
 {
-    checkOpen();
-    reopenIfLost();
-    const bool inTransaction = m_pg ? m_pg->inTransaction() : !sqlite3_get_autocommit(m_db);
-    // Checked once already in this write transaction, with no change of tables or links made here
-    // since: nothing can have changed.
-    if (m_checkedInWrite && m_schemaVersion == m_cachedSchemaVersion && inTransaction)
+    if (checkedInWrite())
         return;
-    m_checkedInWrite = false;
     Catalog& cat = catalog();
-    long long cookies = 0, version = 0;
     if (m_pg) {
         if (m_stampSql.isEmpty())
             m_stampSql = cat.stampSql();
@@ -338,30 +331,67 @@ void Database::checkCaches(std::optional<Stmt>* holdRead)
                 throw;
             r = m_pg->exec(m_stampSql, {}, QString(), detail::Reuse::Kept);
         }
-        if (r.rows() > 0) {
-            cookies = r.int64(0, 0);
-            version = r.int64(0, 1);
-        }
-    } else {
-        if (m_stampPragmas.isEmpty())
-            m_stampPragmas = cat.stampPragmas();
-        // Kept PRAGMA statements, the first holding the read while the others run: one read of
-        // every file, as one statement would give, without preparing anything each time.
-        std::optional<Stmt> local;
-        std::optional<Stmt>& first = holdRead && !inTransaction ? *holdRead : local;
-        first.reset();
-        first.emplace(m_db, m_stampPragmas.front(), &stmts());
-        if (first->step())
-            cookies = first->int64(0);
-        for (qsizetype i = 1; i < m_stampPragmas.size(); ++i) {
-            Stmt st(m_db, m_stampPragmas[i], &stmts());
-            const long long n = st.step() ? st.int64(0) : 0;
-            if (i + 1 < m_stampPragmas.size())
-                cookies += n;
-            else
-                version = n;
-        }
+        cachesHold(r);
+        return;
     }
+    if (m_stampPragmas.isEmpty())
+        m_stampPragmas = cat.stampPragmas();
+    // Kept PRAGMA statements, the first holding the read while the others run: one read of
+    // every file, as one statement would give, without preparing anything each time.
+    long long cookies = 0, version = 0;
+    std::optional<Stmt> local;
+    std::optional<Stmt>& first = holdRead && sqlite3_get_autocommit(m_db) ? *holdRead : local;
+    first.reset();
+    first.emplace(m_db, m_stampPragmas.front(), &stmts());
+    if (first->step())
+        cookies = first->int64(0);
+    for (qsizetype i = 1; i < m_stampPragmas.size(); ++i) {
+        Stmt st(m_db, m_stampPragmas[i], &stmts());
+        const long long n = st.step() ? st.int64(0) : 0;
+        if (i + 1 < m_stampPragmas.size())
+            cookies += n;
+        else
+            version = n;
+    }
+    takeStamp(cookies, version);
+}
+
+// Checked once already in this write transaction, with no change of tables or links made here
+// since: nothing can have changed.
+bool Database::checkedInWrite()
+{
+    checkOpen();
+    reopenIfLost();
+    const bool inTransaction = m_pg ? m_pg->inTransaction() : !sqlite3_get_autocommit(m_db);
+    if (m_checkedInWrite && m_schemaVersion == m_cachedSchemaVersion && inTransaction)
+        return true;
+    m_checkedInWrite = false;
+    return false;
+}
+
+std::optional<QString> Database::lookAhead(bool learning)
+{
+    if (checkedInWrite())
+        return std::nullopt;
+    // A change made here, or a statement to learn from the server (whose description must not
+    // come from stale caches): checked first, in a round trip of its own.
+    if (learning || m_schemaVersion != m_cachedSchemaVersion || m_stampSql.isEmpty()) {
+        checkCaches();
+        return std::nullopt;
+    }
+    return m_stampSql;
+}
+
+bool Database::cachesHold(const detail::PgResult& r)
+{
+    const long generation = m_cacheGeneration;
+    takeStamp(r.rows() > 0 ? r.int64(0, 0) : 0, r.rows() > 0 ? r.int64(0, 1) : 0);
+    return generation == m_cacheGeneration;
+}
+
+void Database::takeStamp(long long cookies, long long version)
+{
+    Catalog& cat = catalog();
     if (cookies != m_cookies || version != m_catalogueVersion || m_schemaVersion != m_cachedSchemaVersion) {
         clearCaches();
         // files attached since count too

@@ -268,6 +268,15 @@ private:
     // transaction, holdRead keeps the check's read of a file open, so that the statement run next
     // reads in it rather than locking the file again.
     void checkCaches(std::optional<detail::Stmt>* holdRead = nullptr);
+    // Server: the look at the catalogue that can go ahead of a statement in its round trip, when
+    // caches are to be checked and nothing but another station's change can have made them
+    // stale (else checked now, or not needed); its rows given to cachesHold.
+    std::optional<QString> lookAhead(bool learning);
+    // Checks the caches against what a look at the catalogue read: dropped when it changed.
+    // Whether they held.
+    bool cachesHold(const detail::PgResult& r);
+    void takeStamp(long long cookies, long long version);
+    bool checkedInWrite();
     bool holdsWriteLock();
     void clearCaches();
     long runSelectInto(const Translated& t, const std::vector<vb::Variant>& params);

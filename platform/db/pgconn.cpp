@@ -311,8 +311,15 @@ PgResult PgConn::exec(const QString& sql, const std::vector<vb::Variant>& params
 void PgConn::stream(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
                     const std::function<void(const PgResult&)>& each, Reuse reuse)
 {
+    const Ahead none;
+    stream(none, sql, params, jetSql, each, reuse);
+}
+
+bool PgConn::stream(const Ahead& ahead, const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
+                    const std::function<void(const PgResult&)>& each, Reuse reuse)
+{
     std::exception_ptr thrown;
-    run(
+    const Ran ran = run(
         sql, params, jetSql, true,
         [&](pg_result* r) {
             const PgResult rows(r);
@@ -324,9 +331,10 @@ void PgConn::stream(const QString& sql, const std::vector<vb::Variant>& params, 
                 thrown = std::current_exception();
             }
         },
-        reuse);
+        reuse, nullptr, ahead.sql.isEmpty() ? nullptr : &ahead);
     if (thrown)
         std::rethrow_exception(thrown);
+    return ran != Ran::NotHeld;
 }
 
 void PgConn::forgetKept()
@@ -338,7 +346,7 @@ void PgConn::forgetKept()
 }
 
 PgConn::Ran PgConn::run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-                        const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone)
+                        const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone, const Ahead* ahead)
 {
     if (!m_conn)
         throw DbError(QStringLiteral("The database is not open."), sql);
@@ -352,12 +360,12 @@ PgConn::Ran PgConn::run(const QString& sql, const std::vector<vb::Variant>& para
     }
     // Another station's change of a table may leave a kept plan giving other columns or taking
     // other types than it was prepared for: prepared again, the statement runs as it would fresh.
-    const Ran ran = runOnce(sql, params, jetSql, singleRow, take, reuse, alone);
-    return ran == Ran::Stale ? runOnce(sql, params, jetSql, singleRow, take, reuse, alone) : ran;
+    const Ran ran = runOnce(sql, params, jetSql, singleRow, take, reuse, alone, ahead);
+    return ran == Ran::Stale ? runOnce(sql, params, jetSql, singleRow, take, reuse, alone, ahead) : ran;
 }
 
 PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-                            const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone)
+                            const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone, const Ahead* ahead)
 {
     const QString named = jetSql.isEmpty() ? sql : jetSql;
     const PgParams p(params);
@@ -389,9 +397,19 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
     }
     if (alone && alone->ends)
         after << QByteArrayLiteral("COMMIT");
-    const bool piped = (alone || guarded || prepare) && PQenterPipelineMode(m_conn);
+    // ahead is kept prepared too: its name, and whether it is prepared in this round trip.
+    QByteArray aheadName;
+    bool prepareAhead = false;
+    if (ahead) {
+        const auto kept = m_kept.constFind(ahead->sql);
+        prepareAhead = kept == m_kept.constEnd();
+        aheadName = prepareAhead ? QByteArrayLiteral("cv_k") + QByteArray::number(++m_keptSeq) : kept.value();
+    }
+    const bool piped = (alone || guarded || prepare || ahead) && PQenterPipelineMode(m_conn);
     if (alone && !piped)
         return Ran::Busy; // begun the slow way instead
+    if (ahead && !piped)
+        fail(nullptr, named);
     auto sendPlain = [&](const QByteArray& what) {
         return PQsendQueryParams(m_conn, what.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
     };
@@ -408,6 +426,10 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
         bool sent = true;
         for (const QByteArray& b : std::as_const(before))
             sent = sent && sendPlain(b);
+        if (ahead) {
+            sent = sent && (!prepareAhead || PQsendPrepare(m_conn, aheadName.constData(), ahead->sql.toUtf8().constData(), 0, nullptr));
+            sent = sent && PQsendQueryPrepared(m_conn, aheadName.constData(), 0, nullptr, nullptr, nullptr, 0);
+        }
         sent = sent && sendStatement();
         for (const QByteArray& a : std::as_const(after))
             sent = sent && sendPlain(a);
@@ -422,8 +444,12 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
     }
     PGresult* failed = nullptr;
     bool taken = false;
+    bool held = true; // what ahead read holds: the statement's results count
     // Where the first failure came: before the statement, the statement, or after it.
-    enum class Step { Before, Statement, After } step = Step::Before, failedAt = Step::Before;
+    enum class Step { Before,
+                      Statement,
+                      After } step = Step::Before,
+                              failedAt = Step::Before;
     // Every result is read, whatever happens: the connection takes no other statement before.
     auto results = [&](bool ours) {
         if (ours && singleRow)
@@ -433,7 +459,7 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
             if (st == PGRES_FATAL_ERROR && !failed) {
                 failed = r;
                 failedAt = step;
-            } else if (ours && !failed && (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)) {
+            } else if (ours && held && !failed && (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)) {
                 taken = true;
                 take(r);
             } else {
@@ -446,6 +472,23 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
     if (piped) {
         for (qsizetype i = 0; i < before.size(); ++i)
             results(false);
+        // A failure of ahead is the statement's: in a transaction its savepoint undoes it.
+        step = Step::Statement;
+        if (ahead) {
+            if (prepareAhead) {
+                results(false);
+                if (!failed)
+                    m_kept.insert(ahead->sql, aheadName);
+            }
+            while (PGresult* r = PQgetResult(m_conn)) {
+                if (PQresultStatus(r) == PGRES_TUPLES_OK && !failed)
+                    held = ahead->holds(PgResult(r));
+                else if (PQresultStatus(r) == PGRES_FATAL_ERROR && !failed)
+                    failed = r;
+                else
+                    PQclear(r);
+            }
+        }
         step = Step::Statement;
         if (prepare) {
             results(false);
@@ -463,6 +506,10 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
     } else {
         step = Step::Statement;
         results(true);
+    }
+    if (!held) {
+        PQclear(failed);
+        return Ran::NotHeld;
     }
     if (!failed)
         return Ran::Done;

@@ -92,6 +92,16 @@ public:
     // held whole.
     void stream(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
                 const std::function<void(const PgResult&)>& each, Reuse reuse = Reuse::Once);
+    // A read without parameters sent (kept) ahead of a statement in its round trip, whose rows
+    // say whether the statement's results still count (a look at the catalogue).
+    struct Ahead {
+        QString sql;
+        std::function<bool(const PgResult&)> holds;
+    };
+    // stream with ahead first: false, with the statement's results (or failure) let go of, when
+    // ahead's rows did not hold.
+    bool stream(const Ahead& ahead, const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql,
+                const std::function<void(const PgResult&)>& each, Reuse reuse);
     // The schema changed: kept statements are prepared afresh (and the old ones let go).
     void forgetKept();
     // Whether a transaction block is open on the connection (failed ones included); never on a
@@ -122,14 +132,15 @@ private:
         QByteArray undo;
         bool ends = true; // COMMIT after the write, ROLLBACK after a failure
     };
-    enum class Ran { Done, Stale, Busy };
+    enum class Ran { Done, Stale, Busy, NotHeld };
     [[noreturn]] void fail(pg_result* r, const QString& sql);
     // Busy only for a write alone whose lock was not free.
+    // NotHeld only when ahead's rows did not hold.
     Ran run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-            const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone = nullptr);
+            const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone = nullptr, const Ahead* ahead = nullptr);
     // One attempt; Stale (nothing taken) when a kept statement's plan no longer fits its tables.
     Ran runOnce(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,
-                const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone);
+                const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone, const Ahead* ahead);
     pg_conn* m_conn = nullptr;
     QString m_uri;
     QString m_session; // setSession's statements

@@ -1,8 +1,8 @@
 // Recordsets and fields, DAO style. No statement stays open between calls, so an open recordset
 // holds no lock on the file. A recordset over one table keeps the row keys of its rows and reads
-// their values by key, a page at a time, so it sees what other stations commit (a dynaset); on a
-// file it reads the first page's rows at the open and the further keys as moves reach them, so
-// its first rows never wait for the whole result, and RecordCount counts the rows read so far
+// their values by key, a page at a time, so it sees what other stations commit (a dynaset). It
+// reads the first page's rows at the open and the further keys as moves reach them, so its
+// first rows never wait for the whole result, and RecordCount counts the rows read so far
 // (MoveLast makes it the whole count). A join or aggregate reads its rows at the open (a
 // snapshot).
 #pragma once
@@ -243,6 +243,11 @@ private:
     void makeServerPlan(const detail::PgResult& r, const QString& sql, bool byName, const Translated* t);
     void serverReadBase(long pos, size_t base, bool forEdit);
     long serverFindByCopy(const QString& criteria, long from, int step);
+    bool serverReadMore(long upTo);
+    // The statement a source opens: a table's rows by name (byNameSql, the table for %1), or the
+    // translation of a statement giving rows.
+    QString sourceSql(const QString& byNameSql, bool& byName, std::shared_ptr<const Translated>& t);
+    void keepServerValue(const detail::PgResult& r, int row, int col, size_t i);
     void makePlan(sqlite3_stmt* st, const QString& sql, bool byName, const Translated* t);
     void putInStoredOrder(long keep);
     void checkOpen() const; // inline in recordset_internal.h: every move and read asks it
@@ -329,8 +334,11 @@ private:
     // or AddNew reads them all). RecordCount counts the rows read so far, as the old engine did.
     bool m_partial = false;
     Stamp m_readStamp; // taken inside the last read of the statement
+    QString m_readSnapshot; // server: the snapshot the last read of the statement saw
     std::vector<bool> m_typed; // computed columns whose type a value has given
     void readMore(long upTo); // reads on until position upTo is read or the rows end
+    bool fileReadMore(long upTo); // whether rows are left to read
+    long sliceFor(long upTo) const;
     void readAll()
     {
         if (m_partial)

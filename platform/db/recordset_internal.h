@@ -230,18 +230,24 @@ struct Recordset::Plan {
     // Learnt at an open: the statement sorts its whole result before the first row, so the open
     // runs the statement giving keys alone and reads values by key when they are asked for.
     mutable bool keysFirst = false;
+    // Server keyset: whether the server sorts the whole result before the first row (its plan
+    // for the first page has a Sort), so that the open reads every key; -1 until asked.
+    mutable int serverSorts = -1;
     // keyset: the statement giving the keys alone, in the open's order or, when that order is the
     // order rows are stored in, in any order (SQLite may then read a small index) to be sorted.
     QString keySql;
     bool sortKeys = false;
     // keyset: the statement reading on past the rows read so far, giving each row's key and
     // computed values: after the last key read when the open's order is the stored order, after
-    // as many rows as were read otherwise (its last parameter).
+    // as many rows as were read otherwise (its last parameter). On a server: the statement's
+    // rows from the start, or after a key and up to a count in stored order, with the snapshot
+    // it read.
     mutable QString readOnSql;
     // keyset of a few columns in stored order: the statement without that order, when SQLite
     // answers it from a covering index, as it would the caller's own text; the open reads every
     // row and puts them back in stored order. (Without such an index the ordered statement walks
-    // the table in stored order anyway, and the open stops after its first page.)
+    // the table in stored order anyway, and the open stops after its first page.) On a server:
+    // the statement without its stored order (sortKeys), else the statement; serverRows reads it.
     QString unorderedSql;
     // keyset: the columns by key that opens of this plan have read. A later open reads its pages
     // with them from the start, not again with each further column its caller reads.
@@ -253,6 +259,11 @@ struct Recordset::Plan {
     // place (by key or kept from the open), each base table's row read (its key marked keyMark),
     // and the fields.
     void placeColumns(const QString& keyMark);
+    // The statement's columns named by place ("c0, c1, ..."), for a statement reading from it.
+    QString placeNames() const;
+    QString serverRows(const QString& where = QString()) const;
+    // The places a read on gives: the first base table's key, then the computed columns.
+    QStringList keyAndComputed() const;
     // A recordset opening on the plan takes its columns and tables, with no rows yet (either
     // backend's open then reads the rows).
     void startOpen(Recordset& rs) const;

@@ -271,6 +271,40 @@ void Recordset::Plan::placeColumns(const QString& keyMark)
     fields.index();
 }
 
+QString Recordset::Plan::placeNames() const
+{
+    QStringList names;
+    for (int i = 0; i < sqlColumns; ++i)
+        names << QStringLiteral("c%1").arg(i);
+    return names.join(QLatin1String(", "));
+}
+
+QStringList Recordset::Plan::keyAndComputed() const
+{
+    QStringList picked{QStringLiteral("c%1").arg(bases[0].rowidSql)};
+    for (const Column& c : cols)
+        if (!c.byKey)
+            picked << QStringLiteral("c%1").arg(c.sqlIndex);
+    return picked;
+}
+
+QString Recordset::sourceSql(const QString& byNameSql, bool& byName, std::shared_ptr<const Translated>& t)
+{
+    if (auto name = tableNameOf(m_source)) {
+        Catalog& cat = m_db->catalog();
+        cat.linksFollowed.clear();
+        auto ref = cat.resolveTable(*name, QString());
+        if (!ref)
+            throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
+        byName = true;
+        return byNameSql.arg(Qualified(ref->schema, ref->name));
+    }
+    t = m_db->translateKept(m_source);
+    if (t->kind != StatementKind::Select)
+        throw DbError(QStringLiteral("Invalid operation: an action query cannot open a recordset."), m_source);
+    return t->sql;
+}
+
 void Recordset::Plan::startOpen(Recordset& rs) const
 {
     // rs holds this plan: the lists live as long as it does.
@@ -282,6 +316,8 @@ void Recordset::Plan::startOpen(Recordset& rs) const
     rs.m_storedCount = storedCount;
     rs.m_count = 0;
     rs.m_partial = false;
+    rs.m_readSnapshot.clear();
+    rs.m_typed.assign(rs.m_cols.size(), false);
     rs.m_rowids.clear();
     rs.m_stored.clear();
     rs.m_del.clear();
@@ -318,20 +354,9 @@ void Recordset::open()
         if (m_plan) {
             sql = m_plan->sql;
             byName = m_plan->byName;
-        } else if (auto name = tableNameOf(m_source)) {
-            Catalog& cat = m_db->catalog();
-            cat.linksFollowed.clear();
-            auto ref = cat.resolveTable(*name, QString());
-            if (!ref)
-                throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
-            // In the order the rows are stored, as a table opens (SQLite might follow an index).
-            sql = QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1 ORDER BY rowid").arg(Qualified(ref->schema, ref->name));
-            byName = true;
         } else {
-            t = m_db->translateKept(m_source);
-            if (t->kind != StatementKind::Select)
-                throw DbError(QStringLiteral("Invalid operation: an action query cannot open a recordset."), m_source);
-            sql = t->sql;
+            // In the order the rows are stored, as a table opens (SQLite might follow an index).
+            sql = sourceSql(QStringLiteral("SELECT *, rowid AS __rowid0 FROM %1 ORDER BY rowid"), byName, t);
         }
 
         std::optional<Stmt> st;
@@ -572,21 +597,32 @@ void Recordset::keepStored(sqlite3_stmt* s, bool resumed)
     }
 }
 
+// A slice as large as what was read before it, from a page up to a limit: a walk runs few
+// statements, and no read holds a window up long.
+long Recordset::sliceFor(long upTo) const
+{
+    return upTo == LONG_MAX ? LONG_MAX : std::max(upTo + 1 - m_count, std::clamp(m_count, kPage, kReadSlice));
+}
+
 void Recordset::readMore(long upTo)
 {
     if (!m_partial)
         return;
+    const long before = m_count;
+    m_partial = m_db->IsServer() ? serverReadMore(upTo) : fileReadMore(upTo);
+    m_del.resize(size_t(m_count), 0);
+    m_live += m_count - before;
+    for (long i = std::max(1L, before); m_ascending && i < m_count; ++i)
+        m_ascending = m_rowids[size_t(i)] > m_rowids[size_t(i - 1)];
+}
+
+bool Recordset::fileReadMore(long upTo)
+{
     const Plan& plan = *m_plan;
     const int rowidAt = m_bases[0].rowidSql;
     if (plan.readOnSql.isEmpty()) {
-        QStringList names, picked{QStringLiteral("c%1").arg(rowidAt)};
-        for (int i = 0; i < plan.sqlColumns; ++i)
-            names << QStringLiteral("c%1").arg(i);
-        for (const Column& c : plan.cols)
-            if (!c.byKey)
-                picked << QStringLiteral("c%1").arg(c.sqlIndex);
         plan.readOnSql = QStringLiteral("WITH cv_q (%1) AS (%2) SELECT %3 FROM cv_q %4")
-                             .arg(names.join(QLatin1String(", ")), plan.sql, picked.join(QLatin1String(", ")),
+                             .arg(plan.placeNames(), plan.sql, plan.keyAndComputed().join(QLatin1String(", ")),
                                   plan.sortKeys ? QStringLiteral("WHERE c%1 > ?").arg(rowidAt) : QStringLiteral("LIMIT -1 OFFSET ?"));
     }
     sqlite3* h = m_db->checkedHandle();
@@ -601,7 +637,6 @@ void Recordset::readMore(long upTo)
         st.bindAll(params);
         return st.step();
     };
-    const long before = m_count;
     bool row = run(false);
     // An empty read-on is checked too: rows written since the last read may all have keys before
     // it (the rows after it deleted), and only the stamp tells. Taken after the statement ended,
@@ -623,21 +658,15 @@ void Recordset::readMore(long upTo)
             ++m_count;
         }
     } else {
-        // A slice as large as what was read before it, from a page up to a limit: a walk runs
-        // few statements, and no read holds a window up long.
-        const long slice = upTo == LONG_MAX ? LONG_MAX : std::max(upTo + 1 - m_count, std::clamp(m_count, kPage, kReadSlice));
+        const long slice = sliceFor(upTo);
         for (long n = 0; row && n < slice; row = st.step(), ++n) {
             m_rowids.push_back(st.int64(0));
             keepStored(st.get(), true);
             ++m_count;
         }
     }
-    m_partial = row;
     m_readStamp = now;
-    m_del.resize(size_t(m_count), 0);
-    m_live += m_count - before;
-    for (long i = std::max(1L, before); m_ascending && i < m_count; ++i)
-        m_ascending = m_rowids[size_t(i)] > m_rowids[size_t(i - 1)];
+    return row;
 }
 
 void Recordset::failClosed() const
@@ -673,6 +702,7 @@ void Recordset::Close()
     m_aheadCount = 0;
     m_changed.clear();
     m_partial = false;
+    m_readSnapshot.clear();
     m_count = m_live = 0;
     m_pageFirst = -1;
     m_pageCount = 0;

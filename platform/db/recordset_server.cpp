@@ -1,5 +1,6 @@
-// Recordsets on a server database: the open streams the rows (never the whole result at once),
-// keeping every row's keys and the first page's values; a recordset over one table reads later
+// Recordsets on a server database: the open streams the rows (never the whole result at once);
+// a recordset over one table reads its first page and its further keys as moves reach them
+// (read whole when the server sorts the result or a transaction is open), and reads later
 // pages by key, so it shows what other stations commit as a file's does, and a join keeps its
 // values from the open. Edits write by row key and check that the row still holds what Edit
 // read; finds run the criteria on the server.
@@ -10,7 +11,10 @@
 #include "db/pgconn.h"
 #include "db/transaction.h"
 
+#include <QRegularExpression>
+#include <climits>
 #include <optional>
+#include <unordered_set>
 
 namespace db {
 
@@ -130,148 +134,191 @@ void Recordset::makeServerPlan(const detail::PgResult& r, const QString& sql, bo
         cols.push_back(c);
     }
     plan->placeColumns(QStringLiteral("$1"));
+    // In the order rows are stored (a table by name, or no order asked for): the statement reads
+    // on after the last key, and its order goes on the statement reading from it, so that the
+    // server plans the two as one (a subquery with an ORDER BY it plans apart).
+    const QString stored = byName ? QStringLiteral(" ORDER BY rowid")
+                           : t && !t->baseTables.isEmpty() ? QStringLiteral(" ORDER BY %1.rowid").arg(Ident(t->baseTables[0].alias))
+                                                            : QString();
+    plan->sortKeys = plan->keyset && !stored.isEmpty() && sql.endsWith(stored) && !pb.empty() && pb[0].rowidSql >= 0;
+    plan->unorderedSql = plan->sortKeys ? sql.chopped(stored.size()) : sql;
     m_plan = plan;
+}
+
+// The statement's rows by place (c0, c1, ...) for a statement reading them, with that statement's
+// order: "FROM (...) AS cv_q (...)", and where in stored order the ORDER BY, after where.
+QString Recordset::Plan::serverRows(const QString& where) const
+{
+    const QString from = QStringLiteral(" FROM (%1) AS cv_q (%2)").arg(unorderedSql, placeNames());
+    return sortKeys ? from + where + QStringLiteral(" ORDER BY c%1").arg(bases[0].rowidSql) : from + where;
 }
 
 void Recordset::openOnServer()
 {
-    m_db->checkCaches();
     detail::PgConn& pg = m_db->server();
-    for (int attempt = 0;; ++attempt) {
+    bool checked = false; // the caches were checked just now, in a round trip of their own
+    for (int relearnt = 0;;) {
+        // The look at the catalogue goes in the statement's round trip when its plan is kept: a
+        // statement made from stale caches is let go of, and made again from fresh ones.
+        const std::optional<QString> look = checked ? std::nullopt : m_db->lookAhead(!m_db->m_plans.contains(m_source));
+        checked = false;
+        bool looked = false; // the look's rows were read
+        const long generation = m_db->m_cacheGeneration;
         std::shared_ptr<const Translated> t;
-        auto kept = m_db->m_plans.constFind(m_source);
-        m_plan = kept != m_db->m_plans.constEnd() ? kept.value() : nullptr;
-        const bool keptPlan = m_plan != nullptr;
-        QString sql;
-        bool byName = false;
-        if (auto name = tableNameOf(m_source)) {
-            Catalog& cat = m_db->catalog();
-            cat.linksFollowed.clear();
-            auto ref = cat.resolveTable(*name, QString());
-            if (!ref)
-                throw DbError(QStringLiteral("Cannot find the input table or query '%1'.").arg(*name), m_source);
-            // The key first: a column another station adds moves none of the columns a plan knows.
-            sql = QStringLiteral("SELECT rowid AS __rowid0, * FROM %1 ORDER BY rowid").arg(Qualified(ref->schema, ref->name));
-            byName = true;
-        } else {
-            t = m_db->translateKept(m_source);
-            if (t->kind != StatementKind::Select)
-                throw DbError(QStringLiteral("Invalid operation: an action query cannot open a recordset."), m_source);
-            if (t->parameterCount != int(m_params.size()))
-                throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(t->parameterCount).arg(m_params.size()), m_source);
-            sql = t->sql;
-        }
-        // The rows come one at a time: the values of the first page are kept with every row's
-        // keys (and computed values); later pages are read by key when they are asked for.
-        if (!m_plan) {
-            // Learnt from the statement's description: nothing else may run on the connection
-            // while the rows stream.
-            makeServerPlan(pg.describe(sql, m_source), sql, byName, t.get());
-            if (m_db->m_plans.size() >= 300)
-                m_db->m_plans.clear();
-            m_db->m_plans.insert(m_source, m_plan);
-        }
-        const Plan& plan = *m_plan;
-        const size_t nk = plan.keyCols.size();
-        // What earlier opens of the plan read by key; the first open reads every column.
-        const bool learnt = plan.used.size() == nk;
-        if (!learnt)
-            plan.used.assign(nk, 0);
-        // The statement streamed: a keyset whose callers' columns are known gives its keys,
-        // those columns and the computed ones alone (a walk reading two fields moves two).
-        std::vector<int> at(plan.cols.size(), -1);
-        int rowidAt = plan.bases.empty() ? -1 : plan.bases[0].rowidSql;
-        std::vector<int> slotAt(nk, -1);
-        size_t width = 0;
-        QString streamed = sql;
-        int streamedColumns = plan.sqlColumns;
-        if (plan.keyset && learnt) {
-            QStringList names, picked{QStringLiteral("c%1").arg(rowidAt)};
-            for (int i = 0; i < plan.sqlColumns; ++i)
-                names << QStringLiteral("c%1").arg(i);
-            rowidAt = 0;
-            for (size_t i = 0; i < plan.cols.size(); ++i) {
-                const Column& c = plan.cols[i];
-                if (c.byKey && !plan.used[size_t(c.slot)])
-                    continue;
-                at[i] = int(picked.size());
-                picked << QStringLiteral("c%1").arg(c.sqlIndex);
-                if (c.byKey)
-                    slotAt[size_t(c.slot)] = int(width++);
-            }
-            streamed = QStringLiteral("SELECT %1 FROM (%2) AS cv_q (%3)")
-                           .arg(picked.join(QLatin1String(", ")), sql, names.join(QLatin1String(", ")));
-            streamedColumns = int(picked.size());
-        } else {
-            for (size_t i = 0; i < plan.cols.size(); ++i) {
-                at[i] = plan.cols[i].sqlIndex;
-                if (plan.cols[i].byKey)
-                    slotAt[size_t(plan.cols[i].slot)] = int(width++);
-            }
-        }
-        // The columns a row fills, picked once: a walk's row touches the few it reads, not all.
-        std::vector<size_t> cells, valued;
-        for (size_t i = 0; i < plan.cols.size(); ++i)
-            if (!plan.cols[i].byKey)
-                valued.push_back(i);
-            else if (at[i] >= 0)
-                cells.push_back(i);
-        bool first = true, relearn = false;
+        QString sql, streamed;
+        bool first = true, relearn = false, keptPlan = false;
         long keep = 0;
-        std::vector<bool> typed;
-        auto take = [&](const detail::PgResult& r) {
-            if (first) {
-                first = false;
-                if (r.columns() != streamedColumns) {
-                    relearn = true;
-                    return;
-                }
-                plan.startOpen(*this);
-                m_used = plan.used;
-                m_slotAt = slotAt;
-                m_pageWidth = width;
-                keep = m_keyset ? detail::PageRows(width) : 0;
-                typed.assign(m_cols.size(), false);
-            }
-            if (relearn)
-                return;
-            for (int row = 0; row < r.rows(); ++row) {
-                for (size_t b = 0; b < m_bases.size(); ++b) {
-                    const int key = b == 0 ? rowidAt : m_bases[b].rowidSql;
-                    m_rowids.push_back(key >= 0 && !r.isNull(row, key) ? r.int64(row, key) : 0);
-                }
-                if (m_count < keep)
-                    for (size_t i : cells) {
-                        m_cells.emplace_back();
-                        detail::CopyServerCell(r, row, at[i], m_cells.back(), m_arena);
-                    }
-                for (size_t i : valued) {
-                    const Column& c = m_cols[i];
-                    vb::Variant v = r.value(row, at[i], c.computed ? -1 : c.def.type);
-                    const bool number = v.type() == vb::VarType::Double || v.type() == vb::VarType::Long;
-                    if (c.dateValued && number)
-                        v = vb::Variant::fromDate(v.toDouble());
-                    if (c.computed && !typed[i] && !v.isNull()) {
-                        m_cols.own()[i].def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(at[i]));
-                        typed[i] = true;
-                    }
-                    m_stored.push_back(v);
-                }
-                ++m_count;
-            }
-        };
+        bool firstPage = false;
         try {
-            pg.stream(streamed, byName ? std::vector<vb::Variant>() : m_params, m_source, take, detail::Reuse::Kept);
+            auto kept = m_db->m_plans.constFind(m_source);
+            m_plan = kept != m_db->m_plans.constEnd() ? kept.value() : nullptr;
+            keptPlan = m_plan != nullptr;
+            bool byName = false;
+            // The key first: a column another station adds moves none of the columns a plan knows.
+            sql = sourceSql(QStringLiteral("SELECT rowid AS __rowid0, * FROM %1 ORDER BY rowid"), byName, t);
+            if (t && t->parameterCount != int(m_params.size()))
+                throw DbError(QStringLiteral("Too few parameters. Expected %1, given %2.").arg(t->parameterCount).arg(m_params.size()), m_source);
+            // The rows come one at a time: the values of the first page are kept with every row's
+            // keys (and computed values); later pages are read by key when they are asked for.
+            if (!m_plan) {
+                // Learnt from the statement's description: nothing else may run on the connection
+                // while the rows stream.
+                makeServerPlan(pg.describe(sql, m_source), sql, byName, t.get());
+                if (m_db->m_plans.size() >= 300)
+                    m_db->m_plans.clear();
+                m_db->m_plans.insert(m_source, m_plan);
+            }
+            const Plan& plan = *m_plan;
+            const size_t nk = plan.keyCols.size();
+            // What earlier opens of the plan read by key; the first open reads every column.
+            const bool learnt = plan.used.size() == nk;
+            if (!learnt)
+                plan.used.assign(nk, 0);
+            // The statement streamed: a keyset whose callers' columns are known gives its keys,
+            // those columns and the computed ones alone (a walk reading two fields moves two).
+            std::vector<int> at(plan.cols.size(), -1);
+            int rowidAt = plan.bases.empty() ? -1 : plan.bases[0].rowidSql;
+            std::vector<int> slotAt(nk, -1);
+            size_t width = 0;
+            QStringList picked; // learnt keyset: the statement's columns streamed
+            if (plan.keyset && learnt) {
+                picked << QStringLiteral("c%1").arg(rowidAt);
+                rowidAt = 0;
+                for (size_t i = 0; i < plan.cols.size(); ++i) {
+                    const Column& c = plan.cols[i];
+                    if (c.byKey && !plan.used[size_t(c.slot)])
+                        continue;
+                    at[i] = int(picked.size());
+                    picked << QStringLiteral("c%1").arg(c.sqlIndex);
+                    if (c.byKey)
+                        slotAt[size_t(c.slot)] = int(width++);
+                }
+            } else {
+                for (size_t i = 0; i < plan.cols.size(); ++i) {
+                    at[i] = plan.cols[i].sqlIndex;
+                    if (plan.cols[i].byKey)
+                        slotAt[size_t(plan.cols[i].slot)] = int(width++);
+                }
+            }
+            // A keyset opened outside a transaction reads its first page and stops; moves read on
+            // (serverReadMore). One the server sorts whole before its first row is read whole, as
+            // on a file: every read on would sort it again. In stored order the page is a page of
+            // values, as on a file, and its rows carry the snapshot they were read in, which dates
+            // the read; in another order it is kPage rows, which the server reads from an index
+            // wherever one gives the order.
+            std::vector<vb::Variant> params = byName ? std::vector<vb::Variant>() : m_params;
+            const QString limit = QStringLiteral(" LIMIT $%1").arg(params.size() + 1);
+            const long firstRows = plan.sortKeys ? detail::PageRows(width) : kPage;
+            firstPage = plan.keyset && !pg.inTransaction();
+            if (firstPage && plan.serverSorts < 0) {
+                std::vector<vb::Variant> explained = params;
+                explained.emplace_back(int64_t(firstRows));
+                const detail::PgResult r = pg.exec(QStringLiteral("EXPLAIN SELECT *") + plan.serverRows() + limit, explained, m_source);
+                static const QRegularExpression sortNode(QStringLiteral("^\\s*(->\\s*)?Sort\\b"));
+                plan.serverSorts = 0;
+                for (int i = 0; i < r.rows(); ++i)
+                    if (sortNode.match(r.text(i, 0)).hasMatch())
+                        plan.serverSorts = 1;
+            }
+            firstPage = firstPage && plan.serverSorts == 0;
+            keep = firstPage ? firstRows : plan.keyset ? detail::PageRows(width) : 0;
+            const QString snapshot = firstPage && plan.sortKeys ? QStringLiteral(", (SELECT pg_current_snapshot()::text)") : QString();
+            streamed = sql;
+            int streamedColumns = plan.sqlColumns;
+            if (!picked.isEmpty()) {
+                streamed = QStringLiteral("SELECT ") + picked.join(QLatin1String(", ")) + snapshot + plan.serverRows();
+                streamedColumns = int(picked.size());
+            } else if (firstPage) {
+                streamed = QStringLiteral("SELECT cv_q.*") + snapshot + plan.serverRows();
+            }
+            if (!snapshot.isEmpty())
+                ++streamedColumns;
+            if (firstPage) {
+                streamed += limit;
+                params.emplace_back(int64_t(keep));
+            }
+            // The columns a row fills, picked once: a walk's row touches the few it reads, not all.
+            std::vector<size_t> cells, valued;
+            for (size_t i = 0; i < plan.cols.size(); ++i)
+                if (!plan.cols[i].byKey)
+                    valued.push_back(i);
+                else if (at[i] >= 0)
+                    cells.push_back(i);
+            auto take = [&](const detail::PgResult& r) {
+                if (first) {
+                    first = false;
+                    if (r.columns() != streamedColumns) {
+                        relearn = true;
+                        return;
+                    }
+                    plan.startOpen(*this);
+                    m_used = plan.used;
+                    m_slotAt = slotAt;
+                    m_pageWidth = width;
+                }
+                if (relearn)
+                    return;
+                if (!snapshot.isEmpty() && m_count == 0 && r.rows() > 0)
+                    m_readSnapshot = r.text(0, streamedColumns - 1);
+                for (int row = 0; row < r.rows(); ++row) {
+                    for (size_t b = 0; b < m_bases.size(); ++b) {
+                        const int key = b == 0 ? rowidAt : m_bases[b].rowidSql;
+                        m_rowids.push_back(key >= 0 && !r.isNull(row, key) ? r.int64(row, key) : 0);
+                    }
+                    if (m_count < keep)
+                        for (size_t i : cells) {
+                            m_cells.emplace_back();
+                            detail::CopyServerCell(r, row, at[i], m_cells.back(), m_arena);
+                        }
+                    for (size_t i : valued)
+                        keepServerValue(r, row, at[i], i);
+                    ++m_count;
+                }
+            };
+            if (!look) {
+                pg.stream(streamed, params, m_source, take, detail::Reuse::Kept);
+            } else if (!pg.stream({*look, [&](const detail::PgResult& r) { return looked = true, m_db->cachesHold(r); }}, streamed,
+                                  params, m_source, take, detail::Reuse::Kept)) {
+                continue;
+            }
         } catch (const DbError&) {
+            // Failed before the look was read: made from stale caches (or the connection was
+            // lost, and is opened again)? Checked now, and opened again when they were.
+            if (look && !looked) {
+                m_db->checkCaches();
+                checked = true;
+                if (generation != m_db->m_cacheGeneration)
+                    continue;
+            }
             // A kept plan naming columns another station took away: learn it again.
-            if (first && streamed != sql && keptPlan && attempt == 0)
+            if (first && streamed != sql && keptPlan && relearnt == 0)
                 relearn = true;
             else
                 throw;
         }
         if (relearn) {
             // The table changed under a kept plan (another station's ALTER): learn it again.
-            if (attempt > 0)
+            if (relearnt++ > 0)
                 throw DbError(QStringLiteral("The table changed while the recordset was opened."), m_source);
             m_db->clearCaches();
             continue;
@@ -279,8 +326,98 @@ void Recordset::openOnServer()
         if (m_keyset) {
             m_pageFirst = 0;
             m_pageCount = std::min(m_count, keep);
+            m_partial = firstPage && m_count == keep;
         }
         break;
+    }
+}
+
+// A value kept from the statement (a computed column, or every column of a snapshot); the first
+// value not Null types a computed column (its field too, when the recordset is open).
+void Recordset::keepServerValue(const detail::PgResult& r, int row, int col, size_t i)
+{
+    const Column& c = m_cols[i];
+    vb::Variant v = r.value(row, col, c.computed ? -1 : c.def.type);
+    const bool number = v.type() == vb::VarType::Double || v.type() == vb::VarType::Long;
+    if (c.dateValued && number)
+        v = vb::Variant::fromDate(v.toDouble());
+    if (c.computed && !m_typed[i] && !v.isNull()) {
+        m_cols.own()[i].def.type = c.dateValued && number ? int(dbDate) : typeOfServer(r.typeOid(col));
+        m_typed[i] = true;
+        if (m_open)
+            m_fields.m_items[i].m_def.type = m_cols[i].def.type;
+    }
+    m_stored.push_back(v);
+}
+
+// Reads on past the rows read so far. In stored order (sortKeys) a slice at a time
+// after the last key, while the snapshot a read sees is the last read's: then no transaction has
+// ended since, so the rows after the last key are the ones the open would have given. Otherwise
+// (written since, here or by another station; inside a transaction, whose own writes leave the
+// snapshot as it was; or an order the server may give differently from one run to the next, as
+// ties or a parallel scan can) every row is read again to the end and the ones not yet held
+// follow those read, which keep their places. Whether rows are left to read.
+bool Recordset::serverReadMore(long upTo)
+{
+    const Plan& plan = *m_plan;
+    detail::PgConn& pg = m_db->server();
+    if (plan.readOnSql.isEmpty()) {
+        QStringList picked = plan.keyAndComputed();
+        if (plan.sortKeys)
+            picked << QStringLiteral("(SELECT pg_current_snapshot()::text)");
+        const int after = plan.byName ? 1 : int(m_params.size()) + 1;
+        plan.readOnSql = QStringLiteral("SELECT ") + picked.join(QLatin1String(", ")) +
+                         (plan.sortKeys ? plan.serverRows(QStringLiteral(" WHERE c%1 > $%2").arg(plan.bases[0].rowidSql).arg(after)) +
+                                              QStringLiteral(" LIMIT $%1").arg(after + 1)
+                                        : plan.serverRows());
+    }
+    std::unordered_set<long long> held;
+    bool fromStart = !plan.sortKeys || pg.inTransaction();
+    bool more = false;
+    for (;;) {
+        if (fromStart)
+            held.insert(m_rowids.begin(), m_rowids.end());
+        const long slice = fromStart ? LONG_MAX : sliceFor(upTo);
+        std::vector<vb::Variant> params = plan.byName ? std::vector<vb::Variant>() : m_params;
+        if (plan.sortKeys) {
+            params.emplace_back(int64_t(fromStart ? LLONG_MIN : m_rowids.back()));
+            params.push_back(slice == LONG_MAX ? vb::Variant::null() : vb::Variant(int64_t(slice + 1)));
+        }
+        long n = 0;
+        bool stale = false;
+        QString seen;
+        pg.stream(
+            plan.readOnSql, params, m_source, [&](const detail::PgResult& r) {
+                for (int row = 0; row < r.rows() && !stale; ++row) {
+                    if (plan.sortKeys && seen.isEmpty()) {
+                        seen = r.text(row, r.columns() - 1);
+                        stale = !fromStart && seen != m_readSnapshot;
+                        if (stale)
+                            break;
+                    }
+                    if (n == slice) {
+                        more = true;
+                        break;
+                    }
+                    const long long key = r.int64(row, 0);
+                    if (fromStart && held.count(key))
+                        continue;
+                    m_rowids.push_back(key);
+                    int at = 1;
+                    for (size_t i = 0; i < m_cols.size(); ++i)
+                        if (!m_cols[i].byKey)
+                            keepServerValue(r, row, at++, i);
+                    ++m_count;
+                    ++n;
+                }
+            },
+            detail::Reuse::Kept);
+        // No row where one followed the last read: rows went since.
+        stale = stale || (!fromStart && seen.isEmpty());
+        m_readSnapshot = seen;
+        if (!stale)
+            return more;
+        fromStart = true;
     }
 }
 
@@ -368,7 +505,7 @@ long Recordset::serverFindByCopy(const QString& criteria, long from, int step)
             const bool text = c.def.type == dbText || c.def.type == dbMemo;
             // A text field compares case-blind, as the copy's text column does.
             fields << (text ? QStringLiteral("c%1::text COLLATE main.cv_nocase AS %2") : QStringLiteral("c%1 AS %2"))
-                                  .arg(QString::number(c.sqlIndex), Ident(c.name));
+                          .arg(QString::number(c.sqlIndex), Ident(c.name));
         }
         QString search = t.sql;
         search.replace(scratch, Ident(table));

@@ -3,6 +3,7 @@
 // edits, and Update refusing a row another station changed since Edit.
 #include "db_fixture.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -99,8 +100,8 @@ TEST_P(DynasetTestBoth, AnotherStationsChangesShowBetweenPagesWhateverTheOrder)
     }
 }
 
-// A recordset whose statement gives its rows as SQLite finds them reads its first page at the
-// open and the rest as moves reach them: RecordCount counts the rows read so far (every row once
+// A recordset whose statement gives its rows as the database finds them reads its first page at
+// the open and the rest as moves reach them: RecordCount counts the rows read so far (every row once
 // MoveLast has been), and moves, positions, bookmarks, Find and AddNew are right wherever the
 // reading has got to, in stored order, in an index's order and with computed fields.
 TEST_P(DynasetTestBoth, RowsAreReadAsMovesReachThemAndCountedWhenAsked)
@@ -116,16 +117,13 @@ TEST_P(DynasetTestBoth, RowsAreReadAsMovesReachThemAndCountedWhenAsked)
         {"SELECT * FROM Big WHERE N > 0 ORDER BY N DESC", kRows, -1},
         {"SELECT ID, N, Label, Amount, N * 2 AS Twice FROM Big ORDER BY N", 1, 1},
     };
-    const bool file = !cv->IsServer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         auto nAt = [&](long pos) { return c.firstN + c.step * pos; };
         auto rs = cv->OpenRecordset(c.sql);
         const long first = rs->RecordCount();
-        if (file) {
-            EXPECT_GE(first, 256);
-            EXPECT_LT(first, kRows) << "the whole result read at the open";
-        }
+        EXPECT_GE(first, 256);
+        EXPECT_LT(first, kRows) << "the whole result read at the open";
         const bool twice = rs->Fields().Contains("Twice");
         long pos = 0, wrong = 0;
         for (; !rs->Eof(); rs->MoveNext(), ++pos) {
@@ -194,7 +192,6 @@ TEST_P(DynasetTestBoth, WritesBetweenReadsShowEachRowOnce)
                 out.insert(long((*all)["ID"].toLong()));
             return out;
         };
-        std::set<long> atOpen = idsNow();
         auto other = Station();
         // Before the rows read in N's order (their places move), far ahead, and at the end.
         other->Execute("INSERT INTO Big (N, Label) VALUES (0, 'first')");
@@ -205,10 +202,7 @@ TEST_P(DynasetTestBoth, WritesBetweenReadsShowEachRowOnce)
         rs->Delete();
         for (rs->MoveNext(); !rs->Eof(); rs->MoveNext())
             ids.push_back(long((*rs)["ID"].toLong()));
-        // A server's recordset reads every key at the open: the rows added since are not its.
-        std::set<long> want = idsNow();
-        if (cv->IsServer())
-            std::erase_if(want, [&](long id) { return !atOpen.count(id); });
+        const std::set<long> want = idsNow();
         EXPECT_EQ(std::set<long>(ids.begin(), ids.end()), want);
         EXPECT_EQ(ids.size(), want.size()) << "a row shown twice";
         EXPECT_EQ(want.count(gone), 0u);
@@ -244,6 +238,43 @@ TEST_F(DynasetTest, ARowWrittenBeforeTheLastReadShowsWhenNothingFollowsIt)
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, want);
     EXPECT_EQ(rs->RecordCount(), last);
+}
+
+// On a server a row's key is taken when it is written and the row shows when its transaction
+// ends, so a row with a key below the last one read can show between two reads (a writer that
+// holds no writers' lock: another program). A read after any commit takes every key again.
+class DynasetTestOnServer : public DynasetTest {
+protected:
+    dbtest::Backend backend() const override { return dbtest::Backend::Server; }
+};
+
+TEST_F(DynasetTestOnServer, ARowWhoseKeyCameBeforeTheLastReadShowsOnceItsWriterCommits)
+{
+    auto early = Station();
+    auto ok = [](PGresult* r) {
+        const bool done = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return done;
+    };
+    ASSERT_TRUE(ok(PQexec(early->pgHandle(), "BEGIN; INSERT INTO main.\"Big\" (\"N\", \"Label\") VALUES (0, 'early')")));
+    {
+        auto later = Station();
+        db::Transaction tx(later);
+        for (int i = 1; i <= 3000; ++i)
+            later->Execute("INSERT INTO Big (N, Label) VALUES (?, 'later')", {vb::Variant(kRows + i)});
+        tx.Commit();
+    }
+    auto rs = cv->OpenRecordset("Big");
+    rs->SetAbsolutePosition(kRows + 100); // past the early row's key, short of the end
+    ASSERT_LT(rs->RecordCount(), kRows + 3000);
+    EXPECT_EQ((*rs)["N"].toLong(), kRows + 101);
+    ASSERT_TRUE(ok(PQexec(early->pgHandle(), "COMMIT")));
+    std::set<long> ns;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        ns.insert(long((*rs)["N"].toLong()));
+    EXPECT_EQ(ns.size(), size_t(kRows + 3001));
+    EXPECT_EQ(ns.count(0), 1u) << "the early row";
+    EXPECT_EQ(rs->RecordCount(), kRows + 3001);
 }
 
 TEST_P(DynasetTestBoth, BookmarksAndPositionsStayRightAcrossDeletes)
