@@ -42,6 +42,8 @@ public:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("CV_PG_URI"));
+        // What a station committed before the stop must be there after it.
+        env.insert(QStringLiteral("CV_PGCLUSTER_DURABLE"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(CV_PGCLUSTER), {command, m_dir.path()});
         ASSERT_TRUE(p.waitForFinished(120000)) << command.toStdString();

@@ -264,8 +264,13 @@ TEST_F(DynasetTestOnServer, ARowWhoseKeyCameBeforeTheLastReadShowsOnceItsWriterC
             later->Execute("INSERT INTO Big (N, Label) VALUES (?, 'later')", {vb::Variant(kRows + i)});
         tx.Commit();
     }
-    auto rs = cv->OpenRecordset("Big");
-    rs->SetAbsolutePosition(kRows + 100); // past the early row's key, short of the end
+    // Past the early row's key, short of the end. A write anywhere on the server between the open
+    // and the read on (other tests' databases too) makes the read on take every row: open again.
+    std::unique_ptr<db::Recordset> rs;
+    for (int tries = 0; tries < 50 && (!rs || rs->RecordCount() >= kRows + 3000); ++tries) {
+        rs = cv->OpenRecordset("Big");
+        rs->SetAbsolutePosition(kRows + 100);
+    }
     ASSERT_LT(rs->RecordCount(), kRows + 3000);
     EXPECT_EQ((*rs)["N"].toLong(), kRows + 101);
     ASSERT_TRUE(ok(PQexec(early->pgHandle(), "COMMIT")));
