@@ -7,6 +7,7 @@
 //   corvane_bench_tickets [--company DIR] [--reps N]
 #include "bench/benchkit.h"
 #include "bench/generator.h"
+#include "bench/windowkit.h"
 
 #include "core/globals.h"
 #include "core/text.h"
@@ -18,11 +19,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -87,30 +86,18 @@ long RawListing(sqlite3* h, TicketDates dates, const QDate& from, const QDate& t
     return n;
 }
 
-// How long a click on the window's button takes, and the longest stretch in it during which the
-// window handled no events (a timer asks every 5 ms).
+// How long a click on the window's button takes until its list is filled (the rows after the
+// first go in from the event loop), and the longest stretch in it during which the window handled
+// no events.
 struct Responsiveness {
     double total = 0;
     double longestFreeze = 0;
 };
 
-Responsiveness TimeClick(QPushButton* button)
+Responsiveness TimeClick(const freetext::frmTBrowse& form, QPushButton* button)
 {
-    QElapsedTimer clock;
-    double last = 0, longest = 0;
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const double now = clock.nsecsElapsed() / 1e9;
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    probe.start();
-    clock.start();
-    button->click();
-    const double end = clock.nsecsElapsed() / 1e9;
-    probe.stop();
-    return {end, std::max(longest, end - last)};
+    const windowkit::Run r = windowkit::TimeWindow([&] { button->click(); }, [] { return true; }, [&] { return !form.filling(); });
+    return {r.total, r.longestStill};
 }
 
 } // namespace
@@ -164,9 +151,9 @@ int main(int argc, char** argv)
     for (QPushButton* button : {form.cmdRefresh, form.cmdShowAll}) {
         const bool all = button == form.cmdShowAll;
         std::vector<double> totals, freezes;
-        TimeClick(button);
+        TimeClick(form, button);
         for (int i = 0; i < reps; ++i) {
-            const Responsiveness r = TimeClick(button);
+            const Responsiveness r = TimeClick(form, button);
             totals.push_back(r.total);
             freezes.push_back(r.longestFreeze);
         }
