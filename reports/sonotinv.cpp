@@ -161,7 +161,20 @@ void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const 
         out += line + QLatin1Char('\n');
         previous = cuRef;
     };
-    // The first lines at once, read in the listing's order (its index) before the orders are counted.
+    if (!r.open) {
+        // A period's or a customer's orders are few: read once, as counting them first and
+        // reading the first lines apart would read them three times.
+        company.ReadRows(reads[2], r.params, [&](const db::RowView& o) {
+            add(o);
+            if (n % kSONotInvPart == 0)
+                each(std::exchange(out, QString()), n, 0);
+        });
+        if (n == 0)
+            return each(QStringLiteral("Nothing to Invoice !\n"), 0, 0);
+        return each(std::exchange(out, QString()), n, n);
+    }
+    // The whole history: the first lines at once, read in the listing's order (its index) before
+    // the orders are counted.
     company.ReadRows(reads[0], r.params, add);
     if (n == 0)
         return each(QStringLiteral("Nothing to Invoice !\n"), 0, 0);

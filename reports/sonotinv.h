@@ -37,7 +37,8 @@ QString SONotInvListing(db::Database& company, const SONotInvChoice& c);
 // The same block a part at a time, each with how many orders the lines so far list and how many
 // were found: the rule and the description first (0 of 0, before the orders are read), then the
 // header with the first kSONotInvFirst lines at once (0 found: not counted yet), then
-// kSONotInvPart lines more at a time (of every order found).
+// kSONotInvPart lines more at a time (of every order found). A period's or a customer's orders,
+// being few, are read once: the header and lines kSONotInvPart at a time, counted with the last.
 using SONotInvPart = std::function<void(const QString& text, long listed, long orders)>;
 constexpr long kSONotInvFirst = 100;
 constexpr long kSONotInvPart = 1000;
