@@ -9,6 +9,7 @@
 #include "bench/generator.h"
 #include "bench/windowkit.h"
 
+#include "core/flatlist.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
             totals.push_back(r.total);
             freezes.push_back(r.longestFreeze);
         }
-        const long listed = form.lvw->topLevelItemCount();
+        const long listed = form.lvw->rowCount();
         if (all && listed != orders)
             Die(QStringLiteral("Show All listed %1 of %2 orders").arg(listed).arg(orders));
         const bool ok = Median(freezes) <= 0.3 && (all || Median(totals) <= 0.3);

@@ -14,6 +14,7 @@
 #include "bench/windowkit.h"
 
 #include "core/dialogs.h"
+#include "core/flatlist.h"
 #include "core/globals.h"
 #include "core/reports.h"
 #include "core/text.h"
@@ -50,6 +51,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cstdio>
 #include <memory>
@@ -63,9 +65,49 @@ namespace {
 
 using namespace benchkit;
 
-// A bare tree of `columns` columns with a count above it, filled in slices from a zero timer; the
-// old rows are taken out at once and deleted in slices.
-class BareTree {
+// A row of a bare list: its texts, and its tick in the first column where the window has ticks.
+struct BareRow {
+    BareRow() = default;
+    BareRow(QStringList texts, bool ticked = false) : texts(std::move(texts)), ticked(ticked) {}
+
+    QStringList texts;
+    bool ticked = false;
+};
+
+// A bare list with a count beside it, filled in slices from a zero timer; the old rows are taken
+// out at once and deleted in slices.
+class BareList {
+public:
+    virtual ~BareList() = default;
+    void start(const std::function<void()>& counting, const std::function<bool()>& slice)
+    {
+        takeOld();
+        counting();
+        fill.start([this, slice] {
+            const bool oldLeft = deleteOld(windowkit::kSliceRows);
+            return slice() && !oldLeft;
+        });
+    }
+    bool finished() const { return fill.done(); }
+    // One timed fill, as a row's floor.
+    windowkit::Run run(const std::function<void()>& counting, const std::function<bool()>& slice)
+    {
+        return windowkit::TimeWindow([&] { start(counting, slice); }, [this] { return rows() > 0; }, [this] { return finished(); });
+    }
+    virtual long rows() const = 0;
+    virtual void add(std::vector<BareRow> rows) = 0;
+
+    QLabel count;
+    windowkit::SliceFill fill;
+
+protected:
+    virtual void takeOld() = 0;
+    // Up to n old rows deleted; true while some are left.
+    virtual bool deleteOld(int n) = 0;
+};
+
+// The floor of a window whose list is a QTreeWidget: a bare one of `columns` columns.
+class BareTree : public BareList {
 public:
     explicit BareTree(int columns)
     {
@@ -74,30 +116,100 @@ public:
         tree.show();
         count.show();
     }
-    void start(const std::function<void()>& counting, const std::function<bool()>& slice)
+    long rows() const override { return tree.topLevelItemCount(); }
+    void add(std::vector<BareRow> rows) override
     {
-        m_old = tree.invisibleRootItem()->takeChildren();
-        counting();
-        fill.start([this, slice] {
-            for (int i = 0; i < windowkit::kSliceRows && !m_old.isEmpty(); ++i)
-                delete m_old.takeLast();
-            return slice() && m_old.isEmpty();
-        });
-    }
-    bool shown() const { return tree.topLevelItemCount() > 0; }
-    bool finished() const { return fill.done(); }
-    // One timed fill, as a row's floor.
-    windowkit::Run run(const std::function<void()>& counting, const std::function<bool()>& slice)
-    {
-        return windowkit::TimeWindow([&] { start(counting, slice); }, [this] { return shown(); }, [this] { return finished(); });
+        QList<QTreeWidgetItem*> items;
+        for (BareRow& r : rows)
+            items << new QTreeWidgetItem(r.texts);
+        tree.addTopLevelItems(items);
     }
 
     QTreeWidget tree;
-    QLabel count;
-    windowkit::SliceFill fill;
 
 private:
+    void takeOld() override { m_old += tree.invisibleRootItem()->takeChildren(); }
+    bool deleteOld(int n) override
+    {
+        for (int i = 0; i < n && !m_old.isEmpty(); ++i)
+            delete m_old.takeLast();
+        return !m_old.isEmpty();
+    }
     QList<QTreeWidgetItem*> m_old;
+};
+
+// A minimal flat model: rows of texts, a tick in the first column when asked, never a parent.
+class BareRows : public QAbstractTableModel {
+public:
+    BareRows(int columns, bool ticks) : m_columns(columns), m_ticks(ticks) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const BareRow& r = m_rows[size_t(index.row())];
+        if (role == Qt::DisplayRole)
+            return r.texts.value(index.column());
+        if (role == Qt::CheckStateRole && m_ticks && index.column() == 0)
+            return r.ticked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        const Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+        return m_ticks && index.column() == 0 ? f | Qt::ItemIsUserCheckable : f;
+    }
+    void append(std::vector<BareRow> rows)
+    {
+        if (rows.empty())
+            return;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        endInsertRows();
+    }
+    std::vector<BareRow> take()
+    {
+        beginResetModel();
+        std::vector<BareRow> old = std::exchange(m_rows, {});
+        endResetModel();
+        return old;
+    }
+
+private:
+    int m_columns;
+    bool m_ticks;
+    std::vector<BareRow> m_rows;
+};
+
+// The floor of a window whose list is a core::FlatList: a bare QTreeView over a BareRows.
+class BareFlat : public BareList {
+public:
+    explicit BareFlat(int columns, bool ticks = false) : model(columns, ticks)
+    {
+        view.setModel(&model);
+        view.setRootIsDecorated(false);
+        view.setUniformRowHeights(true);
+        view.resize(600, 400);
+        view.show();
+        count.show();
+    }
+    long rows() const override { return model.rowCount(); }
+    void add(std::vector<BareRow> rows) override { model.append(std::move(rows)); }
+
+    BareRows model;
+    QTreeView view;
+
+private:
+    void takeOld() override
+    {
+        std::vector<BareRow> taken = model.take();
+        m_old.insert(m_old.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+    }
+    bool deleteOld(int n) override
+    {
+        m_old.resize(m_old.size() - std::min(m_old.size(), size_t(n)));
+        return !m_old.empty();
+    }
+    std::vector<BareRow> m_old;
 };
 
 // A row's window and its floor: one untimed run of each first (the pages both read are then in
@@ -124,7 +236,7 @@ void TicketBrowserShowAll(sqlite3* raw, long orders, int reps)
 {
     freetext::frmTBrowse form;
     form.show();
-    BareTree bare(4);
+    BareFlat bare(4);
     long after = 0;
     sqlite3_stmt* page =
         Prepare(raw, QStringLiteral("SELECT SoNo, \"Date\", BContact, BName FROM So WHERE SoNo > ? ORDER BY SoNo LIMIT %1")
@@ -139,28 +251,24 @@ void TicketBrowserShowAll(sqlite3* raw, long orders, int reps)
     auto slice = [&] {
         sqlite3_reset(page);
         sqlite3_bind_int64(page, 1, after);
-        QList<QTreeWidgetItem*> items;
+        std::vector<BareRow> items;
         while (sqlite3_step(page) == SQLITE_ROW) {
-            auto* item = new QTreeWidgetItem;
             after = sqlite3_column_int64(page, 0);
-            item->setText(0, QString::number(after));
-            item->setText(1, Text(page, 1));
-            item->setText(2, ListedName(page, 2));
-            item->setText(3, ListedName(page, 3));
-            items << item;
+            items.push_back({{QString::number(after), Text(page, 1), ListedName(page, 2), ListedName(page, 3)}});
         }
-        bare.tree.addTopLevelItems(items);
-        return items.size() < windowkit::kSliceRows;
+        const bool done = items.size() < size_t(windowkit::kSliceRows);
+        bare.add(std::move(items));
+        return done;
     };
     auto layerRun = [&] {
-        return windowkit::TimeWindow([&] { form.cmdShowAll->click(); }, [&] { return form.lvw->topLevelItemCount() > 0; },
-                                     [&] { return !form.filling() && form.lvw->topLevelItemCount() == orders; });
+        return windowkit::TimeWindow([&] { form.cmdShowAll->click(); }, [&] { return form.lvw->rowCount() > 0; },
+                                     [&] { return !form.filling() && form.lvw->rowCount() == orders; });
     };
     windowkit::Times layer, floor;
     Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
     sqlite3_finalize(page);
-    if (bare.tree.topLevelItemCount() != orders)
-        Die(QStringLiteral("the bare tree listed %1 of %2 orders").arg(bare.tree.topLevelItemCount()).arg(orders));
+    if (bare.rows() != orders)
+        Die(QStringLiteral("the bare list listed %1 of %2 orders").arg(bare.rows()).arg(orders));
     windowkit::Row(QStringLiteral("ticket browser: Show All"), orders, layer, floor);
 }
 
@@ -197,17 +305,16 @@ void BatchEditYear(sqlite3* raw, const QDate& from, const QDate& to, int reps)
         bare.count.setText(QStringLiteral("0"));
     };
     auto slice = [&] {
-        QList<QTreeWidgetItem*> items;
+        std::vector<BareRow> items;
         bool more = true;
-        while (items.size() < windowkit::kSliceRows && (more = reading->Next())) {
+        while (items.size() < size_t(windowkit::kSliceRows) && (more = reading->Next())) {
             const freetext::BatchRow r = reading->Row();
-            auto* item = new QTreeWidgetItem;
+            BareRow& row = items.emplace_back();
             for (int c = 0; c < freetext::kBatchColumns; ++c)
-                item->setText(c, r.cells[size_t(c)]);
-            items << item;
+                row.texts << r.cells[size_t(c)];
         }
-        bare.tree.addTopLevelItems(items);
-        bare.count.setText(QString::number(bare.tree.topLevelItemCount()));
+        bare.add(std::move(items));
+        bare.count.setText(QString::number(bare.rows()));
         return !more;
     };
     auto layerRun = [&] {
@@ -266,24 +373,25 @@ void OrdersNotInvoicedAll(sqlite3* raw, int reps)
     windowkit::Row(QStringLiteral("Orders not invoiced: no period"), lines, layer, floor);
 }
 
-// The raw statement sql stepped a slice of rows at a time into the bare tree through line; the
-// floor of a list read by one query in its order.
+// The raw statement sql stepped a slice of rows at a time into a bare list through line (false:
+// no row for this one); the floor of a list read by one query in its order.
 class RawSlices {
 public:
-    using Line = std::function<QTreeWidgetItem*(sqlite3_stmt*)>;
+    using Line = std::function<bool(sqlite3_stmt*, BareRow&)>;
     RawSlices(sqlite3* raw, const QString& sql, Line line) : m_st(Prepare(raw, sql)), m_line(std::move(line)) {}
     ~RawSlices() { sqlite3_finalize(m_st); }
     sqlite3_stmt* statement() const { return m_st; }
     void restart() { sqlite3_reset(m_st); }
-    // The next rows into tree; true once the query has ended.
-    bool slice(QTreeWidget& tree)
+    // The next rows into bare; true once the query has ended.
+    bool slice(BareList& bare)
     {
-        QList<QTreeWidgetItem*> items;
+        std::vector<BareRow> items;
         int rc = SQLITE_ROW;
-        while (items.size() < windowkit::kSliceRows && (rc = sqlite3_step(m_st)) == SQLITE_ROW)
-            if (QTreeWidgetItem* item = m_line(m_st))
-                items << item;
-        tree.addTopLevelItems(items);
+        BareRow row;
+        while (items.size() < size_t(windowkit::kSliceRows) && (rc = sqlite3_step(m_st)) == SQLITE_ROW)
+            if (m_line(m_st, row))
+                items.push_back(std::exchange(row, {}));
+        bare.add(std::move(items));
         return rc != SQLITE_ROW;
     }
 
@@ -297,39 +405,33 @@ void CustomersOnAccountBoth(sqlite3* raw, int reps)
 {
     customers::frmAccount form;
     form.show();
-    BareTree bare(customers::frmAccount::colCount);
-    bare.tree.setUniformRowHeights(true);
+    BareFlat bare(customers::frmAccount::colCount, true);
     RawSlices reading(raw,
                       QStringLiteral("SELECT CustomersNo, CuRef, BName, BContact, BAdr, BPc, Account FROM Customers ORDER BY CuRef"),
-                      [](sqlite3_stmt* st) -> QTreeWidgetItem* {
+                      [](sqlite3_stmt* st, BareRow& row) {
                           if (sqlite3_column_bytes(st, 1) == 0)
-                              return nullptr;
-                          auto* item = new QTreeWidgetItem;
-                          item->setData(0, Qt::UserRole, sqlite3_column_int(st, 0));
-                          item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                          item->setCheckState(0, sqlite3_column_int(st, 6) ? Qt::Checked : Qt::Unchecked);
-                          item->setText(1, Text(st, 1));
+                              return false;
                           const QString company = Text(st, 2), contact = Text(st, 3);
-                          item->setText(2, company.isEmpty() ? QStringLiteral("-") : company);
-                          item->setText(3, contact.isEmpty() ? QStringLiteral("-") : contact);
-                          item->setText(4, Text(st, 4) + QStringLiteral(", ") + Text(st, 5));
-                          return item;
+                          row.texts = {QString(), Text(st, 1), company.isEmpty() ? QStringLiteral("-") : company,
+                                       contact.isEmpty() ? QStringLiteral("-") : contact, Text(st, 4) + QStringLiteral(", ") + Text(st, 5)};
+                          row.ticked = sqlite3_column_int(st, 6) != 0;
+                          return true;
                       });
     auto counting = [&] { reading.restart(); };
     auto slice = [&] {
-        const bool done = reading.slice(bare.tree);
-        bare.count.setText(QStringLiteral("Records: %1").arg(bare.tree.topLevelItemCount()));
+        const bool done = reading.slice(bare);
+        bare.count.setText(QStringLiteral("Records: %1").arg(bare.rows()));
         return done;
     };
     auto layerRun = [&] {
-        return windowkit::TimeWindow([&] { form.optBoth->click(); }, [&] { return form.lvw->topLevelItemCount() > 0; },
-                                     [&] { return !form.Filling() && form.lvw->topLevelItemCount() > 0; });
+        return windowkit::TimeWindow([&] { form.optBoth->click(); }, [&] { return form.lvw->rowCount() > 0; },
+                                     [&] { return !form.Filling() && form.lvw->rowCount() > 0; });
     };
     windowkit::Times layer, floor;
     Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
-    const long listed = bare.tree.topLevelItemCount();
-    if (form.lvw->topLevelItemCount() != listed)
-        Die(QStringLiteral("Customer on Account listed %1 customers, the bare tree %2").arg(form.lvw->topLevelItemCount()).arg(listed));
+    const long listed = bare.rows();
+    if (form.lvw->rowCount() != listed)
+        Die(QStringLiteral("Customer on Account listed %1 customers, the bare list %2").arg(form.lvw->rowCount()).arg(listed));
     windowkit::Row(QStringLiteral("Customer on Account: Both"), listed, layer, floor);
 }
 
@@ -354,14 +456,10 @@ void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
     BareTree bare(5);
     QLabel details;
     RawSlices reading(raw, QStringLiteral("SELECT SoNo, Exch, DAdr, DDate FROM So WHERE CuRef = ? ORDER BY SoNo DESC"),
-                      [](sqlite3_stmt* st) {
-                          auto* item = new QTreeWidgetItem;
-                          item->setText(0, QString::number(sqlite3_column_int(st, 0)));
-                          item->setText(1, sqlite3_column_int(st, 1) > 0 ? QStringLiteral("ex") : QString());
-                          item->setText(2, customers::ShortAddress(Text(st, 2)));
-                          item->setText(3, Text(st, 3));
-                          item->setText(4, customers::DaysOut(Text(st, 3)));
-                          return item;
+                      [](sqlite3_stmt* st, BareRow& row) {
+                          row.texts = {QString::number(sqlite3_column_int(st, 0)), sqlite3_column_int(st, 1) > 0 ? QStringLiteral("ex") : QString(),
+                                       customers::ShortAddress(Text(st, 2)), Text(st, 3), customers::DaysOut(Text(st, 3))};
+                          return true;
                       });
     const QByteArray ref = cuRef.toUtf8();
     // The details panel's reads: the order, its customer and its lines.
@@ -396,8 +494,8 @@ void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
         sqlite3_bind_text(reading.statement(), 1, ref.constData(), int(ref.size()), SQLITE_STATIC);
     };
     auto slice = [&] {
-        const bool done = reading.slice(bare.tree);
-        bare.count.setText(QStringLiteral("%1 Records").arg(bare.tree.topLevelItemCount()));
+        const bool done = reading.slice(bare);
+        bare.count.setText(QStringLiteral("%1 Records").arg(bare.rows()));
         if (done)
             showFirst();
         return done;
@@ -448,13 +546,10 @@ void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, i
     RawSlices reading(raw,
                       QStringLiteral("SELECT SoNo, \"Date\", TypesNo, DPc, DAdr FROM So WHERE CuRef >= ?1 AND CuRef < ?2 "
                                      "ORDER BY CuRef, SoNo DESC"),
-                      [&skips](sqlite3_stmt* st) {
-                          auto* item = new QTreeWidgetItem;
-                          item->setText(0, QString::number(sqlite3_column_int(st, 0)));
-                          item->setText(1, Text(st, 1));
-                          item->setText(2, skips.value(sqlite3_column_int(st, 2)));
-                          item->setText(3, core::JoinNonEmpty(Text(st, 3), Text(st, 4), QStringLiteral(", ")));
-                          return item;
+                      [&skips](sqlite3_stmt* st, BareRow& row) {
+                          row.texts = {QString::number(sqlite3_column_int(st, 0)), Text(st, 1), skips.value(sqlite3_column_int(st, 2)),
+                                       core::JoinNonEmpty(Text(st, 3), Text(st, 4), QStringLiteral(", "))};
+                          return true;
                       });
     const QByteArray text = typed.toUtf8(), end = core::PrefixEnd(typed).toUtf8();
     auto counting = [&] {
@@ -475,26 +570,23 @@ void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, i
                                      [&] { return listed > 0; });
     };
     windowkit::Times layer, floor;
-    Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, [&] { return reading.slice(bare.tree); }); });
+    Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, [&] { return reading.slice(bare); }); });
     ui::SetModalResponder(before);
-    if (listed != bare.tree.topLevelItemCount())
-        Die(QStringLiteral("the order picker listed %1 orders, the bare tree %2").arg(listed).arg(bare.tree.topLevelItemCount()));
+    if (listed != bare.rows())
+        Die(QStringLiteral("the order picker listed %1 orders, the bare list %2").arg(listed).arg(bare.rows()));
     windowkit::Row(QStringLiteral("Collections Find: ") + label, listed, layer, floor);
 }
 
 // A floor's slice of a statement stepped from one slice to the next: up to kSliceRows rows, each
-// made into an item by row, put into the bare tree with the count so far; true once it has ended.
-bool StepSlice(BareTree& bare, sqlite3_stmt* st, const std::function<void(QTreeWidgetItem*, sqlite3_stmt*)>& row)
+// made by row, put into the bare list with the count so far; true once it has ended.
+bool StepSlice(BareList& bare, sqlite3_stmt* st, const std::function<BareRow(sqlite3_stmt*)>& row)
 {
-    QList<QTreeWidgetItem*> items;
+    std::vector<BareRow> items;
     bool more = true;
-    while (items.size() < windowkit::kSliceRows && (more = sqlite3_step(st) == SQLITE_ROW)) {
-        auto* item = new QTreeWidgetItem;
-        row(item, st);
-        items << item;
-    }
-    bare.tree.addTopLevelItems(items);
-    bare.count.setText(QString::number(bare.tree.topLevelItemCount()));
+    while (items.size() < size_t(windowkit::kSliceRows) && (more = sqlite3_step(st) == SQLITE_ROW))
+        items.push_back(row(st));
+    bare.add(std::move(items));
+    bare.count.setText(QString::number(bare.rows()));
     return !more;
 }
 
@@ -511,23 +603,14 @@ long RawCount(sqlite3* raw, const QString& sql, const QString& text = QString())
     return n;
 }
 
-// An invoice list's first cells, as both invoice windows show them: its number, date and account
-// from the row's first three columns.
-void InvoiceCells(QTreeWidgetItem* it, sqlite3_stmt* r)
-{
-    it->setText(0, QString::number(sqlite3_column_int(r, 0)));
-    it->setText(1, Text(r, 1));
-    it->setText(2, Text(r, 2));
-}
-
 QString YesIf(sqlite3_stmt* r, int c)
 {
     return sqlite3_column_int(r, c) ? QStringLiteral("Yes") : QString();
 }
 
-// A row whose window lists rows from a click of list, against the bare tree that counting and
+// A row whose window lists rows from a click of list, against the bare list that counting and
 // slice fill from st (finalized after).
-void ListedRow(const QString& name, QPushButton* list, QTreeWidget* listed, const std::function<bool()>& filling, long rows, BareTree& bare,
+void ListedRow(const QString& name, QPushButton* list, QTreeWidget* listed, const std::function<bool()>& filling, long rows, BareList& bare,
                sqlite3_stmt* st, const std::function<void()>& counting, const std::function<bool()>& slice, int reps)
 {
     windowkit::Times layer, floor;
@@ -539,8 +622,8 @@ void ListedRow(const QString& name, QPushButton* list, QTreeWidget* listed, cons
         },
         [&] { return bare.run(counting, slice); });
     sqlite3_finalize(st);
-    if (bare.tree.topLevelItemCount() != rows)
-        Die(QStringLiteral("%1: the bare tree listed %2 of %3 rows").arg(name).arg(bare.tree.topLevelItemCount()).arg(rows));
+    if (bare.rows() != rows)
+        Die(QStringLiteral("%1: the bare list listed %2 of %3 rows").arg(name).arg(bare.rows()).arg(rows));
     windowkit::Row(name, rows, layer, floor);
 }
 
@@ -579,7 +662,7 @@ void InvoiceBrowserPaidToo(sqlite3* raw, int reps)
             headers.push_back({sqlite3_column_int(st, 0), Text(st, 1), Text(st, 2),
                                invoicing::InvoiceStatusText(sqlite3_column_type(st, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(st, 3)),
                                YesIf(st, 4), YesIf(st, 5)});
-        QList<QTreeWidgetItem*> added;
+        std::vector<BareRow> added;
         if (!headers.empty()) {
             sqlite3_reset(items);
             sqlite3_bind_int(items, 1, headers.front().number);
@@ -591,23 +674,14 @@ void InvoiceBrowserPaidToo(sqlite3* raw, int reps)
                     ++h;
                 if (h == headers.end() || h->number != number)
                     continue;
-                auto* it = new QTreeWidgetItem;
-                it->setText(0, QString::number(number));
-                it->setText(1, h->date);
-                it->setText(2, h->account);
-                it->setText(3, QString::number(sqlite3_column_int(items, 5)));
-                it->setText(4, Text(items, 1));
-                it->setText(5, invoicing::TicketDetails(Text(items, 3), Text(items, 4)));
-                it->setText(6, vb::Format(sqlite3_column_double(items, 2), QStringLiteral("#.00")));
-                it->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
-                it->setText(7, h->status);
-                it->setText(8, h->printed);
-                it->setText(9, h->exported);
-                added << it;
+                added.push_back({{QString::number(number), h->date, h->account, QString::number(sqlite3_column_int(items, 5)),
+                                  Text(items, 1), invoicing::TicketDetails(Text(items, 3), Text(items, 4)),
+                                  vb::Format(sqlite3_column_double(items, 2), QStringLiteral("#.00")), h->status, h->printed,
+                                  h->exported}});
             }
         }
-        bare.tree.addTopLevelItems(added);
-        bare.count.setText(QString::number(bare.tree.topLevelItemCount()));
+        bare.add(std::move(added));
+        bare.count.setText(QString::number(bare.rows()));
         return !more;
     };
     ListedRow(QStringLiteral("invoice browser: View, paid too"), form.cmdView, form.lvw, [&] { return form.filling(); }, lines, bare, st,
@@ -625,14 +699,11 @@ void InvoiceLookUp(sqlite3* raw, int reps)
         Prepare(raw, QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, Address1, Address2 FROM Inv_Hdr ORDER BY InvoiceNumber DESC"));
     auto counting = [&] { sqlite3_reset(st); };
     auto slice = [&] {
-        return StepSlice(bare, st, [](QTreeWidgetItem* it, sqlite3_stmt* r) {
-            const QString number = Text(r, 0), date = Text(r, 1);
+        return StepSlice(bare, st, [](sqlite3_stmt* r) {
+            const QString date = Text(r, 1);
             const auto serial = date.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(date);
-            it->setText(0, number);
-            it->setData(0, Qt::UserRole, number + QStringLiteral("I"));
-            it->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : date);
-            it->setText(2, Text(r, 2));
-            it->setText(3, core::ProperCaseAddress(Text(r, 3) + QStringLiteral(", ") + Text(r, 4)));
+            return BareRow{{Text(r, 0), serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : date, Text(r, 2),
+                            core::ProperCaseAddress(Text(r, 3) + QStringLiteral(", ") + Text(r, 4))}};
         });
     };
     auto layerRun = [&] {
@@ -647,10 +718,10 @@ void InvoiceLookUp(sqlite3* raw, int reps)
     windowkit::Times layer, floor;
     Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
     sqlite3_finalize(st);
-    if (picker->lvw->topLevelItemCount() != invoices || bare.tree.topLevelItemCount() != invoices)
-        Die(QStringLiteral("the look-up listed %1 and the bare tree %2 of %3 invoices")
+    if (picker->lvw->topLevelItemCount() != invoices || bare.rows() != invoices)
+        Die(QStringLiteral("the look-up listed %1 and the bare list %2 of %3 invoices")
                 .arg(picker->lvw->topLevelItemCount())
-                .arg(bare.tree.topLevelItemCount())
+                .arg(bare.rows())
                 .arg(invoices));
     windowkit::Row(QStringLiteral("invoice look-up: open"), invoices, layer, floor);
 }
@@ -693,19 +764,10 @@ void PayInvoicesEvery(sqlite3* raw, int reps)
         sqlite3_bind_int64(st, 4, sqlite3_column_int64(span, 1));
     };
     auto slice = [&] {
-        return StepSlice(bare, st, [](QTreeWidgetItem* it, sqlite3_stmt* r) {
-            InvoiceCells(it, r);
-            it->setText(3, QString::number(sqlite3_column_int(r, 3)));
-            it->setText(4, Text(r, 4) + QStringLiteral(", ") + Text(r, 5));
-            it->setText(5, vb::Format(sqlite3_column_double(r, 6), QStringLiteral("#0.00")));
-            it->setText(6, YesIf(r, 7));
-            it->setText(7, YesIf(r, 8));
-            it->setText(8, YesIf(r, 9));
-            it->setText(9, Text(r, 10));
-            for (int c : {3, 6, 7, 8})
-                it->setTextAlignment(c, Qt::AlignCenter);
-            it->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-            it->setCheckState(0, Qt::Unchecked);
+        return StepSlice(bare, st, [](sqlite3_stmt* r) {
+            return BareRow{{QString::number(sqlite3_column_int(r, 0)), Text(r, 1), Text(r, 2), QString::number(sqlite3_column_int(r, 3)),
+                            Text(r, 4) + QStringLiteral(", ") + Text(r, 5), vb::Format(sqlite3_column_double(r, 6), QStringLiteral("#0.00")),
+                            YesIf(r, 7), YesIf(r, 8), YesIf(r, 9), Text(r, 10)}};
         });
     };
     ListedRow(QStringLiteral("pay invoices: List, paid too"), form.cmdList, form.lvw, [&] { return form.filling(); }, invoices, bare, st,

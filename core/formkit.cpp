@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/formhelpers.h"
 #include "core/dialogs.h"
+#include "core/flatlist.h"
 #include "core/globals.h"
 #include "db/db.h"
 #include "ui/guard.h"
@@ -329,28 +330,38 @@ void MakeFixedDialog(QDialog* dialog)
         l->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+namespace {
+
+// The body of a picker around its list: the buttons under it.
+void LayOutPickList(QDialog* dialog, QTreeView* list, const PickListOptions& options, QPushButton*& ok, QPushButton*& cancel)
+{
+    list->setObjectName(QStringLiteral("lvw"));
+    list->setRootIsDecorated(false);
+    // One line a row: the view need not measure every row as a long listing fills.
+    list->setUniformRowHeights(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setMinimumSize(ui::TwipsToPixels(options.minWidthTwips), ui::TwipsToPixels(3000));
+    ok = MakeButton(dialog, options.okName, options.okCaption);
+    ok->setDefault(true);
+    cancel = MakeButton(dialog, QStringLiteral("cmdCancel"), options.cancelCaption);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(list);
+    layout->addLayout(buttons);
+    MakeFixedDialog(dialog);
+}
+
+} // namespace
+
 PickList MakePickList(QDialog* dialog, const QStringList& headings, const PickListOptions& options)
 {
     PickList p;
     p.lvw = new QTreeWidget(dialog);
-    p.lvw->setObjectName(QStringLiteral("lvw"));
-    p.lvw->setRootIsDecorated(false);
-    // One line a row: the view need not measure every row as a long listing fills.
-    p.lvw->setUniformRowHeights(true);
     p.lvw->setHeaderLabels(headings);
-    p.lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    p.lvw->setMinimumSize(ui::TwipsToPixels(options.minWidthTwips), ui::TwipsToPixels(3000));
-    p.ok = MakeButton(dialog, options.okName, options.okCaption);
-    p.ok->setDefault(true);
-    p.cancel = MakeButton(dialog, QStringLiteral("cmdCancel"), options.cancelCaption);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(p.ok);
-    buttons->addWidget(p.cancel);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(p.lvw);
-    layout->addLayout(buttons);
-    MakeFixedDialog(dialog);
+    LayOutPickList(dialog, p.lvw, options, p.ok, p.cancel);
     ui::Connect(p.lvw, &QTreeWidget::itemDoubleClicked, p.ok, [list = p.lvw, ok = p.ok](QTreeWidgetItem* line) {
         list->setCurrentItem(line);
         ok->click();
@@ -358,10 +369,23 @@ PickList MakePickList(QDialog* dialog, const QStringList& headings, const PickLi
     return p;
 }
 
-void ShowFirstPick(QTreeWidget* list)
+FlatPickList MakeFlatPickList(QDialog* dialog, const QStringList& headings, const PickListOptions& options)
 {
-    if (list->topLevelItemCount() > 0)
-        list->setCurrentItem(list->topLevelItem(0));
+    FlatPickList p;
+    p.lvw = new FlatList(dialog);
+    p.lvw->setHeaderLabels(headings);
+    LayOutPickList(dialog, p.lvw, options, p.ok, p.cancel);
+    ui::Connect(p.lvw, &FlatList::rowDoubleClicked, p.ok, [list = p.lvw, ok = p.ok](int line) {
+        list->setCurrentRow(line);
+        ok->click();
+    });
+    return p;
+}
+
+void ShowFirstPick(QTreeView* list)
+{
+    if (list->model()->rowCount() > 0)
+        list->setCurrentIndex(list->model()->index(0, 0));
     FitColumns(list);
 }
 
@@ -425,7 +449,7 @@ namespace {
 // Fits a list's columns again whenever its viewport changes size.
 class ColumnFitter : public QObject {
 public:
-    explicit ColumnFitter(QTreeWidget* list) : QObject(list), m_list(list)
+    explicit ColumnFitter(QTreeView* list) : QObject(list), m_list(list)
     {
         list->viewport()->installEventFilter(this);
     }
@@ -440,16 +464,16 @@ protected:
     }
 
 private:
-    QTreeWidget* m_list;
+    QTreeView* m_list;
     bool m_fitting = false;
 };
 
 void ColumnFitter::fit()
 {
     m_fitting = true;
-    QTreeWidget* list = m_list;
+    QTreeView* list = m_list;
     QHeaderView* header = list->header();
-    const int columns = list->columnCount();
+    const int columns = header->count();
     std::vector<int> want(size_t(columns), 0);
     int total = 0;
     for (int c = 0; c < columns; ++c) {
@@ -489,7 +513,7 @@ void ColumnFitter::fit()
 
 } // namespace
 
-void FitColumns(QTreeWidget* list)
+void FitColumns(QTreeView* list)
 {
     list->header()->setStretchLastSection(false);
     list->setTextElideMode(Qt::ElideRight);

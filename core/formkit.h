@@ -27,6 +27,7 @@ class QLabel;
 class QPlainTextEdit;
 class QLineEdit;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -164,20 +165,26 @@ struct PickListOptions {
     QString cancelCaption = QStringLiteral("C&lose");
     int minWidthTwips = 7500;
 };
-struct PickList {
-    QTreeWidget* lvw = nullptr;
+class FlatList;
+template <class List>
+struct PickOf {
+    List* lvw = nullptr;
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
 };
+using PickList = PickOf<QTreeWidget>;
+using FlatPickList = PickOf<FlatList>;
 PickList MakePickList(QDialog* dialog, const QStringList& headings, const PickListOptions& options = {});
+// The same over a list that may hold a firm's whole history.
+FlatPickList MakeFlatPickList(QDialog* dialog, const QStringList& headings, const PickListOptions& options = {});
 // After the list is filled: the first row current (when there is one) and the columns fitted.
-void ShowFirstPick(QTreeWidget* list);
+void ShowFirstPick(QTreeView* list);
 
 // Sizes the columns of a report list to their contents (heading included): before the window is
 // laid out the list asks for that room (up to two thirds of the screen); once shown, and again
 // whenever it is resized, the columns share the list's width, the widest giving up room first;
 // cut texts show their start. Call again after the lines change.
-void FitColumns(QTreeWidget* list);
+void FitColumns(QTreeView* list);
 
 // A Yes/No question through the modal seam, titled "<application title>" or
 // "<application title>: <subject>"; true for Yes. defaultNo makes No the default button.

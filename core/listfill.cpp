@@ -3,7 +3,6 @@
 #include "ui/guard.h"
 
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -28,16 +27,13 @@ int SliceBudgetMs(qint64 sinceLastMs)
     return std::clamp(since, kSliceMs, std::max(kSliceMs, kTurnMs - since));
 }
 
-ListFill::ListFill(QTreeWidget* list) : QObject(list), m_list(list), m_timer(new QTimer(this))
+ListFill::ListFill(FlatList* list) : QObject(list), m_list(list), m_timer(new QTimer(this))
 {
     m_timer->setInterval(0);
     ui::Connect(m_timer, &QTimer::timeout, this, [this] { slice(SliceBudgetMs(m_sinceSlice.isValid() ? m_sinceSlice.elapsed() : 0)); });
 }
 
-ListFill::~ListFill()
-{
-    qDeleteAll(m_old);
-}
+ListFill::~ListFill() = default;
 
 void ListFill::start(Next next, Progress progress)
 {
@@ -50,15 +46,19 @@ void ListFill::start(Next next, Progress progress)
 void ListFill::clear()
 {
     m_next = nullptr;
-    m_old += m_list->invisibleRootItem()->takeChildren();
-    if (!m_old.isEmpty())
+    std::vector<FlatRow> taken = m_list->takeRows();
+    if (m_old.empty())
+        m_old = std::move(taken);
+    else
+        m_old.insert(m_old.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+    if (!m_old.empty())
         m_timer->start();
 }
 
 void ListFill::stop()
 {
     m_next = nullptr;
-    if (m_old.isEmpty())
+    if (m_old.empty())
         m_timer->stop();
 }
 
@@ -73,19 +73,18 @@ void ListFill::slice(int budgetMs)
     spent.start();
     const bool listing = bool(m_next);
     bool done = !listing;
-    while (!done || !m_old.isEmpty()) {
-        for (int i = 0; i < kDeleteRows && !m_old.isEmpty(); ++i)
-            delete m_old.takeLast();
+    while (!done || !m_old.empty()) {
+        m_old.resize(m_old.size() - std::min(m_old.size(), size_t(kDeleteRows)));
         if (!done) {
-            const QList<QTreeWidgetItem*> items = m_next(kBatchRows);
-            m_list->addTopLevelItems(items);
-            done = items.size() < kBatchRows;
+            std::vector<FlatRow> rows = m_next(kBatchRows);
+            done = rows.size() < size_t(kBatchRows);
+            m_list->append(std::move(rows));
         }
         if (spent.elapsed() >= budgetMs)
             break;
     }
     m_sinceSlice.start();
-    if (done && m_old.isEmpty())
+    if (done && m_old.empty())
         m_timer->stop();
     else
         m_timer->start();
@@ -96,7 +95,7 @@ void ListFill::slice(int budgetMs)
     // Last: the caller's progress may start another listing.
     const Progress progress = m_progress;
     if (progress)
-        progress(m_list->topLevelItemCount(), done);
+        progress(m_list->rowCount(), done);
 }
 
 } // namespace core

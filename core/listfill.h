@@ -4,19 +4,18 @@
 // deleted a slice at a time too. Stopping (Esc, the window closing, a new listing) keeps what
 // has been listed.
 //
-// After every slice that put rows in, the tree lays out all its rows again (Qt walks every
-// item), so a turn of the window costs more the longer the list: slices of a fixed size made a
-// fill quadratic (2,000 layouts of up to 1,000,000 rows). A slice goes on as long as that layout
-// took, so the layouts stay a bounded share of the fill, and stops short when the two together
-// would hold the window too long.
+// After every slice that put rows in, the view lays out all its rows again (a walk of row
+// numbers on a core::FlatList), so a turn of the window costs more the longer the list: slices
+// of a fixed size made a fill quadratic (2,000 layouts of up to 1,000,000 rows). A slice goes on
+// as long as that layout took, so the layouts stay a bounded share of the fill, and stops short
+// when the two together would hold the window too long.
 #pragma once
 
+#include "core/flatlist.h"
 #include "core/rowlisting.h"
 
 #include <QElapsedTimer>
-#include <QList>
 #include <QObject>
-#include <QTreeWidget>
 #include <functional>
 
 class QTimer;
@@ -30,11 +29,11 @@ int SliceBudgetMs(qint64 sinceLastMs);
 class ListFill : public QObject {
 public:
     // Up to `rows` further items of the listing; fewer once it has ended.
-    using Next = std::function<QList<QTreeWidgetItem*>(int rows)>;
+    using Next = std::function<std::vector<FlatRow>(int rows)>;
     // After each slice: the rows listed so far, and whether the listing has ended.
     using Progress = std::function<void(long listed, bool done)>;
 
-    explicit ListFill(QTreeWidget* list);
+    explicit ListFill(FlatList* list);
     ~ListFill() override;
 
     // Empties the list and fills it from next: the first batch of rows before returning, the rest
@@ -52,29 +51,26 @@ public:
 private:
     // Batches of rows until budgetMs has passed (one batch at least).
     void slice(int budgetMs);
-    QTreeWidget* m_list;
+    FlatList* m_list;
     QTimer* m_timer;
     QElapsedTimer m_sinceSlice; // from the end of the last slice
     Next m_next;
     Progress m_progress;
-    QList<QTreeWidgetItem*> m_old; // taken out of the list, deleted a slice at a time
+    std::vector<FlatRow> m_old; // taken out of the list, deleted a slice at a time
 };
 
-// Fills fill's list from listing, show putting a row into its new item; progress as for
+// Fills fill's list from listing, show making a row of the list from one of the listing; progress as for
 // ListFill::start. The listing is the fill's until the fill ends or stops.
 template <class Row>
-void FillList(ListFill& fill, std::unique_ptr<RowListing<Row>> listing, std::function<void(QTreeWidgetItem*, const Row&)> show,
+void FillList(ListFill& fill, std::unique_ptr<RowListing<Row>> listing, std::function<FlatRow(const Row&)> show,
               ListFill::Progress progress)
 {
     std::shared_ptr<RowListing<Row>> reading(std::move(listing));
     fill.start(
         [reading, show = std::move(show)](int rows) {
-            QList<QTreeWidgetItem*> items;
-            for (const Row& r : reading->next(rows)) {
-                auto* item = new QTreeWidgetItem;
-                show(item, r);
-                items << item;
-            }
+            std::vector<FlatRow> items;
+            for (const Row& r : reading->next(rows))
+                items.push_back(show(r));
             return items;
         },
         std::move(progress));

@@ -3,6 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/flatlist.h"
 #include "core/listfill.h"
 #include "customers/custdata.h"
 #include "ui/guard.h"
@@ -15,7 +16,6 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace core;
@@ -36,12 +36,9 @@ frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
     optBoth = new QRadioButton(QStringLiteral("Both"), this);
     optBoth->setObjectName(QStringLiteral("optBoth"));
 
-    lvw = new QTreeWidget(this);
+    lvw = new FlatList(this);
     lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
-    // One line a row: the view need not measure every row as the list fills.
-    lvw->setUniformRowHeights(true);
-    lvw->setColumnCount(colCount);
+    lvw->setTickColumn(colTick);
     lvw->setHeaderLabels({QString(), QStringLiteral("Ref"), QStringLiteral("Company"), QStringLiteral("Contact"),
                           QStringLiteral("Address")});
     const int widths[] = {400, 1400, 3000, 2400, 5000};
@@ -72,7 +69,7 @@ frmAccount::frmAccount(QWidget* parent) : QWidget(parent)
 
     for (QRadioButton* o : {optOnAcc, optNonAcc, optBoth})
         ui::Connect(o, &QRadioButton::clicked, this, [this] { ListAccountCustomers(); });
-    ui::Connect(lvw, &QTreeWidget::itemChanged, this, &frmAccount::ticked);
+    ui::Connect(lvw, &FlatList::rowTicked, this, &frmAccount::ticked);
     ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
 }
 
@@ -85,22 +82,10 @@ void frmAccount::ListAccountCustomers()
                                                     : AccountView::OnAccount;
     m_fill->stop();
     m_listing = std::make_unique<AccountListing>(*gDB, view);
-    // The items are made outside the list, so their ticks raise no itemChanged.
     auto next = [reading = m_listing.get(), n = 0](int rows) mutable {
-        QList<QTreeWidgetItem*> items;
-        for (const AccountLine& l : reading->next(size_t(rows))) {
-            auto* line = new QTreeWidgetItem;
-            ++n;
-            line->setData(colTick, Qt::UserRole, QStringLiteral("%1c").arg(n));
-            line->setData(colRef, Qt::UserRole, l.customersNo);
-            line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
-            line->setCheckState(colTick, l.account ? Qt::Checked : Qt::Unchecked);
-            line->setText(colRef, l.cuRef);
-            line->setText(colCompany, l.company);
-            line->setText(colContact, l.contact);
-            line->setText(colAddress, l.address);
-            items << line;
-        }
+        std::vector<FlatRow> items;
+        for (const AccountLine& l : reading->next(size_t(rows)))
+            items.push_back({{QString(), l.cuRef, l.company, l.contact, l.address}, QStringLiteral("%1c").arg(++n), l.customersNo, l.account});
         return items;
     };
     m_fill->start(next, [this, fitted = false](long listed, bool done) mutable {
@@ -126,12 +111,10 @@ void frmAccount::keyPressEvent(QKeyEvent* e)
     });
 }
 
-void frmAccount::ticked(QTreeWidgetItem* line, int column)
+void frmAccount::ticked(int row)
 {
-    if (column != colTick)
-        return;
     // The row's own customer number, so a reference that two rows share ticks the one shown.
-    SetCustomerAccount(*gDB, line->data(colRef, Qt::UserRole).toInt(), line->checkState(colTick) == Qt::Checked);
+    SetCustomerAccount(*gDB, lvw->rowData(row).toInt(), lvw->isTicked(row));
 }
 
 void ShowAccountForm()

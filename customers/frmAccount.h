@@ -9,10 +9,9 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace core {
+class FlatList;
 class ListFill;
 }
 
@@ -36,7 +35,7 @@ public:
     QRadioButton* optOnAcc;
     QRadioButton* optNonAcc;
     QRadioButton* optBoth;
-    QTreeWidget* lvw;
+    core::FlatList* lvw;
     QLabel* lblCount;
     QPushButton* cmdClose;
 
@@ -50,7 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void ticked(QTreeWidgetItem* line, int column);
+    void ticked(int row);
     core::ListFill* m_fill = nullptr;
     std::unique_ptr<AccountListing> m_listing;
 };

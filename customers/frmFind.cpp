@@ -2,7 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
-#include "core/listfill.h"
+#include "core/treefill.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -90,10 +90,10 @@ void frmFind::choose()
     accept();
 }
 
-core::ListFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
+core::TreeFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
                               const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line, bool firstCurrent)
 {
-    auto* fill = new core::ListFill(list);
+    auto* fill = new core::TreeFill(list);
     db::Recordset* rs = &found;
     if (!(rs->Bof() && rs->Eof()))
         rs->MoveFirst();

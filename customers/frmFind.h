@@ -12,7 +12,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace core {
-class ListFill;
+class TreeFill;
 }
 namespace db {
 class Recordset;
@@ -44,14 +44,14 @@ private:
     db::Recordset& m_found;
     QString m_searchField;
     Rows m_rows;
-    core::ListFill* m_fill = nullptr;
+    core::TreeFill* m_fill = nullptr;
 };
 
 // Lists found in a picker's list from its first row: the first rows at once, the rest while the
-// picker answers (core::ListFill); line fills an item from the current row, and the first row
+// picker answers (core::TreeFill); line fills an item from the current row, and the first row
 // is made current unless firstCurrent is false. The picker closed without a choice leaves found
 // at its end, however far the listing had got.
-core::ListFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
+core::TreeFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
                               const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line, bool firstCurrent = true);
 
 // Shows the picker modally over the main window on the rows found; true when the user chose a

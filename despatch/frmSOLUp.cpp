@@ -3,7 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/formkit.h"
-#include "core/listfill.h"
+#include "core/treefill.h"
 #include "customers/frmFind.h"
 #include "db/db.h"
 #include "sales/frmSO.h"

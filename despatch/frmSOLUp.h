@@ -13,7 +13,7 @@ class QPushButton;
 class QTreeWidget;
 
 namespace core {
-class ListFill;
+class TreeFill;
 }
 
 namespace despatch {
@@ -36,7 +36,7 @@ private:
     void choose();
 
     std::unique_ptr<db::Recordset> m_found;
-    core::ListFill* m_fill = nullptr;
+    core::TreeFill* m_fill = nullptr;
 };
 
 // Sets gPickedSoNo to 0, shows the picker modally over the main window and returns the ticket

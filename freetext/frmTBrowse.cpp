@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace core;
@@ -96,12 +95,9 @@ frmTBrowse::frmTBrowse(QWidget* parent) : QWidget(parent)
     cmdShowAll = MakeButton(fraFilter, QStringLiteral("cmdShowAll"), QStringLiteral("Show &All"),
                             QStringLiteral("Show all tickets (all above options will be ignored)"));
 
-    lvw = new QTreeWidget(this);
+    lvw = new core::FlatList(this);
     lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
     lvw->setAllColumnsShowFocus(true);
-    lvw->setUniformRowHeights(true);
-    lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvw->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Contact"), QStringLiteral("Company")});
     lvw->setMinimumSize(ui::TwipsToPixels(6500), ui::TwipsToPixels(3500));
 
@@ -200,11 +196,11 @@ frmTBrowse::frmTBrowse(QWidget* parent) : QWidget(parent)
     txtTo->installEventFilter(this);
     ui::Connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
     ui::Connect(cmdShowAll, &QPushButton::clicked, this, [this] { cmdShowAll_Click(); });
-    ui::Connect(lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvw_ItemClick(item); });
+    ui::Connect(lvw, &core::FlatList::rowClicked, this, [this](int row) { lvw_ItemClick(row); });
     // The arrow keys pick a row as a click does (a click has its own signal).
-    ui::Connect(lvw, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item && lvw->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
-            lvw_ItemClick(item);
+    ui::Connect(lvw, &core::FlatList::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && lvw->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+            lvw_ItemClick(row);
     });
     ui::Connect(cmdDFrLUp, &QPushButton::clicked, this, [this] { cmdDFrLUp_Click(); });
     ui::Connect(cmdDToLUp, &QPushButton::clicked, this, [this] { cmdDToLUp_Click(); });
@@ -339,15 +335,9 @@ void frmTBrowse::fillList(std::unique_ptr<TicketListing> listing)
     TicketListing* reading = m_listing.get();
     bool fitted = false;
     auto next = [reading](int rows) {
-        QList<QTreeWidgetItem*> items;
-        for (const TicketLine& t : reading->next(rows)) {
-            auto* item = new QTreeWidgetItem;
-            item->setText(colTicket, QString::number(t.soNo));
-            item->setText(colDate, t.date);
-            item->setText(colContact, t.contact);
-            item->setText(colCompany, t.company);
-            items << item;
-        }
+        std::vector<core::FlatRow> items;
+        for (const TicketLine& t : reading->next(rows))
+            items.push_back({{QString::number(t.soNo), t.date, t.contact, t.company}});
         return items;
     };
     m_fill->start(next, [this, fitted](long listed, bool done) mutable {
@@ -365,12 +355,12 @@ void frmTBrowse::fillList(std::unique_ptr<TicketListing> listing)
     });
 }
 
-void frmTBrowse::lvw_ItemClick(QTreeWidgetItem* item)
+void frmTBrowse::lvw_ItemClick(int row)
 {
-    if (!item)
+    if (row < 0 || row >= lvw->rowCount())
         return;
     // A ticket that has gone since the listing leaves the details as they were.
-    if (const auto d = ReadTicketDetails(*gDB, int32_t(item->text(colTicket).toLong())))
+    if (const auto d = ReadTicketDetails(*gDB, int32_t(lvw->text(row, colTicket).toLong())))
         showDetails(*d);
 }
 

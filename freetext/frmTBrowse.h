@@ -19,10 +19,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace core {
+class FlatList;
 class ListFill;
 }
 
@@ -49,7 +48,7 @@ public:
     QRadioButton* optTkt = nullptr;
     QPushButton* cmdRefresh = nullptr;
     QPushButton* cmdShowAll = nullptr;
-    QTreeWidget* lvw = nullptr;
+    core::FlatList* lvw = nullptr;
     QLineEdit* txtRecs = nullptr;
     QLabel* lblSONO = nullptr;
     QLabel* lblTicketDt = nullptr;
@@ -67,7 +66,7 @@ public:
 
     void cmdRefresh_Click();
     void cmdShowAll_Click();
-    void lvw_ItemClick(QTreeWidgetItem* item);
+    void lvw_ItemClick(int row);
     void cmdDFrLUp_Click();
     void cmdDToLUp_Click();
 

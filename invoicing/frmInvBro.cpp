@@ -4,7 +4,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
-#include "core/listfill.h"
+#include "core/treefill.h"
 #include "db/db.h"
 #include "invoicing/invtickets.h"
 #include "shell/frmMain.h"
@@ -82,7 +82,7 @@ frmInvBro::frmInvBro(QWidget* owner) : QDialog(owner)
     resize(ui::TwipsToPixels(12500), ui::TwipsToPixels(7000));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    m_fill = new ListFill(lvw);
+    m_fill = new TreeFill(lvw);
     ui::Connect(chkHo, &QCheckBox::clicked, this, [this] { cboAcc->setEnabled(!chkHo->isChecked()); });
     ui::Connect(cmdDt, &QPushButton::clicked, this, [this] { cmdDt_Click(); });
     ui::Connect(cmdView, &QPushButton::clicked, this, [this] { LoadInvTickets(); });
@@ -132,7 +132,7 @@ void frmInvBro::LoadInvTickets()
     }
     // The rows go in while the window answers, the count so far shown; Esc stops them.
     auto key = std::make_shared<int>(0);
-    FillList<TicketRow>(
+    FillTree<TicketRow>(
         *m_fill, std::move(listing),
         [key](QTreeWidgetItem* it, const TicketRow& r) {
             it->setText(colInv, QString::number(r.invoice));

@@ -13,7 +13,7 @@ class QPushButton;
 class QTreeWidget;
 
 namespace core {
-class ListFill;
+class TreeFill;
 }
 
 namespace invoicing {
@@ -48,7 +48,7 @@ private:
     void cmdDt_Click();
     void cmdRInv_Click();
 
-    core::ListFill* m_fill = nullptr;
+    core::TreeFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

@@ -2,7 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
-#include "core/listfill.h"
+#include "core/treefill.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "invoicing/invoice.h"
@@ -44,8 +44,8 @@ frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
 
     // Form_Load: the first rows at once, the rest while the picker answers; closing stops them.
     ui::WaitCursor wait;
-    m_fill = new core::ListFill(lvw);
-    core::FillList<InvoiceHeadline>(
+    m_fill = new core::TreeFill(lvw);
+    core::FillTree<InvoiceHeadline>(
         *m_fill, InvoicesNewestFirst(*core::gDB),
         [](QTreeWidgetItem* item, const InvoiceHeadline& h) {
             // A stored date that is none is shown as it is stored.

@@ -8,7 +8,7 @@ class QPushButton;
 class QTreeWidget;
 
 namespace core {
-class ListFill;
+class TreeFill;
 }
 
 namespace invoicing {
@@ -36,7 +36,7 @@ private:
     void cmdSelect_Click();
 
     int32_t m_chosen = 0;
-    core::ListFill* m_fill = nullptr;
+    core::TreeFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

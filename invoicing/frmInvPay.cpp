@@ -3,7 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
-#include "core/listfill.h"
+#include "core/treefill.h"
 #include "invoicing/payments.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
@@ -111,7 +111,7 @@ frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
     all->addLayout(bottom);
     resize(ui::TwipsToPixels(12000), ui::TwipsToPixels(6500));
 
-    m_fill = new ListFill(lvw);
+    m_fill = new TreeFill(lvw);
     ui::Connect(cmdList, &QPushButton::clicked, this, [this] { LoadPayInvList(); });
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
         m_fill->clear();
@@ -233,7 +233,7 @@ void frmInvPay::LoadPayInvList()
         listing = PayInvoices(*gDB, f);
     }
     // The rows go in while the window answers, the count so far shown; Esc stops them.
-    FillList<PayListRow>(
+    FillTree<PayListRow>(
         *m_fill, std::move(listing),
         [](QTreeWidgetItem* it, const PayListRow& r) {
             ShowRow(it, r);

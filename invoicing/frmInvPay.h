@@ -14,7 +14,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace core {
-class ListFill;
+class TreeFill;
 }
 
 namespace invoicing {
@@ -60,7 +60,7 @@ private:
     static bool isPaid(const QTreeWidgetItem* row);
 
     bool m_filling = false;
-    core::ListFill* m_fill = nullptr;
+    core::TreeFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "core/formkit.h"
 #include "customers/frmFind.h"
-#include "core/listfill.h"
+#include "core/treefill.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"

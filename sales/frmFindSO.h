@@ -10,7 +10,7 @@ class QPushButton;
 class QTreeWidget;
 
 namespace core {
-class ListFill;
+class TreeFill;
 }
 namespace db {
 class Recordset;
@@ -36,7 +36,7 @@ private:
 
     db::Recordset& m_found;
     QString m_searchField;
-    core::ListFill* m_fill = nullptr;
+    core::TreeFill* m_fill = nullptr;
 };
 
 // Shows the picker modally over the main window on the rows found; the ticket chosen (found on

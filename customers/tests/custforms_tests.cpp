@@ -8,6 +8,7 @@
 
 #include "cust_fixture.h"
 
+#include "core/flatlist.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "db/busy.h"
@@ -51,6 +52,12 @@ void keyUp(QWidget* w, int qtKey)
     QKeyEvent e(QEvent::KeyRelease, qtKey, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
+// The user's tick of a row: the box's click reaches the list's rows so.
+void tick(frmAccount& f, int row, Qt::CheckState state)
+{
+    f.lvw->model()->setData(f.lvw->rowIndex(row, frmAccount::colTick), state, Qt::CheckStateRole);
+}
+
 void type(QLineEdit* box, const QString& text)
 {
     box->setText(text);
@@ -768,27 +775,25 @@ TEST_P(CustFormsTestBoth, AccountFormTicksAtOnce)
     EXPECT_EQ(f.windowTitle(), "Corvane: Customer on Account");
     EXPECT_EQ(gHelpTopic, "account");
     EXPECT_TRUE(f.optOnAcc->isChecked());
-    ASSERT_EQ(f.lvw->topLevelItemCount(), 1);
-    QTreeWidgetItem* b2 = f.lvw->topLevelItem(0);
-    EXPECT_EQ(b2->text(frmAccount::colRef), "B2");
-    EXPECT_EQ(b2->text(frmAccount::colAddress), "2 Rd, AB1");
-    EXPECT_EQ(b2->checkState(0), Qt::Checked);
+    ASSERT_EQ(f.lvw->rowCount(), 1);
+    EXPECT_EQ(f.lvw->text(0, frmAccount::colRef), "B2");
+    EXPECT_EQ(f.lvw->text(0, frmAccount::colAddress), "2 Rd, AB1");
+    EXPECT_TRUE(f.lvw->isTicked(0));
     EXPECT_EQ(f.lblCount->text(), "Records: 1");
 
     f.optNonAcc->click();
-    ASSERT_EQ(f.lvw->topLevelItemCount(), 1);
-    QTreeWidgetItem* a1 = f.lvw->topLevelItem(0);
-    EXPECT_EQ(a1->text(frmAccount::colCompany), "-");
-    EXPECT_EQ(a1->text(frmAccount::colContact), "-");
-    EXPECT_EQ(a1->text(frmAccount::colAddress), ", ");
-    EXPECT_EQ(a1->data(0, Qt::UserRole).toString(), "1c");
-    a1->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(f.lvw->rowCount(), 1);
+    EXPECT_EQ(f.lvw->text(0, frmAccount::colCompany), "-");
+    EXPECT_EQ(f.lvw->text(0, frmAccount::colContact), "-");
+    EXPECT_EQ(f.lvw->text(0, frmAccount::colAddress), ", ");
+    EXPECT_EQ(f.lvw->key(0).toString(), "1c");
+    tick(f, 0, Qt::Checked);
     EXPECT_TRUE(scalar("SELECT Account FROM Customers WHERE CuRef = 'A1'").toBool());
-    EXPECT_EQ(f.lvw->topLevelItemCount(), 1); // stays until the view is chosen again
+    EXPECT_EQ(f.lvw->rowCount(), 1); // stays until the view is chosen again
 
     f.optOnAcc->click();
-    EXPECT_EQ(f.lvw->topLevelItemCount(), 2);
-    f.lvw->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(f.lvw->rowCount(), 2);
+    tick(f, 1, Qt::Unchecked);
     EXPECT_FALSE(scalar("SELECT Account FROM Customers WHERE CuRef = 'B2'").toBool());
     f.optBoth->click();
     EXPECT_EQ(f.lblCount->text(), "Records: 2");
@@ -822,18 +827,17 @@ TEST_P(CustFormsTestBoth, AccountFormListsEveryCustomerWhileItAnswersAndEscStops
 
     // The first rows at once, the rest while the window answers, the count growing.
     f.optBoth->click();
-    EXPECT_EQ(f.lvw->topLevelItemCount(), firstRows);
+    EXPECT_EQ(f.lvw->rowCount(), firstRows);
     EXPECT_EQ(f.lblCount->text(), QStringLiteral("Records: %1").arg(firstRows));
     EXPECT_TRUE(f.Filling());
     waitFilled();
-    ASSERT_EQ(f.lvw->topLevelItemCount(), customers);
+    ASSERT_EQ(f.lvw->rowCount(), customers);
     EXPECT_EQ(f.lblCount->text(), QStringLiteral("Records: %1").arg(customers));
     for (int row : {0, firstRows, customers - 1}) {
         SCOPED_TRACE(row);
-        const QTreeWidgetItem* line = f.lvw->topLevelItem(row);
-        EXPECT_EQ(line->text(frmAccount::colRef), QStringLiteral("R%1").arg(row + 1, 4, 10, QLatin1Char('0')));
-        EXPECT_EQ(line->data(0, Qt::UserRole).toString(), QStringLiteral("%1c").arg(row + 1));
-        EXPECT_EQ(line->checkState(0), (row + 1) % 2 == 0 ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(f.lvw->text(row, frmAccount::colRef), QStringLiteral("R%1").arg(row + 1, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(f.lvw->key(row).toString(), QStringLiteral("%1c").arg(row + 1));
+        EXPECT_EQ(f.lvw->isTicked(row), (row + 1) % 2 == 0);
     }
 
     // Esc stops where it is; a tick meanwhile is written at once.
@@ -842,15 +846,15 @@ TEST_P(CustFormsTestBoth, AccountFormListsEveryCustomerWhileItAnswersAndEscStops
     EXPECT_FALSE(f.Filling());
     for (int i = 0; i < 50; ++i)
         QApplication::processEvents();
-    EXPECT_EQ(f.lvw->topLevelItemCount(), firstRows);
-    f.lvw->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(f.lvw->rowCount(), firstRows);
+    tick(f, 0, Qt::Checked);
     EXPECT_TRUE(scalar("SELECT Account FROM Customers WHERE CuRef = 'R0001'").toBool());
 
     // Another view while one fills starts afresh.
     f.optBoth->click();
     f.optOnAcc->click();
     waitFilled();
-    EXPECT_EQ(f.lvw->topLevelItemCount(), customers / 2 + 1); // R0001 ticked above
+    EXPECT_EQ(f.lvw->rowCount(), customers / 2 + 1); // R0001 ticked above
 }
 
 TEST_P(CustFormsTestBoth, FormWritesKeepTheSearchCopies)

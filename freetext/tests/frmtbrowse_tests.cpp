@@ -29,7 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
-#include <QTreeWidget>
+#include "core/flatlist.h"
 #include <functional>
 
 using namespace core;
@@ -93,11 +93,10 @@ protected:
     static QStringList rows(const frmTBrowse& f)
     {
         QStringList out;
-        for (int i = 0; i < f.lvw->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* line = f.lvw->topLevelItem(i);
+        for (int i = 0; i < f.lvw->rowCount(); ++i) {
             QStringList cols;
             for (int c = 0; c < f.lvw->columnCount(); ++c)
-                cols << line->text(c);
+                cols << f.lvw->text(i, c);
             out << cols.join(QLatin1Char('|'));
         }
         return out;
@@ -105,8 +104,8 @@ protected:
     static QString tickets(const frmTBrowse& f)
     {
         QStringList out;
-        for (int i = 0; i < f.lvw->topLevelItemCount(); ++i)
-            out << f.lvw->topLevelItem(i)->text(0);
+        for (int i = 0; i < f.lvw->rowCount(); ++i)
+            out << f.lvw->text(i, 0);
         return out.join(QLatin1Char(','));
     }
     static QStringList details(const frmTBrowse& f)
@@ -126,9 +125,8 @@ protected:
     }
     static void clickRow(frmTBrowse& f, int row)
     {
-        QTreeWidgetItem* item = f.lvw->topLevelItem(row);
-        ASSERT_NE(item, nullptr);
-        emit f.lvw->itemClicked(item, 0);
+        ASSERT_LT(row, f.lvw->rowCount());
+        emit f.lvw->clicked(f.lvw->rowIndex(row));
     }
 };
 
@@ -152,12 +150,12 @@ TEST_P(TicketBrowserTestBoth, OpensWithCollectionDatesAndTheListsButNothingListe
     EXPECT_EQ(skips, QStringList({"2yd=1", "4yd=2", "6yd=3", "8yd=4", "12yd=5", "RoRo 20yd=6"}));
     EXPECT_EQ(f.cboLorry->currentText(), "");
     EXPECT_EQ(f.cboSkip->currentText(), "");
-    EXPECT_EQ(f.lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(f.lvw->rowCount(), 0);
     EXPECT_EQ(f.txtRecs->text(), "");
     EXPECT_EQ(details(f).join(QString()), "");
     QStringList headings;
     for (int c = 0; c < f.lvw->columnCount(); ++c)
-        headings << f.lvw->headerItem()->text(c);
+        headings << f.lvw->headerText(c);
     EXPECT_EQ(headings, QStringList({"Ticket", "Date", "Contact", "Company"}));
 }
 
@@ -214,7 +212,7 @@ TEST_P(TicketBrowserTestBoth, EachFilterListsTheTicketsThatPassIt)
             EXPECT_TRUE(none.ok()) << none.report().toStdString();
         }
         EXPECT_EQ(tickets(f), c.want);
-        const int n = f.lvw->topLevelItemCount();
+        const int n = f.lvw->rowCount();
         EXPECT_EQ(f.txtRecs->text(), n ? QString::number(n) : QString());
         EXPECT_EQ(f.txtTo->text(), QString::fromUtf8(c.to)) << "To is filled only when it is empty";
     }
@@ -295,7 +293,7 @@ TEST_P(TicketBrowserTestBoth, RowsShowTitleCaseAndDashesAndShowAllIgnoresTheFilt
     // An empty result empties the list and the count box; the tooltip keeps the last count.
     f.chkSmLorry->setChecked(true);
     f.cmdRefresh->click();
-    EXPECT_EQ(f.lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(f.lvw->rowCount(), 0);
     EXPECT_EQ(f.txtRecs->text(), "");
 }
 
@@ -484,7 +482,7 @@ TEST_P(TicketBrowserTestBoth, ThousandsOfTicketsListedWhileTheWindowAnswers)
     QPointer<frmTBrowse> f = new frmTBrowse;
     f->show();
     auto firstShown = [&] {
-        EXPECT_EQ(f->lvw->topLevelItemCount(), firstRows);
+        EXPECT_EQ(f->lvw->rowCount(), firstRows);
         EXPECT_EQ(f->txtRecs->text(), "500");
         EXPECT_TRUE(f->filling());
     };
@@ -508,25 +506,25 @@ TEST_P(TicketBrowserTestBoth, ThousandsOfTicketsListedWhileTheWindowAnswers)
         EXPECT_FALSE(f->filling());
         for (int i = 0; i < 50; ++i)
             QApplication::processEvents();
-        EXPECT_EQ(f->lvw->topLevelItemCount(), firstRows) << "stopped where it was";
+        EXPECT_EQ(f->lvw->rowCount(), firstRows) << "stopped where it was";
     }
     f->cmdShowAll->click();
     firstShown();
     waitFilled(*f);
-    ASSERT_EQ(f->lvw->topLevelItemCount(), 1234);
+    ASSERT_EQ(f->lvw->rowCount(), 1234);
     frmTBrowse& form = *f;
     EXPECT_EQ(form.txtRecs->text(), "1,234");
     EXPECT_EQ(form.lvw->toolTip(), " 1,234 Records ");
     for (int i = 0; i < 1234; ++i)
-        if (form.lvw->topLevelItem(i)->text(0).toInt() != i + 1)
-            FAIL() << "row " << i << " holds ticket " << form.lvw->topLevelItem(i)->text(0).toStdString();
+        if (form.lvw->text(i, 0).toInt() != i + 1)
+            FAIL() << "row " << i << " holds ticket " << form.lvw->text(i, 0).toStdString();
     // A month's listing through the filter lists the same way.
     form.optTkt->setChecked(true);
     form.txtFrom->setText(QStringLiteral("02/03/2026"));
     form.txtTo->setText(QStringLiteral("02/03/2026"));
     form.cmdRefresh->click();
     waitFilled(form);
-    EXPECT_EQ(form.lvw->topLevelItemCount(), 1228);
+    EXPECT_EQ(form.lvw->rowCount(), 1228);
     EXPECT_EQ(form.txtRecs->text(), "1,228");
 
     // Closing the window mid-listing ends it with the window.
@@ -601,7 +599,7 @@ TEST_P(TicketBrowserTestBoth, MenuItemAndToolbarButtonOpenTheBrowserAfterClosing
     // The browser lists from the running program; Close closes it.
     auto* f = qobject_cast<frmTBrowse*>(browsers().first()->widget());
     testsupport::userClick(f->cmdShowAll);
-    EXPECT_EQ(f->lvw->topLevelItemCount(), 6);
+    EXPECT_EQ(f->lvw->rowCount(), 6);
     testsupport::userClick(f->cmdClose);
     QApplication::processEvents();
     EXPECT_TRUE(browsers().isEmpty());

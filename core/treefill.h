@@ -1,0 +1,83 @@
+// Filling a list that may hold a firm's whole history without holding its window up: the first
+// rows go in at once, the rest a slice at a time from a zero timer, so the window repaints,
+// scrolls and answers clicks between slices. The rows listed before are taken out at once and
+// deleted a slice at a time too. Stopping (Esc, the window closing, a new listing) keeps what
+// has been listed.
+//
+// After every slice that put rows in, the tree lays out all its rows again (Qt walks every
+// item), so a turn of the window costs more the longer the list: slices of a fixed size made a
+// fill quadratic (2,000 layouts of up to 1,000,000 rows). A slice goes on as long as that layout
+// took, so the layouts stay a bounded share of the fill, and stops short when the two together
+// would hold the window too long.
+#pragma once
+
+#include "core/listfill.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTreeWidget>
+#include <functional>
+
+class QTimer;
+
+namespace core {
+
+// How long a slice may go on putting rows in, given how long the window took since the last
+// slice ended (mostly the tree's layout of every row).
+
+
+class TreeFill : public QObject {
+public:
+    // Up to `rows` further items of the listing; fewer once it has ended.
+    using Next = std::function<QList<QTreeWidgetItem*>(int rows)>;
+    // After each slice: the rows listed so far, and whether the listing has ended.
+    using Progress = std::function<void(long listed, bool done)>;
+
+    explicit TreeFill(QTreeWidget* list);
+    ~TreeFill() override;
+
+    // Empties the list and fills it from next: the first batch of rows before returning, the rest
+    // from the event loop. A fill under way stops first.
+    void start(Next next, Progress progress);
+    // Ends the listing where it is (old rows still go, a slice at a time).
+    void stop();
+    // Ends the listing and empties the list.
+    void clear();
+    // Rows still to list or to delete.
+    bool filling() const;
+    // A listing under way: neither ended nor stopped.
+    bool listing() const { return bool(m_next); }
+
+private:
+    // Batches of rows until budgetMs has passed (one batch at least).
+    void slice(int budgetMs);
+    QTreeWidget* m_list;
+    QTimer* m_timer;
+    QElapsedTimer m_sinceSlice; // from the end of the last slice
+    Next m_next;
+    Progress m_progress;
+    QList<QTreeWidgetItem*> m_old; // taken out of the list, deleted a slice at a time
+};
+
+// Fills fill's list from listing, show putting a row into its new item; progress as for
+// TreeFill::start. The listing is the fill's until the fill ends or stops.
+template <class Row>
+void FillTree(TreeFill& fill, std::unique_ptr<RowListing<Row>> listing, std::function<void(QTreeWidgetItem*, const Row&)> show,
+              TreeFill::Progress progress)
+{
+    std::shared_ptr<RowListing<Row>> reading(std::move(listing));
+    fill.start(
+        [reading, show = std::move(show)](int rows) {
+            QList<QTreeWidgetItem*> items;
+            for (const Row& r : reading->next(rows)) {
+                auto* item = new QTreeWidgetItem;
+                show(item, r);
+                items << item;
+            }
+            return items;
+        },
+        std::move(progress));
+}
+
+} // namespace core
