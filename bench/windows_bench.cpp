@@ -32,7 +32,9 @@
 #include "invoicing/frmInvPay.h"
 #include "invoicing/invtickets.h"
 #include "reports/common.h"
+#include "reports/htmlpage.h"
 #include "reports/frmDayBook.h"
+#include "reports/frmRepPaid.h"
 #include "reports/frmSONotInv.h"
 #include "reports/misctables.h"
 #include "reports/ordnp.h"
@@ -45,6 +47,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -827,8 +830,8 @@ windowkit::Run PreviewRun(const PreviewCase& c, int& pages, bool& progress, long
     return r;
 }
 
-// The floor of a preview: the rows read on a thread while a bare window answers.
-windowkit::Run RawPreviewRead(const QString& file, const QString& sql, long& rows)
+// A floor's work on a thread of its own while a bare window answers.
+windowkit::Run RawOnThread(const std::function<void()>& work)
 {
     QLabel bare(QStringLiteral("Reading"));
     bare.show();
@@ -837,22 +840,36 @@ windowkit::Run RawPreviewRead(const QString& file, const QString& sql, long& row
     const windowkit::Run r = windowkit::TimeWindow(
         [&] {
             reader = std::thread([&] {
-                sqlite3* h = OpenRaw(file);
-                sqlite3_stmt* st = Prepare(h, sql);
-                sqlite3_bind_text(st, 1, "BENCH", -1, SQLITE_STATIC);
-                long n = 0;
-                for (; sqlite3_step(st) == SQLITE_ROW; ++n)
-                    for (int col = 0; col < sqlite3_column_count(st); ++col)
-                        sqlite3_column_bytes(st, col); // every value read, as the engine reads its columns
-                sqlite3_finalize(st);
-                sqlite3_close(h);
-                rows = n;
+                work();
                 done = true;
             });
         },
         [&] { return done.load(); }, [&] { return done.load(); });
     reader.join();
     return r;
+}
+
+// Every value of the statement's row read, as the engine reads its columns.
+void ReadEveryColumn(sqlite3_stmt* st)
+{
+    for (int col = 0; col < sqlite3_column_count(st); ++col)
+        sqlite3_column_bytes(st, col);
+}
+
+// The floor of a preview: the rows read on a thread while a bare window answers.
+windowkit::Run RawPreviewRead(const QString& file, const QString& sql, long& rows)
+{
+    return RawOnThread([&] {
+        sqlite3* h = OpenRaw(file);
+        sqlite3_stmt* st = Prepare(h, sql);
+        sqlite3_bind_text(st, 1, "BENCH", -1, SQLITE_STATIC);
+        long n = 0;
+        for (; sqlite3_step(st) == SQLITE_ROW; ++n)
+            ReadEveryColumn(st);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        rows = n;
+    });
 }
 
 void ReportPreviews(const QString& companyDir, int reps, const Options& options)
@@ -896,9 +913,27 @@ void ReportPreviews(const QString& companyDir, int reps, const Options& options)
     }
 }
 
+// A Browse button's clicks, each timed until its page is handed to the browser (not started).
+class PageClick {
+public:
+    PageClick() : m_previous(sys::SetLaunchHook([this](const sys::Launch&) { return m_opened = true; })) {}
+    ~PageClick() { sys::SetLaunchHook(m_previous); }
+    PageClick(const PageClick&) = delete;
+    PageClick& operator=(const PageClick&) = delete;
+    windowkit::Run operator()(QPushButton* browse)
+    {
+        m_opened = false;
+        return windowkit::TimeWindow([browse] { browse->click(); }, [this] { return m_opened; }, [this] { return m_opened; });
+    }
+
+private:
+    bool m_opened = false;
+    sys::LaunchHook m_previous;
+};
+
 // The Day Book's Browse of a month, every part of the details asked for: the work table built,
-// then the page written (the browser not started). Both used to run on the window's thread; the
-// row is the whole click, with no floor beside it (the raw build is corvane_bench_reports').
+// then the page written (the browser not started), both on the form's worker now. The row is the
+// whole click, with no floor beside it (the raw build is corvane_bench_reports').
 void DayBookMonth(const QDate& from, const QDate& to, int reps)
 {
     reports::frmDayBook form;
@@ -907,17 +942,11 @@ void DayBookMonth(const QDate& from, const QDate& to, int reps)
     for (QCheckBox* c : {form.chkContact, form.chkBAdr, form.chkAdr, form.chkTel, form.chkNotes, form.chkItmNo})
         c->setChecked(true);
     form.show();
-    bool opened = false;
-    const sys::LaunchHook previous = sys::SetLaunchHook([&](const sys::Launch&) { return opened = true; });
-    auto run = [&] {
-        opened = false;
-        return windowkit::TimeWindow([&] { form.cmdBrowse->click(); }, [&] { return opened; }, [&] { return opened; });
-    };
-    run();
+    PageClick click;
+    click(form.cmdBrowse);
     windowkit::Times layer;
     for (int i = 0; i < reps; ++i)
-        layer.add(run());
-    sys::SetLaunchHook(previous);
+        layer.add(click(form.cmdBrowse));
     const long rows = long(core::gDB->Value(QStringLiteral("SELECT Count(*) FROM DayBook WHERE Stn = ?"), {core::gStationID}).toLong());
     // A page rather than a list, its first output the page itself: the goal is the still time alone.
     const double page = Median(layer.first), still = Median(layer.still);
@@ -926,6 +955,71 @@ void DayBookMonth(const QDate& from, const QDate& to, int reps)
     std::printf("%-46s %8ld  %9s %9s  %9s %9s  %9s %9s  %s (still only)\n", "Day Book: a month, Browse", rows, qPrintable(Ms(page)), "-",
                 qPrintable(Ms(still)), "-", qPrintable(Ms(Median(layer.total))), "-", ok ? "PASS" : "FAIL");
     std::fflush(stdout);
+}
+
+// Orders NOT Paid's Browse, paid and unpaid over the whole history: the work table built and the
+// page written on the form's worker, then opened (the browser not started). The floor: raw SQLite
+// on a thread reading what the build reads (every order, every column, its delivery date checked
+// against the range; the value of each order's lines; the lorries and skip types) and writing the
+// layer's page, byte for byte, to a file of its own, a bare window answering. It writes no work
+// table and makes no page text of its own.
+void OrdersNotPaidBrowse(const QString& companyDir, const QDate& from, const QDate& to, int reps)
+{
+    reports::frmRepPaid form;
+    form.txtFrom->setText(from.toString(QStringLiteral("dd/MM/yyyy")));
+    form.txtTo->setText(to.toString(QStringLiteral("dd/MM/yyyy")));
+    form.optBoth->setChecked(true);
+    form.show();
+    PageClick click;
+    const QString pagePath = reports::HtmlPage::PagePath(core::gStationID, QStringLiteral("NP_"));
+    const QString floorPath = QDir(companyDir).filePath(QStringLiteral("NP_floor.htm"));
+    QByteArray page;
+    long rows = 0;
+    auto floorRun = [&] {
+        if (page.isEmpty()) {
+            QFile f(pagePath);
+            if (!f.open(QIODevice::ReadOnly))
+                Die(QStringLiteral("Orders NOT Paid: no page at %1").arg(pagePath));
+            page = f.readAll();
+        }
+        return RawOnThread([&] {
+            sqlite3* h = OpenRaw(core::gDB->Name());
+            for (const char* sql : {"SELECT * FROM Lorries", "SELECT * FROM Types",
+                                    "SELECT SoNo, Sum(Net), Sum(VATAmt) FROM SOItems GROUP BY SoNo"}) {
+                sqlite3_stmt* st = Prepare(h, QString::fromLatin1(sql));
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    ReadEveryColumn(st);
+                sqlite3_finalize(st);
+            }
+            sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT * FROM So"));
+            int dDate = 0;
+            while (QString::fromUtf8(sqlite3_column_name(st, dDate)) != QLatin1String("DDate"))
+                ++dDate;
+            long n = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QDate d = QDate::fromString(Text(st, dDate), QStringLiteral("d/M/yyyy"));
+                if (d < from || d > to)
+                    continue;
+                ReadEveryColumn(st);
+                ++n;
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(h);
+            QFile out(floorPath);
+            if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size())
+                Die(QStringLiteral("cannot write %1").arg(floorPath));
+            rows = n;
+        });
+    };
+    windowkit::Times layer, floor;
+    Compare(reps, layer, floor, [&] { return click(form.cmdBrowse); }, floorRun);
+    QFile::remove(floorPath);
+    const long built = long(core::gDB->Value(QStringLiteral("SELECT Count(*) FROM OrdNP WHERE Stn = ?"), {core::gStationID}).toLong());
+    if (rows != built)
+        Die(QStringLiteral("Orders NOT Paid: the work table holds %1 rows, the floor read %2").arg(built).arg(rows));
+    // A page, its first output the page itself: the goal is the still time.
+    windowkit::Row(QStringLiteral("Orders NOT Paid: Browse, whole history (%1 MB)").arg(double(page.size()) / 1e6, 0, 'f', 1), rows,
+                   layer, floor, std::numeric_limits<double>::infinity());
 }
 
 } // namespace
@@ -977,6 +1071,8 @@ int main(int argc, char** argv)
 
     sqlite3_close(raw);
     // Last: their work tables are written into the company and its misc file.
+    if (options.wants(QStringLiteral("Orders NOT Paid: Browse")))
+        OrdersNotPaidBrowse(options.company, bench::kLastOrderDate.addYears(-10), bench::kLastOrderDate, options.reps);
     ReportPreviews(options.company, options.reps, options);
     core::gDB->Close();
     core::gDB.reset();

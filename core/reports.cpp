@@ -72,24 +72,15 @@ Watched runWatched(const ReportPreparation& prepare, bool makePages)
         return Watched::Made;
     }
 
-    const QString preparing = QStringLiteral("Preparing the report ...");
-    QProgressDialog box(prepare.build ? preparing : progressText({}), QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("dlgReportRun"));
-    box.setWindowTitle(MakeCaption(makePages ? QStringLiteral("Preview Report") : QStringLiteral("Print Report"), true));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setAutoReset(false);
-    box.setAutoClose(false);
-    box.setMinimumDuration(std::numeric_limits<int>::max()); // shown here, not by its own timer
-    QEventLoop waiting;
-    bool ended = false, stopped = false, empty = false;
-    QString error;
+    bool empty = false;
     std::shared_ptr<report::Report> running = gReport;
     // The build reads the company; the report reads it through the same connection when it is
     // its database, else through one it opens on the worker.
-    auto read = std::make_unique<db::BackgroundRead>(
-        &box, prepare.build ? prepare.companyDb : main,
-        [running, retired = std::exchange(gRetired, nullptr), &box, &prepare, &empty, makePages,
-         main](db::Database& own, db::BackgroundRead::Job& job) mutable {
+    const bool ran = RunWatched(
+        MakeCaption(makePages ? QStringLiteral("Preview Report") : QStringLiteral("Print Report"), true),
+        prepare.build ? kPreparingReport : progressText({}), prepare.build ? prepare.companyDb : main,
+        [running, retired = std::exchange(gRetired, nullptr), &prepare, &empty, makePages,
+         main](db::Database& own, db::BackgroundRead::Job& job, const std::function<void(const QString&)>& say) mutable {
             retired.reset();
             if (prepare.build && prepare.build(own) == 0) {
                 empty = true;
@@ -105,11 +96,35 @@ Watched runWatched(const ReportPreparation& prepare, bool makePages)
                         return false;
                     if (since.elapsed() >= kProgressEveryMs) {
                         since.restart();
-                        job.Hand([&box, text = progressText(p)] { box.setLabelText(text); });
+                        say(progressText(p));
                     }
                     return true;
                 },
                 own.Name() == main ? &own : nullptr);
+        });
+    if (!ran)
+        return Watched::Stopped;
+    return empty ? Watched::Empty : Watched::Made;
+}
+
+} // namespace
+
+bool RunWatched(const QString& caption, const QString& label, const QString& database, const WatchedWork& work)
+{
+    QProgressDialog box(label, QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("dlgReportRun"));
+    box.setWindowTitle(caption);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    box.setMinimumDuration(std::numeric_limits<int>::max()); // shown here, not by its own timer
+    QEventLoop waiting;
+    bool ended = false, stopped = false;
+    QString error;
+    auto read = std::make_unique<db::BackgroundRead>(
+        &box, database,
+        [&work, &box](db::Database& own, db::BackgroundRead::Job& job) {
+            work(own, job, [&job, &box](const QString& text) { job.Hand([&box, text] { box.setLabelText(text); }); });
         },
         [&](const QString& e) {
             error = e;
@@ -134,13 +149,11 @@ Watched runWatched(const ReportPreparation& prepare, bool makePages)
     read.reset(); // the thread is gone before anything is shown
     box.hide();
     if (stopped)
-        return Watched::Stopped;
+        return false;
     if (!error.isEmpty())
         throw report::ReportError(error);
-    return empty ? Watched::Empty : Watched::Made;
+    return true;
 }
-
-} // namespace
 
 void PreviewReport()
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/notice.h"
+#include "db/background.h"
 #include "report/report.h"
 
 #include <QList>
@@ -10,10 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace db {
-class Database;
-}
 
 namespace core {
 
@@ -61,6 +58,18 @@ void OpenReportFile(const QString& path);
 // Cancel (or Esc) to stop the run. Then shows the pages in frmRViewer, modally. A run stopped
 // shows nothing; a fault of the run is thrown here as the run throws it.
 void PreviewReport();
+
+// The progress box's text while a report's work table is built.
+inline const QString kPreparingReport = QStringLiteral("Preparing the report ...");
+
+// Work a report's window waits for, done on a connection of its own to the database named, on a
+// thread of its own, while the windows answer: after a moment a progress box titled caption
+// shows label, which the work may change through its say, with Cancel (or Esc) to stop it.
+// False when stopped: nothing of the work is to be shown, and a transaction of its has rolled
+// back. A fault of the work is thrown here as a report::ReportError.
+using WatchedWork =
+    std::function<void(db::Database& own, db::BackgroundRead::Job& job, const std::function<void(const QString&)>& say)>;
+bool RunWatched(const QString& caption, const QString& label, const QString& database, const WatchedWork& work);
 
 // A formula to set: its name (compared upper-cased, without "{", "}" and "@") and its text in
 // the formula language (a number as its digits, a text between double quotes).

@@ -643,7 +643,8 @@ QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c, c
     grandPaid += paid;
     page.Line(DayBookTotalRow(QString(), sum, paid, c.itemNo));
     page.Line(DayBookTotalRow(QStringLiteral("Grand Totals:"), grand, grandPaid, c.itemNo));
-    return page.Finish(QStringLiteral("Ver ") + Esc(AppVersion()) + QStringLiteral(" , ") + OwnerNotice(QString::fromLatin1(kOwnerNoticeHtml)));
+    return page.Finish(QStringLiteral("Ver ") + Esc(AppVersion()) + QStringLiteral(" , ") + OwnerNotice(QString::fromLatin1(kOwnerNoticeHtml)),
+                       yield);
 }
 
 } // namespace reports

@@ -47,8 +47,9 @@ struct DayBookPageChoice {
 };
 
 // Writes the station's Day Book rows of the place's company as the page "DB_<station>.htm",
-// grouped by lorry with group and grand totals, and opens it in the browser. Returns the page's path, or "" when there are no rows.
-// yield runs after every kDayBookPageRows rows made, so that the window stays live.
+// grouped by lorry with group and grand totals (BrowsePage opens it). Returns the page's path,
+// or "" when there are no rows. yield runs after every kDayBookPageRows rows made and before the
+// file is replaced (a stop check).
 constexpr int kDayBookPageRows = 1000;
 QString WriteDayBookHtml(const core::ReportPlace& place, const DayBookPageChoice& c, const std::function<void()>& yield = {});
 

@@ -9,6 +9,7 @@
 #include "db/db.h"
 #include "reports/common.h"
 #include "reports/daybook.h"
+#include "reports/htmlpage.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
@@ -143,16 +144,24 @@ void frmDayBook::ShowModal()
     ui::ExecModal(&form);
 }
 
-bool frmDayBook::MakeDayBook()
+std::optional<DayBookChoice> frmDayBook::Choice()
 {
     const auto from = CheckedDate(txtFrom, QStringLiteral("From"), QStringLiteral("Day Book"));
     if (!from)
-        return false;
+        return std::nullopt;
     const auto to = CheckedDate(txtTo, QStringLiteral("To"), QStringLiteral("Day Book"));
     if (!to)
+        return std::nullopt;
+    return DayBookChoice{*from, *to, cboSkip->currentText(), cboLorry->currentText(), chkContact->isChecked(),
+                         chkBAdr->isChecked(), chkAdr->isChecked(), chkTel->isChecked()};
+}
+
+bool frmDayBook::MakeDayBook()
+{
+    const auto chosen = Choice();
+    if (!chosen)
         return false;
-    const DayBookChoice choice{*from, *to, cboSkip->currentText(), cboLorry->currentText(), chkContact->isChecked(),
-                               chkBAdr->isChecked(), chkAdr->isChecked(), chkTel->isChecked()};
+    const DayBookChoice& choice = *chosen;
     // Built on a connection of its own while the dialog waits and answers (its buttons off): a
     // month's build at 1,000,000 orders held the window some 0.4 s.
     const ReportPlace place = ProgramReportPlace();
@@ -184,25 +193,21 @@ bool frmDayBook::MakeDayBook()
 
 void frmDayBook::Browse()
 {
-    ui::WaitCursor wait;
-    if (!MakeDayBook())
+    const auto choice = Choice();
+    if (!choice)
         return;
     const DayBookPageChoice page{txtFrom->text(), txtTo->text(), *ReadDate(txtFrom->text()), *ReadDate(txtTo->text()),
                                  cboSkip->currentText().trimmed(), cboLorry->currentText().trimmed(),
                                  chkItmNo->isChecked(), chkNotes->isChecked()};
-    // The window answers while the page is made; its buttons wait until it is written.
-    setEnabled(false);
+    // The table and the page are made on the worker, the window answering; a stop keeps the dialog.
     QPointer<frmDayBook> alive(this);
-    const QString path = WriteDayBookHtml(ProgramReportPlace(), page, [] { ui::DoEvents(); });
-    if (!alive)
-        return;
-    setEnabled(true);
-    if (path.isEmpty()) {
-        wait.restore();
-        ui::MsgBox(QStringLiteral("No Enteries found between %1 and %2 !").arg(txtFrom->text(), txtTo->text()),
-                   ui::vbInformation, QStringLiteral("Day Book"));
-    }
-    reject();
+    const bool made = BrowsePage(ProgramReportPlace(), windowTitle(), page.fromText, page.toText,
+                                 [&](const ReportPlace& own, const std::function<void()>& yield) {
+                                     BuildDayBookTable(own, *choice);
+                                     return WriteDayBookHtml(own, page, yield);
+                                 });
+    if (made && alive)
+        reject();
 }
 
 void frmDayBook::Report()

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "reports/daybook.h"
 
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +28,8 @@ public:
     static void ShowModeless();
     static void ShowModal();
 
+    // The boxes' choice; none (with a message) when a date box holds no date.
+    std::optional<DayBookChoice> Choice();
     // Builds the station's DayBook rows from the boxes; false (with a message) when a date box
     // holds no date.
     bool MakeDayBook();

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "reports/common.h"
+#include "reports/htmlpage.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
 
@@ -151,17 +152,16 @@ std::optional<OrdNPChoice> frmRepPaid::Choice()
 
 void frmRepPaid::Browse()
 {
-    ui::WaitCursor wait;
     const auto choice = Choice();
     if (!choice)
         return;
-    BuildOrdNPTable(ProgramReportPlace(), *choice);
     const OrdNPPageChoice page{txtFrom->text(), txtTo->text(), *ReadDate(txtFrom->text()), *ReadDate(txtTo->text()), Paid()};
-    if (WriteOrdNPHtml(ProgramReportPlace(), page).isEmpty()) {
-        wait.restore();
-        ui::MsgBox(QStringLiteral("No Enteries found between %1 and %2 !").arg(txtFrom->text(), txtTo->text()),
-                   ui::vbInformation, QStringLiteral("Day Book"));
-    }
+    // The table and the page can hold the whole history: both are made on the worker.
+    BrowsePage(ProgramReportPlace(), windowTitle(), page.fromText, page.toText,
+               [&](const ReportPlace& own, const std::function<void()>& yield) {
+                   BuildOrdNPTable(own, *choice, yield);
+                   return WriteOrdNPHtml(own, page, yield);
+               });
 }
 
 void frmRepPaid::Report()

@@ -5,6 +5,8 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/winapi.h"
+#include "db/db.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <QFile>
@@ -143,7 +145,7 @@ QString HtmlPage::PagePath(const QString& station, const QString& prefix)
     return AddBackslash(ProgramFolder()) + prefix + station + QStringLiteral(".htm");
 }
 
-QString HtmlPage::Finish(const QString& footerText)
+QString HtmlPage::Finish(const QString& footerText, const std::function<void()>& yield)
 {
     m_lines.append(QStringLiteral("</TABLE><DIV CLASS='copy'>") + footerText + QStringLiteral("</DIV></BODY></HTML>"));
     const QString path = PagePath(m_station, m_prefix);
@@ -151,10 +153,30 @@ QString HtmlPage::Finish(const QString& footerText)
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
     WritePage(file, m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    if (yield)
+        yield();
     if (!file.commit())
         throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
-    OpenMailOrUrl(path, false, m_station + QLatin1Char(':'));
     return path;
+}
+
+bool BrowsePage(const ReportPlace& place, const QString& caption, const QString& fromText, const QString& toText, const PageWrite& write)
+{
+    ui::WaitCursor wait;
+    QString path;
+    const bool ran = RunWatched(caption, kPreparingReport, place.db.Name(),
+                                [&](db::Database& own, db::BackgroundRead::Job& job, const std::function<void(const QString&)>&) {
+                                    path = write(place.On(own), [&job] { job.EndIfStopped(); });
+                                });
+    if (!ran)
+        return false;
+    if (path.isEmpty()) {
+        wait.restore();
+        ui::MsgBox(QStringLiteral("No Enteries found between %1 and %2 !").arg(fromText, toText), ui::vbInformation,
+                   QStringLiteral("Day Book"));
+    } else
+        OpenMailOrUrl(path, false, place.station + QLatin1Char(':'));
+    return true;
 }
 
 } // namespace reports

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QIODevice;
 
@@ -62,9 +63,10 @@ public:
     HtmlPage(const core::ReportPlace& place, const QString& title, const QString& prefix);
 
     void Line(const QString& line) { m_lines.append(line); }
-    // Ends the last table with the version footer (footerText inside its DIV), writes the file
-    // and opens it in the default browser. Returns the file's path.
-    QString Finish(const QString& footerText);
+    // Ends the last table with the version footer (footerText inside its DIV) and writes the
+    // file, yield run just before it takes the old one's place (a stop there keeps the old).
+    // Returns the file's path.
+    QString Finish(const QString& footerText, const std::function<void()>& yield = {});
 
     // The station's page file of that prefix.
     static QString PagePath(const QString& station, const QString& prefix);
@@ -75,5 +77,17 @@ private:
     QString m_station;
     QString m_prefix;
 };
+
+// How a Browse button makes its page: written through the place given (the worker's connection
+// to the company), yield run often (it ends the work once stopped); the page's path, or "" when
+// there are no rows.
+using PageWrite = std::function<QString(const core::ReportPlace& own, const std::function<void()>& yield)>;
+
+// A Browse button's click: the station's page made on a connection and a thread of its own while
+// the windows answer, after a moment the report's progress box with its Cancel (core::RunWatched);
+// then the page is opened in the default browser, or a message says no entries were found
+// between the dates. False when stopped: nothing is shown, the page file is as it was.
+bool BrowsePage(const core::ReportPlace& place, const QString& caption, const QString& fromText, const QString& toText,
+                const PageWrite& write);
 
 } // namespace reports

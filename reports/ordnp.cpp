@@ -16,7 +16,7 @@ using vb::Variant;
 
 namespace reports {
 
-long BuildOrdNPTable(const ReportPlace& place, const OrdNPChoice& c)
+long BuildOrdNPTable(const ReportPlace& place, const OrdNPChoice& c, const std::function<void()>& yield)
 {
     db::Database& d = place.db;
     EnsureOrderCopyTable(d, QStringLiteral("OrdNP"), QString());
@@ -39,6 +39,8 @@ long BuildOrdNPTable(const ReportPlace& place, const OrdNPChoice& c)
                                              "(Types.TypesNo Is Not Null OR Nz(OrdNP.TypesNo, 0) = 0)"),
                               {stn});
     for (; !rs->Eof(); rs->MoveNext()) {
+        if (yield)
+            yield();
         auto text = [&](const char* column) { return vb::LTrim((*rs)[QLatin1String(column)].toString()); };
         const int64_t soNo = (*rs)[QStringLiteral("SoNo")].toLong();
         const int64_t lorry = (*rs)[QStringLiteral("DLorry")].toLong();
@@ -61,6 +63,8 @@ long BuildOrdNPTable(const ReportPlace& place, const OrdNPChoice& c)
                   {values.value(soNo, 0.0), lorry > 0 ? regs.value(lorry) : QString(),
                    (*rs)[QStringLiteral("TypeDesc")].toString(), ProperCaseAddress(details), stn, soNo});
     }
+    if (yield)
+        yield();
     tx.Commit();
     return rows;
 }
@@ -79,7 +83,7 @@ QString HtmlTotalRow(const QString& label, double sum, double paid, double outst
 
 } // namespace
 
-QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c)
+QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c, const std::function<void()>& yield)
 {
     auto rs = place.db.OpenRecordset(QStringLiteral("SELECT * FROM OrdNP WHERE Stn = ? ORDER BY SoNo"), {place.station});
     if (rs->Eof())
@@ -101,6 +105,8 @@ QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c)
     QString group = (*rs)[QStringLiteral("BTelFind")].toString().trimmed();
     page.Line(titleAndHeader(group));
     for (; !rs->Eof(); rs->MoveNext()) {
+        if (yield)
+            yield();
         auto text = [&](const char* column) { return (*rs)[QLatin1String(column)].toString(); };
         ++rowNo;
         const QString reg = text("BTelFind").trimmed();
@@ -137,7 +143,8 @@ QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c)
     page.Line(HtmlTotalRow(QStringLiteral("Grand Totals:"), grand, grandPaid, grand - grandPaid));
     return page.Finish(QStringLiteral("<A HREF='http://www.corvane.example'>") + QString::fromLatin1(kProductName) +
                        QStringLiteral("</A>, Ver ") + Esc(AppVersion()) + QStringLiteral(", ") +
-                       OwnerNotice(QString::fromLatin1(kOwnerNoticeHtml)));
+                       OwnerNotice(QString::fromLatin1(kOwnerNoticeHtml)),
+                       yield);
 }
 
 } // namespace reports

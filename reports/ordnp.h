@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 namespace reports {
 
@@ -27,8 +28,9 @@ struct OrdNPChoice {
 // range of that payment.
 // Rows of a known skip type carry the value with VAT (SkipPr), the delivery lorry's registration
 // (BTelFind), the skip type's name (BMobFind), the details (DAdr) and CustomersNo 1; every row
-// has BPcFind "D" and Active 0. Returns the rows written.
-long BuildOrdNPTable(const core::ReportPlace& place, const OrdNPChoice& c);
+// has BPcFind "D" and Active 0. Returns the rows written. yield runs at every row and before the
+// commit (a stop check: what it throws rolls the rows back).
+long BuildOrdNPTable(const core::ReportPlace& place, const OrdNPChoice& c, const std::function<void()>& yield = {});
 
 struct OrdNPPageChoice {
     QString fromText, toText; // as on the form
@@ -38,7 +40,8 @@ struct OrdNPPageChoice {
 
 // Writes the station's OrdNP rows of the place's company in ticket order as the page
 // "NP_<station>.htm" (beside the Day Book's, never over it), a group wherever the lorry changes,
-// with paid and outstanding totals, and opens it in the browser. Returns the page's path, or "" when there are no rows.
-QString WriteOrdNPHtml(const core::ReportPlace& place, const OrdNPPageChoice& c);
+// with paid and outstanding totals (BrowsePage opens it). Returns the page's path, or "" when
+// there are no rows. yield runs at every row and before the file is replaced.
+QString WriteOrdNPHtml(const core::ReportPlace& place, const OrdNPPageChoice& c, const std::function<void()>& yield = {});
 
 } // namespace reports

@@ -286,8 +286,7 @@ TEST_P(DayBookTestBoth, PageGroupsByLorryWithTotals)
     exec("UPDATE So SET TypesNo = 1 WHERE SoNo = 4"); // its collection by AB12 CDE on 03/03
     BuildDayBookTable(place(), march());
     const QString path = WriteDayBookHtml(place(), {"1/3/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), "", "", true, true});
-    ASSERT_EQ(launched, QStringList({pageUrl(path)}));
-    EXPECT_TRUE(path.endsWith("/DB_ST1.htm"));
+    ASSERT_EQ(path, core::gAppPath + "DB_ST1.htm");
     const QStringList lines = readFile(path).split("\r\n");
     const QStringList titles = lines.filter("<DIV CLASS='title'>");
     ASSERT_EQ(titles.size(), 3);
@@ -352,7 +351,6 @@ TEST_F(DayBookTest, HostileOrderTextOnBothPages)
     const QString paid = WriteOrdNPHtml(place(), {"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both});
     EXPECT_TRUE(dayBook.endsWith("/DB_ST1.htm"));
     EXPECT_TRUE(paid.endsWith("/NP_ST1.htm"));
-    EXPECT_EQ(launched, QStringList({pageUrl(dayBook), pageUrl(paid)}));
 
     for (const QString& path : {dayBook, paid}) {
         SCOPED_TRACE(path.toStdString());

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -335,15 +336,64 @@ TEST_P(FormsBoth, OrdersNotPaidFillsItsDatesAndSavesOnClose)
     EXPECT_EQ(GetOpt("ST1", "RepOrdNPAdr"), "True");
 }
 
-// The four report dialogs whose work tables can hold the whole history: each builds its table
-// on the report's worker connection, the window answering. The build is held by a write lock on
-// the table's database, which only a turn of the window's event loop lets go of: a build on the
-// window's thread waits out the busy limit and fails.
+// Browse makes the page on a connection of its own, the window answering: the page is the one
+// the window's thread made (every line but the head, whose style sheet and script are the
+// program folder's, and the footer's version and year).
+TEST_P(FormsBoth, OrdersNotPaidBrowsesTheSamePageWhileTheWindowAnswers)
+{
+    exec("UPDATE So SET DLorry = 3 WHERE SoNo = 2");
+    exec("UPDATE So SET DLorry = 2, DDate = '06/03/2024', TypesNo = 1 WHERE SoNo = 4");
+    SetOpt("#Global", "CompanyName", "Skips & Sons");
+    SetOpt("#Global", "CoAdr1", "1 Yard Lane");
+    SetOpt("#Global", "CoPC", "LS2 2BB");
+    frmRepPaid form;
+    form.txtFrom->setText("01/03/2024");
+    form.txtTo->setText("31/03/2024");
+    form.optBoth->setChecked(true);
+    bool clicked = false, turnedMeanwhile = false;
+    QTimer::singleShot(0, &form, [&] { turnedMeanwhile = !clicked; });
+    click(&form, "cmdBrowse");
+    clicked = true;
+    checkModals();
+    EXPECT_TRUE(turnedMeanwhile);
+    const QString path = core::gAppPath + "NP_ST1.htm";
+    EXPECT_EQ(launched, QStringList({pageUrl(path)}));
+    QStringList lines = readFile(path).split("\r\n");
+    ASSERT_GT(lines.size(), 2);
+    lines.removeFirst();
+    lines[lines.size() - 2].replace(QRegularExpression("Ver [^,]*, &copy; Corvane Software 2003-[0-9]+"), "Ver V, &copy; Y");
+    const QStringList before = {
+        "<DIV CLASS='coname'>Skips &amp; Sons</DIV>",
+        "<DIV CLASS='coadr'>1 Yard Lane, LS2 2BB</DIV>",
+        "<DIV CLASS='title'>List of Paid and Unpaid Orders: Fri 01/03/2024 - Sun 31/03/2024 AB12 CDE</DIV><TABLE CLASS='db'><TR><TH ALIGN='right'>No</TH><TH>Srv</TH><TH ALIGN='center'>Ticket</TH><TH>Date</TH><TH>Skip</TH><TH ALIGN='center'>Price</TH><TH>Details</TH></TR>",
+        "<TR><TD ALIGN='right'>1</TD><TD>Del</TD><TD ALIGN='right'>1</TD><TD ALIGN='center'>Sat&nbsp;02/03/2024</TD><TD>6yd</TD><TD ALIGN='right' CLASS='paid'>&pound;&nbsp;120.00 p</TD><TD>Bob Jones, Acme Site, 1 High St, Leeds, LS1 1AA, 0113 000</TD></TR>",
+        "<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Total:</TD><TD CLASS='total'>&pound;&nbsp;120.00</TD><TD CLASS='total'> Paid: &pound; 120.00</TD></TR></TABLE><BR><BR>",
+        "<DIV CLASS='title'>List of Paid and Unpaid Orders: Fri 01/03/2024 - Sun 31/03/2024 XY34 ZZZ</DIV><TABLE CLASS='db'><TR><TH ALIGN='right'>No</TH><TH>Srv</TH><TH ALIGN='center'>Ticket</TH><TH>Date</TH><TH>Skip</TH><TH ALIGN='center'>Price</TH><TH>Details</TH></TR>",
+        "<TR><TD ALIGN='right' CLASS='even'>2</TD><TD CLASS='even'>Del</TD><TD ALIGN='right' CLASS='even'>2</TD><TD ALIGN='center' CLASS='even'>Mon&nbsp;04/03/2024</TD><TD CLASS='even'>8&nbsp;yd</TD><TD ALIGN='right' CLASS='notpaid'>&pound;&nbsp;96.00 &nbsp;</TD><TD CLASS='even'></TD></TR>",
+        "<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Total:</TD><TD CLASS='total'>&pound;&nbsp;96.00</TD><TD CLASS='total'> Paid: &pound; .00</TD></TR></TABLE><BR><BR>",
+        "<DIV CLASS='title'>List of Paid and Unpaid Orders: Fri 01/03/2024 - Sun 31/03/2024 No Lorry</DIV><TABLE CLASS='db'><TR><TH ALIGN='right'>No</TH><TH>Srv</TH><TH ALIGN='center'>Ticket</TH><TH>Date</TH><TH>Skip</TH><TH ALIGN='center'>Price</TH><TH>Details</TH></TR>",
+        "<TR><TD ALIGN='right'>3</TD><TD>Del</TD><TD ALIGN='right'>3</TD><TD ALIGN='center'>Sun&nbsp;10/03/2024</TD><TD>6yd</TD><TD ALIGN='right'>&pound;&nbsp;.00 &nbsp;</TD><TD></TD></TR>",
+        "<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Total:</TD><TD CLASS='total'>&pound;&nbsp;.00</TD><TD CLASS='total'> Paid: &pound; .00</TD></TR></TABLE><BR><BR>",
+        "<DIV CLASS='title'>List of Paid and Unpaid Orders: Fri 01/03/2024 - Sun 31/03/2024 AB12 CDE</DIV><TABLE CLASS='db'><TR><TH ALIGN='right'>No</TH><TH>Srv</TH><TH ALIGN='center'>Ticket</TH><TH>Date</TH><TH>Skip</TH><TH ALIGN='center'>Price</TH><TH>Details</TH></TR>",
+        "<TR><TD ALIGN='right' CLASS='even'>4</TD><TD CLASS='even'>Del</TD><TD ALIGN='right' CLASS='even'>4</TD><TD ALIGN='center' CLASS='even'>Wed&nbsp;06/03/2024</TD><TD CLASS='even'>6yd</TD><TD ALIGN='right' CLASS='notpaid'>&pound;&nbsp;96.00 &nbsp;</TD><TD CLASS='even'>Own Address</TD></TR>",
+        "<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Total:</TD><TD CLASS='total'>&pound;&nbsp;96.00</TD><TD CLASS='total'> Paid: &pound; .00</TD></TR>",
+        "<TR><TD COLSPAN='5' ALIGN='right' CLASS='total'>Grand Totals:</TD><TD CLASS='total'>&pound;&nbsp;312.00</TD><TD CLASS='total'> Paid: &pound; 120.00 Outstanding: &pound; 192.00</TD></TR>",
+        "</TABLE><DIV CLASS='copy'><A HREF='http://www.corvane.example'>Corvane</A>, Ver V, &copy; Y</DIV></BODY></HTML>",
+        ""};
+    EXPECT_EQ(lines, before);
+}
+
+// The four report dialogs whose work tables can hold the whole history, and the two Browse
+// buttons: each builds its table (and page) on the report's worker connection, the window
+// answering. The build is held by a write lock on the table's database, which only a turn of the
+// window's event loop lets go of: a build on the window's thread waits out the busy limit and fails.
 struct BuildCase {
     const char* name;
     const char* table;
     bool misc; // the table is the misc database's
     std::function<std::unique_ptr<QDialog>()> form; // set up for March 2024, previewed
+    const char* button = "cmdRep";
+    const char* page = nullptr; // Browse's page file
 };
 
 const BuildCase kBuildCases[] = {
@@ -380,6 +430,22 @@ const BuildCase kBuildCases[] = {
          f->chkPreview->setChecked(true);
          return std::unique_ptr<QDialog>(std::move(f));
      }},
+    {"Orders NOT Paid's Browse", "OrdNP", false,
+     [] {
+         auto f = std::make_unique<frmRepPaid>();
+         f->txtFrom->setText("01/03/2024");
+         f->txtTo->setText("31/03/2024");
+         return std::unique_ptr<QDialog>(std::move(f));
+     },
+     "cmdBrowse", "NP_ST1.htm"},
+    {"Day Book's Browse", "DayBook", false,
+     [] {
+         auto f = std::make_unique<frmDayBook>();
+         f->txtFrom->setText("01/03/2024");
+         f->txtTo->setText("31/03/2024");
+         return std::unique_ptr<QDialog>(std::move(f));
+     },
+     "cmdBrowse", "DB_ST1.htm"},
 };
 
 class BuildTest : public FormsTest {
@@ -399,8 +465,25 @@ protected:
     std::shared_ptr<db::Database> lockOf(const BuildCase& c)
     {
         auto d = c.misc ? OpenMiscTable(co->miscPath(), c.table) : db::Database::Open(co->cvPath());
+        if (stationRows(*d, c) > 0) // an earlier case's build
+            d->Execute(QString("DELETE FROM %1 WHERE Stn = 'ST1'").arg(c.table));
         lock.emplace(*d);
         return d;
+    }
+    // The click: a preview expected, or Browse's page file, which must not be there yet.
+    void clickFor(const BuildCase& c, QDialog* form, bool stopped)
+    {
+        launched.clear();
+        const QString page = c.page ? core::gAppPath + c.page : QString();
+        ASSERT_FALSE(c.page && QFile::exists(page));
+        if (!c.page && !stopped)
+            expectPreview();
+        click(form, c.button);
+        checkModals();
+        if (!c.page)
+            return;
+        EXPECT_EQ(launched, stopped ? QStringList() : QStringList({pageUrl(page)}));
+        EXPECT_EQ(QFile::exists(page), !stopped);
     }
     // Nought while the table is not there yet (the build makes it).
     long stationRows(db::Database& d, const BuildCase& c)
@@ -428,9 +511,7 @@ TEST_F(BuildTest, TheWorkTableIsBuiltWhileTheWindowAnswers)
             meanwhile = stationRows(*held, c);
             lock.reset();
         });
-        expectPreview();
-        click(form.get(), "cmdRep");
-        checkModals();
+        clickFor(c, form.get(), false);
         EXPECT_TRUE(answered);
         EXPECT_EQ(meanwhile, 0);
         EXPECT_GT(stationRows(*held, c), 0);
@@ -461,9 +542,12 @@ TEST_F(BuildTest, AStopDuringTheBuildShowsNothing)
         poll.start();
         if (threads < 0)
             threads = testsupport::PlainThreadCount();
-        click(form.get(), "cmdRep"); // no viewer expected
-        checkModals();
+        clickFor(c, form.get(), true); // no viewer, no page
         EXPECT_EQ(label, "Preparing the report ...");
+        // A misc table's build writes through a connection of its own, which a stop does not reach.
+        if (!c.misc) {
+            EXPECT_EQ(stationRows(*held, c), 0) << "rolled back";
+        }
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->objectName() == "dlgReportRun" && w->isVisible());
         EXPECT_EQ(testsupport::PlainThreadCount(), threads);

@@ -55,7 +55,7 @@ TEST_P(OrdNPTestBoth, PageInTicketOrderWithOutstandingTotal)
     BuildOrdNPTable(place(), march(PaidChoice::Both));
     const QString path =
         WriteOrdNPHtml(place(), {"01/03/2024", "31/03/2024", QDate(2024, 3, 1), QDate(2024, 3, 31), PaidChoice::Both});
-    ASSERT_EQ(launched, QStringList({pageUrl(path)}));
+    ASSERT_EQ(path, core::gAppPath + "NP_ST1.htm");
     const QStringList lines = readFile(path).split("\r\n");
     // Tickets 1 (AB12), 2 (XY34), 3 (none), 4 (AB12 again): four groups, the lorry of ticket 1 twice.
     const QStringList titles = lines.filter("<DIV CLASS='title'>");
