@@ -532,7 +532,7 @@ void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, i
             Die(QStringLiteral("Find opened %1, not the order picker").arg(r.formName));
         while (picker->Filling())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        listed = picker->lvw->topLevelItemCount();
+        listed = picker->lvw->rowCount();
         picker = nullptr;
         return ui::ModalAnswer{};
     });
@@ -543,8 +543,7 @@ void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, i
             skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
         sqlite3_finalize(st);
     }
-    BareTree bare(4);
-    bare.tree.setUniformRowHeights(true);
+    BareFlat bare(4);
     // The search's plan: the reference's index over the range of the texts that begin with it.
     RawSlices reading(raw,
                       QStringLiteral("SELECT SoNo, \"Date\", TypesNo, DPc, DAdr FROM So WHERE CuRef >= ?1 AND CuRef < ?2 "
@@ -569,7 +568,7 @@ void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, i
     auto layerRun = [&] {
         listed = 0;
         return windowkit::TimeWindow([&] { form->cmdFind->click(); },
-                                     [&] { return listed > 0 || (picker && picker->lvw->topLevelItemCount() > 0); },
+                                     [&] { return listed > 0 || (picker && picker->lvw->rowCount() > 0); },
                                      [&] { return listed > 0; });
     };
     windowkit::Times layer, floor;
@@ -613,15 +612,15 @@ QString YesIf(sqlite3_stmt* r, int c)
 
 // A row whose window lists rows from a click of list, against the bare list that counting and
 // slice fill from st (finalized after).
-void ListedRow(const QString& name, QPushButton* list, QTreeWidget* listed, const std::function<bool()>& filling, long rows, BareList& bare,
+void ListedRow(const QString& name, QPushButton* list, core::FlatList* listed, const std::function<bool()>& filling, long rows, BareList& bare,
                sqlite3_stmt* st, const std::function<void()>& counting, const std::function<bool()>& slice, int reps)
 {
     windowkit::Times layer, floor;
     Compare(
         reps, layer, floor,
         [&] {
-            return windowkit::TimeWindow([&] { list->click(); }, [&] { return listed->topLevelItemCount() > 0; },
-                                         [&] { return !filling() && listed->topLevelItemCount() == rows; });
+            return windowkit::TimeWindow([&] { list->click(); }, [&] { return listed->rowCount() > 0; },
+                                         [&] { return !filling() && listed->rowCount() == rows; });
         },
         [&] { return bare.run(counting, slice); });
     sqlite3_finalize(st);
@@ -644,7 +643,7 @@ void InvoiceBrowserPaidToo(sqlite3* raw, int reps)
                                 core::gDefNonAcCuRef);
     if (lines == 0)
         Die(QStringLiteral("no invoice lines to list"));
-    BareTree bare(10);
+    BareFlat bare(10);
     sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, Status, Printed, Exported FROM Inv_Hdr "
                                                    "WHERE coalesce(SageACRef, '') <> ?1 ORDER BY InvoiceNumber"));
     sqlite3_stmt* items = Prepare(raw, QStringLiteral("SELECT InvoiceNumber, \"Date\", Amount, Skip, Address, SoNo FROM Inv_Items "
@@ -697,7 +696,7 @@ void InvoiceLookUp(sqlite3* raw, int reps)
 {
     const long invoices = RawCount(raw, QStringLiteral("SELECT Count(*) FROM Inv_Hdr"));
     std::unique_ptr<invoicing::frmInvLUp> picker;
-    BareTree bare(4);
+    BareFlat bare(4);
     sqlite3_stmt* st =
         Prepare(raw, QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ACRef, Address1, Address2 FROM Inv_Hdr ORDER BY InvoiceNumber DESC"));
     auto counting = [&] { sqlite3_reset(st); };
@@ -716,14 +715,14 @@ void InvoiceLookUp(sqlite3* raw, int reps)
                 picker = std::make_unique<invoicing::frmInvLUp>();
                 picker->show();
             },
-            [&] { return picker && picker->lvw->topLevelItemCount() > 0; }, [&] { return picker && !picker->filling(); });
+            [&] { return picker && picker->lvw->rowCount() > 0; }, [&] { return picker && !picker->filling(); });
     };
     windowkit::Times layer, floor;
     Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, slice); });
     sqlite3_finalize(st);
-    if (picker->lvw->topLevelItemCount() != invoices || bare.rows() != invoices)
+    if (picker->lvw->rowCount() != invoices || bare.rows() != invoices)
         Die(QStringLiteral("the look-up listed %1 and the bare list %2 of %3 invoices")
-                .arg(picker->lvw->topLevelItemCount())
+                .arg(picker->lvw->rowCount())
                 .arg(bare.rows())
                 .arg(invoices));
     windowkit::Row(QStringLiteral("invoice look-up: open"), invoices, layer, floor);
@@ -744,7 +743,7 @@ void PayInvoicesEvery(sqlite3* raw, int reps)
     form.dtTo->setDate(vb::SerialToDate(last));
     form.chkShowPaid->setChecked(true);
     form.show();
-    BareTree bare(10);
+    BareFlat bare(10, true);
     sqlite3_stmt* st = Prepare(
         raw, QStringLiteral("SELECT ih.InvoiceNumber, ih.InvoiceDate, ih.ACRef, (SELECT Count(ii.SoNo) FROM Inv_Items ii WHERE ii.InvoiceNumber = "
                             "ih.InvoiceNumber), ih.Address1, ih.Address2, (SELECT round(sum((coalesce(ii.Amount, 0) + coalesce(ii.VAT, 0)) - "

@@ -2,7 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
-#include "core/treefill.h"
+#include "core/listfill.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -11,7 +11,6 @@
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTreeWidget>
 
 using namespace core;
 
@@ -48,20 +47,19 @@ frmFind::frmFind(QWidget* owner, db::Recordset& found, const QString& searchFiel
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Find Results")));
 
-    const PickList pick = MakePickList(this, {m_searchField, QStringLiteral("Contact")});
+    const FlatPickList pick = MakeFlatPickList(this, {m_searchField, QStringLiteral("Contact")});
     lvw = pick.lvw;
     cmdOK = pick.ok;
     cmdCancel = pick.cancel;
     lvw->setColumnWidth(0, ui::TwipsToPixels(2000));
     CentreWindow(this);
 
-    m_fill = ListFoundRows(this, lvw, m_found, [this](QTreeWidgetItem* line, db::Recordset& rs) {
+    m_fill = ListFoundRows(this, lvw, m_found, [this](db::Recordset& rs) {
         const RowColumns& cols = columnsOf(m_rows);
-        line->setData(0, Qt::UserRole, fieldText(rs, QLatin1String(cols.number)) + QLatin1String(cols.letter));
-        line->setText(0, fieldText(rs, m_searchField));
         const QString name = fieldText(rs, QLatin1String(cols.name));
         const QString address = fieldText(rs, QLatin1String(cols.address));
-        line->setText(1, name.isEmpty() ? address : name + QStringLiteral(", ") + address);
+        return FlatRow{{fieldText(rs, m_searchField), name.isEmpty() ? address : name + QStringLiteral(", ") + address},
+                       fieldText(rs, QLatin1String(cols.number)) + QLatin1String(cols.letter)};
     });
 
     ui::Connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
@@ -76,9 +74,8 @@ bool frmFind::filling() const
 void frmFind::choose()
 {
     m_fill->stop();
-    QTreeWidgetItem* line = lvw->currentItem();
-    if (line) {
-        QString key = line->data(0, Qt::UserRole).toString();
+    if (const int line = lvw->currentRow(); line >= 0) {
+        QString key = lvw->key(line).toString();
         key.chop(1);
         bool ok = false;
         const qlonglong number = key.toLongLong(&ok);
@@ -90,21 +87,18 @@ void frmFind::choose()
     accept();
 }
 
-core::TreeFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
-                              const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line, bool firstCurrent)
+core::ListFill* ListFoundRows(QDialog* picker, FlatList* list, db::Recordset& found, const std::function<FlatRow(db::Recordset&)>& line,
+                              bool firstCurrent)
 {
-    auto* fill = new core::TreeFill(list);
+    auto* fill = new core::ListFill(list);
     db::Recordset* rs = &found;
     if (!(rs->Bof() && rs->Eof()))
         rs->MoveFirst();
     fill->start(
         [rs, line](int rows) {
-            QList<QTreeWidgetItem*> items;
-            for (; items.size() < rows && !rs->Eof(); rs->MoveNext()) {
-                auto* item = new QTreeWidgetItem;
-                line(item, *rs);
-                items << item;
-            }
+            std::vector<FlatRow> items;
+            for (; int(items.size()) < rows && !rs->Eof(); rs->MoveNext())
+                items.push_back(line(*rs));
             return items;
         },
         [list, firstCurrent, first = true](long, bool done) mutable {

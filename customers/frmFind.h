@@ -8,11 +8,11 @@
 #include <functional>
 
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace core {
-class TreeFill;
+class FlatList;
+class ListFill;
+struct FlatRow;
 }
 namespace db {
 class Recordset;
@@ -34,7 +34,7 @@ public:
     // Rows found still going into the list.
     bool filling() const;
 
-    QTreeWidget* lvw;
+    core::FlatList* lvw;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
@@ -44,15 +44,15 @@ private:
     db::Recordset& m_found;
     QString m_searchField;
     Rows m_rows;
-    core::TreeFill* m_fill = nullptr;
+    core::ListFill* m_fill = nullptr;
 };
 
 // Lists found in a picker's list from its first row: the first rows at once, the rest while the
-// picker answers (core::TreeFill); line fills an item from the current row, and the first row
+// picker answers (core::ListFill); line makes a row of the list from the current row, and the first row
 // is made current unless firstCurrent is false. The picker closed without a choice leaves found
 // at its end, however far the listing had got.
-core::TreeFill* ListFoundRows(QDialog* picker, QTreeWidget* list, db::Recordset& found,
-                              const std::function<void(QTreeWidgetItem*, db::Recordset&)>& line, bool firstCurrent = true);
+core::ListFill* ListFoundRows(QDialog* picker, core::FlatList* list, db::Recordset& found,
+                              const std::function<core::FlatRow(db::Recordset&)>& line, bool firstCurrent = true);
 
 // Shows the picker modally over the main window on the rows found; true when the user chose a
 // row (found is on it), false when the picker was closed (found at its end).

@@ -3,7 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/formkit.h"
-#include "core/treefill.h"
+#include "core/listfill.h"
 #include "customers/frmFind.h"
 #include "db/db.h"
 #include "sales/frmSO.h"
@@ -14,7 +14,6 @@
 #include "vb/vb.h"
 
 #include <QPushButton>
-#include <QTreeWidget>
 
 using namespace core;
 
@@ -30,7 +29,7 @@ frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
     options.okName = QStringLiteral("cmdSelect");
     options.okCaption = QStringLiteral("Select");
     options.cancelCaption = QStringLiteral("Cancel");
-    const PickList pick = MakePickList(
+    const FlatPickList pick = MakeFlatPickList(
         this, {QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("Skip"), QStringLiteral("D. Address")}, options);
     lvw = pick.lvw;
     cmdSelect = pick.ok;
@@ -38,13 +37,9 @@ frmSOLUp::frmSOLUp(QWidget* owner, const OrderQuery& query) : QDialog(owner)
 
     m_found = OpenOrderQuery(*gDB, query);
     if (m_found)
-        m_fill = customers::ListFoundRows(this, lvw, *m_found, [skipNames = QHash<int32_t, QString>()](QTreeWidgetItem* line, db::Recordset& rs) mutable {
+        m_fill = customers::ListFoundRows(this, lvw, *m_found, [skipNames = QHash<int32_t, QString>()](db::Recordset& rs) mutable {
             const PickerRow r = ReadPickerRow(*gDB, rs, skipNames);
-            line->setText(0, QString::number(r.soNo));
-            line->setData(0, Qt::UserRole, QString::number(r.soNo) + QStringLiteral("SO"));
-            line->setText(1, r.date);
-            line->setText(2, r.skip);
-            line->setText(3, r.address);
+            return FlatRow{{QString::number(r.soNo), r.date, r.skip, r.address}, QString::number(r.soNo) + QStringLiteral("SO")};
         }, false);
     CentreWindow(this);
 
@@ -63,8 +58,8 @@ void frmSOLUp::choose()
 {
     if (m_fill)
         m_fill->stop();
-    if (QTreeWidgetItem* line = lvw->currentItem(); line && line->isSelected())
-        sales::gPickedSoNo = int32_t(vb::Val(line->data(0, Qt::UserRole).toString()));
+    if (const int line = lvw->currentRow(); line >= 0 && lvw->isRowSelected(line))
+        sales::gPickedSoNo = int32_t(vb::Val(lvw->key(line).toString()));
     accept();
 }
 

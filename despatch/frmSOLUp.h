@@ -10,10 +10,10 @@
 #include <memory>
 
 class QPushButton;
-class QTreeWidget;
 
 namespace core {
-class TreeFill;
+class FlatList;
+class ListFill;
 }
 
 namespace despatch {
@@ -25,7 +25,7 @@ public:
     frmSOLUp(QWidget* owner, const OrderQuery& query);
     ~frmSOLUp() override;
 
-    QTreeWidget* lvw;
+    core::FlatList* lvw;
     QPushButton* cmdSelect;
     QPushButton* cmdCancel;
 
@@ -36,7 +36,7 @@ private:
     void choose();
 
     std::unique_ptr<db::Recordset> m_found;
-    core::TreeFill* m_fill = nullptr;
+    core::ListFill* m_fill = nullptr;
 };
 
 // Sets gPickedSoNo to 0, shows the picker modally over the main window and returns the ticket

@@ -4,7 +4,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
-#include "core/treefill.h"
+#include "core/listfill.h"
 #include "db/db.h"
 #include "invoicing/invtickets.h"
 #include "shell/frmMain.h"
@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
 #include <stdexcept>
@@ -51,10 +50,10 @@ frmInvBro::frmInvBro(QWidget* owner) : QDialog(owner)
     cmdView = MakeButton(this, QStringLiteral("cmdView"), QStringLiteral("&View"));
     cmdRInv = MakeButton(this, QStringLiteral("cmdRInv"), QStringLiteral("D&e Inv"),
                          QStringLiteral(" Remove highlighted ticket from Invoice "));
-    lvw = new QTreeWidget(this);
+    lvw = new FlatList(this);
     lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
     lvw->setAllColumnsShowFocus(true);
+    lvw->setColumnAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
     lvw->setHeaderLabels({QStringLiteral("Inv No"), QStringLiteral("Inv Date"), QStringLiteral("A/C"), QStringLiteral("Ticket"),
                           QStringLiteral("Del Date"), QStringLiteral("Details"), QStringLiteral("Amount"),
                           QStringLiteral("Paid"), QStringLiteral("Printed"), QStringLiteral("Exported")});
@@ -82,7 +81,7 @@ frmInvBro::frmInvBro(QWidget* owner) : QDialog(owner)
     resize(ui::TwipsToPixels(12500), ui::TwipsToPixels(7000));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    m_fill = new TreeFill(lvw);
+    m_fill = new ListFill(lvw);
     ui::Connect(chkHo, &QCheckBox::clicked, this, [this] { cboAcc->setEnabled(!chkHo->isChecked()); });
     ui::Connect(cmdDt, &QPushButton::clicked, this, [this] { cmdDt_Click(); });
     ui::Connect(cmdView, &QPushButton::clicked, this, [this] { LoadInvTickets(); });
@@ -132,21 +131,13 @@ void frmInvBro::LoadInvTickets()
     }
     // The rows go in while the window answers, the count so far shown; Esc stops them.
     auto key = std::make_shared<int>(0);
-    FillTree<TicketRow>(
+    FillList<TicketRow>(
         *m_fill, std::move(listing),
-        [key](QTreeWidgetItem* it, const TicketRow& r) {
-            it->setText(colInv, QString::number(r.invoice));
-            it->setText(colInvDate, r.invoiceDate);
-            it->setText(colAc, r.account);
-            it->setText(colTicket, QString::number(r.ticket));
-            it->setText(colDelDate, r.date);
-            it->setText(colDetails, TicketDetails(r.skip, r.address));
-            it->setText(colAmount, vb::Format(r.amount, QStringLiteral("#.00")));
-            it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
-            it->setText(colPaid, InvoiceStatusText(r.status));
-            it->setText(colPrinted, r.printed ? QStringLiteral("Yes") : QString());
-            it->setText(colExported, r.exported ? QStringLiteral("Yes") : QString());
-            it->setData(colInv, Qt::UserRole, QStringLiteral("i%1").arg(++*key));
+        [key](const TicketRow& r) {
+            return FlatRow{{QString::number(r.invoice), r.invoiceDate, r.account, QString::number(r.ticket), r.date,
+                            TicketDetails(r.skip, r.address), vb::Format(r.amount, QStringLiteral("#.00")), InvoiceStatusText(r.status),
+                            r.printed ? QStringLiteral("Yes") : QString(), r.exported ? QStringLiteral("Yes") : QString()},
+                           QStringLiteral("i%1").arg(++*key)};
         },
         [this, fitted = false](long listed, bool done) mutable {
             const QString found = vb::Format(double(listed), QStringLiteral("#,###,0"));
@@ -188,18 +179,18 @@ void frmInvBro::done(int r)
 
 void frmInvBro::cmdRInv_Click()
 {
-    QTreeWidgetItem* row = lvw->currentItem();
-    if (!row)
+    const int row = lvw->currentRow();
+    if (row < 0)
         return;
-    const int32_t invoice = int32_t(vb::Val(row->text(colInv)));
-    const int32_t ticket = int32_t(vb::Val(row->text(colTicket)));
+    const int32_t invoice = int32_t(vb::Val(lvw->text(row, colInv)));
+    const int32_t ticket = int32_t(vb::Val(lvw->text(row, colTicket)));
     if (invoice > 0
         && ui::MsgBox(QStringLiteral("OK to Remove Ticket %1 from Invoice %2 ?").arg(ticket).arg(invoice),
                       ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Remove Ticket from Invoice"))
             == ui::vbOK) {
         DeInvoiceTicket(*gDB, QStringLiteral("R"), invoice, ticket);
-        row->setText(colInv, QString());
-        row->setText(colInvDate, QStringLiteral("Removed"));
+        lvw->setText(row, colInv, QString());
+        lvw->setText(row, colInvDate, QStringLiteral("Removed"));
     }
     lvw->setFocus();
 }

@@ -10,10 +10,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
 
 namespace core {
-class TreeFill;
+class FlatList;
+class ListFill;
 }
 
 namespace invoicing {
@@ -31,7 +31,7 @@ public:
     QPushButton* cmdDt;
     QPushButton* cmdView;
     QPushButton* cmdRInv;
-    QTreeWidget* lvw;
+    core::FlatList* lvw;
     QLabel* lblResults;
     QPushButton* cmdExit;
 
@@ -48,7 +48,7 @@ private:
     void cmdDt_Click();
     void cmdRInv_Click();
 
-    core::TreeFill* m_fill = nullptr;
+    core::ListFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

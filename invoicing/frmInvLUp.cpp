@@ -2,7 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
-#include "core/treefill.h"
+#include "core/listfill.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "invoicing/invoice.h"
@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <cmath>
 
 namespace invoicing {
@@ -22,9 +21,8 @@ frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmInvLUp"));
     setWindowTitle(QStringLiteral("Invoices"));
-    lvw = new QTreeWidget(this);
+    lvw = new core::FlatList(this);
     lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
     lvw->setHeaderLabels({QStringLiteral("Inv No."), QStringLiteral("Date"), QStringLiteral("A/C"), QStringLiteral("Address")});
     cmdSelect = core::MakeButton(this, QStringLiteral("cmdSelect"), QStringLiteral("Select"));
     cmdCancel = core::MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&ancel"));
@@ -44,17 +42,15 @@ frmInvLUp::frmInvLUp(QWidget* owner) : QDialog(owner)
 
     // Form_Load: the first rows at once, the rest while the picker answers; closing stops them.
     ui::WaitCursor wait;
-    m_fill = new core::TreeFill(lvw);
-    core::FillTree<InvoiceHeadline>(
+    m_fill = new core::ListFill(lvw);
+    core::FillList<InvoiceHeadline>(
         *m_fill, InvoicesNewestFirst(*core::gDB),
-        [](QTreeWidgetItem* item, const InvoiceHeadline& h) {
+        [](const InvoiceHeadline& h) {
             // A stored date that is none is shown as it is stored.
             const auto serial = h.date.trimmed().isEmpty() ? std::nullopt : vb::ParseDate(h.date);
-            item->setText(0, h.number);
-            item->setData(0, Qt::UserRole, h.number + QStringLiteral("I"));
-            item->setText(1, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : h.date);
-            item->setText(2, h.acRef);
-            item->setText(3, core::ProperCaseAddress(h.address1 + QStringLiteral(", ") + h.address2));
+            return core::FlatRow{{h.number, serial ? vb::FormatDate(*serial, QStringLiteral("dd/MM/yyyy")) : h.date, h.acRef,
+                                  core::ProperCaseAddress(h.address1 + QStringLiteral(", ") + h.address2)},
+                                 h.number + QStringLiteral("I")};
         },
         [this, fitted = false](long listed, bool done) mutable {
             // The first rows set the column widths, so the list reads well while it fills.
@@ -77,10 +73,10 @@ void frmInvLUp::done(int r)
 
 void frmInvLUp::cmdSelect_Click()
 {
-    QTreeWidgetItem* item = lvw->currentItem();
-    if (!item || !item->isSelected())
+    const int row = lvw->currentRow();
+    if (row < 0 || !lvw->isRowSelected(row))
         return;
-    m_chosen = int32_t(std::nearbyint(vb::Val(item->text(0))));
+    m_chosen = int32_t(std::nearbyint(vb::Val(lvw->text(row, 0))));
     accept();
 }
 

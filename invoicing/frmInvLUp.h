@@ -5,10 +5,10 @@
 #include <cstdint>
 
 class QPushButton;
-class QTreeWidget;
 
 namespace core {
-class TreeFill;
+class FlatList;
+class ListFill;
 }
 
 namespace invoicing {
@@ -21,7 +21,7 @@ public:
     // Shows a new picker over owner (or alone) and returns the chosen number, 0 when cancelled.
     static int32_t GetInvoice(QWidget* owner = nullptr);
 
-    QTreeWidget* lvw;
+    core::FlatList* lvw;
     QPushButton* cmdSelect;
     QPushButton* cmdCancel;
 
@@ -36,7 +36,7 @@ private:
     void cmdSelect_Click();
 
     int32_t m_chosen = 0;
-    core::TreeFill* m_fill = nullptr;
+    core::ListFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

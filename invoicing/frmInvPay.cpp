@@ -3,7 +3,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
-#include "core/treefill.h"
+#include "core/listfill.h"
 #include "invoicing/payments.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
@@ -20,7 +20,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace core;
@@ -36,18 +35,10 @@ QPointer<frmInvPay> gShared;
 QString YesIf(bool b) { return b ? QStringLiteral("Yes") : QString(); }
 
 // The cells of a row from the invoice as stored.
-void ShowRow(QTreeWidgetItem* it, const PayListRow& r)
+QStringList RowTexts(const PayListRow& r)
 {
-    it->setText(colInv, QString::number(r.number));
-    it->setText(colDate, r.date);
-    it->setText(colAc, r.acRef);
-    it->setText(colTickets, QString::number(r.tickets));
-    it->setText(colDetails, r.details);
-    it->setText(colAmount, vb::Format(r.amount, QStringLiteral("#0.00")));
-    it->setText(colPrinted, YesIf(r.printed));
-    it->setText(colExported, YesIf(r.exported));
-    it->setText(colPaid, YesIf(r.paid));
-    it->setText(colPaidDate, r.paidDate);
+    return {QString::number(r.number), r.date, r.acRef, QString::number(r.tickets), r.details, vb::Format(r.amount, QStringLiteral("#0.00")),
+            YesIf(r.printed), YesIf(r.exported), YesIf(r.paid), r.paidDate};
 }
 
 } // namespace
@@ -71,9 +62,12 @@ frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
     cmdClear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
     cmdMark = MakeButton(this, QStringLiteral("cmdMark"), QStringLiteral("&Mark as Paid"));
     chkRefresh = MakeCheckBox(this, QStringLiteral("chkRefresh"), QStringLiteral("Refr. List"));
-    lvw = new QTreeWidget(this);
+    lvw = new FlatList(this);
     lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
+    lvw->setTickColumn(colInv);
+    for (int c : {colTickets, colPrinted, colExported, colPaid})
+        lvw->setColumnAlignment(c, Qt::AlignCenter);
+    lvw->setColumnAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
     lvw->setHeaderLabels({QStringLiteral("Inv No"), QStringLiteral("Inv Date"), QStringLiteral("A/C"), QStringLiteral("Tickets"),
                           QStringLiteral("Details"), QStringLiteral("Amount"), QStringLiteral("Printed"),
                           QStringLiteral("Exported"), QStringLiteral("Paid"), QStringLiteral("Paid Date")});
@@ -111,7 +105,7 @@ frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
     all->addLayout(bottom);
     resize(ui::TwipsToPixels(12000), ui::TwipsToPixels(6500));
 
-    m_fill = new TreeFill(lvw);
+    m_fill = new ListFill(lvw);
     ui::Connect(cmdList, &QPushButton::clicked, this, [this] { LoadPayInvList(); });
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
         m_fill->clear();
@@ -120,27 +114,23 @@ frmInvPay::frmInvPay(QWidget* parent) : QWidget(parent)
         setDates();
     });
     ui::Connect(cmdMark, &QPushButton::clicked, this, [this] { cmdMark_Click(); });
-    ui::Connect(lvw, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
-        if (m_filling || column != colInv)
-            return;
+    ui::Connect(lvw, &FlatList::rowTicked, this, [this](int row) {
         // A paid invoice cannot be ticked.
-        if (isPaid(row) && row->checkState(colInv) == Qt::Checked)
-            tick(row, false);
+        if (isPaid(row) && lvw->isTicked(row))
+            lvw->setTicked(row, false);
         ShowSelCount();
     });
     const auto each = [this](auto change) {
-        for (int i = 0; i < lvw->topLevelItemCount(); ++i)
-            change(lvw->topLevelItem(i));
+        for (int i = 0; i < lvw->rowCount(); ++i)
+            change(i);
         ShowSelCount();
     };
-    ui::Connect(cmdAll, &QPushButton::clicked, this, [this, each] {
-        each([this](QTreeWidgetItem* r) { tick(r, !isPaid(r)); });
-    });
-    ui::Connect(cmdNone, &QPushButton::clicked, this, [this, each] { each([this](QTreeWidgetItem* r) { tick(r, false); }); });
+    ui::Connect(cmdAll, &QPushButton::clicked, this, [this, each] { each([this](int r) { lvw->setTicked(r, !isPaid(r)); }); });
+    ui::Connect(cmdNone, &QPushButton::clicked, this, [this, each] { each([this](int r) { lvw->setTicked(r, false); }); });
     ui::Connect(cmdSwap, &QPushButton::clicked, this, [this, each] {
-        each([this](QTreeWidgetItem* r) {
+        each([this](int r) {
             if (!isPaid(r))
-                tick(r, r->checkState(colInv) != Qt::Checked);
+                lvw->setTicked(r, !lvw->isTicked(r));
         });
     });
     ui::Connect(cmdExit, &QPushButton::clicked, this, [this] { CloseForm(this); });
@@ -184,17 +174,9 @@ void frmInvPay::keyPressEvent(QKeyEvent* e)
     });
 }
 
-bool frmInvPay::isPaid(const QTreeWidgetItem* row)
+bool frmInvPay::isPaid(int row) const
 {
-    return row->text(colPaid).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
-}
-
-void frmInvPay::tick(QTreeWidgetItem* row, bool on)
-{
-    const bool was = m_filling;
-    m_filling = true;
-    row->setCheckState(colInv, on ? Qt::Checked : Qt::Unchecked);
-    m_filling = was;
+    return lvw->text(row, colPaid).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
 }
 
 void frmInvPay::fillAccounts()
@@ -233,15 +215,9 @@ void frmInvPay::LoadPayInvList()
         listing = PayInvoices(*gDB, f);
     }
     // The rows go in while the window answers, the count so far shown; Esc stops them.
-    FillTree<PayListRow>(
+    FillList<PayListRow>(
         *m_fill, std::move(listing),
-        [](QTreeWidgetItem* it, const PayListRow& r) {
-            ShowRow(it, r);
-            for (int c : {colTickets, colPrinted, colExported, colPaid})
-                it->setTextAlignment(c, Qt::AlignCenter);
-            it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
-            it->setCheckState(colInv, Qt::Unchecked);
-        },
+        [](const PayListRow& r) { return FlatRow{RowTexts(r)}; },
         [this, fitted = false](long listed, bool done) mutable {
             if (listed > 0 && (!fitted || done))
                 FitColumns(lvw);
@@ -262,8 +238,8 @@ void frmInvPay::ShowSelCount()
 {
     lblResults->clear();
     int n = 0;
-    for (int i = 0; i < lvw->topLevelItemCount(); ++i)
-        if (lvw->topLevelItem(i)->checkState(colInv) == Qt::Checked)
+    for (int i = 0; i < lvw->rowCount(); ++i)
+        if (lvw->isTicked(i))
             ++n;
     if (n > 0)
         lblResults->setText(QStringLiteral("%1 Invoice(s) selected.").arg(n));
@@ -274,12 +250,11 @@ void frmInvPay::ShowSelCount()
 void frmInvPay::cmdMark_Click()
 {
     std::vector<int32_t> numbers;
-    std::vector<QTreeWidgetItem*> ticked;
-    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* r = lvw->topLevelItem(i);
-        if (r->checkState(colInv) == Qt::Checked) {
-            numbers.push_back(int32_t(vb::Val(r->text(colInv))));
-            ticked.push_back(r);
+    std::vector<int> ticked;
+    for (int i = 0; i < lvw->rowCount(); ++i) {
+        if (lvw->isTicked(i)) {
+            numbers.push_back(int32_t(vb::Val(lvw->text(i, colInv))));
+            ticked.push_back(i);
         }
     }
     if (numbers.empty())
@@ -291,13 +266,9 @@ void frmInvPay::cmdMark_Click()
     // The marked rows show the invoices as they are stored now: paid, with their paid date and
     // nothing outstanding.
     for (size_t i = 0; i < ticked.size(); ++i) {
-        if (const auto row = PayInvoiceRow(*gDB, numbers[i])) {
-            const bool was = m_filling;
-            m_filling = true;
-            ShowRow(ticked[i], *row);
-            m_filling = was;
-        }
-        tick(ticked[i], false);
+        if (const auto row = PayInvoiceRow(*gDB, numbers[i]))
+            lvw->setTexts(ticked[i], RowTexts(*row));
+        lvw->setTicked(ticked[i], false);
     }
     ShowSelCount();
     if (chkRefresh->isChecked())

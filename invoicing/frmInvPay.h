@@ -10,11 +10,10 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace core {
-class TreeFill;
+class FlatList;
+class ListFill;
 }
 
 namespace invoicing {
@@ -36,7 +35,7 @@ public:
     QPushButton* cmdClear;
     QPushButton* cmdMark;
     QCheckBox* chkRefresh;
-    QTreeWidget* lvw;
+    core::FlatList* lvw;
     QPushButton* cmdAll;
     QPushButton* cmdSwap;
     QPushButton* cmdNone;
@@ -56,11 +55,9 @@ private:
     void fillAccounts();
     void setDates();
     void cmdMark_Click();
-    void tick(QTreeWidgetItem* row, bool on);
-    static bool isPaid(const QTreeWidgetItem* row);
+    bool isPaid(int row) const;
 
-    bool m_filling = false;
-    core::TreeFill* m_fill = nullptr;
+    core::ListFill* m_fill = nullptr;
 };
 
 } // namespace invoicing

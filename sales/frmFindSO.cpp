@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "core/formkit.h"
 #include "customers/frmFind.h"
-#include "core/treefill.h"
+#include "core/listfill.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -13,7 +13,6 @@
 #include "vb/vb.h"
 
 #include <QPushButton>
-#include <QTreeWidget>
 
 using namespace core;
 
@@ -26,20 +25,19 @@ frmFindSO::frmFindSO(QWidget* owner, db::Recordset& found, const QString& search
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("Find Results (Sales Orders)")));
 
-    const PickList pick =
-        MakePickList(this, {m_searchField, QStringLiteral("Date"), QStringLiteral("Ticket"), QStringLiteral("Address")});
+    const FlatPickList pick =
+        MakeFlatPickList(this, {m_searchField, QStringLiteral("Date"), QStringLiteral("Ticket"), QStringLiteral("Address")});
     lvw = pick.lvw;
     cmdOK = pick.ok;
     cmdCancel = pick.cancel;
     CentreWindow(this);
 
-    m_fill = customers::ListFoundRows(this, lvw, m_found, [this](QTreeWidgetItem* line, db::Recordset& rs) {
+    m_fill = customers::ListFoundRows(this, lvw, m_found, [this](db::Recordset& rs) {
         db::Field* f = rs.Fields().Find(m_searchField);
-        line->setText(0, f ? f->toString() : QString());
         const vb::Variant date = rs["Date"].Value();
-        line->setText(1, vb::IsDate(date.toString()) ? vb::FormatDate(date.toDateSerial(), QStringLiteral("dd/MM/yyyy")) : date.toString());
-        line->setText(2, rs["SoNo"].toString());
-        line->setText(3, rs["BAdr"].toString());
+        return FlatRow{{f ? f->toString() : QString(),
+                        vb::IsDate(date.toString()) ? vb::FormatDate(date.toDateSerial(), QStringLiteral("dd/MM/yyyy")) : date.toString(),
+                        rs["SoNo"].toString(), rs["BAdr"].toString()}};
     });
 
     ui::Connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
@@ -49,9 +47,9 @@ frmFindSO::frmFindSO(QWidget* owner, db::Recordset& found, const QString& search
 void frmFindSO::choose()
 {
     m_fill->stop();
-    QTreeWidgetItem* line = lvw->currentItem();
+    const int line = lvw->currentRow();
     bool ok = false;
-    const int32_t ticket = line ? line->text(2).toInt(&ok) : 0;
+    const int32_t ticket = line >= 0 ? lvw->text(line, 2).toInt(&ok) : 0;
     if (ok)
         m_found.FindFirst(QStringLiteral("SoNo=%1").arg(ticket));
     accept();

@@ -7,10 +7,10 @@
 #include <QString>
 
 class QPushButton;
-class QTreeWidget;
 
 namespace core {
-class TreeFill;
+class FlatList;
+class ListFill;
 }
 namespace db {
 class Recordset;
@@ -27,7 +27,7 @@ public:
 
     QString SearchField() const { return m_searchField; }
 
-    QTreeWidget* lvw;
+    core::FlatList* lvw;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
@@ -36,7 +36,7 @@ private:
 
     db::Recordset& m_found;
     QString m_searchField;
-    core::TreeFill* m_fill = nullptr;
+    core::ListFill* m_fill = nullptr;
 };
 
 // Shows the picker modally over the main window on the rows found; the ticket chosen (found on

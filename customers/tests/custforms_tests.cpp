@@ -32,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -187,10 +186,10 @@ TEST_P(CustFormsTestBoth, CustomerFormCreatesFindsChangesAndDeletes)
         ui::ScriptedModals s;
         s.expectForm("frmFind", [](QDialog* d) {
             auto* picker = static_cast<frmFind*>(d);
-            EXPECT_EQ(picker->lvw->headerItem()->text(0), "BTELFind");
-            EXPECT_EQ(picker->lvw->topLevelItemCount(), 2);
-            EXPECT_EQ(picker->lvw->topLevelItem(1)->text(1), "Hillside, 1 Hillside Lane, Kent");
-            picker->lvw->setCurrentItem(picker->lvw->topLevelItem(1));
+            EXPECT_EQ(picker->lvw->headerText(0), "BTELFind");
+            EXPECT_EQ(picker->lvw->rowCount(), 2);
+            EXPECT_EQ(picker->lvw->text(1, 1), "Hillside, 1 Hillside Lane, Kent");
+            picker->lvw->setCurrentRow(1);
             picker->cmdOK->click();
             return int(QDialog::Accepted);
         });
@@ -604,25 +603,25 @@ TEST_P(CustFormsTestBoth, FindResultsListsAndLeavesTheChoice)
     {
         frmFind picker(nullptr, *found, "CuRef");
         EXPECT_EQ(picker.windowTitle(), "Corvane: Find Results");
-        EXPECT_EQ(picker.lvw->headerItem()->text(0), "CuRef");
-        EXPECT_EQ(picker.lvw->headerItem()->text(1), "Contact");
-        ASSERT_EQ(picker.lvw->topLevelItemCount(), 3);
+        EXPECT_EQ(picker.lvw->headerText(0), "CuRef");
+        EXPECT_EQ(picker.lvw->headerText(1), "Contact");
+        ASSERT_EQ(picker.lvw->rowCount(), 3);
         const char* col2[] = {"Hill Farm, 1 Lane, Town", "1 Lane, Town", ""};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(picker.lvw->topLevelItem(i)->text(0), QStringLiteral("ABC%1").arg(i + 1));
-            EXPECT_EQ(picker.lvw->topLevelItem(i)->text(1), col2[i]);
-            EXPECT_TRUE(picker.lvw->topLevelItem(i)->data(0, Qt::UserRole).toString().endsWith('C'));
+            EXPECT_EQ(picker.lvw->text(i, 0), QStringLiteral("ABC%1").arg(i + 1));
+            EXPECT_EQ(picker.lvw->text(i, 1), col2[i]);
+            EXPECT_TRUE(picker.lvw->key(i).toString().endsWith('C'));
         }
-        EXPECT_EQ(picker.lvw->currentItem(), picker.lvw->topLevelItem(0));
+        EXPECT_EQ(picker.lvw->currentRow(), 0);
         EXPECT_TRUE(found->Eof());
-        picker.lvw->setCurrentItem(picker.lvw->topLevelItem(1));
+        picker.lvw->setCurrentRow(1);
         picker.cmdOK->click();
         ASSERT_FALSE(found->Eof());
         EXPECT_EQ((*found)["CuRef"].toString(), "ABC2");
     }
     {
         frmFind picker(nullptr, *found, "CuRef");
-        emit picker.lvw->itemDoubleClicked(picker.lvw->topLevelItem(2), 0);
+        emit picker.lvw->doubleClicked(picker.lvw->rowIndex(2));
         EXPECT_EQ((*found)["CuRef"].toString(), "ABC3");
     }
     {
@@ -638,7 +637,7 @@ TEST_P(CustFormsTestBoth, FindResultsListsAndLeavesTheChoice)
     t[0] = "zzz";
     auto none = OpenSearch(db(), *CustomerSearch(t));
     frmFind empty(nullptr, *none, "CuRef");
-    EXPECT_EQ(empty.lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(empty.lvw->rowCount(), 0);
 }
 
 // One rule for every save, on a file as on a server: control characters other than line breaks
@@ -737,10 +736,10 @@ TEST_P(CustFormsTestBoth, SupplierFormSavesFindsAndShowsPence)
         ui::ScriptedModals s;
         s.expectForm("frmFind", [](QDialog* d) {
             auto* picker = static_cast<frmFind*>(d);
-            EXPECT_EQ(picker->lvw->headerItem()->text(0), "PcFind");
-            EXPECT_EQ(picker->lvw->topLevelItem(1)->text(1), "Roadstone, Station Road, Leeds");
-            EXPECT_TRUE(picker->lvw->topLevelItem(1)->data(0, Qt::UserRole).toString().endsWith('S'));
-            picker->lvw->setCurrentItem(picker->lvw->topLevelItem(1));
+            EXPECT_EQ(picker->lvw->headerText(0), "PcFind");
+            EXPECT_EQ(picker->lvw->text(1, 1), "Roadstone, Station Road, Leeds");
+            EXPECT_TRUE(picker->lvw->key(1).toString().endsWith('S'));
+            picker->lvw->setCurrentRow(1);
             picker->cmdOK->click();
             return int(QDialog::Accepted);
         });

@@ -4,6 +4,7 @@
 #include "despatch/frmSOLUp.h"
 #include "despatch_fixture.h"
 
+#include "core/flatlist.h"
 #include "core/savelock.h"
 #include "refdata/stock.h"
 #include "sales/frmSO.h"
@@ -15,7 +16,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTreeWidget>
 
 using namespace despatch;
 using namespace despatch_test;
@@ -96,16 +96,16 @@ TEST_P(CollectTestBoth, PickerListsTheQueryAndHandsBackTheChoice)
     const Case cases[] = {
         {"select the second row",
          [](frmSOLUp* f) {
-             f->lvw->setCurrentItem(f->lvw->topLevelItem(1));
+             f->lvw->setCurrentRow(1);
              f->cmdSelect->click();
          },
          2},
         {"double click",
-         [](frmSOLUp* f) { emit f->lvw->itemDoubleClicked(f->lvw->topLevelItem(0), 0); },
+         [](frmSOLUp* f) { emit f->lvw->doubleClicked(f->lvw->rowIndex(0)); },
          1},
         {"select with nothing chosen", [](frmSOLUp* f) { f->cmdSelect->click(); }, 0},
         {"cancel", [](frmSOLUp* f) {
-             f->lvw->setCurrentItem(f->lvw->topLevelItem(0));
+             f->lvw->setCurrentRow(0);
              f->cmdCancel->click();
          },
          0},
@@ -115,10 +115,10 @@ TEST_P(CollectTestBoth, PickerListsTheQueryAndHandsBackTheChoice)
         modals.expectForm("frmSOLUp", [&](QDialog* d) {
             auto* f = qobject_cast<frmSOLUp*>(d);
             EXPECT_EQ(f->windowTitle(), "Corvane: Sales Order Lookup");
-            EXPECT_EQ(f->lvw->topLevelItemCount(), 2);
-            EXPECT_EQ(f->lvw->topLevelItem(0)->text(3), "LS1 1AA");
-            EXPECT_EQ(f->lvw->topLevelItem(1)->text(2), "8yd");
-            EXPECT_EQ(f->lvw->topLevelItem(1)->text(3), "3 Mill Lane");
+            EXPECT_EQ(f->lvw->rowCount(), 2);
+            EXPECT_EQ(f->lvw->text(0, 3), "LS1 1AA");
+            EXPECT_EQ(f->lvw->text(1, 2), "8yd");
+            EXPECT_EQ(f->lvw->text(1, 3), "3 Mill Lane");
             c.act(f);
             return f->result();
         });

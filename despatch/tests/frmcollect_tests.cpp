@@ -5,6 +5,7 @@
 #include "despatch/install.h"
 #include "despatch_fixture.h"
 
+#include "core/flatlist.h"
 #include "core/formkit.h"
 #include "core/storedstamp.h"
 #include "core/subsystems.h"
@@ -23,7 +24,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QAction>
-#include <QTreeWidget>
 
 using namespace despatch;
 using namespace despatch_test;
@@ -64,8 +64,8 @@ TEST_P(CollectFormTestBoth, FindPickShowPaySave)
     ui::ScriptedModals modals;
     modals.expectForm("frmSOLUp", [](QDialog* d) {
         auto* p = qobject_cast<frmSOLUp*>(d);
-        EXPECT_EQ(p->lvw->topLevelItem(0)->text(0), "2"); // falling ticket within one reference
-        p->lvw->setCurrentItem(p->lvw->topLevelItem(0));
+        EXPECT_EQ(p->lvw->text(0, 0), "2"); // falling ticket within one reference
+        p->lvw->setCurrentRow(0);
         p->cmdSelect->click();
         return p->result();
     });

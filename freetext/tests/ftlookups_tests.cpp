@@ -4,6 +4,7 @@
 #include "freetext/ftlookups.h"
 #include "freetext/tests/freetext_fixture.h"
 
+#include "core/flatlist.h"
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "customers/mapref.h"
@@ -11,7 +12,6 @@
 
 #include <QDialog>
 #include <QPushButton>
-#include <QTreeWidget>
 
 using namespace freetext;
 
@@ -70,11 +70,11 @@ TEST_P(FreeTextLookupsBoth, SeveralHitsGoToThePickerAndALaterMissEmptiesTheForm)
     FreeTextState st;
     ui::ScriptedModals modals;
     modals.expectForm(QStringLiteral("frmFind"), [](QDialog* d) {
-        auto* l = d->findChild<QTreeWidget*>(QStringLiteral("lvw"));
-        EXPECT_EQ(l->topLevelItemCount(), 4);
-        for (int i = 0; i < l->topLevelItemCount(); ++i)
-            if (l->topLevelItem(i)->text(0) == QStringLiteral("NB95HF"))
-                l->setCurrentItem(l->topLevelItem(i));
+        auto* l = d->findChild<core::FlatList*>(QStringLiteral("lvw"));
+        EXPECT_EQ(l->rowCount(), 4);
+        for (int i = 0; i < l->rowCount(); ++i)
+            if (l->text(i, 0) == QStringLiteral("NB95HF"))
+                l->setCurrentRow(i);
         d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         return 1;
     });

@@ -1,6 +1,7 @@
 // What invoicing and payments do to money kept in two places: a customer's balance always equals
 // what Re-calculate Balances makes it after every path that changes an order's payment or its
 // invoice, and a re-invoiced order's payment goes with it onto its new invoice.
+#include "core/flatlist.h"
 #include "invoicing/bydelivery.h"
 #include "invoicing/frmInvPay.h"
 #include "invoicing/runform.h"
@@ -14,7 +15,6 @@
 
 #include <QDateEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <functional>
 #include <tuple>
 
@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                  f.dtFrom->setDate(QDate(2026, 3, 1));
                  f.dtTo->setDate(QDate(2026, 3, 31));
                  f.cmdList->click();
-                 ASSERT_EQ(f.lvw->topLevelItemCount(), 2);
-                 f.lvw->topLevelItem(1)->setCheckState(0, Qt::Checked); // BETA's
+                 ASSERT_EQ(f.lvw->rowCount(), 2);
+                 f.lvw->model()->setData(f.lvw->rowIndex(1), Qt::Checked, Qt::CheckStateRole); // BETA's
                  f.cmdMark->click();
              },
              {{"ACME", 212}, {"BETA", 0}}},

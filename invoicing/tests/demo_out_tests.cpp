@@ -1,5 +1,6 @@
 // On the demonstration company, after an invoice run: the invoice is exported, browsed with a
 // ticket taken off it, and paid, each from its menu command.
+#include "core/flatlist.h"
 #include "core/subsystems.h"
 #include "invoicing/frmExpInv.h"
 #include "invoicing/frmInvBro.h"
@@ -59,8 +60,8 @@ TEST_P(DemoOutputBoth, AnInvoiceRunExportedBrowsedAndPaidFromTheMenu)
     m.expectForm("frmInvBro", [&](QDialog* d) {
         auto* f = static_cast<invoicing::frmInvBro*>(d);
         click(f, "cmdView");
-        EXPECT_EQ(f->lvw->topLevelItemCount(), 2);
-        f->lvw->setCurrentItem(f->lvw->topLevelItem(1));
+        EXPECT_EQ(f->lvw->rowCount(), 2);
+        f->lvw->setCurrentRow(1);
         click(f, "cmdRInv");
         click(f, "cmdExit");
         return int(QDialog::Rejected);
@@ -76,8 +77,8 @@ TEST_P(DemoOutputBoth, AnInvoiceRunExportedBrowsedAndPaidFromTheMenu)
     pay->dtFrom->setDate(QDate(2020, 1, 1));
     pay->dtTo->setDate(QDate(2040, 1, 1));
     click(pay, "cmdList");
-    ASSERT_EQ(pay->lvw->topLevelItemCount(), 1);
-    EXPECT_EQ(pay->lvw->topLevelItem(0)->text(5), "216.00");
+    ASSERT_EQ(pay->lvw->rowCount(), 1);
+    EXPECT_EQ(pay->lvw->text(0, 5), "216.00");
     click(pay, "cmdAll");
     click(pay, "cmdMark");
     EXPECT_EQ(rows("SELECT SoNo, Paid, PaidAmt, PmtStatus FROM So WHERE SoNo IN (?, ?) ORDER BY SoNo", {a, b}),

@@ -1,5 +1,6 @@
 // Browse Invoiced Tickets: the filters (house account from its setting, an apostrophe in an
 // account), the status texts, and taking a ticket off its invoice, from the form and directly.
+#include "core/flatlist.h"
 #include "invoicing/frmInvBro.h"
 #include "invoicing/invtickets.h"
 #include "out_fixture.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 
 using namespace invtest;
 using vb::Variant;
@@ -43,9 +43,10 @@ protected:
 
     QStringList listed(QWidget* f)
     {
+        const auto* l = testsupport::ctl<core::FlatList>(f, "lvw");
         QStringList out;
-        for (int i = 0; i < testsupport::lvw(f)->topLevelItemCount(); ++i)
-            out << testsupport::cell(f, i, 0) + "/" + testsupport::cell(f, i, 3);
+        for (int i = 0; i < l->rowCount(); ++i)
+            out << l->text(i, 0) + "/" + l->text(i, 3);
         return out;
     }
 };
@@ -86,7 +87,7 @@ TEST_P(InvBroBoth, ListsTheTicketsTheFiltersAskFor)
         f.txtDt->setText(c.earliest);
         f.cmdView->click();
         EXPECT_EQ(listed(&f).join(" "), c.rows);
-        const int n = f.lvw->topLevelItemCount();
+        const int n = f.lvw->rowCount();
         EXPECT_EQ(f.lblResults->text(), n ? QString("Found %1 matching records !").arg(n) : "No matching records found !");
     }
 }
@@ -100,10 +101,10 @@ TEST_P(InvBroBoth, ShowsEachRowsColumns)
     f.chkPaid->setChecked(true);
     f.cmdView->click();
     QStringList shown;
-    for (int i = 0; i < f.lvw->topLevelItemCount(); ++i) {
+    for (int i = 0; i < f.lvw->rowCount(); ++i) {
         QStringList cols;
         for (int c = 0; c < 10; ++c)
-            cols << testsupport::cell(&f, i, c);
+            cols << f.lvw->text(i, c);
         shown << cols.join("|");
     }
     EXPECT_EQ(shown, (QStringList{
@@ -127,22 +128,22 @@ TEST_P(InvBroBoth, TakesATicketOffItsInvoice)
     const QString header = rows("SELECT * FROM Inv_Hdr WHERE InvoiceNumber = 301").join("");
     invoicing::frmInvBro f;
     f.cmdView->click();
-    f.lvw->setCurrentItem(f.lvw->topLevelItem(0));
+    f.lvw->setCurrentRow(0);
     {
         ui::ScriptedModals boxes;
         boxes.expectMsg("OK to Remove Ticket 21 from Invoice 301 ?", ui::vbCancel, "Remove Ticket from Invoice",
                         ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2);
         f.cmdRInv->click();
-        f.lvw->setCurrentItem(f.lvw->topLevelItem(1));
+        f.lvw->setCurrentRow(1);
         boxes.expectMsg("OK to Remove Ticket 22 from Invoice 301 ?", ui::vbOK);
         f.cmdRInv->click();
         // The removed row asks nothing a second time.
         f.cmdRInv->click();
         EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
     }
-    EXPECT_EQ(testsupport::cell(&f, 1, 0), "");
-    EXPECT_EQ(testsupport::cell(&f, 1, 1), "Removed");
-    EXPECT_EQ(testsupport::cell(&f, 0, 0), "301");
+    EXPECT_EQ(f.lvw->text(1, 0), "");
+    EXPECT_EQ(f.lvw->text(1, 1), "Removed");
+    EXPECT_EQ(f.lvw->text(0, 0), "301");
     EXPECT_EQ(rows("SELECT InvoiceNumber, OldInvNo, SoNo FROM Inv_Items WHERE SoNo IN (21, 22) ORDER BY SoNo"),
               (QStringList{"301|0|21", "-301|301|22"}));
     EXPECT_EQ(rows("SELECT SoNo, InvNo, InvDate, OldInvNo, OldInvDate FROM So WHERE SoNo IN (21, 22) ORDER BY SoNo"),

@@ -1,6 +1,7 @@
 // Pay Invoices: the outstanding invoices of a date and account range, marking invoices paid (the
 // orders of their tickets, never a weighbridge ticket's namesake order; every line; the header's
 // paid mark and status), all or nothing under the save lock; and the window, offscreen.
+#include "core/flatlist.h"
 #include "invoicing/frmInvPay.h"
 #include "invoicing/payments.h"
 #include "invoicing/runform.h"
@@ -12,7 +13,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
 
 using namespace invtest;
 using vb::Variant;
@@ -155,27 +155,27 @@ TEST_P(PayListBoth, TheWindowTicksOnlyUnpaidInvoicesAndMarksThem)
     f.dtTo->setDate(QDate(2026, 2, 28));
     f.chkShowPaid->setChecked(true);
     f.cmdList->click();
-    QTreeWidget* l = f.lvw;
-    ASSERT_EQ(l->topLevelItemCount(), 4);
-    EXPECT_EQ(l->topLevelItem(2)->text(0), "204");
-    EXPECT_EQ(l->topLevelItem(2)->text(8), "Yes");
-    EXPECT_EQ(l->topLevelItem(2)->text(9), "06/02/2026");
-    EXPECT_EQ(l->topLevelItem(1)->text(4), "Beta Ltd, 1 Road");
-    EXPECT_EQ(l->topLevelItem(1)->text(6), "Yes");
+    core::FlatList* l = f.lvw;
+    ASSERT_EQ(l->rowCount(), 4);
+    EXPECT_EQ(l->text(2, 0), "204");
+    EXPECT_EQ(l->text(2, 8), "Yes");
+    EXPECT_EQ(l->text(2, 9), "06/02/2026");
+    EXPECT_EQ(l->text(1, 4), "Beta Ltd, 1 Road");
+    EXPECT_EQ(l->text(1, 6), "Yes");
     EXPECT_FALSE(f.cmdMark->isEnabled());
 
     // The paid invoice cannot be ticked by hand, by All or by Swap.
-    l->topLevelItem(2)->setCheckState(0, Qt::Checked);
-    EXPECT_EQ(l->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    l->model()->setData(l->rowIndex(2), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_FALSE(l->isTicked(2));
     EXPECT_EQ(f.lblResults->text(), "");
     f.cmdAll->click();
     EXPECT_EQ(f.lblResults->text(), "3 Invoice(s) selected.");
-    EXPECT_EQ(l->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(l->isTicked(2));
     f.cmdSwap->click();
-    EXPECT_EQ(l->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(l->isTicked(2));
     EXPECT_FALSE(f.cmdMark->isEnabled());
-    l->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    l->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    l->model()->setData(l->rowIndex(0), Qt::Checked, Qt::CheckStateRole);
+    l->model()->setData(l->rowIndex(1), Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(f.cmdMark->isEnabled());
     EXPECT_TRUE(f.chkRefresh->isEnabled());
 
@@ -184,20 +184,20 @@ TEST_P(PayListBoth, TheWindowTicksOnlyUnpaidInvoicesAndMarksThem)
     EXPECT_EQ(rows("SELECT InvoiceNumber, ItemNo, AmtPaid FROM Inv_Items WHERE InvoiceNumber IN (201, 202) ORDER BY 1, 2"),
               (QStringList{"201|1|120", "201|2|60", "202|1|60"}));
     // The rows show the invoices as stored now: paid on today's date, nothing outstanding, unticked.
-    EXPECT_EQ(l->topLevelItem(0)->text(8), "Yes");
-    EXPECT_EQ(l->topLevelItem(0)->text(9), QDate::currentDate().toString("dd/MM/yyyy"));
-    EXPECT_EQ(l->topLevelItem(0)->text(5), "0.00");
-    EXPECT_EQ(l->topLevelItem(1)->text(9), QDate::currentDate().toString("dd/MM/yyyy"));
-    EXPECT_EQ(l->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(l->text(0, 8), "Yes");
+    EXPECT_EQ(l->text(0, 9), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(l->text(0, 5), "0.00");
+    EXPECT_EQ(l->text(1, 9), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_FALSE(l->isTicked(0));
     EXPECT_EQ(f.lblResults->text(), "");
     EXPECT_FALSE(f.cmdMark->isEnabled());
 
     // With "Refr. List" the list is read again after marking.
     f.chkShowPaid->setChecked(false);
-    l->topLevelItem(3)->setCheckState(0, Qt::Checked);
+    l->model()->setData(l->rowIndex(3), Qt::Checked, Qt::CheckStateRole);
     f.chkRefresh->setChecked(true);
     f.cmdMark->click();
-    EXPECT_EQ(l->topLevelItemCount(), 0);
+    EXPECT_EQ(l->rowCount(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The invoice lists that can hold a firm's whole history: the browser, the look-up and Pay
 // Invoices show their first rows at once and the rest while the window answers, with the count so
 // far; Esc stops a listing where it is without closing the window, and the next listing is whole.
+#include "core/flatlist.h"
 #include "invoicing/frmInvBro.h"
 #include "invoicing/frmInvLUp.h"
 #include "invoicing/frmInvPay.h"
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <functional>
 #include <sqlite3.h>
 
@@ -71,7 +71,7 @@ TEST_F(LongLists, BrowserAndPayInvoicesFillWhileTheWindowAnswersAndEscStopsThem)
         const char* name;
         QWidget* form;
         QPushButton* list;
-        QTreeWidget* rows;
+        core::FlatList* rows;
         QLabel* count;
         std::function<bool()> filling;
         QString whole; // the count's text once every row is listed
@@ -84,23 +84,23 @@ TEST_F(LongLists, BrowserAndPayInvoicesFillWhileTheWindowAnswersAndEscStopsThem)
         SCOPED_TRACE(w.name);
         w.form->show();
         w.list->click();
-        EXPECT_EQ(w.rows->topLevelItemCount(), kFirstRows);
+        EXPECT_EQ(w.rows->rowCount(), kFirstRows);
         EXPECT_EQ(w.count->text(), "Processing ... 500");
         EXPECT_TRUE(w.filling());
         ASSERT_TRUE(Settle(w.filling));
-        EXPECT_EQ(w.rows->topLevelItemCount(), kInvoices);
-        EXPECT_EQ(w.rows->topLevelItem(kInvoices - 1)->text(0), QString::number(kInvoices)) << "in number order";
+        EXPECT_EQ(w.rows->rowCount(), kInvoices);
+        EXPECT_EQ(w.rows->text(kInvoices - 1, 0), QString::number(kInvoices)) << "in number order";
         EXPECT_EQ(w.count->text(), w.whole);
 
         // Esc stops a listing where it is and leaves the window open; the next listing is whole.
         w.list->click();
         Esc(w.rows);
         ASSERT_TRUE(Settle(w.filling));
-        EXPECT_EQ(w.rows->topLevelItemCount(), kFirstRows) << "stopped where it was";
+        EXPECT_EQ(w.rows->rowCount(), kFirstRows) << "stopped where it was";
         EXPECT_TRUE(w.form->isVisible());
         w.list->click();
         ASSERT_TRUE(Settle(w.filling));
-        EXPECT_EQ(w.rows->topLevelItemCount(), kInvoices);
+        EXPECT_EQ(w.rows->rowCount(), kInvoices);
     }
 }
 
@@ -109,12 +109,12 @@ TEST_F(LongLists, TheLookUpFillsWhileItAnswersAndClosingStopsIt)
     {
         invoicing::frmInvLUp picker;
         picker.show();
-        EXPECT_EQ(picker.lvw->topLevelItemCount(), kFirstRows);
-        EXPECT_EQ(picker.lvw->topLevelItem(0)->text(0), QString::number(kInvoices)) << "newest first";
+        EXPECT_EQ(picker.lvw->rowCount(), kFirstRows);
+        EXPECT_EQ(picker.lvw->text(0, 0), QString::number(kInvoices)) << "newest first";
         EXPECT_TRUE(picker.filling());
         ASSERT_TRUE(Settle([&] { return picker.filling(); }));
-        EXPECT_EQ(picker.lvw->topLevelItemCount(), kInvoices);
-        EXPECT_EQ(picker.lvw->topLevelItem(kInvoices - 1)->text(0), "1");
+        EXPECT_EQ(picker.lvw->rowCount(), kInvoices);
+        EXPECT_EQ(picker.lvw->text(kInvoices - 1, 0), "1");
     }
     invoicing::frmInvLUp picker;
     picker.show();
@@ -122,7 +122,7 @@ TEST_F(LongLists, TheLookUpFillsWhileItAnswersAndClosingStopsIt)
     EXPECT_FALSE(picker.filling());
     for (int i = 0; i < 50; ++i)
         QApplication::processEvents();
-    EXPECT_EQ(picker.lvw->topLevelItemCount(), kFirstRows) << "stopped where it was";
+    EXPECT_EQ(picker.lvw->rowCount(), kFirstRows) << "stopped where it was";
     EXPECT_EQ(picker.chosen(), 0);
 }
 

@@ -1,5 +1,6 @@
 // Recreating an invoice: its orders detached, its lines deleted and the house or account run made
 // again onto its number; payments kept, all or nothing, and the runs that are refused.
+#include "core/flatlist.h"
 #include "core/savelock.h"
 #include "core/subsystems.h"
 #include "core/text.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
 
 using namespace invtest;
 using testsupport::click;
@@ -223,14 +223,12 @@ TEST_P(RebuildBoth, InvoicePicker)
     {
         invoicing::frmInvLUp f;
         EXPECT_EQ(f.windowTitle(), "Invoices");
-        ASSERT_EQ(f.lvw->topLevelItemCount(), 5);
-        const QTreeWidgetItem* first = f.lvw->topLevelItem(0);
-        EXPECT_EQ(QStringList({first->text(0), first->text(1), first->text(2), first->text(3)}),
+        ASSERT_EQ(f.lvw->rowCount(), 5);
+        EXPECT_EQ(QStringList({f.lvw->text(0, 0), f.lvw->text(0, 1), f.lvw->text(0, 2), f.lvw->text(0, 3)}),
                   QStringList({"40125", "31/03/2026", "ACME", "Acme Ltd, 1 High St"}));
-        const QTreeWidgetItem* second = f.lvw->topLevelItem(1);
         // No stored date shows none.
-        EXPECT_EQ(QStringList({second->text(0), second->text(1), second->text(3)}), QStringList({"40000", "", "Beta Ltd, "}));
-        EXPECT_EQ(f.lvw->topLevelItem(4)->text(0), "1");
+        EXPECT_EQ(QStringList({f.lvw->text(1, 0), f.lvw->text(1, 1), f.lvw->text(1, 3)}), QStringList({"40000", "", "Beta Ltd, "}));
+        EXPECT_EQ(f.lvw->text(4, 0), "1");
         // Select without a row leaves the picker open.
         f.show();
         click(&f, "cmdSelect");
@@ -251,7 +249,7 @@ TEST_P(RebuildBoth, InvoicePicker)
                 click(f, "cmdCancel");
                 return int(QDialog::Rejected);
             }
-            f->lvw->setCurrentItem(f->lvw->topLevelItem(c.row));
+            f->lvw->setCurrentRow(c.row);
             click(f, "cmdSelect");
             return int(QDialog::Accepted);
         });
@@ -287,7 +285,7 @@ TEST_P(RebuildBoth, FormLoadsTheInvoiceTyped)
     ui::ScriptedModals m;
     m.expectForm("frmInvLUp", [](QDialog* d) {
         auto* p = static_cast<invoicing::frmInvLUp*>(d);
-        p->lvw->setCurrentItem(p->lvw->topLevelItem(1)); // invoice 2
+        p->lvw->setCurrentRow(1); // invoice 2
         click(p, "cmdSelect");
         return int(QDialog::Accepted);
     });

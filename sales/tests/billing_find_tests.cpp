@@ -3,6 +3,7 @@
 // the exchange choice, the clear button and a click arriving while a save waits.
 #include "orders_fixture.h"
 
+#include "core/flatlist.h"
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "sales/frmBilling.h"
@@ -125,10 +126,10 @@ TEST_P(BillingFindTestBoth, FindersThatFindNothingOrSeveral)
     // Several tickets: the picker lists them; the second is chosen.
     QString chosen;
     modals.expectForm("frmFindSO", [&](QDialog* d) {
-        auto* l = d->findChild<QTreeWidget*>("lvw");
-        EXPECT_EQ(l->topLevelItemCount(), 2);
-        l->setCurrentItem(l->topLevelItem(1));
-        chosen = l->topLevelItem(1)->text(2);
+        auto* l = d->findChild<core::FlatList*>("lvw");
+        EXPECT_EQ(l->rowCount(), 2);
+        l->setCurrentRow(1);
+        chosen = l->text(1, 2);
         d->findChild<QPushButton*>("cmdOK")->click();
         return 1;
     });

@@ -2,6 +2,7 @@
 // Close and the window's own close box.
 #include "orders_fixture.h"
 
+#include "core/flatlist.h"
 #include "sales/frmFindSO.h"
 #include "sales/frmPrevAdr.h"
 #include "sales/frmSO.h"
@@ -10,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
-#include <QTreeWidget>
 
 using namespace sales;
 
@@ -103,15 +103,15 @@ TEST_P(PickersTestBoth, FoundOrdersListTheResultSetAndLeaveItOnTheChoice)
     EXPECT_EQ(picker.windowTitle(), "Corvane: Find Results (Sales Orders)");
     const QStringList heads = {"BName", "Date", "Ticket", "Address"};
     for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(picker.lvw->headerItem()->text(c), heads[c]);
-    ASSERT_EQ(picker.lvw->topLevelItemCount(), 3);
-    EXPECT_EQ(picker.lvw->topLevelItem(0)->text(0), "Co 21");
-    EXPECT_EQ(picker.lvw->topLevelItem(1)->text(1), "05/01/2010");
-    EXPECT_EQ(picker.lvw->topLevelItem(2)->text(1), "");
-    EXPECT_EQ(picker.lvw->topLevelItem(1)->text(2), "22");
-    EXPECT_EQ(picker.lvw->topLevelItem(0)->text(3), "1 High St, Northbridge");
+        EXPECT_EQ(picker.lvw->headerText(c), heads[c]);
+    ASSERT_EQ(picker.lvw->rowCount(), 3);
+    EXPECT_EQ(picker.lvw->text(0, 0), "Co 21");
+    EXPECT_EQ(picker.lvw->text(1, 1), "05/01/2010");
+    EXPECT_EQ(picker.lvw->text(2, 1), "");
+    EXPECT_EQ(picker.lvw->text(1, 2), "22");
+    EXPECT_EQ(picker.lvw->text(0, 3), "1 High St, Northbridge");
     EXPECT_TRUE(found->Eof());
-    picker.lvw->setCurrentItem(picker.lvw->topLevelItem(2));
+    picker.lvw->setCurrentRow(2);
     picker.cmdOK->click();
     ASSERT_FALSE(found->Eof());
     EXPECT_EQ((*found)["SoNo"].toLong(), 23);
@@ -122,14 +122,14 @@ TEST_P(PickersTestBoth, FoundOrdersListTheResultSetAndLeaveItOnTheChoice)
 
     ui::ScriptedModals modals;
     modals.expectForm("frmFindSO", [](QDialog* d) {
-        auto* l = d->findChild<QTreeWidget*>("lvw");
-        emit l->itemDoubleClicked(l->topLevelItem(1), 0);
+        auto* l = d->findChild<core::FlatList*>("lvw");
+        emit l->doubleClicked(l->rowIndex(1));
         return 0;
     });
     EXPECT_EQ(PickFoundOrder(*found, "BName"), 22);
     auto none = db().OpenRecordset("SELECT * FROM So WHERE SoNo = 0");
     frmFindSO empty(nullptr, *none, "BName");
-    EXPECT_EQ(empty.lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(empty.lvw->rowCount(), 0);
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
 }
 
