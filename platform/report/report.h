@@ -13,6 +13,7 @@
 
 #include "vb/variant.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QPageLayout>
@@ -21,8 +22,10 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -74,8 +77,69 @@ struct PageItem {
     QString band; // "RH", "PH", "GH1", "D", "GF1", "PF", "RF"
 };
 
+// A page's items as the page keeps them: a run over the whole history makes tens of thousands
+// of pages, so each item is its top, height and text (UTF-8, in one buffer per page), the rest
+// (kind, font, alignment, pen, band, left and width) being a shape shared by the document's
+// items. Read back as PageItems, the same as were appended.
+class PageItems {
+public:
+    // The shapes of a document's items, shared by its pages.
+    struct Shapes;
+    static std::shared_ptr<Shapes> NewShapes();
+
+    PageItems();
+    explicit PageItems(std::shared_ptr<Shapes> shapes);
+
+    int size() const { return int(m_items.size()); }
+    bool isEmpty() const { return m_items.empty(); }
+    PageItem operator[](int i) const;
+    PageItem last() const { return (*this)[size() - 1]; }
+    void append(const PageItem& item);
+    void setText(int i, const QString& text);
+    // Lets go of the room kept for more items and text.
+    void squeeze();
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PageItem;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = PageItem;
+        const_iterator(const PageItems* items, int i) : m_of(items), m_i(i) {}
+        PageItem operator*() const { return (*m_of)[m_i]; }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+        bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        const PageItems* m_of;
+        int m_i;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    struct Kept {
+        double top = 0;
+        double height = 0;
+        quint32 shape = 0;
+        quint32 textFrom = 0;
+        quint32 textSize = 0;
+    };
+    std::shared_ptr<Shapes> m_shapes;
+    std::vector<Kept> m_items;
+    QByteArray m_text;
+};
+
 struct Page {
-    QVector<PageItem> items;
+    Page() = default;
+    explicit Page(std::shared_ptr<PageItems::Shapes> shapes) : items(std::move(shapes)) {}
+    PageItems items;
     // The texts of one band on this page, in order (for checks and the command-line helper).
     QStringList texts(const QString& band = QString()) const;
 };
@@ -84,7 +148,7 @@ struct Document {
     QString title;
     QPageLayout layout; // paper size and orientation, no margins
     QVector<QFont> fonts;
-    QVector<Page> pages;
+    QVector<Page> pages; // their items' shapes shared
     int pageCount() const { return int(pages.size()); }
 };
 

@@ -29,10 +29,107 @@ struct Value {
     vb::Variant constant;
 };
 
+// The records read, kept compactly: a run over the whole history holds a million of them. Each
+// value is its type and number, or a text kept once however many records share it.
+class Records {
+public:
+    void start(int columns)
+    {
+        m_columns = columns;
+        m_cells.clear();
+        m_texts.clear();
+        m_count = 0;
+    }
+    void append(const db::RowView& row)
+    {
+        for (int i = 0; i < m_columns; ++i)
+            m_cells.push_back(cell(row.Value(i)));
+        ++m_count;
+    }
+    // Reading done: the look-up of texts is not needed for laying out.
+    void finish()
+    {
+        m_textIndex = {};
+        m_cells.shrink_to_fit();
+        m_texts.squeeze();
+    }
+    int size() const { return m_count; }
+    vb::Variant at(int row, int column) const
+    {
+        const Cell& c = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+        switch (c.type) {
+        case vb::VarType::Empty:
+            return vb::Variant();
+        case vb::VarType::Null:
+            return vb::Variant::null();
+        case vb::VarType::Boolean:
+            return vb::Variant(c.whole != 0);
+        case vb::VarType::Long:
+            return vb::Variant(c.whole);
+        case vb::VarType::Double:
+            return vb::Variant(c.real);
+        case vb::VarType::Date:
+            return vb::Variant::fromDate(c.real);
+        case vb::VarType::Text:
+            break;
+        }
+        return vb::Variant(m_texts[qsizetype(c.whole)]);
+    }
+
+private:
+    struct Cell {
+        vb::VarType type = vb::VarType::Empty;
+        union {
+            int64_t whole;
+            double real;
+        };
+    };
+    Cell cell(const vb::Variant& v)
+    {
+        Cell c;
+        c.type = v.type();
+        switch (v.type()) {
+        case vb::VarType::Empty:
+        case vb::VarType::Null:
+            c.whole = 0;
+            break;
+        case vb::VarType::Boolean:
+            c.whole = v.toBool() ? 1 : 0;
+            break;
+        case vb::VarType::Long:
+            c.whole = v.toLong();
+            break;
+        case vb::VarType::Double:
+            c.real = v.toDouble();
+            break;
+        case vb::VarType::Date:
+            c.real = v.toDateSerial();
+            break;
+        case vb::VarType::Text: {
+            const QString t = v.toString();
+            auto it = m_textIndex.constFind(t);
+            if (it == m_textIndex.constEnd()) {
+                it = m_textIndex.insert(t, m_texts.size());
+                m_texts.append(t);
+            }
+            c.whole = it.value();
+            break;
+        }
+        }
+        return c;
+    }
+
+    int m_columns = 0;
+    int m_count = 0;
+    std::vector<Cell> m_cells;
+    QStringList m_texts;
+    QHash<QString, qsizetype> m_textIndex;
+};
+
 struct Query {
     QStringList columns; // Jet SQL expressions
     QHash<QString, int> index; // expression -> column
-    QVector<QVector<vb::Variant>> rows;
+    Records rows;
 };
 
 // A server database is there when its name is one; its tables are found or not at the open.
@@ -55,6 +152,8 @@ QString sourceOf(const TableDef& t, const QString& mainFile)
 
 // Records read or laid out between two calls of the watcher.
 constexpr long kRowsPerTell = 256;
+// The texts a grown object keeps the measure of, at most.
+constexpr qsizetype kMeasuredTexts = 262144;
 
 class Runner {
 public:
@@ -170,9 +269,11 @@ private:
         if (!b.present)
             return;
         BandPlan bp;
+        bp.code = b.code();
         if (!b.show.isEmpty())
             bp.show = value(expand(b.show, b.showLine), b.showLine);
         for (const ObjectDef& o : b.objects) {
+            bp.specials.append(o.kind == ObjectDef::Field && ParseRef(o.text).kind == Ref::Special ? ParseRef(o.text).name : QString());
             Value v;
             if ((o.kind == ObjectDef::Field || o.kind == ObjectDef::Sum || o.kind == ObjectDef::Count) &&
                 !o.text.isEmpty() && ParseRef(o.text).kind != Ref::Special) {
@@ -229,17 +330,14 @@ private:
     void fetch()
     {
         try {
-            auto rs = conn->OpenRecordset(sql(query.columns, where, orderBy));
-            const int n = int(query.columns.size());
-            for (; !rs->Eof(); rs->MoveNext()) {
-                QVector<vb::Variant> row(n);
-                db::Fields& f = rs->Fields();
-                for (int i = 0; i < n; ++i)
-                    row[i] = f[i].Value();
-                query.rows.append(row);
+            // One pass, in order: a recordset would keep every row's key and values besides.
+            query.rows.start(int(query.columns.size()));
+            conn->ReadRows(sql(query.columns, where, orderBy), {}, [&](const db::RowView& r) {
+                query.rows.append(r);
                 if (++progress.rowsRead % kRowsPerTell == 0)
                     tell();
-            }
+            });
+            query.rows.finish();
         } catch (const RunStopped&) {
             throw;
         } catch (const std::exception& e) {
@@ -275,9 +373,11 @@ private:
 
     // ---- Layout ------------------------------------------------------------------------------------
     struct BandPlan {
+        QString code;
         Value show;
         QVector<Value> values; // per object
         QVector<Value> whens; // per object: its if= condition
+        QStringList specials; // per object: the special field it shows ("RecordNumber", ...), or ""
     };
 
     static bool isTrue(const vb::Variant& v) { return !v.isNullOrEmpty() && v.toBool(); }
@@ -288,7 +388,7 @@ private:
             return v.constant;
         if (row < 0 || row >= query.rows.size())
             return vb::Variant::null();
-        return query.rows[row][v.column];
+        return query.rows.at(row, v.column);
     }
 
     static bool sameValue(const vb::Variant& a, const vb::Variant& b)
@@ -318,18 +418,30 @@ private:
 
     double mmToPx(double mm) const { return mm * measureDpi / 25.4; }
 
+    // What a grown object's text needs, in mm. Measuring lays the text out, most of a long run's
+    // time; a report over the whole history shows the same addresses many times over.
+    double needed(const ObjectDef& o, const QString& text) const
+    {
+        QHash<QString, double>& known = measured[&o];
+        const auto found = known.constFind(text);
+        if (found != known.constEnd())
+            return found.value();
+        QFontMetricsF fm(def.fonts[o.font], &measureDevice);
+        const QRectF r = fm.boundingRect(QRectF(0, 0, mmToPx(o.w), 1e6), Qt::TextWordWrap | o.align, text);
+        const double mm = r.height() * 25.4 / measureDpi;
+        if (known.size() >= kMeasuredTexts)
+            known.clear();
+        known.insert(text, mm);
+        return mm;
+    }
+
     double grownHeight(const BandDef& b, const QStringList& texts) const
     {
         double h = b.height;
         for (int k = 0; k < b.objects.size(); ++k) {
             const ObjectDef& o = b.objects[k];
-            if (!o.grow || texts[k].isEmpty())
-                continue;
-            QFontMetricsF fm(def.fonts[o.font], &measureDevice);
-            const QRectF r = fm.boundingRect(QRectF(0, 0, mmToPx(o.w), 1e6),
-                                             Qt::TextWordWrap | o.align, texts[k]);
-            const double need = r.height() * 25.4 / measureDpi;
-            h = std::max(h, o.y + std::max(o.h, need));
+            if (o.grow && !texts[k].isEmpty())
+                h = std::max(h, o.y + std::max(o.h, needed(o, texts[k])));
         }
         return h;
     }
@@ -369,6 +481,7 @@ private:
     std::shared_ptr<Document> layout()
     {
         auto doc = std::make_shared<Document>();
+        const auto shapes = PageItems::NewShapes();
         doc->title = def.title.isEmpty() ? QFileInfo(def.fileName).completeBaseName() : def.title;
         doc->layout = QPageLayout(def.pageSize, def.orientation, QMarginsF());
         doc->fonts = def.fonts;
@@ -413,7 +526,7 @@ private:
                     t = o.text;
                     break;
                 case ObjectDef::Field:
-                    if (ParseRef(o.text).kind == Ref::Special && ParseRef(o.text).name == QLatin1String("RecordNumber"))
+                    if (bp.specials[k] == QLatin1String("RecordNumber"))
                         t = n > 0 ? text(o, vb::Variant(row + 1)) : QString();
                     else
                         t = text(o, at(v, row));
@@ -435,7 +548,7 @@ private:
                 if (b.kind == BandDef::PageHeader && (o.kind == ObjectDef::Sum || o.kind == ObjectDef::Count))
                     pageTotals.append({int(doc->pages.size()) - 1, int(page.items.size()), &o, &bp.values[k]});
                 PageItem it;
-                it.band = b.code();
+                it.band = bp.code;
                 it.font = o.font;
                 it.align = o.align;
                 it.penWidth = o.penWidth;
@@ -451,9 +564,8 @@ private:
                     it.rect = QRectF(x, top + o.y, o.w, oh);
                     it.text = texts[k];
                     it.wrap = o.grow;
-                    if (o.kind == ObjectDef::Field && ParseRef(o.text).kind == Ref::Special &&
-                        ParseRef(o.text).name != QLatin1String("RecordNumber"))
-                        specials.append({int(doc->pages.size()) - 1, int(page.items.size()), ParseRef(o.text).name, o.format});
+                    if (!bp.specials[k].isEmpty() && bp.specials[k] != QLatin1String("RecordNumber"))
+                        specials.append({int(doc->pages.size()) - 1, int(page.items.size()), bp.specials[k], o.format});
                 }
                 page.items.append(it);
             }
@@ -474,12 +586,13 @@ private:
             if (shown(def.pageFooter, lastRowOnPage))
                 emitBand(def.pageFooter, lastRowOnPage, from, to, paper.height() - def.marginBottom - def.pageFooter.height);
             for (const PageTotal& t : pageTotals)
-                doc->pages[t.page].items[t.item].text = total(*t.object, *t.value, from, to);
+                doc->pages[t.page].items.setText(t.item, total(*t.object, *t.value, from, to));
             pageTotals.clear();
+            doc->pages.last().items.squeeze();
         };
         std::function<void(const BandDef&, int, int, int)> place;
         auto startPage = [&]() {
-            doc->pages.append(Page());
+            doc->pages.append(Page(shapes));
             progress.pagesMade = int(doc->pages.size());
             tell();
             y = def.marginTop;
@@ -577,7 +690,7 @@ private:
 
         const int total = doc->pageCount();
         for (const Special& s : specials) {
-            QString& t = doc->pages[s.page].items[s.item].text;
+            QString t;
             if (s.name == QLatin1String("PageNumber"))
                 t = QString::number(s.page + 1);
             else if (s.name == QLatin1String("TotalPages"))
@@ -586,7 +699,10 @@ private:
                 t = QStringLiteral("Page %1 of %2").arg(s.page + 1).arg(total);
             else
                 t = vb::Format(vb::Variant::fromDate(vb::Today()), s.format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : s.format);
+            doc->pages[s.page].items.setText(s.item, t);
         }
+        for (Page& page : doc->pages)
+            page.items.squeeze();
         return doc;
     }
 
@@ -606,6 +722,7 @@ private:
     QStringList orderBy;
     QImage measureDevice;
     const double measureDpi = 1200.0;
+    mutable QHash<const ObjectDef*, QHash<QString, double>> measured; // per grown object: text -> mm
 };
 
 } // namespace

@@ -6,11 +6,14 @@
 #include "db/db.h"
 #include "testsupport/company_fixture.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashSeed>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -399,6 +402,134 @@ TEST_F(ReportTest, FormulasReferringToEachOtherManyTimesOverAreRefusedAtOnce)
         }
         EXPECT_LT(clock.elapsed(), 5000);
     }
+}
+
+int pdfPages(const QString& path);
+
+// A report of many pages (two groups, a repeated header, page and group totals, a growing field,
+// lines and boxes, record and page numbers): what chosen pages hold, item by item, and what they
+// draw, as the pages were laid out before they were kept compactly; printing and the PDF copy give
+// every page.
+const char* kLongReport = R"(report "Lines"
+page A4 portrait
+margins 15 12 15 12
+font "DejaVu Sans" 8
+table Lines
+group repeat {Lines.Region}
+group {Lines.Customer}
+sort {Lines.ID}
+band reportheader height=12
+text 0 0 180 8 "Lines by region and customer" size=14 bold align=centre
+band pageheader height=10
+text 0 0 60 5 "Lines" bold
+count 60 0 20 5 align=right
+box 0 0 180 8 width=0.3
+band groupheader 1 height=7
+field 0 1 60 5 {Lines.Region} bold
+band groupheader 2 height=6
+field 5 0 60 5 {Lines.Customer} italic
+band detail height=5
+field 0 0 10 4 {RecordNumber} size=7
+field 10 0 25 4 {Lines.LineDate} format="dd/mm/yyyy" size=7
+field 35 0 90 4 {Lines.Descr} size=7 grow
+field 125 0 20 4 {Lines.Qty} align=right size=7
+field 150 0 30 4 {Lines.Amount} format="#,##0.00" align=right size=7
+band groupfooter 2 height=6
+line 0 0.5 180 0.5 width=0.2
+count 35 1 40 4
+sum 150 1 30 4 {Lines.Amount} format="#,##0.00" align=right
+band groupfooter 1 height=8
+sum 150 1 30 5 {Lines.Amount} format="#,##0.00" align=right bold
+band reportfooter height=8
+sum 150 1 30 5 {Lines.Amount} format="#,##0.00" align=right bold
+band pagefooter height=6
+field 0 0 180 5 {PageNofM} align=centre size=8
+sum 150 0 30 5 {Lines.Amount} format="#,##0.00" align=right
+)";
+
+// A page item by item, every part of each, as text.
+QString itemsOf(const report::Page& page)
+{
+    QString out;
+    for (const report::PageItem& it : page.items)
+        out += QString::asprintf("%d %s %.6f %.6f %.6f %.6f %d %d %d %.3f|", int(it.kind), qPrintable(it.band), it.rect.x(),
+                                 it.rect.y(), it.rect.width(), it.rect.height(), it.font, it.align, int(it.wrap), it.penWidth) +
+               it.text + "\n";
+    return out;
+}
+
+QString sha1(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+TEST_F(ReportTest, ManyPagesShowAndDrawWhatTheyDidAndPrintWhole)
+{
+    co.db().Execute("CREATE TABLE Lines (ID COUNTER PRIMARY KEY, Region TEXT(20), Customer TEXT(40), "
+                    "LineDate DATETIME, Descr TEXT(200), Qty LONG, Amount DOUBLE)");
+    {
+        db::Transaction t(co.db());
+        for (int i = 0; i < 3000; ++i) {
+            // Every seventh description wraps onto a second line; some are not ASCII.
+            QString descr = QStringLiteral("Skip hire, 8 yard, line %1").arg(i);
+            if (i % 7 == 0)
+                descr += QStringLiteral(": wait and load at the rear of the Café, access by the side lane off Mill Road");
+            co.db().Execute("INSERT INTO Lines (Region, Customer, LineDate, Descr, Qty, Amount) VALUES (?, ?, ?, ?, ?, ?)",
+                            {QStringLiteral("Region %1").arg(i / 1000), QStringLiteral("Customer %1").arg(i / 37, 3, 10, QLatin1Char('0')),
+                             vb::Variant::fromDate(45000 + i % 365), descr, 1 + i % 3, 50.0 + (i % 17) * 12.5});
+        }
+        t.Commit();
+    }
+    auto r = report::Report::FromText(QString::fromUtf8(kLongReport), write("lines.rpt", QString()));
+    r->SetAllTableLocations(co.cvPath());
+    const auto doc = r->Run();
+    ASSERT_EQ(doc->pageCount(), 67);
+    const struct {
+        int page; // 1-based
+        const char* items;
+        const char* image;
+    } shown[] = {
+        {1, "9a77dcb1d914e8f5", "93dc1b9f627732c4"}, {2, "c459069a74a5f1af", "c6a261603fd8807a"},
+        {3, "cd190940ea544820", "9e5802e760719d61"}, {37, "2eff3eccc61ee48d", "f15babd71d4cea23"},
+        {60, "05c84cc3df9c26a8", "68dec9d92f6004bd"}, {67, "81202777f757d4c0", "f3a13ad538a8d2e8"},
+    };
+    for (const auto& s : shown) {
+        SCOPED_TRACE(s.page);
+        EXPECT_EQ(sha1(itemsOf(doc->pages[s.page - 1]).toUtf8()), s.items);
+        const QImage img = report::RenderPage(*doc, s.page - 1, 72);
+        EXPECT_EQ(sha1(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes())), s.image);
+    }
+    // A page read back twice is the same; one item's text set again replaces only its own.
+    report::Page page = doc->pages[36];
+    EXPECT_EQ(itemsOf(page), itemsOf(doc->pages[36]));
+    page.items.setText(1, "99");
+    EXPECT_EQ(page.items[1].text, "99");
+    EXPECT_EQ(page.items[2].text, doc->pages[36].items[2].text);
+    EXPECT_EQ(doc->pages[36].texts("PH"), (QStringList{"Lines", "46"}));
+
+    // The PDF copy and a printed range, byte for byte as before but for the moment each was made.
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const qsizetype made = bytes.indexOf("/CreationDate (");
+        if (made >= 0)
+            bytes.remove(made, bytes.indexOf(')', made) + 1 - made);
+        return bytes;
+    };
+    // The fonts go into a PDF in the order of a hash: seeded alike, every run writes the same bytes.
+    QHashSeed::setDeterministicGlobalSeed();
+    const QString pdf = dir.filePath("lines.pdf");
+    report::WritePdf(*doc, pdf);
+    EXPECT_EQ(pdfPages(pdf), 67);
+    EXPECT_EQ(sha1(bytesOf(pdf)), "3fdcd779b505c253");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath("printed.pdf");
+    printer.setOutputFileName(printed);
+    report::PrintDocument(*doc, printer, 3, 5);
+    EXPECT_EQ(pdfPages(printed), 3);
+    EXPECT_EQ(sha1(bytesOf(printed)), "f9ac57aeec5571b1");
+    QHashSeed::resetRandomGlobalSeed();
 }
 
 int pdfPages(const QString& path)
