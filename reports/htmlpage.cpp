@@ -127,17 +127,46 @@ QString HtmlPageHead(const QString& station, const QString& styleSheet, const QS
            PageScript(QStringLiteral("cv.js")) + QStringLiteral("</HEAD><BODY><A NAME='Top'></A>");
 }
 
+namespace {
+
+// What a page keeps before writing it out.
+constexpr qsizetype kPageWriteBytes = 1 << 20;
+
+} // namespace
+
 HtmlPage::HtmlPage(const ReportPlace& place, const QString& title, const QString& prefix)
-    : m_station(place.station), m_prefix(prefix)
+    : m_path(PagePath(place.station, prefix))
 {
-    m_lines.append(HtmlPageHead(place.station, QStringLiteral("cvdb.css"), title));
+    Line(HtmlPageHead(place.station, QStringLiteral("cvdb.css"), title));
     const QString g = QStringLiteral("#Global");
-    m_lines.append(QStringLiteral("<DIV CLASS='coname'>") + Esc(GetOpt(place.db, g, QStringLiteral("CompanyName"))) +
-                   QStringLiteral("</DIV>"));
+    Line(QStringLiteral("<DIV CLASS='coname'>") + Esc(GetOpt(place.db, g, QStringLiteral("CompanyName"))) + QStringLiteral("</DIV>"));
     QString address;
     for (const char* key : {"CoAdr1", "CoAdr2", "CoAdr3", "CoAdr4", "CoPC"})
         address = JoinNonEmpty(address, GetOpt(place.db, g, QString::fromLatin1(key)), QStringLiteral(", "));
-    m_lines.append(QStringLiteral("<DIV CLASS='coadr'>") + Esc(address) + QStringLiteral("</DIV>"));
+    Line(QStringLiteral("<DIV CLASS='coadr'>") + Esc(address) + QStringLiteral("</DIV>"));
+}
+
+// A page not finished leaves the old file as it was (the temporary one is removed).
+HtmlPage::~HtmlPage() = default;
+
+void HtmlPage::Line(const QString& line)
+{
+    m_kept += PageBytes(line);
+    m_kept += "\r\n";
+    if (m_kept.size() >= kPageWriteBytes)
+        flush();
+}
+
+void HtmlPage::flush()
+{
+    if (!m_file) {
+        m_file = std::make_unique<QSaveFile>(m_path);
+        if (!m_file->open(QIODevice::WriteOnly))
+            throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(m_path).toStdString());
+    }
+    if (m_file->write(m_kept) != m_kept.size())
+        throw std::runtime_error(QStringLiteral("The page could not be written: %1").arg(m_file->errorString()).toStdString());
+    m_kept.clear();
 }
 
 QString HtmlPage::PagePath(const QString& station, const QString& prefix)
@@ -147,17 +176,13 @@ QString HtmlPage::PagePath(const QString& station, const QString& prefix)
 
 QString HtmlPage::Finish(const QString& footerText, const std::function<void()>& yield)
 {
-    m_lines.append(QStringLiteral("</TABLE><DIV CLASS='copy'>") + footerText + QStringLiteral("</DIV></BODY></HTML>"));
-    const QString path = PagePath(m_station, m_prefix);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
-    WritePage(file, m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    Line(QStringLiteral("</TABLE><DIV CLASS='copy'>") + footerText + QStringLiteral("</DIV></BODY></HTML>"));
+    flush();
     if (yield)
         yield();
-    if (!file.commit())
-        throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(path).toStdString());
-    return path;
+    if (!m_file->commit())
+        throw std::runtime_error(QStringLiteral("The page %1 could not be written.").arg(m_path).toStdString());
+    return m_path;
 }
 
 bool BrowsePage(const ReportPlace& place, const QString& caption, const QString& fromText, const QString& toText, const PageWrite& write)

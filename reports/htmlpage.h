@@ -13,8 +13,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QIODevice;
+class QSaveFile;
 
 namespace reports {
 
@@ -55,14 +57,19 @@ QByteArray PageBytes(const QString& text);
 // Writes page text to the page file; std::runtime_error when it cannot.
 void WritePage(QIODevice& page, const QString& text);
 
+// A page of a whole history can run to hundreds of megabytes: its text goes to the file as it
+// is made (a temporary file until Finish puts it in the old one's place), never held whole.
 class HtmlPage {
 public:
     // Starts the place's page: the head line with the page's title text and the block of the
     // company's name and address (its settings). prefix names the page's file ("DB_" for the
     // Day Book).
     HtmlPage(const core::ReportPlace& place, const QString& title, const QString& prefix);
+    ~HtmlPage();
+    HtmlPage(const HtmlPage&) = delete;
+    HtmlPage& operator=(const HtmlPage&) = delete;
 
-    void Line(const QString& line) { m_lines.append(line); }
+    void Line(const QString& line);
     // Ends the last table with the version footer (footerText inside its DIV) and writes the
     // file, yield run just before it takes the old one's place (a stop there keeps the old).
     // Returns the file's path.
@@ -70,12 +77,13 @@ public:
 
     // The station's page file of that prefix.
     static QString PagePath(const QString& station, const QString& prefix);
-    const QStringList& Lines() const { return m_lines; }
 
 private:
-    QStringList m_lines;
-    QString m_station;
-    QString m_prefix;
+    // Writes what is kept to the file, opening it first.
+    void flush();
+    QString m_path;
+    QByteArray m_kept; // made, not yet written
+    std::unique_ptr<QSaveFile> m_file; // opened once there is enough to write
 };
 
 // How a Browse button makes its page: written through the place given (the worker's connection

@@ -85,10 +85,6 @@ QString HtmlTotalRow(const QString& label, double sum, double paid, double outst
 
 QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c, const std::function<void()>& yield)
 {
-    auto rs = place.db.OpenRecordset(QStringLiteral("SELECT * FROM OrdNP WHERE Stn = ? ORDER BY SoNo"), {place.station});
-    if (rs->Eof())
-        return QString();
-
     static const char* const selections[] = {"", "Paid", "Unpaid", "Paid and Unpaid"};
     const QString selection = QString::fromLatin1(selections[int(c.paid)]);
     HtmlPage page(place, QString::fromLatin1(kProductName) + QStringLiteral(" Day Book"), QStringLiteral("NP_"));
@@ -102,41 +98,47 @@ QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c, const
 
     int rowNo = 0;
     double sum = 0, paid = 0, grand = 0, grandPaid = 0;
-    QString group = (*rs)[QStringLiteral("BTelFind")].toString().trimmed();
-    page.Line(titleAndHeader(group));
-    for (; !rs->Eof(); rs->MoveNext()) {
-        if (yield)
-            yield();
-        auto text = [&](const char* column) { return (*rs)[QLatin1String(column)].toString(); };
-        ++rowNo;
-        const QString reg = text("BTelFind").trimmed();
-        if (reg != group) {
-            page.Line(HtmlTotalRow(QString(), sum, paid, 0) + QStringLiteral("</TABLE><BR><BR>"));
-            grand += sum;
-            grandPaid += paid;
-            sum = paid = 0;
-            group = reg;
-            page.Line(titleAndHeader(group));
-        }
-        const QString cls = RowClass(rowNo);
-        const bool delivery = text("BPcFind") == QLatin1String("D");
-        const double value = vb::Val(text("SkipPr"));
-        const PriceCell price = TallyPrice(delivery, value, (*rs)[QStringLiteral("Paid")].toBool(),
-                                           (*rs)[QStringLiteral("PaidAmt")].toDouble(), cls, sum, paid);
-        const QString& priceClass = price.cls;
-        const QString& marker = price.marker;
-        const auto ddate = ReadDate(text("DDate"));
-        QString row = QStringLiteral("<TR><TD ALIGN='right'%1>%2</TD>").arg(cls).arg(rowNo);
-        row += QStringLiteral("<TD%1>").arg(cls) + (delivery ? QStringLiteral("Del") : QStringLiteral("Col")) + QStringLiteral("</TD>");
-        row += QStringLiteral("<TD ALIGN='right'%1>%2</TD>").arg(cls, Esc(text("SoNo")));
-        row += QStringLiteral("<TD ALIGN='center'%1>").arg(cls) + (ddate ? PageWeekday(*ddate) : QString()) +
-               QStringLiteral("&nbsp;") + (ddate ? DayText(*ddate) : Esc(text("DDate"))) + QStringLiteral("</TD>");
-        row += QStringLiteral("<TD%1>").arg(cls) + EscNbsp(text("BMobFind").trimmed()) + QStringLiteral("</TD>");
-        row += QStringLiteral("<TD ALIGN='right'%1>&pound;&nbsp;").arg(priceClass) + PageMoney(value, "#.00") + marker +
-               QStringLiteral("</TD>");
-        row += QStringLiteral("<TD%1>").arg(cls) + Esc(text("DAdr")) + QStringLiteral("</TD></TR>");
-        page.Line(row);
-    }
+    QString group;
+    // Read as it is written: the rows of a whole history are never held.
+    enum { SoNo, BTelFind, BPcFind, SkipPr, Paid, PaidAmt, DDate, BMobFind, DAdr };
+    place.db.ReadRows(QStringLiteral("SELECT SoNo, BTelFind, BPcFind, SkipPr, Paid, PaidAmt, DDate, BMobFind, DAdr FROM OrdNP "
+                                     "WHERE Stn = ? ORDER BY SoNo"),
+                      {place.station}, [&](const db::RowView& r) {
+                          if (yield)
+                              yield();
+                          ++rowNo;
+                          const QString reg = r.Text(BTelFind).trimmed();
+                          if (rowNo == 1) {
+                              group = reg;
+                              page.Line(titleAndHeader(group));
+                          } else if (reg != group) {
+                              page.Line(HtmlTotalRow(QString(), sum, paid, 0) + QStringLiteral("</TABLE><BR><BR>"));
+                              grand += sum;
+                              grandPaid += paid;
+                              sum = paid = 0;
+                              group = reg;
+                              page.Line(titleAndHeader(group));
+                          }
+                          const QString cls = RowClass(rowNo);
+                          const bool delivery = r.Text(BPcFind) == QLatin1String("D");
+                          const double value = vb::Val(r.Text(SkipPr));
+                          const PriceCell price = TallyPrice(delivery, value, r.Bool(Paid), r.Number(PaidAmt), cls, sum, paid);
+                          const QString ddateText = r.Text(DDate);
+                          const auto ddate = ReadDate(ddateText);
+                          QString row = QStringLiteral("<TR><TD ALIGN='right'%1>%2</TD>").arg(cls).arg(rowNo);
+                          row += QStringLiteral("<TD%1>").arg(cls) + (delivery ? QStringLiteral("Del") : QStringLiteral("Col")) +
+                                 QStringLiteral("</TD>");
+                          row += QStringLiteral("<TD ALIGN='right'%1>%2</TD>").arg(cls, Esc(r.Text(SoNo)));
+                          row += QStringLiteral("<TD ALIGN='center'%1>").arg(cls) + (ddate ? PageWeekday(*ddate) : QString()) +
+                                 QStringLiteral("&nbsp;") + (ddate ? DayText(*ddate) : Esc(ddateText)) + QStringLiteral("</TD>");
+                          row += QStringLiteral("<TD%1>").arg(cls) + EscNbsp(r.Text(BMobFind).trimmed()) + QStringLiteral("</TD>");
+                          row += QStringLiteral("<TD ALIGN='right'%1>&pound;&nbsp;").arg(price.cls) + PageMoney(value, "#.00") +
+                                 price.marker + QStringLiteral("</TD>");
+                          row += QStringLiteral("<TD%1>").arg(cls) + Esc(r.Text(DAdr)) + QStringLiteral("</TD></TR>");
+                          page.Line(row);
+                      });
+    if (rowNo == 0)
+        return QString();
     grand += sum;
     grandPaid += paid;
     page.Line(HtmlTotalRow(QString(), sum, paid, 0));

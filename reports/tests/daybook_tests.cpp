@@ -373,6 +373,44 @@ TEST_F(DayBookTest, HostileOrderTextOnBothPages)
     EXPECT_TRUE(readFile(paid).contains("List of Paid and Unpaid Orders: "));
 }
 
+// A page of a whole history goes to its file as it is made: every line there, in order, however
+// long the page; a page not finished (its Browse stopped) leaves the file before it as it was,
+// though much of the new one was written.
+TEST_F(DayBookTest, ALongPageIsWrittenWholeAndOneNotFinishedLeavesTheOldFile)
+{
+    const QString path = HtmlPage::PagePath(core::gStationID, QStringLiteral("NP_"));
+    auto bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("the page before");
+    }
+    const QString line = QString(200, QLatin1Char('x')) + QChar(0x20AC);
+    constexpr int kLines = 20000; // some 4 MB: written in several parts
+    {
+        HtmlPage stopped(place(), QStringLiteral("Stopped"), QStringLiteral("NP_"));
+        for (int i = 0; i < kLines; ++i)
+            stopped.Line(line);
+    }
+    EXPECT_EQ(bytes(), QByteArray("the page before"));
+
+    HtmlPage page(place(), QStringLiteral("Whole"), QStringLiteral("NP_"));
+    for (int i = 0; i < kLines; ++i)
+        page.Line(QString::number(i) + line);
+    EXPECT_EQ(page.Finish(QStringLiteral("the footer")), path);
+    const QList<QByteArray> lines = bytes().split('\n');
+    ASSERT_EQ(lines.size(), 3 + kLines + 2) << "the head's three lines, the rows, the footer and the end";
+    EXPECT_TRUE(lines[0].contains("<TITLE>ST1: Whole</TITLE>"));
+    const QByteArray row = QByteArray(200, 'x') + "&#8364;\r";
+    for (int i : {0, 1, kLines / 2, kLines - 1})
+        EXPECT_EQ(lines[3 + i], QByteArray::number(i) + row) << i;
+    EXPECT_EQ(lines[3 + kLines], "</TABLE><DIV CLASS='copy'>the footer</DIV></BODY></HTML>\r");
+    EXPECT_EQ(lines.last(), QByteArray());
+}
+
 TEST_P(DayBookTestBoth, PageWithoutItemNumbersNotesOrRows)
 {
     BuildDayBookTable(place(), march());
