@@ -34,8 +34,10 @@ long BuildOrdNPTable(const ReportPlace& place, const OrdNPChoice& c, const std::
     const auto values = OrderValues(d, QStringLiteral("SELECT SoNo FROM OrdNP WHERE Stn = ?"), {stn});
     const auto regs = LorryRegistrations(d);
 
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT Types.[Desc] AS TypeDesc, OrdNP.* FROM (OrdNP LEFT JOIN Types "
-                                             "ON OrdNP.TypesNo = Types.TypesNo) WHERE OrdNP.Stn = ? AND "
+    // The columns read below only: a recordset keeps what it reads, and an order is some eighty.
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT Types.[Desc] AS TypeDesc, OrdNP.SoNo, OrdNP.DLorry, OrdNP.DContact, "
+                                             "OrdNP.DName, OrdNP.DAdr, OrdNP.DPc, OrdNP.DTel, OrdNP.DMob FROM (OrdNP LEFT JOIN "
+                                             "Types ON OrdNP.TypesNo = Types.TypesNo) WHERE OrdNP.Stn = ? AND "
                                              "(Types.TypesNo Is Not Null OR Nz(OrdNP.TypesNo, 0) = 0)"),
                               {stn});
     for (; !rs->Eof(); rs->MoveNext()) {
