@@ -103,6 +103,15 @@ CREATE INDEX SoExch ON So (Exch, Active);
 -- Orders not invoiced, by customer and ticket with the columns the listing shows: it reads
 -- them in its order from the index alone, its first lines at once whatever the years behind.
 CREATE INDEX SoNotInvoiced ON So (CuRef, SoNo, InvNo, DDate, TypesNo, Status, BAdr);
+-- Partial indexes of the orders by the date they fall in for Batch Edit, the day they are due
+-- (live orders) or were collected: a period's orders of either kind are found in them whatever the
+-- years behind. An order with no such date falls back to its order date: the Undated ones. The
+-- collected are most of the orders past the closed ones, so their status leads (a search by it
+-- finds these, not SoSchedule's run of every collected order).
+CREATE INDEX SoLive ON So (CDate(DDate)) WHERE Status <= 15;
+CREATE INDEX SoLiveUndated ON So (CDate([Date])) WHERE Status <= 15 AND (DDate = '' Or DDate Is Null);
+CREATE INDEX SoCollected ON So (Status, CDate([CDate])) WHERE Status = 25;
+CREATE INDEX SoCollectedUndated ON So (Status, CDate([Date])) WHERE Status = 25 AND ([CDate] = '' Or [CDate] Is Null);
 
 -- Price lines, at most four per order; Type is one of "123456789ADOS", or "F" on a
 -- free-text order's one line, whose Description is the order's free text (up to 150), or "W"

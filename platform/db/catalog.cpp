@@ -145,6 +145,30 @@ QString unquoted(const QString& text)
     return t;
 }
 
+// A partial index's condition as its CREATE INDEX statement has it: what follows the key list.
+QString indexCondition(const QString& sql)
+{
+    static const QRegularExpression on(QStringLiteral("\\sON\\s"), QRegularExpression::CaseInsensitiveOption);
+    const qsizetype from = sql.indexOf(on);
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = from < 0 ? sql.size() : sql.indexOf(QLatin1Char('('), from); i >= 0 && i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            const QString rest = sql.mid(i + 1).trimmed();
+            return rest.startsWith(QLatin1String("WHERE "), Qt::CaseInsensitive) ? rest.mid(6).trimmed() : QString();
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 std::vector<IndexDef> Catalog::indexes(const QString& realTableName)
@@ -159,12 +183,13 @@ std::vector<IndexDef> Catalog::indexes(const QString& realTableName)
         return name;
     };
     std::vector<IndexDef> out;
-    auto add = [&](const QString& realIndex, bool unique, const QString& column, bool dateKey, bool descending) {
+    auto add = [&](const QString& realIndex, bool unique, const QString& where, const QString& column, bool dateKey, bool descending) {
         if (out.empty() || out.back().name.compare(realIndex.mid(prefix.size()), Qt::CaseInsensitive) != 0) {
             IndexDef ix;
             ix.name = realIndex.mid(prefix.size());
             ix.table = realTableName;
             ix.unique = unique;
+            ix.where = where;
             out.push_back(ix);
         }
         IndexDef& ix = out.back();
@@ -176,7 +201,8 @@ std::vector<IndexDef> Catalog::indexes(const QString& realTableName)
     if (serverDialect()) {
         static const QRegularExpression dateKey(QStringLiteral("^(?:main\\.)?jet_datekey\\((.*)\\)$"));
         const detail::PgResult r = server().exec(
-            QStringLiteral("SELECT ic.relname::text, i.indisunique, pg_get_indexdef(i.indexrelid, k.n, false), (i.indoption[k.n - 1] & 1) = 1 "
+            QStringLiteral("SELECT ic.relname::text, i.indisunique, pg_get_indexdef(i.indexrelid, k.n, false), (i.indoption[k.n - 1] & 1) = 1, "
+                           "coalesce(pg_get_expr(i.indpred, i.indrelid), '') "
                            "FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN generate_series(1, i.indnkeyatts) AS k(n) "
                            "WHERE i.indrelid = to_regclass('main.' || quote_ident($1)) "
                            "AND lower(left(ic.relname::text, length($1) + 2)) = lower($1 || '__') ORDER BY lower(ic.relname::text), k.n"),
@@ -184,7 +210,7 @@ std::vector<IndexDef> Catalog::indexes(const QString& realTableName)
         for (int i = 0; i < r.rows(); ++i) {
             const QString def = r.text(i, 2);
             const QRegularExpressionMatch m = dateKey.match(def);
-            add(r.text(i, 0), r.text(i, 1) == QLatin1String("t"), unquoted(m.hasMatch() ? m.captured(1) : def), m.hasMatch(),
+            add(r.text(i, 0), r.text(i, 1) == QLatin1String("t"), r.text(i, 4), unquoted(m.hasMatch() ? m.captured(1) : def), m.hasMatch(),
                 r.text(i, 3) == QLatin1String("t"));
         }
         return out;
@@ -202,7 +228,7 @@ std::vector<IndexDef> Catalog::indexes(const QString& realTableName)
         while (cols.step()) {
             const bool expression = cols.int64(0) == -2;
             const QString column = expression && expressions.hasNext() ? unquoted(expressions.next().captured(1)) : cols.text(1);
-            add(name, unique, column, expression, cols.int64(2) != 0);
+            add(name, unique, indexCondition(sql), column, expression, cols.int64(2) != 0);
         }
     }
     return out;

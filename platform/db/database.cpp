@@ -546,9 +546,10 @@ long Database::Execute(const QString& jetSql, const std::vector<vb::Variant>& pa
                                              : indexColumn(c));
         // Index names are per table in Jet but per file in SQLite.
         const QString name = table.name + QStringLiteral("__") + ix.name;
-        detail::Exec(h, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        detail::Exec(h, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)%5")
                             .arg((ix.unique || ix.primary) ? QStringLiteral("UNIQUE ") : QString(),
-                                 Qualified(schemaOf(table), name), Ident(table.name), cols.join(QLatin1String(", "))));
+                                 Qualified(schemaOf(table), name), Ident(table.name), cols.join(QLatin1String(", ")),
+                                 ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where));
         return 0;
     }
     case StatementKind::DropIndex: {

@@ -45,6 +45,7 @@ struct IndexDef {
     QString table;
     QStringList columns;
     QStringList dateKeys; // those of columns written CDate(column): a text column's date value
+    QString where; // a partial index's condition, in the database's SQL; empty: every row
     bool unique = false;
     bool primary = false;
 };

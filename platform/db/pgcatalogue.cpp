@@ -463,14 +463,14 @@ BEGIN
 END $$;
 
 -- Indexes made before a sort said where its Nulls go (first ascending, as a file puts them): made
--- again so, or a sort could no longer walk them.
+-- again so, or a sort could no longer walk them; a partial index keeps its condition.
 DO $$
 DECLARE ix record; cols text; k integer;
 BEGIN
   FOR ix IN SELECT i.indexrelid, c.relname AS iname, t.relname AS tname, i.indisunique AS uniq, i.indnkeyatts AS n,
-                   i.indoption::int2[] AS opts
+                   i.indoption::int2[] AS opts, coalesce(' WHERE ' || pg_get_expr(i.indpred, i.indrelid), '') AS cond
             FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid
-            WHERE t.relnamespace = 'main'::regnamespace AND i.indpred IS NULL
+            WHERE t.relnamespace = 'main'::regnamespace
               AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid)
               AND EXISTS (SELECT 1 FROM unnest(i.indoption::int2[]) AS o WHERE o & 3 IN (0, 3)) LOOP
     cols := '';
@@ -479,7 +479,7 @@ BEGIN
               || CASE WHEN ix.opts[k] & 1 = 1 THEN ' DESC NULLS LAST' ELSE ' NULLS FIRST' END;
     END LOOP;
     EXECUTE format('DROP INDEX main.%I', ix.iname);
-    EXECUTE format('CREATE %sINDEX %I ON main.%I (%s)', CASE WHEN ix.uniq THEN 'UNIQUE ' ELSE '' END, ix.iname, ix.tname, cols);
+    EXECUTE format('CREATE %sINDEX %I ON main.%I (%s)%s', CASE WHEN ix.uniq THEN 'UNIQUE ' ELSE '' END, ix.iname, ix.tname, cols, ix.cond);
   END LOOP;
 END $$;
 -- Marks a database whose sorts and indexes put Nulls first ascending.

@@ -533,9 +533,10 @@ long Database::serverExecute(const Translated& t, const QString& jetSql, const s
             cols << (ix.dateKeys.contains(col) ? QStringLiteral("(main.jet_datekey(%1))").arg(Ident(one)) : Ident(one)) + order;
         }
         Transaction tx(*this);
-        c.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        c.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)%5")
                    .arg((ix.unique || ix.primary) ? QStringLiteral("UNIQUE ") : QString(), Ident(table.name + QStringLiteral("__") + ix.name),
-                        Qualified(QStringLiteral("main"), table.name), cols.join(QLatin1String(", "))),
+                        Qualified(QStringLiteral("main"), table.name), cols.join(QLatin1String(", ")),
+                        ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where),
                {}, jetSql);
         cat.bumpCatalogueVersion();
         tx.Commit();

@@ -551,4 +551,76 @@ ANALYZE main."SO";)SQL"));
     }
 }
 
+// A partial index: CREATE INDEX ... WHERE, the condition on the table's own columns, made on
+// either backend and read back with the index; a statement whose condition holds the index's
+// as written finds its rows through it. On a server, an index made again at open (its Nulls
+// first) keeps its condition.
+TEST(PartialIndex, MadeReadBackAndSearchedOnEitherBackend)
+{
+    for (const testsupport::Backend backend : {testsupport::Backend::File, testsupport::Backend::Server}) {
+        const bool server = backend == testsupport::Backend::Server;
+        SCOPED_TRACE(server ? "server" : "file");
+        testsupport::TempCompany co(false, backend);
+        // The company's own: the collected orders by collection date.
+        auto conditionOf = [&](const char* name) {
+            for (const db::IndexDef& ix : co.db().TableDefs()["So"].Indexes())
+                if (ix.name == QLatin1String(name))
+                    return ix.where;
+            return QStringLiteral("<no index>");
+        };
+        const QString collected = conditionOf("SoCollected");
+        EXPECT_TRUE(collected.contains(QLatin1String("Status")) && collected.contains(QLatin1String("25"))) << collected.toStdString();
+        EXPECT_EQ(conditionOf("SoCuRef"), QString());
+
+        // What a condition may not hold: a parameter, another table's column, a subquery.
+        for (const char* refused : {"CREATE INDEX Bad ON So (CuRef) WHERE Status = ?",
+                                    "CREATE INDEX Bad ON So (CuRef) WHERE Customers.CuRef = 'A'",
+                                    "CREATE INDEX Bad ON So (CuRef) WHERE Status IN (SELECT Status FROM So)"}) {
+            SCOPED_TRACE(refused);
+            EXPECT_THROW(co.db().Execute(QString::fromLatin1(refused)), db::DbError);
+        }
+        EXPECT_EQ(conditionOf("Bad"), QStringLiteral("<no index>"));
+
+        {
+            db::Transaction t(co.db());
+            for (int i = 0; i < 300; ++i)
+                co.db().Execute(QStringLiteral("INSERT INTO So (CuRef, [Date], [CDate], Status) VALUES ('ACME01', '01/01/2024', ?, ?)"),
+                                {vb::Variant(QDate(2024, 1, 1).addDays(i).toString(QStringLiteral("dd/MM/yyyy"))), vb::Variant(i % 3 ? 30 : 25)});
+            t.Commit();
+        }
+        auto plan = [&](const QString& q) {
+            // On a file, asked to search the index alone: SQLite refuses when the statement's
+            // condition does not hold the index's (its own estimates may choose another).
+            if (!server)
+                return Rows(co.db().handle(), QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                                  co.db().TranslateForTest(q).replace(QLatin1String("AS \"So\""),
+                                                                                      QLatin1String("AS \"So\" INDEXED BY \"SO__SoCollected\"")))
+                    .join(QLatin1Char('\n'));
+            ServerRows(co.db(), QStringLiteral("ANALYZE main.\"SO\""));
+            ServerRows(co.db(), QStringLiteral("SET enable_seqscan = off"));
+            return ServerRows(co.db(), QStringLiteral("EXPLAIN ") + co.db().TranslateForTest(q)).join(QLatin1Char('\n'));
+        };
+        // The date written as the column's or through CDate: either searches the index.
+        const QString byColumn = QStringLiteral("SELECT SoNo FROM So WHERE Status = 25 AND [CDate] Between #03/01/2024# And #03/31/2024#");
+        const QString byCDate = QStringLiteral("SELECT SoNo FROM So WHERE Status = 25 AND CDate([CDate]) Between #03/01/2024# And #03/31/2024#");
+        for (const QString& march : {byColumn, byCDate}) {
+            SCOPED_TRACE(march.toStdString());
+            EXPECT_EQ(Tickets(co.db(), march).size(), 11u); // every third day of March from the 1st
+            EXPECT_TRUE(plan(march).contains(QLatin1String("SO__SoCollected"))) << plan(march).toStdString();
+        }
+        if (!server)
+            continue;
+        co.closeDb();
+        // As an earlier build made its indexes: Nulls last ascending.
+        testsupport::ExecOnServer(co.cvPath(), QStringLiteral(R"SQL(
+DROP FUNCTION main.cv_nulls_first();
+DROP INDEX main."SO__SoCollected";
+CREATE INDEX "SO__SoCollected" ON main."SO" ("Status", (main.jet_datekey("CDate"))) WHERE "Status" = 25;)SQL"));
+        co.reopenDb();
+        EXPECT_EQ(conditionOf("SoCollected"), collected);
+        EXPECT_TRUE(plan(byCDate).contains(QLatin1String("SO__SoCollected"))) << plan(byCDate).toStdString();
+        EXPECT_EQ(Tickets(co.db(), byCDate).size(), 11u);
+    }
+}
+
 } // namespace

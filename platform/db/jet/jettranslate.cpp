@@ -614,6 +614,8 @@ Em Emitter::func(const Expr& e, Scope* sc)
     if (e.text == QLatin1String("cdate") && storedTextDate(args.value(0))) {
         out.sql = toDate(args[0]).sql;
         out.textDateOf = args[0].sql;
+        // A condition on it searches the column's date index, on a server too.
+        out.keyedTextDate = args[0].dateKeyed;
     }
     switch (f.result) {
     case ResultOf::Fixed:
@@ -997,6 +999,17 @@ Em Emitter::expr(const ExprP& ep, Scope* sc)
     }
     }
     fail(QStringLiteral("Unsupported expression"));
+}
+
+// No parameter, subquery or table but its own: what an index's condition may hold.
+bool ownColumnsOnly(const Expr& e)
+{
+    if (e.kind == EK::Param || e.sub || (e.kind == EK::Column && !e.qual.isEmpty()))
+        return false;
+    for (const ExprP& a : e.args)
+        if (a && !ownColumnsOnly(*a))
+            return false;
+    return true;
 }
 
 QString Emitter::sourceSql(const SourceP& src, Scope& sc, Scope* parent)
@@ -1444,9 +1457,23 @@ Translated Emitter::run(const Statement& st)
             names << (asDate ? TextDateKey(quoteId(c)) : quoteId(c));
         }
         out.indexDef.dateKeys = dateKeys;
+        if (st.where) {
+            // Written on the bare columns: the index is made on its table alone, and a statement
+            // finds it when its own condition holds this one as written.
+            if (!ownColumnsOnly(*st.where))
+                fail(QStringLiteral("An index condition names its table's columns unqualified, with no parameter or subquery"));
+            Scope sc;
+            ScopeTable t;
+            t.ref = out.target;
+            t.written = t.alias = st.table;
+            sc.tables.push_back(t);
+            out.indexDef.where = condition(expr(st.where, &sc));
+        }
         out.sql = QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
                       .arg(st.index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteId(out.target.schema),
                            quoteId(st.index.name), quoteId(out.target.name), names.join(QStringLiteral(", ")));
+        if (!out.indexDef.where.isEmpty())
+            out.sql += QStringLiteral(" WHERE ") + out.indexDef.where;
         break;
     }
     case Statement::DropTable:

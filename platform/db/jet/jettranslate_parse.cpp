@@ -1040,6 +1040,9 @@ private:
         st.tablePos = peek().pos;
         st.table = name("table name");
         indexKeys(st.index);
+        // A partial index: only the rows the condition (on the table's own columns) holds for.
+        if (acceptWord("WHERE"))
+            st.where = expr();
         if (acceptWord("WITH")) {
             do {
                 if (acceptWord("PRIMARY")) {
