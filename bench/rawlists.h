@@ -18,39 +18,28 @@
 
 namespace benchkit {
 
-// A stored "dd/MM/yyyy" text as "yyyyMMdd", so that raw SQL compares it as a date.
-inline QString SortableDate(const QString& text)
+// The same selection in plain SQLite, read as the routine reads it: through the partial indexes
+// of live and collected orders, each term the index's own condition as the file keeps it and a
+// range of its date key (bound as date serials, ?1 and ?2).
+inline QString RawBatchWhere(sqlite3* h, freetext::BatchSelection s)
 {
-    return QStringLiteral("(substr(%1, 7, 4) || substr(%1, 4, 2) || substr(%1, 1, 2))").arg(text);
-}
-
-// The same selection in plain SQLite: the empty (or Null) date falls back to the order date.
-inline QString RawBatchWhere(freetext::BatchSelection s)
-{
-    const QString del = SortableDate(QStringLiteral("CASE WHEN DDate = '' OR DDate IS NULL THEN \"Date\" ELSE DDate END"));
-    const QString col = SortableDate(QStringLiteral("CASE WHEN \"CDate\" = '' OR \"CDate\" IS NULL THEN \"Date\" ELSE \"CDate\" END"));
-    const QString deliveries = QStringLiteral("(Status <= 15 AND %1 BETWEEN ?1 AND ?2)").arg(del);
-    const QString collections = QStringLiteral("(Status = 25 AND %1 BETWEEN ?1 AND ?2)").arg(col);
-    // The tickets found first, as the routine does: the period in any date the order's is made
-    // of, each a range of its date index (bound as date serials, ?3 and ?4).
-    auto range = [](const char* column) { return RawDateRange(column).replace(QLatin1String("? AND ?"), QLatin1String("?3 AND ?4")); };
-    QStringList found{range("\"Date\"")};
-    QString where;
-    switch (s) {
-    case freetext::BatchSelection::Deliveries:
-        found << range("DDate");
-        where = deliveries;
-        break;
-    case freetext::BatchSelection::Collections:
-        found << range("\"CDate\"");
-        where = collections;
-        break;
-    case freetext::BatchSelection::Both:
-        found << range("DDate") << range("\"CDate\"");
-        where = QStringLiteral("(") + deliveries + QStringLiteral(" OR ") + collections + QStringLiteral(")");
-        break;
-    }
-    return QStringLiteral("SoNo IN (SELECT SoNo FROM So WHERE ") + found.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") + where;
+    auto found = [&](const char* index, const char* column) {
+        sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'SO__%1'").arg(QLatin1String(index)));
+        const QString sql = sqlite3_step(st) == SQLITE_ROW ? Text(st, 0) : QString();
+        sqlite3_finalize(st);
+        const qsizetype where = sql.indexOf(QLatin1String(") WHERE "));
+        if (where < 0)
+            Die(QStringLiteral("the company has no partial index SO__%1: open it with the program first").arg(QLatin1String(index)));
+        return QStringLiteral("(%1 AND %2)").arg(sql.mid(where + 8), RawDateRange(column).replace(QLatin1String("? AND ?"), QLatin1String("?1 AND ?2")));
+    };
+    const QString live = found("SoLive", "DDate") + QStringLiteral(" OR ") + found("SoLiveUndated", "\"Date\"");
+    const QString collected = found("SoCollected", "\"CDate\"") + QStringLiteral(" OR ") + found("SoCollectedUndated", "\"Date\"");
+    QString where = live + QStringLiteral(" OR ") + collected;
+    if (s == freetext::BatchSelection::Deliveries)
+        where = live;
+    else if (s == freetext::BatchSelection::Collections)
+        where = collected;
+    return QStringLiteral("SoNo IN (SELECT SoNo FROM So WHERE %1)").arg(where);
 }
 
 // Batch Edit's rows of a selection, one at a time in ticket order.
@@ -71,13 +60,9 @@ public:
                                          "(SELECT Count(*) FROM SOItems I WHERE I.SoNo = So.SoNo), "
                                          "(SELECT Sum(Net) FROM SOItems I WHERE I.SoNo = So.SoNo), "
                                          "(SELECT Sum(VATAmt) FROM SOItems I WHERE I.SoNo = So.SoNo) FROM So WHERE %1 ORDER BY SoNo")
-                              .arg(RawBatchWhere(s)));
-        m_from = from.toString(QStringLiteral("yyyyMMdd")).toUtf8();
-        m_to = to.toString(QStringLiteral("yyyyMMdd")).toUtf8();
-        sqlite3_bind_text(m_st, 1, m_from.constData(), int(m_from.size()), SQLITE_STATIC);
-        sqlite3_bind_text(m_st, 2, m_to.constData(), int(m_to.size()), SQLITE_STATIC);
-        sqlite3_bind_double(m_st, 3, vb::DateToSerial(from));
-        sqlite3_bind_double(m_st, 4, vb::DateToSerial(to));
+                              .arg(RawBatchWhere(h, s)));
+        sqlite3_bind_double(m_st, 1, vb::DateToSerial(from));
+        sqlite3_bind_double(m_st, 2, vb::DateToSerial(to));
     }
     ~RawBatch() { sqlite3_finalize(m_st); }
     RawBatch(const RawBatch&) = delete;
@@ -106,7 +91,6 @@ public:
 
 private:
     QHash<int, QString> m_skips, m_regs;
-    QByteArray m_from, m_to;
     sqlite3_stmt* m_st = nullptr;
 };
 

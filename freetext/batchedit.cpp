@@ -14,14 +14,6 @@ namespace freetext {
 
 namespace {
 
-// The date an order is due for delivery, and the date it was collected: an empty one (or Null)
-// falls back to the order date.
-const QString kDeliveryDate = QStringLiteral("CDate(IIf(So.DDate = '' Or So.DDate Is Null, So.[Date], So.DDate))");
-const QString kCollectionDate = QStringLiteral("CDate(IIf(So.[CDate] = '' Or So.[CDate] Is Null, So.[Date], So.[CDate]))");
-
-const QString kDeliveries = QStringLiteral("(So.Status <= 15 AND ") + kDeliveryDate + QStringLiteral(" Between ? And ?)");
-const QString kCollections = QStringLiteral("(So.Status = 25 AND ") + kCollectionDate + QStringLiteral(" Between ? And ?)");
-
 // The names of every row of a small table by number: skip types and lorries, read once per load.
 QHash<int64_t, QString> NamesByNumber(db::Database& d, const QString& sql)
 {
@@ -38,65 +30,73 @@ QString BatchAddress(const QString& dAdr, const QString& dPc)
     return (cut < 0 ? dAdr : dAdr.left(cut)) + QStringLiteral(", ") + dPc;
 }
 
-void ReadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to, int slice,
-                   const std::function<void(std::vector<BatchRow>&&)>& each)
+BatchStatement BatchRowsStatement(BatchSelection selection, const QDate& from, const QDate& to)
 {
     const vb::Variant first = vb::Variant::fromDate(vb::DateToSerial(from));
     const vb::Variant last = vb::Variant::fromDate(vb::DateToSerial(to));
+    // An order's date is the day it is due (live orders) or was collected, its order date when it
+    // has none of its own (empty or Null). Each kind is read through a partial index of its orders
+    // by that date (SoLive, SoCollected, and the Undated ones by order date for those with none),
+    // each term repeating its index's condition as written there: together they are the
+    // selection, and the reads of the period's orders alone.
+    const QString live = QStringLiteral("(So.Status <= 15 AND CDate(So.DDate) Between ? And ?) OR "
+                                        "(So.Status <= 15 AND (So.DDate = '' Or So.DDate Is Null) AND CDate(So.[Date]) Between ? And ?)");
+    const QString collected = QStringLiteral("(So.Status = 25 AND CDate(So.[CDate]) Between ? And ?) OR "
+                                             "(So.Status = 25 AND (So.[CDate] = '' Or So.[CDate] Is Null) AND CDate(So.[Date]) Between ? And ?)");
     QString where;
-    std::vector<vb::Variant> params{first, last};
-    // No index holds the fallen-back date itself; an order of the period has it in one of the
-    // dates it is made of, each a range of its own date index. Those tickets are found first.
-    QStringList found{QStringLiteral("CDate(So.[Date]) Between ? And ?")};
     switch (selection) {
     case BatchSelection::Deliveries:
-        where = kDeliveries;
-        found << QStringLiteral("CDate(So.DDate) Between ? And ?");
+        where = live;
         break;
     case BatchSelection::Collections:
-        where = kCollections;
-        found << QStringLiteral("CDate(So.[CDate]) Between ? And ?");
+        where = collected;
         break;
     case BatchSelection::Both:
-        where = QStringLiteral("(") + kDeliveries + QStringLiteral(" OR ") + kCollections + QStringLiteral(")");
-        params = {first, last, first, last};
-        found << QStringLiteral("CDate(So.DDate) Between ? And ?") << QStringLiteral("CDate(So.[CDate]) Between ? And ?");
+        where = live + QStringLiteral(" OR ") + collected;
         break;
     }
-    where = QStringLiteral("So.SoNo IN (SELECT So.SoNo FROM So WHERE ") + found.join(QStringLiteral(" OR ")) +
-            QStringLiteral(") AND ") + where;
-    for (qsizetype i = 0; i < found.size(); ++i)
-        params.insert(params.begin() + 2 * i, {first, last});
-    const QHash<int64_t, QString> skips = NamesByNumber(d, QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE TypesNo > 0"));
-    const QHash<int64_t, QString> lorries = NamesByNumber(d, QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo > 0"));
+    // Every parameter is the period's first or last day, in that order.
+    std::vector<vb::Variant> params;
+    for (qsizetype i = where.count(QLatin1Char('?')); i > 0; i -= 2)
+        params.insert(params.end(), {first, last});
     // The price is the order's value with VAT from its lines (the order forms leave So.SkipPr
     // unwritten); an order without lines shows SkipPr as stored. One read, in ticket order, so
-    // that the first rows go out while the rest are still to come.
+    // that the first rows go out while the rest are still to come: the tickets found first, so
+    // that only they are put in order and each row is made as it goes out.
+    return {QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, So.DLorry, So.CLorry, "
+                           "(SELECT Sum(Nz(SOItems.Net, 0) + Nz(SOItems.VATAmt, 0)) FROM SOItems WHERE SOItems.SoNo = So.SoNo) "
+                           "FROM So WHERE So.SoNo IN (SELECT So.SoNo FROM So WHERE ") +
+                where + QStringLiteral(") ORDER BY So.SoNo"),
+            params};
+}
+
+void ReadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to, int slice,
+                   const std::function<void(std::vector<BatchRow>&&)>& each)
+{
+    const BatchStatement read = BatchRowsStatement(selection, from, to);
+    const QHash<int64_t, QString> skips = NamesByNumber(d, QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE TypesNo > 0"));
+    const QHash<int64_t, QString> lorries = NamesByNumber(d, QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo > 0"));
     enum { SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, Lines };
     std::vector<BatchRow> rows;
     rows.reserve(size_t(slice));
-    d.ReadRows(QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, So.DLorry, So.CLorry, "
-                              "(SELECT Sum(Nz(SOItems.Net, 0) + Nz(SOItems.VATAmt, 0)) FROM SOItems WHERE SOItems.SoNo = So.SoNo) "
-                              "FROM So WHERE ")
-                   + where + QStringLiteral(" ORDER BY So.SoNo"),
-               params, [&](const db::RowView& f) {
-                   BatchRow r;
-                   r.soNo = int32_t(f.Long(SoNo));
-                   r.cells[bcTicket] = QString::number(r.soNo);
-                   r.cells[bcAddress] = BatchAddress(f.Text(DAdr), f.Text(DPc));
-                   r.cells[bcTel] = f.Text(DTel);
-                   r.cells[bcSkip] = skips.value(f.Long(TypesNo));
-                   r.cells[bcPrice] = f.IsNull(Lines) ? f.Text(SkipPr) : vb::Format(f.Number(Lines), QStringLiteral("0.00"));
-                   r.cells[bcOnRoad] = f.Bool(OnRoad) ? QStringLiteral("Yes") : QStringLiteral("No");
-                   r.cells[bcDelLorry] = lorries.value(f.Long(DLorry));
-                   r.cells[bcColLorry] = lorries.value(f.Long(CLorry));
-                   rows.push_back(std::move(r));
-                   if (int(rows.size()) >= slice) {
-                       each(std::move(rows));
-                       rows.clear();
-                       rows.reserve(size_t(slice));
-                   }
-               });
+    d.ReadRows(read.sql, read.params, [&](const db::RowView& f) {
+        BatchRow r;
+        r.soNo = int32_t(f.Long(SoNo));
+        r.cells[bcTicket] = QString::number(r.soNo);
+        r.cells[bcAddress] = BatchAddress(f.Text(DAdr), f.Text(DPc));
+        r.cells[bcTel] = f.Text(DTel);
+        r.cells[bcSkip] = skips.value(f.Long(TypesNo));
+        r.cells[bcPrice] = f.IsNull(Lines) ? f.Text(SkipPr) : vb::Format(f.Number(Lines), QStringLiteral("0.00"));
+        r.cells[bcOnRoad] = f.Bool(OnRoad) ? QStringLiteral("Yes") : QStringLiteral("No");
+        r.cells[bcDelLorry] = lorries.value(f.Long(DLorry));
+        r.cells[bcColLorry] = lorries.value(f.Long(CLorry));
+        rows.push_back(std::move(r));
+        if (int(rows.size()) >= slice) {
+            each(std::move(rows));
+            rows.clear();
+            rows.reserve(size_t(slice));
+        }
+    });
     if (!rows.empty())
         each(std::move(rows));
 }

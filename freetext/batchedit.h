@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/notice.h"
+#include "vb/variant.h"
 
 #include <QDate>
 #include <QString>
@@ -33,6 +34,13 @@ struct BatchRow {
     int32_t soNo = 0;
     std::array<QString, kBatchColumns> cells;
 };
+
+// The one statement the rows are read with, and its parameters (for the plan test).
+struct BatchStatement {
+    QString sql;
+    std::vector<vb::Variant> params;
+};
+BatchStatement BatchRowsStatement(BatchSelection selection, const QDate& from, const QDate& to);
 
 // The orders of the selection in the company database given whose date lies from..to (both days
 // included), in ticket order.

@@ -20,6 +20,7 @@
 #include "sys/ini.h"
 #include "sys/system.h"
 #include "testsupport/company_test.h"
+#include "testsupport/queryplan.h"
 #include "testsupport/vmsteps.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -212,6 +214,33 @@ TEST_F(BatchEditTest, AMonthCostsWhatItHoldsNotTheYearsBefore)
     const long long many = steps();
     EXPECT_EQ(tickets(rows), month);
     EXPECT_LT(many - few, 1000) << few << " steps with the month alone, " << many << " with three years before it";
+}
+
+// A period's orders are found through the partial indexes of the live and the collected orders
+// by the date they fall in, never through a run of every live or collected order (SoSchedule,
+// SoStatus) or a date index over the whole history. File only: SQLite's plans.
+TEST_F(BatchEditTest, APeriodIsFoundThroughTheLiveAndCollectedOrdersIndexes)
+{
+    const QStringList live{"SoLive", "SoLiveUndated"}, collected{"SoCollected", "SoCollectedUndated"};
+    const struct {
+        BatchSelection selection;
+        QStringList indexes;
+    } cases[] = {
+        {BatchSelection::Deliveries, live},
+        {BatchSelection::Collections, collected},
+        {BatchSelection::Both, live + collected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.selection));
+        const QString plan = testsupport::QueryPlan(db(), BatchRowsStatement(c.selection, kFirst, kLast).sql);
+        for (const QString& index : c.indexes)
+            EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("SEARCH So USING INDEX SO__%1 \\(").arg(index),
+                                                         QRegularExpression::CaseInsensitiveOption)))
+                << index.toStdString() << "\n" << plan.toStdString();
+        for (const char* other : {"SoSchedule", "SoStatus \\(Status.\\?\\)", "SO__So[CD]?Date ", "SCAN So\\b"})
+            EXPECT_FALSE(plan.contains(QRegularExpression(QLatin1String(other), QRegularExpression::CaseInsensitiveOption)))
+                << other << "\n" << plan.toStdString();
+    }
 }
 
 // The price is the order's value with VAT from its lines, which every saved order has (the order

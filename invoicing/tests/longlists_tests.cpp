@@ -9,6 +9,7 @@
 #include "invoicing/payments.h"
 #include "db/transaction.h"
 #include "inv_fixture.h"
+#include "testsupport/queryplan.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,18 +127,9 @@ TEST_F(LongLists, TheLookUpFillsWhileItAnswersAndClosingStopsIt)
     EXPECT_EQ(picker.chosen(), 0);
 }
 
-// SQLite's plan of a Jet statement, its steps one a line.
 QString Plan(db::Database& d, const QString& jet)
 {
-    const QByteArray explain = (QStringLiteral("EXPLAIN QUERY PLAN ") + d.TranslateForTest(jet)).toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(d.handle(), explain.constData(), -1, &st, nullptr) != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(d.handle()));
-    QStringList plan;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
-    return plan.join(QLatin1Char('\n'));
+    return testsupport::QueryPlan(d, jet);
 }
 
 bool Has(const QString& plan, const char* pattern)
