@@ -2,8 +2,12 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QAbstractItemDelegate>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QStyleOptionViewItem>
 
+#include <algorithm>
 #include <utility>
 
 namespace core {
@@ -207,6 +211,39 @@ bool FlatList::isRowSelected(int row) const
 QModelIndex FlatList::rowIndex(int row, int column) const
 {
     return m_rows->index(row, column);
+}
+
+int FlatList::sizeHintForColumn(int column) const
+{
+    const int rows = rowCount();
+    if (rows == 0)
+        return -1;
+    // QTreeView asks the delegate for every one of up to a thousand rows (a text layout each):
+    // hundreds of milliseconds for a wide list at each fit. The cells of a column differ only
+    // in their text, so the row with the widest text gives the column's width.
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    int widestAdvance = -1;
+    const auto measure = [&](int row) {
+        const int advance = metrics.horizontalAdvance(text(row, column));
+        if (advance > widestAdvance) {
+            widestAdvance = advance;
+            widest = row;
+        }
+    };
+    const int precision = header()->resizeContentsPrecision();
+    const int first = precision < 0 ? rows : std::min(rows, std::max(precision, 1));
+    for (int row = 0; row < first; ++row)
+        measure(row);
+    const QModelIndex top = indexAt(viewport()->rect().topLeft());
+    const QModelIndex bottom = indexAt(viewport()->rect().bottomLeft());
+    if (top.isValid())
+        for (int row = std::max(top.row(), first); row <= (bottom.isValid() ? bottom.row() : rows - 1); ++row)
+            measure(row);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex cell = rowIndex(widest, column);
+    return itemDelegateForIndex(cell)->sizeHint(option, cell).width();
 }
 
 void FlatList::append(std::vector<FlatRow> rows)

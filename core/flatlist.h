@@ -67,6 +67,10 @@ public:
     // Empties the list (its rows deleted at once).
     void clear();
 
+    // The width the column's cells want: the widest text of the rows a tree view measures (the
+    // first thousand and those in sight), found by its advance and measured by the delegate.
+    int sizeHintForColumn(int column) const override;
+
 signals:
     void rowClicked(int row);
     void rowDoubleClicked(int row);
