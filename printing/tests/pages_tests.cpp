@@ -21,7 +21,7 @@ std::string shown(const QByteArray& bytes)
         if (u == '\n')
             out += "<LF>\n";
         else if (u < 32 || u >= 127)
-            out += "<" + std::to_string(u) + ">";
+            out.append(1, '<').append(std::to_string(u)).append(1, '>');
         else
             out += c;
     }
