@@ -206,7 +206,7 @@ protected:
             d.Execute(QString("INSERT INTO Digits (D) VALUES (%1)").arg(i));
         d.Execute("CREATE TABLE Big (N LONG)");
         d.Execute("INSERT INTO Big (N) SELECT a.D + 10 * b.D + 100 * c.D + 1000 * e.D + 10000 * f.D + 100000 * g.D "
-                  "FROM Digits AS a, Digits AS b, Digits AS c, Digits AS e, Digits AS f, Digits AS g WHERE g.D < 2");
+                  "FROM Digits AS a, Digits AS b, Digits AS c, Digits AS e, Digits AS f, Digits AS g WHERE g.D < 6");
         file = QDir(reports.path()).filePath("big.rpt");
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
