@@ -1,5 +1,7 @@
 #include "core/flatlist.h"
 
+#include "ui/guard.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QAbstractItemDelegate>
@@ -117,9 +119,9 @@ FlatList::FlatList(QWidget* parent) : QTreeView(parent), m_rows(new FlatRows(thi
     // One line a row: the view need not measure every row as the list fills.
     setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { emit rowClicked(i.row()); });
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    ui::Connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { emit rowClicked(i.row()); });
+    ui::Connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
+    ui::Connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { emit currentRowChanged(i.isValid() ? i.row() : -1); });
 }
 

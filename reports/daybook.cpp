@@ -592,24 +592,15 @@ QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c, c
     };
 
     int rowNo = 0;
-    double sum = 0, paid = 0, grand = 0, grandPaid = 0;
-    QString group = rows.front().reg;
-    page.Line(titleAndHeader(group));
+    LorryTables tables(page, titleAndHeader,
+                       [&](const QString& label, double sum, double paid, double) { return DayBookTotalRow(label, sum, paid, c.itemNo); });
     for (const Row& r : rows) {
         ++rowNo;
-        const QString& reg = r.reg;
-        if (reg != group) {
-            page.Line(DayBookTotalRow(QString(), sum, paid, c.itemNo) + QStringLiteral("</TABLE><BR><BR>"));
-            grand += sum;
-            grandPaid += paid;
-            sum = paid = 0;
-            group = reg;
-            page.Line(titleAndHeader(group));
-        }
+        tables.Row(r.reg);
         const QString cls = RowClass(rowNo);
         const bool delivery = r.kind == QLatin1String("D");
         const double value = vb::Val(r.value);
-        const PriceCell price = TallyPrice(delivery, value, r.paid, r.paidAmt, cls, sum, paid);
+        const PriceCell price = TallyPrice(delivery, value, r.paid, r.paidAmt, cls, tables.sum, tables.paid);
         const QString& priceClass = price.cls;
         const QString& marker = price.marker;
         const auto ddate = ReadDate(r.dDate);
@@ -639,10 +630,7 @@ QString WriteDayBookHtml(const ReportPlace& place, const DayBookPageChoice& c, c
         if (yield && rowNo % kDayBookPageRows == 0)
             yield();
     }
-    grand += sum;
-    grandPaid += paid;
-    page.Line(DayBookTotalRow(QString(), sum, paid, c.itemNo));
-    page.Line(DayBookTotalRow(QStringLiteral("Grand Totals:"), grand, grandPaid, c.itemNo));
+    tables.End();
     return page.Finish(QStringLiteral("Ver ") + Esc(AppVersion()) + QStringLiteral(" , ") + OwnerNotice(QString::fromLatin1(kOwnerNoticeHtml)),
                        yield);
 }

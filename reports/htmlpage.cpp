@@ -185,6 +185,29 @@ QString HtmlPage::Finish(const QString& footerText, const std::function<void()>&
     return m_path;
 }
 
+void LorryTables::Row(const QString& reg)
+{
+    if (m_started && reg == m_reg)
+        return;
+    if (m_started) {
+        m_page.Line(m_totals(QString(), sum, paid, 0) + QStringLiteral("</TABLE><BR><BR>"));
+        m_grand += sum;
+        m_grandPaid += paid;
+        sum = paid = 0;
+    }
+    m_started = true;
+    m_reg = reg;
+    m_page.Line(m_title(reg));
+}
+
+void LorryTables::End()
+{
+    m_grand += sum;
+    m_grandPaid += paid;
+    m_page.Line(m_totals(QString(), sum, paid, 0));
+    m_page.Line(m_totals(QStringLiteral("Grand Totals:"), m_grand, m_grandPaid, m_grand - m_grandPaid));
+}
+
 bool BrowsePage(const ReportPlace& place, const QString& caption, const QString& fromText, const QString& toText, const PageWrite& write)
 {
     ui::WaitCursor wait;

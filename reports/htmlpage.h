@@ -86,6 +86,30 @@ private:
     std::unique_ptr<QSaveFile> m_file; // opened once there is enough to write
 };
 
+// A page's tables by lorry: a table for each run of rows of one lorry, ended with its totals, and
+// the grand totals after the last. sum and paid are the current table's (TallyPrice adds to them).
+class LorryTables {
+public:
+    using Title = std::function<QString(const QString& reg)>;
+    // A totals row: its label, the sum, what was paid and what is outstanding (nought but in the
+    // grand totals).
+    using Totals = std::function<QString(const QString& label, double sum, double paid, double outstanding)>;
+    LorryTables(HtmlPage& page, Title title, Totals totals) : m_page(page), m_title(std::move(title)), m_totals(std::move(totals)) {}
+    // Before a row of reg's: its table's title when it is the first row or the lorry changed.
+    void Row(const QString& reg);
+    // The last table's totals and the grand totals.
+    void End();
+    double sum = 0, paid = 0;
+
+private:
+    HtmlPage& m_page;
+    Title m_title;
+    Totals m_totals;
+    double m_grand = 0, m_grandPaid = 0;
+    bool m_started = false;
+    QString m_reg;
+};
+
 // How a Browse button makes its page: written through the place given (the worker's connection
 // to the company), yield run often (it ends the work once stopped); the page's path, or "" when
 // there are no rows.

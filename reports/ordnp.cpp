@@ -99,8 +99,7 @@ QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c, const
     };
 
     int rowNo = 0;
-    double sum = 0, paid = 0, grand = 0, grandPaid = 0;
-    QString group;
+    LorryTables tables(page, titleAndHeader, HtmlTotalRow);
     // Read as it is written: the rows of a whole history are never held.
     enum { SoNo, BTelFind, BPcFind, SkipPr, Paid, PaidAmt, DDate, BMobFind, DAdr };
     place.db.ReadRows(QStringLiteral("SELECT SoNo, BTelFind, BPcFind, SkipPr, Paid, PaidAmt, DDate, BMobFind, DAdr FROM OrdNP "
@@ -109,22 +108,11 @@ QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c, const
                           if (yield)
                               yield();
                           ++rowNo;
-                          const QString reg = r.Text(BTelFind).trimmed();
-                          if (rowNo == 1) {
-                              group = reg;
-                              page.Line(titleAndHeader(group));
-                          } else if (reg != group) {
-                              page.Line(HtmlTotalRow(QString(), sum, paid, 0) + QStringLiteral("</TABLE><BR><BR>"));
-                              grand += sum;
-                              grandPaid += paid;
-                              sum = paid = 0;
-                              group = reg;
-                              page.Line(titleAndHeader(group));
-                          }
+                          tables.Row(r.Text(BTelFind).trimmed());
                           const QString cls = RowClass(rowNo);
                           const bool delivery = r.Text(BPcFind) == QLatin1String("D");
                           const double value = vb::Val(r.Text(SkipPr));
-                          const PriceCell price = TallyPrice(delivery, value, r.Bool(Paid), r.Number(PaidAmt), cls, sum, paid);
+                          const PriceCell price = TallyPrice(delivery, value, r.Bool(Paid), r.Number(PaidAmt), cls, tables.sum, tables.paid);
                           const QString ddateText = r.Text(DDate);
                           const auto ddate = ReadDate(ddateText);
                           QString row = QStringLiteral("<TR><TD ALIGN='right'%1>%2</TD>").arg(cls).arg(rowNo);
@@ -141,10 +129,7 @@ QString WriteOrdNPHtml(const ReportPlace& place, const OrdNPPageChoice& c, const
                       });
     if (rowNo == 0)
         return QString();
-    grand += sum;
-    grandPaid += paid;
-    page.Line(HtmlTotalRow(QString(), sum, paid, 0));
-    page.Line(HtmlTotalRow(QStringLiteral("Grand Totals:"), grand, grandPaid, grand - grandPaid));
+    tables.End();
     return page.Finish(QStringLiteral("<A HREF='http://www.corvane.example'>") + QString::fromLatin1(kProductName) +
                        QStringLiteral("</A>, Ver ") + Esc(AppVersion()) + QStringLiteral(", ") +
                        OwnerNotice(QString::fromLatin1(kOwnerNoticeHtml)),
