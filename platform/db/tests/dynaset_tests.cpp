@@ -264,13 +264,14 @@ TEST_F(DynasetTestOnServer, ARowWhoseKeyCameBeforeTheLastReadShowsOnceItsWriterC
             later->Execute("INSERT INTO Big (N, Label) VALUES (?, 'later')", {vb::Variant(kRows + i)});
         tx.Commit();
     }
-    // Past the early row's key, short of the end. A write anywhere on the server between the open
-    // and the read on (other tests' databases too) makes the read on take every row: open again.
-    std::unique_ptr<db::Recordset> rs;
-    for (int tries = 0; tries < 50 && (!rs || rs->RecordCount() >= kRows + 3000); ++tries) {
-        rs = cv->OpenRecordset("Big");
-        rs->SetAbsolutePosition(kRows + 100);
-    }
+    // Two columns: the first page read at the open holds the early row's key and stops short of
+    // the end, so nothing is read on before the commit (a read on after a write anywhere on the
+    // server, other tests' databases too, would take every row there is by then).
+    auto rs = cv->OpenRecordset("SELECT ID, N FROM Big");
+    const long opened = rs->RecordCount();
+    EXPECT_GT(opened, kRows + 100);
+    rs->SetAbsolutePosition(kRows + 100);
+    EXPECT_EQ(rs->RecordCount(), opened) << "read on before the commit";
     ASSERT_LT(rs->RecordCount(), kRows + 3000);
     EXPECT_EQ((*rs)["N"].toLong(), kRows + 101);
     ASSERT_TRUE(ok(PQexec(early->pgHandle(), "COMMIT")));
