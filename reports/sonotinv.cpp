@@ -161,40 +161,38 @@ void WriteSONotInvListing(db::Database& company, const SONotInvChoice& c, const 
         out += line + QLatin1Char('\n');
         previous = cuRef;
     };
-    if (!r.open) {
-        // A period's or a customer's orders are few: read once, as counting them first and
-        // reading the first lines apart would read them three times.
-        company.ReadRows(reads[2], r.params, [&](const db::RowView& o) {
-            add(o);
-            if (n % kSONotInvPart == 0)
-                each(std::exchange(out, QString()), n, 0);
-        });
-        if (n == 0)
-            return each(QStringLiteral("Nothing to Invoice !\n"), 0, 0);
-        return each(std::exchange(out, QString()), n, n);
+    // The whole history: the first lines at once, read in the listing's order (its index), then
+    // the orders counted. A period's or a customer's orders are few: read once, not three times.
+    long total = 0, given = 0;
+    if (r.open) {
+        company.ReadRows(reads[0], r.params, add);
+        if (n > 0 && n < kSONotInvFirst)
+            return each(std::exchange(out, QString()), n, n);
+        if (n > 0) {
+            each(std::exchange(out, QString()), n, 0);
+            total = company.Value(reads[1], r.params).toLong();
+            given = n;
+        }
     }
-    // The whole history: the first lines at once, read in the listing's order (its index) before
-    // the orders are counted.
-    company.ReadRows(reads[0], r.params, add);
+    // The listing's read, past the lines already given.
+    if (!r.open || given > 0) {
+        long skipped = 0;
+        company.ReadRows(reads[2], r.params, [&](const db::RowView& o) {
+            if (skipped < given) {
+                ++skipped;
+                return;
+            }
+            add(o);
+            if (total > 0)
+                total = std::max(total, n);
+            if (n % kSONotInvPart == 0)
+                each(std::exchange(out, QString()), n, total);
+        });
+    }
     if (n == 0)
         return each(QStringLiteral("Nothing to Invoice !\n"), 0, 0);
-    if (n < kSONotInvFirst)
-        return each(std::exchange(out, QString()), n, n);
-    each(std::exchange(out, QString()), n, 0);
-    long total = company.Value(reads[1], r.params).toLong();
-    // The rest: the same read past the lines already given.
-    long skipped = 0;
-    company.ReadRows(reads[2], r.params, [&](const db::RowView& o) {
-        if (skipped < kSONotInvFirst) {
-            ++skipped;
-            return;
-        }
-        add(o);
-        total = std::max(total, n);
-        if (n % kSONotInvPart == 0)
-            each(std::exchange(out, QString()), n, total);
-    });
-    if (!out.isEmpty())
+    // A period's last part says its count; the whole history's went with its parts.
+    if (!r.open || !out.isEmpty())
         each(std::exchange(out, QString()), n, std::max(total, n));
 }
 
